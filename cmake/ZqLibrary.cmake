@@ -1,0 +1,43 @@
+# One library per source folder: every .cpp directly in the folder belongs to it,
+# every .cpp in its tests/ folder to its test executable.
+
+set(ZQ_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+
+# zq_library(<name> [DEPS <targets...>])
+function(zq_library name)
+  cmake_parse_arguments(ZQ "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${ZQ_SOURCE_ROOT})
+    target_link_libraries(${name} PUBLIC ${ZQ_DEPS} Threads::Threads)
+  else()
+    # A folder whose first sources have not landed yet.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ZQ_SOURCE_ROOT})
+    target_link_libraries(${name} INTERFACE ${ZQ_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+# zq_tests(<library> [DEPS <extra targets...>])
+# Builds <library>_tests from tests/*.cpp and registers every GoogleTest case with CTest.
+function(zq_tests library)
+  if(NOT ZQ_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ZQ "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe ${library}_tests)
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${library} ${ZQ_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    ZQ_SOURCE_DIR="${ZQ_SOURCE_ROOT}"
+    ZQ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT 120)
+endfunction()
