@@ -2,6 +2,8 @@
 
 #include "platform/registry.h"
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,27 +12,9 @@
 #include <string>
 
 using namespace zq;
+using zq::test::TempFolder;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zq-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 void setFlag(void* flag)
 {
