@@ -79,6 +79,7 @@ public:
 
     // Editing.
     _string& append(const char* text);
+    _string& append(const _string& other) { return append(other.c_str()); }
     _string& operator+=(const char* text) { return append(text); }
     _string& operator+=(const _string& other) { return append(other.c_str()); }
     void insert(int pos, const char* text);
