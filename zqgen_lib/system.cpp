@@ -1,8 +1,11 @@
 #include "zqgen_lib/system.h"
 
+#include "zqgen_lib/log.h"
+
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
+#include "platform/userfolders.h"
 
 #include <cstring>
 
@@ -31,6 +34,25 @@ uint64_t getProcessMemory(int32_t processId)
 void sleepMilliseconds(uint32_t milliseconds)
 {
     platform::sleepMs(milliseconds);
+}
+
+_string getAppDataFolder()
+{
+    constexpr size_t kMaxLength = 4095;
+    std::string folder = platform::userDataHome();
+    if (folder.size() > kMaxLength)
+        folder.resize(kMaxLength);
+    return _string(folder.c_str());
+}
+
+int32_t shellOpen(const char* path)
+{
+    const std::string target = path ? path : "";
+    const int32_t result = platform::shellOpen(target);
+    if (result == 0)
+        return 0;
+    logError("ShellExecute '%s' failed with: %d", target.c_str(), int(result));
+    return -1;
 }
 
 bool readRegistryValue(const char* key, const char* valueName, char* buffer, size_t size)

@@ -1,6 +1,8 @@
 #pragma once
 // Threads, other processes, the desktop shell and the stored values of the game's install.
 
+#include "zqgen_lib/string.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,15 @@ uint64_t getProcessMemory(int32_t processId);
 
 // Suspends the calling thread.
 void sleepMilliseconds(uint32_t milliseconds);
+
+// The user's application-data folder (the XDG data home); empty when the environment names none.
+// Up to 4,095 characters.
+_string getAppDataFolder();
+
+// Opens the path with the desktop's handler ("explore" for a folder, "open" otherwise) in the
+// working directory. Returns 0 on success; on failure logs "ShellExecute '%s' failed with: %d"
+// with the path and the result code (logError) and returns -1.
+int32_t shellOpen(const char* path);
 
 // Reads the stored value of name under key (as "software\daltrix\Brimel", "Path") into buffer,
 // terminated by 0. False when the value is absent or does not fit with its 0.

@@ -1,5 +1,8 @@
 #include "zqgen_lib/system.h"
 
+#include "zqgen_lib/log.h"
+
+#include "platform/process.h"
 #include "platform/registry.h"
 
 #include "tempfolder.h"
@@ -56,4 +59,28 @@ TEST(System, ReadRegistryValueFitsTheBuffer)
     ASSERT_TRUE(platform::writeRegistryValue("software\\daltrix\\Brimel", "Path", "/opt/bri"));
     EXPECT_FALSE(readRegistryValue("software\\daltrix\\Brimel", "Path", buffer, 8)) << "no room for the 0";
     platform::setRegistryFolder("");
+}
+
+TEST(System, ShellOpenFailureIsLoggedWithTheResultCode)
+{
+    TempFolder temp;
+    platform::setShellOpener({"true"});
+    EXPECT_EQ(shellOpen(temp.path().c_str()), 0);
+
+    const std::string missing = temp.path() + "/missing.txt";
+    EXPECT_EQ(shellOpen(missing.c_str()), -1);
+    EXPECT_EQ(std::string(getLastErrorText().text()), "ShellExecute '" + missing + "' failed with: 2");
+    platform::setShellOpener({});
+}
+
+TEST(System, AppDataFolderFollowsTheEnvironment)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/tmp/zq-data-home", 1);
+    EXPECT_STREQ(getAppDataFolder().text(), "/tmp/zq-data-home");
+    if (saved)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
