@@ -25,4 +25,8 @@ private:
     std::atomic<int32_t> m_answer{0};
 };
 
+// The process-wide headless box: the service in use while no other is installed. A dedicated
+// server sets its answer here.
+HeadlessMessageBox& headlessMessageBox();
+
 }  // namespace zq::platform

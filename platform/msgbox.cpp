@@ -43,6 +43,12 @@ IMessageBoxService& messageBoxService()
 {
     if (IMessageBoxService* service = g_service.load())
         return *service;
+    return headlessMessageBox();
+}
+
+HeadlessMessageBox& headlessMessageBox()
+{
+    // Never destroyed: boxes may still be shown while static objects are torn down.
     static HeadlessMessageBox* const headless = new HeadlessMessageBox;
     return *headless;
 }

@@ -75,5 +75,6 @@ TEST(MessageBox, QueuedAnswersInOrderThenTheFirstButton)
 
 TEST(MessageBox, DefaultServiceIsHeadless)
 {
-    EXPECT_NE(dynamic_cast<HeadlessMessageBox*>(&messageBoxService()), nullptr);
+    EXPECT_EQ(&messageBoxService(), &headlessMessageBox());
+    EXPECT_EQ(headlessMessageBox().defaultAnswer(), 0);
 }
