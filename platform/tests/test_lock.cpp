@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace zq::platform;
 using namespace std::chrono_literals;
@@ -100,8 +101,10 @@ TEST(NamedLocks, ExcludesOtherThreads)
 
 TEST(NamedLocks, AfterShutdownEnterAndLeaveDoNothingEvenWhenHeldElsewhere)
 {
-    // Never destroyed: a thread keeps holding a lock of this table.
-    static NamedLocks& locks = *new NamedLocks;
+    // Never destroyed: its lock 2 stays held by a thread that has ended. Kept reachable.
+    static std::vector<NamedLocks*> kept;
+    kept.push_back(new NamedLocks);
+    NamedLocks& locks = *kept.back();
 
     std::promise<void> held;
     std::promise<void> release;
