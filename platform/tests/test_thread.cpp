@@ -16,11 +16,12 @@ struct Job {
     std::atomic<int> sum{0};
 };
 
-// Uses about 200 KiB of stack: more than the 8 KiB of old, less than the minimum we give.
+// Uses 120 KiB of stack: far more than the 8 KiB of old, well inside the minimum we give (which
+// ThreadSanitizer shrinks by its large per-thread state).
 void deepStack(void* raw)
 {
     auto* job = static_cast<Job*>(raw);
-    volatile char buffer[200 * 1024];
+    volatile char buffer[120 * 1024];
     std::memset(const_cast<char*>(buffer), 1, sizeof buffer);
     int sum = 0;
     for (size_t i = 0; i < sizeof buffer; i += 4096)
@@ -47,7 +48,7 @@ TEST(Thread, StartsWithRealStackAndReportsItsId)
         EXPECT_NE(id, currentThreadId());
         ASSERT_TRUE(waitFor(job.ranOn));
         EXPECT_EQ(job.ranOn.load(), id);
-        EXPECT_EQ(job.sum.load(), 50);
+        EXPECT_EQ(job.sum.load(), 30);
     }
 }
 
