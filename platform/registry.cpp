@@ -209,7 +209,10 @@ bool RegistryStore::write(std::string_view key, std::string_view name, std::stri
     if (keyFound) {
         lines.insert(lines.begin() + std::ptrdiff_t(keyEnd), entry);
     } else {
-        lines.push_back("[" + std::string(key) + "]");
+        std::string section = "[";
+        section.append(key);
+        section.push_back(']');
+        lines.push_back(std::move(section));
         lines.push_back(entry);
     }
     return writeLines(m_filePath, lines);
