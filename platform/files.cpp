@@ -203,6 +203,15 @@ FILE* openFile(std::string_view path, const char* mode)
     return wrapTextMode(raw, stdioMode.c_str());
 }
 
+int64_t openFileSize(FILE* file)
+{
+    const int fd = file ? fileno(file) : -1;
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
 // ---- folders ----------------------------------------------------------------------------------------
 
 bool listDirectory(std::string_view folder, std::string_view pattern, std::vector<DirEntry>& out)

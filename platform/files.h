@@ -14,6 +14,9 @@ namespace zq::platform {
 // mode: reading turns "\r\n" into "\n"; writing writes the bytes as they are. Null on failure.
 FILE* openFile(std::string_view path, const char* mode);
 
+// Size of an open file in bytes; -1 when the stream has no file descriptor (text mode).
+int64_t openFileSize(FILE* file);
+
 struct DirEntry {
     std::string name;          // as stored on disk
     bool isDirectory = false;  // a real folder; a symbolic link is never one
