@@ -125,6 +125,31 @@ bool deleteFile(const char* name)
     return name && platform::deleteFile(name);
 }
 
+_string getModuleDir()
+{
+    return _string(platform::toGamePath(platform::executableDirectory()).c_str());
+}
+
+_string getCurrentDir()
+{
+    return _string(platform::toGamePath(platform::currentDirectory()).c_str());
+}
+
+_string getFullPath(const char* name)
+{
+    if (!name)
+        return _string("");
+    std::string full = platform::toGamePath(platform::fullPath(name));
+    if (full.size() > kMaxFolderLength)
+        full.resize(kMaxFolderLength);
+    return _string(full.c_str());
+}
+
+_string getTempName()
+{
+    return _string(platform::toGamePath(platform::makeTempFile("")).c_str());
+}
+
 uint64_t getFileTime(const char* name)
 {
     platform::FileInfo info;

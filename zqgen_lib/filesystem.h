@@ -3,6 +3,8 @@
 // relative to the working directory (the game folder). They report failure only through their
 // results (false, 0, empty texts).
 
+#include "zqgen_lib/string.h"
+
 #include <cstdint>
 
 namespace zq {
@@ -33,6 +35,15 @@ bool isWritable(const char* name);
 bool copyFile(const char* from, const char* to);
 bool moveFile(const char* from, const char* to);
 bool deleteFile(const char* name);
+
+// Folders and names in game form ('\' separators): the executable's folder (without a trailing
+// backslash), the working directory, the full path of a name (up to 1,023 characters).
+_string getModuleDir();
+_string getCurrentDir();
+_string getFullPath(const char* name);
+// Creates a new empty file with a unique name in the system's temporary folder and gives its name
+// (reserving the name, so no other process can take it); empty when none could be made.
+_string getTempName();
 
 // Last-write time as a Windows file time; 0 when the file cannot be read.
 uint64_t getFileTime(const char* name);

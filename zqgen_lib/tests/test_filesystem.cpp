@@ -2,7 +2,11 @@
 #include "zqgen_lib/filenamefuncs.h"
 #include "zqgen_lib/filesystem.h"
 
+#include "platform/path.h"
+
 #include "tempfolder.h"
+
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -168,4 +172,25 @@ TEST(FileNameFuncs, PiecesOfPaths)
     EXPECT_STREQ(CFileNameFuncs::getFileName("x.txt"), "x.txt");
     EXPECT_STREQ(CFileNameFuncs::getExtension("a.b.txt"), ".txt");
     EXPECT_STREQ(CFileNameFuncs::getExtension("none"), "");
+}
+
+TEST_F(FileSystemTest, FoldersAndNamesInGameForm)
+{
+    const _string module = getModuleDir();
+    EXPECT_GT(module.length(), 0);
+    EXPECT_EQ(std::strchr(module.text(), '/'), nullptr);
+    EXPECT_NE(module.text()[module.length() - 1], '\\');
+
+    const _string before = getCurrentDir();
+    ASSERT_TRUE(setCurrentDir(path("SCRIPTS").c_str()));
+    EXPECT_TRUE(fileExists("include\\X.script"));
+    const std::string expected = zq::platform::toGamePath(root) + "\\Scripts\\Include\\x.script";
+    EXPECT_STREQ(getFullPath("menu\\..\\INCLUDE\\x.script").text(), expected.c_str());
+    EXPECT_STREQ(getCurrentDir().text(), (zq::platform::toGamePath(root) + "\\Scripts").c_str());
+    ASSERT_TRUE(setCurrentDir(before.text()));
+
+    const _string temp = getTempName();
+    ASSERT_GT(temp.length(), 0);
+    EXPECT_TRUE(fileExists(temp.text()));
+    EXPECT_TRUE(deleteFile(temp.text()));
 }
