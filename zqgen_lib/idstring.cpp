@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zqgen_lib/texthelpers.h"
+
 namespace zq {
 
 namespace {
@@ -16,11 +18,6 @@ std::unique_ptr<char[]> copyName(const char* name)
     return copy;
 }
 
-char foldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Byte-string equality; ASCII letters fold when ignoreCase, every other byte compares as it is.
 bool namesEqual(const char* a, const char* b, bool ignoreCase)
 {
@@ -29,7 +26,7 @@ bool namesEqual(const char* a, const char* b, bool ignoreCase)
     if (!ignoreCase)
         return std::strcmp(a, b) == 0;
     for (; *a && *b; ++a, ++b) {
-        if (foldAscii(*a) != foldAscii(*b))
+        if (toLowerChar(*a) != toLowerChar(*b))
             return false;
     }
     return *a == *b;
@@ -123,6 +120,15 @@ const char* CIdStringString::getSecond(const char* first, bool ignoreCase) const
             return entry.second.get();
     }
     return nullptr;
+}
+
+int16_t findStringIndex(const std::vector<_string>& strings, const char* text)
+{
+    for (size_t i = 0; i < strings.size() && i <= INT16_MAX; ++i) {
+        if (strings[i].equals(text, false))
+            return static_cast<int16_t>(i);
+    }
+    return -1;
 }
 
 }  // namespace zq

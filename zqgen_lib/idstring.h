@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "zqgen_lib/string.h"
+
 namespace zq {
 
 struct _IDSTRING {
@@ -80,5 +82,8 @@ public:
 private:
     std::vector<_IDSTRINGSTRING> m_entries;
 };
+
+// Position of the first element equal to `text` without regard to case; -1 when none.
+int16_t findStringIndex(const std::vector<_string>& strings, const char* text);
 
 }  // namespace zq

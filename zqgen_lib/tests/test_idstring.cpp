@@ -81,5 +81,17 @@ TEST(IdStringString, LooksUpBothWays)
     EXPECT_EQ(table.getSecond("F", true), nullptr);
 }
 
+TEST(IdString, FindStringIndex)
+{
+    std::vector<_string> strings;
+    EXPECT_EQ(findStringIndex(strings, "a"), -1);
+    strings.emplace_back("Alpha");
+    strings.emplace_back("beta");
+    strings.emplace_back("ALPHA");
+    EXPECT_EQ(findStringIndex(strings, "alpha"), 0);
+    EXPECT_EQ(findStringIndex(strings, "BETA"), 1);
+    EXPECT_EQ(findStringIndex(strings, "gamma"), -1);
+}
+
 }  // namespace
 }  // namespace zq
