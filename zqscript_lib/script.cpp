@@ -164,31 +164,19 @@ bool CScript::loadFile(const char* fileName)
     std::string text;
     bool scrambled = false;
     bool found = scriptReadSourceFile(path, text);
-    if (!found) {
-        found = scriptReadSourceFile(scrambledPathOf(path), text);
-        scrambled = found;
-    }
+    if (!found)
+        found = scrambled = scriptReadScrambledFile(scrambledPathOf(path), text);
     for (size_t i = 0; !found && i < includeFolders.size(); ++i) {
         path = includeFolders[i] + "\\" + fileNameOf(fileName);
         found = scriptReadSourceFile(path, text);
-        if (!found) {
-            found = scriptReadSourceFile(scrambledPathOf(path), text);
-            scrambled = found;
-        }
+        if (!found)
+            found = scrambled = scriptReadScrambledFile(scrambledPathOf(path), text);
     }
     if (!found) {
         setError("Cannot find script-file '%s'...\n", path.c_str());
         return false;
     }
-    if (scrambled) {
-        // The 6-byte header is skipped unchecked; a file with nothing after it is left as it is.
-        text.erase(0, std::min<size_t>(text.size(), 6));
-        if (!text.empty())
-            scriptUnscramble(text.data(), text.size());
-        addCodePart(scrambledPathOf(path).c_str(), text.c_str());
-    } else {
-        addCodePart(path.c_str(), text.c_str());
-    }
+    addCodePart(scrambled ? scrambledPathOf(path).c_str() : path.c_str(), text.c_str());
     if (flags & SF_VERBOSE)
         printf("%s\n", path.c_str());
     return true;

@@ -1,31 +1,25 @@
 #include "zqscript_lib/scriptsourcefile.h"
 
-#include <fstream>
-#include <iterator>
+#include "zqgen_lib/crypter.h"
+#include "zqgen_lib/file.h"
 
 namespace zq {
 
 bool scriptReadSourceFile(const std::string& gamePath, std::string& text)
 {
-    std::string path = gamePath;
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     text.clear();
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            continue;
-        text += raw[i];
-    }
+    _file file;
+    if (!file.open("rt", gamePath.c_str()))
+        return false;
+    const char* all = file.readAll(0);
+    if (all)
+        text.assign(all, static_cast<size_t>(file.getReadAllSize()));
     return true;
 }
 
-void scriptUnscramble(char*, size_t) {}
+bool scriptReadScrambledFile(const std::string& gamePath, std::string& text)
+{
+    return CCrypter().readFile(gamePath.c_str(), text);
+}
 
 }  // namespace zq

@@ -1,15 +1,14 @@
 #pragma once
-// Reading script sources for CScript::loadFile: the whole file as text ("\r\n" read as "\n"),
-// and the unscrambling of ".scry" files.
+// Reading script sources for CScript::loadFile.
 
-#include <cstddef>
 #include <string>
 
 namespace zq {
 
-// Reads the file at a game path (backslashes, any case) into text; false when it cannot be opened.
+// Reads the file at a game path (backslashes, any case) as text ("\r\n" read as "\n");
+// false when it cannot be opened.
 bool scriptReadSourceFile(const std::string& gamePath, std::string& text);
-// Unscrambles the content bytes of a ".scry" file (after its 6-byte header) in place.
-void scriptUnscramble(char* bytes, size_t count);
+// Reads a scrambled ".scry" file: its 6-byte header is skipped unchecked, the rest unscrambled.
+bool scriptReadScrambledFile(const std::string& gamePath, std::string& text);
 
 }  // namespace zq

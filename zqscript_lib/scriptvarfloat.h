@@ -24,6 +24,9 @@ public:
     }
     const char* getTypeName() override { return "float"; }
 
+    bool save(_datastream& stream) override;
+    bool load(_datastream& stream) override;
+
     static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
 
     float value = 0.0f;

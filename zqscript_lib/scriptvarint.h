@@ -26,6 +26,9 @@ public:
     }
     const char* getTypeName() override { return "int"; }
 
+    bool save(_datastream& stream) override;
+    bool load(_datastream& stream) override;
+
     static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
 
     int32_t value = 0;

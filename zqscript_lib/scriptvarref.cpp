@@ -1,5 +1,8 @@
 #include "zqscript_lib/scriptvarref.h"
 
+#include "zqgen_lib/datastream.h"
+#include "zqscript_lib/scriptsaveids.h"
+
 namespace zq {
 
 CScriptVarRef::CScriptVarRef(CScriptVar* newTarget, int32_t newMemberIndex)
@@ -21,6 +24,25 @@ void CScriptVarRef::setTarget(CScriptVar* newTarget, int32_t newMemberIndex)
     dropTarget();
     target = newTarget;
     memberIndex = newMemberIndex;
+}
+
+void CScriptVarRef::bindLoadedTarget(CScriptVar* loadedTarget)
+{
+    if (loadedTarget && loadedTarget->isReference())
+        loadedTarget = static_cast<CScriptVarRef*>(loadedTarget)->target;
+    target = loadedTarget;
+}
+
+bool CScriptVarRef::save(_datastream& stream)
+{
+    stream << scriptSaveId(target) << memberIndex;
+    return !stream.hasFailed();
+}
+
+bool CScriptVarRef::load(_datastream& stream)
+{
+    stream >> savedTargetId >> memberIndex;
+    return !stream.hasFailed();
 }
 
 void CScriptVarRef::dropTarget()

@@ -19,6 +19,9 @@ public:
     int32_t getMemberIndex() const { return memberIndex; }
     // The target's identity read by load, until the loader connects the reference.
     uint32_t getSavedTargetId() const { return savedTargetId; }
+    // Connects a loaded reference to its loaded target. The target's reference count came with
+    // it from the save stream, so it is not raised again.
+    void bindLoadedTarget(CScriptVar* loadedTarget);
 
     int32_t getValue() override;
     bool setValue(int32_t value) override;
@@ -43,6 +46,9 @@ public:
     bool setMemberFloatValue(int32_t member, float value) override;
     float getMemberFloatValue(int32_t member) override;
     CScriptVar* getMemberVar(int32_t member) override;
+    // The target's identity and the member index.
+    bool save(_datastream& stream) override;
+    bool load(_datastream& stream) override;
 
 private:
     void dropTarget();

@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "zqgen_lib/datastream.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scripterror.h"
 #include "zqscript_lib/scriptnames.h"
+#include "zqscript_lib/scriptsaveids.h"
+#include "zqscript_lib/scriptvarref.h"
 
 namespace zq {
 
@@ -130,6 +135,83 @@ void CScriptVars::clear()
         var->release();
     }
     markers.clear();
+}
+
+bool CScriptVars::save(_datastream& stream)
+{
+    CScriptSaveSession session;
+    stream.writeText("stack");
+    stream << int32_t(0) << count();
+    for (const Entry& entry : entries) {
+        CScriptVar* var = entry.var;
+        stream.writeText(entry.name.c_str());
+        stream.writeText(var->isReference() ? "reference" : var->getTypeName());
+        stream << scriptSaveId(var) << var->varFlags << scriptSavedRefCount(var);
+        stream.writeText("8");
+        var->save(stream);
+        stream.writeText("8");
+    }
+    return !stream.hasFailed();
+}
+
+bool CScriptVars::load(_datastream& stream)
+{
+    clear();
+    if (!stream.checkMark("stack"))
+        return false;
+    int32_t version = 0;
+    int32_t n = 0;
+    stream >> version;
+    if (version != 0)
+        return true;
+    stream >> n;
+    // Every entry takes at least 18 bytes: a count beyond what remains is damage.
+    if (n < 0 || n > stream.getRemaining() / 18)
+        return false;
+    CScriptClasses* classes = (thread && thread->script) ? &thread->script->classes : nullptr;
+    std::string name;
+    std::string type;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t identity = 0;
+        uint16_t flags = 0;
+        int16_t references = 0;
+        if (!scriptReadText(stream, name) || !scriptReadText(stream, type))
+            return false;
+        stream >> identity;
+        CScriptVar* var = nullptr;
+        if (type == "reference") {
+            var = new CScriptVarRef(nullptr, -1);
+        } else if (classes) {
+            var = classes->createVar(classes->find(type.c_str()), name.c_str());
+        }
+        if (!var) {
+            scriptRaise("CScriptVars::load; unknown class '%s' of variable '%s'...", type.c_str(), name.c_str());
+            return false;
+        }
+        add(name.c_str(), var, true);
+        stream >> flags >> references;
+        var->varFlags = flags;
+        var->refCount = references;
+        if (!stream.checkMark("8") || !var->load(stream) || !stream.checkMark("8"))
+            return false;
+        var->savedId = identity;
+    }
+    return !stream.hasFailed();
+}
+
+int16_t scriptSavedRefCount(const CScriptVar* var)
+{
+    if (var->refCount > INT16_MAX)
+        return INT16_MAX;
+    return static_cast<int16_t>(var->refCount);
+}
+
+bool scriptReadText(_datastream& stream, std::string& text)
+{
+    thread_local char buffer[_datastream::kMaxTextLength + 1];
+    const bool ok = stream.readText(buffer, int32_t(sizeof(buffer)));
+    text = buffer;
+    return ok;
 }
 
 }  // namespace zq

@@ -16,6 +16,7 @@
 namespace zq {
 
 class CScriptThread;
+class _datastream;
 class CScriptVarBlock;
 
 class CScriptVars {
@@ -60,6 +61,12 @@ public:
     bool replaceAt(int32_t position, CScriptVar* var);
     void clear();
 
+    // The stack record of a save stream ("stack" mark, version 0, the entries).
+    virtual bool save(_datastream& stream);
+    // Empties the stack and reads the record; variables are made by the owning thread's script
+    // classes. False when the stream is damaged or names a class the script does not know.
+    virtual bool load(_datastream& stream);
+
     // A stored position (either form) as a plain index, -1 outside the stack.
     int32_t decode(int32_t position) const
     {
@@ -82,5 +89,10 @@ private:
     std::vector<int32_t> markers;
     CScriptThread* thread;
 };
+
+// The 16-bit reference count of a save record (saturated).
+int16_t scriptSavedRefCount(const CScriptVar* var);
+// Reads a data-stream text; false when the stream is damaged there.
+bool scriptReadText(_datastream& stream, std::string& text);
 
 }  // namespace zq

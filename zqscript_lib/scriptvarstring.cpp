@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "zqgen_lib/datastream.h"
 #include "zqscript_lib/scripthandles.h"
+#include "zqscript_lib/scriptvars.h"
 
 namespace zq {
 
@@ -52,6 +54,20 @@ void CScriptVarString::setText(const char* newText, size_t length)
     copy[length] = 0;
     delete[] text;
     text = copy;
+}
+
+bool CScriptVarString::save(_datastream& stream)
+{
+    stream.writeText(text ? text : "");
+    return !stream.hasFailed();
+}
+
+bool CScriptVarString::load(_datastream& stream)
+{
+    std::string loaded;
+    const bool ok = scriptReadText(stream, loaded);
+    setText(loaded.c_str(), loaded.size());
+    return ok;
 }
 
 CScriptVar* CScriptVarString::factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t)

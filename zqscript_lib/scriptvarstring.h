@@ -22,6 +22,9 @@ public:
     // raises "tried to copy invalid string from address: 0x%08X" and leaves no text.
     bool setValue(int32_t value) override;
     bool isString() override { return true; }
+    // A data-stream text (none: the empty text).
+    bool save(_datastream& stream) override;
+    bool load(_datastream& stream) override;
     const char* getTypeName() override { return "string"; }
 
     const char* getText() const { return text; }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "zqgen_lib/crypter.h"
 #include "zqscript_lib/script.h"
 
 namespace zq {
@@ -80,6 +81,31 @@ TEST_F(ScriptLoadFile, IncludeIsLookedForBesideTheIncludingFileThenInIncludeFold
 
     EXPECT_FALSE(script.loadFile("missing.script"));
     EXPECT_STREQ(script.getError(), "Cannot find script-file 'inc\\missing.script'...\n");
+}
+
+TEST_F(ScriptLoadFile, ScrambledTwinIsUsedWhenThePlainFileIsMissing)
+{
+    const std::string source = "print(\"scrambled\");\n";
+    write("scripts/empty.scry", "[SCRY]");
+    ASSERT_TRUE(CCrypter().writeFile("scripts\\b.scry", source.data(), int32_t(source.size())));
+    ASSERT_TRUE(CCrypter().writeFile("mainscry", "x", 1));
+    CScript script(CScript::SF_VERBOSE);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(script.loadFile("scripts\\b.script"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "scripts\\b.script\n") << "the plain path is printed";
+    EXPECT_EQ(script.codeParts.back()->fileName, "b.scry");
+    EXPECT_EQ(script.codeParts.back()->text, source);
+
+    script.flags = 0;
+    ASSERT_TRUE(script.loadFile("empty.script")) << "beside the including file";
+    EXPECT_EQ(script.codeParts.back()->folder, "scripts");
+    EXPECT_EQ(script.codeParts.back()->text, "") << "a header alone is not unscrambled";
+    script.reset();
+    ASSERT_TRUE(script.loadFile("mainscry")) << "a plain file of that name";
+    script.reset();
+    ASSERT_TRUE(script.loadFile("main")) << "main gives mainscry";
+    EXPECT_EQ(script.codeParts.back()->fileName, "mainscry");
+    EXPECT_EQ(script.codeParts.back()->text, "x");
 }
 
 TEST_F(ScriptLoadFile, MissingFileWithoutIncludeFoldersNamesThePath)
