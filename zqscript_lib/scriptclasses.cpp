@@ -111,6 +111,14 @@ ScriptVarFactory CScriptClasses::getFactory(const char* name) const
     return row ? row->factory : nullptr;
 }
 
+int32_t CScriptClasses::relink(int32_t index, const char* name) const
+{
+    const char* current = getName(index);
+    if (current && name && scriptNameEquals(current, name))
+        return index;
+    return find(name);
+}
+
 bool CScriptClasses::addClass(const char* name, ScriptMembersInit membersInit, ScriptVarFactory factory,
                               uint32_t flags)
 {

@@ -63,6 +63,9 @@ public:
     int32_t findMember(int32_t index, const char* memberName) const;
     CScriptVar* createVar(int32_t index, const char* varName);
     ScriptVarFactory getFactory(const char* name) const;
+    // A class index compiled together with its class name: the index when it still names that
+    // class, else the index found by name (0x80000000 when the name is gone).
+    int32_t relink(int32_t index, const char* name) const;
 
     // False when the chain already knows the name.
     bool addClass(const char* name, ScriptMembersInit membersInit, ScriptVarFactory factory, uint32_t flags);

@@ -8,9 +8,9 @@ namespace zq {
 namespace {
 constexpr const char* kSource = "scriptvarct";
 
-void report(const char* method)
+void report(const char* method, int line)
 {
-    scriptAssertReport(kSource, __LINE__, method);
+    scriptAssertReport(kSource, line, method);
 }
 }  // namespace
 
@@ -22,43 +22,43 @@ CScriptVarCT::CScriptVarCT(CScriptClassRow* classRow, int32_t index, bool blockC
 
 int32_t CScriptVarCT::getValue()
 {
-    report("CScriptVarCT::getValue");
+    report("CScriptVarCT::getValue", __LINE__);
     return 0;
 }
 
 bool CScriptVarCT::setValue(int32_t)
 {
-    report("CScriptVarCT::setValue");
+    report("CScriptVarCT::setValue", __LINE__);
     return false;
 }
 
 bool CScriptVarCT::isFloat()
 {
-    report("CScriptVarCT::isFloat");
+    report("CScriptVarCT::isFloat", __LINE__);
     return false;
 }
 
 float CScriptVarCT::getFloatValue()
 {
-    report("CScriptVarCT::getFloatValue");
+    report("CScriptVarCT::getFloatValue", __LINE__);
     return 0.0f;
 }
 
 bool CScriptVarCT::setFloatValue(float)
 {
-    report("CScriptVarCT::setFloatValue");
+    report("CScriptVarCT::setFloatValue", __LINE__);
     return false;
 }
 
 bool CScriptVarCT::isString()
 {
-    report("CScriptVarCT::isString");
+    report("CScriptVarCT::isString", __LINE__);
     return false;
 }
 
 void CScriptVarCT::getClassInfo(CScriptClassRow*)
 {
-    report("CScriptVarCT::getClassInfo");
+    report("CScriptVarCT::getClassInfo", __LINE__);
 }
 
 const char* CScriptVarCT::getTypeName()
@@ -75,31 +75,31 @@ bool CScriptVarCT::isArray()
 
 bool CScriptVarCT::isReference()
 {
-    report("CScriptVarCT::isReference");
+    report("CScriptVarCT::isReference", __LINE__);
     return false;
 }
 
 CScriptVar* CScriptVarCT::getReferencedVar()
 {
-    report("CScriptVarCT::getReferencedVar");
+    report("CScriptVarCT::getReferencedVar", __LINE__);
     return nullptr;
 }
 
 CScriptVar* CScriptVarCT::getArrayElement(int32_t)
 {
-    report("CScriptVarCT::getArrayElement");
+    report("CScriptVarCT::getArrayElement", __LINE__);
     return nullptr;
 }
 
 CScriptVar* CScriptVarCT::addArrayElement()
 {
-    report("CScriptVarCT::addArrayElement");
+    report("CScriptVarCT::addArrayElement", __LINE__);
     return nullptr;
 }
 
 bool CScriptVarCT::deleteArrayElement(int32_t)
 {
-    report("CScriptVarCT::deleteArrayElement");
+    report("CScriptVarCT::deleteArrayElement", __LINE__);
     return false;
 }
 
@@ -110,37 +110,37 @@ int32_t CScriptVarCT::getElementClass()
 
 CScriptVar* CScriptVarCT::doElementCreation()
 {
-    report("CScriptVarCT::doElementCreation");
+    report("CScriptVarCT::doElementCreation", __LINE__);
     return nullptr;
 }
 
 bool CScriptVarCT::setMemberValue(int32_t, int32_t)
 {
-    report("CScriptVarCT::setMemberValue");
+    report("CScriptVarCT::setMemberValue", __LINE__);
     return false;
 }
 
 int32_t CScriptVarCT::getMemberValue(int32_t)
 {
-    report("CScriptVarCT::getMemberValue");
+    report("CScriptVarCT::getMemberValue", __LINE__);
     return 0;
 }
 
 bool CScriptVarCT::setMemberFloatValue(int32_t, float)
 {
-    report("CScriptVarCT::setMemberFloatValue");
+    report("CScriptVarCT::setMemberFloatValue", __LINE__);
     return false;
 }
 
 float CScriptVarCT::getMemberFloatValue(int32_t)
 {
-    report("CScriptVarCT::getMemberFloatValue");
+    report("CScriptVarCT::getMemberFloatValue", __LINE__);
     return 0.0f;
 }
 
 CScriptVar* CScriptVarCT::getMemberVar(int32_t)
 {
-    report("CScriptVarCT::getMemberVar");
+    report("CScriptVarCT::getMemberVar", __LINE__);
     return nullptr;
 }
 

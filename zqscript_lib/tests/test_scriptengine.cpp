@@ -246,3 +246,45 @@ TEST(ScriptClassDefinition, MembersComeFromTheClassBlock)
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+bool noop(CScriptVar*, CScript*, CScriptLine*, int16_t op)
+{
+    return op == SCRIPT_OP_CHECK || op == SCRIPT_OP_RUN;
+}
+
+TEST(ScriptRegistration, MethodsAreNamedAfterTheirType)
+{
+    CScript script;
+    const int32_t before = script.commands.count();
+    CScriptVar* prototype = script.classes.createVar(script.classes.find("timer"), "");
+    ASSERT_TRUE(scriptAddMethod("restart", prototype, &script.commands, noop, true));
+    EXPECT_FALSE(scriptAddMethod("RESTART", prototype, &script.commands, noop, false));
+    prototype->release();
+    EXPECT_EQ(script.commands.find("Timer.Restart"), before);
+    EXPECT_TRUE(script.commands.isFloatResult(before));
+    EXPECT_EQ(script.commands.getCallbackByName("timer.restart"), &noop);
+    EXPECT_EQ(script.commands.getCallbackByName("timer.none"), nullptr);
+    EXPECT_EQ(script.commands.getHelp(before), nullptr) << "no help text";
+    EXPECT_EQ(script.commands.getName(SCRIPT_NONE), nullptr);
+
+    std::string names;
+    script.commands.appendNames(names);
+    EXPECT_EQ(names.substr(0, 10), "array.add\n");
+    EXPECT_EQ(names.substr(names.size() - 32), "setMaxExecutionMs\ntimer.restart\n");
+}
+
+TEST(ScriptRegistration, RelinkFollowsTheClassName)
+{
+    CScript script;
+    const int32_t timer = script.classes.find("timer");
+    EXPECT_EQ(script.classes.relink(timer, "TIMER"), timer);
+    EXPECT_EQ(script.classes.relink(timer + 1, "timer"), timer);
+    EXPECT_EQ(script.classes.relink(SCRIPT_NONE, "string"), script.classes.find("string"));
+    EXPECT_EQ(script.classes.relink(timer, "gone"), SCRIPT_NONE);
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "zqscript_lib/scripterror.h"
+#include "zqscript_lib/scriptparam.h"
+#include "zqscript_lib/scriptvarct.h"
 #include "zqscript_lib/scriptclasses.h"
 #include "zqscript_lib/scriptvarblock.h"
 #include "zqscript_lib/scriptvardyn.h"
@@ -175,6 +180,49 @@ TEST(ScriptVarTypes, Conversions)
     EXPECT_EQ(f.getValue(), INT32_MAX) << "out-of-range floats saturate";
     f.setValue(7);
     EXPECT_FLOAT_EQ(f.getFloatValue(), 7.0f);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+std::string g_reports;
+
+void recordReport(const char* source, int, const char* method)
+{
+    g_reports += source;
+    g_reports += ':';
+    g_reports += method;
+    g_reports += ';';
+}
+
+TEST(ScriptVarCT, ValueAccessIsReportedAndClassQueriesAnswer)
+{
+    CScriptClassRow row;
+    row.name = "array.int";
+    row.classFlags = CScriptClassRow::CF_ARRAY;
+    row.elementClass = 0;
+    auto* placeholder = new CScriptVarCT(&row, 12, false);
+    CScriptVarCT marker(&row, 2, true);
+
+    g_reports.clear();
+    setScriptAssertHandler(recordReport);
+    EXPECT_EQ(placeholder->getValue(), 0);
+    EXPECT_EQ(placeholder->getMemberVar(0), nullptr);
+    EXPECT_STREQ(placeholder->getTypeName(), "array.int");
+    EXPECT_TRUE(placeholder->isArray());
+    EXPECT_EQ(placeholder->getElementClass(), 0);
+    EXPECT_EQ(placeholder->getClassIndex(), 12);
+    EXPECT_STREQ(marker.getTypeName(), "block");
+    CScriptParamValue value(1);
+    EXPECT_EQ(value.cv_getLong(), 0);
+    setScriptAssertHandler(nullptr);
+    EXPECT_EQ(g_reports,
+              "scriptvarct:CScriptVarCT::getValue;scriptvarct:CScriptVarCT::getMemberVar;"
+              "zqscript_lib\\ScriptParam:CScriptParam::cv_getLong;");
+    placeholder->release();
 }
 
 }  // namespace
