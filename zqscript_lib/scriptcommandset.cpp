@@ -117,8 +117,9 @@ bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, C
         call->setError("%d parameters expected...", count);
         return false;
     }
-    if (!typeList || !compileVars)
+    if (!typeList || !*typeList || !compileVars)
         return true;
+    // Word i of the comma-separated list describes argument i; arguments without a word pass.
     const std::string list(typeList);
     size_t start = 0;
     for (int32_t i = 0; i < count && start <= list.size(); ++i) {
@@ -136,8 +137,6 @@ bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, C
                            word.c_str());
             return false;
         }
-        if (end == list.size())
-            break;
     }
     return true;
 }

@@ -13,6 +13,30 @@ namespace zq {
 
 namespace {
 constexpr const char* kFunctionBlockName = "__funcblockbegin";
+// Names pushed with every block and call: shared instead of copied.
+constexpr const char* kSharedNames[] = {"___blockbegin", "__funcblockbegin", "___funcblockbegin"};
+}  // namespace
+
+CScriptVars::Entry CScriptVars::makeEntry(const char* name, CScriptVar* var)
+{
+    if (!name)
+        name = "";
+    for (const char* shared : kSharedNames) {
+        if (strcmp(name, shared) == 0)
+            return Entry{shared, var, false};
+    }
+    const size_t length = strlen(name);
+    char* copy = new char[length + 1];
+    memcpy(copy, name, length + 1);
+    return Entry{copy, var, true};
+}
+
+void CScriptVars::freeName(Entry& entry)
+{
+    if (entry.ownsName)
+        delete[] entry.name;
+    entry.name = nullptr;
+    entry.ownsName = false;
 }
 
 CScriptVars::~CScriptVars()
@@ -31,7 +55,7 @@ int32_t CScriptVars::find(const char* name, bool innermost) const
         return SCRIPT_NONE;
     const int32_t stop = (innermost && !markers.empty()) ? markers.back() : -1;
     for (int32_t p = count() - 1; p > stop; --p) {
-        if (!scriptNameEquals(entries[p].name.c_str(), name))
+        if (!scriptNameEquals(entries[p].name, name))
             continue;
         if (markers.empty() || p < markers.front())
             return p + TOP_LEVEL;
@@ -48,7 +72,7 @@ bool CScriptVars::add(const char* name, CScriptVar* var, bool allowDuplicate)
         return false;
     if (isMarker(var))
         markers.push_back(count());
-    entries.push_back(Entry{name ? name : "", var});
+    entries.push_back(makeEntry(name, var));
     return true;
 }
 
@@ -58,6 +82,7 @@ bool CScriptVars::removeAt(int32_t position)
     if (p < 0)
         return false;
     CScriptVar* var = entries[p].var;
+    freeName(entries[p]);
     entries.erase(entries.begin() + p);
     for (size_t i = 0; i < markers.size();) {
         if (markers[i] == p) {
@@ -89,6 +114,7 @@ int32_t CScriptVars::popBlock()
     const int32_t value = marker->getValue();
     while (count() > markerPos) {
         CScriptVar* var = entries.back().var;
+        freeName(entries.back());
         entries.pop_back();
         var->release();
     }
@@ -103,7 +129,7 @@ CScriptVar* CScriptVars::innermostBlock() const
 CScriptVar* CScriptVars::innermostFunctionBlock() const
 {
     for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
-        if (entries[*it].name == kFunctionBlockName)
+        if (strcmp(entries[*it].name, kFunctionBlockName) == 0)
             return entries[*it].var;
     }
     return nullptr;
@@ -131,6 +157,7 @@ void CScriptVars::clear()
     // Release from the top, so that references go before the variables they point at.
     while (!entries.empty()) {
         CScriptVar* var = entries.back().var;
+        freeName(entries.back());
         entries.pop_back();
         var->release();
     }
@@ -144,7 +171,7 @@ bool CScriptVars::save(_datastream& stream)
     stream << int32_t(0) << count();
     for (const Entry& entry : entries) {
         CScriptVar* var = entry.var;
-        stream.writeText(entry.name.c_str());
+        stream.writeText(entry.name);
         stream.writeText(var->isReference() ? "reference" : var->getTypeName());
         stream << scriptSaveId(var) << var->varFlags << scriptSavedRefCount(var);
         stream.writeText("8");

@@ -55,7 +55,7 @@ public:
     const char* nameAt(int32_t position) const
     {
         const int32_t p = decode(position);
-        return p >= 0 ? entries[p].name.c_str() : nullptr;
+        return p >= 0 ? entries[p].name : nullptr;
     }
     // Replaces the variable of an entry (the old one is released).
     bool replaceAt(int32_t position, CScriptVar* var);
@@ -78,11 +78,15 @@ public:
     }
 
 private:
+    // The marker names are shared texts; every other name is an owned copy.
     struct Entry {
-        std::string name;
+        const char* name;
         CScriptVar* var;
+        bool ownsName;
     };
     static bool isMarker(CScriptVar* var);
+    static Entry makeEntry(const char* name, CScriptVar* var);
+    static void freeName(Entry& entry);
 
     std::vector<Entry> entries;
     // Positions of the block markers, ascending.

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "zqscript_lib/scriptclasses.h"
 #include "zqscript_lib/scripterror.h"
 #include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/scriptvarct.h"
-#include "zqscript_lib/scriptclasses.h"
 #include "zqscript_lib/scriptvarblock.h"
+#include "zqscript_lib/scriptvarct.h"
 #include "zqscript_lib/scriptvardyn.h"
 #include "zqscript_lib/scriptvarfloat.h"
 #include "zqscript_lib/scriptvarint.h"
