@@ -1,6 +1,6 @@
 #include "zqscript_lib/scriptvar.h"
 
-#include <cmath>
+#include "zqgen_lib/idbcell.h"
 
 namespace zq {
 
@@ -17,13 +17,7 @@ void CScriptVar::release()
 
 int32_t scriptFloatToInt(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return truncateToLong(value);
 }
 
 }  // namespace zq

@@ -70,7 +70,8 @@ public:
     uint32_t savedId = 0;
 };
 
-// Converts a float to a 32-bit integer toward zero, saturating (NaN gives 0).
+// Converts a float to a 32-bit integer toward zero, saturating (NaN gives 0): the library's one
+// saturating conversion.
 int32_t scriptFloatToInt(float value);
 
 }  // namespace zq
