@@ -1,45 +1,41 @@
 #pragma once
-// A temporary folder for a test, removed with everything in it afterwards.
-
-#include <gtest/gtest.h>
+// A temporary folder for one test, removed with everything in it; optionally the working
+// directory while it lives.
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-class TempFolder : public ::testing::Test {
-protected:
-    void SetUp() override
+namespace zq::test {
+
+class TempFolder {
+public:
+    explicit TempFolder(bool enter = false)
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "zqtestXXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        root = templ;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        if (enter && !m_path.empty()) {
+            m_previous = std::filesystem::current_path();
+            std::filesystem::current_path(m_path);
         }
-        std::filesystem::remove_all(root, ec);
     }
-    // A game path below the folder.
-    std::string path(const std::string& rel) const { return root + "\\" + rel; }
-    void writeFile(const std::string& rel, const std::string& content) const
+    ~TempFolder()
     {
-        const std::filesystem::path p = std::filesystem::path(root) / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
+        std::error_code ignored;
+        if (!m_previous.empty())
+            std::filesystem::current_path(m_previous, ignored);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
     }
-    std::vector<uint8_t> readBytes(const std::string& rel) const
-    {
-        std::ifstream in(std::filesystem::path(root) / rel, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string root;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::filesystem::path m_previous;
 };
+
+}  // namespace zq::test

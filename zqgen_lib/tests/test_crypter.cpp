@@ -1,7 +1,7 @@
 #include "zqgen_lib/crypter.h"
 #include "zqgen_lib/filenamefuncs.h"
 
-#include "tempfolder.h"
+#include "tempfixture.h"
 
 #include <cstring>
 

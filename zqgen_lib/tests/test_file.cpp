@@ -1,7 +1,7 @@
 #include "zqgen_lib/file.h"
 #include "zqgen_lib/serialbuffer.h"
 
-#include "tempfolder.h"
+#include "tempfixture.h"
 
 #include <cstring>
 

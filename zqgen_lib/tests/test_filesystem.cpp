@@ -4,7 +4,7 @@
 
 #include "platform/path.h"
 
-#include "tempfolder.h"
+#include "tempfixture.h"
 
 #include <cstring>
 
