@@ -1,6 +1,6 @@
 #include "zqgen_lib/chunkfile.h"
 
-#include "tempfolder.h"
+#include "tempfixture.h"
 
 #include <cstring>
 #include <functional>
