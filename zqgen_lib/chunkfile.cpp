@@ -799,7 +799,7 @@ bool CChunkFile::setChunkName(const char* name)
     }
     std::memset(m_header.name, 0, sizeof m_header.name);
     if (name)
-        std::strncpy(m_header.name, name, size_t(kMaxNameLength));
+        std::memcpy(m_header.name, name, strnlen(name, size_t(kMaxNameLength)));
     return writeChunkHeader();
 }
 
