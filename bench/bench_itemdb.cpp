@@ -18,7 +18,7 @@ const zq::CItemDb& database()
         return db;
     zq::CItemDbWriter w;
     for (int p = 0; p < 600; ++p)
-        w.propertyNames.push_back("p" + std::to_string(p));
+        w.propertyNames.push_back(std::string("p").append(std::to_string(p)));
     for (int c = 0; c < 4; ++c) {
         std::vector<int16_t> properties;
         for (int p = c; p < 600; p += 4)
@@ -29,7 +29,7 @@ const zq::CItemDb& database()
         std::vector<zq::CIdbWriterCell> cells;
         for (int k = 0; k < 150; ++k)
             cells.push_back(zq::CIdbWriterCell::makeLong(i * 1000 + k));
-        w.addItem("item" + std::to_string(i), static_cast<int16_t>(i % 4), std::move(cells));
+        w.addItem(std::string("item").append(std::to_string(i)), static_cast<int16_t>(i % 4), std::move(cells));
     }
     const auto bytes = w.build();
     db.readBytes(bytes.data(), bytes.size());

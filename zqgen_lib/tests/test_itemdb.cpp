@@ -337,11 +337,11 @@ TEST(ItemDb, GlobalHelpers)
 {
     CItemDbWriter w;
     for (int i = 0; i < 506; ++i)
-        w.propertyNames.push_back("p" + std::to_string(i));
+        w.propertyNames.push_back(std::string("p").append(std::to_string(i)));
     w.addClass({505, 162, 126, 40});
     std::vector<Cell> texts;
     for (int i = 0; i < 11; ++i)
-        texts.push_back(Cell::makeText("t" + std::to_string(i)));
+        texts.push_back(Cell::makeText(std::string("t").append(std::to_string(i))));
     std::vector<Cell> sub;
     for (int i = 0; i < 5; ++i)
         sub.push_back(Cell::makeList({Cell::makeLong(i * 10), Cell::makeFloat(i + 0.5f)}));

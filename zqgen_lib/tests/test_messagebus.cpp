@@ -29,7 +29,7 @@ std::string describe(int32_t type, _datastream& payload)
 int32_t recordA(int32_t type, _datastream& payload, void* userData)
 {
     auto* seen = static_cast<Seen*>(userData);
-    seen->calls.push_back("A" + describe(type, payload));
+    seen->calls.push_back(std::string("A").append(describe(type, payload)));
     seen->threads.push_back(std::this_thread::get_id());
     payload.readLong();  // moves the cursor; the next listener must still see the start
     return seen->answer;
@@ -38,7 +38,7 @@ int32_t recordA(int32_t type, _datastream& payload, void* userData)
 int32_t recordB(int32_t type, _datastream& payload, void* userData)
 {
     auto* seen = static_cast<Seen*>(userData);
-    seen->calls.push_back("B" + describe(type, payload));
+    seen->calls.push_back(std::string("B").append(describe(type, payload)));
     return 99;
 }
 
