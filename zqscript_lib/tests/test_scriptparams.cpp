@@ -294,6 +294,28 @@ TEST_F(ScriptParams, PrintFormats)
     EXPECT_EQ(call.getResult(), 4);
 }
 
+TEST_F(ScriptParams, PfuncNeedsAFunctionCall)
+{
+    CScriptLine call;
+    auto* commandCall = new CScriptParamPFC();
+    commandCall->commandCode = script.commands.find("print");
+    call.addParam(commandCall);
+    EXPECT_FALSE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_CHECK));
+    EXPECT_STREQ(call.getError(), "pfunc expects a call to a function as parameter...");
+    commandCall->commandCode = SSC_CALLFUNCTIONPROTOTYPE;
+    EXPECT_TRUE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_CHECK));
+
+    CScriptLine notPfc;
+    notPfc.addParam(new CScriptParamValue(3));
+    EXPECT_FALSE(scriptCmdPfunc(nullptr, &script, &notPfc, SCRIPT_OP_CHECK));
+
+    EXPECT_FALSE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_RUN)) << "no thread runs";
+    CScriptThread::setCurrent(thread);
+    thread->lineIndex = 42;
+    ASSERT_TRUE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_RUN));
+    EXPECT_EQ(call.getResult(), 42);
+}
+
 // The application's side of channel 0: a dump request writes into the text it is handed.
 float g_requestedBudget = 0.0f;
 
