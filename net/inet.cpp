@@ -1,9 +1,11 @@
 #include "net/inet.h"
 
 #include "platform/netinfo.h"
+#include "platform/thread.h"
+#include "zqgen_lib/lasterror.h"
+#include "zqgen_lib/lock.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace zq {
 
@@ -22,35 +23,41 @@ constexpr const char* kReachabilityHost = "www.example.com";
 
 std::atomic<bool> g_lookupsAllowed{true};
 
-// The socket lock (named lock 2 of the design): socket calls never overlap.
-std::recursive_mutex& socketLock()
-{
-    static std::recursive_mutex m;
-    return m;
-}
-
 std::mutex& lastErrorMutex()
 {
     static std::mutex m;
     return m;
 }
 
-std::string& lastErrorText()
+// The last error of the socket operations, shared by all threads.
+CLastError& lastError()
 {
-    static std::string text;
-    return text;
+    static CLastError holder;
+    return holder;
 }
 
 void setLastError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void setLastError(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     std::lock_guard lock(lastErrorMutex());
-    lastErrorText() = text;
+    lastError().setErrorV(format, args);
+    va_end(args);
+}
+
+// What the reachability thread shares with the caller that waits for it; the last owner frees it.
+struct ReachabilityReport {
+    std::string host;
+    std::atomic<int> result{0};  // 0 waiting, 1 resolved, -1 not resolved
+};
+
+void reachabilityThread(void* argument)
+{
+    auto* holder = static_cast<std::shared_ptr<ReachabilityReport>*>(argument);
+    std::shared_ptr<ReachabilityReport> report = std::move(*holder);
+    delete holder;
+    report->result = _inet::resolve(report->host.c_str()) != 0 ? 1 : -1;
 }
 
 std::mutex& adapterMutex()
@@ -233,21 +240,21 @@ bool _inet::checkConnectivity()
 bool _inet::checkConnectivity(const char* host, int32_t limitMs)
 {
     // The report is shared with the thread, so a thread that ends after we gave up writes into
-    // storage that is still alive; the last owner frees it.
-    auto report = std::make_shared<std::atomic<int>>(0);
-    std::string name = host ? host : "";
-    try {
-        std::thread([report, name] { report->store(resolve(name.c_str()) != 0 ? 1 : -1); }).detach();
-    } catch (const std::system_error&) {
+    // storage that is still alive.
+    auto report = std::make_shared<ReachabilityReport>();
+    report->host = host ? host : "";
+    auto* holder = new std::shared_ptr<ReachabilityReport>(report);
+    if (platform::startThread(&reachabilityThread, holder, 8192) == 0) {
+        delete holder;
         return false;
     }
     for (int32_t waited = 0; waited < limitMs; waited += 100) {
-        const int value = report->load();
+        const int value = report->result.load();
         if (value != 0)
             return value == 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::sleepMs(100);
     }
-    return report->load() == 1;
+    return report->result.load() == 1;
 }
 
 platform::SocketHandle _inet::udp_createSocket()
@@ -257,7 +264,7 @@ platform::SocketHandle _inet::udp_createSocket()
 
 platform::SocketHandle _inet::udp_createSocket(platform::UdpSockets& api)
 {
-    std::lock_guard lock(socketLock());
+    _lock lock(kLockSockets);
     int error = 0;
     const platform::SocketHandle socket = api.open(error);
     if (socket == 0) {
@@ -282,7 +289,7 @@ int _inet::udp_bindSocket(platform::SocketHandle socket, uint16_t port)
 
 int _inet::udp_bindSocket(platform::UdpSockets& api, platform::SocketHandle socket, uint16_t port)
 {
-    std::lock_guard lock(socketLock());
+    _lock lock(kLockSockets);
     int error = 0;
     if (api.bind(socket, port, error))
         return UDP_OK;
@@ -299,7 +306,7 @@ uint16_t _inet::udp_getLocalPort(platform::SocketHandle socket)
 
 uint16_t _inet::udp_getLocalPort(platform::UdpSockets& api, platform::SocketHandle socket)
 {
-    std::lock_guard lock(socketLock());
+    _lock lock(kLockSockets);
     return socket ? api.localPort(socket) : 0;
 }
 
@@ -310,7 +317,7 @@ void _inet::udp_closeSocket(platform::SocketHandle socket)
 
 void _inet::udp_closeSocket(platform::UdpSockets& api, platform::SocketHandle socket)
 {
-    std::lock_guard lock(socketLock());
+    _lock lock(kLockSockets);
     if (socket != 0)
         api.close(socket);
 }
@@ -327,7 +334,7 @@ int _inet::udp_recvFrom(platform::UdpSockets& api, platform::SocketHandle socket
     length = 0;
     if (socket == 0)
         return UDP_NOSOCKET;
-    std::lock_guard lock(socketLock());
+    _lock lock(kLockSockets);
     platform::SockAddr4 from;
     bool truncated = false;
     int error = 0;
@@ -360,7 +367,7 @@ int _inet::udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket, 
 {
     if (socket == 0)
         return UDP_NOSOCKET;
-    std::lock_guard lock(socketLock());
+    _lock lock(kLockSockets);
     int error = 0;
     const int n = api.sendTo(socket, toSockaddr(address), data, length, error);
     if (n == platform::kSockWouldBlock)
@@ -374,16 +381,17 @@ int _inet::udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket, 
 
 const char* _inet::getLastError()
 {
+    // A copy per thread: another thread may replace the text at any time.
     thread_local std::string copy;
     std::lock_guard lock(lastErrorMutex());
-    copy = lastErrorText();
+    copy = lastError().getError();
     return copy.c_str();
 }
 
 void _inet::clearLastError()
 {
     std::lock_guard lock(lastErrorMutex());
-    lastErrorText().clear();
+    lastError().clear();
 }
 
 }  // namespace zq

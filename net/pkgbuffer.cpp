@@ -1,6 +1,8 @@
 #include "net/pkgbuffer.h"
 
-#include "net/netlog.h"
+#include "zqgen_lib/exception.h"
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -20,7 +22,9 @@ void _pkgBuffer::clear()
 bool _pkgBuffer::package_add(uint32_t number, const uint8_t* data, size_t length, int32_t now)
 {
     if (holds(number)) {
-        netLogError("_pkgBuffer::package_add - packageno. already exists: %d\n", int(number));
+        char text[96];
+        std::snprintf(text, sizeof text, "_pkgBuffer::package_add - packageno. already exists: %d", int(number));
+        _exception::raise(text);
         return false;
     }
     Entry& e = m_packages[number];

@@ -31,7 +31,8 @@ public:
     _pkgBuffer(const _pkgBuffer&) = delete;
     _pkgBuffer& operator=(const _pkgBuffer&) = delete;
 
-    // Stores a copy under the number; false (with an error) when the number is already held.
+    // Stores a copy under the number; raises the library exception and gives false when the
+    // number is already held.
     bool package_add(uint32_t number, const uint8_t* data, size_t length, int32_t now);
     // When the counter's number is held: moves it into `out`, advances the counter, true.
     bool takeNext(std::vector<uint8_t>& out);

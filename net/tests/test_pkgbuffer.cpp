@@ -1,6 +1,6 @@
 #include "net/pbrecv.h"
 #include "net/pbsent.h"
-#include "net/netlog.h"
+#include "zqgen_lib/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +85,23 @@ TEST(PkgBuffer, MissingListIsCappedEvenForAHugeAnnouncement)
     EXPECT_TRUE(missing.empty());
 }
 
-TEST(PkgBuffer, DuplicateAddIsReported)
+TEST(PkgBuffer, DuplicateAddRaisesTheLibraryException)
 {
-    std::vector<std::string> lines;
-    setNetLogHook([&](const std::string& l) { lines.push_back(l); });
     _pbSent s;
     const auto b = bytesOf(1);
     EXPECT_TRUE(s.package_add(5, b.data(), b.size(), 0));
+    // Outside a try bracket the call reports and gives false.
     EXPECT_FALSE(s.package_add(5, b.data(), b.size(), 0));
-    setNetLogHook(nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "[E] _pkgBuffer::package_add - packageno. already exists: 5\n");
+    _exception::tryOpen();
+    try {
+        s.package_add(5, b.data(), b.size(), 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const _exception& e) {
+        EXPECT_STREQ(e.c_str(), "_pkgBuffer::package_add - packageno. already exists: 5");
+    }
+    _exception::tryClose();
+    EXPECT_EQ(*s.get(5), b);
+    EXPECT_EQ(s.count(), 1u);
 }
 
 TEST(PkgBuffer, SentStoreNumbersAndDestinations)
