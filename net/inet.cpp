@@ -379,6 +379,15 @@ int _inet::udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket, 
     return UDP_OK;
 }
 
+bool _inet::udp_waitReadable(platform::UdpSockets& api, platform::SocketHandle socket, uint32_t milliseconds)
+{
+    if (socket == 0) {
+        platform::sleepMs(milliseconds);
+        return false;
+    }
+    return api.waitReadable(socket, milliseconds);
+}
+
 const char* _inet::getLastError()
 {
     // A copy per thread: another thread may replace the text at any time.

@@ -87,6 +87,9 @@ public:
     static int udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket,
                           const PeerAddress& address, const uint8_t* data, size_t length);
 
+    // Waits up to the time for a datagram on the socket (without the socket lock); true when one waits.
+    static bool udp_waitReadable(platform::UdpSockets& api, platform::SocketHandle socket, uint32_t milliseconds);
+
     static const char* getLastError();
     static void clearLastError();
 };

@@ -177,14 +177,15 @@ void _udp::threadEntry(void* layer)
 
 void _udp::threadMain()
 {
+    // Read, periodic work, then the idle sleep, which a datagram that arrives cuts short.
     int32_t last = now();
     while (m_threadState.load() != THREAD_STOPREQUESTED) {
         receivePending();
-        platform::sleepMs(uint32_t(m_idleSleep));
         const int32_t t = now();
         const int32_t elapsed = t - last;
         last = t;
         runPeriodic(elapsed);
+        _inet::udp_waitReadable(m_sockets, m_socket, uint32_t(m_idleSleep));
     }
     // The last access to the layer: shutdown may destroy it as soon as it sees this.
     m_threadState = THREAD_STOPPED;

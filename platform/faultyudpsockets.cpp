@@ -143,6 +143,15 @@ int FaultyUdpSockets::recvFrom(SocketHandle socket, uint8_t* buffer, size_t capa
     return m_inner.recvFrom(socket, buffer, capacity, from, truncated, error);
 }
 
+bool FaultyUdpSockets::waitReadable(SocketHandle socket, uint32_t milliseconds)
+{
+    // Held datagrams fall due on the shim's clock: look again soon while any are held.
+    if (heldCount() > 0 && milliseconds > 1)
+        milliseconds = 1;
+    flush();
+    return m_inner.waitReadable(socket, milliseconds);
+}
+
 int FaultyUdpSockets::sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data,
                              size_t length, int& error)
 {

@@ -59,6 +59,7 @@ public:
     void close(SocketHandle socket) override;
     int recvFrom(SocketHandle socket, uint8_t* buffer, size_t capacity, SockAddr4& from,
                  bool& truncated, int& error) override;
+    bool waitReadable(SocketHandle socket, uint32_t milliseconds) override;
     int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                int& error) override;
 

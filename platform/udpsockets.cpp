@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -110,6 +111,12 @@ public:
         from.address = ntohl(sa.sin_addr.s_addr);
         from.port = ntohs(sa.sin_port);
         return truncated ? int(capacity) : int(n);
+    }
+
+    bool waitReadable(SocketHandle socket, uint32_t milliseconds) override
+    {
+        pollfd p{socket, POLLIN, 0};
+        return ::poll(&p, 1, int(milliseconds)) > 0 && (p.revents & POLLIN);
     }
 
     int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,

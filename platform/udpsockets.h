@@ -39,6 +39,8 @@ public:
     // and gives the buffer size), kSockWouldBlock when nothing waits, or kSockFailed with `error`.
     virtual int recvFrom(SocketHandle socket, uint8_t* buffer, size_t capacity, SockAddr4& from,
                          bool& truncated, int& error) = 0;
+    // Waits until a datagram is waiting on the socket or the time has passed; true when one waits.
+    virtual bool waitReadable(SocketHandle socket, uint32_t milliseconds) = 0;
     // Sends one datagram; gives its length, kSockWouldBlock or kSockFailed with `error`.
     virtual int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                        int& error) = 0;
