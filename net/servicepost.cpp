@@ -1,15 +1,18 @@
 #include "net/servicepost.h"
 
+#include "net/servicepacket.h"
+#include "zqgen_lib/messagebus.h"
+
 namespace zq {
 
-// The message bus is not part of the library yet; until it is, packets without a listener are
-// dropped here.
 void prepareServicePosts()
 {
+    _message::getInstance().setKeyOffset(ServicePacket::kMessageType, ServicePacket::kKeyOffset);
 }
 
-void postServicePacket(const uint8_t*, size_t)
+void postServicePacket(const uint8_t* bytes, size_t length)
 {
+    _message::getInstance().postKeyed(bytes, int32_t(length));
 }
 
 }  // namespace zq
