@@ -78,6 +78,12 @@ _udp::_udp(Options options)
     references()[m_reference] = this;
 }
 
+_udp& _udp::getInstance()
+{
+    static _udp* const instance = new _udp();
+    return *instance;
+}
+
 _udp::~_udp()
 {
     shutdown();

@@ -46,6 +46,9 @@ public:
 
     _udp();
     explicit _udp(Options options);
+    // The program's layer, on the system's sockets, the program clock and the message bus;
+    // created on first use and never freed, so posts late in the exit find a stopped layer.
+    static _udp& getInstance();
     virtual ~_udp();
     _udp(const _udp&) = delete;
     _udp& operator=(const _udp&) = delete;

@@ -67,3 +67,11 @@ TEST(UdpBus, PacketsArePostedOnType100KeyedByService)
     ASSERT_EQ(chatService.payloads.size(), 1u);
     EXPECT_EQ(Post{chatService.payloads[0]}.type(), 0xF004);
 }
+
+TEST(UdpBus, TheProgramLayerIsOneObject)
+{
+    _udp& layer = _udp::getInstance();
+    EXPECT_EQ(&layer, &_udp::getInstance());
+    EXPECT_FALSE(layer.isStarted());
+    EXPECT_EQ(_udp::fromReference(layer.reference()), &layer);
+}
