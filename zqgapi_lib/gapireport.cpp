@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "zqgen_lib/messagebus.h"
+
 namespace zq {
 
 namespace {
@@ -17,7 +19,8 @@ void deliver(const std::string& line) {
     reportSink()(line);
     return;
   }
-  std::fputs(line.c_str(), stderr);
+  // The application writes the texts of channel 20 to its log.
+  _message::getInstance().sendText(20, line.c_str());
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ void gapiReportError(int32_t place, const char* step, int32_t result);
 // Reports a notice (creation and destruction of devices and pools).
 void gapiReportInfo(int32_t place, const char* text);
 
-// Where report lines go. Unset, they go to the program's log; tests install their own sink.
+// Where report lines go. Unset, they are sent as texts on message-bus channel 20, which the
+// application writes to its log; tests install their own sink.
 using GapiReportSink = std::function<void(const std::string& line)>;
 void gapiSetReportSink(GapiReportSink sink);
 
