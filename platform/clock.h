@@ -1,5 +1,6 @@
 #pragma once
-// Monotonic time: the high-resolution performance counter of the game and a millisecond clock.
+// Monotonic time: the high-resolution performance counter of the game and a millisecond clock;
+// the local wall-clock time for dated texts. Both sources can be replaced by tests.
 
 #include <cstdint>
 
@@ -13,5 +14,27 @@ int64_t perfFrequency();
 
 // Milliseconds since an arbitrary fixed point, monotonic.
 uint32_t monotonicMs();
+
+// Replaces the source of perfCounter() (its frequency stays perfFrequency()); null restores
+// CLOCK_MONOTONIC. For tests that step time by hand.
+using CounterSource = int64_t (*)();
+void setCounterSource(CounterSource source);
+
+// The local date and time of day, as the calendar shows it.
+struct LocalTime {
+    int32_t year = 0;         // four digits
+    int32_t month = 0;        // 1 to 12
+    int32_t day = 0;          // 1 to 31
+    int32_t hour = 0;         // 0 to 23
+    int32_t minute = 0;       // 0 to 59
+    int32_t second = 0;       // 0 to 60
+    int32_t millisecond = 0;  // 0 to 999
+};
+
+LocalTime localTimeNow();
+
+// Replaces the source of localTimeNow(); null restores the system clock.
+using LocalTimeSource = LocalTime (*)();
+void setLocalTimeSource(LocalTimeSource source);
 
 }  // namespace zq::platform

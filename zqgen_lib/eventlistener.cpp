@@ -1,0 +1,16 @@
+#include "zqgen_lib/eventlistener.h"
+
+#include "zqgen_lib/eventcaster.h"
+
+namespace zq {
+
+CEventListener::~CEventListener()
+{
+    // Each entry stands for one attachment: remove one entry of this listener per caster entry.
+    const std::vector<CEventCaster*> casters = m_casters;
+    for (CEventCaster* caster : casters)
+        caster->detach(this, false);
+    m_casters.clear();
+}
+
+}  // namespace zq

@@ -1,0 +1,15 @@
+#include "zqgen_lib/loghook.h"
+
+#include <cstdio>
+
+namespace zq {
+
+void writeToStandardOutput(const char* text)
+{
+    if (!text)
+        return;
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace zq

@@ -1,0 +1,41 @@
+#pragma once
+// A temporary folder for one test, removed with everything in it; optionally the working
+// directory while it lives.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace zq::test {
+
+class TempFolder {
+public:
+    explicit TempFolder(bool enter = false)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        if (enter && !m_path.empty()) {
+            m_previous = std::filesystem::current_path();
+            std::filesystem::current_path(m_path);
+        }
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!m_previous.empty())
+            std::filesystem::current_path(m_previous, ignored);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::filesystem::path m_previous;
+};
+
+}  // namespace zq::test
