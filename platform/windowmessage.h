@@ -19,4 +19,7 @@ struct WindowMessage {
     uint32_t inputSerial = 0;
 };
 
+// The procedure of a window class: the message and its parameters, answering the message's result.
+using WindowProc = int64_t (*)(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+
 }  // namespace zq::platform

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace zq::platform {
 
@@ -48,20 +49,6 @@ std::string latin1FromUtf8(const char* text)
         for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
             cp = (cp << 6) | (*p & 0x3F);
         out += cp <= 0xFF ? char(cp) : '?';
-    }
-    return out;
-}
-
-std::string utf8FromLatin1(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
     }
     return out;
 }
@@ -353,8 +340,17 @@ void WindowSystem::pumpEvents()
     if (!m_ready)
         return;
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    std::vector<SDL_Event> foreign;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT && !findBySdlId(event.window.windowID)) {
+            foreign.push_back(event);
+            continue;
+        }
         handleEvent(&event);
+    }
+    // Window events of windows made elsewhere stay for their owner.
+    for (SDL_Event& other : foreign)
+        SDL_PushEvent(&other);
     checkSizeMoveEnd(nowMs());
 }
 
@@ -811,25 +807,6 @@ int32_t WindowSystem::showCursor(bool show)
     if (m_ready)
         SDL_ShowCursor(m_cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return m_cursorCounter;
-}
-
-// ---- clipboard ----
-
-std::string WindowSystem::getClipboardText() const
-{
-    if (!m_ready)
-        return {};
-    char* text = SDL_GetClipboardText();
-    if (!text)
-        return {};
-    std::string out = latin1FromUtf8(text);
-    SDL_free(text);
-    return out;
-}
-
-bool WindowSystem::setClipboardText(const std::string& text)
-{
-    return m_ready && SDL_SetClipboardText(utf8FromLatin1(text).c_str()) == 0;
 }
 
 }  // namespace zq::platform

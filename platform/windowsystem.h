@@ -2,7 +2,7 @@
 // The window system over SDL2: window classes and windows with a window procedure, a message
 // queue fed by SDL events (keeping the Win32 message numbers, virtual-key codes and parameter
 // layouts), the key-state table the game polls, cursor clip, warp and visibility, and the
-// clipboard.
+// windows of the tool-window module are left for it.
 //
 // A window's client area is its SDL size; the window manager adds the frame, so the frame and
 // menu-bar metrics are 0 and a size given to setWindowPos is the client size.
@@ -22,8 +22,6 @@
 #include <utility>
 
 namespace zq::platform {
-
-using WindowProc = int64_t (*)(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 struct WindowClass {
     std::string name;
@@ -136,10 +134,6 @@ public:
     // The display counter of the cursor, as the game counts it: show adds one, hide takes one;
     // the cursor shows while the counter is 0 or more. Answers the new counter.
     int32_t showCursor(bool show);
-
-    // Clipboard text (UTF-8 on the system side, the game's 8-bit characters here).
-    std::string getClipboardText() const;
-    bool setClipboardText(const std::string& text);
 
     EventKeyState& keys() { return m_keys; }
     const EventKeyState& keys() const { return m_keys; }

@@ -472,12 +472,6 @@ TEST_F(WindowSystemTest, MotionAndWheel)
     EXPECT_EQ(lowWord(msgs[1].lParam), int16_t(wx + 7));  // screen coordinates
 }
 
-TEST_F(WindowSystemTest, ClipboardRoundTrip)
-{
-    ASSERT_TRUE(system.setClipboardText("caf\xE9 1"));
-    EXPECT_EQ(system.getClipboardText(), "caf\xE9 1");
-}
-
 TEST_F(WindowSystemTest, MessageBoxFallsBackWithoutADisplay)
 {
     EXPECT_FALSE(SdlMessageBox::hasDisplay());  // the dummy driver has none
@@ -506,4 +500,23 @@ TEST(WindowSystem, OnlyOneRunsAtATime)
     first.shutdown();
     EXPECT_EQ(WindowSystem::current(), nullptr);
     EXPECT_FALSE(keyState().isKeyDown(VK_SPACE));
+}
+
+TEST_F(WindowSystemTest, ForeignWindowEventsStayForTheirOwner)
+{
+    SDL_Window* other = SDL_CreateWindow("tool", 0, 0, 50, 50, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(other, nullptr);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(other);
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(takeAll().empty());
+    SDL_PumpEvents();
+    SDL_Event left{};
+    bool found = false;
+    while (SDL_PeepEvents(&left, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0)
+        found = found || (left.window.windowID == SDL_GetWindowID(other) && left.window.event == SDL_WINDOWEVENT_CLOSE);
+    EXPECT_TRUE(found);
+    SDL_DestroyWindow(other);
 }
