@@ -1,5 +1,6 @@
 #include "zqgen_lib/object.h"
 #include "zqgen_lib/simulation.h"
+#include "zqgen_lib/spline2d.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,14 @@ TEST(Object, BaseOperationsStoreNothing)
     EXPECT_FLOAT_EQ(sim.getResult(0), 12.0f);
     EXPECT_EQ(sim.getChildCount(), 0);
     EXPECT_EQ(sim.getParent(), nullptr);
+}
+
+TEST(Spline2D, KeepsItsPointsInOrder)
+{
+    zq::_spline2D spline;
+    EXPECT_TRUE(spline.points.empty());
+    spline.points.push_back({1.0f, 2.0f});
+    spline.points.push_back({3.0f, -4.0f});
+    ASSERT_EQ(spline.points.size(), 2u);
+    EXPECT_FLOAT_EQ(spline.points[1].y, -4.0f);
 }
