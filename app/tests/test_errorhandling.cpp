@@ -82,6 +82,8 @@ __attribute__((noinline, no_sanitize("null"))) int readAddress(uintptr_t address
 }
 
 volatile int g_depthLimit = -1;
+// Read at run time, so that the compiler cannot see the null address.
+volatile uintptr_t g_nullAddress = 0;
 
 __attribute__((noinline)) int recurse(int depth)
 {
@@ -162,7 +164,7 @@ TEST_F(ErrorHandlingTest, FaultInAChildAppendsTheReportAndEndsIt)
     const int status = runChild([] {
         InstallErrorHandling();
         SetReportMapName("m1");
-        readAddress(0);
+        readAddress(g_nullAddress);
     });
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 

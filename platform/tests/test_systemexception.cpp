@@ -52,6 +52,9 @@ void markerHandler(const SystemException& e)
     appendCrashLogSafe(text.c_str(), text.size());
 }
 
+// Read at run time, so that the compiler cannot see the bad address.
+volatile uintptr_t g_faultAddress = 0x18;
+
 __attribute__((noinline)) void writeToAddress(uintptr_t address)
 {
     *reinterpret_cast<volatile int*>(address) = 1;
@@ -143,7 +146,7 @@ TEST(SystemException, FaultInAChildIsReportedAndEndsIt)
     const int status = runChild([&] {
         setCrashLogPath(path);
         installSystemExceptionHandler(markerHandler);
-        writeToAddress(0x18);
+        writeToAddress(g_faultAddress);
     });
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
