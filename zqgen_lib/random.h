@@ -1,0 +1,45 @@
+#pragma once
+// The game's pseudo-random generator: the linear congruential generator of the original C
+// run-time library, so that seeded sequences and the 15-bit value range stay the same.
+//
+//   state = state * 214013 + 2531011;  result = (state >> 16) & 0x7fff
+//
+// Game code draws through zq::rand(), which reads the generator installed with setRandom() or,
+// when none is installed, the calling thread's own generator (seeded with 1, as the run-time
+// library's was). Tests install their own generator or a fake derived from CRandom.
+
+#include <cstdint>
+
+namespace zq {
+
+class CRandom {
+public:
+    static constexpr int32_t kMax = 0x7fff;
+
+    explicit CRandom(uint32_t seed = 1) : m_state(seed) {}
+    virtual ~CRandom() = default;
+
+    void seed(uint32_t seed) { m_state = seed; }
+    uint32_t state() const { return m_state; }
+
+    // Next value in 0 … 0x7fff.
+    virtual int32_t next();
+
+private:
+    uint32_t m_state;
+};
+
+// Installs `generator` for every thread (null restores the per-thread default generators).
+// The caller keeps ownership and must keep it alive while installed.
+void setRandom(CRandom* generator);
+
+// The generator zq::rand() draws from on the calling thread.
+CRandom& currentRandom();
+
+// Next value in 0 … 0x7fff from the current generator.
+int32_t rand();
+
+// Seeds the current generator.
+void srand(uint32_t seed);
+
+}  // namespace zq
