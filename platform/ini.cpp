@@ -1,5 +1,7 @@
 #include "platform/ini.h"
 
+#include "platform/path.h"
+
 #include <strings.h>
 
 #include <cstdio>
@@ -23,7 +25,7 @@ struct IniLines {
 
 bool readLines(const std::string& path, IniLines& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(resolvePath(path), std::ios::binary);
     if (!in)
         return false;
     std::stringstream buffer;
@@ -132,8 +134,9 @@ size_t findKey(const IniLines& ini, const SectionRange& range, const std::string
     return std::string::npos;
 }
 
-bool writeLines(const std::string& path, const IniLines& ini)
+bool writeLines(const std::string& gamePath, const IniLines& ini)
 {
+    const std::string path = resolvePath(gamePath);
     static std::atomic<uint32_t> counter{0};
     const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     {

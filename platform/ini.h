@@ -7,7 +7,7 @@
 // - the file is read on every access (no cache), "\r\n" and "\n" line ends both accepted;
 // - a write changes one line (or adds it) and keeps every other line as it was; the file is
 //   rewritten through a temporary file in the same folder and renamed over the old one.
-// Paths are native paths; callers resolve game paths first.
+// Paths are game paths ('\' or '/', any case), resolved as path.h describes.
 
 #include <cstddef>
 #include <cstdint>

@@ -63,7 +63,7 @@ float angleOfVector(float x, float y, double k)
     if (y == 0.0f)
         return x < 0.0f ? 270.0f : 90.0f;
     const double base = x > 0.0f ? 90.0 : 270.0;
-    return float(base - std::atan(double(y) / double(x)) / k);
+    return float(base - std::atan(double(y / x)) / k);
 }
 
 int16_t normalizeAngle360(int16_t a)

@@ -141,6 +141,8 @@ bool isPointInDiamond(int32_t w, int32_t h, float cx, float cy, float x, float y
 {
     const int16_t halfW = int16_t(int16_t(w) / 2);
     const int16_t halfH = int16_t(int16_t(h) / 2);
+    if (halfW == 0 || halfH == 0)
+        return false;  // a diamond without width or height holds no point
     const float fx = std::fabs(x - cx) / float(halfW);
     const float fy = std::fabs(y - cy) / float(halfH);
     return fx <= 1.0f && fy < 1.0f - fx;

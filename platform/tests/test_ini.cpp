@@ -138,3 +138,21 @@ TEST_F(Ini, WriteCreatesTheFileAndRefusesLineBreaks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ini, GamePathsResolveWithoutCase)
+{
+    fs::create_directories(dir / "Data");
+    {
+        std::ofstream out(dir / "Data" / "Level.INI", std::ios::binary);
+        out << "[Map]\r\nName=Crater\r\n";
+    }
+    const std::string gamePath = dir.string() + "\\data\\level.ini";
+    EXPECT_EQ(iniRead(gamePath, "map", "name").value_or(""), "Crater");
+    ASSERT_TRUE(iniWriteString(gamePath, "Map", "Players", "4"));
+    EXPECT_EQ(iniGetInt((dir / "Data" / "Level.INI").string(), "Map", "Players", 0), 4);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+}  // namespace

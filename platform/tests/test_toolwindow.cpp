@@ -55,3 +55,50 @@ TEST(ToolWindow, DialogItemsAndFilters)
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+namespace {
+
+TEST(ToolWindow, DisplayWindowHidesOnACloseRequest)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+    ASSERT_TRUE(registerWindowClass("shown", procedure, 0));
+    const WindowHandle w = createToolWindow("Debug map", "shown", 100, 100, 200, 200, true);
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(isWindowVisible(w));
+
+    // Another window's event stays in the queue for its owner.
+    SDL_Event other{};
+    other.type = SDL_WINDOWEVENT;
+    other.window.event = SDL_WINDOWEVENT_CLOSE;
+    other.window.windowID = 999;
+    SDL_PushEvent(&other);
+    pumpWindowMessages(w);
+    EXPECT_TRUE(isWindowVisible(w));
+
+    SDL_Event close = other;
+    close.window.windowID = 0;
+    SDL_Window* sdlWindow = nullptr;
+    for (Uint32 id = 1; id < 16 && !sdlWindow; ++id) {
+        SDL_Window* candidate = SDL_GetWindowFromID(id);
+        if (candidate && std::string(SDL_GetWindowTitle(candidate)) == "Debug map")
+            sdlWindow = candidate;
+    }
+    ASSERT_NE(sdlWindow, nullptr);
+    close.window.windowID = SDL_GetWindowID(sdlWindow);
+    SDL_PushEvent(&close);
+    pumpWindowMessages(w);
+    EXPECT_FALSE(isWindowVisible(w));
+
+    SDL_Event left{};
+    ASSERT_EQ(SDL_PeepEvents(&left, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT), 1);
+    EXPECT_EQ(left.window.windowID, 999u);
+
+    destroyToolWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
