@@ -176,7 +176,7 @@ void checkDisplayModes(const SettingsContext& context)
 
 std::string SettingsFilePath()
 {
-    return platform::resolvePath(platform::currentDirectory() + "\\" + kSettingsFileName);
+    return platform::currentDirectory() + "\\" + kSettingsFileName;
 }
 
 void ReadUdpPortSetting()

@@ -51,7 +51,7 @@ struct SettingsContext {
     bool (*loadItemDb)() = nullptr;
 };
 
-// Native path of "Brimel.ini" in the current directory, built afresh on every call.
+// Game path of "Brimel.ini" in the current directory, built afresh on every call.
 std::string SettingsFilePath();
 
 void ReadUdpPortSetting();
