@@ -1,5 +1,8 @@
 #include "zqgen_lib/resstring.h"
 
+#include <cstring>
+
+#include "zqgen_lib/chunkfile.h"
 #include "zqgen_lib/gamefuncs.h"
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
@@ -9,6 +12,13 @@ namespace zq {
 namespace {
 
 CResString::TileGroupFinder g_tileGroupFinder = nullptr;
+
+constexpr const char* kChunkName = "[resString]";
+
+bool isResStringChunk(const CChunkFile& file)
+{
+    return resNameEquals(file.getHeader().name, kChunkName);
+}
 
 }  // namespace
 
@@ -80,6 +90,33 @@ CTileGroup* CResString::getTileGroup(bool registerRef)
     if (group)
         m_tableIndex = tableIndex;
     return static_cast<CTileGroup*>(resolve(group, g_resFinderTileGroup, registerRef));
+}
+
+bool CResString::writeChunk(CChunkFile& file) const
+{
+    if (!m_name)
+        return true;
+    const auto size = static_cast<int32_t>(std::strlen(m_name) + 1);
+    if (!file.addNamedSubChunk(kChunkName))
+        return false;
+    const bool written = file.writeChunkData(m_name, size);
+    return file.gotoParentChunk() && written;
+}
+
+bool CResString::readChunk(CChunkFile& file)
+{
+    if (!file.gotoSubChunk())
+        return false;
+    if (!isResStringChunk(file) && !file.findNextChunk(kChunkName)) {
+        file.gotoParentChunk();
+        return false;
+    }
+    char name[kMaxChunkNameLength + 1] = {};
+    file.seekChunkData(0);
+    file.readChunkString(0, name, sizeof name);
+    file.gotoParentChunk();
+    setName(name);
+    return true;
 }
 
 void CResString::setTileGroupFinder(TileGroupFinder finder)

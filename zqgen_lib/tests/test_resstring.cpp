@@ -174,3 +174,55 @@ TEST_F(NamedResources, TileGroupsThroughTheFinderHook)
 
 }  // namespace
 }  // namespace zq
+
+#include "platform/tests/tempfolder.h"
+#include "zqgen_lib/chunkfile.h"
+
+namespace zq {
+namespace {
+
+TEST(ResStringChunk, RoundTripOfTheResStringSubChunk)
+{
+    platform::test::TempFolder folder;
+    const std::string path = folder.path() + "/refs.chk";
+    {
+        CChunkFile file;
+        ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeCreate));
+        ASSERT_TRUE(file.addNamedChunk("[object]"));
+        CResString none;
+        EXPECT_TRUE(none.writeChunk(file));  // no name: nothing written
+        EXPECT_EQ(file.countSubChunks(), 0);
+        ASSERT_TRUE(file.addNamedSubChunk("[other]"));
+        ASSERT_TRUE(file.gotoParentChunk());
+        CResString a("a");
+        EXPECT_TRUE(a.writeChunk(file));
+        EXPECT_STREQ(file.getHeader().name, "[object]");  // back at the parent
+        ASSERT_TRUE(file.addNamedChunk("[empty]"));
+        ASSERT_TRUE(file.close());
+    }
+    CChunkFile file;
+    ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+    ASSERT_TRUE(file.findChunkPath("[object]", "[resString]"));
+    ASSERT_EQ(file.getChunkDataSize(), 2);
+    uint8_t bytes[2] = {};
+    ASSERT_TRUE(file.readChunkData(2, bytes));
+    EXPECT_EQ(bytes[0], 0x61);
+    EXPECT_EQ(bytes[1], 0x00);
+
+    ASSERT_TRUE(file.findChunkPath("[object]"));
+    CResString read("old");
+    EXPECT_TRUE(read.readChunk(file));
+    EXPECT_STREQ(read.getName(), "a");
+    EXPECT_STREQ(file.getHeader().name, "[object]");
+
+    ASSERT_TRUE(file.findChunkPath("[empty]"));
+    EXPECT_FALSE(read.readChunk(file));  // no sub-chunk
+    EXPECT_STREQ(read.getName(), "a");
+
+    CChunkFile closed;
+    EXPECT_FALSE(read.readChunk(closed));
+    EXPECT_STREQ(closed.getError(), "CChunkFile::gotoSubChunk; no file...");
+}
+
+}  // namespace
+}  // namespace zq
