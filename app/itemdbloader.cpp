@@ -8,7 +8,10 @@
 #include "app/settings.h"
 #include "app/typetables.h"
 #include "behaviour/eventparams.h"
+#include "gfx/g3dfile.h"
 #include "gfx/meshes.h"
+#include "gfx/puregfx.h"
+#include "gfx/puregfxlist.h"
 #include "map/tilegroups.h"
 #include "platform/files.h"
 #include "platform/path.h"
@@ -19,6 +22,8 @@
 #include "zqgen_lib/idstring.h"
 #include "zqgen_lib/itemdb.h"
 #include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/textitemdb.h"
 #include "zqgen_lib/texthelpers.h"
 
 namespace zq {
@@ -275,6 +280,125 @@ void RestoreItemDbColumn(CItemDb& db, const std::vector<int32_t>& values, int16_
 {
     for (int32_t row = 0; row < rowCount(db) && row < static_cast<int32_t>(values.size()); ++row)
         storeLong(db, static_cast<int16_t>(row), column, values[static_cast<size_t>(row)]);
+}
+
+}  // namespace zq
+
+namespace zq {
+
+namespace {
+
+// Resource name of a mesh texture: byte 1, "tex", byte 1, "gfx\" and the file, byte 1, the texture.
+std::string textureResourceName(const char* file, const char* texture)
+{
+    return std::string("\x01") + "tex" + "\x01" + "gfx\\" + file + "\x01" + texture;
+}
+
+// The name of the first sub-chunk of "[meshes]"; empty when there is none.
+std::string firstSection(CG3DFile& file)
+{
+    if (!file.findChunkPath("[meshes]") || !file.gotoSubChunk())
+        return {};
+    return file.getHeader().name;
+}
+
+// Loads the section's texture into the graphics resources and points the meshes at it.
+void loadMeshTexture(CItemDb& db, int16_t row, CG3DFile& g3d, CMeshes& meshes, const char* file,
+                     const std::string& section)
+{
+    if (!g3d.findChunkPath("[meshes]", section.c_str()))
+        return;
+    const char* texture = g3d.readName();
+    if (!texture || !*texture)
+        return;
+    const std::string textureName = texture;
+    std::unique_ptr<PUREGFX> sprite(g3d.readTextures(textureName.c_str()));
+    if (!sprite) {
+        dbgLog("[W] can't read section-texture (section: '%s') in file '%s'...\n", section.c_str(), file);
+        return;
+    }
+    const std::string name = textureResourceName(file, textureName.c_str());
+    auto list = std::make_unique<CPureGfxList>();
+    list->setAt(0, sprite.release());
+    if (g_resGfx.add(name.c_str(), list.get()))
+        list.release();  // the resource list owns it now; an earlier list of the name is kept
+    const int32_t oldTexture = db.getLong(row, kIdbColMeshTexture, 0);
+    const int32_t handle = g_typeTextures.add(std::make_unique<CResString>(name.c_str()));
+    if (storeLong(db, row, kIdbColMeshTexture, handle))
+        g_typeTextures.release(oldTexture);
+    else
+        g_typeTextures.release(handle);
+    meshes.strName.setName(name.c_str());
+    for (const auto& mesh : meshes.meshes)
+        mesh->strTexture.setName(name.c_str());
+}
+
+// Loads the meshes of one row; false (nothing stored) when the file or section fails.
+void loadRowMeshes(CItemDb& db, int16_t row)
+{
+    const char* file = db.getString(row, kIdbColMeshFile, 0);
+    auto meshes = std::make_unique<CMeshes>();
+    const std::string path = platform::currentDirectory() + "\\gfx\\" + file;
+    CG3DFile g3d;
+    if (!g3d.open(platform::resolvePath(path).c_str(), CChunkFile::kModeMemory)) {
+        dbgLog("[W] can't open .g3d-file: %s...\n", path.c_str());
+        return;
+    }
+    const char* sectionCell = db.getString(row, kIdbColMeshSection, 0);
+    const std::string section = sectionCell && *sectionCell ? sectionCell : firstSection(g3d);
+    if (section.empty()) {
+        dbgLog("[W] error retrieving first section in %s...\n", file);
+        return;
+    }
+    if (!g3d.readMeshes(*meshes, section.c_str())) {
+        dbgLog("[W] can't read section '%s' in file '%s'...\n", section.c_str(), file);
+        return;
+    }
+    if (db.getCount(row, kIdbColMeshScale) > 0)
+        meshes->scale(db.getFloat(row, kIdbColMeshScale, 0));
+    loadMeshTexture(db, row, g3d, *meshes, file, section);
+
+    const int32_t oldMeshes = db.getLong(row, kIdbColMeshes, 0);
+    const int32_t handle = g_typeMeshes.add(std::move(meshes));
+    if (storeLong(db, row, kIdbColMeshes, handle))
+        g_typeMeshes.release(oldMeshes);
+    else
+        g_typeMeshes.release(handle);
+}
+
+}  // namespace
+
+void LoadMeshes(CItemDb& db)
+{
+    for (int32_t row = 0; row < rowCount(db); ++row) {
+        const auto item = static_cast<int16_t>(row);
+        const char* file = db.getString(item, kIdbColMeshFile, 0);
+        if (!file || !*file || db.getLong(item, kIdbColNoSoundNoMeshes, 0) != 0)
+            continue;
+        loadRowMeshes(db, item);
+    }
+}
+
+void LoadMeshes()
+{
+    LoadMeshes(g_itemDb);
+}
+
+void LoadTextDbs()
+{
+    const std::string language = g_language;
+    CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb);
+    g_tdb.overwrite = true;
+    CTextItemDb::parseTextFile(("lng\\" + language + "\\tdb_general.txt").c_str(), g_tdb);
+    CTextItemDb::parseTextFile(("lng\\" + language + "\\tdb_maps.txt").c_str(), g_tdb);
+    g_tdb.overwrite = false;
+}
+
+void LoadAllTextDbs()
+{
+    LoadTextDbs();
+    CTextItemDb::parseTextFile("misc\\tdb_misc.txt", g_tdbMisc);
+    CTextItemDb::parseTextFile("misc\\tdb_feed.txt", g_tdbFeed);
 }
 
 }  // namespace zq

@@ -1,9 +1,10 @@
 #include "app/videosettings.h"
 
-#include <cstdio>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "zqgen_lib/file.h"
 
 
 namespace zq {
@@ -99,13 +100,13 @@ void ReadVideoSettings(const char* fileName, VideoSettings& settings)
 {
     if (!fileName)
         return;
-    std::FILE* file = std::fopen(fileName, "r");
-    if (!file)
+    _file file;
+    if (!file.open("rt", fileName))
         return;
     char line[kLineBufferSize];
-    while (std::fgets(line, sizeof line, file))
+    while (file.readLine(kLineBufferSize, line) > 0)
         ParseVideoSettingsLine(line, settings);
-    std::fclose(file);
+    file.close();
 }
 
 void ResetToFallbackMode(VideoSettings& settings)
