@@ -388,10 +388,9 @@ void LoadTextDbs()
 {
     const std::string language = g_language;
     CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb);
-    g_tdb.overwrite = true;
-    CTextItemDb::parseTextFile(("lng\\" + language + "\\tdb_general.txt").c_str(), g_tdb);
-    CTextItemDb::parseTextFile(("lng\\" + language + "\\tdb_maps.txt").c_str(), g_tdb);
-    g_tdb.overwrite = false;
+    // The chosen language replaces the English texts it has; English stays for the others.
+    CTextItemDb::parseTextFile_overwriteExisting(("lng\\" + language + "\\tdb_general.txt").c_str(), g_tdb);
+    CTextItemDb::parseTextFileOverwriting(("lng\\" + language + "\\tdb_maps.txt").c_str());
 }
 
 void LoadAllTextDbs()
