@@ -41,7 +41,14 @@ struct LogBuffer {
 
 LogBuffer g_mainLog;
 LogBuffer g_netLog;
-LogConsoleSink g_consoleSink = nullptr;
+// Without a console window the terminal is the console: standard error, so that the output of
+// the tool modes on standard output stays clean.
+void writeToTerminal(const char* line)
+{
+    std::fputs(line, stderr);
+}
+
+LogConsoleSink g_consoleSink = writeToTerminal;
 
 bool isFileMode(int16_t mode)
 {
@@ -147,7 +154,7 @@ void writeNet(const char* line)
 
 void setLogConsoleSink(LogConsoleSink sink)
 {
-    g_consoleSink = sink;
+    g_consoleSink = sink ? sink : writeToTerminal;
 }
 
 void LogFilesInit()

@@ -27,7 +27,8 @@ inline constexpr const char* kNetLogFileName = "netLog.txt";
 extern int16_t g_logMode;
 extern int16_t g_netLogMode;
 
-// Where mode 1 shows a line: the console window's text view, while it exists (null: none).
+// Where mode 1 shows a line: the console window's text view while it exists; null restores the
+// terminal (standard error).
 using LogConsoleSink = void (*)(const char* line);
 void setLogConsoleSink(LogConsoleSink sink);
 

@@ -106,6 +106,21 @@ bool twoDigits(const char* text, int& value)
     return true;
 }
 
+// True when a folder on the way to the entry is a symbolic link: the deletion steps never reach
+// through one.
+bool linkOnTheWay(const char* path)
+{
+    const std::string text = path ? path : "";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' && text[i] != '/')
+            continue;
+        platform::FileInfo info;
+        if (i > 0 && platform::getFileInfo(text.substr(0, i), info) && info.isSymlink)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ScriptCrypter(bool deleteSources)
@@ -162,6 +177,8 @@ void toolDeleteFile(const char* path)
 {
     std::printf("deleting %s ...\n", path);
     std::fflush(stdout);
+    if (linkOnTheWay(path))
+        return;
     clearReadOnly(path);
     deleteFile(path);
 }
@@ -199,7 +216,7 @@ void toolDeleteFileIfOlder(const char* path, const char* date)
     if (!parseDeltaDate(date, limit))
         return;
     platform::FileInfo info;
-    if (!platform::getFileInfo(path, info) || info.isDirectory)
+    if (linkOnTheWay(path) || !platform::getFileInfo(path, info) || info.isDirectory)
         return;
     if (info.lastWrite >= limit)
         return;
@@ -212,7 +229,8 @@ void toolDeleteDir(const char* path)
 {
     std::printf("deleting dir %s ...\n", path);
     std::fflush(stdout);
-    deleteDirectory(path);
+    if (!linkOnTheWay(path))
+        deleteDirectory(path);
 }
 
 }  // namespace zq
