@@ -197,6 +197,12 @@ FILE* openFile(std::string_view path, const char* mode)
     FILE* raw = fopen(linuxPath.c_str(), stdioMode.c_str());
     if (!raw)
         return nullptr;
+    struct stat st {};
+    if (fstat(fileno(raw), &st) != 0 || S_ISDIR(st.st_mode)) {
+        // A folder is no file (Linux would open it for reading).
+        fclose(raw);
+        return nullptr;
+    }
     const bool reads = stdioMode.find('r') != std::string::npos || stdioMode.find('+') != std::string::npos;
     if (!text || !reads)
         return raw;

@@ -1,5 +1,7 @@
 #include "zqgen_lib/datastream.h"
 
+#include "zqgen_lib/exception.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,8 +12,7 @@ namespace {
 
 void raiseError(const char* text)
 {
-    // Reported through the library's raise once it is available.
-    (void)text;
+    _exception::raise(text);
 }
 
 }  // namespace

@@ -1,29 +1,14 @@
 #include "zqgen_lib/itemdb.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
+#include "zqgen_lib/exception.h"
+#include "zqgen_lib/file.h"
 #include "zqgen_lib/idbreader.h"
 
 namespace zq {
-
-namespace {
-
-// TEMPORARY until the library's raise and file class land.
-void raiseError(const std::string&) {}
-
-bool loadWholeFile(const char* name, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-}  // namespace
 
 _IDBITEM::~_IDBITEM()
 {
@@ -51,10 +36,15 @@ bool CItemDb::readFile(const char* name)
 {
     if (name)
         fileName = name;
-    std::vector<uint8_t> bytes;
-    if (!fileName.hasText() || !loadWholeFile(fileName.c_str(), bytes))
+    _file file;
+    if (!fileName.hasText() || !file.open("rb", fileName.c_str()))
         return false;
-    return readBytes(bytes.data(), bytes.size());
+    const char* bytes = file.readAll(0);
+    if (!bytes) {
+        _exception::raise(_string().format("CItemDb::readFile () - %s could not be read...", fileName.c_str()));
+        return false;
+    }
+    return readBytes(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(file.getReadAllSize()));
 }
 
 bool CItemDb::readBytes(const uint8_t* data, size_t size)
@@ -114,7 +104,7 @@ bool CItemDb::readBytes(const uint8_t* data, size_t size)
     }
 
     if (reader.failed()) {
-        raiseError(reader.error());
+        _exception::raise(reader.error().c_str());
         return false;
     }
 
@@ -241,6 +231,18 @@ bool CItemDb::setCell(int16_t item, int16_t property, int16_t n, CIDbCell* cell)
     if (*slot && (*slot)->isMultiValue())
         return (*slot)->setCell(n, cell);
     *const_cast<CIDbCell**>(slot) = cell;
+    return true;
+}
+
+bool CItemDb::replaceCell(int16_t item, int16_t property, CIDbCell* cell)
+{
+    CIDbCell* const* slot = cellSlot(item, property);
+    if (!slot)
+        return false;
+    CIDbCell*& stored = *const_cast<CIDbCell**>(slot);
+    forgetCell(stored);
+    delete stored;
+    stored = cell;
     return true;
 }
 

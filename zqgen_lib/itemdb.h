@@ -146,6 +146,9 @@ public:
     // Stores `cell` as value n of a multi-value cell, or in the item's slot for the property.
     // Answers whether it was stored (the database then owns it; otherwise the caller keeps it).
     bool setCell(int16_t item, int16_t property, int16_t n, CIDbCell* cell);
+    // Deletes the property's cell (whatever it is) and stores `cell` in its place. Answers whether
+    // the property is mapped for the item (the database then owns the cell).
+    bool replaceCell(int16_t item, int16_t property, CIDbCell* cell);
     // Deletes value n of a multi-value cell, or the cell itself.
     void deleteValue(int16_t item, int16_t property, int16_t n);
 

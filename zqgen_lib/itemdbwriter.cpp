@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+
+#include "zqgen_lib/file.h"
 
 namespace zq {
 
@@ -200,11 +201,11 @@ bool CItemDbWriter::writeFile(const char* path, size_t truncateTo) const
 {
     const std::vector<uint8_t> bytes = build();
     const size_t length = std::min(bytes.size(), truncateTo);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    _file file;
+    if (!path || !file.open("wb", path))
         return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(length));
-    return static_cast<bool>(out);
+    const bool written = length == 0 || file.writeBlock(bytes.data(), static_cast<int32_t>(length));
+    return file.flush() && written;
 }
 
 }  // namespace zq

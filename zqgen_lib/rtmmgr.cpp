@@ -1,11 +1,11 @@
 #include "zqgen_lib/rtmmgr.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
 #include "platform/clock.h"
+#include "zqgen_lib/exception.h"
 
 namespace zq {
 
@@ -41,15 +41,6 @@ void forEach(std::vector<std::unique_ptr<_rtmData>>& list, const std::function<v
     }
 }
 
-// Until the library's raise lands, errors are dropped here.
-void raiseRtmError(const char*) {}
-
-void raiseText(const char* format, const char* name)
-{
-    char text[1024];
-    std::snprintf(text, sizeof text, format, name);
-    raiseRtmError(text);
-}
 
 }  // namespace
 
@@ -68,7 +59,7 @@ _rtmData* _rtmMgr::add(const char* path)
     if (!path)
         return nullptr;
     if (find(path)) {
-        raiseText("_rtmMgr::add => %s already present...", path);
+        _exception::raise(_string().format("_rtmMgr::add => %s already present...", path));
         return nullptr;
     }
     const char* slash = std::strrchr(path, '/');
@@ -149,7 +140,7 @@ void _rtmMgr::end(_rtmData* measurement)
     if (measurement->startCounter == 0 || measurement->openCount < 0) {
         // An unmatched end leaves the measurement closed, so the next begin opens a new interval.
         measurement->openCount = 0;
-        raiseText("_rtmMgr::end => %s already closed...", measurement->name.c_str());
+        _exception::raise(_string().format("_rtmMgr::end => %s already closed...", measurement->name.c_str()));
         return;
     }
     const int64_t ticksPerSecond = m_counter ? m_ticksPerSecond : platform::perfFrequency();

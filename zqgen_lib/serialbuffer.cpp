@@ -1,5 +1,7 @@
 #include "zqgen_lib/serialbuffer.h"
 
+#include "zqgen_lib/exception.h"
+
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -14,8 +16,7 @@ constexpr const char* kCannotGrow = "CSerialBuffer::write: csb cannot grow...";
 
 void raiseError(const char* text)
 {
-    // Reported through the library's raise once it is available.
-    (void)text;
+    _exception::raise(text);
 }
 
 void put16(uint8_t* p, uint16_t v)

@@ -1,4 +1,5 @@
 #include "zqgen_lib/datastream.h"
+#include "zqgen_lib/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,43 @@ TEST(DataStream, OverlongTextsAreCutToTheLengthLimit)
     EXPECT_EQ(s.getSize(), 2 + _datastream::kMaxTextLength);
     s.rewind();
     EXPECT_EQ(s.readShort(), _datastream::kMaxTextLength);
+}
+
+namespace {
+
+std::vector<std::string> g_raised;
+
+void recordRaise(const zq::_string& message, bool)
+{
+    g_raised.push_back(message.text());
+}
+
+}  // namespace
+
+TEST(DataStreamRaise, MarkMismatchesAndReadOnlyWrites)
+{
+    g_raised.clear();
+    zq::_exception::setHandler(recordRaise);
+    _datastream s(32);
+    s.writeText("mop");
+    s.rewind();
+    EXPECT_FALSE(s.checkMark("map"));
+    const uint8_t bytes[2] = {0, 0};
+    _datastream ro(bytes, 2);
+    ro.writeText("x");
+    EXPECT_EQ(g_raised, (std::vector<std::string>{"_datastream check: expected mark 'map' not found...",
+                                                  "csb is readonly..."}));
+    EXPECT_EQ(ro.getSize(), 2);
+
+    // A save-game reader brackets its work: the mismatch aborts the reading.
+    s.rewind();
+    zq::_exception::tryOpen();
+    try {
+        s.checkMark("map");
+        ADD_FAILURE() << "not thrown";
+    } catch (const zq::_exception& e) {
+        EXPECT_STREQ(e.text(), "_datastream check: expected mark 'map' not found...");
+    }
+    zq::_exception::tryClose();
+    zq::_exception::setHandler(nullptr);
 }

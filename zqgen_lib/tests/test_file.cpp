@@ -178,6 +178,7 @@ TEST_F(FileTest, OpeningFailsForMissingFiles)
 {
     _file f;
     EXPECT_FALSE(f.open("rb", path("nothing\\here.bin").c_str()));
+    EXPECT_FALSE(f.open("rb", root.c_str()));
     EXPECT_FALSE(f.isOpen());
     EXPECT_FALSE(zq::isLogFileOpen());
     zq::flushLogFile();

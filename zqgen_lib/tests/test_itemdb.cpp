@@ -2,9 +2,11 @@
 #include "zqgen_lib/itemdb.h"
 #include "zqgen_lib/itemdbwriter.h"
 #include "zqgen_lib/random.h"
+#include "zqgen_lib/tests/raisecapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,12 +35,15 @@ struct ScopedRandom {
 struct TempDir {
     TempDir()
     {
-        path = std::filesystem::temp_directory_path() /
-               ("zq_itemdb_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq-idb-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
     }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
     std::string file(const char* name) const { return (path / name).string(); }
     std::filesystem::path path;
 };
@@ -332,11 +337,11 @@ TEST(ItemDb, GlobalHelpers)
 {
     CItemDbWriter w;
     for (int i = 0; i < 506; ++i)
-        w.propertyNames.push_back("p" + std::to_string(i));
+        w.propertyNames.push_back(std::string("p").append(std::to_string(i)));
     w.addClass({505, 162, 126, 40});
     std::vector<Cell> texts;
     for (int i = 0; i < 11; ++i)
-        texts.push_back(Cell::makeText("t" + std::to_string(i)));
+        texts.push_back(Cell::makeText(std::string("t").append(std::to_string(i))));
     std::vector<Cell> sub;
     for (int i = 0; i < 5; ++i)
         sub.push_back(Cell::makeList({Cell::makeLong(i * 10), Cell::makeFloat(i + 0.5f)}));
@@ -448,6 +453,39 @@ TEST(ItemDb, DamagedFilesAreRefusedAndKeepContents)
     deep.addItem("deep", 0, {nested});
     const auto deepBytes = deep.build();
     EXPECT_FALSE(db.readBytes(deepBytes.data(), deepBytes.size()));
+}
+
+TEST(ItemDb, UnknownCellTypesAreReported)
+{
+    struct Case {
+        uint8_t type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0x08, "CIdbCell::readCell () - unknown cell-type: 0x08"},
+        {0x7f, "CIdbCell::readCell () - unknown cell-type: 0x7F"},
+        {0x80, "CIdbCell::readCell () - unknown cell-type: 0xFFFFFF80"},
+        {0xff, "CIdbCell::readCell () - unknown cell-type: 0xFFFFFFFF"},
+    };
+    CItemDb db;
+    loadSample(db);
+    for (const Case& c : cases) {
+        CItemDbWriter w;
+        w.propertyNames = {"a"};
+        w.addClass({0});
+        w.addItem("bad", 0, {Cell::makeList({Cell::makeLong(1), Cell::makeRaw({c.type, 0, 0, 0, 0})})});
+        const auto bytes = w.build();
+
+        test::RaiseCapture raised;
+        EXPECT_FALSE(db.readBytes(bytes.data(), bytes.size()));
+        ASSERT_EQ(raised.messages().size(), 1u);
+        EXPECT_EQ(raised.messages()[0], c.message);
+
+        // Inside a try bracket the error is thrown; the database keeps its contents either way.
+        test::TryBracket bracket;
+        EXPECT_THROW(db.readBytes(bytes.data(), bytes.size()), _exception);
+        EXPECT_STREQ(db.getString(0, 0, 0), "Tank");
+    }
 }
 
 TEST(ItemDb, MissingFileKeepsContents)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zqgen_lib/tests/raisecapture.h"
+
 namespace zq {
 namespace {
 
@@ -36,8 +38,11 @@ TEST_F(RtmTest, AddCreatesParentsByPath)
     EXPECT_EQ(mgr.find("A/B/C"), c);
     EXPECT_EQ(mgr.find("a/b/d"), nullptr);
 
+    test::RaiseCapture raised;
     EXPECT_EQ(mgr.add("a/b/c"), nullptr);
     EXPECT_EQ(mgr.add("A"), nullptr);
+    EXPECT_EQ(raised.messages(), (std::vector<std::string>{"_rtmMgr::add => a/b/c already present...",
+                                                           "_rtmMgr::add => A already present..."}));
     EXPECT_NE(mgr.add("a/x"), nullptr);
     EXPECT_EQ(a->children.size(), 2u);
     EXPECT_EQ(c->timeHistory.size(), 200u);
@@ -72,7 +77,9 @@ TEST_F(RtmTest, NestedBracketsCountAsOneInterval)
 TEST_F(RtmTest, EndWithoutBeginIsReportedAndLeavesMeasurementClosed)
 {
     _rtmData* m = mgr.add("m");
+    test::RaiseCapture raised;
     mgr.end(m);
+    EXPECT_EQ(raised.messages(), (std::vector<std::string>{"_rtmMgr::end => m already closed..."}));
     EXPECT_EQ(m->count, 0);
     EXPECT_EQ(m->openCount, 0);
     g_fakeCounter = 10;

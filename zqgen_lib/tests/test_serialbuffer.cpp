@@ -1,8 +1,10 @@
 #include "zqgen_lib/serialbuffer.h"
+#include "zqgen_lib/exception.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using zq::CSB;
@@ -171,4 +173,47 @@ TEST(SerialBuffer, ResizeAndReleaseForRestoredBuffers)
     EXPECT_EQ(b.getData(), nullptr);
     EXPECT_EQ(b.getCapacity(), 0);
     EXPECT_FALSE(b.isExternal());
+}
+
+namespace {
+
+std::vector<std::string> g_raised;
+
+void recordRaise(const zq::_string& message, bool)
+{
+    g_raised.push_back(message.text());
+}
+
+class RaisedTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_raised.clear();
+        zq::_exception::setHandler(recordRaise);
+    }
+    void TearDown() override { zq::_exception::setHandler(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(RaisedTexts, SerialBufferReportsItsFailures)
+{
+    const uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+    CSerialBuffer external(bytes, 6);
+    external.writeLong(1);
+    external.cut(0, 1);
+    external.clear();
+    CSerialBuffer none;
+    none.writeUChar(1);
+    EXPECT_EQ(g_raised, (std::vector<std::string>{"csb is readonly...", "csb is readonly...",
+                                                  "CSerialBuffer::clear: csb is readonly...",
+                                                  "CSerialBuffer::write: csb cannot grow..."}));
+
+    // Inside a try bracket the report is thrown, and the buffer is left as it was.
+    CSerialBuffer ro(bytes, 6);
+    zq::_exception::tryOpen();
+    EXPECT_THROW(ro.writeShort(3), zq::_exception);
+    zq::_exception::tryClose();
+    EXPECT_EQ(ro.getPosition(), 0);
+    EXPECT_EQ(bytes[0], 1);
 }

@@ -1,0 +1,131 @@
+#pragma once
+// CScript: one script engine. It holds the sources of one script program (its code parts), the
+// compiled lines, the tables of commands, classes, labels and defines, the cooperative threads
+// that run the program, and the link to a parent script whose tables it reaches when a look-up
+// misses in its own (a parent's rows are addressed from the child with negative indexes).
+//
+// Every operation reports failure by a false result and a text in the last error; none throws.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zqgen_lib/eventcaster.h"
+#include "zqgen_lib/lasterror.h"
+#include "zqscript_lib/scriptclasses.h"
+#include "zqscript_lib/scriptcommandset.h"
+#include "zqscript_lib/scriptdefines.h"
+#include "zqscript_lib/scriptlabels.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptthread.h"
+#include "zqscript_lib/scriptvars.h"
+
+namespace zq {
+
+class _datastream;
+class CScriptDebugger;
+
+// One loaded source.
+struct CScriptCodePart {
+    static constexpr uint16_t PF_DONE = 0x0001;
+
+    std::string fileName;
+    std::string folder;
+    std::string text;
+    // Where the next statement is read (inside text).
+    const char* cursor = nullptr;
+    uint16_t partFlags = 0;
+    int32_t lineNo = 1;
+    int32_t firstLine = 0;
+    std::vector<CScriptLine*> linesBySource;
+};
+
+class CScript : public CLastError, public CEventCaster {
+public:
+    // flags
+    static constexpr uint16_t SF_COMPILED = 0x0001;
+    static constexpr uint16_t SF_STARTENTERED = 0x0002;
+    static constexpr uint16_t SF_ALLPARENTVARS = 0x0004;
+    static constexpr uint16_t SF_VERBOSE = 0x0100;
+    static constexpr uint16_t SF_SWITCHPENDING = 0x1000;
+    static constexpr uint16_t SF_CLASSBLOCK = 0x2000;
+    static constexpr uint16_t SF_BLOCKEXPECTED = 0x4000;
+    static constexpr uint16_t SF_FUNCTIONDEFINED = 0x8000;
+
+    // runState
+    static constexpr int16_t RS_RUNNING = 1;
+    static constexpr int16_t RS_PAUSED = 2;
+    static constexpr int16_t RS_STEP = 3;
+    static constexpr int16_t RS_CONTINUE = 4;
+
+    explicit CScript(uint16_t flags = 0);
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+    ~CScript() override;
+
+    // Save-game state and debug dump (filled in by their own parts of the engine).
+    virtual bool saveState(_datastream& stream);
+    virtual bool loadState(_datastream& stream);
+    virtual void dumpDebugInfo();
+
+    void reset();
+    void clear();
+    bool loadFile(const char* fileName);
+    bool resetAndLoadFile(const char* fileName);
+    bool setDirectCode(const char* text);
+    void addCodePart(const char* path, const char* text);
+    void addIncludeFolder(const char* folder);
+    CScriptCodePart* currentCodePart() const;
+    void dropCurrentCodePart();
+    void setThreadValues(int32_t value1, int32_t value2);
+    bool addCommand(const char* name, ScriptCommandCallback callback, bool floatResult);
+    bool addClass(const char* name, ScriptMembersInit membersInit, ScriptVarFactory factory, uint32_t classFlags);
+    // Appends the array class "array.<element class name>" and registers its array methods.
+    bool addArrayClass(int32_t elementClass, ScriptVarFactory factory, const char* arrayClassName = nullptr);
+    void addLockQueueEntry(int32_t threadId, int32_t lockValue);
+    void dropLockQueueEntries(uint32_t threadId);
+    bool addLabel(const char* name, int32_t line) { return labels.add(name, line, CScriptLabelRow::KIND_LABEL); }
+
+    // Runs this script in the context of a thread of the parent script (null: no parent).
+    void setParentThread(CScriptThread* thread);
+    CScript* getParentScript() const { return parentThread ? parentThread->script : nullptr; }
+
+    CScriptLines lines{this};
+    CScriptCommandSet commands{this};
+    CScriptClasses classes{this};
+    CScriptLabels labels{this};
+    CScriptDefines defines{this};
+    CScriptDefines predefines{this};
+    CScriptThreads threads{this};
+    int16_t openBlocks = 0;
+    int16_t savedRunState = 0;
+    int16_t runState = 0;
+    int16_t maxErrors = 30;
+    CScriptVars* compileVars = nullptr;
+    float timeBudgetMs = 2.0f;
+    float timeFactor = 1.0f;
+    int32_t startLabel = -1;
+    int32_t rotationStart = 0;
+    int32_t scriptValue1 = 3;
+    int32_t scriptValue2 = -1;
+    int32_t slotPeriodMs = 2000;
+    int32_t slotCount = 8;
+    int32_t runTimeMs = 0;
+    // Per compiled line: the start of its source text inside its code part.
+    std::vector<const char*> lineTexts;
+    std::vector<std::string> includeFolders;
+    CScriptThread* runningThread = nullptr;
+    CScriptThread* parentThread = nullptr;
+    uint16_t flags;
+    CScriptThread* callerThread = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> lockQueue;
+    CScriptDebugger* debugger = nullptr;
+    std::vector<std::unique_ptr<CScriptCodePart>> codeParts;
+
+private:
+    void registerBuiltins();
+};
+
+}  // namespace zq

@@ -1,0 +1,92 @@
+#pragma once
+// CScriptCommandSet: every function a script can call and every method of a script value type is
+// a native callback registered here by name. Row positions are the command indexes compiled code
+// keeps; a parent script's rows are reached from a child with negative indexes.
+//
+// The callback protocol: callback(receiver, script, call, op)
+//   op 1 check (compile time, no receiver): checks the call's arguments, false with the call's
+//        error text when the call is refused;
+//   op 2 run: reads the arguments, does the work, leaves the value in the call's result word;
+//        false is a runtime error with the call's error text;
+//   op 3 help: stores its static help text with scriptSetHelpText; true.
+// Any other op answers false.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zq {
+
+class CScript;
+class CScriptClasses;
+class CScriptLine;
+class CScriptVar;
+class CScriptVars;
+
+using ScriptCommandCallback = bool (*)(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
+
+enum : int16_t { SCRIPT_OP_CHECK = 1, SCRIPT_OP_RUN = 2, SCRIPT_OP_HELP = 3 };
+
+struct CScriptCommandRow {
+    static constexpr uint16_t RF_FLOAT = 0x0001;
+
+    std::string name;
+    ScriptCommandCallback callback = nullptr;
+    uint16_t resultFlags = 0;
+};
+
+class CScriptCommandSet {
+public:
+    explicit CScriptCommandSet(CScript* owner) : script(owner) {}
+    CScriptCommandSet(const CScriptCommandSet&) = delete;
+    CScriptCommandSet& operator=(const CScriptCommandSet&) = delete;
+    virtual ~CScriptCommandSet() = default;
+
+    // False when the name is known here or in a parent (compared without case).
+    bool add(const char* name, ScriptCommandCallback callback, bool floatResult);
+    // Own rows first, then the parent chain with negative indexes; 0x80000000 when unknown.
+    int32_t find(const char* name) const;
+    const CScriptCommandRow* getCommand(int32_t index) const;
+    const char* getName(int32_t index) const;
+    ScriptCommandCallback getCallback(int32_t index) const;
+    bool isFloatResult(int32_t index) const;
+    ScriptCommandCallback getCallbackByName(const char* name) const;
+    // The row's help text (op 3), or null.
+    const char* getHelp(int32_t index) const;
+    void clear() { rows.clear(); }
+    int32_t count() const { return static_cast<int32_t>(rows.size()); }
+    // The own rows' names, each followed by a line feed.
+    void appendNames(std::string& text) const;
+
+private:
+    const CScriptCommandSet* parentSet() const;
+
+    CScript* script;
+    std::vector<CScriptCommandRow> rows;
+};
+
+// The process-wide help-text slot of op 3.
+void scriptSetHelpText(const char* text);
+const char* scriptHelpText();
+
+// Checks a call's argument count and, while compiling, the kinds of its arguments against a type
+// list ("*" anything; a class name, "int", "float", "string", "value", "pfc", each optionally
+// followed by "&" for a variable of that class), one comma-separated word per argument.
+bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, CScriptClasses* classes,
+                       CScriptVars* compileVars);
+
+// Registers "<type name>.<method>" through CScriptCommandSet::add.
+bool scriptAddMethod(const char* methodName, CScriptVar* prototype, CScriptCommandSet* commands,
+                     ScriptCommandCallback callback, bool floatResult);
+
+// Registers the array methods "add", "delete", "swap", "clear", "fill", "append" for the
+// prototype's array class (an untyped "array" prototype when null), stopping at the first failure.
+bool scriptAddArrayMethods(CScriptCommandSet* commands, CScriptVar* prototype);
+
+// Built-in commands of every engine.
+bool scriptCmdPrint(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
+bool scriptCmdPfunc(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
+bool scriptCmdDump(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
+bool scriptCmdSetMaxExecutionMs(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
+
+}  // namespace zq

@@ -1,0 +1,45 @@
+#pragma once
+// CScriptDefines: the #define and #vdefine names of a script with their replacement texts.
+// Adding never checks: a second row of the same name hides the first. Looks into the parent
+// script's working table when a name is missing.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zqgen_lib/string.h"
+
+namespace zq {
+
+class CScript;
+
+struct CScriptDefineRow {
+    static constexpr int32_t KIND_DEFINE = 1;
+    static constexpr int32_t KIND_VDEFINE = 2;
+
+    _string name;
+    _string value;
+    int32_t kind = 0;
+};
+
+class CScriptDefines {
+public:
+    explicit CScriptDefines(CScript* owner) : script(owner) {}
+    CScriptDefines(const CScriptDefines& other) = default;
+    // Copies the rows and the map; the owner stays.
+    CScriptDefines& operator=(const CScriptDefines& other);
+    virtual ~CScriptDefines() = default;
+
+    void add(const char* name, const char* value, int32_t kind);
+    const CScriptDefineRow* find(const char* name) const;
+    void clear();
+    int32_t count() const { return static_cast<int32_t>(rows.size()); }
+
+private:
+    std::vector<CScriptDefineRow> rows;
+    std::unordered_map<std::string, int32_t> byName;
+    CScript* script;
+};
+
+}  // namespace zq

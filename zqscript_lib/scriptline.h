@@ -1,0 +1,121 @@
+#pragma once
+// CScriptLine: one compiled statement, and the call record handed to every command callback: the
+// callback reads its operands (the call's arguments), writes its result word and, on failure, its
+// error text. CScriptLines: the compiled lines of one script.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zqgen_lib/lasterror.h"
+#include "zqscript_lib/scriptparam.h"
+
+namespace zq {
+
+class CScript;
+class CScriptParamVar;
+struct CScriptCodePart;
+
+// Statement codes; any other command code is a command row index.
+enum : int32_t {
+    SSC_NOP = 0x10000000,
+    SSC_VARDEF = 0x10000001,
+    SSC_EXPRESSION = 0x10000002,
+    SSC_BLOCKOPEN = 0x10000003,
+    SSC_BLOCKOPEN_FUNCTION = 0x10000004,
+    SSC_BLOCKCLOSE = 0x10000005,
+    SSC_INCLUDE = 0x10000006,
+    SSC_DEFINE = 0x10000007,
+    SSC_VDEFINE = 0x10000008,
+    SSC_SKIPIF = 0x10000009,
+    SSC_BREAKPOINT = 0x1000000A,
+    SSC_IF = 0x10000010,
+    SSC_ELSE = 0x10000011,
+    SSC_WHILE = 0x10000012,
+    SSC_FOR = 0x10000013,
+    SSC_FUNCTION = 0x10000015,
+    SSC_CALLFUNCTION = 0x10000016,
+    SSC_END = 0x10000017,
+    SSC_SWITCH = 0x10000018,
+    SSC_CASE = 0x10000019,
+    SSC_BREAK = 0x1000001A,
+    SSC_ATONCE = 0x1000001B,
+    SSC_PROTOTYPE = 0x1000001C,
+    SSC_CALLFUNCTIONPROTOTYPE = 0x1000001D,
+    SSC_RETURN = 0x1000001E,
+    SSC_CLASS = 0x1000001F,
+    SSC_LOCK = 0x10000020,
+    SSC_CONTINUE = 0x10000021,
+    SSC_SKIP = 0x10000030,
+};
+
+class CScriptLine : public CLastError {
+public:
+    // flags
+    static constexpr uint16_t LF_SEVERE = 0x0001;
+    static constexpr uint16_t LF_FLOAT = 0x0002;
+    static constexpr uint16_t LF_BREAKPOINT = 0x000C;
+    static constexpr uint16_t LF_CALL = 0x0010;
+    static constexpr uint16_t LF_CALLS = 0x0020;
+    static constexpr uint16_t LF_YIELD = 0x0040;
+    static constexpr uint16_t LF_PASS1 = 0x1000;
+    static constexpr uint16_t LF_COMPILED = 0x8000;
+
+    CScriptLine() = default;
+    CScriptLine(const CScriptLine&) = delete;
+    CScriptLine& operator=(const CScriptLine&) = delete;
+    ~CScriptLine() override;
+
+    int32_t getParamCount() const { return static_cast<int32_t>(params.size()); }
+    CScriptParam* getParam(int32_t index) const
+    {
+        return (index >= 0 && index < getParamCount()) ? params[index] : nullptr;
+    }
+    // The line takes ownership.
+    void addParam(CScriptParam* param) { params.push_back(param); }
+    // Replaces operand index (the old one is deleted).
+    void replaceParam(int32_t index, CScriptParam* param);
+    void removeLastParam();
+    bool isFloatResult() const { return (flags & LF_FLOAT) != 0; }
+    bool isCommandCall() const { return commandCode < SSC_NOP || commandCode > SSC_SKIP; }
+
+    void setResult(int32_t value) { result.i = value; }
+    void setFloatResult(float value) { result.f = value; }
+    int32_t getResult() const { return result.i; }
+    float getFloatResult() const { return result.f; }
+
+    int32_t lineIndex = 0;
+    CScriptCodePart* codePart = nullptr;
+    int32_t sourceLine = -1;
+    uint16_t flags = 0;
+    std::vector<CScriptParam*> params;
+    int32_t commandCode = -1;
+    CScriptParamVar* receiver = nullptr;
+    CScript* script = nullptr;
+
+private:
+    union {
+        int32_t i;
+        float f;
+    } result{0};
+};
+
+class CScriptLines {
+public:
+    explicit CScriptLines(CScript* owner) : script(owner) {}
+    CScriptLines(const CScriptLines&) = delete;
+    CScriptLines& operator=(const CScriptLines&) = delete;
+    virtual ~CScriptLines() { clear(); }
+
+    int32_t count() const { return static_cast<int32_t>(lines.size()); }
+    // Negative indexes address the parent chain's lines; null outside.
+    CScriptLine* getLine(int32_t index) const;
+    void add(CScriptLine* line) { lines.emplace_back(line); }
+    void clear() { lines.clear(); }
+
+private:
+    CScript* script;
+    std::vector<std::unique_ptr<CScriptLine>> lines;
+};
+
+}  // namespace zq

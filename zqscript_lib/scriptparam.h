@@ -1,0 +1,97 @@
+#pragma once
+// CScriptParam: the operand interface of compiled lines. The line executor, the expression
+// evaluator and every command callback read operands only through it: a callback that wants its
+// first argument as an integer calls getValue on operand 0 whatever its kind.
+//
+// Literal operands: CScriptParamValue, CScriptParamString, CScriptParamLabel.
+
+#include <cstdint>
+#include <string>
+
+namespace zq {
+
+class CScriptLabels;
+class CScriptVar;
+
+class CScriptParam {
+public:
+    using Visitor = void (*)(CScriptParam* param, void* context);
+
+    CScriptParam() = default;
+    CScriptParam(const CScriptParam&) = delete;
+    CScriptParam& operator=(const CScriptParam&) = delete;
+    virtual ~CScriptParam() = default;
+
+    virtual int32_t getValue() { return 0; }
+    virtual bool setValue(int32_t) { return false; }
+    virtual float getFloatValue() { return 0.0f; }
+    virtual bool setFloatValue(float) { return false; }
+    virtual bool isFloat() { return false; }
+    virtual bool isVar() { return false; }
+    // Late binding of prototype calls.
+    virtual bool resolve(CScriptLabels*) { return true; }
+    virtual CScriptVar* getVar() { return nullptr; }
+    virtual const char* getTypeName() = 0;
+    virtual void visit(Visitor visitor, void* context) { visitor(this, context); }
+    // Forgets cached values (also of sub-operands).
+    virtual void reset() {}
+    virtual int32_t cv_getLong();
+    virtual float cv_getFloat();
+    virtual void cv_setLong(int32_t value);
+    virtual void cv_setFloat(float value);
+    virtual bool cv_hasCv();
+
+    // The operand as written in the source (messages quote it); empty when not known.
+    const char* getSourceText() const { return sourceText.c_str(); }
+    void setSourceText(const char* text) { sourceText = text ? text : ""; }
+
+private:
+    std::string sourceText;
+};
+
+class CScriptParamValue : public CScriptParam {
+public:
+    explicit CScriptParamValue(int32_t intValue) : value{.i = intValue}, floatValue(false) {}
+    explicit CScriptParamValue(float fValue) : value{.f = fValue}, floatValue(true) {}
+
+    int32_t getValue() override;
+    float getFloatValue() override { return floatValue ? value.f : static_cast<float>(value.i); }
+    bool isFloat() override { return floatValue; }
+    const char* getTypeName() override { return "value"; }
+
+private:
+    union {
+        int32_t i;
+        float f;
+    } value;
+    bool floatValue;
+};
+
+class CScriptParamString : public CScriptParam {
+public:
+    // Copies the text; placeholder characters 255 become blanks again. With escapes, a backslash
+    // before a double quote, a backslash, n, r or t stands for that character.
+    CScriptParamString(const char* source, bool processEscapes);
+    ~CScriptParamString() override;
+
+    // The text as a text handle.
+    int32_t getValue() override { return static_cast<int32_t>(handle); }
+    const char* getTypeName() override { return "string"; }
+    const char* getText() const { return text; }
+
+private:
+    char* text = nullptr;
+    uint32_t handle = 0;
+};
+
+class CScriptParamLabel : public CScriptParam {
+public:
+    explicit CScriptParamLabel(int32_t line) : lineIndex(line) {}
+    int32_t getValue() override { return lineIndex; }
+    const char* getTypeName() override { return "label"; }
+
+private:
+    int32_t lineIndex;
+};
+
+}  // namespace zq

@@ -1,0 +1,59 @@
+#include "zqscript_lib/scriptparamscriptline.h"
+
+#include "zqscript_lib/scriptexecute.h"
+#include "zqscript_lib/scriptparamvar.h"
+
+namespace zq {
+
+void CScriptParamScriptLine::run()
+{
+    scriptExecuteLine(this);
+    if (isFloatResult())
+        cv_setFloat(getFloatResult());
+    else
+        cv_setLong(getResult());
+}
+
+int32_t CScriptParamScriptLine::getValue()
+{
+    if (!hasCached)
+        run();
+    return isFloatResult() ? scriptFloatToInt(cached.f) : cached.i;
+}
+
+float CScriptParamScriptLine::getFloatValue()
+{
+    if (!hasCached)
+        run();
+    return isFloatResult() ? cached.f : static_cast<float>(cached.i);
+}
+
+bool CScriptParamScriptLine::resolve(CScriptLabels* labels)
+{
+    bool ok = true;
+    for (CScriptParam* param : params)
+        ok = param->resolve(labels) && ok;
+    if (receiver)
+        ok = receiver->resolve(labels) && ok;
+    return ok;
+}
+
+void CScriptParamScriptLine::visit(Visitor visitor, void* context)
+{
+    visitor(this, context);
+    if (receiver)
+        receiver->visit(visitor, context);
+    for (CScriptParam* param : params)
+        param->visit(visitor, context);
+}
+
+void CScriptParamScriptLine::reset()
+{
+    hasCached = false;
+    for (CScriptParam* param : params)
+        param->reset();
+    if (receiver)
+        receiver->reset();
+}
+
+}  // namespace zq

@@ -1,0 +1,416 @@
+#include "zqscript_lib/scriptvararray.h"
+
+#include <cstring>
+
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptcommandset.h"
+#include "zqscript_lib/scripterror.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptnames.h"
+#include "zqscript_lib/scripthandles.h"
+#include "zqscript_lib/scriptthread.h"
+
+namespace zq {
+
+CScriptVarArray::CScriptVarArray(CScriptClasses* classTable, int32_t arrayClassIndex)
+    : arrayClass(arrayClassIndex), classes(classTable)
+{
+    elements.reserve(RESERVE);
+    if (!classes)
+        return;
+    const CScriptClassRow* elementRow = classes->getClass(classes->getElementClass(arrayClass));
+    if (elementRow && elementRow->factory) {
+        elementFactory = elementRow->factory;
+        elementClass = classes->getElementClass(arrayClass);
+    }
+}
+
+CScriptVarArray::~CScriptVarArray()
+{
+    if (handle)
+        scriptHandles().remove(handle);
+    for (CScriptVar* element : elements)
+        element->release();
+}
+
+int32_t CScriptVarArray::getValue()
+{
+    if (!handle)
+        handle = scriptHandles().add(SHK_ARRAY, this);
+    return static_cast<int32_t>(handle);
+}
+
+CScriptVarArray* CScriptVarArray::fromValue(int32_t value)
+{
+    void* found = scriptHandles().find(static_cast<uint32_t>(value), SHK_ARRAY);
+    if (!found)
+        scriptRaise("tried to copy invalid string from address: 0x%08X", static_cast<uint32_t>(value));
+    return static_cast<CScriptVarArray*>(found);
+}
+
+bool CScriptVarArray::setValue(int32_t value)
+{
+    CScriptVarArray* other = fromValue(value);
+    if (!other)
+        return false;
+    if (other == this)
+        return true;
+    clear();
+    const CScriptClassRow* mine = classes ? classes->getClass(elementClass) : nullptr;
+    const CScriptClassRow* theirs = other->classes ? other->classes->getClass(other->elementClass) : nullptr;
+    if (mine != theirs) {
+        scriptRaise("array type mismatch: %s != %s...", getTypeName(), other->getTypeName());
+        return false;
+    }
+    for (CScriptVar* source : other->elements) {
+        CScriptVar* element = addArrayElement();
+        if (!element)
+            return false;
+        if (source->isFloat())
+            element->setFloatValue(source->getFloatValue());
+        else
+            element->setValue(source->getValue());
+    }
+    return true;
+}
+
+void CScriptVarArray::membersInit(CScriptClassRow* row)
+{
+    static const char* const names[] = {"size"};
+    row->ensureMembers().fill(1, nullptr, names);
+}
+
+void CScriptVarArray::getClassInfo(CScriptClassRow* row)
+{
+    membersInit(row);
+}
+
+const char* CScriptVarArray::getTypeName()
+{
+    const char* name = classes ? classes->getName(arrayClass) : nullptr;
+    return name ? name : "array";
+}
+
+CScriptVar* CScriptVarArray::getArrayElement(int32_t index)
+{
+    if (!CScriptThread::current())
+        return elements.empty() ? nullptr : elements.front();
+    if (index < 0 || index >= size()) {
+        scriptRaise("accessing out-of-bounds element: %d", index);
+        return nullptr;
+    }
+    return elements[index];
+}
+
+CScriptVar* CScriptVarArray::addArrayElement()
+{
+    CScriptVar* element = doElementCreation();
+    if (element)
+        elements.push_back(element);
+    return element;
+}
+
+bool CScriptVarArray::deleteArrayElement(int32_t index)
+{
+    if (index < 0 || index >= size()) {
+        scriptRaise("accessing out-of-bounds element: %d", index);
+        return false;
+    }
+    CScriptVar* element = elements[index];
+    elements.erase(elements.begin() + index);
+    element->release();
+    return true;
+}
+
+CScriptVar* CScriptVarArray::doElementCreation()
+{
+    if (!elementFactory)
+        return nullptr;
+    CScriptClassRow* row = classes ? classes->getClass(elementClass) : nullptr;
+    CScriptVar* element = elementFactory("", classes, row, elementClass);
+    if (element)
+        element->classIndex = elementClass;
+    return element;
+}
+
+bool CScriptVarArray::setMemberValue(int32_t member, int32_t value)
+{
+    if (member != 0)
+        return false;
+    while (size() > value && size() > 0) {
+        CScriptVar* element = elements.back();
+        elements.pop_back();
+        element->release();
+    }
+    while (size() < value) {
+        if (!addArrayElement())
+            return false;
+    }
+    return true;
+}
+
+int32_t CScriptVarArray::getMemberValue(int32_t member)
+{
+    return member == 0 ? size() : 0;
+}
+
+void CScriptVarArray::clear()
+{
+    for (CScriptVar* element : elements)
+        element->release();
+    elements.clear();
+    elements.shrink_to_fit();
+    elements.reserve(RESERVE);
+}
+
+CScriptVar* CScriptVarArray::factory(const char*, CScriptClasses* classes, CScriptClassRow*, int32_t classIndex)
+{
+    return new CScriptVarArray(classes, classIndex);
+}
+
+CScriptVar* CScriptVarIntArray::factory(const char*, CScriptClasses* classes, CScriptClassRow*, int32_t classIndex)
+{
+    return new CScriptVarIntArray(classes, classIndex);
+}
+
+CScriptVar* CScriptVarStringArray::factory(const char*, CScriptClasses* classes, CScriptClassRow*,
+                                           int32_t classIndex)
+{
+    return new CScriptVarStringArray(classes, classIndex);
+}
+
+}  // namespace zq
+
+// ---- array methods ----
+
+namespace zq {
+
+namespace {
+
+CScriptVarArray* arrayOf(CScriptVar* receiver)
+{
+    if (!receiver)
+        return nullptr;
+    receiver = receiver->getReferencedVar();
+    return (receiver && receiver->isArray()) ? static_cast<CScriptVarArray*>(receiver) : nullptr;
+}
+
+// The common part of every method: help, check with the type list, and the receiver for a run.
+// Answers 1 when the run should go on, 0 for a finished true, -1 for false.
+int prologue(const char* help, const char* types, int32_t count, CScript* script, CScriptLine* call, int16_t op)
+{
+    switch (op) {
+    case SCRIPT_OP_HELP:
+        if (!help)
+            return -1;
+        scriptSetHelpText(help);
+        return 0;
+    case SCRIPT_OP_CHECK:
+        if (count < 0)
+            return 0;
+        return scriptCheckParams(types, call, count, script ? &script->classes : nullptr,
+                                 script ? script->compileVars : nullptr)
+                   ? 0
+                   : -1;
+    case SCRIPT_OP_RUN:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
+
+bool CScriptVarArray::appendFrom(CScriptParam* param)
+{
+    CScriptVar* element = addArrayElement();
+    if (!element || !param)
+        return false;
+    if (param->isFloat())
+        element->setFloatValue(param->getFloatValue());
+    else
+        element->setValue(param->getValue());
+    return true;
+}
+
+bool CScriptVarArray::cmdAdd(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue(nullptr, "*", 1, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setResult(0);
+    CScriptVarArray* array = arrayOf(receiver);
+    return array && array->appendFrom(call->getParam(0));
+}
+
+bool CScriptVarArray::cmdDelete(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue(nullptr, "*", 1, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array)
+        return false;
+    const int32_t index = call->getParam(0)->getValue();
+    if (!array->deleteArrayElement(index)) {
+        scriptRaise("out of boundaries-error: cannot access element %d...", index);
+        return false;
+    }
+    call->setResult(1);
+    return true;
+}
+
+bool CScriptVarArray::cmdSwap(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue(nullptr, "*,*", 2, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array)
+        return false;
+    const int32_t i = call->getParam(0)->getValue();
+    const int32_t j = call->getParam(1)->getValue();
+    CScriptVar* first = array->getArrayElement(i);
+    if (!first) {
+        scriptRaise("out of boundaries-error in parameter 0: cannot access element %d...", i);
+        return false;
+    }
+    CScriptVar* second = array->getArrayElement(j);
+    if (!second) {
+        scriptRaise("out of boundaries-error in parameter 1: cannot access element %d...", j);
+        return false;
+    }
+    // Float elements are exchanged as floats, so that they keep their fractions.
+    if (first->isFloat() || second->isFloat()) {
+        const float a = first->getFloatValue();
+        first->setFloatValue(second->getFloatValue());
+        second->setFloatValue(a);
+    } else {
+        CScriptVar* temp = array->doElementCreation();
+        if (!temp)
+            return false;
+        temp->setValue(second->getValue());
+        second->setValue(first->getValue());
+        first->setValue(temp->getValue());
+        temp->release();
+    }
+    call->setResult(1);
+    return true;
+}
+
+bool CScriptVarArray::cmdClear(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue(nullptr, nullptr, 0, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array)
+        return false;
+    array->clear();
+    call->setResult(0);
+    return true;
+}
+
+bool CScriptVarArray::cmdFill(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue("([expression,...])", nullptr, -1, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array)
+        return false;
+    array->clear();
+    for (int32_t i = 0; i < call->getParamCount(); ++i) {
+        if (!array->appendFrom(call->getParam(i)))
+            return false;
+    }
+    call->setResult(0);
+    return true;
+}
+
+bool CScriptVarArray::cmdAppend(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue(nullptr, "*", 1, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array)
+        return false;
+    CScriptVar* otherVar = call->getParam(0)->getVar();
+    CScriptVarArray* other = arrayOf(otherVar);
+    const CScriptClassRow* mine = array->classes ? array->classes->getClass(array->elementClass) : nullptr;
+    const CScriptClassRow* theirs =
+        (other && other->classes) ? other->classes->getClass(other->elementClass) : nullptr;
+    if (!other || mine != theirs) {
+        scriptRaise("array type mismatch: %s != %s...", array->getTypeName(),
+                    otherVar ? otherVar->getTypeName() : "");
+        return false;
+    }
+    const bool asFloat = other->size() > 0 && other->elements[0]->isFloat();
+    const int32_t n = other->size();  // appending an array to itself copies its old elements once
+    for (int32_t i = 0; i < n; ++i) {
+        CScriptVar* source = other->elements[i];
+        CScriptVar* element = array->addArrayElement();
+        if (!element)
+            return false;
+        if (asFloat)
+            element->setFloatValue(source->getFloatValue());
+        else
+            element->setValue(source->getValue());
+    }
+    call->setResult(0);
+    return true;
+}
+
+bool CScriptVarIntArray::cmdFind(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = prologue("(int)", "*", 1, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array)
+        return false;
+    const int32_t wanted = call->getParam(0)->getValue();
+    int32_t found = -1;
+    for (int32_t i = 0; i < array->size(); ++i) {
+        if (array->elementAt(i)->getValue() == wanted) {
+            found = i;
+            break;
+        }
+    }
+    call->setResult(found);
+    return true;
+}
+
+bool CScriptVarStringArray::cmdFind(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    if (op == SCRIPT_OP_CHECK) {
+        const int32_t count = call->getParamCount() >= 2 ? 2 : 1;
+        return scriptCheckParams(count == 2 ? "*,*" : "*", call, count, script ? &script->classes : nullptr,
+                                 script ? script->compileVars : nullptr);
+    }
+    const int state = prologue("(string[,bCaseSensitive = false])", nullptr, -1, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    CScriptVarArray* array = arrayOf(receiver);
+    if (!array || call->getParamCount() < 1)
+        return false;
+    const bool caseSensitive = call->getParamCount() >= 2 && call->getParam(1)->getValue() != 0;
+    const char* wanted = nullptr;
+    if (!scriptTextOfValue(call->getParam(0)->getValue(), &wanted))
+        return false;
+    int32_t found = -1;
+    for (int32_t i = 0; wanted && i < array->size(); ++i) {
+        const char* text = nullptr;
+        if (!scriptTextOfValue(array->elementAt(i)->getValue(), &text) || !text)
+            continue;
+        if (caseSensitive ? strcmp(text, wanted) == 0 : scriptNameEquals(text, wanted)) {
+            found = i;
+            break;
+        }
+    }
+    call->setResult(found);
+    return true;
+}
+
+}  // namespace zq

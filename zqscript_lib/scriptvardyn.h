@@ -1,0 +1,40 @@
+#pragma once
+// CScriptVarDyn: an instance of a class declared in script text. It owns one variable per member
+// of its class; its value is an object handle (see scripthandles.h).
+
+#include <vector>
+
+#include "zqscript_lib/scriptvar.h"
+
+namespace zq {
+
+class CScriptClasses;
+
+class CScriptVarDyn : public CScriptVar {
+public:
+    CScriptVarDyn(CScriptClasses* classes, CScriptClassRow* row);
+    ~CScriptVarDyn() override;
+
+    int32_t getValue() override;
+    // Copies another instance member by member.
+    bool setValue(int32_t value) override;
+    const char* getTypeName() override;
+    bool isDynamic() override { return true; }
+    bool setMemberValue(int32_t member, int32_t value) override;
+    int32_t getMemberValue(int32_t member) override;
+    bool setMemberFloatValue(int32_t member, float value) override;
+    float getMemberFloatValue(int32_t member) override;
+    CScriptVar* getMemberVar(int32_t member) override;
+
+    int32_t memberCount() const { return static_cast<int32_t>(members.size()); }
+
+    // The factory of every class declared in script text.
+    static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
+
+private:
+    std::vector<CScriptVar*> members;
+    CScriptClassRow* row;
+    uint32_t handle = 0;
+};
+
+}  // namespace zq

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zqscript_lib/scriptclasses.h"
+#include "zqscript_lib/scripterror.h"
+#include "zqscript_lib/scriptparam.h"
+#include "zqscript_lib/scriptvarblock.h"
+#include "zqscript_lib/scriptvarct.h"
+#include "zqscript_lib/scriptvardyn.h"
+#include "zqscript_lib/scriptvarfloat.h"
+#include "zqscript_lib/scriptvarint.h"
+#include "zqscript_lib/scriptvarref.h"
+#include "zqscript_lib/scriptvars.h"
+
+namespace zq {
+namespace {
+
+// An int variable that counts its destruction.
+class CountedVar : public CScriptVarInt {
+public:
+    explicit CountedVar(int* counter) : destroyed(counter) {}
+    ~CountedVar() override { ++*destroyed; }
+
+private:
+    int* destroyed;
+};
+
+CScriptVarBlock* marker(int32_t value = -1)
+{
+    auto* block = new CScriptVarBlock();
+    block->value = value;
+    return block;
+}
+
+TEST(ScriptVarRef, ReferenceKeepsReleasedVariableAlive)
+{
+    int destroyed = 0;
+    auto* var = new CountedVar(&destroyed);
+    auto* ref = new CScriptVarRef(var, -1);
+    EXPECT_EQ(var->refCount, 1);
+
+    var->release();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(var->varFlags & (CScriptVar::VF_ORPHANED | CScriptVar::VF_LOOSE),
+              CScriptVar::VF_ORPHANED | CScriptVar::VF_LOOSE);
+    ref->setValue(7);
+    EXPECT_EQ(ref->getValue(), 7);
+
+    ref->release();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ScriptVarRef, UnreferencedVariableIsDestroyedAtOnceAndRefsPointAtTheFinalTarget)
+{
+    int destroyed = 0;
+    (new CountedVar(&destroyed))->release();
+    EXPECT_EQ(destroyed, 1);
+
+    auto* var = new CountedVar(&destroyed);
+    auto* first = new CScriptVarRef(var, -1);
+    auto* second = new CScriptVarRef(first, -1);
+    EXPECT_EQ(second->getTarget(), var);
+    EXPECT_EQ(var->refCount, 2);
+    EXPECT_EQ(first->refCount, 0);
+    EXPECT_TRUE(second->isReference());
+    EXPECT_STREQ(second->getTypeName(), "int");
+    first->release();
+    second->release();
+    EXPECT_EQ(var->refCount, 0);
+    var->release();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(ScriptVarRef, MemberReferenceReadsAndWritesTheMember)
+{
+    CScriptClasses classes(nullptr);
+    classes.addClass("int", nullptr, CScriptVarInt::factory, 0);
+    classes.addClass("float", nullptr, CScriptVarFloat::factory, CScriptClassRow::CF_FLOAT);
+    classes.addClass("obj", nullptr, CScriptVarDyn::factory, CScriptClassRow::CF_SCRIPT);
+    CScriptClassRow* row = classes.getClass(classes.find("obj"));
+    row->ensureMembers().fillDeclared({"a", "b", "c", "d"}, {0, 0, 0, 1});
+    CScriptVar* object = classes.createVar(classes.find("obj"), "o");
+    ASSERT_NE(object, nullptr);
+
+    auto* ref = new CScriptVarRef(object, 3);
+    EXPECT_FALSE(ref->isFloat());
+    EXPECT_TRUE(ref->setValue(12));
+    EXPECT_EQ(ref->getValue(), 12);
+    EXPECT_FLOAT_EQ(object->getMemberVar(3)->getFloatValue(), 12.0f);
+    EXPECT_TRUE(ref->setFloatValue(2.75f));
+    EXPECT_EQ(object->getMemberValue(3), 2) << "a member reference truncates floats";
+    ref->release();
+    object->release();
+}
+
+TEST(ScriptVars, FindEncodesTopLevelPositions)
+{
+    CScriptVars stack;
+    stack.add("g", new CScriptVarInt(1), false);
+    stack.add("h", new CScriptVarInt(2), false);
+    stack.add("___blockbegin", marker(), false);
+    stack.add("local", new CScriptVarInt(3), false);
+
+    EXPECT_EQ(stack.find("G", false), 0 + CScriptVars::TOP_LEVEL);
+    EXPECT_EQ(stack.find("h", false), 1 + CScriptVars::TOP_LEVEL);
+    EXPECT_EQ(stack.find("LOCAL", false), 3);
+    EXPECT_EQ(stack.find("g", true), SCRIPT_NONE) << "the innermost search stops at the marker";
+    EXPECT_EQ(stack.find("nothing", false), SCRIPT_NONE);
+
+    const int32_t h = stack.find("h", false);
+    EXPECT_EQ(stack.varAt(h)->getValue(), 2);
+    EXPECT_STREQ(stack.nameAt(h), "h");
+    EXPECT_TRUE(stack.removeAt(h));
+    EXPECT_EQ(stack.find("local", false), 2);
+    EXPECT_EQ(stack.varAt(CScriptVars::TOP_LEVEL + 5), nullptr);
+    EXPECT_FALSE(stack.removeAt(-1));
+}
+
+TEST(ScriptVars, DuplicateNamesOnlyInOtherBlocks)
+{
+    CScriptVars stack;
+    EXPECT_TRUE(stack.add("x", new CScriptVarInt(), false));
+    auto* duplicate = new CScriptVarInt();
+    EXPECT_FALSE(stack.add("X", duplicate, false));
+    duplicate->release();
+    EXPECT_TRUE(stack.add("___blockbegin", marker(), false));
+    EXPECT_TRUE(stack.add("x", new CScriptVarInt(5), false));
+    EXPECT_EQ(stack.varAt(stack.find("x", false))->getValue(), 5) << "the topmost entry wins";
+}
+
+TEST(ScriptVars, NamesOfEveryLength)
+{
+    CScriptVars stack;
+    const std::string longName(40, 'n');
+    const std::string edge(22, 'e');
+    stack.add(longName.c_str(), new CScriptVarInt(1), false);
+    stack.add(edge.c_str(), new CScriptVarInt(2), false);
+    stack.add("", new CScriptVarInt(3), false);
+    stack.add("__funcblockbegin", marker(), false);
+    EXPECT_STREQ(stack.nameAt(0), longName.c_str());
+    EXPECT_STREQ(stack.nameAt(1), edge.c_str());
+    EXPECT_STREQ(stack.nameAt(2), "");
+    EXPECT_STREQ(stack.nameAt(3), "__funcblockbegin");
+    EXPECT_EQ(stack.varAt(stack.find(std::string(40, 'N').c_str(), false))->getValue(), 1);
+    EXPECT_TRUE(stack.remove(longName.c_str()));
+    EXPECT_STREQ(stack.nameAt(0), edge.c_str());
+}
+
+TEST(ScriptVars, PopBlockRemovesDownToTheMarker)
+{
+    int destroyed = 0;
+    CScriptVars stack;
+    stack.add("g", new CountedVar(&destroyed), false);
+    auto* loop = marker(17);
+    loop->varFlags |= CScriptVar::VF_BLOCK_LOOP;
+    stack.add("___blockbegin", loop, false);
+    stack.add("a", new CountedVar(&destroyed), false);
+    stack.add("__funcblockbegin", marker(40), false);
+    stack.add("b", new CountedVar(&destroyed), false);
+
+    EXPECT_EQ(stack.innermostFunctionBlock(), stack.innermostBlock());
+    EXPECT_FALSE(stack.innermostIsLoop());
+    EXPECT_EQ(stack.popBlock(), 40);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(stack.innermostIsLoop());
+    EXPECT_EQ(stack.innermostFunctionBlock(), nullptr);
+    EXPECT_EQ(stack.popBlock(), 17);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.popBlock(), -1) << "no marker: the stack is emptied";
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST(ScriptVars, ClearReleasesReferencesBeforeTheirTargets)
+{
+    int destroyed = 0;
+    auto* var = new CountedVar(&destroyed);
+    {
+        CScriptVars stack;
+        stack.add("v", var, false);
+        stack.add("r", new CScriptVarRef(var, -1), false);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ScriptVarTypes, Conversions)
+{
+    CScriptVarInt i;
+    EXPECT_TRUE(i.setFloatValue(-2.9f));
+    EXPECT_EQ(i.getValue(), -2);
+    EXPECT_FLOAT_EQ(i.getFloatValue(), -2.0f);
+    CScriptVarFloat f;
+    EXPECT_TRUE(f.isFloat());
+    f.setFloatValue(3.99f);
+    EXPECT_EQ(f.getValue(), 3);
+    f.setFloatValue(1e20f);
+    EXPECT_EQ(f.getValue(), INT32_MAX) << "out-of-range floats saturate";
+    f.setValue(7);
+    EXPECT_FLOAT_EQ(f.getFloatValue(), 7.0f);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+std::string g_reports;
+
+void recordReport(const char* source, int, const char* method)
+{
+    g_reports += source;
+    g_reports += ':';
+    g_reports += method;
+    g_reports += ';';
+}
+
+TEST(ScriptVarCT, ValueAccessIsReportedAndClassQueriesAnswer)
+{
+    CScriptClassRow row;
+    row.name = "array.int";
+    row.classFlags = CScriptClassRow::CF_ARRAY;
+    row.elementClass = 0;
+    auto* placeholder = new CScriptVarCT(&row, 12, false);
+    CScriptVarCT marker(&row, 2, true);
+
+    g_reports.clear();
+    setScriptAssertHandler(recordReport);
+    EXPECT_EQ(placeholder->getValue(), 0);
+    EXPECT_EQ(placeholder->getMemberVar(0), nullptr);
+    EXPECT_STREQ(placeholder->getTypeName(), "array.int");
+    EXPECT_TRUE(placeholder->isArray());
+    EXPECT_EQ(placeholder->getElementClass(), 0);
+    EXPECT_EQ(placeholder->getClassIndex(), 12);
+    EXPECT_STREQ(marker.getTypeName(), "block");
+    CScriptParamValue value(1);
+    EXPECT_EQ(value.cv_getLong(), 0);
+    setScriptAssertHandler(nullptr);
+    EXPECT_EQ(g_reports,
+              "scriptvarct:CScriptVarCT::getValue;scriptvarct:CScriptVarCT::getMemberVar;"
+              "zqscript_lib\\ScriptParam:CScriptParam::cv_getLong;");
+    placeholder->release();
+}
+
+}  // namespace
+}  // namespace zq
