@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "gfx/pipearena.h"
+#include "zqgen_lib/fastmem.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/exception.h"
@@ -198,7 +198,7 @@ void CGfxEngine::sceneFlush() {
 // The render pipe
 
 CGfxPipeCmd* CGfxEngine::record(int16_t opcode) {
-  if (!m_pArena) m_pArena = std::make_unique<CPipeArena>();
+  if (!m_pArena) m_pArena = std::make_unique<CFastMem>();
   auto* cmd = new (m_pArena->alloc(sizeof(CGfxPipeCmd))) CGfxPipeCmd();
   cmd->sOpcode = opcode;
   m_pipe.push_back(cmd);
@@ -209,7 +209,7 @@ void CGfxEngine::beginPipe() {
   if (m_flags & GFXF_RECORDING) errorBox("beginPipe() called twice.");
   m_flags &= ~GFXF_RECORDING;
   clearPipe();
-  if (!m_pArena) m_pArena = std::make_unique<CPipeArena>();
+  if (!m_pArena) m_pArena = std::make_unique<CFastMem>();
   pushViewport(m_viewX, m_viewY, m_viewW, m_viewH, 0);
   m_flags |= GFXF_RECORDING;
 }

@@ -19,7 +19,7 @@
 
 namespace zq {
 
-class CPipeArena;
+class CFastMem;
 class CFont;
 class CMemRectBuffer;
 struct PUREGFX;
@@ -234,7 +234,7 @@ protected:
   std::vector<CGfxPipeCmd*> m_pipe;
   std::vector<uint32_t> m_stateStack;
   float m_pivotX = 0, m_pivotY = 0;
-  std::unique_ptr<CPipeArena> m_pArena;
+  std::unique_ptr<CFastMem> m_pArena;
   const void* m_pLevelData = nullptr;
   const void* m_pTileTable = nullptr;
   const TextureRef* m_pBoundTexture = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/displaymodes.h"
+#include "gfx/displaymodeenumerator.h"
 
 namespace zq {
 namespace {
