@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zqgen_lib/fastmem.h"
+#include "gfx/puregfx.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/exception.h"
@@ -144,6 +145,15 @@ float CGfxEngine::popStateF() { return CGfxPipeCmd::asFloat(static_cast<uint32_t
 bool CGfxEngine::isRectVisible(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
   if (m_flags & GFXF_EXECUTING) return true;
   return x1 - 20 <= m_viewR && y1 - 20 <= m_viewB && x2 + 20 >= m_viewX && y2 + 20 >= m_viewY;
+}
+
+bool CGfxEngine::isPureGfxVisible(const PUREGFX* sprite, int32_t x, int32_t y) const {
+  if (m_flags & GFXF_EXECUTING) return true;
+  if (!sprite) return false;
+  const int32_t left = x + sprite->sOffX - 20;
+  const int32_t top = y + sprite->sOffY - 20;
+  return left <= m_viewR && top <= m_viewB && left + sprite->sWidth + 40 > m_viewX &&
+         top + sprite->sHeight + 40 > m_viewY;
 }
 
 bool CGfxEngine::dynvc_discard(int16_t pool) {
@@ -317,7 +327,9 @@ bool CGfxEngine::executeCommand(const CGfxPipeCmd* cmd) {
       break;
     case GFXOP_PUSHPUREGFXEFFECT: pushPureGfxEffect(static_cast<uint32_t>(cmd->lParamA), cmd->pParamB); break;
     case GFXOP_POPPUREGFXEFFECT: popPureGfxEffect(); break;
-    case GFXOP_DRAWRECT: drawRect(cmd->sX, cmd->sY, cmd->sX + cmd->sW - 1, cmd->sY + cmd->sH - 1); break;
+    case GFXOP_DRAWRECT:
+      drawRect(C::asPtr<const PUREGFX>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sX + cmd->sW - 1, cmd->sY + cmd->sH - 1);
+      break;
     case GFXOP_DRAWFRAME:
       drawFrame(cmd->sX, cmd->sY, cmd->sX + cmd->sW - 1, cmd->sY + cmd->sH - 1, C::asInt(cmd->lParamA));
       break;
