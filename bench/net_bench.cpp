@@ -172,11 +172,14 @@ void BM_Enet(benchmark::State& state)
         ENetPeer* peer = enet_host_connect(client, &to, 1, 0);
 
         std::atomic<bool> stop{false};
+        std::atomic<bool> disconnected{false};
         std::thread receiver([&] {
             ENetEvent event;
             while (!stop.load()) {
                 if (enet_host_service(server, &event, 1) <= 0)
                     continue;
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                    disconnected = true;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     uint32_t seq = 0;
                     std::memcpy(&seq, event.packet->data, 4);
@@ -202,7 +205,8 @@ void BM_Enet(benchmark::State& state)
                 enet_peer_send(peer, 0, packet);
                 ++sent;
             }
-            enet_host_service(client, &event, 1);
+            if (enet_host_service(client, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)
+                disconnected = true;
         }
         const int64_t elapsed = platform::perfCounter() - start;
         stop = true;
@@ -211,6 +215,7 @@ void BM_Enet(benchmark::State& state)
         enet_host_destroy(client);
         enet_host_destroy(server);
         tally.report(state, elapsed);
+        state.counters["disconnected"] = disconnected ? 1 : 0;
     }
     enet_deinitialize();
 }

@@ -952,6 +952,7 @@ void _udp::client_join(const PeerAddress& server, uint8_t serviceId)
         fresh.serviceId = serviceId;
         fresh.server = server;
         fresh.state = USS_CLIENT_JOINING;
+        fresh.lastHeard = now();
         sendJoin(server, serviceId);
         return;
     }
