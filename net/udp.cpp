@@ -115,8 +115,7 @@ int _udp::start(uint16_t port)
 {
     shutdown();
     _lock lock(kLockUdp);
-    if (!m_options.post)
-        prepareServicePosts();
+    prepareServicePosts();
     m_socket = _inet::udp_createSocket(m_sockets);
     if (m_socket == 0) {
         logError("%s", _inet::getLastError());
