@@ -114,8 +114,9 @@ uint32_t _udp::localIp() const
 int _udp::start(uint16_t port)
 {
     shutdown();
-    _lock lock(kLockUdp);
+    // Before the layer lock: the bus lock comes first in the lock order.
     prepareServicePosts();
+    _lock lock(kLockUdp);
     m_socket = _inet::udp_createSocket(m_sockets);
     if (m_socket == 0) {
         logError("%s", _inet::getLastError());
