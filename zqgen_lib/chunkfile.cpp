@@ -1,5 +1,7 @@
 #include "zqgen_lib/chunkfile.h"
 
+#include "zqgen_lib/littleendian.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -9,19 +11,6 @@
 namespace zq {
 
 namespace {
-
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 bool equalsNoCase(const char* a, const char* b)
 {
@@ -58,26 +47,26 @@ const char* fileModeOf(int16_t mode)
 
 void CChunkHeader::encode(uint8_t* out) const
 {
-    put32(out + 0, uint32_t(ownOffset));
-    put32(out + 4, uint32_t(firstChild));
-    put32(out + 8, uint32_t(next));
-    put32(out + 12, uint32_t(prev));
-    put32(out + 16, uint32_t(parent));
-    put32(out + 20, uint32_t(dataSize));
-    put32(out + 24, uint32_t(dataOffset));
+    putLE32(out + 0, uint32_t(ownOffset));
+    putLE32(out + 4, uint32_t(firstChild));
+    putLE32(out + 8, uint32_t(next));
+    putLE32(out + 12, uint32_t(prev));
+    putLE32(out + 16, uint32_t(parent));
+    putLE32(out + 20, uint32_t(dataSize));
+    putLE32(out + 24, uint32_t(dataOffset));
     std::memcpy(out + 28, name, size_t(kNameSize));
 }
 
 CChunkHeader CChunkHeader::decode(const uint8_t* in)
 {
     CChunkHeader h;
-    h.ownOffset = int32_t(get32(in + 0));
-    h.firstChild = int32_t(get32(in + 4));
-    h.next = int32_t(get32(in + 8));
-    h.prev = int32_t(get32(in + 12));
-    h.parent = int32_t(get32(in + 16));
-    h.dataSize = int32_t(get32(in + 20));
-    h.dataOffset = int32_t(get32(in + 24));
+    h.ownOffset = int32_t(getLE32(in + 0));
+    h.firstChild = int32_t(getLE32(in + 4));
+    h.next = int32_t(getLE32(in + 8));
+    h.prev = int32_t(getLE32(in + 12));
+    h.parent = int32_t(getLE32(in + 16));
+    h.dataSize = int32_t(getLE32(in + 20));
+    h.dataOffset = int32_t(getLE32(in + 24));
     std::memcpy(h.name, in + 28, size_t(kNameSize));
     h.name[kNameSize - 1] = 0;
     return h;
@@ -622,7 +611,7 @@ bool CChunkFile::readChunkULong(uint32_t& value)
 {
     uint8_t b[4] = {};
     const bool ok = readChunkData(4, b);
-    value = get32(b);
+    value = getLE32(b);
     return ok;
 }
 
@@ -638,7 +627,7 @@ bool CChunkFile::readChunkUShort(uint16_t& value)
 {
     uint8_t b[2] = {};
     const bool ok = readChunkData(2, b);
-    value = uint16_t(b[0] | (b[1] << 8));
+    value = getLE16(b);
     return ok;
 }
 
@@ -675,7 +664,7 @@ bool CChunkFile::readChunkFloat(float& value)
 bool CChunkFile::writeChunkULong(uint32_t value)
 {
     uint8_t b[4];
-    put32(b, value);
+    putLE32(b, value);
     return writeChunkData(b, 4);
 }
 
@@ -686,7 +675,8 @@ bool CChunkFile::writeChunkLong(int32_t value)
 
 bool CChunkFile::writeChunkUShort(uint16_t value)
 {
-    const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t b[2];
+    putLE16(b, value);
     return writeChunkData(b, 2);
 }
 

@@ -1,6 +1,7 @@
 #include "zqgen_lib/file.h"
 
 #include "platform/files.h"
+#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/serialbuffer.h"
 
 #include <algorithm>
@@ -12,20 +13,6 @@
 namespace zq {
 
 namespace {
-
-void putLE(uint8_t* p, uint32_t v, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t getLE(const uint8_t* p, int32_t n)
-{
-    uint32_t v = 0;
-    for (int32_t i = 0; i < n; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
 
 bool modeIsText(const char* mode)
 {
@@ -103,7 +90,7 @@ bool _file::readULong(uint32_t& value)
 {
     uint8_t b[4];
     const bool ok = readValue(b, 4);
-    value = getLE(b, 4);
+    value = getLE32(b);
     return ok;
 }
 
@@ -119,7 +106,7 @@ bool _file::readUShort(uint16_t& value)
 {
     uint8_t b[2];
     const bool ok = readValue(b, 2);
-    value = uint16_t(getLE(b, 2));
+    value = getLE16(b);
     return ok;
 }
 
@@ -155,7 +142,7 @@ bool _file::readFloat(float& value)
 bool _file::writeULong(uint32_t value)
 {
     uint8_t b[4];
-    putLE(b, value, 4);
+    putLE32(b, value);
     return writeValue(b, 4);
 }
 
@@ -167,7 +154,7 @@ bool _file::writeLong(int32_t value)
 bool _file::writeUShort(uint16_t value)
 {
     uint8_t b[2];
-    putLE(b, value, 2);
+    putLE16(b, value);
     return writeValue(b, 2);
 }
 
