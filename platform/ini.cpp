@@ -1,8 +1,7 @@
 #include "platform/ini.h"
 
 #include "platform/path.h"
-
-#include <strings.h>
+#include "platform/textcase.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,11 +59,6 @@ std::string trim(const std::string& s)
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
         --e;
     return s.substr(b, e - b);
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 // The section name of a "[name]" line, or nothing.

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/textcase.h"
 #include "platform/userfolders.h"
 
 #include <sys/stat.h>
@@ -16,22 +17,6 @@ namespace zq::platform {
 namespace {
 
 constexpr const char* kFileName = "registry.cfg";
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool hasLineBreak(std::string_view text)
 {

@@ -1,6 +1,7 @@
 #include "zqgen_lib/chunkfile.h"
 
 #include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/texthelpers.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,22 +12,6 @@
 namespace zq {
 
 namespace {
-
-bool equalsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char ca = *a;
-        char cb = *b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = char(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 const char* fileModeOf(int16_t mode)
 {
