@@ -592,97 +592,91 @@ bool CChunkFile::writeChunkData(const void* buffer, int32_t n)
     return seekRaw(dataEnd + n) && ok;
 }
 
+template <typename T>
+bool CChunkFile::readChunkLE(T& value)
+{
+    uint8_t bytes[sizeof(T)] = {};
+    const bool ok = readChunkData(int32_t(sizeof(T)), bytes);
+    value = fromLE<T>(bytes);
+    return ok;
+}
+
+template <typename T>
+bool CChunkFile::writeChunkLE(T value)
+{
+    uint8_t bytes[sizeof(T)];
+    toLE(bytes, value);
+    return writeChunkData(bytes, int32_t(sizeof(T)));
+}
+
 bool CChunkFile::readChunkULong(uint32_t& value)
 {
-    uint8_t b[4] = {};
-    const bool ok = readChunkData(4, b);
-    value = getLE32(b);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkLong(int32_t& value)
 {
-    uint32_t v = 0;
-    const bool ok = readChunkULong(v);
-    value = int32_t(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkUShort(uint16_t& value)
 {
-    uint8_t b[2] = {};
-    const bool ok = readChunkData(2, b);
-    value = getLE16(b);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkShort(int16_t& value)
 {
-    uint16_t v = 0;
-    const bool ok = readChunkUShort(v);
-    value = int16_t(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkUChar(uint8_t& value)
 {
-    value = 0;
-    return readChunkData(1, &value);
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkChar(int8_t& value)
 {
-    uint8_t v = 0;
-    const bool ok = readChunkUChar(v);
-    value = int8_t(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkFloat(float& value)
 {
-    uint32_t v = 0;
-    const bool ok = readChunkULong(v);
-    value = std::bit_cast<float>(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::writeChunkULong(uint32_t value)
 {
-    uint8_t b[4];
-    putLE32(b, value);
-    return writeChunkData(b, 4);
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkLong(int32_t value)
 {
-    return writeChunkULong(uint32_t(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkUShort(uint16_t value)
 {
-    uint8_t b[2];
-    putLE16(b, value);
-    return writeChunkData(b, 2);
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkShort(int16_t value)
 {
-    return writeChunkUShort(uint16_t(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkUChar(uint8_t value)
 {
-    return writeChunkData(&value, 1);
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkChar(int8_t value)
 {
-    return writeChunkUChar(uint8_t(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkFloat(float value)
 {
-    return writeChunkULong(std::bit_cast<uint32_t>(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkText(const char* text, int32_t n)

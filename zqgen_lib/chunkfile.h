@@ -167,6 +167,11 @@ private:
     // Siblings from the current chunk to the last one; -1 when the chain is damaged.
     int32_t countToLast();
     bool nameIs(const char* name) const;
+    // One value of the current chunk's data in the byte order of the file.
+    template <typename T>
+    bool readChunkLE(T& value);
+    template <typename T>
+    bool writeChunkLE(T value);
     void discardCreated();
 
     CChunkHeader m_header;
