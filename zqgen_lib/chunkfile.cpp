@@ -342,26 +342,25 @@ bool CChunkFile::gotoPrevChunk()
     return gotoLink(m_valid ? m_header.prev : 0, "gotoPrevChunk");
 }
 
-bool CChunkFile::gotoFirstChunk()
+bool CChunkFile::gotoEndOfChain(int32_t CChunkHeader::*link, const char* operation)
 {
-    if (!requireOpen("gotoFirstChunk") || !m_valid)
+    if (!requireOpen(operation) || !m_valid)
         return false;
-    for (int64_t steps = maxChunks(); m_header.prev != 0; --steps) {
-        if (steps <= 0 || !gotoPrevChunk())
+    for (int64_t steps = maxChunks(); m_header.*link != 0; --steps) {
+        if (steps <= 0 || !gotoLink(m_header.*link, operation))
             return false;
     }
     return true;
 }
 
+bool CChunkFile::gotoFirstChunk()
+{
+    return gotoEndOfChain(&CChunkHeader::prev, "gotoFirstChunk");
+}
+
 bool CChunkFile::gotoLastChunk()
 {
-    if (!requireOpen("gotoLastChunk") || !m_valid)
-        return false;
-    for (int64_t steps = maxChunks(); m_header.next != 0; --steps) {
-        if (steps <= 0 || !gotoNextChunk())
-            return false;
-    }
-    return true;
+    return gotoEndOfChain(&CChunkHeader::next, "gotoLastChunk");
 }
 
 int32_t CChunkFile::getChunkPos()
