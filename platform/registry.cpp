@@ -1,10 +1,10 @@
 #include "platform/registry.h"
 
+#include "platform/files.h"
 #include "platform/textcase.h"
 #include "platform/userfolders.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -91,24 +91,10 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
     if (!makeFolders(path))
         return false;
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& line : lines)
-            out << line << '\n';
-        out.flush();
-        if (!out) {
-            unlink(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    return replaceFileContents(path, text);
 }
 
 std::mutex g_storeMutex;

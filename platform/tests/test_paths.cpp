@@ -179,6 +179,20 @@ TEST_F(TempTree, ReplacingFileLeavesOldOrNewNeverHalf)
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
 
+TEST_F(TempTree, ReplacingContentsKeepsTheTargetsPermissions)
+{
+    write("private.cfg", "old text");
+    fs::permissions(root + "/private.cfg", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(replaceFileContents(root + "/private.cfg", std::string_view("new\0bytes", 9)));
+    EXPECT_EQ(read(root + "/private.cfg"), std::string("new\0bytes", 9));
+    EXPECT_EQ(fs::status(root + "/private.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(replaceFileContents(root + "/empty.cfg", ""));
+    EXPECT_EQ(read(root + "/empty.cfg"), "");
+    EXPECT_FALSE(replaceFileContents(root + "/missing/x.cfg", "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
 TEST_F(TempTree, InfoAttributesAndCopies)
 {
     write(".hidden", "abc");
