@@ -28,11 +28,13 @@ public:
             std::filesystem::current_path(m_previous, ignored);
         if (m_path.empty())
             return;
-        // Entries a test made read-only must become writable again before they can go.
+        // Entries a test made read-only (the folder itself too) must become writable again
+        // before they can go.
         namespace fs = std::filesystem;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
         for (auto it = fs::recursive_directory_iterator(m_path, ignored); it != fs::recursive_directory_iterator();
              it.increment(ignored)) {
-            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
                             ignored);
         }
         fs::remove_all(m_path, ignored);

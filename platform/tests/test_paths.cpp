@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/path.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,8 @@ class TempTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string templ = (fs::temp_directory_path() / "zqpathsXXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        root = templ;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
+        ASSERT_FALSE(m_temp.path().empty());
+        root = m_temp.path();
     }
     void write(const std::string& rel, const std::string& content)
     {
@@ -38,6 +32,7 @@ protected:
         std::ifstream in(linuxPath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    zq::platform::test::TempFolder m_temp;
     std::string root;
 };
 
