@@ -192,6 +192,22 @@ void _message::postText(int16_t type, const char* text)
     queue(type, std::move(payload));
 }
 
+void _message::setKeyOffset(int16_t type, int16_t offset)
+{
+    if (!isValidType(type))
+        return;
+    _lock lock(lockId(type));
+    m_types[static_cast<size_t>(type)].keyOffset = offset;
+}
+
+int16_t _message::getKeyOffset(int16_t type)
+{
+    if (!isValidType(type))
+        return 0;
+    _lock lock(lockId(type));
+    return m_types[static_cast<size_t>(type)].keyOffset;
+}
+
 void _message::postKeyed(const void* bytes, int32_t length)
 {
     if (!isAlive())
@@ -239,10 +255,12 @@ void _message::dispatchAll(int16_t type)
 bool _message::dispatchKey(uint8_t key)
 {
     _lock lock(lockId(kKeyedType));
+    const TypeEntry& entry = m_types[kKeyedType];
     auto& queued = m_types[kKeyedType].queue;
     for (auto it = queued.begin(); it != queued.end(); ++it) {
+        // The key byte sits at the type's key offset (10 in the UDP layer's packets).
         const _datastream& candidate = **it;
-        if (candidate.getSize() < 1 || candidate.getData()[0] != key)
+        if (candidate.getSize() <= entry.keyOffset || keyOf(entry, candidate) != key)
             continue;
         std::unique_ptr<_datastream> payload = std::move(*it);
         queued.erase(it);

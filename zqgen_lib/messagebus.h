@@ -90,6 +90,11 @@ public:
     bool isPosted(const void* bytes, int32_t length);
     bool unpostAll(const void* bytes, int32_t length);
 
+    // The position of the key byte inside the payloads of a type (0 at first); the UDP layer
+    // sets 10 on type 100 when it starts, where its packets carry the service id.
+    void setKeyOffset(int16_t type, int16_t offset);
+    int16_t getKeyOffset(int16_t type);
+
     // Number of payloads queued on the type (0 for an invalid type).
     int32_t queuedCount(int16_t type);
 

@@ -23,6 +23,11 @@ CScriptThread::~CScriptThread()
     vars.clear();
     if (s_current == this)
         s_current = nullptr;
+    // A saved current thread that goes away is restored as none.
+    for (CScriptThread*& saved : g_savedCurrent) {
+        if (saved == this)
+            saved = nullptr;
+    }
 }
 
 void CScriptThread::pushCurrent(CScriptThread* thread)

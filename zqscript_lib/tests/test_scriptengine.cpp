@@ -288,3 +288,29 @@ TEST(ScriptRegistration, RelinkFollowsTheClassName)
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(ScriptThreadCurrent, SavedThreadsAreRestoredAndForgottenWhenDestroyed)
+{
+    CScript script;
+    CScriptThread* outer = script.threads.create("outer");
+    CScriptThread* inner = script.threads.create("inner");
+    CScriptThread::setCurrent(outer);
+    CScriptThread::pushCurrent(inner);
+    EXPECT_EQ(CScriptThread::current(), inner);
+    CScriptThread::popCurrent();
+    EXPECT_EQ(CScriptThread::current(), outer);
+
+    CScriptThread::pushCurrent(inner);
+    script.threads.clear();
+    EXPECT_EQ(CScriptThread::current(), nullptr);
+    CScriptThread::popCurrent();
+    EXPECT_EQ(CScriptThread::current(), nullptr) << "the destroyed outer thread is not restored";
+    CScriptThread::popCurrent();
+    EXPECT_EQ(CScriptThread::current(), nullptr);
+}
+
+}  // namespace
+}  // namespace zq

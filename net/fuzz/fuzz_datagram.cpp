@@ -1,0 +1,97 @@
+// libFuzzer target for the datagram decoder of the UDP layer: every input is a run of datagrams
+// handed to a fresh layer that serves two services and has joined one remote server, with clock
+// steps and periodic passes in between. Nothing touches a real socket.
+//
+// Input: records of [u8 op][u8 length][length bytes]; op bit 0 picks the sender (a client of
+// ours or the server we joined), bit 1 runs a periodic pass first, bits 2-7 move the clock on.
+
+#include "net/datagram.h"
+#include "net/udp.h"
+#include "net/udpprotocol.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/log.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace zq;
+
+namespace {
+
+class NullSockets final : public platform::UdpSockets {
+public:
+    platform::SocketHandle open(int&) override { return 7; }
+    bool setNonBlocking(platform::SocketHandle, int&) override { return true; }
+    bool setBroadcast(platform::SocketHandle, int&) override { return true; }
+    bool bind(platform::SocketHandle, uint16_t, int&) override { return true; }
+    uint16_t localPort(platform::SocketHandle) override { return 4000; }
+    void close(platform::SocketHandle) override {}
+    int recvFrom(platform::SocketHandle, uint8_t*, size_t, platform::SockAddr4&, bool&, int&) override
+    {
+        return platform::kSockWouldBlock;
+    }
+    bool waitReadable(platform::SocketHandle, uint32_t) override { return false; }
+    int sendTo(platform::SocketHandle, const platform::SockAddr4&, const uint8_t*, size_t length, int&) override
+    {
+        return int(length);
+    }
+};
+
+void quiet(const char*) {}
+
+const PeerAddress kClient{0x7F000001, 5000};
+const PeerAddress kServer{0x7F000001, 6000};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool once = [] {
+        setLogOutputHook(&quiet);
+        setSeverityLogHook(&quiet);
+        return true;
+    }();
+    (void)once;
+
+    static NullSockets sockets;
+    int32_t clock = 100000;
+    _udp::Options options;
+    options.sockets = &sockets;
+    options.clock = [&clock] { return clock; };
+    options.post = [](const uint8_t*, size_t) {};
+    options.receiveThread = false;
+    options.localIp = 0x7F000001;
+    _udp layer(options);
+    layer.start(4000);
+    layer.server_add(UDP_SERVICE_GAME);
+    layer.server_setAccept(UDP_SERVICE_GAME, true);
+    layer.server_add(UDP_SERVICE_FILE);
+    layer.server_setAccept(UDP_SERVICE_FILE, true);
+    // A client of ours, and a joined connection to a remote server.
+    DatagramWriter join;
+    join.u8(UDP_SERVICE_GAME).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
+    layer.receiveDatagram(kClient, join.data(), join.size());
+    layer.client_join(kServer, UDP_SERVICE_GAME);
+    DatagramWriter ok;
+    ok.u8(UDP_SERVICE_GAME).u16(ZQP_S_JOINOK).u32(0);
+    layer.receiveDatagram(kServer, ok.data(), ok.size());
+    for (uint8_t i = 0; i < 20; ++i) {
+        layer.server_send(UDP_SERVICE_GAME, 0xE830, &i, 1);
+        layer.client_send(kServer, UDP_SERVICE_GAME, 0xE030, &i, 1);
+    }
+
+    size_t pos = 0;
+    while (pos + 2 <= size) {
+        const uint8_t op = data[pos];
+        const size_t length = data[pos + 1];
+        pos += 2;
+        const size_t take = length < size - pos ? length : size - pos;
+        clock += int32_t(op >> 2) * 100;
+        if (op & 2)
+            layer.pump();
+        layer.receiveDatagram(op & 1 ? kServer : kClient, data + pos, take);
+        pos += take;
+    }
+    layer.pump();
+    return 0;
+}

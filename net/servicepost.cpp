@@ -1,0 +1,18 @@
+#include "net/servicepost.h"
+
+#include "net/servicepacket.h"
+#include "zqgen_lib/messagebus.h"
+
+namespace zq {
+
+void prepareServicePosts()
+{
+    _message::getInstance().setKeyOffset(ServicePacket::kMessageType, ServicePacket::kKeyOffset);
+}
+
+void postServicePacket(const uint8_t* bytes, size_t length)
+{
+    _message::getInstance().postKeyed(bytes, int32_t(length));
+}
+
+}  // namespace zq

@@ -1,0 +1,417 @@
+#include "udpharness.h"
+
+#include "net/udpprotocol.h"
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+constexpr uint8_t kGame = UDP_SERVICE_GAME;
+
+struct Pair : UdpHarness {
+    Node& server = addNode();
+    Node& client = addNode();
+
+    Pair()
+    {
+        server.layer->server_add(kGame);
+        server.layer->server_setAccept(kGame, true);
+    }
+
+    void join()
+    {
+        client.layer->client_join(server.address, kGame);
+        settle();
+        ASSERT_EQ(client.layer->client_getState(server.address, kGame), USS_CLIENT_JOINED);
+    }
+    uint16_t state() { return client.layer->client_getState(server.address, kGame); }
+};
+
+}  // namespace
+
+TEST(UdpConnection, JoinAcceptedIsPostedOnBothSides)
+{
+    Pair p;
+    p.join();
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    const auto joins = p.server.postsOfType(ZQP_C_JOIN);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].sender(), p.client.address);
+    EXPECT_EQ(joins[0].reference(), p.server.layer->reference());
+    EXPECT_EQ(_udp::fromReference(joins[0].reference()), p.server.layer.get());
+    EXPECT_EQ(joins[0].read32(13), kLoopback);  // the client's local address
+    ASSERT_EQ(p.client.postsOfType(ZQP_S_JOINOK).size(), 1u);
+    // The join carries the client's local address and port, little-endian.
+    const auto sentJoin = p.sentOfType(ZQP_C_JOIN).at(0).bytes;
+    const uint16_t port = p.client.address.port;
+    EXPECT_EQ(sentJoin, (std::vector<uint8_t>{kGame, 0x00, 0xF0, 0x01, 0x00, 0x00, 0x7F, uint8_t(port), uint8_t(port >> 8)}));
+}
+
+TEST(UdpConnection, JoinRejectedWhenNotAcceptingOrClosing)
+{
+    Pair p;
+    p.server.layer->server_setAccept(kGame, false);
+    p.client.layer->client_join(p.server.address, kGame);
+    p.settle();
+    EXPECT_EQ(p.state(), USS_CLIENT_REJECTED);
+    EXPECT_EQ(p.client.postsOfType(ZQP_S_REJECTJOIN).size(), 1u);
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 0u);
+    // Rejected stays rejected until the next join request.
+    p.advance(3000, 100);
+    EXPECT_EQ(p.state(), USS_CLIENT_REJECTED);
+    p.server.layer->server_setAccept(kGame, true);
+    p.client.layer->client_join(p.server.address, kGame);
+    p.settle();
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINED);
+}
+
+TEST(UdpConnection, JoinToAnUnservedServiceIsPostedButNotAnswered)
+{
+    Pair p;
+    p.client.layer->client_join(p.server.address, 42);
+    p.settle();
+    EXPECT_EQ(p.client.layer->client_getState(p.server.address, 42), USS_CLIENT_JOINING);
+    ASSERT_EQ(p.server.postsOfType(ZQP_C_JOIN).size(), 1u);
+    EXPECT_EQ(p.server.posts[0].serviceId(), 42);
+    EXPECT_TRUE(p.sentOfType(ZQP_S_JOINOK).empty());
+    EXPECT_TRUE(p.sentOfType(ZQP_S_REJECTJOIN).empty());
+}
+
+TEST(UdpConnection, SecondJoinIsAnsweredAgainAndIgnoredByTheJoinedClient)
+{
+    Pair p;
+    p.join();
+    LogCapture log;
+    const auto join = datagram(kGame, ZQP_C_JOIN, {kLoopback});
+    std::vector<uint8_t> full = join;
+    full.push_back(0);
+    full.push_back(0);
+    EXPECT_EQ(p.client.layer->sendRaw(p.server.address, full.data(), full.size()), 0);
+    p.settle();
+    EXPECT_EQ(p.sentOfType(ZQP_S_JOINOK).size(), 2u);
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINED);
+    EXPECT_TRUE(log.contains(" but REJECTING due status != USS_CLIENT_JOINING\n"));
+}
+
+TEST(UdpConnection, LostJoinIsRepeatedEvery500MsAndNeverTimesOut)
+{
+    Pair p;
+    p.drop = [](const SentDatagram& d) { return d.type() == ZQP_C_JOIN; };
+    p.client.layer->client_join(p.server.address, kGame);
+    p.advance(30000, 50);
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINING);
+    const size_t joins = p.sentOfType(ZQP_C_JOIN).size();
+    EXPECT_GE(joins, 60u);
+    EXPECT_LE(joins, 62u);
+    p.drop = nullptr;
+    p.advance(500, 50);
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINED);
+}
+
+TEST(UdpConnection, JoinOkRestartsNumberingAtTheServersCounter)
+{
+    Pair p;
+    // Packages sent before the join take numbers, with or without clients.
+    for (uint8_t i = 0; i < 5; ++i)
+        p.server.layer->server_send(kGame, 0xE830, &i, 1);
+    p.join();
+    p.advance(3000, 100);
+    EXPECT_TRUE(p.sentOfType(ZQP_C_RESEND).empty());
+    const uint8_t v = 9;
+    p.server.layer->server_send(kGame, 0xE830, &v, 1);
+    p.settle();
+    const auto got = p.client.postsOfType(0xE830);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].number(), 5u);
+}
+
+TEST(UdpConnection, KeepAliveHoldsTheConnectionAndSilenceTimesOutAfter12000Ms)
+{
+    Pair p;
+    p.join();
+    p.advance(30000, 100);
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINED);
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    const size_t keepAlives = p.sentOfType(ZQP_C_KEEPALIVE).size();
+    EXPECT_GE(keepAlives, 29u);
+    EXPECT_LE(keepAlives, 31u);
+    EXPECT_EQ(p.sentOfType(ZQP_S_KEEPALIVEOK).size(), keepAlives);
+    EXPECT_TRUE(p.client.postsOfType(ZQP_C_KEEPALIVE).empty());
+    EXPECT_TRUE(p.server.postsOfType(ZQP_C_KEEPALIVE).empty());
+
+    // The server goes silent: the client gives it up 12,000 ms after it last heard from it.
+    p.drop = [](const SentDatagram& d) { return d.type() == ZQP_S_KEEPALIVEOK; };
+    const int32_t lastHeard = p.clock.load();
+    p.advance(12000, 10);
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINED);
+    p.advance(10, 10);
+    EXPECT_EQ(p.state(), USS_CLIENT_NONE);
+    EXPECT_EQ(p.clock.load() - lastHeard, 12010);
+    const auto lost = p.client.postsOfType(ZQP_CONNECTIONLOST);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].reference(), p.client.layer->reference());
+    EXPECT_EQ(lost[0].sender(), (PeerAddress{}));
+    EXPECT_EQ(lost[0].read32(13), p.server.address.address);
+    EXPECT_TRUE(p.client.layer->takeLostServerEvent(p.server.address, kGame));
+    EXPECT_FALSE(p.client.layer->takeLostServerEvent(p.server.address, kGame));
+}
+
+TEST(UdpConnection, ServerDropsASilentClientAfter12000Ms)
+{
+    Pair p;
+    p.join();
+    p.drop = [](const SentDatagram& d) { return d.type() == ZQP_C_KEEPALIVE; };
+    p.advance(12000, 10);
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    p.advance(20, 10);
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 0u);
+    const auto event = p.server.layer->takeLostClientEvent(kGame);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->address, p.client.address);
+    EXPECT_EQ(event->lostClient, 1);
+    EXPECT_FALSE(p.server.layer->takeLostClientEvent(kGame).has_value());
+    const auto lost = p.server.postsOfType(ZQP_CONNECTIONLOST);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].read32(13), p.client.address.address);
+}
+
+TEST(UdpConnection, LeaveIsConfirmedOnlyWhenTheClientHasEverything)
+{
+    Pair p;
+    p.join();
+    // Ten packages that never reach the client the first time.
+    p.drop = [](const SentDatagram& d) { return d.type() == 0xE830; };
+    for (uint8_t i = 0; i < 10; ++i)
+        p.server.layer->server_send(kGame, 0xE830, &i, 1);
+    p.settle();
+    p.client.layer->client_leave(p.server.address, kGame, false);
+    p.settle();
+    EXPECT_EQ(p.state(), USS_CLIENT_LEAVING);
+    EXPECT_TRUE(p.sentOfType(ZQP_S_LEAVEOK).empty());
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    EXPECT_EQ(p.server.postsOfType(ZQP_C_LEAVE).size(), 1u);
+
+    // Resends get through now: the repeated request is confirmed once the client holds all ten.
+    p.drop = nullptr;
+    ASSERT_TRUE(p.runUntil([&] { return p.client.layer->findConnection(p.server.address, kGame) == nullptr; }, 5000));
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 0u);
+    const auto got = p.client.postsOfType(0xE830);
+    ASSERT_EQ(got.size(), 10u);
+    for (uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(got[i].number(), i);
+    EXPECT_EQ(p.sentOfType(ZQP_S_LEAVEOK).size(), 1u);
+}
+
+TEST(UdpConnection, LeaveWaitsForWhatTheClientSent)
+{
+    Pair p;
+    p.join();
+    p.drop = [](const SentDatagram& d) { return d.type() == 0xE030; };
+    for (uint8_t i = 0; i < 3; ++i)
+        p.client.layer->client_send(p.server.address, kGame, 0xE030, &i, 1);
+    p.client.layer->client_leave(p.server.address, kGame, false);
+    p.settle();
+    EXPECT_TRUE(p.sentOfType(ZQP_S_LEAVEOK).empty());
+    p.drop = nullptr;
+    ASSERT_TRUE(p.runUntil([&] { return p.state() == USS_CLIENT_NONE || !p.client.layer->findConnection(p.server.address, kGame); }, 5000));
+    const auto got = p.server.postsOfType(0xE030);
+    ASSERT_EQ(got.size(), 3u);
+    // The client's packages reach the service before its leave does.
+    size_t leaveAt = 0;
+    for (size_t i = 0; i < p.server.posts.size(); ++i)
+        if (p.server.posts[i].type() == ZQP_C_LEAVE)
+            leaveAt = i;
+    size_t lastPackage = 0;
+    for (size_t i = 0; i < p.server.posts.size(); ++i)
+        if (p.server.posts[i].type() == 0xE030)
+            lastPackage = i;
+    EXPECT_LT(lastPackage, leaveAt);
+}
+
+TEST(UdpConnection, LeaveOfAnUnknownClientIsConfirmedAtOnce)
+{
+    Pair p;
+    const auto leave = datagram(kGame, ZQP_C_LEAVE, {0xFFFFFFFF, 0xFFFFFFFF});
+    p.client.layer->sendRaw(p.server.address, leave.data(), leave.size());
+    p.settle();
+    EXPECT_EQ(p.sentOfType(ZQP_S_LEAVEOK).size(), 1u);
+    EXPECT_EQ(p.server.postsOfType(ZQP_C_LEAVE).size(), 1u);
+}
+
+TEST(UdpConnection, JoinWhileLeavingRejoinsAfterTheConfirmedLeave)
+{
+    Pair p;
+    p.join();
+    LogCapture log;
+    p.drop = [](const SentDatagram& d) { return d.type() == ZQP_C_LEAVE; };
+    p.client.layer->client_leave(p.server.address, kGame, false);
+    p.client.layer->client_join(p.server.address, kGame);
+    EXPECT_EQ(p.state(), USS_CLIENT_LEAVING_WITHREJOIN);
+    p.drop = nullptr;
+    ASSERT_TRUE(p.runUntil([&] { return p.state() == USS_CLIENT_JOINED; }, 3000));
+    EXPECT_TRUE(log.contains(" - ok, restarting join now...\n"));
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+}
+
+TEST(UdpConnection, ServerShutdownMakesEveryClientLeave)
+{
+    Pair p;
+    Pair::Node& second = p.addNode();
+    p.join();
+    second.layer->client_join(p.server.address, kGame);
+    p.settle();
+    ASSERT_EQ(p.server.layer->server_getClientCount(kGame), 2u);
+    LogCapture log;
+    p.server.layer->server_shutdown(kGame);
+    ASSERT_NE(p.server.layer->findServer(kGame), nullptr);
+    EXPECT_EQ(p.server.layer->findServer(kGame)->state, USS_SERVER_CLOSING);
+    p.advance(100, 10);
+    EXPECT_EQ(p.server.layer->findServer(kGame), nullptr);
+    EXPECT_EQ(p.client.layer->findConnection(p.server.address, kGame), nullptr);
+    EXPECT_EQ(second.layer->findConnection(p.server.address, kGame), nullptr);
+    EXPECT_EQ(p.client.postsOfType(ZQP_S_SHUTDOWN).size(), 1u);
+    EXPECT_TRUE(log.contains(" - ok\n"));
+    // A closing server refuses joins; a removed one no longer answers.
+    p.client.layer->client_join(p.server.address, kGame);
+    p.settle();
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINING);
+}
+
+TEST(UdpConnection, ShutdownOfAServerWithoutClientsRemovesItAtOnce)
+{
+    Pair p;
+    EXPECT_FALSE(p.server.layer->server_add(kGame));
+    p.server.layer->server_shutdown(kGame);
+    EXPECT_EQ(p.server.layer->findServer(kGame), nullptr);
+    EXPECT_TRUE(p.server.layer->server_add(kGame));
+}
+
+TEST(UdpConnection, LayerShutdownEmptiesTheTables)
+{
+    Pair p;
+    p.join();
+    p.client.layer->addMasterContact(p.server.address, "de", 3, 1, 77);
+    ASSERT_TRUE(p.client.layer->findMasterContact(p.server.address).has_value());
+    EXPECT_STREQ(p.client.layer->findMasterContact(p.server.address)->language, "de");
+    p.client.layer->shutdown();
+    EXPECT_FALSE(p.client.layer->isStarted());
+    EXPECT_EQ(p.client.layer->getLocalPort(), 0);
+    EXPECT_EQ(p.client.layer->findConnectionByService(kGame), nullptr);
+    EXPECT_FALSE(p.client.layer->findMasterContact(p.server.address).has_value());
+    EXPECT_EQ(p.client.layer->sendRaw(p.server.address, nullptr, 0), 2);
+}
+
+TEST(UdpConnection, LeavingRemovesTheMasterContactOfThatServer)
+{
+    Pair p;
+    p.join();
+    p.client.layer->addMasterContact(p.server.address, "en", 1, 0, 5);
+    p.client.layer->addMasterContact({kLoopback, 1}, "fr", 1, 0, 6);
+    p.client.layer->client_leave(p.server.address, kGame, false);
+    EXPECT_FALSE(p.client.layer->findMasterContact(p.server.address).has_value());
+    EXPECT_TRUE(p.client.layer->findMasterContact({kLoopback, 1}).has_value());
+}
+
+TEST(UdpConnection, ServiceTypesArePostedUnchangedFromAnyAddress)
+{
+    Pair p;
+    const auto d = datagram(6, 0xF004, {0x01020304});
+    p.client.layer->sendRaw(p.server.address, d.data(), d.size());
+    p.settle();
+    const auto posts = p.server.postsOfType(0xF004);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(posts[0].bytes.begin() + 10, posts[0].bytes.end()), d);
+    EXPECT_EQ(posts[0].sender(), p.client.address);
+}
+
+TEST(UdpConnection, ControlFromAnotherAddressCannotEndOrRedirectAConnection)
+{
+    Pair p;
+    Pair::Node& stranger = p.addNode();
+    p.join();
+    for (uint16_t type : {ZQP_S_SHUTDOWN, ZQP_S_REJECTJOIN, ZQP_S_LEAVEOK}) {
+        const auto d = datagram(kGame, type);
+        stranger.layer->sendRaw(p.client.address, d.data(), d.size());
+    }
+    DatagramWriter notice;
+    notice.u8(kGame).u16(ZQP_S_PEERADDRESS).u32(kLoopback).u16(stranger.address.port).u32(kLoopback).u16(stranger.address.port);
+    stranger.layer->sendRaw(p.client.address, notice.data(), notice.size());
+    p.settle();
+    EXPECT_EQ(p.state(), USS_CLIENT_JOINED);
+    EXPECT_TRUE(p.sentOfType(ZQP_PUNCH).empty());
+    EXPECT_TRUE(p.sentOfType(ZQP_C_LEAVE).empty());
+}
+
+TEST(UdpConnection, AnnounceExchangesAddressesAndPeersPunch)
+{
+    Pair p;
+    Pair::Node& second = p.addNode();
+    p.join();
+    second.layer->client_join(p.server.address, kGame);
+    p.settle();
+    LogCapture log;
+    second.layer->announceAddress(p.server.address, kGame);
+    p.settle();
+    // Both learn the other's addresses (all loopback here) and punch both of them.
+    EXPECT_EQ(p.sentOfType(ZQP_S_PEERADDRESS).size(), 4u);
+    EXPECT_EQ(p.sentOfType(ZQP_PUNCH).size(), 8u);
+    EXPECT_EQ(p.sentOfType(ZQP_PUNCHOK).size(), 8u);
+    EXPECT_TRUE(log.contains("sOutport: "));
+    EXPECT_EQ(p.shim.stats().refused, 0u);
+}
+
+TEST(UdpConnection, StartOnATakenPortReportsTheOtherPort)
+{
+    Pair p;
+    _udp::Options o;
+    o.receiveThread = false;
+    _udp layer(o);
+    EXPECT_EQ(layer.start(p.server.address.port), _udp::START_OTHERPORT);
+    EXPECT_TRUE(layer.isStarted());
+    EXPECT_NE(layer.getLocalPort(), 0);
+    EXPECT_NE(layer.getLocalPort(), p.server.address.port);
+}
+
+TEST(UdpConnection, ReceiveThreadsCarryPackagesBetweenTwoLayers)
+{
+    std::mutex m;
+    std::vector<Post> got;
+    _udp::Options so;
+    so.localIp = kLoopback;
+    so.post = [&](const uint8_t* b, size_t n) {
+        std::lock_guard lock(m);
+        got.push_back({std::vector<uint8_t>(b, b + n)});
+    };
+    _udp server(so);
+    _udp::Options co;
+    co.localIp = kLoopback;
+    co.post = [](const uint8_t*, size_t) {};
+    _udp client(co);
+    ASSERT_EQ(server.start(0), _udp::START_OK);
+    ASSERT_EQ(client.start(0), _udp::START_OK);
+    EXPECT_EQ(server.threadState(), _udp::THREAD_RUNNING);
+    server.server_add(kGame);
+    server.server_setAccept(kGame, true);
+    const PeerAddress to{kLoopback, server.getLocalPort()};
+    client.client_join(to, kGame);
+    for (int i = 0; i < 400 && client.client_getState(to, kGame) != USS_CLIENT_JOINED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(client.client_getState(to, kGame), USS_CLIENT_JOINED);
+    for (uint8_t i = 0; i < 100; ++i)
+        client.client_send(to, kGame, 0xE030, &i, 1);
+    auto count = [&] {
+        std::lock_guard lock(m);
+        size_t n = 0;
+        for (const Post& p : got)
+            n += p.type() == 0xE030;
+        return n;
+    };
+    for (int i = 0; i < 400 && count() < 100; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(count(), 100u);
+    client.shutdown();
+    server.shutdown();
+    EXPECT_EQ(server.threadState(), _udp::THREAD_STOPPED);
+}

@@ -1,0 +1,198 @@
+#include "platform/faultyudpsockets.h"
+
+#include "platform/clock.h"
+
+#include <cerrno>
+
+namespace zq::platform {
+
+namespace {
+
+bool isLoopback(const SockAddr4& to)
+{
+    return to.address == kLoopbackAddress;
+}
+
+bool timeReached(uint32_t now, uint32_t due)
+{
+    return int32_t(now - due) >= 0;
+}
+
+}  // namespace
+
+FaultyUdpSockets::FaultyUdpSockets(uint32_t seed, UdpSockets& inner, Clock clock)
+    : m_inner(inner), m_clock(std::move(clock)), m_random(seed)
+{
+}
+
+FaultyUdpSockets::~FaultyUdpSockets() = default;
+
+void FaultyUdpSockets::setFaults(const SocketFaults& faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+}
+
+void FaultyUdpSockets::setDropHook(DropHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_dropHook = std::move(hook);
+}
+
+SocketFaultStats FaultyUdpSockets::stats() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stats;
+}
+
+size_t FaultyUdpSockets::heldCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held.size();
+}
+
+uint32_t FaultyUdpSockets::now() const
+{
+    return m_clock ? m_clock() : monotonicMs();
+}
+
+bool FaultyUdpSockets::chance(double share)
+{
+    if (share <= 0.0)
+        return false;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < share;
+}
+
+void FaultyUdpSockets::flush()
+{
+    const uint32_t t = now();
+    std::lock_guard lock(m_mutex);
+    flushLocked(t);
+}
+
+void FaultyUdpSockets::flushLocked(uint32_t t)
+{
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (!timeReached(t, it->due)) {
+            ++it;
+            continue;
+        }
+        sendInnerLocked(it->socket, it->to, it->bytes.data(), it->bytes.size());
+        it = m_held.erase(it);
+    }
+}
+
+void FaultyUdpSockets::releaseReorderedLocked(SocketHandle socket)
+{
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->socket != socket || !it->afterNext) {
+            ++it;
+            continue;
+        }
+        sendInnerLocked(it->socket, it->to, it->bytes.data(), it->bytes.size());
+        it = m_held.erase(it);
+    }
+}
+
+void FaultyUdpSockets::sendInnerLocked(SocketHandle socket, const SockAddr4& to, const uint8_t* data,
+                                       size_t length)
+{
+    int error = 0;
+    if (m_inner.sendTo(socket, to, data, length, error) >= 0)
+        ++m_stats.sent;
+}
+
+SocketHandle FaultyUdpSockets::open(int& error)
+{
+    return m_inner.open(error);
+}
+
+bool FaultyUdpSockets::setNonBlocking(SocketHandle socket, int& error)
+{
+    return m_inner.setNonBlocking(socket, error);
+}
+
+bool FaultyUdpSockets::setBroadcast(SocketHandle socket, int& error)
+{
+    return m_inner.setBroadcast(socket, error);
+}
+
+bool FaultyUdpSockets::bind(SocketHandle socket, uint16_t port, int& error)
+{
+    return m_inner.bind(socket, port, error);
+}
+
+uint16_t FaultyUdpSockets::localPort(SocketHandle socket)
+{
+    return m_inner.localPort(socket);
+}
+
+void FaultyUdpSockets::close(SocketHandle socket)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_held, [socket](const Held& h) { return h.socket == socket; });
+    }
+    m_inner.close(socket);
+}
+
+int FaultyUdpSockets::recvFrom(SocketHandle socket, uint8_t* buffer, size_t capacity, SockAddr4& from,
+                               bool& truncated, int& error)
+{
+    flush();
+    return m_inner.recvFrom(socket, buffer, capacity, from, truncated, error);
+}
+
+bool FaultyUdpSockets::waitReadable(SocketHandle socket, uint32_t milliseconds)
+{
+    // Held datagrams fall due on the shim's clock: look again soon while any are held.
+    if (heldCount() > 0 && milliseconds > 1)
+        milliseconds = 1;
+    flush();
+    return m_inner.waitReadable(socket, milliseconds);
+}
+
+int FaultyUdpSockets::sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data,
+                             size_t length, int& error)
+{
+    const uint32_t t = now();
+    std::lock_guard lock(m_mutex);
+    flushLocked(t);
+    if (!isLoopback(to)) {
+        ++m_stats.refused;
+        error = EPERM;
+        return kSockFailed;
+    }
+    if (m_dropHook && m_dropHook(socket, to, data, length)) {
+        ++m_stats.dropped;
+        return int(length);
+    }
+    if (chance(m_faults.loss)) {
+        ++m_stats.dropped;
+        return int(length);
+    }
+    const int copies = chance(m_faults.duplicate) ? 2 : 1;
+    if (copies == 2)
+        ++m_stats.duplicated;
+    uint32_t delay = m_faults.delayMinMs;
+    if (m_faults.delayMaxMs > m_faults.delayMinMs)
+        delay += std::uniform_int_distribution<uint32_t>(0, m_faults.delayMaxMs - m_faults.delayMinMs)(m_random);
+    for (int i = 0; i < copies; ++i) {
+        if (chance(m_faults.reorder)) {
+            ++m_stats.reordered;
+            m_held.push_back({t + delay + m_faults.reorderHoldMs, true, socket, to,
+                              std::vector<uint8_t>(data, data + length)});
+            continue;
+        }
+        if (delay > 0) {
+            ++m_stats.delayed;
+            m_held.push_back({t + delay, false, socket, to, std::vector<uint8_t>(data, data + length)});
+            continue;
+        }
+        sendInnerLocked(socket, to, data, length);
+        releaseReorderedLocked(socket);
+    }
+    return int(length);
+}
+
+}  // namespace zq::platform
