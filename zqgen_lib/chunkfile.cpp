@@ -792,8 +792,41 @@ struct CopyState {
     int32_t targetDepth = 0;
 };
 
-bool copyLevel(CChunkFile& source, CChunkFile& target, CopyState& state, int32_t depth)
+// Adds a copy of the source's current chunk (name and data) to the target at the given depth.
+bool copyChunk(CChunkFile& source, CChunkFile& target, CopyState& state, const CChunkHeader& header,
+               int32_t depth)
 {
+    while (state.targetDepth > depth) {
+        if (!target.gotoParentChunk())
+            return false;
+        --state.targetDepth;
+    }
+    if (state.targetDepth == depth) {
+        if (!target.addChunk())
+            return false;
+    } else {
+        if (!target.addSubChunk())
+            return false;
+        ++state.targetDepth;
+    }
+    if (!target.setChunkName(header.name))
+        return false;
+    const int32_t size = header.dataSize;
+    if (size < 0 || size > state.sourceLength)
+        return false;
+    if (size == 0)
+        return true;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    return source.seekChunkData(0) && source.readChunkData(size, data.data()) &&
+           target.writeChunkData(data.data(), size);
+}
+
+// Copies the source's current chunk, its siblings after it and all their sub-chunks, depth
+// first. The walk keeps its own stack of open parents, so a damaged file that nests chunks
+// thousands deep cannot exhaust the thread's stack.
+bool copyTree(CChunkFile& source, CChunkFile& target, CopyState& state)
+{
+    std::vector<CChunkHeader> parents;  // the chunks whose sub-chunks are being copied
     for (;;) {
         if (--state.budget < 0)
             return false;
@@ -801,39 +834,25 @@ bool copyLevel(CChunkFile& source, CChunkFile& target, CopyState& state, int32_t
         const bool skip = std::find(state.excluded.begin(), state.excluded.end(), header.ownOffset) !=
                           state.excluded.end();
         if (!skip) {
-            while (state.targetDepth > depth) {
-                if (!target.gotoParentChunk())
-                    return false;
-                --state.targetDepth;
-            }
-            if (state.targetDepth == depth) {
-                if (!target.addChunk())
-                    return false;
-            } else {
-                if (!target.addSubChunk())
-                    return false;
-                ++state.targetDepth;
-            }
-            if (!target.setChunkName(header.name))
+            if (!copyChunk(source, target, state, header, int32_t(parents.size())))
                 return false;
-            const int32_t size = header.dataSize;
-            if (size < 0 || size > state.sourceLength)
-                return false;
-            if (size > 0) {
-                std::vector<uint8_t> data(static_cast<size_t>(size));
-                if (!source.seekChunkData(0) || !source.readChunkData(size, data.data()) ||
-                    !target.writeChunkData(data.data(), size))
-                    return false;
-            }
             if (header.firstChild != 0) {
-                if (!source.gotoSubChunk() || !copyLevel(source, target, state, depth + 1))
+                if (!source.gotoSubChunk())
                     return false;
-                if (!source.gotoChunkAtPos(header.ownOffset))
-                    return false;
+                parents.push_back(header);
+                continue;
             }
         }
-        if (header.next == 0)
-            return true;
+        // On to the next sibling; after the last one, back to the parent's next sibling.
+        CChunkHeader current = header;
+        while (current.next == 0) {
+            if (parents.empty())
+                return true;
+            current = parents.back();
+            parents.pop_back();
+            if (!source.gotoChunkAtPos(current.ownOffset))
+                return false;
+        }
         if (!source.gotoNextChunk())
             return false;
     }
@@ -856,7 +875,7 @@ bool CChunkFile::copyWithout(const char* source, const char* target, const std::
     bool ok = true;
     if (from.isChunkValid()) {
         CopyState state{offsets, from.maxChunks(), from.rawLength()};
-        ok = copyLevel(from, to, state, 0);
+        ok = copyTree(from, to, state);
     } else if (from.rawLength() > kMagicSize) {
         ok = false;  // a first header that cannot be read
     }
