@@ -1,0 +1,101 @@
+#include "app/mainloop.h"
+
+#include "app/gametick.h"
+#include "platform/windowsystem.h"
+#include "platform/winmsg.h"
+#include "zqgen_lib/genwindowsfuncs.h"
+#include "zqgen_lib/rtmmgr.h"
+#include "zqgen_lib/perfcounter.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zq {
+
+int16_t g_gameState = 0;
+uint32_t g_frameCounter = 0;
+uint32_t g_loopStartMs = 0;
+uint16_t g_debugFlags = 0;
+
+namespace {
+
+bool g_dedicatedServer = false;
+FrameHandlers g_frames;
+
+// Takes and dispatches every message of the range; keyboard messages first go to the modeless
+// dialogs (the game window has no accelerators).
+void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bool dialogsFirst)
+{
+    platform::WindowMessage message;
+    while (system.peekMessage(message, first, last)) {
+        if (dialogsFirst && CGenWindowsFuncs::isDialogMessage(message))
+            continue;
+        system.dispatchMessage(message);
+    }
+}
+
+}  // namespace
+
+void SetShellDedicatedServer(bool dedicatedServer)
+{
+    g_dedicatedServer = dedicatedServer;
+}
+
+bool IsShellDedicatedServer()
+{
+    return g_dedicatedServer;
+}
+
+void SetFrameHandlers(const FrameHandlers& handlers)
+{
+    g_frames = handlers;
+}
+
+void RunFrame()
+{
+    ++g_frameCounter;
+    if (g_dedicatedServer) {
+        if (g_frames.gameFrame)
+            g_frames.gameFrame();
+        return;
+    }
+    if (g_gameState == kGameStateMenu) {
+        if (g_frames.menuFrame)
+            g_frames.menuFrame(true);
+    } else if (g_gameState == kGameStateInGame) {
+        if (g_frames.gameFrame)
+            g_frames.gameFrame();
+    }
+}
+
+void PumpMessages()
+{
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (!system)
+        return;
+    pumpRange(*system, platform::WM_KEYFIRST, platform::WM_KEYLAST, true);
+    pumpRange(*system, platform::WM_MOUSEFIRST, platform::WM_MOUSELAST, false);
+    pumpRange(*system, 0, 0, false);
+}
+
+void MainLoopStep()
+{
+    PumpMessages();
+    const bool singleStep = g_gamePaused && g_singleStepRequest;
+    if (singleStep)
+        _rtmMgr::getInstance().enabled = true;
+    RunFrame();
+    if (singleStep)
+        _rtmMgr::getInstance().enabled = false;
+    if ((g_debugFlags & kDebugFlagSlowLoop) && (!g_gamePaused || singleStep))
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowLoopSleepMs));
+}
+
+void MainLoop()
+{
+    g_loopStartMs = uint32_t(GetTimeMs());
+    for (;;)
+        MainLoopStep();
+}
+
+}  // namespace zq
