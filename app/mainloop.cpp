@@ -1,6 +1,7 @@
 #include "app/mainloop.h"
 
 #include "app/gametick.h"
+#include "app/gamewindow.h"
 #include "platform/windowsystem.h"
 #include "platform/winmsg.h"
 #include "zqgen_lib/genwindowsfuncs.h"
@@ -8,6 +9,7 @@
 #include "zqgen_lib/perfcounter.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace zq {
@@ -21,6 +23,28 @@ namespace {
 
 bool g_dedicatedServer = false;
 FrameHandlers g_frames;
+ConsoleAppendFunc g_progressConsole = nullptr;
+
+// The longest progress line.
+constexpr size_t kProgressLineSize = 2000;
+
+void progressLine(const char* line)
+{
+    if (g_progressConsole) {
+        g_progressConsole(line);
+    } else if (g_dedicatedServer) {
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+    }
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (!system)
+        return;
+    if (g_gameWindow)
+        system->invalidate(g_gameWindow);
+    platform::WindowMessage message;
+    while (system->peekMessage(message, 0, 0))
+        system->dispatchMessage(message);
+}
 
 // Takes and dispatches every message of the range; keyboard messages first go to the modeless
 // dialogs (the game window has no accelerators).
@@ -89,6 +113,25 @@ void MainLoopStep()
         _rtmMgr::getInstance().enabled = false;
     if ((g_debugFlags & kDebugFlagSlowLoop) && (!g_gamePaused || singleStep))
         std::this_thread::sleep_for(std::chrono::milliseconds(kSlowLoopSleepMs));
+}
+
+void SetProgressConsole(ConsoleAppendFunc append)
+{
+    g_progressConsole = append;
+}
+
+void ProgressPrintInt(int32_t number, const char* format)
+{
+    char line[kProgressLineSize];
+    std::snprintf(line, sizeof line, format ? format : "", int(number));
+    progressLine(line);
+}
+
+void ProgressPrintStr(const char* text, const char* format)
+{
+    char line[kProgressLineSize];
+    std::snprintf(line, sizeof line, format ? format : "", text ? text : "");
+    progressLine(line);
 }
 
 void MainLoop()

@@ -51,4 +51,15 @@ void MainLoopStep();
 // Stores the start time and turns the loop forever; the exit sequence ends the process.
 [[noreturn]] void MainLoop();
 
+// Progress lines during long loads: the line (the format receives the one value; it is cut at
+// 2000 characters) goes to the dedicated server's console text, then the game window is
+// invalidated and every waiting window message is dispatched, so the window stays alive.
+void ProgressPrintInt(int32_t number, const char* format);
+void ProgressPrintStr(const char* text, const char* format);
+
+// Where progress lines go (the console text); until set, a dedicated server writes them to the
+// terminal and a player's game drops them.
+using ConsoleAppendFunc = void (*)(const char* line);
+void SetProgressConsole(ConsoleAppendFunc append);
+
 }  // namespace zq

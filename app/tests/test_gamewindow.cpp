@@ -2,6 +2,7 @@
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/mainloop.h"
+#include "app/serverstatus.h"
 #include "app/settings.h"
 #include "app/videosettings.h"
 
@@ -398,4 +399,24 @@ TEST(GameExit, StepsAndLogLinesInOrder)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(log.find("*******************************\nFreeing dedicated log...\n<leave>"), std::string::npos) << log;
     EXPECT_EQ(log.find("Fade out and stop sounds"), std::string::npos);
+}
+
+TEST(ServerStatus, Lines)
+{
+    EXPECT_STREQ(FormatServerStatus(60, 1234, 0, -1).text(),
+                 "  vfps:       60\n  objs:     1234\n pobjs:        0\n rsreq:       -1\n");
+}
+
+TEST_F(GameWindowTest, ProgressLinesKeepTheWindowAlive)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    SetProgressConsole([](const char* line) { lines.push_back(line); });
+    system.postMessage(g_gameWindow, WM_SIZE, SIZE_RESTORED, makeLParam(700, 500));
+    ProgressPrintInt(42, "loading %d%%\n");
+    ProgressPrintStr("map1", "map: %s\n");
+    SetProgressConsole(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"loading 42%\n", "map: map1\n"}));
+    EXPECT_EQ(g_windowClientWidth, 700);  // the waiting message was dispatched
+    EXPECT_EQ(system.queue().size(), 0u);
 }
