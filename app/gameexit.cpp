@@ -1,5 +1,7 @@
 #include "app/gameexit.h"
 
+#include "app/commandline.h"
+#include "app/logfiles.h"
 #include "app/mainloop.h"
 #include "platform/windowsystem.h"
 #include "zqgen_lib/dbglog.h"
@@ -42,7 +44,7 @@ void SetQuickSavePath(const std::string& gamePath)
 
 void RunGameExitSteps()
 {
-    const bool dedicated = IsShellDedicatedServer();
+    const bool dedicated = g_dedicatedServer;
     run(g_services.leaveSession);
     run(g_services.shutdownNetwork);
     deleteFile(quickSavePath().c_str());
@@ -83,7 +85,8 @@ void RunGameExitSteps()
         system->clipCursor(nullptr);
 
     dbgLog("Updating logs()...\n");
-    run(g_services.flushLogs);
+    LogFlush();
+    NetLogFlush();
 
     shutdownLocks();
 }

@@ -26,7 +26,6 @@ struct GameExitServices {
     void (*deleteRouteMap)() = nullptr;
     void (*deleteAddMap)() = nullptr;
     void (*stopSounds)() = nullptr;            // the streaming thread (waited for), then all buffers
-    void (*flushLogs)() = nullptr;             // the main log and the network log
 };
 
 void SetGameExitServices(const GameExitServices& services);

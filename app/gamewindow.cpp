@@ -1,11 +1,13 @@
 #include "app/gamewindow.h"
 
+#include "app/commandline.h"
 #include "app/gameexit.h"
 #include "app/mainloop.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "app/videosettings.h"
 #include "platform/keystate.h"
+#include "platform/sdlmsgbox.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowsystem.h"
 #include "platform/winmsg.h"
@@ -104,11 +106,19 @@ void SetAppActiveHandler(AppActiveHandler handler)
 
 bool CreateGameWindow()
 {
-    if (IsShellDedicatedServer())
+    if (g_dedicatedServer)
         return true;
     WindowSystem* system = WindowSystem::current();
-    if (!system)
-        return false;
+    if (!system) {
+        // The game's window system, for the rest of the run.
+        static WindowSystem gameWindows;
+        if (!gameWindows.init())
+            return false;
+        system = &gameWindows;
+    }
+    // From now on boxes show over the window (headless without a display).
+    static SdlMessageBox boxes;
+    setMessageBoxService(&boxes);
     WindowClass cls;
     cls.name = kGameWindowClass;
     cls.style = kGameWindowClassStyle;
@@ -156,7 +166,7 @@ int64_t WndProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t 
     if (!g_gameWindow)
         g_gameWindow = window;
     try {
-        if (IsShellDedicatedServer())
+        if (g_dedicatedServer)
             return defaultProc(window, message, wParam, lParam);
         if (g_gameState >= 0 && g_gameState <= 11)
             return MenuWndHandler(window, message, wParam, lParam);

@@ -41,8 +41,9 @@ extern int32_t g_windowClientWidth;
 extern int32_t g_windowClientHeight;
 
 // Registers the window class and creates the player's window: a pop-up titled
-// "Brimel v1.09.8" at 0,0 with 320 × 240 pixels (the window mode sizes it later). On a dedicated
-// server nothing is created. False when the window cannot be created.
+// "Brimel v1.09.8" at 0,0 with 320 × 240 pixels (the window mode sizes it later). Starts the
+// game's window system when none runs and makes message boxes show over the window. On a
+// dedicated server nothing is created. False when the window cannot be created.
 bool CreateGameWindow();
 
 // Whether a display offers a full-screen size; until set every size counts as offered.

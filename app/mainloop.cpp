@@ -1,7 +1,10 @@
 #include "app/mainloop.h"
 
+#include "app/commandline.h"
+#include "app/gameexit.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"
+#include "platform/termination.h"
 #include "platform/windowsystem.h"
 #include "platform/winmsg.h"
 #include "zqgen_lib/genwindowsfuncs.h"
@@ -21,7 +24,6 @@ uint16_t g_debugFlags = 0;
 
 namespace {
 
-bool g_dedicatedServer = false;
 FrameHandlers g_frames;
 ConsoleAppendFunc g_progressConsole = nullptr;
 
@@ -60,16 +62,6 @@ void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bo
 
 }  // namespace
 
-void SetShellDedicatedServer(bool dedicatedServer)
-{
-    g_dedicatedServer = dedicatedServer;
-}
-
-bool IsShellDedicatedServer()
-{
-    return g_dedicatedServer;
-}
-
 void SetFrameHandlers(const FrameHandlers& handlers)
 {
     g_frames = handlers;
@@ -104,6 +96,9 @@ void PumpMessages()
 
 void MainLoopStep()
 {
+    // A dedicated server has no window to close: a termination request ends it in order.
+    if (g_dedicatedServer && platform::terminationRequested())
+        GameExit();
     PumpMessages();
     const bool singleStep = g_gamePaused && g_singleStepRequest;
     if (singleStep)
@@ -137,6 +132,8 @@ void ProgressPrintStr(const char* text, const char* format)
 void MainLoop()
 {
     g_loopStartMs = uint32_t(GetTimeMs());
+    if (g_dedicatedServer)
+        platform::watchTerminationRequests();
     for (;;)
         MainLoopStep();
 }

@@ -25,11 +25,6 @@ extern uint32_t g_loopStartMs;
 // Debug flags that the script console sets.
 extern uint16_t g_debugFlags;
 
-// The program's role for the loop and the window procedure: a dedicated server always runs the
-// in-game frame. Set once from the command line.
-void SetShellDedicatedServer(bool dedicatedServer);
-bool IsShellDedicatedServer();
-
 // The frames the loop runs: the menu frame (with network processing enabled or not) and the
 // in-game frame. Installed by the start-up; an empty slot runs nothing.
 struct FrameHandlers {
@@ -48,7 +43,9 @@ void PumpMessages();
 // measuring on around it), and the debug sleep.
 void MainLoopStep();
 
-// Stores the start time and turns the loop forever; the exit sequence ends the process.
+// Stores the start time and turns the loop forever; the exit sequence ends the process. A player's
+// game ends when its window is closed; a dedicated server (no window) on SIGINT, SIGTERM or
+// SIGHUP.
 [[noreturn]] void MainLoop();
 
 // Progress lines during long loads: the line (the format receives the one value; it is cut at

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/gameexit.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"
@@ -88,7 +89,7 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_TRUE(system.init());
-        SetShellDedicatedServer(false);
+        g_dedicatedServer = false;
         g_gameWindow = 0;
         g_modifierKeys = 0;
         g_gameState = kGameStateMenu;
@@ -125,7 +126,7 @@ protected:
 
 TEST(MainLoop, FramesRunByStateAndRole)
 {
-    SetShellDedicatedServer(false);
+    g_dedicatedServer = false;
     SetFrameHandlers({countMenuFrame, countGameFrame});
     struct Case {
         int16_t state;
@@ -142,21 +143,21 @@ TEST(MainLoop, FramesRunByStateAndRole)
         EXPECT_EQ(g_frameCounter, before + 1) << c.state;
         EXPECT_EQ(g_frames, c.frames) << c.state;
     }
-    SetShellDedicatedServer(true);
+    g_dedicatedServer = true;
     for (int16_t state : {int16_t(0), kGameStateMenu, kGameStateInGame}) {
         g_frames.clear();
         g_gameState = state;
         RunFrame();
         EXPECT_EQ(g_frames, (std::vector<std::string>{"game"})) << state;
     }
-    SetShellDedicatedServer(false);
+    g_dedicatedServer = false;
     SetFrameHandlers({});
     g_gameState = 0;
 }
 
 TEST(MainLoop, SingleStepMeasuresAndSlowLoopSleeps)
 {
-    SetShellDedicatedServer(false);
+    g_dedicatedServer = false;
     SetFrameHandlers({countMenuFrame, countGameFrame});
     g_gameState = kGameStateInGame;
     _rtmMgr::getInstance().enabled = false;
@@ -356,14 +357,13 @@ std::string exitLogOf(bool dedicated, const std::string& folder, int& status)
     if (pid == 0) {
         g_exitLog = std::fopen(logPath.c_str(), "w");
         setLogOutputHook(exitLog);
-        SetShellDedicatedServer(dedicated);
+        g_dedicatedServer = dedicated;
         GameExitServices s;
         s.leaveSession = [] { mark("leave"); };
         s.shutdownNetwork = [] { mark("network"); };
         s.destroyGui = [] { mark("gui"); };
         s.deleteAllObjects = [] { mark("objects"); };
         s.stopSounds = [] { mark("sounds"); };
-        s.flushLogs = [] { mark("flush"); };
         SetGameExitServices(s);
         SetQuickSavePath(folder + "/savegames/q0.sg");
         GameExit();
@@ -391,7 +391,7 @@ TEST(GameExit, StepsAndLogLinesInOrder)
               "Releasing gfx caches...\nUnloading dynamic gfx...\nUnloading standard gfx...\n"
               "Unloading standard 3d gfx...\nDeleting route map...\nDeleting add map...\n"
               "Fade out and stop sounds...\n<sounds>\nReleaseCDSound()...\nClipCursor()...\n"
-              "Updating logs()...\n<flush>\n");
+              "Updating logs()...\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/savegames/q0.sg"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "/savegames/s1.sg"));
 
