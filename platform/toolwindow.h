@@ -4,24 +4,14 @@
 // filters of modeless dialogs. Without a running SDL video subsystem the windows exist without a
 // display, which is how the dedicated server and the tests run them.
 
+#include "platform/windowmessage.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace zq::platform {
-
-using WindowHandle = uint32_t;  // 0 is no window
-
-// A window message with the numbers of the Win32 messages.
-struct WindowMessage {
-    WindowHandle window = 0;
-    uint32_t message = 0;
-    uint64_t wParam = 0;
-    int64_t lParam = 0;
-};
-
-using WindowProc = int64_t (*)(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // Class styles.
 inline constexpr uint32_t kClassStyleVRedraw = 0x0001;  // CS_VREDRAW

@@ -1,10 +1,19 @@
 #include "platform/userfolders.h"
 
+#include "platform/files.h"
+#include "platform/path.h"
+
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace zq::platform {
 
 namespace {
+
+std::atomic<bool> g_portable{false};
 
 std::string xdgFolder(const char* variable, const char* belowHome)
 {
@@ -27,6 +36,45 @@ std::string userConfigHome()
 std::string userDataHome()
 {
     return xdgFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+void setPortableMode(bool portable)
+{
+    g_portable = portable;
+}
+
+bool isPortableMode()
+{
+    if (g_portable)
+        return true;
+    const char* value = std::getenv(kPortableVariable);
+    return value && std::strcmp(value, "1") == 0;
+}
+
+std::string writeRoot()
+{
+    if (isPortableMode())
+        return currentDirectory();
+    const std::string dataHome = userDataHome();
+    if (dataHome.empty())
+        return currentDirectory();
+    return dataHome + "/" + kGameFolderName;
+}
+
+std::string writePath(std::string_view gamePath)
+{
+    const std::string root = writeRoot();
+    if (root.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    std::string out;
+    if (!resolveInRoot(root, gamePath, out))
+        return {};
+    const std::filesystem::path parent = std::filesystem::path(out).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, error);
+    return out;
 }
 
 }  // namespace zq::platform

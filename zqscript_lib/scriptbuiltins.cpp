@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/string.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandset.h"
-#include "zqscript_lib/scriptgamecontrol.h"
 #include "zqscript_lib/scripthandles.h"
 #include "zqscript_lib/scriptparamscriptline.h"
 
@@ -15,11 +16,10 @@ namespace zq {
 
 namespace {
 
-void putInt32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+// Game-control requests travel on channel 0 of the message bus.
+constexpr int16_t kGameControlChannel = 0;
+constexpr int32_t kGameControlDump = 51;
+constexpr int32_t kGameControlSetGameScriptBudget = 50;
 
 bool isStringArgument(CScriptParam* param, CScript* script)
 {
@@ -129,11 +129,11 @@ bool scriptCmdDump(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
         return false;
     var = var->getReferencedVar();
     _string dumpText;
+    // The text travels to the application's handler as a handle.
     const uint32_t handle = scriptHandles().add(SHK_STRING, &dumpText);
-    std::vector<uint8_t> payload;
-    putInt32(payload, 51);
-    putInt32(payload, handle);
-    scriptGameControl(payload, true);
+    _datastream payload(8);
+    payload << kGameControlDump << handle;
+    _message::getInstance().send(kGameControlChannel, payload);
     scriptHandles().remove(handle);
     // The text travels as a handle of its own for the variable to copy.
     const char* text = dumpText.text();
@@ -162,12 +162,9 @@ bool scriptCmdSetMaxExecutionMs(CScriptVar*, CScript* script, CScriptLine* call,
     if (!param)
         return false;
     const float budget = param->isFloat() ? param->getFloatValue() : static_cast<float>(param->getValue());
-    uint32_t bits;
-    memcpy(&bits, &budget, sizeof(bits));
-    std::vector<uint8_t> payload;
-    putInt32(payload, 50);
-    putInt32(payload, bits);
-    scriptGameControl(payload, false);
+    _datastream payload(8);
+    payload << kGameControlSetGameScriptBudget << budget;
+    _message::getInstance().post(kGameControlChannel, payload);
     return true;
 }
 

@@ -7,9 +7,9 @@ namespace zq {
 uint32_t CScriptHandles::take(uint8_t kind)
 {
     uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
+    if (freeSlots.size() > REUSE_DELAY || (slots.size() > INDEX_MASK && !freeSlots.empty())) {
+        index = freeSlots.front();
+        freeSlots.pop_front();
     } else {
         if (slots.size() > INDEX_MASK)
             return 0;

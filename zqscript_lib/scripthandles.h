@@ -7,7 +7,9 @@
 // Layout of a handle: 0x40000000 | generation << 20 | slot index. Every handle is therefore far
 // above 0x1ffff, which keeps the rule that a value of 0x1ffff or less is no text address.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace zq {
@@ -30,6 +32,9 @@ public:
     static constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
     static constexpr uint32_t GEN_MASK = 0x3ffu;
     static constexpr uint32_t MAX_TEXT_ADDRESS = 0x1ffff;  // values up to this are no text
+    // Freed slots wait in line behind this many others before they are used again, so a stale
+    // handle meets its slot's generation again only after about a million frees.
+    static constexpr size_t REUSE_DELAY = 1024;
 
     CScriptHandles() = default;
     CScriptHandles(const CScriptHandles&) = delete;
@@ -84,7 +89,7 @@ private:
     uint32_t take(uint8_t kind);
 
     std::vector<Slot> slots;
-    std::vector<uint32_t> freeSlots;
+    std::deque<uint32_t> freeSlots;
     uint32_t live = 0;
 };
 

@@ -210,6 +210,18 @@ CScriptVar* CScriptParamVar::entryVar(CScriptVars* stack) const
     return var;
 }
 
+inline CScriptVar* CScriptParamVar::quickVar() const
+{
+    const CScriptThread* thread = CScriptThread::current();
+    if (access || !thread)
+        return nullptr;
+    const CScriptVars& stack = thread->vars;
+    int32_t position = stackPosition;
+    if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
+        position = stack.count() - 1 - position;
+    return stack.varAt(position);
+}
+
 ScriptVarTarget CScriptParamVar::resolveTarget()
 {
     CScriptVar* var = entryVar(currentStack());
@@ -283,6 +295,8 @@ ScriptRefClass CScriptParamVar::classOfReference(CScriptVars* stack)
 
 int32_t CScriptParamVar::getValue()
 {
+    if (CScriptVar* var = quickVar())
+        return var->getValue();
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return 0;
@@ -291,6 +305,8 @@ int32_t CScriptParamVar::getValue()
 
 bool CScriptParamVar::setValue(int32_t value)
 {
+    if (CScriptVar* var = quickVar())
+        return var->setValue(value);
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return false;
@@ -299,6 +315,8 @@ bool CScriptParamVar::setValue(int32_t value)
 
 float CScriptParamVar::getFloatValue()
 {
+    if (CScriptVar* var = quickVar())
+        return var->getFloatValue();
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return 0.0f;
@@ -307,6 +325,8 @@ float CScriptParamVar::getFloatValue()
 
 bool CScriptParamVar::setFloatValue(float value)
 {
+    if (CScriptVar* var = quickVar())
+        return var->setFloatValue(value);
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return false;

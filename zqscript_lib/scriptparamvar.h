@@ -97,6 +97,9 @@ public:
 
 private:
     CScriptVar* entryVar(CScriptVars* stack) const;
+    // The variable of a reference without access path on the running thread's stack; null when
+    // the full resolution has to answer (no thread, a position outside the stack).
+    CScriptVar* quickVar() const;
 
     int32_t stackPosition = -1;
     std::string name;

@@ -21,22 +21,34 @@ CScriptVars::Entry CScriptVars::makeEntry(const char* name, CScriptVar* var)
 {
     if (!name)
         name = "";
+    Entry entry;
+    entry.var = var;
     for (const char* shared : kSharedNames) {
-        if (strcmp(name, shared) == 0)
-            return Entry{shared, var, false};
+        if (name[0] == '_' && strcmp(name, shared) == 0) {
+            entry.text = shared;
+            entry.storage = Entry::NAME_SHARED;
+            return entry;
+        }
     }
     const size_t length = strlen(name);
+    if (length < Entry::INLINE_SIZE) {
+        memcpy(entry.inlineText, name, length + 1);
+        entry.storage = Entry::NAME_INLINE;
+        return entry;
+    }
     char* copy = new char[length + 1];
     memcpy(copy, name, length + 1);
-    return Entry{copy, var, true};
+    entry.text = copy;
+    entry.storage = Entry::NAME_OWNED;
+    return entry;
 }
 
 void CScriptVars::freeName(Entry& entry)
 {
-    if (entry.ownsName)
-        delete[] entry.name;
-    entry.name = nullptr;
-    entry.ownsName = false;
+    if (entry.storage == Entry::NAME_OWNED)
+        delete[] entry.text;
+    entry.text = nullptr;
+    entry.storage = Entry::NAME_SHARED;
 }
 
 CScriptVars::~CScriptVars()
@@ -55,7 +67,7 @@ int32_t CScriptVars::find(const char* name, bool innermost) const
         return SCRIPT_NONE;
     const int32_t stop = (innermost && !markers.empty()) ? markers.back() : -1;
     for (int32_t p = count() - 1; p > stop; --p) {
-        if (!scriptNameEquals(entries[p].name, name))
+        if (!scriptNameEquals(entries[p].name(), name))
             continue;
         if (markers.empty() || p < markers.front())
             return p + TOP_LEVEL;
@@ -129,10 +141,20 @@ CScriptVar* CScriptVars::innermostBlock() const
 CScriptVar* CScriptVars::innermostFunctionBlock() const
 {
     for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
-        if (strcmp(entries[*it].name, kFunctionBlockName) == 0)
+        if (strcmp(entries[*it].name(), kFunctionBlockName) == 0)
             return entries[*it].var;
     }
     return nullptr;
+}
+
+bool CScriptVars::isFunctionFrameFromTop(int32_t n) const
+{
+    const int32_t i = blockCount() - 1 - n;
+    if (n < 0 || i < 0)
+        return false;
+    const Entry& entry = entries[markers[i]];
+    return entry.storage == Entry::NAME_SHARED ? entry.text == kSharedNames[1]
+                                               : strcmp(entry.name(), kFunctionBlockName) == 0;
 }
 
 bool CScriptVars::innermostIsLoop() const
@@ -171,7 +193,7 @@ bool CScriptVars::save(_datastream& stream)
     stream << int32_t(0) << count();
     for (const Entry& entry : entries) {
         CScriptVar* var = entry.var;
-        stream.writeText(entry.name);
+        stream.writeText(entry.name());
         stream.writeText(var->isReference() ? "reference" : var->getTypeName());
         stream << scriptSaveId(var) << var->varFlags << scriptSavedRefCount(var);
         stream.writeText("8");

@@ -47,6 +47,14 @@ public:
     bool innermostIsLoop() const;
     // Number of block markers on the stack.
     int32_t blockCount() const { return static_cast<int32_t>(markers.size()); }
+    // The block marker n places below the innermost one (0: the innermost), or null.
+    CScriptVar* markerFromTop(int32_t n) const
+    {
+        const int32_t i = blockCount() - 1 - n;
+        return (n >= 0 && i >= 0) ? entries[markers[i]].var : nullptr;
+    }
+    // True when that marker is a function frame ("__funcblockbegin").
+    bool isFunctionFrameFromTop(int32_t n) const;
     CScriptVar* varAt(int32_t position) const
     {
         const int32_t p = decode(position);
@@ -55,7 +63,7 @@ public:
     const char* nameAt(int32_t position) const
     {
         const int32_t p = decode(position);
-        return p >= 0 ? entries[p].name : nullptr;
+        return p >= 0 ? entries[p].name() : nullptr;
     }
     // Replaces the variable of an entry (the old one is released).
     bool replaceAt(int32_t position, CScriptVar* var);
@@ -78,11 +86,20 @@ public:
     }
 
 private:
-    // The marker names are shared texts; every other name is an owned copy.
+    // A name is kept in the entry when it is short, as a shared text for the block markers, or
+    // else as an owned copy: pushing a block or a local allocates nothing for its name.
     struct Entry {
-        const char* name;
+        enum : uint8_t { NAME_INLINE, NAME_SHARED, NAME_OWNED };
+        static constexpr size_t INLINE_SIZE = 23;
+
         CScriptVar* var;
-        bool ownsName;
+        union {
+            const char* text;
+            char inlineText[INLINE_SIZE];
+        };
+        uint8_t storage;
+
+        const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
     };
     static bool isMarker(CScriptVar* var);
     static Entry makeEntry(const char* name, CScriptVar* var);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "zqscript_lib/scripthandles.h"
 #include "zqscript_lib/scriptvarstring.h"
 
@@ -23,6 +25,27 @@ TEST(ScriptHandles, HandlesAreAboveTheTextAddressLimitAndGoStale)
     EXPECT_NE(again, handle);
     EXPECT_EQ(table.find(handle, SHK_OBJECT), nullptr);
     EXPECT_EQ(table.find(again, SHK_OBJECT), &object);
+}
+
+TEST(ScriptHandles, FreedSlotsAreReusedLate)
+{
+    CScriptHandles table;
+    int object = 0;
+    const uint32_t first = table.add(SHK_OBJECT, &object);
+    table.remove(first);
+    std::vector<uint32_t> handles;
+    for (size_t i = 0; i < CScriptHandles::REUSE_DELAY; ++i) {
+        const uint32_t handle = table.add(SHK_OBJECT, &object);
+        EXPECT_NE(handle & CScriptHandles::INDEX_MASK, first & CScriptHandles::INDEX_MASK);
+        handles.push_back(handle);
+    }
+    for (const uint32_t handle : handles)
+        table.remove(handle);
+    EXPECT_EQ(table.liveCount(), 0u);
+    const uint32_t reused = table.add(SHK_OBJECT, &object);
+    EXPECT_EQ(reused & CScriptHandles::INDEX_MASK, first & CScriptHandles::INDEX_MASK) << "the oldest free slot";
+    EXPECT_NE(reused, first);
+    EXPECT_EQ(table.find(first, SHK_OBJECT), nullptr);
 }
 
 TEST(ScriptHandles, TextHandleFollowsItsOwnersText)

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "zqgen_lib/datastream.h"
 #include "zqgen_lib/exception.h"
+#include "zqgen_lib/messagebus.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scripthandles.h"
 #include "zqscript_lib/scriptparamexpression.h"
@@ -290,6 +292,79 @@ TEST_F(ScriptParams, PrintFormats)
     ASSERT_TRUE(scriptCmdPrint(nullptr, &script, &call, SCRIPT_OP_RUN));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a\nb 2 1.500 x\ry");
     EXPECT_EQ(call.getResult(), 4);
+}
+
+TEST_F(ScriptParams, PfuncNeedsAFunctionCall)
+{
+    CScriptLine call;
+    auto* commandCall = new CScriptParamPFC();
+    commandCall->commandCode = script.commands.find("print");
+    call.addParam(commandCall);
+    EXPECT_FALSE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_CHECK));
+    EXPECT_STREQ(call.getError(), "pfunc expects a call to a function as parameter...");
+    commandCall->commandCode = SSC_CALLFUNCTIONPROTOTYPE;
+    EXPECT_TRUE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_CHECK));
+
+    CScriptLine notPfc;
+    notPfc.addParam(new CScriptParamValue(3));
+    EXPECT_FALSE(scriptCmdPfunc(nullptr, &script, &notPfc, SCRIPT_OP_CHECK));
+
+    EXPECT_FALSE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_RUN)) << "no thread runs";
+    CScriptThread::setCurrent(thread);
+    thread->lineIndex = 42;
+    ASSERT_TRUE(scriptCmdPfunc(nullptr, &script, &call, SCRIPT_OP_RUN));
+    EXPECT_EQ(call.getResult(), 42);
+}
+
+// The application's side of channel 0: a dump request writes into the text it is handed.
+float g_requestedBudget = 0.0f;
+
+int32_t gameControl(int32_t, _datastream& payload, void*)
+{
+    int32_t command = 0;
+    payload >> command;
+    if (command == 51) {
+        uint32_t handle = 0;
+        payload >> handle;
+        auto* text = static_cast<_string*>(scriptHandles().find(handle, SHK_STRING));
+        if (text)
+            *text = "dumped state";
+        return 1;
+    }
+    if (command == 50)
+        payload >> g_requestedBudget;
+    return 1;
+}
+
+TEST_F(ScriptParams, DumpAndBudgetRequestsGoThroughTheBus)
+{
+    _message& bus = _message::getInstance();
+    bus.addListener(0, gameControl);
+    auto loc = compile("loc");
+    ASSERT_TRUE(loc);
+    CScriptLine dumpCall;
+    dumpCall.addParam(loc.release());
+    ASSERT_TRUE(scriptCmdDump(nullptr, &script, &dumpCall, SCRIPT_OP_CHECK));
+
+    CScriptLine budgetCall;
+    budgetCall.addParam(new CScriptParamValue(100.0f));
+    ASSERT_TRUE(scriptCmdSetMaxExecutionMs(nullptr, &script, &budgetCall, SCRIPT_OP_CHECK));
+
+    CScriptThread::setCurrent(thread);
+    ASSERT_TRUE(scriptCmdDump(nullptr, &script, &dumpCall, SCRIPT_OP_RUN));
+    EXPECT_STREQ(static_cast<CScriptVarString*>(real("loc"))->getText(), "dumped state");
+
+    g_requestedBudget = 0.0f;
+    ASSERT_TRUE(scriptCmdSetMaxExecutionMs(nullptr, &script, &budgetCall, SCRIPT_OP_RUN));
+    EXPECT_EQ(g_requestedBudget, 0.0f) << "posted, not sent";
+    EXPECT_TRUE(bus.dispatchOne(0));
+    EXPECT_FLOAT_EQ(g_requestedBudget, 100.0f);
+    bus.removeListener(0, gameControl, nullptr);
+
+    CScriptLine wrong;
+    wrong.addParam(new CScriptParamValue(1));
+    EXPECT_FALSE(scriptCmdDump(nullptr, &script, &wrong, SCRIPT_OP_CHECK));
+    EXPECT_FALSE(scriptCmdSetMaxExecutionMs(nullptr, &script, &dumpCall, 9));
 }
 
 }  // namespace

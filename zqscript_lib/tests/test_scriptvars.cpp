@@ -129,6 +129,24 @@ TEST(ScriptVars, DuplicateNamesOnlyInOtherBlocks)
     EXPECT_EQ(stack.varAt(stack.find("x", false))->getValue(), 5) << "the topmost entry wins";
 }
 
+TEST(ScriptVars, NamesOfEveryLength)
+{
+    CScriptVars stack;
+    const std::string longName(40, 'n');
+    const std::string edge(22, 'e');
+    stack.add(longName.c_str(), new CScriptVarInt(1), false);
+    stack.add(edge.c_str(), new CScriptVarInt(2), false);
+    stack.add("", new CScriptVarInt(3), false);
+    stack.add("__funcblockbegin", marker(), false);
+    EXPECT_STREQ(stack.nameAt(0), longName.c_str());
+    EXPECT_STREQ(stack.nameAt(1), edge.c_str());
+    EXPECT_STREQ(stack.nameAt(2), "");
+    EXPECT_STREQ(stack.nameAt(3), "__funcblockbegin");
+    EXPECT_EQ(stack.varAt(stack.find(std::string(40, 'N').c_str(), false))->getValue(), 1);
+    EXPECT_TRUE(stack.remove(longName.c_str()));
+    EXPECT_STREQ(stack.nameAt(0), edge.c_str());
+}
+
 TEST(ScriptVars, PopBlockRemovesDownToTheMarker)
 {
     int destroyed = 0;

@@ -1,0 +1,119 @@
+#include "app/appmain.h"
+
+#include "app/initgame.h"
+#include "app/logfiles.h"
+#include "app/commandline.h"
+#include "app/startupservices.h"
+#include "gui/contentfactory.h"
+#include "map/savegamelist.h"
+#include "movement/scratchmovequeue.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/genwindowsfuncs.h"
+#include "zqgen_lib/log.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/random.h"
+#include "zqgen_lib/rtmmgr.h"
+#include "zqgen_lib/ticker.h"
+
+#include <cstring>
+
+namespace zq {
+
+_ticker g_tickGameTick;
+_ticker g_tickHalfSecond;
+_ticker g_tickOneShot;
+_string g_gameFolderOverride;
+
+namespace {
+
+constexpr int16_t kScratchMoveQueueCapacity = 1024;
+constexpr uint16_t kStartLogLevel = 3;
+constexpr const char* kToolsFolder = "tools";
+constexpr size_t kToolsLength = 5;
+
+void startTicker(_ticker& ticker, int32_t periodMs, bool repeating)
+{
+    ticker.start(periodMs, repeating);
+    ticker.elapsed = 0;
+}
+
+}  // namespace
+
+_string ApplyToolsFolderRule(const _string& folder)
+{
+    const char* text = folder.text();
+    const size_t length = std::strlen(text);
+    if (length < kToolsLength || std::strcmp(text + length - kToolsLength, kToolsFolder) != 0)
+        return folder;
+    _string parent(text);
+    parent.appendf("\\..");
+    return parent;
+}
+
+int32_t AppMain(char* commandLine, const char* fullCommandLine)
+{
+    // 1-3: timer, logging, random generator.
+    perfCounterInit();
+    setLogOutputHook(LogWriteText);
+    setLogLevel(kStartLogLevel);
+    zq::srand(uint32_t(perfCounterElapsed()));
+    dbgLog("[start] timer, log and random generator\n");
+
+    // 4-5: the working folder.
+    if (g_gameFolderOverride.hasText() && g_gameFolderOverride.length() > 0) {
+        setCurrentDir(g_gameFolderOverride.text());
+    } else {
+        CGenWindowsFuncs::setCwdToExeDir();
+        const _string folder = ApplyToolsFolderRule(CGenWindowsFuncs::getCurrentDir());
+        setCurrentDir(folder.text());
+    }
+    _string workingFolder = CGenWindowsFuncs::getCurrentDir();
+    dbgLog("[start] working folder %s\n", workingFolder.text());
+
+    // 6: sockets, adapters, reachability.
+    StartSockets();
+    ReadNetworkAdapters();
+    if (!RunReachabilityTest()) {
+        dbgLog("[_inet] not valid connected to internet - disabling future ARP\n");
+        g_allowAdapterQueries = false;
+    }
+
+    // 7-10: UDP layer, update switches, start-up settings, update.
+    StartUdpLayer();
+    ParseUpdateSwitches(commandLine);
+    ReadStartSettingsStep();
+    RunStartupUpdate();
+
+    // 11-13: movement queue, measurements, tickers.
+    g_scratchMoveQueue.capacity = kScratchMoveQueueCapacity;
+    _rtmMgr::getInstance().setHistoryLength();
+    startTicker(g_tickGameTick, 40, true);
+    startTicker(g_tickHalfSecond, 500, true);
+    startTicker(g_tickOneShot, 50, false);
+
+    // 14-16: install path, save games, key bindings (defaults first, the user's file overrides).
+    StoreInstallPath();
+    dbgLog("[start] save games\n");
+    sm_listSaveGames();
+    SetDefaultKeyBindings();
+    LoadUserKeys();
+
+    // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
+    InstallLibraryErrorCallback();
+    setContentFactory(_content_bm::create);
+    RegisterBusListeners();
+    InstallExceptionTranslator();
+    ReadSvnRevision(fullCommandLine);
+
+    // 21: initialisation, then the main loop.
+    dbgLog("[start] initialisation\n");
+    if (!InitGame(commandLine)) {
+        workingFolder.clear();
+        return 1;
+    }
+    MainLoop();
+    return 0;
+}
+
+}  // namespace zq

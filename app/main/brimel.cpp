@@ -1,0 +1,57 @@
+// The game executable: the player's game, the dedicated server and the command-line tool modes.
+//
+//   brimel [-gamedir:<folder>] [-portable] [switches]
+//
+// "-gamedir:" names the game folder (the folder with "Brimel.ini"); without it the game runs in
+// its executable's folder. "-portable" (or BRIMEL_PORTABLE=1) writes logs and other files into the
+// game folder instead of the user's data folder. Exit code: 0 when a tool mode succeeded or the
+// game ended, 1 when a tool mode failed or the start-up failed.
+
+#include "app/appmain.h"
+#include "app/commandline.h"
+#include "app/initgame.h"
+#include "app/logfiles.h"
+#include "platform/affinity.h"
+#include "platform/files.h"
+#include "platform/userfolders.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kGameDirSwitch = "-gamedir:";
+constexpr const char* kPortableSwitch = "-portable";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zq::platform::pinToFirstProcessor();
+
+    std::string line;
+    std::string full = argc > 0 ? argv[0] : "brimel";
+    const size_t gameDirLength = std::strlen(kGameDirSwitch);
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        full += " ";
+        full += arg;
+        if (std::strncmp(arg, kGameDirSwitch, gameDirLength) == 0) {
+            zq::g_gameFolderOverride = zq::platform::fullPath(arg + gameDirLength).c_str();
+            continue;
+        }
+        if (std::strcmp(arg, kPortableSwitch) == 0) {
+            zq::platform::setPortableMode(true);
+            continue;
+        }
+        if (!line.empty())
+            line += " ";
+        line += arg;
+    }
+
+    const int32_t result = zq::AppMain(line.data(), full.c_str());
+    zq::LogFilesClose();
+    if (result == 0)
+        return 0;
+    return zq::g_toolModeRan ? zq::g_toolExitCode : 1;
+}

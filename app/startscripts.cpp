@@ -1,0 +1,184 @@
+#include "app/startscripts.h"
+
+#include "app/commandline.h"
+#include "app/gamenames.h"
+#include "app/scriptengineslot.h"
+#include "commands/sessions.h"
+#include "platform/ini.h"
+#include "platform/msgbox.h"
+#include "scriptif/modtoload.h"
+#include "zqgen_lib/dbglog.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zq {
+
+bool g_menuScriptRestarted = false;
+
+namespace {
+
+constexpr int32_t kMenuRunMs = 20000;
+constexpr int32_t kKeepAliveRunMs = 2000;
+
+bool fail(const char* function, const CScriptEngineSlot& script)
+{
+    char text[16384];
+    std::snprintf(text, sizeof text, "Error in %s:\n%s", function, script.lastError().c_str());
+    dbgLog("%s\n", text);
+    platform::MessageBoxRequest request;
+    request.text = text;
+    request.caption = "Error";
+    request.type = platform::kMbOk | platform::kMbIconError;
+    platform::messageBoxService().show(request);
+    return false;
+}
+
+// The folder part of a level path ("campaign\m1" -> "campaign"; "m1" -> "").
+std::string folderOf(const char* levelFile)
+{
+    const std::string path = levelFile ? levelFile : "";
+    const size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string levelsFolder(const char* levelFile)
+{
+    const std::string folder = folderOf(levelFile);
+    return folder.empty() ? std::string("Levels") : "Levels\\" + folder;
+}
+
+// The "script" value of the level settings ("Levels\<level>.ini", section "General").
+std::string levelScriptFile(const char* levelFile)
+{
+    if (!levelFile || !levelFile[0])
+        return {};
+    char value[256] = {};
+    const std::string ini = std::string("Levels\\") + levelFile + ".ini";
+    platform::iniGetString(ini, "General", "script", "", value, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void AddStartupIncludeFolders()
+{
+    ShellScripts& scripts = shellScripts();
+    scripts.game.addIncludeFolder(kIncludeFolder);
+    scripts.console.addIncludeFolder(kIncludeFolder);
+    scripts.loader.addIncludeFolder(kIncludeFolder);
+}
+
+bool InitLoadScript()
+{
+    CScriptEngineSlot& loader = shellScripts().loader;
+    loader.reset();
+    if (!loader.loadFile(kLoadScriptFile) || !loader.compile() || !loader.start("Load_AtAppStart") ||
+        !loader.process(0))
+        return fail("InitLoadScript", loader);
+    return true;
+}
+
+bool InitConsoleScript(bool loadOnly)
+{
+    CScriptEngineSlot& console = shellScripts().console;
+    console.reset();
+    if (!console.loadFile(kConsoleScriptFile) || !console.compile())
+        return fail("InitConsoleScript", console);
+    if (loadOnly)
+        return true;
+    if (!console.start("consoleInit") || !console.process(0))
+        return fail("InitConsoleScript", console);
+    return true;
+}
+
+bool RunServerConsoleScript()
+{
+    CScriptEngineSlot& console = shellScripts().console;
+    console.addIncludeFolder(kIncludeFolder);
+    console.reset();
+    if (!console.loadFile(kConsoleScriptFile) || !console.compile())
+        return fail("InitConsoleScript", console);
+    console.start("");
+    console.process(0);
+    return true;
+}
+
+bool InitMenuScript(bool start)
+{
+    ShellScripts& scripts = shellScripts();
+    CScriptEngineSlot& menu = scripts.menu;
+    g_menuScriptRestarted = true;
+    menu.setParent(&scripts.console);
+    menu.reset();
+    if (!menu.loadFile(kMenuScriptFile) || !menu.compile())
+        return fail("InitMenuScript", menu);
+    if (!menu.start(start ? "main" : "mainDummy") || !menu.process(kMenuRunMs))
+        return fail("InitMenuScript", menu);
+    return true;
+}
+
+void ResetGameScript()
+{
+    shellScripts().game.reset();
+}
+
+const char* ModScriptDefineValue(char* buffer, int size)
+{
+    if (g_modToLoad[0])
+        std::snprintf(buffer, size_t(size), "\"..\\..\\custom\\mods\\%s\\mod.script\"", g_modToLoad);
+    else
+        std::snprintf(buffer, size_t(size), "\"..\\mod.script\"");
+    return buffer;
+}
+
+bool InitGameScript(const char* levelFile)
+{
+    ShellScripts& scripts = shellScripts();
+    CScriptEngineSlot& game = scripts.game;
+    ResetGameScript();
+
+    if (levelFile && levelFile[0] && !isSafeGameName(levelFile, true)) {
+        dbgLog("[script] refused the level name '%.64s'\n", levelFile);
+        return false;
+    }
+    const std::string levelFolder = levelsFolder(levelFile);
+    if (g_gameScriptOwnFolder) {
+        CScriptEngineSlot& keepAlive = scripts.keepAlive;
+        keepAlive.reset();
+        keepAlive.setDirectCode(kKeepAliveCode);
+        keepAlive.compile();
+        keepAlive.start("");
+        keepAlive.process(kKeepAliveRunMs);
+        game.setParent(&keepAlive);
+        game.addIncludeFolder("scripts");
+        game.addIncludeFolder("scripts\\include");
+        game.addIncludeFolder(levelFolder.c_str());
+    } else {
+        game.setParent(&scripts.console);
+        game.addIncludeFolder(levelFolder.c_str());
+    }
+
+    char define[512];
+    game.define(kModScriptDefine, ModScriptDefineValue(define, sizeof define));
+
+    std::string file = g_gameScriptFile;
+    if (file.empty())
+        file = levelScriptFile(levelFile);
+    if (file.empty())
+        file = kDefaultLevelScript;
+    game.reset();
+    if (!game.loadFile(file.c_str()) || !game.compile())
+        return fail("InitGameScript", game);
+
+    const bool client = css_isClient();
+    if (!client || css_isHost()) {
+        if (!game.start("main"))
+            return fail("InitGameScript", game);
+    }
+    if (client && !game.start("main_client"))
+        return fail("InitGameScript", game);
+    return true;
+}
+
+}  // namespace zq

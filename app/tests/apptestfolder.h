@@ -1,0 +1,60 @@
+#pragma once
+// A temporary game folder for the shell's tests: made empty or as a copy of the sample game
+// folder, made the working folder for the test's lifetime, and removed afterwards.
+
+#include "platform/tests/tempfolder.h"
+#include "platform/userfolders.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zq::test {
+
+class GameFolder {
+public:
+    explicit GameFolder(bool copySample = false)
+    {
+        m_root = std::filesystem::path(m_temp.path()) / "game";
+        if (copySample)
+            std::filesystem::copy(std::filesystem::path(ZQ_SOURCE_DIR) / "data", m_root,
+                                  std::filesystem::copy_options::recursive);
+        else
+            std::filesystem::create_directories(m_root);
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_root);
+        platform::setPortableMode(true);
+    }
+    ~GameFolder()
+    {
+        platform::setPortableMode(false);
+        std::filesystem::current_path(m_oldDir);
+    }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const std::filesystem::path& root() const { return m_root; }
+
+    void write(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path path = m_root / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(m_root / relative, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool exists(const std::string& relative) const { return std::filesystem::exists(m_root / relative); }
+
+private:
+    platform::test::TempFolder m_temp;
+    std::filesystem::path m_root;
+    std::filesystem::path m_oldDir;
+};
+
+}  // namespace zq::test

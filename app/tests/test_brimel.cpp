@@ -1,0 +1,216 @@
+// Runs the game executable on a temporary copy of the sample game folder: the tool modes, the
+// log modes, the start-up order and the exit sequence, all without a display.
+
+#include "apptestfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class BrimelTest : public ::testing::Test {
+protected:
+    // The shell command that runs "brimel -gamedir:<copy> -portable <arguments>" (arguments as the
+    // shell reads them) with the keys on standard input, on SDL's dummy video driver.
+    std::string command(const std::string& arguments, const std::string& keys)
+    {
+        m_folder.write("../stdin.txt", keys);
+        const std::string base = (m_folder.root() / "..").string();
+        return std::string("SDL_VIDEODRIVER=dummy exec '") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+               m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/stdin.txt' >'" + base +
+               "/out.txt' 2>'" + base + "/err.txt'";
+    }
+
+    ToolRun result(int status)
+    {
+        ToolRun r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = m_folder.read("../out.txt");
+        r.err = m_folder.read("../err.txt");
+        return r;
+    }
+
+    // Runs the executable to its end.
+    ToolRun run(const std::string& arguments, const std::string& keys = "")
+    {
+        return result(std::system(command(arguments, keys).c_str()));
+    }
+
+    // Runs the game until its log shows the main loop is about to start, then asks it to end as a
+    // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
+    ToolRun runGame(const std::string& arguments)
+    {
+        fs::remove(m_folder.root() / "log.txt");
+        const std::string shell = command(arguments, "");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return result(status);
+            if (m_folder.read("log.txt").find("[init] window presentation") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGINT);
+        waitpid(pid, &status, 0);
+        return result(status);
+    }
+
+    zq::test::GameFolder m_folder{true};
+};
+
+bool inOrder(const std::string& text, std::initializer_list<const char*> parts)
+{
+    size_t at = 0;
+    for (const char* part : parts) {
+        at = text.find(part, at);
+        if (at == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(BrimelTest, ScrambleAndRestoreRoundTrip)
+{
+    const std::string menu = m_folder.read("scripts/menu.script");
+    ToolRun scrambled = run("-cy");
+    EXPECT_EQ(scrambled.exitCode, 0) << scrambled.err;
+    EXPECT_NE(scrambled.out.find("scripts\\menu.script  ... ok .\n"), std::string::npos) << scrambled.out;
+    EXPECT_NE(scrambled.out.find("\n\npress any key...\n"), std::string::npos);
+    EXPECT_EQ(m_folder.read("scripts/menu.scry").size(), menu.size() + 6);
+
+    fs::remove(m_folder.root() / "scripts/menu.script");
+    ToolRun restored = run("-dcry");
+    EXPECT_EQ(restored.exitCode, 0);
+    EXPECT_EQ(m_folder.read("scripts/menu.script"), menu);
+
+    // "-cyd" asks first: "n" leaves the sources.
+    ToolRun declined = run("-cyd", "xn");
+    EXPECT_EQ(declined.exitCode, 0);
+    EXPECT_NE(declined.out.find("[Y/N] ?"), std::string::npos);
+    EXPECT_TRUE(m_folder.exists("scripts/menu.script"));
+    ToolRun accepted = run("-cyd", "y");
+    EXPECT_NE(accepted.out.find("scripts\\menu.script  ... ok  & deleted.\n"), std::string::npos) << accepted.out;
+    EXPECT_FALSE(m_folder.exists("scripts/menu.script"));
+    EXPECT_TRUE(m_folder.exists("Levels/default.scry"));
+}
+
+TEST_F(BrimelTest, CompileCheckReportsTheFileAndNeverAFalseSuccess)
+{
+    ToolRun missing = run("'-sn:Levels\\missing.script'");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(inOrder(missing.out, {"File: Levels\\missing.script\n", "[E] File: Levels\\missing.script not found...\n"}))
+        << missing.out;
+
+    ToolRun present = run("-li '-sc:Levels\\default.script' -windowed");
+    EXPECT_NE(present.out.find("File: Levels\\default.script\n"), std::string::npos);
+    EXPECT_EQ(present.out.find("Success"), std::string::npos);
+    EXPECT_NE(present.exitCode, 0);
+}
+
+TEST_F(BrimelTest, CleanupAndDeltaWorkInsideTheGameFolderOnly)
+{
+    m_folder.write("readmes/a.txt", "a");
+    m_folder.write("levels/test/t.ini", "t");
+    m_folder.write("Levels/campaign/Save/s.dat", "s");
+    m_folder.write("crash.txt", "c");
+    m_folder.write("deep/x.bak", "b");
+    m_folder.write("deep/keep.txt", "k");
+    m_folder.write("UserData/p.dat", "p");
+    // A link to a folder outside: nothing behind it may go.
+    m_folder.write("../outside/o.bak", "o");
+    fs::create_directory_symlink(m_folder.root() / "../outside", m_folder.root() / "linked");
+    fs::create_directory_symlink(m_folder.root() / "../outside", m_folder.root() / "screenshots");
+
+    ToolRun cleaned = run("-cleanup", "y");
+    EXPECT_EQ(cleaned.exitCode, 0) << cleaned.err;
+    EXPECT_NE(cleaned.out.find("\n\ndeleting all unnecessary stuff now...\n"), std::string::npos);
+    EXPECT_FALSE(m_folder.exists("readmes"));
+    EXPECT_FALSE(m_folder.exists("levels/test"));
+    EXPECT_FALSE(m_folder.exists("Levels/campaign/Save"));
+    EXPECT_FALSE(m_folder.exists("crash.txt"));
+    EXPECT_FALSE(m_folder.exists("deep/x.bak"));
+    EXPECT_FALSE(m_folder.exists("UserData/p.dat"));
+    EXPECT_TRUE(m_folder.exists("deep/keep.txt"));
+    EXPECT_TRUE(m_folder.exists("scripts/menu.scry"));
+    EXPECT_FALSE(m_folder.exists("scripts/menu.script"));
+    EXPECT_TRUE(m_folder.exists("../outside/o.bak"));
+
+    // Delta: everything written before the day goes; today's files stay.
+    fs::last_write_time(m_folder.root() / "deep/keep.txt", fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    ToolRun delta = run("-delta:2999-01-01");
+    EXPECT_EQ(delta.exitCode, 0);
+    EXPECT_NE(delta.out.find("\n\nleaving delta files only: from '2999-01-01'...\n"), std::string::npos);
+    EXPECT_FALSE(m_folder.exists("deep/keep.txt"));
+    EXPECT_TRUE(m_folder.exists("../outside/o.bak"));
+    ToolRun bad = run("-delta:soon");
+    EXPECT_EQ(bad.exitCode, 1);
+}
+
+TEST_F(BrimelTest, WordFileGoesToTheWriteRoot)
+{
+    ToolRun words = run("-ue:zq.uew");
+    EXPECT_EQ(words.exitCode, 0);
+    const std::string text = m_folder.read("zq.uew");
+    EXPECT_NE(text.find("/Function String = \"%^{function^}*(\"\n"), std::string::npos);
+    EXPECT_NE(text.find("#vdefine\n#breakpoint\npfunc\n#print\n"), std::string::npos);
+}
+
+TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
+{
+    ToolRun player = runGame("-lfi -lnf");
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_TRUE(inOrder(player.err, {"[start] timer", "[_inet] not valid connected to internet - disabling future ARP\n",
+                                     "[start] save games", "channels 10 0 20 21 30 40 41 50; channel 100 keys 1 and 240",
+                                     "[init] level list", "[init] 3 levels listed", "[init] command line"}))
+        << player.err;
+    const std::string log = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(log, {"[init] log files", "[init] display modes", "[init] settings", "[init] text databases",
+                              "[init] game window", "[init] start-up load script", "[init] sound streaming",
+                              "[init] window presentation", "** Entering GameExit()...",
+                              "Fade out and stop sounds...\n", "ClipCursor()...\n", "Updating logs()...\n"}))
+        << log;
+    EXPECT_EQ(m_folder.read("netLog.txt"),
+              "\n\n\n************************************************\n*** Start:\n"
+              "************************************************\n\n");
+
+    ToolRun server = runGame("-ds:myserver -lfi");
+    EXPECT_EQ(server.exitCode, 0);
+    EXPECT_TRUE(inOrder(server.err, {"[init] command line", "[script] console: 'scripts\\console.script' is loaded"}));
+    const std::string serverLog = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(serverLog, {"[init] game window (dedicated server)", "[init] settings",
+                                    "[init] start-up load script", "[init] server console and session",
+                                    "'dedicated session'", "** Entering GameExit()...", "Freeing dedicated log...\n",
+                                    "Updating logs()...\n"}))
+        << serverLog;
+    EXPECT_EQ(serverLog.find("Fade out and stop sounds"), std::string::npos);
+
+    fs::remove(m_folder.root() / "scripts/loadGfx.script");
+    ToolRun failed = run("");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("Error in InitLoadScript:\nFile: scripts\\loadGfx.script not found..."), std::string::npos);
+}

@@ -1,0 +1,134 @@
+#include "app/commandline.h"
+
+#include "app/logfiles.h"
+#include "app/appmain.h"
+#include "app/gamenames.h"
+#include "apptestfolder.h"
+#include "sound/soundoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zq;
+
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCommandLineValues(); }
+    void TearDown() override { ResetCommandLineValues(); }
+
+    int32_t parse(std::string line)
+    {
+        m_line = std::move(line);
+        return ParseCommandLine(m_line.data());
+    }
+
+    test::GameFolder m_folder;
+    std::string m_line;
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, FlagsAndValuesOfTheSwitchTable)
+{
+    EXPECT_EQ(parse("game.exe -nosound -windowed -nph -fms:Levels\\x.script -xfjs:10.0.0.1:27961 -lnfi unknown -zz"), 0);
+    EXPECT_TRUE(g_soundOptions & kSoundOptionNoSound);
+    EXPECT_TRUE(g_forceWindowed);
+    EXPECT_EQ(g_gfxOptionNph, 1);
+    EXPECT_STREQ(g_gameScriptFile, "Levels\\x.script");
+    EXPECT_FALSE(g_gameScriptOwnFolder);
+    EXPECT_STREQ(g_sessionHost, "10.0.0.1");
+    EXPECT_STREQ(g_sessionPort, "27961");
+    EXPECT_EQ(g_netLogMode, kLogImmediate);
+    EXPECT_FALSE(g_dedicatedServer);
+
+    EXPECT_EQ(parse("-fmsn:own.script -ls -lb"), 0);
+    EXPECT_STREQ(g_gameScriptFile, "own.script");
+    EXPECT_TRUE(g_gameScriptOwnFolder);
+    EXPECT_TRUE(g_dedicatedServer);
+    EXPECT_TRUE(g_lbFlag);
+}
+
+TEST_F(CommandLineTest, EvaluationOrderEdgeCases)
+{
+    // "rf" ends the evaluation: the later switch is not read.
+    EXPECT_EQ(parse("-rf:start.script -windowed"), 0);
+    EXPECT_STREQ(g_runAtMenuScript, "start.script");
+    EXPECT_FALSE(g_forceWindowed);
+
+    EXPECT_EQ(parse("-rs:reset -lf"), 0);
+    EXPECT_STREQ(g_packageResetText, "reset");
+    EXPECT_EQ(g_logMode, kLogConsole);
+
+    // The later log switch wins.
+    EXPECT_EQ(parse("-lf -lfi"), 0);
+    EXPECT_EQ(g_logMode, kLogImmediate);
+    EXPECT_EQ(parse("-lfi -lf"), 0);
+    EXPECT_EQ(g_logMode, kLogBuffered);
+
+    // "-fup:" is an update switch only; "-xfjs" without a port stores nothing.
+    ResetCommandLineValues();
+    EXPECT_EQ(parse("-fup:patches -xfjs:hostonly -cmd:c.script"), 0);
+    EXPECT_STREQ(g_updateFolder, "");
+    EXPECT_STREQ(g_sessionHost, "");
+    EXPECT_STREQ(g_gameScriptFile, "c.script");
+    EXPECT_EQ(ParseUpdateSwitches("-fu  -fup:patches x"), 1);
+    EXPECT_TRUE(g_forceUpdate);
+    EXPECT_STREQ(g_updateFolder, "patches");
+
+    // Keys are case-sensitive, and a colon counts only inside the word.
+    EXPECT_EQ(parse("-Windowed -WINDOWED -cy: -"), 0);
+    EXPECT_FALSE(g_forceWindowed);
+}
+
+TEST_F(CommandLineTest, ValuesLongerThanTheirBufferAreRejected)
+{
+    EXPECT_EQ(parse("-ds:" + std::string(63, 's')), 0);
+    EXPECT_TRUE(g_dedicatedServer);
+    EXPECT_EQ(std::string(g_sessionName).size(), 63u);
+
+    ResetCommandLineValues();
+    EXPECT_EQ(parse("-ds:" + std::string(64, 's') + " -fms:" + std::string(256, 'f')), 0);
+    EXPECT_FALSE(g_dedicatedServer);
+    EXPECT_STREQ(g_sessionName, "");
+    EXPECT_STREQ(g_gameScriptFile, "");
+
+    // A script file outside the game folder is refused too.
+    EXPECT_EQ(parse("-fms:..\\..\\etc\\x.script -cmd:/etc/passwd"), 0);
+    EXPECT_STREQ(g_gameScriptFile, "");
+}
+
+TEST_F(CommandLineTest, TheLineIsSplitInPlace)
+{
+    EXPECT_EQ(parse("-lc -nosound"), 0);
+    EXPECT_STREQ(m_line.c_str(), "-lc");
+}
+
+TEST(ToolsFolderRule, OnlyTheLastFiveCharactersCountAndCaseMatters)
+{
+    struct Case {
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"C:\\Game\\tools", "C:\\Game\\tools\\.."},
+        {"C:\\Game\\devtools", "C:\\Game\\devtools\\.."},
+        {"C:\\Game\\Tools", "C:\\Game\\Tools"},
+        {"tools", "tools\\.."},
+        {"tool", "tool"},
+        {"\\home\\x\\game", "\\home\\x\\game"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ApplyToolsFolderRule(_string(c.folder)).text(), c.expected) << c.folder;
+}
+
+TEST(GameNames, LettersDigitsUnderscoreMinusAndSubfoldersWhereAllowed)
+{
+    EXPECT_TRUE(isSafeGameName("m1_Big-map", false));
+    EXPECT_TRUE(isSafeGameName("campaign\\m1", true));
+    EXPECT_FALSE(isSafeGameName("campaign\\m1", false));
+    for (const char* bad : {"", "..", "a/b", "a b", "m1.ini", "\\m1", "m1\\", "a\\\\b", "c:x", "%s"})
+        EXPECT_FALSE(isSafeGameName(bad, true)) << bad;
+    EXPECT_FALSE(isSafeGameName(std::string(300, 'a').c_str(), true));
+}

@@ -1,0 +1,151 @@
+#include "app/logfiles.h"
+
+#include "platform/tests/tempfolder.h"
+#include "platform/userfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> g_console;
+
+void collectConsole(const char* line)
+{
+    g_console.push_back(line);
+}
+
+// Runs each test in a fresh game folder that is also the write root.
+class LogFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_temp.path());
+        platform::setPortableMode(true);
+        g_console.clear();
+        setLogConsoleSink(collectConsole);
+    }
+    void TearDown() override
+    {
+        LogFilesClose();
+        g_logMode = kLogConsole;
+        g_netLogMode = kLogOff;
+        setLogConsoleSink(nullptr);
+        platform::setPortableMode(false);
+        std::filesystem::current_path(m_oldDir);
+    }
+    std::string logText() const { return readFile(m_temp.path() + "/log.txt"); }
+    std::string netLogText() const { return readFile(m_temp.path() + "/netLog.txt"); }
+    bool logExists() const { return std::filesystem::exists(m_temp.path() + "/log.txt"); }
+
+    platform::test::TempFolder m_temp;
+    std::filesystem::path m_oldDir;
+};
+
+}  // namespace
+
+TEST_F(LogFilesTest, BufferedModeFlushesTheOlderLinesBeforeALineThatReachesTheThreshold)
+{
+    g_logMode = kLogBuffered;
+    LogFilesInit();
+    const std::string line(999, 'a');
+    for (int i = 0; i < 4; ++i)
+        LogPrintf("%s\n", line.c_str());  // 4 x 1000 bytes stay in the buffer
+    EXPECT_FALSE(logExists());
+    LogPrintf("%s\n", std::string(998, 'b').c_str());  // 4000 + 999 = 4999: flush first
+    EXPECT_EQ(logText().size(), 4000u);
+    EXPECT_EQ(logText().find('b'), std::string::npos);
+    LogFlush();
+    EXPECT_EQ(logText().size(), 4999u);
+    // Buffered lines are shown in the console as well.
+    EXPECT_EQ(g_console.size(), 5u);
+}
+
+TEST_F(LogFilesTest, ImmediateModeWritesEveryLineAtOnceAndKeepsPercentSignsOfFinishedTexts)
+{
+    g_logMode = kLogImmediate;
+    LogFilesInit();
+    LogPrintf("first %d\n", 1);
+    EXPECT_EQ(logText(), "first 1\n");
+    LogWriteText("100%s done\n");
+    EXPECT_EQ(logText(), "first 1\n100%s done\n");
+}
+
+TEST_F(LogFilesTest, ConsoleAndOffModesWriteNoFileEvenWhenFlushed)
+{
+    g_logMode = kLogConsole;
+    g_netLogMode = kLogConsole;
+    LogFilesInit();
+    LogPrintf("to the console\n");
+    LogFlush();
+    NetLogFlush();
+    EXPECT_FALSE(logExists());
+    EXPECT_FALSE(std::filesystem::exists(m_temp.path() + "/netLog.txt"));
+    ASSERT_EQ(g_console.size(), 4u);  // the three banner lines and the line
+    EXPECT_EQ(g_console.back(), "to the console\n");
+
+    g_logMode = kLogOff;
+    LogPrintf("dropped\n");
+    EXPECT_EQ(g_console.size(), 4u);
+}
+
+TEST_F(LogFilesTest, ANetworkLogStartsWithTheBannerAndShowsNothingInTheConsole)
+{
+    g_netLogMode = kLogBuffered;
+    LogFilesInit();
+    NetLogPrintf("[net] %s\n", "joined");
+    EXPECT_FALSE(std::filesystem::exists(m_temp.path() + "/netLog.txt"));
+    NetLogFlush();
+    EXPECT_EQ(netLogText(),
+              "\n\n\n************************************************\n"
+              "*** Start:\n"
+              "************************************************\n\n"
+              "[net] joined\n");
+    EXPECT_TRUE(g_console.empty());
+    // Every flush appends.
+    NetLogPrintf("again\n");
+    NetLogFlush();
+    EXPECT_EQ(netLogText().substr(netLogText().size() - 6), "again\n");
+}
+
+TEST_F(LogFilesTest, ALineLongerThanTheLineBufferIsCut)
+{
+    g_logMode = kLogImmediate;
+    LogFilesInit();
+    LogWriteText(std::string(5000, 'x').c_str());
+    EXPECT_EQ(logText().size(), size_t(kLogLineSize - 1));
+}
+
+TEST_F(LogFilesTest, WithoutPortableModeTheLogGoesToTheUserDataFolder)
+{
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", (m_temp.path() + "/userdata").c_str(), 1);
+    platform::setPortableMode(false);
+    g_logMode = kLogImmediate;
+    LogFilesInit();
+    LogPrintf("here\n");
+    LogFilesClose();
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(logExists());
+    EXPECT_EQ(readFile(m_temp.path() + "/userdata/Brimel/log.txt"), "here\n");
+}

@@ -1,0 +1,115 @@
+#include "app/startscripts.h"
+
+#include "app/commandline.h"
+#include "app/scriptengineslot.h"
+#include "apptestfolder.h"
+#include "platform/queuedmsgbox.h"
+#include "scriptif/modtoload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+class StartScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetCommandLineValues();
+        mods_setModToLoad(nullptr);
+        shellScripts() = ShellScripts();
+    }
+    void TearDown() override
+    {
+        ResetCommandLineValues();
+        mods_setModToLoad(nullptr);
+        shellScripts() = ShellScripts();
+    }
+
+    test::GameFolder m_folder{true};
+    platform::ScopedQueuedMessageBox m_box;
+};
+
+}  // namespace
+
+TEST_F(StartScriptsTest, TheSampleFolderHoldsTheStartUpScripts)
+{
+    AddStartupIncludeFolders();
+    EXPECT_TRUE(InitLoadScript());
+    EXPECT_EQ(shellScripts().loader.startedLabels(), std::vector<std::string>{"Load_AtAppStart"});
+    EXPECT_TRUE(InitConsoleScript(false));
+    EXPECT_EQ(shellScripts().console.startedLabels(), std::vector<std::string>{"consoleInit"});
+    EXPECT_TRUE(InitMenuScript(false));
+    EXPECT_EQ(shellScripts().menu.startedLabels(), std::vector<std::string>{"mainDummy"});
+    EXPECT_EQ(shellScripts().menu.parent(), &shellScripts().console);
+    EXPECT_TRUE(m_box.box.shown().empty());
+}
+
+TEST_F(StartScriptsTest, AMissingScriptShowsTheErrorBoxOfItsFunction)
+{
+    std::filesystem::remove(m_folder.root() / "scripts/menu.script");
+    std::filesystem::remove(m_folder.root() / "scripts/loadGfx.script");
+    EXPECT_FALSE(InitMenuScript(true));
+    EXPECT_FALSE(InitLoadScript());
+    const auto shown = m_box.box.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Error in InitMenuScript:\nFile: scripts\\menu.script not found...");
+    EXPECT_EQ(shown[1].text, "Error in InitLoadScript:\nFile: scripts\\loadGfx.script not found...");
+}
+
+TEST_F(StartScriptsTest, AScrambledScriptIsAcceptedWhenItsTextIsMissing)
+{
+    std::filesystem::rename(m_folder.root() / "scripts/loadGfx.script", m_folder.root() / "scripts/loadGfx.scry");
+    EXPECT_TRUE(InitLoadScript());
+    EXPECT_EQ(shellScripts().loader.loadedPath(), "scripts\\loadGfx.scry");
+}
+
+TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
+{
+    // No script value in the level settings and none on the command line: the default script.
+    m_folder.write("Levels/campaign/m1.ini", "[General]\nName=M1\n");
+    ASSERT_TRUE(InitGameScript("campaign\\m1"));
+    CScriptEngineSlot& game = shellScripts().game;
+    EXPECT_EQ(game.loadedPath(), "Levels\\default.script");
+    EXPECT_STREQ(game.getDefine("__MOD_SCRIPT__"), "\"..\\mod.script\"");
+    EXPECT_EQ(game.startedLabels(), std::vector<std::string>{"main"});
+    EXPECT_EQ(game.parent(), &shellScripts().console);
+    EXPECT_EQ(game.includeFolders().back(), "Levels\\campaign");
+
+    // The level's own script, then a mod.
+    m_folder.write("Levels/campaign/m2.ini", "[General]\nscript=Levels\\campaign\\m2.script\n");
+    m_folder.write("Levels/campaign/m2.script", "");
+    ASSERT_TRUE(mods_setModToLoad("bigmod"));
+    ASSERT_TRUE(InitGameScript("campaign\\m2"));
+    EXPECT_EQ(game.loadedPath(), "Levels\\campaign\\m2.script");
+    EXPECT_STREQ(game.getDefine("__MOD_SCRIPT__"), "\"..\\..\\custom\\mods\\bigmod\\mod.script\"");
+    EXPECT_FALSE(mods_setModToLoad("..\\evil"));
+    EXPECT_STREQ(g_modToLoad, "bigmod");
+
+    // The command line's script wins; a missing one shows the box.
+    std::strcpy(g_gameScriptFile, "Levels\\nothere.script");
+    EXPECT_FALSE(InitGameScript("campaign\\m2"));
+    ASSERT_EQ(m_box.box.shown().size(), 1u);
+    EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nFile: Levels\\nothere.script not found...");
+
+    // A level name that is no safe name never becomes a path.
+    EXPECT_FALSE(InitGameScript("..\\..\\x"));
+}
+
+TEST_F(StartScriptsTest, OwnFolderModeKeepsTheGameScriptAliveBelowItsOwnParent)
+{
+    m_folder.write("Levels/mine/own.script", "");
+    std::strcpy(g_gameScriptFile, "own.script");
+    g_gameScriptOwnFolder = true;
+    ASSERT_TRUE(InitGameScript("mine\\level"));
+    CScriptEngineSlot& game = shellScripts().game;
+    EXPECT_EQ(game.parent(), &shellScripts().keepAlive);
+    EXPECT_EQ(shellScripts().keepAlive.loadedPath(), "<direct>");
+    EXPECT_EQ(game.includeFolders(), (std::vector<std::string>{"scripts", "scripts\\include", "Levels\\mine"}));
+    EXPECT_EQ(game.loadedPath(), "Levels\\mine\\own.script");
+}

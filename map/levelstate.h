@@ -1,0 +1,16 @@
+#pragma once
+// Map-layer state that initialisation puts in order before any level is loaded.
+
+#include <cstdint>
+
+namespace zq {
+
+inline constexpr int32_t kTileSetSlotCount = 63;
+inline constexpr int32_t kPartyCount = 9;
+
+// Makes the list heads of the 63 tile-set slots empty.
+void resetTileSetSlots();
+// Clears the nine party records (flags, totals, lists).
+void resetAllParties();
+
+}  // namespace zq

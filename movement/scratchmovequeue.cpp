@@ -1,0 +1,7 @@
+#include "movement/scratchmovequeue.h"
+
+namespace zq {
+
+ScratchMoveQueue g_scratchMoveQueue;
+
+}  // namespace zq

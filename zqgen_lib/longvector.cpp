@@ -1,0 +1,7 @@
+#include "zqgen_lib/longvector.h"
+
+namespace zq {
+
+CLongVector::~CLongVector() = default;
+
+}  // namespace zq

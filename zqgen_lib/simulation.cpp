@@ -1,0 +1,9 @@
+#include "zqgen_lib/simulation.h"
+
+namespace zq {
+
+_simulation::_simulation() = default;
+
+_simulation::~_simulation() = default;
+
+}  // namespace zq
