@@ -72,6 +72,8 @@ public:
 
     void reset();
     void clear();
+    // Compiles the loaded code parts into lines; false with the messages in the last error.
+    bool compile();
     bool loadFile(const char* fileName);
     bool resetAndLoadFile(const char* fileName);
     bool setDirectCode(const char* text);
