@@ -105,6 +105,9 @@ public:
     int32_t commandCode = -1;
     CScriptParamVar* receiver = nullptr;
     CScript* script = nullptr;
+    // Run side: on a block-open line, the distance to its matching block close once it has been
+    // looked up (0: not yet).
+    int32_t blockSpan = 0;
 
 private:
     union {
