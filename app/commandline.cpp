@@ -8,7 +8,7 @@
 #include "platform/path.h"
 #include "platform/userfolders.h"
 #include "scriptif/syntaxwordfile.h"
-#include "sound/soundoptions.h"
+#include "sound/soundengine.h"
 #include "tools/scripttools.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
@@ -330,7 +330,7 @@ Outcome evaluateWhole(const char* key, Evaluation& evaluation)
     else if (k == "lnfi")
         g_netLogMode = kLogImmediate;
     else if (k == "nosound")
-        g_soundOptions |= kSoundOptionNoSound;
+        g_soundEngine.flags |= CSoundEngine::kNoSound;
     else if (k == "windowed")
         g_forceWindowed = true;
     return Outcome::Next;
@@ -397,7 +397,7 @@ void ResetCommandLineValues()
     g_toolExitCode = 0;
     g_logMode = kLogConsole;
     g_netLogMode = kLogOff;
-    g_soundOptions &= ~kSoundOptionNoSound;
+    g_soundEngine.flags &= ~CSoundEngine::kNoSound;
 }
 
 }  // namespace zq

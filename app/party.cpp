@@ -1,0 +1,7 @@
+#include "app/party.h"
+
+namespace zq {
+
+_PARTY g_parties[kPartyRecordCount];
+
+}  // namespace zq

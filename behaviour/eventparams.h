@@ -1,0 +1,14 @@
+#pragma once
+// The parameters of the current event object, which the item database reads through its
+// parameter sources: integer and float parameters by id, and a counter that picks among the
+// choices of a random cell. Without a current event object every answer is 0.
+
+#include <cstdint>
+
+namespace zq {
+
+int32_t do_param_getLong(int16_t parameterId);
+float do_param_getFloat(int16_t parameterId);
+uint32_t do_param_getObjectCounter();
+
+}  // namespace zq

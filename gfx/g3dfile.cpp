@@ -1,0 +1,194 @@
+#include "gfx/g3dfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "gfx/meshes.h"
+#include "gfx/puregfx.h"
+#include "zqgen_lib/resptrlist.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kSectionFlagsOffset = 6;
+constexpr int32_t kCountOffset = 2;
+constexpr int32_t kVertexSize = 12;
+constexpr int32_t kTgaHeaderSize = 18;
+
+int16_t readI16(const uint8_t* p)
+{
+    return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
+
+bool readCount(CChunkFile& file, int32_t recordSize, int32_t& count)
+{
+    const int32_t size = file.getChunkDataSize();
+    if (size < kCountOffset + 4 || !file.seekChunkData(kCountOffset) || !file.readChunkLong(count))
+        return false;
+    return count >= 0 && count <= (size - kCountOffset - 4) / recordSize;
+}
+
+bool readVertices(CChunkFile& file, CMesh& mesh)
+{
+    int32_t count = 0;
+    if (!readCount(file, kVertexSize, count))
+        return false;
+    mesh.vertices.resize(static_cast<size_t>(count));
+    for (MeshVertex& vertex : mesh.vertices) {
+        if (!file.readChunkFloat(vertex.x) || !file.readChunkFloat(vertex.y) || !file.readChunkFloat(vertex.z))
+            return false;
+    }
+    return true;
+}
+
+bool readFaces(CChunkFile& file, CMesh& mesh)
+{
+    int32_t count = 0;
+    if (!readCount(file, CG3DFile::kFaceSize, count))
+        return false;
+    const auto vertexCount = static_cast<int32_t>(mesh.vertices.size());
+    for (int32_t face = 0; face < count; ++face) {
+        int32_t index[3] = {};
+        float uv[6] = {};
+        uint32_t color[3] = {};
+        for (int32_t& i : index) {
+            if (!file.readChunkLong(i) || i < 0 || i >= vertexCount || i > INT16_MAX)
+                return false;
+        }
+        for (float& f : uv) {
+            if (!file.readChunkFloat(f))
+                return false;
+        }
+        for (uint32_t& c : color) {
+            if (!file.readChunkULong(c))
+                return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            MeshVertex& vertex = mesh.vertices[static_cast<size_t>(index[k])];
+            vertex.u = uv[2 * k];
+            vertex.v = uv[2 * k + 1];
+            vertex.color = color[k];
+        }
+        // The stored winding is reversed: a, c, b.
+        mesh.rclIndices.push_back(static_cast<int16_t>(index[0]));
+        mesh.rclIndices.push_back(static_cast<int16_t>(index[2]));
+        mesh.rclIndices.push_back(static_cast<int16_t>(index[1]));
+    }
+    return true;
+}
+
+void computeCentreAndRadius(CMesh& mesh, bool uncentred)
+{
+    if (mesh.vertices.empty())
+        return;
+    if (!uncentred) {
+        float low[3] = {mesh.vertices[0].x, mesh.vertices[0].y, mesh.vertices[0].z};
+        float high[3] = {low[0], low[1], low[2]};
+        for (const MeshVertex& v : mesh.vertices) {
+            const float p[3] = {v.x, v.y, v.z};
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], p[k]);
+                high[k] = std::max(high[k], p[k]);
+            }
+        }
+        mesh.fCenterX = (low[0] + high[0]) / 2;
+        mesh.fCenterY = (low[1] + high[1]) / 2;
+        mesh.fCenterZ = (low[2] + high[2]) / 2;
+    }
+    const bool nearOrigin =
+        std::fabs(mesh.fCenterX) <= 50 && std::fabs(mesh.fCenterY) <= 50 && std::fabs(mesh.fCenterZ) <= 50;
+    mesh.bCentered = uncentred || nearOrigin ? 1 : 0;
+    float radius = 0.0f;
+    for (const MeshVertex& v : mesh.vertices) {
+        const float dx = v.x - mesh.fCenterX;
+        const float dy = v.y - mesh.fCenterY;
+        const float dz = v.z - mesh.fCenterZ;
+        radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    mesh.fRadius = radius;
+}
+
+// Goes to the chunk of that name among the siblings from first on.
+bool findSibling(CChunkFile& file, int32_t first, const char* name)
+{
+    if (!file.gotoChunkAtPos(first))
+        return false;
+    return resNameEquals(file.getHeader().name, name) || file.findNextChunk(name);
+}
+
+// Reads the frame chunk the file stands on into a new mesh of the list.
+bool readFrame(CChunkFile& file, CMeshes& meshes, bool uncentred)
+{
+    if (!file.gotoSubChunk())
+        return true;  // a frame without sub-chunks adds nothing
+    const int32_t first = file.getChunkPos();
+    auto mesh = std::make_unique<CMesh>();
+    bool ok = true;
+    if (findSibling(file, first, "[vertices]"))
+        ok = readVertices(file, *mesh);
+    computeCentreAndRadius(*mesh, uncentred);
+    if (ok && findSibling(file, first, "[faces]"))
+        ok = readFaces(file, *mesh);
+    mesh->rclIndices.push_back(-1);
+    file.gotoParentChunk();
+    meshes.meshes.push_back(std::move(mesh));
+    return ok;
+}
+
+}  // namespace
+
+bool CG3DFile::readMeshes(CMeshes& meshes, const char* section)
+{
+    if (!section || !findChunkPath("[meshes]", section))
+        return false;
+    int32_t sectionFlags = 0;
+    if (!seekChunkData(kSectionFlagsOffset) || !readChunkLong(sectionFlags))
+        return false;
+    meshes.lRenderFlags = ((sectionFlags & 0x2) ? 2 : 0) + ((sectionFlags & 0x4) ? 4 : 0);
+    const bool uncentred = section[0] == '_';
+    if (!gotoSubChunk())
+        return false;
+    if (!resNameEquals(getHeader().name, "[frame]") && !findNextChunk("[frame]"))
+        return false;
+    do {
+        const int32_t frame = getChunkPos();
+        if (!readFrame(*this, meshes, uncentred))
+            return false;
+        gotoChunkAtPos(frame);
+    } while (findNextChunk("[frame]"));
+    return true;
+}
+
+const char* CG3DFile::readName()
+{
+    if (!seekChunkData(kTextureNameOffset))
+        return nullptr;
+    m_name[0] = '\0';
+    if (!readChunkString(0, m_name, sizeof m_name) && m_name[0] == '\0')
+        return nullptr;
+    return m_name;
+}
+
+PUREGFX* CG3DFile::readTextures(const char* name)
+{
+    if (!name || !findChunkPath("[textures]", name))
+        return nullptr;
+    const int32_t size = getChunkDataSize();
+    if (size < kTgaHeaderSize)
+        return nullptr;
+    auto sprite = std::make_unique<PUREGFX>();
+    sprite->data.resize(static_cast<size_t>(size));
+    if (!seekChunkData(0) || !readChunkData(size, sprite->data.data()))
+        return nullptr;
+    const uint8_t* header = sprite->data.data();
+    sprite->sOffX = readI16(header + 8);
+    sprite->sOffY = readI16(header + 10);
+    sprite->sWidth = readI16(header + 12);
+    sprite->sHeight = readI16(header + 14);
+    sprite->sBpp = static_cast<int16_t>(header[16] / 8);
+    return sprite.release();
+}
+
+}  // namespace zq

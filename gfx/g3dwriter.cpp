@@ -1,0 +1,82 @@
+#include "gfx/g3dwriter.h"
+
+#include <vector>
+
+#include "gfx/g3dfile.h"
+#include "zqgen_lib/chunkfile.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kSectionDataSize = CG3DFile::kTextureNameOffset + CG3DFile::kTextureNameSize;
+
+bool writeSection(CChunkFile& file, const G3DSection& section)
+{
+    if (!file.addNamedSubChunk(section.name.c_str()))
+        return false;
+    const uint8_t unused[6] = {};
+    bool ok = file.writeChunkData(unused, sizeof unused) && file.writeChunkLong(section.flags) &&
+              file.writeChunkText(section.texture.c_str(), CG3DFile::kTextureNameSize);
+    for (const G3DFrame& frame : section.frames) {
+        ok = ok && file.addNamedSubChunk("[frame]") && file.addNamedSubChunk("[vertices]") &&
+             file.writeChunkShort(0) && file.writeChunkLong(static_cast<int32_t>(frame.vertices.size()));
+        for (const auto& v : frame.vertices)
+            ok = ok && file.writeChunkFloat(v[0]) && file.writeChunkFloat(v[1]) && file.writeChunkFloat(v[2]);
+        ok = ok && file.addNamedChunk("[faces]") && file.writeChunkShort(0) &&
+             file.writeChunkLong(static_cast<int32_t>(frame.faces.size()));
+        for (const G3DFace& face : frame.faces) {
+            for (int32_t i : face.index)
+                ok = ok && file.writeChunkLong(i);
+            for (float f : face.uv)
+                ok = ok && file.writeChunkFloat(f);
+            for (uint32_t c : face.color)
+                ok = ok && file.writeChunkULong(c);
+        }
+        ok = ok && file.gotoParentChunk() && file.gotoParentChunk();
+    }
+    return ok && file.gotoParentChunk();
+}
+
+}  // namespace
+
+bool CG3DWriter::writeFile(const char* path) const
+{
+    static_assert(kSectionDataSize == 266);
+    CChunkFile file;
+    if (!file.open(path, CChunkFile::kModeCreate))
+        return false;
+    bool ok = file.addNamedChunk("[meshes]");
+    for (const G3DSection& section : sections)
+        ok = ok && writeSection(file, section);
+    if (!textures.empty()) {
+        ok = ok && file.addNamedChunk("[textures]");
+        for (const G3DTexture& texture : textures) {
+            ok = ok && file.addNamedSubChunk(texture.name.c_str()) &&
+                 file.writeChunkData(texture.tga.data(), static_cast<int32_t>(texture.tga.size())) &&
+                 file.gotoParentChunk();
+        }
+    }
+    return file.close() && ok;
+}
+
+std::vector<uint8_t> CG3DWriter::makeTga(int16_t width, int16_t height, uint32_t argb)
+{
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = static_cast<uint8_t>(width);
+    tga[13] = static_cast<uint8_t>(width >> 8);
+    tga[14] = static_cast<uint8_t>(height);
+    tga[15] = static_cast<uint8_t>(height >> 8);
+    tga[16] = 32;
+    tga[17] = 0x20;
+    for (int32_t i = 0; i < width * height; ++i) {
+        tga.push_back(static_cast<uint8_t>(argb));
+        tga.push_back(static_cast<uint8_t>(argb >> 8));
+        tga.push_back(static_cast<uint8_t>(argb >> 16));
+        tga.push_back(static_cast<uint8_t>(argb >> 24));
+    }
+    return tga;
+}
+
+}  // namespace zq

@@ -1,0 +1,40 @@
+#pragma once
+// The tile-group table of one tile-set slot, and the 63 tables of the map layer. Names are
+// compared without regard to case; the tables are searched in index order.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "map/tilegroup.h"
+
+namespace zq {
+
+class CTileGroups {
+public:
+    static constexpr int16_t kTableCount = 63;
+
+    CTileGroups() = default;
+    CTileGroups(const CTileGroups&) = delete;
+    CTileGroups& operator=(const CTileGroups&) = delete;
+    virtual ~CTileGroups() = default;
+
+    // Appends a new tile group of that name and answers it.
+    CTileGroup* add(const char* name);
+    // The first tile group of that name; null when none.
+    CTileGroup* find(const char* name) const;
+    void clear() { m_groups.clear(); }
+    size_t size() const { return m_groups.size(); }
+
+private:
+    std::vector<std::unique_ptr<CTileGroup>> m_groups;
+};
+
+// The tile-group tables of the 63 tile-set slots.
+extern CTileGroups g_tileGroupTables[CTileGroups::kTableCount];
+
+// The first tile group of that name in the tables, in index order, with its table's index;
+// null (index untouched) when no table knows the name.
+CTileGroup* findTileGroupInTables(const char* name, int16_t* tableIndex);
+
+}  // namespace zq

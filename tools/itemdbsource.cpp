@@ -1,0 +1,193 @@
+#include "tools/itemdbsource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kMaxProperty = 32767;
+
+std::string trim(const std::string& s)
+{
+    const size_t begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    const size_t end = s.find_last_not_of(" \t\r");
+    return s.substr(begin, end - begin + 1);
+}
+
+bool parseInteger(const std::string& text, int32_t& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const long long n = hex ? std::strtoll(text.c_str() + 2, &end, 16) : std::strtoll(text.c_str(), &end, 10);
+    if (*end || errno || n < INT32_MIN || n > static_cast<long long>(UINT32_MAX))
+        return false;
+    value = static_cast<int32_t>(static_cast<uint32_t>(n));
+    return true;
+}
+
+bool parseFloat(const std::string& text, float& value)
+{
+    if (text.find('.') == std::string::npos)
+        return false;
+    char* end = nullptr;
+    const float f = std::strtof(text.c_str(), &end);
+    if (*end || end == text.c_str())
+        return false;
+    value = f;
+    return true;
+}
+
+CIdbWriterCell parseValue(const std::string& raw)
+{
+    const std::string text = trim(raw);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return CIdbWriterCell::makeText(text.substr(1, text.size() - 2));
+    int32_t integer = 0;
+    if (parseInteger(text, integer))
+        return CIdbWriterCell::makeLong(integer);
+    float f = 0.0f;
+    if (parseFloat(text, f))
+        return CIdbWriterCell::makeFloat(f);
+    return CIdbWriterCell::makeText(text);
+}
+
+// Splits at ';' outside double quotes.
+std::vector<std::string> splitValues(const std::string& text)
+{
+    std::vector<std::string> values;
+    std::string current;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ';' && !quoted) {
+            values.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    values.push_back(current);
+    return values;
+}
+
+struct Row {
+    std::string name;
+    std::map<int16_t, CIdbWriterCell> cells;
+};
+
+}  // namespace
+
+bool CItemDbSource::parse(const std::string& text, const std::string& fileName, CItemDbWriter& writer)
+{
+    std::map<int16_t, std::string> columnNames;
+    std::vector<Row> rows;
+    std::istringstream in(text);
+    std::string line;
+    int lineNumber = 0;
+    const auto fail = [&](const std::string& message) {
+        m_error = fileName + "(" + std::to_string(lineNumber) + "): " + message;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        line = trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "column") {
+            int32_t n = 0;
+            std::string number;
+            std::string name;
+            words >> number >> name;
+            if (!parseInteger(number, n) || n < 0 || n > kMaxProperty)
+                return fail("bad column number '" + number + "'");
+            columnNames[static_cast<int16_t>(n)] = name;
+            continue;
+        }
+        if (first == "type") {
+            std::string name;
+            words >> name;
+            rows.push_back({name, {}});
+            continue;
+        }
+        const size_t equals = line.find('=');
+        int32_t property = 0;
+        if (equals == std::string::npos || !parseInteger(trim(line.substr(0, equals)), property) || property < 0 ||
+            property > kMaxProperty)
+            return fail("expected 'column', 'type' or '<property> = <values>'");
+        if (rows.empty())
+            return fail("a property before the first 'type'");
+        const std::vector<std::string> values = splitValues(line.substr(equals + 1));
+        CIdbWriterCell cell;
+        if (values.size() == 1) {
+            cell = parseValue(values[0]);
+        } else {
+            std::vector<CIdbWriterCell> list;
+            for (const std::string& value : values)
+                list.push_back(parseValue(value));
+            cell = CIdbWriterCell::makeList(std::move(list));
+        }
+        const auto key = static_cast<int16_t>(property);
+        if (rows.back().cells.count(key))
+            return fail("property " + std::to_string(property) + " given twice");
+        rows.back().cells.emplace(key, std::move(cell));
+    }
+    if (rows.empty()) {
+        lineNumber = 0;
+        return fail("no 'type' rows");
+    }
+
+    int32_t propertyCount = columnNames.empty() ? 0 : columnNames.rbegin()->first + 1;
+    for (const Row& row : rows) {
+        if (!row.cells.empty())
+            propertyCount = std::max<int32_t>(propertyCount, row.cells.rbegin()->first + 1);
+    }
+    writer = CItemDbWriter{};
+    writer.propertyNames.assign(static_cast<size_t>(propertyCount), std::string());
+    for (const auto& [number, name] : columnNames)
+        writer.propertyNames[static_cast<size_t>(number)] = name;
+
+    std::map<std::vector<int16_t>, int16_t> classes;
+    for (const Row& row : rows) {
+        std::vector<int16_t> properties;
+        std::vector<CIdbWriterCell> cells;
+        for (const auto& [property, cell] : row.cells) {
+            properties.push_back(property);
+            cells.push_back(cell);
+        }
+        auto found = classes.find(properties);
+        if (found == classes.end())
+            found = classes.emplace(properties, writer.addClass(properties)).first;
+        writer.addItem(row.name, found->second, std::move(cells));
+    }
+    return true;
+}
+
+bool CItemDbSource::parseFile(const char* path, CItemDbWriter& writer)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        m_error = std::string(path) + ": cannot open";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path, writer);
+}
+
+}  // namespace zq

@@ -1,0 +1,70 @@
+#include "tools/itemdbsource.h"
+
+#include <gtest/gtest.h>
+
+#include "zqgen_lib/idbcell.h"
+#include "zqgen_lib/itemdb.h"
+
+namespace zq {
+namespace {
+
+TEST(ItemDbSource, TableBecomesTheBinaryDatabase)
+{
+    const char* text =
+        "# comment\n"
+        "column 0 name\n"
+        "column 5 list\n"
+        "type FIRST\n"
+        "0 = \"12\"\n"
+        "3 = 0x10\n"
+        "5 = 1; 2.5; fn:(bool)evt(_o*,_l); \"a;b\"\r\n"
+        "\n"
+        "type SECOND\n"
+        "0 = second\n"
+        "type THIRD\n"
+        "0 = -7\n";
+    CItemDbWriter writer;
+    CItemDbSource source;
+    ASSERT_TRUE(source.parse(text, "t.txt", writer)) << source.error();
+    EXPECT_EQ(writer.classes.size(), 2u);  // SECOND and THIRD share the class of property 0
+    const std::vector<uint8_t> bytes = writer.build();
+    CItemDb db;
+    ASSERT_TRUE(db.readBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(db.propertyCount, 6);
+    EXPECT_STREQ(db.propertyNames[5].c_str(), "list");
+    EXPECT_STREQ(db.itemNames[1].c_str(), "SECOND");
+    EXPECT_STREQ(db.getString(0, 0, 0), "12");
+    EXPECT_EQ(db.getLong(0, 3, 0), 16);
+    EXPECT_EQ(db.getCount(0, 5), 4);
+    EXPECT_EQ(db.getLong(0, 5, 0), 1);
+    EXPECT_FLOAT_EQ(db.getFloat(0, 5, 1), 2.5f);
+    EXPECT_STREQ(db.getString(0, 5, 2), "fn:(bool)evt(_o*,_l)");
+    EXPECT_STREQ(db.getString(0, 5, 3), "a;b");
+    EXPECT_STREQ(db.getString(1, 0, 0), "second");
+    EXPECT_EQ(db.getLong(2, 0, 0), -7);
+}
+
+TEST(ItemDbSource, ErrorsNameTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 = 1\n", "t.txt(1): a property before the first 'type'"},
+        {"type A\nname = 1\n", "t.txt(2): expected 'column', 'type' or '<property> = <values>'"},
+        {"type A\n40000 = 1\n", "t.txt(2): expected 'column', 'type' or '<property> = <values>'"},
+        {"type A\n1 = 1\n1 = 2\n", "t.txt(3): property 1 given twice"},
+        {"column x name\n", "t.txt(1): bad column number 'x'"},
+        {"# nothing\n", "t.txt(0): no 'type' rows"},
+    };
+    for (const Case& c : cases) {
+        CItemDbWriter writer;
+        CItemDbSource source;
+        EXPECT_FALSE(source.parse(c.text, "t.txt", writer)) << c.text;
+        EXPECT_EQ(source.error(), c.error);
+    }
+}
+
+}  // namespace
+}  // namespace zq
