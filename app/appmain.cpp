@@ -1,12 +1,17 @@
 #include "app/appmain.h"
 
+#include "app/commandline.h"
+#include "app/errorhandling.h"
 #include "app/initgame.h"
 #include "app/logfiles.h"
-#include "app/commandline.h"
+#include "app/settings.h"
 #include "app/startupservices.h"
 #include "gui/contentfactory.h"
 #include "map/savegamelist.h"
 #include "movement/scratchmovequeue.h"
+#include "net/inet.h"
+#include "net/udp.h"
+#include "zqgen_lib/exception.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
 #include "zqgen_lib/genwindowsfuncs.h"
@@ -72,17 +77,19 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     dbgLog("[start] working folder %s\n", workingFolder.text());
 
     // 6: sockets, adapters, reachability.
-    StartSockets();
-    ReadNetworkAdapters();
+    _inet::startup();
+    _inet::readAdapters();
     if (!RunReachabilityTest()) {
         dbgLog("[_inet] not valid connected to internet - disabling future ARP\n");
-        g_allowAdapterQueries = false;
+        _inet::disableLookups();
     }
 
     // 7-10: UDP layer, update switches, start-up settings, update.
-    StartUdpLayer();
+    ReadUdpPortSetting();
+    const int udp = _udp::getInstance().start(g_portUdp);
+    dbgLog("[start] UDP layer on port %d (%d)\n", int(_udp::getInstance().getLocalPort()), udp);
     ParseUpdateSwitches(commandLine);
-    ReadStartSettingsStep();
+    ReadStartSettings();
     RunStartupUpdate();
 
     // 11-13: movement queue, measurements, tickers.
@@ -100,10 +107,11 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     LoadUserKeys();
 
     // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
-    InstallLibraryErrorCallback();
+    _exception::setHandler(OnLibraryException);
     setContentFactory(_content_bm::create);
     RegisterBusListeners();
-    InstallExceptionTranslator();
+    SetReportCommandLine(fullCommandLine);
+    InstallErrorHandling();
     ReadSvnRevision(fullCommandLine);
 
     // 21: initialisation, then the main loop.

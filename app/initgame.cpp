@@ -1,22 +1,27 @@
 #include "app/initgame.h"
 
 #include "app/commandline.h"
+#include "app/errorhandling.h"
+#include "app/itemdbloader.h"
 #include "app/levellist.h"
 #include "app/logfiles.h"
+#include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/startupservices.h"
 #include "behaviour/partycolors.h"
 #include "commands/sessions.h"
+#include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"
 #include "map/levelstate.h"
 #include "sound/soundstream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
 
+#include <memory>
+
 namespace zq {
 
 bool g_toolModeRan = false;
-bool g_fullScreenMode = true;
 
 namespace {
 
@@ -27,22 +32,33 @@ void step(const char* text)
     dbgLog("[init] %s\n", text);
 }
 
+std::unique_ptr<DisplayModeEnumerator> g_displayModes;
+
+SettingsContext settingsContext()
+{
+    SettingsContext context;
+    context.dedicatedServer = g_dedicatedServer;
+    context.windowedFromCommandLine = g_forceWindowed;
+    // Until a device back-end lists the modes there are none to check the settings against.
+    if (g_displayModes && !g_displayModes->adapters.empty())
+        context.displayModes = g_displayModes.get();
+    return context;
+}
+
 bool initPlayersGame()
 {
     step("display modes");
-    if (!EnumerateDisplayModes())
+    if (!EnumerateDisplayModes(*g_displayModes))
         return false;
     step("settings");
-    ReadSettingsStep();
-    if (g_forceWindowed)
-        g_fullScreenMode = false;
+    ReadSettings(settingsContext());
     step("text databases");
-    LoadTextDatabases();
+    LoadAllTextDbs();
     step("game window");
     if (!CreateGameWindow())
         return false;
-    InitErrorBoxHooks();
-    ApplyWindowMode(g_fullScreenMode);
+    InitErrorBoxHooks(0, nullptr, nullptr);
+    ApplyWindowMode(g_fullScreen);
     return true;
 }
 
@@ -52,8 +68,8 @@ bool initDedicatedServer()
     if (!CreateGameWindow())
         return false;
     step("settings");
-    ReadSettingsStep();
-    InitErrorBoxHooks();
+    ReadSettings(settingsContext());
+    InitErrorBoxHooks(0, nullptr, nullptr);
     return true;
 }
 
@@ -82,6 +98,8 @@ int32_t InitGame(char* commandLine)
 
     step("log files");
     LogFilesInit();
+    if (!g_displayModes)
+        g_displayModes = std::make_unique<DisplayModeEnumerator>();
     BuildAngleTables();
     resetAllParties();
     // There is no COM on this platform: nothing to initialise for the main thread.
@@ -96,9 +114,7 @@ int32_t InitGame(char* commandLine)
     }
 
     resetTileSetSlots();
-    if (g_dedicatedServer)
-        g_pixelFormat = 2;
-    SetPixelLayout16(g_pixelFormat);
+    SelectPixelLayout(g_dedicatedServer);
 
     step("start-up load script");
     if (!InitLoadScript())

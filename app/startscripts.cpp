@@ -24,7 +24,7 @@ constexpr int32_t kKeepAliveRunMs = 2000;
 bool fail(const char* function, const CScriptEngineSlot& script)
 {
     char text[16384];
-    std::snprintf(text, sizeof text, "Error in %s:\n%s", function, script.lastError().c_str());
+    std::snprintf(text, sizeof text, "Error in %s:\n%s", function, script.lastError());
     dbgLog("%s\n", text);
     platform::MessageBoxRequest request;
     request.text = text;

@@ -1,13 +1,13 @@
 #include "app/startupservices.h"
 
+#include "app/settings.h"
+#include "net/inet.h"
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <string>
 
 namespace zq {
-
-bool g_allowAdapterQueries = true;
 
 namespace {
 
@@ -18,36 +18,15 @@ void notYet(const char* step)
 
 }  // namespace
 
-void StartSockets()
-{
-    notYet("socket library");
-}
-
-void ReadNetworkAdapters()
-{
-    notYet("network adapters");
-}
-
 bool RunReachabilityTest()
 {
     char host[256] = {};
-    platform::iniGetString("Brimel.ini", "MultiPlayer", kReachabilityHostKey, "", host, sizeof host);
+    platform::iniGetString(SettingsFilePath(), "MultiPlayer", kReachabilityHostKey, "", host, sizeof host);
     if (!host[0]) {
         dbgLog("[start] reachability test: no host set, skipped\n");
         return false;
     }
-    notYet("reachability test");
-    return false;
-}
-
-void StartUdpLayer()
-{
-    notYet("UDP layer");
-}
-
-void ReadStartSettingsStep()
-{
-    notYet("start-up settings");
+    return _inet::checkConnectivity(host, kReachabilityLimitMs);
 }
 
 void RunStartupUpdate()
@@ -75,11 +54,6 @@ void LoadUserKeys()
     notYet("user key bindings");
 }
 
-void InstallLibraryErrorCallback()
-{
-    notYet("library error callback");
-}
-
 void RegisterBusListeners()
 {
     std::string channels;
@@ -89,25 +63,10 @@ void RegisterBusListeners()
            channels.c_str(), int(kNetworkPacketChannel), int(kNetworkPacketKeys[0]), int(kNetworkPacketKeys[1]));
 }
 
-void InstallExceptionTranslator()
+bool EnumerateDisplayModes(DisplayModeEnumerator&)
 {
-    notYet("crash reporter");
-}
-
-bool EnumerateDisplayModes()
-{
-    notYet("display modes");
+    notYet("display-mode enumeration");
     return true;
-}
-
-void ReadSettingsStep()
-{
-    notYet("settings");
-}
-
-void LoadTextDatabases()
-{
-    notYet("text databases");
 }
 
 bool CreateGameWindow()
@@ -116,19 +75,9 @@ bool CreateGameWindow()
     return true;
 }
 
-void InitErrorBoxHooks()
-{
-    notYet("error-box hooks");
-}
-
 void ApplyWindowMode(bool fullScreen)
 {
     notYet(fullScreen ? "full-screen mode" : "windowed mode");
-}
-
-void SetPixelLayout16(int32_t pixelFormat)
-{
-    dbgLog("[start] pixel format %d\n", int(pixelFormat));
 }
 
 void InstallSpriteCallbacks()

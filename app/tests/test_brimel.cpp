@@ -168,5 +168,5 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     fs::remove(m_folder.root() / "scripts/loadGfx.script");
     ToolRun failed = run("");
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("Error in InitLoadScript:\nFile: scripts\\loadGfx.script not found..."), std::string::npos);
+    EXPECT_NE(failed.err.find("Error in InitLoadScript:\nCannot find script-file 'Scripts\\include\\loadGfx.script'...\n"), std::string::npos);
 }

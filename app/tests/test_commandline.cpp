@@ -4,6 +4,7 @@
 #include "app/appmain.h"
 #include "app/gamenames.h"
 #include "apptestfolder.h"
+#include "platform/queuedmsgbox.h"
 #include "sound/soundengine.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ protected:
     }
 
     test::GameFolder m_folder;
+    platform::ScopedQueuedMessageBox m_box;
     std::string m_line;
 };
 

@@ -22,13 +22,13 @@ protected:
     {
         ResetCommandLineValues();
         mods_setModToLoad(nullptr);
-        shellScripts() = ShellScripts();
+        shellScripts().resetAll();
     }
     void TearDown() override
     {
         ResetCommandLineValues();
         mods_setModToLoad(nullptr);
-        shellScripts() = ShellScripts();
+        shellScripts().resetAll();
     }
 
     test::GameFolder m_folder{true};
@@ -58,8 +58,8 @@ TEST_F(StartScriptsTest, AMissingScriptShowsTheErrorBoxOfItsFunction)
     EXPECT_FALSE(InitLoadScript());
     const auto shown = m_box.box.shown();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, "Error in InitMenuScript:\nFile: scripts\\menu.script not found...");
-    EXPECT_EQ(shown[1].text, "Error in InitLoadScript:\nFile: scripts\\loadGfx.script not found...");
+    EXPECT_EQ(shown[0].text, "Error in InitMenuScript:\nCannot find script-file 'scripts\\menu.script'...\n");
+    EXPECT_EQ(shown[1].text, "Error in InitLoadScript:\nCannot find script-file 'scripts\\loadGfx.script'...\n");
 }
 
 TEST_F(StartScriptsTest, AScrambledScriptIsAcceptedWhenItsTextIsMissing)
@@ -95,7 +95,7 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
     std::strcpy(g_gameScriptFile, "Levels\\nothere.script");
     EXPECT_FALSE(InitGameScript("campaign\\m2"));
     ASSERT_EQ(m_box.box.shown().size(), 1u);
-    EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nFile: Levels\\nothere.script not found...");
+    EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nCannot find script-file 'Levels\\campaign\\nothere.script'...\n");
 
     // A level name that is no safe name never becomes a path.
     EXPECT_FALSE(InitGameScript("..\\..\\x"));
