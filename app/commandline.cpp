@@ -13,6 +13,7 @@
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,12 +111,32 @@ void waitForKey()
     platform::readConsoleKey();
 }
 
-// "ss": the commands and methods of the console script whose names contain the text.
+std::string lowerText(const char* text)
+{
+    std::string out = text ? text : "";
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// "ss": the commands and methods ("type.method") of the console script whose names contain the
+// text, with their parameter texts.
 void searchScriptReference(const char* text, const Evaluation& evaluation)
 {
     g_pixelFormat = 2;
-    dbgLog("[cmdline] script reference search for '%s': the script engine registers no commands in this build\n",
-           text);
+    const std::string wanted = lowerText(text);
+    const CScriptCommandSet& commands = shellScripts().console.engine().commands;
+    for (int32_t i = 0; i < commands.count(); ++i) {
+        const char* name = commands.getName(i);
+        if (!name || lowerText(name).find(wanted) == std::string::npos)
+            continue;
+        std::fputs(name, stdout);
+        const char* help = commands.getHelp(i);
+        if (help && help[0])
+            std::printf(" %s", help);
+        std::fputs("\n", stdout);
+    }
+    std::fflush(stdout);
     if (evaluation.openConsole)
         waitForKey();
     g_toolExitCode = 0;
@@ -148,7 +169,7 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
         return;
     }
     if (evaluation.listing)
-        dbgLog("[cmdline] listing option 0x%x set\n", kListingOption);
+        scripts.game.engine().flags |= kListingOption;
     // The engine cannot compile yet: no false success.
     print("[E] the script compiler is not part of this build yet\n");
 }
@@ -208,7 +229,10 @@ void leaveDelta(const char* date)
 void writeWordFile(const char* file)
 {
     const std::string path = platform::writePath(file);
-    g_toolExitCode = !path.empty() && WriteSyntaxWordFile(path.c_str()) ? 0 : 1;
+    ShellScripts& scripts = shellScripts();
+    const bool written =
+        !path.empty() && WriteSyntaxWordFile(path.c_str(), &scripts.console.engine(), &scripts.game.engine());
+    g_toolExitCode = written ? 0 : 1;
     if (g_toolExitCode)
         dbgLog("[cmdline] cannot write the word file '%s'\n", file);
 }

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int32_t kMenuRunMs = 20000;
 constexpr int32_t kKeepAliveRunMs = 2000;
+// The game script's two per-thread scheduling limits.
+constexpr int32_t kThreadLimit1 = 300;
+constexpr int32_t kThreadLimit2 = 10;
 
 bool fail(const char* function, const CScriptEngineSlot& script)
 {
@@ -178,6 +181,8 @@ bool InitGameScript(const char* levelFile)
     }
     if (client && !game.start("main_client"))
         return fail("InitGameScript", game);
+    // The script debugger comes with the developer console.
+    game.engine().setThreadValues(kThreadLimit1, kThreadLimit2);
     return true;
 }
 

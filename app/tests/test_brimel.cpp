@@ -132,13 +132,20 @@ TEST_F(BrimelTest, CleanupAndDeltaWorkInsideTheGameFolderOnly)
     EXPECT_EQ(bad.exitCode, 1);
 }
 
-TEST_F(BrimelTest, WordFileGoesToTheWriteRoot)
+TEST_F(BrimelTest, WordFileAndReferenceSearchListTheRegisteredCommands)
 {
     ToolRun words = run("-ue:zq.uew");
     EXPECT_EQ(words.exitCode, 0);
     const std::string text = m_folder.read("zq.uew");
     EXPECT_NE(text.find("/Function String = \"%^{function^}*(\"\n"), std::string::npos);
-    EXPECT_NE(text.find("#vdefine\n#breakpoint\npfunc\n#print\n"), std::string::npos);
+    EXPECT_TRUE(inOrder(text, {"/C1\"Commands\"\n", "#vdefine\n#breakpoint\npfunc\n#print\n\n",
+                               "array.string.find\n", "/C2\"Vartypes\"\n", "string\n"}))
+        << text;
+
+    // The search compares without case and adds the parameter texts.
+    ToolRun search = run("-ss:STRING.FIND");
+    EXPECT_EQ(search.exitCode, 0);
+    EXPECT_EQ(search.out, "array.string.find (string[,bCaseSensitive = false])\n");
 }
 
 TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
