@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/errorhandling.h"
+#include "app/gamenames.h"
 #include "app/itemdbloader.h"
 #include "app/levellist.h"
 #include "app/logfiles.h"
@@ -17,6 +18,7 @@
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace zq {
@@ -45,6 +47,18 @@ SettingsContext settingsContext()
     return context;
 }
 
+// The language names become parts of paths ("lng\%s\..."): anything but letters, digits, '_'
+// and '-' falls back to English.
+void checkLanguageNames()
+{
+    for (char* name : {g_language, g_languageVoice}) {
+        if (isSafeGameName(name, false))
+            continue;
+        dbgLog("[init] the language '%s' is no valid language name; English is used\n", name);
+        std::snprintf(name, kLanguageCodeSize, "en");
+    }
+}
+
 bool initPlayersGame()
 {
     step("display modes");
@@ -52,6 +66,7 @@ bool initPlayersGame()
         return false;
     step("settings");
     ReadSettings(settingsContext());
+    checkLanguageNames();
     step("text databases");
     LoadAllTextDbs();
     step("game window");

@@ -2,6 +2,7 @@
 // log modes and the start-up order, all without a display.
 
 #include "apptestfolder.h"
+#include "platform/ini.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,13 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     ToolRun failed = run("");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("Error in InitLoadScript:\nCannot find script-file 'Scripts\\include\\loadGfx.script'...\n"), std::string::npos);
+}
+
+TEST_F(BrimelTest, ALanguageNameThatIsNoNameFallsBackToEnglish)
+{
+    ASSERT_TRUE(zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "General", "Language", ".."));
+    ToolRun player = run("");
+    EXPECT_EQ(player.exitCode, 0);
+    EXPECT_NE(player.err.find("[init] the language '..' is no valid language name; English is used\n"), std::string::npos)
+        << player.err;
 }
