@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game (Release) and runs it on the sample game folder data/.
+# Installs what is missing, builds the game (Release) and runs it on the sample game folder: data/
+# as assembled in the build tree with the files made at build time (item database, meshes …).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +15,4 @@ if [ ! -x "$game" ]; then
   echo "The libraries are built; there is no game executable to run yet."
   exit 0
 fi
-exec "$game" -gamedir:"$PWD/data" "$@"
+exec "$game" -gamedir:"$PWD/$build/data" "$@"

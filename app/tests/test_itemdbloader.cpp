@@ -334,6 +334,22 @@ TEST_F(ItemDbLoading, MeshesOfTheTypes)
     EXPECT_EQ(g_typeMeshes.size(), 3u);
 }
 
+TEST_F(ItemDbLoading, MeshFileWithoutSections)
+{
+    std::filesystem::create_directories(folder.path() + "/gfx");
+    ASSERT_TRUE(CG3DWriter{}.writeFile((folder.path() + "/gfx/empty.g3d").c_str()));
+    Row empty;
+    empty.meshFile = text("empty.g3d");
+    addRow(writer, empty);
+    write();
+    ASSERT_TRUE(LoadItemDb());
+    LoadMeshes();
+    EXPECT_EQ(g_itemDb.getLong(0, kIdbColMeshes, 0), 0);
+    EXPECT_EQ(g_typeMeshes.size(), 0u);
+    EXPECT_NE(test::CapturedLog::joined().find("[W] error retrieving first section in empty.g3d...\n"),
+              std::string::npos);
+}
+
 TEST_F(ItemDbLoading, SavedColumnsSurviveAReload)
 {
     addRow(writer, Row{});

@@ -1,0 +1,180 @@
+// Rectangles, textured rectangles, frames and lines of CGfxEngine. Their vertex data are unit
+// shapes, placed by the world matrix: a shared quad, frame and line, and small rings of
+// coloured quads keyed by their colours. Each is built once and rebuilt when the device says
+// its vertices were discarded.
+
+#include "gfx/gfxengine.h"
+
+namespace zq {
+
+namespace {
+
+enum { SHARED_QUAD = 0, SHARED_FRAME = 1, SHARED_LINE = 2 };
+constexpr size_t kRing4Size = 5;
+constexpr size_t kRingCenterSize = 64;
+
+bool buildShape(zqgapi& api, VCRef& ref, const float* points, const uint32_t* colors, int32_t n) {
+  api.vcp_initRef(&ref, 0, n);
+  if (api.vcp_lock(&ref) != 0) return false;
+  api.vc_addPoints2D(points, n);
+  api.vc_reset();
+  api.vc_addUVs(points, n);  // texture coordinates equal the positions
+  api.vc_reset();
+  api.vc_addColors(colors, n);
+  api.vcp_unlock();
+  return true;
+}
+
+}  // namespace
+
+void CGfxEngine::forgetShapes() {
+  for (VCRef& ref : m_shared) ref = VCRef();
+  m_ring4.assign(kRing4Size, ColorSlot());
+  m_ringCenter.assign(kRingCenterSize, ColorSlot());
+  m_ring4Pos = 0;
+  m_ringCenterPos = 0;
+}
+
+const VCRef& CGfxEngine::sharedShape(int index) {
+  VCRef& ref = m_shared[index];
+  if (m_api->vcp_isRefValid(&ref)) return ref;
+  static const float kQuad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+  static const float kFrame[10] = {0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+  static const float kLine[4] = {0, 0, 1, 1};
+  const uint32_t white[5] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  if (index == SHARED_QUAD) buildShape(*m_api, ref, kQuad, white, 4);
+  else if (index == SHARED_FRAME) buildShape(*m_api, ref, kFrame, white, 5);
+  else buildShape(*m_api, ref, kLine, white, 2);
+  return ref;
+}
+
+const VCRef& CGfxEngine::colorRect(bool centre) {
+  std::vector<ColorSlot>& ring = centre ? m_ringCenter : m_ring4;
+  int32_t& pos = centre ? m_ringCenterPos : m_ring4Pos;
+  const int keys = centre ? 5 : 4;
+  auto build = [&](ColorSlot& slot) {
+    for (int i = 0; i < keys; ++i) slot.key[i] = m_colors[i];
+    slot.used = true;
+    if (centre) {
+      static const float kFan[12] = {0.5f, 0.5f, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+      const uint32_t colors[6] = {m_colors[0], m_colors[1], m_colors[2], m_colors[4], m_colors[3], m_colors[1]};
+      buildShape(*m_api, slot.ref, kFan, colors, 6);
+    } else {
+      static const float kQuad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+      buildShape(*m_api, slot.ref, kQuad, m_colors, 4);
+    }
+  };
+  for (ColorSlot& slot : ring) {
+    if (!slot.used) continue;
+    bool same = true;
+    for (int i = 0; i < keys && same; ++i) same = slot.key[i] == m_colors[i];
+    if (!same) continue;
+    if (!m_api->vcp_isRefValid(&slot.ref)) build(slot);
+    return slot.ref;
+  }
+  ColorSlot& slot = ring[static_cast<size_t>(pos)];
+  pos = (pos + 1) % static_cast<int32_t>(ring.size());
+  build(slot);
+  return slot.ref;
+}
+
+bool CGfxEngine::renderShape(const VCRef& data, int32_t kind, float sx, float sy, float x, float y) {
+  zqgapi& api = *m_api;
+  api.mtx_loadScaling(sx, sy, 0);
+  api.mtx_translate(x, y, 0);
+  api.pipe_setWorldMatrix();
+  return api.pipe_renderVC(&data, kind) == 0;
+}
+
+bool CGfxEngine::drawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  checkPrimary("drawRect");
+  if (!isRectVisible(x1, y1, x2, y2)) return false;
+  if (isRecording()) {
+    CGfxPipeCmd* cmd = record(GFXOP_DRAWRECT);
+    cmd->sX = static_cast<int16_t>(x1);
+    cmd->sY = static_cast<int16_t>(y1);
+    cmd->sW = static_cast<int16_t>(x2 - x1 + 1);
+    cmd->sH = static_cast<int16_t>(y2 - y1 + 1);
+    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    return true;
+  }
+  const bool centre = (m_flags & GFXF_CENTERCOLOR) != 0;
+  const bool four = (m_flags & GFXF_COLORS4) != 0;
+  const VCRef& data = centre || four ? colorRect(centre) : sharedShape(SHARED_QUAD);
+  const bool inflate = (m_flags & GFXF_INFLATE) != 0;
+  const int32_t ix = inflate ? m_inflateX : 0;
+  const int32_t iy = inflate ? m_inflateY : 0;
+  const int32_t left = x1 - ix;
+  const int32_t top = y1 - iy;
+  const int32_t width = x2 + ix - left + 1;
+  const int32_t height = y2 + iy - top + 1;
+  return renderShape(data, centre ? GAPI_PRIM_TRIANGLEFAN : GAPI_PRIM_TRIANGLESTRIP, static_cast<float>(width),
+                     static_cast<float>(height), static_cast<float>(left), static_cast<float>(top));
+}
+
+bool CGfxEngine::drawRectTexture(const TextureRef* texture, int32_t x, int32_t y, int32_t w, int32_t h) {
+  checkPrimary("drawRect");
+  if (!isRectVisible(x, y, x + w, y + h)) return false;
+  if (isRecording()) {
+    CGfxPipeCmd* cmd = record(GFXOP_DRAWRECTTEXTURE);
+    cmd->pParamB = CGfxPipeCmd::fromPtr(texture);
+    cmd->sX = static_cast<int16_t>(x);
+    cmd->sY = static_cast<int16_t>(y);
+    cmd->sW = static_cast<int16_t>(w);
+    cmd->sH = static_cast<int16_t>(h);
+    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    return true;
+  }
+  m_api->pipe_setTexture(texture);
+  m_pBoundTexture = texture;
+  return renderShape(sharedShape(SHARED_QUAD), GAPI_PRIM_TRIANGLESTRIP, static_cast<float>(w),
+                     static_cast<float>(h), static_cast<float>(x), static_cast<float>(y));
+}
+
+bool CGfxEngine::drawFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter) {
+  checkPrimary("drawFrame");
+  if (isRecording()) {
+    if (!isRectVisible(x1, y1, x2, y2)) return false;
+    CGfxPipeCmd* cmd = record(GFXOP_DRAWFRAME);
+    cmd->sX = static_cast<int16_t>(x1);
+    cmd->sY = static_cast<int16_t>(y1);
+    cmd->sW = static_cast<int16_t>(x2 - x1 + 1);
+    cmd->sH = static_cast<int16_t>(y2 - y1 + 1);
+    cmd->lParamA = CGfxPipeCmd::fromInt(parameter);
+    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    return true;
+  }
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int32_t lw = m_lineWidth;
+  if (lw > 1) {
+    bool any = drawRect(x1, y1, x1 + lw - 1, y2);
+    any = drawRect(x2 - lw + 1, y1, x2, y2) || any;
+    any = drawRect(x1 + lw, y1, x2 - lw, y1 + lw - 1) || any;
+    any = drawRect(x1 + lw, y2 - lw + 1, x2 - lw, y2) || any;
+    return any;
+  }
+  if (!isRectVisible(x1, y1, x2, y2)) return false;
+  return renderShape(sharedShape(SHARED_FRAME), GAPI_PRIM_LINESTRIP, static_cast<float>(x2 - x1),
+                     static_cast<float>(y2 - y1), static_cast<float>(x1), static_cast<float>(y1));
+}
+
+bool CGfxEngine::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter) {
+  checkPrimary("drawLine");
+  if (m_debugSwitch & GFXDBG_NOLINES) return false;
+  if (isRecording()) {
+    if (!isRectVisible(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
+    CGfxPipeCmd* cmd = record(GFXOP_DRAWLINE);
+    cmd->sX = static_cast<int16_t>(x1);
+    cmd->sY = static_cast<int16_t>(y1);
+    cmd->sW = static_cast<int16_t>(x2 - x1);
+    cmd->sH = static_cast<int16_t>(y2 - y1);
+    cmd->lParamA = CGfxPipeCmd::fromInt(parameter);
+    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    return true;
+  }
+  return renderShape(sharedShape(SHARED_LINE), GAPI_PRIM_LINESTRIP, static_cast<float>(x2 - x1),
+                     static_cast<float>(y2 - y1), static_cast<float>(x1), static_cast<float>(y1));
+}
+
+}  // namespace zq
