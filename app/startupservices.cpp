@@ -57,8 +57,10 @@ void LoadUserKeys()
 void RegisterBusListeners()
 {
     std::string channels;
-    for (int32_t channel : kBusListenerChannels)
-        channels += " " + std::to_string(channel);
+    for (int32_t channel : kBusListenerChannels) {
+        channels.push_back(' ');
+        channels.append(std::to_string(channel));
+    }
     dbgLog("[start] message-bus listeners (channels%s; channel %d keys %d and %d): not part of this build yet\n",
            channels.c_str(), int(kNetworkPacketChannel), int(kNetworkPacketKeys[0]), int(kNetworkPacketKeys[1]));
 }
