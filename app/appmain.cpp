@@ -67,7 +67,10 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
 
     // 4-5: the working folder.
     if (g_gameFolderOverride.hasText() && g_gameFolderOverride.length() > 0) {
-        setCurrentDir(g_gameFolderOverride.text());
+        if (!setCurrentDir(g_gameFolderOverride.text())) {
+            dbgLog("[start] cannot enter the game folder '%s'\n", g_gameFolderOverride.text());
+            return 1;
+        }
     } else {
         CGenWindowsFuncs::setCwdToExeDir();
         const _string folder = ApplyToolsFolderRule(CGenWindowsFuncs::getCurrentDir());

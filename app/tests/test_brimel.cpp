@@ -173,6 +173,12 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
                                                    "[init] start-up load script", "[init] server console and session",
                                                    "'dedicated session'"}));
 
+    // A game folder that does not exist ends the start-up.
+    const std::string missing = std::string("'") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:/nonexistent/zq -portable -cy"
+                                " </dev/null >/dev/null 2>&1";
+    const int status = std::system(missing.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+
     fs::remove(m_folder.root() / "scripts/loadGfx.script");
     ToolRun failed = run("");
     EXPECT_EQ(failed.exitCode, 1);
