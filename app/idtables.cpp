@@ -32,7 +32,9 @@ HandlerRow row(const char* text, HandlerKind kind, Fn* function)
     return {text, kind, reinterpret_cast<GenericHandler>(function)};
 }
 
-// Each text as the item database writes it, blanks included.
+// Each text as the item database writes it, blanks included. The game's own list registered
+// some texts several times with the same handler; a look-up finds the first registration, so
+// each text stands here once.
 const std::vector<HandlerRow>& handlerRows()
 {
     static const std::vector<HandlerRow> rows = {

@@ -1,6 +1,6 @@
 // Reliable ordered delivery of 1,000-byte messages from one peer to another on loopback, with
-// seeded random loss of every datagram in both directions. The sender keeps at most kWindow
-// messages in flight (sent, not yet delivered to the receiving service). Reports throughput in
+// seeded random loss of every datagram in both directions. The sender keeps at most a window of
+// messages in flight (sent, not yet delivered to the receiving service): 64, and 1024. Reports throughput in
 // messages per second and the 50th and 99th percentile of the delivery latency.
 //
 //   zq:   two _udp layers in this process, each with its receive thread, through the socket shim
@@ -28,7 +28,6 @@ using namespace zq;
 namespace {
 
 constexpr size_t kMessageSize = 1000;
-constexpr uint32_t kWindow = 64;
 constexpr int64_t kTimeLimitNs = 60'000'000'000;
 
 void quiet(const char*) {}
@@ -81,6 +80,7 @@ void BM_ZqUdp(benchmark::State& state)
 {
     setLogOutputHook(&quiet);
     const int loss = int(state.range(0));
+    const uint32_t window = uint32_t(state.range(1));
     const uint32_t count = messageCount(loss);
     for (auto _ : state) {
         Tally tally(count);
@@ -114,7 +114,7 @@ void BM_ZqUdp(benchmark::State& state)
         const int64_t start = platform::perfCounter();
         uint32_t sent = 0;
         while (tally.next.load() < count && platform::perfCounter() - start < kTimeLimitNs) {
-            if (sent < count && sent - tally.next.load() < kWindow) {
+            if (sent < count && sent - tally.next.load() < window) {
                 const auto m = message(sent);
                 tally.sent(sent);
                 client.client_send(to, UDP_SERVICE_GAME, 0xE030, m.data(), m.size());
@@ -146,6 +146,7 @@ int dropAtReceiver(ENetHost* host, ENetEvent*)
 void BM_Enet(benchmark::State& state)
 {
     const int loss = int(state.range(0));
+    const uint32_t window = uint32_t(state.range(1));
     const uint32_t count = messageCount(loss);
     if (enet_initialize() != 0) {
         state.SkipWithError("enet_initialize failed");
@@ -172,11 +173,14 @@ void BM_Enet(benchmark::State& state)
         ENetPeer* peer = enet_host_connect(client, &to, 1, 0);
 
         std::atomic<bool> stop{false};
+        std::atomic<bool> disconnected{false};
         std::thread receiver([&] {
             ENetEvent event;
             while (!stop.load()) {
                 if (enet_host_service(server, &event, 1) <= 0)
                     continue;
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                    disconnected = true;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     uint32_t seq = 0;
                     std::memcpy(&seq, event.packet->data, 4);
@@ -195,14 +199,15 @@ void BM_Enet(benchmark::State& state)
         const int64_t start = platform::perfCounter();
         uint32_t sent = 0;
         while (tally.next.load() < count && platform::perfCounter() - start < kTimeLimitNs) {
-            while (sent < count && sent - tally.next.load() < kWindow) {
+            while (sent < count && sent - tally.next.load() < window) {
                 const auto m = message(sent);
                 tally.sent(sent);
                 ENetPacket* packet = enet_packet_create(m.data(), m.size(), ENET_PACKET_FLAG_RELIABLE);
                 enet_peer_send(peer, 0, packet);
                 ++sent;
             }
-            enet_host_service(client, &event, 1);
+            if (enet_host_service(client, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)
+                disconnected = true;
         }
         const int64_t elapsed = platform::perfCounter() - start;
         stop = true;
@@ -211,11 +216,13 @@ void BM_Enet(benchmark::State& state)
         enet_host_destroy(client);
         enet_host_destroy(server);
         tally.report(state, elapsed);
+        state.counters["disconnected"] = disconnected ? 1 : 0;
     }
     enet_deinitialize();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ZqUdp)->Arg(0)->Arg(10)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Enet)->Arg(0)->Arg(10)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: loss in percent, window.
+BENCHMARK(BM_ZqUdp)->ArgsProduct({{0, 10, 30}, {64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enet)->ArgsProduct({{0, 10, 30}, {64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

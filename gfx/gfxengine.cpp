@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "gfx/pipearena.h"
+#include "zqgen_lib/fastmem.h"
+#include "gfx/puregfx.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/exception.h"
@@ -146,6 +147,15 @@ bool CGfxEngine::isRectVisible(int32_t x1, int32_t y1, int32_t x2, int32_t y2) c
   return x1 - 20 <= m_viewR && y1 - 20 <= m_viewB && x2 + 20 >= m_viewX && y2 + 20 >= m_viewY;
 }
 
+bool CGfxEngine::isPureGfxVisible(const PUREGFX* sprite, int32_t x, int32_t y) const {
+  if (m_flags & GFXF_EXECUTING) return true;
+  if (!sprite) return false;
+  const int32_t left = x + sprite->sOffX - 20;
+  const int32_t top = y + sprite->sOffY - 20;
+  return left <= m_viewR && top <= m_viewB && left + sprite->sWidth + 40 > m_viewX &&
+         top + sprite->sHeight + 40 > m_viewY;
+}
+
 bool CGfxEngine::dynvc_discard(int16_t pool) {
   if (isRecording()) errorBox("dynvc_discard() not allowed in pipe.");
   else if (!m_pipe.empty()) errorBox("dynvc_discard() not allowed with filled pipe.");
@@ -198,7 +208,7 @@ void CGfxEngine::sceneFlush() {
 // The render pipe
 
 CGfxPipeCmd* CGfxEngine::record(int16_t opcode) {
-  if (!m_pArena) m_pArena = std::make_unique<CPipeArena>();
+  if (!m_pArena) m_pArena = std::make_unique<CFastMem>();
   auto* cmd = new (m_pArena->alloc(sizeof(CGfxPipeCmd))) CGfxPipeCmd();
   cmd->sOpcode = opcode;
   m_pipe.push_back(cmd);
@@ -209,7 +219,7 @@ void CGfxEngine::beginPipe() {
   if (m_flags & GFXF_RECORDING) errorBox("beginPipe() called twice.");
   m_flags &= ~GFXF_RECORDING;
   clearPipe();
-  if (!m_pArena) m_pArena = std::make_unique<CPipeArena>();
+  if (!m_pArena) m_pArena = std::make_unique<CFastMem>();
   pushViewport(m_viewX, m_viewY, m_viewW, m_viewH, 0);
   m_flags |= GFXF_RECORDING;
 }
@@ -317,7 +327,9 @@ bool CGfxEngine::executeCommand(const CGfxPipeCmd* cmd) {
       break;
     case GFXOP_PUSHPUREGFXEFFECT: pushPureGfxEffect(static_cast<uint32_t>(cmd->lParamA), cmd->pParamB); break;
     case GFXOP_POPPUREGFXEFFECT: popPureGfxEffect(); break;
-    case GFXOP_DRAWRECT: drawRect(cmd->sX, cmd->sY, cmd->sX + cmd->sW - 1, cmd->sY + cmd->sH - 1); break;
+    case GFXOP_DRAWRECT:
+      drawRect(C::asPtr<const PUREGFX>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sX + cmd->sW - 1, cmd->sY + cmd->sH - 1);
+      break;
     case GFXOP_DRAWFRAME:
       drawFrame(cmd->sX, cmd->sY, cmd->sX + cmd->sW - 1, cmd->sY + cmd->sH - 1, C::asInt(cmd->lParamA));
       break;

@@ -19,7 +19,7 @@
 
 namespace zq {
 
-class CPipeArena;
+class CFastMem;
 class CFont;
 class CMemRectBuffer;
 struct PUREGFX;
@@ -114,6 +114,7 @@ public:
 
   // Visibility
   bool isRectVisible(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+  bool isPureGfxVisible(const PUREGFX* sprite, int32_t x, int32_t y) const;
 
   bool dynvc_discard(int16_t pool);
 
@@ -153,7 +154,10 @@ public:
   void setEffectCallback(GfxEffectCallback callback) { m_effectCallback = callback; }
 
   // Shapes
-  bool drawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // A rectangle of inclusive corners; a sprite given shifts it by the sprite's offsets when
+  // recorded (the texture bound and the blend mode decide what it shows).
+  bool drawRect(const PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  bool drawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return drawRect(nullptr, x1, y1, x2, y2); }
   bool drawRectTexture(const TextureRef* texture, int32_t x, int32_t y, int32_t w, int32_t h);
   bool drawFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter);
   bool drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter);
@@ -234,7 +238,7 @@ protected:
   std::vector<CGfxPipeCmd*> m_pipe;
   std::vector<uint32_t> m_stateStack;
   float m_pivotX = 0, m_pivotY = 0;
-  std::unique_ptr<CPipeArena> m_pArena;
+  std::unique_ptr<CFastMem> m_pArena;
   const void* m_pLevelData = nullptr;
   const void* m_pTileTable = nullptr;
   const TextureRef* m_pBoundTexture = nullptr;

@@ -5,6 +5,11 @@
 
 #include "gfx/gfxengine.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "gfx/puregfx.h"
+
 namespace zq {
 
 namespace {
@@ -86,13 +91,16 @@ bool CGfxEngine::renderShape(const VCRef& data, int32_t kind, float sx, float sy
   return api.pipe_renderVC(&data, kind) == 0;
 }
 
-bool CGfxEngine::drawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+bool CGfxEngine::drawRect(const PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   checkPrimary("drawRect");
-  if (!isRectVisible(x1, y1, x2, y2)) return false;
+  const int32_t dx = sprite ? sprite->sOffX : 0;
+  const int32_t dy = sprite ? sprite->sOffY : 0;
+  if (!isRectVisible(x1 + dx, y1 + dy, x2 + dx, y2 + dy)) return false;
   if (isRecording()) {
     CGfxPipeCmd* cmd = record(GFXOP_DRAWRECT);
-    cmd->sX = static_cast<int16_t>(x1);
-    cmd->sY = static_cast<int16_t>(y1);
+    cmd->pParamB = CGfxPipeCmd::fromPtr(sprite);
+    cmd->sX = static_cast<int16_t>(x1 + dx);
+    cmd->sY = static_cast<int16_t>(y1 + dy);
     cmd->sW = static_cast<int16_t>(x2 - x1 + 1);
     cmd->sH = static_cast<int16_t>(y2 - y1 + 1);
     if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gfx/gfxengine.h"
-#include "gfx/pipearena.h"
+#include "zqgen_lib/fastmem.h"
 #include "zqgen_lib/message.h"
 
 namespace zq {

@@ -11,6 +11,13 @@ bool _pbRecv::addIfNew(uint32_t number, const uint8_t* data, size_t length, int3
     return package_add(number, data, length, now);
 }
 
+bool _pbRecv::addIfNew(uint32_t number, std::vector<uint8_t>&& bytes, int32_t now)
+{
+    if (number < counter() || holds(number))
+        return false;
+    return package_add(number, std::move(bytes), now);
+}
+
 void _pbRecv::noteHighest(uint32_t number)
 {
     if (number == kUnknown)

@@ -19,6 +19,7 @@ public:
 
     // Nothing when the number is below the counter or held; else adds. True when added.
     bool addIfNew(uint32_t number, const uint8_t* data, size_t length, int32_t now);
+    bool addIfNew(uint32_t number, std::vector<uint8_t>&& bytes, int32_t now);
     // Raises the announced highest number (0xFFFFFFFF is ignored).
     void noteHighest(uint32_t number);
     // Clears the store and expects `number` next.

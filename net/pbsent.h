@@ -19,8 +19,10 @@ public:
 
     // Adds under the counter and advances it; gives the number taken.
     uint32_t addNext(const uint8_t* data, size_t length, int32_t now);
+    uint32_t addNext(std::vector<uint8_t>&& bytes, int32_t now);
     // The same, with the address as the package's only destination.
     uint32_t addTo(const PeerAddress& address, const uint8_t* data, size_t length, int32_t now);
+    uint32_t addTo(const PeerAddress& address, std::vector<uint8_t>&& bytes, int32_t now);
     // The recorded destination of a package, or null when it went to all.
     const PeerAddress* getDestination(uint32_t number) const;
 

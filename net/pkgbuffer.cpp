@@ -21,6 +21,14 @@ void _pkgBuffer::clear()
 
 bool _pkgBuffer::package_add(uint32_t number, const uint8_t* data, size_t length, int32_t now)
 {
+    std::vector<uint8_t> bytes;
+    if (data && length)
+        bytes.assign(data, data + length);
+    return package_add(number, std::move(bytes), now);
+}
+
+bool _pkgBuffer::package_add(uint32_t number, std::vector<uint8_t>&& bytes, int32_t now)
+{
     if (holds(number)) {
         char text[96];
         std::snprintf(text, sizeof text, "_pkgBuffer::package_add - packageno. already exists: %d", int(number));
@@ -29,8 +37,7 @@ bool _pkgBuffer::package_add(uint32_t number, const uint8_t* data, size_t length
     }
     Entry& e = m_packages[number];
     e.time = now;
-    if (data && length)
-        e.bytes.assign(data, data + length);
+    e.bytes = std::move(bytes);
     if (m_numbers.empty() || m_numbers.back() < number)
         m_numbers.push_back(number);
     else

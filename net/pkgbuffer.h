@@ -34,6 +34,8 @@ public:
     // Stores a copy under the number; raises the library exception and gives false when the
     // number is already held.
     bool package_add(uint32_t number, const uint8_t* data, size_t length, int32_t now);
+    // The same, taking over the bytes.
+    bool package_add(uint32_t number, std::vector<uint8_t>&& bytes, int32_t now);
     // When the counter's number is held: moves it into `out`, advances the counter, true.
     bool takeNext(std::vector<uint8_t>& out);
     // The stored copy, or null.

@@ -114,9 +114,9 @@ uint32_t _udp::localIp() const
 int _udp::start(uint16_t port)
 {
     shutdown();
+    // Before the layer lock: the bus lock comes first in the lock order.
+    prepareServicePosts();
     _lock lock(kLockUdp);
-    if (!m_options.post)
-        prepareServicePosts();
     m_socket = _inet::udp_createSocket(m_sockets);
     if (m_socket == 0) {
         logError("%s", _inet::getLastError());
@@ -369,8 +369,7 @@ void _udp::handleNumbered(const PeerAddress& from, uint8_t serviceId, uint16_t t
     }
     if (!store || number < store->counter() || store->holds(number))
         return;
-    const std::vector<uint8_t> packet = ServicePacket::build(m_reference, from, data, length);
-    store->addIfNew(number, packet.data(), packet.size(), now());
+    store->addIfNew(number, ServicePacket::build(m_reference, from, data, length), now());
 }
 
 void _udp::handleJoin(const PeerAddress& from, uint8_t serviceId, const uint8_t* data, size_t length)
@@ -865,7 +864,7 @@ void _udp::server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, si
         w.block(data, length);
     for (const ClientRecord& c : s->clients)
         send(c.publicAddress, w.data(), w.size());
-    s->sent.addNext(w.data(), w.size(), now());
+    s->sent.addNext(std::move(w.bytes()), now());
 }
 
 void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const uint8_t* data, size_t length)
@@ -889,7 +888,7 @@ void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const 
         else
             sendEmptyPackage(c.publicAddress, UDP_SERVICE_FILE, number);
     }
-    s->sent.addTo(address, w.data(), w.size(), now());
+    s->sent.addTo(address, std::move(w.bytes()), now());
 }
 
 void _udp::server_shutdown(uint8_t serviceId)
@@ -952,6 +951,7 @@ void _udp::client_join(const PeerAddress& server, uint8_t serviceId)
         fresh.serviceId = serviceId;
         fresh.server = server;
         fresh.state = USS_CLIENT_JOINING;
+        fresh.lastHeard = now();
         sendJoin(server, serviceId);
         return;
     }
@@ -999,7 +999,7 @@ void _udp::client_send(const PeerAddress& server, uint8_t serviceId, uint16_t ty
     if (data && length)
         w.block(data, length);
     send(server, w.data(), w.size());
-    c->sent.addNext(w.data(), w.size(), now());
+    c->sent.addNext(std::move(w.bytes()), now());
 }
 
 uint16_t _udp::client_getState(const PeerAddress& server, uint8_t serviceId)

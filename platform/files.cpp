@@ -435,8 +435,13 @@ ReplacingFile::~ReplacingFile()
 
 FILE* ReplacingFile::create(std::string_view target)
 {
+    return createAt(resolvePath(target));
+}
+
+FILE* ReplacingFile::createAt(std::string linuxPath)
+{
     discard();
-    target_ = resolvePath(target);
+    target_ = std::move(linuxPath);
     if (target_.empty())
         return nullptr;
     std::string name = target_ + ".XXXXXX";
@@ -481,6 +486,17 @@ void ReplacingFile::discard()
         unlink(temp_.c_str());
         temp_.clear();
     }
+}
+
+bool replaceFileContents(std::string linuxPath, std::string_view bytes)
+{
+    ReplacingFile file;
+    FILE* out = file.createAt(std::move(linuxPath));
+    if (!out)
+        return false;
+    if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+        return false;
+    return file.commit();
 }
 
 }  // namespace zq::platform

@@ -86,8 +86,10 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Creates the temporary file for target, opened "w+b". Null on failure.
+    // Creates the temporary file for target (a game path), opened "w+b". Null on failure.
     FILE* create(std::string_view target);
+    // The same for a Linux path, taken as it is.
+    FILE* createAt(std::string linuxPath);
     FILE* file() const { return file_; }
     const std::string& targetPath() const { return target_; }
 
@@ -101,5 +103,9 @@ private:
     std::string temp_;
     std::string target_;
 };
+
+// Replaces the file at a Linux path with the given bytes through a ReplacingFile: afterwards the
+// old or the new file is there, never a part of one.
+bool replaceFileContents(std::string linuxPath, std::string_view bytes);
 
 }  // namespace zq::platform

@@ -1,16 +1,14 @@
 #include "platform/ini.h"
 
+#include "platform/files.h"
 #include "platform/path.h"
-
-#include <strings.h>
+#include "platform/textcase.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <atomic>
-#include <unistd.h>
 #include <vector>
 
 namespace zq::platform {
@@ -60,11 +58,6 @@ std::string trim(const std::string& s)
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
         --e;
     return s.substr(b, e - b);
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 // The section name of a "[name]" line, or nothing.
@@ -136,30 +129,13 @@ size_t findKey(const IniLines& ini, const SectionRange& range, const std::string
 
 bool writeLines(const std::string& gamePath, const IniLines& ini)
 {
-    const std::string path = resolvePath(gamePath);
-    static std::atomic<uint32_t> counter{0};
-    const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (size_t i = 0; i < ini.lines.size(); ++i) {
-            out << ini.lines[i];
-            if (i + 1 < ini.lines.size() || ini.endsWithEol)
-                out << ini.eol;
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
+    std::string text;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        text += ini.lines[i];
+        if (i + 1 < ini.lines.size() || ini.endsWithEol)
+            text += ini.eol;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return replaceFileContents(resolvePath(gamePath), text);
 }
 
 bool hasLineBreak(const char* s)

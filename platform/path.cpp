@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include "platform/textcase.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,22 +11,6 @@
 namespace zq::platform {
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::vector<std::string_view> splitComponents(std::string_view path)
 {

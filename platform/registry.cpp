@@ -1,9 +1,10 @@
 #include "platform/registry.h"
 
+#include "platform/files.h"
+#include "platform/textcase.h"
 #include "platform/userfolders.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,22 +17,6 @@ namespace zq::platform {
 namespace {
 
 constexpr const char* kFileName = "registry.cfg";
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool hasLineBreak(std::string_view text)
 {
@@ -106,24 +91,10 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
     if (!makeFolders(path))
         return false;
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& line : lines)
-            out << line << '\n';
-        out.flush();
-        if (!out) {
-            unlink(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    return replaceFileContents(path, text);
 }
 
 std::mutex g_storeMutex;

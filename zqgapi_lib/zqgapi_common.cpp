@@ -213,11 +213,12 @@ int32_t zqgapi_common::subapi_check() {
 }
 
 uint32_t zqgapi_common::gpu_getMem() {
-  if (!m_bDevice) return 0;
-  return lGpuMemBytes != 0 ? lGpuMemBytes : 256u * 1024u * 1024u;
+  // OpenGL has no portable query of free texture memory: the configured amount, never 0.
+  return lGpuMemBytes != 0 ? lGpuMemBytes : kDefaultGpuMemBytes;
 }
 
 int32_t zqgapi_common::pdc_do(int32_t request, int32_t value, int32_t /*unused*/) {
+  gapiReportInfo(13, "pdc_do(...)");
   switch (request) {
     case 1:
       m_bDialogBoxMode = value != 0;
@@ -418,7 +419,7 @@ int32_t zqgapi_common::screen_capture(uint8_t* buffer) {
   if (result != 0 || bpp == 0 || pixels.size() < count * bpp) {
     if (result != 0) gapiReportError(60, "LockRect", result);
     pdc_do(1, 0, 0);
-    return result != 0 ? 0 : 0;
+    return 0;
   }
   uint8_t* out = buffer;
   for (size_t i = 0; i < count; ++i) {

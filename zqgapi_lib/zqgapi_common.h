@@ -74,7 +74,8 @@ public:
   int16_t sFrameSkip = 0;
   int16_t sRefreshRate = 0;
   int32_t lColorDepth = 0;
-  uint32_t lGpuMemBytes = 256u * 1024u * 1024u;  // what gpu_getMem answers
+  static constexpr uint32_t kDefaultGpuMemBytes = 256u * 1024u * 1024u;
+  uint32_t lGpuMemBytes = kDefaultGpuMemBytes;  // what gpu_getMem answers (0 counts as the default)
 
   zqgapi_common();
   ~zqgapi_common() override;

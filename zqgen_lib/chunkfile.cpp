@@ -1,5 +1,8 @@
 #include "zqgen_lib/chunkfile.h"
 
+#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/texthelpers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -9,35 +12,6 @@
 namespace zq {
 
 namespace {
-
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-bool equalsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char ca = *a;
-        char cb = *b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = char(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 const char* fileModeOf(int16_t mode)
 {
@@ -58,26 +32,26 @@ const char* fileModeOf(int16_t mode)
 
 void CChunkHeader::encode(uint8_t* out) const
 {
-    put32(out + 0, uint32_t(ownOffset));
-    put32(out + 4, uint32_t(firstChild));
-    put32(out + 8, uint32_t(next));
-    put32(out + 12, uint32_t(prev));
-    put32(out + 16, uint32_t(parent));
-    put32(out + 20, uint32_t(dataSize));
-    put32(out + 24, uint32_t(dataOffset));
+    putLE32(out + 0, uint32_t(ownOffset));
+    putLE32(out + 4, uint32_t(firstChild));
+    putLE32(out + 8, uint32_t(next));
+    putLE32(out + 12, uint32_t(prev));
+    putLE32(out + 16, uint32_t(parent));
+    putLE32(out + 20, uint32_t(dataSize));
+    putLE32(out + 24, uint32_t(dataOffset));
     std::memcpy(out + 28, name, size_t(kNameSize));
 }
 
 CChunkHeader CChunkHeader::decode(const uint8_t* in)
 {
     CChunkHeader h;
-    h.ownOffset = int32_t(get32(in + 0));
-    h.firstChild = int32_t(get32(in + 4));
-    h.next = int32_t(get32(in + 8));
-    h.prev = int32_t(get32(in + 12));
-    h.parent = int32_t(get32(in + 16));
-    h.dataSize = int32_t(get32(in + 20));
-    h.dataOffset = int32_t(get32(in + 24));
+    h.ownOffset = int32_t(getLE32(in + 0));
+    h.firstChild = int32_t(getLE32(in + 4));
+    h.next = int32_t(getLE32(in + 8));
+    h.prev = int32_t(getLE32(in + 12));
+    h.parent = int32_t(getLE32(in + 16));
+    h.dataSize = int32_t(getLE32(in + 20));
+    h.dataOffset = int32_t(getLE32(in + 24));
     std::memcpy(h.name, in + 28, size_t(kNameSize));
     h.name[kNameSize - 1] = 0;
     return h;
@@ -368,26 +342,25 @@ bool CChunkFile::gotoPrevChunk()
     return gotoLink(m_valid ? m_header.prev : 0, "gotoPrevChunk");
 }
 
-bool CChunkFile::gotoFirstChunk()
+bool CChunkFile::gotoEndOfChain(int32_t CChunkHeader::*link, const char* operation)
 {
-    if (!requireOpen("gotoFirstChunk") || !m_valid)
+    if (!requireOpen(operation) || !m_valid)
         return false;
-    for (int64_t steps = maxChunks(); m_header.prev != 0; --steps) {
-        if (steps <= 0 || !gotoPrevChunk())
+    for (int64_t steps = maxChunks(); m_header.*link != 0; --steps) {
+        if (steps <= 0 || !gotoLink(m_header.*link, operation))
             return false;
     }
     return true;
 }
 
+bool CChunkFile::gotoFirstChunk()
+{
+    return gotoEndOfChain(&CChunkHeader::prev, "gotoFirstChunk");
+}
+
 bool CChunkFile::gotoLastChunk()
 {
-    if (!requireOpen("gotoLastChunk") || !m_valid)
-        return false;
-    for (int64_t steps = maxChunks(); m_header.next != 0; --steps) {
-        if (steps <= 0 || !gotoNextChunk())
-            return false;
-    }
-    return true;
+    return gotoEndOfChain(&CChunkHeader::next, "gotoLastChunk");
 }
 
 int32_t CChunkFile::getChunkPos()
@@ -618,96 +591,91 @@ bool CChunkFile::writeChunkData(const void* buffer, int32_t n)
     return seekRaw(dataEnd + n) && ok;
 }
 
+template <typename T>
+bool CChunkFile::readChunkLE(T& value)
+{
+    uint8_t bytes[sizeof(T)] = {};
+    const bool ok = readChunkData(int32_t(sizeof(T)), bytes);
+    value = fromLE<T>(bytes);
+    return ok;
+}
+
+template <typename T>
+bool CChunkFile::writeChunkLE(T value)
+{
+    uint8_t bytes[sizeof(T)];
+    toLE(bytes, value);
+    return writeChunkData(bytes, int32_t(sizeof(T)));
+}
+
 bool CChunkFile::readChunkULong(uint32_t& value)
 {
-    uint8_t b[4] = {};
-    const bool ok = readChunkData(4, b);
-    value = get32(b);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkLong(int32_t& value)
 {
-    uint32_t v = 0;
-    const bool ok = readChunkULong(v);
-    value = int32_t(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkUShort(uint16_t& value)
 {
-    uint8_t b[2] = {};
-    const bool ok = readChunkData(2, b);
-    value = uint16_t(b[0] | (b[1] << 8));
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkShort(int16_t& value)
 {
-    uint16_t v = 0;
-    const bool ok = readChunkUShort(v);
-    value = int16_t(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkUChar(uint8_t& value)
 {
-    value = 0;
-    return readChunkData(1, &value);
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkChar(int8_t& value)
 {
-    uint8_t v = 0;
-    const bool ok = readChunkUChar(v);
-    value = int8_t(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::readChunkFloat(float& value)
 {
-    uint32_t v = 0;
-    const bool ok = readChunkULong(v);
-    value = std::bit_cast<float>(v);
-    return ok;
+    return readChunkLE(value);
 }
 
 bool CChunkFile::writeChunkULong(uint32_t value)
 {
-    uint8_t b[4];
-    put32(b, value);
-    return writeChunkData(b, 4);
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkLong(int32_t value)
 {
-    return writeChunkULong(uint32_t(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkUShort(uint16_t value)
 {
-    const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-    return writeChunkData(b, 2);
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkShort(int16_t value)
 {
-    return writeChunkUShort(uint16_t(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkUChar(uint8_t value)
 {
-    return writeChunkData(&value, 1);
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkChar(int8_t value)
 {
-    return writeChunkUChar(uint8_t(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkFloat(float value)
 {
-    return writeChunkULong(std::bit_cast<uint32_t>(value));
+    return writeChunkLE(value);
 }
 
 bool CChunkFile::writeChunkText(const char* text, int32_t n)
@@ -824,8 +792,41 @@ struct CopyState {
     int32_t targetDepth = 0;
 };
 
-bool copyLevel(CChunkFile& source, CChunkFile& target, CopyState& state, int32_t depth)
+// Adds a copy of the source's current chunk (name and data) to the target at the given depth.
+bool copyChunk(CChunkFile& source, CChunkFile& target, CopyState& state, const CChunkHeader& header,
+               int32_t depth)
 {
+    while (state.targetDepth > depth) {
+        if (!target.gotoParentChunk())
+            return false;
+        --state.targetDepth;
+    }
+    if (state.targetDepth == depth) {
+        if (!target.addChunk())
+            return false;
+    } else {
+        if (!target.addSubChunk())
+            return false;
+        ++state.targetDepth;
+    }
+    if (!target.setChunkName(header.name))
+        return false;
+    const int32_t size = header.dataSize;
+    if (size < 0 || size > state.sourceLength)
+        return false;
+    if (size == 0)
+        return true;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    return source.seekChunkData(0) && source.readChunkData(size, data.data()) &&
+           target.writeChunkData(data.data(), size);
+}
+
+// Copies the source's current chunk, its siblings after it and all their sub-chunks, depth
+// first. The walk keeps its own stack of open parents, so a damaged file that nests chunks
+// thousands deep cannot exhaust the thread's stack.
+bool copyTree(CChunkFile& source, CChunkFile& target, CopyState& state)
+{
+    std::vector<CChunkHeader> parents;  // the chunks whose sub-chunks are being copied
     for (;;) {
         if (--state.budget < 0)
             return false;
@@ -833,39 +834,25 @@ bool copyLevel(CChunkFile& source, CChunkFile& target, CopyState& state, int32_t
         const bool skip = std::find(state.excluded.begin(), state.excluded.end(), header.ownOffset) !=
                           state.excluded.end();
         if (!skip) {
-            while (state.targetDepth > depth) {
-                if (!target.gotoParentChunk())
-                    return false;
-                --state.targetDepth;
-            }
-            if (state.targetDepth == depth) {
-                if (!target.addChunk())
-                    return false;
-            } else {
-                if (!target.addSubChunk())
-                    return false;
-                ++state.targetDepth;
-            }
-            if (!target.setChunkName(header.name))
+            if (!copyChunk(source, target, state, header, int32_t(parents.size())))
                 return false;
-            const int32_t size = header.dataSize;
-            if (size < 0 || size > state.sourceLength)
-                return false;
-            if (size > 0) {
-                std::vector<uint8_t> data(static_cast<size_t>(size));
-                if (!source.seekChunkData(0) || !source.readChunkData(size, data.data()) ||
-                    !target.writeChunkData(data.data(), size))
-                    return false;
-            }
             if (header.firstChild != 0) {
-                if (!source.gotoSubChunk() || !copyLevel(source, target, state, depth + 1))
+                if (!source.gotoSubChunk())
                     return false;
-                if (!source.gotoChunkAtPos(header.ownOffset))
-                    return false;
+                parents.push_back(header);
+                continue;
             }
         }
-        if (header.next == 0)
-            return true;
+        // On to the next sibling; after the last one, back to the parent's next sibling.
+        CChunkHeader current = header;
+        while (current.next == 0) {
+            if (parents.empty())
+                return true;
+            current = parents.back();
+            parents.pop_back();
+            if (!source.gotoChunkAtPos(current.ownOffset))
+                return false;
+        }
         if (!source.gotoNextChunk())
             return false;
     }
@@ -888,7 +875,7 @@ bool CChunkFile::copyWithout(const char* source, const char* target, const std::
     bool ok = true;
     if (from.isChunkValid()) {
         CopyState state{offsets, from.maxChunks(), from.rawLength()};
-        ok = copyLevel(from, to, state, 0);
+        ok = copyTree(from, to, state);
     } else if (from.rawLength() > kMagicSize) {
         ok = false;  // a first header that cannot be read
     }

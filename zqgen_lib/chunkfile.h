@@ -162,11 +162,18 @@ private:
     bool readHeaderAt(int64_t offset);
     bool writeHeader(const CChunkHeader& header);
     bool gotoLink(int32_t offset, const char* operation);
+    // Follows one link (prev or next) until it is 0; false on a damaged or looping chain.
+    bool gotoEndOfChain(int32_t CChunkHeader::*link, const char* operation);
     // Most chunks the open file can hold: bounds every walk along links.
     int64_t maxChunks();
     // Siblings from the current chunk to the last one; -1 when the chain is damaged.
     int32_t countToLast();
     bool nameIs(const char* name) const;
+    // One value of the current chunk's data in the byte order of the file.
+    template <typename T>
+    bool readChunkLE(T& value);
+    template <typename T>
+    bool writeChunkLE(T value);
     void discardCreated();
 
     CChunkHeader m_header;

@@ -1,6 +1,7 @@
 #include "zqgen_lib/file.h"
 
 #include "platform/files.h"
+#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/serialbuffer.h"
 
 #include <algorithm>
@@ -12,20 +13,6 @@
 namespace zq {
 
 namespace {
-
-void putLE(uint8_t* p, uint32_t v, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t getLE(const uint8_t* p, int32_t n)
-{
-    uint32_t v = 0;
-    for (int32_t i = 0; i < n; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
 
 bool modeIsText(const char* mode)
 {
@@ -99,96 +86,91 @@ bool _file::writeValue(const uint8_t* bytes, int32_t n)
 
 // ---- values -------------------------------------------------------------------------------------
 
+template <typename T>
+bool _file::readLE(T& value)
+{
+    uint8_t bytes[sizeof(T)];
+    const bool ok = readValue(bytes, int32_t(sizeof(T)));
+    value = fromLE<T>(bytes);
+    return ok;
+}
+
+template <typename T>
+bool _file::writeLE(T value)
+{
+    uint8_t bytes[sizeof(T)];
+    toLE(bytes, value);
+    return writeValue(bytes, int32_t(sizeof(T)));
+}
+
 bool _file::readULong(uint32_t& value)
 {
-    uint8_t b[4];
-    const bool ok = readValue(b, 4);
-    value = getLE(b, 4);
-    return ok;
+    return readLE(value);
 }
 
 bool _file::readLong(int32_t& value)
 {
-    uint32_t v = 0;
-    const bool ok = readULong(v);
-    value = int32_t(v);
-    return ok;
+    return readLE(value);
 }
 
 bool _file::readUShort(uint16_t& value)
 {
-    uint8_t b[2];
-    const bool ok = readValue(b, 2);
-    value = uint16_t(getLE(b, 2));
-    return ok;
+    return readLE(value);
 }
 
 bool _file::readShort(int16_t& value)
 {
-    uint16_t v = 0;
-    const bool ok = readUShort(v);
-    value = int16_t(v);
-    return ok;
+    return readLE(value);
 }
 
 bool _file::readUChar(uint8_t& value)
 {
-    return readValue(&value, 1);
+    return readLE(value);
 }
 
 bool _file::readChar(int8_t& value)
 {
-    uint8_t v = 0;
-    const bool ok = readUChar(v);
-    value = int8_t(v);
-    return ok;
+    return readLE(value);
 }
 
 bool _file::readFloat(float& value)
 {
-    uint32_t v = 0;
-    const bool ok = readULong(v);
-    value = std::bit_cast<float>(v);
-    return ok;
+    return readLE(value);
 }
 
 bool _file::writeULong(uint32_t value)
 {
-    uint8_t b[4];
-    putLE(b, value, 4);
-    return writeValue(b, 4);
+    return writeLE(value);
 }
 
 bool _file::writeLong(int32_t value)
 {
-    return writeULong(uint32_t(value));
+    return writeLE(value);
 }
 
 bool _file::writeUShort(uint16_t value)
 {
-    uint8_t b[2];
-    putLE(b, value, 2);
-    return writeValue(b, 2);
+    return writeLE(value);
 }
 
 bool _file::writeShort(int16_t value)
 {
-    return writeUShort(uint16_t(value));
+    return writeLE(value);
 }
 
 bool _file::writeUChar(uint8_t value)
 {
-    return writeValue(&value, 1);
+    return writeLE(value);
 }
 
 bool _file::writeChar(int8_t value)
 {
-    return writeUChar(uint8_t(value));
+    return writeLE(value);
 }
 
 bool _file::writeFloat(float value)
 {
-    return writeULong(std::bit_cast<uint32_t>(value));
+    return writeLE(value);
 }
 
 // ---- checks -------------------------------------------------------------------------------------

@@ -104,6 +104,11 @@ public:
 private:
     bool readValue(uint8_t* bytes, int32_t n);
     bool writeValue(const uint8_t* bytes, int32_t n);
+    // One value in the byte order of the game's files.
+    template <typename T>
+    bool readLE(T& value);
+    template <typename T>
+    bool writeLE(T value);
     // Bytes between the position and the end of a binary file; -1 when unknown (text mode).
     int64_t remaining();
 

@@ -7,6 +7,7 @@
 
 #include "zqgen_lib/idbcell.h"
 #include "zqgen_lib/itemdb.h"
+#include "zqgen_lib/littleendian.h"
 
 namespace zq {
 
@@ -43,8 +44,7 @@ bool CIdbReader::readI16(int16_t& value)
 {
     if (!take(2))
         return false;
-    const uint8_t* p = m_data + m_position;
-    value = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    value = static_cast<int16_t>(getLE16(m_data + m_position));
     m_position += 2;
     return true;
 }
@@ -53,10 +53,7 @@ bool CIdbReader::readI32(int32_t& value)
 {
     if (!take(4))
         return false;
-    const uint8_t* p = m_data + m_position;
-    const uint32_t raw = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    value = static_cast<int32_t>(raw);
+    value = static_cast<int32_t>(getLE32(m_data + m_position));
     m_position += 4;
     return true;
 }

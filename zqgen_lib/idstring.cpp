@@ -23,13 +23,7 @@ bool namesEqual(const char* a, const char* b, bool ignoreCase)
 {
     if (!a || !b)
         return a == b;
-    if (!ignoreCase)
-        return std::strcmp(a, b) == 0;
-    for (; *a && *b; ++a, ++b) {
-        if (toLowerChar(*a) != toLowerChar(*b))
-            return false;
-    }
-    return *a == *b;
+    return ignoreCase ? equalsNoCase(a, b) : std::strcmp(a, b) == 0;
 }
 
 }  // namespace

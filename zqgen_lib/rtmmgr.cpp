@@ -6,21 +6,11 @@
 
 #include "platform/clock.h"
 #include "zqgen_lib/exception.h"
+#include "zqgen_lib/texthelpers.h"
 
 namespace zq {
 
 namespace {
-
-bool equalsNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (ca != cb)
-            return false;
-    }
-    return *a == *b;
-}
 
 _rtmData* findIn(const std::vector<std::unique_ptr<_rtmData>>& list, const char* path)
 {

@@ -1,6 +1,7 @@
 #include "zqgen_lib/serialbuffer.h"
 
 #include "zqgen_lib/exception.h"
+#include "zqgen_lib/littleendian.h"
 
 #include <bit>
 #include <cstring>
@@ -17,30 +18,6 @@ constexpr const char* kCannotGrow = "CSerialBuffer::write: csb cannot grow...";
 void raiseError(const char* text)
 {
     _exception::raise(text);
-}
-
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint16_t get16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 }  // namespace
@@ -238,7 +215,7 @@ void CSerialBuffer::copyFrom(const CSerialBuffer& source, int32_t growStep)
 CSerialBuffer& CSerialBuffer::writeULong(uint32_t value)
 {
     uint8_t b[4];
-    put32(b, value);
+    putLE32(b, value);
     writeBytes(b, 4);
     return *this;
 }
@@ -251,7 +228,7 @@ CSerialBuffer& CSerialBuffer::writeLong(int32_t value)
 CSerialBuffer& CSerialBuffer::writeUShort(uint16_t value)
 {
     uint8_t b[2];
-    put16(b, value);
+    putLE16(b, value);
     writeBytes(b, 2);
     return *this;
 }
@@ -308,7 +285,7 @@ uint32_t CSerialBuffer::readULong()
 {
     uint8_t b[4];
     readBytes(b, 4);
-    return get32(b);
+    return getLE32(b);
 }
 
 int32_t CSerialBuffer::readLong()
@@ -320,7 +297,7 @@ uint16_t CSerialBuffer::readUShort()
 {
     uint8_t b[2];
     readBytes(b, 2);
-    return get16(b);
+    return getLE16(b);
 }
 
 int16_t CSerialBuffer::readShort()

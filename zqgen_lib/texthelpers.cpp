@@ -71,6 +71,17 @@ char toUpperChar(char c)
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
+bool equalsNoCase(const char* a, const char* b)
+{
+    a = a ? a : "";
+    b = b ? b : "";
+    for (; *a && *b; ++a, ++b) {
+        if (toLowerChar(*a) != toLowerChar(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
 uint32_t hexToInt(const char* text)
 {
     if (!text)

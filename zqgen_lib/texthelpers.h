@@ -19,6 +19,9 @@ char* strchrNoCase(char c, char* text, bool caseSensitive);
 char toLowerChar(char c);
 char toUpperChar(char c);
 
+// Equal texts but for ASCII case; null reads as the empty text.
+bool equalsNoCase(const char* a, const char* b);
+
 // Hexadecimal digits without prefix; any other character (or an empty text) gives 0. A text of
 // more than 8 digits keeps the low 32 bits, i.e. the value of its last 8 digits.
 uint32_t hexToInt(const char* text);

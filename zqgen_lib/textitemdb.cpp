@@ -24,15 +24,6 @@ constexpr const char* kSourcePath = ".\\zqgen_lib\\textItemDb";
 constexpr const char* kParseMethod = "CTextItemDb::parseTextFile";
 constexpr const char* kOverwriteMethod = "CTextItemDb::parseTextFile_overwriteExisting";
 
-bool equalsNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (toLowerChar(*a) != toLowerChar(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 // An optional sign followed by digits only; a lone sign counts and reads as 0.
 bool isInteger(const std::string& token)
 {

@@ -148,8 +148,10 @@ TEST_F(Settings, NonNumericPortKeepsThePreviousValue)
 
 TEST_F(Settings, FullScreenModeFallsBackWhenTheDisplayLacksIt)
 {
-    DisplayModeEnumerator modes;
-    modes.adapters = {{{1280, 1024, 32, 75}, {1024, 768, 32, 60}}, {{800, 600, 32, 60}}};
+    FakeDisplayModeSource source;
+    source.adapterModes = {{{0, 1280, 1024, 75}, {0, 1024, 768, 60}}, {{0, 800, 600, 60}}};
+    DisplayModeEnumeratorFrom modes(source);
+    ASSERT_EQ(modes.enumerate(), 1);
     context.displayModes = &modes;
     context.windowedFromCommandLine = true;
 

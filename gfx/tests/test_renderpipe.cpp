@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/puregfx.h"
 #include "gfx/tests/enginetest.h"
 #include "zqgen_lib/exception.h"
 
@@ -142,6 +143,29 @@ TEST_F(PipeTest, RecordedFieldsOfCommands) {
   engine->executePipe();
   EXPECT_EQ(engine->scaleY(), 2.0f);
   engine->clearPipe();
+}
+
+TEST_F(PipeTest, SpriteOffsetsShiftRecordedRectangles) {
+  PUREGFX sprite;
+  sprite.sWidth = 40;
+  sprite.sHeight = 30;
+  sprite.sOffX = 5;
+  sprite.sOffY = 7;
+  engine->beginPipe();
+  engine->drawRect(&sprite, 100, 100, 139, 129);
+  engine->endPipe();
+  ASSERT_EQ(engine->pipe().size(), 1u);
+  EXPECT_EQ(engine->pipe()[0]->sX, 105);
+  EXPECT_EQ(engine->pipe()[0]->sY, 107);
+  EXPECT_EQ(engine->pipe()[0]->pParamB, CGfxPipeCmd::fromPtr(&sprite));
+  engine->clearPipe();
+
+  engine->setViewport(100, 100, 200, 100, 0);
+  EXPECT_TRUE(engine->isPureGfxVisible(&sprite, 40, 50));    // left 25: 25 + 40 + 40 > 100
+  EXPECT_FALSE(engine->isPureGfxVisible(&sprite, 35, 50));   // left 20: 100 is not above 100
+  EXPECT_FALSE(engine->isPureGfxVisible(&sprite, 316, 150)); // left 301 lies past the right 299
+  EXPECT_TRUE(engine->isPureGfxVisible(&sprite, 314, 150));
+  EXPECT_FALSE(engine->isPureGfxVisible(nullptr, 150, 150));
 }
 
 TEST_F(PipeTest, ShowDrawRectanglesOutlinesRegisteredCommands) {

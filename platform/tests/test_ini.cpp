@@ -1,8 +1,9 @@
 #include "platform/ini.h"
 
+#include "platform/tests/tempfolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,12 +17,10 @@ class Ini : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zq_ini_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(m_temp.path().empty());
+        dir = m_temp.path();
         path = (dir / "Brimel.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void write(const std::string& text)
     {
@@ -42,6 +41,7 @@ protected:
         return buf;
     }
 
+    zq::platform::test::TempFolder m_temp;
     fs::path dir;
     std::string path;
 };

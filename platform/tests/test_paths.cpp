@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/path.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,8 @@ class TempTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string templ = (fs::temp_directory_path() / "zqpathsXXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        root = templ;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
+        ASSERT_FALSE(m_temp.path().empty());
+        root = m_temp.path();
     }
     void write(const std::string& rel, const std::string& content)
     {
@@ -38,6 +32,7 @@ protected:
         std::ifstream in(linuxPath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    zq::platform::test::TempFolder m_temp;
     std::string root;
 };
 
@@ -177,6 +172,20 @@ TEST_F(TempTree, ReplacingFileLeavesOldOrNewNeverHalf)
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(read(root + "/save.dat"), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
+TEST_F(TempTree, ReplacingContentsKeepsTheTargetsPermissions)
+{
+    write("private.cfg", "old text");
+    fs::permissions(root + "/private.cfg", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(replaceFileContents(root + "/private.cfg", std::string_view("new\0bytes", 9)));
+    EXPECT_EQ(read(root + "/private.cfg"), std::string("new\0bytes", 9));
+    EXPECT_EQ(fs::status(root + "/private.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(replaceFileContents(root + "/empty.cfg", ""));
+    EXPECT_EQ(read(root + "/empty.cfg"), "");
+    EXPECT_FALSE(replaceFileContents(root + "/missing/x.cfg", "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
 }
 
 TEST_F(TempTree, InfoAttributesAndCopies)

@@ -1,6 +1,6 @@
 #include "platform/process.h"
 
-#include "tempfolder.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "platform/registry.h"
 
-#include "tempfolder.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -59,6 +60,8 @@ TEST(Registry, WriteThenReadWithoutCaseKeepingOtherLines)
     const std::string text = fileText(path);
     EXPECT_EQ(text.find("# kept\n[Software\\Other]\nPath=elsewhere\n"), 0u) << text;
     EXPECT_EQ(text.find("/opt/games"), std::string::npos) << text;
+    // Every rewrite replaces the file whole: no temporary file stays beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
 }
 
 TEST(Registry, RefusesWhatTheFileCannotHold)

@@ -3,23 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 
 namespace zq::test {
-
-// Keeps the OpenGL driver loaded to the end of the process (see sanitizer_options.cpp).
-void pinGraphicsDriver();
 
 // Headless OpenGL: SDL's offscreen driver with Mesa's software renderer. A machine that cannot
 // give a context fails the test loudly.
 inline std::unique_ptr<zqgapi_bm> openGLDevice(int32_t width, int32_t height, bool windowed = true,
                                                int32_t bbFormat = D3DFMT_X8R8G8B8) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  gapiUseHeadlessGL();
   auto api = std::make_unique<zqgapi_bm>();
   api->lBBWidth = width;
   api->lBBHeight = height;
@@ -28,7 +24,7 @@ inline std::unique_ptr<zqgapi_bm> openGLDevice(int32_t width, int32_t height, bo
   const int32_t result = api->subapi_init();
   EXPECT_EQ(result, 0) << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe): 0x" << std::hex << result;
   if (result != 0) return nullptr;
-  pinGraphicsDriver();
+  gapiPinGLDriver();
   return api;
 }
 

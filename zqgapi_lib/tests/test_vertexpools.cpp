@@ -261,7 +261,7 @@ TYPED_TEST(DeviceTest, DeviceQueries) {
 
   EXPECT_EQ(api.subapi_free(), 0);
   EXPECT_EQ(api.pdc_do(2, 0, 0), 1) << "no device";
-  EXPECT_EQ(api.gpu_getMem(), 0u);
+  EXPECT_EQ(api.gpu_getMem(), zqgapi_common::kDefaultGpuMemBytes) << "a configured amount, never 0";
   EXPECT_EQ(api.screen_getMem(), -1);
   EXPECT_EQ(api.pipe_begin(), E_FAIL);
   EXPECT_EQ(api.pipe_setColor(0), 0);

@@ -1,12 +1,15 @@
 #pragma once
-// A temporary folder for a test, removed with everything in it afterwards.
+// A test fixture with a temporary folder, removed with everything in it afterwards.
+
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,20 +17,11 @@ class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "zqtestXXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        root = templ;
+        m_folder = std::make_unique<zq::platform::test::TempFolder>();
+        ASSERT_FALSE(m_folder->path().empty());
+        root = m_folder->path();
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
-        }
-        std::filesystem::remove_all(root, ec);
-    }
+    void TearDown() override { m_folder.reset(); }
     // A game path below the folder.
     std::string path(const std::string& rel) const { return root + "\\" + rel; }
     void writeFile(const std::string& rel, const std::string& content) const
@@ -42,4 +36,7 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
     std::string root;
+
+private:
+    std::unique_ptr<zq::platform::test::TempFolder> m_folder;
 };

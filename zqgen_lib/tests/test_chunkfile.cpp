@@ -2,6 +2,7 @@
 
 #include "tempfixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -312,6 +313,53 @@ TEST_F(ChunkFileTest, CopyWithoutSeveralChunks)
     f.close();
     EXPECT_FALSE(f.copyWithout(file("none.chk").c_str(), file("x.chk").c_str(), {}));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root) / "x.chk"));
+}
+
+TEST_F(ChunkFileTest, CopyWithoutWalksDeepNestingWithoutRecursion)
+{
+    // A chain of chunks each nested in the one before, deeper than a thread's stack allows for a
+    // recursive walk, then a top-level sibling [z] of the first.
+    constexpr int32_t kDepth = 60000;
+    constexpr int32_t kSize = CChunkFile::kHeaderSize;
+    const int32_t zAt = CChunkFile::kMagicSize + kDepth * kSize;
+    std::string bytes = "CCHK";
+    bytes.reserve(size_t(zAt + kSize + 2));
+    uint8_t h[kSize];
+    for (int32_t i = 0; i < kDepth; ++i) {
+        CChunkHeader header;
+        header.ownOffset = CChunkFile::kMagicSize + i * kSize;
+        header.firstChild = i + 1 < kDepth ? header.ownOffset + kSize : 0;
+        header.next = i == 0 ? zAt : 0;
+        header.parent = i > 0 ? header.ownOffset - kSize : 0;
+        header.dataOffset = header.ownOffset + kSize;
+        std::snprintf(header.name, sizeof header.name, "[%d]", int(i));
+        header.encode(h);
+        bytes.append(reinterpret_cast<const char*>(h), size_t(kSize));
+    }
+    CChunkHeader z;
+    z.ownOffset = zAt;
+    z.prev = CChunkFile::kMagicSize;
+    z.dataSize = 2;
+    z.dataOffset = zAt + kSize;
+    std::strcpy(z.name, "[z]");
+    z.encode(h);
+    bytes.append(reinterpret_cast<const char*>(h), size_t(kSize));
+    bytes += "zz";
+    writeFile("deep.chk", bytes);
+
+    CChunkFile f;
+    ASSERT_TRUE(f.copyWithout(file("deep.chk").c_str(), file("copy.chk").c_str(), {}));
+    EXPECT_EQ(readBytes("copy.chk").size(), bytes.size());
+    ASSERT_TRUE(f.open(file("copy.chk").c_str(), CChunkFile::kModeMemory));
+    int32_t depth = 1;
+    while (f.gotoSubChunk())
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_STREQ(f.getHeader().name, "[59999]");
+    ASSERT_TRUE(f.findChunkPath("[z]"));
+    char data[3] = {};
+    EXPECT_TRUE(f.readChunkData(2, data));
+    EXPECT_STREQ(data, "zz");
 }
 
 TEST_F(ChunkFileTest, AppendingIsOnlyForTheChunkThatEndsTheFile)

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 
-#include "tempfolder.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 
 using namespace zq;
-using zq::test::TempFolder;
+using zq::platform::test::TempFolder;
 
 namespace {
 

@@ -47,6 +47,14 @@ TEST_F(FileTest, ValuesTextsAndBuffersRoundTrip)
     sb.writeLong(11).writeLong(22);
     EXPECT_TRUE(f.writeSerialBuffer(sb));
     f.close();
+    // Every value lowest byte first.
+    const std::vector<uint8_t> bytes = readBytes("Round.bin");
+    const std::vector<uint8_t> values = {0xFB, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 0xAD, 0xDE, 0xFE, 0xFF, 0x60,
+                                         0xEA, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3E};
+    ASSERT_GE(bytes.size(), size_t(_file::kMagicLength) + values.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + _file::kMagicLength,
+                                   bytes.begin() + _file::kMagicLength + int(values.size())),
+              values);
 
     ASSERT_TRUE(f.open("rb", path("ROUND.BIN").c_str()));
     EXPECT_TRUE(f.checkMagic());

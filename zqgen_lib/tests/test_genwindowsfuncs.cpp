@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/zq_gwf_XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
+struct TempDir {
+    platform::test::TempFolder folder;
+    const fs::path path = folder.path();
 };
 
 void touch(const fs::path& p)

@@ -1,6 +1,7 @@
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/itemdb.h"
 #include "zqgen_lib/itemdbwriter.h"
+#include "platform/tests/tempfolder.h"
 #include "zqgen_lib/random.h"
 #include "zqgen_lib/tests/raisecapture.h"
 
@@ -33,19 +34,8 @@ struct ScopedRandom {
 };
 
 struct TempDir {
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zq-idb-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string file(const char* name) const { return (path / name).string(); }
-    std::filesystem::path path;
+    std::string file(const char* name) const { return (std::filesystem::path(folder.path()) / name).string(); }
+    platform::test::TempFolder folder;
 };
 
 // Properties: 0 "name", 1 "hp", 2 "speed", 3 "list", 4 "param", 5 "random".

@@ -506,6 +506,12 @@ TEST(TextHelpers, CompareAndSearch)
     EXPECT_EQ(zq::toLowerChar('Q'), 'q');
     EXPECT_EQ(zq::toUpperChar('q'), 'Q');
     EXPECT_EQ(zq::toUpperChar('\xe4'), '\xe4');
+
+    EXPECT_TRUE(zq::equalsNoCase("Chunk_A", "cHUNK_a"));
+    EXPECT_TRUE(zq::equalsNoCase(nullptr, ""));
+    EXPECT_FALSE(zq::equalsNoCase("abc", "abcd"));
+    EXPECT_FALSE(zq::equalsNoCase("abcd", "abc"));
+    EXPECT_FALSE(zq::equalsNoCase("\xc4", "\xe4"));
 }
 
 TEST(TextHelpers, HexAndCharLiterals)

@@ -5,7 +5,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 
-#include "tempfolder.h"
+#include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 
 using namespace zq;
-using zq::test::TempFolder;
+using zq::platform::test::TempFolder;
 
 namespace {
 

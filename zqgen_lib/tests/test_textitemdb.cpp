@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/tests/tempfolder.h"
 #include "zqgen_lib/tests/raisecapture.h"
 
 namespace zq {
@@ -17,18 +18,6 @@ using test::TryBracket;
 
 class TextDbTest : public ::testing::Test {
 protected:
-    TextDbTest()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zq-tdb-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_dir = pattern;
-    }
-    ~TextDbTest() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-
     // Writes `text` (with "\n" line ends, or "\r\n" when crlf) and answers the path.
     std::string write(const char* name, const std::string& text, bool crlf = false)
     {
@@ -54,7 +43,8 @@ protected:
                message.find_first_not_of("0123456789", prefix.size()) == message.size() - tail.size();
     }
 
-    std::string m_dir;
+    platform::test::TempFolder m_temp;
+    const std::string m_dir = m_temp.path();
     RaiseCapture m_raised;
 };
 

@@ -1,0 +1,47 @@
+#include "zqgapi_lib/glheadless.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+
+// Allocations that Mesa's driver keeps until the process ends; they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:_dri.so\n"
+         "leak:libgallium\n"
+         "leak:libLLVM\n"
+         "leak:libEGL_mesa\n"
+         "leak:libGLX_mesa\n"
+         "leak:libglapi\n";
+}
+
+namespace zq {
+
+namespace {
+
+bool isDriverLibrary(const char* name) {
+  return std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM") ||
+         std::strstr(name, "libEGL_mesa") || std::strstr(name, "libGLX_mesa") || std::strstr(name, "libglapi");
+}
+
+}  // namespace
+
+void gapiUseHeadlessGL() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 1);
+}
+
+void gapiPinGLDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        const char* name = info->dlpi_name;
+        if (name && *name && isDriverLibrary(name)) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace zq
