@@ -41,8 +41,7 @@ SettingsContext settingsContext()
     SettingsContext context;
     context.dedicatedServer = g_dedicatedServer;
     context.windowedFromCommandLine = g_forceWindowed;
-    // Until a device back-end lists the modes there are none to check the settings against.
-    if (g_displayModes && !g_displayModes->adapters.empty())
+    if (g_displayModes && g_displayModes->isEnumerated())
         context.displayModes = g_displayModes.get();
     return context;
 }
@@ -62,8 +61,10 @@ void checkLanguageNames()
 bool initPlayersGame()
 {
     step("display modes");
-    if (!EnumerateDisplayModes(*g_displayModes))
+    if (!g_displayModes->enumerate()) {
+        dbgLog("[init] no display modes: the game cannot start without a display\n");
         return false;
+    }
     step("settings");
     ReadSettings(settingsContext());
     checkLanguageNames();
@@ -113,8 +114,10 @@ int32_t InitGame(char* commandLine)
 
     step("log files");
     LogFilesInit();
-    if (!g_displayModes)
-        g_displayModes = std::make_unique<DisplayModeEnumerator>();
+    if (!g_displayModes) {
+        g_displayModes = std::make_unique<DisplayModeEnumeratorSDL>();
+        DisplayModeEnumerator::setInstance(g_displayModes.get());
+    }
     BuildAngleTables();
     resetAllParties();
     // There is no COM on this platform: nothing to initialise for the main thread.

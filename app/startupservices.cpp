@@ -65,12 +65,6 @@ void RegisterBusListeners()
            channels.c_str(), int(kNetworkPacketChannel), int(kNetworkPacketKeys[0]), int(kNetworkPacketKeys[1]));
 }
 
-bool EnumerateDisplayModes(DisplayModeEnumerator&)
-{
-    notYet("display-mode enumeration");
-    return true;
-}
-
 bool CreateGameWindow()
 {
     notYet("game window");

@@ -10,8 +10,6 @@
 
 namespace zq {
 
-class DisplayModeEnumerator;
-
 // The channels whose listeners start-up registers, in this order, then the key bytes of the
 // network-packet channel.
 inline constexpr int32_t kBusListenerChannels[] = {10, 0, 20, 21, 30, 40, 41, 50};
@@ -38,7 +36,6 @@ void LoadUserKeys();
 void RegisterBusListeners();
 
 // Initialisation of a player's game and a dedicated server.
-bool EnumerateDisplayModes(DisplayModeEnumerator& modes);
 bool CreateGameWindow();
 void ApplyWindowMode(bool fullScreen);
 void InstallSpriteCallbacks();

@@ -29,7 +29,9 @@ protected:
     {
         m_folder.write("../stdin.txt", keys);
         const std::string base = (m_folder.root() / "..").string();
-        const std::string command = std::string("'") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+        // Without a display SDL's dummy driver lists the display modes.
+        const std::string command = std::string("SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} '") + ZQ_BINARY_DIR +
+                                    "/app/brimel' -gamedir:'" +
                                     m_folder.root().string() + "' -portable " + arguments + " <'" + base +
                                     "/stdin.txt' >'" + base + "/out.txt' 2>'" + base + "/err.txt'";
         const int status = std::system(command.c_str());
@@ -173,10 +175,20 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
                                                    "[init] start-up load script", "[init] server console and session",
                                                    "'dedicated session'"}));
 
+    // Without display modes a player's game cannot start; a dedicated server needs none.
+    const std::string noDisplay = std::string("SDL_VIDEODRIVER=nosuchdriver '") + ZQ_BINARY_DIR +
+                                  "/app/brimel' -gamedir:'" + m_folder.root().string() + "' -portable </dev/null >/dev/null 2>&1";
+    int status = std::system(noDisplay.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    status = std::system(("SDL_VIDEODRIVER=nosuchdriver '" + std::string(ZQ_BINARY_DIR) + "/app/brimel' -gamedir:'" +
+                          m_folder.root().string() + "' -portable -ds:x </dev/null >/dev/null 2>&1")
+                             .c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+
     // A game folder that does not exist ends the start-up.
     const std::string missing = std::string("'") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:/nonexistent/zq -portable -cy"
                                 " </dev/null >/dev/null 2>&1";
-    const int status = std::system(missing.c_str());
+    status = std::system(missing.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
 
     fs::remove(m_folder.root() / "scripts/loadGfx.script");
