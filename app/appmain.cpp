@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/errorhandling.h"
+#include "app/gameexit.h"
 #include "app/initgame.h"
 #include "app/logfiles.h"
 #include "app/settings.h"
@@ -36,6 +37,14 @@ constexpr int16_t kScratchMoveQueueCapacity = 1024;
 constexpr uint16_t kStartLogLevel = 3;
 constexpr const char* kToolsFolder = "tools";
 constexpr size_t kToolsLength = 5;
+
+// The exit sequence's network step: the UDP layer's receive thread and socket, then the socket
+// library.
+void shutdownNetwork()
+{
+    _udp::getInstance().shutdown();
+    _inet::cleanup();
+}
 
 void startTicker(_ticker& ticker, int32_t periodMs, bool repeating)
 {
@@ -123,8 +132,10 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
         workingFolder.clear();
         return 1;
     }
+    GameExitServices exitServices;
+    exitServices.shutdownNetwork = shutdownNetwork;
+    SetGameExitServices(exitServices);
     MainLoop();
-    return 0;
 }
 
 }  // namespace zq

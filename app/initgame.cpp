@@ -73,7 +73,7 @@ bool initPlayersGame()
     step("game window");
     if (!CreateGameWindow())
         return false;
-    InitErrorBoxHooks(0, nullptr, nullptr);
+    InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
     ApplyWindowMode(g_fullScreen);
     return true;
 }
@@ -85,7 +85,7 @@ bool initDedicatedServer()
         return false;
     step("settings");
     ReadSettings(settingsContext());
-    InitErrorBoxHooks(0, nullptr, nullptr);
+    InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
     return true;
 }
 

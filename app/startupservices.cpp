@@ -5,7 +5,9 @@
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace zq {
 
@@ -65,12 +67,6 @@ void RegisterBusListeners()
            channels.c_str(), int(kNetworkPacketChannel), int(kNetworkPacketKeys[0]), int(kNetworkPacketKeys[1]));
 }
 
-bool CreateGameWindow()
-{
-    notYet("game window");
-    return true;
-}
-
 void ApplyWindowMode(bool fullScreen)
 {
     notYet(fullScreen ? "full-screen mode" : "windowed mode");
@@ -98,23 +94,36 @@ void LoadStandardGraphics()
 
 void EnterMenuState()
 {
-    notYet("menu state");
+    g_gameState = kGameStateMenu;
+    notYet("menu state's mouse handlers");
 }
+
+namespace {
+
+// Until the menu and in-game frames exist, a frame waits as the menu frame does without a
+// graphics device, so that the loop does not spin.
+void waitingFrame()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void waitingMenuFrame(bool)
+{
+    waitingFrame();
+}
+
+}  // namespace
 
 bool InitWindowPresentation()
 {
     notYet("window presentation");
+    SetFrameHandlers({waitingMenuFrame, waitingFrame});
     return true;
 }
 
 void BuildAngleTables()
 {
     notYet("angle tables");
-}
-
-void MainLoop()
-{
-    notYet("main loop");
 }
 
 }  // namespace zq

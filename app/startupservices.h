@@ -1,10 +1,13 @@
 #pragma once
 // The start-up steps whose services are not part of this build yet (the start-up updater, the
-// install path, key bindings, the message-bus listeners, the window, the graphics engine and the
-// main loop), and the reachability test with its setting. Each step is one function named after
+// install path, key bindings, the message-bus listeners, the graphics engine, the menu frame), and
+// the reachability test with its setting. Each step is one function named after
 // the service it stands for; until the service lands it says so in the log and lets start-up go
 // on. When a service lands, its step here calls it (or goes, and the caller
 // calls the service directly).
+
+#include "app/gamewindow.h"
+#include "app/mainloop.h"
 
 #include <cstdint>
 
@@ -36,7 +39,6 @@ void LoadUserKeys();
 void RegisterBusListeners();
 
 // Initialisation of a player's game and a dedicated server.
-bool CreateGameWindow();
 void ApplyWindowMode(bool fullScreen);
 void InstallSpriteCallbacks();
 void ClearAnimTables();
@@ -45,8 +47,5 @@ void LoadStandardGraphics();
 void EnterMenuState();
 bool InitWindowPresentation();
 void BuildAngleTables();
-
-// The main loop; it does not return once it exists. Until then it logs and returns.
-void MainLoop();
 
 }  // namespace zq

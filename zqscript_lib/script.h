@@ -72,6 +72,8 @@ public:
 
     void reset();
     void clear();
+    // Compiles the loaded code parts into lines; false with the messages in the last error.
+    bool compile();
     bool loadFile(const char* fileName);
     bool resetAndLoadFile(const char* fileName);
     bool setDirectCode(const char* text);
@@ -86,6 +88,20 @@ public:
     bool addArrayClass(int32_t elementClass, ScriptVarFactory factory, const char* arrayClassName = nullptr);
     void addLockQueueEntry(int32_t threadId, int32_t lockValue);
     void dropLockQueueEntries(uint32_t threadId);
+    // True when the first lock-queue entry with the lock value belongs to the thread.
+    bool holdsLock(int32_t threadId, int32_t lockValue) const;
+    // Removes the thread's last lock-queue entry.
+    void releaseLock(int32_t threadId);
+
+    // Starting and running. start makes the main thread; run drives the script to its end in
+    // passes of RUN_PASS_MS; process runs one pass of the frame time. Results: 0, 256 (runtime
+    // error, or run could not start), 4096 (process: the main thread ended and is alone).
+    static constexpr int32_t RUN_PASS_MS = 5000;
+    bool start(const char* startLabelName);
+    int32_t run(const char* startLabelName);
+    int32_t process(int32_t elapsedMs);
+    void setPaused(bool pause, bool withParents);
+    bool isRunning() const;
     bool addLabel(const char* name, int32_t line) { return labels.add(name, line, CScriptLabelRow::KIND_LABEL); }
 
     // Runs this script in the context of a thread of the parent script (null: no parent).

@@ -8,16 +8,36 @@
 
 namespace zq {
 
+class CScript;
 class CScriptLine;
+class CScriptThread;
 
 enum : int32_t {
     SCRIPT_LINE_DONE = 0,
     SCRIPT_LINE_NEXT_AT_ONCE = 3,
     SCRIPT_LINE_END_SLICE = 4,
+    SCRIPT_LINE_TIME_UP = 5,  // made by a slice only
     SCRIPT_LINE_ERROR = 256,
     SCRIPT_LINE_END = 4096
 };
 
+// Block marker names on a thread's stack.
+inline constexpr const char* SCRIPT_BLOCK_NAME = "___blockbegin";
+inline constexpr const char* SCRIPT_FRAME_NAME = "__funcblockbegin";
+
 int32_t scriptExecuteLine(CScriptLine* line);
+
+// Moves the thread past the block that follows its current line. The next line must open a
+// block, else the library error "jumpOverBlock() called at non-blockopen - instruction..." is
+// raised and the result is false.
+bool scriptJumpOverBlock(CScriptThread* thread);
+
+// Sets up the call of a script function on the target thread (call: the definition's line index
+// in operand 0, the arguments after it). With inherit (a new thread), the target first receives
+// references to the current thread's top-level variables.
+void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+
+// Milliseconds until the thread's slot of the script's balanced sleep cycle.
+int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId);
 
 }  // namespace zq

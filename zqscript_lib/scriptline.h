@@ -13,7 +13,9 @@
 namespace zq {
 
 class CScript;
+class CScriptLabels;
 class CScriptParamVar;
+class CScriptVars;
 struct CScriptCodePart;
 
 // Statement codes; any other command code is a command row index.
@@ -66,6 +68,17 @@ public:
     CScriptLine& operator=(const CScriptLine&) = delete;
     ~CScriptLine() override;
 
+    // The first compile pass: recognises the statement (at most 4000 characters), substitutes
+    // defines and builds the operands, resolving variable names in the compile-time scope.
+    bool compile_pass1(const char* text, int32_t sourceLineIndex, CScript* owner, CScriptVars* scope);
+    // The second compile pass: block structure, compile-time scope, labels, defines, includes and
+    // class definitions; then stamps the line with its index, script, code part and source line.
+    bool compile_pass2(CScript* owner, CScriptVars* scope, int32_t index, CScriptCodePart* part,
+                       int32_t sourceLineIndex);
+    // Late binding: lets the operands resolve themselves, then turns a call of a prototype into a
+    // call of the function defined later (raises a library error when there is none).
+    bool resolve(CScriptLabels* labels);
+
     int32_t getParamCount() const { return static_cast<int32_t>(params.size()); }
     CScriptParam* getParam(int32_t index) const
     {
@@ -92,6 +105,9 @@ public:
     int32_t commandCode = -1;
     CScriptParamVar* receiver = nullptr;
     CScript* script = nullptr;
+    // Run side: on a block-open line, the distance to its matching block close once it has been
+    // looked up (0: not yet).
+    int32_t blockSpan = 0;
 
 private:
     union {
@@ -112,6 +128,9 @@ public:
     CScriptLine* getLine(int32_t index) const;
     void add(CScriptLine* line) { lines.emplace_back(line); }
     void clear() { lines.clear(); }
+    // Resolves every line (see CScriptLine::resolve); each failure is appended to the script's last
+    // error, and the other lines are still resolved. True when no line failed.
+    bool resolveAll(CScript* target);
 
 private:
     CScript* script;

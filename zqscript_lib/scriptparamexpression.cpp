@@ -1,70 +1,74 @@
+// Evaluating a compiled expression in integer or float arithmetic.
+
 #include "zqscript_lib/scriptparamexpression.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
-#include "zqscript_lib/script.h"
+#include "zqscript_lib/scripterror.h"
 #include "zqscript_lib/scriptparamvar.h"
+#include "zqscript_lib/scriptthread.h"
+#include "zqscript_lib/scriptvarref.h"
 
 namespace zq {
 
 namespace {
 
-std::string trimmed(const char* text)
+// Wrapping 32-bit arithmetic (the stored values are 32-bit; overflow wraps as on the original).
+int32_t wrapAdd(int32_t a, int32_t b)
 {
-    std::string s(text ? text : "");
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-bool isDigit(char c)
+int32_t wrapSub(int32_t a, int32_t b)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Decimal, hexadecimal ("0x") and float literals, with an optional sign.
-CScriptParam* makeLiteral(const std::string& text)
+int32_t wrapMul(int32_t a, int32_t b)
 {
-    size_t start = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (start >= text.size())
-        return nullptr;
-    const bool negative = text[0] == '-';
-    if (text.size() > start + 2 && text[start] == '0' && (text[start + 1] == 'x' || text[start + 1] == 'X')) {
-        uint32_t value = 0;
-        for (size_t i = start + 2; i < text.size(); ++i) {
-            const char c = text[i];
-            int digit;
-            if (isDigit(c))
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else
-                return nullptr;
-            value = value * 16 + static_cast<uint32_t>(digit);
-        }
-        return new CScriptParamValue(static_cast<int32_t>(negative ? 0u - value : value));
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+int32_t wrapNeg(int32_t a)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
+// Division and remainder; false (error raised) for a zero divisor. INT_MIN / -1 wraps to INT_MIN
+// and its remainder is 0.
+bool intDivide(int32_t a, int32_t b, int32_t& result)
+{
+    if (b == 0) {
+        scriptRaise("integer divide by zero...");
+        return false;
     }
-    bool point = false;
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (!isDigit(text[i]))
-            return nullptr;
+    result = (a == INT_MIN && b == -1) ? INT_MIN : a / b;
+    return true;
+}
+
+bool intRemainder(int32_t a, int32_t b, int32_t& result)
+{
+    if (b == 0) {
+        scriptRaise("integer divide by zero...");
+        return false;
     }
-    if (!isDigit(text[start]) && !(point && text.size() > start + 1))
-        return nullptr;
-    if (point)
-        return new CScriptParamValue(strtof(text.c_str(), nullptr));
-    const long long value = strtoll(text.c_str(), nullptr, 10);
-    return new CScriptParamValue(static_cast<int32_t>(static_cast<uint32_t>(value)));
+    result = (b == -1) ? 0 : a % b;
+    return true;
+}
+
+bool floatDivisorOk(float b)
+{
+    if (b != 0.0f)
+        return true;
+    scriptRaise("float divide by zero...");
+    return false;
+}
+
+int32_t toInt(float value)
+{
+    return scriptFloatToInt(value);
 }
 
 }  // namespace
@@ -75,47 +79,360 @@ CScriptParamExpression::~CScriptParamExpression()
         delete operand;
 }
 
-CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
+int32_t CScriptParamExpression::cv_getLong()
 {
-    auto* expression = new CScriptParamExpression();
-    std::string error;
-    CScriptParam* operand = scriptMakeParam(text, error, script, scope, false);
-    if (!operand) {
-        expression->setError("expression '%s' not valid...", text ? text : "");
-        return expression;
+    return cachedIsFloat ? toInt(cached.f) : cached.i;
+}
+
+float CScriptParamExpression::cv_getFloat()
+{
+    return cachedIsFloat ? cached.f : static_cast<float>(cached.i);
+}
+
+void CScriptParamExpression::cv_setLong(int32_t value)
+{
+    cached.i = value;
+    cachedIsFloat = false;
+    hasCached = true;
+}
+
+void CScriptParamExpression::cv_setFloat(float value)
+{
+    cached.f = value;
+    cachedIsFloat = true;
+    hasCached = true;
+}
+
+void CScriptParamExpression::assignReference()
+{
+    auto* first = operands.size() > 1 ? operands[0] : nullptr;
+    auto* second = operands.size() > 1 ? operands[1] : nullptr;
+    if (!first || !second || strcmp(first->getTypeName(), "var") != 0 || strcmp(second->getTypeName(), "var") != 0) {
+        scriptRaise("reference assignments needs 2 vars (one on the left side, one on the right side), what did "
+                    "you think ???...");
+        return;
     }
-    expression->operands.push_back(operand);
-    if (operand->isFloat())
-        expression->flags |= EF_FLOAT | EF_FLOATMATH;
-    expression->flags |= EF_COMPILED;
-    expression->setSourceText(text);
-    return expression;
+    CScriptThread* thread = CScriptThread::current();
+    if (!thread)
+        return;
+    CScriptVar* target = static_cast<CScriptParamVar*>(second)->resolveTarget().var;
+    if (!target)
+        return;
+    auto* var = static_cast<CScriptParamVar*>(first);
+    CScriptVars& stack = thread->vars;
+    int32_t position = var->getStackPosition();
+    if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
+        position = stack.count() - 1 - position;
+    if (stack.decode(position) < 0)
+        return;
+    stack.replaceAt(position, new CScriptVarRef(target, -1));
+}
+
+bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, CScriptParam* right)
+{
+    CScriptParam* first = operands[0];
+    int32_t value = 0;
+    switch (code) {
+    case SOP_ADD:
+        left = wrapAdd(left, b);
+        return true;
+    case SOP_SUB:
+        left = wrapSub(left, b);
+        return true;
+    case SOP_MUL:
+        left = wrapMul(left, b);
+        return true;
+    case SOP_DIV:
+        return intDivide(left, b, left);
+    case SOP_MOD:
+    case SOP_MODNEG:
+        return intRemainder(left, b, left);
+    case SOP_MULNEG:
+        left = wrapNeg(wrapMul(left, b));
+        return true;
+    case SOP_DIVNEG:
+        if (!intDivide(left, b, value))
+            return false;
+        left = wrapNeg(value);
+        return true;
+    case SOP_EQ:
+        left = left == b;
+        return true;
+    case SOP_NE:
+        left = left != b;
+        return true;
+    case SOP_GT:
+        left = left > b;
+        return true;
+    case SOP_GE:
+        left = left >= b;
+        return true;
+    case SOP_LT:
+        left = left < b;
+        return true;
+    case SOP_LE:
+        left = left <= b;
+        return true;
+    case SOP_BITAND:
+        left &= b;
+        return true;
+    case SOP_BITOR:
+        left |= b;
+        return true;
+    case SOP_XOR:
+        left ^= b;
+        return true;
+    case SOP_COMMA:
+        return true;
+    case SOP_AND:
+        left = (left != 0 && b != 0) ? 1 : 0;
+        return true;
+    case SOP_OR:
+        left = (left != 0 || b != 0) ? 1 : 0;
+        return true;
+    case SOP_IN: {
+        auto* list = dynamic_cast<CScriptParamExpression*>(right);
+        if (!list) {
+            left = left == b;
+            return true;
+        }
+        bool found = false;
+        for (CScriptParam* item : list->operands)
+            found = found || item->getValue() == left;
+        left = found ? 1 : 0;
+        return true;
+    }
+    case SOP_REF:
+        assignReference();
+        left = first->getValue();
+        return true;
+    default:
+        break;
+    }
+
+    // The assignment forms write to the first operand.
+    const int32_t old = first->getValue();
+    switch (code) {
+    case SOP_ASSIGN:
+        value = b;
+        break;
+    case SOP_ADDSET:
+        value = wrapAdd(old, b);
+        break;
+    case SOP_SUBSET:
+        value = wrapSub(old, b);
+        break;
+    case SOP_MULSET:
+        value = wrapMul(old, b);
+        break;
+    case SOP_DIVSET:
+        if (!intDivide(old, b, value))
+            return false;
+        break;
+    case SOP_MODSET:
+        if (!intRemainder(old, b, value))
+            return false;
+        break;
+    case SOP_ANDSET:
+        value = old & b;
+        break;
+    case SOP_ORSET:
+        value = old | b;
+        break;
+    case SOP_XORSET:
+        value = old ^ b;
+        break;
+    case SOP_INC:
+        value = wrapAdd(old, 1);
+        break;
+    case SOP_DEC:
+        value = wrapSub(old, 1);
+        break;
+    default:
+        return true;
+    }
+    first->setValue(value);
+    left = first->getValue();
+    return true;
+}
+
+bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, CScriptParam* right)
+{
+    CScriptParam* first = operands[0];
+    float value = 0.0f;
+    switch (code) {
+    case SOP_ADD:
+        left += b;
+        return true;
+    case SOP_SUB:
+        left -= b;
+        return true;
+    case SOP_MUL:
+        left *= b;
+        return true;
+    case SOP_DIV:
+        if (!floatDivisorOk(b))
+            return false;
+        left /= b;
+        return true;
+    case SOP_MOD:
+        if (!floatDivisorOk(b))
+            return false;
+        left = std::fmod(left, b);
+        return true;
+    case SOP_MULNEG:
+        left *= -b;
+        return true;
+    case SOP_DIVNEG:
+        if (!floatDivisorOk(b))
+            return false;
+        left /= -b;
+        return true;
+    case SOP_MODNEG:
+        if (!floatDivisorOk(b))
+            return false;
+        left = -std::fmod(left, b);
+        return true;
+    case SOP_EQ:
+        left = left == b ? 1.0f : 0.0f;
+        return true;
+    case SOP_NE:
+        left = left != b ? 1.0f : 0.0f;
+        return true;
+    case SOP_GT:
+        left = left > b ? 1.0f : 0.0f;
+        return true;
+    case SOP_GE:
+        left = left >= b ? 1.0f : 0.0f;
+        return true;
+    case SOP_LT:
+        left = left < b ? 1.0f : 0.0f;
+        return true;
+    case SOP_LE:
+        left = left <= b ? 1.0f : 0.0f;
+        return true;
+    case SOP_BITAND:
+        left = static_cast<float>(toInt(left) & toInt(b));
+        return true;
+    case SOP_BITOR:
+        left = static_cast<float>(toInt(left) | toInt(b));
+        return true;
+    case SOP_XOR:
+    case SOP_COMMA:
+        return true;
+    case SOP_AND:
+        left = (toInt(left) != 0 && toInt(b) != 0) ? 1.0f : 0.0f;
+        return true;
+    case SOP_OR:
+        left = (toInt(left) != 0 || toInt(b) != 0) ? 1.0f : 0.0f;
+        return true;
+    case SOP_IN: {
+        auto* list = dynamic_cast<CScriptParamExpression*>(right);
+        if (!list) {
+            left = left == b ? 1.0f : 0.0f;
+            return true;
+        }
+        bool found = false;
+        for (CScriptParam* item : list->operands)
+            found = found || item->getFloatValue() == left;
+        left = found ? 1.0f : 0.0f;
+        return true;
+    }
+    case SOP_REF:
+        assignReference();
+        left = first->getFloatValue();
+        return true;
+    default:
+        break;
+    }
+
+    const float old = first->getFloatValue();
+    switch (code) {
+    case SOP_ASSIGN:
+        value = b;
+        break;
+    case SOP_ADDSET:
+        value = old + b;
+        break;
+    case SOP_SUBSET:
+        value = old - b;
+        break;
+    case SOP_MULSET:
+        value = old * b;
+        break;
+    case SOP_DIVSET:
+        if (!floatDivisorOk(b))
+            return false;
+        value = old / b;
+        break;
+    case SOP_MODSET:
+        if (!floatDivisorOk(b))
+            return false;
+        value = std::fmod(static_cast<float>(toInt(old)), b);
+        break;
+    case SOP_ANDSET:
+        value = static_cast<float>(toInt(b) & toInt(old));
+        break;
+    case SOP_ORSET:
+        value = static_cast<float>(toInt(b) | toInt(old));
+        break;
+    case SOP_XORSET:
+        value = static_cast<float>(toInt(old) ^ toInt(b));
+        break;
+    case SOP_INC:
+        value = old + 1.0f;
+        break;
+    case SOP_DEC:
+        value = old - 1.0f;
+        break;
+    default:
+        return true;
+    }
+    first->setFloatValue(value);
+    left = first->getFloatValue();
+    return true;
 }
 
 int32_t CScriptParamExpression::getValue()
 {
     if (flags & EF_FLOATMATH)
-        return scriptFloatToInt(getFloatValue());
+        return toInt(getFloatValue());
     if (hasCached)
-        return cached.i;
-    int32_t value = operands.empty() ? 0 : operands[0]->getValue();
+        return cv_getLong();
+    if (operands.empty())
+        return 0;
+    int32_t left = operands[0]->getValue();
+    const size_t count = operands.size();
+    for (size_t i = 1; i < count; ++i) {
+        const int32_t b = operands[i]->getValue();
+        if (i - 1 < operators.size() && !applyInt(operators[i - 1], left, b, operands[i]))
+            return 0;
+    }
     if (flags & EF_BITNOT)
-        value = ~value;
+        left = ~left;
     if (flags & EF_NOT)
-        value = value ? 0 : 1;
-    cv_setLong(value);
-    return value;
+        left = left ? 0 : 1;
+    cv_setLong(left);
+    return left;
 }
 
 float CScriptParamExpression::getFloatValue()
 {
     if (hasCached)
-        return cached.f;
-    float value = operands.empty() ? 0.0f : operands[0]->getFloatValue();
+        return cv_getFloat();
+    if (operands.empty())
+        return 0.0f;
+    float left = operands[0]->getFloatValue();
+    const size_t count = operands.size();
+    for (size_t i = 1; i < count; ++i) {
+        const float b = operands[i]->getFloatValue();
+        if (i - 1 < operators.size() && !applyFloat(operators[i - 1], left, b, operands[i]))
+            return 0.0f;
+    }
     if (flags & EF_NOT)
-        value = value == 0.0f ? 1.0f : 0.0f;
-    cv_setFloat(value);
-    return value;
+        left = left == 0.0f ? 1.0f : 0.0f;
+    cv_setFloat(left);
+    return left;
 }
 
 bool CScriptParamExpression::resolve(CScriptLabels* labels)
@@ -138,51 +455,6 @@ void CScriptParamExpression::reset()
     hasCached = false;
     for (CScriptParam* operand : operands)
         operand->reset();
-}
-
-CScriptParam* scriptMakeParam(const char* text, std::string& error, CScript* script, CScriptVars* scope, bool)
-{
-    error.clear();
-    std::string operandText = trimmed(text);
-    if (operandText.empty())
-        return nullptr;
-    if (CScriptParam* literal = makeLiteral(operandText)) {
-        literal->setSourceText(operandText.c_str());
-        return literal;
-    }
-    if (operandText.size() >= 2 && operandText.front() == '"' && operandText.back() == '"') {
-        auto* param = new CScriptParamString(operandText.substr(1, operandText.size() - 2).c_str(), true);
-        param->setSourceText(operandText.c_str());
-        return param;
-    }
-    if (script) {
-        if (const CScriptDefineRow* define = script->defines.find(operandText.c_str())) {
-            const std::string value = define->value.text();
-            if (CScriptParam* literal = makeLiteral(value)) {
-                literal->setSourceText(operandText.c_str());
-                return literal;
-            }
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                auto* param = new CScriptParamString(value.substr(1, value.size() - 2).c_str(), true);
-                param->setSourceText(operandText.c_str());
-                return param;
-            }
-            operandText = value;
-        }
-    }
-    auto* var = new CScriptParamVar();
-    if (var->compile(operandText.c_str(), scope, script))
-        return var;
-    delete var;
-    if (script) {
-        const int32_t line = script->labels.find(operandText.c_str(), 0);
-        if (line != SCRIPT_NONE) {
-            auto* label = new CScriptParamLabel(line);
-            label->setSourceText(operandText.c_str());
-            return label;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace zq

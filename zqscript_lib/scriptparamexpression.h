@@ -1,9 +1,9 @@
 #pragma once
-// CScriptParamExpression: the operand that holds a compiled expression: operands joined by the
-// operators of one precedence group.
+// CScriptParamExpression: the operand that holds a compiled expression: a flat list of operands
+// joined by the operators of one precedence group, evaluated strictly from left to right. An
+// operand is a literal, a variable reference, a call (an embedded line) or a nested expression.
 //
-// This first form compiles a single operand (a literal, a string or a variable reference); the
-// operators, calls and the nesting of the expression compiler come with the compiler.
+// Operator codes are stored in compiled script files; their numbering is fixed.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,44 @@ namespace zq {
 class CScript;
 class CScriptVars;
 
+// Operator codes.
+enum : int32_t {
+    SOP_ADD = 0,        // "+"
+    SOP_SUB = 1,        // "-"
+    SOP_MUL = 2,        // "*"
+    SOP_DIV = 3,        // "/"
+    SOP_MOD = 4,        // "%"
+    SOP_MULNEG = 5,     // "*-"
+    SOP_DIVNEG = 6,     // "/-"
+    SOP_MODNEG = 7,     // "%-"
+    SOP_EQ = 8,         // "=="
+    SOP_NE = 9,         // "!="
+    SOP_GT = 10,        // ">"
+    SOP_GE = 11,        // ">="
+    SOP_LT = 12,        // "<"
+    SOP_LE = 13,        // "<="
+    SOP_ASSIGN = 14,    // "="
+    SOP_BITAND = 15,    // "&"
+    SOP_BITOR = 16,     // "|"
+    SOP_XOR = 17,       // "^" (never compiled)
+    SOP_COMMA = 18,     // ","
+    SOP_ADDSET = 19,    // "+="
+    SOP_SUBSET = 20,    // "-="
+    SOP_MULSET = 21,    // "*="
+    SOP_DIVSET = 22,    // "/="
+    SOP_MODSET = 23,    // "%="
+    SOP_ANDSET = 24,    // "&="
+    SOP_ORSET = 25,     // "|="
+    SOP_XORSET = 26,    // "^="
+    SOP_INC = 27,       // "++"
+    SOP_DEC = 28,       // "--"
+    SOP_AND = 29,       // "&&"
+    SOP_OR = 30,        // "||"
+    SOP_IN = 31,        // ".."
+    SOP_REF = 32,       // "->"
+    SOP_COUNT = 33
+};
+
 class CScriptParamExpression : public CScriptParam, public CLastError {
 public:
     static constexpr uint16_t EF_COMPILED = 0x0001;
@@ -28,7 +66,8 @@ public:
     CScriptParamExpression() = default;
     ~CScriptParamExpression() override;
 
-    // A new expression; EF_COMPILED is set on success, else the error text says why.
+    // A new expression; EF_COMPILED is set on success, else the error text says why. Without a
+    // script, calls are not recognised.
     static CScriptParamExpression* compile(const char* text, CScript* script, CScriptVars* scope);
 
     bool isCompiled() const { return (flags & EF_COMPILED) != 0; }
@@ -39,18 +78,10 @@ public:
     const char* getTypeName() override { return "expression"; }
     void visit(Visitor visitor, void* context) override;
     void reset() override;
-    int32_t cv_getLong() override { return cached.i; }
-    float cv_getFloat() override { return cached.f; }
-    void cv_setLong(int32_t value) override
-    {
-        cached.i = value;
-        hasCached = true;
-    }
-    void cv_setFloat(float value) override
-    {
-        cached.f = value;
-        hasCached = true;
-    }
+    int32_t cv_getLong() override;
+    float cv_getFloat() override;
+    void cv_setLong(int32_t value) override;
+    void cv_setFloat(float value) override;
     bool cv_hasCv() override { return hasCached; }
 
     int32_t getOperandCount() const { return static_cast<int32_t>(operands.size()); }
@@ -60,20 +91,36 @@ public:
     }
 
     std::vector<CScriptParam*> operands;
+    // One code per gap between operands.
     std::vector<int32_t> operators;
     uint16_t flags = 0;
 
 private:
+    // Compiles text into this expression (see compile).
+    bool compileText(const char* text, CScript* script, CScriptVars* scope);
+    bool compileCall(const std::string& text, CScript* script, CScriptVars* scope, bool& isCall);
+    bool compileOperators(const std::string& text, CScript* script, CScriptVars* scope);
+    // Applies one operator in integer (float) arithmetic; false when the evaluation must stop.
+    bool applyInt(int32_t code, int32_t& left, int32_t b, CScriptParam* right);
+    bool applyFloat(int32_t code, float& left, float b, CScriptParam* right);
+    void assignReference();
+
     union {
         int32_t i;
         float f;
     } cached{0};
     bool hasCached = false;
+    bool cachedIsFloat = false;
 };
 
-// The operand factory: a literal, a string, a define's value or a variable reference; null when
-// the text is none of them (error then holds why, or is empty).
+// The operand factory: a literal, a string, a define's value, a variable reference, a nested
+// expression (when nesting is allowed) or a label; null when the text is none of them (error then
+// holds the nested expression's error text, or is empty).
 CScriptParam* scriptMakeParam(const char* text, std::string& error, CScript* script, CScriptVars* scope,
                               bool allowNesting);
+
+// True when the text compiles as an expression; otherwise false with the reason in error. The
+// trial expression is destroyed either way.
+bool scriptCheckExpression(const char* text, CScript* script, CScriptVars* scope, std::string& error);
 
 }  // namespace zq

@@ -30,12 +30,7 @@ float CScriptParamScriptLine::getFloatValue()
 
 bool CScriptParamScriptLine::resolve(CScriptLabels* labels)
 {
-    bool ok = true;
-    for (CScriptParam* param : params)
-        ok = param->resolve(labels) && ok;
-    if (receiver)
-        ok = receiver->resolve(labels) && ok;
-    return ok;
+    return CScriptLine::resolve(labels);
 }
 
 void CScriptParamScriptLine::visit(Visitor visitor, void* context)

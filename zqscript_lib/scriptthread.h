@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "zqscript_lib/scriptexecute.h"
 #include "zqscript_lib/scriptvars.h"
 
 namespace zq {
 
 class CScript;
+class CScriptLine;
+class _datastream;
+
 
 class CScriptThread {
 public:
@@ -28,6 +32,8 @@ public:
     static constexpr uint32_t TF_LINE = 0x20;
     static constexpr uint32_t TF_LOCKWAIT = 0x40;
     static constexpr uint32_t TF_SKIP = 0x80;
+    // Runs a called function (thread::create): ends when it returns to block depth 0.
+    static constexpr uint32_t TF_CALLED = 0x100;
 
     CScriptThread(CScript* owner, const char* threadName);
     CScriptThread(const CScriptThread&) = delete;
@@ -44,6 +50,36 @@ public:
     static uint32_t nextId();
     // Raises the counter past an id a saved thread brings back.
     static void reserveId(uint32_t id);
+    // The number of lines executed by every thread of the process.
+    static uint64_t executedLines() { return s_executedLines; }
+    // The map name the runtime-error dialog shows (the game sets it when a map is loaded).
+    static void setMapName(const char* mapName);
+    // Where the runtime-error dialog's text is logged (the crash log unless replaced; null
+    // restores it).
+    using CrashLogWriter = bool (*)(const char* text);
+    static void setCrashLogWriter(CrashLogWriter writer);
+
+    // The most lines one slice runs.
+    static constexpr int32_t MAX_LINES_PER_SLICE = 5000000;
+
+    // Runs lines until the deadline (performance-counter ticks since its start; 0 = none) or
+    // another stop condition; the last line result.
+    int32_t runSlice(uint64_t deadline);
+    // Runs the line at lineIndex once; the line result.
+    int32_t step();
+    // Sets lineIndex and the jumped flag when index is a line of the script.
+    bool jumpTo(int32_t index);
+    bool jumpToNext() { return jumpTo(lineIndex + 1); }
+    CScriptLine* currentLine() const;
+    CScriptLine* nextLine() const;
+    void setLineBase(int32_t index);
+    // Ends the thread: removed at the end of the scheduling pass (the main thread stays).
+    void end() { flags = (flags | TF_ENDED) & ~TF_RUNNING; }
+    bool isRunning() const { return (flags & TF_RUNNING) != 0; }
+    bool isAwake() const { return sleepMs == 0; }
+
+    virtual bool save(_datastream& stream);
+    virtual bool load(_datastream& stream);
 
     std::string name;
     int32_t scriptValue1 = 3;
@@ -60,7 +96,13 @@ public:
     float priorityFactor = 1.0f;
 
 private:
+    // Runs the line (or the script-function call inside its operands that has not run yet).
+    int32_t executeLineOrPendingCall(CScriptLine* line);
+    // The runtime-error dialog; 0 (step over the line) or 256.
+    int32_t offerErrorDialog(CScriptLine* line, const char* exceptionText, bool libraryException);
+
     static inline CScriptThread* s_current = nullptr;
+    static inline uint64_t s_executedLines = 0;
 };
 
 class CScriptThreads {
@@ -79,6 +121,10 @@ public:
         return (position >= 0 && position < count()) ? threads[position].get() : nullptr;
     }
     void clear();
+    // Removes the thread at the position (the main thread at 0 only stops running).
+    bool removeAt(int32_t position);
+    // One scheduling pass: 0, or 256 when a thread stopped with a runtime error.
+    int32_t process(int32_t elapsedMs);
 
 private:
     CScript* script;

@@ -147,6 +147,16 @@ CScriptVar* CScriptVars::innermostFunctionBlock() const
     return nullptr;
 }
 
+bool CScriptVars::isFunctionFrameFromTop(int32_t n) const
+{
+    const int32_t i = blockCount() - 1 - n;
+    if (n < 0 || i < 0)
+        return false;
+    const Entry& entry = entries[markers[i]];
+    return entry.storage == Entry::NAME_SHARED ? entry.text == kSharedNames[1]
+                                               : strcmp(entry.name(), kFunctionBlockName) == 0;
+}
+
 bool CScriptVars::innermostIsLoop() const
 {
     const CScriptVar* block = innermostBlock();

@@ -47,6 +47,14 @@ public:
     bool innermostIsLoop() const;
     // Number of block markers on the stack.
     int32_t blockCount() const { return static_cast<int32_t>(markers.size()); }
+    // The block marker n places below the innermost one (0: the innermost), or null.
+    CScriptVar* markerFromTop(int32_t n) const
+    {
+        const int32_t i = blockCount() - 1 - n;
+        return (n >= 0 && i >= 0) ? entries[markers[i]].var : nullptr;
+    }
+    // True when that marker is a function frame ("__funcblockbegin").
+    bool isFunctionFrameFromTop(int32_t n) const;
     CScriptVar* varAt(int32_t position) const
     {
         const int32_t p = decode(position);

@@ -33,7 +33,7 @@ public:
     void setText(const char* newText, size_t length);
 
     // Registers the string commands in the command set (the engine calls it once, in its order).
-    static bool registerCommands(CScriptCommandSet*) { return true; }
+    static bool registerCommands(CScriptCommandSet* commands);
     static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
 
 private:

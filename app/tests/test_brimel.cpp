@@ -1,15 +1,20 @@
 // Runs the game executable on a temporary copy of the sample game folder: the tool modes, the
-// log modes and the start-up order, all without a display.
+// log modes, the start-up order and the exit sequence, all without a display.
 
 #include "apptestfolder.h"
 #include "platform/ini.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,23 +28,58 @@ struct ToolRun {
 
 class BrimelTest : public ::testing::Test {
 protected:
-    // Runs "brimel -gamedir:<copy> -portable <arguments>" (arguments as the shell reads them) with
-    // the given keys on standard input.
-    ToolRun run(const std::string& arguments, const std::string& keys = "")
+    // The shell command that runs "brimel -gamedir:<copy> -portable <arguments>" (arguments as the
+    // shell reads them) with the keys on standard input, on SDL's dummy video driver.
+    std::string command(const std::string& arguments, const std::string& keys)
     {
         m_folder.write("../stdin.txt", keys);
         const std::string base = (m_folder.root() / "..").string();
-        // Without a display SDL's dummy driver lists the display modes.
-        const std::string command = std::string("SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} '") + ZQ_BINARY_DIR +
-                                    "/app/brimel' -gamedir:'" +
-                                    m_folder.root().string() + "' -portable " + arguments + " <'" + base +
-                                    "/stdin.txt' >'" + base + "/out.txt' 2>'" + base + "/err.txt'";
-        const int status = std::system(command.c_str());
-        ToolRun result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = m_folder.read("../out.txt");
-        result.err = m_folder.read("../err.txt");
-        return result;
+        return "SDL_VIDEODRIVER=" + m_videoDriver + " exec '" + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+               m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/stdin.txt' >'" + base +
+               "/out.txt' 2>'" + base + "/err.txt'";
+    }
+
+    // The SDL video driver of the runs: without a display the dummy driver lists the display modes.
+    std::string m_videoDriver = "dummy";
+
+    ToolRun result(int status)
+    {
+        ToolRun r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = m_folder.read("../out.txt");
+        r.err = m_folder.read("../err.txt");
+        return r;
+    }
+
+    // Runs the executable to its end.
+    ToolRun run(const std::string& arguments, const std::string& keys = "")
+    {
+        return result(std::system(command(arguments, keys).c_str()));
+    }
+
+    // Runs the game until its log shows the main loop is about to start, then asks it to end as a
+    // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
+    ToolRun runGame(const std::string& arguments)
+    {
+        fs::remove(m_folder.root() / "log.txt");
+        const std::string shell = command(arguments, "");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return result(status);
+            if (m_folder.read("log.txt").find("[init] window presentation") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGINT);
+        waitpid(pid, &status, 0);
+        return result(status);
     }
 
     zq::test::GameFolder m_folder{true};
@@ -153,7 +193,7 @@ TEST_F(BrimelTest, WordFileAndReferenceSearchListTheRegisteredCommands)
 
 TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
 {
-    ToolRun player = run("-lfi -lnf");
+    ToolRun player = runGame("-lfi -lnf");
     EXPECT_EQ(player.exitCode, 0) << player.err;
     EXPECT_TRUE(inOrder(player.err, {"[start] timer", "[_inet] not valid connected to internet - disabling future ARP\n",
                                      "[start] save games", "channels 10 0 20 21 30 40 41 50; channel 100 keys 1 and 240",
@@ -162,33 +202,35 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     const std::string log = m_folder.read("log.txt");
     EXPECT_TRUE(inOrder(log, {"[init] log files", "[init] display modes", "[init] settings", "[init] text databases",
                               "[init] game window", "[init] start-up load script", "[init] sound streaming",
-                              "[init] window presentation"}))
+                              "[init] window presentation", "** Entering GameExit()...",
+                              "Fade out and stop sounds...\n", "ClipCursor()...\n", "Updating logs()...\n"}))
         << log;
     EXPECT_EQ(m_folder.read("netLog.txt"),
               "\n\n\n************************************************\n*** Start:\n"
               "************************************************\n\n");
 
-    ToolRun server = run("-ds:myserver -lfi");
+    ToolRun server = runGame("-ds:myserver -lfi");
     EXPECT_EQ(server.exitCode, 0);
     EXPECT_TRUE(inOrder(server.err, {"[init] command line", "[script] console: 'scripts\\console.script' is loaded"}));
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"[init] game window (dedicated server)", "[init] settings",
-                                                   "[init] start-up load script", "[init] server console and session",
-                                                   "'dedicated session'"}));
+    const std::string serverLog = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(serverLog, {"[init] game window (dedicated server)", "[init] settings",
+                                    "[init] start-up load script", "[init] server console and session",
+                                    "'dedicated session'", "** Entering GameExit()...", "Freeing dedicated log...\n",
+                                    "Updating logs()...\n"}))
+        << serverLog;
+    EXPECT_EQ(serverLog.find("Fade out and stop sounds"), std::string::npos);
 
     // Without display modes a player's game cannot start; a dedicated server needs none.
-    const std::string noDisplay = std::string("SDL_VIDEODRIVER=nosuchdriver '") + ZQ_BINARY_DIR +
-                                  "/app/brimel' -gamedir:'" + m_folder.root().string() + "' -portable </dev/null >/dev/null 2>&1";
-    int status = std::system(noDisplay.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    status = std::system(("SDL_VIDEODRIVER=nosuchdriver '" + std::string(ZQ_BINARY_DIR) + "/app/brimel' -gamedir:'" +
-                          m_folder.root().string() + "' -portable -ds:x </dev/null >/dev/null 2>&1")
-                             .c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    m_videoDriver = "nosuchdriver";
+    EXPECT_EQ(run("").exitCode, 1);
+    runGame("-ds:x -lfi");
+    EXPECT_NE(m_folder.read("log.txt").find("[init] server console and session"), std::string::npos);
+    m_videoDriver = "dummy";
 
     // A game folder that does not exist ends the start-up.
     const std::string missing = std::string("'") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:/nonexistent/zq -portable -cy"
                                 " </dev/null >/dev/null 2>&1";
-    status = std::system(missing.c_str());
+    const int status = std::system(missing.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
 
     fs::remove(m_folder.root() / "scripts/loadGfx.script");
@@ -200,8 +242,7 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
 TEST_F(BrimelTest, ALanguageNameThatIsNoNameFallsBackToEnglish)
 {
     ASSERT_TRUE(zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "General", "Language", ".."));
-    ToolRun player = run("");
-    EXPECT_EQ(player.exitCode, 0);
+    ToolRun player = runGame("-lfi");
     EXPECT_NE(player.err.find("[init] the language '..' is no valid language name; English is used\n"), std::string::npos)
         << player.err;
 }

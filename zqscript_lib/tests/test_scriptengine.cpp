@@ -53,8 +53,10 @@ TEST(ScriptEngine, BuiltInClassesInOrder)
 TEST(ScriptEngine, BuiltInCommandsInOrder)
 {
     CScript script;
-    // The generic array methods come first (the value types register theirs around them).
-    EXPECT_EQ(script.commands.find("array.add"), 0);
+    // The thread type's methods come first, then the generic array methods and the other types.
+    EXPECT_EQ(script.commands.find("thread.setPriorityFactor"), 0);
+    EXPECT_GT(script.commands.find("array.add"), script.commands.find("thread::isAlive"));
+    EXPECT_LT(script.commands.find("array.add"), script.commands.find("pfc.call"));
     EXPECT_NE(script.commands.find("array.int.swap"), SCRIPT_NONE);
     EXPECT_NE(script.commands.find("ARRAY.TIMER.append"), SCRIPT_NONE);
     const int32_t find = script.commands.find("array.int.find");
@@ -146,7 +148,7 @@ TEST(ScriptEngine, ParentChainNegativeIndexes)
     EXPECT_TRUE(child.commands.add("childcmd", callback, false));
     EXPECT_EQ(grandchild.commands.find("childcmd"), -1);
     EXPECT_EQ(grandchild.commands.find("setMaxExecutionMs"), -1 - 1);
-    EXPECT_EQ(grandchild.commands.find("array.add"), -1 - parentCount);
+    EXPECT_EQ(grandchild.commands.find("thread.setPriorityFactor"), -1 - parentCount);
     EXPECT_STREQ(grandchild.commands.getName(-1), "childcmd");
     EXPECT_STREQ(grandchild.commands.getName(-2), "setMaxExecutionMs");
     EXPECT_EQ(grandchild.commands.getCommand(-1 - parentCount - 1), nullptr);
@@ -272,7 +274,9 @@ TEST(ScriptRegistration, MethodsAreNamedAfterTheirType)
 
     std::string names;
     script.commands.appendNames(names);
-    EXPECT_EQ(names.substr(0, 10), "array.add\n");
+    // The thread type registers its methods first, then the untyped array methods follow.
+    EXPECT_EQ(names.substr(0, names.find('\n')), "thread.setPriorityFactor");
+    EXPECT_NE(names.find("\narray.add\n"), std::string::npos);
     EXPECT_EQ(names.substr(names.size() - 32), "setMaxExecutionMs\ntimer.restart\n");
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The data-driven script test: every "<name>.script" in a folder is compiled (and, once compiled,
+// run); what it reports must equal "<name>.expected" beside it.
+//
+// The report of one case is, in this order: what the compile printed (#print), the compile
+// messages, the line "compile: ok" or "compile: failed", then what running the script adds.
+// Scripts are loaded as "<folder name>\<file>" from the folder's parent, so messages name them the
+// same way wherever the folder lies.
+//
+// Environment: ZQ_SCRIPT_TEST_DIR names another folder of cases; ZQ_SCRIPT_TEST_UPDATE=1 writes
+// each report into its expected file instead of comparing (review the difference before committing).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zq {
+
+class CScript;
+
+struct ScriptTestCase {
+    std::string name;
+    std::filesystem::path script;
+    std::filesystem::path expected;
+};
+
+// The folder named by the environment variable, else the fallback.
+std::filesystem::path scriptTestFolder(const char* environmentVariable, const std::filesystem::path& fallback);
+// The cases of a folder, sorted by name.
+std::vector<ScriptTestCase> scriptTestCases(const std::filesystem::path& folder);
+// Compiles (and runs) one case; its report.
+std::string scriptTestRunCase(const ScriptTestCase& testCase);
+// The expected report ("\r\n" read as "\n"); empty when the file is missing.
+std::string scriptTestExpected(const ScriptTestCase& testCase);
+// True when reports are written into the expected files instead of being compared.
+bool scriptTestUpdating();
+
+// Runs a compiled script and appends what it printed to the report. This is the one place where
+// running is added to the data-driven test.
+void scriptTestRunCompiled(CScript& script, std::string& report);
+
+}  // namespace zq

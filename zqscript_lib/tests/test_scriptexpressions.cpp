@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "zqgen_lib/exception.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptparamexpression.h"
+#include "zqscript_lib/scriptparamscriptline.h"
+#include "zqscript_lib/scriptvarct.h"
+#include "zqscript_lib/scriptvarref.h"
+#include "zqscript_lib/scriptvarstring.h"
+
+namespace zq {
+namespace {
+
+// Top-level variables i, j, k (int), f, g (float), s (string), both as a compile scope of
+// placeholders and as the current thread's stack of real variables.
+class ScriptExpressions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CScriptClasses& classes = script.classes;
+        thread = script.threads.create("t");
+        for (const auto& [name, cls] : layout) {
+            const int32_t index = classes.find(cls);
+            scope.add(name, new CScriptVarCT(classes.getClass(index), index, false), true);
+            thread->vars.add(name, classes.createVar(index, name), true);
+        }
+        script.compileVars = &scope;
+    }
+    void TearDown() override
+    {
+        CScriptThread::setCurrent(nullptr);
+        script.compileVars = nullptr;
+    }
+
+    std::unique_ptr<CScriptParamExpression> compile(const char* text)
+    {
+        return std::unique_ptr<CScriptParamExpression>(CScriptParamExpression::compile(text, &script, &scope));
+    }
+    // Compiles and evaluates as the line executor does: float or integer by the result type.
+    float evaluate(const char* text)
+    {
+        auto expression = compile(text);
+        EXPECT_TRUE(expression->isCompiled()) << text << ": " << expression->getError();
+        if (!expression->isCompiled())
+            return -12345.0f;
+        CScriptThread::setCurrent(thread);
+        const float value = expression->isFloat() ? expression->getFloatValue()
+                                                  : static_cast<float>(expression->getValue());
+        CScriptThread::setCurrent(nullptr);
+        return value;
+    }
+    CScriptVar* var(const char* name) { return thread->vars.varAt(thread->vars.find(name, false)); }
+
+    static constexpr std::pair<const char*, const char*> layout[] = {
+        {"i", "int"}, {"j", "int"}, {"k", "int"}, {"f", "float"}, {"g", "float"}, {"s", "string"}};
+
+    CScript script;
+    CScriptVars scope;
+    CScriptThread* thread = nullptr;
+};
+
+TEST_F(ScriptExpressions, OperatorsPrecedenceAndOrder)
+{
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {"1 + 2 * 3", 7},          {"1 & 3 * 2", 2},          {"10 - 4 - 3", 3},
+        {"2 * 3 + 4 * 5", 26},     {"7 / 2", 3},              {"-7 % 3", -1},
+        {"-(2 + 3) * 2", -10},     {"5 *- 2", -10},           {"7 /- 2", -3},
+        {"7 %- 3", 1},             {"!!5", 5},                {"!0", 1},
+        {"!(3 - 3)", 1},           {"~0", -1},                {"2 .. (1, 2, 3)", 1},
+        {"4 .. (1, 2, 3)", 0},     {"(9, 2, 3)", 9},          {"1 < 2 && 3 > 2", 1},
+        {"1 == 2 || 0", 0},        {"3 >= 3", 1},             {"2 <= 1", 0},
+        {"1 != 2", 1},             {"0x1F", 31},              {"0XfF + 1", 256},
+        {"1.5 + 1", 2.5f},         {"7.0 / 2", 3.5f},         {"1.5 * 2 == 3", 1},
+        {"6 | 1 & 3", 3},          {"((1 + 2)) * (3)", 9},    {"2.5 & 3", 2},
+        {"1.0 .. (3, 1, 2)", 1},   {"7.5 % 2", 1.5f},         {"7.5 %- 2", -1.5f},
+        {"7.0 *- 2", -14.0f},      {"1 --1", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(evaluate(c.text), c.value) << c.text;
+}
+
+TEST_F(ScriptExpressions, AssignmentsWriteTheFirstOperand)
+{
+    var("j")->setValue(5);
+    var("k")->setValue(9);
+    EXPECT_EQ(evaluate("i = j = k"), 9);
+    EXPECT_EQ(var("i")->getValue(), 9);
+    EXPECT_EQ(var("j")->getValue(), 5);
+
+    evaluate("i = 7 / 2");
+    EXPECT_EQ(var("i")->getValue(), 3);
+    evaluate("f = 7 / 2");
+    EXPECT_FLOAT_EQ(var("f")->getFloatValue(), 3.5f);
+
+    evaluate("i = 5, i += 2, i *= 3, i -= 1");
+    EXPECT_EQ(var("i")->getValue(), 20);
+    evaluate("i /= 3, i %= 4");
+    EXPECT_EQ(var("i")->getValue(), 2);
+    evaluate("i |= 8, i &= 10, i ^= 3");
+    EXPECT_EQ(var("i")->getValue(), 9);
+    evaluate("i++");
+    EXPECT_EQ(var("i")->getValue(), 10);
+    evaluate("i--");
+    evaluate("i--1");
+    EXPECT_EQ(var("i")->getValue(), 8);
+
+    // A remainder assignment to a float takes the variable's integer part.
+    evaluate("f = 7.75, f %= 2");
+    EXPECT_FLOAT_EQ(var("f")->getFloatValue(), 1.0f);
+    evaluate("g = 1.5, g++, g *= 2");
+    EXPECT_FLOAT_EQ(var("g")->getFloatValue(), 5.0f);
+    // An int assigned a float expression is truncated.
+    evaluate("i = 2.9 * 2");
+    EXPECT_EQ(var("i")->getValue(), 5);
+}
+
+TEST_F(ScriptExpressions, StringsJoinAndAssign)
+{
+    evaluate("s = \"ab\" \"c d\"\"e\"");
+    EXPECT_STREQ(static_cast<CScriptVarString*>(var("s"))->getText(), "abc de");
+    evaluate("s = \"say \\\"hi\\\"\"");
+    EXPECT_STREQ(static_cast<CScriptVarString*>(var("s"))->getText(), "say \"hi\"");
+}
+
+TEST_F(ScriptExpressions, ReferenceAssignmentMakesTheLeftAReference)
+{
+    var("j")->setValue(4);
+    evaluate("i -> j");
+    ASSERT_TRUE(var("i")->isReference());
+    var("j")->setValue(11);
+    EXPECT_EQ(var("i")->getValue(), 11);
+
+    _exception::tryOpen();
+    EXPECT_THROW(evaluate("i -> 5"), _exception);
+    _exception::tryClose();
+}
+
+TEST_F(ScriptExpressions, DivisionByZeroRaisesAndGivesZero)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {{"i = 10 / 0", "integer divide by zero..."},
+                          {"i = 10 % (1 - 1)", "integer divide by zero..."},
+                          {"f = 1.5 / 0", "float divide by zero..."},
+                          {"i /= 0", "integer divide by zero..."}};
+    for (const Case& c : cases) {
+        auto expression = compile(c.text);
+        ASSERT_TRUE(expression->isCompiled()) << c.text;
+        CScriptThread::setCurrent(thread);
+        _exception::tryOpen();
+        std::string message;
+        try {
+            expression->isFloat() ? expression->getFloatValue() : static_cast<float>(expression->getValue());
+        } catch (const _exception& e) {
+            message = e.text();
+        }
+        _exception::tryClose();
+        CScriptThread::setCurrent(nullptr);
+        EXPECT_EQ(message, c.message) << c.text;
+        // Outside a try bracket the evaluation gives 0.
+        auto again = compile(c.text);
+        CScriptThread::setCurrent(thread);
+        EXPECT_EQ(again->isFloat() ? again->getFloatValue() : static_cast<float>(again->getValue()), 0.0f) << c.text;
+        CScriptThread::setCurrent(nullptr);
+    }
+    EXPECT_EQ(evaluate("(0 - 2147483647 - 1) / (0 - 1)"), static_cast<float>(INT_MIN));
+    EXPECT_EQ(evaluate("(0 - 2147483647 - 1) % (0 - 1)"), 0);
+}
+
+TEST_F(ScriptExpressions, CompileErrors)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 +- 2", "Unknown operator '+-' found, or invalid usage of '+-'..."},
+        {"1 - -2", "Unknown operator '--' found, or invalid usage of '--'..."},
+        {"i = = 2", "Unknown operator '==' found, or invalid usage of '=='..."},
+        {"a b", "expression 'a b' not valid..."},
+        {"i + j k", "expression 'i + j k' not valid..."},
+        {"1 ^ 2", "Error in parameter: '1^2'..."},
+        {"i +", "Error in parameter: ''..."},
+        {"nothing", "Error in parameter: 'nothing'..."},
+        {"i * (nothing + 1)", "Error in parameter: 'nothing'..."},
+        {"if(1)", "Error in parameter: 'if(1)'..."},
+        {"nosuch.size()", "error in expression 'nosuch'..."},
+        {".5 + 1", "Error in parameter: '.5'..."},
+    };
+    for (const Case& c : cases) {
+        auto expression = compile(c.text);
+        EXPECT_FALSE(expression->isCompiled()) << c.text;
+        EXPECT_STREQ(expression->getError(), c.error) << c.text;
+    }
+    const std::string longText = "a b" + std::string(200, 'x');
+    auto expression = compile(longText.c_str());
+    EXPECT_EQ(std::string(expression->getError()), "expression '" + longText.substr(0, 128) + "...'(>) not valid...");
+}
+
+TEST_F(ScriptExpressions, CallsAndResultTypes)
+{
+    auto print = compile("print(i, 1.5)");
+    ASSERT_TRUE(print->isCompiled()) << print->getError();
+    ASSERT_EQ(print->getOperandCount(), 1);
+    EXPECT_STREQ(print->getOperand(0)->getTypeName(), "line");
+    const auto* call = static_cast<CScriptParamScriptLine*>(print->getOperand(0));
+    EXPECT_EQ(call->commandCode, script.commands.find("print"));
+    EXPECT_EQ(call->getParamCount(), 2);
+    EXPECT_TRUE(call->flags & CScriptLine::LF_COMPILED);
+
+    // Comparisons give integers; float arithmetic keeps the float type.
+    EXPECT_FALSE(compile("f > 1.5")->isFloat());
+    EXPECT_TRUE(compile("f + 1")->isFloat());
+    EXPECT_FALSE(compile("i = f + 1")->isFloat());
+    EXPECT_TRUE(compile("f = i + 1")->isFloat());
+    EXPECT_FALSE(compile("f & 1")->isFloat());
+    EXPECT_EQ(compile("f & 1")->flags & CScriptParamExpression::EF_FLOATMATH, 0);
+
+    std::string error;
+    EXPECT_TRUE(scriptCheckExpression("i + 1", &script, &scope, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(scriptCheckExpression("i +", &script, &scope, error));
+    EXPECT_EQ(error, "Error in parameter: ''...");
+}
+
+}  // namespace
+}  // namespace zq
