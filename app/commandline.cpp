@@ -153,11 +153,12 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     scripts.game.addIncludeFolder(kIncludeFolder);
     scripts.console.addIncludeFolder(kIncludeFolder);
     if (withConsoleScript) {
-        InitConsoleScript(true);
+        InitConsoleScript(false);
     } else {
         scripts.console.reset();
         scripts.console.setDirectCode("");
-        scripts.console.compile();
+        if (scripts.console.compile())
+            scripts.console.runToEnd("");
     }
     scripts.game.setParent(&scripts.console);
     scripts.game.define(kModScriptDefine, "\"..\\mod.script\"");
@@ -170,8 +171,13 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     }
     if (evaluation.listing)
         scripts.game.engine().flags |= kListingOption;
-    // The engine cannot compile yet: no false success.
-    print("[E] the script compiler is not part of this build yet\n");
+    if (!scripts.game.compile()) {
+        std::printf("%s\n", scripts.game.lastError());
+        std::fflush(stdout);
+        return;
+    }
+    print("Success: 0 errors found.\n");
+    g_toolExitCode = 0;
 }
 
 // "cleanup": scrambles the scripts, then deletes what a release does not carry.

@@ -1,6 +1,7 @@
 #include "app/scriptengineslot.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqscript_lib/scriptexecute.h"
+#include "zqscript_lib/scripthandles.h"
 
 namespace zq {
 
@@ -61,27 +62,40 @@ bool CScriptEngineSlot::compile()
         m_engine.setError("No script loaded...");
         return false;
     }
-    dbgLog("[script] %s: '%s' is loaded; compiling and running scripts is not part of this build yet\n",
-           m_name.c_str(), loadedPath().c_str());
-    return true;
+    return m_engine.compile();
 }
+
+namespace {
+
+const char* labelOrNone(const char* label)
+{
+    return label && label[0] ? label : nullptr;
+}
+
+}  // namespace
 
 bool CScriptEngineSlot::start(const char* label)
 {
     m_startedLabels.emplace_back(label ? label : "");
-    return true;
+    return m_engine.start(labelOrNone(label));
 }
 
-bool CScriptEngineSlot::process(int)
+bool CScriptEngineSlot::process(int milliseconds)
 {
-    return true;
+    return m_engine.process(milliseconds) != SCRIPT_LINE_ERROR;
+}
+
+bool CScriptEngineSlot::runToEnd(const char* label)
+{
+    m_startedLabels.emplace_back(label ? label : "");
+    return m_engine.run(labelOrNone(label)) != SCRIPT_LINE_ERROR;
 }
 
 std::string CScriptEngineSlot::loadedPath() const
 {
     if (m_engine.codeParts.empty())
         return {};
-    const CScriptCodePart& part = *m_engine.codeParts.back();
+    const CScriptCodePart& part = *m_engine.codeParts.front();
     return part.folder.empty() ? part.fileName : part.folder + "\\" + part.fileName;
 }
 
@@ -98,6 +112,8 @@ void ShellScripts::resetAll()
 
 ShellScripts& shellScripts()
 {
+    // Compiled lines hold handles: the handle table is made first, so it goes after the engines.
+    scriptHandles();
     static ShellScripts scripts;
     return scripts;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // CScriptEngineSlot: one of the shell's script engines (the start-up loader, the console, the
-// menu, the game and the keep-alive script). It holds the engine object, which loads the files
-// (through the include folders, the ".script" text or else its scrambled ".scry" form) and keeps
-// the include folders, defines and the parent link. Compiling and running are not part of the
-// engine yet: they are logged and skipped, and the labels asked for are noted. When the engine
-// compiles and runs, these steps call it and the notes go.
+// menu, the game and the keep-alive script): the engine object, which loads the files (through
+// the include folders, the ".script" text or else its scrambled ".scry" form), compiles and runs
+// them, with the parent link and the labels the shell started (for the tests). The game's
+// command sets (console commands, game functions) come with the game script interface.
 
 #include "zqscript_lib/script.h"
 
@@ -37,14 +36,16 @@ public:
     bool loadFile(const char* file);
     void setDirectCode(const char* text);
     bool compile();
-    // Starts a thread at the label (empty: at the first line).
+    // Starts the main thread at the label (empty: at the first line).
     bool start(const char* label);
-    // Runs the threads for at most the time given.
+    // Runs the threads once with the time given; false on a runtime error.
     bool process(int milliseconds);
+    // Starts at the label and runs the script to its end; false on a runtime error.
+    bool runToEnd(const char* label);
 
     const char* lastError() const { return m_engine.getError(); }
     const std::vector<std::string>& includeFolders() const { return m_engine.includeFolders; }
-    // The path of the last code part loaded ("<direct>" for direct code); empty before a load.
+    // The path of the file loaded first ("<direct>" for direct code); empty before a load.
     std::string loadedPath() const;
     const std::vector<std::string>& startedLabels() const { return m_startedLabels; }
 

@@ -76,8 +76,7 @@ bool InitLoadScript()
 {
     CScriptEngineSlot& loader = shellScripts().loader;
     loader.reset();
-    if (!loader.loadFile(kLoadScriptFile) || !loader.compile() || !loader.start("Load_AtAppStart") ||
-        !loader.process(0))
+    if (!loader.loadFile(kLoadScriptFile) || !loader.compile() || !loader.runToEnd("Load_AtAppStart"))
         return fail("InitLoadScript", loader);
     return true;
 }
@@ -90,7 +89,7 @@ bool InitConsoleScript(bool loadOnly)
         return fail("InitConsoleScript", console);
     if (loadOnly)
         return true;
-    if (!console.start("consoleInit") || !console.process(0))
+    if (!console.runToEnd("consoleInit"))
         return fail("InitConsoleScript", console);
     return true;
 }
@@ -102,8 +101,8 @@ bool RunServerConsoleScript()
     console.reset();
     if (!console.loadFile(kConsoleScriptFile) || !console.compile())
         return fail("InitConsoleScript", console);
-    console.start("");
-    console.process(0);
+    if (!console.runToEnd(""))
+        return fail("InitConsoleScript", console);
     return true;
 }
 
@@ -150,9 +149,8 @@ bool InitGameScript(const char* levelFile)
         CScriptEngineSlot& keepAlive = scripts.keepAlive;
         keepAlive.reset();
         keepAlive.setDirectCode(kKeepAliveCode);
-        keepAlive.compile();
-        keepAlive.start("");
-        keepAlive.process(kKeepAliveRunMs);
+        if (!keepAlive.compile() || !keepAlive.start("") || !keepAlive.process(kKeepAliveRunMs))
+            dbgLog("[script] keep-alive script: %s\n", keepAlive.lastError());
         game.setParent(&keepAlive);
         game.addIncludeFolder("scripts");
         game.addIncludeFolder("scripts\\include");

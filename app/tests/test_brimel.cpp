@@ -123,17 +123,26 @@ TEST_F(BrimelTest, ScrambleAndRestoreRoundTrip)
     EXPECT_TRUE(m_folder.exists("Levels/default.scry"));
 }
 
-TEST_F(BrimelTest, CompileCheckReportsTheFileAndNeverAFalseSuccess)
+TEST_F(BrimelTest, CompileCheckReportsSuccessOrTheCompilersMessages)
 {
     ToolRun missing = run("'-sn:Levels\\missing.script'");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(inOrder(missing.out, {"File: Levels\\missing.script\n", "[E] File: Levels\\missing.script not found...\n"}))
         << missing.out;
 
-    ToolRun present = run("-li '-sc:Levels\\default.script' -windowed");
-    EXPECT_NE(present.out.find("File: Levels\\default.script\n"), std::string::npos);
-    EXPECT_EQ(present.out.find("Success"), std::string::npos);
-    EXPECT_NE(present.exitCode, 0);
+    // With the console script (-sc) and without it (-sn); "-li" counts anywhere on the line.
+    for (const char* line : {"-li '-sc:Levels\\default.script' -windowed", "'-sn:Levels\\default.script' -li"}) {
+        ToolRun present = run(line);
+        EXPECT_TRUE(inOrder(present.out, {"File: Levels\\default.script\n", "Success: 0 errors found.\n"}))
+            << present.out;
+        EXPECT_EQ(present.exitCode, 0);
+    }
+
+    m_folder.write("Levels/broken.script", "function main()\n{\n    nosuchcommand(1);\n}\n");
+    ToolRun broken = run("'-sn:Levels\\broken.script'");
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.out.find("Success"), std::string::npos);
+    EXPECT_TRUE(inOrder(broken.out, {"File: Levels\\broken.script\n", "Levels\\broken.script(3): "})) << broken.out;
 }
 
 TEST_F(BrimelTest, CleanupAndDeltaWorkInsideTheGameFolderOnly)
@@ -211,7 +220,7 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
 
     ToolRun server = runGame("-ds:myserver -lfi");
     EXPECT_EQ(server.exitCode, 0);
-    EXPECT_TRUE(inOrder(server.err, {"[init] command line", "[script] console: 'scripts\\console.script' is loaded"}));
+    EXPECT_TRUE(inOrder(server.out, {"console script loaded\n"}));
     const std::string serverLog = m_folder.read("log.txt");
     EXPECT_TRUE(inOrder(serverLog, {"[init] game window (dedicated server)", "[init] settings",
                                     "[init] start-up load script", "[init] server console and session",

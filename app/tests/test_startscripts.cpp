@@ -5,6 +5,7 @@
 #include "apptestfolder.h"
 #include "platform/queuedmsgbox.h"
 #include "scriptif/modtoload.h"
+#include "zqgen_lib/crypter.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,11 @@ TEST_F(StartScriptsTest, AMissingScriptShowsTheErrorBoxOfItsFunction)
 
 TEST_F(StartScriptsTest, AScrambledScriptIsAcceptedWhenItsTextIsMissing)
 {
-    std::filesystem::rename(m_folder.root() / "scripts/loadGfx.script", m_folder.root() / "scripts/loadGfx.scry");
+    const std::string text = m_folder.read("scripts/loadGfx.script");
+    ASSERT_TRUE(CCrypter().writeFile((m_folder.root() / "scripts/loadGfx.scry").c_str(), text.data(),
+                                     int32_t(text.size())));
+    std::filesystem::remove(m_folder.root() / "scripts/loadGfx.script");
+    AddStartupIncludeFolders();
     EXPECT_TRUE(InitLoadScript());
     EXPECT_EQ(shellScripts().loader.loadedPath(), "scripts\\loadGfx.scry");
 }
@@ -83,7 +88,7 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
 
     // The level's own script, then a mod.
     m_folder.write("Levels/campaign/m2.ini", "[General]\nscript=Levels\\campaign\\m2.script\n");
-    m_folder.write("Levels/campaign/m2.script", "");
+    m_folder.write("Levels/campaign/m2.script", "function main() { }\n");
     ASSERT_TRUE(mods_setModToLoad("bigmod"));
     ASSERT_TRUE(InitGameScript("campaign\\m2"));
     EXPECT_EQ(game.loadedPath(), "Levels\\campaign\\m2.script");
@@ -103,7 +108,7 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
 
 TEST_F(StartScriptsTest, OwnFolderModeKeepsTheGameScriptAliveBelowItsOwnParent)
 {
-    m_folder.write("Levels/mine/own.script", "");
+    m_folder.write("Levels/mine/own.script", "function main() { }\n");
     std::strcpy(g_gameScriptFile, "own.script");
     g_gameScriptOwnFolder = true;
     ASSERT_TRUE(InitGameScript("mine\\level"));
