@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
+#include "platform/userfolders.h"
 #include "platform/windowsystem.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
@@ -27,7 +28,8 @@ std::string quickSavePath()
 {
     if (!g_quickSavePath.empty())
         return g_quickSavePath;
-    return std::string(getModuleDir().text()) + "\\savegames\\q0.sg";
+    // Save games are files the game writes: they live below the write root.
+    return platform::writeRoot() + "/savegames/q0.sg";
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ struct GameExitServices {
 
 void SetGameExitServices(const GameExitServices& services);
 
-// The quick-save file the exit deletes: "savegames\q0.sg" in the executable's folder unless set
-// (a game path).
+// The quick-save file the exit deletes: "savegames\q0.sg" below the write root (the game folder
+// in portable mode) unless set.
 void SetQuickSavePath(const std::string& gamePath);
 
 // Runs every step up to and including the lock shut-down.

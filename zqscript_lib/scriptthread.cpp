@@ -140,7 +140,8 @@ int32_t CScriptThread::offerErrorDialog(CScriptLine* line, const char* exception
     request.type = platform::kMbYesNo | platform::kMbIconError;
     if (platform::messageBoxService().show(request) == platform::kIdYes)
         return SCRIPT_LINE_DONE;
-    script->runState = CScript::RS_PAUSED;
+    // Paused as by the pause operation, so that resuming gives back the state it ran in.
+    script->setPaused(true, false);
     return SCRIPT_LINE_ERROR;
 }
 

@@ -212,8 +212,12 @@ TEST_F(BrimelTest, WordFileAndReferenceSearchListTheRegisteredCommands)
 
 TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
 {
+    m_folder.write("savegames/q0.sg", "quick save");
+    m_folder.write("savegames/s1.sg", "kept");
     ToolRun player = runGame("-lfi -lnf");
     EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_FALSE(m_folder.exists("savegames/q0.sg"));
+    EXPECT_TRUE(m_folder.exists("savegames/s1.sg"));
     EXPECT_TRUE(inOrder(player.err, {"[start] timer", "[_inet] not valid connected to internet - disabling future ARP\n",
                                      "[start] save games", "channels 10 0 20 21 30 40 41 50; channel 100 keys 1 and 240",
                                      "[init] level list", "[init] 3 levels listed", "[init] command line"}))
