@@ -445,6 +445,29 @@ struct Argument {
 
 }  // namespace
 
+namespace {
+bool g_embeddedFailed = false;
+std::string g_embeddedError;
+}  // namespace
+
+void scriptNoteEmbeddedError(const CScriptLine* line)
+{
+    if (g_embeddedFailed)
+        return;
+    g_embeddedFailed = true;
+    g_embeddedError = line ? line->getError() : "";
+}
+
+bool scriptTakeEmbeddedError(std::string& text)
+{
+    if (!g_embeddedFailed)
+        return false;
+    g_embeddedFailed = false;
+    text.swap(g_embeddedError);
+    g_embeddedError.clear();
+    return true;
+}
+
 bool scriptJumpOverBlock(CScriptThread* thread)
 {
     const int32_t target = lineAfterBlock(thread, thread->lineIndex + 1);

@@ -155,6 +155,8 @@ int32_t CScriptThread::step()
     const int32_t startIndex = lineIndex;
 
     int32_t result = SCRIPT_LINE_DONE;
+    std::string embeddedError;
+    scriptTakeEmbeddedError(embeddedError);  // nothing from an earlier line counts here
     _exception::tryOpen();
     try {
         for (CScriptParam* param : line->params)
@@ -163,6 +165,11 @@ int32_t CScriptThread::step()
             line->receiver->reset();
         result = executeLineOrPendingCall(line);
         _exception::tryClose();
+        // A command that failed inside an operand fails the line.
+        if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+            line->setError("%s", embeddedError.c_str());
+            result = SCRIPT_LINE_ERROR;
+        }
     } catch (const _exception& error) {
         _exception::tryClose();
         result = offerErrorDialog(line, error.text(), true);
