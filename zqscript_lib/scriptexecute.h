@@ -43,6 +43,11 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
 void scriptNoteEmbeddedError(const CScriptLine* line);
 // Takes the first error noted since the last call; false when there is none.
 bool scriptTakeEmbeddedError(std::string& text);
+extern bool g_scriptEmbeddedErrorPending;
+inline bool scriptEmbeddedErrorPending()
+{
+    return g_scriptEmbeddedErrorPending;
+}
 
 // Milliseconds until the thread's slot of the script's balanced sleep cycle.
 int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId);

@@ -49,6 +49,28 @@ void resetParam(CScriptParam* param)
 }
 }  // namespace
 
+// Opens a try bracket of the library's exception mechanism and closes it once.
+class CScriptThread::TryBracket {
+public:
+    explicit TryBracket(bool open) : isOpen(open)
+    {
+        if (isOpen)
+            _exception::tryOpen();
+    }
+    ~TryBracket() { close(); }
+    TryBracket(const TryBracket&) = delete;
+    TryBracket& operator=(const TryBracket&) = delete;
+    void close()
+    {
+        if (isOpen)
+            _exception::tryClose();
+        isOpen = false;
+    }
+
+private:
+    bool isOpen;
+};
+
 void CScriptThread::setMapName(const char* mapName)
 {
     g_mapName = mapName ? mapName : "";
@@ -156,25 +178,26 @@ int32_t CScriptThread::step()
 
     int32_t result = SCRIPT_LINE_DONE;
     std::string embeddedError;
-    scriptTakeEmbeddedError(embeddedError);  // nothing from an earlier line counts here
-    _exception::tryOpen();
+    if (scriptEmbeddedErrorPending())
+        scriptTakeEmbeddedError(embeddedError);  // nothing from an earlier line counts here
+    // Inside a slice the bracket is already open (runSlice opens it once for all its lines).
+    TryBracket bracket(!s_inSlice);
     try {
         for (CScriptParam* param : line->params)
             resetParam(param);
         if (line->receiver)
             line->receiver->reset();
         result = executeLineOrPendingCall(line);
-        _exception::tryClose();
         // A command that failed inside an operand fails the line.
-        if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+        if (scriptEmbeddedErrorPending() && scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
             line->setError("%s", embeddedError.c_str());
             result = SCRIPT_LINE_ERROR;
         }
     } catch (const _exception& error) {
-        _exception::tryClose();
+        bracket.close();
         result = offerErrorDialog(line, error.text(), true);
     } catch (...) {
-        _exception::tryClose();
+        bracket.close();
         result = offerErrorDialog(line, nullptr, false);
     }
 
@@ -209,6 +232,14 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
     }
     int32_t result = SCRIPT_LINE_DONE;
     bool atOnce = false;
+    // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
+    TryBracket bracket(true);
+    const bool outerInSlice = s_inSlice;
+    s_inSlice = true;
+    struct RestoreInSlice {
+        bool value;
+        ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
+    } restore{outerInSlice};
     for (int32_t lines = 0;;) {
         if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
             return result;
