@@ -1,5 +1,6 @@
 #include "app/errorhandling.h"
 
+#include "app/gamewindow.h"
 #include "app/version.h"
 #include "platform/commandline.h"
 #include "platform/crashlogfile.h"
@@ -32,9 +33,6 @@ std::atomic<GamePauseFunc> g_pause{nullptr};
 // The fault report is built here: the alternate signal stack is small.
 char g_faultReport[16384];
 
-// The style bits a report keeps when it turns the window into a normal one.
-constexpr uint32_t kWindowedStyleMask = 0x6F30FFFF;
-
 void copyText(char* to, size_t capacity, const char* from)
 {
     std::strncpy(to, from ? from : "", capacity - 1);
@@ -56,12 +54,10 @@ void windowForReport()
     platform::WindowSystem* system = platform::WindowSystem::current();
     if (!system)
         return;
-    const platform::WindowHandle window = system->mainWindow();
-    if (!window)
+    const platform::WindowHandle window = g_gameWindow ? g_gameWindow : system->mainWindow();
+    if (!system->isWindow(window))
         return;
-    system->setFullscreen(window, false);
-    const uint32_t style = system->getStyle(window);
-    system->setStyle(window, (style & kWindowedStyleMask) | platform::WS_VISIBLE | platform::WS_OVERLAPPEDWINDOW);
+    SetWindowStyle(window, false);
     system->showWindow(window, platform::SW_MINIMIZE);
 }
 

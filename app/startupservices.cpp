@@ -1,9 +1,17 @@
 #include "app/startupservices.h"
 
+#include "app/errorhandling.h"
+#include "app/gamewindow.h"
+#include "app/mainloop.h"
+#include "platform/crashlogfile.h"
 #include "platform/ini.h"
+#include "platform/systemexception.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/exception.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace zq {
 
@@ -77,7 +85,7 @@ void LoadUserKeys()
 
 void InstallLibraryErrorCallback()
 {
-    notYet("library error callback");
+    _exception::setHandler(OnLibraryException);
 }
 
 void RegisterBusListeners()
@@ -91,7 +99,9 @@ void RegisterBusListeners()
 
 void InstallExceptionTranslator()
 {
-    notYet("crash reporter");
+    // The crash log of the fault reports is the library's: "crash.txt" in the working folder.
+    platform::setCrashLogPath("");
+    platform::installSystemExceptionHandler(TranslateSystemException);
 }
 
 bool EnumerateDisplayModes()
@@ -110,15 +120,10 @@ void LoadTextDatabases()
     notYet("text databases");
 }
 
-bool CreateGameWindow()
-{
-    notYet("game window");
-    return true;
-}
-
 void InitErrorBoxHooks()
 {
-    notYet("error-box hooks");
+    // The graphics layer has no dialog-box mode to switch yet.
+    InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
 }
 
 void ApplyWindowMode(bool fullScreen)
@@ -153,23 +158,36 @@ void LoadStandardGraphics()
 
 void EnterMenuState()
 {
-    notYet("menu state");
+    g_gameState = kGameStateMenu;
+    notYet("menu state's mouse handlers");
 }
+
+namespace {
+
+// Until the menu and in-game frames exist, a frame waits as the menu frame does without a
+// graphics device, so that the loop does not spin.
+void waitingFrame()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void waitingMenuFrame(bool)
+{
+    waitingFrame();
+}
+
+}  // namespace
 
 bool InitWindowPresentation()
 {
     notYet("window presentation");
+    SetFrameHandlers({waitingMenuFrame, waitingFrame});
     return true;
 }
 
 void BuildAngleTables()
 {
     notYet("angle tables");
-}
-
-void MainLoop()
-{
-    notYet("main loop");
 }
 
 }  // namespace zq

@@ -6,6 +6,9 @@
 // and lets start-up go on. When a service lands, its step here calls it (or goes, and the caller
 // calls the service directly).
 
+#include "app/gamewindow.h"
+#include "app/mainloop.h"
+
 #include <cstdint>
 
 namespace zq {
@@ -48,7 +51,6 @@ void InstallExceptionTranslator();
 bool EnumerateDisplayModes();
 void ReadSettingsStep();
 void LoadTextDatabases();
-bool CreateGameWindow();
 void InitErrorBoxHooks();
 void ApplyWindowMode(bool fullScreen);
 void SetPixelLayout16(int32_t pixelFormat);
@@ -59,8 +61,5 @@ void LoadStandardGraphics();
 void EnterMenuState();
 bool InitWindowPresentation();
 void BuildAngleTables();
-
-// The main loop; it does not return once it exists. Until then it logs and returns.
-void MainLoop();
 
 }  // namespace zq

@@ -23,6 +23,9 @@ constexpr const char* kReachabilityHost = "www.example.com";
 
 std::atomic<bool> g_lookupsAllowed{true};
 
+// Send and receive buffers the sockets ask for (the system may cap them).
+constexpr int kSocketBufferSize = 1 << 20;
+
 std::mutex& lastErrorMutex()
 {
     static std::mutex m;
@@ -276,6 +279,8 @@ platform::SocketHandle _inet::udp_createSocket(platform::UdpSockets& api)
         api.close(socket);
         return 0;
     }
+    // Room for a burst of datagrams between two passes of the receive thread.
+    api.setBufferSizes(socket, kSocketBufferSize);
     // The session list sends its LAN query to broadcast addresses on this socket.
     if (!api.setBroadcast(socket, error))
         setLastError("_inet::udp_createSocket: could not allow broadcasts... (setsockopt():%d)", error);

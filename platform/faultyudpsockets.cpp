@@ -117,6 +117,11 @@ bool FaultyUdpSockets::setBroadcast(SocketHandle socket, int& error)
     return m_inner.setBroadcast(socket, error);
 }
 
+void FaultyUdpSockets::setBufferSizes(SocketHandle socket, int bytes)
+{
+    m_inner.setBufferSizes(socket, bytes);
+}
+
 bool FaultyUdpSockets::bind(SocketHandle socket, uint16_t port, int& error)
 {
     return m_inner.bind(socket, port, error);

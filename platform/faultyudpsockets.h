@@ -54,6 +54,7 @@ public:
     SocketHandle open(int& error) override;
     bool setNonBlocking(SocketHandle socket, int& error) override;
     bool setBroadcast(SocketHandle socket, int& error) override;
+    void setBufferSizes(SocketHandle socket, int bytes) override;
     bool bind(SocketHandle socket, uint16_t port, int& error) override;
     uint16_t localPort(SocketHandle socket) override;
     void close(SocketHandle socket) override;

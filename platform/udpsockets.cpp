@@ -68,6 +68,12 @@ public:
         return true;
     }
 
+    void setBufferSizes(SocketHandle socket, int bytes) override
+    {
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    }
+
     bool bind(SocketHandle socket, uint16_t port, int& error) override
     {
         sockaddr_in sa{};

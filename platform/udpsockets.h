@@ -30,6 +30,8 @@ public:
     virtual SocketHandle open(int& error) = 0;
     virtual bool setNonBlocking(SocketHandle socket, int& error) = 0;
     virtual bool setBroadcast(SocketHandle socket, int& error) = 0;
+    // Asks for send and receive buffers of the size (the system may grant less).
+    virtual void setBufferSizes(SocketHandle socket, int bytes) = 0;
     // Binds to the port on every local interface; port 0 lets the system choose.
     virtual bool bind(SocketHandle socket, uint16_t port, int& error) = 0;
     virtual uint16_t localPort(SocketHandle socket) = 0;

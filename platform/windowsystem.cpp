@@ -801,6 +801,12 @@ void WindowSystem::setCursorPos(int32_t x, int32_t y)
     }
 }
 
+void WindowSystem::hideCursor()
+{
+    if (m_ready)
+        SDL_ShowCursor(SDL_DISABLE);
+}
+
 int32_t WindowSystem::showCursor(bool show)
 {
     m_cursorCounter += show ? 1 : -1;

@@ -134,6 +134,9 @@ public:
     // The display counter of the cursor, as the game counts it: show adds one, hide takes one;
     // the cursor shows while the counter is 0 or more. Answers the new counter.
     int32_t showCursor(bool show);
+    // Hides the system cursor over the window without touching the display counter (the game
+    // draws its own).
+    void hideCursor();
 
     EventKeyState& keys() { return m_keys; }
     const EventKeyState& keys() const { return m_keys; }

@@ -2,7 +2,6 @@
 
 #include "platform/clipboard.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/registry.h"
 #include "zqgen_lib/filesystem.h"
@@ -31,34 +30,6 @@ constexpr int32_t kPumpIntervalMs = 10;
 // The full path of getFullPath, replaced by each call.
 _string g_fullPath;
 std::mutex g_fullPathMutex;
-
-std::string joinGamePath(const std::string& folder, const std::string& name)
-{
-    return folder + "\\" + name;
-}
-
-void findFilesIn(const std::string& folder, const char* pattern, CGenWindowsFuncs::FindCallback callback,
-                 void* user, bool recursive)
-{
-    std::vector<platform::DirEntry> entries;
-    platform::listDirectory(folder, pattern, entries);
-    for (const platform::DirEntry& entry : entries) {
-        if (entry.name == "." || entry.name == "..")
-            continue;
-        callback(joinGamePath(folder, entry.name).c_str(), user);
-    }
-    if (!recursive)
-        return;
-
-    // Entries without an extension are taken for folders; files among them list nothing.
-    std::vector<platform::DirEntry> folders;
-    platform::listDirectory(folder, "*.", folders);
-    for (const platform::DirEntry& entry : folders) {
-        if (entry.name == "." || entry.name == ".." || !entry.isDirectory)
-            continue;
-        findFilesIn(joinGamePath(folder, entry.name), pattern, callback, user, recursive);
-    }
-}
 
 }  // namespace
 
@@ -158,12 +129,8 @@ bool CGenWindowsFuncs::isDialogMessage(const platform::WindowMessage& message)
 void CGenWindowsFuncs::findFiles(const char* folder, const char* pattern, FindCallback callback, void* user,
                                  bool recursive)
 {
-    if (!callback || !pattern)
-        return;
-    std::string dir = folder ? folder : "";
-    while (!dir.empty() && dir.back() == '\\')
-        dir.pop_back();
-    findFilesIn(dir, pattern, callback, user, recursive);
+    // The same walk as the file layer's, which reports files and folders alike without flags.
+    zq::findFiles(folder, pattern, callback, user, recursive ? kFindRecursive : 0);
 }
 
 const _string* CGenWindowsFuncs::getFullPath(const char* name)

@@ -157,9 +157,6 @@ bool CScript::compile()
             cp->lineNo += scriptCountLines(start, next);
             continue;
         }
-        while (static_cast<int32_t>(cp->linesBySource.size()) <= sourceIndex)
-            cp->linesBySource.push_back(line.get());
-
         if ((flags & SF_FUNCTIONDEFINED) && openBlocks == 0 && !allowedAfterFunctions(line->commandCode)) {
             addError("%s\\%s(%d): no global code after first function-definition allowed, severe error: exiting "
                      "compilation...\n",
@@ -168,6 +165,8 @@ bool CScript::compile()
             stopped = true;
             break;
         }
+        while (static_cast<int32_t>(cp->linesBySource.size()) <= sourceIndex)
+            cp->linesBySource.push_back(line.get());
         lines.add(line.release());
         lineTexts.push_back(lineStart);
         cp->lineNo += scriptCountLines(start, next);

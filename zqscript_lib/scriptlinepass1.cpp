@@ -223,7 +223,9 @@ bool CScriptLine::compile_pass1(const char* source, int32_t sourceLineIndex, CSc
         } else {
             const int32_t last = owner ? owner->lines.count() - 1 : -1;
             const CScriptLine* previous = last >= 0 ? owner->lines.getLine(last) : nullptr;
-            commandCode = (previous && previous->commandCode == SSC_FUNCTION) ? SSC_BLOCKOPEN_FUNCTION : SSC_BLOCKOPEN;
+            // A definition that failed its first pass opened no frame: its block is a plain one.
+            const bool afterFunction = previous && previous->commandCode == SSC_FUNCTION && (previous->flags & LF_PASS1);
+            commandCode = afterFunction ? SSC_BLOCKOPEN_FUNCTION : SSC_BLOCKOPEN;
         }
     } else if (isKeyword(first, "return")) {
         commandCode = SSC_RETURN;

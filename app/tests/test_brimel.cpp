@@ -1,14 +1,19 @@
 // Runs the game executable on a temporary copy of the sample game folder: the tool modes, the
-// log modes and the start-up order, all without a display.
+// log modes, the start-up order and the exit sequence, all without a display.
 
 #include "apptestfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,21 +27,55 @@ struct ToolRun {
 
 class BrimelTest : public ::testing::Test {
 protected:
-    // Runs "brimel -gamedir:<copy> -portable <arguments>" (arguments as the shell reads them) with
-    // the given keys on standard input.
-    ToolRun run(const std::string& arguments, const std::string& keys = "")
+    // The shell command that runs "brimel -gamedir:<copy> -portable <arguments>" (arguments as the
+    // shell reads them) with the keys on standard input, on SDL's dummy video driver.
+    std::string command(const std::string& arguments, const std::string& keys)
     {
         m_folder.write("../stdin.txt", keys);
         const std::string base = (m_folder.root() / "..").string();
-        const std::string command = std::string("'") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
-                                    m_folder.root().string() + "' -portable " + arguments + " <'" + base +
-                                    "/stdin.txt' >'" + base + "/out.txt' 2>'" + base + "/err.txt'";
-        const int status = std::system(command.c_str());
-        ToolRun result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = m_folder.read("../out.txt");
-        result.err = m_folder.read("../err.txt");
-        return result;
+        return std::string("SDL_VIDEODRIVER=dummy exec '") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+               m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/stdin.txt' >'" + base +
+               "/out.txt' 2>'" + base + "/err.txt'";
+    }
+
+    ToolRun result(int status)
+    {
+        ToolRun r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = m_folder.read("../out.txt");
+        r.err = m_folder.read("../err.txt");
+        return r;
+    }
+
+    // Runs the executable to its end.
+    ToolRun run(const std::string& arguments, const std::string& keys = "")
+    {
+        return result(std::system(command(arguments, keys).c_str()));
+    }
+
+    // Runs the game until its log shows the main loop is about to start, then asks it to end as a
+    // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
+    ToolRun runGame(const std::string& arguments)
+    {
+        fs::remove(m_folder.root() / "log.txt");
+        const std::string shell = command(arguments, "");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return result(status);
+            if (m_folder.read("log.txt").find("[init] window presentation") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGINT);
+        waitpid(pid, &status, 0);
+        return result(status);
     }
 
     zq::test::GameFolder m_folder{true};
@@ -143,8 +182,12 @@ TEST_F(BrimelTest, WordFileGoesToTheWriteRoot)
 
 TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
 {
-    ToolRun player = run("-lfi -lnf");
+    m_folder.write("savegames/q0.sg", "quick save");
+    m_folder.write("savegames/s1.sg", "kept");
+    ToolRun player = runGame("-lfi -lnf");
     EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_FALSE(m_folder.exists("savegames/q0.sg"));
+    EXPECT_TRUE(m_folder.exists("savegames/s1.sg"));
     EXPECT_TRUE(inOrder(player.err, {"[start] timer", "[_inet] not valid connected to internet - disabling future ARP\n",
                                      "[start] save games", "channels 10 0 20 21 30 40 41 50; channel 100 keys 1 and 240",
                                      "[init] level list", "[init] 3 levels listed", "[init] command line"}))
@@ -152,18 +195,23 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     const std::string log = m_folder.read("log.txt");
     EXPECT_TRUE(inOrder(log, {"[init] log files", "[init] display modes", "[init] settings", "[init] text databases",
                               "[init] game window", "[init] start-up load script", "[init] sound streaming",
-                              "[init] window presentation"}))
+                              "[init] window presentation", "** Entering GameExit()...",
+                              "Fade out and stop sounds...\n", "ClipCursor()...\n", "Updating logs()...\n"}))
         << log;
     EXPECT_EQ(m_folder.read("netLog.txt"),
               "\n\n\n************************************************\n*** Start:\n"
               "************************************************\n\n");
 
-    ToolRun server = run("-ds:myserver -lfi");
+    ToolRun server = runGame("-ds:myserver -lfi");
     EXPECT_EQ(server.exitCode, 0);
     EXPECT_TRUE(inOrder(server.err, {"[init] command line", "[script] console: 'scripts\\console.script' is loaded"}));
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"[init] game window (dedicated server)", "[init] settings",
-                                                   "[init] start-up load script", "[init] server console and session",
-                                                   "'dedicated session'"}));
+    const std::string serverLog = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(serverLog, {"[init] game window (dedicated server)", "[init] settings",
+                                    "[init] start-up load script", "[init] server console and session",
+                                    "'dedicated session'", "** Entering GameExit()...", "Freeing dedicated log...\n",
+                                    "Updating logs()...\n"}))
+        << serverLog;
+    EXPECT_EQ(serverLog.find("Fade out and stop sounds"), std::string::npos);
 
     fs::remove(m_folder.root() / "scripts/loadGfx.script");
     ToolRun failed = run("");

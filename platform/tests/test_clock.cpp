@@ -28,12 +28,7 @@ int64_t fakeCounter()
 
 LocalTime fakeLocalTime()
 {
-    LocalTime t;
-    t.year = 2009;
-    t.month = 3;
-    t.day = 5;
-    t.hour = 7;
-    return t;
+    return {2009, 3, 5, 7};
 }
 
 }  // namespace

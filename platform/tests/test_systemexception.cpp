@@ -1,6 +1,7 @@
 #include "platform/crashlogfile.h"
 #include "platform/safetext.h"
 #include "platform/systemexception.h"
+#include "platform/termination.h"
 
 #include "tempfolder.h"
 
@@ -152,4 +153,16 @@ TEST(SystemException, FaultInAChildIsReportedAndEndsIt)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
     const std::string text = readFile(path);
     EXPECT_NE(text.find("code C0000005 signal 11 address 18 write"), std::string::npos) << text;
+}
+
+TEST(Termination, RequestsAreNotedNotObeyed)
+{
+    const int status = runChild([] {
+        watchTerminationRequests();
+        if (terminationRequested())
+            _exit(2);
+        raise(SIGTERM);
+        _exit(terminationRequested() ? 0 : 3);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

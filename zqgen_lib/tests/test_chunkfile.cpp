@@ -67,12 +67,16 @@ protected:
             std::string data(size_t(size), '?');
             if (size > 0 && !f.readChunkData(size, data.data()))
                 return out + "<read failed>";
-            out += "=" + data;
+            // Appended piece by piece: "=" + data makes g++ 12 warn falsely (-Wrestrict) in Release.
+            out += '=';
+            out += data;
             if (f.getHeader().firstChild != 0) {
                 const int32_t at = f.getChunkPos();
                 if (!f.gotoSubChunk())
                     return out + "<child failed>";
-                out += "{" + describe(f) + "}";
+                out += '{';
+                out += describe(f);
+                out += '}';
                 f.gotoChunkAtPos(at);
             }
             out += ";";

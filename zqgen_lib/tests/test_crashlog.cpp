@@ -17,14 +17,7 @@ namespace {
 
 platform::LocalTime fixedTime()
 {
-    platform::LocalTime t;
-    t.year = 2009;
-    t.month = 3;
-    t.day = 5;
-    t.hour = 7;
-    t.minute = 4;
-    t.second = 9;
-    return t;
+    return {2009, 3, 5, 7, 4, 9};
 }
 
 std::string fileText(const std::string& path)

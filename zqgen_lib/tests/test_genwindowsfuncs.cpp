@@ -36,14 +36,7 @@ void touch(const fs::path& p)
 
 platform::LocalTime march5th2009()
 {
-    platform::LocalTime t;
-    t.year = 2009;
-    t.month = 3;
-    t.day = 5;
-    t.hour = 14;
-    t.minute = 7;
-    t.second = 42;
-    return t;
+    return {2009, 3, 5, 14, 7, 42};
 }
 
 TEST(GenWindowsFuncs, DateParts)

@@ -235,3 +235,18 @@ TEST_F(ScriptExpressions, CallsAndResultTypes)
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// Deeply nested parentheses compile and evaluate (each level is a nested expression).
+TEST_F(ScriptExpressions, DeepNestingCompilesAndEvaluates)
+{
+    std::string text = "1";
+    for (int i = 0; i < 200; ++i)
+        text = "1+(" + text + ")";
+    EXPECT_EQ(evaluate(text.c_str()), 201.0f);
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,102 @@
+#include "app/gameexit.h"
+
+#include "app/commandline.h"
+#include "app/logfiles.h"
+#include "app/mainloop.h"
+#include "platform/userfolders.h"
+#include "platform/windowsystem.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/lock.h"
+
+#include <cstdlib>
+
+namespace zq {
+
+namespace {
+
+GameExitServices g_services;
+std::string g_quickSavePath;
+
+void run(void (*step)())
+{
+    if (step)
+        step();
+}
+
+std::string quickSavePath()
+{
+    if (!g_quickSavePath.empty())
+        return g_quickSavePath;
+    // Save games are files the game writes: they live below the write root.
+    return platform::writeRoot() + "/savegames/q0.sg";
+}
+
+}  // namespace
+
+void SetGameExitServices(const GameExitServices& services)
+{
+    g_services = services;
+}
+
+void SetQuickSavePath(const std::string& gamePath)
+{
+    g_quickSavePath = gamePath;
+}
+
+void RunGameExitSteps()
+{
+    const bool dedicated = g_dedicatedServer;
+    run(g_services.leaveSession);
+    run(g_services.shutdownNetwork);
+    deleteFile(quickSavePath().c_str());
+    run(g_services.destroyGui);
+    run(g_services.releaseVoices);
+    run(g_services.destroyConsoles);
+
+    dbgLog("\n\n** Entering GameExit()...\n*******************************\n");
+    if (dedicated) {
+        dbgLog("Freeing dedicated log...\n");
+        run(g_services.freeServerConsole);
+    }
+    run(g_services.leaveSession);
+    run(g_services.deleteAllObjects);
+
+    dbgLog("Releasing gfx caches...\n");
+    run(g_services.releaseGfxCaches);
+    dbgLog("Unloading dynamic gfx...\n");
+    run(g_services.unloadDynamicGfx);
+    dbgLog("Unloading standard gfx...\n");
+    run(g_services.unloadStandardGfx);
+    dbgLog("Unloading standard 3d gfx...\n");
+    run(g_services.unloadStandard3dGfx);
+
+    dbgLog("Deleting route map...\n");
+    run(g_services.deleteRouteMap);
+    dbgLog("Deleting add map...\n");
+    run(g_services.deleteAddMap);
+
+    if (!dedicated)
+        dbgLog("Fade out and stop sounds...\n");
+    run(g_services.stopSounds);
+
+    dbgLog("ReleaseCDSound()...\n");
+
+    dbgLog("ClipCursor()...\n");
+    if (platform::WindowSystem* system = platform::WindowSystem::current())
+        system->clipCursor(nullptr);
+
+    dbgLog("Updating logs()...\n");
+    LogFlush();
+    NetLogFlush();
+
+    shutdownLocks();
+}
+
+void GameExit()
+{
+    RunGameExitSteps();
+    std::exit(0);
+}
+
+}  // namespace zq

@@ -1,0 +1,43 @@
+#pragma once
+// The exit sequence: the only orderly end of the program once the main loop runs. It leaves the
+// network session, shuts the network and sound down, releases graphics and game data in a fixed
+// order with a log line for each group, writes the logs, shuts the locks down and ends the
+// process with exit code 0.
+//
+// Each step tolerates what does not exist. The services of other subsystems are reached through
+// GameExitServices, filled in by the start-up as they exist; an empty slot is skipped.
+
+#include <string>
+
+namespace zq {
+
+struct GameExitServices {
+    void (*leaveSession)() = nullptr;          // css_quit
+    void (*shutdownNetwork)() = nullptr;       // the UDP layer's shutdown and the socket library
+    void (*destroyGui)() = nullptr;            // the GUI manager
+    void (*releaseVoices)() = nullptr;         // the voice lists and their sound buffers
+    void (*destroyConsoles)() = nullptr;       // the console window, debugger view, chat input
+    void (*freeServerConsole)() = nullptr;     // the dedicated server's console text
+    void (*deleteAllObjects)() = nullptr;
+    void (*releaseGfxCaches)() = nullptr;      // graphics caches, named graphics and meshes
+    void (*unloadDynamicGfx)() = nullptr;
+    void (*unloadStandardGfx)() = nullptr;
+    void (*unloadStandard3dGfx)() = nullptr;
+    void (*deleteRouteMap)() = nullptr;
+    void (*deleteAddMap)() = nullptr;
+    void (*stopSounds)() = nullptr;            // the streaming thread (waited for), then all buffers
+};
+
+void SetGameExitServices(const GameExitServices& services);
+
+// The quick-save file the exit deletes: "savegames\q0.sg" below the write root (the game folder
+// in portable mode) unless set.
+void SetQuickSavePath(const std::string& gamePath);
+
+// Runs every step up to and including the lock shut-down.
+void RunGameExitSteps();
+
+// Runs the steps and ends the process with exit code 0.
+[[noreturn]] void GameExit();
+
+}  // namespace zq

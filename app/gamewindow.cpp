@@ -1,0 +1,275 @@
+#include "app/gamewindow.h"
+
+#include "app/commandline.h"
+#include "app/gameexit.h"
+#include "app/mainloop.h"
+#include "app/settings.h"
+#include "app/version.h"
+#include "app/videosettings.h"
+#include "platform/keystate.h"
+#include "platform/sdlmsgbox.h"
+#include "platform/virtualkeys.h"
+#include "platform/windowsystem.h"
+#include "platform/winmsg.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/messagebus.h"
+
+namespace zq {
+
+platform::WindowHandle g_gameWindow = 0;
+uint32_t g_modifierKeys = 0;
+bool g_windowSizeMove = false;
+int32_t g_windowClientWidth = 0;
+int32_t g_windowClientHeight = 0;
+
+namespace {
+
+using namespace platform;
+
+DisplayModeCheck g_displayModeCheck = nullptr;
+AppActiveHandler g_appActive = nullptr;
+
+int64_t defaultProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    WindowSystem* system = WindowSystem::current();
+    return system ? system->defWindowProc(window, message, wParam, lParam) : 0;
+}
+
+void setModifier(uint32_t bit, bool on)
+{
+    if (on)
+        g_modifierKeys |= bit;
+    else
+        g_modifierKeys &= ~bit;
+}
+
+// The modifier bit of a key code; 0 for other keys.
+uint32_t modifierOf(int32_t key)
+{
+    switch (key) {
+    case VK_SHIFT: return kModifierShift;
+    case VK_CONTROL: return kModifierCtrl;
+    case VK_MENU: return kModifierAlt;
+    default: return 0;
+    }
+}
+
+// Alt+Return: flip the full-screen flag and ask for the new window mode.
+void toggleFullScreen()
+{
+    g_fullScreen = !g_fullScreen;
+    VideoSettings& record = g_fullScreen ? g_videoSettings : g_videoSettingsW;
+    if (g_fullScreen && g_displayModeCheck && !g_displayModeCheck(record.width, record.height))
+        ResetToFallbackMode(record);
+    PostWindowModeCommand(g_fullScreen, record.width, record.height, 1);
+    g_modifierKeys = 0;
+}
+
+// Translated so that WM_CHAR follows (no console view takes the keys yet).
+bool onKeyDown(int32_t key, const WindowMessage& message)
+{
+    if (WindowSystem* system = WindowSystem::current())
+        system->translateMessage(message);
+    if (key == VK_SHIFT || key == VK_CONTROL)
+        setModifier(modifierOf(key), true);
+    return true;
+}
+
+bool onSysKeyDown(int32_t key)
+{
+    if (key == VK_RETURN) {
+        toggleFullScreen();
+        return true;
+    }
+    if (const uint32_t bit = modifierOf(key))
+        setModifier(bit, true);
+    return false;
+}
+
+bool isKeyMessage(uint32_t message)
+{
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
+
+}  // namespace
+
+void SetDisplayModeCheck(DisplayModeCheck check)
+{
+    g_displayModeCheck = check;
+}
+
+void SetAppActiveHandler(AppActiveHandler handler)
+{
+    g_appActive = handler;
+}
+
+bool CreateGameWindow()
+{
+    if (g_dedicatedServer)
+        return true;
+    WindowSystem* system = WindowSystem::current();
+    if (!system) {
+        // The game's window system, for the rest of the run.
+        static WindowSystem gameWindows;
+        if (!gameWindows.init())
+            return false;
+        system = &gameWindows;
+    }
+    // From now on boxes show over the window (headless without a display).
+    static SdlMessageBox boxes;
+    setMessageBoxService(&boxes);
+    WindowClass cls;
+    cls.name = kGameWindowClass;
+    cls.style = kGameWindowClassStyle;
+    cls.proc = WndProc;
+    cls.icon = 196;
+    if (!system->registerClass(cls))
+        return false;
+    WindowCreateInfo info;
+    info.className = kGameWindowClass;
+    info.title = kGameVersionText;
+    info.style = WS_POPUP | WS_VISIBLE;
+    info.width = kGameWindowWidth;
+    info.height = kGameWindowHeight;
+    const WindowHandle window = system->createWindow(info);
+    if (!window)
+        return false;
+    g_gameWindow = window;
+    return true;
+}
+
+void SetWindowStyle(WindowHandle window, bool fullScreen)
+{
+    if (fullScreen)
+        return;
+    WindowSystem* system = WindowSystem::current();
+    if (!system || !system->isWindow(window))
+        return;
+    system->setFullscreen(window, false);
+    system->setStyle(window, (system->getStyle(window) & kWindowedStyleMask) | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    const int32_t width = g_videoSettingsW.width + 2 * system->systemMetric(SM_CXSIZEFRAME);
+    const int32_t height =
+        g_videoSettingsW.height + 2 * system->systemMetric(SM_CYSIZEFRAME) + system->systemMetric(SM_CYMENU);
+    system->setWindowPos(window, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void PostWindowModeCommand(bool fullScreen, int32_t width, int32_t height, uint8_t styleSwitch)
+{
+    _datastream payload(16);
+    payload << GCC_GFXENGINE_SWITCHFS << uint8_t(fullScreen ? 1 : 0) << width << height << styleSwitch;
+    _message::getInstance().post(kGameControlChannel, payload);
+}
+
+int64_t WndProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    if (!g_gameWindow)
+        g_gameWindow = window;
+    try {
+        if (g_dedicatedServer)
+            return defaultProc(window, message, wParam, lParam);
+        if (g_gameState >= 0 && g_gameState <= 11)
+            return MenuWndHandler(window, message, wParam, lParam);
+        if (g_gameState == kGameStateInGame)
+            return GameWndHandler(window, message, wParam, lParam);
+        return defaultProc(window, message, wParam, lParam);
+    } catch (...) {
+        SetWindowStyle(window, false);
+        if (WindowSystem* system = WindowSystem::current())
+            system->showWindow(window, SW_MINIMIZE);
+        throw;
+    }
+}
+
+int64_t MenuWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const bool handled = InputWndHandler(window, message, wParam, lParam);
+    if (message == WM_ACTIVATEAPP || handled)
+        return 0;
+    return defaultProc(window, message, wParam, lParam);
+}
+
+int64_t GameWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const bool handled = InputWndHandler(window, message, wParam, lParam);
+    // The in-game key handling takes every key message: keys never reach the default handling.
+    if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || handled || isKeyMessage(message))
+        return 0;
+    return defaultProc(window, message, wParam, lParam);
+}
+
+bool InputWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    bool handled = WindowMessageHandler(window, message, wParam, lParam);
+    // The Alt bit follows the real key state, also when Alt was released outside the window.
+    setModifier(kModifierAlt, keyState().isKeyDown(VK_MENU));
+
+    const int32_t key = int32_t(wParam);
+    switch (message) {
+    case WM_SETCURSOR:
+        if (WindowSystem* system = WindowSystem::current())
+            system->hideCursor();
+        break;
+    case WM_KEYDOWN: {
+        WindowMessage m;
+        m.window = window;
+        m.message = message;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        handled = onKeyDown(key, m) || handled;
+        break;
+    }
+    case WM_KEYUP:
+        if (key == VK_SHIFT || key == VK_CONTROL)
+            setModifier(modifierOf(key), false);
+        handled = true;
+        break;
+    case WM_SYSKEYDOWN:
+        handled = onSysKeyDown(key) || handled;
+        break;
+    case WM_SYSKEYUP:
+        if (const uint32_t bit = modifierOf(key))
+            setModifier(bit, false);
+        if (key == VK_MENU)
+            handled = true;
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool WindowMessageHandler(WindowHandle, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        g_windowClientWidth = lowWord(lParam);
+        g_windowClientHeight = highWord(lParam);
+        dbgLog("(i) [WM] size\n");
+        if (wParam == SIZE_RESTORED)
+            dbgLog("(i) [WM] restored\n");
+        if (wParam == SIZE_MAXIMIZED) {
+            dbgLog("(i) [WM] maximized\n");
+            PostWindowModeCommand(g_fullScreen, g_windowClientWidth, g_windowClientHeight, 0);
+        }
+        return true;
+    case WM_CLOSE:
+        GameExit();
+    case WM_ACTIVATEAPP:
+        if (g_appActive)
+            g_appActive(wParam != 0);
+        return false;
+    case WM_ENTERSIZEMOVE:
+        g_windowSizeMove = true;
+        return true;
+    case WM_EXITSIZEMOVE:
+        dbgLog("(i) [WM] EXITSIZEMOVE\n");
+        g_windowSizeMove = false;
+        PostWindowModeCommand(g_fullScreen, g_windowClientWidth, g_windowClientHeight, 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace zq

@@ -1,0 +1,422 @@
+#include "app/commandline.h"
+#include "app/gameexit.h"
+#include "app/gametick.h"
+#include "app/gamewindow.h"
+#include "app/mainloop.h"
+#include "app/serverstatus.h"
+#include "app/settings.h"
+#include "app/videosettings.h"
+
+#include "platform/fakekeystate.h"
+#include "platform/tests/tempfolder.h"
+#include "platform/virtualkeys.h"
+#include "platform/windowsystem.h"
+#include "platform/winmsg.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/rtmmgr.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zq;
+using namespace zq::platform;
+
+namespace {
+
+std::vector<std::string> g_frames;
+bool g_rtmDuringFrame = false;
+
+void countMenuFrame(bool network)
+{
+    g_frames.push_back(network ? "menu+net" : "menu");
+}
+
+void countGameFrame()
+{
+    g_frames.push_back("game");
+    g_rtmDuringFrame = _rtmMgr::getInstance().enabled;
+}
+
+struct Command {
+    int32_t command = 0;
+    uint8_t fullScreen = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t styleSwitch = 0;
+};
+
+std::vector<Command> g_commands;
+
+int32_t recordCommand(int32_t, _datastream& payload, void*)
+{
+    Command c;
+    payload >> c.command >> c.fullScreen >> c.width >> c.height >> c.styleSwitch;
+    g_commands.push_back(c);
+    return 0;
+}
+
+std::vector<Command> takeCommands()
+{
+    g_commands.clear();
+    _message::getInstance().dispatchAll(kGameControlChannel);
+    return g_commands;
+}
+
+std::string g_log;
+
+void captureLog(const char* text)
+{
+    g_log += text;
+}
+
+// A player's game with its window on SDL's dummy video driver, in the menu state.
+class GameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_TRUE(system.init());
+        g_dedicatedServer = false;
+        g_gameWindow = 0;
+        g_modifierKeys = 0;
+        g_gameState = kGameStateMenu;
+        g_fullScreen = false;
+        g_videoSettings = VideoSettings{};
+        g_videoSettingsW = VideoSettings{};
+        g_videoSettingsW.width = 800;
+        g_videoSettingsW.height = 600;
+        g_frames.clear();
+        SetFrameHandlers({countMenuFrame, countGameFrame});
+        _message::getInstance().addListener(kGameControlChannel, recordCommand);
+        takeCommands();
+        g_log.clear();
+        setLogOutputHook(captureLog);
+        ASSERT_TRUE(CreateGameWindow());
+        MainLoopStep();
+        takeCommands();
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        setLogOutputHook(nullptr);
+        _message::getInstance().removeListener(kGameControlChannel, recordCommand, nullptr);
+        SetFrameHandlers({});
+        system.shutdown();
+        g_gameWindow = 0;
+        g_gameState = 0;
+    }
+
+    WindowSystem system;
+};
+
+}  // namespace
+
+TEST(MainLoop, FramesRunByStateAndRole)
+{
+    g_dedicatedServer = false;
+    SetFrameHandlers({countMenuFrame, countGameFrame});
+    struct Case {
+        int16_t state;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {kGameStateMenu, {"menu+net"}}, {kGameStateInGame, {"game"}}, {11, {}}, {0, {}}, {20, {}},
+    };
+    for (const Case& c : cases) {
+        g_frames.clear();
+        g_gameState = c.state;
+        const uint32_t before = g_frameCounter;
+        RunFrame();
+        EXPECT_EQ(g_frameCounter, before + 1) << c.state;
+        EXPECT_EQ(g_frames, c.frames) << c.state;
+    }
+    g_dedicatedServer = true;
+    for (int16_t state : {int16_t(0), kGameStateMenu, kGameStateInGame}) {
+        g_frames.clear();
+        g_gameState = state;
+        RunFrame();
+        EXPECT_EQ(g_frames, (std::vector<std::string>{"game"})) << state;
+    }
+    g_dedicatedServer = false;
+    SetFrameHandlers({});
+    g_gameState = 0;
+}
+
+TEST(MainLoop, SingleStepMeasuresAndSlowLoopSleeps)
+{
+    g_dedicatedServer = false;
+    SetFrameHandlers({countMenuFrame, countGameFrame});
+    g_gameState = kGameStateInGame;
+    _rtmMgr::getInstance().enabled = false;
+
+    g_gamePaused = 1;
+    g_singleStepRequest = true;
+    MainLoopStep();
+    EXPECT_TRUE(g_rtmDuringFrame);
+    EXPECT_FALSE(_rtmMgr::getInstance().enabled);
+
+    // Paused without a step: the slow-loop flag does not sleep.
+    g_singleStepRequest = false;
+    g_debugFlags = kDebugFlagSlowLoop;
+    auto start = std::chrono::steady_clock::now();
+    MainLoopStep();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_FALSE(g_rtmDuringFrame);
+
+    g_gamePaused = 0;
+    start = std::chrono::steady_clock::now();
+    MainLoopStep();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+
+    g_debugFlags = 0;
+    g_gameState = 0;
+    SetFrameHandlers({});
+    _rtmMgr::getInstance().enabled = true;
+}
+
+TEST_F(GameWindowTest, WindowOfAPlayersGame)
+{
+    ASSERT_NE(g_gameWindow, 0u);
+    EXPECT_EQ(system.getTitle(g_gameWindow), "Brimel v1.09.8");
+    EXPECT_EQ(system.getClientSize(g_gameWindow).width, 320);
+    EXPECT_EQ(system.getClientSize(g_gameWindow).height, 240);
+    EXPECT_TRUE(system.getStyle(g_gameWindow) & WS_POPUP);
+
+    SetWindowStyle(g_gameWindow, true);  // full screen: unchanged
+    EXPECT_TRUE(system.getStyle(g_gameWindow) & WS_POPUP);
+    SetWindowStyle(g_gameWindow, false);
+    const uint32_t style = system.getStyle(g_gameWindow);
+    EXPECT_FALSE(style & WS_POPUP);
+    EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(system.getClientSize(g_gameWindow).width, 800);
+    EXPECT_EQ(system.getClientSize(g_gameWindow).height, 600);
+}
+
+TEST_F(GameWindowTest, AltReturnPostsTheWindowModeCommand)
+{
+    g_modifierKeys = kModifierShift;
+    system.postMessage(g_gameWindow, WM_SYSKEYDOWN, VK_RETURN, 1 | kKeyAltContext);
+    MainLoopStep();
+    auto commands = takeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].command, 31);
+    EXPECT_EQ(commands[0].fullScreen, 1);
+    EXPECT_EQ(commands[0].width, 1024);  // the full-screen record
+    EXPECT_EQ(commands[0].height, 768);
+    EXPECT_EQ(commands[0].styleSwitch, 1);
+    EXPECT_TRUE(g_fullScreen);
+    EXPECT_EQ(g_modifierKeys, 0u);
+
+    // Back to a window, and a full-screen size the display does not offer falls back.
+    system.postMessage(g_gameWindow, WM_SYSKEYDOWN, VK_RETURN, 1 | kKeyAltContext);
+    MainLoopStep();
+    commands = takeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].fullScreen, 0);
+    EXPECT_EQ(commands[0].width, 800);
+
+    g_videoSettings.width = 1234;
+    SetDisplayModeCheck([](int32_t width, int32_t) { return width != 1234; });
+    system.postMessage(g_gameWindow, WM_SYSKEYDOWN, VK_RETURN, 1 | kKeyAltContext);
+    MainLoopStep();
+    SetDisplayModeCheck(nullptr);
+    commands = takeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].width, 1024);
+    EXPECT_EQ(g_videoSettings.width, 1024);
+}
+
+TEST_F(GameWindowTest, SizesAndMovesReportTheWindowMode)
+{
+    system.postMessage(g_gameWindow, WM_ENTERSIZEMOVE, 0, 0);
+    system.postMessage(g_gameWindow, WM_SIZE, SIZE_RESTORED, makeLParam(640, 400));
+    system.postMessage(g_gameWindow, WM_SIZE, SIZE_RESTORED, makeLParam(660, 420));
+    MainLoopStep();
+    EXPECT_TRUE(g_windowSizeMove);
+    EXPECT_TRUE(takeCommands().empty());  // nothing while the move goes on
+    EXPECT_EQ(g_log, "(i) [WM] size\n(i) [WM] restored\n(i) [WM] size\n(i) [WM] restored\n");
+
+    system.postMessage(g_gameWindow, WM_EXITSIZEMOVE, 0, 0);
+    MainLoopStep();
+    auto commands = takeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].width, 660);
+    EXPECT_EQ(commands[0].height, 420);
+    EXPECT_EQ(commands[0].styleSwitch, 1);
+    EXPECT_FALSE(g_windowSizeMove);
+
+    g_log.clear();
+    system.postMessage(g_gameWindow, WM_SIZE, SIZE_MAXIMIZED, makeLParam(1900, 1000));
+    MainLoopStep();
+    EXPECT_EQ(g_log, "(i) [WM] size\n(i) [WM] maximized\n");
+    commands = takeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].width, 1900);
+    EXPECT_EQ(commands[0].styleSwitch, 0);
+}
+
+TEST_F(GameWindowTest, ModifierWordFollowsTheKeys)
+{
+    ScopedFakeKeyState keys;
+    system.postMessage(g_gameWindow, WM_KEYDOWN, VK_SHIFT, 1);
+    system.postMessage(g_gameWindow, WM_KEYDOWN, VK_CONTROL, 1);
+    MainLoopStep();
+    EXPECT_EQ(g_modifierKeys, kModifierShift | kModifierCtrl);
+    keys.fake.setKeyDown(VK_MENU, true);
+    system.postMessage(g_gameWindow, WM_KEYUP, VK_SHIFT, 1);
+    MainLoopStep();
+    EXPECT_EQ(g_modifierKeys, kModifierCtrl | kModifierAlt);
+    keys.fake.setKeyDown(VK_MENU, false);  // released outside the window
+    system.postMessage(g_gameWindow, WM_MOUSEMOVE, 0, 0);
+    MainLoopStep();
+    EXPECT_EQ(g_modifierKeys, kModifierCtrl);
+}
+
+TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
+{
+    static std::vector<uint32_t> seen;
+    seen.clear();
+    WindowClass spy;
+    spy.name = "spy";
+    spy.proc = [](WindowHandle, uint32_t message, uint64_t, int64_t) -> int64_t {
+        seen.push_back(message);
+        return 0;
+    };
+    ASSERT_TRUE(system.registerClass(spy));
+    WindowCreateInfo info;
+    info.className = "spy";
+    info.width = 10;
+    info.height = 10;
+    const WindowHandle w = system.createWindow(info);
+    ASSERT_NE(w, 0u);
+    MainLoopStep();
+    seen.clear();
+    system.postMessage(w, WM_PAINT, 0, 0);
+    system.postMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(3, 4));
+    system.postMessage(w, WM_KEYDOWN, VK_SPACE, 1);
+    system.postMessage(w, WM_MOUSEMOVE, 0, 0);
+    system.postMessage(w, WM_KEYUP, VK_SPACE, 1);
+    MainLoopStep();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_PAINT}));
+}
+
+TEST_F(GameWindowTest, ClosingTheWindowRunsTheExitSequence)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setLogOutputHook([](const char* text) { std::fputs(text, stderr); });
+            system.postMessage(g_gameWindow, WM_CLOSE, 0, 0);
+            MainLoopStep();
+        },
+        ::testing::ExitedWithCode(0), "Entering GameExit\\(\\)[^$]*Updating logs\\(\\)");
+}
+
+namespace {
+
+std::FILE* g_exitLog = nullptr;
+
+void exitLog(const char* text)
+{
+    std::fputs(text, g_exitLog);
+    std::fflush(g_exitLog);
+}
+
+void mark(const char* name)
+{
+    std::fprintf(g_exitLog, "<%s>\n", name);
+    std::fflush(g_exitLog);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs GameExit in a child with every service recording itself; answers the log it wrote.
+std::string exitLogOf(bool dedicated, const std::string& folder, int& status)
+{
+    const std::string logPath = folder + "/exit.log";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        g_exitLog = std::fopen(logPath.c_str(), "w");
+        setLogOutputHook(exitLog);
+        g_dedicatedServer = dedicated;
+        GameExitServices s;
+        s.leaveSession = [] { mark("leave"); };
+        s.shutdownNetwork = [] { mark("network"); };
+        s.destroyGui = [] { mark("gui"); };
+        s.deleteAllObjects = [] { mark("objects"); };
+        s.stopSounds = [] { mark("sounds"); };
+        SetGameExitServices(s);
+        SetQuickSavePath(folder + "/savegames/q0.sg");
+        GameExit();
+    }
+    waitpid(pid, &status, 0);
+    return readFile(logPath);
+}
+
+}  // namespace
+
+TEST(GameExit, StepsAndLogLinesInOrder)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directories(folder.path() + "/savegames");
+    std::ofstream(folder.path() + "/savegames/q0.sg") << "quick";
+    std::ofstream(folder.path() + "/savegames/s1.sg") << "kept";
+
+    int status = 0;
+    std::string log = exitLogOf(false, folder.path(), status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(log,
+              "<leave>\n<network>\n<gui>\n"
+              "\n\n** Entering GameExit()...\n*******************************\n"
+              "<leave>\n<objects>\n"
+              "Releasing gfx caches...\nUnloading dynamic gfx...\nUnloading standard gfx...\n"
+              "Unloading standard 3d gfx...\nDeleting route map...\nDeleting add map...\n"
+              "Fade out and stop sounds...\n<sounds>\nReleaseCDSound()...\nClipCursor()...\n"
+              "Updating logs()...\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/savegames/q0.sg"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/savegames/s1.sg"));
+
+    log = exitLogOf(true, folder.path(), status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(log.find("*******************************\nFreeing dedicated log...\n<leave>"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Fade out and stop sounds"), std::string::npos);
+}
+
+TEST(ServerStatus, Lines)
+{
+    EXPECT_STREQ(FormatServerStatus(60, 1234, 0, -1).text(),
+                 "  vfps:       60\n  objs:     1234\n pobjs:        0\n rsreq:       -1\n");
+}
+
+TEST_F(GameWindowTest, ProgressLinesKeepTheWindowAlive)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    SetProgressConsole([](const char* line) { lines.push_back(line); });
+    system.postMessage(g_gameWindow, WM_SIZE, SIZE_RESTORED, makeLParam(700, 500));
+    ProgressPrintInt(42, "loading %d%%\n");
+    ProgressPrintStr("map1", "map: %s\n");
+    SetProgressConsole(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"loading 42%\n", "map: map1\n"}));
+    EXPECT_EQ(g_windowClientWidth, 700);  // the waiting message was dispatched
+    EXPECT_EQ(system.queue().size(), 0u);
+}

@@ -1,0 +1,34 @@
+#include "platform/termination.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace zq::platform {
+
+namespace {
+
+std::atomic<bool> g_requested{false};
+
+void onRequest(int)
+{
+    g_requested.store(true);
+}
+
+}  // namespace
+
+void watchTerminationRequests()
+{
+    struct sigaction action{};
+    action.sa_handler = onRequest;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+bool terminationRequested()
+{
+    return g_requested.load();
+}
+
+}  // namespace zq::platform
