@@ -1,6 +1,7 @@
 #include "zqscript_lib/scriptthread.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/clock.h"
@@ -36,8 +37,9 @@ double ticksPerMs()
 // last one found).
 void findPendingCall(CScriptParam* param, void* context)
 {
+    // Function-call values ("pfc") are not calls of the line.
     auto* line = dynamic_cast<CScriptParamScriptLine*>(param);
-    if (!line || !line->isFunctionCall() || line->cv_hasCv())
+    if (!line || !line->isFunctionCall() || line->cv_hasCv() || strcmp(param->getTypeName(), "line") != 0)
         return;
     *static_cast<CScriptParamScriptLine**>(context) = line;
 }
@@ -118,7 +120,7 @@ void CScriptThread::setLineBase(int32_t index)
 
 int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
 {
-    if (line->flags & CScriptLine::LF_CALLS) {
+    if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
         CScriptParamScriptLine* pending = nullptr;
         for (CScriptParam* param : line->params)
             param->visit(findPendingCall, &pending);
