@@ -32,7 +32,7 @@ void pushMarker(CScriptThread* thread, const char* name, uint16_t kind, int32_t 
     marker->classIndex = kBlockClass;
     marker->varFlags = kind;
     marker->value = value;
-    thread->vars.add(name, marker, true);
+    thread->vars.pushMarker(name, marker);
     ++thread->blockDepth;
 }
 
@@ -444,6 +444,30 @@ struct Argument {
 };
 
 }  // namespace
+
+bool g_scriptEmbeddedErrorPending = false;
+
+namespace {
+std::string g_embeddedError;
+}  // namespace
+
+void scriptNoteEmbeddedError(const CScriptLine* line)
+{
+    if (g_scriptEmbeddedErrorPending)
+        return;
+    g_scriptEmbeddedErrorPending = true;
+    g_embeddedError = line ? line->getError() : "";
+}
+
+bool scriptTakeEmbeddedError(std::string& text)
+{
+    if (!g_scriptEmbeddedErrorPending)
+        return false;
+    g_scriptEmbeddedErrorPending = false;
+    text.swap(g_embeddedError);
+    g_embeddedError.clear();
+    return true;
+}
 
 bool scriptJumpOverBlock(CScriptThread* thread)
 {
