@@ -128,7 +128,7 @@ void rewriteOperators(std::string& text)
                 inString = !inString;
                 continue;
             }
-            if (inString || text.compare(i, 2, rewrite.source) != 0)
+            if (inString || text[i] != rewrite.source[0] || i + 1 >= text.size() || text[i + 1] != rewrite.source[1])
                 continue;
             text[i] = rewrite.internal;
             if (rewrite.internal == IC_INC || rewrite.internal == IC_DEC)
