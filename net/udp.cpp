@@ -370,6 +370,8 @@ void _udp::handleNumbered(const PeerAddress& from, uint8_t serviceId, uint16_t t
     }
     if (!store || number < store->counter() || store->holds(number))
         return;
+    if (number - store->counter() >= kReceiveWindow)
+        return;
     store->addIfNew(number, ServicePacket::build(m_reference, from, data, length), now());
 }
 
