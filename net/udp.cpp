@@ -632,9 +632,14 @@ void _udp::handleAnnounce(const PeerAddress& from, uint8_t serviceId, const uint
         dropMalformed(from, serviceId, ZQP_C_ANNOUNCE, length, "too short");
         return;
     }
+    // Only a client of this server learns the others' addresses and sends them punching.
     ServerRecord* server = findServer(serviceId);
     if (!server)
         return;
+    if (!findClient(*server, from)) {
+        dropMalformed(from, serviceId, ZQP_C_ANNOUNCE, length, "not from a client of ours");
+        return;
+    }
     for (const ClientRecord& c : server->clients) {
         DatagramWriter toClient;
         toClient.u8(serviceId).u16(ZQP_S_PEERADDRESS).u32(from.address).u16(from.port);

@@ -362,6 +362,22 @@ TEST(UdpConnection, AnnounceExchangesAddressesAndPeersPunch)
     EXPECT_EQ(p.shim.stats().refused, 0u);
 }
 
+TEST(UdpConnection, AnnounceFromANonClientIsDropped)
+{
+    Pair p;
+    Pair::Node& stranger = p.addNode();
+    p.join();
+    LogCapture log;
+    // It would learn the client's addresses and make it punch an address of the stranger's choice.
+    DatagramWriter announce;
+    announce.u8(kGame).u16(ZQP_C_ANNOUNCE).u32(0x0A000001).u16(9);
+    stranger.layer->sendRaw(p.server.address, announce.data(), announce.size());
+    p.settle();
+    EXPECT_TRUE(p.sentOfType(ZQP_S_PEERADDRESS).empty());
+    EXPECT_TRUE(p.sentOfType(ZQP_PUNCH).empty());
+    EXPECT_TRUE(log.contains("not from a client of ours"));
+}
+
 TEST(UdpConnection, StartOnATakenPortReportsTheOtherPort)
 {
     Pair p;
