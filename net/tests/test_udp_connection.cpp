@@ -2,6 +2,9 @@
 
 #include "net/udpprotocol.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace zq;
 using namespace zq::test;
 
@@ -412,8 +415,12 @@ TEST(UdpConnection, ReceiveThreadsCarryPackagesBetweenTwoLayers)
     server.server_setAccept(kGame, true);
     const PeerAddress to{kLoopback, server.getLocalPort()};
     client.client_join(to, kGame);
-    for (int i = 0; i < 400 && client.client_getState(to, kGame) != USS_CLIENT_JOINED; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Real threads on the wall clock: generous limits, for a loaded machine under the sanitizers.
+    auto waitFor = [](const std::function<bool()>& condition) {
+        for (int i = 0; i < 2000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    waitFor([&] { return client.client_getState(to, kGame) == USS_CLIENT_JOINED; });
     ASSERT_EQ(client.client_getState(to, kGame), USS_CLIENT_JOINED);
     for (uint8_t i = 0; i < 100; ++i)
         client.client_send(to, kGame, 0xE030, &i, 1);
@@ -424,8 +431,7 @@ TEST(UdpConnection, ReceiveThreadsCarryPackagesBetweenTwoLayers)
             n += p.type() == 0xE030;
         return n;
     };
-    for (int i = 0; i < 400 && count() < 100; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitFor([&] { return count() >= 100; });
     EXPECT_EQ(count(), 100u);
     client.shutdown();
     server.shutdown();
