@@ -535,6 +535,9 @@ void _udp::handleResend(const PeerAddress& from, uint8_t serviceId, uint16_t typ
         dbgLog(" %d (x%d)", int(first), int(count));
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t number = first + k;
+            // A number not sent yet was never announced: a forged announcement asks for it.
+            if (number >= store->counter())
+                continue;
             const std::vector<uint8_t>* bytes = store->get(number);
             if (!bytes) {
                 // Expired: this peer cannot be served any more.

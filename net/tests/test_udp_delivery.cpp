@@ -213,6 +213,28 @@ TEST(UdpDelivery, ARequestForAnExpiredPackageDropsThePeer)
     EXPECT_TRUE(p.server.layer->takeLostClientEvent(kGame).has_value());
 }
 
+TEST(UdpDelivery, AForgedHighestNumberCannotMakeTheServerDropTheClient)
+{
+    Pair p;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const auto b = payload(i);
+        p.server.layer->server_send(kGame, 0xE830, b.data(), b.size());
+    }
+    p.settle();
+    // A keep-alive answer forged with the server's address announces numbers never sent; the
+    // client asks for them, and the server serves what it has and ignores the rest.
+    const auto forged = datagram(kGame, ZQP_S_KEEPALIVEOK, {0, 1000});
+    p.client.layer->receiveDatagram(p.server.address, forged.data(), forged.size());
+    p.sent.clear();
+    p.advance(2000, 20);
+    EXPECT_FALSE(p.sentOfType(ZQP_C_RESEND).empty());
+    EXPECT_TRUE(p.sentOfType(0xE830).empty());
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    EXPECT_EQ(p.client.layer->client_getState(p.server.address, kGame), USS_CLIENT_JOINED);
+    EXPECT_TRUE(p.server.postsOfType(ZQP_CONNECTIONLOST).empty());
+    EXPECT_EQ(delivered(p.client, 0xE830), (std::vector<uint32_t>{0, 1, 2}));
+}
+
 TEST(UdpDelivery, ResendRequestsAreRateLimitedPerPeer)
 {
     Pair p;
