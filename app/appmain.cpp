@@ -1,12 +1,18 @@
 #include "app/appmain.h"
 
+#include "app/commandline.h"
+#include "app/errorhandling.h"
+#include "app/gameexit.h"
 #include "app/initgame.h"
 #include "app/logfiles.h"
-#include "app/commandline.h"
+#include "app/settings.h"
 #include "app/startupservices.h"
 #include "gui/contentfactory.h"
 #include "map/savegamelist.h"
 #include "movement/scratchmovequeue.h"
+#include "net/inet.h"
+#include "net/udp.h"
+#include "zqgen_lib/exception.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
 #include "zqgen_lib/genwindowsfuncs.h"
@@ -31,6 +37,14 @@ constexpr int16_t kScratchMoveQueueCapacity = 1024;
 constexpr uint16_t kStartLogLevel = 3;
 constexpr const char* kToolsFolder = "tools";
 constexpr size_t kToolsLength = 5;
+
+// The exit sequence's network step: the UDP layer's receive thread and socket, then the socket
+// library.
+void shutdownNetwork()
+{
+    _udp::getInstance().shutdown();
+    _inet::cleanup();
+}
 
 void startTicker(_ticker& ticker, int32_t periodMs, bool repeating)
 {
@@ -62,7 +76,10 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
 
     // 4-5: the working folder.
     if (g_gameFolderOverride.hasText() && g_gameFolderOverride.length() > 0) {
-        setCurrentDir(g_gameFolderOverride.text());
+        if (!setCurrentDir(g_gameFolderOverride.text())) {
+            dbgLog("[start] cannot enter the game folder '%s'\n", g_gameFolderOverride.text());
+            return 1;
+        }
     } else {
         CGenWindowsFuncs::setCwdToExeDir();
         const _string folder = ApplyToolsFolderRule(CGenWindowsFuncs::getCurrentDir());
@@ -72,17 +89,19 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     dbgLog("[start] working folder %s\n", workingFolder.text());
 
     // 6: sockets, adapters, reachability.
-    StartSockets();
-    ReadNetworkAdapters();
+    _inet::startup();
+    _inet::readAdapters();
     if (!RunReachabilityTest()) {
         dbgLog("[_inet] not valid connected to internet - disabling future ARP\n");
-        g_allowAdapterQueries = false;
+        _inet::disableLookups();
     }
 
     // 7-10: UDP layer, update switches, start-up settings, update.
-    StartUdpLayer();
+    ReadUdpPortSetting();
+    const int udp = _udp::getInstance().start(g_portUdp);
+    dbgLog("[start] UDP layer on port %d (%d)\n", int(_udp::getInstance().getLocalPort()), udp);
     ParseUpdateSwitches(commandLine);
-    ReadStartSettingsStep();
+    ReadStartSettings();
     RunStartupUpdate();
 
     // 11-13: movement queue, measurements, tickers.
@@ -100,10 +119,11 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     LoadUserKeys();
 
     // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
-    InstallLibraryErrorCallback();
+    _exception::setHandler(OnLibraryException);
     setContentFactory(_content_bm::create);
     RegisterBusListeners();
-    InstallExceptionTranslator();
+    SetReportCommandLine(fullCommandLine);
+    InstallErrorHandling();
     ReadSvnRevision(fullCommandLine);
 
     // 21: initialisation, then the main loop.
@@ -112,8 +132,10 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
         workingFolder.clear();
         return 1;
     }
+    GameExitServices exitServices;
+    exitServices.shutdownNetwork = shutdownNetwork;
+    SetGameExitServices(exitServices);
     MainLoop();
-    return 0;
 }
 
 }  // namespace zq

@@ -8,11 +8,12 @@
 #include "platform/path.h"
 #include "platform/userfolders.h"
 #include "scriptif/syntaxwordfile.h"
-#include "sound/soundoptions.h"
+#include "sound/soundengine.h"
 #include "tools/scripttools.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,12 +111,32 @@ void waitForKey()
     platform::readConsoleKey();
 }
 
-// "ss": the commands and methods of the console script whose names contain the text.
+std::string lowerText(const char* text)
+{
+    std::string out = text ? text : "";
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// "ss": the commands and methods ("type.method") of the console script whose names contain the
+// text, with their parameter texts.
 void searchScriptReference(const char* text, const Evaluation& evaluation)
 {
     g_pixelFormat = 2;
-    dbgLog("[cmdline] script reference search for '%s': the script engine registers no commands in this build\n",
-           text);
+    const std::string wanted = lowerText(text);
+    const CScriptCommandSet& commands = shellScripts().console.engine().commands;
+    for (int32_t i = 0; i < commands.count(); ++i) {
+        const char* name = commands.getName(i);
+        if (!name || lowerText(name).find(wanted) == std::string::npos)
+            continue;
+        std::fputs(name, stdout);
+        const char* help = commands.getHelp(i);
+        if (help && help[0])
+            std::printf(" %s", help);
+        std::fputs("\n", stdout);
+    }
+    std::fflush(stdout);
     if (evaluation.openConsole)
         waitForKey();
     g_toolExitCode = 0;
@@ -132,11 +153,13 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     scripts.game.addIncludeFolder(kIncludeFolder);
     scripts.console.addIncludeFolder(kIncludeFolder);
     if (withConsoleScript) {
-        InitConsoleScript(true);
+        if (InitConsoleScript(true))
+            scripts.console.runToEnd("");
     } else {
         scripts.console.reset();
         scripts.console.setDirectCode("");
-        scripts.console.compile();
+        if (scripts.console.compile())
+            scripts.console.runToEnd("");
     }
     scripts.game.setParent(&scripts.console);
     scripts.game.define(kModScriptDefine, "\"..\\mod.script\"");
@@ -148,9 +171,14 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
         return;
     }
     if (evaluation.listing)
-        dbgLog("[cmdline] listing option 0x%x set\n", kListingOption);
-    // The engine cannot compile yet: no false success.
-    print("[E] the script compiler is not part of this build yet\n");
+        scripts.game.engine().flags |= kListingOption;
+    if (!scripts.game.compile()) {
+        std::printf("%s\n", scripts.game.lastError());
+        std::fflush(stdout);
+        return;
+    }
+    print("Success: 0 errors found.\n");
+    g_toolExitCode = 0;
 }
 
 // "cleanup": scrambles the scripts, then deletes what a release does not carry.
@@ -208,7 +236,10 @@ void leaveDelta(const char* date)
 void writeWordFile(const char* file)
 {
     const std::string path = platform::writePath(file);
-    g_toolExitCode = !path.empty() && WriteSyntaxWordFile(path.c_str()) ? 0 : 1;
+    ShellScripts& scripts = shellScripts();
+    const bool written =
+        !path.empty() && WriteSyntaxWordFile(path.c_str(), &scripts.console.engine(), &scripts.game.engine());
+    g_toolExitCode = written ? 0 : 1;
     if (g_toolExitCode)
         dbgLog("[cmdline] cannot write the word file '%s'\n", file);
 }
@@ -330,7 +361,7 @@ Outcome evaluateWhole(const char* key, Evaluation& evaluation)
     else if (k == "lnfi")
         g_netLogMode = kLogImmediate;
     else if (k == "nosound")
-        g_soundOptions |= kSoundOptionNoSound;
+        g_soundEngine.flags |= CSoundEngine::kNoSound;
     else if (k == "windowed")
         g_forceWindowed = true;
     return Outcome::Next;
@@ -397,7 +428,7 @@ void ResetCommandLineValues()
     g_toolExitCode = 0;
     g_logMode = kLogConsole;
     g_netLogMode = kLogOff;
-    g_soundOptions &= ~kSoundOptionNoSound;
+    g_soundEngine.flags &= ~CSoundEngine::kNoSound;
 }
 
 }  // namespace zq

@@ -1,22 +1,30 @@
 #include "app/initgame.h"
 
 #include "app/commandline.h"
+#include "app/errorhandling.h"
+#include "app/gamenames.h"
+#include "app/itemdbloader.h"
 #include "app/levellist.h"
 #include "app/logfiles.h"
+#include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/startupservices.h"
 #include "behaviour/partycolors.h"
 #include "commands/sessions.h"
+#include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"
 #include "map/levelstate.h"
+#include "platform/termination.h"
 #include "sound/soundstream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
 
+#include <cstdio>
+#include <memory>
+
 namespace zq {
 
 bool g_toolModeRan = false;
-bool g_fullScreenMode = true;
 
 namespace {
 
@@ -27,33 +35,60 @@ void step(const char* text)
     dbgLog("[init] %s\n", text);
 }
 
+std::unique_ptr<DisplayModeEnumerator> g_displayModes;
+
+SettingsContext settingsContext()
+{
+    SettingsContext context;
+    context.dedicatedServer = g_dedicatedServer;
+    context.windowedFromCommandLine = g_forceWindowed;
+    if (g_displayModes && g_displayModes->isEnumerated())
+        context.displayModes = g_displayModes.get();
+    return context;
+}
+
+// The language names become parts of paths ("lng\%s\..."): anything but letters, digits, '_'
+// and '-' falls back to English.
+void checkLanguageNames()
+{
+    for (char* name : {g_language, g_languageVoice}) {
+        if (isSafeGameName(name, false))
+            continue;
+        dbgLog("[init] the language '%s' is no valid language name; English is used\n", name);
+        std::snprintf(name, kLanguageCodeSize, "en");
+    }
+}
+
 bool initPlayersGame()
 {
     step("display modes");
-    if (!EnumerateDisplayModes())
+    if (!g_displayModes->enumerate()) {
+        dbgLog("[init] no display modes: the game cannot start without a display\n");
         return false;
+    }
     step("settings");
-    ReadSettingsStep();
-    if (g_forceWindowed)
-        g_fullScreenMode = false;
+    ReadSettings(settingsContext());
+    checkLanguageNames();
     step("text databases");
-    LoadTextDatabases();
+    LoadAllTextDbs();
     step("game window");
     if (!CreateGameWindow())
         return false;
-    InitErrorBoxHooks();
-    ApplyWindowMode(g_fullScreenMode);
+    InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
+    ApplyWindowMode(g_fullScreen);
     return true;
 }
 
 bool initDedicatedServer()
 {
+    // Ctrl+C, SIGTERM and SIGHUP end the server in order, also when they come during start-up.
+    platform::watchTerminationRequests();
     step("game window (dedicated server)");
     if (!CreateGameWindow())
         return false;
     step("settings");
-    ReadSettingsStep();
-    InitErrorBoxHooks();
+    ReadSettings(settingsContext());
+    InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
     return true;
 }
 
@@ -82,6 +117,10 @@ int32_t InitGame(char* commandLine)
 
     step("log files");
     LogFilesInit();
+    if (!g_displayModes) {
+        g_displayModes = std::make_unique<DisplayModeEnumeratorSDL>();
+        DisplayModeEnumerator::setInstance(g_displayModes.get());
+    }
     BuildAngleTables();
     resetAllParties();
     // There is no COM on this platform: nothing to initialise for the main thread.
@@ -96,9 +135,7 @@ int32_t InitGame(char* commandLine)
     }
 
     resetTileSetSlots();
-    if (g_dedicatedServer)
-        g_pixelFormat = 2;
-    SetPixelLayout16(g_pixelFormat);
+    SelectPixelLayout(g_dedicatedServer);
 
     step("start-up load script");
     if (!InitLoadScript())

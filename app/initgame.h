@@ -8,8 +8,6 @@ namespace zq {
 
 // Set when the command line ran a tool mode.
 extern bool g_toolModeRan;
-// Whether the game runs full screen (the settings reader sets it; "-windowed" clears it).
-extern bool g_fullScreenMode;
 
 // 1 when the main loop may start, 0 when a tool mode ran or a step failed.
 int32_t InitGame(char* commandLine);

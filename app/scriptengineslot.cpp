@@ -1,43 +1,13 @@
 #include "app/scriptengineslot.h"
 
-#include "platform/files.h"
-#include "platform/path.h"
-#include "zqgen_lib/dbglog.h"
-
-#include <cctype>
-#include <cstring>
+#include "zqscript_lib/scriptexecute.h"
+#include "zqscript_lib/scripthandles.h"
 
 namespace zq {
 
 namespace {
 
-bool equalNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
-// The scrambled name of a script file: ".script" becomes ".scry".
-std::string scrambledName(const std::string& file)
-{
-    constexpr const char* kEnding = ".script";
-    const size_t n = std::strlen(kEnding);
-    if (file.size() < n || !equalNoCase(file.c_str() + file.size() - n, kEnding))
-        return {};
-    return file.substr(0, file.size() - n) + ".scry";
-}
-
-// True when the game path names a readable file inside the working folder.
-bool existsInGameFolder(const std::string& path)
-{
-    std::string resolved;
-    if (!platform::resolveInRoot(platform::currentDirectory(), path, resolved))
-        return false;
-    return platform::canOpenFile(resolved, false);
-}
+constexpr int32_t kDefineKind = 1;
 
 }  // namespace
 
@@ -47,87 +17,103 @@ CScriptEngineSlot::CScriptEngineSlot(const char* name) : m_name(name ? name : ""
 
 void CScriptEngineSlot::reset()
 {
-    m_loadedPath.clear();
-    m_lastError.clear();
+    m_engine.reset();
+    m_engine.CLastError::clear();
     m_startedLabels.clear();
 }
 
 void CScriptEngineSlot::addIncludeFolder(const char* folder)
 {
     if (folder && folder[0])
-        m_includeFolders.emplace_back(folder);
+        m_engine.addIncludeFolder(folder);
 }
 
 void CScriptEngineSlot::define(const char* name, const char* value)
 {
-    for (auto& entry : m_defines) {
-        if (equalNoCase(entry.first.c_str(), name)) {
-            entry.second = value;
-            return;
-        }
-    }
-    m_defines.emplace_back(name, value);
+    m_engine.predefines.add(name, value, kDefineKind);
+    m_engine.defines.add(name, value, kDefineKind);
 }
 
 const char* CScriptEngineSlot::getDefine(const char* name) const
 {
-    for (const auto& entry : m_defines) {
-        if (equalNoCase(entry.first.c_str(), name))
-            return entry.second.c_str();
-    }
-    return nullptr;
+    const CScriptDefineRow* row = m_engine.predefines.find(name);
+    return row ? row->value.text() : nullptr;
+}
+
+void CScriptEngineSlot::setParent(CScriptEngineSlot* parent)
+{
+    m_parent = parent;
+    m_engine.setParentThread(parent ? parent->m_engine.runningThread : nullptr);
 }
 
 bool CScriptEngineSlot::loadFile(const char* file)
 {
-    const std::string name = file ? file : "";
-    std::vector<std::string> candidates{name};
-    for (const std::string& folder : m_includeFolders)
-        candidates.push_back(folder + "\\" + name);
-    for (const std::string& candidate : candidates) {
-        if (existsInGameFolder(candidate)) {
-            m_loadedPath = candidate;
-            return true;
-        }
-        const std::string scrambled = scrambledName(candidate);
-        if (!scrambled.empty() && existsInGameFolder(scrambled)) {
-            m_loadedPath = scrambled;
-            return true;
-        }
-    }
-    m_lastError = "File: " + name + " not found...";
-    return false;
+    return m_engine.loadFile(file);
 }
 
-void CScriptEngineSlot::setDirectCode(const char*)
+void CScriptEngineSlot::setDirectCode(const char* text)
 {
-    m_loadedPath = "<direct>";
+    m_engine.setDirectCode(text);
 }
 
 bool CScriptEngineSlot::compile()
 {
-    if (m_loadedPath.empty()) {
-        m_lastError = "nothing loaded to compile...";
+    if (m_engine.codeParts.empty()) {
+        m_engine.setError("No script loaded...");
         return false;
     }
-    dbgLog("[script] %s: '%s' is loaded; compiling and running scripts is not part of this build yet\n",
-           m_name.c_str(), m_loadedPath.c_str());
-    return true;
+    return m_engine.compile();
 }
+
+namespace {
+
+const char* labelOrNone(const char* label)
+{
+    return label && label[0] ? label : nullptr;
+}
+
+}  // namespace
 
 bool CScriptEngineSlot::start(const char* label)
 {
     m_startedLabels.emplace_back(label ? label : "");
-    return true;
+    return m_engine.start(labelOrNone(label));
 }
 
-bool CScriptEngineSlot::process(int)
+bool CScriptEngineSlot::process(int milliseconds)
 {
-    return true;
+    return m_engine.process(milliseconds) != SCRIPT_LINE_ERROR;
+}
+
+bool CScriptEngineSlot::runToEnd(const char* label)
+{
+    m_startedLabels.emplace_back(label ? label : "");
+    return m_engine.run(labelOrNone(label)) != SCRIPT_LINE_ERROR;
+}
+
+std::string CScriptEngineSlot::loadedPath() const
+{
+    if (m_engine.codeParts.empty())
+        return {};
+    const CScriptCodePart& part = *m_engine.codeParts.front();
+    return part.folder.empty() ? part.fileName : part.folder + "\\" + part.fileName;
+}
+
+void ShellScripts::resetAll()
+{
+    for (CScriptEngineSlot* slot : {&loader, &console, &menu, &game, &keepAlive}) {
+        slot->reset();
+        slot->engine().includeFolders.clear();
+        slot->engine().predefines.clear();
+        slot->engine().defines.clear();
+        slot->setParent(nullptr);
+    }
 }
 
 ShellScripts& shellScripts()
 {
+    // Compiled lines hold handles: the handle table is made first, so it goes after the engines.
+    scriptHandles();
     static ShellScripts scripts;
     return scripts;
 }

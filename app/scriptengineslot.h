@@ -1,14 +1,13 @@
 #pragma once
-// CScriptEngineSlot: what the shell asks of one of its script engines (the start-up loader, the
-// console, the menu, the game and the keep-alive script) while the script engine cannot yet
-// compile and run scripts: include folders, defines, the parent link, the file or direct code
-// loaded and the labels started. Files are found as the engine finds them (the working folder,
-// then each include folder; the ".script" text, else its scrambled ".scry" form), always inside
-// the game folder. Compiling and running are logged and skipped. When the engine object can run
-// scripts, the shell's scripts become engine objects and this class goes.
+// CScriptEngineSlot: one of the shell's script engines (the start-up loader, the console, the
+// menu, the game and the keep-alive script): the engine object, which loads the files (through
+// the include folders, the ".script" text or else its scrambled ".scry" form), compiles and runs
+// them, with the parent link and the labels the shell started (for the tests). The game's
+// command sets (console commands, game functions) come with the game script interface.
+
+#include "zqscript_lib/script.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zq {
@@ -17,44 +16,43 @@ class CScriptEngineSlot {
 public:
     explicit CScriptEngineSlot(const char* name);
     virtual ~CScriptEngineSlot() = default;
+    CScriptEngineSlot(const CScriptEngineSlot&) = delete;
+    CScriptEngineSlot& operator=(const CScriptEngineSlot&) = delete;
 
     const char* name() const { return m_name.c_str(); }
+    CScript& engine() { return m_engine; }
 
-    // Drops the loaded code, the started labels and the last error; include folders and defines
-    // stay.
+    // Drops the loaded code and the started labels; include folders and predefines stay.
     void reset();
     void addIncludeFolder(const char* folder);
-    // Sets (or replaces) a define.
+    // Sets a predefine (it outlives reset).
     void define(const char* name, const char* value);
     // The define's value; null when it is not defined.
     const char* getDefine(const char* name) const;
-    // Runs in the context of the parent script (null: none).
-    void setParent(CScriptEngineSlot* parent) { m_parent = parent; }
+    // Links the script to the parent's running thread (null: no parent).
+    void setParent(CScriptEngineSlot* parent);
     CScriptEngineSlot* parent() const { return m_parent; }
 
-    // Finds and reads the file; false with the last error "File: %s not found..." when it is absent.
     bool loadFile(const char* file);
-    // The direct code "<direct>" as the only code part.
     void setDirectCode(const char* text);
     bool compile();
-    // Starts a thread at the label (empty: at the first line).
+    // Starts the main thread at the label (empty: at the first line).
     bool start(const char* label);
-    // Runs the threads for at most the time given.
+    // Runs the threads once with the time given; false on a runtime error.
     bool process(int milliseconds);
+    // Starts at the label and runs the script to its end; false on a runtime error.
+    bool runToEnd(const char* label);
 
-    const std::string& lastError() const { return m_lastError; }
-    const std::vector<std::string>& includeFolders() const { return m_includeFolders; }
-    // The path of the loaded file as found, "<direct>" for direct code; empty before a load.
-    const std::string& loadedPath() const { return m_loadedPath; }
+    const char* lastError() const { return m_engine.getError(); }
+    const std::vector<std::string>& includeFolders() const { return m_engine.includeFolders; }
+    // The path of the file loaded first ("<direct>" for direct code); empty before a load.
+    std::string loadedPath() const;
     const std::vector<std::string>& startedLabels() const { return m_startedLabels; }
 
 private:
     std::string m_name;
-    std::vector<std::string> m_includeFolders;
-    std::vector<std::pair<std::string, std::string>> m_defines;
+    CScript m_engine;
     CScriptEngineSlot* m_parent = nullptr;
-    std::string m_loadedPath;
-    std::string m_lastError;
     std::vector<std::string> m_startedLabels;
 };
 
@@ -65,6 +63,9 @@ struct ShellScripts {
     CScriptEngineSlot menu{"menu"};
     CScriptEngineSlot game{"game"};
     CScriptEngineSlot keepAlive{"keep-alive"};
+
+    // Back to the engines as they are before start-up.
+    void resetAll();
 };
 ShellScripts& shellScripts();
 

@@ -20,11 +20,14 @@ namespace {
 
 constexpr int32_t kMenuRunMs = 20000;
 constexpr int32_t kKeepAliveRunMs = 2000;
+// The game script's two per-thread scheduling limits.
+constexpr int32_t kThreadLimit1 = 300;
+constexpr int32_t kThreadLimit2 = 10;
 
 bool fail(const char* function, const CScriptEngineSlot& script)
 {
     char text[16384];
-    std::snprintf(text, sizeof text, "Error in %s:\n%s", function, script.lastError().c_str());
+    std::snprintf(text, sizeof text, "Error in %s:\n%s", function, script.lastError());
     dbgLog("%s\n", text);
     platform::MessageBoxRequest request;
     request.text = text;
@@ -73,8 +76,7 @@ bool InitLoadScript()
 {
     CScriptEngineSlot& loader = shellScripts().loader;
     loader.reset();
-    if (!loader.loadFile(kLoadScriptFile) || !loader.compile() || !loader.start("Load_AtAppStart") ||
-        !loader.process(0))
+    if (!loader.loadFile(kLoadScriptFile) || !loader.compile() || !loader.runToEnd("Load_AtAppStart"))
         return fail("InitLoadScript", loader);
     return true;
 }
@@ -87,7 +89,7 @@ bool InitConsoleScript(bool loadOnly)
         return fail("InitConsoleScript", console);
     if (loadOnly)
         return true;
-    if (!console.start("consoleInit") || !console.process(0))
+    if (!console.runToEnd("consoleInit"))
         return fail("InitConsoleScript", console);
     return true;
 }
@@ -99,8 +101,8 @@ bool RunServerConsoleScript()
     console.reset();
     if (!console.loadFile(kConsoleScriptFile) || !console.compile())
         return fail("InitConsoleScript", console);
-    console.start("");
-    console.process(0);
+    if (!console.runToEnd(""))
+        return fail("InitConsoleScript", console);
     return true;
 }
 
@@ -147,9 +149,8 @@ bool InitGameScript(const char* levelFile)
         CScriptEngineSlot& keepAlive = scripts.keepAlive;
         keepAlive.reset();
         keepAlive.setDirectCode(kKeepAliveCode);
-        keepAlive.compile();
-        keepAlive.start("");
-        keepAlive.process(kKeepAliveRunMs);
+        if (!keepAlive.compile() || !keepAlive.start("") || !keepAlive.process(kKeepAliveRunMs))
+            dbgLog("[script] keep-alive script: %s\n", keepAlive.lastError());
         game.setParent(&keepAlive);
         game.addIncludeFolder("scripts");
         game.addIncludeFolder("scripts\\include");
@@ -178,6 +179,8 @@ bool InitGameScript(const char* levelFile)
     }
     if (client && !game.start("main_client"))
         return fail("InitGameScript", game);
+    // The script debugger comes with the developer console.
+    game.engine().setThreadValues(kThreadLimit1, kThreadLimit2);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The start-up steps whose services are not part of this build yet (the network layer, the
-// settings file, the updater, key bindings, the message-bus listeners, the error and crash
-// handlers, the window and the graphics engine, the text databases). Each step is one function
-// with the name of the service it stands for; until the service lands it logs what it would do
-// and lets start-up go on. When a service lands, its step here calls it (or goes, and the caller
+// The start-up steps whose services are not part of this build yet (the start-up updater, the
+// install path, key bindings, the message-bus listeners, the graphics engine, the menu frame), and
+// the reachability test with its setting. Each step is one function named after
+// the service it stands for; until the service lands it says so in the log and lets start-up go
+// on. When a service lands, its step here calls it (or goes, and the caller
 // calls the service directly).
 
 #include "app/gamewindow.h"
@@ -19,21 +19,14 @@ inline constexpr int32_t kBusListenerChannels[] = {10, 0, 20, 21, 30, 40, 41, 50
 inline constexpr int32_t kNetworkPacketChannel = 100;
 inline constexpr uint8_t kNetworkPacketKeys[] = {1, 240};
 
-// The reachability test (section "MultiPlayer"): the host it resolves; empty skips the test,
-// which then counts as failed.
+// The reachability test (setting "reachabilityHost" of the section "MultiPlayer"): the host it
+// resolves; empty (the default) skips the test, which then counts as failed.
 inline constexpr const char* kReachabilityHostKey = "reachabilityHost";
-// Whether the network layer may query its adapters (ARP) again; cleared by a failed test.
-extern bool g_allowAdapterQueries;
-
-// Network (sockets, adapters, reachability test, UDP layer).
-void StartSockets();
-void ReadNetworkAdapters();
-// True when the reachability host resolved within 2000 ms.
+inline constexpr int32_t kReachabilityLimitMs = 2000;
+// Runs the test; true when the host resolved within the limit.
 bool RunReachabilityTest();
-void StartUdpLayer();
 
-// Settings, update, install path.
-void ReadStartSettingsStep();
+// Update, install path, source revision.
 void RunStartupUpdate();
 void StoreInstallPath();
 void ReadSvnRevision(const char* fullCommandLine);
@@ -42,18 +35,11 @@ void ReadSvnRevision(const char* fullCommandLine);
 void SetDefaultKeyBindings();
 void LoadUserKeys();
 
-// Error handling.
-void InstallLibraryErrorCallback();
+// The listeners of the message bus.
 void RegisterBusListeners();
-void InstallExceptionTranslator();
 
 // Initialisation of a player's game and a dedicated server.
-bool EnumerateDisplayModes();
-void ReadSettingsStep();
-void LoadTextDatabases();
-void InitErrorBoxHooks();
 void ApplyWindowMode(bool fullScreen);
-void SetPixelLayout16(int32_t pixelFormat);
 void InstallSpriteCallbacks();
 void ClearAnimTables();
 void FinishDisplaySetup();

@@ -1,8 +1,10 @@
 #include "scriptif/syntaxwordfile.h"
 
 #include "platform/files.h"
+#include "zqscript_lib/script.h"
 
 #include <cstdio>
+#include <string>
 
 namespace zq {
 
@@ -10,9 +12,25 @@ namespace {
 
 constexpr const char* kKeywords = "function\nwhile\nfor\nif\n#skipif\n#include\n#define\n#vdefine\n#breakpoint\npfunc\n#print\n";
 
+void writeCommandNames(FILE* file, const CScript* script)
+{
+    std::string names;
+    if (script)
+        script->commands.appendNames(names);
+    std::fprintf(file, "%s\n", names.c_str());
+}
+
+void writeClassNames(FILE* file, const CScript* script)
+{
+    std::string names;
+    if (script)
+        script->classes.appendNames(names);
+    std::fprintf(file, "%s\n", names.c_str());
+}
+
 }  // namespace
 
-bool WriteSyntaxWordFile(const char* path)
+bool WriteSyntaxWordFile(const char* path, const CScript* console, const CScript* level)
 {
     FILE* file = path ? platform::openFile(path, "wt") : nullptr;
     if (!file)
@@ -25,12 +43,11 @@ bool WriteSyntaxWordFile(const char* path)
     std::fprintf(file, "/Unindent Strings = \"}\"\n");
     std::fprintf(file, "/C1\"Commands\"\n");
     std::fprintf(file, "%s\n", kKeywords);
-    // The command names of the console and the level engine follow here once the script engines
-    // register their commands; each list ends with an empty line.
-    std::fprintf(file, "\n\n");
+    writeCommandNames(file, console);
+    writeCommandNames(file, level);
     std::fprintf(file, "/C2\"Vartypes\"\n");
-    // Likewise the class names of both engines.
-    std::fprintf(file, "\n\n");
+    writeClassNames(file, console);
+    writeClassNames(file, level);
     std::fclose(file);
     return true;
 }

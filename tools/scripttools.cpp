@@ -26,9 +26,10 @@ void print(const char* text)
 // The input path with its last `cut` characters replaced by `ending`.
 std::string replaceEnding(const char* path, size_t cut, const char* ending)
 {
-    std::string out(path);
-    out.resize(out.size() > cut ? out.size() - cut : 0);
-    return out + ending;
+    const size_t length = std::strlen(path);
+    std::string out(path, length > cut ? length - cut : 0);
+    out.append(ending);
+    return out;
 }
 
 bool readWholeFile(const char* path, std::string& bytes)

@@ -11,6 +11,7 @@
 #include "app/commandline.h"
 #include "app/initgame.h"
 #include "app/logfiles.h"
+#include "net/udp.h"
 #include "platform/affinity.h"
 #include "platform/files.h"
 #include "platform/userfolders.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
     }
 
     const int32_t result = zq::AppMain(line.data(), full.c_str());
+    // The UDP layer stops before the process's static objects go.
+    zq::_udp::getInstance().shutdown();
     zq::LogFilesClose();
     if (result == 0)
         return 0;

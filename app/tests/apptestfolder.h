@@ -1,6 +1,6 @@
 #pragma once
 // A temporary game folder for the shell's tests: made empty or as a copy of the sample game
-// folder, made the working folder for the test's lifetime, and removed afterwards.
+// folder as the build assembles it, made the working folder for the test's lifetime, and removed afterwards.
 
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
@@ -18,7 +18,7 @@ public:
     {
         m_root = std::filesystem::path(m_temp.path()) / "game";
         if (copySample)
-            std::filesystem::copy(std::filesystem::path(ZQ_SOURCE_DIR) / "data", m_root,
+            std::filesystem::copy(std::filesystem::path(ZQ_BINARY_DIR) / "data", m_root,
                                   std::filesystem::copy_options::recursive);
         else
             std::filesystem::create_directories(m_root);

@@ -2,6 +2,7 @@
 // log modes, the start-up order and the exit sequence, all without a display.
 
 #include "apptestfolder.h"
+#include "platform/ini.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,13 @@ protected:
     {
         m_folder.write("../stdin.txt", keys);
         const std::string base = (m_folder.root() / "..").string();
-        return std::string("SDL_VIDEODRIVER=dummy exec '") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+        return "SDL_VIDEODRIVER=" + m_videoDriver + " exec '" + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
                m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/stdin.txt' >'" + base +
                "/out.txt' 2>'" + base + "/err.txt'";
     }
+
+    // The SDL video driver of the runs: without a display the dummy driver lists the display modes.
+    std::string m_videoDriver = "dummy";
 
     ToolRun result(int status)
     {
@@ -79,6 +83,15 @@ protected:
     }
 
     zq::test::GameFolder m_folder{true};
+
+    // Each fixture's runs take a UDP port of their own, so that runs in parallel do not meet.
+    BrimelTest()
+    {
+        static int runs = 0;
+        const int port = 20000 + (int(getpid()) * 131 + runs++ * 17) % 30000;
+        zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
+                                     std::to_string(port).c_str());
+    }
 };
 
 bool inOrder(const std::string& text, std::initializer_list<const char*> parts)
@@ -119,17 +132,26 @@ TEST_F(BrimelTest, ScrambleAndRestoreRoundTrip)
     EXPECT_TRUE(m_folder.exists("Levels/default.scry"));
 }
 
-TEST_F(BrimelTest, CompileCheckReportsTheFileAndNeverAFalseSuccess)
+TEST_F(BrimelTest, CompileCheckReportsSuccessOrTheCompilersMessages)
 {
     ToolRun missing = run("'-sn:Levels\\missing.script'");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(inOrder(missing.out, {"File: Levels\\missing.script\n", "[E] File: Levels\\missing.script not found...\n"}))
         << missing.out;
 
-    ToolRun present = run("-li '-sc:Levels\\default.script' -windowed");
-    EXPECT_NE(present.out.find("File: Levels\\default.script\n"), std::string::npos);
-    EXPECT_EQ(present.out.find("Success"), std::string::npos);
-    EXPECT_NE(present.exitCode, 0);
+    // With the console script (-sc) and without it (-sn); "-li" counts anywhere on the line.
+    for (const char* line : {"-li '-sc:Levels\\default.script' -windowed", "'-sn:Levels\\default.script' -li"}) {
+        ToolRun present = run(line);
+        EXPECT_TRUE(inOrder(present.out, {"File: Levels\\default.script\n", "Success: 0 errors found.\n"}))
+            << present.out;
+        EXPECT_EQ(present.exitCode, 0);
+    }
+
+    m_folder.write("Levels/broken.script", "function main()\n{\n    nosuchcommand(1);\n}\n");
+    ToolRun broken = run("'-sn:Levels\\broken.script'");
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.out.find("Success"), std::string::npos);
+    EXPECT_TRUE(inOrder(broken.out, {"File: Levels\\broken.script\n", "Levels\\broken.script(3): "})) << broken.out;
 }
 
 TEST_F(BrimelTest, CleanupAndDeltaWorkInsideTheGameFolderOnly)
@@ -171,13 +193,21 @@ TEST_F(BrimelTest, CleanupAndDeltaWorkInsideTheGameFolderOnly)
     EXPECT_EQ(bad.exitCode, 1);
 }
 
-TEST_F(BrimelTest, WordFileGoesToTheWriteRoot)
+TEST_F(BrimelTest, WordFileAndReferenceSearchListTheRegisteredCommands)
 {
     ToolRun words = run("-ue:zq.uew");
     EXPECT_EQ(words.exitCode, 0);
     const std::string text = m_folder.read("zq.uew");
     EXPECT_NE(text.find("/Function String = \"%^{function^}*(\"\n"), std::string::npos);
-    EXPECT_NE(text.find("#vdefine\n#breakpoint\npfunc\n#print\n"), std::string::npos);
+    EXPECT_TRUE(inOrder(text, {"/C1\"Commands\"\n", "#vdefine\n#breakpoint\npfunc\n#print\n\n",
+                               "array.string.find\n", "/C2\"Vartypes\"\n", "string\n"}))
+        << text;
+
+    // The search compares without case and adds the parameter texts.
+    ToolRun search = run("-ss:STRING.FIND");
+    EXPECT_EQ(search.exitCode, 0);
+    EXPECT_NE(search.out.find("array.string.find (string[,bCaseSensitive = false])\n"), std::string::npos);
+    EXPECT_EQ(search.out.find("array."), search.out.rfind("array.")) << search.out;
 }
 
 TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
@@ -204,7 +234,7 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
 
     ToolRun server = runGame("-ds:myserver -lfi");
     EXPECT_EQ(server.exitCode, 0);
-    EXPECT_TRUE(inOrder(server.err, {"[init] command line", "[script] console: 'scripts\\console.script' is loaded"}));
+    EXPECT_TRUE(inOrder(server.out, {"console script loaded\n"}));
     const std::string serverLog = m_folder.read("log.txt");
     EXPECT_TRUE(inOrder(serverLog, {"[init] game window (dedicated server)", "[init] settings",
                                     "[init] start-up load script", "[init] server console and session",
@@ -213,8 +243,29 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
         << serverLog;
     EXPECT_EQ(serverLog.find("Fade out and stop sounds"), std::string::npos);
 
+    // Without display modes a player's game cannot start; a dedicated server needs none.
+    m_videoDriver = "nosuchdriver";
+    EXPECT_EQ(run("").exitCode, 1);
+    runGame("-ds:x -lfi");
+    EXPECT_NE(m_folder.read("log.txt").find("[init] server console and session"), std::string::npos);
+    m_videoDriver = "dummy";
+
+    // A game folder that does not exist ends the start-up.
+    const std::string missing = std::string("'") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:/nonexistent/zq -portable -cy"
+                                " </dev/null >/dev/null 2>&1";
+    const int status = std::system(missing.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+
     fs::remove(m_folder.root() / "scripts/loadGfx.script");
     ToolRun failed = run("");
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("Error in InitLoadScript:\nFile: scripts\\loadGfx.script not found..."), std::string::npos);
+    EXPECT_NE(failed.err.find("Error in InitLoadScript:\nCannot find script-file 'Scripts\\include\\loadGfx.script'...\n"), std::string::npos);
+}
+
+TEST_F(BrimelTest, ALanguageNameThatIsNoNameFallsBackToEnglish)
+{
+    ASSERT_TRUE(zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "General", "Language", ".."));
+    ToolRun player = runGame("-lfi");
+    EXPECT_NE(player.err.find("[init] the language '..' is no valid language name; English is used\n"), std::string::npos)
+        << player.err;
 }

@@ -4,7 +4,8 @@
 #include "app/appmain.h"
 #include "app/gamenames.h"
 #include "apptestfolder.h"
-#include "sound/soundoptions.h"
+#include "platform/queuedmsgbox.h"
+#include "sound/soundengine.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ protected:
     }
 
     test::GameFolder m_folder;
+    platform::ScopedQueuedMessageBox m_box;
     std::string m_line;
 };
 
@@ -34,7 +36,7 @@ protected:
 TEST_F(CommandLineTest, FlagsAndValuesOfTheSwitchTable)
 {
     EXPECT_EQ(parse("game.exe -nosound -windowed -nph -fms:Levels\\x.script -xfjs:10.0.0.1:27961 -lnfi unknown -zz"), 0);
-    EXPECT_TRUE(g_soundOptions & kSoundOptionNoSound);
+    EXPECT_TRUE(g_soundEngine.flags & CSoundEngine::kNoSound);
     EXPECT_TRUE(g_forceWindowed);
     EXPECT_EQ(g_gfxOptionNph, 1);
     EXPECT_STREQ(g_gameScriptFile, "Levels\\x.script");

@@ -5,6 +5,7 @@
 #include "apptestfolder.h"
 #include "platform/queuedmsgbox.h"
 #include "scriptif/modtoload.h"
+#include "zqgen_lib/crypter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,13 @@ protected:
     {
         ResetCommandLineValues();
         mods_setModToLoad(nullptr);
-        shellScripts() = ShellScripts();
+        shellScripts().resetAll();
     }
     void TearDown() override
     {
         ResetCommandLineValues();
         mods_setModToLoad(nullptr);
-        shellScripts() = ShellScripts();
+        shellScripts().resetAll();
     }
 
     test::GameFolder m_folder{true};
@@ -58,13 +59,17 @@ TEST_F(StartScriptsTest, AMissingScriptShowsTheErrorBoxOfItsFunction)
     EXPECT_FALSE(InitLoadScript());
     const auto shown = m_box.box.shown();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, "Error in InitMenuScript:\nFile: scripts\\menu.script not found...");
-    EXPECT_EQ(shown[1].text, "Error in InitLoadScript:\nFile: scripts\\loadGfx.script not found...");
+    EXPECT_EQ(shown[0].text, "Error in InitMenuScript:\nCannot find script-file 'scripts\\menu.script'...\n");
+    EXPECT_EQ(shown[1].text, "Error in InitLoadScript:\nCannot find script-file 'scripts\\loadGfx.script'...\n");
 }
 
 TEST_F(StartScriptsTest, AScrambledScriptIsAcceptedWhenItsTextIsMissing)
 {
-    std::filesystem::rename(m_folder.root() / "scripts/loadGfx.script", m_folder.root() / "scripts/loadGfx.scry");
+    const std::string text = m_folder.read("scripts/loadGfx.script");
+    ASSERT_TRUE(CCrypter().writeFile((m_folder.root() / "scripts/loadGfx.scry").c_str(), text.data(),
+                                     int32_t(text.size())));
+    std::filesystem::remove(m_folder.root() / "scripts/loadGfx.script");
+    AddStartupIncludeFolders();
     EXPECT_TRUE(InitLoadScript());
     EXPECT_EQ(shellScripts().loader.loadedPath(), "scripts\\loadGfx.scry");
 }
@@ -83,7 +88,7 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
 
     // The level's own script, then a mod.
     m_folder.write("Levels/campaign/m2.ini", "[General]\nscript=Levels\\campaign\\m2.script\n");
-    m_folder.write("Levels/campaign/m2.script", "");
+    m_folder.write("Levels/campaign/m2.script", "function main() { }\n");
     ASSERT_TRUE(mods_setModToLoad("bigmod"));
     ASSERT_TRUE(InitGameScript("campaign\\m2"));
     EXPECT_EQ(game.loadedPath(), "Levels\\campaign\\m2.script");
@@ -95,7 +100,7 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
     std::strcpy(g_gameScriptFile, "Levels\\nothere.script");
     EXPECT_FALSE(InitGameScript("campaign\\m2"));
     ASSERT_EQ(m_box.box.shown().size(), 1u);
-    EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nFile: Levels\\nothere.script not found...");
+    EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nCannot find script-file 'Levels\\campaign\\nothere.script'...\n");
 
     // A level name that is no safe name never becomes a path.
     EXPECT_FALSE(InitGameScript("..\\..\\x"));
@@ -103,7 +108,7 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
 
 TEST_F(StartScriptsTest, OwnFolderModeKeepsTheGameScriptAliveBelowItsOwnParent)
 {
-    m_folder.write("Levels/mine/own.script", "");
+    m_folder.write("Levels/mine/own.script", "function main() { }\n");
     std::strcpy(g_gameScriptFile, "own.script");
     g_gameScriptOwnFolder = true;
     ASSERT_TRUE(InitGameScript("mine\\level"));

@@ -174,3 +174,22 @@ TEST_F(ScriptToolsTest, DeletionStepsClearReadOnlyAndRemoveWholeFolders)
     EXPECT_FALSE(fs::exists(m_root / "ro.txt"));
     EXPECT_FALSE(fs::exists(m_root / "tree"));
 }
+
+TEST_F(ScriptToolsTest, DeletionStepsNeverReachThroughASymbolicLink)
+{
+    writeFile(m_root / "outside/test/t.txt", "t");
+    writeFile(m_root / "outside/old.txt", "o");
+    setWriteDay(m_root / "outside/old.txt", 2001, 1, 1);
+    fs::create_directories(m_root / "game");
+    fs::create_directory_symlink(m_root / "outside", m_root / "game/levels");
+    fs::current_path(m_root / "game");
+
+    testing::internal::CaptureStdout();
+    toolDeleteDir("levels\\test");
+    toolDeleteFile("levels\\test\\t.txt");
+    toolDeleteFileIfOlder("levels\\old.txt", "2009-05-31");
+    toolDeleteDir("levels");
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(m_root / "outside/test/t.txt"));
+    EXPECT_TRUE(fs::exists(m_root / "outside/old.txt"));
+}
