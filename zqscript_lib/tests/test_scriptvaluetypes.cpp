@@ -6,6 +6,7 @@
 
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/scripthandles.h"
+#include "zqscript_lib/scriptvararray.h"
 #include "zqscript_lib/scriptvardimarray.h"
 #include "zqscript_lib/scriptvarfile.h"
 #include "zqscript_lib/scriptvarkeyvalue.h"
@@ -179,6 +180,66 @@ TEST(ScriptFileRoots, PathsStayInsideTheirRoots)
         EXPECT_FALSE(CScriptVarFile::resolveForRead(bad, out)) << bad;
     }
     CScriptVarFile::setRoots(".", ".");
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(ScriptValueRecords, ArraysKeepTheirElements)
+{
+    CScript script;
+    const int32_t floatArray = script.classes.find("array.float");
+    CScriptVar* array = script.classes.createVar(floatArray, "a");
+    array->addArrayElement()->setFloatValue(1.25f);
+    array->addArrayElement()->setFloatValue(-3.5f);
+    _datastream stream(64);
+    ASSERT_TRUE(array->save(stream));
+    stream.rewind();
+    CScriptVar* loaded = script.classes.createVar(floatArray, "b");
+    loaded->addArrayElement();
+    ASSERT_TRUE(loaded->load(stream));
+    ASSERT_EQ(loaded->getMemberValue(0), 2);
+    auto* elements = static_cast<CScriptVarArray*>(loaded);
+    EXPECT_EQ(elements->elementAt(1)->getFloatValue(), -3.5f) << "float elements keep their fractions";
+    EXPECT_EQ(elements->elementAt(0)->getClassIndex(), script.classes.find("float"));
+
+    // A damaged count is refused instead of reading on.
+    _datastream damaged(16);
+    damaged << int32_t(0) << int32_t(0) << int32_t(1000000);
+    damaged.rewind();
+    EXPECT_FALSE(loaded->load(damaged));
+    array->release();
+    loaded->release();
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(ScriptValueRecords, ScriptClassInstancesKeepTheirMembers)
+{
+    CScript script;
+    script.setDirectCode("class point\n{\n    int x;\n    float y;\n}\n");
+    ASSERT_TRUE(script.compile()) << script.getError();
+    const int32_t point = script.classes.find("point");
+    CScriptVar* p = script.classes.createVar(point, "p");
+    ASSERT_NE(p, nullptr);
+    p->setMemberValue(0, 3);
+    p->setMemberFloatValue(1, 1.5f);
+    _datastream stream(64);
+    ASSERT_TRUE(p->save(stream));
+    stream.rewind();
+    CScriptVar* q = script.classes.createVar(point, "q");
+    ASSERT_TRUE(q->load(stream));
+    EXPECT_EQ(q->getMemberValue(0), 3);
+    EXPECT_EQ(q->getMemberFloatValue(1), 1.5f);
+    p->release();
+    q->release();
 }
 
 }  // namespace
