@@ -110,7 +110,11 @@ int32_t lineAfterBlock(CScriptThread* thread, int32_t openIndex)
         return SCRIPT_NONE;
     }
     const int32_t span = blockSpanOf(open, thread, openIndex);
-    return span > 0 ? openIndex + span + 1 : SCRIPT_NONE;
+    if (span > 0)
+        return openIndex + span + 1;
+    if (CScriptLine* line = thread->currentLine())
+        line->setError("block opened in line %d is never closed...", openIndex + 1);
+    return SCRIPT_NONE;
 }
 
 int32_t commandResult(CScriptLine* line)
