@@ -226,6 +226,20 @@ TEST_F(PipeTest, OnlyThePrimaryEngineDraws) {
             "drawLine(...): only primary object may call.\n");
 }
 
+TEST_F(PipeTest, ThePrimaryRuleHoldsWhileRecordingToo) {
+  CGfxEngine other(std::make_unique<zqgapi_bm_null>());
+  other.beginPipe();
+  other.sceneBegin();
+  other.sceneEnd();
+  other.sceneFlush();
+  other.endPipe();
+  EXPECT_EQ(other.pipe().size(), 3u) << "the call carries on as usual";
+  EXPECT_EQ(boxes(),
+            "sceneBegin(...): only primary object may call.\n"
+            "sceneEnd(...): only primary object may call.\n"
+            "sceneFlush(...): only primary object may call.\n");
+}
+
 class FailingDevice : public zqgapi_bm_null {
 protected:
   int32_t dev_create() override { return E_FAIL; }
