@@ -174,11 +174,11 @@ void CGfxEngine::setTexIncrements(float u1, float u2, float v1, float v2) {
 // Scenes
 
 void CGfxEngine::sceneBegin() {
+  checkPrimary("sceneBegin");
   if (isRecording()) {
     record(GFXOP_SCENEBEGIN);
     return;
   }
-  checkPrimary("sceneBegin");
   if (m_staticAttr & GFXSA_SCENEOPEN) sceneEnd();
   m_pMeshTexture = nullptr;
   m_api->pipe_begin();
@@ -186,21 +186,21 @@ void CGfxEngine::sceneBegin() {
 }
 
 void CGfxEngine::sceneEnd() {
+  checkPrimary("sceneEnd");
   if (isRecording()) {
     record(GFXOP_SCENEEND);
     return;
   }
-  checkPrimary("sceneEnd");
   if (m_staticAttr & GFXSA_SCENEOPEN) m_api->pipe_end();
   m_staticAttr &= ~GFXSA_SCENEOPEN;
 }
 
 void CGfxEngine::sceneFlush() {
+  checkPrimary("sceneFlush");
   if (isRecording()) {
     record(GFXOP_SCENEFLUSH);
     return;
   }
-  checkPrimary("sceneFlush");
   if (!(m_staticAttr & GFXSA_SCENEOPEN)) m_api->pipe_flush();
 }
 

@@ -37,9 +37,12 @@ double ticksPerMs()
 // last one found).
 void findPendingCall(CScriptParam* param, void* context)
 {
-    // Function-call values ("pfc") are not calls of the line.
-    auto* line = dynamic_cast<CScriptParamScriptLine*>(param);
-    if (!line || !line->isFunctionCall() || line->cv_hasCv() || strcmp(param->getTypeName(), "line") != 0)
+    // Only embedded lines ("line"; function-call values "pfc" are no calls of the line).
+    const char* type = param->getTypeName();
+    if (type[0] != 'l' || strcmp(type, "line") != 0)
+        return;
+    auto* line = static_cast<CScriptParamScriptLine*>(param);
+    if (!line->isFunctionCall() || line->cv_hasCv())
         return;
     *static_cast<CScriptParamScriptLine**>(context) = line;
 }

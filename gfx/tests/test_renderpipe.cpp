@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "gfx/puregfx.h"
 #include "gfx/tests/enginetest.h"
 #include "zqgen_lib/exception.h"
@@ -71,6 +74,70 @@ TEST_F(PipeTest, ReplayGivesTheSameDeviceCallsAsImmediateDrawing) {
   EXPECT_EQ(null->calls(), immediateNull->calls());
   EXPECT_GT(null->calls().size(), 30u);
   EXPECT_TRUE(engine->pipe().empty());
+  EXPECT_EQ(engine->stateDepth(), 0u);
+  EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+// The state that the state commands set, as one text.
+std::string stateOf(const CGfxEngine& e) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "scale %g %g inflate %d %d flags %08X effect %u %zx pivot %g %g scroll %d %d %d tile %d layer %d "
+                "shadow %d mesh %g angles %g %g stack %zu",
+                e.scaleX(), e.scaleY(), e.inflateX(), e.inflateY(),
+                e.flags() & (GFXF_SCALE | GFXF_INFLATE | GFXF_PIVOT | GFXF_SCALETOPLEFT), e.effectMode(),
+                static_cast<size_t>(e.effectParameter()), e.pivotX(), e.pivotY(), e.scrollX(), e.scrollY(),
+                e.scrollUnit(), e.minTileBlend(), e.layer(), e.shadowLevel(), e.meshScale(), e.angle1(), e.angle2(),
+                e.stateDepth());
+  return text;
+}
+
+void pushStates(CGfxEngine& e, uintptr_t effect) {
+  e.setScale(1.5f, -1.0f);
+  e.pushScale(2.0f, 3.0f, true);
+  e.pushPureGfxEffect(7, effect);
+  e.pushInflate(4, 0x10000);
+  e.setPivot(-5, 9);
+  e.setScroll(100, -200, 32);
+  e.setMinTileBlend(3);
+  e.setLayer(5);
+  e.setShadowLevel(-1);
+  e.setMeshScale(0.5f);
+  e.setAngles(-90, 45);
+}
+
+void popStates(CGfxEngine& e) {
+  e.popInflate();
+  e.popPureGfxEffect();
+  e.popScale();
+  e.clearPivot();
+}
+
+TEST_F(PipeTest, RecordedPushesAndPopsReplayAsImmediateOnes) {
+  int effectRecord = 0;
+  const auto effect = reinterpret_cast<uintptr_t>(&effectRecord);
+  CGfxEngine immediate(std::make_unique<zqgapi_bm_null>());
+  ASSERT_EQ(immediate.init(nullptr, false, 800, 600, 0, 0, false, 32, 1), 0);
+
+  pushStates(immediate, effect);
+  engine->beginPipe();
+  pushStates(*engine, effect);
+  engine->endPipe();
+  engine->executePipe();
+  engine->clearPipe();
+  EXPECT_EQ(stateOf(*engine), stateOf(immediate));
+  EXPECT_EQ(engine->effectParameter(), effect);
+  EXPECT_EQ(engine->stateDepth(), 3u + 3u + 2u) << "scale, effect (mode and a pointer in two slots), inflate";
+
+  popStates(immediate);
+  engine->beginPipe();
+  popStates(*engine);
+  engine->endPipe();
+  engine->executePipe();
+  engine->clearPipe();
+  EXPECT_EQ(stateOf(*engine), stateOf(immediate));
+  EXPECT_EQ(engine->scaleX(), 1.5f);
+  EXPECT_EQ(engine->effectMode(), 0u);
   EXPECT_EQ(engine->stateDepth(), 0u);
   EXPECT_TRUE(boxes().empty()) << boxes();
 }
@@ -224,6 +291,20 @@ TEST_F(PipeTest, OnlyThePrimaryEngineDraws) {
             "drawRect(...): only primary object may call.\n"
             "drawFrame(...): only primary object may call.\n"
             "drawLine(...): only primary object may call.\n");
+}
+
+TEST_F(PipeTest, ThePrimaryRuleHoldsWhileRecordingToo) {
+  CGfxEngine other(std::make_unique<zqgapi_bm_null>());
+  other.beginPipe();
+  other.sceneBegin();
+  other.sceneEnd();
+  other.sceneFlush();
+  other.endPipe();
+  EXPECT_EQ(other.pipe().size(), 3u) << "the call carries on as usual";
+  EXPECT_EQ(boxes(),
+            "sceneBegin(...): only primary object may call.\n"
+            "sceneEnd(...): only primary object may call.\n"
+            "sceneFlush(...): only primary object may call.\n");
 }
 
 class FailingDevice : public zqgapi_bm_null {

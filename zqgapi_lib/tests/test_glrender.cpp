@@ -221,6 +221,37 @@ TEST_F(GLRender, RenderToTextureIsSampledTheRightWayUp) {
   EXPECT_EQ(pixel(16, 28), (Rgb{0, 0, 255}));
 }
 
+TEST_F(GLRender, SixteenBitRenderTargetsCapture) {
+  struct Case {
+    int32_t format;
+    int32_t reported;
+    int32_t bytes;  // what the capture writes
+    Rgb white;
+  };
+  const Case cases[] = {
+      {GAPI_FMT_R5G6B5, D3DFMT_R5G6B5, 8 * 8 * 3, {248, 252, 248}},
+      {GAPI_FMT_A1R5G5B5, D3DFMT_A1R5G5B5, 8 * 8 * 3, {248, 248, 248}},
+      {GAPI_FMT_X1R5G5B5, D3DFMT_X1R5G5B5, 8 * 8 * 3, {248, 248, 248}},
+      {GAPI_FMT_A4R4G4B4, D3DFMT_A4R4G4B4, 0, {0, 0, 0}},  // a format the capture does not convert
+  };
+  for (const Case& c : cases) {
+    TextureRef target;
+    ASSERT_EQ(api->texture_create(&target, 1, 8, 8, c.format), 0);
+    ASSERT_EQ(api->renderTexture_open(&target), 0);
+    EXPECT_EQ(api->screen_getFormat(), c.reported);
+    test::setPixelProjection(*api, 0, 0, 8, 8);
+    fill(0, 0, 8, 8, 7, 0xFF000000, 0);
+    fill(0, 0, 8, 4, 7, 0xFFFFFFFF, 0);
+    std::vector<uint8_t> rgb(static_cast<size_t>(api->screen_getMem()), 0);
+    EXPECT_EQ(api->screen_capture(rgb.data()), c.bytes) << "format " << c.format;
+    EXPECT_EQ(test::pixelAt(rgb, 8, 3, 1), c.white) << "format " << c.format;
+    EXPECT_EQ(test::pixelAt(rgb, 8, 3, 6), (Rgb{0, 0, 0})) << "format " << c.format;
+    ASSERT_EQ(api->renderTexture_close(), 0);
+    api->texture_release(&target);
+  }
+  EXPECT_FALSE(api->dialogBoxMode()) << "the capture switches the dialog-box mode off again";
+}
+
 TEST_F(GLRender, ViewportClipsAndCountsFromTheTop) {
   ASSERT_EQ(api->pipe_setViewPort(4, 2, 8, 6), 0);
   test::setPixelProjection(*api, 4, 2, 8, 6);
