@@ -212,6 +212,8 @@ protected:
   CGfxPipeCmd* recordRect(int16_t opcode, int32_t x, int32_t y, int32_t w, int32_t h);
   // The same for a draw command, which carries the rectangle flag while rectangles are registered.
   CGfxPipeCmd* recordDraw(int16_t opcode, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Records a command whose parameter block holds the first count colours.
+  void recordColors(int16_t opcode, int count);
   // Scale and inflation exclude each other: the mode given becomes the active one, or neither
   // when the values are neutral.
   void setSizeMode(uint32_t mode, bool neutral);

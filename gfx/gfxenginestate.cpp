@@ -76,14 +76,7 @@ void CGfxEngine::setColors4(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br) 
   m_colors[3] = br;
   m_flags &= ~GFXF_CENTERCOLOR;
   m_flags |= GFXF_COLORS4;
-  if (!isRecording()) return;
-  CGfxPipeCmd* cmd = record(GFXOP_SETCOLORS4);
-  auto* block = static_cast<uint32_t*>(m_pArena->alloc(4 * sizeof(uint32_t)));
-  block[0] = tl;
-  block[1] = tr;
-  block[2] = bl;
-  block[3] = br;
-  cmd->pParamB = CGfxPipeCmd::fromPtr(block);
+  if (isRecording()) recordColors(GFXOP_SETCOLORS4, 4);
 }
 
 void CGfxEngine::setColorsCenter(uint32_t centre, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br) {
@@ -94,10 +87,13 @@ void CGfxEngine::setColorsCenter(uint32_t centre, uint32_t tl, uint32_t tr, uint
   m_colors[4] = br;
   m_flags &= ~GFXF_COLORS4;
   m_flags |= GFXF_CENTERCOLOR;
-  if (!isRecording()) return;
-  CGfxPipeCmd* cmd = record(GFXOP_SETCOLORSCENTER);
-  auto* block = static_cast<uint32_t*>(m_pArena->alloc(5 * sizeof(uint32_t)));
-  for (int i = 0; i < 5; ++i) block[i] = m_colors[i];
+  if (isRecording()) recordColors(GFXOP_SETCOLORSCENTER, 5);
+}
+
+void CGfxEngine::recordColors(int16_t opcode, int count) {
+  CGfxPipeCmd* cmd = record(opcode);
+  auto* block = static_cast<uint32_t*>(m_pArena->alloc(count * static_cast<int32_t>(sizeof(uint32_t))));
+  for (int i = 0; i < count; ++i) block[i] = m_colors[i];
   cmd->pParamB = CGfxPipeCmd::fromPtr(block);
 }
 
