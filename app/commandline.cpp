@@ -153,7 +153,8 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     scripts.game.addIncludeFolder(kIncludeFolder);
     scripts.console.addIncludeFolder(kIncludeFolder);
     if (withConsoleScript) {
-        InitConsoleScript(false);
+        if (InitConsoleScript(true))
+            scripts.console.runToEnd("");
     } else {
         scripts.console.reset();
         scripts.console.setDirectCode("");

@@ -14,6 +14,7 @@
 #include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"
 #include "map/levelstate.h"
+#include "platform/termination.h"
 #include "sound/soundstream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
@@ -80,6 +81,8 @@ bool initPlayersGame()
 
 bool initDedicatedServer()
 {
+    // Ctrl+C, SIGTERM and SIGHUP end the server in order, also when they come during start-up.
+    platform::watchTerminationRequests();
     step("game window (dedicated server)");
     if (!CreateGameWindow())
         return false;

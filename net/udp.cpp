@@ -62,6 +62,19 @@ void writeRuns(DatagramWriter& w, const std::vector<uint32_t>& numbers)
     w.u32(first).u32(count);
 }
 
+// The numbered datagram (service id, type, number, payload) in `out`; false with a log line when it
+// would not fit in one datagram.
+bool buildNumbered(const char* caller, uint8_t serviceId, uint16_t type, uint32_t number, const uint8_t* data,
+                   size_t length, DatagramWriter& out)
+{
+    if (kNumberedHeader + length > kMaxDatagramSize) {
+        logError("%s: %d bytes do not fit in one datagram...", caller, int(length));
+        return false;
+    }
+    out.u8(serviceId).u16(type).u32(number).block(data, length);
+    return true;
+}
+
 }  // namespace
 
 _udp::_udp() : _udp(Options{})
@@ -370,6 +383,8 @@ void _udp::handleNumbered(const PeerAddress& from, uint8_t serviceId, uint16_t t
     }
     if (!store || number < store->counter() || store->holds(number))
         return;
+    if (number - store->counter() >= kReceiveWindow)
+        return;
     store->addIfNew(number, ServicePacket::build(m_reference, from, data, length), now());
 }
 
@@ -520,6 +535,9 @@ void _udp::handleResend(const PeerAddress& from, uint8_t serviceId, uint16_t typ
         dbgLog(" %d (x%d)", int(first), int(count));
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t number = first + k;
+            // A number not sent yet was never announced: a forged announcement asks for it.
+            if (number >= store->counter())
+                continue;
             const std::vector<uint8_t>* bytes = store->get(number);
             if (!bytes) {
                 // Expired: this peer cannot be served any more.
@@ -527,12 +545,11 @@ void _udp::handleResend(const PeerAddress& from, uint8_t serviceId, uint16_t typ
                 if (server) {
                     addLostEvent({from, serviceId, 0, 1});
                     removeClient(*server, from);
-                    posts.push_back(ServicePacket::connectionLost(0, serviceId, from));
                 } else {
                     addLostEvent({from, serviceId, 1, 0});
                     removeConnection(from, serviceId);
-                    posts.push_back(ServicePacket::connectionLost(0, serviceId, from));
                 }
+                posts.push_back(ServicePacket::connectionLost(0, serviceId, from));
                 return;
             }
             const PeerAddress* destination = server ? server->sent.getDestination(number) : nullptr;
@@ -630,9 +647,14 @@ void _udp::handleAnnounce(const PeerAddress& from, uint8_t serviceId, const uint
         dropMalformed(from, serviceId, ZQP_C_ANNOUNCE, length, "too short");
         return;
     }
+    // Only a client of this server learns the others' addresses and sends them punching.
     ServerRecord* server = findServer(serviceId);
     if (!server)
         return;
+    if (!findClient(*server, from)) {
+        dropMalformed(from, serviceId, ZQP_C_ANNOUNCE, length, "not from a client of ours");
+        return;
+    }
     for (const ClientRecord& c : server->clients) {
         DatagramWriter toClient;
         toClient.u8(serviceId).u16(ZQP_S_PEERADDRESS).u32(from.address).u16(from.port);
@@ -855,14 +877,9 @@ void _udp::server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, si
     ServerRecord* s = findServer(serviceId);
     if (!s)
         return;
-    if (kNumberedHeader + length > kMaxDatagramSize) {
-        logError("_udp::server_send: %d bytes do not fit in one datagram...", int(length));
-        return;
-    }
     DatagramWriter w;
-    w.u8(serviceId).u16(type).u32(s->sent.counter());
-    if (data && length)
-        w.block(data, length);
+    if (!buildNumbered("_udp::server_send", serviceId, type, s->sent.counter(), data, length, w))
+        return;
     for (const ClientRecord& c : s->clients)
         send(c.publicAddress, w.data(), w.size());
     s->sent.addNext(std::move(w.bytes()), now());
@@ -874,15 +891,10 @@ void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const 
     ServerRecord* s = findServer(UDP_SERVICE_FILE);
     if (!s)
         return;
-    if (kNumberedHeader + length > kMaxDatagramSize) {
-        logError("_udp::server_sendToClient: %d bytes do not fit in one datagram...", int(length));
-        return;
-    }
     const uint32_t number = s->sent.counter();
     DatagramWriter w;
-    w.u8(UDP_SERVICE_FILE).u16(type).u32(number);
-    if (data && length)
-        w.block(data, length);
+    if (!buildNumbered("_udp::server_sendToClient", UDP_SERVICE_FILE, type, number, data, length, w))
+        return;
     for (const ClientRecord& c : s->clients) {
         if (c.publicAddress == address)
             send(c.publicAddress, w.data(), w.size());
@@ -991,14 +1003,9 @@ void _udp::client_send(const PeerAddress& server, uint8_t serviceId, uint16_t ty
     ClientConnection* c = findConnection(server, serviceId);
     if (!c || c->state != USS_CLIENT_JOINED)
         return;
-    if (kNumberedHeader + length > kMaxDatagramSize) {
-        logError("_udp::client_send: %d bytes do not fit in one datagram...", int(length));
-        return;
-    }
     DatagramWriter w;
-    w.u8(serviceId).u16(type).u32(c->sent.counter());
-    if (data && length)
-        w.block(data, length);
+    if (!buildNumbered("_udp::client_send", serviceId, type, c->sent.counter(), data, length, w))
+        return;
     send(server, w.data(), w.size());
     c->sent.addNext(std::move(w.bytes()), now());
 }

@@ -109,6 +109,10 @@ public:
     const int32_t m_resendPeriod = 500;
     const int32_t m_resendSize = 64;
 
+    // A received store keeps packages at most this far ahead of the number it expects next; a
+    // package further ahead is dropped and asked for again once the gap before it is filled.
+    static constexpr uint32_t kReceiveWindow = 8192;
+
 private:
     using Posts = std::vector<std::vector<uint8_t>>;
 

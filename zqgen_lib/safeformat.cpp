@@ -139,7 +139,8 @@ bool safeFormat(const char* format, const SafeFormatArg* args, size_t count, std
             return false;
         }
         const SafeFormatArg& arg = args[next++];
-        if (arg.kind != wanted) {
+        const bool textOfInt = wanted == SafeFormatArg::TEXT && arg.kind == SafeFormatArg::INT && arg.hasText;
+        if (arg.kind != wanted && !textOfInt) {
             static const char* const kindNames[] = {"an integer", "a float", "a text"};
             error = std::string("format: conversion '%") + conversion + "' of value " + std::to_string(next) +
                     " expects " + kindNames[wanted] + ", got " + kindNames[arg.kind];

@@ -16,15 +16,18 @@ namespace zq {
 struct SafeFormatArg {
     enum Kind : uint8_t { INT, FLOAT, TEXT };
 
-    static SafeFormatArg ofInt(int32_t value) { return {INT, value, 0.0, nullptr}; }
-    static SafeFormatArg ofFloat(double value) { return {FLOAT, 0, value, nullptr}; }
+    static SafeFormatArg ofInt(int32_t value) { return {INT, value, 0.0, nullptr, false}; }
+    static SafeFormatArg ofFloat(double value) { return {FLOAT, 0, value, nullptr, false}; }
     // Null stands for no text and prints "(null)".
-    static SafeFormatArg ofText(const char* value) { return {TEXT, 0, 0.0, value}; }
+    static SafeFormatArg ofText(const char* value) { return {TEXT, 0, 0.0, value, true}; }
+    // An integer that also stands for a text (a handle): "%s" prints the text, "%d" the number.
+    static SafeFormatArg ofIntOrText(int32_t value, const char* text) { return {INT, value, 0.0, text, true}; }
 
     Kind kind;
     int32_t i;
     double f;
     const char* text;
+    bool hasText;
 };
 
 // Widths and precisions above this are refused.

@@ -204,6 +204,7 @@ void CScript::addCodePart(const char* path, const char* text)
     // The text stops at its first zero, as a C text would.
     part->text = text ? text : "";
     part->cursor = part->text.c_str();
+    part->cursorLineStart = part->cursor;
     part->firstLine = lines.count();
     codeParts.push_back(std::move(part));
 }

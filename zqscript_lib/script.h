@@ -36,6 +36,8 @@ struct CScriptCodePart {
     std::string text;
     // Where the next statement is read (inside text).
     const char* cursor = nullptr;
+    // The start of the source line the cursor is on.
+    const char* cursorLineStart = nullptr;
     uint16_t partFlags = 0;
     int32_t lineNo = 1;
     int32_t firstLine = 0;

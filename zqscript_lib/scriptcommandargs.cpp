@@ -70,14 +70,45 @@ CScriptVar* scriptParamVar(CScriptParam* param)
     return var ? var->getReferencedVar() : nullptr;
 }
 
-bool scriptParamIsText(CScriptParam* param)
+namespace {
+
+bool isTextLeaf(CScriptParam* param)
 {
-    if (!param)
-        return false;
     if (strcmp(param->getTypeName(), "string") == 0)
         return true;
     CScriptVar* var = scriptParamVar(param);
     return var && var->isString();
+}
+
+struct LeafCount {
+    int32_t leaves = 0;
+    bool text = false;
+};
+
+// Counts the operands of an expression that are no expression themselves.
+void countLeaf(CScriptParam* param, void* context)
+{
+    if (strcmp(param->getTypeName(), "expression") == 0)
+        return;
+    auto* count = static_cast<LeafCount*>(context);
+    ++count->leaves;
+    count->text = isTextLeaf(param);
+}
+
+}  // namespace
+
+bool scriptParamIsText(CScriptParam* param)
+{
+    if (!param)
+        return false;
+    if (isTextLeaf(param))
+        return true;
+    if (strcmp(param->getTypeName(), "expression") != 0)
+        return false;
+    // An expression that is nothing but one text operand.
+    LeafCount count;
+    param->visit(countLeaf, &count);
+    return count.leaves == 1 && count.text;
 }
 
 CScriptResultText::~CScriptResultText()
@@ -114,7 +145,12 @@ bool scriptFormatParams(const char* format, CScriptLine* call, int32_t first, st
         } else if (param->isFloat()) {
             args.push_back(SafeFormatArg::ofFloat(static_cast<double>(param->getFloatValue())));
         } else {
-            args.push_back(SafeFormatArg::ofInt(param->getValue()));
+            const int32_t value = param->getValue();
+            const char* text = nullptr;
+            if (scriptHandles().findText(static_cast<uint32_t>(value), &text))
+                args.push_back(SafeFormatArg::ofIntOrText(value, text));
+            else
+                args.push_back(SafeFormatArg::ofInt(value));
         }
     }
     std::string error;

@@ -62,6 +62,16 @@ void addParentVariables(CScript* script, CScriptVars& table)
     }
 }
 
+// Moves the part's cursor forward, keeping the start of the line it is on.
+void moveCursor(CScriptCodePart* cp, const char* to)
+{
+    for (const char* p = cp->cursor; p < to; ++p) {
+        if (*p == '\n')
+            cp->cursorLineStart = p + 1;
+    }
+    cp->cursor = to;
+}
+
 }  // namespace
 
 bool CScript::compile()
@@ -87,17 +97,15 @@ bool CScript::compile()
     int32_t nextIndex = 0;
     std::string statement;
     while (CScriptCodePart* cp = currentCodePart()) {
-        const char* base = cp->text.c_str();
         const char* start = scriptStatementStart(cp->cursor);
         // Line ends from the cursor up to and including the statement's first character.
         cp->lineNo += scriptCountLines(cp->cursor, *start ? start + 1 : start);
-        const char* lineStart = start;
-        while (lineStart > base && lineStart[-1] != '\n')
-            --lineStart;
+        moveCursor(cp, start);
+        const char* lineStart = cp->cursorLineStart;
 
         const char* next = start;
         const int32_t status = scriptReadStatement(start, statement, next);
-        cp->cursor = next;
+        moveCursor(cp, next);
         if (status == SCRIPT_STATEMENT_END) {
             if (openBlocks != 0) {
                 addError("%s\\%s(%d): %d block(s) has(have) not been closed...\n", cp->folder.c_str(),

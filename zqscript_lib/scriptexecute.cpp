@@ -32,7 +32,7 @@ void pushMarker(CScriptThread* thread, const char* name, uint16_t kind, int32_t 
     marker->classIndex = kBlockClass;
     marker->varFlags = kind;
     marker->value = value;
-    thread->vars.add(name, marker, true);
+    thread->vars.pushMarker(name, marker);
     ++thread->blockDepth;
 }
 
@@ -110,7 +110,11 @@ int32_t lineAfterBlock(CScriptThread* thread, int32_t openIndex)
         return SCRIPT_NONE;
     }
     const int32_t span = blockSpanOf(open, thread, openIndex);
-    return span > 0 ? openIndex + span + 1 : SCRIPT_NONE;
+    if (span > 0)
+        return openIndex + span + 1;
+    if (CScriptLine* line = thread->currentLine())
+        line->setError("block opened in line %d is never closed...", openIndex + 1);
+    return SCRIPT_NONE;
 }
 
 int32_t commandResult(CScriptLine* line)
@@ -178,6 +182,15 @@ int32_t executeBlockClose(CScriptThread* thread, CScriptLine* line)
     return SCRIPT_LINE_DONE;
 }
 
+// The text of a string operand ("" for any other operand).
+const char* textOf(CScriptParam* param)
+{
+    if (!param || strcmp(param->getTypeName(), "string") != 0)
+        return "";
+    const char* text = static_cast<CScriptParamString*>(param)->getText();
+    return text ? text : "";
+}
+
 int32_t executeVarDef(CScriptThread* thread, CScriptLine* line)
 {
     CScriptParam* classParam = line->getParam(1);
@@ -187,9 +200,8 @@ int32_t executeVarDef(CScriptThread* thread, CScriptLine* line)
     CScriptClasses& classes = thread->script->classes;
     std::string trimmed;
     for (int32_t i = 2; i < line->getParamCount(); ++i) {
-        auto* nameParam = dynamic_cast<CScriptParamString*>(line->getParam(i));
-        const char* name = nameParam ? nameParam->getText() : nullptr;
-        if (!name)
+        const char* name = textOf(line->getParam(i));
+        if (!*name)
             continue;
         const size_t length = strlen(name);
         if (length >= 2 && name[length - 2] == '[' && name[length - 1] == ']') {
@@ -428,11 +440,6 @@ const char* bareName(const char* declared, std::string& buffer, bool* byReferenc
     return buffer.c_str();
 }
 
-const char* textOf(CScriptParam* param)
-{
-    auto* text = dynamic_cast<CScriptParamString*>(param);
-    return text && text->getText() ? text->getText() : "";
-}
 
 struct Argument {
     CScriptVar* var = nullptr;
@@ -444,6 +451,30 @@ struct Argument {
 };
 
 }  // namespace
+
+bool g_scriptEmbeddedErrorPending = false;
+
+namespace {
+std::string g_embeddedError;
+}  // namespace
+
+void scriptNoteEmbeddedError(const CScriptLine* line)
+{
+    if (g_scriptEmbeddedErrorPending)
+        return;
+    g_scriptEmbeddedErrorPending = true;
+    g_embeddedError = line ? line->getError() : "";
+}
+
+bool scriptTakeEmbeddedError(std::string& text)
+{
+    if (!g_scriptEmbeddedErrorPending)
+        return false;
+    g_scriptEmbeddedErrorPending = false;
+    text.swap(g_embeddedError);
+    g_embeddedError.clear();
+    return true;
+}
 
 bool scriptJumpOverBlock(CScriptThread* thread)
 {

@@ -5,6 +5,7 @@
 // (the line's error text says why); 4096 the end of the script was reached.
 
 #include <cstdint>
+#include <string>
 
 namespace zq {
 
@@ -36,6 +37,17 @@ bool scriptJumpOverBlock(CScriptThread* thread);
 // in operand 0, the arguments after it). With inherit (a new thread), the target first receives
 // references to the current thread's top-level variables.
 void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+
+// A command embedded in an operand (a call inside an expression) failed: its error is kept
+// until the thread step that runs the outer line takes it, and the outer line fails with it.
+void scriptNoteEmbeddedError(const CScriptLine* line);
+// Takes the first error noted since the last call; false when there is none.
+bool scriptTakeEmbeddedError(std::string& text);
+extern bool g_scriptEmbeddedErrorPending;
+inline bool scriptEmbeddedErrorPending()
+{
+    return g_scriptEmbeddedErrorPending;
+}
 
 // Milliseconds until the thread's slot of the script's balanced sleep cycle.
 int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId);

@@ -1,6 +1,7 @@
 // Compiling expression text into a CScriptParamExpression, the recognition and checking of calls,
 // and the operand factory.
 
+#include <algorithm>
 #include <cstring>
 
 #include "zqscript_lib/script.h"
@@ -320,6 +321,37 @@ bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, C
     return true;
 }
 
+// The defines whose values the operand factory is compiling, innermost last. A value that names
+// one of them again (itself, or a cycle through other defines) keeps that name as it is, so a
+// define like "#define X X+1" fails as an unknown operand instead of recursing without end.
+class DefineExpansion {
+public:
+    static bool active(const std::string& name)
+    {
+        return std::any_of(names.begin(), names.end(),
+                           [&name](const std::string& open) { return scriptNameEquals(open.c_str(), name.c_str()); });
+    }
+    void enter(const std::string& name)
+    {
+        names.push_back(name);
+        entered = true;
+    }
+    DefineExpansion() = default;
+    DefineExpansion(const DefineExpansion&) = delete;
+    DefineExpansion& operator=(const DefineExpansion&) = delete;
+    ~DefineExpansion()
+    {
+        if (entered)
+            names.pop_back();
+    }
+
+private:
+    static thread_local std::vector<std::string> names;
+    bool entered = false;
+};
+
+thread_local std::vector<std::string> DefineExpansion::names;
+
 }  // namespace
 
 CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
@@ -610,8 +642,10 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
     }
 
     const std::string written = text;
-    if (script) {
+    DefineExpansion expansion;
+    if (script && !DefineExpansion::active(text)) {
         if (const CScriptDefineRow* define = script->defines.find(text.c_str())) {
+            expansion.enter(written);
             text = trimBlanks(define->value.text());
             // A define's value that is a literal stands for that literal.
             if (scriptParseLiteral(text, intValue, floatValue, isFloat)) {

@@ -35,6 +35,20 @@ void pushMarker(CScript* script, CScriptVars* scope, const char* name, uint16_t 
         marker->release();
 }
 
+// True when the code part just loaded (the last one) is a file that is still being compiled: the
+// open code parts are the chain of includes that led to it.
+bool includesItself(const CScript* script)
+{
+    const CScriptCodePart* loaded = script->codeParts.back().get();
+    for (size_t i = 0; i + 1 < script->codeParts.size(); ++i) {
+        const CScriptCodePart* part = script->codeParts[i].get();
+        if (!(part->partFlags & CScriptCodePart::PF_DONE) && scriptNameEquals(part->folder.c_str(), loaded->folder.c_str()) &&
+            scriptNameEquals(part->fileName.c_str(), loaded->fileName.c_str()))
+            return true;
+    }
+    return false;
+}
+
 // Removes the entries down to and including the topmost block marker. (The stack's own popBlock
 // reads the marker's value, which a compile-time marker does not have.)
 void popScopeBlock(CScriptVars* scope)
@@ -235,6 +249,12 @@ bool CScriptLine::compile_pass2(CScript* owner, CScriptVars* scope, int32_t inde
             owner->setError("%s", collected.c_str());
         if (!loaded)
             return false;
+        // An include cycle would load the same files without end.
+        if (includesItself(owner)) {
+            setError("recursive #include of '%s' not allowed...", stringParam(this, 0));
+            owner->dropCurrentCodePart();
+            return false;
+        }
         break;
     }
     case SSC_DEFINE: {

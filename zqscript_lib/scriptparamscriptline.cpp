@@ -7,7 +7,8 @@ namespace zq {
 
 void CScriptParamScriptLine::run()
 {
-    scriptExecuteLine(this);
+    if (scriptExecuteLine(this) == SCRIPT_LINE_ERROR)
+        scriptNoteEmbeddedError(this);
     if (isFloatResult())
         cv_setFloat(getFloatResult());
     else

@@ -1,6 +1,7 @@
 #include "zqscript_lib/scriptthread.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/clock.h"
@@ -36,8 +37,12 @@ double ticksPerMs()
 // last one found).
 void findPendingCall(CScriptParam* param, void* context)
 {
-    auto* line = dynamic_cast<CScriptParamScriptLine*>(param);
-    if (!line || !line->isFunctionCall() || line->cv_hasCv())
+    // Only embedded lines ("line"; function-call values "pfc" are no calls of the line).
+    const char* type = param->getTypeName();
+    if (type[0] != 'l' || strcmp(type, "line") != 0)
+        return;
+    auto* line = static_cast<CScriptParamScriptLine*>(param);
+    if (!line->isFunctionCall() || line->cv_hasCv())
         return;
     *static_cast<CScriptParamScriptLine**>(context) = line;
 }
@@ -48,6 +53,28 @@ void resetParam(CScriptParam* param)
         param->reset();
 }
 }  // namespace
+
+// Opens a try bracket of the library's exception mechanism and closes it once.
+class CScriptThread::TryBracket {
+public:
+    explicit TryBracket(bool open) : isOpen(open)
+    {
+        if (isOpen)
+            _exception::tryOpen();
+    }
+    ~TryBracket() { close(); }
+    TryBracket(const TryBracket&) = delete;
+    TryBracket& operator=(const TryBracket&) = delete;
+    void close()
+    {
+        if (isOpen)
+            _exception::tryClose();
+        isOpen = false;
+    }
+
+private:
+    bool isOpen;
+};
 
 void CScriptThread::setMapName(const char* mapName)
 {
@@ -96,7 +123,7 @@ void CScriptThread::setLineBase(int32_t index)
 
 int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
 {
-    if (line->flags & CScriptLine::LF_CALLS) {
+    if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
         CScriptParamScriptLine* pending = nullptr;
         for (CScriptParam* param : line->params)
             param->visit(findPendingCall, &pending);
@@ -155,19 +182,27 @@ int32_t CScriptThread::step()
     const int32_t startIndex = lineIndex;
 
     int32_t result = SCRIPT_LINE_DONE;
-    _exception::tryOpen();
+    std::string embeddedError;
+    if (scriptEmbeddedErrorPending())
+        scriptTakeEmbeddedError(embeddedError);  // nothing from an earlier line counts here
+    // Inside a slice the bracket is already open (runSlice opens it once for all its lines).
+    TryBracket bracket(!s_inSlice);
     try {
         for (CScriptParam* param : line->params)
             resetParam(param);
         if (line->receiver)
             line->receiver->reset();
         result = executeLineOrPendingCall(line);
-        _exception::tryClose();
+        // A command that failed inside an operand fails the line.
+        if (scriptEmbeddedErrorPending() && scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+            line->setError("%s", embeddedError.c_str());
+            result = SCRIPT_LINE_ERROR;
+        }
     } catch (const _exception& error) {
-        _exception::tryClose();
+        bracket.close();
         result = offerErrorDialog(line, error.text(), true);
     } catch (...) {
-        _exception::tryClose();
+        bracket.close();
         result = offerErrorDialog(line, nullptr, false);
     }
 
@@ -202,6 +237,14 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
     }
     int32_t result = SCRIPT_LINE_DONE;
     bool atOnce = false;
+    // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
+    TryBracket bracket(true);
+    const bool outerInSlice = s_inSlice;
+    s_inSlice = true;
+    struct RestoreInSlice {
+        bool value;
+        ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
+    } restore{outerInSlice};
     for (int32_t lines = 0;;) {
         if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
             return result;

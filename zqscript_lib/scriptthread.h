@@ -101,8 +101,12 @@ private:
     // The runtime-error dialog; 0 (step over the line) or 256.
     int32_t offerErrorDialog(CScriptLine* line, const char* exceptionText, bool libraryException);
 
+    class TryBracket;
+
     static inline CScriptThread* s_current = nullptr;
     static inline uint64_t s_executedLines = 0;
+    // True while runSlice runs lines (its try bracket is open).
+    static inline bool s_inSlice = false;
 };
 
 class CScriptThreads {

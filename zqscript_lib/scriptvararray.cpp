@@ -8,7 +8,10 @@
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptnames.h"
 #include "zqscript_lib/scripthandles.h"
+#include "zqscript_lib/scriptsaveids.h"
 #include "zqscript_lib/scriptthread.h"
+#include "zqscript_lib/scriptvars.h"
+#include "zqgen_lib/datastream.h"
 
 namespace zq {
 
@@ -161,6 +164,52 @@ void CScriptVarArray::clear()
     elements.clear();
     elements.shrink_to_fit();
     elements.reserve(RESERVE);
+}
+
+bool CScriptVarArray::save(_datastream& stream)
+{
+    CScriptSaveSession session;
+    stream << elementClass << arrayClass << size();
+    for (CScriptVar* element : elements) {
+        stream.writeText(element->getTypeName());
+        stream << scriptSaveId(element) << element->varFlags << scriptSavedRefCount(element);
+        stream.writeText("8");
+        element->save(stream);
+        stream.writeText("8");
+    }
+    return !stream.hasFailed();
+}
+
+bool CScriptVarArray::load(_datastream& stream)
+{
+    clear();
+    int32_t savedElementClass = 0;
+    int32_t savedArrayClass = 0;
+    int32_t n = 0;
+    stream >> savedElementClass >> savedArrayClass >> n;
+    // Every element takes at least 16 bytes: a count beyond what remains is damage.
+    if (stream.hasFailed() || n < 0 || n > stream.getRemaining() / 16)
+        return false;
+    std::string type;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t identity = 0;
+        uint16_t flags = 0;
+        int16_t references = 0;
+        if (!scriptReadText(stream, type))
+            return false;
+        stream >> identity >> flags >> references;
+        const int32_t typeClass = classes ? classes->find(type.c_str()) : SCRIPT_NONE;
+        CScriptVar* element = classes ? classes->createVar(typeClass, "") : nullptr;
+        if (!element)
+            return false;
+        elements.push_back(element);
+        element->varFlags = flags;
+        element->refCount = references;
+        if (!stream.checkMark("8") || !element->load(stream) || !stream.checkMark("8"))
+            return false;
+        element->savedId = identity;
+    }
+    return !stream.hasFailed();
 }
 
 CScriptVar* CScriptVarArray::factory(const char*, CScriptClasses* classes, CScriptClassRow*, int32_t classIndex)

@@ -36,6 +36,12 @@ public:
     int32_t getMemberValue(int32_t member) override;
     // Slot 27: releases every element.
     virtual void clear();
+    // The array record: element class, array class, count, then per element its type name,
+    // identity, flags, reference count and payload between "8" marks.
+    bool save(_datastream& stream) override;
+    // Empties the array and reads the record; elements are made by the factory of their saved
+    // type name (an unknown name leaves no element to fill and fails).
+    bool load(_datastream& stream) override;
 
     int32_t size() const { return static_cast<int32_t>(elements.size()); }
     CScriptVar* elementAt(int32_t index) const

@@ -1,10 +1,15 @@
 #include "zqscript_lib/scriptvardyn.h"
 
 #include <algorithm>
+#include <string>
+
+#include "zqgen_lib/datastream.h"
 
 #include "zqscript_lib/scriptclasses.h"
 #include "zqscript_lib/scripterror.h"
 #include "zqscript_lib/scripthandles.h"
+#include "zqscript_lib/scriptsaveids.h"
+#include "zqscript_lib/scriptvars.h"
 
 namespace zq {
 
@@ -97,6 +102,44 @@ CScriptVar* CScriptVarDyn::getMemberVar(int32_t member)
 CScriptVar* CScriptVarDyn::factory(const char*, CScriptClasses* classes, CScriptClassRow* row, int32_t)
 {
     return new CScriptVarDyn(classes, row);
+}
+
+bool CScriptVarDyn::save(_datastream& stream)
+{
+    CScriptSaveSession session;
+    stream << memberCount();
+    for (CScriptVar* member : members) {
+        stream.writeText(member->getTypeName());
+        stream << scriptSaveId(member) << member->varFlags << scriptSavedRefCount(member);
+        stream.writeText("8");
+        member->save(stream);
+        stream.writeText("8");
+    }
+    return !stream.hasFailed();
+}
+
+bool CScriptVarDyn::load(_datastream& stream)
+{
+    int32_t n = 0;
+    stream >> n;
+    if (stream.hasFailed() || n < 0)
+        return false;
+    std::string type;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t identity = 0;
+        uint16_t flags = 0;
+        int16_t references = 0;
+        if (!scriptReadText(stream, type))
+            return false;
+        stream >> identity >> flags >> references;
+        CScriptVar* member = i < memberCount() ? members[static_cast<size_t>(i)] : nullptr;
+        if (!member || !stream.checkMark("8") || !member->load(stream) || !stream.checkMark("8"))
+            return false;
+        member->varFlags = flags;
+        member->refCount = references;
+        member->savedId = identity;
+    }
+    return !stream.hasFailed();
 }
 
 }  // namespace zq

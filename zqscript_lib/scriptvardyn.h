@@ -26,6 +26,11 @@ public:
     float getMemberFloatValue(int32_t member) override;
     CScriptVar* getMemberVar(int32_t member) override;
 
+    // Member count, then per member its type name, identity, flags, reference count and payload
+    // between "8" marks.
+    bool save(_datastream& stream) override;
+    // Fills the existing members in order (the saved type names are read and not used).
+    bool load(_datastream& stream) override;
     int32_t memberCount() const { return static_cast<int32_t>(members.size()); }
 
     // The factory of every class declared in script text.

@@ -88,6 +88,20 @@ bool CScriptVars::add(const char* name, CScriptVar* var, bool allowDuplicate)
     return true;
 }
 
+void CScriptVars::pushMarker(const char* markerName, CScriptVar* marker)
+{
+    Entry entry;
+    entry.var = marker;
+    entry.text = markerName[1] == '_' && markerName[2] == '_' ? kSharedNames[0] : kSharedNames[1];
+    if (strcmp(entry.text, markerName) != 0) {
+        entry = makeEntry(markerName, marker);
+    } else {
+        entry.storage = Entry::NAME_SHARED;
+    }
+    markers.push_back(count());
+    entries.push_back(entry);
+}
+
 bool CScriptVars::removeAt(int32_t position)
 {
     const int32_t p = decode(position);

@@ -38,6 +38,9 @@ public:
     // Appends the entry (the stack owns var). Fails (false, var not taken) when the innermost block
     // already has the name and duplicates are not allowed, or when the stack is full.
     bool add(const char* name, CScriptVar* var, bool allowDuplicate);
+    // Pushes a block marker under one of the shared marker names ("___blockbegin",
+    // "__funcblockbegin"): the path every block and call of a running thread takes.
+    void pushMarker(const char* markerName, CScriptVar* marker);
     bool removeAt(int32_t position);
     bool remove(const char* name);
     // Removes entries down to and including the topmost marker; its value, or -1 without marker.

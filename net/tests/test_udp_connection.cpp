@@ -2,6 +2,9 @@
 
 #include "net/udpprotocol.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace zq;
 using namespace zq::test;
 
@@ -362,6 +365,22 @@ TEST(UdpConnection, AnnounceExchangesAddressesAndPeersPunch)
     EXPECT_EQ(p.shim.stats().refused, 0u);
 }
 
+TEST(UdpConnection, AnnounceFromANonClientIsDropped)
+{
+    Pair p;
+    Pair::Node& stranger = p.addNode();
+    p.join();
+    LogCapture log;
+    // It would learn the client's addresses and make it punch an address of the stranger's choice.
+    DatagramWriter announce;
+    announce.u8(kGame).u16(ZQP_C_ANNOUNCE).u32(0x0A000001).u16(9);
+    stranger.layer->sendRaw(p.server.address, announce.data(), announce.size());
+    p.settle();
+    EXPECT_TRUE(p.sentOfType(ZQP_S_PEERADDRESS).empty());
+    EXPECT_TRUE(p.sentOfType(ZQP_PUNCH).empty());
+    EXPECT_TRUE(log.contains("not from a client of ours"));
+}
+
 TEST(UdpConnection, StartOnATakenPortReportsTheOtherPort)
 {
     Pair p;
@@ -396,8 +415,12 @@ TEST(UdpConnection, ReceiveThreadsCarryPackagesBetweenTwoLayers)
     server.server_setAccept(kGame, true);
     const PeerAddress to{kLoopback, server.getLocalPort()};
     client.client_join(to, kGame);
-    for (int i = 0; i < 400 && client.client_getState(to, kGame) != USS_CLIENT_JOINED; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Real threads on the wall clock: generous limits, for a loaded machine under the sanitizers.
+    auto waitFor = [](const std::function<bool()>& condition) {
+        for (int i = 0; i < 2000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    waitFor([&] { return client.client_getState(to, kGame) == USS_CLIENT_JOINED; });
     ASSERT_EQ(client.client_getState(to, kGame), USS_CLIENT_JOINED);
     for (uint8_t i = 0; i < 100; ++i)
         client.client_send(to, kGame, 0xE030, &i, 1);
@@ -408,8 +431,7 @@ TEST(UdpConnection, ReceiveThreadsCarryPackagesBetweenTwoLayers)
             n += p.type() == 0xE030;
         return n;
     };
-    for (int i = 0; i < 400 && count() < 100; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitFor([&] { return count() >= 100; });
     EXPECT_EQ(count(), 100u);
     client.shutdown();
     server.shutdown();

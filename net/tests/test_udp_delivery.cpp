@@ -213,6 +213,28 @@ TEST(UdpDelivery, ARequestForAnExpiredPackageDropsThePeer)
     EXPECT_TRUE(p.server.layer->takeLostClientEvent(kGame).has_value());
 }
 
+TEST(UdpDelivery, AForgedHighestNumberCannotMakeTheServerDropTheClient)
+{
+    Pair p;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const auto b = payload(i);
+        p.server.layer->server_send(kGame, 0xE830, b.data(), b.size());
+    }
+    p.settle();
+    // A keep-alive answer forged with the server's address announces numbers never sent; the
+    // client asks for them, and the server serves what it has and ignores the rest.
+    const auto forged = datagram(kGame, ZQP_S_KEEPALIVEOK, {0, 1000});
+    p.client.layer->receiveDatagram(p.server.address, forged.data(), forged.size());
+    p.sent.clear();
+    p.advance(2000, 20);
+    EXPECT_FALSE(p.sentOfType(ZQP_C_RESEND).empty());
+    EXPECT_TRUE(p.sentOfType(0xE830).empty());
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    EXPECT_EQ(p.client.layer->client_getState(p.server.address, kGame), USS_CLIENT_JOINED);
+    EXPECT_TRUE(p.server.postsOfType(ZQP_CONNECTIONLOST).empty());
+    EXPECT_EQ(delivered(p.client, 0xE830), (std::vector<uint32_t>{0, 1, 2}));
+}
+
 TEST(UdpDelivery, ResendRequestsAreRateLimitedPerPeer)
 {
     Pair p;
@@ -245,5 +267,48 @@ TEST(UdpDelivery, ARequestFromANonClientIsNotServed)
     stranger.layer->sendRaw(p.server.address, request.data(), request.size());
     p.settle(1);
     EXPECT_TRUE(p.sentOfType(0xE830).empty());
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+}
+
+TEST(UdpDelivery, PackagesFarAheadOfAGapAreNotKeptButAskedForLater)
+{
+    QuietLog quiet;
+    Pair p;
+    p.record = false;
+    bool holdGap = true;
+    p.drop = [&](const SentDatagram& d) { return holdGap && d.type() == 0xE030 && d.number() == 0; };
+    // Package 0 stays lost while the client sends past the window, in bursts the socket can take.
+    constexpr uint32_t kCount = _udp::kReceiveWindow + 10;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const auto b = payload(i);
+        p.client.layer->client_send(p.server.address, kGame, 0xE030, b.data(), b.size());
+        if (i % 256 == 255)
+            p.settle(1);
+    }
+    // A crafted package far beyond the window is not kept either.
+    const auto far = datagram(kGame, 0xE030, {0xFFFFFF00});
+    p.client.layer->sendRaw(p.server.address, far.data(), far.size());
+    p.settle();
+    {
+        auto lock = _udp::lock();
+        const _pbRecv& store = p.server.layer->findServer(kGame)->clients.at(0).received;
+        EXPECT_EQ(store.counter(), 0u);
+        EXPECT_EQ(store.count(), size_t(_udp::kReceiveWindow - 1));
+        EXPECT_FALSE(store.holds(_udp::kReceiveWindow));
+        EXPECT_FALSE(store.holds(0xFFFFFF00));
+    }
+    // The gap is filled, then the packages beyond the window come again on request.
+    holdGap = false;
+    auto count = [&] {
+        size_t c = 0;
+        for (const Post& post : p.server.posts)
+            c += post.type() == 0xE030;
+        return c;
+    };
+    ASSERT_TRUE(p.runUntil([&] { return count() >= kCount; }, 10000, 20));
+    std::vector<uint32_t> expected(kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        expected[i] = i;
+    EXPECT_EQ(delivered(p.server, 0xE030), expected);
     EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
 }

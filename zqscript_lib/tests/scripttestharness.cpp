@@ -8,7 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/queuedmsgbox.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptvarfile.h"
+#include "zqscript_lib/tests/scriptprogram.h"
+
+#include <unistd.h>
 
 namespace zq {
 
@@ -46,7 +51,7 @@ fs::path scriptTestFolder(const char* environmentVariable, const fs::path& fallb
     return (named && *named) ? fs::path(named) : fallback;
 }
 
-std::vector<ScriptTestCase> scriptTestCases(const fs::path& folder)
+std::vector<ScriptTestCase> scriptTestCases(const fs::path& folder, bool run)
 {
     std::vector<ScriptTestCase> cases;
     std::error_code error;
@@ -57,6 +62,7 @@ std::vector<ScriptTestCase> scriptTestCases(const fs::path& folder)
         testCase.name = entry.path().stem().string();
         testCase.script = fs::absolute(entry.path());
         testCase.expected = fs::absolute(entry.path()).replace_extension(".expected");
+        testCase.run = run;
         cases.push_back(std::move(testCase));
     }
     std::sort(cases.begin(), cases.end(),
@@ -90,14 +96,86 @@ std::string scriptTestRunCase(const ScriptTestCase& testCase)
     report += testing::internal::GetCapturedStdout();
     report += script.getError();
     report += compiled ? "compile: ok\n" : "compile: failed\n";
-    if (compiled)
+    if (compiled && testCase.run)
         scriptTestRunCompiled(script, report);
     return report;
 }
 
-void scriptTestRunCompiled(CScript&, std::string&)
+namespace {
+
+// Options a script gives itself in comment lines: "//@start name" (the start label),
+// "//@frames n" (the most frames to run; 2000 unless given).
+struct RunOptions {
+    std::string startLabel;
+    int32_t frames = 2000;
+};
+
+RunOptions runOptionsOf(const CScript& script)
 {
-    // Running compiled scripts comes with the runtime.
+    RunOptions options;
+    for (const auto& part : script.codeParts) {
+        std::istringstream lines(part->text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            if (key == "//@start")
+                words >> options.startLabel;
+            else if (key == "//@frames")
+                words >> options.frames;
+        }
+    }
+    return options;
+}
+
+// Crash-log entries of the error dialog are not written to a file while testing.
+bool ignoreCrashLog(const char*)
+{
+    return true;
+}
+
+}  // namespace
+
+void scriptTestRunCompiled(CScript& script, std::string& report)
+{
+    constexpr int32_t kFrameMs = 16;
+    const RunOptions options = runOptionsOf(script);
+    test::FakeClock clock;
+    // Files the script reads and writes live in a temporary folder.
+    const fs::path files = fs::temp_directory_path() / ("zq_script_run_" + std::to_string(getpid()));
+    fs::create_directories(files);
+    CScriptVarFile::setRoots(files.string(), files.string());
+    platform::ScopedQueuedMessageBox box;  // unanswered boxes get their first button
+    CScriptThread::setCrashLogWriter(ignoreCrashLog);
+    testing::internal::CaptureStdout();
+    std::string outcome;
+    if (!script.start(options.startLabel.empty() ? nullptr : options.startLabel.c_str())) {
+        outcome = std::string("run: cannot start: ") + script.getError() + "\n";
+    } else {
+        int32_t frame = 0;
+        for (; frame < options.frames; ++frame) {
+            test::FakeClock::advanceMs(kFrameMs);
+            const int32_t result = script.process(kFrameMs);
+            if (result == 4096)
+                break;
+            if (result == 256) {
+                // The thread stays on its failing line: report once and stop.
+                outcome += std::string("run: ") + script.getError() + "\n";
+                break;
+            }
+        }
+        if (outcome.empty())
+            outcome = frame < options.frames ? "run: ended\n" : "run: stopped after " + std::to_string(frame) + " frames\n";
+    }
+    fflush(stdout);
+    report += testing::internal::GetCapturedStdout();
+    for (const platform::MessageBoxRequest& shown : box.box.shown())
+        report += "dialog '" + shown.caption + "':\n" + shown.text + "\n";
+    report += outcome;
+    CScriptThread::setCrashLogWriter(nullptr);
+    std::error_code error;
+    fs::remove_all(files, error);
 }
 
 }  // namespace zq

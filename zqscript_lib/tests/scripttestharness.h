@@ -22,12 +22,14 @@ struct ScriptTestCase {
     std::string name;
     std::filesystem::path script;
     std::filesystem::path expected;
+    // Compiled scripts are also run (see scriptTestRunCompiled).
+    bool run = false;
 };
 
 // The folder named by the environment variable, else the fallback.
 std::filesystem::path scriptTestFolder(const char* environmentVariable, const std::filesystem::path& fallback);
-// The cases of a folder, sorted by name.
-std::vector<ScriptTestCase> scriptTestCases(const std::filesystem::path& folder);
+// The cases of a folder, sorted by name; with run, each compiled script is also run.
+std::vector<ScriptTestCase> scriptTestCases(const std::filesystem::path& folder, bool run = false);
 // Compiles (and runs) one case; its report.
 std::string scriptTestRunCase(const ScriptTestCase& testCase);
 // The expected report ("\r\n" read as "\n"); empty when the file is missing.
@@ -35,8 +37,10 @@ std::string scriptTestExpected(const ScriptTestCase& testCase);
 // True when reports are written into the expected files instead of being compared.
 bool scriptTestUpdating();
 
-// Runs a compiled script and appends what it printed to the report. This is the one place where
-// running is added to the data-driven test.
+// Runs a compiled script on a fake clock, frame by frame (16 ms each) until it ends, and appends
+// what it printed, the dialogs it showed and how it ended to the report. Options in comment lines
+// of the script: "//@start name" runs the function name as start label, "//@frames n" stops after
+// n frames (default 2000).
 void scriptTestRunCompiled(CScript& script, std::string& report);
 
 }  // namespace zq

@@ -1,0 +1,246 @@
+// The built-in value types through their commands and save records.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zqgen_lib/datastream.h"
+#include "zqscript_lib/scripthandles.h"
+#include "zqscript_lib/scriptvararray.h"
+#include "zqscript_lib/scriptvardimarray.h"
+#include "zqscript_lib/scriptvarfile.h"
+#include "zqscript_lib/scriptvarkeyvalue.h"
+#include "zqscript_lib/scriptvarserialbuffer.h"
+#include "zqscript_lib/scriptvarstring.h"
+#include "zqscript_lib/scriptvartimer.h"
+#include "zqscript_lib/tests/scriptprogram.h"
+
+namespace zq {
+namespace {
+
+using namespace zq::test;
+
+// Runs a command on a receiver with the operands; false when the command fails.
+bool call(CScript& script, const char* command, CScriptVar* receiver, std::vector<CScriptParam*> params,
+          CScriptLine& line)
+{
+    for (CScriptParam* param : params)
+        line.addParam(param);
+    line.script = &script;
+    ScriptCommandCallback callback = script.commands.getCallbackByName(command);
+    EXPECT_NE(callback, nullptr) << command;
+    return callback && callback(receiver, &script, &line, SCRIPT_OP_RUN);
+}
+
+std::string textOf(CScriptVarString& s)
+{
+    return s.getText() ? s.getText() : "<none>";
+}
+
+std::string resultText(const CScriptLine& line)
+{
+    const char* text = nullptr;
+    if (!scriptHandles().findText(static_cast<uint32_t>(line.getResult()), &text))
+        return "<no handle>";
+    return text ? text : "<none>";
+}
+
+TEST(ScriptStringCommands, FormatsAndPieces)
+{
+    CScript script;
+    CScriptVarString s;
+    {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "string.create", &s, {str("50%%")}, line));
+        EXPECT_EQ(textOf(s), "50%") << "create formats a format alone";
+    }
+    {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "string.append", &s, {str("50%%")}, line));
+        EXPECT_EQ(textOf(s), "50%50%%") << "append takes a format alone as it is";
+    }
+    {
+        CScriptLine line;
+        EXPECT_FALSE(call(script, "string.create", &s, {str("%s")}, line));
+        EXPECT_STREQ(line.getError(), "format: no value for conversion '%s'...");
+    }
+    {
+        CScriptLine line;
+        EXPECT_FALSE(call(script, "string.create", &s, {str("%n"), val(1)}, line));
+        EXPECT_STREQ(line.getError(), "format: '%n' is not allowed...");
+    }
+    s.setText("abcdef");
+    struct Sub {
+        int32_t from;
+        int32_t length;  // -1: not given
+        const char* expected;
+    };
+    for (const Sub& c : {Sub{2, -1, "cdef"}, Sub{2, 10, "cdef"}, Sub{7, -1, ""}, Sub{-1, 2, ""}, Sub{1, 0, ""}}) {
+        CScriptLine line;
+        std::vector<CScriptParam*> params{val(c.from)};
+        if (c.length >= 0)
+            params.push_back(val(c.length));
+        ASSERT_TRUE(call(script, "string.getSubString", &s, params, line));
+        EXPECT_EQ(resultText(line), c.expected) << c.from << "," << c.length;
+    }
+    s.setText("ABC");
+    for (auto [pattern, caseSensitive, expected] :
+         {std::tuple{"ab*", 0, 1}, std::tuple{"ab*", 1, 0}, std::tuple{"abc", 0, 1}, std::tuple{"abcd*", 0, 0}}) {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "string.compare", &s, {str(pattern), val(caseSensitive)}, line));
+        EXPECT_EQ(line.getResult(), expected) << pattern << caseSensitive;
+    }
+    s.setText("a  b c");
+    {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "string.getToken", &s, {val(3)}, line));
+        EXPECT_EQ(line.getResult(), 0) << "no such piece: no text";
+    }
+    CScriptLine help;
+    EXPECT_TRUE(script.commands.getCallbackByName("string.isNumber")(nullptr, &script, &help, SCRIPT_OP_HELP));
+    EXPECT_STREQ(scriptHelpText(), "()\t\t\t\t// true, is string contents are a a number (non-float, but also signed)");
+}
+
+TEST(ScriptTimer, LoopedTimerKeepsItsPhaseAndAOneShotStops)
+{
+    FakeClock clock;
+    CScriptVarTimer looped;
+    looped.init(100, true);
+    FakeClock::advanceMs(350);
+    EXPECT_TRUE(looped.process(0));
+    EXPECT_EQ(looped.hits, 3);
+    EXPECT_EQ(GetTimeMs() - looped.startMs, 50) << "phase kept";
+    FakeClock::advanceMs(60);
+    EXPECT_EQ(looped.getHits(), 4);
+
+    CScriptVarTimer once;
+    once.init(100, false);
+    FakeClock::advanceMs(50);
+    EXPECT_FALSE(once.process(0));
+    EXPECT_TRUE(once.process(60)) << "lTix moves the start back";
+    EXPECT_EQ(once.intervalMs, 0);
+    EXPECT_EQ(once.hits, 1);
+    EXPECT_FALSE(once.process(0));
+}
+
+TEST(ScriptValueRecords, SaveAndLoadRoundTrips)
+{
+    CScriptVarKeyValue map;
+    map.pairs = {{5, 4}, {-2, 9}};
+    CScriptVarTimer timer;
+    timer.startMs = 10;
+    timer.intervalMs = 100;
+    timer.hits = 3;
+    timer.looped = 1;
+    CScriptVarDimArray grid;
+    ASSERT_TRUE(grid.init(2, 2, 3, -1));
+    *grid.cellAt(1, 2, -1) = 7;
+    CScriptVarSerialbuffer buffer;
+    buffer.alloc(8);
+    buffer.getBuffer()->writeLong(0x01020304);
+    buffer.getBuffer()->writeShort(5);
+    buffer.getBuffer()->seek(4);
+
+    _datastream stream(64);
+    ASSERT_TRUE(map.save(stream) && timer.save(stream) && grid.save(stream) && buffer.save(stream));
+    stream.rewind();
+    CScriptVarKeyValue map2;
+    map2.pairs[1] = 1;
+    CScriptVarTimer timer2;
+    CScriptVarDimArray grid2;
+    CScriptVarSerialbuffer buffer2;
+    ASSERT_TRUE(map2.load(stream) && timer2.load(stream) && grid2.load(stream) && buffer2.load(stream));
+    EXPECT_EQ(map2.pairs, map.pairs);
+    EXPECT_EQ(timer2.hits, 3);
+    EXPECT_EQ(timer2.looped, 1);
+    EXPECT_EQ(grid2.cells, grid.cells);
+    EXPECT_EQ(*grid2.cellAt(1, 2, -1), 7);
+    EXPECT_EQ(grid2.cellAt(2, 0, -1), nullptr);
+    EXPECT_EQ(grid2.cellAt(0, 0, 0), nullptr) << "an unused dimension's index must be -1";
+    ASSERT_NE(buffer2.getBuffer(), nullptr);
+    EXPECT_EQ(buffer2.getBuffer()->getPosition(), 4) << "the cursor after the saved bytes";
+    EXPECT_EQ(buffer2.getBuffer()->getSize(), 6) << "the high-water mark";
+    buffer2.getBuffer()->rewind();
+    EXPECT_EQ(buffer2.getBuffer()->readLong(), 0x01020304);
+
+    EXPECT_FALSE(grid2.init(3, 100000, 100000, 100000)) << "too many cells";
+    EXPECT_FALSE(grid2.init(1, -1, 0, 0));
+}
+
+TEST(ScriptFileRoots, PathsStayInsideTheirRoots)
+{
+    CScriptVarFile::setRoots("/tmp/zq-read-root", "/tmp/zq-write-root");
+    std::string out;
+    EXPECT_TRUE(CScriptVarFile::resolveForWrite("saves\\a.bin", out));
+    EXPECT_EQ(out.rfind("/tmp/zq-write-root/", 0), 0u) << out;
+    EXPECT_TRUE(CScriptVarFile::resolveForRead("data\\x.txt", out));
+    EXPECT_EQ(out.rfind("/tmp/zq-read-root/", 0), 0u) << "not written: read from the game folder";
+    for (const char* bad : {"/etc/passwd", "..\\x", "a\\..\\..\\x", "c:\\x", ""}) {
+        EXPECT_FALSE(CScriptVarFile::resolveForWrite(bad, out)) << bad;
+        EXPECT_FALSE(CScriptVarFile::resolveForRead(bad, out)) << bad;
+    }
+    CScriptVarFile::setRoots(".", ".");
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(ScriptValueRecords, ArraysKeepTheirElements)
+{
+    CScript script;
+    const int32_t floatArray = script.classes.find("array.float");
+    CScriptVar* array = script.classes.createVar(floatArray, "a");
+    array->addArrayElement()->setFloatValue(1.25f);
+    array->addArrayElement()->setFloatValue(-3.5f);
+    _datastream stream(64);
+    ASSERT_TRUE(array->save(stream));
+    stream.rewind();
+    CScriptVar* loaded = script.classes.createVar(floatArray, "b");
+    loaded->addArrayElement();
+    ASSERT_TRUE(loaded->load(stream));
+    ASSERT_EQ(loaded->getMemberValue(0), 2);
+    auto* elements = static_cast<CScriptVarArray*>(loaded);
+    EXPECT_EQ(elements->elementAt(1)->getFloatValue(), -3.5f) << "float elements keep their fractions";
+    EXPECT_EQ(elements->elementAt(0)->getClassIndex(), script.classes.find("float"));
+
+    // A damaged count is refused instead of reading on.
+    _datastream damaged(16);
+    damaged << int32_t(0) << int32_t(0) << int32_t(1000000);
+    damaged.rewind();
+    EXPECT_FALSE(loaded->load(damaged));
+    array->release();
+    loaded->release();
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(ScriptValueRecords, ScriptClassInstancesKeepTheirMembers)
+{
+    CScript script;
+    script.setDirectCode("class point\n{\n    int x;\n    float y;\n}\n");
+    ASSERT_TRUE(script.compile()) << script.getError();
+    const int32_t point = script.classes.find("point");
+    CScriptVar* p = script.classes.createVar(point, "p");
+    ASSERT_NE(p, nullptr);
+    p->setMemberValue(0, 3);
+    p->setMemberFloatValue(1, 1.5f);
+    _datastream stream(64);
+    ASSERT_TRUE(p->save(stream));
+    stream.rewind();
+    CScriptVar* q = script.classes.createVar(point, "q");
+    ASSERT_TRUE(q->load(stream));
+    EXPECT_EQ(q->getMemberValue(0), 3);
+    EXPECT_EQ(q->getMemberFloatValue(1), 1.5f);
+    p->release();
+    q->release();
+}
+
+}  // namespace
+}  // namespace zq
