@@ -413,6 +413,26 @@ TEST(ScriptThreads, SleepSuspendResumeAndKill)
     EXPECT_FALSE(main->isRunning());
 }
 
+// Thread ids come from one counter per process, so the first id is only seen in a new process:
+// the "threadsafe" death-test style runs the statement in a freshly started test binary.
+TEST(ScriptThreadsDeathTest, IdsStartAtTenInAFreshProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Program p;
+            CScriptLine* mainId = p.cmd("thread::getid");
+            p.add(SSC_END);
+            FakeClock clock;
+            const int32_t result = p.script.run(nullptr);
+            const CScriptThread* second = p.script.threads.create("second");
+            const bool ok = result == 0 && mainId->getResult() == 10 && second->threadId == 11;
+            fprintf(stderr, "ids %d %u\n", mainId->getResult(), second->threadId);
+            exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "ids 10 11");
+}
+
 TEST(ScriptThreads, MethodOnAnUnknownThreadFails)
 {
     Program p;
