@@ -559,6 +559,37 @@ TEST(ScriptErrors, UnhandledExceptionDialogStepsOverOrPauses)
     CScriptThread::setMapName(nullptr);
 }
 
+TEST(ScriptRun, RunHandsOutPassesOf5000Ms)
+{
+    Program p;
+    p.addLogCommand();
+    p.cmd("thread::sleep", {val(12000)});
+    p.cmd("log", {val(1)});
+    p.add(SSC_END);
+    FakeClock clock;
+    EXPECT_EQ(p.script.run(nullptr), 0);
+    EXPECT_EQ(p.log, (Log{1}));
+    EXPECT_EQ(p.script.runTimeMs, 25000)
+        << "asleep in pass 1, counted down to 7000, 2000 and 0 in passes 2 to 4, the rest runs in pass 5";
+}
+
+TEST(ScriptThreads, ASliceRunsAtMostFiveMillionLines)
+{
+    Program p;
+    p.add(SSC_ATONCE);
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_WHILE, {val(1)});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_BLOCKCLOSE);
+    p.add(SSC_BLOCKCLOSE);
+    p.add(SSC_END);
+    FakeClock clock;
+    ASSERT_TRUE(p.script.start(nullptr));
+    const uint64_t before = CScriptThread::executedLines();
+    EXPECT_EQ(p.script.process(16), 0) << "an endless atonce loop still gives the pass back";
+    EXPECT_EQ(CScriptThread::executedLines() - before, 5000000u);
+}
+
 TEST(ScriptRun, PauseAndResumeWithParents)
 {
     CScript parent;
