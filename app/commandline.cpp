@@ -184,7 +184,7 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
 // "cleanup": scrambles the scripts, then deletes what a release does not carry.
 void cleanUp()
 {
-    ScriptCrypter(true);
+    const bool scrambled = ScriptCrypter(true);
     print("\n\ndeleting all unnecessary stuff now...\n");
     static const char* const kFolders[] = {
         "readmes", "css", "screenshots", "replays", "tools", "Beta&errors", "levels\\tutorial_dev",
@@ -211,7 +211,7 @@ void cleanUp()
                   kFindRecursive | kFindFilesOnly);
     }
     finishConsole();
-    g_toolExitCode = 0;
+    g_toolExitCode = scrambled ? 0 : 1;
 }
 
 // "delta:": deletes every file older than the day.
@@ -320,16 +320,10 @@ Outcome evaluateFour(const char* key, const char* value)
 Outcome evaluateWhole(const char* key, Evaluation& evaluation)
 {
     const std::string k = key;
-    if (k == "cy" || k == "cyd") {
-        ScriptCrypter(k == "cyd");
+    if (k == "cy" || k == "cyd" || k == "dcry") {
+        const bool done = k == "dcry" ? ScriptDecrypter() : ScriptCrypter(k == "cyd");
         finishConsole();
-        g_toolExitCode = 0;
-        return Outcome::ToolRan;
-    }
-    if (k == "dcry") {
-        ScriptDecrypter();
-        finishConsole();
-        g_toolExitCode = 0;
+        g_toolExitCode = done ? 0 : 1;
         return Outcome::ToolRan;
     }
     if (k == "cleanup") {
