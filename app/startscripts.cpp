@@ -152,12 +152,10 @@ bool InitGameScript(const char* levelFile)
         if (!keepAlive.compile() || !keepAlive.start("") || !keepAlive.process(kKeepAliveRunMs))
             dbgLog("[script] keep-alive script: %s\n", keepAlive.lastError());
         game.setParent(&keepAlive);
-        game.addIncludeFolder("scripts");
-        game.addIncludeFolder("scripts\\include");
-        game.addIncludeFolder(levelFolder.c_str());
+        game.setLevelIncludeFolders({"scripts", "scripts\\include", levelFolder});
     } else {
         game.setParent(&scripts.console);
-        game.addIncludeFolder(levelFolder.c_str());
+        game.setLevelIncludeFolders({levelFolder});
     }
 
     char define[512];

@@ -106,6 +106,28 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
     EXPECT_FALSE(InitGameScript("..\\..\\x"));
 }
 
+TEST_F(StartScriptsTest, EachLevelSearchesItsOwnFolderOnly)
+{
+    AddStartupIncludeFolders();
+    m_folder.write("Levels/first/a.ini", "[General]\nscript=level.script\n");
+    m_folder.write("Levels/first/level.script", "function main() { }\n");
+    m_folder.write("Levels/second/b.ini", "[General]\nscript=level.script\n");
+    m_folder.write("Levels/second/level.script", "function main() { }\n");
+    CScriptEngineSlot& game = shellScripts().game;
+    ASSERT_TRUE(InitGameScript("first\\a"));
+    EXPECT_EQ(game.loadedPath(), "Levels\\first\\level.script");
+    ASSERT_TRUE(InitGameScript("second\\b"));
+    EXPECT_EQ(game.loadedPath(), "Levels\\second\\level.script");
+    EXPECT_EQ(game.includeFolders(), (std::vector<std::string>{"Scripts\\include", "Levels\\second"}));
+
+    // The own-folder mode replaces the level folders the same way.
+    g_gameScriptOwnFolder = true;
+    ASSERT_TRUE(InitGameScript("first\\a"));
+    ASSERT_TRUE(InitGameScript("first\\a"));
+    EXPECT_EQ(game.includeFolders(),
+              (std::vector<std::string>{"Scripts\\include", "scripts", "scripts\\include", "Levels\\first"}));
+}
+
 TEST_F(StartScriptsTest, OwnFolderModeKeepsTheGameScriptAliveBelowItsOwnParent)
 {
     m_folder.write("Levels/mine/own.script", "function main() { }\n");
