@@ -5,7 +5,9 @@
 #include "app/scriptengineslot.h"
 #include "commands/sessions.h"
 #include "platform/ini.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/path.h"
 #include "scriptif/modtoload.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -166,6 +168,12 @@ bool InitGameScript(const char* levelFile)
         file = levelScriptFile(levelFile);
     if (file.empty())
         file = kDefaultLevelScript;
+    // The level settings are data: their script is read only from inside the game folder.
+    std::string resolved;
+    if (!platform::resolveInRoot(platform::currentDirectory(), file, resolved)) {
+        dbgLog("[script] refused the script file '%.256s': it is not inside the game folder\n", file.c_str());
+        return false;
+    }
     game.reset();
     if (!game.loadFile(file.c_str()) || !game.compile())
         return fail("InitGameScript", game);

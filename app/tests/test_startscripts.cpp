@@ -102,8 +102,16 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
     ASSERT_EQ(m_box.box.shown().size(), 1u);
     EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nCannot find script-file 'Levels\\campaign\\nothere.script'...\n");
 
-    // A level name that is no safe name never becomes a path.
+    // A level name that is no safe name never becomes a path, nor does a script value that leaves
+    // the game folder.
     EXPECT_FALSE(InitGameScript("..\\..\\x"));
+    g_gameScriptFile[0] = 0;
+    m_folder.write("../outside.script", "function main() { }\n");
+    for (const char* value : {"..\\outside.script", "/etc/x.script", "Levels\\..\\..\\outside.script"}) {
+        m_folder.write("Levels/campaign/m3.ini", std::string("[General]\nscript=") + value + "\n");
+        EXPECT_FALSE(InitGameScript("campaign\\m3")) << value;
+        EXPECT_EQ(game.loadedPath(), "") << value;
+    }
 }
 
 TEST_F(StartScriptsTest, EachLevelSearchesItsOwnFolderOnly)
