@@ -12,6 +12,7 @@
 #include "tools/scripttools.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/pixellayout16.h"
 
 #include <cctype>
 #include <cstdio>
@@ -35,7 +36,6 @@ bool g_forceUpdate = false;
 bool g_forceWindowed = false;
 bool g_lbFlag = false;
 uint8_t g_gfxOptionNph = 0;
-int32_t g_pixelFormat = 2;
 int32_t g_toolExitCode = 0;
 
 namespace {
@@ -123,7 +123,7 @@ std::string lowerText(const char* text)
 // text, with their parameter texts.
 void searchScriptReference(const char* text, const Evaluation& evaluation)
 {
-    g_pixelFormat = 2;
+    SetPixelLayout16(2);
     const std::string wanted = lowerText(text);
     const CScriptCommandSet& commands = shellScripts().console.engine().commands;
     for (int32_t i = 0; i < commands.count(); ++i) {
@@ -148,7 +148,7 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     print("zq script compiler, compile check\n");
     std::printf("File: %s\n", file);
     std::fflush(stdout);
-    g_pixelFormat = 2;
+    SetPixelLayout16(2);
     ShellScripts& scripts = shellScripts();
     scripts.game.addIncludeFolder(kIncludeFolder);
     scripts.console.addIncludeFolder(kIncludeFolder);
@@ -418,7 +418,7 @@ void ResetCommandLineValues()
     g_sessionHost[0] = g_sessionPort[0] = g_updateFolder[0] = 0;
     g_dedicatedServer = g_gameScriptOwnFolder = g_forceUpdate = g_forceWindowed = g_lbFlag = false;
     g_gfxOptionNph = 0;
-    g_pixelFormat = 2;
+    SetPixelLayout16(2);
     g_toolExitCode = 0;
     g_logMode = kLogConsole;
     g_netLogMode = kLogOff;

@@ -6,6 +6,7 @@
 #include "apptestfolder.h"
 #include "platform/queuedmsgbox.h"
 #include "sound/soundengine.h"
+#include "zqgen_lib/pixellayout16.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,14 @@ TEST_F(CommandLineTest, FlagsAndValuesOfTheSwitchTable)
     EXPECT_TRUE(g_gameScriptOwnFolder);
     EXPECT_TRUE(g_dedicatedServer);
     EXPECT_TRUE(g_lbFlag);
+
+    // The script tools work in the pixel layout 2.
+    SetPixelLayout16(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parse("-ss:nosuchcommand -windowed"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(g_pixelLayout16.selector, 2);
+    EXPECT_EQ(g_pixelLayout16.redMask, 0x7C00);
 }
 
 TEST_F(CommandLineTest, EvaluationOrderEdgeCases)
