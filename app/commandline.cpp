@@ -142,7 +142,8 @@ void searchScriptReference(const char* text, const Evaluation& evaluation)
     g_toolExitCode = 0;
 }
 
-// "sc" and "sn": compiles the file as a game script below the console script.
+// "sc" and "sn": compiles the file as a game script below the console script. With "-oc" a
+// success waits for a key; a failure ends at once.
 void compileCheck(const char* file, bool withConsoleScript, const Evaluation& evaluation)
 {
     print("zq script compiler, compile check\n");
@@ -179,6 +180,8 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     }
     print("Success: 0 errors found.\n");
     g_toolExitCode = 0;
+    if (evaluation.openConsole)
+        waitForKey();
 }
 
 // "cleanup": scrambles the scripts, then deletes what a release does not carry.
@@ -284,8 +287,6 @@ Outcome evaluateTwo(const char* key, const char* value, Evaluation& evaluation)
     }
     if (!std::strncmp(key, "sc", 2) || !std::strncmp(key, "sn", 2)) {
         compileCheck(value, key[1] == 'c', evaluation);
-        if (evaluation.openConsole)
-            waitForKey();
         return Outcome::ToolRan;
     }
     if (!std::strncmp(key, "ue", 2)) {

@@ -4,6 +4,7 @@
 #include "app/appmain.h"
 #include "app/gamenames.h"
 #include "apptestfolder.h"
+#include "platform/console.h"
 #include "platform/queuedmsgbox.h"
 #include "sound/soundengine.h"
 #include "zqgen_lib/pixellayout16.h"
@@ -109,6 +110,29 @@ TEST_F(CommandLineTest, ValuesLongerThanTheirBufferAreRejected)
     // A script file outside the game folder is refused too.
     EXPECT_EQ(parse("-fms:..\\..\\etc\\x.script -cmd:/etc/passwd"), 0);
     EXPECT_STREQ(g_gameScriptFile, "");
+}
+
+TEST_F(CommandLineTest, ACompileCheckWaitsForAKeyOnlyAfterASuccessAndOnlyWithTheConsoleSwitch)
+{
+    m_folder.write("good.script", "function main() { }\n");
+    struct Case {
+        const char* line;
+        int32_t exitCode;
+        bool waits;
+    } cases[] = {
+        {"-oc -sn:good.script", 0, true},
+        {"-sn:good.script -oc", 0, false},
+        {"-oc -sn:missing.script", 1, false},
+    };
+    for (const Case& c : cases) {
+        platform::queueConsoleKeys("k");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parse(c.line), 1) << c.line;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_toolExitCode, c.exitCode) << c.line;
+        EXPECT_EQ(platform::readConsoleKey(), c.waits ? -1 : 'k') << c.line;
+        platform::clearConsoleKeys();
+    }
 }
 
 TEST_F(CommandLineTest, TheLineIsSplitInPlace)
