@@ -74,11 +74,13 @@ TEST_F(MenuFrameTest, MenuFramesDrawAndPresentThroughTheEngineOnTheGameWindow)
     EXPECT_EQ(size.height, 240);
 
     const uint64_t before = presents();
+    const uint64_t drawsBefore = g_gfxEngine.api().stats().drawCalls;
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 3; ++frame)
         MenuFrame(true);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(presents(), before + 3);
+    EXPECT_GE(g_gfxEngine.api().stats().drawCalls, drawsBefore + 3);  // the background of each frame
     // Frames never come closer than the shortest frame, even where presenting does not wait.
     EXPECT_GE(took, std::chrono::milliseconds(2 * kMinFrameMs));
     EXPECT_TRUE(g_gfxEngine.pipe().empty());
