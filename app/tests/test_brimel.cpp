@@ -135,6 +135,13 @@ TEST_F(BrimelTest, ScrambleAndRestoreRoundTrip)
     EXPECT_NE(accepted.out.find("scripts\\menu.script  ... ok  & deleted.\n"), std::string::npos) << accepted.out;
     EXPECT_FALSE(m_folder.exists("scripts/menu.script"));
     EXPECT_TRUE(m_folder.exists("Levels/default.scry"));
+
+    // A script that cannot be scrambled fails the tool.
+    m_folder.write("scripts/blocked.script", "x");
+    fs::create_directories(m_folder.root() / "scripts/blocked.scry");
+    ToolRun failed = run("-cy");
+    EXPECT_NE(failed.out.find("scripts\\blocked.script  ... failed.\n"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.exitCode, 1);
 }
 
 TEST_F(BrimelTest, CompileCheckReportsSuccessOrTheCompilersMessages)
