@@ -559,6 +559,40 @@ TEST(ScriptErrors, UnhandledExceptionDialogStepsOverOrPauses)
     CScriptThread::setMapName(nullptr);
 }
 
+// A library error without text and a foreign exception have their own dialog texts.
+TEST(ScriptErrors, DialogTextsOfAnEmptyErrorAndAForeignException)
+{
+    Program p;
+    p.script.addCommand("raiseEmpty", [](CScriptVar*, CScript*, CScriptLine*, int16_t op) {
+        if (op == SCRIPT_OP_RUN)
+            scriptRaise("%s", "");
+        return true;
+    }, false);
+    p.script.addCommand("throwForeign", [](CScriptVar*, CScript*, CScriptLine*, int16_t op) -> bool {
+        if (op == SCRIPT_OP_RUN)
+            throw 42;
+        return true;
+    }, false);
+    p.cmd("raiseEmpty")->sourceLine = 3;
+    p.cmd("throwForeign")->sourceLine = 4;
+    p.add(SSC_END);
+    CScriptThread::setCrashLogWriter([](const char*) { return true; });
+    CScriptThread::setMapName("m");
+    platform::ScopedQueuedMessageBox box;  // unanswered: yes, step over
+    FakeClock clock;
+    EXPECT_EQ(p.script.run(nullptr), 0);
+    ASSERT_EQ(box.box.shown().size(), 2u);
+    EXPECT_EQ(box.box.shown()[0].text,
+              ".) map: 'm'\n.) thread '_mainThread'\n.) codepart: ''\n.) line :3\n\n"
+              "Ignore this error, and step over line ?\n!!!CAUTION!!! stack & stuff can already be corrupted...");
+    EXPECT_EQ(box.box.shown()[1].text,
+              ".) thread '_mainThread'\n.) codepart: ''\n.) line :4\n\n"
+              "Ignore this error, and step over line ?\n!!!CAUTION!!! stack & stuff can already be corrupted...");
+    EXPECT_EQ(box.box.shown()[1].caption, "zqScript - unhandled exception");
+    CScriptThread::setCrashLogWriter(nullptr);
+    CScriptThread::setMapName(nullptr);
+}
+
 TEST(ScriptRun, RunHandsOutPassesOf5000Ms)
 {
     Program p;
