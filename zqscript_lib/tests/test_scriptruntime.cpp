@@ -217,6 +217,53 @@ TEST(ScriptLines, ReturnFromNestedLoopsReleasesTheLock)
     EXPECT_EQ(p.log, (Log{1, 0}));
 }
 
+// Every kind of block leaves its marker on the thread's stack: name, kind bit and value.
+TEST(ScriptLines, BlockMarkersCarryTheirNamesKindsAndValues)
+{
+    struct Marker {
+        std::string name;
+        uint16_t kinds;
+        int32_t value;
+        bool operator==(const Marker&) const = default;
+    };
+    std::vector<Marker> seen;
+    Program p;
+    p.add(SSC_WHILE, {val(1)});  // 0
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_SWITCH, {val(7)});  // 2
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_ATONCE);
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_LOCK, {val(3)});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_BLOCKOPEN);
+    CScriptLine* call = p.add(SSC_CALLFUNCTION, {val(0)});  // 9
+    p.add(SSC_END);
+    const int32_t def = p.next();
+    p.function("f", {});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_EXPRESSION, {fn([&] {
+        const CScriptVars& vars = CScriptThread::current()->vars;
+        for (int32_t i = 0; i < vars.count(); ++i)
+            seen.push_back({vars.nameAt(i), static_cast<uint16_t>(vars.varAt(i)->varFlags & 0x3e), vars.varAt(i)->getValue()});
+        return 0;
+    })});
+    p.add(SSC_BLOCKCLOSE);
+    call->replaceParam(0, val(def));
+
+    FakeClock clock;
+    EXPECT_EQ(p.script.run(nullptr), 0);
+    const std::vector<Marker> expected{{"___blockbegin", 0x02, 0},  {"___blockbegin", 0x04, 7},
+                                       {"___blockbegin", 0x08, -1}, {"___blockbegin", 0x20, -1},
+                                       {"___blockbegin", 0x00, -1}, {"__funcblockbegin", 0x10, 10}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].name, expected[i].name) << i;
+        EXPECT_EQ(seen[i].kinds, expected[i].kinds) << i;
+        EXPECT_EQ(seen[i].value, expected[i].value) << i;
+    }
+}
+
 TEST(ScriptLines, BreakContinueAndReturnStayInsideTheirFrame)
 {
     // break and continue inside a function called from a loop do not leave the function; a
