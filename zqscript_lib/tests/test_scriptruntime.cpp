@@ -426,6 +426,32 @@ TEST(ScriptThreads, PriorityFactorsShareTheBudget)
     EXPECT_NEAR(static_cast<double>(b) / a, 3.0, 0.15);
 }
 
+// One pass of a busy script takes the time factor times the budget, plus the line that crosses it.
+TEST(ScriptThreads, APassStaysWithinTheTimeBudget)
+{
+    Program p;
+    p.add(SSC_WHILE, {val(1)});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_EXPRESSION, {val(1)});
+    p.add(SSC_BLOCKCLOSE);
+    FakeClock clock(10000);  // every counter read costs 0.01 ms
+    ASSERT_TRUE(p.script.start(nullptr));
+    struct Budget {
+        float ms;
+        float factor;
+    };
+    for (const Budget budget : {Budget{2.0f, 1.0f}, Budget{5.0f, 1.0f}, Budget{2.0f, 3.0f}}) {
+        p.script.timeBudgetMs = budget.ms;
+        p.script.timeFactor = budget.factor;
+        const int64_t before = FakeClock::now;
+        ASSERT_EQ(p.script.process(16), 0);
+        const double usedMs = static_cast<double>(FakeClock::now - before) / 1e6;
+        const double allowed = budget.ms * budget.factor;
+        EXPECT_GE(usedMs, allowed) << budget.ms << " x " << budget.factor;
+        EXPECT_LE(usedMs, allowed + 0.1) << budget.ms << " x " << budget.factor;
+    }
+}
+
 TEST(ScriptThreads, SleepSuspendResumeAndKill)
 {
     Program p;
