@@ -10,6 +10,7 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/perfdeadline.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptparamscriptline.h"
 #include "zqscript_lib/scriptparamvar.h"
@@ -245,10 +246,12 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         bool value;
         ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
     } restore{outerInSlice};
+    // The clock is read before every line; the deadline object makes that reading cheap.
+    CPerfDeadline timeUp(deadline);
     for (int32_t lines = 0;;) {
         if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
             return result;
-        if (deadline != 0 && atonceDepth == 0 && !atOnce && perfCounterElapsed() > deadline)
+        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
             return SCRIPT_LINE_TIME_UP;
         result = step();
         atOnce = false;
