@@ -85,10 +85,24 @@ public:
         return (index >= 0 && index < getParamCount()) ? params[index] : nullptr;
     }
     // The line takes ownership.
-    void addParam(CScriptParam* param) { params.push_back(param); }
+    void addParam(CScriptParam* param)
+    {
+        params.push_back(param);
+        resetPlanned = false;
+    }
     // Replaces operand index (the old one is deleted).
     void replaceParam(int32_t index, CScriptParam* param);
     void removeLastParam();
+    // Lets every operand (and the receiver) reset itself, as their reset() would.
+    void resetParams()
+    {
+        if (!resetPlanned)
+            planReset();
+        for (bool* flag : resetPlan.flags)
+            *flag = false;
+        for (CScriptParam* param : resetPlan.others)
+            param->reset();
+    }
     bool isFloatResult() const { return (flags & LF_FLOAT) != 0; }
     bool isCommandCall() const { return commandCode < SSC_NOP || commandCode > SSC_SKIP; }
 
@@ -110,10 +124,14 @@ public:
     int32_t blockSpan = 0;
 
 private:
+    void planReset();
+
     union {
         int32_t i;
         float f;
     } result{0};
+    CScriptParam::ResetList resetPlan;
+    bool resetPlanned = false;
 };
 
 class CScriptLines {

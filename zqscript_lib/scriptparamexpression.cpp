@@ -450,6 +450,13 @@ void CScriptParamExpression::visit(Visitor visitor, void* context)
         operand->visit(visitor, context);
 }
 
+void CScriptParamExpression::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    for (CScriptParam* operand : operands)
+        operand->collectReset(list);
+}
+
 void CScriptParamExpression::reset()
 {
     hasCached = false;

@@ -78,6 +78,7 @@ public:
     const char* getTypeName() override { return "expression"; }
     void visit(Visitor visitor, void* context) override;
     void reset() override;
+    void collectReset(ResetList& list) override;
     int32_t cv_getLong() override;
     float cv_getFloat() override;
     void cv_setLong(int32_t value) override;

@@ -20,6 +20,7 @@ public:
     const char* getTypeName() override { return "line"; }
     void visit(Visitor visitor, void* context) override;
     void reset() override;
+    void collectReset(ResetList& list) override;
     int32_t cv_getLong() override { return cached.i; }
     float cv_getFloat() override { return cached.f; }
     void cv_setLong(int32_t value) override

@@ -345,6 +345,17 @@ bool CScriptParamVar::resolve(CScriptLabels* labels)
     return true;
 }
 
+void CScriptParamVar::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    if (!access)
+        return;
+    for (CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index)
+            level.index->collectReset(list);
+    }
+}
+
 void CScriptParamVar::reset()
 {
     hasCached = false;

@@ -69,6 +69,7 @@ public:
     CScriptVar* getVar() override { return resolveTarget().var; }
     const char* getTypeName() override { return "var"; }
     void reset() override;
+    void collectReset(ResetList& list) override;
     int32_t cv_getLong() override { return cached.i; }
     float cv_getFloat() override { return cached.f; }
     void cv_setLong(int32_t value) override

@@ -48,11 +48,6 @@ void findPendingCall(CScriptParam* param, void* context)
     *static_cast<CScriptParamScriptLine**>(context) = line;
 }
 
-void resetParam(CScriptParam* param)
-{
-    if (param)
-        param->reset();
-}
 }  // namespace
 
 // Opens a try bracket of the library's exception mechanism and closes it once.
@@ -189,10 +184,7 @@ int32_t CScriptThread::step()
     // Inside a slice the bracket is already open (runSlice opens it once for all its lines).
     TryBracket bracket(!s_inSlice);
     try {
-        for (CScriptParam* param : line->params)
-            resetParam(param);
-        if (line->receiver)
-            line->receiver->reset();
+        line->resetParams();
         result = executeLineOrPendingCall(line);
         // A command that failed inside an operand fails the line.
         if (scriptEmbeddedErrorPending() && scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
