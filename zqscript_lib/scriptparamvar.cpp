@@ -215,11 +215,7 @@ inline CScriptVar* CScriptParamVar::quickVar() const
     const CScriptThread* thread = CScriptThread::current();
     if (access || !thread)
         return nullptr;
-    const CScriptVars& stack = thread->vars;
-    int32_t position = stackPosition;
-    if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
-        position = stack.count() - 1 - position;
-    return stack.varAt(position);
+    return thread->vars.varAtStored(stackPosition);
 }
 
 ScriptVarTarget CScriptParamVar::resolveTarget()
