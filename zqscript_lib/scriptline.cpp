@@ -43,7 +43,7 @@ void CScriptLine::planReset()
     resetPlanned = true;
 }
 
-CScriptLine* CScriptLines::getLine(int32_t index) const
+CScriptLine* CScriptLines::getLineOutside(int32_t index) const
 {
     const CScriptLines* table = this;
     while (index < 0) {

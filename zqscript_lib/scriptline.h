@@ -143,7 +143,12 @@ public:
 
     int32_t count() const { return static_cast<int32_t>(lines.size()); }
     // Negative indexes address the parent chain's lines; null outside.
-    CScriptLine* getLine(int32_t index) const;
+    CScriptLine* getLine(int32_t index) const
+    {
+        if (index >= 0 && index < count())
+            return lines[index].get();
+        return getLineOutside(index);
+    }
     void add(CScriptLine* line) { lines.emplace_back(line); }
     void clear() { lines.clear(); }
     // Resolves every line (see CScriptLine::resolve); each failure is appended to the script's last
@@ -151,6 +156,8 @@ public:
     bool resolveAll(CScript* target);
 
 private:
+    CScriptLine* getLineOutside(int32_t index) const;
+
     CScript* script;
     std::vector<std::unique_ptr<CScriptLine>> lines;
 };

@@ -178,18 +178,22 @@ int32_t CScriptThread::step()
     const int32_t startIndex = lineIndex;
 
     int32_t result = SCRIPT_LINE_DONE;
-    std::string embeddedError;
-    if (scriptEmbeddedErrorPending())
-        scriptTakeEmbeddedError(embeddedError);  // nothing from an earlier line counts here
+    if (scriptEmbeddedErrorPending()) {
+        std::string earlier;
+        scriptTakeEmbeddedError(earlier);  // nothing from an earlier line counts here
+    }
     // Inside a slice the bracket is already open (runSlice opens it once for all its lines).
     TryBracket bracket(!s_inSlice);
     try {
         line->resetParams();
         result = executeLineOrPendingCall(line);
         // A command that failed inside an operand fails the line.
-        if (scriptEmbeddedErrorPending() && scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
-            line->setError("%s", embeddedError.c_str());
-            result = SCRIPT_LINE_ERROR;
+        if (scriptEmbeddedErrorPending()) {
+            std::string embeddedError;
+            if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+                line->setError("%s", embeddedError.c_str());
+                result = SCRIPT_LINE_ERROR;
+            }
         }
     } catch (const _exception& error) {
         bracket.close();
