@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/errorhandling.h"
 #include "app/gameexit.h"
+#include "app/gamewindow.h"
 #include "app/initgame.h"
 #include "app/logfiles.h"
 #include "app/settings.h"
@@ -134,6 +135,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     }
     GameExitServices exitServices;
     exitServices.shutdownNetwork = shutdownNetwork;
+    exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
     SetGameExitServices(exitServices);
     MainLoop();
 }

@@ -12,6 +12,7 @@
 #include "tools/scripttools.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/pixellayout16.h"
 
 #include <cctype>
 #include <cstdio>
@@ -35,7 +36,6 @@ bool g_forceUpdate = false;
 bool g_forceWindowed = false;
 bool g_lbFlag = false;
 uint8_t g_gfxOptionNph = 0;
-int32_t g_pixelFormat = 2;
 int32_t g_toolExitCode = 0;
 
 namespace {
@@ -123,7 +123,7 @@ std::string lowerText(const char* text)
 // text, with their parameter texts.
 void searchScriptReference(const char* text, const Evaluation& evaluation)
 {
-    g_pixelFormat = 2;
+    SetPixelLayout16(2);
     const std::string wanted = lowerText(text);
     const CScriptCommandSet& commands = shellScripts().console.engine().commands;
     for (int32_t i = 0; i < commands.count(); ++i) {
@@ -142,13 +142,14 @@ void searchScriptReference(const char* text, const Evaluation& evaluation)
     g_toolExitCode = 0;
 }
 
-// "sc" and "sn": compiles the file as a game script below the console script.
+// "sc" and "sn": compiles the file as a game script below the console script. With "-oc" a
+// success waits for a key; a failure ends at once.
 void compileCheck(const char* file, bool withConsoleScript, const Evaluation& evaluation)
 {
     print("zq script compiler, compile check\n");
     std::printf("File: %s\n", file);
     std::fflush(stdout);
-    g_pixelFormat = 2;
+    SetPixelLayout16(2);
     ShellScripts& scripts = shellScripts();
     scripts.game.addIncludeFolder(kIncludeFolder);
     scripts.console.addIncludeFolder(kIncludeFolder);
@@ -179,12 +180,14 @@ void compileCheck(const char* file, bool withConsoleScript, const Evaluation& ev
     }
     print("Success: 0 errors found.\n");
     g_toolExitCode = 0;
+    if (evaluation.openConsole)
+        waitForKey();
 }
 
 // "cleanup": scrambles the scripts, then deletes what a release does not carry.
 void cleanUp()
 {
-    ScriptCrypter(true);
+    const bool scrambled = ScriptCrypter(true);
     print("\n\ndeleting all unnecessary stuff now...\n");
     static const char* const kFolders[] = {
         "readmes", "css", "screenshots", "replays", "tools", "Beta&errors", "levels\\tutorial_dev",
@@ -211,7 +214,7 @@ void cleanUp()
                   kFindRecursive | kFindFilesOnly);
     }
     finishConsole();
-    g_toolExitCode = 0;
+    g_toolExitCode = scrambled ? 0 : 1;
 }
 
 // "delta:": deletes every file older than the day.
@@ -284,8 +287,6 @@ Outcome evaluateTwo(const char* key, const char* value, Evaluation& evaluation)
     }
     if (!std::strncmp(key, "sc", 2) || !std::strncmp(key, "sn", 2)) {
         compileCheck(value, key[1] == 'c', evaluation);
-        if (evaluation.openConsole)
-            waitForKey();
         return Outcome::ToolRan;
     }
     if (!std::strncmp(key, "ue", 2)) {
@@ -320,16 +321,10 @@ Outcome evaluateFour(const char* key, const char* value)
 Outcome evaluateWhole(const char* key, Evaluation& evaluation)
 {
     const std::string k = key;
-    if (k == "cy" || k == "cyd") {
-        ScriptCrypter(k == "cyd");
+    if (k == "cy" || k == "cyd" || k == "dcry") {
+        const bool done = k == "dcry" ? ScriptDecrypter() : ScriptCrypter(k == "cyd");
         finishConsole();
-        g_toolExitCode = 0;
-        return Outcome::ToolRan;
-    }
-    if (k == "dcry") {
-        ScriptDecrypter();
-        finishConsole();
-        g_toolExitCode = 0;
+        g_toolExitCode = done ? 0 : 1;
         return Outcome::ToolRan;
     }
     if (k == "cleanup") {
@@ -424,7 +419,7 @@ void ResetCommandLineValues()
     g_sessionHost[0] = g_sessionPort[0] = g_updateFolder[0] = 0;
     g_dedicatedServer = g_gameScriptOwnFolder = g_forceUpdate = g_forceWindowed = g_lbFlag = false;
     g_gfxOptionNph = 0;
-    g_pixelFormat = 2;
+    SetPixelLayout16(2);
     g_toolExitCode = 0;
     g_logMode = kLogConsole;
     g_netLogMode = kLogOff;

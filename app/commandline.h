@@ -31,9 +31,6 @@ extern bool g_forceWindowed;        // "windowed": the settings reader clears th
 extern bool g_lbFlag;               // "lb", "ls": nothing reads it
 extern uint8_t g_gfxOptionNph;      // "nph": an option byte of the graphics engine
 
-// The pixel format number (2 for the script tools and a dedicated server).
-extern int32_t g_pixelFormat;
-
 // The exit code of the tool mode that ran: 0 when it succeeded, 1 when it failed.
 extern int32_t g_toolExitCode;
 

@@ -1,7 +1,7 @@
 #pragma once
 // How errors reach the user: the callback for library errors, the assertion report and the
 // report of processor faults. Every report starts with the same header (command line, version,
-// source revisions, current map) and is appended to the crash log "crash.txt".
+// source revisions, current map) and is appended to the crash log "crash.txt" below the write root.
 //
 // Library errors and assertions keep their choice: the box asks whether to go on ("exception",
 // Yes/No). A processor fault (a signal) writes its report and ends the process, since it cannot
@@ -54,7 +54,8 @@ size_t FormatSystemExceptionReport(const platform::SystemException& exception, c
 void TranslateSystemException(const platform::SystemException& exception);
 
 // Installs OnLibraryException as the library's error callback and TranslateSystemException as
-// the fault handler (with the crash log at "crash.txt" in the working folder).
+// the fault handler. The fault handler's crash-log path ("crash.txt" below the write root) is fixed
+// here, since the signal handler can compute nothing.
 void InstallErrorHandling();
 
 }  // namespace zq

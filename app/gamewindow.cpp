@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/version.h"
 #include "app/videosettings.h"
+#include "gfx/gfxenginebrimel.h"
 #include "platform/keystate.h"
 #include "platform/sdlmsgbox.h"
 #include "platform/virtualkeys.h"
@@ -14,6 +15,7 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/messagebus.h"
+#include "zqgapi_lib/glheadless.h"
 
 namespace zq {
 
@@ -29,6 +31,10 @@ using namespace platform;
 
 DisplayModeCheck g_displayModeCheck = nullptr;
 AppActiveHandler g_appActive = nullptr;
+bool g_hasDevice = false;
+
+// The number of back buffers the window mode asks for.
+constexpr int32_t kBackBufferCount = 3;
 
 int64_t defaultProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
@@ -152,6 +158,44 @@ void SetWindowStyle(WindowHandle window, bool fullScreen)
     const int32_t height =
         g_videoSettingsW.height + 2 * system->systemMetric(SM_CYSIZEFRAME) + system->systemMetric(SM_CYMENU);
     system->setWindowPos(window, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwitch)
+{
+    ReleaseGraphicsEngine();
+    WindowSystem* system = WindowSystem::current();
+    if (!system || !system->isWindow(g_gameWindow))
+        return false;
+    if (styleSwitch)
+        SetWindowStyle(g_gameWindow, fullScreen);
+    if (fullScreen) {
+        system->setWindowPos(g_gameWindow, 0, 0, record.width, record.height, SWP_NOMOVE | SWP_NOZORDER);
+        system->setFullscreen(g_gameWindow, true);
+    }
+    system->showWindow(g_gameWindow, SW_SHOW);
+    if (!system->hasOpenGl(g_gameWindow)) {
+        dbgLog("(i) [WM] the video driver '%s' has no OpenGL: running without a graphics device\n",
+               system->videoDriver().c_str());
+        return false;
+    }
+    const int32_t result = g_gfxEngine.init(system->sdlWindow(g_gameWindow), fullScreen, record.width, record.height,
+                                            record.skipFrames, 0, record.vsync != 0, record.bitDepth, kBackBufferCount);
+    g_hasDevice = result == 0;
+    // Keeps the driver's libraries loaded to the end, where the leak checker still names them.
+    if (g_hasDevice)
+        gapiPinGLDriver();
+    return g_hasDevice;
+}
+
+bool HasGraphicsDevice()
+{
+    return g_hasDevice;
+}
+
+void ReleaseGraphicsEngine()
+{
+    g_gfxEngine.free();
+    g_hasDevice = false;
 }
 
 void PostWindowModeCommand(bool fullScreen, int32_t width, int32_t height, uint8_t styleSwitch)

@@ -12,6 +12,8 @@
 
 namespace zq {
 
+struct VideoSettings;
+
 inline constexpr const char* kGameWindowClass = "zqGameClass";
 // Class style: redraw on horizontal and vertical size changes.
 inline constexpr uint32_t kGameWindowClassStyle = 3;
@@ -58,6 +60,19 @@ void SetAppActiveHandler(AppActiveHandler handler);
 // style masked with kWindowedStyleMask, plus visible and overlapped-window) and the size of the
 // windowed display-mode record, keeping its position.
 void SetWindowStyle(platform::WindowHandle window, bool fullScreen);
+
+// Applies the window mode: releases the graphics engine; with the style switch gives the window its
+// style (SetWindowStyle); sizes a full-screen window to the record and makes it full screen; then
+// opens the engine's device on the game window with the record's width, height, frame skip, vsync
+// and bit depth (refresh rate 0, three back buffers). A window that cannot carry OpenGL (a video
+// driver without it) gets no device: the game then runs without one. False when no device opened.
+bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwitch);
+
+// True while the graphics engine holds a device on the game window.
+bool HasGraphicsDevice();
+
+// Releases the graphics engine's device (the exit sequence; harmless without one).
+void ReleaseGraphicsEngine();
 
 // Posts the window-mode command on the game-control channel.
 void PostWindowModeCommand(bool fullScreen, int32_t width, int32_t height, uint8_t styleSwitch);

@@ -1,6 +1,7 @@
 #include "app/initgame.h"
 
 #include "app/commandline.h"
+#include "app/displaysetup.h"
 #include "app/errorhandling.h"
 #include "app/gamenames.h"
 #include "app/itemdbloader.h"
@@ -9,6 +10,7 @@
 #include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/startupservices.h"
+#include "app/videosettings.h"
 #include "behaviour/partycolors.h"
 #include "commands/sessions.h"
 #include "gfx/displaymodeenumerator.h"
@@ -75,7 +77,8 @@ bool initPlayersGame()
     if (!CreateGameWindow())
         return false;
     InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
-    ApplyWindowMode(g_fullScreen);
+    step("window mode");
+    ApplyWindowMode(g_fullScreen, g_fullScreen ? g_videoSettings : g_videoSettingsW, true);
     return true;
 }
 

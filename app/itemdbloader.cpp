@@ -338,9 +338,13 @@ void loadRowMeshes(CItemDb& db, int16_t row)
 {
     const char* file = db.getString(row, kIdbColMeshFile, 0);
     auto meshes = std::make_unique<CMeshes>();
-    const std::string path = platform::currentDirectory() + "\\gfx\\" + file;
+    const std::string folder = platform::currentDirectory();
+    const std::string path = folder + "\\gfx\\" + file;
+    // The file name comes from the data: it is opened only inside the game folder.
+    std::string resolved;
     CG3DFile g3d;
-    if (!g3d.open(platform::resolvePath(path).c_str(), CChunkFile::kModeMemory)) {
+    if (!platform::resolveInRoot(folder, std::string("gfx\\") + file, resolved) ||
+        !g3d.open(resolved.c_str(), CChunkFile::kModeMemory)) {
         dbgLog("[W] can't open .g3d-file: %s...\n", path.c_str());
         return;
     }

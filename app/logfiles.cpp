@@ -16,11 +16,21 @@ int16_t g_netLogMode = kLogOff;
 
 namespace {
 
-// One log's buffer: a zero-terminated text and its end.
-struct LogBuffer {
+// One log: its buffer (a zero-terminated text and its end), its mode, and how its lines go on.
+struct Log {
+    Log(const int16_t* logMode, void (*flushBuffer)(), bool showInConsole)
+        : mode(logMode), flush(flushBuffer), fileModesShowInConsole(showInConsole)
+    {
+    }
+
     std::recursive_mutex lock;
     char text[kLogBufferSize] = {};
     int32_t used = 0;
+    const int16_t* mode;
+    // Writes the buffer to the log's file and empties it (modes 2 and 3 only).
+    void (*flush)();
+    // Whether the file modes show each line in the console window too.
+    bool fileModesShowInConsole;
 
     void clear()
     {
@@ -39,8 +49,12 @@ struct LogBuffer {
     }
 };
 
-LogBuffer g_mainLog;
-LogBuffer g_netLog;
+void flushMain();
+void flushNet();
+
+Log g_mainLog(&g_logMode, flushMain, true);
+Log g_netLog(&g_netLogMode, flushNet, false);
+
 // Without a console window the terminal is the console: standard error, so that the output of
 // the tool modes on standard output stays clean.
 void writeToTerminal(const char* line)
@@ -98,56 +112,46 @@ int32_t lineLength(const char* line)
     return int32_t(length);
 }
 
-void writeMain(const char* line)
+void writeLine(Log& log, const char* line)
 {
-    const int16_t mode = g_logMode;
+    const int16_t mode = *log.mode;
     if (mode == kLogOff)
         return;
     const int32_t length = lineLength(line);
-    std::lock_guard guard(g_mainLog.lock);
+    std::lock_guard guard(log.lock);
     switch (mode) {
     case kLogConsole:
         showInConsole(line);
-        break;
+        return;
     case kLogBuffered:
-        if (length + g_mainLog.used >= kLogFlushThreshold)
-            flushMain();
-        g_mainLog.append(line, length);
-        showInConsole(line);
+        if (length + log.used >= kLogFlushThreshold)
+            log.flush();
+        log.append(line, length);
         break;
     case kLogImmediate:
-        g_mainLog.append(line, length);
-        flushMain();
-        showInConsole(line);
+        log.append(line, length);
+        log.flush();
         break;
     default:
-        break;
+        return;
     }
+    if (log.fileModesShowInConsole)
+        showInConsole(line);
 }
 
-void writeNet(const char* line)
+void writeFormatted(Log& log, const char* format, va_list args)
 {
-    const int16_t mode = g_netLogMode;
-    if (mode == kLogOff)
+    if (*log.mode == kLogOff)
         return;
-    const int32_t length = lineLength(line);
-    std::lock_guard guard(g_netLog.lock);
-    switch (mode) {
-    case kLogConsole:
-        showInConsole(line);
-        break;
-    case kLogBuffered:
-        if (length + g_netLog.used >= kLogFlushThreshold)
-            flushNet();
-        g_netLog.append(line, length);
-        break;
-    case kLogImmediate:
-        g_netLog.append(line, length);
-        flushNet();
-        break;
-    default:
-        break;
-    }
+    char line[kLogLineSize];
+    std::vsnprintf(line, sizeof line, format, args);
+    writeLine(log, line);
+}
+
+void flushLocked(Log& log)
+{
+    std::lock_guard guard(log.lock);
+    log.flush();
 }
 
 }  // namespace
@@ -159,13 +163,9 @@ void setLogConsoleSink(LogConsoleSink sink)
 
 void LogFilesInit()
 {
-    {
-        std::lock_guard guard(g_mainLog.lock);
-        g_mainLog.clear();
-    }
-    {
-        std::lock_guard guard(g_netLog.lock);
-        g_netLog.clear();
+    for (Log* log : {&g_mainLog, &g_netLog}) {
+        std::lock_guard guard(log->lock);
+        log->clear();
     }
     NetLogPrintf("\n\n\n************************************************\n");
     NetLogPrintf("*** Start:\n");
@@ -174,46 +174,36 @@ void LogFilesInit()
 
 int32_t LogPrintf(const char* format, ...)
 {
-    if (g_logMode == kLogOff)
-        return 0;
-    char line[kLogLineSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    writeFormatted(g_mainLog, format, args);
     va_end(args);
-    writeMain(line);
     return 0;
 }
 
 void LogWriteText(const char* text)
 {
     if (text)
-        writeMain(text);
+        writeLine(g_mainLog, text);
 }
 
 int32_t NetLogPrintf(const char* format, ...)
 {
-    if (g_netLogMode == kLogOff)
-        return 0;
-    char line[kLogLineSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    writeFormatted(g_netLog, format, args);
     va_end(args);
-    writeNet(line);
     return 0;
 }
 
 void LogFlush()
 {
-    std::lock_guard guard(g_mainLog.lock);
-    flushMain();
+    flushLocked(g_mainLog);
 }
 
 void NetLogFlush()
 {
-    std::lock_guard guard(g_netLog.lock);
-    flushNet();
+    flushLocked(g_netLog);
 }
 
 void LogFilesClose()

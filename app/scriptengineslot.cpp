@@ -3,6 +3,9 @@
 #include "zqscript_lib/scriptexecute.h"
 #include "zqscript_lib/scripthandles.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zq {
 
 namespace {
@@ -26,6 +29,25 @@ void CScriptEngineSlot::addIncludeFolder(const char* folder)
 {
     if (folder && folder[0])
         m_engine.addIncludeFolder(folder);
+}
+
+void CScriptEngineSlot::setLevelIncludeFolders(const std::vector<std::string>& folders)
+{
+    std::vector<std::string>& list = m_engine.includeFolders;
+    for (const std::string& old : m_levelFolders) {
+        const auto found = std::find(list.rbegin(), list.rend(), old);
+        if (found != list.rend())
+            list.erase(std::next(found).base());
+    }
+    m_levelFolders = folders;
+    for (const std::string& folder : folders)
+        addIncludeFolder(folder.c_str());
+}
+
+void CScriptEngineSlot::clearIncludeFolders()
+{
+    m_engine.includeFolders.clear();
+    m_levelFolders.clear();
 }
 
 void CScriptEngineSlot::define(const char* name, const char* value)
@@ -103,7 +125,7 @@ void ShellScripts::resetAll()
 {
     for (CScriptEngineSlot* slot : {&loader, &console, &menu, &game, &keepAlive}) {
         slot->reset();
-        slot->engine().includeFolders.clear();
+        slot->clearIncludeFolders();
         slot->engine().predefines.clear();
         slot->engine().defines.clear();
         slot->setParent(nullptr);

@@ -25,6 +25,11 @@ public:
     // Drops the loaded code and the started labels; include folders and predefines stay.
     void reset();
     void addIncludeFolder(const char* folder);
+    // Replaces the include folders that the previous level added by these; the others stay, so
+    // that a level never finds its scripts in an earlier level's folder.
+    void setLevelIncludeFolders(const std::vector<std::string>& folders);
+    // Drops every include folder.
+    void clearIncludeFolders();
     // Sets a predefine (it outlives reset).
     void define(const char* name, const char* value);
     // The define's value; null when it is not defined.
@@ -54,6 +59,7 @@ private:
     CScript m_engine;
     CScriptEngineSlot* m_parent = nullptr;
     std::vector<std::string> m_startedLabels;
+    std::vector<std::string> m_levelFolders;
 };
 
 // The shell's script engines, program-wide.

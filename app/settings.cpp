@@ -145,10 +145,15 @@ void readShadowMinification()
 
 void readTextureSettings()
 {
-    readFloat("Texture", "ftu1Incr", CGfxEngineBrimel::ftu1Incr);
-    readFloat("Texture", "ftv1Incr", CGfxEngineBrimel::ftv1Incr);
-    readFloat("Texture", "ftu2Incr", CGfxEngineBrimel::ftu2Incr);
-    readFloat("Texture", "ftv2Incr", CGfxEngineBrimel::ftv2Incr);
+    float u1 = g_gfxEngine.texIncrement(0);
+    float u2 = g_gfxEngine.texIncrement(1);
+    float v1 = g_gfxEngine.texIncrement(2);
+    float v2 = g_gfxEngine.texIncrement(3);
+    readFloat("Texture", "ftu1Incr", u1);
+    readFloat("Texture", "ftv1Incr", v1);
+    readFloat("Texture", "ftu2Incr", u2);
+    readFloat("Texture", "ftv2Incr", v2);
+    g_gfxEngine.setTexIncrements(u1, u2, v1, v2);
     readFloat("Texture", "vidmem_usage", CGfxEngineBrimel::vidmemUsage);
     if (CGfxEngineBrimel::vidmemUsage == 0.0f)
         CGfxEngineBrimel::vidmemUsage = CGfxEngineBrimel::kDefaultVidmemUsage;
@@ -200,7 +205,7 @@ void ReadSettings(const SettingsContext& context)
     g_fullScreen = !context.windowedFromCommandLine;
     checkDisplayModes(context);
 
-    CGfxEngineBrimel::attributes &= ~CGfxEngineBrimel::kAttributeBit3;
+    g_gfxEngine.clearStaticAttr(CGfxEngineBrimel::kAttributeBit3);
     readShadowMinification();
     readLong("General", "ForcedPixelFormat", "-1", g_forcedPixelFormat);
     readLong("General", "ScreenPosX", "0", g_screenPosX);
@@ -239,8 +244,7 @@ void ResetSettingsToStartValues()
     g_fullScreen = true;
     g_videoSettings = VideoSettings{};
     g_videoSettingsW = VideoSettings{};
-    CGfxEngineBrimel::ftu1Incr = CGfxEngineBrimel::ftv1Incr = 0.0f;
-    CGfxEngineBrimel::ftu2Incr = CGfxEngineBrimel::ftv2Incr = 0.0f;
+    g_gfxEngine.setTexIncrements(0.0f, 0.0f, 0.0f, 0.0f);
     CGfxEngineBrimel::vidmemUsage = CGfxEngineBrimel::kDefaultVidmemUsage;
     CGfxEngineBrimel::vidmemMax = CGfxEngineBrimel::kDefaultVidmemMax;
     CGfxEngineBrimel::shadowMinification = CGfxEngineBrimel::kDefaultShadowMinification;

@@ -5,7 +5,9 @@
 #include "app/scriptengineslot.h"
 #include "commands/sessions.h"
 #include "platform/ini.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/path.h"
 #include "scriptif/modtoload.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -152,12 +154,10 @@ bool InitGameScript(const char* levelFile)
         if (!keepAlive.compile() || !keepAlive.start("") || !keepAlive.process(kKeepAliveRunMs))
             dbgLog("[script] keep-alive script: %s\n", keepAlive.lastError());
         game.setParent(&keepAlive);
-        game.addIncludeFolder("scripts");
-        game.addIncludeFolder("scripts\\include");
-        game.addIncludeFolder(levelFolder.c_str());
+        game.setLevelIncludeFolders({"scripts", "scripts\\include", levelFolder});
     } else {
         game.setParent(&scripts.console);
-        game.addIncludeFolder(levelFolder.c_str());
+        game.setLevelIncludeFolders({levelFolder});
     }
 
     char define[512];
@@ -168,6 +168,12 @@ bool InitGameScript(const char* levelFile)
         file = levelScriptFile(levelFile);
     if (file.empty())
         file = kDefaultLevelScript;
+    // The level settings are data: their script is read only from inside the game folder.
+    std::string resolved;
+    if (!platform::resolveInRoot(platform::currentDirectory(), file, resolved)) {
+        dbgLog("[script] refused the script file '%.256s': it is not inside the game folder\n", file.c_str());
+        return false;
+    }
     game.reset();
     if (!game.loadFile(file.c_str()) || !game.compile())
         return fail("InitGameScript", game);

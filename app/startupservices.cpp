@@ -1,5 +1,6 @@
 #include "app/startupservices.h"
 
+#include "app/menuframe.h"
 #include "app/settings.h"
 #include "net/inet.h"
 #include "platform/ini.h"
@@ -67,11 +68,6 @@ void RegisterBusListeners()
            channels.c_str(), int(kNetworkPacketChannel), int(kNetworkPacketKeys[0]), int(kNetworkPacketKeys[1]));
 }
 
-void ApplyWindowMode(bool fullScreen)
-{
-    notYet(fullScreen ? "full-screen mode" : "windowed mode");
-}
-
 void InstallSpriteCallbacks()
 {
     notYet("sprite drawing callbacks");
@@ -80,11 +76,6 @@ void InstallSpriteCallbacks()
 void ClearAnimTables()
 {
     notYet("animation tables");
-}
-
-void FinishDisplaySetup()
-{
-    notYet("display set-up");
 }
 
 void LoadStandardGraphics()
@@ -100,24 +91,19 @@ void EnterMenuState()
 
 namespace {
 
-// Until the menu and in-game frames exist, a frame waits as the menu frame does without a
-// graphics device, so that the loop does not spin.
-void waitingFrame()
+// Until the in-game frame exists, it waits as a frame without a graphics device does, so that the
+// loop does not spin.
+void waitingGameFrame()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
-void waitingMenuFrame(bool)
-{
-    waitingFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kNoDeviceFrameMs));
 }
 
 }  // namespace
 
 bool InitWindowPresentation()
 {
-    notYet("window presentation");
-    SetFrameHandlers({waitingMenuFrame, waitingFrame});
+    notYet("window presentation of the user-interface toolkit");
+    SetFrameHandlers({MenuFrame, waitingGameFrame});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The start-up steps whose services are not part of this build yet (the start-up updater, the
-// install path, key bindings, the message-bus listeners, the graphics engine, the menu frame), and
+// install path, key bindings, the message-bus listeners, sprites and animations, the in-game
+// frame, the toolkit's window presentation), and
 // the reachability test with its setting. Each step is one function named after
 // the service it stands for; until the service lands it says so in the log and lets start-up go
 // on. When a service lands, its step here calls it (or goes, and the caller
@@ -39,10 +40,8 @@ void LoadUserKeys();
 void RegisterBusListeners();
 
 // Initialisation of a player's game and a dedicated server.
-void ApplyWindowMode(bool fullScreen);
 void InstallSpriteCallbacks();
 void ClearAnimTables();
-void FinishDisplaySetup();
 void LoadStandardGraphics();
 void EnterMenuState();
 bool InitWindowPresentation();

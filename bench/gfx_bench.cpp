@@ -37,6 +37,7 @@ Bench open(bool gl) {
     b.engine = std::make_unique<CGfxEngine>(std::move(device));
   }
   if (b.engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1) != 0) return b;
+  if (gl) gapiPinGLDriver();  // so that the leak check at exit can still name the driver's own allocations
   zqgapi& api = b.engine->api();
   for (int t = 0; t < 4; ++t) {
     api.texture_create(&b.textures[t], 0, 64, 64, GAPI_FMT_A1R5G5B5);

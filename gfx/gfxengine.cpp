@@ -215,6 +215,28 @@ CGfxPipeCmd* CGfxEngine::record(int16_t opcode) {
   return cmd;
 }
 
+CGfxPipeCmd* CGfxEngine::recordPair(int16_t opcode, uintptr_t a, uintptr_t b) {
+  CGfxPipeCmd* cmd = record(opcode);
+  cmd->lParamA = a;
+  cmd->pParamB = b;
+  return cmd;
+}
+
+CGfxPipeCmd* CGfxEngine::recordRect(int16_t opcode, int32_t x, int32_t y, int32_t w, int32_t h) {
+  CGfxPipeCmd* cmd = record(opcode);
+  cmd->sX = static_cast<int16_t>(x);
+  cmd->sY = static_cast<int16_t>(y);
+  cmd->sW = static_cast<int16_t>(w);
+  cmd->sH = static_cast<int16_t>(h);
+  return cmd;
+}
+
+CGfxPipeCmd* CGfxEngine::recordDraw(int16_t opcode, int32_t x, int32_t y, int32_t w, int32_t h) {
+  CGfxPipeCmd* cmd = recordRect(opcode, x, y, w, h);
+  if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+  return cmd;
+}
+
 void CGfxEngine::beginPipe() {
   if (m_flags & GFXF_RECORDING) errorBox("beginPipe() called twice.");
   m_flags &= ~GFXF_RECORDING;

@@ -206,6 +206,17 @@ public:
 protected:
   bool checkPrimary(const char* operation);
   CGfxPipeCmd* record(int16_t opcode);
+  // Records a command with two parameters in lParamA and pParamB.
+  CGfxPipeCmd* recordPair(int16_t opcode, uintptr_t a, uintptr_t b);
+  // Records a command with a rectangle (or a position and signed extents) in sX, sY, sW, sH.
+  CGfxPipeCmd* recordRect(int16_t opcode, int32_t x, int32_t y, int32_t w, int32_t h);
+  // The same for a draw command, which carries the rectangle flag while rectangles are registered.
+  CGfxPipeCmd* recordDraw(int16_t opcode, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Records a command whose parameter block holds the first count colours.
+  void recordColors(int16_t opcode, int count);
+  // Scale and inflation exclude each other: the mode given becomes the active one, or neither
+  // when the values are neutral.
+  void setSizeMode(uint32_t mode, bool neutral);
   void setViewportNow(int32_t x, int32_t y, int32_t w, int32_t h);
   void setPureGfxEffectNow(uint32_t mode, uintptr_t parameter);
   void flushMinTileQueue(int16_t layer);

@@ -4,16 +4,15 @@
 
 namespace zq {
 
-uint32_t CGfxEngineBrimel::attributes = 0;
-float CGfxEngineBrimel::ftu1Incr = 0.0f;
-float CGfxEngineBrimel::ftv1Incr = 0.0f;
-float CGfxEngineBrimel::ftu2Incr = 0.0f;
-float CGfxEngineBrimel::ftv2Incr = 0.0f;
 float CGfxEngineBrimel::vidmemUsage = CGfxEngineBrimel::kDefaultVidmemUsage;
 int32_t CGfxEngineBrimel::vidmemMax = CGfxEngineBrimel::kDefaultVidmemMax;
 uint16_t CGfxEngineBrimel::shadowMinification = CGfxEngineBrimel::kDefaultShadowMinification;
 
+CGfxEngineBrimel& g_gfxEngine = *new CGfxEngineBrimel;
+
 char g_gfxFolderName[16] = "";
+
+CGfxEngineBrimel::CGfxEngineBrimel(std::unique_ptr<zqgapi_common> device) : CGfxEngine(std::move(device)) {}
 
 int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
 {

@@ -1,14 +1,18 @@
 #pragma once
-// The game's graphics engine: the state that the application shell reads and sets before the
-// device exists (settings, texture budget, pixel layout). The engine proper fills in the rest.
+// The game's graphics engine: CGfxEngine with the game's settings (texture budget, shadow size of
+// sprite packs), and the one engine of the running program, g_gfxEngine. The settings reader
+// writes into it before the device exists; applying the window mode opens the device.
+
+#include "gfx/gfxengine.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zq {
 
-class CGfxEngineBrimel {
+class CGfxEngineBrimel : public CGfxEngine {
 public:
-    // Bit of the attribute word that the settings reader clears.
+    // Bit of the static attribute word that the settings reader clears.
     static constexpr uint32_t kAttributeBit3 = 0x8;
     static constexpr int32_t kMegabyte = 1024 * 1024;
 
@@ -17,25 +21,26 @@ public:
     static constexpr float kDefaultVidmemUsage = 0.8f;
     static constexpr int32_t kDefaultVidmemMax = 64;
 
-    virtual ~CGfxEngineBrimel() = default;
+    // Without a device given, the engine runs the game's OpenGL device.
+    explicit CGfxEngineBrimel(std::unique_ptr<zqgapi_common> device = nullptr);
+    ~CGfxEngineBrimel() override = default;
 
     // The texture memory the caches may fill: the device's available texture memory capped at
     // vidmemMax megabytes, times vidmemUsage.
     static int64_t textureBudget(int64_t availableBytes);
 
-    // Static attribute word of the engine.
-    static uint32_t attributes;
-    // Bias added to the texture coordinates of sprite quads.
-    static float ftu1Incr;
-    static float ftv1Incr;
-    static float ftu2Incr;
-    static float ftv2Incr;
     // Share of the texture memory the caches may fill, and its cap in megabytes.
     static float vidmemUsage;
     static int32_t vidmemMax;
     // Divisor of the width and height of the shadow images of sprite packs (at least 1).
     static uint16_t shadowMinification;
 };
+
+// The program's graphics engine. It exists from the start and lives until the process ends (it is
+// never destroyed, so nothing of it runs after the log and the message bus are gone); its device
+// opens when the window mode is applied (never on a dedicated server) and the exit sequence
+// releases it.
+extern CGfxEngineBrimel& g_gfxEngine;
 
 // Folder of the graphics below the game folder ("GFX\" once the settings are read).
 extern char g_gfxFolderName[16];

@@ -97,13 +97,7 @@ bool CGfxEngine::drawRect(const PUREGFX* sprite, int32_t x1, int32_t y1, int32_t
   const int32_t dy = sprite ? sprite->sOffY : 0;
   if (!isRectVisible(x1 + dx, y1 + dy, x2 + dx, y2 + dy)) return false;
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_DRAWRECT);
-    cmd->pParamB = CGfxPipeCmd::fromPtr(sprite);
-    cmd->sX = static_cast<int16_t>(x1 + dx);
-    cmd->sY = static_cast<int16_t>(y1 + dy);
-    cmd->sW = static_cast<int16_t>(x2 - x1 + 1);
-    cmd->sH = static_cast<int16_t>(y2 - y1 + 1);
-    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    recordDraw(GFXOP_DRAWRECT, x1 + dx, y1 + dy, x2 - x1 + 1, y2 - y1 + 1)->pParamB = CGfxPipeCmd::fromPtr(sprite);
     return true;
   }
   const bool centre = (m_flags & GFXF_CENTERCOLOR) != 0;
@@ -124,13 +118,7 @@ bool CGfxEngine::drawRectTexture(const TextureRef* texture, int32_t x, int32_t y
   checkPrimary("drawRect");
   if (!isRectVisible(x, y, x + w, y + h)) return false;
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_DRAWRECTTEXTURE);
-    cmd->pParamB = CGfxPipeCmd::fromPtr(texture);
-    cmd->sX = static_cast<int16_t>(x);
-    cmd->sY = static_cast<int16_t>(y);
-    cmd->sW = static_cast<int16_t>(w);
-    cmd->sH = static_cast<int16_t>(h);
-    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    recordDraw(GFXOP_DRAWRECTTEXTURE, x, y, w, h)->pParamB = CGfxPipeCmd::fromPtr(texture);
     return true;
   }
   m_api->pipe_setTexture(texture);
@@ -143,13 +131,7 @@ bool CGfxEngine::drawFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
   checkPrimary("drawFrame");
   if (isRecording()) {
     if (!isRectVisible(x1, y1, x2, y2)) return false;
-    CGfxPipeCmd* cmd = record(GFXOP_DRAWFRAME);
-    cmd->sX = static_cast<int16_t>(x1);
-    cmd->sY = static_cast<int16_t>(y1);
-    cmd->sW = static_cast<int16_t>(x2 - x1 + 1);
-    cmd->sH = static_cast<int16_t>(y2 - y1 + 1);
-    cmd->lParamA = CGfxPipeCmd::fromInt(parameter);
-    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    recordDraw(GFXOP_DRAWFRAME, x1, y1, x2 - x1 + 1, y2 - y1 + 1)->lParamA = CGfxPipeCmd::fromInt(parameter);
     return true;
   }
   if (x1 > x2) std::swap(x1, x2);
@@ -172,13 +154,7 @@ bool CGfxEngine::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   if (m_debugSwitch & GFXDBG_NOLINES) return false;
   if (isRecording()) {
     if (!isRectVisible(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
-    CGfxPipeCmd* cmd = record(GFXOP_DRAWLINE);
-    cmd->sX = static_cast<int16_t>(x1);
-    cmd->sY = static_cast<int16_t>(y1);
-    cmd->sW = static_cast<int16_t>(x2 - x1);
-    cmd->sH = static_cast<int16_t>(y2 - y1);
-    cmd->lParamA = CGfxPipeCmd::fromInt(parameter);
-    if (m_flags & GFXF_REGISTERRECTS) cmd->usFlags = GFXCMD_RECT;
+    recordDraw(GFXOP_DRAWLINE, x1, y1, x2 - x1, y2 - y1)->lParamA = CGfxPipeCmd::fromInt(parameter);
     return true;
   }
   return renderShape(sharedShape(SHARED_LINE), GAPI_PRIM_LINESTRIP, static_cast<float>(x2 - x1),

@@ -76,14 +76,7 @@ void CGfxEngine::setColors4(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br) 
   m_colors[3] = br;
   m_flags &= ~GFXF_CENTERCOLOR;
   m_flags |= GFXF_COLORS4;
-  if (!isRecording()) return;
-  CGfxPipeCmd* cmd = record(GFXOP_SETCOLORS4);
-  auto* block = static_cast<uint32_t*>(m_pArena->alloc(4 * sizeof(uint32_t)));
-  block[0] = tl;
-  block[1] = tr;
-  block[2] = bl;
-  block[3] = br;
-  cmd->pParamB = CGfxPipeCmd::fromPtr(block);
+  if (isRecording()) recordColors(GFXOP_SETCOLORS4, 4);
 }
 
 void CGfxEngine::setColorsCenter(uint32_t centre, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br) {
@@ -94,10 +87,13 @@ void CGfxEngine::setColorsCenter(uint32_t centre, uint32_t tl, uint32_t tr, uint
   m_colors[4] = br;
   m_flags &= ~GFXF_COLORS4;
   m_flags |= GFXF_CENTERCOLOR;
-  if (!isRecording()) return;
-  CGfxPipeCmd* cmd = record(GFXOP_SETCOLORSCENTER);
-  auto* block = static_cast<uint32_t*>(m_pArena->alloc(5 * sizeof(uint32_t)));
-  for (int i = 0; i < 5; ++i) block[i] = m_colors[i];
+  if (isRecording()) recordColors(GFXOP_SETCOLORSCENTER, 5);
+}
+
+void CGfxEngine::recordColors(int16_t opcode, int count) {
+  CGfxPipeCmd* cmd = record(opcode);
+  auto* block = static_cast<uint32_t*>(m_pArena->alloc(count * static_cast<int32_t>(sizeof(uint32_t))));
+  for (int i = 0; i < count; ++i) block[i] = m_colors[i];
   cmd->pParamB = CGfxPipeCmd::fromPtr(block);
 }
 
@@ -124,14 +120,7 @@ void CGfxEngine::setViewportNow(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 bool CGfxEngine::setViewport(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags) {
-  if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_SETVIEWPORT);
-    cmd->sX = static_cast<int16_t>(x);
-    cmd->sY = static_cast<int16_t>(y);
-    cmd->sW = static_cast<int16_t>(w);
-    cmd->sH = static_cast<int16_t>(h);
-    cmd->lParamA = flags;
-  }
+  if (isRecording()) recordRect(GFXOP_SETVIEWPORT, x, y, w, h)->lParamA = flags;
   if (!(flags & 0x40000000)) {
     if (x + w > m_screenWidth) w = m_screenWidth - x;
     if (y + h > m_screenHeight) h = m_screenHeight - y;
@@ -169,14 +158,7 @@ void CGfxEngine::setViewportFull() { setViewport(0, 0, m_screenWidth, m_screenHe
 
 void CGfxEngine::pushViewport(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags) {
   const bool recording = isRecording();
-  if (recording) {
-    CGfxPipeCmd* cmd = record(GFXOP_PUSHVIEWPORT);
-    cmd->sX = static_cast<int16_t>(x);
-    cmd->sY = static_cast<int16_t>(y);
-    cmd->sW = static_cast<int16_t>(w);
-    cmd->sH = static_cast<int16_t>(h);
-    cmd->lParamA = flags;
-  }
+  if (recording) recordRect(GFXOP_PUSHVIEWPORT, x, y, w, h)->lParamA = flags;
   pushState(static_cast<uint32_t>(m_viewX));
   pushState(static_cast<uint32_t>(m_viewY));
   pushState(static_cast<uint32_t>(m_viewW));
@@ -211,38 +193,29 @@ void CGfxEngine::setShadowLevelF(float fraction) {
 
 void CGfxEngine::setScale(float x, float y) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_SETSCALE);
-    cmd->lParamA = CGfxPipeCmd::fromFloat(x);
-    cmd->pParamB = CGfxPipeCmd::fromFloat(y);
+    recordPair(GFXOP_SETSCALE, CGfxPipeCmd::fromFloat(x), CGfxPipeCmd::fromFloat(y));
     return;
   }
   if (y == -1.0f) y = x;
   m_scaleX = x;
   m_scaleY = y;
-  if (x == 1.0f && y == 1.0f) {
-    m_flags &= ~(GFXF_SCALE | GFXF_INFLATE);
-  } else {
-    m_flags &= ~GFXF_INFLATE;
-    m_flags |= GFXF_SCALE;
-  }
+  setSizeMode(GFXF_SCALE, x == 1.0f && y == 1.0f);
+}
+
+void CGfxEngine::setSizeMode(uint32_t mode, bool neutral) {
+  m_flags &= ~(GFXF_SCALE | GFXF_INFLATE);
+  if (!neutral) m_flags |= mode;
 }
 
 void CGfxEngine::setInflate(int32_t x, int32_t y) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_SETINFLATE);
-    cmd->lParamA = CGfxPipeCmd::fromInt(x);
-    cmd->pParamB = CGfxPipeCmd::fromInt(y);
+    recordPair(GFXOP_SETINFLATE, CGfxPipeCmd::fromInt(x), CGfxPipeCmd::fromInt(y));
     return;
   }
   if (y == 0x10000) y = x;
   m_inflateX = x;
   m_inflateY = y;
-  if (x == 0 && y == 0) {
-    m_flags &= ~(GFXF_SCALE | GFXF_INFLATE);
-  } else {
-    m_flags &= ~GFXF_SCALE;
-    m_flags |= GFXF_INFLATE;
-  }
+  setSizeMode(GFXF_INFLATE, x == 0 && y == 0);
 }
 
 void CGfxEngine::setPivot(int32_t x, int32_t y) {
@@ -266,10 +239,7 @@ void CGfxEngine::clearPivot() {
 
 void CGfxEngine::pushScale(float x, float y, bool topLeft) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_PUSHSCALE);
-    cmd->lParamA = CGfxPipeCmd::fromFloat(x);
-    cmd->pParamB = CGfxPipeCmd::fromFloat(y);
-    cmd->sW = topLeft ? 1 : 0;
+    recordPair(GFXOP_PUSHSCALE, CGfxPipeCmd::fromFloat(x), CGfxPipeCmd::fromFloat(y))->sW = topLeft ? 1 : 0;
     return;
   }
   pushState(floatBits(m_scaleX));
@@ -294,9 +264,7 @@ void CGfxEngine::popScale() {
 
 void CGfxEngine::pushInflate(int32_t x, int32_t y) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_PUSHINFLATE);
-    cmd->lParamA = CGfxPipeCmd::fromInt(x);
-    cmd->pParamB = CGfxPipeCmd::fromInt(y);
+    recordPair(GFXOP_PUSHINFLATE, CGfxPipeCmd::fromInt(x), CGfxPipeCmd::fromInt(y));
     return;
   }
   pushState(static_cast<uint32_t>(m_inflateX));
@@ -324,9 +292,7 @@ void CGfxEngine::setPureGfxEffectNow(uint32_t mode, uintptr_t parameter) {
 
 void CGfxEngine::setPureGfxEffect(uint32_t mode, uintptr_t parameter) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_SETPUREGFXEFFECT);
-    cmd->lParamA = mode;
-    cmd->pParamB = parameter;
+    recordPair(GFXOP_SETPUREGFXEFFECT, mode, parameter);
     return;
   }
   setPureGfxEffectNow(mode, parameter);
@@ -334,9 +300,7 @@ void CGfxEngine::setPureGfxEffect(uint32_t mode, uintptr_t parameter) {
 
 void CGfxEngine::pushPureGfxEffect(uint32_t mode, uintptr_t parameter) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_PUSHPUREGFXEFFECT);
-    cmd->lParamA = mode;
-    cmd->pParamB = parameter;
+    recordPair(GFXOP_PUSHPUREGFXEFFECT, mode, parameter);
     return;
   }
   // The stack holds 32-bit values and a parameter may be a pointer: it takes two slots.
@@ -373,10 +337,7 @@ void CGfxEngine::flushMinTileQueue(int16_t /*layer*/) {
 
 void CGfxEngine::setScroll(int32_t x, int32_t y, int16_t unit) {
   if (isRecording()) {
-    CGfxPipeCmd* cmd = record(GFXOP_SETSCROLL);
-    cmd->lParamA = CGfxPipeCmd::fromInt(x);
-    cmd->pParamB = CGfxPipeCmd::fromInt(y);
-    cmd->sW = unit;
+    recordPair(GFXOP_SETSCROLL, CGfxPipeCmd::fromInt(x), CGfxPipeCmd::fromInt(y))->sW = unit;
     return;
   }
   m_scrollX = x;

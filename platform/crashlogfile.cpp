@@ -1,6 +1,7 @@
 #include "platform/crashlogfile.h"
 
 #include "platform/safetext.h"
+#include "platform/userfolders.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -14,6 +15,7 @@ namespace zq::platform {
 namespace {
 
 constexpr size_t kPathMax = 4096;
+constexpr const char* kCrashLogName = "crash.txt";
 char g_path[kPathMax] = {};
 long g_utcOffsetSeconds = 0;
 
@@ -48,9 +50,14 @@ bool writeAll(int fd, const char* data, size_t length)
 void setCrashLogPath(const std::string& path)
 {
     std::error_code error;
-    std::filesystem::path full = path.empty() ? std::filesystem::path("crash.txt") : std::filesystem::path(path);
+    std::string chosen = path;
+    if (chosen.empty())
+        chosen = writePath(kCrashLogName);
+    if (chosen.empty())
+        chosen = kCrashLogName;
+    std::filesystem::path full(chosen);
     full = std::filesystem::absolute(full, error);
-    const std::string text = error ? (path.empty() ? std::string("crash.txt") : path) : full.string();
+    const std::string text = error ? chosen : full.string();
     std::strncpy(g_path, text.c_str(), kPathMax - 1);
     g_path[kPathMax - 1] = '\0';
 

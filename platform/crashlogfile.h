@@ -8,8 +8,10 @@
 
 namespace zq::platform {
 
-// The file to append to; empty means "crash.txt" in the working folder as it is now. The path
-// is made absolute, and the local time offset for the entry dates is taken now as well.
+// The file to append to; empty means "crash.txt" below the write root as it is now (its folder is
+// made now; the working folder when the write root cannot be made). The path is made absolute, and
+// the local time offset for the entry dates is taken now as well, so that nothing of it is left for
+// the signal handler to compute.
 void setCrashLogPath(const std::string& path);
 // The path in force (set on first use when never set).
 const char* crashLogPath();

@@ -246,6 +246,12 @@ void* WindowSystem::sdlWindow(WindowHandle handle) const
     return window ? window->sdl : nullptr;
 }
 
+bool WindowSystem::hasOpenGl(WindowHandle handle) const
+{
+    const Window* window = find(handle);
+    return window && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_OPENGL) != 0;
+}
+
 // ---- messages ----
 
 void WindowSystem::post(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam, uint32_t time,

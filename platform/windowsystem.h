@@ -143,6 +143,8 @@ public:
 
     // The SDL window (SDL_Window*) behind a handle, for the graphics back-end; null when none.
     void* sdlWindow(WindowHandle window) const;
+    // Whether the window can carry an OpenGL context (false on a video driver without OpenGL).
+    bool hasOpenGl(WindowHandle window) const;
 
 private:
     struct Window;

@@ -58,11 +58,11 @@ bool writeWholeFile(const char* path, const std::string& bytes)
     return out.commit();
 }
 
-void finishFile(const char* path, bool written, bool deleteSource)
+bool finishFile(const char* path, bool written, bool deleteSource)
 {
     if (!written) {
         print("failed.\n");
-        return;
+        return false;
     }
     print("ok ");
     if (deleteSource) {
@@ -70,16 +70,27 @@ void finishFile(const char* path, bool written, bool deleteSource)
         print(" & deleted");
     }
     print(".\n");
+    return true;
 }
+
+// What a folder walk of the scrambler hands to each file, and what it learns.
+struct Walk {
+    bool deleteSources = false;
+    bool allDone = true;
+};
 
 void scrambleCallback(const char* path, void* user)
 {
-    scrambleScriptFile(path, *static_cast<bool*>(user));
+    Walk& walk = *static_cast<Walk*>(user);
+    if (!scrambleScriptFile(path, walk.deleteSources))
+        walk.allDone = false;
 }
 
 void unscrambleCallback(const char* path, void* user)
 {
-    unscrambleScriptFile(path, *static_cast<bool*>(user));
+    Walk& walk = *static_cast<Walk*>(user);
+    if (!unscrambleScriptFile(path, walk.deleteSources))
+        walk.allDone = false;
 }
 
 // Asks whether to go on; true for Y or y, false for N, n or the end of the input.
@@ -124,54 +135,53 @@ bool linkOnTheWay(const char* path)
 
 }  // namespace
 
-void ScriptCrypter(bool deleteSources)
+bool ScriptCrypter(bool deleteSources)
 {
     print("\n[SCRY] script scrambler\n==========================\n\n");
     if (deleteSources && !askToProceed())
-        return;
-    bool flag = deleteSources;
+        return true;
+    Walk walk;
+    walk.deleteSources = deleteSources;
     for (const char* folder : kScriptFolders)
-        findFiles(folder, "*.script", scrambleCallback, &flag, kFindRecursive | kFindFilesOnly);
+        findFiles(folder, "*.script", scrambleCallback, &walk, kFindRecursive | kFindFilesOnly);
+    return walk.allDone;
 }
 
-void ScriptDecrypter()
+bool ScriptDecrypter()
 {
     print("\n[SCRY] script unscrambler\n============================\n\n");
-    bool flag = false;
+    Walk walk;
     for (const char* folder : kScriptFolders)
-        findFiles(folder, "*.scry", unscrambleCallback, &flag, kFindRecursive | kFindFilesOnly);
+        findFiles(folder, "*.scry", unscrambleCallback, &walk, kFindRecursive | kFindFilesOnly);
+    return walk.allDone;
 }
 
-void scrambleScriptFile(const char* path, bool deleteSource)
+bool scrambleScriptFile(const char* path, bool deleteSource)
 {
     std::string text;
     const bool opened = readWholeFile(path, text);
     std::printf("%s  ... ", path);
-    if (!opened) {
-        print("failed.\n");
-        return;
-    }
+    if (!opened)
+        return finishFile(path, false, deleteSource);
     const std::string target = replaceEnding(path, 6, "scry");
     const bool written = CCrypter().writeFile(target.c_str(), text.data(), int32_t(text.size()));
-    finishFile(path, written, deleteSource);
+    return finishFile(path, written, deleteSource);
 }
 
-void unscrambleScriptFile(const char* path, bool deleteSource)
+bool unscrambleScriptFile(const char* path, bool deleteSource)
 {
     std::string bytes;
     const bool opened = readWholeFile(path, bytes);
     std::printf("%s  ... ", path);
-    if (!opened) {
-        print("failed.\n");
-        return;
-    }
+    if (!opened)
+        return finishFile(path, false, deleteSource);
     // The header is skipped unexamined; six bytes or fewer give an empty script.
     std::string text;
     if (bytes.size() > size_t(CCrypter::kHeaderLength))
         text = bytes.substr(size_t(CCrypter::kHeaderLength));
     CCrypter().unscramble(text.data(), int32_t(text.size()));
     const std::string target = replaceEnding(path, 4, "script");
-    finishFile(path, writeWholeFile(target.c_str(), text), deleteSource);
+    return finishFile(path, writeWholeFile(target.c_str(), text), deleteSource);
 }
 
 void toolDeleteFile(const char* path)

@@ -10,14 +10,15 @@
 namespace zq {
 
 // Scrambles all scripts; with deleteSources asks first on the terminal and deletes each source
-// once its scrambled form is written.
-void ScriptCrypter(bool deleteSources);
-// Restores all scrambled scripts.
-void ScriptDecrypter();
+// once its scrambled form is written. False when a file could not be read or written (the walk
+// goes on); an answer of no does nothing and is no failure.
+bool ScriptCrypter(bool deleteSources);
+// Restores all scrambled scripts; false when a file could not be read or written.
+bool ScriptDecrypter();
 
-// One file each; "%s  ... " then "failed.\n" or "ok ", " & deleted" and ".\n".
-void scrambleScriptFile(const char* path, bool deleteSource);
-void unscrambleScriptFile(const char* path, bool deleteSource);
+// One file each; "%s  ... " then "failed.\n" or "ok ", " & deleted" and ".\n". False on "failed.".
+bool scrambleScriptFile(const char* path, bool deleteSource);
+bool unscrambleScriptFile(const char* path, bool deleteSource);
 
 // "deleting %s ...\n", clears the read-only attribute and deletes the file.
 void toolDeleteFile(const char* path);

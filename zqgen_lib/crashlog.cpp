@@ -1,6 +1,7 @@
 #include "zqgen_lib/crashlog.h"
 
 #include "platform/clock.h"
+#include "platform/userfolders.h"
 
 #include <cstdio>
 #include <string>
@@ -29,7 +30,10 @@ bool _crashlog::append(const char* text)
     if (text)
         entry += text;
 
-    std::FILE* file = std::fopen(kFileName, "at");
+    const std::string path = platform::writePath(kFileName);
+    if (path.empty())
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "at");
     if (!file)
         return false;
     std::fwrite(entry.data(), 1, entry.size(), file);

@@ -6,39 +6,20 @@ PixelLayout16 g_pixelLayout16;
 
 namespace {
 
-void setRgb555(PixelLayout16& layout)
-{
-    layout.redMask = 0x7C00;
-    layout.greenMask = 0x03E0;
-    layout.blueMask = 0x001F;
-    layout.redShift = 10;
-    layout.greenShift = 5;
-    layout.redUnit = 0x0400;
-    layout.greenUnit = 0x0020;
-    layout.blueUnit = 0x0001;
-}
-
-void setRgb565(PixelLayout16& layout)
-{
-    layout.redMask = 0xF800;
-    layout.greenMask = 0x07E0;
-    layout.blueMask = 0x001F;
-    layout.redShift = 11;
-    layout.greenShift = 6;
-    layout.redUnit = 0x0800;
-    layout.greenUnit = 0x0040;
-    layout.blueUnit = 0x0001;
-}
+// The colour constants of the two layouts: masks red, green, blue; shifts red, green; units red,
+// green, blue, grey. SetPixelLayout16 sets the selector.
+constexpr PixelLayout16 kRgb555{0, 0x7C00, 0x03E0, 0x001F, 10, 5, 0x0400, 0x0020, 0x0001, 0x0421};
+constexpr PixelLayout16 kRgb565{1, 0xF800, 0x07E0, 0x001F, 11, 6, 0x0800, 0x0040, 0x0001, 0x0841};
 
 }  // namespace
 
 void SetPixelLayout16(int32_t selector, PixelLayout16& layout)
 {
-    layout.selector = selector;
     if (selector == 0 || selector == 2)
-        setRgb555(layout);
+        layout = kRgb555;
     else if (selector == 1)
-        setRgb565(layout);
+        layout = kRgb565;
+    layout.selector = selector;
     layout.greyUnit = static_cast<uint16_t>(layout.redUnit + layout.greenUnit + layout.blueUnit);
 }
 

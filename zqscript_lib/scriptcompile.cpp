@@ -96,6 +96,7 @@ bool CScript::compile()
     int16_t errors = 0;
     int32_t nextIndex = 0;
     std::string statement;
+    const CScriptCodePart* lastEnded = nullptr;
     while (CScriptCodePart* cp = currentCodePart()) {
         const char* start = scriptStatementStart(cp->cursor);
         // Line ends from the cursor up to and including the statement's first character.
@@ -113,6 +114,7 @@ bool CScript::compile()
                 result = false;
             }
             cp->partFlags |= CScriptCodePart::PF_DONE;
+            lastEnded = cp;
             continue;
         }
         if (status == SCRIPT_STATEMENT_TOO_LONG) {
@@ -181,6 +183,12 @@ bool CScript::compile()
         ++nextIndex;
     }
 
+    // The last statement (an if, a loop, a class ...) still waits for its block.
+    if (!stopped && (flags & SF_BLOCKEXPECTED) && lastEnded) {
+        addError("%s\\%s(%d): expected block open ('{')...\n", lastEnded->folder.c_str(), lastEnded->fileName.c_str(),
+                 lastEnded->lineNo);
+        result = false;
+    }
     if (!stopped && !lines.resolveAll(this))
         result = false;
     compileVars = nullptr;

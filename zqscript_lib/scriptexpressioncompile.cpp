@@ -128,7 +128,7 @@ void rewriteOperators(std::string& text)
                 inString = !inString;
                 continue;
             }
-            if (inString || text.compare(i, 2, rewrite.source) != 0)
+            if (inString || text[i] != rewrite.source[0] || i + 1 >= text.size() || text[i + 1] != rewrite.source[1])
                 continue;
             text[i] = rewrite.internal;
             if (rewrite.internal == IC_INC || rewrite.internal == IC_DEC)
@@ -319,6 +319,22 @@ bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, C
         return false;
     }
     return true;
+}
+
+// A number or string literal as an operand (quoted by messages as `shown`); null for other texts.
+CScriptParam* makeLiteral(const std::string& text, const std::string& shown)
+{
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    bool isFloat = false;
+    CScriptParam* literal = nullptr;
+    if (scriptParseLiteral(text, intValue, floatValue, isFloat))
+        literal = isFloat ? new CScriptParamValue(floatValue) : new CScriptParamValue(intValue);
+    else if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        literal = new CScriptParamString(text.substr(1, text.size() - 2).c_str(), true);
+    if (literal)
+        literal->setSourceText(shown.c_str());
+    return literal;
 }
 
 // The defines whose values the operand factory is compiling, innermost last. A value that names
@@ -627,19 +643,8 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
     if (text.empty())
         return nullptr;
 
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    bool isFloat = false;
-    if (scriptParseLiteral(text, intValue, floatValue, isFloat)) {
-        CScriptParam* value = isFloat ? new CScriptParamValue(floatValue) : new CScriptParamValue(intValue);
-        value->setSourceText(text.c_str());
-        return value;
-    }
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        auto* string = new CScriptParamString(text.substr(1, text.size() - 2).c_str(), true);
-        string->setSourceText(scriptShownText(text).c_str());
-        return string;
-    }
+    if (CScriptParam* literal = makeLiteral(text, scriptShownText(text)))
+        return literal;
 
     const std::string written = text;
     DefineExpansion expansion;
@@ -648,16 +653,8 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
             expansion.enter(written);
             text = trimBlanks(define->value.text());
             // A define's value that is a literal stands for that literal.
-            if (scriptParseLiteral(text, intValue, floatValue, isFloat)) {
-                CScriptParam* value = isFloat ? new CScriptParamValue(floatValue) : new CScriptParamValue(intValue);
-                value->setSourceText(written.c_str());
-                return value;
-            }
-            if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-                auto* string = new CScriptParamString(text.substr(1, text.size() - 2).c_str(), true);
-                string->setSourceText(written.c_str());
-                return string;
-            }
+            if (CScriptParam* literal = makeLiteral(text, written))
+                return literal;
         }
     }
 

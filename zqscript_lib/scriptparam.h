@@ -60,6 +60,32 @@ private:
     std::string sourceText;
 };
 
+// An operand that keeps its value for one execution of its line (a variable, an embedded call):
+// the value is cached until the operand is reset.
+class CScriptParamCached : public CScriptParam {
+public:
+    int32_t cv_getLong() override { return cached.i; }
+    float cv_getFloat() override { return cached.f; }
+    void cv_setLong(int32_t value) override
+    {
+        cached.i = value;
+        hasCached = true;
+    }
+    void cv_setFloat(float value) override
+    {
+        cached.f = value;
+        hasCached = true;
+    }
+    bool cv_hasCv() override { return hasCached; }
+
+protected:
+    union {
+        int32_t i;
+        float f;
+    } cached{0};
+    bool hasCached = false;
+};
+
 class CScriptParamValue : public CScriptParam {
 public:
     explicit CScriptParamValue(int32_t intValue) : value{.i = intValue}, floatValue(false) {}

@@ -9,7 +9,7 @@
 
 namespace zq {
 
-class CScriptParamScriptLine : public CScriptParam, public CScriptLine {
+class CScriptParamScriptLine : public CScriptParamCached, public CScriptLine {
 public:
     CScriptParamScriptLine() = default;
 
@@ -21,19 +21,6 @@ public:
     void visit(Visitor visitor, void* context) override;
     void reset() override;
     void collectReset(ResetList& list) override;
-    int32_t cv_getLong() override { return cached.i; }
-    float cv_getFloat() override { return cached.f; }
-    void cv_setLong(int32_t value) override
-    {
-        cached.i = value;
-        hasCached = true;
-    }
-    void cv_setFloat(float value) override
-    {
-        cached.f = value;
-        hasCached = true;
-    }
-    bool cv_hasCv() override { return hasCached; }
 
     // True for a call of a script function (directly or through its prototype).
     bool isFunctionCall() const { return commandCode == SSC_CALLFUNCTION || commandCode == SSC_CALLFUNCTIONPROTOTYPE; }
@@ -41,12 +28,6 @@ public:
 private:
     // Runs the embedded line once and caches its result word.
     void run();
-
-    union {
-        int32_t i;
-        float f;
-    } cached{0};
-    bool hasCached = false;
 };
 
 class CScriptParamPFC : public CScriptParamScriptLine {

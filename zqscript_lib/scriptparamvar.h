@@ -50,7 +50,7 @@ struct ScriptRefClass {
     bool wholeVar = true;
 };
 
-class CScriptParamVar : public CScriptParam {
+class CScriptParamVar : public CScriptParamCached {
 public:
     CScriptParamVar() = default;
     ~CScriptParamVar() override;
@@ -70,19 +70,6 @@ public:
     const char* getTypeName() override { return "var"; }
     void reset() override;
     void collectReset(ResetList& list) override;
-    int32_t cv_getLong() override { return cached.i; }
-    float cv_getFloat() override { return cached.f; }
-    void cv_setLong(int32_t value) override
-    {
-        cached.i = value;
-        hasCached = true;
-    }
-    void cv_setFloat(float value) override
-    {
-        cached.f = value;
-        hasCached = true;
-    }
-    bool cv_hasCv() override { return hasCached; }
 
     // Resolves the reference on the current thread's stack (the compile scope while compiling).
     ScriptVarTarget resolveTarget();
@@ -107,11 +94,6 @@ private:
     CScriptParamVarAccessData* access = nullptr;
     bool floatValue = false;
     CScript* script = nullptr;
-    union {
-        int32_t i;
-        float f;
-    } cached{0};
-    bool hasCached = false;
     // Element made for a class query of an empty array while compiling.
     CScriptVar* compileElement = nullptr;
 };

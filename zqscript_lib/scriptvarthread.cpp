@@ -1,5 +1,8 @@
 #include "zqscript_lib/scriptvarthread.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptcommandset.h"
@@ -161,10 +164,10 @@ bool cmdSleep(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t 
     CScriptThread* target = targetOf(receiver, script, call);
     if (!target)
         return false;
-    int32_t ms = call->getParam(0)->getValue();
+    int64_t ms = call->getParam(0)->getValue();
     if (call->getParamCount() >= 2 && call->getParam(1)->getValue() == 1)
         ms += scriptBalancedSleepDelay(runningScript(script), target->threadId);
-    target->sleepMs = ms;
+    target->sleepMs = static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));  // the longest sleep there is
     return true;
 }
 

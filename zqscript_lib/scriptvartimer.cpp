@@ -8,6 +8,21 @@
 
 namespace zq {
 
+namespace {
+
+// Clock arithmetic wraps like the clock itself: script-given offsets may be any 32-bit value.
+int32_t wrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t wrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
 bool CScriptVarTimer::save(_datastream& stream)
 {
     stream << startMs << intervalMs << hits << looped;
@@ -30,21 +45,21 @@ void CScriptVarTimer::init(int32_t interval, bool loop)
 
 void CScriptVarTimer::accumulate(int32_t now)
 {
-    const int32_t elapsed = now - startMs;
+    const int32_t elapsed = wrapSub(now, startMs);
     if (intervalMs <= 0 || elapsed < 0)
         return;
-    hits += elapsed / intervalMs;
-    startMs = now - elapsed % intervalMs;
+    hits = wrapAdd(hits, elapsed / intervalMs);
+    startMs = wrapSub(now, elapsed % intervalMs);
 }
 
 bool CScriptVarTimer::process(int32_t tix)
 {
-    startMs -= tix;
+    startMs = wrapSub(startMs, tix);
     if (intervalMs <= 0)
         return false;
     const int32_t now = GetTimeMs();
     bool elapsed = false;
-    if (now - startMs >= intervalMs) {
+    if (wrapSub(now, startMs) >= intervalMs) {
         elapsed = true;
         if (!looped) {
             intervalMs = 0;

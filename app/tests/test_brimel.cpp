@@ -3,6 +3,7 @@
 
 #include "apptestfolder.h"
 #include "platform/ini.h"
+#include "zqgapi_lib/glheadless.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
 
     // Runs the game until its log shows the main loop is about to start, then asks it to end as a
     // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
-    ToolRun runGame(const std::string& arguments)
+    ToolRun runGame(const std::string& arguments, int settleMs = 0)
     {
         fs::remove(m_folder.root() / "log.txt");
         const std::string shell = command(arguments, "");
@@ -77,6 +78,10 @@ protected:
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // Frames run meanwhile; a process that ended in them is reported as it ended.
+        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return result(status);
         kill(pid, SIGINT);
         waitpid(pid, &status, 0);
         return result(status);
@@ -130,6 +135,13 @@ TEST_F(BrimelTest, ScrambleAndRestoreRoundTrip)
     EXPECT_NE(accepted.out.find("scripts\\menu.script  ... ok  & deleted.\n"), std::string::npos) << accepted.out;
     EXPECT_FALSE(m_folder.exists("scripts/menu.script"));
     EXPECT_TRUE(m_folder.exists("Levels/default.scry"));
+
+    // A script that cannot be scrambled fails the tool.
+    m_folder.write("scripts/blocked.script", "x");
+    fs::create_directories(m_folder.root() / "scripts/blocked.scry");
+    ToolRun failed = run("-cy");
+    EXPECT_NE(failed.out.find("scripts\\blocked.script  ... failed.\n"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.exitCode, 1);
 }
 
 TEST_F(BrimelTest, CompileCheckReportsSuccessOrTheCompilersMessages)
@@ -268,4 +280,28 @@ TEST_F(BrimelTest, ALanguageNameThatIsNoNameFallsBackToEnglish)
     ToolRun player = runGame("-lfi");
     EXPECT_NE(player.err.find("[init] the language '..' is no valid language name; English is used\n"), std::string::npos)
         << player.err;
+}
+
+// With a video driver that has OpenGL the game opens its graphics device on the game window and
+// runs menu frames until the window is closed; the exit sequence then releases the device.
+TEST_F(BrimelTest, ThePlayersGameDrawsMenuFramesUntilItsWindowCloses)
+{
+    zq::gapiUseHeadlessGL();
+    m_videoDriver = "offscreen";
+    ToolRun player = runGame("-lfi -windowed", 1500);
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    const std::string log = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(log, {"[init] window mode", "CGfxEngine::init (fullscreen:0, rx: ", "[init] window presentation",
+                              "** Entering GameExit()...", "Releasing gfx caches...\n", "Updating logs()...\n"}))
+        << log;
+    EXPECT_EQ(log.find("no OpenGL"), std::string::npos) << log;
+    EXPECT_EQ(log.find("zqgapi::subapi_init failed"), std::string::npos) << log;
+    EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
+    EXPECT_FALSE(m_folder.exists("crash.txt")) << m_folder.read("crash.txt");
+
+    // Without OpenGL (the dummy driver) the game runs without a device.
+    m_videoDriver = "dummy";
+    ToolRun plain = runGame("-lfi -windowed", 200);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(m_folder.read("log.txt").find("has no OpenGL: running without a graphics device"), std::string::npos);
 }

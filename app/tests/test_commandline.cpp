@@ -4,8 +4,10 @@
 #include "app/appmain.h"
 #include "app/gamenames.h"
 #include "apptestfolder.h"
+#include "platform/console.h"
 #include "platform/queuedmsgbox.h"
 #include "sound/soundengine.h"
+#include "zqgen_lib/pixellayout16.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,14 @@ TEST_F(CommandLineTest, FlagsAndValuesOfTheSwitchTable)
     EXPECT_TRUE(g_gameScriptOwnFolder);
     EXPECT_TRUE(g_dedicatedServer);
     EXPECT_TRUE(g_lbFlag);
+
+    // The script tools work in the pixel layout 2.
+    SetPixelLayout16(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parse("-ss:nosuchcommand -windowed"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(g_pixelLayout16.selector, 2);
+    EXPECT_EQ(g_pixelLayout16.redMask, 0x7C00);
 }
 
 TEST_F(CommandLineTest, EvaluationOrderEdgeCases)
@@ -100,6 +110,29 @@ TEST_F(CommandLineTest, ValuesLongerThanTheirBufferAreRejected)
     // A script file outside the game folder is refused too.
     EXPECT_EQ(parse("-fms:..\\..\\etc\\x.script -cmd:/etc/passwd"), 0);
     EXPECT_STREQ(g_gameScriptFile, "");
+}
+
+TEST_F(CommandLineTest, ACompileCheckWaitsForAKeyOnlyAfterASuccessAndOnlyWithTheConsoleSwitch)
+{
+    m_folder.write("good.script", "function main() { }\n");
+    struct Case {
+        const char* line;
+        int32_t exitCode;
+        bool waits;
+    } cases[] = {
+        {"-oc -sn:good.script", 0, true},
+        {"-sn:good.script -oc", 0, false},
+        {"-oc -sn:missing.script", 1, false},
+    };
+    for (const Case& c : cases) {
+        platform::queueConsoleKeys("k");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parse(c.line), 1) << c.line;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_toolExitCode, c.exitCode) << c.line;
+        EXPECT_EQ(platform::readConsoleKey(), c.waits ? -1 : 'k') << c.line;
+        platform::clearConsoleKeys();
+    }
 }
 
 TEST_F(CommandLineTest, TheLineIsSplitInPlace)

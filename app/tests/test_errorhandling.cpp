@@ -3,6 +3,7 @@
 #include "platform/crashlogfile.h"
 #include "platform/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
+#include "platform/userfolders.h"
 #include "zqgen_lib/exception.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -36,6 +38,7 @@ protected:
     {
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.path());
+        platform::setPortableMode(true);
         SetReportCommandLine("brimel.exe -window");
         SetReportRevisions(0, 0);
         SetReportMapName("");
@@ -46,6 +49,7 @@ protected:
         _exception::setHandler(nullptr);
         SetErrorPauseFunc(nullptr);
         std::filesystem::current_path(m_previous);
+        platform::setPortableMode(false);
     }
 
     std::string crashLog() const { return readFile(m_folder.path() + "/crash.txt"); }
@@ -175,6 +179,24 @@ TEST_F(ErrorHandlingTest, FaultInAChildAppendsTheReportAndEndsIt)
         << log;
     EXPECT_TRUE(std::regex_search(log, kRegisters)) << log;
     EXPECT_TRUE(std::regex_search(log, kStackSection)) << log;
+}
+
+// Outside portable mode the report goes to the user's data folder, whose path the handler fixed
+// when it was installed: changing the environment afterwards moves nothing.
+TEST_F(ErrorHandlingTest, FaultReportGoesToTheWriteRootFixedAtInstallTime)
+{
+    const std::string dataHome = m_folder.path() + "/data";
+    const int status = runChild([&dataHome] {
+        platform::setPortableMode(false);
+        unsetenv(platform::kPortableVariable);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        InstallErrorHandling();
+        setenv("XDG_DATA_HOME", "/nonexistent/zq", 1);
+        readAddress(g_nullAddress);
+    });
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(readFile(dataHome + "/Brimel/crash.txt").find("code: EXCEPTION_ACCESS_VIOLATION"), std::string::npos);
+    EXPECT_TRUE(crashLog().empty());
 }
 
 TEST_F(ErrorHandlingTest, StackOverflowInAChildIsReportedWithoutStack)

@@ -298,7 +298,12 @@ TEST_F(ItemDbLoading, MeshesOfTheTypes)
     Row badTexture;
     badTexture.meshFile = text("tank.g3d");
     badTexture.section = text("badtexture");
-    for (const Row& r : {first, plain, missingFile, missingSection, skipped, badTexture})
+    // A file name that leaves the game folder is never opened, even when it leads back in.
+    const std::string gameFolderName = std::filesystem::path(folder.path()).filename().string();
+    const std::string outsideName = "..\\..\\" + gameFolderName + "\\gfx\\tank.g3d";
+    Row outside;
+    outside.meshFile = text(outsideName.c_str());
+    for (const Row& r : {first, plain, missingFile, missingSection, skipped, badTexture, outside})
         addRow(writer, r);
     write();
     ASSERT_TRUE(LoadItemDb());
@@ -321,12 +326,15 @@ TEST_F(ItemDbLoading, MeshesOfTheTypes)
     for (int16_t row : {2, 3, 4})
         EXPECT_EQ(g_itemDb.getLong(row, kIdbColMeshes, 0), 0) << row;
     EXPECT_NE(g_typeMeshes.find(g_itemDb.getLong(5, kIdbColMeshes, 0)), nullptr);
+    EXPECT_EQ(g_itemDb.getLong(6, kIdbColMeshes, 0), 0);
 
     const std::string log = test::CapturedLog::joined();
     const std::string folderPath = folder.path();
     EXPECT_NE(log.find("[W] can't open .g3d-file: " + folderPath + "\\gfx\\none.g3d...\n"), std::string::npos);
     EXPECT_NE(log.find("[W] can't read section 'wheel' in file 'tank.g3d'...\n"), std::string::npos);
     EXPECT_NE(log.find("[W] can't read section-texture (section: 'badtexture') in file 'tank.g3d'...\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("[W] can't open .g3d-file: " + folderPath + "\\gfx\\" + outsideName + "...\n"),
               std::string::npos);
 
     // Reloading keeps one mesh list per type.

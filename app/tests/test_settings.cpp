@@ -54,8 +54,8 @@ TEST_F(Settings, WithoutSettingsFile)
     EXPECT_EQ(g_screenPosX, 0);
     EXPECT_EQ(g_screenPosY, 0);
     EXPECT_EQ(g_netClientLatency, 0);
-    EXPECT_EQ(CGfxEngineBrimel::ftu1Incr, 0.0f);
-    EXPECT_EQ(CGfxEngineBrimel::ftv2Incr, 0.0f);
+    EXPECT_EQ(g_gfxEngine.texIncrement(0), 0.0f);
+    EXPECT_EQ(g_gfxEngine.texIncrement(3), 0.0f);
     EXPECT_EQ(CGfxEngineBrimel::shadowMinification, 2);
     EXPECT_EQ(CGfxEngineBrimel::vidmemMax, 64);
     EXPECT_FLOAT_EQ(CGfxEngineBrimel::vidmemUsage, 0.8f);
@@ -88,7 +88,9 @@ TEST_F(Settings, ValuesOfTheFile)
                  "NetClientLatency=150\r\n"
                  "portUdp=4000\r\n"
                  "masterServer=  master.example:27000;127.0.0.1:1\t \r\n");
+    g_gfxEngine.setStaticAttr(CGfxEngineBrimel::kAttributeBit3);
     readAll();
+    EXPECT_FALSE(g_gfxEngine.testStaticAttr(CGfxEngineBrimel::kAttributeBit3));
     EXPECT_EQ(g_portUdp, 4000);  // "MultiPlayer" and "Multiplayer" are one section
     EXPECT_STREQ(g_masterServer, "master.example:27000;127.0.0.1:1");
     EXPECT_STREQ(g_language, "ge");
@@ -98,8 +100,8 @@ TEST_F(Settings, ValuesOfTheFile)
     EXPECT_EQ(g_screenPosX, -20);
     EXPECT_EQ(g_netClientLatency, 150);
     EXPECT_EQ(CGfxEngineBrimel::shadowMinification, 4);
-    EXPECT_FLOAT_EQ(CGfxEngineBrimel::ftu1Incr, 0.25f);
-    EXPECT_FLOAT_EQ(CGfxEngineBrimel::ftv2Incr, -0.5f);
+    EXPECT_FLOAT_EQ(g_gfxEngine.texIncrement(0), 0.25f);
+    EXPECT_FLOAT_EQ(g_gfxEngine.texIncrement(3), -0.5f);
     EXPECT_FLOAT_EQ(CGfxEngineBrimel::vidmemUsage, 0.5f);
     EXPECT_EQ(CGfxEngineBrimel::vidmemMax, 128);
 

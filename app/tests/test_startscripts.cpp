@@ -102,8 +102,38 @@ TEST_F(StartScriptsTest, GameScriptFileDefinesAndLabels)
     ASSERT_EQ(m_box.box.shown().size(), 1u);
     EXPECT_EQ(m_box.box.shown()[0].text, "Error in InitGameScript:\nCannot find script-file 'Levels\\campaign\\nothere.script'...\n");
 
-    // A level name that is no safe name never becomes a path.
+    // A level name that is no safe name never becomes a path, nor does a script value that leaves
+    // the game folder.
     EXPECT_FALSE(InitGameScript("..\\..\\x"));
+    g_gameScriptFile[0] = 0;
+    m_folder.write("../outside.script", "function main() { }\n");
+    for (const char* value : {"..\\outside.script", "/etc/x.script", "Levels\\..\\..\\outside.script"}) {
+        m_folder.write("Levels/campaign/m3.ini", std::string("[General]\nscript=") + value + "\n");
+        EXPECT_FALSE(InitGameScript("campaign\\m3")) << value;
+        EXPECT_EQ(game.loadedPath(), "") << value;
+    }
+}
+
+TEST_F(StartScriptsTest, EachLevelSearchesItsOwnFolderOnly)
+{
+    AddStartupIncludeFolders();
+    m_folder.write("Levels/first/a.ini", "[General]\nscript=level.script\n");
+    m_folder.write("Levels/first/level.script", "function main() { }\n");
+    m_folder.write("Levels/second/b.ini", "[General]\nscript=level.script\n");
+    m_folder.write("Levels/second/level.script", "function main() { }\n");
+    CScriptEngineSlot& game = shellScripts().game;
+    ASSERT_TRUE(InitGameScript("first\\a"));
+    EXPECT_EQ(game.loadedPath(), "Levels\\first\\level.script");
+    ASSERT_TRUE(InitGameScript("second\\b"));
+    EXPECT_EQ(game.loadedPath(), "Levels\\second\\level.script");
+    EXPECT_EQ(game.includeFolders(), (std::vector<std::string>{"Scripts\\include", "Levels\\second"}));
+
+    // The own-folder mode replaces the level folders the same way.
+    g_gameScriptOwnFolder = true;
+    ASSERT_TRUE(InitGameScript("first\\a"));
+    ASSERT_TRUE(InitGameScript("first\\a"));
+    EXPECT_EQ(game.includeFolders(),
+              (std::vector<std::string>{"Scripts\\include", "scripts", "scripts\\include", "Levels\\first"}));
 }
 
 TEST_F(StartScriptsTest, OwnFolderModeKeepsTheGameScriptAliveBelowItsOwnParent)

@@ -14,6 +14,7 @@
 
 #include "gfx/gfxengine.h"
 #include "gfx/savejpeg.h"
+#include "platform/tests/tempfolder.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 120;
-
-class TempFolder {
-public:
-  TempFolder() {
-    char pattern[] = "/tmp/zq_gfx_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
 
 // Decodes a JPEG file into RGB rows; empty when it is no JPEG.
 std::vector<uint8_t> readJPEG(const std::string& path, int32_t& width, int32_t& height) {
@@ -179,8 +170,8 @@ TEST_F(Screenshot, SceneMatchesItsGoldenImage) {
 TEST_F(Screenshot, SavedAndReadBack) {
   recordScene(*engine, &checker);
   const std::vector<uint8_t> rgb = capture();
-  TempFolder folder;
-  const std::string path = folder.path + "/shot0001.jpg";
+  platform::test::TempFolder folder;
+  const std::string path = folder.path() + "/shot0001.jpg";
   ASSERT_TRUE(saveJPEG(kWidth, path.c_str(), 95, rgb.data(), kHeight));
   int32_t width = 0;
   int32_t height = 0;
@@ -205,9 +196,9 @@ TEST_F(Screenshot, SavedAndReadBack) {
 }
 
 TEST(SaveJPEG, TinyImageAndFailures) {
-  TempFolder folder;
+  platform::test::TempFolder folder;
   const uint8_t pixel[3] = {10, 200, 30};
-  const std::string tiny = folder.path + "/tiny.jpg";
+  const std::string tiny = folder.path() + "/tiny.jpg";
   ASSERT_TRUE(saveJPEG(1, tiny.c_str(), 50, pixel, 1));
   int32_t w = 0, h = 0;
   const std::vector<uint8_t> back = readJPEG(tiny, w, h);
@@ -216,14 +207,14 @@ TEST(SaveJPEG, TinyImageAndFailures) {
   ASSERT_EQ(back.size(), 3u);
   EXPECT_NEAR(back[1], 200, 8);
 
-  const std::string missing = folder.path + "/no/such/folder/shot.jpg";
+  const std::string missing = folder.path() + "/no/such/folder/shot.jpg";
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(saveJPEG(1, missing.c_str(), 50, pixel, 1));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "can't open " + missing + "\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   // The library's own failures return false and leave no file behind.
-  const std::string empty = folder.path + "/empty.jpg";
+  const std::string empty = folder.path() + "/empty.jpg";
   EXPECT_FALSE(saveJPEG(0, empty.c_str(), 50, pixel, 0));
   EXPECT_FALSE(std::filesystem::exists(empty));
   EXPECT_FALSE(saveJPEG(1, "/dev/full", 50, pixel, 1)) << "a full disk";

@@ -231,6 +231,45 @@ TEST_F(StateTest, VisibilityAllowsTwentyPixels) {
   engine->drawRect(-500, -500, -400, -400);
   EXPECT_TRUE(engine->pipe().empty());
   engine->endPipe();
+
+  engine->setAttr(GFXF_EXECUTING);  // while the pipe executes, everything counts as visible
+  EXPECT_TRUE(engine->isRectVisible(5000, 5000, 6000, 6000));
+  EXPECT_TRUE(engine->isPureGfxVisible(nullptr, -9000, 9000));
+  engine->clearAttr(GFXF_EXECUTING);
+}
+
+TEST_F(StateTest, InitAgainAfterFreeResetsTheDrawingState) {
+  engine->setLineWidth(4);
+  engine->setScale(2.0f, 3.0f);
+  engine->setColors4(1, 2, 3, 4);
+  engine->setPureGfxEffect(9, 0);
+  engine->setMeshScale(3.0f);
+  engine->setAngles(10, 20);
+  engine->setMinTileBlend(5);
+  engine->setScroll(1, 2, 3);
+  engine->setAttr(GFXF_REGISTERRECTS);
+  EXPECT_EQ(engine->free(), 0);
+  EXPECT_EQ(engine->api().vcp_getPool(0), nullptr);
+
+  ASSERT_EQ(engine->init(nullptr, true, 640, 480, 0, 0, true, 16, 1), 0);
+  EXPECT_EQ(engine->flags(), GFXF_PRIMARY) << "the flag word is cleared, then made primary";
+  EXPECT_FALSE(engine->testStaticAttr(GFXSA_WINDOWED)) << "full screen";
+  EXPECT_EQ(engine->lineWidth(), 1);
+  EXPECT_EQ(engine->scaleX(), 1.0f);
+  EXPECT_EQ(engine->scaleY(), 1.0f);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(engine->color(i), 0xFFFFFFFFu) << i;
+  EXPECT_EQ(engine->effectMode(), 0u);
+  EXPECT_EQ(engine->meshScale(), 1.0f);
+  EXPECT_EQ(engine->angle1(), 0.0f);
+  EXPECT_EQ(engine->minTileBlend(), -1);
+  EXPECT_EQ(engine->scrollUnit(), 64);
+  EXPECT_EQ(engine->screenWidth(), 640);
+  EXPECT_EQ(engine->screenHeight(), 480);
+  EXPECT_EQ(engine->api().backBufferFormat(), D3DFMT_R5G6B5) << "16 bits in full screen";
+  ASSERT_NE(engine->api().vcp_getPool(0), nullptr);
+  EXPECT_EQ(engine->api().vcp_getPool(0)->lCapacity, 0x10000);
+  EXPECT_NE(engine->api().tp_getPool(0), nullptr);
+  EXPECT_NE(engine->api().tp_getPool(1), nullptr);
 }
 
 TEST_F(StateTest, SceneControl) {

@@ -133,6 +133,27 @@ TEST_F(ScriptToolsTest, ShortOrUnreadableInputs)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "x.scry  ... ok .\nmissing.script  ... failed.\n");
     EXPECT_EQ(readFile(m_root / "x.script"), "");
+
+    // A target that cannot be written fails that file; the walk goes on and reports the failure.
+    writeFile(m_root / "scripts/a.script", "a");
+    writeFile(m_root / "scripts/b.script", "b");
+    fs::create_directories(m_root / "scripts/a.scry");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ScriptCrypter(false));
+    const std::string walk = testing::internal::GetCapturedStdout();
+    EXPECT_NE(walk.find("scripts\\a.script  ... failed.\n"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("scripts\\b.script  ... ok .\n"), std::string::npos) << walk;
+    fs::remove(m_root / "scripts/b.script");
+    fs::create_directories(m_root / "scripts/b.script");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ScriptDecrypter());
+    testing::internal::GetCapturedStdout();
+    fs::remove_all(m_root / "scripts/a.scry");
+    fs::remove(m_root / "scripts/b.script");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ScriptCrypter(false));
+    EXPECT_TRUE(ScriptDecrypter());
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ScriptToolsTest, DeltaKeepsFilesOfTheDayAndLaterAndDeletesOlderOnes)

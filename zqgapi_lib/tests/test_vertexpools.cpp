@@ -11,6 +11,14 @@
 namespace zq {
 namespace {
 
+// Places a new reference of count vertices in the pool: the lock's result.
+int32_t place(zqgapi& api, VCRef& ref, int16_t pool, int32_t count) {
+  api.vcp_initRef(&ref, pool, count);
+  const int32_t result = api.vcp_lock(&ref);
+  api.vcp_unlock();
+  return result;
+}
+
 template <class Device>
 std::unique_ptr<zqgapi_common> openDevice();
 
@@ -83,18 +91,14 @@ TYPED_TEST(DeviceTest, RecreatedPoolKeepsSerialsGrowing) {
   zqgapi& api = *this->api;
   ASSERT_EQ(api.vcp_create(1, 64), 0);
   VCRef old;
-  api.vcp_initRef(&old, 1, 4);
-  ASSERT_EQ(api.vcp_lock(&old), 0);
-  api.vcp_unlock();
+  ASSERT_EQ(place(api, old, 1, 4), 0);
   EXPECT_TRUE(api.vcp_isRefValid(&old));
   EXPECT_EQ(api.vcp_free(1), 0);
   EXPECT_FALSE(api.vcp_isRefValid(&old));
   ASSERT_EQ(api.vcp_create(1, 64), 0);
   EXPECT_FALSE(api.vcp_isRefValid(&old)) << "a reference from before the re-creation stays invalid";
   VCRef fresh;
-  api.vcp_initRef(&fresh, 1, 4);
-  ASSERT_EQ(api.vcp_lock(&fresh), 0);
-  api.vcp_unlock();
+  ASSERT_EQ(place(api, fresh, 1, 4), 0);
   EXPECT_GT(fresh.lSerial, old.lSerial);
   // Re-creating over an existing pool also carries its serial on.
   ASSERT_EQ(api.vcp_create(1, 64), 0);
@@ -106,12 +110,8 @@ TYPED_TEST(DeviceTest, StaticPoolWrapsWithoutInvalidating) {
   ASSERT_EQ(api.vcp_create(1, 10), 0);
   VCRef a;
   VCRef b;
-  api.vcp_initRef(&a, 1, 6);
-  api.vcp_initRef(&b, 1, 6);
-  ASSERT_EQ(api.vcp_lock(&a), 0);
-  api.vcp_unlock();
-  ASSERT_EQ(api.vcp_lock(&b), 0);
-  api.vcp_unlock();
+  ASSERT_EQ(place(api, a, 1, 6), 0);
+  ASSERT_EQ(place(api, b, 1, 6), 0);
   EXPECT_EQ(b.first(), 0);
   EXPECT_TRUE(api.vcp_isRefValid(&a));
 }

@@ -1,6 +1,7 @@
 #include "zqgen_lib/crashlog.h"
 
 #include "platform/clock.h"
+#include "platform/userfolders.h"
 
 #include "platform/tests/tempfolder.h"
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <stdlib.h>
 
 using namespace zq;
 using zq::platform::test::TempFolder;
@@ -28,11 +31,18 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
+// Portable mode for the test's life: the working folder is the write root.
+struct PortableMode {
+    PortableMode() { platform::setPortableMode(true); }
+    ~PortableMode() { platform::setPortableMode(false); }
+};
+
 }  // namespace
 
 TEST(CrashLog, AppendsDatedEntriesInTheWorkingDirectory)
 {
     TempFolder temp(true);
+    PortableMode portable;
     platform::setLocalTimeSource(fixedTime);
     EXPECT_TRUE(_crashlog::append("boom"));
     EXPECT_TRUE(_crashlog::append("again\n"));
@@ -47,6 +57,25 @@ TEST(CrashLog, AppendsDatedEntriesInTheWorkingDirectory)
 TEST(CrashLog, UnopenableFileWritesNothing)
 {
     TempFolder temp(true);
+    PortableMode portable;
     std::filesystem::create_directory(temp.path() + "/crash.txt");  // a folder in its place
     EXPECT_FALSE(_crashlog::append("lost"));
+}
+
+TEST(CrashLog, GoesToTheUsersDataFolderOutsidePortableMode)
+{
+    TempFolder temp(true);
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string previous = old ? old : "";
+    setenv("XDG_DATA_HOME", (temp.path() + "/data").c_str(), 1);
+    platform::setPortableMode(false);
+    unsetenv(platform::kPortableVariable);
+    EXPECT_TRUE(_crashlog::append("kept"));
+    if (old)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    EXPECT_NE(fileText(temp.path() + "/data/Brimel/crash.txt").find("\nkept"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/crash.txt"));
 }

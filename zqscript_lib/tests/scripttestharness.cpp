@@ -104,10 +104,12 @@ std::string scriptTestRunCase(const ScriptTestCase& testCase)
 namespace {
 
 // Options a script gives itself in comment lines: "//@start name" (the start label),
-// "//@frames n" (the most frames to run; 2000 unless given).
+// "//@frames n" (the most frames to run; 2000 unless given), "//@clockstep n" (nanoseconds the
+// fake counter moves on every read, so that slices end by time; 0 unless given).
 struct RunOptions {
     std::string startLabel;
     int32_t frames = 2000;
+    int64_t clockStep = 0;
 };
 
 RunOptions runOptionsOf(const CScript& script)
@@ -124,6 +126,8 @@ RunOptions runOptionsOf(const CScript& script)
                 words >> options.startLabel;
             else if (key == "//@frames")
                 words >> options.frames;
+            else if (key == "//@clockstep")
+                words >> options.clockStep;
         }
     }
     return options;
@@ -141,7 +145,7 @@ void scriptTestRunCompiled(CScript& script, std::string& report)
 {
     constexpr int32_t kFrameMs = 16;
     const RunOptions options = runOptionsOf(script);
-    test::FakeClock clock;
+    test::FakeClock clock(options.clockStep);
     // Files the script reads and writes live in a temporary folder.
     const fs::path files = fs::temp_directory_path() / ("zq_script_run_" + std::to_string(getpid()));
     fs::create_directories(files);

@@ -181,6 +181,37 @@ TEST_F(ScriptCompile, DriverStatesAndSecondCompile)
     EXPECT_TRUE(compile("class pt { float y; }\npt p;\np.y = 1.5;\n")) << script.getError();
 }
 
+// A child script compiles against the parent thread's variables: up to the first block variable,
+// or all of them with SF_ALLPARENTVARS.
+TEST(ScriptCompileParent, ParentVariablesAreKnownUpToTheFirstBlock)
+{
+    CScript parent;
+    CScriptThread* parentMain = parent.threads.create("_mainThread");
+    for (const char* name : {"outer", "___blockbegin", "inner"}) {
+        const int32_t index = parent.classes.find(strcmp(name, "___blockbegin") == 0 ? "block" : "int");
+        parentMain->vars.add(name, parent.classes.createVar(index, name), true);
+    }
+    struct Case {
+        uint16_t flags;
+        const char* code;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {0, "outer = 1;", true},
+        {0, "inner = 1;", false},
+        {CScript::SF_ALLPARENTVARS, "inner = outer;", true},
+        {0, "int outer;", false},
+        {0, "function f()\n{\n    int outer;\n    outer = 2;\n}\n", true},
+    };
+    for (const Case& c : cases) {
+        CScript child;
+        child.setParentThread(parentMain);
+        child.flags |= c.flags;
+        child.setDirectCode(c.code);
+        EXPECT_EQ(child.compile(), c.compiles) << c.code << ": " << child.getError();
+    }
+}
+
 TEST_F(ScriptCompile, StatementFormsAndOperands)
 {
     ASSERT_TRUE(compile("int a;\n"

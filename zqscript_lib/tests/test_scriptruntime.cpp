@@ -413,6 +413,26 @@ TEST(ScriptThreads, SleepSuspendResumeAndKill)
     EXPECT_FALSE(main->isRunning());
 }
 
+// Thread ids come from one counter per process, so the first id is only seen in a new process:
+// the "threadsafe" death-test style runs the statement in a freshly started test binary.
+TEST(ScriptThreadsDeathTest, IdsStartAtTenInAFreshProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Program p;
+            CScriptLine* mainId = p.cmd("thread::getid");
+            p.add(SSC_END);
+            FakeClock clock;
+            const int32_t result = p.script.run(nullptr);
+            const CScriptThread* second = p.script.threads.create("second");
+            const bool ok = result == 0 && mainId->getResult() == 10 && second->threadId == 11;
+            fprintf(stderr, "ids %d %u\n", mainId->getResult(), second->threadId);
+            exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "ids 10 11");
+}
+
 TEST(ScriptThreads, MethodOnAnUnknownThreadFails)
 {
     Program p;
@@ -537,6 +557,37 @@ TEST(ScriptErrors, UnhandledExceptionDialogStepsOverOrPauses)
     EXPECT_EQ(p.log, (Log{1, 2}));
     CScriptThread::setCrashLogWriter(nullptr);
     CScriptThread::setMapName(nullptr);
+}
+
+TEST(ScriptRun, RunHandsOutPassesOf5000Ms)
+{
+    Program p;
+    p.addLogCommand();
+    p.cmd("thread::sleep", {val(12000)});
+    p.cmd("log", {val(1)});
+    p.add(SSC_END);
+    FakeClock clock;
+    EXPECT_EQ(p.script.run(nullptr), 0);
+    EXPECT_EQ(p.log, (Log{1}));
+    EXPECT_EQ(p.script.runTimeMs, 25000)
+        << "asleep in pass 1, counted down to 7000, 2000 and 0 in passes 2 to 4, the rest runs in pass 5";
+}
+
+TEST(ScriptThreads, ASliceRunsAtMostFiveMillionLines)
+{
+    Program p;
+    p.add(SSC_ATONCE);
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_WHILE, {val(1)});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_BLOCKCLOSE);
+    p.add(SSC_BLOCKCLOSE);
+    p.add(SSC_END);
+    FakeClock clock;
+    ASSERT_TRUE(p.script.start(nullptr));
+    const uint64_t before = CScriptThread::executedLines();
+    EXPECT_EQ(p.script.process(16), 0) << "an endless atonce loop still gives the pass back";
+    EXPECT_EQ(CScriptThread::executedLines() - before, 5000000u);
 }
 
 TEST(ScriptRun, PauseAndResumeWithParents)

@@ -1,0 +1,7 @@
+#include "app/igvpanel.h"
+
+namespace zq {
+
+IgvPanel g_igvPanel;
+
+}  // namespace zq
