@@ -20,6 +20,24 @@ uint32_t monotonicMs();
 using CounterSource = int64_t (*)();
 void setCounterSource(CounterSource source);
 
+// A raw tick count that is cheap to read and runs at a constant rate (the invariant time-stamp
+// counter of x86-64), for loops that look at the clock before every step. Only meaningful while
+// fastCounterRate() is above 0.
+inline uint64_t fastCounter()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_ia32_rdtsc();
+#else
+    return 0;
+#endif
+}
+
+// fastCounter() ticks per perfCounter() tick; 0 when the fast counter cannot stand in for
+// perfCounter(): a replaced source is in use, or the CPU has no invariant time-stamp counter. The
+// rate is measured against CLOCK_MONOTONIC once (a short wait on the first call) and refined on
+// later calls over the time passed since.
+double fastCounterRate();
+
 // The local date and time of day, as the calendar shows it.
 struct LocalTime {
     int32_t year = 0;         // four digits

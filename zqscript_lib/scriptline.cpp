@@ -20,6 +20,7 @@ void CScriptLine::replaceParam(int32_t index, CScriptParam* param)
     }
     delete params[index];
     params[index] = param;
+    resetPlanned = false;
 }
 
 void CScriptLine::removeLastParam()
@@ -28,9 +29,21 @@ void CScriptLine::removeLastParam()
         return;
     delete params.back();
     params.pop_back();
+    resetPlanned = false;
 }
 
-CScriptLine* CScriptLines::getLine(int32_t index) const
+void CScriptLine::planReset()
+{
+    resetPlan.flags.clear();
+    resetPlan.others.clear();
+    for (CScriptParam* param : params)
+        param->collectReset(resetPlan);
+    if (receiver)
+        receiver->collectReset(resetPlan);
+    resetPlanned = true;
+}
+
+CScriptLine* CScriptLines::getLineOutside(int32_t index) const
 {
     const CScriptLines* table = this;
     while (index < 0) {

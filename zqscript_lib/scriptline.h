@@ -85,10 +85,24 @@ public:
         return (index >= 0 && index < getParamCount()) ? params[index] : nullptr;
     }
     // The line takes ownership.
-    void addParam(CScriptParam* param) { params.push_back(param); }
+    void addParam(CScriptParam* param)
+    {
+        params.push_back(param);
+        resetPlanned = false;
+    }
     // Replaces operand index (the old one is deleted).
     void replaceParam(int32_t index, CScriptParam* param);
     void removeLastParam();
+    // Lets every operand (and the receiver) reset itself, as their reset() would.
+    void resetParams()
+    {
+        if (!resetPlanned)
+            planReset();
+        for (bool* flag : resetPlan.flags)
+            *flag = false;
+        for (CScriptParam* param : resetPlan.others)
+            param->reset();
+    }
     bool isFloatResult() const { return (flags & LF_FLOAT) != 0; }
     bool isCommandCall() const { return commandCode < SSC_NOP || commandCode > SSC_SKIP; }
 
@@ -110,10 +124,14 @@ public:
     int32_t blockSpan = 0;
 
 private:
+    void planReset();
+
     union {
         int32_t i;
         float f;
     } result{0};
+    CScriptParam::ResetList resetPlan;
+    bool resetPlanned = false;
 };
 
 class CScriptLines {
@@ -125,7 +143,12 @@ public:
 
     int32_t count() const { return static_cast<int32_t>(lines.size()); }
     // Negative indexes address the parent chain's lines; null outside.
-    CScriptLine* getLine(int32_t index) const;
+    CScriptLine* getLine(int32_t index) const
+    {
+        if (index >= 0 && index < count())
+            return lines[index].get();
+        return getLineOutside(index);
+    }
     void add(CScriptLine* line) { lines.emplace_back(line); }
     void clear() { lines.clear(); }
     // Resolves every line (see CScriptLine::resolve); each failure is appended to the script's last
@@ -133,6 +156,8 @@ public:
     bool resolveAll(CScript* target);
 
 private:
+    CScriptLine* getLineOutside(int32_t index) const;
+
     CScript* script;
     std::vector<std::unique_ptr<CScriptLine>> lines;
 };

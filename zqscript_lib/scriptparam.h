@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -16,6 +17,14 @@ class CScriptVar;
 class CScriptParam {
 public:
     using Visitor = void (*)(CScriptParam* param, void* context);
+
+    // What reset() does to an operand tree, gathered once so that a line can reset its operands
+    // before every run without walking them: the cached-value flags that known operand kinds
+    // clear, and the operands of any other kind (their reset() is called).
+    struct ResetList {
+        std::vector<bool*> flags;
+        std::vector<CScriptParam*> others;
+    };
 
     CScriptParam() = default;
     CScriptParam(const CScriptParam&) = delete;
@@ -35,6 +44,8 @@ public:
     virtual void visit(Visitor visitor, void* context) { visitor(this, context); }
     // Forgets cached values (also of sub-operands).
     virtual void reset() {}
+    // Adds what reset() does (also for sub-operands) to the list.
+    virtual void collectReset(ResetList& list) { list.others.push_back(this); }
     virtual int32_t cv_getLong();
     virtual float cv_getFloat();
     virtual void cv_setLong(int32_t value);
@@ -84,6 +95,7 @@ public:
     float getFloatValue() override { return floatValue ? value.f : static_cast<float>(value.i); }
     bool isFloat() override { return floatValue; }
     const char* getTypeName() override { return "value"; }
+    void collectReset(ResetList&) override {}
 
 private:
     union {
@@ -103,6 +115,7 @@ public:
     // The text as a text handle.
     int32_t getValue() override { return static_cast<int32_t>(handle); }
     const char* getTypeName() override { return "string"; }
+    void collectReset(ResetList&) override {}
     const char* getText() const { return text; }
 
 private:
@@ -115,6 +128,7 @@ public:
     explicit CScriptParamLabel(int32_t line) : lineIndex(line) {}
     int32_t getValue() override { return lineIndex; }
     const char* getTypeName() override { return "label"; }
+    void collectReset(ResetList&) override {}
 
 private:
     int32_t lineIndex;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "zqscript_lib/scripterror.h"
 #include "zqscript_lib/scriptparamvar.h"
@@ -128,9 +129,8 @@ void CScriptParamExpression::assignReference()
     stack.replaceAt(position, new CScriptVarRef(target, -1));
 }
 
-bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, CScriptParam* right)
+bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right)
 {
-    CScriptParam* first = operands[0];
     int32_t value = 0;
     switch (code) {
     case SOP_ADD:
@@ -191,7 +191,7 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, CS
         left = (left != 0 || b != 0) ? 1 : 0;
         return true;
     case SOP_IN: {
-        auto* list = dynamic_cast<CScriptParamExpression*>(right);
+        auto* list = dynamic_cast<CScriptParamExpression*>(right.param);
         if (!list) {
             left = left == b;
             return true;
@@ -204,14 +204,14 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, CS
     }
     case SOP_REF:
         assignReference();
-        left = first->getValue();
+        left = readInt(first);
         return true;
     default:
         break;
     }
 
     // The assignment forms write to the first operand.
-    const int32_t old = first->getValue();
+    const int32_t old = readInt(first);
     switch (code) {
     case SOP_ASSIGN:
         value = b;
@@ -251,14 +251,13 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, CS
     default:
         return true;
     }
-    first->setValue(value);
-    left = first->getValue();
+    writeInt(first, value);
+    left = readInt(first);
     return true;
 }
 
-bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, CScriptParam* right)
+bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right)
 {
-    CScriptParam* first = operands[0];
     float value = 0.0f;
     switch (code) {
     case SOP_ADD:
@@ -327,7 +326,7 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, CScr
         left = (toInt(left) != 0 || toInt(b) != 0) ? 1.0f : 0.0f;
         return true;
     case SOP_IN: {
-        auto* list = dynamic_cast<CScriptParamExpression*>(right);
+        auto* list = dynamic_cast<CScriptParamExpression*>(right.param);
         if (!list) {
             left = left == b ? 1.0f : 0.0f;
             return true;
@@ -340,13 +339,13 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, CScr
     }
     case SOP_REF:
         assignReference();
-        left = first->getFloatValue();
+        left = readFloat(first);
         return true;
     default:
         break;
     }
 
-    const float old = first->getFloatValue();
+    const float old = readFloat(first);
     switch (code) {
     case SOP_ASSIGN:
         value = b;
@@ -388,25 +387,134 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, CScr
     default:
         return true;
     }
-    first->setFloatValue(value);
-    left = first->getFloatValue();
+    writeFloat(first, value);
+    left = readFloat(first);
     return true;
 }
 
-int32_t CScriptParamExpression::getValue()
+void CScriptParamExpression::buildSlots()
 {
-    if (flags & EF_FLOATMATH)
-        return toInt(getFloatValue());
-    if (hasCached)
-        return cv_getLong();
-    if (operands.empty())
+    slots.assign(operands.size(), Slot{});
+    slotOperators = operators.size();
+    for (size_t i = 0; i < operands.size(); ++i) {
+        Slot& slot = slots[i];
+        CScriptParam* operand = operands[i];
+        slot.param = operand;
+        slot.code = (i > 0 && i - 1 < operators.size()) ? operators[i - 1] : -1;
+        // Only the exact kinds: a derived operand may read itself differently.
+        const std::type_info& type = typeid(*operand);
+        if (type == typeid(CScriptParamValue)) {
+            slot.kind = Slot::CONSTANT;
+            slot.intValue = operand->getValue();
+            slot.floatValue = operand->getFloatValue();
+        } else if (type == typeid(CScriptParamVar) && !static_cast<CScriptParamVar*>(operand)->hasAccessPath()) {
+            slot.kind = Slot::VAR;
+            slot.stackPosition = static_cast<CScriptParamVar*>(operand)->getStackPosition();
+        } else if (type == typeid(CScriptParamExpression)) {
+            slot.kind = Slot::EXPRESSION;
+            slot.expression = static_cast<CScriptParamExpression*>(operand);
+        }
+    }
+}
+
+// A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
+// thread, or when the position lies outside the stack, the operand answers itself (and reports).
+int32_t CScriptParamExpression::readInt(const Slot& slot)
+{
+    switch (slot.kind) {
+    case Slot::CONSTANT:
+        return slot.intValue;
+    case Slot::VAR:
+        if (const CScriptThread* thread = CScriptThread::current()) {
+            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+                return var->getValue();
+        }
+        return slot.param->getValue();
+    case Slot::EXPRESSION:
+        return slot.expression->CScriptParamExpression::getValue();
+    default:
+        return slot.param->getValue();
+    }
+}
+
+float CScriptParamExpression::readFloat(const Slot& slot)
+{
+    switch (slot.kind) {
+    case Slot::CONSTANT:
+        return slot.floatValue;
+    case Slot::VAR:
+        if (const CScriptThread* thread = CScriptThread::current()) {
+            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+                return var->getFloatValue();
+        }
+        return slot.param->getFloatValue();
+    case Slot::EXPRESSION:
+        return slot.expression->CScriptParamExpression::getFloatValue();
+    default:
+        return slot.param->getFloatValue();
+    }
+}
+
+bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
+{
+    if (slot.kind == Slot::VAR) {
+        if (const CScriptThread* thread = CScriptThread::current()) {
+            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+                return var->setValue(value);
+        }
+    }
+    return slot.param->setValue(value);
+}
+
+bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
+{
+    if (slot.kind == Slot::VAR) {
+        if (const CScriptThread* thread = CScriptThread::current()) {
+            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+                return var->setFloatValue(value);
+        }
+    }
+    return slot.param->setFloatValue(value);
+}
+
+int32_t CScriptParamExpression::evaluateInt()
+{
+    const std::vector<Slot>& list = getSlots();
+    if (list.empty())
         return 0;
-    int32_t left = operands[0]->getValue();
-    const size_t count = operands.size();
+    const Slot& first = list[0];
+    int32_t left = readInt(first);
+    const size_t count = list.size();
     for (size_t i = 1; i < count; ++i) {
-        const int32_t b = operands[i]->getValue();
-        if (i - 1 < operators.size() && !applyInt(operators[i - 1], left, b, operands[i]))
-            return 0;
+        const Slot& slot = list[i];
+        const int32_t b = slot.kind == Slot::CONSTANT ? slot.intValue : readInt(slot);
+        // The plain operators here; the others, and every error, in applyInt.
+        switch (slot.code) {
+        case SOP_ADD:
+            left = wrapAdd(left, b);
+            break;
+        case SOP_SUB:
+            left = wrapSub(left, b);
+            break;
+        case SOP_MUL:
+            left = wrapMul(left, b);
+            break;
+        case SOP_LT:
+            left = left < b;
+            break;
+        case SOP_GT:
+            left = left > b;
+            break;
+        case SOP_BITAND:
+            left &= b;
+            break;
+        case -1:
+            break;
+        default:
+            if (!applyInt(slot.code, left, b, first, slot))
+                return 0;
+            break;
+        }
     }
     if (flags & EF_BITNOT)
         left = ~left;
@@ -416,23 +524,56 @@ int32_t CScriptParamExpression::getValue()
     return left;
 }
 
-float CScriptParamExpression::getFloatValue()
+float CScriptParamExpression::evaluateFloat()
 {
-    if (hasCached)
-        return cv_getFloat();
-    if (operands.empty())
+    const std::vector<Slot>& list = getSlots();
+    if (list.empty())
         return 0.0f;
-    float left = operands[0]->getFloatValue();
-    const size_t count = operands.size();
+    const Slot& first = list[0];
+    float left = readFloat(first);
+    const size_t count = list.size();
     for (size_t i = 1; i < count; ++i) {
-        const float b = operands[i]->getFloatValue();
-        if (i - 1 < operators.size() && !applyFloat(operators[i - 1], left, b, operands[i]))
-            return 0.0f;
+        const Slot& slot = list[i];
+        const float b = slot.kind == Slot::CONSTANT ? slot.floatValue : readFloat(slot);
+        // The plain operators here; the others, and every error, in applyFloat.
+        switch (slot.code) {
+        case SOP_ADD:
+            left += b;
+            break;
+        case SOP_SUB:
+            left -= b;
+            break;
+        case SOP_MUL:
+            left *= b;
+            break;
+        case -1:
+            break;
+        default:
+            if (!applyFloat(slot.code, left, b, first, slot))
+                return 0.0f;
+            break;
+        }
     }
     if (flags & EF_NOT)
         left = left == 0.0f ? 1.0f : 0.0f;
     cv_setFloat(left);
     return left;
+}
+
+int32_t CScriptParamExpression::getValue()
+{
+    if (flags & EF_FLOATMATH)
+        return toInt(CScriptParamExpression::getFloatValue());
+    if (hasCached)
+        return cv_getLong();
+    return evaluateInt();
+}
+
+float CScriptParamExpression::getFloatValue()
+{
+    if (hasCached)
+        return cv_getFloat();
+    return evaluateFloat();
 }
 
 bool CScriptParamExpression::resolve(CScriptLabels* labels)
@@ -448,6 +589,13 @@ void CScriptParamExpression::visit(Visitor visitor, void* context)
     visitor(this, context);
     for (CScriptParam* operand : operands)
         operand->visit(visitor, context);
+}
+
+void CScriptParamExpression::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    for (CScriptParam* operand : operands)
+        operand->collectReset(list);
 }
 
 void CScriptParamExpression::reset()

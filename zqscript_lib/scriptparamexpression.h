@@ -78,6 +78,7 @@ public:
     const char* getTypeName() override { return "expression"; }
     void visit(Visitor visitor, void* context) override;
     void reset() override;
+    void collectReset(ResetList& list) override;
     int32_t cv_getLong() override;
     float cv_getFloat() override;
     void cv_setLong(int32_t value) override;
@@ -101,8 +102,35 @@ private:
     bool compileCall(const std::string& text, CScript* script, CScriptVars* scope, bool& isCall);
     bool compileOperators(const std::string& text, CScript* script, CScriptVars* scope);
     // Applies one operator in integer (float) arithmetic; false when the evaluation must stop.
-    bool applyInt(int32_t code, int32_t& left, int32_t b, CScriptParam* right);
-    bool applyFloat(int32_t code, float& left, float b, CScriptParam* right);
+    // An operand as the evaluator reads it: its kind is known once, so that literals, plain
+    // variables and nested expressions are read without going through the operand interface.
+    struct Slot {
+        enum : uint8_t { CONSTANT, VAR, EXPRESSION, OTHER };
+        uint8_t kind = OTHER;
+        // The operator before this operand; -1 when there is none.
+        int32_t code = -1;
+        int32_t intValue = 0;       // CONSTANT
+        float floatValue = 0.0f;    // CONSTANT
+        int32_t stackPosition = 0;  // VAR
+        CScriptParam* param = nullptr;
+        CScriptParamExpression* expression = nullptr;  // EXPRESSION
+    };
+    // The slots, made anew when the operands or operators changed since.
+    const std::vector<Slot>& getSlots()
+    {
+        if (slots.size() != operands.size() || slotOperators != operators.size())
+            buildSlots();
+        return slots;
+    }
+    void buildSlots();
+    static int32_t readInt(const Slot& slot);
+    static float readFloat(const Slot& slot);
+    static bool writeInt(const Slot& slot, int32_t value);
+    static bool writeFloat(const Slot& slot, float value);
+    int32_t evaluateInt();
+    float evaluateFloat();
+    bool applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right);
+    bool applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right);
     void assignReference();
 
     union {
@@ -111,6 +139,8 @@ private:
     } cached{0};
     bool hasCached = false;
     bool cachedIsFloat = false;
+    std::vector<Slot> slots;
+    size_t slotOperators = 0;
 };
 
 // The operand factory: a literal, a string, a define's value, a variable reference, a nested

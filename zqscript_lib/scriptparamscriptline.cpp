@@ -43,6 +43,15 @@ void CScriptParamScriptLine::visit(Visitor visitor, void* context)
         param->visit(visitor, context);
 }
 
+void CScriptParamScriptLine::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    for (CScriptParam* param : params)
+        param->collectReset(list);
+    if (receiver)
+        receiver->collectReset(list);
+}
+
 void CScriptParamScriptLine::reset()
 {
     hasCached = false;

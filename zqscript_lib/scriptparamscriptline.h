@@ -20,6 +20,7 @@ public:
     const char* getTypeName() override { return "line"; }
     void visit(Visitor visitor, void* context) override;
     void reset() override;
+    void collectReset(ResetList& list) override;
 
     // True for a call of a script function (directly or through its prototype).
     bool isFunctionCall() const { return commandCode == SSC_CALLFUNCTION || commandCode == SSC_CALLFUNCTIONPROTOTYPE; }

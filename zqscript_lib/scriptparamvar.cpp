@@ -215,11 +215,7 @@ inline CScriptVar* CScriptParamVar::quickVar() const
     const CScriptThread* thread = CScriptThread::current();
     if (access || !thread)
         return nullptr;
-    const CScriptVars& stack = thread->vars;
-    int32_t position = stackPosition;
-    if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
-        position = stack.count() - 1 - position;
-    return stack.varAt(position);
+    return thread->vars.varAtStored(stackPosition);
 }
 
 ScriptVarTarget CScriptParamVar::resolveTarget()
@@ -343,6 +339,17 @@ bool CScriptParamVar::resolve(CScriptLabels* labels)
             level.index->resolve(labels);
     }
     return true;
+}
+
+void CScriptParamVar::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    if (!access)
+        return;
+    for (CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index)
+            level.index->collectReset(list);
+    }
 }
 
 void CScriptParamVar::reset()

@@ -69,6 +69,7 @@ public:
     CScriptVar* getVar() override { return resolveTarget().var; }
     const char* getTypeName() override { return "var"; }
     void reset() override;
+    void collectReset(ResetList& list) override;
 
     // Resolves the reference on the current thread's stack (the compile scope while compiling).
     ScriptVarTarget resolveTarget();

@@ -10,6 +10,7 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/perfdeadline.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptparamscriptline.h"
 #include "zqscript_lib/scriptparamvar.h"
@@ -47,11 +48,6 @@ void findPendingCall(CScriptParam* param, void* context)
     *static_cast<CScriptParamScriptLine**>(context) = line;
 }
 
-void resetParam(CScriptParam* param)
-{
-    if (param)
-        param->reset();
-}
 }  // namespace
 
 // Opens a try bracket of the library's exception mechanism and closes it once.
@@ -182,21 +178,22 @@ int32_t CScriptThread::step()
     const int32_t startIndex = lineIndex;
 
     int32_t result = SCRIPT_LINE_DONE;
-    std::string embeddedError;
-    if (scriptEmbeddedErrorPending())
-        scriptTakeEmbeddedError(embeddedError);  // nothing from an earlier line counts here
+    if (scriptEmbeddedErrorPending()) {
+        std::string earlier;
+        scriptTakeEmbeddedError(earlier);  // nothing from an earlier line counts here
+    }
     // Inside a slice the bracket is already open (runSlice opens it once for all its lines).
     TryBracket bracket(!s_inSlice);
     try {
-        for (CScriptParam* param : line->params)
-            resetParam(param);
-        if (line->receiver)
-            line->receiver->reset();
+        line->resetParams();
         result = executeLineOrPendingCall(line);
         // A command that failed inside an operand fails the line.
-        if (scriptEmbeddedErrorPending() && scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
-            line->setError("%s", embeddedError.c_str());
-            result = SCRIPT_LINE_ERROR;
+        if (scriptEmbeddedErrorPending()) {
+            std::string embeddedError;
+            if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+                line->setError("%s", embeddedError.c_str());
+                result = SCRIPT_LINE_ERROR;
+            }
         }
     } catch (const _exception& error) {
         bracket.close();
@@ -245,10 +242,12 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         bool value;
         ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
     } restore{outerInSlice};
+    // The clock is read before every line; the deadline object makes that reading cheap.
+    CPerfDeadline timeUp(deadline);
     for (int32_t lines = 0;;) {
         if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
             return result;
-        if (deadline != 0 && atonceDepth == 0 && !atOnce && perfCounterElapsed() > deadline)
+        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
             return SCRIPT_LINE_TIME_UP;
         result = step();
         atOnce = false;

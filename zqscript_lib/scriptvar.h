@@ -3,6 +3,7 @@
 // inherits a safe default for everything else. Values travel as signed 32-bit numbers; a text, an
 // array, a serial buffer or an object travels as a handle of the script handle table.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zq {
@@ -28,6 +29,11 @@ public:
     CScriptVar(const CScriptVar&) = delete;
     CScriptVar& operator=(const CScriptVar&) = delete;
     virtual ~CScriptVar() = default;
+
+    // Variables come and go with every block, call and local: small ones are recycled through
+    // per-thread free lists instead of the general heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size);
 
     // The owner gives the variable up: destroyed unless references still hold it.
     virtual void release();

@@ -5,6 +5,7 @@
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scripterror.h"
+#include "zqscript_lib/scriptexecute.h"
 #include "zqscript_lib/scriptnames.h"
 #include "zqscript_lib/scriptsaveids.h"
 #include "zqscript_lib/scriptvarref.h"
@@ -14,7 +15,8 @@ namespace zq {
 namespace {
 constexpr const char* kFunctionBlockName = "__funcblockbegin";
 // Names pushed with every block and call: shared instead of copied.
-constexpr const char* kSharedNames[] = {"___blockbegin", "__funcblockbegin", "___funcblockbegin"};
+// The same texts the line executor pushes, so that a push mostly compares pointers only.
+constexpr const char* kSharedNames[] = {SCRIPT_BLOCK_NAME, SCRIPT_FRAME_NAME, "___funcblockbegin"};
 }  // namespace
 
 CScriptVars::Entry CScriptVars::makeEntry(const char* name, CScriptVar* var)
@@ -93,7 +95,7 @@ void CScriptVars::pushMarker(const char* markerName, CScriptVar* marker)
     Entry entry;
     entry.var = marker;
     entry.text = markerName[1] == '_' && markerName[2] == '_' ? kSharedNames[0] : kSharedNames[1];
-    if (strcmp(entry.text, markerName) != 0) {
+    if (entry.text != markerName && strcmp(entry.text, markerName) != 0) {
         entry = makeEntry(markerName, marker);
     } else {
         entry.storage = Entry::NAME_SHARED;

@@ -78,6 +78,13 @@ public:
     // classes. False when the stream is damaged or names a class the script does not know.
     virtual bool load(_datastream& stream);
 
+    // The variable at a position as an operand keeps it: a top-level position, or the distance
+    // from the top of the stack; null outside the stack.
+    CScriptVar* varAtStored(int32_t stored) const
+    {
+        const int32_t p = (stored >= TOP_LEVEL && stored < TOP_LEVEL_END) ? stored - TOP_LEVEL : count() - 1 - stored;
+        return (p >= 0 && p < count()) ? entries[p].var : nullptr;
+    }
     // A stored position (either form) as a plain index, -1 outside the stack.
     int32_t decode(int32_t position) const
     {

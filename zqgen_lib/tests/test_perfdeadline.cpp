@@ -1,0 +1,60 @@
+#include "zqgen_lib/perfdeadline.h"
+
+#include "platform/clock.h"
+#include "zqgen_lib/perfcounter.h"
+
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+int64_t g_counter = 1;
+int64_t fakeCounter()
+{
+    return g_counter;
+}
+
+}  // namespace
+
+// With a replaced counter source every question reads the counter exactly, so tests that step
+// time by hand see the deadline pass at the very tick.
+TEST(PerfDeadlineTest, ReplacedSourceIsReadExactly)
+{
+    g_counter = 1000;
+    platform::setCounterSource(fakeCounter);
+    perfCounterInit();
+    EXPECT_EQ(platform::fastCounterRate(), 0.0);
+
+    CPerfDeadline deadline(50);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(deadline.passed());
+    g_counter += 50;
+    EXPECT_FALSE(deadline.passed());
+    g_counter += 1;
+    EXPECT_TRUE(deadline.passed());
+    g_counter -= 1;
+    EXPECT_FALSE(deadline.passed());
+
+    platform::setCounterSource(nullptr);
+    perfCounterInit();
+}
+
+// On the system clock the answers follow the real clock: a deadline in the past has passed at
+// once, one a few milliseconds ahead passes after that time and not long before it.
+TEST(PerfDeadlineTest, SystemClockDeadlines)
+{
+    perfCounterInit();
+    const uint64_t now = perfCounterElapsed();
+    CPerfDeadline past(now > 0 ? now - 1 : 0);
+    EXPECT_TRUE(past.passed() || now == 0);
+
+    const uint64_t ahead = 3000000;  // 3 ms
+    const uint64_t start = perfCounterElapsed();
+    CPerfDeadline deadline(start + ahead);
+    uint64_t reading = start;
+    while (!deadline.passed())
+        reading = perfCounterElapsed();
+    EXPECT_GE(perfCounterElapsed() - start, ahead - ahead / 10);
+    EXPECT_LT(reading - start, ahead + 100000000);
+}
