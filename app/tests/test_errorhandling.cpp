@@ -2,6 +2,7 @@
 
 #include "platform/crashlogfile.h"
 #include "platform/queuedmsgbox.h"
+#include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
 #include "zqgen_lib/exception.h"
@@ -23,13 +24,7 @@ using namespace zq;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zq::platform::test::readFile;
 
 // Runs the test inside a fresh temporary working folder, with fresh report values.
 class ErrorHandlingTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "platform/systemexception.h"
 #include "platform/termination.h"
 
+#include "readfile.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,7 @@ using namespace zq::platform;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zq::platform::test::readFile;
 
 // Runs body in a child process; answers the raw wait status.
 template <typename Body>
