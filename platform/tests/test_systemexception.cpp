@@ -3,6 +3,7 @@
 #include "platform/systemexception.h"
 #include "platform/termination.h"
 
+#include "childprocess.h"
 #include "readfile.h"
 #include "tempfolder.h"
 
@@ -24,19 +25,7 @@ namespace {
 
 using zq::platform::test::readFile;
 
-// Runs body in a child process; answers the raw wait status.
-template <typename Body>
-int runChild(Body body)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
+using zq::platform::test::runChild;
 
 void markerHandler(const SystemException& e)
 {
