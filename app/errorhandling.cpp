@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace zq {
 
@@ -72,6 +73,23 @@ bool askToContinue(_string& text)
 void appendRegister(SafeText& out, const char* label, uint64_t value)
 {
     out.append(label).append(":0x").appendHex(value, 8);
+}
+
+struct NamedRegister {
+    const char* label;
+    uint64_t value;
+};
+
+// One line of registers, two spaces apart.
+void appendRegisterLine(SafeText& out, std::initializer_list<NamedRegister> registers)
+{
+    const char* separator = "";
+    for (const NamedRegister& reg : registers) {
+        out.append(separator);
+        appendRegister(out, reg.label, reg.value);
+        separator = "  ";
+    }
+    out.appendChar('\n');
 }
 
 void appendStack(SafeText& out, uint64_t stackPointer)
@@ -190,24 +208,10 @@ size_t FormatSystemExceptionReport(const SystemException& e, char* buffer, size_
         out.appendHex(e.faultAddress, 8);
     }
     out.append("\n\n");
-    appendRegister(out, "EIP", e.rip);
-    out.appendChar('\n');
-    appendRegister(out, "EAX", e.rax);
-    out.append("  ");
-    appendRegister(out, "EBX", e.rbx);
-    out.append("  ");
-    appendRegister(out, "ECX", e.rcx);
-    out.append("  ");
-    appendRegister(out, "EDX", e.rdx);
-    out.appendChar('\n');
-    appendRegister(out, "ESI", e.rsi);
-    out.append("  ");
-    appendRegister(out, "EDI", e.rdi);
-    out.appendChar('\n');
-    appendRegister(out, "EBP", e.rbp);
-    out.append("  ");
-    appendRegister(out, "ESP", e.rsp);
-    out.appendChar('\n');
+    appendRegisterLine(out, {{"EIP", e.rip}});
+    appendRegisterLine(out, {{"EAX", e.rax}, {"EBX", e.rbx}, {"ECX", e.rcx}, {"EDX", e.rdx}});
+    appendRegisterLine(out, {{"ESI", e.rsi}, {"EDI", e.rdi}});
+    appendRegisterLine(out, {{"EBP", e.rbp}, {"ESP", e.rsp}});
     if (e.code != platform::kExceptionStackOverflow)
         appendStack(out, e.rsp);
     return out.size();

@@ -1,6 +1,7 @@
 #include "zqscript_lib/scriptvardimarray.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -110,66 +111,68 @@ int32_t* cellOf(CScriptVarDimArray* grid, CScriptLine* call, int32_t first)
     return grid->cellAt(index[0], index[1], index[2]);
 }
 
-bool cmdInit(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+// A command on the receiver's grid: after the prologue, fn does the work on it; a receiver that
+// is no grid ends the command with false.
+template <typename Fn>
+bool onGrid(const char* help, std::initializer_list<const char*> typeLists, CScriptVar* receiver, CScript* script,
+            CScriptLine* call, int16_t op, Fn fn)
 {
-    const int state = scriptCommandPrologue("(dim1[,dim2[,dim3]])", {"*", "*,*", "*,*,*"}, script, call, op);
+    const int state = scriptCommandPrologue(help, typeLists, script, call, op);
     if (state <= 0)
         return state == 0;
     CScriptVarDimArray* grid = gridOf(receiver);
     if (!grid)
         return false;
-    int32_t extent[3] = {0, 0, 0};
-    const int32_t n = std::min(call->getParamCount(), 3);
-    for (int32_t d = 0; d < n; ++d)
-        extent[d] = call->getParam(d)->getValue();
-    if (!grid->init(static_cast<int16_t>(n), extent[0], extent[1], extent[2])) {
-        call->setError("dimarray.init: invalid size %d x %d x %d...", extent[0], extent[1], extent[2]);
-        return false;
-    }
-    call->setResult(0);
-    return true;
+    return fn(*grid);
+}
+
+bool cmdInit(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    const auto init = [call](CScriptVarDimArray& grid) {
+        int32_t extent[3] = {0, 0, 0};
+        const int32_t n = std::min(call->getParamCount(), 3);
+        for (int32_t d = 0; d < n; ++d)
+            extent[d] = call->getParam(d)->getValue();
+        if (!grid.init(static_cast<int16_t>(n), extent[0], extent[1], extent[2])) {
+            call->setError("dimarray.init: invalid size %d x %d x %d...", extent[0], extent[1], extent[2]);
+            return false;
+        }
+        call->setResult(0);
+        return true;
+    };
+    return onGrid("(dim1[,dim2[,dim3]])", {"*", "*,*", "*,*,*"}, receiver, script, call, op, init);
 }
 
 bool cmdGetValue(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(dim1[,dim2[,dim3]])", {"*", "*,*", "*,*,*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptVarDimArray* grid = gridOf(receiver);
-    if (!grid)
-        return false;
-    const int32_t* cell = cellOf(grid, call, 0);
-    call->setResult(cell ? *cell : 0);
-    return true;
+    const auto get = [call](CScriptVarDimArray& grid) {
+        const int32_t* cell = cellOf(&grid, call, 0);
+        call->setResult(cell ? *cell : 0);
+        return true;
+    };
+    return onGrid("(dim1[,dim2[,dim3]])", {"*", "*,*", "*,*,*"}, receiver, script, call, op, get);
 }
 
 template <bool Add>
 bool cmdStore(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(iVal,dim1[,dim2[,dim3]])", {"*,*", "*,*,*", "*,*,*,*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptVarDimArray* grid = gridOf(receiver);
-    if (!grid)
-        return false;
-    const int32_t value = call->getParam(0)->getValue();
-    if (int32_t* cell = cellOf(grid, call, 1))
-        *cell = Add ? static_cast<int32_t>(static_cast<uint32_t>(*cell) + static_cast<uint32_t>(value)) : value;
-    call->setResult(0);
-    return true;
+    const auto store = [call](CScriptVarDimArray& grid) {
+        const int32_t value = call->getParam(0)->getValue();
+        if (int32_t* cell = cellOf(&grid, call, 1))
+            *cell = Add ? static_cast<int32_t>(static_cast<uint32_t>(*cell) + static_cast<uint32_t>(value)) : value;
+        call->setResult(0);
+        return true;
+    };
+    return onGrid("(iVal,dim1[,dim2[,dim3]])", {"*,*", "*,*,*", "*,*,*,*"}, receiver, script, call, op, store);
 }
 
 bool cmdZero(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("()", {""}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptVarDimArray* grid = gridOf(receiver);
-    if (!grid)
-        return false;
-    grid->zero();
-    call->setResult(0);
-    return true;
+    return onGrid("()", {""}, receiver, script, call, op, [call](CScriptVarDimArray& grid) {
+        grid.zero();
+        call->setResult(0);
+        return true;
+    });
 }
 
 }  // namespace

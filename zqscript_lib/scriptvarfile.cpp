@@ -84,6 +84,12 @@ bool isValidMode(const char* mode)
     return true;
 }
 
+// The path resolved under the root for writing (writing) or reading; false when it lies outside.
+bool resolvePath(const char* path, bool writing, std::string& out)
+{
+    return writing ? CScriptVarFile::resolveForWrite(path, out) : CScriptVarFile::resolveForRead(path, out);
+}
+
 bool refusePath(CScriptLine* call, const char* path)
 {
     call->setError("file path not allowed: '%s'...", path);
@@ -114,7 +120,7 @@ bool cmdOpen(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t o
     }
     const bool writing = mode[0] != 'r' || mode.find('+') != std::string::npos;
     std::string resolved;
-    if (!(writing ? CScriptVarFile::resolveForWrite(path, resolved) : CScriptVarFile::resolveForRead(path, resolved)))
+    if (!resolvePath(path, writing, resolved))
         return refusePath(call, path);
     var->textMode = mode.size() >= 2 && (mode[1] == 't' || mode[1] == 'T');
     var->lineNo = 0;
@@ -136,9 +142,12 @@ bool cmdClose(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t 
     return true;
 }
 
-bool cmdReadInt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+// The binary reads: read takes one value from the file into the variable the parameter names.
+template <typename Read>
+bool readBinary(const char* help, const char* type, CScriptVar* receiver, CScript* script, CScriptLine* call,
+                int16_t op, Read read)
 {
-    const int state = scriptCommandPrologue("(iVal)", {"int&"}, script, call, op);
+    const int state = scriptCommandPrologue(help, {type}, script, call, op);
     if (state <= 0)
         return state == 0;
     call->setResult(0);
@@ -146,28 +155,27 @@ bool cmdReadInt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_
     CScriptVar* target = scriptParamVar(call->getParam(0));
     if (!var || !target)
         return true;
-    int32_t value = 0;
-    var->file.readLong(value);
-    target->setValue(value);
+    read(var->file, *target);
     call->setResult(1);
     return true;
 }
 
+bool cmdReadInt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    return readBinary("(iVal)", "int&", receiver, script, call, op, [](_file& file, CScriptVar& target) {
+        int32_t value = 0;
+        file.readLong(value);
+        target.setValue(value);
+    });
+}
+
 bool cmdReadFloat(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(fVal)", {"float&"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    call->setResult(0);
-    CScriptVarFile* var = binaryFile(receiver);
-    CScriptVar* target = scriptParamVar(call->getParam(0));
-    if (!var || !target)
-        return true;
-    float value = 0.0f;
-    var->file.readFloat(value);
-    target->setFloatValue(value);
-    call->setResult(1);
-    return true;
+    return readBinary("(fVal)", "float&", receiver, script, call, op, [](_file& file, CScriptVar& target) {
+        float value = 0.0f;
+        file.readFloat(value);
+        target.setFloatValue(value);
+    });
 }
 
 bool cmdReadString(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
@@ -197,50 +205,47 @@ bool cmdReadString(CScriptVar* receiver, CScript* script, CScriptLine* call, int
     return true;
 }
 
-bool cmdWriteInt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+// The writes: write puts the parameter into the receiver's open file (binaryOnly: opened in
+// binary mode).
+template <typename Write>
+bool writeToFile(const char* help, bool binaryOnly, CScriptVar* receiver, CScript* script, CScriptLine* call,
+                 int16_t op, Write write)
 {
-    const int state = scriptCommandPrologue("(iVal)", {"*"}, script, call, op);
+    const int state = scriptCommandPrologue(help, {"*"}, script, call, op);
     if (state <= 0)
         return state == 0;
     call->setResult(0);
-    if (CScriptVarFile* var = binaryFile(receiver)) {
-        var->file.writeLong(call->getParam(0)->getValue());
-        call->setResult(1);
-    }
+    CScriptVarFile* var = binaryOnly ? binaryFile(receiver) : fileOf(receiver);
+    if (!var || !var->file.isOpen())
+        return true;
+    write(*var, call->getParam(0));
+    call->setResult(1);
     return true;
+}
+
+bool cmdWriteInt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    return writeToFile("(iVal)", true, receiver, script, call, op,
+                       [](CScriptVarFile& var, CScriptParam* value) { var.file.writeLong(value->getValue()); });
 }
 
 bool cmdWriteFloat(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(fVal)", {"*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    call->setResult(0);
-    if (CScriptVarFile* var = binaryFile(receiver)) {
-        var->file.writeFloat(call->getParam(0)->getFloatValue());
-        call->setResult(1);
-    }
-    return true;
+    return writeToFile("(fVal)", true, receiver, script, call, op,
+                       [](CScriptVarFile& var, CScriptParam* value) { var.file.writeFloat(value->getFloatValue()); });
 }
 
 bool cmdWriteString(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(str)", {"*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    call->setResult(0);
-    CScriptVarFile* var = fileOf(receiver);
-    if (!var || !var->file.isOpen())
-        return true;
-    const char* text = scriptParamText(call->getParam(0));
-    if (var->textMode) {
-        var->file.print(text);
-        ++var->lineNo;
-    } else {
-        var->file.writeText(text);
-    }
-    call->setResult(1);
-    return true;
+    return writeToFile("(str)", false, receiver, script, call, op, [](CScriptVarFile& var, CScriptParam* value) {
+        const char* text = scriptParamText(value);
+        if (var.textMode) {
+            var.file.print(text);
+            ++var.lineNo;
+        } else {
+            var.file.writeText(text);
+        }
+    });
 }
 
 bool cmdError(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
@@ -293,7 +298,7 @@ bool runOnPath(const char* help, bool writing, CScript* script, CScriptLine* cal
         return state == 0;
     const char* path = scriptParamText(call->getParam(0));
     std::string resolved;
-    if (!(writing ? CScriptVarFile::resolveForWrite(path, resolved) : CScriptVarFile::resolveForRead(path, resolved)))
+    if (!resolvePath(path, writing, resolved))
         return refusePath(call, path);
     fn(resolved.c_str(), call);
     return true;

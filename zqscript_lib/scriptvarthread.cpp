@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -72,103 +73,92 @@ CScriptLine* scriptFunctionCallOf(CScriptParam* param, CScript* script)
 
 namespace {
 
-bool cmdGetId(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+// A command on one thread: after the prologue, fn acts on the thread the command names; no
+// such thread ends the command with an error.
+template <typename Fn>
+bool onThread(const char* help, std::initializer_list<const char*> typeLists, CScriptVar* receiver, CScript* script,
+              CScriptLine* call, int16_t op, Fn fn)
 {
-    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    const int state = scriptCommandPrologue(help, typeLists, script, call, op);
     if (state <= 0)
         return state == 0;
     CScriptThread* target = targetOf(receiver, script, call);
     if (!target)
         return false;
-    call->setResult(static_cast<int32_t>(target->threadId));
-    return true;
+    return fn(*target);
+}
+
+bool cmdGetId(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    return onThread("()", {""}, receiver, script, call, op, [call](CScriptThread& target) {
+        call->setResult(static_cast<int32_t>(target.threadId));
+        return true;
+    });
 }
 
 bool cmdKill(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("()", {""}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptThread* target = targetOf(receiver, script, call);
-    if (!target)
-        return false;
-    target->end();
-    return true;
+    return onThread("()", {""}, receiver, script, call, op, [](CScriptThread& target) {
+        target.end();
+        return true;
+    });
 }
 
 bool cmdCreate(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(@pfc(),threadName[,bool bUnfreezable = false ])",
-                                            {"pfc,string", "pfc,string,value"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptThread* target = targetOf(receiver, script, call);
-    if (!target)
-        return false;
-    CScriptLine* functionCall = scriptFunctionCallOf(call->getParam(0), runningScript(script));
-    if (!functionCall) {
-        call->setError("thread::create expects a valid function-call as first parameter...");
-        return false;
-    }
-    CScriptThread* thread = target->script->threads.create(scriptParamText(call->getParam(1)));
-    thread->flags |= CScriptThread::TF_CALLED;
-    if (call->getParamCount() >= 3 && call->getParam(2)->getValue() == 1)
-        thread->flags |= CScriptThread::TF_UNFREEZABLE;
-    thread->lineBase = target->lineBase;
-    scriptCallFunction(functionCall, thread, true);
-    call->setResult(static_cast<int32_t>(thread->threadId));
-    return true;
+    const auto create = [script, call](CScriptThread& target) {
+        CScriptLine* functionCall = scriptFunctionCallOf(call->getParam(0), runningScript(script));
+        if (!functionCall) {
+            call->setError("thread::create expects a valid function-call as first parameter...");
+            return false;
+        }
+        CScriptThread* thread = target.script->threads.create(scriptParamText(call->getParam(1)));
+        thread->flags |= CScriptThread::TF_CALLED;
+        if (call->getParamCount() >= 3 && call->getParam(2)->getValue() == 1)
+            thread->flags |= CScriptThread::TF_UNFREEZABLE;
+        thread->lineBase = target.lineBase;
+        scriptCallFunction(functionCall, thread, true);
+        call->setResult(static_cast<int32_t>(thread->threadId));
+        return true;
+    };
+    return onThread("(@pfc(),threadName[,bool bUnfreezable = false ])", {"pfc,string", "pfc,string,value"}, receiver,
+                    script, call, op, create);
 }
 
 bool cmdResume(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("()", {""}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptThread* target = targetOf(receiver, script, call);
-    if (!target)
-        return false;
-    target->flags |= CScriptThread::TF_RUNNING;
-    return true;
+    return onThread("()", {""}, receiver, script, call, op, [](CScriptThread& target) {
+        target.flags |= CScriptThread::TF_RUNNING;
+        return true;
+    });
 }
 
 bool cmdSuspend(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("()", {""}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptThread* target = targetOf(receiver, script, call);
-    if (!target)
-        return false;
-    target->flags &= ~CScriptThread::TF_RUNNING;
-    return true;
+    return onThread("()", {""}, receiver, script, call, op, [](CScriptThread& target) {
+        target.flags &= ~CScriptThread::TF_RUNNING;
+        return true;
+    });
 }
 
 bool cmdSetPriorityFactor(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(fPriorityFactor)", {"*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptThread* target = targetOf(receiver, script, call);
-    if (!target)
-        return false;
-    target->priorityFactor = call->getParam(0)->getFloatValue();
-    return true;
+    return onThread("(fPriorityFactor)", {"*"}, receiver, script, call, op, [call](CScriptThread& target) {
+        target.priorityFactor = call->getParam(0)->getFloatValue();
+        return true;
+    });
 }
 
 bool cmdSleep(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(ms[,bSleepBalanced = false])", {"value", "value,value"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    CScriptThread* target = targetOf(receiver, script, call);
-    if (!target)
-        return false;
-    int64_t ms = call->getParam(0)->getValue();
-    if (call->getParamCount() >= 2 && call->getParam(1)->getValue() == 1)
-        ms += scriptBalancedSleepDelay(runningScript(script), target->threadId);
-    target->sleepMs = static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));  // the longest sleep there is
-    return true;
+    const auto setSleep = [script, call](CScriptThread& target) {
+        int64_t ms = call->getParam(0)->getValue();
+        if (call->getParamCount() >= 2 && call->getParam(1)->getValue() == 1)
+            ms += scriptBalancedSleepDelay(runningScript(script), target.threadId);
+        target.sleepMs = static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));  // the longest sleep there is
+        return true;
+    };
+    return onThread("(ms[,bSleepBalanced = false])", {"value", "value,value"}, receiver, script, call, op, setSleep);
 }
 
 bool cmdIsAlive(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)

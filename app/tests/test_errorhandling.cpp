@@ -2,6 +2,8 @@
 
 #include "platform/crashlogfile.h"
 #include "platform/queuedmsgbox.h"
+#include "platform/tests/childprocess.h"
+#include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
 #include "zqgen_lib/exception.h"
@@ -23,13 +25,8 @@ using namespace zq;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zq::platform::test::readFile;
+using zq::platform::test::runChild;
 
 // Runs the test inside a fresh temporary working folder, with fresh report values.
 class ErrorHandlingTest : public ::testing::Test {
@@ -53,20 +50,6 @@ protected:
     }
 
     std::string crashLog() const { return readFile(m_folder.path() + "/crash.txt"); }
-
-    // Runs body in a child process; answers its raw wait status.
-    template <typename Body>
-    int runChild(Body body)
-    {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            body();
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
-    }
 
     platform::test::TempFolder m_folder;
     std::filesystem::path m_previous;

@@ -8,6 +8,7 @@
 #include "app/videosettings.h"
 
 #include "platform/fakekeystate.h"
+#include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowsystem.h"
@@ -341,13 +342,7 @@ void mark(const char* name)
     std::fflush(g_exitLog);
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zq::platform::test::readFile;
 
 // Runs GameExit in a child with every service recording itself; answers the log it wrote.
 std::string exitLogOf(bool dedicated, const std::string& folder, int& status)

@@ -1,5 +1,6 @@
 #include "app/logfiles.h"
 
+#include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
 
@@ -15,13 +16,7 @@ using namespace zq;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zq::platform::test::readFile;
 
 std::vector<std::string> g_console;
 

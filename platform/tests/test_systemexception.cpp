@@ -3,6 +3,8 @@
 #include "platform/systemexception.h"
 #include "platform/termination.h"
 
+#include "childprocess.h"
+#include "readfile.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +23,9 @@ using namespace zq::platform;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zq::platform::test::readFile;
 
-// Runs body in a child process; answers the raw wait status.
-template <typename Body>
-int runChild(Body body)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
+using zq::platform::test::runChild;
 
 void markerHandler(const SystemException& e)
 {

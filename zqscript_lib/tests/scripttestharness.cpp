@@ -81,6 +81,20 @@ std::string scriptTestExpected(const ScriptTestCase& testCase)
     return readText(testCase.expected);
 }
 
+void scriptTestCheckFolder(const fs::path& folder, bool run)
+{
+    const std::vector<ScriptTestCase> cases = scriptTestCases(folder, run);
+    ASSERT_FALSE(cases.empty()) << "no scripts in " << folder;
+    for (const ScriptTestCase& testCase : cases) {
+        const std::string report = scriptTestRunCase(testCase);
+        if (scriptTestUpdating()) {
+            std::ofstream(testCase.expected, std::ios::binary) << report;
+            continue;
+        }
+        EXPECT_EQ(report, scriptTestExpected(testCase)) << "script " << testCase.script;
+    }
+}
+
 std::string scriptTestRunCase(const ScriptTestCase& testCase)
 {
     const fs::path folder = testCase.script.parent_path();

@@ -36,6 +36,9 @@ std::string scriptTestRunCase(const ScriptTestCase& testCase);
 std::string scriptTestExpected(const ScriptTestCase& testCase);
 // True when reports are written into the expected files instead of being compared.
 bool scriptTestUpdating();
+// Checks every case of the folder: its report equals the expected one (or, when updating, is
+// written into it). Fails when the folder holds no script.
+void scriptTestCheckFolder(const std::filesystem::path& folder, bool run = false);
 
 // Runs a compiled script on a fake clock, frame by frame (16 ms each) until it ends, and appends
 // what it printed, the dialogs it showed and how it ended to the report. Options in comment lines
