@@ -123,6 +123,9 @@ private:
         return slots;
     }
     void buildSlots();
+    // The variable of a plain-variable slot on the running thread's stack; null for any other
+    // slot, without a thread or outside the stack.
+    static CScriptVar* stackVar(const Slot& slot);
     static int32_t readInt(const Slot& slot);
     static float readFloat(const Slot& slot);
     static bool writeInt(const Slot& slot, int32_t value);
