@@ -395,6 +395,7 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, cons
 void CScriptParamExpression::buildSlots()
 {
     slots.assign(operands.size(), Slot{});
+    slotOperands = operands.size();
     slotOperators = operators.size();
     for (size_t i = 0; i < operands.size(); ++i) {
         Slot& slot = slots[i];
@@ -412,7 +413,6 @@ void CScriptParamExpression::buildSlots()
             slot.stackPosition = static_cast<CScriptParamVar*>(operand)->getStackPosition();
         } else if (type == typeid(CScriptParamExpression)) {
             slot.kind = Slot::EXPRESSION;
-            slot.expression = static_cast<CScriptParamExpression*>(operand);
         }
     }
 }
@@ -439,7 +439,7 @@ int32_t CScriptParamExpression::readInt(const Slot& slot)
         }
         return slot.param->getValue();
     case Slot::EXPRESSION:
-        return slot.expression->CScriptParamExpression::getValue();
+        return slot.expression()->CScriptParamExpression::getValue();
     default:
         return slot.param->getValue();
     }
@@ -457,7 +457,7 @@ float CScriptParamExpression::readFloat(const Slot& slot)
         }
         return slot.param->getFloatValue();
     case Slot::EXPRESSION:
-        return slot.expression->CScriptParamExpression::getFloatValue();
+        return slot.expression()->CScriptParamExpression::getFloatValue();
     default:
         return slot.param->getFloatValue();
     }
