@@ -274,7 +274,8 @@ enum class Outcome { Next, Stop, ToolRan };
 Outcome evaluateTwo(const char* key, const char* value, Evaluation& evaluation)
 {
     if (!std::strncmp(key, "rf", 2)) {
-        storeValue(g_runAtMenuScript, value, "rf");
+        if (isGameFile(value, "rf"))
+            storeValue(g_runAtMenuScript, value, "rf");
         return Outcome::Stop;
     }
     if (!std::strncmp(key, "rs", 2)) {

@@ -1,6 +1,7 @@
 #include "sound/soundengine.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/path.h"
@@ -13,7 +14,10 @@ CSoundEngine g_soundEngine;
 bool CSoundEngine::load(int32_t buffer, const char* file, uint32_t attributes, int32_t volume, int32_t copies,
                         int32_t minDelay)
 {
-    if (!file || !platform::canOpenFile(platform::resolvePath(file), false)) {
+    // Sound names come from the item database: they are opened only inside the game folder.
+    std::string resolved;
+    if (!file || !platform::resolveInRoot(platform::currentDirectory(), file, resolved) ||
+        !platform::canOpenFile(resolved, false)) {
         dbgLog("SFX: can not load '%s'...\n", file ? file : "");
         return false;
     }

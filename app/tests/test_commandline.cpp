@@ -110,6 +110,9 @@ TEST_F(CommandLineTest, ValuesLongerThanTheirBufferAreRejected)
     // A script file outside the game folder is refused too.
     EXPECT_EQ(parse("-fms:..\\..\\etc\\x.script -cmd:/etc/passwd"), 0);
     EXPECT_STREQ(g_gameScriptFile, "");
+    EXPECT_EQ(parse("-rf:scripts\\..\\..\\x.script -windowed"), 0);
+    EXPECT_STREQ(g_runAtMenuScript, "");
+    EXPECT_FALSE(g_forceWindowed);  // the switch still ends the evaluation
 }
 
 TEST_F(CommandLineTest, ACompileCheckWaitsForAKeyOnlyAfterASuccessAndOnlyWithTheConsoleSwitch)

@@ -266,6 +266,21 @@ TEST_F(ItemDbLoading, SoundsAreLoadedFromTheirRows)
     EXPECT_EQ(engine.bufferCount(), 0u);
 }
 
+TEST_F(ItemDbLoading, SoundNamesStayInsideTheGameFolder)
+{
+    folder.write("outside.wav", "RIFF");
+    folder.write("game/sfx/inside.wav", "RIFF");
+    ASSERT_TRUE(platform::setCurrentDir(folder.path() + "/game"));
+
+    CSoundEngine engine;
+    EXPECT_TRUE(engine.load(0, "SFX\\inside.wav", 0x10000000, 0, 1, 0));
+    EXPECT_FALSE(engine.load(1, "SFX\\..\\..\\outside.wav", 0x10000000, 0, 1, 0));
+    EXPECT_FALSE(engine.load(2, "/etc/hostname", 0x10000000, 0, 1, 0));
+    EXPECT_EQ(engine.getBuffer(1), nullptr);
+    EXPECT_NE(test::CapturedLog::joined().find("SFX: can not load 'SFX\\..\\..\\outside.wav'...\n"),
+              std::string::npos);
+}
+
 TEST_F(ItemDbLoading, MeshesOfTheTypes)
 {
     CG3DWriter g3d;

@@ -198,6 +198,10 @@ TEST(ResStringChunk, RoundTripOfTheResStringSubChunk)
         EXPECT_TRUE(a.writeChunk(file));
         EXPECT_STREQ(file.getHeader().name, "[object]");  // back at the parent
         ASSERT_TRUE(file.addNamedChunk("[empty]"));
+        ASSERT_TRUE(file.addNamedChunk("[nores]"));
+        ASSERT_TRUE(file.addNamedSubChunk("[other]"));
+        ASSERT_TRUE(file.addNamedChunk("[more]"));
+        ASSERT_TRUE(file.gotoParentChunk());
         ASSERT_TRUE(file.close());
     }
     CChunkFile file;
@@ -218,6 +222,12 @@ TEST(ResStringChunk, RoundTripOfTheResStringSubChunk)
     ASSERT_TRUE(file.findChunkPath("[empty]"));
     EXPECT_FALSE(read.readChunk(file));  // no sub-chunk
     EXPECT_STREQ(read.getName(), "a");
+
+    // Sub-chunks, but none of them a reference: false, and back at the chunk.
+    ASSERT_TRUE(file.findChunkPath("[nores]"));
+    EXPECT_FALSE(read.readChunk(file));
+    EXPECT_STREQ(read.getName(), "a");
+    EXPECT_STREQ(file.getHeader().name, "[nores]");
 
     CChunkFile closed;
     EXPECT_FALSE(read.readChunk(closed));

@@ -217,6 +217,53 @@ TEST(ScriptLines, ReturnFromNestedLoopsReleasesTheLock)
     EXPECT_EQ(p.log, (Log{1, 0}));
 }
 
+// Every kind of block leaves its marker on the thread's stack: name, kind bit and value.
+TEST(ScriptLines, BlockMarkersCarryTheirNamesKindsAndValues)
+{
+    struct Marker {
+        std::string name;
+        uint16_t kinds;
+        int32_t value;
+        bool operator==(const Marker&) const = default;
+    };
+    std::vector<Marker> seen;
+    Program p;
+    p.add(SSC_WHILE, {val(1)});  // 0
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_SWITCH, {val(7)});  // 2
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_ATONCE);
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_LOCK, {val(3)});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_BLOCKOPEN);
+    CScriptLine* call = p.add(SSC_CALLFUNCTION, {val(0)});  // 9
+    p.add(SSC_END);
+    const int32_t def = p.next();
+    p.function("f", {});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_EXPRESSION, {fn([&] {
+        const CScriptVars& vars = CScriptThread::current()->vars;
+        for (int32_t i = 0; i < vars.count(); ++i)
+            seen.push_back({vars.nameAt(i), static_cast<uint16_t>(vars.varAt(i)->varFlags & 0x3e), vars.varAt(i)->getValue()});
+        return 0;
+    })});
+    p.add(SSC_BLOCKCLOSE);
+    call->replaceParam(0, val(def));
+
+    FakeClock clock;
+    EXPECT_EQ(p.script.run(nullptr), 0);
+    const std::vector<Marker> expected{{"___blockbegin", 0x02, 0},  {"___blockbegin", 0x04, 7},
+                                       {"___blockbegin", 0x08, -1}, {"___blockbegin", 0x20, -1},
+                                       {"___blockbegin", 0x00, -1}, {"__funcblockbegin", 0x10, 10}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].name, expected[i].name) << i;
+        EXPECT_EQ(seen[i].kinds, expected[i].kinds) << i;
+        EXPECT_EQ(seen[i].value, expected[i].value) << i;
+    }
+}
+
 TEST(ScriptLines, BreakContinueAndReturnStayInsideTheirFrame)
 {
     // break and continue inside a function called from a loop do not leave the function; a
@@ -377,6 +424,32 @@ TEST(ScriptThreads, PriorityFactorsShareTheBudget)
         ASSERT_EQ(p.script.process(16), 0);
     ASSERT_GT(a, 100);
     EXPECT_NEAR(static_cast<double>(b) / a, 3.0, 0.15);
+}
+
+// One pass of a busy script takes the time factor times the budget, plus the line that crosses it.
+TEST(ScriptThreads, APassStaysWithinTheTimeBudget)
+{
+    Program p;
+    p.add(SSC_WHILE, {val(1)});
+    p.add(SSC_BLOCKOPEN);
+    p.add(SSC_EXPRESSION, {val(1)});
+    p.add(SSC_BLOCKCLOSE);
+    FakeClock clock(10000);  // every counter read costs 0.01 ms
+    ASSERT_TRUE(p.script.start(nullptr));
+    struct Budget {
+        float ms;
+        float factor;
+    };
+    for (const Budget budget : {Budget{2.0f, 1.0f}, Budget{5.0f, 1.0f}, Budget{2.0f, 3.0f}}) {
+        p.script.timeBudgetMs = budget.ms;
+        p.script.timeFactor = budget.factor;
+        const int64_t before = FakeClock::now;
+        ASSERT_EQ(p.script.process(16), 0);
+        const double usedMs = static_cast<double>(FakeClock::now - before) / 1e6;
+        const double allowed = budget.ms * budget.factor;
+        EXPECT_GE(usedMs, allowed) << budget.ms << " x " << budget.factor;
+        EXPECT_LE(usedMs, allowed + 0.1) << budget.ms << " x " << budget.factor;
+    }
 }
 
 TEST(ScriptThreads, SleepSuspendResumeAndKill)
@@ -555,6 +628,40 @@ TEST(ScriptErrors, UnhandledExceptionDialogStepsOverOrPauses)
     p.script.setPaused(false, false);
     EXPECT_EQ(p.script.process(16), 4096);
     EXPECT_EQ(p.log, (Log{1, 2}));
+    CScriptThread::setCrashLogWriter(nullptr);
+    CScriptThread::setMapName(nullptr);
+}
+
+// A library error without text and a foreign exception have their own dialog texts.
+TEST(ScriptErrors, DialogTextsOfAnEmptyErrorAndAForeignException)
+{
+    Program p;
+    p.script.addCommand("raiseEmpty", [](CScriptVar*, CScript*, CScriptLine*, int16_t op) {
+        if (op == SCRIPT_OP_RUN)
+            scriptRaise("%s", "");
+        return true;
+    }, false);
+    p.script.addCommand("throwForeign", [](CScriptVar*, CScript*, CScriptLine*, int16_t op) -> bool {
+        if (op == SCRIPT_OP_RUN)
+            throw 42;
+        return true;
+    }, false);
+    p.cmd("raiseEmpty")->sourceLine = 3;
+    p.cmd("throwForeign")->sourceLine = 4;
+    p.add(SSC_END);
+    CScriptThread::setCrashLogWriter([](const char*) { return true; });
+    CScriptThread::setMapName("m");
+    platform::ScopedQueuedMessageBox box;  // unanswered: yes, step over
+    FakeClock clock;
+    EXPECT_EQ(p.script.run(nullptr), 0);
+    ASSERT_EQ(box.box.shown().size(), 2u);
+    EXPECT_EQ(box.box.shown()[0].text,
+              ".) map: 'm'\n.) thread '_mainThread'\n.) codepart: ''\n.) line :3\n\n"
+              "Ignore this error, and step over line ?\n!!!CAUTION!!! stack & stuff can already be corrupted...");
+    EXPECT_EQ(box.box.shown()[1].text,
+              ".) thread '_mainThread'\n.) codepart: ''\n.) line :4\n\n"
+              "Ignore this error, and step over line ?\n!!!CAUTION!!! stack & stuff can already be corrupted...");
+    EXPECT_EQ(box.box.shown()[1].caption, "zqScript - unhandled exception");
     CScriptThread::setCrashLogWriter(nullptr);
     CScriptThread::setMapName(nullptr);
 }
