@@ -16,10 +16,12 @@
 #include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"
 #include "map/levelstate.h"
+#include "platform/files.h"
 #include "platform/termination.h"
 #include "sound/soundstream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
+#include "zqscript_lib/scriptsourcefile.h"
 
 #include <cstdio>
 #include <memory>
@@ -112,6 +114,9 @@ int32_t InitGame(char* commandLine)
     dbgLog("[init] %d levels listed\n", int(g_levelCount));
 
     step("command line");
+    // Script names and includes come from data: every script engine, the tool modes' included,
+    // reads its sources only inside the game folder.
+    scriptSetSourceRoot(platform::currentDirectory());
     if (ParseCommandLine(commandLine)) {
         g_toolModeRan = true;
         shutdownLocks();

@@ -102,6 +102,8 @@ public:
     bool start(const char* startLabelName);
     int32_t run(const char* startLabelName);
     int32_t process(int32_t elapsedMs);
+    // Adds to runTimeMs, wrapping like a millisecond clock.
+    void advanceRunTime(int32_t ms);
     void setPaused(bool pause, bool withParents);
     bool isRunning() const;
     bool addLabel(const char* name, int32_t line) { return labels.add(name, line, CScriptLabelRow::KIND_LABEL); }

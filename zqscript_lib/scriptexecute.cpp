@@ -478,7 +478,7 @@ int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId)
     if (period <= 0 || slots <= 0)
         return 0;
     const int32_t slotStart = (period / slots) * static_cast<int32_t>(threadId % static_cast<uint32_t>(slots));
-    const int32_t position = script->runTimeMs % period;
+    const int32_t position = static_cast<int32_t>(static_cast<uint32_t>(script->runTimeMs) % static_cast<uint32_t>(period));
     return slotStart > position ? slotStart - position : period + slotStart - position;
 }
 

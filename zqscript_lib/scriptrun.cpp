@@ -85,7 +85,7 @@ int32_t CScript::run(const char* startLabelName)
         if (runState == RS_PAUSED)
             return SCRIPT_LINE_DONE;
         const int32_t result = threads.process(RUN_PASS_MS);
-        runTimeMs += RUN_PASS_MS;
+        advanceRunTime(RUN_PASS_MS);
         const bool mainAloneAndEnded =
             threads.count() == 1 && (threads.at(0)->flags & CScriptThread::TF_ENDED);
         if (result == SCRIPT_LINE_ERROR && !mainAloneAndEnded)
@@ -94,10 +94,16 @@ int32_t CScript::run(const char* startLabelName)
     return SCRIPT_LINE_DONE;
 }
 
+// The script's running time wraps like a millisecond clock (after about 24.8 days of script time).
+void CScript::advanceRunTime(int32_t ms)
+{
+    runTimeMs = static_cast<int32_t>(static_cast<uint32_t>(runTimeMs) + static_cast<uint32_t>(ms));
+}
+
 int32_t CScript::process(int32_t elapsedMs)
 {
     const int32_t result = threads.process(elapsedMs);
-    runTimeMs += elapsedMs;
+    advanceRunTime(elapsedMs);
     if (threads.count() == 1 && (threads.at(0)->flags & CScriptThread::TF_ENDED))
         return SCRIPT_LINE_END;
     return result;

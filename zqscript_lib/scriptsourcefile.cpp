@@ -1,15 +1,43 @@
 #include "zqscript_lib/scriptsourcefile.h"
 
+#include "platform/path.h"
 #include "zqgen_lib/crypter.h"
 #include "zqgen_lib/file.h"
 
 namespace zq {
 
+namespace {
+
+std::string g_sourceRoot;
+
+// The path to open: the game path itself, or its resolution inside the source root.
+bool sourcePath(const std::string& gamePath, std::string& path)
+{
+    if (g_sourceRoot.empty()) {
+        path = gamePath;
+        return true;
+    }
+    return platform::resolveInRoot(g_sourceRoot, gamePath, path);
+}
+
+}  // namespace
+
+void scriptSetSourceRoot(std::string root)
+{
+    g_sourceRoot = std::move(root);
+}
+
+const std::string& scriptSourceRoot()
+{
+    return g_sourceRoot;
+}
+
 bool scriptReadSourceFile(const std::string& gamePath, std::string& text)
 {
     text.clear();
+    std::string path;
     _file file;
-    if (!file.open("rt", gamePath.c_str()))
+    if (!sourcePath(gamePath, path) || !file.open("rt", path.c_str()))
         return false;
     const char* all = file.readAll(0);
     if (all)
@@ -19,7 +47,8 @@ bool scriptReadSourceFile(const std::string& gamePath, std::string& text)
 
 bool scriptReadScrambledFile(const std::string& gamePath, std::string& text)
 {
-    return CCrypter().readFile(gamePath.c_str(), text);
+    std::string path;
+    return sourcePath(gamePath, path) && CCrypter().readFile(path.c_str(), text);
 }
 
 }  // namespace zq

@@ -79,6 +79,20 @@ bool CScriptVarSerialbuffer::save(_datastream& stream)
     return !stream.hasFailed();
 }
 
+namespace {
+
+// True when the stream's next item is the given mark (a 16-bit length and the bytes); reads nothing.
+bool nextIsMark(const _datastream& stream, const char* mark)
+{
+    const size_t length = strlen(mark);
+    if (stream.getRemaining() < static_cast<int32_t>(length + 2))
+        return false;
+    const uint8_t* next = stream.getCursor();
+    return next[0] == length && next[1] == 0 && memcmp(next + 2, mark, length) == 0;
+}
+
+}  // namespace
+
 bool CScriptVarSerialbuffer::load(_datastream& stream)
 {
     buffer.reset();
@@ -86,7 +100,9 @@ bool CScriptVarSerialbuffer::load(_datastream& stream)
         return false;
     int32_t highWater = 0;
     stream >> highWater;
-    if (highWater != 0) {
+    // A 0 is "no buffer" when the end mark follows; an allocated buffer with nothing written yet
+    // also starts with a high-water mark of 0 and brings its other fields.
+    if (highWater != 0 || !nextIsMark(stream, "/vb")) {
         int32_t length = 0;
         int32_t growStep = 0;
         uint8_t readOnly = 0;

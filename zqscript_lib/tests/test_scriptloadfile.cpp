@@ -6,6 +6,7 @@
 
 #include "zqgen_lib/crypter.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptsourcefile.h"
 
 namespace zq {
 namespace {
@@ -135,6 +136,37 @@ TEST_F(ScriptLoadFile, DirectCode)
 
     EXPECT_TRUE(script.resetAndLoadFile("inc.script"));
     EXPECT_EQ(script.codeParts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// Script names come from data: with a source root set, nothing outside it is read.
+TEST(ScriptSourceRoot, ReadsOnlyInsideTheRoot)
+{
+    namespace fs = std::filesystem;
+    const fs::path top = fs::temp_directory_path() / "zqscript_source_root";
+    fs::remove_all(top);
+    fs::create_directories(top / "game" / "scripts");
+    std::ofstream(top / "game" / "scripts" / "inside.script") << "print(1);\n";
+    std::ofstream(top / "outside.script") << "print(2);\n";
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(top / "game");
+    scriptSetSourceRoot((top / "game").string());
+
+    EXPECT_TRUE(CScript().loadFile("SCRIPTS\\Inside.script"));
+    CScript outside;
+    EXPECT_FALSE(outside.loadFile("..\\outside.script"));
+    EXPECT_STREQ(outside.getError(), "Cannot find script-file '..\\outside.script'...\n");
+    EXPECT_FALSE(CScript().loadFile((top / "outside.script").string().c_str()));
+
+    scriptSetSourceRoot({});
+    EXPECT_TRUE(CScript().loadFile("..\\outside.script"));
+    fs::current_path(oldDir);
+    fs::remove_all(top);
 }
 
 }  // namespace

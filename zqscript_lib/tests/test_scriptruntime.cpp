@@ -527,6 +527,14 @@ TEST(ScriptThreads, BalancedSleepDelay)
     script.runTimeMs = 2600;
     EXPECT_EQ(100 + scriptBalancedSleepDelay(&script, 13), 750);
     EXPECT_EQ(100 + scriptBalancedSleepDelay(&script, 10), 2000);
+
+    // The running time wraps like a millisecond clock; the delay stays within one period.
+    script.runTimeMs = INT32_MAX - 100;
+    script.process(1000);
+    EXPECT_EQ(script.runTimeMs, INT32_MIN + 899);
+    const int32_t delay = scriptBalancedSleepDelay(&script, 13);
+    EXPECT_GT(delay, 0);
+    EXPECT_LE(delay, script.slotPeriodMs);
 }
 
 TEST(ScriptThreads, AtonceIgnoresTheDeadlineAndSkipYieldsAfterEveryLine)

@@ -197,6 +197,30 @@ TEST(ScriptValueRecords, SaveAndLoadRoundTrips)
     EXPECT_FALSE(grid2.init(1, -1, 0, 0));
 }
 
+// A buffer with nothing written yet has a high-water mark of 0, which the record also uses for
+// "no buffer": its record must stay that short, or whatever follows it is misread.
+TEST(ScriptValueRecords, AnEmptySerialBufferKeepsTheStreamInStep)
+{
+    CScriptVarSerialbuffer empty;
+    empty.alloc(16);
+    CScriptVarSerialbuffer none;
+    CScriptVarKeyValue after;
+    after.pairs = {{1, 2}};
+    _datastream stream(64);
+    ASSERT_TRUE(empty.save(stream) && none.save(stream) && after.save(stream));
+    stream.rewind();
+    CScriptVarSerialbuffer empty2;
+    CScriptVarSerialbuffer none2;
+    none2.alloc(4);
+    CScriptVarKeyValue after2;
+    EXPECT_TRUE(empty2.load(stream));
+    EXPECT_NE(empty2.getBuffer(), nullptr) << "still a buffer that takes writes";
+    EXPECT_TRUE(none2.load(stream));
+    EXPECT_EQ(none2.getBuffer(), nullptr);
+    EXPECT_TRUE(after2.load(stream));
+    EXPECT_EQ(after2.pairs, after.pairs);
+}
+
 TEST(ScriptFileRoots, PathsStayInsideTheirRoots)
 {
     CScriptVarFile::setRoots("/tmp/zq-read-root", "/tmp/zq-write-root");
