@@ -427,20 +427,6 @@ int32_t executeStatement(CScriptThread* thread, CScriptLine* line)
     }
 }
 
-// The declared name of a parameter without a leading "&" and a trailing "[]".
-const char* bareName(const char* declared, std::string& buffer, bool* byReference)
-{
-    *byReference = declared[0] == '&';
-    if (*byReference)
-        ++declared;
-    const size_t length = strlen(declared);
-    if (length < 2 || declared[length - 2] != '[' || declared[length - 1] != ']')
-        return declared;
-    buffer.assign(declared, length - 2);
-    return buffer.c_str();
-}
-
-
 struct Argument {
     CScriptVar* var = nullptr;
     int32_t member = -1;
@@ -518,7 +504,8 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     CScriptLine* definition = target->script->lines.getLine(definitionIndex);
     if (!definition)
         return;
-    const int32_t paramCount = (definition->getParamCount() - 1) / 3;
+    const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
+    const int32_t paramCount = static_cast<int32_t>(declared.size());
 
     // Every argument is read before the first parameter exists.
     Argument smallArgs[8];
@@ -535,7 +522,7 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         if (!argument)
             continue;
         arg.var = argument->getVar();
-        arg.byReference = textOf(definition->getParam(3 * k + 3))[0] == '&';
+        arg.byReference = declared[k].byReference;
         if (arg.byReference) {
             if (auto* varParam = dynamic_cast<CScriptParamVar*>(argument)) {
                 const ScriptVarTarget resolved = varParam->resolveTarget();
@@ -555,13 +542,11 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         target->setLineBase(definitionIndex + 2);
 
     CScriptClasses& classes = target->script->classes;
-    std::string buffer;
     for (int32_t k = 0; k < paramCount; ++k) {
         const Argument& arg = args[k];
-        bool byReference = false;
-        const char* name = bareName(textOf(definition->getParam(3 * k + 3)), buffer, &byReference);
+        const char* name = declared[k].name.c_str();
         CScriptVar* var = nullptr;
-        if (byReference) {
+        if (declared[k].byReference) {
             if (arg.var)
                 var = new CScriptVarRef(arg.var, arg.member);
         } else {

@@ -1,5 +1,7 @@
 #include "zqscript_lib/scriptline.h"
 
+#include <cstring>
+
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptparamvar.h"
 
@@ -21,6 +23,7 @@ void CScriptLine::replaceParam(int32_t index, CScriptParam* param)
     delete params[index];
     params[index] = param;
     resetPlanned = false;
+    callParamsKnown = false;
 }
 
 void CScriptLine::removeLastParam()
@@ -30,6 +33,7 @@ void CScriptLine::removeLastParam()
     delete params.back();
     params.pop_back();
     resetPlanned = false;
+    callParamsKnown = false;
 }
 
 void CScriptLine::planReset()
@@ -41,6 +45,33 @@ void CScriptLine::planReset()
     if (receiver)
         receiver->collectReset(resetPlan);
     resetPlanned = true;
+}
+
+const std::vector<CScriptLine::CallParam>& CScriptLine::getCallParams()
+{
+    if (callParamsKnown)
+        return callParams;
+    callParams.clear();
+    const int32_t count = (getParamCount() - 1) / 3;
+    for (int32_t k = 0; k < count; ++k) {
+        CScriptParam* declared = getParam(3 * k + 3);
+        const char* text = "";
+        if (declared && strcmp(declared->getTypeName(), "string") == 0) {
+            text = static_cast<CScriptParamString*>(declared)->getText();
+            text = text ? text : "";
+        }
+        CallParam param;
+        param.byReference = text[0] == '&';
+        if (param.byReference)
+            ++text;
+        param.name = text;
+        const size_t length = param.name.size();
+        if (length >= 2 && param.name[length - 2] == '[' && param.name[length - 1] == ']')
+            param.name.resize(length - 2);
+        callParams.push_back(std::move(param));
+    }
+    callParamsKnown = true;
+    return callParams;
 }
 
 CScriptLine* CScriptLines::getLineOutside(int32_t index) const

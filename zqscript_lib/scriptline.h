@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zqgen_lib/lasterror.h"
@@ -89,6 +90,7 @@ public:
     {
         params.push_back(param);
         resetPlanned = false;
+        callParamsKnown = false;
     }
     // Replaces operand index (the old one is deleted).
     void replaceParam(int32_t index, CScriptParam* param);
@@ -123,6 +125,16 @@ public:
     // looked up (0: not yet).
     int32_t blockSpan = 0;
 
+    // A parameter of a function definition line as a call takes it: the declared name without
+    // "&" and "[]", and whether it is passed by reference.
+    struct CallParam {
+        std::string name;
+        bool byReference = false;
+    };
+    // Run side: on a function definition line, its parameters (read from the operands on the
+    // first call).
+    const std::vector<CallParam>& getCallParams();
+
 private:
     void planReset();
 
@@ -132,6 +144,8 @@ private:
     } result{0};
     CScriptParam::ResetList resetPlan;
     bool resetPlanned = false;
+    std::vector<CallParam> callParams;
+    bool callParamsKnown = false;
 };
 
 class CScriptLines {

@@ -395,6 +395,7 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, cons
 void CScriptParamExpression::buildSlots()
 {
     slots.assign(operands.size(), Slot{});
+    slotOperands = operands.size();
     slotOperators = operators.size();
     for (size_t i = 0; i < operands.size(); ++i) {
         Slot& slot = slots[i];
@@ -412,9 +413,16 @@ void CScriptParamExpression::buildSlots()
             slot.stackPosition = static_cast<CScriptParamVar*>(operand)->getStackPosition();
         } else if (type == typeid(CScriptParamExpression)) {
             slot.kind = Slot::EXPRESSION;
-            slot.expression = static_cast<CScriptParamExpression*>(operand);
         }
     }
+}
+
+CScriptVar* CScriptParamExpression::stackVar(const Slot& slot)
+{
+    if (slot.kind != Slot::VAR)
+        return nullptr;
+    const CScriptThread* thread = CScriptThread::current();
+    return thread ? thread->vars.varAtStored(slot.stackPosition) : nullptr;
 }
 
 // A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
@@ -431,7 +439,7 @@ int32_t CScriptParamExpression::readInt(const Slot& slot)
         }
         return slot.param->getValue();
     case Slot::EXPRESSION:
-        return slot.expression->CScriptParamExpression::getValue();
+        return slot.expression()->CScriptParamExpression::getValue();
     default:
         return slot.param->getValue();
     }
@@ -449,7 +457,7 @@ float CScriptParamExpression::readFloat(const Slot& slot)
         }
         return slot.param->getFloatValue();
     case Slot::EXPRESSION:
-        return slot.expression->CScriptParamExpression::getFloatValue();
+        return slot.expression()->CScriptParamExpression::getFloatValue();
     default:
         return slot.param->getFloatValue();
     }
@@ -508,6 +516,28 @@ int32_t CScriptParamExpression::evaluateInt()
         case SOP_BITAND:
             left &= b;
             break;
+        case SOP_DIV:
+        case SOP_MOD:
+            // A zero divisor and -1 (INT_MIN / -1) are left to applyInt.
+            if (b == 0 || b == -1) {
+                if (!applyInt(slot.code, left, b, first, slot))
+                    return 0;
+            } else {
+                left = slot.code == SOP_DIV ? left / b : left % b;
+            }
+            break;
+        case SOP_ASSIGN:
+        case SOP_INC:
+            // A plain variable on the stack: read (as every assignment form does), write and
+            // read back.
+            if (CScriptVar* var = stackVar(first)) {
+                const int32_t old = var->getValue();
+                var->setValue(slot.code == SOP_ASSIGN ? b : wrapAdd(old, 1));
+                left = var->getValue();
+            } else if (!applyInt(slot.code, left, b, first, slot)) {
+                return 0;
+            }
+            break;
         case -1:
             break;
         default:
@@ -545,6 +575,24 @@ float CScriptParamExpression::evaluateFloat()
             break;
         case SOP_MUL:
             left *= b;
+            break;
+        case SOP_DIV:
+            // A zero divisor is left to applyFloat.
+            if (b == 0.0f) {
+                if (!applyFloat(slot.code, left, b, first, slot))
+                    return 0.0f;
+            } else {
+                left /= b;
+            }
+            break;
+        case SOP_ASSIGN:
+            if (CScriptVar* var = stackVar(first)) {
+                var->getFloatValue();
+                var->setFloatValue(b);
+                left = var->getFloatValue();
+            } else if (!applyFloat(slot.code, left, b, first, slot)) {
+                return 0.0f;
+            }
             break;
         case -1:
             break;

@@ -106,23 +106,30 @@ private:
     // variables and nested expressions are read without going through the operand interface.
     struct Slot {
         enum : uint8_t { CONSTANT, VAR, EXPRESSION, OTHER };
-        uint8_t kind = OTHER;
+        CScriptParam* param = nullptr;
         // The operator before this operand; -1 when there is none.
         int32_t code = -1;
-        int32_t intValue = 0;       // CONSTANT
-        float floatValue = 0.0f;    // CONSTANT
-        int32_t stackPosition = 0;  // VAR
-        CScriptParam* param = nullptr;
-        CScriptParamExpression* expression = nullptr;  // EXPRESSION
+        union {
+            int32_t intValue;       // CONSTANT
+            int32_t stackPosition;  // VAR
+        };
+        float floatValue = 0.0f;  // CONSTANT
+        uint8_t kind = OTHER;
+
+        Slot() : intValue(0) {}
+        CScriptParamExpression* expression() const { return static_cast<CScriptParamExpression*>(param); }
     };
     // The slots, made anew when the operands or operators changed since.
     const std::vector<Slot>& getSlots()
     {
-        if (slots.size() != operands.size() || slotOperators != operators.size())
+        if (slotOperands != operands.size() || slotOperators != operators.size())
             buildSlots();
         return slots;
     }
     void buildSlots();
+    // The variable of a plain-variable slot on the running thread's stack; null for any other
+    // slot, without a thread or outside the stack.
+    static CScriptVar* stackVar(const Slot& slot);
     static int32_t readInt(const Slot& slot);
     static float readFloat(const Slot& slot);
     static bool writeInt(const Slot& slot, int32_t value);
@@ -140,6 +147,7 @@ private:
     bool hasCached = false;
     bool cachedIsFloat = false;
     std::vector<Slot> slots;
+    size_t slotOperands = 0;
     size_t slotOperators = 0;
 };
 

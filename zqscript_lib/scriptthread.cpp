@@ -186,7 +186,12 @@ int32_t CScriptThread::step()
     TryBracket bracket(!s_inSlice);
     try {
         line->resetParams();
-        result = executeLineOrPendingCall(line);
+        if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
+            result = executeLineOrPendingCall(line);
+        } else {
+            flags &= ~TF_LINE;
+            result = scriptExecuteLine(line);
+        }
         // A command that failed inside an operand fails the line.
         if (scriptEmbeddedErrorPending()) {
             std::string embeddedError;

@@ -47,6 +47,8 @@ void CScriptVarString::setText(const char* newText, size_t length)
     if (!newText) {
         delete[] text;
         text = nullptr;
+        textLength = 0;
+        capacity = 0;
         return;
     }
     char* copy = new char[length + 1];
@@ -54,6 +56,25 @@ void CScriptVarString::setText(const char* newText, size_t length)
     copy[length] = 0;
     delete[] text;
     text = copy;
+    textLength = strnlen(copy, length);
+    capacity = length + 1;
+}
+
+void CScriptVarString::appendText(const char* more, size_t length)
+{
+    const size_t needed = textLength + length + 1;
+    if (!text || needed > capacity) {
+        const size_t grown = needed > 2 * capacity ? needed : 2 * capacity;
+        char* bigger = new char[grown];
+        if (text)
+            memcpy(bigger, text, textLength);
+        delete[] text;
+        text = bigger;
+        capacity = grown;
+    }
+    memcpy(text + textLength, more, length);
+    text[textLength + length] = 0;
+    textLength += strnlen(text + textLength, length);
 }
 
 bool CScriptVarString::save(_datastream& stream)
@@ -164,12 +185,12 @@ bool cmdAppend(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t
     const char* format = scriptParamText(call->getParam(0));
     if (!*format)
         return true;
-    std::string text = textOf(var);
+    std::string piece;
     if (call->getParamCount() == 1)
-        text += format;  // a format alone is taken as it is
-    else if (!scriptFormatParams(format, call, 1, text))
+        piece = format;  // a format alone is taken as it is
+    else if (!scriptFormatParams(format, call, 1, piece))
         return false;
-    var->setText(text.c_str(), text.size());
+    var->appendText(piece.data(), piece.size());
     return true;
 }
 

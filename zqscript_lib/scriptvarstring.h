@@ -31,6 +31,9 @@ public:
     // Replaces the text by a copy (null: no text).
     void setText(const char* newText);
     void setText(const char* newText, size_t length);
+    // Appends length bytes to the text (no text: to the empty text). The text grows in place, so
+    // that building a string piece by piece does not copy it again each time.
+    void appendText(const char* more, size_t length);
 
     // Registers the string commands in the command set (the engine calls it once, in its order).
     static bool registerCommands(CScriptCommandSet* commands);
@@ -38,6 +41,9 @@ public:
 
 private:
     char* text = nullptr;
+    // strlen(text), and the bytes text has room for (0: no text).
+    size_t textLength = 0;
+    size_t capacity = 0;
     uint32_t handle = 0;
 };
 

@@ -101,6 +101,36 @@ TEST(ScriptStringCommands, FormatsAndPieces)
     EXPECT_STREQ(scriptHelpText(), "()\t\t\t\t// true, is string contents are a a number (non-float, but also signed)");
 }
 
+// Appending grows the text in place: the result must be what copying the whole text each time
+// gave, also when it starts without text, after a text with a zero byte and when the variable
+// appends itself.
+TEST(ScriptStringCommands, AppendGrowsTheTextInPlace)
+{
+    CScript script;
+    CScriptVarString s;
+    s.appendText("", 0);
+    EXPECT_EQ(textOf(s), "") << "appending nothing to no text gives the empty text";
+
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "string.append", &s, {str("%d,"), val(i)}, line));
+        expected += std::to_string(i) + ",";
+    }
+    EXPECT_EQ(textOf(s), expected);
+
+    s.setText("ab\0cd", 5);
+    s.appendText("x", 1);
+    EXPECT_EQ(textOf(s), "abx") << "the text ends at its first zero byte, as a copy of it did";
+    s.appendText("y\0z", 3);
+    s.appendText("w", 1);
+    EXPECT_EQ(textOf(s), "abxyw");
+
+    CScriptLine self;
+    ASSERT_TRUE(call(script, "string.append", &s, {str("-%s"), val(s.getValue())}, self));
+    EXPECT_EQ(textOf(s), "abxyw-abxyw");
+}
+
 TEST(ScriptTimer, LoopedTimerKeepsItsPhaseAndAOneShotStops)
 {
     FakeClock clock;
