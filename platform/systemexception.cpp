@@ -25,8 +25,6 @@ constexpr uint64_t kStackOverflowReach = 64 * 1024;
 
 std::atomic<SystemExceptionHandler> g_handler{nullptr};
 std::atomic<bool> g_inHandler{false};
-void* g_altStack = nullptr;
-uint64_t g_stackLow = 0;
 bool g_installed = false;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
@@ -57,11 +55,49 @@ uint32_t codeOf(int signal, int signalCode)
     }
 }
 
+// Each thread that installs the handler gets its own alternate stack: two threads faulting at
+// once must not run their handlers on the same memory. The stack is unmapped when its thread ends.
+class ThreadAltStack {
+public:
+    ~ThreadAltStack()
+    {
+        if (!m_memory)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(m_memory, kAltStackSize);
+    }
+
+    bool install()
+    {
+        if (!m_memory) {
+            void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                return false;
+            m_memory = memory;
+        }
+        stack_t stack{};
+        stack.ss_sp = m_memory;
+        stack.ss_size = kAltStackSize;
+        return sigaltstack(&stack, nullptr) == 0;
+    }
+
+private:
+    void* m_memory = nullptr;
+};
+
+thread_local ThreadAltStack t_altStack;
+// The lower end of the thread's own stack (0 until known). Plain data, so that the signal handler
+// reads it without running a thread-local initialiser.
+thread_local uint64_t t_stackLow = 0;
+
 bool isStackOverflow(uint64_t address, uint64_t rsp)
 {
+    const uint64_t stackLow = t_stackLow;
     if (address + kStackOverflowReach >= rsp && address <= rsp + kStackOverflowReach)
         return true;
-    return g_stackLow != 0 && address + kStackOverflowReach >= g_stackLow && address < g_stackLow + 4096;
+    return stackLow != 0 && address + kStackOverflowReach >= stackLow && address < stackLow + 4096;
 }
 
 // Ends the process by the signal's default action; _exit when that does not end it.
@@ -99,23 +135,9 @@ void rememberThreadStack()
     void* base = nullptr;
     size_t size = 0;
     if (pthread_attr_getstack(&attr, &base, &size) == 0) {
-        g_stackLow = uint64_t(uintptr_t(base));
+        t_stackLow = uint64_t(uintptr_t(base));
     }
     pthread_attr_destroy(&attr);
-}
-
-bool installAltStack()
-{
-    if (!g_altStack) {
-        void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return false;
-        g_altStack = memory;
-    }
-    stack_t stack{};
-    stack.ss_sp = g_altStack;
-    stack.ss_size = kAltStackSize;
-    return sigaltstack(&stack, nullptr) == 0;
 }
 
 }  // namespace
@@ -201,7 +223,7 @@ bool installSystemExceptionHandler(SystemExceptionHandler handler)
     }
     crashLogPath();  // fixes the path and the clock offset outside the signal handler
     rememberThreadStack();
-    if (!installAltStack())
+    if (!t_altStack.install())
         return false;
     if (g_installed)
         return true;

@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace zq::platform;
 
@@ -149,4 +150,45 @@ TEST(Termination, RequestsAreNotedNotObeyed)
         _exit(terminationRequested() ? 0 : 3);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+namespace {
+
+// Read at run time: never reached, so the recursion overflows the stack.
+volatile int g_depthLimit = -1;
+
+__attribute__((noinline)) int overflowStack(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    if (depth == g_depthLimit)
+        return frame[0];
+    return overflowStack(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+// Every thread that installs the handler runs it on its own alternate stack, so a stack overflow
+// of a worker thread is reported too.
+TEST(SystemException, EachInstallingThreadHasItsOwnAlternateStack)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/crash.txt";
+    const int status = runChild([&] {
+        setCrashLogPath(path);
+        installSystemExceptionHandler(markerHandler);
+        stack_t mainStack{};
+        sigaltstack(nullptr, &mainStack);
+        std::thread worker([&] {
+            installSystemExceptionHandler(markerHandler);
+            stack_t own{};
+            sigaltstack(nullptr, &own);
+            if (own.ss_sp == mainStack.ss_sp || own.ss_sp == nullptr)
+                _exit(3);
+            overflowStack(0);
+        });
+        worker.join();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    EXPECT_NE(readFile(path).find("code C00000FD signal 11"), std::string::npos) << readFile(path);
 }
