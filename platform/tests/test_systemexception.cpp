@@ -179,6 +179,8 @@ TEST(SystemException, EachInstallingThreadHasItsOwnAlternateStack)
         installSystemExceptionHandler(markerHandler);
         stack_t mainStack{};
         sigaltstack(nullptr, &mainStack);
+        // A thread that ends normally gives its alternate stack back.
+        std::thread([] { installSystemExceptionHandler(markerHandler); }).join();
         std::thread worker([&] {
             installSystemExceptionHandler(markerHandler);
             stack_t own{};
