@@ -198,10 +198,14 @@ TEST_F(GameWindowTest, WindowOfAPlayersGame)
 
     SetWindowStyle(g_gameWindow, true);  // full screen: unchanged
     EXPECT_TRUE(system.getStyle(g_gameWindow) & WS_POPUP);
+    // The windowed style keeps the bits of 0x6F30FFFF (here clip-children and both scroll bars).
+    constexpr uint32_t kKept = 0x02000000 | 0x00300000;
+    system.setStyle(g_gameWindow, system.getStyle(g_gameWindow) | kKept);
     SetWindowStyle(g_gameWindow, false);
     const uint32_t style = system.getStyle(g_gameWindow);
     EXPECT_FALSE(style & WS_POPUP);
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(style, kKept | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(system.getClientSize(g_gameWindow).width, 800);
     EXPECT_EQ(system.getClientSize(g_gameWindow).height, 600);
 }
