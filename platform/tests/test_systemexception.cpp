@@ -4,6 +4,7 @@
 #include "platform/termination.h"
 
 #include "childprocess.h"
+#include "faults.h"
 #include "readfile.h"
 #include "tempfolder.h"
 
@@ -152,22 +153,6 @@ TEST(Termination, RequestsAreNotedNotObeyed)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-namespace {
-
-// Read at run time: never reached, so the recursion overflows the stack.
-volatile int g_depthLimit = -1;
-
-__attribute__((noinline)) int overflowStack(int depth)
-{
-    volatile char frame[1024];
-    frame[0] = char(depth);
-    if (depth == g_depthLimit)
-        return frame[0];
-    return overflowStack(depth + 1) + frame[0];
-}
-
-}  // namespace
-
 // Every thread that installs the handler runs it on its own alternate stack, so a stack overflow
 // of a worker thread is reported too.
 TEST(SystemException, EachInstallingThreadHasItsOwnAlternateStack)
@@ -187,7 +172,7 @@ TEST(SystemException, EachInstallingThreadHasItsOwnAlternateStack)
             sigaltstack(nullptr, &own);
             if (own.ss_sp == mainStack.ss_sp || own.ss_sp == nullptr)
                 _exit(3);
-            overflowStack(0);
+            test::overflowStack(0);
         });
         worker.join();
     });
