@@ -5,7 +5,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -24,7 +26,11 @@ constexpr size_t kAltStackSize = 256 * 1024;
 constexpr uint64_t kStackOverflowReach = 64 * 1024;
 
 std::atomic<SystemExceptionHandler> g_handler{nullptr};
-std::atomic<bool> g_inHandler{false};
+// The thread writing a report (0 while none is).
+std::atomic<pid_t> g_reportingThread{0};
+// How long a thread that faults while another writes its report waits for that report.
+constexpr int kReportWaitSteps = 100;
+constexpr long kReportWaitStepNs = 50L * 1000 * 1000;
 bool g_installed = false;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
@@ -115,11 +121,24 @@ bool isStackOverflow(uint64_t address, uint64_t rsp)
     _exit(128 + signal);
 }
 
+void waitForReport()
+{
+    const timespec step{0, kReportWaitStepNs};
+    for (int i = 0; i < kReportWaitSteps; ++i)
+        nanosleep(&step, nullptr);
+}
+
 void onFault(int signal, siginfo_t* info, void* context)
 {
-    // A fault inside the report ends the process at once.
-    if (g_inHandler.exchange(true))
+    // A fault inside the report ends the process at once. A fault of another thread meanwhile
+    // waits, so that the first report is written whole before the process ends.
+    const pid_t self = pid_t(syscall(SYS_gettid));
+    pid_t reporting = 0;
+    if (!g_reportingThread.compare_exchange_strong(reporting, self)) {
+        if (reporting != self)
+            waitForReport();
         endProcess(signal);
+    }
     const SystemException exception =
         describeSignal(signal, info ? info->si_code : 0, info ? uint64_t(uintptr_t(info->si_addr)) : 0, context);
     if (const SystemExceptionHandler handler = g_handler.load())

@@ -13,8 +13,10 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -178,4 +180,38 @@ TEST(SystemException, EachInstallingThreadHasItsOwnAlternateStack)
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
     EXPECT_NE(readFile(path).find("code C00000FD signal 11"), std::string::npos) << readFile(path);
+}
+
+namespace {
+
+std::atomic<bool> g_reportStarted{false};
+
+// Takes its time over the report, so that another thread can fault meanwhile.
+void slowHandler(const SystemException&)
+{
+    g_reportStarted.store(true);
+    const timespec pause{0, 300L * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    const char text[] = "first report whole";
+    appendCrashLogSafe(text, sizeof text - 1);
+}
+
+}  // namespace
+
+// A thread that faults while another writes its report waits for that report to be written.
+TEST(SystemException, SecondFaultWaitsForTheFirstReport)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/crash.txt";
+    const int status = runChild([&] {
+        setCrashLogPath(path);
+        installSystemExceptionHandler(slowHandler);
+        std::thread worker([] { writeToAddress(g_faultAddress); });
+        while (!g_reportStarted.load())
+            std::this_thread::yield();
+        writeToAddress(g_faultAddress);
+        worker.join();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    EXPECT_NE(readFile(path).find("first report whole"), std::string::npos);
 }
