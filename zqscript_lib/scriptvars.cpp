@@ -63,7 +63,10 @@ CScriptVars::~CScriptVars()
 
 bool CScriptVars::isMarker(CScriptVar* var)
 {
-    return var && strcmp(var->getTypeName(), "block") == 0;
+    if (!var)
+        return false;
+    const char* type = var->getTypeName();
+    return type[0] == 'b' && strcmp(type, "block") == 0;
 }
 
 int32_t CScriptVars::find(const char* name, bool innermost) const
