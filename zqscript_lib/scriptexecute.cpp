@@ -28,7 +28,12 @@ void jump(CScriptThread* thread, int32_t index)
 
 void pushMarker(CScriptThread* thread, const char* name, uint16_t kind, int32_t value)
 {
-    auto* marker = new CScriptVarBlock();
+    CScriptVarBlock* marker = thread->vars.takeSpareMarker();
+    if (marker) {
+        marker->savedId = 0;  // a recycled marker starts as a new one (its count is already 0)
+    } else {
+        marker = new CScriptVarBlock();
+    }
     marker->classIndex = kBlockClass;
     marker->varFlags = kind;
     marker->value = value;

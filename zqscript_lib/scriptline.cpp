@@ -44,6 +44,17 @@ void CScriptLine::planReset()
         param->collectReset(resetPlan);
     if (receiver)
         receiver->collectReset(resetPlan);
+    embeddedLines.clear();
+    const CScriptParam::Visitor collect = [](CScriptParam* param, void* context) {
+        const char* type = param->getTypeName();
+        // Only embedded lines ("line"; function-call values "pfc" are no calls of the line).
+        if (type[0] == 'l' && strcmp(type, "line") == 0)
+            static_cast<std::vector<CScriptParam*>*>(context)->push_back(param);
+    };
+    for (CScriptParam* param : params)
+        param->visit(collect, &embeddedLines);
+    if (receiver)
+        receiver->visit(collect, &embeddedLines);
     resetPlanned = true;
 }
 

@@ -134,6 +134,14 @@ public:
     // Run side: on a function definition line, its parameters (read from the operands on the
     // first call).
     const std::vector<CallParam>& getCallParams();
+    // The embedded lines ("line" operands) among the operands and the receiver, in visiting
+    // order.
+    const std::vector<CScriptParam*>& getEmbeddedLines()
+    {
+        if (!resetPlanned)
+            planReset();
+        return embeddedLines;
+    }
 
 private:
     void planReset();
@@ -144,6 +152,7 @@ private:
     } result{0};
     CScriptParam::ResetList resetPlan;
     bool resetPlanned = false;
+    std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
     std::vector<CallParam> callParams;
     bool callParamsKnown = false;
 };

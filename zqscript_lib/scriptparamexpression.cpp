@@ -438,8 +438,13 @@ int32_t CScriptParamExpression::readInt(const Slot& slot)
                 return var->getValue();
         }
         return slot.param->getValue();
-    case Slot::EXPRESSION:
-        return slot.expression()->CScriptParamExpression::getValue();
+    case Slot::EXPRESSION: {
+        // getValue() without its call: an int expression not evaluated in this line yet.
+        CScriptParamExpression* expression = slot.expression();
+        if (!(expression->flags & EF_FLOATMATH) && !expression->hasCached)
+            return expression->evaluateInt();
+        return expression->CScriptParamExpression::getValue();
+    }
     default:
         return slot.param->getValue();
     }
@@ -456,8 +461,12 @@ float CScriptParamExpression::readFloat(const Slot& slot)
                 return var->getFloatValue();
         }
         return slot.param->getFloatValue();
-    case Slot::EXPRESSION:
-        return slot.expression()->CScriptParamExpression::getFloatValue();
+    case Slot::EXPRESSION: {
+        CScriptParamExpression* expression = slot.expression();
+        if (!expression->hasCached)
+            return expression->evaluateFloat();
+        return expression->CScriptParamExpression::getFloatValue();
+    }
     default:
         return slot.param->getFloatValue();
     }
@@ -550,7 +559,7 @@ int32_t CScriptParamExpression::evaluateInt()
         left = ~left;
     if (flags & EF_NOT)
         left = left ? 0 : 1;
-    cv_setLong(left);
+    CScriptParamExpression::cv_setLong(left);
     return left;
 }
 
@@ -604,7 +613,7 @@ float CScriptParamExpression::evaluateFloat()
     }
     if (flags & EF_NOT)
         left = left == 0.0f ? 1.0f : 0.0f;
-    cv_setFloat(left);
+    CScriptParamExpression::cv_setFloat(left);
     return left;
 }
 

@@ -34,20 +34,6 @@ double ticksPerMs()
     return ticks;
 }
 
-// Finds the script-function call inside the operands that has not delivered its value yet (the
-// last one found).
-void findPendingCall(CScriptParam* param, void* context)
-{
-    // Only embedded lines ("line"; function-call values "pfc" are no calls of the line).
-    const char* type = param->getTypeName();
-    if (type[0] != 'l' || strcmp(type, "line") != 0)
-        return;
-    auto* line = static_cast<CScriptParamScriptLine*>(param);
-    if (!line->isFunctionCall() || line->cv_hasCv())
-        return;
-    *static_cast<CScriptParamScriptLine**>(context) = line;
-}
-
 }  // namespace
 
 // Opens a try bracket of the library's exception mechanism and closes it once.
@@ -120,11 +106,13 @@ void CScriptThread::setLineBase(int32_t index)
 int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
 {
     if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
+        // The last function call among the embedded lines that has not delivered its value yet.
         CScriptParamScriptLine* pending = nullptr;
-        for (CScriptParam* param : line->params)
-            param->visit(findPendingCall, &pending);
-        if (line->receiver)
-            line->receiver->visit(findPendingCall, &pending);
+        for (CScriptParam* param : line->getEmbeddedLines()) {
+            auto* embedded = static_cast<CScriptParamScriptLine*>(param);
+            if (embedded->isFunctionCall() && !embedded->cv_hasCv())
+                pending = embedded;
+        }
         if (pending) {
             flags &= ~TF_LINE;
             const int32_t result = scriptExecuteLine(pending);

@@ -1,6 +1,7 @@
 #include "zqscript_lib/scriptvars.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
@@ -8,6 +9,7 @@
 #include "zqscript_lib/scriptexecute.h"
 #include "zqscript_lib/scriptnames.h"
 #include "zqscript_lib/scriptsaveids.h"
+#include "zqscript_lib/scriptvarblock.h"
 #include "zqscript_lib/scriptvarref.h"
 
 namespace zq {
@@ -56,11 +58,15 @@ void CScriptVars::freeName(Entry& entry)
 CScriptVars::~CScriptVars()
 {
     clear();
+    delete spareMarker;
 }
 
 bool CScriptVars::isMarker(CScriptVar* var)
 {
-    return var && strcmp(var->getTypeName(), "block") == 0;
+    if (!var)
+        return false;
+    const char* type = var->getTypeName();
+    return type[0] == 'b' && strcmp(type, "block") == 0;
 }
 
 int32_t CScriptVars::find(const char* name, bool innermost) const
@@ -140,12 +146,19 @@ int32_t CScriptVars::popBlock()
     markers.pop_back();
     CScriptVar* marker = entries[markerPos].var;
     const int32_t value = marker->getValue();
-    while (count() > markerPos) {
+    while (count() > markerPos + 1) {
         CScriptVar* var = entries.back().var;
         freeName(entries.back());
         entries.pop_back();
         var->release();
     }
+    freeName(entries.back());
+    entries.pop_back();
+    // An unreferenced plain marker is kept for the next push instead of being freed.
+    if (!spareMarker && marker->refCount == 0 && typeid(*marker) == typeid(CScriptVarBlock))
+        spareMarker = static_cast<CScriptVarBlock*>(marker);
+    else
+        marker->release();
     return value;
 }
 

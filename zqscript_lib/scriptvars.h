@@ -45,6 +45,14 @@ public:
     bool remove(const char* name);
     // Removes entries down to and including the topmost marker; its value, or -1 without marker.
     int32_t popBlock();
+    // A block marker popped earlier, kept for the next push (null when there is none); the caller
+    // sets it up as a new one.
+    CScriptVarBlock* takeSpareMarker()
+    {
+        CScriptVarBlock* marker = spareMarker;
+        spareMarker = nullptr;
+        return marker;
+    }
     CScriptVar* innermostBlock() const;
     CScriptVar* innermostFunctionBlock() const;
     bool innermostIsLoop() const;
@@ -119,6 +127,8 @@ private:
     // Positions of the block markers, ascending.
     std::vector<int32_t> markers;
     CScriptThread* thread;
+    // One popped, unreferenced marker: a loop pushes and pops one every round.
+    CScriptVarBlock* spareMarker = nullptr;
 };
 
 // The 16-bit reference count of a save record (saturated).
