@@ -5,7 +5,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -24,9 +26,11 @@ constexpr size_t kAltStackSize = 256 * 1024;
 constexpr uint64_t kStackOverflowReach = 64 * 1024;
 
 std::atomic<SystemExceptionHandler> g_handler{nullptr};
-std::atomic<bool> g_inHandler{false};
-void* g_altStack = nullptr;
-uint64_t g_stackLow = 0;
+// The thread writing a report (0 while none is).
+std::atomic<pid_t> g_reportingThread{0};
+// How long a thread that faults while another writes its report waits for that report.
+constexpr int kReportWaitSteps = 100;
+constexpr long kReportWaitStepNs = 50L * 1000 * 1000;
 bool g_installed = false;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
@@ -57,11 +61,49 @@ uint32_t codeOf(int signal, int signalCode)
     }
 }
 
+// Each thread that installs the handler gets its own alternate stack: two threads faulting at
+// once must not run their handlers on the same memory. The stack is unmapped when its thread ends.
+class ThreadAltStack {
+public:
+    ~ThreadAltStack()
+    {
+        if (!m_memory)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(m_memory, kAltStackSize);
+    }
+
+    bool install()
+    {
+        if (!m_memory) {
+            void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                return false;
+            m_memory = memory;
+        }
+        stack_t stack{};
+        stack.ss_sp = m_memory;
+        stack.ss_size = kAltStackSize;
+        return sigaltstack(&stack, nullptr) == 0;
+    }
+
+private:
+    void* m_memory = nullptr;
+};
+
+thread_local ThreadAltStack t_altStack;
+// The lower end of the thread's own stack (0 until known). Plain data, so that the signal handler
+// reads it without running a thread-local initialiser.
+thread_local uint64_t t_stackLow = 0;
+
 bool isStackOverflow(uint64_t address, uint64_t rsp)
 {
+    const uint64_t stackLow = t_stackLow;
     if (address + kStackOverflowReach >= rsp && address <= rsp + kStackOverflowReach)
         return true;
-    return g_stackLow != 0 && address + kStackOverflowReach >= g_stackLow && address < g_stackLow + 4096;
+    return stackLow != 0 && address + kStackOverflowReach >= stackLow && address < stackLow + 4096;
 }
 
 // Ends the process by the signal's default action; _exit when that does not end it.
@@ -79,11 +121,24 @@ bool isStackOverflow(uint64_t address, uint64_t rsp)
     _exit(128 + signal);
 }
 
+void waitForReport()
+{
+    const timespec step{0, kReportWaitStepNs};
+    for (int i = 0; i < kReportWaitSteps; ++i)
+        nanosleep(&step, nullptr);
+}
+
 void onFault(int signal, siginfo_t* info, void* context)
 {
-    // A fault inside the report ends the process at once.
-    if (g_inHandler.exchange(true))
+    // A fault inside the report ends the process at once. A fault of another thread meanwhile
+    // waits, so that the first report is written whole before the process ends.
+    const pid_t self = pid_t(syscall(SYS_gettid));
+    pid_t reporting = 0;
+    if (!g_reportingThread.compare_exchange_strong(reporting, self)) {
+        if (reporting != self)
+            waitForReport();
         endProcess(signal);
+    }
     const SystemException exception =
         describeSignal(signal, info ? info->si_code : 0, info ? uint64_t(uintptr_t(info->si_addr)) : 0, context);
     if (const SystemExceptionHandler handler = g_handler.load())
@@ -99,23 +154,9 @@ void rememberThreadStack()
     void* base = nullptr;
     size_t size = 0;
     if (pthread_attr_getstack(&attr, &base, &size) == 0) {
-        g_stackLow = uint64_t(uintptr_t(base));
+        t_stackLow = uint64_t(uintptr_t(base));
     }
     pthread_attr_destroy(&attr);
-}
-
-bool installAltStack()
-{
-    if (!g_altStack) {
-        void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return false;
-        g_altStack = memory;
-    }
-    stack_t stack{};
-    stack.ss_sp = g_altStack;
-    stack.ss_size = kAltStackSize;
-    return sigaltstack(&stack, nullptr) == 0;
 }
 
 }  // namespace
@@ -201,7 +242,7 @@ bool installSystemExceptionHandler(SystemExceptionHandler handler)
     }
     crashLogPath();  // fixes the path and the clock offset outside the signal handler
     rememberThreadStack();
-    if (!installAltStack())
+    if (!t_altStack.install())
         return false;
     if (g_installed)
         return true;

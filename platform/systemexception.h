@@ -58,7 +58,8 @@ struct SystemException {
 using SystemExceptionHandler = void (*)(const SystemException& exception);
 
 // Installs the fault handlers for the whole process and an alternate signal stack for the calling
-// thread (so that its stack overflow is caught too); handler null removes them.
+// thread (so that its stack overflow is caught too); another thread calls it again for its own
+// alternate stack. Handler null removes them.
 bool installSystemExceptionHandler(SystemExceptionHandler handler);
 
 // The record of a signal (used by the signal handler; tests feed it by hand). context is the

@@ -493,8 +493,15 @@ void WindowSystem::handleKey(Window& window, const void* data)
     const bool down = e.type == SDL_KEYDOWN;
     m_keys.setNumLock((e.keysym.mod & KMOD_NUM) != 0);
 
-    const VirtualKey vk = virtualKeyFromSdl(e.keysym.scancode, e.keysym.sym, e.keysym.mod);
+    VirtualKey vk = virtualKeyFromSdl(e.keysym.scancode, e.keysym.sym, e.keysym.mod);
     const int32_t sided = sidedModifier(e.keysym.scancode);
+    const size_t scancode = size_t(e.keysym.scancode);
+    if (scancode < kScancodeCount) {
+        int32_t& held = m_heldCodes[scancode];
+        if (!down && held)
+            vk.code = held;
+        held = down ? vk.code : 0;
+    }
 
     // Alt counts when it is held with this event (a release of Alt still counts as with Alt).
     const bool altBefore = m_keys.isKeyDown(VK_MENU);

@@ -14,6 +14,7 @@
 #include "platform/messagequeue.h"
 #include "platform/windowmessage.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -148,6 +149,7 @@ public:
 
 private:
     struct Window;
+    static constexpr size_t kScancodeCount = 512;
 
     Window* find(WindowHandle window) const;
     Window* findBySdlId(uint32_t sdlId) const;
@@ -179,6 +181,9 @@ private:
     uint32_t m_lastKeyDownSerial = 0;
     // Characters that arrived with key-down messages, by input serial (the newest few).
     std::deque<std::pair<uint32_t, std::string>> m_pendingText;
+    // The virtual key each held key (by SDL scan code) went down as: its release lets go of the
+    // same code, also when Num Lock or the layout changed in between.
+    std::array<int32_t, kScancodeCount> m_heldCodes{};
 };
 
 }  // namespace zq::platform

@@ -3,6 +3,7 @@
 #include "platform/crashlogfile.h"
 #include "platform/queuedmsgbox.h"
 #include "platform/tests/childprocess.h"
+#include "platform/tests/faults.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
@@ -68,18 +69,8 @@ __attribute__((noinline, no_sanitize("null"))) int readAddress(uintptr_t address
     return *reinterpret_cast<volatile int*>(address);
 }
 
-volatile int g_depthLimit = -1;
 // Read at run time, so that the compiler cannot see the null address.
 volatile uintptr_t g_nullAddress = 0;
-
-__attribute__((noinline)) int recurse(int depth)
-{
-    volatile char pad[512];
-    pad[0] = char(depth);
-    if (depth == g_depthLimit)
-        return pad[0];
-    return recurse(depth + 1) + pad[0];
-}
 
 // The stack section: 30 lines of eight 8-digit values, each followed by a space.
 const std::regex kStackSection("\nStack:\n(([0-9A-F]{8}|\\?{8}) ){8}\n((([0-9A-F]{8}|\\?{8}) ){8}\n){29}");
@@ -186,7 +177,7 @@ TEST_F(ErrorHandlingTest, StackOverflowInAChildIsReportedWithoutStack)
 {
     const int status = runChild([] {
         InstallErrorHandling();
-        recurse(0);
+        platform::test::overflowStack(0);
     });
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string log = crashLog();

@@ -198,10 +198,14 @@ TEST_F(GameWindowTest, WindowOfAPlayersGame)
 
     SetWindowStyle(g_gameWindow, true);  // full screen: unchanged
     EXPECT_TRUE(system.getStyle(g_gameWindow) & WS_POPUP);
+    // The windowed style keeps the bits of 0x6F30FFFF (here clip-children and both scroll bars).
+    constexpr uint32_t kKept = 0x02000000 | 0x00300000;
+    system.setStyle(g_gameWindow, system.getStyle(g_gameWindow) | kKept);
     SetWindowStyle(g_gameWindow, false);
     const uint32_t style = system.getStyle(g_gameWindow);
     EXPECT_FALSE(style & WS_POPUP);
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(style, kKept | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(system.getClientSize(g_gameWindow).width, 800);
     EXPECT_EQ(system.getClientSize(g_gameWindow).height, 600);
 }
@@ -312,6 +316,13 @@ TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
     system.postMessage(w, WM_KEYUP, VK_SPACE, 1);
     MainLoopStep();
     EXPECT_EQ(seen, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_PAINT}));
+
+    // The ends of the two ranges: 0x100 … 0x109 and 0x200 … 0x20E; their neighbours are the rest.
+    seen.clear();
+    for (uint32_t message : {0x0FFu, 0x10Au, 0x20Fu, 0x20Eu, 0x109u, 0x200u, 0x100u})
+        system.postMessage(w, message, 0, 0);
+    MainLoopStep();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x109, 0x100, 0x20E, 0x200, 0x0FF, 0x10A, 0x20F}));
 }
 
 TEST_F(GameWindowTest, ClosingTheWindowRunsTheExitSequence)

@@ -4,6 +4,7 @@
 #include "platform/termination.h"
 
 #include "childprocess.h"
+#include "faults.h"
 #include "readfile.h"
 #include "tempfolder.h"
 
@@ -12,12 +13,15 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace zq::platform;
 
@@ -149,4 +153,65 @@ TEST(Termination, RequestsAreNotedNotObeyed)
         _exit(terminationRequested() ? 0 : 3);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Every thread that installs the handler runs it on its own alternate stack, so a stack overflow
+// of a worker thread is reported too.
+TEST(SystemException, EachInstallingThreadHasItsOwnAlternateStack)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/crash.txt";
+    const int status = runChild([&] {
+        setCrashLogPath(path);
+        installSystemExceptionHandler(markerHandler);
+        stack_t mainStack{};
+        sigaltstack(nullptr, &mainStack);
+        // A thread that ends normally gives its alternate stack back.
+        std::thread([] { installSystemExceptionHandler(markerHandler); }).join();
+        std::thread worker([&] {
+            installSystemExceptionHandler(markerHandler);
+            stack_t own{};
+            sigaltstack(nullptr, &own);
+            if (own.ss_sp == mainStack.ss_sp || own.ss_sp == nullptr)
+                _exit(3);
+            test::overflowStack(0);
+        });
+        worker.join();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    EXPECT_NE(readFile(path).find("code C00000FD signal 11"), std::string::npos) << readFile(path);
+}
+
+namespace {
+
+std::atomic<bool> g_reportStarted{false};
+
+// Takes its time over the report, so that another thread can fault meanwhile.
+void slowHandler(const SystemException&)
+{
+    g_reportStarted.store(true);
+    const timespec pause{0, 300L * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    const char text[] = "first report whole";
+    appendCrashLogSafe(text, sizeof text - 1);
+}
+
+}  // namespace
+
+// A thread that faults while another writes its report waits for that report to be written.
+TEST(SystemException, SecondFaultWaitsForTheFirstReport)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/crash.txt";
+    const int status = runChild([&] {
+        setCrashLogPath(path);
+        installSystemExceptionHandler(slowHandler);
+        std::thread worker([] { writeToAddress(g_faultAddress); });
+        while (!g_reportStarted.load())
+            std::this_thread::yield();
+        writeToAddress(g_faultAddress);
+        worker.join();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    EXPECT_NE(readFile(path).find("first report whole"), std::string::npos);
 }

@@ -287,8 +287,14 @@ TEST_F(WindowSystemTest, KeyStateFollowsTheEvents)
     EXPECT_EQ(msgs[0].wParam, uint64_t(VK_NUMPAD0 + 1));
     EXPECT_TRUE(keys.isNumLockOn());
     pushKey(false, SDL_SCANCODE_KP_1, SDLK_KP_1, 0);
-    takeAll();
+    msgs = takeAll();
     EXPECT_FALSE(keys.isNumLockOn());
+    // Num Lock went off while the key was held: the release lets go of the code it went down as.
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].message, WM_KEYUP);
+    EXPECT_EQ(msgs[0].wParam, uint64_t(VK_NUMPAD0 + 1));
+    EXPECT_FALSE(keys.isKeyDown(VK_NUMPAD0 + 1));
+    EXPECT_FALSE(keys.isKeyDown(VK_END));
 
     // Mouse buttons are keys too; losing the focus lets go of everything.
     pushButton(true, SDL_BUTTON_RIGHT, 5, 5);

@@ -38,6 +38,15 @@ void addNodes(_nodesystem& system, int32_t n)
         system.addNode(new _node(i));
 }
 
+// A flood hook that lets every node pass and notes the values in the order entered.
+void recordFloodOrder(std::vector<int32_t>& order)
+{
+    _node::setFloodHook([&order](_node* node) {
+        order.push_back(node->value);
+        return true;
+    });
+}
+
 void link(_nodesystem& system, int16_t a, int16_t b)
 {
     system.getNode(a)->links.push_back(system.getNode(b));
@@ -105,10 +114,7 @@ TEST(NodeSystem, FloodIsBreadthFirstAndReturnsTheLastQueued)
 {
     HookGuard guard;
     std::vector<int32_t> order;
-    _node::setFloodHook([&](_node* node) {
-        order.push_back(node->value);
-        return true;
-    });
+    recordFloodOrder(order);
     //   0 -> 1, 2;  1 -> 3, 0;  2 -> 3, 4;  5 unreachable
     _nodesystem system;
     addNodes(system, 6);
@@ -155,10 +161,7 @@ TEST(NodeSystem, FloodWithoutResetSkipsEarlierMarks)
 {
     HookGuard guard;
     std::vector<int32_t> order;
-    _node::setFloodHook([&](_node* node) {
-        order.push_back(node->value);
-        return true;
-    });
+    recordFloodOrder(order);
     // Two groups joined by 1 -> 2:  0 <-> 1 -> 2 <-> 3
     _nodesystem system;
     addNodes(system, 4);
