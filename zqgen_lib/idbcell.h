@@ -200,7 +200,4 @@ private:
     const CItemDb* m_owner;
 };
 
-// Float to integer, truncating toward zero and saturating (NaN gives 0).
-int32_t truncateToLong(double value);
-
 }  // namespace zq

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "zqgen_lib/idbcell.h"
+#include "zqgen_lib/saturate.h"
 
 namespace zq {
 

@@ -1,0 +1,19 @@
+#include "zqgen_lib/saturate.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zq {
+
+int32_t truncateToLong(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace zq
