@@ -21,8 +21,10 @@ namespace {
 // Longest line or text one read takes.
 constexpr int32_t kMaxReadBytes = 16384;
 
+// Roots set by setRoots(); without them the game folder (the working directory) is read and the
+// platform's write root (the user data folder, or the game folder in portable mode) written.
 struct FileRoots {
-    bool set = false;
+    bool overridden = false;
     std::string read;
     std::string write;
 };
@@ -30,13 +32,17 @@ struct FileRoots {
 FileRoots& roots()
 {
     static FileRoots value;
-    if (!value.set) {
-        value.set = true;
-        value.read = ".";
-        const std::string dataHome = platform::userDataHome();
-        value.write = dataHome.empty() ? std::string(".") : dataHome + "/" + platform::kGameFolderName;
-    }
     return value;
+}
+
+std::string readRoot()
+{
+    return roots().overridden ? roots().read : std::string(".");
+}
+
+std::string writeRoot()
+{
+    return roots().overridden ? roots().write : platform::writeRoot();
 }
 
 }  // namespace
@@ -44,13 +50,19 @@ FileRoots& roots()
 void CScriptVarFile::setRoots(const std::string& readRoot, const std::string& writeRoot)
 {
     FileRoots& value = roots();
+    value.overridden = true;
     value.read = readRoot;
     value.write = writeRoot;
 }
 
+void CScriptVarFile::resetRoots()
+{
+    roots() = FileRoots{};
+}
+
 bool CScriptVarFile::resolveForWrite(const char* path, std::string& out)
 {
-    return path && *path && platform::resolveInRoot(roots().write, path, out);
+    return path && *path && platform::resolveInRoot(writeRoot(), path, out);
 }
 
 bool CScriptVarFile::resolveForRead(const char* path, std::string& out)
@@ -58,11 +70,11 @@ bool CScriptVarFile::resolveForRead(const char* path, std::string& out)
     if (!path || !*path)
         return false;
     std::string written;
-    if (platform::resolveInRoot(roots().write, path, written) && fileExists(written.c_str())) {
+    if (platform::resolveInRoot(writeRoot(), path, written) && fileExists(written.c_str())) {
         out = written;
         return true;
     }
-    return platform::resolveInRoot(roots().read, path, out);
+    return platform::resolveInRoot(readRoot(), path, out);
 }
 
 namespace {

@@ -22,8 +22,10 @@ public:
     const char* getTypeName() override { return "file"; }
 
     // The roots of script file paths (Linux paths). Defaults: the working directory (the game
-    // folder) for reading, the game's folder in the user's data home for writing.
+    // folder) for reading, the platform's write root for writing (the game's folder in the user's
+    // data home, or the game folder in portable mode). resetRoots() returns to the defaults.
     static void setRoots(const std::string& readRoot, const std::string& writeRoot);
+    static void resetRoots();
     // The Linux path of a script path for reading or writing; false when the path is refused.
     static bool resolveForRead(const char* path, std::string& out);
     static bool resolveForWrite(const char* path, std::string& out);

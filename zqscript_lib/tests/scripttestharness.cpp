@@ -192,6 +192,7 @@ void scriptTestRunCompiled(CScript& script, std::string& report)
         report += "dialog '" + shown.caption + "':\n" + shown.text + "\n";
     report += outcome;
     CScriptThread::setCrashLogWriter(nullptr);
+    CScriptVarFile::resetRoots();
     std::error_code error;
     fs::remove_all(files, error);
 }

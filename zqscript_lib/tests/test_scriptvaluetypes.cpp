@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+#include "platform/userfolders.h"
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/scripthandles.h"
 #include "zqscript_lib/scriptvararray.h"
@@ -233,7 +235,20 @@ TEST(ScriptFileRoots, PathsStayInsideTheirRoots)
         EXPECT_FALSE(CScriptVarFile::resolveForWrite(bad, out)) << bad;
         EXPECT_FALSE(CScriptVarFile::resolveForRead(bad, out)) << bad;
     }
-    CScriptVarFile::setRoots(".", ".");
+    CScriptVarFile::resetRoots();
+}
+
+// Without roots of their own, scripts write where the game writes: the game folder in portable mode.
+TEST(ScriptFileRoots, WritesFollowThePortableMode)
+{
+    CScriptVarFile::resetRoots();
+    platform::setPortableMode(true);
+    std::string out;
+    EXPECT_TRUE(CScriptVarFile::resolveForWrite("saves\\a.bin", out));
+    EXPECT_EQ(out.rfind(platform::currentDirectory() + "/", 0), 0u) << out;
+    platform::setPortableMode(false);
+    EXPECT_TRUE(CScriptVarFile::resolveForWrite("saves\\a.bin", out));
+    EXPECT_EQ(out.rfind(platform::writeRoot() + "/", 0), 0u) << out;
 }
 
 }  // namespace
