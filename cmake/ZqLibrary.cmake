@@ -19,18 +19,44 @@ function(zq_library name)
   endif()
 endfunction()
 
-# zq_tests(<library> [DEPS <extra targets...>])
-# Builds <library>_tests from tests/*.cpp and registers every GoogleTest case with CTest.
+# zq_game_library(<name> FOLDERS <folders...> [DEPS <targets...>])
+# One library from the sources of several top-level folders (the game layer); each folder's
+# tests/ becomes its own test executable <folder>_tests linking the library.
+function(zq_game_library name)
+  cmake_parse_arguments(ZQ "" "" "FOLDERS;DEPS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ZQ_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS
+      ${ZQ_SOURCE_ROOT}/${folder}/*.cpp ${ZQ_SOURCE_ROOT}/${folder}/*.c)
+    list(APPEND sources ${folder_sources})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${ZQ_SOURCE_ROOT})
+  target_link_libraries(${name} PUBLIC ${ZQ_DEPS} Threads::Threads)
+  foreach(folder IN LISTS ZQ_FOLDERS)
+    zq_tests(${name} NAME ${folder}_tests DIR ${ZQ_SOURCE_ROOT}/${folder})
+  endforeach()
+endfunction()
+
+# zq_tests(<library> [NAME <executable>] [DIR <folder>] [DEPS <extra targets...>])
+# Builds <library>_tests (or NAME) from the tests/*.cpp of the current folder (or DIR) and
+# registers every GoogleTest case with CTest.
 function(zq_tests library)
   if(NOT ZQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ZQ "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(ZQ "" "NAME;DIR" "DEPS" ${ARGN})
+  if(NOT ZQ_DIR)
+    set(ZQ_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ZQ_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
   endif()
   set(exe ${library}_tests)
+  if(ZQ_NAME)
+    set(exe ${ZQ_NAME})
+  endif()
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${library} ${ZQ_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
