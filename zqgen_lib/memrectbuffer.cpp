@@ -66,6 +66,19 @@ void forRows(uint8_t* cells, int32_t width, const _rect& r, Op op)
         op(row, n);
 }
 
+// Fills the first row of r cell by cell and copies it to the others: the library's block copy
+// uses wider stores than a fill loop of T gets without target flags.
+template <typename T>
+void fillRows(uint8_t* cells, int32_t width, const _rect& r, T value)
+{
+    const int32_t n = r.x1 - r.x0 + 1;
+    T* first = cellAt<T>(cells, width, r.x0, r.y0);
+    std::fill_n(first, n, value);
+    T* row = first + width;
+    for (int32_t y = r.y0 + 1; y <= r.y1; ++y, row += width)
+        std::memcpy(row, first, size_t(n) * sizeof(T));
+}
+
 // Calls op(row, count) on every row of r until it answers false; answers whether all passed.
 template <typename T, typename Op>
 bool allRows(uint8_t* cells, int32_t width, const _rect& r, Op op)
@@ -298,7 +311,7 @@ void CMemRectBuffer::fillCells(_rect r, uint32_t value)
         return;
     withCellType(cellSize, [&](auto t) {
         using T = decltype(t);
-        forRows<T>(cells, width, r, [v = T(value)](T* row, int32_t n) { std::fill_n(row, n, v); });
+        fillRows<T>(cells, width, r, T(value));
     });
 }
 
