@@ -305,6 +305,17 @@ bool CMemRectBuffer::checkRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
     return checkCells(givenRect(x0, y0, x1, y1), value, noneMode);
 }
 
+template <typename RowOp>
+void CMemRectBuffer::forCellRows(_rect r, RowOp op)
+{
+    if (!cutToGrid(r))
+        return;
+    withCellType(cellSize, [&](auto t) {
+        using T = decltype(t);
+        forRows<T>(cells, width, r, [&](T* row, int32_t n) { op(row, n); });
+    });
+}
+
 void CMemRectBuffer::fillCells(_rect r, uint32_t value)
 {
     if (!cutToGrid(r))
@@ -317,42 +328,30 @@ void CMemRectBuffer::fillCells(_rect r, uint32_t value)
 
 void CMemRectBuffer::orCells(_rect r, uint32_t mask)
 {
-    if (!cutToGrid(r))
-        return;
-    withCellType(cellSize, [&](auto t) {
-        using T = decltype(t);
-        forRows<T>(cells, width, r, [v = T(mask)](T* row, int32_t n) {
-            for (int32_t i = 0; i < n; ++i)
-                row[i] |= v;
-        });
+    forCellRows(r, [mask]<typename T>(T* row, int32_t n) {
+        const T v = T(mask);
+        for (int32_t i = 0; i < n; ++i)
+            row[i] |= v;
     });
 }
 
 void CMemRectBuffer::andCells(_rect r, uint32_t mask)
 {
-    if (!cutToGrid(r))
-        return;
-    withCellType(cellSize, [&](auto t) {
-        using T = decltype(t);
-        forRows<T>(cells, width, r, [v = T(mask)](T* row, int32_t n) {
-            for (int32_t i = 0; i < n; ++i)
-                row[i] &= v;
-        });
+    forCellRows(r, [mask]<typename T>(T* row, int32_t n) {
+        const T v = T(mask);
+        for (int32_t i = 0; i < n; ++i)
+            row[i] &= v;
     });
 }
 
 void CMemRectBuffer::replaceInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t a,
                                    uint32_t b)
 {
-    _rect r = givenRect(x0, y0, x1, y1);
-    if (!cutToGrid(r))
-        return;
-    withCellType(cellSize, [&](auto t) {
-        using T = decltype(t);
-        forRows<T>(cells, width, r, [from = T(a), to = T(b)](T* row, int32_t n) {
-            for (int32_t i = 0; i < n; ++i)
-                row[i] = row[i] == from ? to : row[i];
-        });
+    forCellRows(givenRect(x0, y0, x1, y1), [a, b]<typename T>(T* row, int32_t n) {
+        const T from = T(a);
+        const T to = T(b);
+        for (int32_t i = 0; i < n; ++i)
+            row[i] = row[i] == from ? to : row[i];
     });
 }
 

@@ -159,6 +159,9 @@ private:
     void orCells(_rect r, uint32_t mask);
     void andCells(_rect r, uint32_t mask);
     bool checkCells(_rect r, uint32_t value, bool noneMode);
+    // Calls op(row, count) with the cell type's row pointer on every row of r cut to the grid.
+    template <typename RowOp>
+    void forCellRows(_rect r, RowOp op);
     // Same cell size as other; otherwise errorWord = -1 and false.
     bool sameCellSize(const CMemRectBuffer& other);
     // The source's clip block placed at (x, y) and cut by this clip rectangle, row by row:
