@@ -124,9 +124,12 @@ float pixelDifference(uint16_t a, uint16_t b, int32_t format)
         const int32_t cb = int32_t((b >> shift) & mask);
         return float(std::abs(ca - cb)) / scale;
     };
-    if (format == CMemRectBuffer::kFormat4444)
-        return channel(8, 15, 16.0f) + channel(4, 15, 16.0f) + channel(0, 15, 16.0f) + channel(12, 15, 16.0f);
-    return channel(10, 31, 32.0f) + channel(5, 31, 32.0f) + channel(0, 31, 32.0f) + channel(15, 1, 2.0f);
+    if (format == CMemRectBuffer::kFormat4444) {
+        return channel(8, 15, 16.0f) + channel(4, 15, 16.0f) + channel(0, 15, 16.0f) +
+               channel(12, 15, 16.0f);
+    }
+    return channel(10, 31, 32.0f) + channel(5, 31, 32.0f) + channel(0, 31, 32.0f) +
+           channel(15, 1, 2.0f);
 }
 
 void raiseStoreError(const char* field, int64_t value)
@@ -443,7 +446,9 @@ bool CMemRectBuffer::checkBorder(int32_t w, uint32_t value, bool noneMode)
 {
     if (!hasCells())
         return false;
-    return allBorderStrips(clip, w, [&](const _rect& strip) { return checkCells(strip, value, noneMode); });
+    return allBorderStrips(clip, w, [&](const _rect& strip) {
+        return checkCells(strip, value, noneMode);
+    });
 }
 
 void CMemRectBuffer::fillCircle(int32_t r, uint32_t value, int32_t cx, int32_t cy)
@@ -489,16 +494,21 @@ void CMemRectBuffer::combineFrom(const CMemRectBuffer* source, int32_t x, int32_
         return;
     withCellType(cellSize, [&](auto t) {
         using T = decltype(t);
-        T* d = cellAt<T>(cells, width, p.dx, p.dy);
-        const T* s = cellAt<T>(source->cells, source->width, p.sx, p.sy);
-        for (int32_t j = 0; j < p.m; ++j, d += width, s += source->width)
+        // Within one grid, a block that moves down is walked from its last row up, so that no
+        // source row is overwritten before it is read.
+        const bool upward = source == this && p.dy > p.sy;
+        const int32_t first = upward ? p.m - 1 : 0;
+        const int32_t step = upward ? -1 : 1;
+        T* d = cellAt<T>(cells, width, p.dx, p.dy + first);
+        const T* s = cellAt<T>(source->cells, source->width, p.sx, p.sy + first);
+        for (int32_t j = 0; j < p.m; ++j, d += step * width, s += step * source->width)
             combine(d, s, p.n);
     });
 }
 
 void CMemRectBuffer::copyFrom(const CMemRectBuffer& source, int32_t x, int32_t y)
 {
-    // memmove: a grid may copy within itself.
+    // memmove: a grid may copy within its own rows.
     combineFrom(&source, x, y, []<typename T>(T* d, const T* s, int32_t n) {
         std::memmove(d, s, size_t(n) * sizeof(T));
     });

@@ -25,7 +25,10 @@ constexpr int32_t kOutside = int32_t(0x80000000u);
 class Dice {
 public:
     explicit Dice(uint32_t seed) : m_engine(seed) {}
-    int32_t range(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(m_engine); }
+    int32_t range(int32_t lo, int32_t hi)
+    {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(m_engine);
+    }
     uint32_t next() { return uint32_t(m_engine()); }
 
 private:
@@ -330,6 +333,28 @@ TEST(MemRectBuffer, CopyFromCutsAtBothClipRectangles)
     dest.setClip(1, 0, 2, 2);
     dest.copyFrom(source, 0, 1);
     EXPECT_EQ(rowsOf(dest), (std::vector<std::string>{"0000", "0890", "0450"}));
+}
+
+TEST(MemRectBuffer, CopyWithinOneGrid)
+{
+    const std::vector<std::string> start{"1234", "5678", "9123", "4567"};
+    struct Case {
+        int32_t x, y;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {0, 1, {"1234", "1234", "5678", "9123"}},
+        {0, -1, {"5678", "9123", "4567", "4567"}},
+        {1, 1, {"1234", "5123", "9567", "4912"}},
+        {-1, -1, {"6784", "1238", "5673", "4567"}},
+    };
+    for (const Case& c : cases) {
+        CMemRectBuffer g;
+        g.create8(4, 4);
+        fillFromRows(g, start);
+        g.copyFrom(g, c.x, c.y);
+        EXPECT_EQ(rowsOf(g), c.rows) << c.x << "," << c.y;
+    }
 }
 
 TEST(MemRectBuffer, OrFromAndMatchesAt)
