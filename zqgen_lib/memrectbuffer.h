@@ -53,7 +53,7 @@ public:
     uint8_t* create8(int32_t w, int32_t h) { return static_cast<uint8_t*>(create(1, w, h)); }
     uint16_t* create16(int32_t w, int32_t h) { return static_cast<uint16_t*>(create(2, w, h)); }
     uint32_t* create32(int32_t w, int32_t h) { return static_cast<uint32_t*>(create(4, w, h)); }
-    // Zeroed, owned cells; answers the cells (null for an empty grid).
+    // Zeroed, owned cells; answers the cells (an empty grid still owns a one-byte block).
     void* create(int16_t size, int32_t w, int32_t h);
     // Geometry only; the cells are left alone. Clip = the whole grid.
     void setDims(int16_t size, int32_t w, int32_t h);
