@@ -50,6 +50,28 @@ struct TgaHeader {
     bool isRunLength() const { return type == 9 || type == 10 || type == 11 || type == 130; }
 };
 
+// The colour tools' ordered dither from 8 bits to 5 or 4 at every value and position in the
+// 4 x 4 pattern, worked out once.
+class DitherTable {
+public:
+    explicit DitherTable(int32_t bits)
+    {
+        for (int32_t v = 0; v < 256; ++v)
+            for (int32_t cell = 0; cell < 16; ++cell)
+                m_levels[v][cell] = static_cast<uint8_t>(ditherLevel(8, bits, static_cast<float>(v), cell % 4, cell / 4));
+    }
+    int32_t level(uint8_t value, int32_t x, int32_t y) const { return m_levels[value][(y & 3) * 4 + (x & 3)]; }
+
+    static const DitherTable& of(int32_t bits)
+    {
+        static const DitherTable s_five(5), s_four(4);
+        return bits == 5 ? s_five : s_four;
+    }
+
+private:
+    uint8_t m_levels[256][16];
+};
+
 // Turns stored pixels into result pixels.
 class PixelConverter {
 public:
@@ -88,7 +110,7 @@ public:
 private:
     int32_t reduce(uint8_t c, int32_t bits, bool truncate, int32_t x, int32_t r) const
     {
-        return truncate ? c >> (8 - bits) : ditherLevel(8, bits, c, x, r);
+        return truncate ? c >> (8 - bits) : DitherTable::of(bits).level(c, x, r);
     }
 
     void convert24(const uint8_t* in, uint8_t* out, int32_t x, int32_t r) const
@@ -265,9 +287,11 @@ bool CTGAUtility::decode(PUREGFX* sprite, const uint8_t* image, size_t length, u
     const size_t pixels = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
     if (pixels * static_cast<size_t>(bytes) > kMaxPixelBytes)
         return decodeFailed(sprite, what, "image too large");
-    // Every packet holds at most 128 pixels: an image shorter than that cannot be whole.
+    // A packet holds at most 128 pixels of one row: an image shorter than that cannot be whole.
     const size_t srcBytes = static_cast<size_t>(header.depth / 8);
-    const size_t least = header.isRunLength() ? (pixels + 127) / 128 * (1 + srcBytes) : pixels * srcBytes;
+    const size_t packetsPerRow = (static_cast<size_t>(header.width) + 127) / 128;
+    const size_t least = header.isRunLength() ? packetsPerRow * static_cast<size_t>(header.height) * (1 + srcBytes)
+                                              : pixels * srcBytes;
     if (least > length - at)
         return decodeFailed(sprite, what, "pixel data cut short");
 

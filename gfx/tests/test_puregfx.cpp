@@ -207,7 +207,7 @@ TEST(PureGfx, WrongFormatsReportTheirTextAndLeaveTheSprite)
         {pureGfx_convert1555to4444, 0x0041, "pureGfx_convert1555to4444: wrong format, expected PGA_FORMAT1555"},
         {pureGfx_check4444, 0x0150, "pureGfx_check4444: wrong format, expected uncompressed..."},
         {pureGfx_check4444, 0x0041, "pureGfx_check4444: wrong format, expected PGA_FORMAT4444"},
-        {[](PUREGFX* s) { delete pureGfx_copy(s, nullptr, false); }, 0x0141, "pureGfx_copy: expecting uncompressed data..."},
+        {[](PUREGFX* s) { PureGfxPtr copy(pureGfx_copy(s, nullptr, false)); }, 0x0141, "pureGfx_copy: expecting uncompressed data..."},
     };
     for (const Case& c : cases) {
         test::BoxRecorder boxes;

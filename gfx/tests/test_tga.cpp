@@ -9,6 +9,7 @@
 #include "gfx/tests/tgatestwriter.h"
 #include "gfx/tgachunk.h"
 #include "platform/tests/tempfolder.h"
+#include "zqgen_lib/argb.h"
 #include "zqgen_lib/chunkfile.h"
 
 namespace zq {
@@ -122,6 +123,28 @@ TEST(Tga, ThirtyTwoBitPixels)
     PureGfxPtr packed = decoded(makeTgaVariant({10, 32, 2, 1}, rows), TGA_32TO4444 | TGA_32TRUNCATE);
     EXPECT_EQ(pixels16(packed.get()), (std::vector<uint16_t>{0, 0xF321}));
     EXPECT_EQ(packed->usFlags, 0x0050);
+}
+
+TEST(Tga, DitheredChannelsFollowTheColourToolsAtTheStoredPosition)
+{
+    // Bottom-up rows: the dither takes each pixel's row in stored order.
+    constexpr int32_t kSize = 5;
+    std::vector<std::vector<uint8_t>> rows(kSize);
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+            rows[static_cast<size_t>(y)].insert(rows[static_cast<size_t>(y)].end(),
+                                                {uint8_t(x * 50 + y), uint8_t(y * 61 + 3), uint8_t(x * y * 9 + 1)});
+    PureGfxPtr sprite = decoded(makeTgaVariant({2, 24, kSize, kSize, false}, rows), TGA_24TO16);
+    const std::vector<uint16_t> pixels = pixels16(sprite.get());
+    for (int32_t y = 0; y < kSize; ++y) {
+        const int32_t stored = kSize - 1 - y;
+        for (int32_t x = 0; x < kSize; ++x) {
+            const uint8_t* bgr = rows[static_cast<size_t>(y)].data() + x * 3;
+            const int32_t want = ditherLevel(8, 5, bgr[2], x, stored) << 10 | ditherLevel(8, 5, bgr[1], x, stored) << 5 |
+                                 ditherLevel(8, 5, bgr[0], x, stored);
+            EXPECT_EQ(pixels[static_cast<size_t>(y * kSize + x)], want) << x << "," << y;
+        }
+    }
 }
 
 TEST(Tga, DisplayConversionFollowsTheTargetFormat)
