@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kSectionFlagsOffset = 6;
 constexpr int32_t kCountOffset = 2;
 constexpr int32_t kVertexSize = 12;
+
 bool readCount(CChunkFile& file, int32_t recordSize, int32_t& count)
 {
     const int32_t size = file.getChunkDataSize();

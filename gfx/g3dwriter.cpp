@@ -5,8 +5,8 @@
 #include "gfx/g3dfile.h"
 #include "gfx/puregfx.h"
 #include "gfx/tgachunk.h"
-#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/littleendian.h"
 
 namespace zq {
 
