@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/idtables.h"
-#include "app/party.h"
+#include "behaviour/party.h"
 #include "app/settings.h"
 #include "app/tests/gamefolder.h"
 #include "app/typetables.h"
