@@ -7,18 +7,9 @@
 
 namespace zq {
 
-namespace {
-
-bool inRange(int32_t number)
-{
-    return number >= 0 && number < kObjectNumbers;
-}
-
-}  // namespace
-
 bool CObjectVector::add(const _OBJECT* object)
 {
-    if (!object || !inRange(object->sObjNr) || m_bits.test(object->sObjNr))
+    if (!object || !isObjectNumber(object->sObjNr) || m_bits.test(object->sObjNr))
         return false;
     m_bits.set(object->sObjNr);
     m_entries.push_back({object->sObjNr, 0, object->lUniqueId});
@@ -27,7 +18,7 @@ bool CObjectVector::add(const _OBJECT* object)
 
 bool CObjectVector::remove(const _OBJECT* object)
 {
-    if (!object || !inRange(object->sObjNr) || !m_bits.test(object->sObjNr))
+    if (!object || !isObjectNumber(object->sObjNr) || !m_bits.test(object->sObjNr))
         return false;
     m_bits.clear(object->sObjNr);
     const auto same = std::find_if(m_entries.begin(), m_entries.end(),
@@ -46,7 +37,7 @@ bool CObjectVector::removeAt(int32_t index)
     if (index < 0 || index >= size())
         return false;
     const int16_t number = m_entries[size_t(index)].sObjNr;
-    if (!inRange(number) || !m_bits.test(number))
+    if (!isObjectNumber(number) || !m_bits.test(number))
         return false;
     m_bits.clear(number);
     m_entries.erase(m_entries.begin() + index);
@@ -69,7 +60,7 @@ void CObjectVector::clear()
 
 bool CObjectVector::contains(const _OBJECT* object) const
 {
-    return object && inRange(object->sObjNr) && m_bits.test(object->sObjNr);
+    return object && isObjectNumber(object->sObjNr) && m_bits.test(object->sObjNr);
 }
 
 void CObjectVector::addAll(const CObjectVector& other)

@@ -12,6 +12,11 @@ namespace zq {
 
 inline constexpr int32_t kObjectNumbers = 8192;
 
+inline bool isObjectNumber(int32_t number)
+{
+    return number >= 0 && number < kObjectNumbers;
+}
+
 class CObjectVector {
 public:
     CObjectVector() : m_bits(kObjectNumbers) {}

@@ -10,19 +10,7 @@
 
 namespace zq {
 
-bool g_sectorDebugSwitch = false;
-
 namespace {
-
-bool inRange(int32_t number)
-{
-    return number >= 0 && number < kObjectNumbers;
-}
-
-CObjectSector* objectCell(const CSectors& grid, int32_t x, int32_t y)
-{
-    return static_cast<CObjectSector*>(grid.getSectorAt(x, y));
-}
 
 COpsIdSector* opsIdCell(const CSectors& grid, int32_t x, int32_t y)
 {
@@ -58,6 +46,33 @@ void updateFiling(_OBJECT* object, CSectors& grid, Leave&& leave, Join&& join)
     storeFiling(*object, index, x, y);
 }
 
+// Files the object in the cell of its filing position, when the grid has one.
+template <typename Cell>
+void insertFiled(CSectors& grid, _OBJECT* object)
+{
+    if (!object)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    objectFilingPosition(*object, x, y);
+    Cell* cell = static_cast<Cell*>(grid.getSectorAt(x, y));
+    if (!cell)
+        return;
+    storeFiling(*object, grid.index(), x, y);
+    cell->add(object);
+}
+
+// Takes the object out of the cell of its stored filing position.
+template <typename Cell>
+void removeFiled(CSectors& grid, _OBJECT* object)
+{
+    if (!object)
+        return;
+    const int16_t index = grid.index();
+    if (Cell* cell = static_cast<Cell*>(grid.getSectorAt(object->sFilingX[index], object->sFilingY[index])))
+        cell->remove(object);
+}
+
 }  // namespace
 
 // ---- CObjectSector ----
@@ -66,7 +81,7 @@ CObjectSector::CObjectSector(int32_t column, int32_t row) : CSector(column, row)
 
 void CObjectSector::add(const _OBJECT* object)
 {
-    if (!object || !inRange(object->sObjNr) || m_bits.test(object->sObjNr))
+    if (!object || !isObjectNumber(object->sObjNr) || m_bits.test(object->sObjNr))
         return;
     m_bits.set(object->sObjNr);
     m_entries.push_back({object->sObjNr, 0, object->lUniqueId});
@@ -75,7 +90,7 @@ void CObjectSector::add(const _OBJECT* object)
 
 void CObjectSector::remove(const _OBJECT* object)
 {
-    if (!object || !inRange(object->sObjNr) || !m_bits.test(object->sObjNr))
+    if (!object || !isObjectNumber(object->sObjNr) || !m_bits.test(object->sObjNr))
         return;
     m_bits.clear(object->sObjNr);
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [object](const _REFOBJ& ref) {
@@ -209,24 +224,12 @@ void objectFilingPosition(const _OBJECT& object, int32_t& x, int32_t& y)
 
 void sectorsInsertObject(CSectors& grid, _OBJECT* object)
 {
-    if (!object)
-        return;
-    int32_t x = 0;
-    int32_t y = 0;
-    objectFilingPosition(*object, x, y);
-    CObjectSector* cell = objectCell(grid, x, y);
-    if (!cell)
-        return;
-    storeFiling(*object, grid.index(), x, y);
-    cell->add(object);
+    insertFiled<CObjectSector>(grid, object);
 }
 
 void sectorsRemoveObject(CSectors& grid, _OBJECT* object)
 {
-    if (!object)
-        return;
-    if (CObjectSector* cell = objectCell(grid, object->sFilingX[grid.index()], object->sFilingY[grid.index()]))
-        cell->remove(object);
+    removeFiled<CObjectSector>(grid, object);
 }
 
 void sectorsUpdateObject(_OBJECT* object, CSectors& grid)
@@ -246,24 +249,12 @@ void sectorsClearCells(CSectors& grid)
 
 void opsIdSectorsInsertObject(CSectors& grid, _OBJECT* object)
 {
-    if (!object)
-        return;
-    int32_t x = 0;
-    int32_t y = 0;
-    objectFilingPosition(*object, x, y);
-    COpsIdSector* cell = opsIdCell(grid, x, y);
-    if (!cell)
-        return;
-    storeFiling(*object, grid.index(), x, y);
-    cell->add(object);
+    insertFiled<COpsIdSector>(grid, object);
 }
 
 void opsIdSectorsRemoveObject(CSectors& grid, _OBJECT* object)
 {
-    if (!object)
-        return;
-    if (COpsIdSector* cell = opsIdCell(grid, object->sFilingX[grid.index()], object->sFilingY[grid.index()]))
-        cell->remove(object);
+    removeFiled<COpsIdSector>(grid, object);
 }
 
 void opsIdSectorsUpdateObject(CSectors& grid, _OBJECT* object)

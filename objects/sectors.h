@@ -142,7 +142,4 @@ void opsIdLastPosInsert(CSectors& grid, _OBJECT* object, int32_t x, int32_t y);
 void opsIdLastPosRemove(CSectors& grid, _OBJECT* object, int32_t x, int32_t y);
 void opsIdSectorsClearCells(CSectors& grid);
 
-// The global debug switch that shows every opsid cell.
-extern bool g_sectorDebugSwitch;
-
 }  // namespace zq
