@@ -271,14 +271,16 @@ int16_t addNewPartyObjects(const _OBJECTPTRS* partyList, _OBJECTPTRS* list)
 
 void sortDrawListByDepth(_OBJECTPTRS* drawList)
 {
-    std::vector<std::pair<int32_t, _OBJECT*>> keyed;
+    // Key: depth * 65536 + host object number, so that equal depths keep the host's order on
+    // every machine.
+    std::vector<std::pair<int64_t, _OBJECT*>> keyed;
     keyed.reserve(size_t(drawList ? drawList->lObjectCnt : 0));
     forEachObjectPtr(drawList, [&keyed](_OBJECT* object) {
         const double depth = double(objectMapY(*object)) + object->sDrawBias + object->sHeight;
-        keyed.emplace_back(truncateToLong(depth), object);
+        keyed.emplace_back(int64_t(truncateToLong(depth)) * 65536 + object->sHostObjNr, object);
         return 0;
     });
-    sortObjectPtrsByDepthKeys(drawList, keyed);
+    sortObjectPtrsByKeys(drawList, keyed);
 }
 
 }  // namespace zq

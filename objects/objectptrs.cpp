@@ -353,19 +353,14 @@ void releaseObjectPtrs(_OBJECTPTRS* list)
         list->flags &= ~kObjectPtrsInUse;
 }
 
-void sortObjectPtrsByDepthKeys(_OBJECTPTRS* list, const std::vector<std::pair<int32_t, _OBJECT*>>& keyed)
+void sortObjectPtrsByKeys(_OBJECTPTRS* list, std::vector<std::pair<int64_t, _OBJECT*>>& keyed)
 {
     if (!list || int32_t(keyed.size()) != list->lObjectCnt)
         return;
-    std::vector<std::pair<int32_t, _OBJECT*>> order = keyed;
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return a.second->sHostObjNr < b.second->sHostObjNr;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t n = 0;
     for (uint32_t index = list->head; index; index = objectPtrItem(index).next, ++n) {
-        _OBJECT* object = order[n].second;
+        _OBJECT* object = keyed[n].second;
         objectPtrItem(index).object = object;
         list->nodes[size_t(object->sObjNr)] = index;
     }

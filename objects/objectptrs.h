@@ -114,8 +114,8 @@ int32_t forEachObjectPtr(const _OBJECTPTRS* list, Fn&& fn)
 // Orders the members by an unsigned key, ascending (or descending); linear on an ordered list.
 template <typename KeyFn>
 void sortObjectPtrs(_OBJECTPTRS* list, KeyFn&& keyFn, bool descending = false);
-// Orders the members by (key, host object number) with a stable sort.
-void sortObjectPtrsByDepthKeys(_OBJECTPTRS* list, const std::vector<std::pair<int32_t, _OBJECT*>>& keyed);
+// Rewrites the chain in the order of the keys (a stable sort; one entry per member).
+void sortObjectPtrsByKeys(_OBJECTPTRS* list, std::vector<std::pair<int64_t, _OBJECT*>>& keyed);
 // Orders the members ascending by the integer distance of their map points to (x, y).
 void sortObjectPtrsByDistance(_OBJECTPTRS* list, int32_t x, int32_t y);
 
