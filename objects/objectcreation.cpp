@@ -240,7 +240,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
     _OBJECT* object = memberOf(used, number);
     if (!object)
         return;
-    if (main && objectsOnClient() && object->sHostObjNr != -1 && objectMessages())
+    if (main && objectsOnClient() && object->sHostObjNr != -1)
         objectMessages()->forgetHostObject(object->sHostObjNr);
 
     if (!main) {
@@ -293,7 +293,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
 void sweepDeletedObjects(CObjectWorld& world, _OBJECTPTRS* used, _OBJECTPTRS* free)
 {
     IObjectMessages* messages = objectMessages();
-    const bool host = messages && messages->isHost();
+    const bool host = messages->isHost();
     const bool client = objectsOnClient();
     forEachObjectPtr(used, [&](_OBJECT* object) {
         if (!object->bDeleted)

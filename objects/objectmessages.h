@@ -1,6 +1,6 @@
 #pragma once
-// What the object store tells peers, and the session role it asks: one small interface that the
-// game-message layer installs at start-up. Without one the game is single play and nothing is sent.
+// What the object store tells peers, and the session role it asks. The game writes through the
+// program's message layer (roles from its session); tests install their own.
 
 #include "objects/object.h"
 
@@ -24,8 +24,27 @@ public:
     virtual void forgetHostObject(int16_t hostObjNr) = 0;
 };
 
-// The installed interface; null for single play.
+class CNetMsgLayer;
+
+// The object messages of a message layer: its session's roles, its scheduled stream, its
+// dispatcher's host-to-client map.
+class CNetMsgObjectMessages : public IObjectMessages {
+public:
+    explicit CNetMsgObjectMessages(CNetMsgLayer& layer) : m_layer(layer) {}
+    bool isHost() const override;
+    bool isClient() const override;
+    void announceObject(const _OBJECT& object, int16_t type, int16_t party, int16_t x, int16_t y,
+                        int16_t initialState) override;
+    void deleteObjectMessage(const _OBJECT& object) override;
+    void forgetHostObject(int16_t hostObjNr) override;
+
+private:
+    CNetMsgLayer& m_layer;
+};
+
+// The installed interface, else the program's message layer.
 IObjectMessages* objectMessages();
+// Installs an interface (null: back to the program's message layer).
 void setObjectMessages(IObjectMessages* messages);
 
 // The host path runs on a host and in single play.

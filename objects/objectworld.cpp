@@ -2,6 +2,7 @@
 #include "objects/objectworld.h"
 
 #include "behaviour/resnetworks.h"
+#include "objects/mainpool.h"
 #include "objects/objectcreation.h"
 #include "objects/objectmessages.h"
 #include "objects/targetlinks.h"
@@ -18,6 +19,7 @@ namespace zq {
 namespace {
 
 CObjectWorld* g_installedWorld = nullptr;
+CObjectWorld* g_gameWorld = nullptr;  // the game's own, created on first use
 
 void applyConstructorState(_OBJECT& object)
 {
@@ -57,8 +59,10 @@ CObjectWorld::~CObjectWorld()
         clearObjectPtrs(list);
     for (int32_t id : m_poolIds)
         unregisterObjectPool(id);
-    if (g_installedWorld == this)
-        g_installedWorld = nullptr;
+    if (g_gameWorld == this)
+        g_gameWorld = nullptr;
+    if (g_installedWorld == this || !g_installedWorld)
+        setObjectWorld(nullptr);
 }
 
 void CObjectWorld::registerPools()
@@ -183,7 +187,7 @@ _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16
     if (objectsOnHostPath()) {
         if (main) {
             object->sHostObjNr = number;
-            if (announce && objectMessages()) {
+            if (announce && objectMessages()->isHost()) {
                 objectMessages()->announceObject(*object, type, party, x, y, initialState);
                 object->lNetFlags |= kNetFlagAnnounced;
             }
@@ -281,13 +285,19 @@ CObjectWorld& objectWorld()
 {
     if (g_installedWorld)
         return *g_installedWorld;
-    static CObjectWorld gameWorld;
-    return gameWorld;
+    if (!g_gameWorld) {
+        static CObjectWorld world;
+        g_gameWorld = &world;
+        setMainPool(world.mainObject(0), kMainPoolSize);
+    }
+    return *g_gameWorld;
 }
 
 void setObjectWorld(CObjectWorld* world)
 {
     g_installedWorld = world;
+    CObjectWorld* active = world ? world : g_gameWorld;
+    setMainPool(active ? active->mainObject(0) : nullptr, kMainPoolSize);
 }
 
 _OBJECT* getRefObject(const _REFOBJ& ref)

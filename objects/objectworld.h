@@ -3,6 +3,7 @@
 // the global object lists, the unique-id and key counters, the sector grids and the opsid map.
 // The game keeps one; tests create their own and install it.
 
+#include "objects/mainpool.h"
 #include "objects/object.h"
 #include "objects/objectptrs.h"
 #include "objects/opsids.h"
@@ -17,7 +18,6 @@
 
 namespace zq {
 
-inline constexpr int32_t kMainPoolSize = 8192;
 inline constexpr int32_t kPool2Size = 256;
 inline constexpr int32_t kMarkerPoolSize = 256;
 inline constexpr int32_t kFirstUniqueId = 66000;
@@ -99,7 +99,7 @@ private:
 
 // The game's object world (created on first use unless one is installed).
 CObjectWorld& objectWorld();
-// Installs a world (null: back to the game's own).
+// Installs a world (null: back to the game's own) and its main pool for the message receivers.
 void setObjectWorld(CObjectWorld* world);
 
 // References to main-pool objects: null for -1, a number outside 0..8191 or another unique id.

@@ -2,12 +2,17 @@
 // supply, announcements by session role, and determinism of seeded runs.
 #include "behaviour/defaulthandlers.h"
 #include "behaviour/party.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsglayer.h"
+#include "commands/netmsgrecords.h"
+#include "commands/tests/fakeshell.h"
 #include "objects/objectcreation.h"
 #include "objects/objectmessages.h"
 #include "objects/objectworld.h"
 #include "objects/typeprops.h"
 #include "objecttestworld.h"
 #include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/littleendian.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +234,38 @@ TEST_F(CreationTest, HostAnnouncesAndSweepsAnnouncedObjectsWithAMessage)
     quiet->bDeleted = 1;
     sweep();
     EXPECT_EQ(messages.deleted, (std::vector<int16_t>{0}));
+    EXPECT_EQ(world().mainUsed.lObjectCnt, 0);
+}
+
+TEST_F(CreationTest, HostWritesAddAndDeleteThroughTheMessageLayer)
+{
+    zq::test::FakeShell shell;
+    CNetMsgLayer layer(&shell);
+    layer.session().host = true;
+    CNetMsgObjectMessages messages(layer);
+    setObjectMessages(&messages);
+
+    world().announce = 1;
+    world().initialState = 3;
+    _OBJECT* object = create(2, kUnit, 300, 400);
+    world().announce = 0;
+    world().initialState = 0;
+    const NetMsgWriteBuffer& buffer = layer.buffer(NetStream::Scheduled);
+    const uint8_t* first = buffer.bytes.data() + kNetMsgHeaderSize;
+    NetMsg<NETMSG_ADDOBJECT> added;
+    ASSERT_TRUE(netmsgRead(first, netmsgRecordLength(added), added));
+    EXPECT_EQ(added.hostObjNr, object->sObjNr);
+    EXPECT_EQ(added.uniqueId, object->lUniqueId);
+    EXPECT_EQ(added.type, kUnit);
+    EXPECT_EQ(added.party, 2);
+    EXPECT_EQ(added.x, 300);
+    EXPECT_EQ(added.y, 400);
+    EXPECT_EQ(added.state, 3);
+
+    object->bDeleted = 1;
+    sweep();
+    ASSERT_GE(buffer.length, 2);
+    EXPECT_EQ(getLE16(buffer.bytes.data() + buffer.length - 2), NETMSG_DELETEOBJECT);
     EXPECT_EQ(world().mainUsed.lObjectCnt, 0);
 }
 
