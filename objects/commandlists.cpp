@@ -3,6 +3,11 @@
 
 namespace zq {
 
+const _OBJECTPTRS* squadMemberList(const _OBJECT*)
+{
+    return nullptr;
+}
+
 bool groupHasOtherMembers(const _OBJECT*)
 {
     return false;

@@ -6,6 +6,10 @@
 
 namespace zq {
 
+struct _OBJECTPTRS;
+
+// The member list of the object's squad; null without one.
+const _OBJECTPTRS* squadMemberList(const _OBJECT* object);
 // Whether the object's group list holds members other than the object.
 bool groupHasOtherMembers(const _OBJECT* object);
 // Frees the object's command list.

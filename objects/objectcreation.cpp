@@ -245,6 +245,8 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
 
     if (!main) {
         // Pool-2 and marker records: off their used list, back on the free list.
+        world.threeFloats.remove(object->hThreeFloats);
+        object->hThreeFloats = 0;
         removeFromObjectPtrs(used, object);
         addToObjectPtrs(object, free);
         object->lUniqueId = -1;

@@ -3,6 +3,7 @@
 // 1 when it removed or added the object), actions, and the sort keys. Pass them to
 // forEachObjectPtr / sortObjectPtrs in a lambda with their arguments.
 
+#include "objects/commandlists.h"
 #include "objects/objectptrs.h"
 
 #include <cstdint>
@@ -48,6 +49,17 @@ int32_t setBarFlagCallback(_OBJECT* object, int32_t flag);
 int32_t raiseObjectEvent(_OBJECT* object, int32_t event, int32_t flag);
 int32_t cycleObjectParty(_OBJECT* object);
 int32_t loadIntoContainerCallback(_OBJECT* object, _OBJECT* container, int32_t limit);
+
+// Calls fn for every member of the object's squad (the object itself without a squad or in a
+// squad of one) and answers the sum of the results.
+template <typename Fn>
+int32_t forEachSquadMember(_OBJECT* object, Fn&& fn)
+{
+    const _OBJECTPTRS* members = squadMemberList(object);
+    if (!members || members->lObjectCnt <= 1)
+        return fn(object);
+    return forEachObjectPtr(members, fn);
+}
 
 // List operations over the members.
 int32_t listCentreCell(const _OBJECTPTRS* list);

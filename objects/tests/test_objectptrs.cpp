@@ -299,6 +299,25 @@ TEST(ObjectPtrs, RadiusFiltersRemoveExactlyTheFarMembers)
     freeObjectPtrs(list);
 }
 
+TEST(ObjectPtrs, ObjectWithoutASquadIsItsOwnSquad)
+{
+    Objects objs(2);
+    int calls = 0;
+    EXPECT_EQ(forEachSquadMember(objs[1], [&calls](_OBJECT* o) { return ++calls, int32_t(o->sObjNr) * 10; }), 10);
+    EXPECT_EQ(calls, 1);
+    int32_t rect[4] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    objs[0]->fSubX = 100;
+    objs[0]->fSubY = 50;
+    objs[1]->fSubX = 10;
+    objs[1]->fSubY = 80;
+    getObjectScreenRect(objs[0], rect);
+    getObjectScreenRect(objs[1], rect);
+    EXPECT_EQ(rect[0], 10);
+    EXPECT_EQ(rect[1], 50);
+    EXPECT_EQ(rect[2], 100);
+    EXPECT_EQ(rect[3], 80);
+}
+
 TEST(ObjectPtrs, CentreCellAndTypeFilters)
 {
     Objects objs(3);
