@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/idtables.h"
-#include "app/party.h"
+#include "behaviour/party.h"
 #include "app/settings.h"
 #include "app/typetables.h"
 #include "behaviour/eventparams.h"

@@ -121,7 +121,14 @@ bool CItemDbSource::parse(const std::string& text, const std::string& fileName, 
         }
         if (first == "type") {
             std::string name;
-            words >> name;
+            std::string number;
+            words >> name >> number;
+            if (!number.empty()) {
+                int32_t row = 0;
+                if (!parseInteger(number, row) || row < int32_t(rows.size()) || row > kMaxProperty)
+                    return fail("bad or taken row number '" + number + "'");
+                rows.resize(size_t(row));  // rows skipped on the way stay empty
+            }
             rows.push_back({name, {}});
             continue;
         }

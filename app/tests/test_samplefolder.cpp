@@ -53,10 +53,10 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_videoSettings, (VideoSettings{1024, 768, 32, 60, 1, 0}));
     EXPECT_EQ(g_videoSettingsW, (VideoSettings{800, 600, 32, 60, 0, 0}));
 
-    ASSERT_EQ(g_itemDb.items.size(), 4u);
-    EXPECT_EQ(g_itemDb.getLong(1, 10, 0), g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)"));
-    EXPECT_GT(g_itemDb.getLong(2, 10, 0), 0);
-    EXPECT_EQ(g_itemDb.getLong(2, 10, 0), g_itemDb.getLong(1, 10, 0));
+    ASSERT_EQ(g_itemDb.items.size(), 525u);
+    EXPECT_EQ(g_itemDb.getLong(1, 111, 0), g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)"));
+    EXPECT_GT(g_itemDb.getLong(2, 111, 0), 0);
+    EXPECT_EQ(g_itemDb.getLong(2, 111, 0), g_itemDb.getLong(1, 111, 0));
     EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 21);
     EXPECT_STREQ(g_typeTables.complexNames[1]->getName(), "Complex_GROUP_HU_BUILDBOT");
 
