@@ -288,23 +288,24 @@ bool CScriptThread::save(_datastream& stream)
 
 bool CScriptThread::load(_datastream& stream)
 {
+    // A damaged record fails: the stream is out of step after it.
     if (!stream.checkMark("thread"))
-        return true;
+        return false;
     int32_t version = 0;
     stream >> version;
     if (version != 0 && version != 1)
-        return true;
+        return !stream.hasFailed();
     std::string text;
     if (!scriptReadText(stream, text))
-        return true;
+        return false;
     name = text;
     stream >> scriptValue1 >> scriptValue2 >> flags >> sleepMs >> lineBase >> threadId >> blockDepth >> atonceDepth >>
         lineIndex;
     priorityFactor = version == 1 ? stream.readFloat() : 1.0f;
+    if (stream.hasFailed())
+        return false;
     reserveId(threadId);
-    if (stream.checkMark("thread/stack"))
-        vars.load(stream);
-    return true;
+    return stream.checkMark("thread/stack") && vars.load(stream);
 }
 
 CScriptThread::CScriptThread(CScript* owner, const char* threadName)
