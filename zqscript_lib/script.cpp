@@ -110,8 +110,6 @@ void CScript::registerBuiltins()
     }
 }
 
-void CScript::dumpDebugInfo() {}
-
 void CScript::reset()
 {
     codeParts.clear();

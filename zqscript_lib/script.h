@@ -14,6 +14,7 @@
 
 #include "zqgen_lib/eventcaster.h"
 #include "zqgen_lib/lasterror.h"
+#include "zqgen_lib/string.h"
 #include "zqscript_lib/scriptclasses.h"
 #include "zqscript_lib/scriptcommandset.h"
 #include "zqscript_lib/scriptdefines.h"
@@ -82,7 +83,10 @@ public:
     // is damaged.
     virtual bool saveState(_datastream& stream);
     virtual bool loadState(_datastream& stream);
-    virtual void dumpDebugInfo();
+    // A developer's report: 1 the code parts, 2 the threads, 3 every thread's variable stack
+    // (each after the parent chain's, topmost first), 0 all three; empty for other selectors.
+    // Progress texts go out on message channel 10 while it is made.
+    virtual _string dumpDebugInfo(int16_t selector);
 
     // Compiled script files. writeCompiledPart: false with the last error when the file cannot be
     // written. readCompiledPart: a new part whose lines are numbered from this script's line
