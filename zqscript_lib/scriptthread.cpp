@@ -12,6 +12,7 @@
 #include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/perfdeadline.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptdebugger.h"
 #include "zqscript_lib/scriptparamscriptline.h"
 #include "zqscript_lib/scriptparamvar.h"
 
@@ -163,6 +164,9 @@ int32_t CScriptThread::step()
         return SCRIPT_LINE_DONE;
     flags &= ~TF_JUMPED;
     ++s_executedLines;
+    // A breakpoint or the run-to line stops the thread before the line runs.
+    if (script->debugger && script->debugger->stopsBefore(*this, *line))
+        return SCRIPT_LINE_DONE;
     const int32_t startIndex = lineIndex;
 
     int32_t result = SCRIPT_LINE_DONE;
@@ -387,6 +391,8 @@ bool CScriptThreads::removeAt(int32_t position)
     if (script) {
         script->castToAll(static_cast<int32_t>(thread->threadId));
         script->dropLockQueueEntries(thread->threadId);
+        if (script->debugger && script->debugger->selectedThread() == thread)
+            script->debugger->selectedThreadId = -1;
         if (script->runningThread == thread)
             script->runningThread = nullptr;
     }
