@@ -19,8 +19,8 @@
 #include "zqscript_lib/scriptcommandset.h"
 #include "zqscript_lib/scriptdefines.h"
 #include "zqscript_lib/scriptlabels.h"
-#include "zqscript_lib/scriptsaveids.h"
 #include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptsaveids.h"
 #include "zqscript_lib/scriptthread.h"
 #include "zqscript_lib/scriptvars.h"
 
