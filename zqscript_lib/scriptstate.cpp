@@ -27,6 +27,17 @@ constexpr int32_t kMinThreadBytes = 8 + 4;
 constexpr int32_t kMinLooseVarBytes = 2 + 4 + 2 + 2 + 3 + 3;
 
 
+// Calls visit for every variable on the stacks of the threads, thread by thread, bottom up.
+template <typename Visit>
+void forEachStackVar(const CScriptThreads& threads, Visit visit)
+{
+    for (int32_t t = 0; t < threads.count(); ++t) {
+        const CScriptVars& stack = threads.at(t)->vars;
+        for (int32_t p = 0; p < stack.count(); ++p)
+            visit(stack.varAt(p));
+    }
+}
+
 // The last-write time of the code part's file; 0 for direct code and files that cannot be read.
 uint64_t codePartFileTime(const CScriptCodePart& part)
 {
@@ -40,19 +51,15 @@ uint64_t codePartFileTime(const CScriptCodePart& part)
 std::vector<CScriptVar*> looseTargets(const CScriptThreads& threads)
 {
     std::vector<CScriptVar*> targets;
-    for (int32_t t = 0; t < threads.count(); ++t) {
-        const CScriptVars& stack = threads.at(t)->vars;
-        for (int32_t p = 0; p < stack.count(); ++p) {
-            CScriptVar* var = stack.varAt(p);
-            if (!var->isReference())
-                continue;
-            CScriptVar* target = static_cast<CScriptVarRef*>(var)->getTarget();
-            if (!target || !(target->varFlags & CScriptVar::VF_LOOSE))
-                continue;
-            if (targets.empty() || targets.back() != target)
-                targets.push_back(target);
-        }
-    }
+    forEachStackVar(threads, [&targets](CScriptVar* var) {
+        if (!var->isReference())
+            return;
+        CScriptVar* target = static_cast<CScriptVarRef*>(var)->getTarget();
+        if (!target || !(target->varFlags & CScriptVar::VF_LOOSE))
+            return;
+        if (targets.empty() || targets.back() != target)
+            targets.push_back(target);
+    });
     return targets;
 }
 
@@ -74,15 +81,11 @@ void mapChildren(CScriptVar* var, ScriptIdentityMap& map)
 // Enters every variable on the stacks of the script's threads, with what they own.
 void mapStacks(const CScript& script, ScriptIdentityMap& map)
 {
-    for (int32_t t = 0; t < script.threads.count(); ++t) {
-        const CScriptVars& stack = script.threads.at(t)->vars;
-        for (int32_t p = 0; p < stack.count(); ++p) {
-            CScriptVar* var = stack.varAt(p);
-            if (var->savedId != 0)
-                map[var->savedId] = var;
-            mapChildren(var, map);
-        }
-    }
+    forEachStackVar(script.threads, [&map](CScriptVar* var) {
+        if (var->savedId != 0)
+            map[var->savedId] = var;
+        mapChildren(var, map);
+    });
 }
 
 // Sets the reference counts of the variable and what it owns to 0.
@@ -300,11 +303,7 @@ bool CScript::loadStateRecord(_datastream& stream, CScript* parent)
 void CScript::dropLoadedThreads()
 {
     // Nothing references the variables of a failed load: their saved counts must not keep them.
-    for (int32_t t = 0; t < threads.count(); ++t) {
-        const CScriptVars& stack = threads.at(t)->vars;
-        for (int32_t p = 0; p < stack.count(); ++p)
-            clearCounts(stack.varAt(p));
-    }
+    forEachStackVar(threads, clearCounts);
     threads.clear();
     lockQueue.clear();
     runningThread = nullptr;
@@ -318,25 +317,17 @@ void CScript::bindReferences(const ScriptIdentityMap& map, std::vector<CScriptVa
     // twice) is released.
     for (CScriptVar* var : loose)
         clearCounts(var);
-    for (int32_t t = 0; t < threads.count(); ++t) {
-        const CScriptVars& stack = threads.at(t)->vars;
-        for (int32_t p = 0; p < stack.count(); ++p)
-            clearCounts(stack.varAt(p));
-    }
-    for (int32_t t = 0; t < threads.count(); ++t) {
-        const CScriptVars& stack = threads.at(t)->vars;
-        for (int32_t p = 0; p < stack.count(); ++p) {
-            CScriptVar* var = stack.varAt(p);
-            if (!var->isReference())
-                continue;
-            auto* reference = static_cast<CScriptVarRef*>(var);
-            const auto found = map.find(reference->getSavedTargetId());
-            CScriptVar* target = (reference->getSavedTargetId() != 0 && found != map.end()) ? found->second : nullptr;
-            reference->bindLoadedTarget(target);
-            if (CScriptVar* bound = reference->getTarget())
-                ++bound->refCount;
-        }
-    }
+    forEachStackVar(threads, clearCounts);
+    forEachStackVar(threads, [&map](CScriptVar* var) {
+        if (!var->isReference())
+            return;
+        auto* reference = static_cast<CScriptVarRef*>(var);
+        const uint32_t identity = reference->getSavedTargetId();
+        const auto found = map.find(identity);
+        reference->bindLoadedTarget((identity != 0 && found != map.end()) ? found->second : nullptr);
+        if (CScriptVar* bound = reference->getTarget())
+            ++bound->refCount;
+    });
     for (CScriptVar* var : loose) {
         if (var->refCount == 0)
             delete var;

@@ -72,6 +72,15 @@ protected:
             fs::copy_file(from / name, fs::path("state") / name);
     }
 
+    // The state of the game after the frames.
+    static void saveAfter(int32_t frames, _datastream& stream)
+    {
+        Engines engines;
+        ASSERT_TRUE(engines.game.start(nullptr));
+        runFrames(engines.game, frames);
+        ASSERT_TRUE(engines.game.saveState(stream));
+    }
+
     // Runs frames until the game ends or the count is reached; what it printed.
     static std::string runFrames(CScript& game, int32_t frames, int32_t* result = nullptr)
     {
@@ -146,11 +155,8 @@ TEST_F(ScriptState, SavedMidRunAndLoadedRunsOnAsAnUninterruptedRun)
 
 TEST_F(ScriptState, LooseVariablesFollowingThemselvesAreWrittenOnce)
 {
-    Engines engines;
-    ASSERT_TRUE(engines.game.start(nullptr));
-    runFrames(engines.game, 1);
     _datastream stream(1024);
-    ASSERT_TRUE(engines.game.saveState(stream));
+    saveAfter(1, stream);
     // Stacks of "a": totalA, totalA, totalB; of "b": totalB, other, totalB. The list is totalA,
     // totalB, other, totalB: the same target directly after itself is kept once.
     const std::string bytes(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
@@ -215,12 +221,7 @@ TEST_F(ScriptState, CodePartsThatDoNotFitStopTheLoad)
 TEST_F(ScriptState, ATouchedSourceIsOutOfDate)
 {
     _datastream stream(1024);
-    {
-        Engines engines;
-        ASSERT_TRUE(engines.game.start(nullptr));
-        runFrames(engines.game, 2);
-        ASSERT_TRUE(engines.game.saveState(stream));
-    }
+    saveAfter(2, stream);
     const fs::path file = fs::path("state") / "game.script";
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
     RaisedTexts raised;
@@ -233,12 +234,7 @@ TEST_F(ScriptState, ATouchedSourceIsOutOfDate)
 TEST_F(ScriptState, UnknownClassOfALooseVariableStopsTheLoad)
 {
     _datastream stream(1024);
-    {
-        Engines engines;
-        ASSERT_TRUE(engines.game.start(nullptr));
-        runFrames(engines.game, 1);
-        ASSERT_TRUE(engines.game.saveState(stream));
-    }
+    saveAfter(1, stream);
     // The first loose variable's class name "int" becomes "inx".
     const std::string bytes(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     const size_t name = bytes.rfind("vars/loose") + 10 + 4 + 2;
@@ -276,12 +272,7 @@ TEST_F(ScriptState, AReferenceToAnUnknownIdentityReadsAsUnset)
 TEST_F(ScriptState, ACutRecordFailsCleanly)
 {
     _datastream stream(1024);
-    {
-        Engines engines;
-        ASSERT_TRUE(engines.game.start(nullptr));
-        runFrames(engines.game, 3);
-        ASSERT_TRUE(engines.game.saveState(stream));
-    }
+    saveAfter(3, stream);
     RaisedTexts raised;
     Engines fresh;
     for (int32_t length = 0; length < stream.getSize(); ++length) {
