@@ -26,7 +26,6 @@ constexpr int32_t kLockPairBytes = 8;
 constexpr int32_t kMinThreadBytes = 8 + 4;
 constexpr int32_t kMinLooseVarBytes = 2 + 4 + 2 + 2 + 3 + 3;
 
-
 // Calls visit for every variable on the stacks of the threads, thread by thread, bottom up.
 template <typename Visit>
 void forEachStackVar(const CScriptThreads& threads, Visit visit)
