@@ -110,18 +110,6 @@ void CScript::registerBuiltins()
     }
 }
 
-bool CScript::saveState(_datastream&)
-{
-    return true;
-}
-
-bool CScript::loadState(_datastream&)
-{
-    return true;
-}
-
-void CScript::dumpDebugInfo() {}
-
 void CScript::reset()
 {
     codeParts.clear();
@@ -191,7 +179,7 @@ bool CScript::resetAndLoadFile(const char* fileName)
 bool CScript::setDirectCode(const char* text)
 {
     reset();
-    addCodePart("<direct>", text);
+    addCodePart(CScriptCodePart::DIRECT_NAME, text);
     return true;
 }
 

@@ -14,11 +14,13 @@
 
 #include "zqgen_lib/eventcaster.h"
 #include "zqgen_lib/lasterror.h"
+#include "zqgen_lib/string.h"
 #include "zqscript_lib/scriptclasses.h"
 #include "zqscript_lib/scriptcommandset.h"
 #include "zqscript_lib/scriptdefines.h"
 #include "zqscript_lib/scriptlabels.h"
 #include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptsaveids.h"
 #include "zqscript_lib/scriptthread.h"
 #include "zqscript_lib/scriptvars.h"
 
@@ -30,6 +32,11 @@ class CScriptDebugger;
 // One loaded source.
 struct CScriptCodePart {
     static constexpr uint16_t PF_DONE = 0x0001;
+    // The file name of a part made from direct code (its folder is empty).
+    static constexpr const char* DIRECT_NAME = "<direct>";
+
+    // "folder\fileName", as save games and dumps name the part.
+    std::string path() const { return folder + "\\" + fileName; }
 
     std::string fileName;
     std::string folder;
@@ -42,6 +49,9 @@ struct CScriptCodePart {
     int32_t lineNo = 1;
     int32_t firstLine = 0;
     std::vector<CScriptLine*> linesBySource;
+    // The lines of a part read from a compiled script file (a compiled part's lines belong to the
+    // script's line list instead).
+    std::vector<std::unique_ptr<CScriptLine>> ownedLines;
 };
 
 class CScript : public CLastError, public CEventCaster {
@@ -67,10 +77,23 @@ public:
     CScript& operator=(const CScript&) = delete;
     ~CScript() override;
 
-    // Save-game state and debug dump (filled in by their own parts of the engine).
+    // Save-game state: the records of the parent chain (topmost first), then this script's
+    // scheduler values, code parts, lock queue, threads and loose variables. loadState expects
+    // the same sources compiled; false (after the report) when the record does not fit them or
+    // is damaged.
     virtual bool saveState(_datastream& stream);
     virtual bool loadState(_datastream& stream);
-    virtual void dumpDebugInfo();
+    // A developer's report: 1 the code parts, 2 the threads, 3 every thread's variable stack
+    // (each after the parent chain's, topmost first), 0 all three; empty for other selectors.
+    // Progress texts go out on message channel 10 while it is made.
+    virtual _string dumpDebugInfo(int16_t selector);
+
+    // Compiled script files. writeCompiledPart: false with the last error when the file cannot be
+    // written. readCompiledPart: a new part whose lines are numbered from this script's line
+    // count, not added to the script; null with the last error when the file cannot be read or
+    // is no valid compiled part.
+    bool writeCompiledPart(const CScriptCodePart& part, const char* path);
+    std::unique_ptr<CScriptCodePart> readCompiledPart(const char* path);
 
     void reset();
     void clear();
@@ -146,6 +169,11 @@ public:
 
 private:
     void registerBuiltins();
+    bool loadStateRecord(_datastream& stream, CScript* parent);
+    void dropLoadedThreads();
+    bool loadCodeParts(_datastream& stream);
+    bool loadLooseVars(_datastream& stream, ScriptIdentityMap& map, std::vector<CScriptVar*>& loose);
+    void bindReferences(const ScriptIdentityMap& map, std::vector<CScriptVar*>& loose);
 };
 
 }  // namespace zq

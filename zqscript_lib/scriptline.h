@@ -58,6 +58,9 @@ public:
     static constexpr uint16_t LF_SEVERE = 0x0001;
     static constexpr uint16_t LF_FLOAT = 0x0002;
     static constexpr uint16_t LF_BREAKPOINT = 0x000C;
+    // The breakpoint kinds: for the debugger's selected thread only, for every thread.
+    static constexpr uint16_t LF_BREAK_SELECTED = 0x0004;
+    static constexpr uint16_t LF_BREAK_ALL = 0x0008;
     static constexpr uint16_t LF_CALL = 0x0010;
     static constexpr uint16_t LF_CALLS = 0x0020;
     static constexpr uint16_t LF_YIELD = 0x0040;

@@ -189,6 +189,18 @@ bool CScriptParamVar::compile(const char* text, CScriptVars* scope, CScript* own
     return true;
 }
 
+void CScriptParamVar::restore(int32_t position, const char* varName, bool isFloatValue,
+                              CScriptParamVarAccessData* path, CScript* owner)
+{
+    stackPosition = position;
+    name = varName ? varName : "";
+    floatValue = isFloatValue;
+    delete access;
+    access = path;
+    script = owner;
+    setSourceText(name.c_str());
+}
+
 CScriptVars* CScriptParamVar::currentStack() const
 {
     CScriptThread* thread = CScriptThread::current();

@@ -81,6 +81,10 @@ public:
     int32_t getStackPosition() const { return stackPosition; }
     const char* getName() const { return name.c_str(); }
     bool hasAccessPath() const { return access != nullptr; }
+    const CScriptParamVarAccessData* getAccessPath() const { return access; }
+    // Takes a reference as a compiled script file stores it (the path is taken over, may be null).
+    void restore(int32_t position, const char* varName, bool isFloatValue, CScriptParamVarAccessData* path,
+                 CScript* owner);
     CScript* getScript() const { return script; }
 
 private:

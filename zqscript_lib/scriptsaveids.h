@@ -10,6 +10,9 @@ namespace zq {
 
 class CScriptVar;
 
+// Loading: the variables of a stream by their saved identities.
+using ScriptIdentityMap = std::unordered_map<uint32_t, CScriptVar*>;
+
 // Opens the identity numbering for one save; nested sessions share the outermost one.
 class CScriptSaveSession {
 public:

@@ -12,6 +12,7 @@
 #include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/perfdeadline.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptdebugger.h"
 #include "zqscript_lib/scriptparamscriptline.h"
 #include "zqscript_lib/scriptparamvar.h"
 
@@ -163,6 +164,9 @@ int32_t CScriptThread::step()
         return SCRIPT_LINE_DONE;
     flags &= ~TF_JUMPED;
     ++s_executedLines;
+    // A breakpoint or the run-to line stops the thread before the line runs.
+    if (script->debugger && script->debugger->stopsBefore(*this, *line))
+        return SCRIPT_LINE_DONE;
     const int32_t startIndex = lineIndex;
 
     int32_t result = SCRIPT_LINE_DONE;
@@ -288,23 +292,24 @@ bool CScriptThread::save(_datastream& stream)
 
 bool CScriptThread::load(_datastream& stream)
 {
+    // A damaged record fails: the stream is out of step after it.
     if (!stream.checkMark("thread"))
-        return true;
+        return false;
     int32_t version = 0;
     stream >> version;
     if (version != 0 && version != 1)
-        return true;
+        return !stream.hasFailed();
     std::string text;
     if (!scriptReadText(stream, text))
-        return true;
+        return false;
     name = text;
     stream >> scriptValue1 >> scriptValue2 >> flags >> sleepMs >> lineBase >> threadId >> blockDepth >> atonceDepth >>
         lineIndex;
     priorityFactor = version == 1 ? stream.readFloat() : 1.0f;
+    if (stream.hasFailed())
+        return false;
     reserveId(threadId);
-    if (stream.checkMark("thread/stack"))
-        vars.load(stream);
-    return true;
+    return stream.checkMark("thread/stack") && vars.load(stream);
 }
 
 CScriptThread::CScriptThread(CScript* owner, const char* threadName)
@@ -386,6 +391,8 @@ bool CScriptThreads::removeAt(int32_t position)
     if (script) {
         script->castToAll(static_cast<int32_t>(thread->threadId));
         script->dropLockQueueEntries(thread->threadId);
+        if (script->debugger && script->debugger->selectedThread() == thread)
+            script->debugger->selectedThreadId = -1;
         if (script->runningThread == thread)
             script->runningThread = nullptr;
     }

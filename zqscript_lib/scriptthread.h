@@ -78,6 +78,7 @@ public:
     bool isRunning() const { return (flags & TF_RUNNING) != 0; }
     bool isAwake() const { return sleepMs == 0; }
 
+    // The thread record with its variable stack; load fails (false) on a damaged record.
     virtual bool save(_datastream& stream);
     virtual bool load(_datastream& stream);
 

@@ -1,0 +1,30 @@
+#include "zqscript_lib/scriptvarchildren.h"
+
+#include "zqscript_lib/scriptvararray.h"
+#include "zqscript_lib/scriptvardyn.h"
+
+namespace zq {
+
+int32_t scriptChildCount(CScriptVar* var)
+{
+    if (!var || var->isReference())
+        return 0;
+    if (auto* array = dynamic_cast<CScriptVarArray*>(var))
+        return array->size();
+    if (auto* instance = dynamic_cast<CScriptVarDyn*>(var))
+        return instance->memberCount();
+    return 0;
+}
+
+CScriptVar* scriptChildAt(CScriptVar* var, int32_t position)
+{
+    if (!var || var->isReference())
+        return nullptr;
+    if (auto* array = dynamic_cast<CScriptVarArray*>(var))
+        return array->elementAt(position);
+    if (auto* instance = dynamic_cast<CScriptVarDyn*>(var))
+        return instance->getMemberVar(position);
+    return nullptr;
+}
+
+}  // namespace zq

@@ -1,0 +1,289 @@
+// Script state in save games: a running game script with a console parent saved mid-run and
+// loaded into freshly compiled engines, and the record's checks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/tests/tempfolder.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/exception.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptvarint.h"
+#include "zqscript_lib/scriptvarref.h"
+#include "zqscript_lib/tests/scriptprogram.h"
+
+namespace zq {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t kFrameMs = 16;
+
+// Collects what the library raises (no try bracket is open, so raising returns).
+class RaisedTexts {
+public:
+    RaisedTexts()
+    {
+        texts().clear();
+        _exception::setHandler(collect);
+    }
+    ~RaisedTexts() { _exception::setHandler(nullptr); }
+    RaisedTexts(const RaisedTexts&) = delete;
+    RaisedTexts& operator=(const RaisedTexts&) = delete;
+
+    static std::vector<std::string>& texts()
+    {
+        static std::vector<std::string> all;
+        return all;
+    }
+
+private:
+    static void collect(const _string& message, bool) { texts().emplace_back(message.text()); }
+};
+
+// The console and the game script, compiled from the files of the state folder (copied into the
+// working folder of the test as "state\...").
+struct Engines {
+    CScript console;
+    CScript game;
+
+    Engines()
+    {
+        EXPECT_TRUE(console.loadFile("state\\console.script") && console.compile()) << console.getError();
+        EXPECT_TRUE(console.start(nullptr));
+        test::FakeClock::advanceMs(kFrameMs);
+        console.process(kFrameMs);
+        game.setParentThread(console.threads.at(0));
+        EXPECT_TRUE(game.loadFile("state\\game.script") && game.compile()) << game.getError();
+    }
+};
+
+class ScriptState : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path from = fs::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/state";
+        fs::create_directories("state");
+        for (const char* name : {"console.script", "game.script"})
+            fs::copy_file(from / name, fs::path("state") / name);
+    }
+
+    // The state of the game after the frames.
+    static void saveAfter(int32_t frames, _datastream& stream)
+    {
+        Engines engines;
+        ASSERT_TRUE(engines.game.start(nullptr));
+        runFrames(engines.game, frames);
+        ASSERT_TRUE(engines.game.saveState(stream));
+    }
+
+    // Runs frames until the game ends or the count is reached; what it printed.
+    static std::string runFrames(CScript& game, int32_t frames, int32_t* result = nullptr)
+    {
+        testing::internal::CaptureStdout();
+        int32_t last = 0;
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            test::FakeClock::advanceMs(kFrameMs);
+            last = game.process(kFrameMs);
+            if (last != 0)
+                break;
+        }
+        fflush(stdout);
+        if (result)
+            *result = last;
+        return testing::internal::GetCapturedStdout();
+    }
+
+    platform::test::TempFolder folder{true};
+    test::FakeClock clock;
+};
+
+TEST_F(ScriptState, SavedMidRunAndLoadedRunsOnAsAnUninterruptedRun)
+{
+    std::string whole;
+    {
+        Engines engines;
+        ASSERT_TRUE(engines.game.start(nullptr));
+        int32_t result = 0;
+        whole = runFrames(engines.game, 1000, &result);
+        EXPECT_EQ(result, 4096) << whole;
+    }
+    ASSERT_NE(whole.find("a 3  total"), std::string::npos) << whole;
+    ASSERT_NE(whole.find("history 6  last 35"), std::string::npos) << whole;
+
+    for (int32_t saveAt : {1, 2, 4, 7, 11}) {
+        SCOPED_TRACE(saveAt);
+        _datastream stream(1024);
+        std::string before;
+        std::vector<uint32_t> ids;
+        std::vector<std::string> names;
+        {
+            Engines engines;
+            ASSERT_TRUE(engines.game.start(nullptr));
+            before = runFrames(engines.game, saveAt);
+            if (saveAt <= 2)
+                ASSERT_EQ(engines.game.threads.count(), 3);
+            for (int32_t t = 0; t < engines.game.threads.count(); ++t) {
+                ids.push_back(engines.game.threads.at(t)->threadId);
+                names.push_back(engines.game.threads.at(t)->name);
+            }
+            ASSERT_TRUE(engines.game.saveState(stream));
+        }
+        stream.rewind();
+        Engines fresh;
+        ASSERT_TRUE(fresh.game.loadState(stream)) << fresh.game.getError();
+        EXPECT_EQ(stream.getRemaining(), 0);
+        ASSERT_EQ(fresh.game.threads.count(), int32_t(ids.size()));
+        for (size_t t = 0; t < ids.size(); ++t) {
+            EXPECT_EQ(fresh.game.threads.at(t)->threadId, ids[t]);
+            EXPECT_EQ(fresh.game.threads.at(t)->name, names[t]);
+        }
+        EXPECT_EQ(fresh.game.getParentScript(), &fresh.console);
+        const uint32_t newId = fresh.game.threads.create("new")->threadId;
+        EXPECT_GT(newId, ids.back());
+        fresh.game.threads.removeAt(fresh.game.threads.count() - 1);
+        int32_t result = 0;
+        const std::string after = runFrames(fresh.game, 1000, &result);
+        EXPECT_EQ(result, 4096);
+        EXPECT_EQ(before + after, whole);
+    }
+}
+
+TEST_F(ScriptState, LooseVariablesFollowingThemselvesAreWrittenOnce)
+{
+    _datastream stream(1024);
+    saveAfter(1, stream);
+    // Stacks of "a": totalA, totalA, totalB; of "b": totalB, other, totalB. The list is totalA,
+    // totalB, other, totalB: the same target directly after itself is kept once.
+    const std::string bytes(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    const size_t section = bytes.rfind("vars/loose");
+    ASSERT_NE(section, std::string::npos);
+    int32_t count = 0;
+    memcpy(&count, bytes.data() + section + 10, 4);
+    EXPECT_EQ(count, 4);
+}
+
+TEST_F(ScriptState, DirectCodeSavesAZeroTimeAndLoadsWithoutReport)
+{
+    RaisedTexts raised;
+    CScript saved;
+    ASSERT_TRUE(saved.setDirectCode("int x;\nx = 3;\n") && saved.compile());
+    ASSERT_TRUE(saved.start(nullptr));
+    _datastream stream(256);
+    ASSERT_TRUE(saved.saveState(stream));
+    const std::string bytes(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    const std::string entry = std::string("\x09\x00", 2) + "\\<direct>" + std::string(8, '\0');
+    EXPECT_NE(bytes.find(entry), std::string::npos);
+
+    CScript loaded;
+    ASSERT_TRUE(loaded.setDirectCode("int x;\nx = 3;\n") && loaded.compile());
+    stream.rewind();
+    EXPECT_TRUE(loaded.loadState(stream));
+    EXPECT_TRUE(raised.texts().empty());
+    EXPECT_EQ(loaded.threads.count(), 1);
+    EXPECT_EQ(loaded.runState, CScript::RS_RUNNING) << "a loaded script that was never started runs";
+}
+
+TEST_F(ScriptState, CodePartsThatDoNotFitStopTheLoad)
+{
+    CScript saved;
+    ASSERT_TRUE(saved.setDirectCode("int x;\n") && saved.compile());
+    _datastream stream(256);
+    ASSERT_TRUE(saved.saveState(stream));
+
+    struct Case {
+        const char* what;
+        std::vector<const char*> parts;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"count", {"<direct>", "more"}, "savegame corruption: 1 codeparts found => 2 expected"},
+        {"name", {"other\\x.script"}, "savegame corruption: codepart-name mismatch '\\<direct>' => 'other\\x.script' expected.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaisedTexts raised;
+        CScript target;
+        for (const char* part : c.parts)
+            target.addCodePart(part, "int x;\n");
+        stream.rewind();
+        target.threads.create("before");
+        EXPECT_FALSE(target.loadState(stream));
+        EXPECT_EQ(raised.texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(target.threads.count(), 0);
+    }
+}
+
+TEST_F(ScriptState, ATouchedSourceIsOutOfDate)
+{
+    _datastream stream(1024);
+    saveAfter(2, stream);
+    const fs::path file = fs::path("state") / "game.script";
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    RaisedTexts raised;
+    Engines fresh;
+    stream.rewind();
+    EXPECT_FALSE(fresh.game.loadState(stream));
+    EXPECT_EQ(raised.texts(), std::vector<std::string>{"savegame corruption: out-of-date codepart found 'state\\game.script'.."});
+}
+
+TEST_F(ScriptState, UnknownClassOfALooseVariableStopsTheLoad)
+{
+    _datastream stream(1024);
+    saveAfter(1, stream);
+    // The first loose variable's class name "int" becomes "inx".
+    const std::string bytes(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    const size_t name = bytes.rfind("vars/loose") + 10 + 4 + 2;
+    ASSERT_EQ(bytes.substr(name, 3), "int");
+    stream.getData()[name + 2] = 'x';
+
+    RaisedTexts raised;
+    Engines fresh;
+    stream.rewind();
+    EXPECT_FALSE(fresh.game.loadState(stream));
+    EXPECT_EQ(raised.texts(), std::vector<std::string>{"savegame corruption: unknown class 'inx'.."});
+    EXPECT_EQ(fresh.game.threads.count(), 0);
+}
+
+TEST_F(ScriptState, AReferenceToAnUnknownIdentityReadsAsUnset)
+{
+    CScriptVarInt outside;
+    _datastream stream(256);
+    {
+        CScript saved;
+        ASSERT_TRUE(saved.setDirectCode("") && saved.compile());
+        outside.setValue(9);
+        saved.threads.create("t")->vars.add("r", new CScriptVarRef(&outside, -1), false);
+        ASSERT_TRUE(saved.saveState(stream));
+    }
+    CScript target;
+    ASSERT_TRUE(target.setDirectCode("") && target.compile());
+    stream.rewind();
+    ASSERT_TRUE(target.loadState(stream));
+    auto* reference = static_cast<CScriptVarRef*>(target.threads.at(0)->vars.varAt(0));
+    EXPECT_EQ(reference->getTarget(), nullptr);
+    EXPECT_EQ(reference->getValue(), 0);
+}
+
+TEST_F(ScriptState, ACutRecordFailsCleanly)
+{
+    _datastream stream(1024);
+    saveAfter(3, stream);
+    RaisedTexts raised;
+    Engines fresh;
+    for (int32_t length = 0; length < stream.getSize(); ++length) {
+        SCOPED_TRACE(length);
+        if (fresh.console.threads.count() == 0)
+            fresh.console.threads.create("_mainThread");
+        fresh.game.setParentThread(fresh.console.threads.at(0));
+        _datastream cut(stream.getData(), length);
+        EXPECT_FALSE(fresh.game.loadState(cut));
+    }
+}
+
+}  // namespace
+}  // namespace zq
