@@ -6,10 +6,13 @@
 #include "app/levellist.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
+#include "app/party.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
 #include "platform/ini.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/gametime.h"
+#include "zqscript_lib/scriptthread.h"
 
 #include <filesystem>
 #include <string>
@@ -91,6 +94,30 @@ CScript* AppGameShell::gameScript()
     return &shellScripts().game.engine();
 }
 
+bool AppGameShell::runCustomScript(bool hostFamily, const char* code)
+{
+    CScript* parent = gameScript();
+    CScriptThread* parentThread = parent ? parent->threads.at(0) : nullptr;
+    if (!parentThread) {
+        dbgLog("[netmsg] custom message without a running level script: %s\n", code);
+        return false;
+    }
+    std::unique_ptr<CScript>& script = m_customScripts[hostFamily ? 0 : 1];
+    if (!script)
+        script = std::make_unique<CScript>();
+    script->clear();
+    script->setParentThread(parentThread);
+    if (!script->setDirectCode(code) || !script->compile()) {
+        dbgLog("[netmsg] custom message script does not compile: %s\n", code);
+        return false;
+    }
+    if (script->run(nullptr) != 0) {
+        dbgLog("[netmsg] custom message script failed: %s\n", code);
+        return false;
+    }
+    return true;
+}
+
 int32_t AppGameShell::levelCount() const
 {
     return g_levelCount;
@@ -106,6 +133,16 @@ const char* AppGameShell::levelName(int32_t index) const
 void AppGameShell::setCurrentLevel(int32_t index)
 {
     m_currentLevel = index;
+}
+
+void AppGameShell::loadLevelObjects(const char*)
+{
+    // The object definitions and the parties of the start objects come with the level start.
+}
+
+bool AppGameShell::isPartyEnabled(int32_t party) const
+{
+    return party >= 0 && party < kPartyRecordCount;
 }
 
 const char* AppGameShell::gameFolder() const

@@ -3,6 +3,9 @@
 // log, game script and level list as the game's message receivers reach them.
 
 #include "commands/gameshell.h"
+#include "zqscript_lib/script.h"
+
+#include <memory>
 
 namespace zq {
 
@@ -23,9 +26,12 @@ public:
     void progressPrint(const char* text) override;
     bool isDedicatedServer() const override;
     CScript* gameScript() override;
+    bool runCustomScript(bool hostFamily, const char* code) override;
     int32_t levelCount() const override;
     const char* levelName(int32_t index) const override;
     void setCurrentLevel(int32_t index) override;
+    void loadLevelObjects(const char* levelName) override;
+    bool isPartyEnabled(int32_t party) const override;
     const char* gameFolder() const override;
     void postStartGame(const char* mapFile, const char* mapName) override;
     void resumeIfNoPlayerPaused() override;
@@ -45,6 +51,8 @@ public:
     int32_t scrollY = 0;
 
 private:
+    // The scripts of custom messages, one per family, made on first use.
+    std::unique_ptr<CScript> m_customScripts[2];
     int32_t m_tick = 0;
     float m_speed = 1.0f;
     int32_t m_currentLevel = -1;
