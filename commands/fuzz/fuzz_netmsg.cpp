@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 using namespace zq;
@@ -88,6 +87,49 @@ void prepareShell(test::FakeShell& shell)
     shell.enabledParties[1] = false;
 }
 
+// The two layers live across inputs (building one costs more than a run); every input starts
+// them afresh.
+struct Sides {
+    test::FakeShell hostShell;
+    test::FakeShell clientShell;
+    NullTransport transport;
+    World world;
+    CNetMsgLayer host{&hostShell};
+    CNetMsgLayer client{&clientShell};
+
+    Sides()
+    {
+        for (CNetMsgLayer* layer : {&host, &client}) {
+            layer->setTransport(&transport);
+            installSessionMessages(*layer);
+            installReaders(layer->dispatcher(), NetMsgCatalogueOpcodes{});
+        }
+        client.dispatcher().setObjectLookup([this](int32_t objnr) { return world.find(objnr); });
+    }
+
+    void restart()
+    {
+        hostShell = test::FakeShell{};
+        clientShell = test::FakeShell{};
+        prepareShell(hostShell);
+        prepareShell(clientShell);
+        world = World{};
+        for (CNetMsgLayer* layer : {&host, &client}) {
+            layer->clearQueue();
+            layer->reset(NetStream::Scheduled);
+            layer->reset(NetStream::Immediate);
+            layer->forgetObjects();
+            layer->resetForLevel();
+            layer->session() = NetSessionState{};
+        }
+        host.session().host = true;
+        client.session().client = true;
+        client.session().localSlot = 1;
+        for (int16_t n = 0; n < 48; ++n)
+            client.dispatcher().mapObject(n * 3, n);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -98,26 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)once;
-
-    test::FakeShell hostShell;
-    test::FakeShell clientShell;
-    prepareShell(hostShell);
-    prepareShell(clientShell);
-    NullTransport transport;
-    World world;
-    auto host = std::make_unique<CNetMsgLayer>(&hostShell);
-    auto client = std::make_unique<CNetMsgLayer>(&clientShell);
-    host->session().host = true;
-    client->session().client = true;
-    client->session().localSlot = 1;
-    for (CNetMsgLayer* layer : {host.get(), client.get()}) {
-        layer->setTransport(&transport);
-        installSessionMessages(*layer);
-        installReaders(layer->dispatcher(), NetMsgCatalogueOpcodes{});
-    }
-    client->dispatcher().setObjectLookup([&world](int32_t objnr) { return world.find(objnr); });
-    for (int16_t n = 0; n < 48; ++n)
-        client->dispatcher().mapObject(n * 3, n);
+    static Sides sides;
+    sides.restart();
+    test::FakeShell& hostShell = sides.hostShell;
+    test::FakeShell& clientShell = sides.clientShell;
+    CNetMsgLayer* host = &sides.host;
+    CNetMsgLayer* client = &sides.client;
 
     size_t pos = 0;
     while (pos + 3 <= size) {
