@@ -302,7 +302,7 @@ void setObjectWorld(CObjectWorld* world)
 
 _OBJECT* getRefObject(const _REFOBJ& ref)
 {
-    _OBJECT* object = objectWorld().mainObject(ref.sObjNr);
+    _OBJECT* object = ref.sObjNr == -1 ? nullptr : getMainPoolObject(ref.sObjNr);
     if (!object || object->lUniqueId == -1 || object->lUniqueId != ref.lUniqueId)
         return nullptr;
     return object;
@@ -324,6 +324,20 @@ void setRefFromObject(_REFOBJ& ref, const _OBJECT* object)
 {
     ref.sObjNr = object ? object->sObjNr : int16_t(-1);
     ref.lUniqueId = object ? object->lUniqueId : -1;
+}
+
+bool _REFOBJ::isLiveActive() const
+{
+    const _OBJECT* object = getRefObject(*this);
+    return object && !object->bDestroyed && !object->bDeleted;
+}
+
+void _REFOBJ::fillUniqueId()
+{
+    if (sObjNr == -1 || lUniqueId != 0)
+        return;
+    if (const _OBJECT* object = getMainPoolObject(sObjNr))
+        lUniqueId = object->lUniqueId;
 }
 
 }  // namespace zq

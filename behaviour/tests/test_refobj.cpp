@@ -42,14 +42,14 @@ TEST_F(RefObjTest, FlaggedForDeletionResolvesOnlyWithoutTheLiveTests)
 {
     _REFOBJ ref;
     setRefFromObjNr(4, ref);
-    pool[4].lDeleted = 1;
+    pool[4].bDestroyed = 1;
     EXPECT_EQ(getRefObject(ref), &pool[4]);
     EXPECT_EQ(getRefObjectLive(ref), nullptr);
     EXPECT_FALSE(ref.isLiveActive());
     EXPECT_EQ(isRefObjectGoing(ref), &pool[4]);
 
     setRefFromObjNr(5, ref);
-    pool[5].lHidden = 1;
+    pool[5].bDeleted = 1;  // flagged for removal: still live, no longer active
     EXPECT_EQ(getRefObjectLive(ref), &pool[5]);
     EXPECT_FALSE(ref.isLiveActive());
     EXPECT_EQ(isRefObjectGoing(ref), &pool[5]);
@@ -67,9 +67,10 @@ TEST_F(RefObjTest, TheDefaultReferenceResolvesToNothing)
     EXPECT_EQ(isRefObjectGoing(ref), nullptr);
     EXPECT_FALSE(ref.isLiveActive());
     ref.fillUniqueId();
-    EXPECT_EQ(ref.lUniqueId, 0);
+    EXPECT_EQ(ref.lUniqueId, -1);
 
     ref.sObjNr = 2;  // a bare object number
+    ref.lUniqueId = 0;
     ref.fillUniqueId();
     EXPECT_EQ(ref.lUniqueId, 102);
     setRefFromObject(nullptr, ref);
