@@ -18,6 +18,7 @@
 #include "map/levelstate.h"
 #include "platform/files.h"
 #include "platform/termination.h"
+#include "sound/directsound.h"
 #include "sound/soundstream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
@@ -144,6 +145,8 @@ int32_t InitGame(char* commandLine)
 
     resetTileSetSlots();
     SelectPixelLayout(g_dedicatedServer);
+    // A dedicated server keeps its sound table but opens no sound files and no audio device.
+    setSoundHeadless(g_dedicatedServer);
 
     step("start-up load script");
     if (!InitLoadScript())

@@ -13,6 +13,7 @@ namespace zq {
 namespace {
 
 constexpr int32_t kMaxProperty = 32767;
+constexpr int32_t kMaxRow = 32767;
 
 std::string trim(const std::string& s)
 {
@@ -121,7 +122,14 @@ bool CItemDbSource::parse(const std::string& text, const std::string& fileName, 
         }
         if (first == "type") {
             std::string name;
-            words >> name;
+            std::string number;
+            words >> name >> number;
+            int32_t row = static_cast<int32_t>(rows.size());
+            if (!number.empty() && (!parseInteger(number, row) || row < static_cast<int32_t>(rows.size()) ||
+                                    row > kMaxRow))
+                return fail("bad or taken row number '" + number + "'");
+            while (static_cast<int32_t>(rows.size()) < row)
+                rows.push_back({"", {}});  // rows skipped over stay empty
             rows.push_back({name, {}});
             continue;
         }
