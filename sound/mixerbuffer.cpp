@@ -119,30 +119,38 @@ void CMixerBuffer::updateGains()
     m_gainRight = gainOf(m_volume - std::max(0, -m_pan));
 }
 
-int32_t CMixerBuffer::sampleAt(int64_t frame, int channel) const
+namespace {
+
+// Sample c of frame f of PCM bytes in the format given by the template arguments.
+template <int Bits, int Channels>
+inline int32_t pcmSample(const uint8_t* data, int64_t frame, int channel)
 {
-    const size_t index = static_cast<size_t>(frame * m_format.blockAlign) +
-                         static_cast<size_t>(channel * (m_format.bitsPerSample / 8));
-    if (m_format.bitsPerSample == 8)
-        return (int32_t(m_data[index]) - 128) << 8;
-    return int16_t(uint16_t(m_data[index] | (m_data[index + 1] << 8)));
+    constexpr int kBytes = Bits / 8;
+    const uint8_t* p = data + frame * (kBytes * Channels) + (Channels > 1 ? channel * kBytes : 0);
+    if constexpr (Bits == 8)
+        return (int32_t(p[0]) - 128) << 8;
+    else
+        return int16_t(uint16_t(p[0] | (p[1] << 8)));
 }
 
-void CMixerBuffer::mixInto(int32_t* sum, int32_t frames, uint32_t outputRate)
+}  // namespace
+
+template <int Bits, int Channels>
+void CMixerBuffer::mixFormat(int32_t* sum, int32_t frames, uint64_t step)
 {
-    if (!m_playing || m_frames == 0)
-        return;
-    const uint64_t step = (uint64_t{m_format.samplesPerSec} << 32) / outputRate;
-    const int right = m_format.channels > 1 ? 1 : 0;
+    const uint8_t* data = m_data.data();
     for (int32_t i = 0; i < frames; ++i) {
         int64_t next = m_frame + 1;
         if (next >= m_frames)
             next = m_looping ? 0 : m_frame;
-        const int32_t t = static_cast<int32_t>(m_fraction >> 16);  // 0..65535
-        const int32_t l0 = sampleAt(m_frame, 0);
-        const int32_t r0 = sampleAt(m_frame, right);
-        const int32_t l = l0 + static_cast<int32_t>((int64_t(sampleAt(next, 0) - l0) * t) >> 16);
-        const int32_t r = r0 + static_cast<int32_t>((int64_t(sampleAt(next, right) - r0) * t) >> 16);
+        const int64_t t = m_fraction >> 16;  // 0..65535
+        const int32_t l0 = pcmSample<Bits, Channels>(data, m_frame, 0);
+        const int32_t l = l0 + static_cast<int32_t>(((pcmSample<Bits, Channels>(data, next, 0) - l0) * t) >> 16);
+        int32_t r = l;
+        if constexpr (Channels > 1) {
+            const int32_t r0 = pcmSample<Bits, Channels>(data, m_frame, 1);
+            r = r0 + static_cast<int32_t>(((pcmSample<Bits, Channels>(data, next, 1) - r0) * t) >> 16);
+        }
         sum[2 * i] += static_cast<int32_t>((int64_t(l) * m_gainLeft) >> 16);
         sum[2 * i + 1] += static_cast<int32_t>((int64_t(r) * m_gainRight) >> 16);
 
@@ -159,6 +167,18 @@ void CMixerBuffer::mixInto(int32_t* sum, int32_t frames, uint32_t outputRate)
         }
         m_frame %= m_frames;
     }
+}
+
+void CMixerBuffer::mixInto(int32_t* sum, int32_t frames, uint32_t outputRate)
+{
+    if (!m_playing || m_frames == 0)
+        return;
+    const uint64_t step = (uint64_t{m_format.samplesPerSec} << 32) / outputRate;
+    const bool stereo = m_format.channels > 1;
+    if (m_format.bitsPerSample == 8)
+        stereo ? mixFormat<8, 2>(sum, frames, step) : mixFormat<8, 1>(sum, frames, step);
+    else
+        stereo ? mixFormat<16, 2>(sum, frames, step) : mixFormat<16, 1>(sum, frames, step);
 }
 
 }  // namespace zq

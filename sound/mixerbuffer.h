@@ -55,7 +55,8 @@ public:
     void mixInto(int32_t* sum, int32_t frames, uint32_t outputRate);
 
 private:
-    int32_t sampleAt(int64_t frame, int channel) const;
+    template <int Bits, int Channels>
+    void mixFormat(int32_t* sum, int32_t frames, uint64_t step);
     void updateGains();
 
     std::shared_ptr<CSoundMixer> m_mixer;
