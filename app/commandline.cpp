@@ -8,7 +8,7 @@
 #include "platform/path.h"
 #include "platform/userfolders.h"
 #include "scriptif/syntaxwordfile.h"
-#include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "tools/scripttools.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"

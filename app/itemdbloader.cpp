@@ -15,7 +15,7 @@
 #include "map/tilegroups.h"
 #include "platform/files.h"
 #include "platform/path.h"
-#include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/idbcell.h"
 #include "zqgen_lib/idbhelpers.h"

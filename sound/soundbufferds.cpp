@@ -14,7 +14,7 @@ namespace zq {
 int32_t volumeToHundredthsDb(float factor)
 {
     int32_t value = 0;
-    if (factor <= 0.0f)
+    if (!(factor > 0.0f))  // NaN too
         value = -16000;
     else if (factor >= 1.0f)
         value = 0;

@@ -18,8 +18,6 @@
 
 namespace zq {
 
-CSoundEngine g_soundEngine;
-
 namespace {
 
 bool isEffectCategory(uint32_t category)

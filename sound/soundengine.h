@@ -159,6 +159,4 @@ private:
 // mode 2 fades 1 out over 1,500 ms and restarts 2 at full level; other modes do nothing.
 void crossFadeStreams(CSoundEngine& engine, int16_t mode);
 
-extern CSoundEngine g_soundEngine;
-
 }  // namespace zq

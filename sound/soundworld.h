@@ -1,7 +1,7 @@
 #pragma once
 // What the sound engine needs to know of the game: the local party's view of objects and of the
-// fog of war, object positions and hearing distances, and the looped-sound count it keeps on
-// objects. The game installs its implementation at start-up; until then (and in the menus) a
+// fog of war, object positions and hearing distances, the looped-sound count it keeps on
+// objects, and the writers of the sound messages of a network game. The game installs its implementation at start-up; until then (and in the menus) a
 // world without objects or fog stands in.
 
 #include <cstdint>
@@ -40,6 +40,15 @@ public:
     // The fog map shown to the local player is dark at the map point (fog value 126 or more in
     // three of the four cells around it); false without a fog map.
     virtual bool isDarkAt(int32_t x, int32_t y) const = 0;
+
+    // Network games: whether this machine hosts a session or joined one, and the writers of the
+    // sound messages that peers must hear (a single-player world has none).
+    virtual bool isNetworked() const { return false; }
+    virtual void writePlaySound(uint16_t /*n*/, uint16_t /*x*/, uint16_t /*y*/, uint16_t /*objectNumber*/) {}
+    // A looped sound started (or stopped) for an object; the message layer writes the object
+    // prefix first when the last prefix named another object.
+    virtual void writeLoopedSound(bool /*start*/, int16_t /*objectNumber*/, uint16_t /*n*/) {}
+    virtual void writeFaderFadeTo(int16_t /*fader*/, float /*factor*/, int32_t /*ms*/) {}
 };
 
 // A world without objects and without fog.

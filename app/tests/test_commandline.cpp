@@ -6,7 +6,7 @@
 #include "apptestfolder.h"
 #include "platform/console.h"
 #include "platform/queuedmsgbox.h"
-#include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/pixellayout16.h"
 
 #include <gtest/gtest.h>
