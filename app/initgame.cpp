@@ -14,6 +14,7 @@
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
 #include "commands/sessions.h"
+#include "commands/soundmessages.h"
 #include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"
 #include "map/levelstate.h"
@@ -148,6 +149,7 @@ int32_t InitGame(char* commandLine)
     SelectPixelLayout(g_dedicatedServer);
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
+    InstallGameSoundWorld();
 
     step("start-up load script");
     if (!InitLoadScript())
