@@ -9,7 +9,9 @@ namespace zq {
 
 namespace {
 
-std::unique_ptr<CDirectSound> g_device;
+// Deleted by releaseDirectSound only: at exit the audio device is closed by the exit sequence, never
+// by a static destructor that could run while the audio thread still mixes.
+CDirectSound* g_device = nullptr;
 SoundOutputKind g_kind = SoundOutputKind::Sdl;
 std::atomic<bool> g_headless{false};
 
@@ -49,8 +51,8 @@ CDirectSound* getDirectSound()
 {
     _lock device(kDeviceLock);
     if (!g_device)
-        g_device = std::make_unique<CDirectSound>(g_kind);
-    return g_device.get();
+        g_device = new CDirectSound(g_kind);
+    return g_device;
 }
 
 void releaseDirectSound()
@@ -58,7 +60,8 @@ void releaseDirectSound()
     std::unique_ptr<CDirectSound> old;
     {
         _lock device(kDeviceLock);
-        old = std::move(g_device);
+        old.reset(g_device);
+        g_device = nullptr;
     }
     // Closed outside the device lock: closing SDL audio waits for a callback that takes it.
 }

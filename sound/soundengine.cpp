@@ -48,6 +48,12 @@ void logLoadFailure(const char* file, const std::string& reason)
 
 }  // namespace
 
+CSoundEngine::CSoundEngine()
+{
+    // Makes the lock table before the engine, so that it outlives the engine object of the process.
+    _lock engine(kSoundEngineLock);
+}
+
 CSoundEngine::~CSoundEngine()
 {
     _lock engine(kSoundEngineLock);

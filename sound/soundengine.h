@@ -40,7 +40,7 @@ public:
     static constexpr int32_t kNearDistance = 640;
     static constexpr int32_t kFarDistance = 1280;
 
-    CSoundEngine() = default;
+    CSoundEngine();
     ~CSoundEngine() override;
     CSoundEngine(const CSoundEngine&) = delete;
     CSoundEngine& operator=(const CSoundEngine&) = delete;
