@@ -2,6 +2,7 @@
 #include "sound/soundbufferds.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -66,8 +67,10 @@ bool CSoundBufferDS::load(const char* file, uint32_t attribs, int32_t startSampl
         return fail("a wave file must be mono");
     std::vector<uint8_t> data;
     if (streamed) {
-        if (startSample != 0)
-            reader->seek(startSample * 2);
+        // The start sample may come from a peer: only offsets inside the 32-bit range are used.
+        const int64_t offset = int64_t{startSample} * 2;
+        if (offset > 0 && offset <= INT32_MAX)
+            reader->seek(static_cast<int32_t>(offset));
     } else {
         if (dataSize > kMaxStaticBytes)
             return fail("more than 64 MiB of sound data");
@@ -101,7 +104,8 @@ void CSoundBufferDS::setVolumePan(float volume, float pan)
 {
     m_volume = static_cast<float>(volumeToHundredthsDb(volume));
     m_pan = pan * 10000.0f;
-    if (!m_buffer)
+    // A static buffer was made without volume and pan control.
+    if (!m_buffer || (attributes & SBA_STATIC))
         return;
     _lock device(kDeviceLock);
     m_buffer->setVolume(static_cast<int32_t>(m_volume));
@@ -118,7 +122,7 @@ int32_t CSoundBufferDS::getPosition()
 
 bool CSoundBufferDS::setPosition(int32_t sample)
 {
-    if (m_buffer)
+    if (m_buffer && sample >= 0 && sample <= INT32_MAX / 2)
         m_buffer->setCurrentPosition(sample * 2);
     return true;
 }
@@ -147,8 +151,9 @@ bool CSoundBufferDS::play()
         m_lastPosition = 0;
     }
     m_buffer->play((attributes & (SBA_LOOP | SBA_STREAM)) != 0);
-    m_buffer->setVolume(static_cast<int32_t>(m_volume));
-    if (!(attributes & SBA_NOPAN))
+    if (!(attributes & SBA_STATIC))
+        m_buffer->setVolume(static_cast<int32_t>(m_volume));
+    if (!(attributes & (SBA_STATIC | SBA_NOPAN)))
         m_buffer->setPan(static_cast<int32_t>(m_pan));
     setPlayState(SBA_STATE_PLAYING);
     return true;

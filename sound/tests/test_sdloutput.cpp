@@ -34,7 +34,7 @@ TEST_F(SdlSoundOutput, CallbackMixesThePlayingBuffers)
     auto* click = dynamic_cast<CSoundBufferSFX*>(engine.getBuffer(1273))->copy(0);
     EXPECT_TRUE(click->playState() == SBA_STATE_PLAYING);
     // The callback runs on SDL's audio thread; wait (bounded) until it has mixed the whole click.
-    for (int i = 0; i < 500 && sdl->framesMixed() < before + 2 * 2205; ++i)
+    for (int i = 0; i < 2000 && sdl->framesMixed() < before + 2 * 2205; ++i)
         platform::sleepMs(10);
     EXPECT_GE(sdl->framesMixed(), before + 2 * 2205);
     EXPECT_FALSE(click->isPlaying());

@@ -2,6 +2,8 @@
 // play-once ends, effects with copies, delays and objects.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "sound/mixerbuffer.h"
 #include "sound/oggfile.h"
 #include "sound/soundbufferds.h"
@@ -51,6 +53,46 @@ TEST_F(SoundBuffers, OutputIsPcmTimesGainAndPan)
             EXPECT_NEAR(out[2 * i], scaled(ramp.samples[i], c.left), 1) << c.volume << " " << c.pan << " @" << i;
             EXPECT_NEAR(out[2 * i + 1], scaled(ramp.samples[i], c.right), 1) << c.volume << " " << c.pan << " @" << i;
         }
+    }
+}
+
+TEST_F(SoundBuffers, StaticAndNoPanBuffersKeepTheirControls)
+{
+    const PcmSamples ramp = writeRamp("ramp.wav", 1000, 5);
+    struct Case {
+        uint32_t attributes;
+        int32_t left;
+        int32_t right;
+    };
+    // Volume 0.5 (-602) and pan 1 (left -10000 more): a static buffer has neither control, a
+    // buffer without pan only the volume.
+    for (const Case& c : {Case{0, -10000, -602}, Case{SBA_STATIC, 0, 0}, Case{SBA_NOPAN, -602, -602}}) {
+        CSoundBufferDS buffer;
+        ASSERT_TRUE(buffer.load(path("ramp.wav").c_str(), c.attributes, 0));
+        buffer.setVolumePan(0.5f, 1.0f);
+        ASSERT_TRUE(buffer.play());
+        const std::vector<int16_t> out = render(100);
+        for (size_t i = 0; i < 100; i += 11) {
+            EXPECT_NEAR(out[2 * i], scaled(ramp.samples[i], c.left), 1) << c.attributes << " @" << i;
+            EXPECT_NEAR(out[2 * i + 1], scaled(ramp.samples[i], c.right), 1) << c.attributes << " @" << i;
+        }
+    }
+}
+
+TEST_F(SoundBuffers, StreamsStartAtTheirStartSample)
+{
+    const PcmSamples ramp = writeRamp("ramp.wav", 30000, 5);
+    struct Case {
+        int32_t startSample;
+        size_t first;  // the sample the stream starts with
+    };
+    for (const Case& c : {Case{1000, 1000}, Case{-5, 0}, Case{INT32_MAX, 0}}) {
+        CSoundBufferDS stream;
+        ASSERT_TRUE(stream.load(path("ramp.wav").c_str(), SBA_STREAM, c.startSample));
+        ASSERT_TRUE(stream.play());
+        const std::vector<int16_t> out = render(4);
+        EXPECT_EQ(out[0], ramp.samples[c.first]) << c.startSample;
+        EXPECT_EQ(out[6], ramp.samples[c.first + 3]) << c.startSample;
     }
 }
 
