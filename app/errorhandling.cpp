@@ -2,6 +2,7 @@
 
 #include "app/gamewindow.h"
 #include "app/version.h"
+#include "gfx/gfxcache.h"
 #include "platform/commandline.h"
 #include "platform/crashlogfile.h"
 #include "platform/msgbox.h"
@@ -137,6 +138,7 @@ void InitErrorBoxHooks(platform::WindowHandle gameWindow, MessageBoxHook beforeB
     CMessage::setOwnerWindow(gameWindow);
     CMessage::setInfoMode(3);
     CMessage::setHooks(beforeBox, afterBox);
+    setGfxAssertionHandler(ReportAssertion);
 }
 
 void OnLibraryException(const _string& text, bool silent)

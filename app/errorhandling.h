@@ -33,7 +33,8 @@ using GamePauseFunc = void (*)(bool pause);
 void SetErrorPauseFunc(GamePauseFunc pause);
 
 // The settings of the library's boxes once the game window exists: the owner window, info-box
-// mode 3, and the hooks the graphics layer runs around every box (null when it has none).
+// mode 3, and the hooks the graphics layer runs around every box (null when it has none); the
+// graphics engine's assertions go to ReportAssertion from then on.
 void InitErrorBoxHooks(platform::WindowHandle gameWindow, MessageBoxHook beforeBox, MessageBoxHook afterBox);
 
 // The library's error callback: logs the error to the crash log, shows the error box unless

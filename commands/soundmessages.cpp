@@ -8,6 +8,7 @@
 #include "objects/mainpool.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/saturate.h"
 
 namespace zq {
 
@@ -91,14 +92,17 @@ SoundObjectRef CGameSoundWorld::objectRef(int16_t number) const
 bool CGameSoundWorld::exists(const SoundObjectRef& ref) const
 {
     const _OBJECT* object = getMainPoolObject(ref.number);
-    return object && object->lUniqueId == ref.uniqueId && !object->lDeleted;
+    return object && object->lUniqueId == ref.uniqueId && !object->bDeleted;
 }
 
-bool CGameSoundWorld::position(int16_t, int32_t& x, int32_t& y) const
+bool CGameSoundWorld::position(int16_t number, int32_t& x, int32_t& y) const
 {
-    x = 0;
-    y = 0;
-    return false;
+    const _OBJECT* object = getMainPoolObject(number);
+    if (!object)
+        return false;
+    x = truncateToLong(object->fSubX);
+    y = truncateToLong(object->fSubY);
+    return true;
 }
 
 void CGameSoundWorld::hearingDistances(int16_t, int32_t& nearDistance, int32_t& farDistance) const

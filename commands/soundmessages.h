@@ -20,8 +20,8 @@ public:
 
     SoundObjectRef objectRef(int16_t number) const override;
     bool exists(const SoundObjectRef& object) const override;
-    // The object record holds no position, visibility or fog yet: positions are unknown, every
-    // object counts as seen and nothing is dark (as for a party without a fog map).
+    // The object record holds no visibility fields and the parties no fog maps yet: every object
+    // counts as seen and nothing is dark (as for a party without a fog map).
     bool position(int16_t number, int32_t& x, int32_t& y) const override;
     bool isSeenByLocalParty(int16_t) const override { return true; }
     bool isVisibleToLocalParty(int16_t) const override { return true; }

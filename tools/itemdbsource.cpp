@@ -13,7 +13,6 @@ namespace zq {
 namespace {
 
 constexpr int32_t kMaxProperty = 32767;
-constexpr int32_t kMaxRow = 32767;
 
 std::string trim(const std::string& s)
 {
@@ -124,12 +123,12 @@ bool CItemDbSource::parse(const std::string& text, const std::string& fileName, 
             std::string name;
             std::string number;
             words >> name >> number;
-            int32_t row = static_cast<int32_t>(rows.size());
-            if (!number.empty() && (!parseInteger(number, row) || row < static_cast<int32_t>(rows.size()) ||
-                                    row > kMaxRow))
-                return fail("bad or taken row number '" + number + "'");
-            while (static_cast<int32_t>(rows.size()) < row)
-                rows.push_back({"", {}});  // rows skipped over stay empty
+            if (!number.empty()) {
+                int32_t row = 0;
+                if (!parseInteger(number, row) || row < int32_t(rows.size()) || row > kMaxProperty)
+                    return fail("bad or taken row number '" + number + "'");
+                rows.resize(size_t(row));  // rows skipped on the way stay empty
+            }
             rows.push_back({name, {}});
             continue;
         }

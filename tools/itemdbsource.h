@@ -4,7 +4,7 @@
 //
 //   # comment                one per line; blank lines are ignored
 //   column <n> <name>        names property n
-//   type <name> [<row>]      starts the next row, or row <row> with empty rows before it
+//   type <name> [<row>]      starts the next row, or row <row> (rows skipped on the way stay empty)
 //   <n> = <v1>; <v2>; ...    property n of the current row: one value, or a list of several
 //
 // A value is an integer (decimal, or hexadecimal with "0x"), a float (digits with a point) or a

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/idtables.h"
-#include "app/party.h"
+#include "behaviour/party.h"
 #include "app/settings.h"
 #include "app/tests/gamefolder.h"
 #include "app/typetables.h"
@@ -31,7 +31,7 @@ namespace {
 
 using Cell = CIdbWriterCell;
 
-constexpr int16_t kColHandler = 10;
+constexpr int16_t kColHandler = 111;
 const std::vector<int16_t> kColumns = {kColHandler,          kIdbColSoundFile,   kIdbColSoundVolume, kIdbColSoundDelay,
                                        kIdbColSoundCopies,   kIdbColSoundLoop,   kIdbColFlags,       kIdbColMeshScale,
                                        kIdbColMeshSection,   kIdbColMeshFile,    kIdbColMeshes,      kIdbColMeshTexture,

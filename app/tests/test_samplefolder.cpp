@@ -56,9 +56,9 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_videoSettingsW, (VideoSettings{800, 600, 32, 60, 0, 0}));
 
     ASSERT_EQ(g_itemDb.items.size(), 1279u);  // the sounds take rows up to 1278
-    EXPECT_EQ(g_itemDb.getLong(1, 10, 0), g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)"));
-    EXPECT_GT(g_itemDb.getLong(2, 10, 0), 0);
-    EXPECT_EQ(g_itemDb.getLong(2, 10, 0), g_itemDb.getLong(1, 10, 0));
+    EXPECT_EQ(g_itemDb.getLong(1, 111, 0), g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)"));
+    EXPECT_GT(g_itemDb.getLong(2, 111, 0), 0);
+    EXPECT_EQ(g_itemDb.getLong(2, 111, 0), g_itemDb.getLong(1, 111, 0));
     EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 21);
     EXPECT_STREQ(g_typeTables.complexNames[1]->getName(), "Complex_GROUP_HU_BUILDBOT");
 

@@ -1,59 +1,66 @@
+// Tests of the object-pointer lists: membership, back-links, the pool of five, sorting, the
+// invariant check under seeded random sequences, and the list callbacks.
+#include "objects/objectptrcallbacks.h"
 #include "objects/objectptrs.h"
-#include "objects/partyrelations.h"
+#include "objects/objectworld.h"
+#include "objecttestworld.h"
+#include "raisedtexts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace zq;
+using zq::test::ObjectWorldTest;
+using zq::test::RaisedTexts;
 
 namespace {
 
+// Records of a registered pool, numbered from 0.
 struct Objects {
     std::vector<_OBJECT> records;
+    int32_t pool;
     explicit Objects(int n) : records(size_t(n))
     {
         for (int i = 0; i < n; ++i)
             records[size_t(i)].sObjNr = int16_t(i);
+        pool = registerObjectPool(records.data(), n);
     }
+    ~Objects() { unregisterObjectPool(pool); }
     _OBJECT* operator[](int i) { return &records[size_t(i)]; }
 };
 
 std::vector<int16_t> members(const _OBJECTPTRS* list)
 {
     std::vector<int16_t> out;
-    const _OBJECTPTRITEM* prev = nullptr;
-    for (const _OBJECTPTRITEM* item = *list->head; item; item = item->next) {
-        EXPECT_EQ(item->pPrev, prev);
-        EXPECT_EQ(list->nodes[item->object->sObjNr], item);
-        out.push_back(item->object->sObjNr);
-        prev = item;
-    }
-    EXPECT_EQ(*list->tail, prev);
-    EXPECT_EQ(int32_t(out.size()), list->lObjectCnt);
+    for (const _OBJECT* object : objectPtrsMembers(list))
+        out.push_back(object->sObjNr);
+    EXPECT_EQ(checkObjPtrs(list), 0);
     return out;
 }
 
 int backLinkCount(const _OBJECT* object, const _OBJECTPTRS* list)
 {
-    int n = 0;
-    for (const _OBJECTPTRSLINK* link = object->backLinks; link; link = link->next)
-        n += link->list == list;
-    return n;
+    const std::vector<_OBJECTPTRS*>* links = objectBackLinks(object);
+    return links ? int(std::count(links->begin(), links->end(), list)) : 0;
 }
 
 TEST(ObjectPtrs, AddIsOncePerObjectAndKeepsOrder)
 {
     Objects objs(10);
     _OBJECTPTRS* list = createObjectPtrs(false, 0);
-    EXPECT_NE(addToObjectPtrs(objs[3], list), nullptr);
-    EXPECT_EQ(addToObjectPtrs(objs[3], list), nullptr);
+    EXPECT_TRUE(addToObjectPtrs(objs[3], list));
+    EXPECT_FALSE(addToObjectPtrs(objs[3], list));
     addToObjectPtrs(objs[7], list);
     addToObjectPtrs(objs[1], list);
-    EXPECT_EQ(addToObjectPtrs(nullptr, list), nullptr);
+    EXPECT_FALSE(addToObjectPtrs(nullptr, list));
     EXPECT_EQ(members(list), (std::vector<int16_t>{3, 7, 1}));
     EXPECT_EQ(backLinkCount(objs[3], list), 1);
     EXPECT_EQ(getFirstObjectPtr(list), objs[3]);
+    EXPECT_EQ(getObjectPtrAt(list, 2), objs[1]);
+    EXPECT_EQ(getObjectPtrAt(list, 3), nullptr);
 
     removeFromObjectPtrs(list, objs[7]);  // middle
     removeFromObjectPtrs(list, objs[5]);  // not a member: nothing happens
@@ -68,7 +75,7 @@ TEST(ObjectPtrs, AddIsOncePerObjectAndKeepsOrder)
     addToObjectPtrs(objs[2], list);
     EXPECT_EQ(members(list), (std::vector<int16_t>{2}));
     freeObjectPtrs(list);
-    EXPECT_EQ(objs[2]->backLinks, nullptr);
+    EXPECT_EQ(objs[2]->hBackLinks, 0u);
 }
 
 TEST(ObjectPtrs, ListWithBitZeroFreesItselfWhenEmptied)
@@ -80,91 +87,254 @@ TEST(ObjectPtrs, ListWithBitZeroFreesItselfWhenEmptied)
     addToObjectPtrs(objs[1], list);
     removeFromObjectPtrs(list, objs[0]);
     removeFromObjectPtrs(list, objs[1]);  // frees the list
-    EXPECT_EQ(objs[0]->backLinks, nullptr);
-    EXPECT_EQ(objs[1]->backLinks, nullptr);
+    EXPECT_EQ(objs[0]->hBackLinks, 0u);
+    EXPECT_EQ(objs[1]->hBackLinks, 0u);
 
     _OBJECTPTRS* torn = createObjectPtrs(true, 0);
     addToObjectPtrs(objs[2], torn);
     addToObjectPtrs(objs[1], torn);
     freeObjectPtrs(torn);  // the last removal frees it
-    EXPECT_EQ(objs[2]->backLinks, nullptr);
+    EXPECT_EQ(objs[2]->hBackLinks, 0u);
 
     freeObjectPtrs(createObjectPtrs(true, 0));  // an empty self-freeing list is freed too
 }
 
-TEST(ObjectPtrs, BackLinksFollowEveryList)
+TEST(ObjectPtrs, BackLinksFollowEveryListAndKillLeavesBitFourListsOnly)
 {
     Objects objs(2);
     _OBJECTPTRS* a = createObjectPtrs(false, 0);
-    _OBJECTPTRS* b = createObjectPtrs(false, 0);
+    _OBJECTPTRS* b = createObjectPtrs(false, kObjectPtrsLeaveOnKill);
     _OBJECTPTRS* quiet = createObjectPtrs(false, kObjectPtrsNoBackLinks);
     addToObjectPtrs(objs[0], a);
     addToObjectPtrs(objs[0], quiet);
     addToObjectPtrs(objs[0], b);
-    EXPECT_EQ(objs[0]->backLinks->list, a);
-    EXPECT_EQ(objs[0]->backLinks->next->list, b);
-    EXPECT_EQ(objs[0]->backLinks->next->next, nullptr);
+    ASSERT_NE(objectBackLinks(objs[0]), nullptr);
+    EXPECT_EQ(*objectBackLinks(objs[0]), (std::vector<_OBJECTPTRS*>{a, b}));
 
-    removeFromObjectPtrs(a, objs[0]);
-    EXPECT_EQ(objs[0]->backLinks->list, b);
-    EXPECT_FALSE(removeObjectPtrsBackLink(objs[0], a));
+    leaveKillLists(objs[0]);
+    EXPECT_EQ(b->lObjectCnt, 0);
+    EXPECT_EQ(a->lObjectCnt, 1);
     EXPECT_EQ(quiet->lObjectCnt, 1);
+    EXPECT_EQ(*objectBackLinks(objs[0]), (std::vector<_OBJECTPTRS*>{a}));
 
     freeObjectPtrs(a);
     freeObjectPtrs(b);
     freeObjectPtrs(quiet);
-    EXPECT_EQ(objs[0]->backLinks, nullptr);
+    EXPECT_EQ(objs[0]->hBackLinks, 0u);
 }
 
-TEST(ObjectPtrs, ObjectNumbersOutsideTheTableAreRefused)
+TEST(ObjectPtrs, NumbersOutsideTheTableAndOtherPoolsAreRefused)
 {
-    _OBJECT stray;
+    Objects objs(4);
+    Objects others(4);
+    _OBJECT stray{};
     stray.sObjNr = -4;
     _OBJECTPTRS* list = createObjectPtrs(false, 0);
-    EXPECT_EQ(addToObjectPtrs(&stray, list), nullptr);
+    EXPECT_FALSE(addToObjectPtrs(&stray, list));
     removeFromObjectPtrs(list, &stray);
-    EXPECT_EQ(list->lObjectCnt, 0);
-    EXPECT_EQ(stray.backLinks, nullptr);
+    EXPECT_EQ(stray.hBackLinks, 0u);
+
+    EXPECT_TRUE(addToObjectPtrs(objs[1], list));
+    EXPECT_FALSE(addToObjectPtrs(others[2], list));  // another pool
+    removeFromObjectPtrs(list, others[1]);           // same number, other pool: not a member
+    EXPECT_EQ(members(list), (std::vector<int16_t>{1}));
+    EXPECT_FALSE(isInObjectPtrs(list, others[1]));
     freeObjectPtrs(list);
 }
 
-TEST(ObjectPtrs, ClearIndexEmptiesAPooledList)
+TEST(ObjectPtrs, SixthPoolListYieldsNullAndTheHoldersInPoolOrder)
 {
-    _OBJECTPTRITEM* nodes[16];
-    _OBJECTPTRITEM* head = reinterpret_cast<_OBJECTPTRITEM*>(0x10);
-    _OBJECTPTRITEM* tail = head;
-    for (auto& n : nodes)
-        n = head;
-    _OBJECTPTRS pooled;
-    pooled.head = &head;
-    pooled.tail = &tail;
-    pooled.nodes = nodes;
-    pooled.lObjectCnt = 5;
-    clearObjectPtrsIndex(&pooled, 10);
-    EXPECT_EQ(head, nullptr);
-    EXPECT_EQ(tail, nullptr);
-    EXPECT_EQ(pooled.lObjectCnt, 0);
-    EXPECT_EQ(nodes[9], nullptr);
-    EXPECT_NE(nodes[10], nullptr);
+    RaisedTexts raised;
+    std::vector<_OBJECTPTRS*> held;
+    std::vector<int> lines;
+    for (int i = 0; i < kObjectPtrsPoolSize; ++i) {
+        _OBJECTPTRS* list = GetNextFreeObjectPtrs();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(std::string(list->reservation).rfind("opis[", 0), 0u);
+        LockAndClearObjectPtrs(list);
+        lines.push_back(__LINE__ - 1);
+        held.push_back(list);
+    }
+    EXPECT_EQ(GetNextFreeObjectPtrs(), nullptr);
+    ASSERT_EQ(raised.texts().size(), 1u);
+    std::string expected = "GetNextFreeObjectPtrs: no more free objptrlists available...\n\nreserved for:\n";
+    for (int line : lines)
+        expected += std::string(__FILE__) + "(" + std::to_string(line) + ")\n";
+    EXPECT_EQ(raised.texts()[0], expected);
+
+    // Locking a held list again is refused and leaves it as it was.
+    const std::string holder = held[2]->reservation;
+    LockAndClearObjectPtrs(held[2]);
+    ASSERT_EQ(raised.texts().size(), 2u);
+    EXPECT_EQ(raised.texts()[1], "LockAndClearObjectPtrs in " + std::string(__FILE__) + "(" +
+                                     std::to_string(__LINE__ - 3) + ")\nObjectPtrs already locked by: " + holder);
+    EXPECT_EQ(held[2]->reservation, holder);
+
+    for (_OBJECTPTRS* list : held)
+        releaseObjectPtrs(list);
+    EXPECT_EQ(GetNextFreeObjectPtrs(), held[0]);
 }
 
-TEST(PartyRelations, ResetAndHostility)
+TEST(ObjectPtrs, SeededRandomSequencesKeepEveryInvariant)
 {
-    CPartyRelations relations;
-    EXPECT_EQ(relations.get(3, 3), CPartyRelations::kSelf);
-    EXPECT_EQ(relations.get(3, 4), CPartyRelations::kNeutral);
-    relations.set(9, 1, 0);  // outside: ignored
-    EXPECT_EQ(relations.get(9, 1), CPartyRelations::kNeutral);
+    RaisedTexts raised;
+    Objects objs(64);
+    CRandom random(12345);
+    _OBJECTPTRS* lists[3] = {createObjectPtrs(false, 0), createObjectPtrs(false, kObjectPtrsNoBackLinks),
+                             createObjectPtrs(false, kObjectPtrsLeaveOnKill)};
+    for (int step = 0; step < 4000; ++step) {
+        _OBJECTPTRS* list = lists[random.next() % 3];
+        _OBJECT* object = objs[random.next() % 64];
+        switch (random.next() % 6) {
+        case 0:
+        case 1:
+            addToObjectPtrs(object, list);
+            break;
+        case 2:
+            removeFromObjectPtrs(list, object);
+            break;
+        case 3:
+            sortObjectPtrs(list, [](const _OBJECT* o) { return uint32_t(o->sObjNr * 37 % 11); }, step % 2);
+            break;
+        case 4:
+            leaveKillLists(object);
+            break;
+        default:
+            if (random.next() % 20 == 0) {
+                _OBJECTPTRS* pooled = GetNextFreeObjectPtrs();
+                LockAndClearObjectPtrs(pooled);
+                addToObjectPtrs(object, pooled);
+                EXPECT_EQ(checkObjPtrs(pooled), 0);
+                releaseObjectPtrs(pooled);
+            }
+            break;
+        }
+        ASSERT_EQ(checkObjPtrs(list), 0) << "step " << step;
+    }
+    // Every back-link names a list that holds the object, once per list with back-links.
+    for (int i = 0; i < 64; ++i) {
+        for (_OBJECTPTRS* list : {lists[0], lists[2]})
+            EXPECT_EQ(backLinkCount(objs[i], list), isInObjectPtrs(list, objs[i]) ? 1 : 0);
+        EXPECT_EQ(backLinkCount(objs[i], lists[1]), 0);
+    }
+    for (_OBJECTPTRS* list : lists)
+        freeObjectPtrs(list);
+    EXPECT_TRUE(raised.texts().empty());
+}
 
-    g_partyRelations.reset();
-    g_partyRelations.set(2, 5, 32);
-    g_partyRelations.set(5, 2, 32);
-    EXPECT_TRUE(isPartyHostile(2, 5));
-    EXPECT_FALSE(isPartyHostile(5, 2));
-    EXPECT_TRUE(isPartyHostileEitherWay(5, 2));
-    g_partyRelations.set(0, 4, 0);
-    EXPECT_FALSE(isPartyHostile(0, 4));
-    g_partyRelations.reset();
+TEST(ObjectPtrs, CheckReportsABrokenChain)
+{
+    RaisedTexts raised;
+    Objects objs(4);
+    _OBJECTPTRS* list = createObjectPtrs(false, 0);
+    addToObjectPtrs(objs[0], list);
+    addToObjectPtrs(objs[1], list);
+    ++list->lObjectCnt;
+    EXPECT_EQ(checkObjPtrs(list), 2);
+    ASSERT_EQ(raised.texts().size(), 2u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "checkObjPtrs (0x%08X): lRunCounted != lObjectCnt", list->id);
+    EXPECT_EQ(raised.texts()[0], expected);
+    EXPECT_NE(raised.texts()[1].find("lRealCount (2) != lObjectCnt(3)"), std::string::npos);
+    --list->lObjectCnt;
+    freeObjectPtrs(list);
+}
+
+TEST(ObjectPtrs, SortingOrdersAndKeepsEqualKeys)
+{
+    Objects objs(8);
+    _OBJECTPTRS* list = createObjectPtrs(false, 0);
+    for (int i : {5, 3, 7, 1})
+        addToObjectPtrs(objs[i], list);
+    sortObjectPtrs(list, [](const _OBJECT*) { return 1u; });
+    EXPECT_EQ(members(list), (std::vector<int16_t>{5, 3, 7, 1}));
+    const auto byNumber = [](const _OBJECT* o) { return uint32_t(o->sObjNr); };
+    sortObjectPtrs(list, byNumber);
+    EXPECT_EQ(members(list), (std::vector<int16_t>{1, 3, 5, 7}));
+    sortObjectPtrs(list, byNumber, true);
+    EXPECT_EQ(members(list), (std::vector<int16_t>{7, 5, 3, 1}));
+    sortObjectPtrs(list, byNumber);
+    EXPECT_EQ(members(list), (std::vector<int16_t>{1, 3, 5, 7}));
+    freeObjectPtrs(list);
+}
+
+TEST(ObjectPtrs, DrawListSortsByDepthThenHostNumber)
+{
+    Objects objs(6);
+    _OBJECTPTRS* list = createObjectPtrs(false, 0);
+    const struct {
+        int number;
+        float y;
+        int16_t host;
+    } rows[] = {{0, 100.0f, 9}, {1, 50.0f, 4}, {2, 100.0f, 2}, {3, 100.5f, 1}, {4, 10.0f, 8}};
+    for (const auto& row : rows) {
+        objs[row.number]->fSubY = row.y;
+        objs[row.number]->sHostObjNr = row.host;
+        addToObjectPtrs(objs[row.number], list);
+    }
+    sortDrawListByDepth(list);
+    // 100 and 100.5 have the same integer depth: host numbers 1, 2, 9 decide.
+    EXPECT_EQ(members(list), (std::vector<int16_t>{4, 1, 3, 2, 0}));
+    freeObjectPtrs(list);
+}
+
+TEST(ObjectPtrs, RadiusFiltersRemoveExactlyTheFarMembers)
+{
+    Objects objs(5);
+    _OBJECTPTRS* list = createObjectPtrs(false, 0);
+    const float xs[] = {160.0f, 260.0f, 320.0f, 161.0f, 100.0f};
+    for (int i = 0; i < 5; ++i) {
+        objs[i]->fSubX = xs[i];
+        objs[i]->fSubY = 160.0f;
+        addToObjectPtrs(objs[i], list);
+    }
+    const int32_t point = packPoint(160, 160);
+    const int32_t removed =
+        forEachObjectPtr(list, [list, point](_OBJECT* o) { return removeIfOutsideRadius(o, list, point, 100); });
+    EXPECT_EQ(removed, 1);  // 320 is 160 away; 260 sits exactly on the radius and stays
+    EXPECT_EQ(members(list), (std::vector<int16_t>{0, 1, 3, 4}));
+    EXPECT_EQ(forEachObjectPtr(list, [list, point](_OBJECT* o) { return removeIfInsideRadius(o, list, point, 2); }),
+              2);
+    EXPECT_EQ(members(list), (std::vector<int16_t>{1, 4}));
+    freeObjectPtrs(list);
+}
+
+TEST(ObjectPtrs, ObjectWithoutASquadIsItsOwnSquad)
+{
+    Objects objs(2);
+    int calls = 0;
+    EXPECT_EQ(forEachSquadMember(objs[1], [&calls](_OBJECT* o) { return ++calls, int32_t(o->sObjNr) * 10; }), 10);
+    EXPECT_EQ(calls, 1);
+    int32_t rect[4] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    objs[0]->fSubX = 100;
+    objs[0]->fSubY = 50;
+    objs[1]->fSubX = 10;
+    objs[1]->fSubY = 80;
+    getObjectScreenRect(objs[0], rect);
+    getObjectScreenRect(objs[1], rect);
+    EXPECT_EQ(rect[0], 10);
+    EXPECT_EQ(rect[1], 50);
+    EXPECT_EQ(rect[2], 100);
+    EXPECT_EQ(rect[3], 80);
+}
+
+TEST(ObjectPtrs, CentreCellAndTypeFilters)
+{
+    Objects objs(3);
+    _OBJECTPTRS* list = createObjectPtrs(false, 0);
+    EXPECT_EQ(listCentreCell(list), 0);
+    objs[0]->fSubX = 32.0f;
+    objs[0]->fSubY = 64.0f;
+    objs[1]->fSubX = 64.0f;
+    objs[1]->fSubY = 96.0f;
+    objs[0]->sGroup = 4;
+    objs[1]->sGroup = 5;
+    addToObjectPtrs(objs[0], list);
+    addToObjectPtrs(objs[1], list);
+    EXPECT_EQ(listCentreCell(list), 5 * 65536 + 3);
+    EXPECT_EQ(forEachObjectPtr(list, [list](_OBJECT* o) { return removeIfTypeDiffers(o, list, 5); }), 1);
+    EXPECT_EQ(members(list), (std::vector<int16_t>{1}));
+    freeObjectPtrs(list);
 }
 
 }  // namespace

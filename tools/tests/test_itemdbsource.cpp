@@ -44,20 +44,21 @@ TEST(ItemDbSource, TableBecomesTheBinaryDatabase)
     EXPECT_EQ(db.getLong(2, 0, 0), -7);
 }
 
-TEST(ItemDbSource, RowNumberSkipsOverEmptyRows)
+TEST(ItemDbSource, RowNumbersLeaveEmptyRowsOnTheWay)
 {
     CItemDbWriter writer;
     CItemDbSource source;
-    ASSERT_TRUE(source.parse("type FIRST\n0 = 1\ntype FIFTH 4\n0 = 5\ntype SIXTH\n0 = 6\n", "t.txt", writer))
+    ASSERT_TRUE(source.parse("type FIRST\n0 = 1\ntype FOURTH 3\n0 = 4\ntype FIFTH\n0 = 5\n", "t.txt", writer))
         << source.error();
     const std::vector<uint8_t> bytes = writer.build();
     CItemDb db;
     ASSERT_TRUE(db.readBytes(bytes.data(), bytes.size()));
-    ASSERT_EQ(db.items.size(), 6u);
-    EXPECT_EQ(db.getCount(2, 0), 0);
+    ASSERT_EQ(db.items.size(), 5u);
+    EXPECT_FALSE(db.hasItem(1));
+    EXPECT_EQ(db.getLong(2, 0, 0), 0);
+    EXPECT_STREQ(db.itemNames[3].c_str(), "FOURTH");
+    EXPECT_EQ(db.getLong(3, 0, 0), 4);
     EXPECT_EQ(db.getLong(4, 0, 0), 5);
-    EXPECT_STREQ(db.itemNames[4].c_str(), "FIFTH");
-    EXPECT_EQ(db.getLong(5, 0, 0), 6);
 }
 
 TEST(ItemDbSource, ErrorsNameTheLine)
@@ -73,8 +74,8 @@ TEST(ItemDbSource, ErrorsNameTheLine)
         {"type A\n1 = 1\n1 = 2\n", "t.txt(3): property 1 given twice"},
         {"column x name\n", "t.txt(1): bad column number 'x'"},
         {"# nothing\n", "t.txt(0): no 'type' rows"},
-        {"type A\ntype B 0\n", "t.txt(2): bad or taken row number '0'"},
-        {"type A 40000\n", "t.txt(1): bad or taken row number '40000'"},
+        {"type A 2\ntype B 1\n", "t.txt(2): bad or taken row number '1'"},
+        {"type A x\n", "t.txt(1): bad or taken row number 'x'"},
     };
     for (const Case& c : cases) {
         CItemDbWriter writer;

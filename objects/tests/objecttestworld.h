@@ -1,0 +1,87 @@
+#pragma once
+// Test support: a small item database of object types built in memory, and a fixture that
+// installs its own object world and random generator.
+
+#include "objects/objectworld.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/random.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zq::test {
+
+// Rows of types: row -> column -> cell; load() writes them into g_itemDb.
+class TypeTable {
+public:
+    TypeTable& set(int16_t row, int16_t column, std::vector<int32_t> values)
+    {
+        std::vector<CIdbWriterCell> cells;
+        for (int32_t v : values)
+            cells.push_back(CIdbWriterCell::makeLong(v));
+        m_rows[row][column] = cells.size() == 1 ? cells[0] : CIdbWriterCell::makeList(cells);
+        return *this;
+    }
+    TypeTable& setFloat(int16_t row, int16_t column, float value)
+    {
+        m_rows[row][column] = CIdbWriterCell::makeFloat(value);
+        return *this;
+    }
+    void load() const
+    {
+        CItemDbWriter writer;
+        int16_t columns = 1;
+        for (const auto& [row, cells] : m_rows)
+            for (const auto& [column, cell] : cells)
+                columns = std::max<int16_t>(columns, int16_t(column + 1));
+        writer.propertyNames.assign(size_t(columns), "");
+        const int16_t empty = writer.addClass({});
+        const int16_t rows = m_rows.empty() ? 0 : int16_t(m_rows.rbegin()->first + 1);
+        for (int16_t row = 0; row < rows; ++row) {
+            const auto found = m_rows.find(row);
+            if (found == m_rows.end()) {
+                writer.addItem("", empty, {});
+                continue;
+            }
+            std::vector<int16_t> properties;
+            std::vector<CIdbWriterCell> cells;
+            for (const auto& [column, cell] : found->second) {
+                properties.push_back(column);
+                cells.push_back(cell);
+            }
+            writer.addItem("T" + std::to_string(row), writer.addClass(properties), std::move(cells));
+        }
+        const std::vector<uint8_t> bytes = writer.build();
+        ASSERT_TRUE(g_itemDb.readBytes(bytes.data(), bytes.size()));
+    }
+
+private:
+    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> m_rows;
+};
+
+class ObjectWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setRandom(&m_random);
+        m_world = std::make_unique<CObjectWorld>();
+        setObjectWorld(m_world.get());
+    }
+    void TearDown() override
+    {
+        setObjectWorld(nullptr);
+        m_world.reset();
+        setRandom(nullptr);
+        g_itemDb.clear();
+    }
+    CObjectWorld& world() { return *m_world; }
+
+    CRandom m_random{7};
+    std::unique_ptr<CObjectWorld> m_world;
+};
+
+}  // namespace zq::test
