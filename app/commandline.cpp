@@ -8,7 +8,7 @@
 #include "platform/path.h"
 #include "platform/userfolders.h"
 #include "scriptif/syntaxwordfile.h"
-#include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "tools/scripttools.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
@@ -357,7 +357,7 @@ Outcome evaluateWhole(const char* key, Evaluation& evaluation)
     else if (k == "lnfi")
         g_netLogMode = kLogImmediate;
     else if (k == "nosound")
-        g_soundEngine.flags |= CSoundEngine::kNoSound;
+        g_soundEngine.disable();
     else if (k == "windowed")
         g_forceWindowed = true;
     return Outcome::Next;
@@ -424,7 +424,7 @@ void ResetCommandLineValues()
     g_toolExitCode = 0;
     g_logMode = kLogConsole;
     g_netLogMode = kLogOff;
-    g_soundEngine.flags &= ~CSoundEngine::kNoSound;
+    g_soundEngine.clearFlags(CSoundEngine::kNoSound);
 }
 
 }  // namespace zq

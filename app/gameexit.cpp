@@ -5,6 +5,8 @@
 #include "app/mainloop.h"
 #include "platform/userfolders.h"
 #include "platform/windowsystem.h"
+#include "sound/directsound.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/filesystem.h"
 #include "zqgen_lib/lock.h"
@@ -81,6 +83,8 @@ void RunGameExitSteps()
     run(g_services.stopSounds);
 
     dbgLog("ReleaseCDSound()...\n");
+    g_soundEngine.release();
+    releaseDirectSound();
 
     dbgLog("ClipCursor()...\n");
     if (platform::WindowSystem* system = platform::WindowSystem::current())

@@ -14,11 +14,13 @@
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
 #include "commands/sessions.h"
+#include "commands/soundmessages.h"
 #include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"
 #include "map/levelstate.h"
 #include "platform/files.h"
 #include "platform/termination.h"
+#include "sound/directsound.h"
 #include "sound/soundstream.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
@@ -145,6 +147,9 @@ int32_t InitGame(char* commandLine)
 
     resetTileSetSlots();
     SelectPixelLayout(g_dedicatedServer);
+    // A dedicated server keeps its sound table but opens no sound files and no audio device.
+    setSoundHeadless(g_dedicatedServer);
+    InstallGameSoundWorld();
 
     step("start-up load script");
     if (!InitLoadScript())

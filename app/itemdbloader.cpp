@@ -15,7 +15,7 @@
 #include "map/tilegroups.h"
 #include "platform/files.h"
 #include "platform/path.h"
-#include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/idbcell.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kHandlerPrefix = "fn:";
 constexpr const char* kComplexPrefix = "Complex_";
-constexpr uint32_t kSoundCategory = CSoundEngine::kCategoryItemDb;
 
 bool hasHandlerPrefix(const char* text)
 {
@@ -236,8 +235,8 @@ bool LoadItemDb()
 
 void LoadSounds(CSoundEngine& engine, const CItemDb& db)
 {
-    engine.releaseBuffers(kSoundCategory);
-    if (engine.flags & CSoundEngine::kNoSound)
+    engine.releaseBuffers(SBA_CAT_SFX);
+    if (engine.getFlags() & CSoundEngine::kNoSound)
         return;
     dbgLog("[i] Loading sounds...\n");
     for (int32_t row = 0; row < rowCount(db); ++row) {
@@ -246,11 +245,10 @@ void LoadSounds(CSoundEngine& engine, const CItemDb& db)
         if (!file || !*file || db.getLong(item, kIdbColNoSoundNoMeshes, 0) != 0)
             continue;
         const std::string path = std::string("SFX\\") + file;
-        const uint32_t attributes = kSoundCategory | (db.getLong(item, kIdbColSoundStreamed, 0) != 0 ? 1u : 0u);
-        engine.load(row, path.c_str(), attributes, db.getLong(item, kIdbColSoundVolume, 0),
-                    db.getLong(item, kIdbColSoundCopies, 0), 0);
-        if (CSoundBuffer* buffer = engine.getBuffer(row))
-            buffer->floatSetting = db.getFloat(item, kIdbColSoundFloat, 0);
+        const uint32_t attributes = SBA_CAT_SFX | (db.getLong(item, kIdbColSoundLoop, 0) != 0 ? SBA_LOOP : 0);
+        engine.load(row, path.c_str(), attributes, db.getLong(item, kIdbColSoundCopies, 0),
+                    db.getLong(item, kIdbColSoundDelay, 0), 0);
+        engine.setBufferVolume(row, db.getFloat(item, kIdbColSoundVolume, 0));
     }
 }
 

@@ -24,10 +24,10 @@ class CItemDb;
 class CSoundEngine;
 
 inline constexpr int16_t kIdbColSoundFile = 77;
-inline constexpr int16_t kIdbColSoundFloat = 78;
-inline constexpr int16_t kIdbColSoundCopies = 79;
-inline constexpr int16_t kIdbColSoundVolume = 118;
-inline constexpr int16_t kIdbColSoundStreamed = 119;
+inline constexpr int16_t kIdbColSoundVolume = 78;   // float factor, the buffer's base volume
+inline constexpr int16_t kIdbColSoundDelay = 79;    // minimum delay between two plays, ms
+inline constexpr int16_t kIdbColSoundCopies = 118;
+inline constexpr int16_t kIdbColSoundLoop = 119;    // not 0: a looped effect
 inline constexpr int16_t kIdbColFlags = 154;
 inline constexpr int16_t kIdbColMeshScale = 166;
 inline constexpr int16_t kIdbColMeshSection = 168;

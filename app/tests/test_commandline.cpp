@@ -6,7 +6,7 @@
 #include "apptestfolder.h"
 #include "platform/console.h"
 #include "platform/queuedmsgbox.h"
-#include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/pixellayout16.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
 TEST_F(CommandLineTest, FlagsAndValuesOfTheSwitchTable)
 {
     EXPECT_EQ(parse("game.exe -nosound -windowed -nph -fms:Levels\\x.script -xfjs:10.0.0.1:27961 -lnfi unknown -zz"), 0);
-    EXPECT_TRUE(g_soundEngine.flags & CSoundEngine::kNoSound);
+    EXPECT_TRUE(g_soundEngine.getFlags() & CSoundEngine::kNoSound);
     EXPECT_TRUE(g_forceWindowed);
     EXPECT_EQ(g_gfxOptionNph, 1);
     EXPECT_STREQ(g_gameScriptFile, "Levels\\x.script");

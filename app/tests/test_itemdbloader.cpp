@@ -15,7 +15,10 @@
 #include "gfx/g3dwriter.h"
 #include "gfx/meshes.h"
 #include "map/tilegroups.h"
+#include "sound/directsound.h"
+#include "sound/soundbuffersfx.h"
 #include "sound/soundengine.h"
+#include "tools/soundwriter.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/idbcell.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -29,8 +32,8 @@ namespace {
 using Cell = CIdbWriterCell;
 
 constexpr int16_t kColHandler = 111;
-const std::vector<int16_t> kColumns = {kColHandler,          kIdbColSoundFile,   kIdbColSoundFloat,  kIdbColSoundCopies,
-                                       kIdbColSoundVolume,   kIdbColSoundStreamed, kIdbColFlags,     kIdbColMeshScale,
+const std::vector<int16_t> kColumns = {kColHandler,          kIdbColSoundFile,   kIdbColSoundVolume, kIdbColSoundDelay,
+                                       kIdbColSoundCopies,   kIdbColSoundLoop,   kIdbColFlags,       kIdbColMeshScale,
                                        kIdbColMeshSection,   kIdbColMeshFile,    kIdbColMeshes,      kIdbColMeshTexture,
                                        kIdbColNoSoundNoMeshes, kIdbColTileGroups};
 
@@ -48,10 +51,10 @@ Cell none()
 struct Row {
     Cell handler = none();
     Cell sound = none();
-    Cell soundFloat = none();
-    Cell copies = none();
     Cell volume = none();
-    Cell streamed = none();
+    Cell delay = none();
+    Cell copies = none();
+    Cell loop = none();
     Cell flags = none();
     Cell scale = none();
     Cell section = none();
@@ -63,7 +66,7 @@ struct Row {
 void addRow(CItemDbWriter& writer, const Row& r)
 {
     writer.addItem("type", 0,
-                   {r.handler, r.sound, r.soundFloat, r.copies, r.volume, r.streamed, r.flags, r.scale, r.section,
+                   {r.handler, r.sound, r.volume, r.delay, r.copies, r.loop, r.flags, r.scale, r.section,
                     r.meshFile, Cell::makeLong(0), Cell::makeLong(0), r.skip, r.tileGroups});
 }
 
@@ -192,42 +195,23 @@ TEST_F(ItemDbLoading, MissingFileKeepsTheDatabase)
     EXPECT_EQ(g_itemDb.items.size(), 1u);
 }
 
-class RecordingSoundEngine : public CSoundEngine {
-public:
-    struct Load {
-        int32_t buffer;
-        std::string file;
-        uint32_t attributes;
-        int32_t volume;
-        int32_t copies;
-        int32_t minDelay;
-    };
-    bool load(int32_t buffer, const char* file, uint32_t attributes, int32_t volume, int32_t copies,
-              int32_t minDelay) override
-    {
-        loads.push_back({buffer, file, attributes, volume, copies, minDelay});
-        return CSoundEngine::load(buffer, file, attributes, volume, copies, minDelay);
-    }
-    void releaseBuffers(uint32_t mask) override
-    {
-        releases.push_back(mask);
-        CSoundEngine::releaseBuffers(mask);
-    }
-    std::vector<Load> loads;
-    std::vector<uint32_t> releases;
-};
-
 TEST_F(ItemDbLoading, SoundsAreLoadedFromTheirRows)
 {
-    folder.write("sfx/shot.wav", "RIFF");
+    setSoundOutputKind(SoundOutputKind::Virtual);
+    std::filesystem::create_directories(folder.path() + "/sfx");
+    ASSERT_TRUE(writeWaveFile(folder.path() + "/sfx/shot.wav", synthTone(22050, 440, 50, 0.5f)));
     Row shot;
     shot.sound = text("shot.wav");
-    shot.soundFloat = Cell::makeFloat(0.5f);
+    shot.volume = Cell::makeFloat(0.5f);
+    shot.delay = Cell::makeLong(200);
     shot.copies = Cell::makeLong(3);
-    shot.volume = Cell::makeLong(-200);
+    Row hum;
+    hum.sound = text("SHOT.WAV");
+    hum.copies = Cell::makeLong(1);
+    hum.loop = Cell::makeLong(1);
     Row music;
     music.sound = text("music\\theme.ogg");
-    music.streamed = Cell::makeLong(1);
+    music.copies = Cell::makeLong(1);
     Row skipped;
     skipped.sound = text("shot.wav");
     skipped.skip = Cell::makeLong(1);
@@ -235,50 +219,59 @@ TEST_F(ItemDbLoading, SoundsAreLoadedFromTheirRows)
     addRow(writer, Row{});
     addRow(writer, music);
     addRow(writer, skipped);
+    addRow(writer, hum);
     write();
     ASSERT_TRUE(LoadItemDb());
 
-    RecordingSoundEngine engine;
+    CSoundEngine engine;
+    engine.load(1, "SFX\\shot.wav", SBA_CAT_SFX, 1, 0, 0);  // released by the reload
+    engine.load(6, "SFX\\shot.wav", SBA_CAT_UNITVOICE, 1, 0, 0);  // kept
     LoadSounds(engine, g_itemDb);
-    EXPECT_EQ(engine.releases, (std::vector<uint32_t>{0x10000000}));
-    ASSERT_EQ(engine.loads.size(), 2u);
-    EXPECT_EQ(engine.loads[0].buffer, 0);
-    EXPECT_EQ(engine.loads[0].file, "SFX\\shot.wav");
-    EXPECT_EQ(engine.loads[0].attributes, 0x10000000u);
-    EXPECT_EQ(engine.loads[0].volume, -200);
-    EXPECT_EQ(engine.loads[0].copies, 3);
-    EXPECT_EQ(engine.loads[0].minDelay, 0);
-    EXPECT_EQ(engine.loads[1].buffer, 2);
-    EXPECT_EQ(engine.loads[1].file, "SFX\\music\\theme.ogg");
-    EXPECT_EQ(engine.loads[1].attributes, 0x10000001u);
-    ASSERT_NE(engine.getBuffer(0), nullptr);
-    EXPECT_FLOAT_EQ(engine.getBuffer(0)->floatSetting, 0.5f);
-    EXPECT_EQ(engine.getBuffer(2), nullptr);  // the file is missing
+    auto* first = dynamic_cast<CSoundBufferSFX*>(engine.getBuffer(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->copyCount(), 3);
+    EXPECT_EQ(first->attributes & ~SBA_STATE_MASK, SBA_CAT_SFX);
+    EXPECT_FLOAT_EQ(first->baseVolume, 0.5f);
+    EXPECT_FALSE(engine.isLoaded(1));
+    EXPECT_TRUE(engine.isLoaded(6));
+    EXPECT_FALSE(engine.isLoaded(3));  // column 250
+    auto* looped = dynamic_cast<CSoundBufferSFX*>(engine.getBuffer(4));
+    ASSERT_NE(looped, nullptr);
+    EXPECT_EQ(looped->attributes & ~SBA_STATE_MASK, SBA_CAT_SFX | SBA_LOOP);
+    // Effects keep their slot when the file is missing; the failure is logged.
+    auto* missing = dynamic_cast<CSoundBufferSFX*>(engine.getBuffer(2));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->copyCount(), 0);
     const std::string log = test::CapturedLog::joined();
     EXPECT_NE(log.find("[i] Loading sounds...\n"), std::string::npos);
     EXPECT_NE(log.find("SFX: can not load 'SFX\\music\\theme.ogg'...\n"), std::string::npos);
 
-    // The no-sound switch releases the buffers and loads nothing.
-    engine.loads.clear();
-    engine.flags |= CSoundEngine::kNoSound;
+    // The no-sound switch releases the effects and loads nothing.
+    engine.disable();
     LoadSounds(engine, g_itemDb);
-    EXPECT_TRUE(engine.loads.empty());
-    EXPECT_EQ(engine.bufferCount(), 0u);
+    EXPECT_FALSE(engine.isLoaded(0));
+    EXPECT_TRUE(engine.isLoaded(6));
 }
 
 TEST_F(ItemDbLoading, SoundNamesStayInsideTheGameFolder)
 {
-    folder.write("outside.wav", "RIFF");
-    folder.write("game/sfx/inside.wav", "RIFF");
+    setSoundOutputKind(SoundOutputKind::Virtual);
+    std::filesystem::create_directories(folder.path() + "/game/sfx");
+    ASSERT_TRUE(writeWaveFile(folder.path() + "/outside.wav", synthTone(22050, 440, 50, 0.5f)));
+    ASSERT_TRUE(writeWaveFile(folder.path() + "/game/sfx/inside.wav", synthTone(22050, 440, 50, 0.5f)));
     ASSERT_TRUE(platform::setCurrentDir(folder.path() + "/game"));
 
     CSoundEngine engine;
-    EXPECT_TRUE(engine.load(0, "SFX\\inside.wav", 0x10000000, 0, 1, 0));
-    EXPECT_FALSE(engine.load(1, "SFX\\..\\..\\outside.wav", 0x10000000, 0, 1, 0));
-    EXPECT_FALSE(engine.load(2, "/etc/hostname", 0x10000000, 0, 1, 0));
-    EXPECT_EQ(engine.getBuffer(1), nullptr);
-    EXPECT_NE(test::CapturedLog::joined().find("SFX: can not load 'SFX\\..\\..\\outside.wav'...\n"),
-              std::string::npos);
+    EXPECT_TRUE(engine.load(0, "SFX\\inside.wav", SBA_CAT_SFX, 1, 0, 0));
+    EXPECT_EQ(dynamic_cast<CSoundBufferSFX*>(engine.getBuffer(0))->copyCount(), 1);
+    for (const char* outside : {"SFX\\..\\..\\outside.wav", "/etc/hostname"}) {
+        EXPECT_TRUE(engine.load(1, outside, SBA_CAT_SFX, 1, 0, 0));
+        EXPECT_EQ(dynamic_cast<CSoundBufferSFX*>(engine.getBuffer(1))->copyCount(), 0);
+        EXPECT_FALSE(engine.load(2, outside, SBA_CAT_STREAM_LOOP, 1, 0, 0));
+    }
+    const std::string log = test::CapturedLog::joined();
+    EXPECT_NE(log.find("SFX: can not load 'SFX\\..\\..\\outside.wav'...\n"), std::string::npos);
+    EXPECT_NE(log.find("[sound] can not load '/etc/hostname': outside the game folder\n"), std::string::npos);
 }
 
 TEST_F(ItemDbLoading, MeshesOfTheTypes)

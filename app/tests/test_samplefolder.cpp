@@ -12,6 +12,8 @@
 #include "app/videosettings.h"
 #include "gfx/meshes.h"
 #include "platform/files.h"
+#include "sound/directsound.h"
+#include "sound/soundbuffersfx.h"
 #include "sound/soundengine.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/resptrlist.h"
@@ -53,7 +55,7 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_videoSettings, (VideoSettings{1024, 768, 32, 60, 1, 0}));
     EXPECT_EQ(g_videoSettingsW, (VideoSettings{800, 600, 32, 60, 0, 0}));
 
-    ASSERT_EQ(g_itemDb.items.size(), 525u);
+    ASSERT_EQ(g_itemDb.items.size(), 1279u);  // the sounds take rows up to 1278
     EXPECT_EQ(g_itemDb.getLong(1, 111, 0), g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)"));
     EXPECT_GT(g_itemDb.getLong(2, 111, 0), 0);
     EXPECT_EQ(g_itemDb.getLong(2, 111, 0), g_itemDb.getLong(1, 111, 0));
@@ -69,11 +71,19 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     ASSERT_NE(turret, nullptr);
     EXPECT_EQ(turret->lRenderFlags, 4);
 
+    setSoundOutputKind(SoundOutputKind::Virtual);
     CSoundEngine engine;
     LoadSounds(engine, g_itemDb);
-    ASSERT_NE(engine.getBuffer(1), nullptr);
-    EXPECT_EQ(engine.getBuffer(1)->file, "SFX\\click.wav");
-    EXPECT_EQ(engine.getBuffer(3), nullptr);  // column 250
+    const auto* click = dynamic_cast<const CSoundBufferSFX*>(engine.getBuffer(1));
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->copyCount(), 2);
+    EXPECT_FALSE(engine.isLoaded(3));  // column 250
+    for (int32_t n : {107, 911, 1272, 1273, 1274, 1275, 1276, 1277, 1278}) {
+        const auto* effect = dynamic_cast<const CSoundBufferSFX*>(engine.getBuffer(n));
+        ASSERT_NE(effect, nullptr) << n;
+        EXPECT_GE(effect->copyCount(), 1) << n;
+    }
+    EXPECT_EQ(engine.getBufferFlags(1278) & ~SBA_STATE_MASK, SBA_CAT_SFX | SBA_LOOP);
 }
 
 TEST_F(SampleFolder, TextsOfTheChosenLanguageOverEnglish)

@@ -4,6 +4,7 @@
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "gfx/g3dwriter.h"
 #include "tools/gfxsource.h"
 #include "tools/itemdbsource.h"
+#include "tools/soundwriter.h"
 #include "zqgen_lib/itemdbwriter.h"
 
 namespace {
@@ -48,48 +50,39 @@ bool writeMeshes(const std::filesystem::path& folder)
     return unit.writeFile((folder / "unit.g3d").string().c_str());
 }
 
-void putU16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    putU16(out, static_cast<uint16_t>(v));
-    putU16(out, static_cast<uint16_t>(v >> 16));
-}
-
-void putTag(std::vector<uint8_t>& out, const char* tag)
-{
-    out.insert(out.end(), tag, tag + 4);
-}
-
 // A short click: 8-bit mono PCM at 22050 Hz.
-bool writeClick(const std::filesystem::path& file)
+PcmSamples click()
 {
-    constexpr uint32_t kRate = 22050;
-    std::vector<uint8_t> samples(441, 128);
+    PcmSamples pcm{1, 22050, std::vector<int16_t>(441, 0)};
     for (size_t i = 0; i < 40; ++i)
-        samples[i] = (i / 5) % 2 ? 200 : 56;
-    std::vector<uint8_t> wav;
-    putTag(wav, "RIFF");
-    putU32(wav, static_cast<uint32_t>(36 + samples.size()));
-    putTag(wav, "WAVE");
-    putTag(wav, "fmt ");
-    putU32(wav, 16);
-    putU16(wav, 1);  // PCM
-    putU16(wav, 1);  // mono
-    putU32(wav, kRate);
-    putU32(wav, kRate);
-    putU16(wav, 1);
-    putU16(wav, 8);
-    putTag(wav, "data");
-    putU32(wav, static_cast<uint32_t>(samples.size()));
-    wav.insert(wav.end(), samples.begin(), samples.end());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-    return static_cast<bool>(out);
+        pcm.samples[i] = (i / 5) % 2 ? 18000 : -18000;
+    return pcm;
+}
+
+// Two tones one after the other.
+PcmSamples twoTones(float first, float second, int32_t ms)
+{
+    PcmSamples pcm = synthTone(22050, first, ms, 0.4f);
+    const PcmSamples next = synthTone(22050, second, ms, 0.4f);
+    pcm.samples.insert(pcm.samples.end(), next.samples.begin(), next.samples.end());
+    return pcm;
+}
+
+// The sample sounds of the item database, synthesised: event and interface sounds, a few
+// effects and a music loop.
+bool writeSounds(const std::filesystem::path& folder)
+{
+    const auto wav = [&](const char* name, const PcmSamples& pcm, uint16_t bits = 16) {
+        return writeWaveFile((folder / name).string(), pcm, bits);
+    };
+    PcmSamples hum = synthTone(22050, 55, 1000, 0.3f);
+    for (size_t i = 0; i < hum.samples.size(); ++i)  // a steady level, so that the loop joins
+        hum.samples[i] = static_cast<int16_t>(9000 * std::sin(2 * 3.14159265 * 55 * double(i) / 22050));
+    return wav("click.wav", click(), 8) && wav("hover.wav", synthTone(22050, 1760, 25, 0.2f)) &&
+           wav("key.wav", synthTone(22050, 1320, 40, 0.3f)) && wav("chat.wav", twoTones(880, 1175, 70)) &&
+           wav("menu.wav", twoTones(660, 990, 90)) && wav("explosion.wav", synthNoise(22050, 900, 0.9f, 7)) &&
+           wav("shot.wav", synthNoise(22050, 150, 0.7f, 11)) && wav("hum.wav", hum) &&
+           writeOggFile((folder / "music.ogg").string(), synthMusicLoop(22050, 8));
 }
 
 }  // namespace
@@ -119,7 +112,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the meshes in %s\n", (folder / "gfx").string().c_str());
         return 1;
     }
-    if (!writeClick(folder / "sfx" / "click.wav")) {
+    if (!writeSounds(folder / "sfx")) {
         std::fprintf(stderr, "cannot write the sounds in %s\n", (folder / "sfx").string().c_str());
         return 1;
     }
