@@ -117,9 +117,9 @@ bool FaultyUdpSockets::setBroadcast(SocketHandle socket, int& error)
     return m_inner.setBroadcast(socket, error);
 }
 
-void FaultyUdpSockets::setBufferSizes(SocketHandle socket, int bytes)
+int FaultyUdpSockets::setBufferSizes(SocketHandle socket, int bytes)
 {
-    m_inner.setBufferSizes(socket, bytes);
+    return m_inner.setBufferSizes(socket, bytes);
 }
 
 bool FaultyUdpSockets::bind(SocketHandle socket, uint16_t port, int& error)
@@ -146,6 +146,12 @@ int FaultyUdpSockets::recvFrom(SocketHandle socket, uint8_t* buffer, size_t capa
 {
     flush();
     return m_inner.recvFrom(socket, buffer, capacity, from, truncated, error);
+}
+
+int FaultyUdpSockets::recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error)
+{
+    flush();
+    return m_inner.recvBatch(socket, slots, count, error);
 }
 
 bool FaultyUdpSockets::waitReadable(SocketHandle socket, uint32_t milliseconds)
