@@ -87,16 +87,11 @@ _udp::_udp(Options options)
     : m_options(std::move(options)),
       m_sockets(m_options.sockets ? *m_options.sockets : platform::systemUdpSockets()),
       m_clock(m_options.clock),
-      m_receiveBuffer(kReceiveBatch * kMaxDatagramSize),
-      m_slots(kReceiveBatch),
       m_windows([this](const PeerAddress& to, const uint8_t* data, size_t length) {
           return _inet::udp_sendTo(m_sockets, m_socket, to, data, length);
       })
 {
-    for (size_t i = 0; i < kReceiveBatch; ++i) {
-        m_slots[i].buffer = m_receiveBuffer.data() + i * kMaxDatagramSize;
-        m_slots[i].capacity = kMaxDatagramSize;
-    }
+    growReceiveBatch(1);
     std::lock_guard lock(referenceMutex());
     m_reference = g_nextReference++;
     references()[m_reference] = this;
@@ -271,6 +266,21 @@ void _udp::receivePending()
         handleBatch(count);
         if (count < m_slots.size())
             return;
+        // Busy: read more at a time from now on.
+        growReceiveBatch(std::min(m_slots.size() * 4, kReceiveBatch));
+    }
+}
+
+// Room for `count` datagrams of the largest size per read (a quiet layer keeps one).
+void _udp::growReceiveBatch(size_t count)
+{
+    if (count <= m_slots.size())
+        return;
+    m_receiveBuffer = std::make_unique_for_overwrite<uint8_t[]>(count * kMaxDatagramSize);
+    m_slots.assign(count, {});
+    for (size_t i = 0; i < count; ++i) {
+        m_slots[i].buffer = m_receiveBuffer.get() + i * kMaxDatagramSize;
+        m_slots[i].capacity = kMaxDatagramSize;
     }
 }
 

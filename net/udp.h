@@ -55,7 +55,7 @@ public:
     // (a joining client sends its join every 500 ms until answered); a later one comes from a
     // restarted client and starts a fresh record.
     static constexpr int32_t kRepeatedJoinMs = 1000;
-    // Datagrams read from the socket in one system call.
+    // Datagrams read from the socket in one system call, at most (a busy layer grows to it).
     static constexpr size_t kReceiveBatch = 64;
 
     _udp();
@@ -143,6 +143,7 @@ private:
     void threadMain();
     void receivePending();
     void handleBatch(size_t count);
+    void growReceiveBatch(size_t count);
     void sizeSocketBuffers();
     void runPeriodic(int32_t elapsed);
     void clientPeriodic(int32_t elapsed, Posts& posts);
@@ -189,7 +190,7 @@ private:
     uint32_t m_threadId = 0;
     std::atomic<uint16_t> m_threadState{THREAD_STOPPED};
     int32_t m_lastPump = 0;
-    std::vector<uint8_t> m_receiveBuffer;  // kReceiveBatch datagrams of the largest size
+    std::unique_ptr<uint8_t[]> m_receiveBuffer;  // kReceiveBatch datagrams of the largest size
     std::vector<platform::RecvSlot> m_slots;
     SendWindows m_windows;
 

@@ -41,8 +41,9 @@ TEST(UdpBursts, ABurstOf1024PackagesArrivesInOrderWithoutAResendRequest)
             std::copy(w.bytes().begin(), w.bytes().end(), payload.begin());
             server.layer->server_send(kGame, 0xE830, payload.data(), payload.size());
         }
-        if (buffer < _udp::kSocketBuffer)
+        if (buffer < _udp::kSocketBuffer) {
             EXPECT_TRUE(server.layer->waitingToSend());
+        }
         auto delivered = [&] {
             return std::count_if(client.posts.begin(), client.posts.end(),
                                  [](const Post& p) { return p.type() == 0xE830; });
