@@ -973,7 +973,7 @@ void _udp::server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, si
     ServerRecord* s = findServer(serviceId);
     if (!s)
         return;
-    DatagramWriter w;
+    DatagramWriter w(kNumberedHeader + length);
     if (!buildNumbered("_udp::server_send", serviceId, type, s->sent.counter(), data, length, w))
         return;
     for (const ClientRecord& c : s->clients)
@@ -988,7 +988,7 @@ void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const 
     if (!s)
         return;
     const uint32_t number = s->sent.counter();
-    DatagramWriter w;
+    DatagramWriter w(kNumberedHeader + length);
     if (!buildNumbered("_udp::server_sendToClient", UDP_SERVICE_FILE, type, number, data, length, w))
         return;
     for (const ClientRecord& c : s->clients) {
@@ -1099,7 +1099,7 @@ void _udp::client_send(const PeerAddress& server, uint8_t serviceId, uint16_t ty
     ClientConnection* c = findConnection(server, serviceId);
     if (!c || c->state != USS_CLIENT_JOINED)
         return;
-    DatagramWriter w;
+    DatagramWriter w(kNumberedHeader + length);
     if (!buildNumbered("_udp::client_send", serviceId, type, c->sent.counter(), data, length, w))
         return;
     send(server, w.data(), w.size());

@@ -47,8 +47,7 @@ SocketFaultStats FaultyUdpSockets::stats() const
 
 size_t FaultyUdpSockets::heldCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_held.size();
+    return m_heldCount.load();
 }
 
 uint32_t FaultyUdpSockets::now() const
@@ -65,6 +64,9 @@ bool FaultyUdpSockets::chance(double share)
 
 void FaultyUdpSockets::flush()
 {
+    // Without a held datagram there is nothing to do, and no lock to share with the other threads.
+    if (m_heldCount.load() == 0)
+        return;
     const uint32_t t = now();
     std::lock_guard lock(m_mutex);
     flushLocked(t);
@@ -80,6 +82,7 @@ void FaultyUdpSockets::flushLocked(uint32_t t)
         sendInnerLocked(it->socket, it->to, it->bytes.data(), it->bytes.size());
         it = m_held.erase(it);
     }
+    m_heldCount.store(m_held.size());
 }
 
 void FaultyUdpSockets::releaseReorderedLocked(SocketHandle socket)
@@ -92,6 +95,7 @@ void FaultyUdpSockets::releaseReorderedLocked(SocketHandle socket)
         sendInnerLocked(it->socket, it->to, it->bytes.data(), it->bytes.size());
         it = m_held.erase(it);
     }
+    m_heldCount.store(m_held.size());
 }
 
 void FaultyUdpSockets::sendInnerLocked(SocketHandle socket, const SockAddr4& to, const uint8_t* data,
@@ -137,6 +141,7 @@ void FaultyUdpSockets::close(SocketHandle socket)
     {
         std::lock_guard lock(m_mutex);
         std::erase_if(m_held, [socket](const Held& h) { return h.socket == socket; });
+        m_heldCount.store(m_held.size());
     }
     m_inner.close(socket);
 }
@@ -203,6 +208,7 @@ int FaultyUdpSockets::sendTo(SocketHandle socket, const SockAddr4& to, const uin
         sendInnerLocked(socket, to, data, length);
         releaseReorderedLocked(socket);
     }
+    m_heldCount.store(m_held.size());
     return int(length);
 }
 

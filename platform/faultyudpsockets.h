@@ -5,6 +5,7 @@
 
 #include "platform/udpsockets.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -88,6 +89,7 @@ private:
     DropHook m_dropHook;
     SocketFaultStats m_stats;
     std::deque<Held> m_held;
+    std::atomic<size_t> m_heldCount{0};  // m_held.size(), readable without the lock
 };
 
 }  // namespace zq::platform
