@@ -37,23 +37,6 @@ constexpr int64_t kTimeLimitNs = 60'000'000'000;
 
 void quiet(const char*) {}
 
-// Senders keep every package 20 s (no acknowledgement frees it earlier), so a running game reuses
-// the memory of expired packages. Touch that memory once per process and keep it, so that the first
-// case does not measure the system's page faults instead of the network layer.
-void warmHeap()
-{
-    static const bool warmed = [] {
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        std::vector<std::unique_ptr<uint8_t[]>> blocks(64 * 1024);
-        for (auto& b : blocks) {
-            b = std::make_unique<uint8_t[]>(1100);
-            b[0] = 1;
-        }
-        return true;
-    }();
-    (void)warmed;
-}
-
 uint32_t messageCount(int lossPercent)
 {
     return lossPercent == 0 ? 20000 : lossPercent <= 10 ? 3000 : 1000;
@@ -109,8 +92,9 @@ std::vector<uint8_t> message(uint32_t seq)
     return m;
 }
 
-// Messages from a client layer to a server layer, at most `window` in flight.
-void runZqUdp(benchmark::State& state, platform::UdpSockets& sockets, uint32_t window, uint32_t count)
+// Messages from a client layer to a server layer, at most `window` in flight; the figures go to
+// the state when there is one.
+void runZqUdp(benchmark::State* state, platform::UdpSockets& sockets, uint32_t window, uint32_t count)
 {
     Tally tally(count);
     _udp::Options so;
@@ -152,27 +136,41 @@ void runZqUdp(benchmark::State& state, platform::UdpSockets& sockets, uint32_t w
     const int64_t elapsed = platform::perfCounter() - start;
     client.shutdown();
     server.shutdown();
-    tally.report(state, elapsed);
+    if (state)
+        tally.report(*state, elapsed);
+}
+
+// Senders keep every package 20 s (no acknowledgement frees it earlier), so a running game reuses
+// the memory of expired packages and its threads' heaps are grown. One unmeasured run per process
+// warms them, so that the first case measures the network layer and not the system's page faults.
+void warmUp()
+{
+    static const bool warmed = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        runZqUdp(nullptr, platform::systemUdpSockets(), 64, messageCount(0));
+        return true;
+    }();
+    (void)warmed;
 }
 
 void BM_ZqUdp(benchmark::State& state)
 {
     setLogOutputHook(&quiet);
-    warmHeap();
+    warmUp();
     const int loss = int(state.range(0));
     for (auto _ : state) {
         platform::FaultyUdpSockets shim(12345);
         shim.setFaults({.loss = loss / 100.0});
-        runZqUdp(state, shim, uint32_t(state.range(1)), messageCount(loss));
+        runZqUdp(&state, shim, uint32_t(state.range(1)), messageCount(loss));
     }
 }
 
 void BM_ZqUdpKernel(benchmark::State& state)
 {
     setLogOutputHook(&quiet);
-    warmHeap();
+    warmUp();
     for (auto _ : state)
-        runZqUdp(state, platform::systemUdpSockets(), uint32_t(state.range(0)), messageCount(0));
+        runZqUdp(&state, platform::systemUdpSockets(), uint32_t(state.range(0)), messageCount(0));
 }
 
 struct EnetLoss {
@@ -193,7 +191,7 @@ void BM_Enet(benchmark::State& state)
     const int loss = int(state.range(0));
     const uint32_t window = uint32_t(state.range(1));
     const uint32_t count = messageCount(loss);
-    warmHeap();
+    warmUp();
     if (enet_initialize() != 0) {
         state.SkipWithError("enet_initialize failed");
         return;

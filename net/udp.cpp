@@ -301,8 +301,26 @@ void _udp::handleBatch(size_t count)
             if (slot.length > 0)
                 handleDatagram(from, slot.buffer, slot.length, posts);
         }
+        deliverInOrder(posts);
     }
     postAll(posts);
+}
+
+// Hands on what every received store holds in order now, so that a long burst is delivered
+// while it is being read rather than after it.
+void _udp::deliverInOrder(Posts& posts)
+{
+    std::vector<uint8_t> packet;
+    for (ClientConnection& c : m_connections) {
+        if (c.state != USS_CLIENT_JOINED && c.state != USS_CLIENT_LEAVING && c.state != USS_CLIENT_LEAVING_WITHREJOIN)
+            continue;
+        while (c.received.takeNext(packet))
+            posts.push_back(std::move(packet));
+    }
+    for (ServerRecord& s : m_servers)
+        for (ClientRecord& c : s.clients)
+            while (c.received.takeNext(packet))
+                posts.push_back(std::move(packet));
 }
 
 void _udp::receiveDatagram(const PeerAddress& from, const uint8_t* data, size_t length)

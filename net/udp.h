@@ -143,6 +143,7 @@ private:
     void threadMain();
     void receivePending();
     void handleBatch(size_t count);
+    void deliverInOrder(Posts& posts);
     void growReceiveBatch(size_t count);
     void sizeSocketBuffers();
     void runPeriodic(int32_t elapsed);
