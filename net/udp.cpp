@@ -40,6 +40,14 @@ std::map<int32_t, _udp*>& references()
 
 int32_t g_nextReference = 1;
 
+// Hands on every package the store holds in number order from its counter on.
+void takeInOrder(_pbRecv& store, std::vector<std::vector<uint8_t>>& posts)
+{
+    std::vector<uint8_t> packet;
+    while (store.takeNext(packet))
+        posts.push_back(std::move(packet));
+}
+
 bool timedOut(int32_t now, int32_t lastHeard, int32_t timeout)
 {
     return int32_t(uint32_t(now) - uint32_t(lastHeard)) > timeout;
@@ -310,17 +318,13 @@ void _udp::handleBatch(size_t count)
 // while it is being read rather than after it.
 void _udp::deliverInOrder(Posts& posts)
 {
-    std::vector<uint8_t> packet;
     for (ClientConnection& c : m_connections) {
-        if (c.state != USS_CLIENT_JOINED && c.state != USS_CLIENT_LEAVING && c.state != USS_CLIENT_LEAVING_WITHREJOIN)
-            continue;
-        while (c.received.takeNext(packet))
-            posts.push_back(std::move(packet));
+        if (c.state == USS_CLIENT_JOINED || c.state == USS_CLIENT_LEAVING || c.state == USS_CLIENT_LEAVING_WITHREJOIN)
+            takeInOrder(c.received, posts);
     }
     for (ServerRecord& s : m_servers)
         for (ClientRecord& c : s.clients)
-            while (c.received.takeNext(packet))
-                posts.push_back(std::move(packet));
+            takeInOrder(c.received, posts);
 }
 
 void _udp::receiveDatagram(const PeerAddress& from, const uint8_t* data, size_t length)
@@ -528,9 +532,7 @@ void _udp::handleLeave(const PeerAddress& from, uint8_t serviceId, const uint8_t
     // Everything the client sent must have arrived here, and the client must hold everything this
     // server sent up to its first leave request; until then the client repeats its request.
     client->received.noteHighest(clientLast);
-    std::vector<uint8_t> packet;
-    while (client->received.takeNext(packet))
-        posts.push_back(std::move(packet));
+    takeInOrder(client->received, posts);
     const bool haveAll = client->received.counter() == clientLast + 1;
     const bool clientHasAll = uint32_t(clientHas + 1) >= uint32_t(client->leaveNumber + 1);
     if (!haveAll || !clientHasAll)
@@ -827,9 +829,7 @@ void _udp::clientPeriodic(int32_t elapsed, Posts& posts)
         case USS_CLIENT_LEAVING:
         case USS_CLIENT_LEAVING_WITHREJOIN: {
             c.sent.expire(m_retention, t);
-            std::vector<uint8_t> packet;
-            while (c.received.takeNext(packet))
-                posts.push_back(std::move(packet));
+            takeInOrder(c.received, posts);
             resendStep(c.received, c.resendTimer, c.askedBelow, c.server, c.serviceId, ZQP_C_RESEND, elapsed);
             if (c.keepAlive.advance(elapsed) > 0) {
                 DatagramWriter w;
@@ -867,9 +867,7 @@ void _udp::serverPeriodic(int32_t elapsed, Posts& posts)
         s.sent.expire(m_retention, t);
         for (size_t k = 0; k < s.clients.size();) {
             ClientRecord& c = s.clients[k];
-            std::vector<uint8_t> packet;
-            while (c.received.takeNext(packet))
-                posts.push_back(std::move(packet));
+            takeInOrder(c.received, posts);
             resendStep(c.received, c.resendTimer, c.askedBelow, c.publicAddress, s.serviceId, ZQP_S_RESEND,
                        elapsed);
             if (timedOut(t, c.lastHeard, m_timeout)) {
@@ -991,7 +989,7 @@ void _udp::server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, si
     ServerRecord* s = findServer(serviceId);
     if (!s)
         return;
-    DatagramWriter w(kNumberedHeader + length);
+    DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
     if (!buildNumbered("_udp::server_send", serviceId, type, s->sent.counter(), data, length, w))
         return;
     for (const ClientRecord& c : s->clients)
@@ -1006,7 +1004,7 @@ void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const 
     if (!s)
         return;
     const uint32_t number = s->sent.counter();
-    DatagramWriter w(kNumberedHeader + length);
+    DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
     if (!buildNumbered("_udp::server_sendToClient", UDP_SERVICE_FILE, type, number, data, length, w))
         return;
     for (const ClientRecord& c : s->clients) {
@@ -1117,7 +1115,7 @@ void _udp::client_send(const PeerAddress& server, uint8_t serviceId, uint16_t ty
     ClientConnection* c = findConnection(server, serviceId);
     if (!c || c->state != USS_CLIENT_JOINED)
         return;
-    DatagramWriter w(kNumberedHeader + length);
+    DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
     if (!buildNumbered("_udp::client_send", serviceId, type, c->sent.counter(), data, length, w))
         return;
     send(server, w.data(), w.size());
