@@ -1,10 +1,12 @@
 // Reliable ordered delivery of 1,000-byte messages from one peer to another on loopback, with
-// seeded random loss of every datagram in both directions. The sender keeps at most a window of
-// messages in flight (sent, not yet delivered to the receiving service): 64, and 1024. Reports throughput in
-// messages per second and the 50th and 99th percentile of the delivery latency.
+// seeded random loss of every datagram in both directions (0, 1, 3, 10 and 30 %). The sender keeps
+// at most a window of messages in flight (sent, not yet delivered to the receiving service): 64,
+// and 1024. Reports throughput in messages per second and the 50th and 99th percentile of the
+// delivery latency.
 //
-//   zq:   two _udp layers in this process, each with its receive thread, through the socket shim
-//   enet: two ENet hosts, each serviced by its own thread, loss by a drop hook at each receiver
+//   zq:        two _udp layers in this process, each with its receive thread, through the socket shim
+//   zq_kernel: the same straight on the system's sockets (no shim, no loss)
+//   enet:      two ENet hosts, each serviced by its own thread, loss by a drop hook at each receiver
 
 #include "net/udp.h"
 #include "net/udpprotocol.h"
@@ -17,7 +19,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -48,6 +53,8 @@ struct Tally {
             outOfOrder = true;
         latency[seq] = platform::perfCounter() - sentAt[seq];
         next.fetch_add(1);
+        { std::lock_guard lock(waitMutex); }
+        delivery.notify_one();
     }
 
     void report(benchmark::State& state, int64_t elapsedNs) const
@@ -63,9 +70,18 @@ struct Tally {
         state.counters["in_order"] = outOfOrder ? 0 : 1;
     }
 
+    // The window is full: waits for the next delivery, or a millisecond for the time limit's sake.
+    void waitForRoom(uint32_t sent, uint32_t window)
+    {
+        std::unique_lock lock(waitMutex);
+        delivery.wait_for(lock, std::chrono::milliseconds(1), [&] { return sent - next.load() < window; });
+    }
+
     std::vector<int64_t> sentAt;
     std::vector<int64_t> latency;
     std::atomic<uint32_t> next{0};
+    std::mutex waitMutex;
+    std::condition_variable delivery;
     bool outOfOrder = false;
 };
 
@@ -76,58 +92,85 @@ std::vector<uint8_t> message(uint32_t seq)
     return m;
 }
 
+// Messages from a client layer to a server layer, at most `window` in flight; the figures go to
+// the state when there is one.
+void runZqUdp(benchmark::State* state, platform::UdpSockets& sockets, uint32_t window, uint32_t count)
+{
+    Tally tally(count);
+    _udp::Options so;
+    so.sockets = &sockets;
+    so.localIp = platform::kLoopbackAddress;
+    so.post = [&](const uint8_t* bytes, size_t length) {
+        // ServicePacket: type at 11, payload (sequence number first) at 17.
+        if (length < 21 || uint16_t(bytes[11] | bytes[12] << 8) != 0xE030)
+            return;
+        uint32_t seq = 0;
+        std::memcpy(&seq, bytes + 17, 4);
+        tally.delivered(seq);
+    };
+    _udp server(so);
+    _udp::Options co = so;
+    co.post = [](const uint8_t*, size_t) {};
+    _udp client(co);
+    server.start(0);
+    client.start(0);
+    server.server_add(UDP_SERVICE_GAME);
+    server.server_setAccept(UDP_SERVICE_GAME, true);
+    const PeerAddress to{platform::kLoopbackAddress, server.getLocalPort()};
+    client.client_join(to, UDP_SERVICE_GAME);
+    while (client.client_getState(to, UDP_SERVICE_GAME) != USS_CLIENT_JOINED)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const int64_t start = platform::perfCounter();
+    uint32_t sent = 0;
+    while (tally.next.load() < count && platform::perfCounter() - start < kTimeLimitNs) {
+        if (sent < count && sent - tally.next.load() < window) {
+            const auto m = message(sent);
+            tally.sent(sent);
+            client.client_send(to, UDP_SERVICE_GAME, 0xE030, m.data(), m.size());
+            ++sent;
+            continue;
+        }
+        tally.waitForRoom(sent, window);
+    }
+    const int64_t elapsed = platform::perfCounter() - start;
+    client.shutdown();
+    server.shutdown();
+    if (state)
+        tally.report(*state, elapsed);
+}
+
+// Senders keep every package 20 s (no acknowledgement frees it earlier), so a running game reuses
+// the memory of expired packages and its threads' heaps are grown. One unmeasured run per process
+// warms them, so that the first case measures the network layer and not the system's page faults.
+void warmUp()
+{
+    static const bool warmed = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        runZqUdp(nullptr, platform::systemUdpSockets(), 64, messageCount(0));
+        return true;
+    }();
+    (void)warmed;
+}
+
 void BM_ZqUdp(benchmark::State& state)
 {
     setLogOutputHook(&quiet);
+    warmUp();
     const int loss = int(state.range(0));
-    const uint32_t window = uint32_t(state.range(1));
-    const uint32_t count = messageCount(loss);
     for (auto _ : state) {
-        Tally tally(count);
         platform::FaultyUdpSockets shim(12345);
         shim.setFaults({.loss = loss / 100.0});
-
-        _udp::Options so;
-        so.sockets = &shim;
-        so.localIp = platform::kLoopbackAddress;
-        so.post = [&](const uint8_t* bytes, size_t length) {
-            // ServicePacket: type at 11, payload (sequence number first) at 17.
-            if (length < 21 || uint16_t(bytes[11] | bytes[12] << 8) != 0xE030)
-                return;
-            uint32_t seq = 0;
-            std::memcpy(&seq, bytes + 17, 4);
-            tally.delivered(seq);
-        };
-        _udp server(so);
-        _udp::Options co = so;
-        co.post = [](const uint8_t*, size_t) {};
-        _udp client(co);
-        server.start(0);
-        client.start(0);
-        server.server_add(UDP_SERVICE_GAME);
-        server.server_setAccept(UDP_SERVICE_GAME, true);
-        const PeerAddress to{platform::kLoopbackAddress, server.getLocalPort()};
-        client.client_join(to, UDP_SERVICE_GAME);
-        while (client.client_getState(to, UDP_SERVICE_GAME) != USS_CLIENT_JOINED)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-        const int64_t start = platform::perfCounter();
-        uint32_t sent = 0;
-        while (tally.next.load() < count && platform::perfCounter() - start < kTimeLimitNs) {
-            if (sent < count && sent - tally.next.load() < window) {
-                const auto m = message(sent);
-                tally.sent(sent);
-                client.client_send(to, UDP_SERVICE_GAME, 0xE030, m.data(), m.size());
-                ++sent;
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        const int64_t elapsed = platform::perfCounter() - start;
-        client.shutdown();
-        server.shutdown();
-        tally.report(state, elapsed);
+        runZqUdp(&state, shim, uint32_t(state.range(1)), messageCount(loss));
     }
+}
+
+void BM_ZqUdpKernel(benchmark::State& state)
+{
+    setLogOutputHook(&quiet);
+    warmUp();
+    for (auto _ : state)
+        runZqUdp(&state, platform::systemUdpSockets(), uint32_t(state.range(0)), messageCount(0));
 }
 
 struct EnetLoss {
@@ -148,6 +191,7 @@ void BM_Enet(benchmark::State& state)
     const int loss = int(state.range(0));
     const uint32_t window = uint32_t(state.range(1));
     const uint32_t count = messageCount(loss);
+    warmUp();
     if (enet_initialize() != 0) {
         state.SkipWithError("enet_initialize failed");
         return;
@@ -224,5 +268,6 @@ void BM_Enet(benchmark::State& state)
 }  // namespace
 
 // Arguments: loss in percent, window.
-BENCHMARK(BM_ZqUdp)->ArgsProduct({{0, 10, 30}, {64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Enet)->ArgsProduct({{0, 10, 30}, {64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZqUdp)->ArgsProduct({{0, 1, 3, 10, 30}, {64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZqUdpKernel)->ArgsProduct({{64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enet)->ArgsProduct({{0, 1, 3, 10, 30}, {64, 1024}})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -63,6 +63,8 @@ private:
 class DatagramWriter {
 public:
     DatagramWriter() { m_bytes.reserve(32); }
+    // Room for `size` bytes from the start, so that a long datagram is written without growing.
+    explicit DatagramWriter(size_t size) { m_bytes.reserve(size); }
     virtual ~DatagramWriter() = default;
 
     DatagramWriter& u8(uint8_t v)

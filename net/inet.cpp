@@ -23,9 +23,6 @@ constexpr const char* kReachabilityHost = "www.example.com";
 
 std::atomic<bool> g_lookupsAllowed{true};
 
-// Send and receive buffers the sockets ask for (the system may cap them).
-constexpr int kSocketBufferSize = 1 << 20;
-
 std::mutex& lastErrorMutex()
 {
     static std::mutex m;
@@ -279,8 +276,6 @@ platform::SocketHandle _inet::udp_createSocket(platform::UdpSockets& api)
         api.close(socket);
         return 0;
     }
-    // Room for a burst of datagrams between two passes of the receive thread.
-    api.setBufferSizes(socket, kSocketBufferSize);
     // The session list sends its LAN query to broadcast addresses on this socket.
     if (!api.setBroadcast(socket, error))
         setLastError("_inet::udp_createSocket: could not allow broadcasts... (setsockopt():%d)", error);
@@ -382,6 +377,33 @@ int _inet::udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket, 
         return UDP_FAILED;
     }
     return UDP_OK;
+}
+
+int _inet::udp_recvBatch(platform::UdpSockets& api, platform::SocketHandle socket, platform::RecvSlot* slots,
+                         size_t count, size_t& received)
+{
+    received = 0;
+    if (socket == 0)
+        return UDP_NOSOCKET;
+    _lock lock(kLockSockets);
+    int error = 0;
+    const int n = api.recvBatch(socket, slots, count, error);
+    if (n == platform::kSockWouldBlock)
+        return UDP_OK;
+    if (n < 0) {
+        setLastError("_inet::udp_recvFrom failed fatally (recvfrom (%d))...", error);
+        return UDP_FAILED;
+    }
+    received = size_t(n);
+    return UDP_OK;
+}
+
+int _inet::udp_setBufferSizes(platform::UdpSockets& api, platform::SocketHandle socket, int bytes)
+{
+    if (socket == 0)
+        return 0;
+    _lock lock(kLockSockets);
+    return api.setBufferSizes(socket, bytes);
 }
 
 bool _inet::udp_waitReadable(platform::UdpSockets& api, platform::SocketHandle socket, uint32_t milliseconds)

@@ -87,6 +87,15 @@ public:
     static int udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket,
                           const PeerAddress& address, const uint8_t* data, size_t length);
 
+    // Reads up to `count` waiting datagrams into the slots in one system call (each slot's buffer
+    // holds at most kMaxDatagram); `received` gives how many. A slot whose datagram was longer
+    // than the limit is reported as truncated with the sender's address. Returns 0, 2 or 3 as
+    // udp_recvFrom does.
+    static int udp_recvBatch(platform::UdpSockets& api, platform::SocketHandle socket, platform::RecvSlot* slots,
+                             size_t count, size_t& received);
+    // Asks for send and receive buffers of the size; gives the receive buffer the system granted.
+    static int udp_setBufferSizes(platform::UdpSockets& api, platform::SocketHandle socket, int bytes);
+
     // Waits up to the time for a datagram on the socket (without the socket lock); true when one waits.
     static bool udp_waitReadable(platform::UdpSockets& api, platform::SocketHandle socket, uint32_t milliseconds);
 

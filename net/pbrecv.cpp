@@ -1,5 +1,7 @@
 #include "net/pbrecv.h"
 
+#include <algorithm>
+
 namespace zq {
 
 _pbRecv::~_pbRecv() = default;
@@ -34,23 +36,29 @@ void _pbRecv::restart(uint32_t number)
 
 bool _pbRecv::collectMissing(std::vector<uint32_t>& out, size_t limit) const
 {
+    return collectMissingFrom(counter(), out, limit);
+}
+
+bool _pbRecv::collectMissingFrom(uint32_t from, std::vector<uint32_t>& out, size_t limit) const
+{
     out.clear();
-    uint64_t k = counter();
-    for (uint32_t n : numbers()) {
-        for (; k < n; ++k) {
+    uint64_t k = std::max(from, counter());
+    auto appendUpTo = [&](uint64_t end) {
+        for (; k < end; ++k) {
             if (out.size() >= limit)
-                return true;
+                return false;
             out.push_back(uint32_t(k));
         }
-        k = uint64_t(n) + 1;
+        return true;
+    };
+    const auto& held = numbers();
+    for (auto it = std::lower_bound(held.begin(), held.end(), uint32_t(k)); it != held.end(); ++it) {
+        if (!appendUpTo(*it))
+            return true;
+        k = uint64_t(*it) + 1;
     }
-    if (m_highest != kUnknown) {
-        for (; k <= m_highest; ++k) {
-            if (out.size() >= limit)
-                return true;
-            out.push_back(uint32_t(k));
-        }
-    }
+    if (m_highest != kUnknown)
+        appendUpTo(uint64_t(m_highest) + 1);
     return !out.empty();
 }
 

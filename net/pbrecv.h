@@ -27,6 +27,8 @@ public:
     // The first `limit` missing numbers, ascending: the gaps below the held numbers, then the
     // tail up to the announced highest. True when there are any.
     bool collectMissing(std::vector<uint32_t>& out, size_t limit) const;
+    // The same, leaving out the numbers below `from`.
+    bool collectMissingFrom(uint32_t from, std::vector<uint32_t>& out, size_t limit) const;
 
     uint32_t highest() const { return m_highest; }
 

@@ -18,8 +18,10 @@ namespace zq {
 
 namespace {
 
-// A peer's resend requests are served at most this often (a well-behaved peer asks every 500 ms).
-constexpr int32_t kResendMinInterval = 100;
+// A peer may have at most this many package numbers sent again per 100 ms (a well-behaved peer
+// asks for each lost number once at once, then at most 64 numbers every 500 ms).
+constexpr int32_t kResendBudget = 256;
+constexpr int32_t kResendBudgetPeriod = 100;
 // The lost-peer and master-contact lists keep at most this many entries (oldest go first).
 constexpr size_t kMaxLostPeers = 1024;
 constexpr size_t kMaxMasterContacts = 4096;
@@ -37,6 +39,14 @@ std::map<int32_t, _udp*>& references()
 }
 
 int32_t g_nextReference = 1;
+
+// Hands on every package the store holds in number order from its counter on.
+void takeInOrder(_pbRecv& store, std::vector<std::vector<uint8_t>>& posts)
+{
+    std::vector<uint8_t> packet;
+    while (store.takeNext(packet))
+        posts.push_back(std::move(packet));
+}
 
 bool timedOut(int32_t now, int32_t lastHeard, int32_t timeout)
 {
@@ -85,8 +95,11 @@ _udp::_udp(Options options)
     : m_options(std::move(options)),
       m_sockets(m_options.sockets ? *m_options.sockets : platform::systemUdpSockets()),
       m_clock(m_options.clock),
-      m_receiveBuffer(kMaxDatagramSize)
+      m_windows([this](const PeerAddress& to, const uint8_t* data, size_t length) {
+          return _inet::udp_sendTo(m_sockets, m_socket, to, data, length);
+      })
 {
+    growReceiveBatch(1);
     std::lock_guard lock(referenceMutex());
     m_reference = g_nextReference++;
     references()[m_reference] = this;
@@ -140,6 +153,7 @@ int _udp::start(uint16_t port)
     m_localPort = _inet::udp_getLocalPort(m_sockets, m_socket);
     if (bound != _inet::UDP_OK)
         logError("%s (port %d taken, bound to %d)", _inet::getLastError(), int(port), int(m_localPort));
+    sizeSocketBuffers();
     m_lastPump = now();
     m_threadState = THREAD_RUNNING;
     if (m_options.receiveThread) {
@@ -150,6 +164,25 @@ int _udp::start(uint16_t port)
         }
     }
     return bound == _inet::UDP_OK ? START_OK : START_OTHERPORT;
+}
+
+// The receive buffer must hold a burst until the receive thread reads it; the send window keeps
+// every burst within what the peer's buffer holds (the peer is assumed to be granted the same).
+void _udp::sizeSocketBuffers()
+{
+    const int asked = m_options.socketBuffer;
+    const int granted = _inet::udp_setBufferSizes(m_sockets, m_socket, asked);
+    if (granted < asked)
+        logWarning(1, "[_udp] the system granted a socket receive buffer of %d bytes where %d were asked: bursts "
+                      "are paced to fit (net.core.rmem_max raises the limit)",
+                   granted, asked);
+    m_windows.setCapacity(int64_t(granted > 0 ? granted : asked) / 2);
+}
+
+int64_t _udp::sendWindow() const
+{
+    _lock lock(kLockUdp);
+    return m_windows.capacity();
 }
 
 void _udp::shutdown()
@@ -173,6 +206,7 @@ void _udp::shutdown()
     m_servers.clear();
     m_masterContacts.clear();
     m_rejoinTimer.reset();
+    m_windows.clear();
 }
 
 bool _udp::isStarted() const
@@ -205,7 +239,7 @@ void _udp::threadMain()
         const int32_t elapsed = t - last;
         last = t;
         runPeriodic(elapsed);
-        _inet::udp_waitReadable(m_sockets, m_socket, uint32_t(m_idleSleep));
+        _inet::udp_waitReadable(m_sockets, m_socket, uint32_t(waitingToSend() ? 1 : m_idleSleep));
     }
     // The last access to the layer: shutdown may destroy it as soon as it sees this.
     m_threadState = THREAD_STOPPED;
@@ -228,23 +262,69 @@ void _udp::receivePending()
             _lock lock(kLockUdp);
             socket = m_socket;
         }
-        size_t length = 0;
-        PeerAddress from;
-        const int rc = _inet::udp_recvFrom(m_sockets, socket, m_receiveBuffer.data(), m_receiveBuffer.size(),
-                                           length, from);
-        if (rc == _inet::UDP_TOOLONG) {
-            dbgLog("[_udp] %s\n", _inet::getLastError());
-            continue;
-        }
+        size_t count = 0;
+        const int rc = _inet::udp_recvBatch(m_sockets, socket, m_slots.data(), m_slots.size(), count);
         if (rc != _inet::UDP_OK) {
             if (rc == _inet::UDP_FAILED)
                 logError("%s", _inet::getLastError());
             return;
         }
-        if (length == 0)
+        if (count == 0)
             return;
-        receiveDatagram(from, m_receiveBuffer.data(), length);
+        handleBatch(count);
+        if (count < m_slots.size())
+            return;
+        // Busy: read more at a time from now on.
+        growReceiveBatch(std::min(m_slots.size() * 4, kReceiveBatch));
     }
+}
+
+// Room for `count` datagrams of the largest size per read (a quiet layer keeps one).
+void _udp::growReceiveBatch(size_t count)
+{
+    if (count <= m_slots.size())
+        return;
+    m_receiveBuffer = std::make_unique_for_overwrite<uint8_t[]>(count * kMaxDatagramSize);
+    m_slots.assign(count, {});
+    for (size_t i = 0; i < count; ++i) {
+        m_slots[i].buffer = m_receiveBuffer.get() + i * kMaxDatagramSize;
+        m_slots[i].capacity = kMaxDatagramSize;
+    }
+}
+
+// Handles the datagrams read in one go under one hold of the layer lock, then posts.
+void _udp::handleBatch(size_t count)
+{
+    Posts posts;
+    {
+        _lock lock(kLockUdp);
+        for (size_t i = 0; i < count; ++i) {
+            const platform::RecvSlot& slot = m_slots[i];
+            const PeerAddress from = _inet::fromSockaddr(slot.from);
+            if (slot.truncated) {
+                dbgLog("[_udp] _inet::udp_recvFrom: datagram from %s longer than %d bytes dropped...\n",
+                       _inet::addressPortToString(from), int(kMaxDatagramSize));
+                continue;
+            }
+            if (slot.length > 0)
+                handleDatagram(from, slot.buffer, slot.length, posts);
+        }
+        deliverInOrder(posts);
+    }
+    postAll(posts);
+}
+
+// Hands on what every received store holds in order now, so that a long burst is delivered
+// while it is being read rather than after it.
+void _udp::deliverInOrder(Posts& posts)
+{
+    for (ClientConnection& c : m_connections) {
+        if (c.state == USS_CLIENT_JOINED || c.state == USS_CLIENT_LEAVING || c.state == USS_CLIENT_LEAVING_WITHREJOIN)
+            takeInOrder(c.received, posts);
+    }
+    for (ServerRecord& s : m_servers)
+        for (ClientRecord& c : s.clients)
+            takeInOrder(c.received, posts);
 }
 
 void _udp::receiveDatagram(const PeerAddress& from, const uint8_t* data, size_t length)
@@ -393,7 +473,9 @@ void _udp::handleJoin(const PeerAddress& from, uint8_t serviceId, const uint8_t*
     ServerRecord* server = findServer(serviceId);
     if (!server)
         return;
-    if (!server->acceptJoins || server->state == USS_SERVER_CLOSING) {
+    ClientRecord* client = findClient(*server, from);
+    const bool full = !client && server->clients.size() >= server->clientLimit;
+    if (!server->acceptJoins || server->state == USS_SERVER_CLOSING || full) {
         sendControl(from, serviceId, ZQP_S_REJECTJOIN);
         return;
     }
@@ -407,18 +489,24 @@ void _udp::handleJoin(const PeerAddress& from, uint8_t serviceId, const uint8_t*
     w.u8(serviceId).u16(ZQP_S_JOINOK).u32(server->sent.counter());
     send(from, w.data(), w.size());
 
-    if (ClientRecord* client = findClient(*server, from)) {
-        client->lastHeard = now();
+    const int32_t t = now();
+    if (client && int32_t(uint32_t(t) - uint32_t(client->joinedAt)) < kRepeatedJoinMs) {
+        client->lastHeard = t;
         if (client->leaving) {
             client->leaving = 0;
             client->leaveNumber = 0xFFFFFFFF;
         }
         return;
     }
-    ClientRecord& client = server->clients.emplace_back();
-    client.publicAddress = from;
-    client.localAddress = local;
-    client.lastHeard = now();
+    // A client that joins again later was restarted: it numbers from 0 again.
+    if (client)
+        *client = ClientRecord{};
+    else
+        client = &server->clients.emplace_back();
+    client->publicAddress = from;
+    client->localAddress = local;
+    client->lastHeard = t;
+    client->joinedAt = t;
 }
 
 void _udp::handleLeave(const PeerAddress& from, uint8_t serviceId, const uint8_t* data, size_t length,
@@ -444,9 +532,7 @@ void _udp::handleLeave(const PeerAddress& from, uint8_t serviceId, const uint8_t
     // Everything the client sent must have arrived here, and the client must hold everything this
     // server sent up to its first leave request; until then the client repeats its request.
     client->received.noteHighest(clientLast);
-    std::vector<uint8_t> packet;
-    while (client->received.takeNext(packet))
-        posts.push_back(std::move(packet));
+    takeInOrder(client->received, posts);
     const bool haveAll = client->received.counter() == clientLast + 1;
     const bool clientHasAll = uint32_t(clientHas + 1) >= uint32_t(client->leaveNumber + 1);
     if (!haveAll || !clientHasAll)
@@ -522,7 +608,7 @@ void _udp::handleResend(const PeerAddress& from, uint8_t serviceId, uint16_t typ
         guard = &connection->resendGuard;
         store = &connection->sent;
     }
-    if (!allowResend(*guard))
+    if (!allowResend(*guard, total))
         return;
 
     DatagramReader r(data, length);
@@ -562,13 +648,20 @@ void _udp::handleResend(const PeerAddress& from, uint8_t serviceId, uint16_t typ
     dbgLog("\n");
 }
 
-bool _udp::allowResend(ResendGuard& guard)
+bool _udp::allowResend(ResendGuard& guard, uint64_t numbers)
 {
     const int32_t t = now();
-    if (guard.served && int32_t(uint32_t(t) - uint32_t(guard.servedAt)) < kResendMinInterval)
+    if (!guard.started) {
+        guard = {true, kResendBudget, t};
+    } else {
+        const int32_t elapsed = std::max(int32_t(uint32_t(t) - uint32_t(guard.refilledAt)), 0);
+        const int64_t refill = int64_t(elapsed) * kResendBudget / kResendBudgetPeriod;
+        guard.budget = int32_t(std::min<int64_t>(kResendBudget, guard.budget + refill));
+        guard.refilledAt = t;
+    }
+    if (guard.budget <= 0)
         return false;
-    guard.served = true;
-    guard.servedAt = t;
+    guard.budget -= int32_t(numbers);
     return true;
 }
 
@@ -597,6 +690,8 @@ void _udp::handleJoinOk(const PeerAddress& from, uint8_t serviceId, const uint8_
     c->lastHeard = now();
     c->sent.clear();
     c->received.restart(counter);
+    c->resendTimer.reset();
+    c->askedBelow = 0;
 }
 
 void _udp::handleKeepAliveOk(const PeerAddress& from, uint8_t serviceId, const uint8_t* data, size_t length)
@@ -692,11 +787,18 @@ void _udp::handlePeerAddress(const PeerAddress& from, uint8_t serviceId, const u
 // ---------------------------------------------------------------------------------------------
 // Periodic work
 
+bool _udp::waitingToSend() const
+{
+    _lock lock(kLockUdp);
+    return m_windows.hasWaiting();
+}
+
 void _udp::runPeriodic(int32_t elapsed)
 {
     Posts posts;
     {
         _lock lock(kLockUdp);
+        m_windows.flush(now());
         clientPeriodic(elapsed, posts);
     }
     postAll(posts);
@@ -727,10 +829,8 @@ void _udp::clientPeriodic(int32_t elapsed, Posts& posts)
         case USS_CLIENT_LEAVING:
         case USS_CLIENT_LEAVING_WITHREJOIN: {
             c.sent.expire(m_retention, t);
-            std::vector<uint8_t> packet;
-            while (c.received.takeNext(packet))
-                posts.push_back(std::move(packet));
-            resendStep(c.received, c.resendTimer, c.server, c.serviceId, ZQP_C_RESEND, elapsed);
+            takeInOrder(c.received, posts);
+            resendStep(c.received, c.resendTimer, c.askedBelow, c.server, c.serviceId, ZQP_C_RESEND, elapsed);
             if (c.keepAlive.advance(elapsed) > 0) {
                 DatagramWriter w;
                 w.u8(c.serviceId).u16(ZQP_C_KEEPALIVE).u16(0).u32(uint32_t(t)).u32(c.sent.counter() - 1);
@@ -767,10 +867,9 @@ void _udp::serverPeriodic(int32_t elapsed, Posts& posts)
         s.sent.expire(m_retention, t);
         for (size_t k = 0; k < s.clients.size();) {
             ClientRecord& c = s.clients[k];
-            std::vector<uint8_t> packet;
-            while (c.received.takeNext(packet))
-                posts.push_back(std::move(packet));
-            resendStep(c.received, c.resendTimer, c.publicAddress, s.serviceId, ZQP_S_RESEND, elapsed);
+            takeInOrder(c.received, posts);
+            resendStep(c.received, c.resendTimer, c.askedBelow, c.publicAddress, s.serviceId, ZQP_S_RESEND,
+                       elapsed);
             if (timedOut(t, c.lastHeard, m_timeout)) {
                 const PeerAddress client = c.publicAddress;
                 addLostEvent({client, s.serviceId, 0, 1});
@@ -784,22 +883,25 @@ void _udp::serverPeriodic(int32_t elapsed, Posts& posts)
     }
 }
 
-void _udp::resendStep(_pbRecv& store, _ticker& timer, const PeerAddress& peer, uint8_t serviceId, uint16_t type,
-                      int32_t elapsed)
+// Asks the peer for what the store misses: numbers never asked for at once, then the first 64
+// missing numbers every 500 ms while any are missing.
+void _udp::resendStep(_pbRecv& store, _ticker& timer, uint32_t& askedBelow, const PeerAddress& peer,
+                      uint8_t serviceId, uint16_t type, int32_t elapsed)
 {
     std::vector<uint32_t> missing;
     if (!timer.isRunning()) {
         if (!store.collectMissing(missing, size_t(m_resendSize)))
             return;
         timer.start(m_resendPeriod, true);
-    } else {
-        if (timer.advance(elapsed) == 0)
-            return;
+    } else if (timer.advance(elapsed) > 0) {
         if (!store.collectMissing(missing, size_t(m_resendSize))) {
             timer.reset();
             return;
         }
+    } else if (!store.collectMissingFrom(std::max(askedBelow, store.counter()), missing, size_t(m_resendSize))) {
+        return;
     }
+    askedBelow = std::max(askedBelow, missing.back() + 1);
     DatagramWriter w;
     w.u8(serviceId).u16(type);
     writeRuns(w, missing);
@@ -811,7 +913,9 @@ void _udp::resendStep(_pbRecv& store, _ticker& timer, const PeerAddress& peer, u
 
 void _udp::send(const PeerAddress& to, const uint8_t* data, size_t length)
 {
-    _inet::udp_sendTo(m_sockets, m_socket, to, data, length);
+    if (m_socket == 0)
+        return;
+    m_windows.send(to, data, length, now());
 }
 
 void _udp::sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type)
@@ -861,6 +965,7 @@ bool _udp::server_add(uint8_t serviceId)
         return false;
     ServerRecord& s = m_servers.emplace_back();
     s.serviceId = serviceId;
+    s.clientLimit = kClientLimit;
     return true;
 }
 
@@ -871,13 +976,20 @@ void _udp::server_setAccept(uint8_t serviceId, bool accept)
         s->acceptJoins = accept ? 1 : 0;
 }
 
+void _udp::server_setClientLimit(uint8_t serviceId, size_t limit)
+{
+    _lock lock(kLockUdp);
+    if (ServerRecord* s = findServer(serviceId))
+        s->clientLimit = limit;
+}
+
 void _udp::server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, size_t length)
 {
     _lock lock(kLockUdp);
     ServerRecord* s = findServer(serviceId);
     if (!s)
         return;
-    DatagramWriter w;
+    DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
     if (!buildNumbered("_udp::server_send", serviceId, type, s->sent.counter(), data, length, w))
         return;
     for (const ClientRecord& c : s->clients)
@@ -892,7 +1004,7 @@ void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const 
     if (!s)
         return;
     const uint32_t number = s->sent.counter();
-    DatagramWriter w;
+    DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
     if (!buildNumbered("_udp::server_sendToClient", UDP_SERVICE_FILE, type, number, data, length, w))
         return;
     for (const ClientRecord& c : s->clients) {
@@ -1003,7 +1115,7 @@ void _udp::client_send(const PeerAddress& server, uint8_t serviceId, uint16_t ty
     ClientConnection* c = findConnection(server, serviceId);
     if (!c || c->state != USS_CLIENT_JOINED)
         return;
-    DatagramWriter w;
+    DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
     if (!buildNumbered("_udp::client_send", serviceId, type, c->sent.counter(), data, length, w))
         return;
     send(server, w.data(), w.size());

@@ -10,6 +10,7 @@
 // then the socket lock (2), and never posts while it holds its lock.
 
 #include "net/peeraddress.h"
+#include "net/sendwindow.h"
 #include "net/udprecords.h"
 #include "platform/udpsockets.h"
 #include "zqgen_lib/lock.h"
@@ -42,7 +43,20 @@ public:
         Poster post;                              // empty: message type 100 of the message bus
         bool receiveThread = true;                // false: the owner calls pump()
         std::optional<uint32_t> localIp;          // the address joins report; default: _inet::getLocalIp
+        int socketBuffer = kSocketBuffer;         // receive and send buffer asked of the system
     };
+
+    // The socket buffers asked for: room for a burst of 1,024 datagrams of 1,000 bytes, which take
+    // about 2.4 MB of a Linux receive buffer.
+    static constexpr int kSocketBuffer = 4 << 20;
+    // Clients a server takes unless told otherwise: the game's player limit (8 player slots).
+    static constexpr size_t kClientLimit = 8;
+    // A join from a listed client within this time of the join that listed it repeats that join
+    // (a joining client sends its join every 500 ms until answered); a later one comes from a
+    // restarted client and starts a fresh record.
+    static constexpr int32_t kRepeatedJoinMs = 1000;
+    // Datagrams read from the socket in one system call, at most (a busy layer grows to it).
+    static constexpr size_t kReceiveBatch = 64;
 
     _udp();
     explicit _udp(Options options);
@@ -67,6 +81,8 @@ public:
     // Server side.
     bool server_add(uint8_t serviceId);
     void server_setAccept(uint8_t serviceId, bool accept);
+    // Joins beyond this many clients are refused (kClientLimit when a server is added).
+    void server_setClientLimit(uint8_t serviceId, size_t limit);
     void server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, size_t length);
     void server_sendToClient(const PeerAddress& address, uint16_t type, const uint8_t* data, size_t length);
     void server_shutdown(uint8_t serviceId);
@@ -100,6 +116,11 @@ public:
     static _udp* fromReference(int32_t reference);
 
     uint16_t threadState() const { return m_threadState.load(); }
+    // The send window of each destination, in receive-buffer bytes (half the receive buffer the
+    // system granted, on the assumption that the peer's system grants the same).
+    int64_t sendWindow() const;
+    // True while datagrams wait for their destination's send window or for room in the socket.
+    bool waitingToSend() const;
 
     // Constants of the design; nothing changes them after construction.
     const int32_t m_idleSleep = 5;
@@ -121,6 +142,10 @@ private:
     static void threadEntry(void* layer);
     void threadMain();
     void receivePending();
+    void handleBatch(size_t count);
+    void deliverInOrder(Posts& posts);
+    void growReceiveBatch(size_t count);
+    void sizeSocketBuffers();
     void runPeriodic(int32_t elapsed);
     void clientPeriodic(int32_t elapsed, Posts& posts);
     void serverPeriodic(int32_t elapsed, Posts& posts);
@@ -140,9 +165,9 @@ private:
     void handleAnnounce(const PeerAddress& from, uint8_t serviceId, const uint8_t* data, size_t length);
     void handlePeerAddress(const PeerAddress& from, uint8_t serviceId, const uint8_t* data, size_t length);
 
-    void resendStep(_pbRecv& store, _ticker& timer, const PeerAddress& peer, uint8_t serviceId, uint16_t type,
-                    int32_t elapsed);
-    bool allowResend(ResendGuard& guard);
+    void resendStep(_pbRecv& store, _ticker& timer, uint32_t& askedBelow, const PeerAddress& peer,
+                    uint8_t serviceId, uint16_t type, int32_t elapsed);
+    bool allowResend(ResendGuard& guard, uint64_t numbers);
     void send(const PeerAddress& to, const uint8_t* data, size_t length);
     void sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type);
     void sendJoin(const PeerAddress& server, uint8_t serviceId);
@@ -166,7 +191,9 @@ private:
     uint32_t m_threadId = 0;
     std::atomic<uint16_t> m_threadState{THREAD_STOPPED};
     int32_t m_lastPump = 0;
-    std::vector<uint8_t> m_receiveBuffer;
+    std::unique_ptr<uint8_t[]> m_receiveBuffer;  // kReceiveBatch datagrams of the largest size
+    std::vector<platform::RecvSlot> m_slots;
+    SendWindows m_windows;
 
     std::vector<ServerRecord> m_servers;
     std::vector<ClientConnection> m_connections;

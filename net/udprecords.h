@@ -13,18 +13,22 @@
 
 namespace zq {
 
-// When a peer's resend request was last served (requests are rate-limited per peer).
+// How many package numbers a peer may still have sent again (resend requests are rate-limited per
+// peer: the budget refills with time).
 struct ResendGuard {
-    bool served = false;
-    int32_t servedAt = 0;
+    bool started = false;
+    int32_t budget = 0;
+    int32_t refilledAt = 0;
 };
 
 struct ClientRecord {
     PeerAddress publicAddress;  // where the join came from
     PeerAddress localAddress;   // what the client reported inside its join
     int32_t lastHeard = 0;
+    int32_t joinedAt = 0;  // when the join that made this record was accepted
     _pbRecv received;
     _ticker resendTimer;
+    uint32_t askedBelow = 0;  // every number missing below this has been asked for at least once
     uint8_t leaving = 0;
     uint32_t leaveNumber = 0xFFFFFFFF;  // the server's last number when the client first asked to leave
     ResendGuard resendGuard;
@@ -34,6 +38,7 @@ struct ServerRecord {
     uint8_t serviceId = 0;
     uint16_t state = USS_SERVER_OPEN;
     uint8_t acceptJoins = 0;
+    size_t clientLimit = 0;  // joins beyond this many clients are refused
     std::vector<ClientRecord> clients;
     _pbSent sent;  // its counter numbers every datagram of this server, shared by all clients
 };
@@ -47,6 +52,7 @@ struct ClientConnection {
     _pbSent sent;
     _pbRecv received;
     _ticker resendTimer;
+    uint32_t askedBelow = 0;  // every number missing below this has been asked for at least once
     ResendGuard resendGuard;
 };
 

@@ -47,8 +47,7 @@ SocketFaultStats FaultyUdpSockets::stats() const
 
 size_t FaultyUdpSockets::heldCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_held.size();
+    return m_heldCount.load();
 }
 
 uint32_t FaultyUdpSockets::now() const
@@ -65,6 +64,9 @@ bool FaultyUdpSockets::chance(double share)
 
 void FaultyUdpSockets::flush()
 {
+    // Without a held datagram there is nothing to do, and no lock to share with the other threads.
+    if (m_heldCount.load() == 0)
+        return;
     const uint32_t t = now();
     std::lock_guard lock(m_mutex);
     flushLocked(t);
@@ -80,6 +82,7 @@ void FaultyUdpSockets::flushLocked(uint32_t t)
         sendInnerLocked(it->socket, it->to, it->bytes.data(), it->bytes.size());
         it = m_held.erase(it);
     }
+    m_heldCount.store(m_held.size());
 }
 
 void FaultyUdpSockets::releaseReorderedLocked(SocketHandle socket)
@@ -92,6 +95,7 @@ void FaultyUdpSockets::releaseReorderedLocked(SocketHandle socket)
         sendInnerLocked(it->socket, it->to, it->bytes.data(), it->bytes.size());
         it = m_held.erase(it);
     }
+    m_heldCount.store(m_held.size());
 }
 
 void FaultyUdpSockets::sendInnerLocked(SocketHandle socket, const SockAddr4& to, const uint8_t* data,
@@ -117,9 +121,9 @@ bool FaultyUdpSockets::setBroadcast(SocketHandle socket, int& error)
     return m_inner.setBroadcast(socket, error);
 }
 
-void FaultyUdpSockets::setBufferSizes(SocketHandle socket, int bytes)
+int FaultyUdpSockets::setBufferSizes(SocketHandle socket, int bytes)
 {
-    m_inner.setBufferSizes(socket, bytes);
+    return m_inner.setBufferSizes(socket, bytes);
 }
 
 bool FaultyUdpSockets::bind(SocketHandle socket, uint16_t port, int& error)
@@ -137,6 +141,7 @@ void FaultyUdpSockets::close(SocketHandle socket)
     {
         std::lock_guard lock(m_mutex);
         std::erase_if(m_held, [socket](const Held& h) { return h.socket == socket; });
+        m_heldCount.store(m_held.size());
     }
     m_inner.close(socket);
 }
@@ -146,6 +151,12 @@ int FaultyUdpSockets::recvFrom(SocketHandle socket, uint8_t* buffer, size_t capa
 {
     flush();
     return m_inner.recvFrom(socket, buffer, capacity, from, truncated, error);
+}
+
+int FaultyUdpSockets::recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error)
+{
+    flush();
+    return m_inner.recvBatch(socket, slots, count, error);
 }
 
 bool FaultyUdpSockets::waitReadable(SocketHandle socket, uint32_t milliseconds)
@@ -197,6 +208,7 @@ int FaultyUdpSockets::sendTo(SocketHandle socket, const SockAddr4& to, const uin
         sendInnerLocked(socket, to, data, length);
         releaseReorderedLocked(socket);
     }
+    m_heldCount.store(m_held.size());
     return int(length);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/udpsockets.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,12 +55,13 @@ public:
     SocketHandle open(int& error) override;
     bool setNonBlocking(SocketHandle socket, int& error) override;
     bool setBroadcast(SocketHandle socket, int& error) override;
-    void setBufferSizes(SocketHandle socket, int bytes) override;
+    int setBufferSizes(SocketHandle socket, int bytes) override;
     bool bind(SocketHandle socket, uint16_t port, int& error) override;
     uint16_t localPort(SocketHandle socket) override;
     void close(SocketHandle socket) override;
     int recvFrom(SocketHandle socket, uint8_t* buffer, size_t capacity, SockAddr4& from,
                  bool& truncated, int& error) override;
+    int recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error) override;
     bool waitReadable(SocketHandle socket, uint32_t milliseconds) override;
     int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                int& error) override;
@@ -87,6 +89,7 @@ private:
     DropHook m_dropHook;
     SocketFaultStats m_stats;
     std::deque<Held> m_held;
+    std::atomic<size_t> m_heldCount{0};  // m_held.size(), readable without the lock
 };
 
 }  // namespace zq::platform

@@ -26,6 +26,14 @@ bool wouldBlock(int code)
     return code == EAGAIN || code == EWOULDBLOCK;
 }
 
+// A send that may succeed a moment later: the socket's buffer, or the system's, is full.
+bool sendWouldBlock(int code)
+{
+    return wouldBlock(code) || code == ENOBUFS;
+}
+
+constexpr size_t kMaxBatch = 64;
+
 class PosixUdpSockets final : public UdpSockets {
 public:
     SocketHandle open(int& error) override
@@ -68,10 +76,15 @@ public:
         return true;
     }
 
-    void setBufferSizes(SocketHandle socket, int bytes) override
+    int setBufferSizes(SocketHandle socket, int bytes) override
     {
         ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        int granted = 0;
+        socklen_t len = sizeof granted;
+        if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &len) < 0)
+            return 0;
+        return granted;
     }
 
     bool bind(SocketHandle socket, uint16_t port, int& error) override
@@ -119,6 +132,34 @@ public:
         return truncated ? int(capacity) : int(n);
     }
 
+    int recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error) override
+    {
+        count = count < kMaxBatch ? count : kMaxBatch;
+        mmsghdr headers[kMaxBatch] = {};
+        iovec parts[kMaxBatch];
+        sockaddr_in senders[kMaxBatch];
+        for (size_t i = 0; i < count; ++i) {
+            parts[i] = {slots[i].buffer, slots[i].capacity};
+            headers[i].msg_hdr.msg_iov = &parts[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_name = &senders[i];
+            headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+        }
+        const int n = ::recvmmsg(socket, headers, unsigned(count), MSG_DONTWAIT, nullptr);
+        if (n < 0) {
+            error = errno;
+            return wouldBlock(error) ? kSockWouldBlock : kSockFailed;
+        }
+        for (int i = 0; i < n; ++i) {
+            RecvSlot& slot = slots[i];
+            slot.truncated = (headers[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+            slot.length = slot.truncated ? slot.capacity : headers[i].msg_len;
+            slot.from.address = ntohl(senders[i].sin_addr.s_addr);
+            slot.from.port = ntohs(senders[i].sin_port);
+        }
+        return n > 0 ? n : kSockWouldBlock;
+    }
+
     bool waitReadable(SocketHandle socket, uint32_t milliseconds) override
     {
         pollfd p{socket, POLLIN, 0};
@@ -133,13 +174,29 @@ public:
                                    reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
         if (n < 0) {
             error = errno;
-            return wouldBlock(error) ? kSockWouldBlock : kSockFailed;
+            return sendWouldBlock(error) ? kSockWouldBlock : kSockFailed;
         }
         return int(n);
     }
 };
 
 }  // namespace
+
+int UdpSockets::recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error)
+{
+    size_t n = 0;
+    for (; n < count; ++n) {
+        RecvSlot& slot = slots[n];
+        const int got = recvFrom(socket, slot.buffer, slot.capacity, slot.from, slot.truncated, error);
+        if (got < 0) {
+            if (n > 0)
+                break;
+            return got;
+        }
+        slot.length = size_t(got);
+    }
+    return int(n);
+}
 
 UdpSockets& systemUdpSockets()
 {

@@ -22,6 +22,15 @@ inline constexpr int kSockFailed = -2;
 // A socket handle; 0 means "no socket".
 using SocketHandle = int32_t;
 
+// One datagram of a batch receive: the caller's buffer, then what arrived in it.
+struct RecvSlot {
+    uint8_t* buffer = nullptr;
+    size_t capacity = 0;
+    size_t length = 0;       // bytes received (the capacity when truncated)
+    SockAddr4 from;
+    bool truncated = false;  // the datagram was longer than the buffer
+};
+
 class UdpSockets {
 public:
     virtual ~UdpSockets() = default;
@@ -30,8 +39,9 @@ public:
     virtual SocketHandle open(int& error) = 0;
     virtual bool setNonBlocking(SocketHandle socket, int& error) = 0;
     virtual bool setBroadcast(SocketHandle socket, int& error) = 0;
-    // Asks for send and receive buffers of the size (the system may grant less).
-    virtual void setBufferSizes(SocketHandle socket, int bytes) = 0;
+    // Asks for send and receive buffers of the size; gives the receive buffer the system granted
+    // (it may grant less, or count its own bookkeeping in and report more).
+    virtual int setBufferSizes(SocketHandle socket, int bytes) = 0;
     // Binds to the port on every local interface; port 0 lets the system choose.
     virtual bool bind(SocketHandle socket, uint16_t port, int& error) = 0;
     virtual uint16_t localPort(SocketHandle socket) = 0;
@@ -41,9 +51,14 @@ public:
     // and gives the buffer size), kSockWouldBlock when nothing waits, or kSockFailed with `error`.
     virtual int recvFrom(SocketHandle socket, uint8_t* buffer, size_t capacity, SockAddr4& from,
                          bool& truncated, int& error) = 0;
+    // Receives up to `count` waiting datagrams into the slots in one go; gives how many (at least
+    // one), kSockWouldBlock when none waits, or kSockFailed with `error`. The default reads them
+    // one at a time with recvFrom.
+    virtual int recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error);
     // Waits until a datagram is waiting on the socket or the time has passed; true when one waits.
     virtual bool waitReadable(SocketHandle socket, uint32_t milliseconds) = 0;
-    // Sends one datagram; gives its length, kSockWouldBlock or kSockFailed with `error`.
+    // Sends one datagram; gives its length, kSockWouldBlock (also when the system is short of
+    // buffers for a moment) or kSockFailed with `error`.
     virtual int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                        int& error) = 0;
 };

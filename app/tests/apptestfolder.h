@@ -1,7 +1,10 @@
 #pragma once
 // A temporary game folder for the shell's tests: made empty or as a copy of the sample game
 // folder as the build assembles it, made the working folder for the test's lifetime, and removed afterwards.
+// HOME and the XDG user folders point into it meanwhile, so the game and its log writer started by a
+// test never write into the real user's folders.
 
+#include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
 
@@ -53,6 +56,7 @@ public:
 
 private:
     platform::test::TempFolder m_temp;
+    platform::test::TestUserFolders m_userFolders{m_temp.path()};
     std::filesystem::path m_root;
     std::filesystem::path m_oldDir;
 };

@@ -1,6 +1,7 @@
 #include "app/logfiles.h"
 
 #include "platform/tests/readfile.h"
+#include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/userfolders.h"
 
@@ -25,7 +26,8 @@ void collectConsole(const char* line)
     g_console.push_back(line);
 }
 
-// Runs each test in a fresh game folder that is also the write root.
+// Runs each test in a fresh game folder that is also the write root, with HOME and the XDG user
+// folders inside it too (the log writer opens its file again at the last flush).
 class LogFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,6 +52,7 @@ protected:
     bool logExists() const { return std::filesystem::exists(m_temp.path() + "/log.txt"); }
 
     platform::test::TempFolder m_temp;
+    platform::test::TestUserFolders m_userFolders{m_temp.path()};
     std::filesystem::path m_oldDir;
 };
 
@@ -129,18 +132,11 @@ TEST_F(LogFilesTest, ALineLongerThanTheLineBufferIsCut)
 
 TEST_F(LogFilesTest, WithoutPortableModeTheLogGoesToTheUserDataFolder)
 {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", (m_temp.path() + "/userdata").c_str(), 1);
     platform::setPortableMode(false);
     g_logMode = kLogImmediate;
     LogFilesInit();
     LogPrintf("here\n");
     LogFilesClose();
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(logExists());
     EXPECT_EQ(readFile(m_temp.path() + "/userdata/Brimel/log.txt"), "here\n");
 }

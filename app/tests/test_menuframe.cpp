@@ -10,6 +10,8 @@
 #include "app/settings.h"
 #include "app/videosettings.h"
 #include "gfx/gfxenginebrimel.h"
+#include "platform/tests/scopedenv.h"
+#include "platform/tests/tempfolder.h"
 #include "platform/windowsystem.h"
 #include "zqgapi_lib/glheadless.h"
 
@@ -57,6 +59,9 @@ protected:
         return pixels;
     }
 
+    // The graphics driver keeps a shader cache in the user's cache folder: a temporary one here.
+    platform::test::TempFolder m_temp;
+    platform::test::TestUserFolders m_userFolders{m_temp.path()};
     platform::WindowSystem m_windows;
 };
 

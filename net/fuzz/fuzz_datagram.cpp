@@ -23,7 +23,7 @@ public:
     platform::SocketHandle open(int&) override { return 7; }
     bool setNonBlocking(platform::SocketHandle, int&) override { return true; }
     bool setBroadcast(platform::SocketHandle, int&) override { return true; }
-    void setBufferSizes(platform::SocketHandle, int) override {}
+    int setBufferSizes(platform::SocketHandle, int bytes) override { return bytes; }
     bool bind(platform::SocketHandle, uint16_t, int&) override { return true; }
     uint16_t localPort(platform::SocketHandle) override { return 4000; }
     void close(platform::SocketHandle) override {}

@@ -437,3 +437,99 @@ TEST(UdpConnection, ReceiveThreadsCarryPackagesBetweenTwoLayers)
     server.shutdown();
     EXPECT_EQ(server.threadState(), _udp::THREAD_STOPPED);
 }
+
+// A client that crashed and came back on the same address joins while the server still lists it:
+// the join starts a fresh record, so its packages, numbered from 0 again, are delivered at once.
+TEST(UdpConnection, RestartedClientRejoiningFromTheSameAddressPlaysAgainAtOnce)
+{
+    Pair p;
+    p.join();
+    for (uint8_t i = 0; i < 5; ++i)
+        p.client.layer->client_send(p.server.address, kGame, 0xE030, &i, 1);
+    p.advance(2000, 50);
+    ASSERT_EQ(p.server.postsOfType(0xE030).size(), 5u);
+
+    p.restartNode(p.client);
+    p.join();
+    EXPECT_EQ(p.server.layer->server_getClientCount(kGame), 1u);
+    for (uint8_t i = 10; i < 13; ++i)
+        p.client.layer->client_send(p.server.address, kGame, 0xE030, &i, 1);
+    p.settle();
+    const auto got = p.server.postsOfType(0xE030);
+    ASSERT_EQ(got.size(), 8u);
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(got[5 + k].number(), k);
+        EXPECT_EQ(got[5 + k].bytes.at(17), 10 + k);
+    }
+    // The server's packages reach the new client too.
+    const uint8_t v = 7;
+    p.server.layer->server_send(kGame, 0xE830, &v, 1);
+    p.settle();
+    EXPECT_EQ(p.client.postsOfType(0xE830).size(), 1u);
+    EXPECT_TRUE(p.server.postsOfType(ZQP_CONNECTIONLOST).empty());
+}
+
+// A join that repeats the one just accepted (the client repeats its join every 500 ms until the
+// answer comes; the network may duplicate or delay one) keeps the record and what it received.
+TEST(UdpConnection, RepeatedJoinRightAfterTheFirstKeepsTheRecord)
+{
+    Pair p;
+    p.join();
+    for (uint8_t i = 0; i < 3; ++i)
+        p.client.layer->client_send(p.server.address, kGame, 0xE030, &i, 1);
+    p.settle();
+    auto join = datagram(kGame, ZQP_C_JOIN, {kLoopback});
+    join.push_back(0);
+    join.push_back(0);
+    p.client.layer->sendRaw(p.server.address, join.data(), join.size());
+    p.advance(_udp::kRepeatedJoinMs - 100, 50);
+    const uint8_t v = 3;
+    p.client.layer->client_send(p.server.address, kGame, 0xE030, &v, 1);
+    p.advance(2000, 50);
+    const auto got = p.server.postsOfType(0xE030);
+    ASSERT_EQ(got.size(), 4u);
+    for (uint32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k].number(), k);
+    EXPECT_TRUE(p.sentOfType(ZQP_S_RESEND).empty());
+}
+
+// Joins beyond the client limit (by default the game's player limit) are refused like any refused
+// join and still posted; a listed client is answered as before, and a freed place can be taken.
+TEST(UdpConnection, JoinsBeyondTheClientLimitAreRefused)
+{
+    for (size_t limit : {_udp::kClientLimit, size_t(2)}) {
+        SCOPED_TRACE(limit);
+        Pair p;  // its client is the first of `limit`
+        if (limit != _udp::kClientLimit)
+            p.server.layer->server_setClientLimit(kGame, limit);
+        std::vector<UdpHarness::Node*> clients{&p.client};
+        while (clients.size() < limit + 1)
+            clients.push_back(&p.addNode());
+        for (UdpHarness::Node* c : clients)
+            c->layer->client_join(p.server.address, kGame);
+        p.settle();
+        auto state = [&](UdpHarness::Node* c) { return c->layer->client_getState(p.server.address, kGame); };
+        for (size_t i = 0; i < limit; ++i)
+            EXPECT_EQ(state(clients[i]), USS_CLIENT_JOINED);
+        UdpHarness::Node* extra = clients.back();
+        EXPECT_EQ(state(extra), USS_CLIENT_REJECTED);
+        EXPECT_EQ(extra->postsOfType(ZQP_S_REJECTJOIN).size(), 1u);
+        EXPECT_EQ(p.server.layer->server_getClientCount(kGame), limit);
+        EXPECT_EQ(p.server.postsOfType(ZQP_C_JOIN).size(), limit + 1);
+
+        // A listed client that joins again is not refused.
+        p.clock += _udp::kRepeatedJoinMs;
+        p.restartNode(p.client);
+        p.client.layer->client_join(p.server.address, kGame);
+        p.settle();
+        EXPECT_EQ(state(&p.client), USS_CLIENT_JOINED);
+
+        // One leaves; the refused one's next join is accepted.
+        clients[1]->layer->client_leave(p.server.address, kGame, false);
+        p.settle();
+        extra->layer->client_join(p.server.address, kGame);
+        p.settle();
+        EXPECT_EQ(state(extra), USS_CLIENT_JOINED);
+        EXPECT_EQ(p.server.layer->server_getClientCount(kGame), limit);
+    }
+}

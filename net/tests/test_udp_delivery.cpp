@@ -127,11 +127,13 @@ TEST(UdpDelivery, AResendRequestCarriesAtMost64Numbers)
         const auto b = payload(i);
         p.server.layer->server_send(kGame, 0xE830, b.data(), b.size());
     }
-    // Let the keep-alive answer announce 69, then look at the request.
+    // Let the keep-alive answer announce 69, then look at the requests: the first 64 numbers, and
+    // at once after them the 6 not asked for yet.
     p.advance(1100, 10);
     const auto requests = p.sentOfType(ZQP_C_RESEND);
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().bytes, (std::vector<uint8_t>{kGame, 0x03, 0xF0, 0, 0, 0, 0, 64, 0, 0, 0}));
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].bytes, (std::vector<uint8_t>{kGame, 0x03, 0xF0, 0, 0, 0, 0, 64, 0, 0, 0}));
+    EXPECT_EQ(requests[1].bytes, (std::vector<uint8_t>{kGame, 0x03, 0xF0, 64, 0, 0, 0, 6, 0, 0, 0}));
     p.drop = [](const SentDatagram& d) { return d.type() == 0xE830 && d.number() < 70 && d.bytes.size() == 0; };
     p.advance(1100, 10);
     EXPECT_EQ(delivered(p.client, 0xE830).size(), 70u);
@@ -244,15 +246,21 @@ TEST(UdpDelivery, ResendRequestsAreRateLimitedPerPeer)
     }
     p.settle();
     p.sent.clear();
+    // A peer may have 256 numbers sent again per 100 ms: a flood of requests is served only so far.
     const auto request = datagram(kGame, ZQP_C_RESEND, {0, 3});
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 200; ++i)
         p.client.layer->sendRaw(p.server.address, request.data(), request.size());
     p.settle(1);
-    EXPECT_EQ(p.sentOfType(0xE830).size(), 3u);
+    const size_t served = p.sentOfType(0xE830).size();
+    EXPECT_GE(served, 256u);
+    EXPECT_LE(served, 258u);
+    p.client.layer->sendRaw(p.server.address, request.data(), request.size());
+    p.settle(1);
+    EXPECT_EQ(p.sentOfType(0xE830).size(), served);
     p.clock += 100;
     p.client.layer->sendRaw(p.server.address, request.data(), request.size());
     p.settle(1);
-    EXPECT_EQ(p.sentOfType(0xE830).size(), 6u);
+    EXPECT_EQ(p.sentOfType(0xE830).size(), served + 3);
 }
 
 TEST(UdpDelivery, ARequestFromANonClientIsNotServed)
@@ -277,13 +285,20 @@ TEST(UdpDelivery, PackagesFarAheadOfAGapAreNotKeptButAskedForLater)
     p.record = false;
     bool holdGap = true;
     p.drop = [&](const SentDatagram& d) { return holdGap && d.type() == 0xE030 && d.number() == 0; };
-    // Package 0 stays lost while the client sends past the window, in bursts the socket can take.
+    // Package 0 stays lost while the client sends past the window, in bursts the socket can take
+    // (the send window lets them out as the time passes).
     constexpr uint32_t kCount = _udp::kReceiveWindow + 10;
     for (uint32_t i = 0; i < kCount; ++i) {
         const auto b = payload(i);
         p.client.layer->client_send(p.server.address, kGame, 0xE030, b.data(), b.size());
-        if (i % 256 == 255)
+        if (i % 256 == 255) {
+            p.clock += SendWindows::kDrainPeriodMs;
             p.settle(1);
+        }
+    }
+    while (p.client.layer->waitingToSend()) {
+        p.clock += SendWindows::kDrainPeriodMs;
+        p.settle(1);
     }
     // A crafted package far beyond the window is not kept either.
     const auto far = datagram(kGame, 0xE030, {0xFFFFFF00});

@@ -78,19 +78,21 @@ public:
         });
     }
 
-    Node& addNode()
+    Node& addNode(int socketBuffer = _udp::kSocketBuffer)
     {
         Node& n = nodes.emplace_back();
-        _udp::Options o;
-        o.sockets = &shim;
-        o.clock = [this] { return clock.load(); };
-        o.post = [&n](const uint8_t* b, size_t len) { n.posts.push_back({std::vector<uint8_t>(b, b + len)}); };
-        o.receiveThread = false;
-        o.localIp = kLoopback;
-        n.layer = std::make_unique<_udp>(o);
+        n.layer = makeLayer(n, socketBuffer);
         EXPECT_EQ(n.layer->start(0), _udp::START_OK);
         n.address = {kLoopback, n.layer->getLocalPort()};
         return n;
+    }
+
+    // A crashed and restarted program: a fresh layer on the same port, with nothing of the old one.
+    void restartNode(Node& n)
+    {
+        n.layer.reset();
+        n.layer = makeLayer(n, _udp::kSocketBuffer);
+        EXPECT_EQ(n.layer->start(n.address.port), _udp::START_OK);
     }
 
     // Pumps every layer a few times without moving the clock.
@@ -128,6 +130,18 @@ public:
             if (d.type() == type)
                 out.push_back(d);
         return out;
+    }
+
+    std::unique_ptr<_udp> makeLayer(Node& n, int socketBuffer)
+    {
+        _udp::Options o;
+        o.sockets = &shim;
+        o.clock = [this] { return clock.load(); };
+        o.post = [&n](const uint8_t* b, size_t len) { n.posts.push_back({std::vector<uint8_t>(b, b + len)}); };
+        o.receiveThread = false;
+        o.localIp = kLoopback;
+        o.socketBuffer = socketBuffer;
+        return std::make_unique<_udp>(o);
     }
 
     std::atomic<int32_t> clock{100000};

@@ -91,6 +91,45 @@ TEST(UdpSockets, LongDatagramIsReportedTruncated)
     EXPECT_TRUE(truncated);
 }
 
+// One read gives every waiting datagram in order with its sender; one longer than its buffer is
+// marked truncated. The same through the shim.
+TEST(UdpSockets, BatchReceiveGivesEveryWaitingDatagram)
+{
+    FaultyUdpSockets shim(3);
+    for (UdpSockets* api : {&systemUdpSockets(), static_cast<UdpSockets*>(&shim)}) {
+        SocketPair p(*api);
+        int error = 0;
+        const std::vector<uint8_t> longer(40, 9);
+        p.send(1);
+        ASSERT_EQ(api->sendTo(p.a, p.toB, longer.data(), longer.size(), error), 40);
+        p.send(3);
+        uint8_t buffers[4][16];
+        RecvSlot slots[4];
+        for (int i = 0; i < 4; ++i) {
+            slots[i].buffer = buffers[i];
+            slots[i].capacity = sizeof buffers[i];
+        }
+        // Loopback datagrams may take a moment to be waiting.
+        size_t n = 0;
+        for (int i = 0; i < 100 && n < 3; ++i) {
+            const int got = api->recvBatch(p.b, slots + n, 4 - n, error);
+            if (got > 0)
+                n += size_t(got);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(n, 3u);
+        EXPECT_EQ(slots[0].length, 4u);
+        EXPECT_EQ(slots[0].buffer[0], 1);
+        EXPECT_FALSE(slots[0].truncated);
+        EXPECT_EQ(slots[1].length, 16u);
+        EXPECT_TRUE(slots[1].truncated);
+        EXPECT_EQ(slots[2].buffer[0], 3);
+        EXPECT_EQ(slots[2].from.address, kLoopbackAddress);
+        EXPECT_EQ(api->recvBatch(p.b, slots, 4, error), kSockWouldBlock);
+    }
+}
+
 TEST(UdpSockets, SecondBindToTakenPortFails)
 {
     UdpSockets& api = systemUdpSockets();
