@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/version.h"
 #include "app/videosettings.h"
+#include "app/viewposition.h"
 #include "gfx/gfxenginebrimel.h"
 #include "platform/keystate.h"
 #include "platform/sdlmsgbox.h"
@@ -66,7 +67,7 @@ void toggleFullScreen()
 {
     g_fullScreen = !g_fullScreen;
     VideoSettings& record = g_fullScreen ? g_videoSettings : g_videoSettingsW;
-    if (g_fullScreen && g_displayModeCheck && !g_displayModeCheck(record.width, record.height))
+    if (g_fullScreen && !IsFullScreenModeOffered(record.width, record.height))
         ResetToFallbackMode(record);
     PostWindowModeCommand(g_fullScreen, record.width, record.height, 1);
     g_modifierKeys = 0;
@@ -103,6 +104,11 @@ bool isKeyMessage(uint32_t message)
 void SetDisplayModeCheck(DisplayModeCheck check)
 {
     g_displayModeCheck = check;
+}
+
+bool IsFullScreenModeOffered(int32_t width, int32_t height)
+{
+    return !g_displayModeCheck || g_displayModeCheck(width, height);
 }
 
 void SetAppActiveHandler(AppActiveHandler handler)
@@ -163,6 +169,8 @@ void SetWindowStyle(WindowHandle window, bool fullScreen)
 bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwitch)
 {
     ReleaseGraphicsEngine();
+    g_screenWidth = record.width;
+    g_screenHeight = record.height;
     WindowSystem* system = WindowSystem::current();
     if (!system || !system->isWindow(g_gameWindow))
         return false;

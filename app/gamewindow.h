@@ -51,6 +51,8 @@ bool CreateGameWindow();
 // Whether a display offers a full-screen size; until set every size counts as offered.
 using DisplayModeCheck = bool (*)(int32_t width, int32_t height);
 void SetDisplayModeCheck(DisplayModeCheck check);
+// Whether the display offers the size full screen (true while no check is set).
+bool IsFullScreenModeOffered(int32_t width, int32_t height);
 
 // What the window's activation changes (the game's SetAppActive); none until set.
 using AppActiveHandler = void (*)(bool active);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/itemdbloader.h"
+#include "app/userfiles.h"
 #include "app/videosettings.h"
 #include "gfx/displaymodeenumerator.h"
 #include "gfx/gfxenginebrimel.h"
@@ -181,7 +182,13 @@ void checkDisplayModes(const SettingsContext& context)
 
 std::string SettingsFilePath()
 {
-    return platform::currentDirectory() + "\\" + kSettingsFileName;
+    return UserFileReadPath(kSettingsFileName);
+}
+
+bool WriteSetting(const char* section, const char* key, const char* value)
+{
+    const std::string path = UserFileCopyForWrite(kSettingsFileName);
+    return !path.empty() && platform::iniWriteString(path, section, key, value);
 }
 
 void ReadUdpPortSetting()

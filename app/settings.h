@@ -51,8 +51,13 @@ struct SettingsContext {
     bool (*loadItemDb)() = nullptr;
 };
 
-// Game path of "Brimel.ini" in the current directory, built afresh on every call.
+// The path "Brimel.ini" is read from, built afresh on every call: the copy below the write root
+// once the game has written a setting, else the file in the current directory.
 std::string SettingsFilePath();
+
+// Writes one setting into the write root's copy of "Brimel.ini" (the first write copies the game
+// folder's file there; the file is replaced through a temporary file). False when it cannot.
+bool WriteSetting(const char* section, const char* key, const char* value);
 
 void ReadUdpPortSetting();
 void ReadStartSettings();

@@ -7,8 +7,10 @@
 #include "app/gamewindow.h"
 #include "app/igvpanel.h"
 #include "app/menuframe.h"
+#include "app/scriptengineslot.h"
 #include "app/settings.h"
 #include "app/videosettings.h"
+#include "apptestfolder.h"
 #include "gfx/gfxenginebrimel.h"
 #include "platform/windowsystem.h"
 #include "zqgapi_lib/glheadless.h"
@@ -28,6 +30,8 @@ class MenuFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetMenuFrameState();
+        shellScripts().resetAll();
         gapiUseHeadlessGL();
         ASSERT_TRUE(m_windows.init());
         g_dedicatedServer = false;
@@ -44,6 +48,8 @@ protected:
         m_windows.shutdown();
         g_gameWindow = 0;
         g_fullScreen = true;
+        shellScripts().resetAll();
+        ResetMenuFrameState();
     }
 
     uint64_t presents() { return g_gfxEngine.api().stats().presents; }
@@ -57,6 +63,8 @@ protected:
         return pixels;
     }
 
+    // The sample game folder (its scripts start on the first frame; settings are written there).
+    zq::test::GameFolder m_folder{true};
     platform::WindowSystem m_windows;
 };
 
