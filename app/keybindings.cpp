@@ -1,6 +1,7 @@
 // Script key bindings and their save-game chunk.
 #include "app/keybindings.h"
 
+#include "app/developermode.h"
 #include "app/directscript.h"
 #include "app/scriptengineslot.h"
 #include "zqgen_lib/datastream.h"
@@ -134,6 +135,15 @@ bool CKeyBindings::load(_datastream& stream)
 void CKeyBindings::clear()
 {
     m_bindings.clear();
+}
+
+bool OfferKeyToScriptBindings(int32_t virtualKey, int32_t modifiers)
+{
+    const bool letter = virtualKey >= 'A' && virtualKey <= 'Z';
+    const bool digit = virtualKey >= '0' && virtualKey <= '9';
+    if ((!letter && !digit) || !IsDeveloperKeyMode())
+        return false;
+    return g_keyBindings.onKey(char(virtualKey), modifiers);
 }
 
 void CKeyBindings::add(std::unique_ptr<CKeyBinding> binding)

@@ -66,4 +66,9 @@ private:
 
 extern CKeyBindings g_keyBindings;
 
+// The in-game key handler's offer of a key press (its virtual-key code) with the window's modifier
+// word: letters and digits go to the script key bindings while developer key mode is on. True when
+// a binding took the key.
+bool OfferKeyToScriptBindings(int32_t virtualKey, int32_t modifiers);
+
 }  // namespace zq
