@@ -169,8 +169,8 @@ void drawFrame()
         fillScreen(gfx, kBlack);
         DrawLoadingScreen();
     }
+    // The fader's ticker advanced with the clocks: once per frame, so the exit fade takes its time.
     if (g_exitRequested) {
-        g_screenFader.ticker.advance(g_realFrameMs);
         const uint32_t color = g_screenFader.getColor();
         if (color >> 24)
             fillScreen(gfx, color);

@@ -36,14 +36,16 @@ using zq::test::CapturedLog;
 namespace {
 
 // The fake performance counter: milliseconds set by hand.
+int64_t g_fakeBase = 0;
 int64_t g_fakeNs = 0;
 int64_t fakeCounter()
 {
     return g_fakeNs;
 }
+// Milliseconds after the fake clock's start.
 void setFakeMs(int64_t ms)
 {
-    g_fakeNs = ms * 1000000;
+    g_fakeNs = g_fakeBase + ms * 1000000;
 }
 
 void recordScriptText(const char* text)
@@ -58,6 +60,9 @@ protected:
         CapturedLog::clear();
         setLogOutputHook(CapturedLog::hook);
         SetScriptTextRunner(recordScriptText);
+        // The clock starts on the real counter, before the fake one takes over.
+        perfCounterInit();
+        g_fakeBase = platform::perfCounter();
         platform::setCounterSource(fakeCounter);
         setFakeMs(1000000);
         g_endOfFrame = false;
