@@ -17,6 +17,8 @@
 #include "gfx/gfxenginebrimel.h"
 #include "hud/screenfader.h"
 #include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/userfolders.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/dbglog.h"
@@ -29,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <chrono>
 #include <cstdint>
@@ -282,4 +286,56 @@ TEST_F(MenuFrameStepsTest, TheLoadingScreenShowsUntilTheMenuIsReady)
     EXPECT_EQ(shellScripts().menu.startedLabels(), std::vector<std::string>{"main"});
     EXPECT_STREQ(LoadingText(9), "Sharpening the lasers...");
     EXPECT_STREQ(LoadingText(22), "Ol'skool for the win !");
+}
+
+namespace {
+
+// The guard setting as the intro video finds it when it opens.
+int g_guardAtOpen = -1;
+void hookAtVideoOpen(const char* text)
+{
+    zq::test::CapturedLog::hook(text);
+    if (std::string(text).rfind("(call) introVideo_open", 0) == 0)
+        g_guardAtOpen = platform::iniGetInt(SettingsFilePath(), "General", kDisableVideosKey, -1);
+}
+
+}  // namespace
+
+TEST_F(MenuFrameStepsTest, TheIntroVideoIsGuardedByASettingWrittenToTheWriteRootCopy)
+{
+    // Not portable: settings writes go to the user data folder, the game folder stays as it is.
+    const std::filesystem::path dataHome = m_folder.root().parent_path() / "data-home";
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    platform::setPortableMode(false);
+    setLogOutputHook(hookAtVideoOpen);
+    const std::filesystem::path copy = dataHome / platform::kGameFolderName / kSettingsFileName;
+
+    // 1: nothing plays, nothing is written.
+    m_folder.write(kSettingsFileName, "[General]\ndisableVideos=1\n");
+    frame();
+    EXPECT_EQ(g_guardAtOpen, -1);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(m_folder.read(kSettingsFileName), "[General]\ndisableVideos=1\n");
+
+    // 0: 1 while the video plays, 0 afterwards, both in the copy; the other settings come along.
+    ResetMenuFrameState();
+    m_folder.write(kSettingsFileName, "[General]\nLanguage=de\ndisableVideos=0\n");
+    frame();
+    EXPECT_EQ(g_guardAtOpen, 1);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(platform::iniGetInt(copy.string(), "General", kDisableVideosKey, -1), 0);
+    char language[8] = {};
+    platform::iniGetString(copy.string(), "General", "Language", "", language, sizeof language);
+    EXPECT_STREQ(language, "de");
+    EXPECT_EQ(m_folder.read(kSettingsFileName), "[General]\nLanguage=de\ndisableVideos=0\n");
+    // Reads now take the copy.
+    EXPECT_EQ(std::filesystem::path(SettingsFilePath()), copy);
+
+    platform::setPortableMode(true);
+    if (oldHome)
+        setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
