@@ -20,13 +20,12 @@ constexpr float kHeightDivisor = 1.176f;
 HoverServices g_hover;
 _OBJECT* g_hovered = nullptr;
 
+// The far edge first, then 0: a map narrower than the screen ends at 0, never left of it.
 int32_t clampAxis(int32_t position, int32_t mapSize, int32_t screenSize)
 {
-    if (position < 0)
-        return 0;
     if (position > mapSize - screenSize)
-        return mapSize - screenSize;
-    return position;
+        position = mapSize - screenSize;
+    return position < 0 ? 0 : position;
 }
 
 int32_t average(const std::vector<ObjectAnchor>& anchors, float (*value)(const ObjectAnchor&))

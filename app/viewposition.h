@@ -16,8 +16,8 @@ extern int32_t g_viewY;
 extern int32_t g_screenWidth;
 extern int32_t g_screenHeight;
 
-// x below 0 becomes 0, else x beyond map width minus screen width becomes that; y likewise. A
-// map narrower than the screen ends at x = 0.
+// x beyond map width minus screen width becomes that, and x below 0 becomes 0; y likewise. A map
+// narrower than the screen ends at x = 0.
 void ClampViewPos(int32_t mapWidth, int32_t mapHeight);
 // Puts the point at the centre of the screen, then clamps.
 void CenterViewOn(int32_t x, int32_t y, int32_t mapWidth, int32_t mapHeight);
