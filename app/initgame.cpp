@@ -12,6 +12,7 @@
 #include "app/startupservices.h"
 #include "app/videosettings.h"
 #include "behaviour/partycolors.h"
+#include "commands/netmsg.h"
 #include "commands/sessions.h"
 #include "gfx/displaymodeenumerator.h"
 #include "hud/consolebuffer.h"

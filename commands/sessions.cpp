@@ -26,12 +26,4 @@ bool css_createSession(const char* name, int32_t)
     return false;
 }
 
-void netmsgReset()
-{
-}
-
-void netmsgResetImm()
-{
-}
-
 }  // namespace zq

@@ -12,8 +12,4 @@ bool css_isClient();
 // Creates a session as its host with the given name (flags 0).
 bool css_createSession(const char* name, int32_t flags);
 
-// Make the scheduled and the immediate outgoing game-message packages empty.
-void netmsgReset();
-void netmsgResetImm();
-
 }  // namespace zq

@@ -1,0 +1,74 @@
+#pragma once
+// The application as the game sees it: the game clock, speed and pause, the frame counter, the
+// network log, the game script, the level list and the flags the message receivers set. The
+// application installs its shell at start-up; tests install a fake. Without one a quiet default
+// answers (tick 0, nothing logged).
+
+#include <cstdint>
+
+namespace zq {
+
+class CScript;
+
+class IGameShell {
+public:
+    virtual ~IGameShell() = default;
+
+    // Game clock.
+    virtual int32_t gameTick() const = 0;
+    virtual void setGameTick(int32_t tick) = 0;
+    // Tick and game time back to 0 (the synchronisation at level start).
+    virtual void resetGameClock() = 0;
+    // Brings the clock's elapsed time up to now.
+    virtual void updateGameClock() = 0;
+    virtual int32_t frameCounter() const = 0;
+
+    // Game speed: the factor, and one step up (+1) or down (-1) in the table of speed factors,
+    // which prints the new speed and, on a host, records the speed message.
+    virtual float gameSpeed() const = 0;
+    virtual void setGameSpeed(float factor) = 0;
+    virtual void stepGameSpeed(int32_t step) = 0;
+
+    virtual bool isPaused() const = 0;
+    virtual void setPaused(bool paused) = 0;
+
+    // The network log: its mode (0 off, 1 console, 2 buffered file, 3 immediate file) and its
+    // writer, which drops the text while the mode is 0.
+    virtual int16_t netLogMode() const = 0;
+    virtual void netLog(const char* text) = 0;
+    // A line for the dedicated server's console.
+    virtual void progressPrint(const char* text) = 0;
+    virtual bool isDedicatedServer() const = 0;
+
+    // The running game script, or null.
+    virtual CScript* gameScript() = 0;
+
+    // The level list (paths below "Levels" without extension) and the current level.
+    virtual int32_t levelCount() const = 0;
+    virtual const char* levelName(int32_t index) const = 0;
+    virtual void setCurrentLevel(int32_t index) = 0;
+    // The game folder's absolute path (no trailing separator).
+    virtual const char* gameFolder() const = 0;
+
+    // Game-control command 1 on the message bus: start a game with the map.
+    virtual void postStartGame(const char* mapFile, const char* mapName) = 0;
+    // Unpauses unless a present player sits in the in-game menu.
+    virtual void resumeIfNoPlayerPaused() = 0;
+
+    // The flags the application acts on.
+    virtual void setSessionKilled() = 0;
+    virtual void setForcedInterface(bool on) = 0;
+    virtual void setForcedMouse(bool on) = 0;
+    virtual void setLevelInitialising(bool on) = 0;
+    virtual void setScrollPos(int32_t x, int32_t y) = 0;
+    // The host setting [MultiPlayer] clientDebugRequests: clients may change the speed and send
+    // developer requests.
+    virtual bool clientDebugRequests() const = 0;
+};
+
+// The installed shell (the quiet default when none is installed).
+IGameShell& gameShell();
+// Installs a shell; null restores the quiet default. The caller keeps ownership.
+void installGameShell(IGameShell* shell);
+
+}  // namespace zq

@@ -1,0 +1,84 @@
+#pragma once
+// A game shell for the message tests: a settable clock, a net log collected in a string and records
+// of what the receivers asked of the application.
+
+#include "commands/gameshell.h"
+
+#include <string>
+#include <vector>
+
+namespace zq::test {
+
+class FakeShell final : public IGameShell {
+public:
+    int32_t tick = 0;
+    int32_t frame = 0;
+    float speed = 1.0f;
+    int32_t speedSteps = 0;
+    bool paused = false;
+    int16_t logMode = 0;
+    std::string log;
+    std::vector<std::string> printed;
+    CScript* script = nullptr;
+    std::vector<std::string> levels;
+    int32_t currentLevel = -1;
+    std::string folder = ".";
+    std::vector<std::string> startedMaps;
+    int32_t resumes = 0;
+    bool sessionKilled = false;
+    bool forcedInterface = false;
+    bool forcedMouse = false;
+    bool levelInitialising = true;
+    int32_t scrollX = 0, scrollY = 0;
+    bool debugRequests = false;
+    bool dedicated = false;
+    int32_t clockResets = 0;
+
+    int32_t gameTick() const override { return tick; }
+    void setGameTick(int32_t t) override { tick = t; }
+    void resetGameClock() override
+    {
+        tick = 0;
+        ++clockResets;
+    }
+    void updateGameClock() override {}
+    int32_t frameCounter() const override { return frame; }
+    float gameSpeed() const override { return speed; }
+    void setGameSpeed(float factor) override { speed = factor; }
+    void stepGameSpeed(int32_t step) override { speedSteps += step; }
+    bool isPaused() const override { return paused; }
+    void setPaused(bool p) override { paused = p; }
+    int16_t netLogMode() const override { return logMode; }
+    void netLog(const char* text) override
+    {
+        if (logMode != 0)
+            log += text;
+    }
+    void progressPrint(const char* text) override { printed.emplace_back(text); }
+    bool isDedicatedServer() const override { return dedicated; }
+    CScript* gameScript() override { return script; }
+    int32_t levelCount() const override { return int32_t(levels.size()); }
+    const char* levelName(int32_t index) const override
+    {
+        return index >= 0 && index < levelCount() ? levels[size_t(index)].c_str() : "";
+    }
+    void setCurrentLevel(int32_t index) override { currentLevel = index; }
+    const char* gameFolder() const override { return folder.c_str(); }
+    void postStartGame(const char* mapFile, const char* mapName) override
+    {
+        startedMaps.push_back(std::string(mapFile) + "|" + mapName);
+    }
+    void resumeIfNoPlayerPaused() override { ++resumes; }
+    void setSessionKilled() override { sessionKilled = true; }
+    void setForcedInterface(bool on) override { forcedInterface = on; }
+    void setForcedMouse(bool on) override { forcedMouse = on; }
+    void setLevelInitialising(bool on) override { levelInitialising = on; }
+    void setScrollPos(int32_t x, int32_t y) override
+    {
+        scrollX = x;
+        scrollY = y;
+    }
+    bool clientDebugRequests() const override { return debugRequests; }
+};
+
+}  // namespace zq::test
