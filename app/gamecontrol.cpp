@@ -15,6 +15,8 @@
 #include "app/startscripts.h"
 #include "app/videosettings.h"
 #include "behaviour/objectactions.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgids.h"
 #include "commands/sessioncontrol.h"
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
@@ -49,9 +51,6 @@ constexpr const char* kLevelsFolder = "Levels\\";
 constexpr const char* kSaveGamesFolder = "savegames\\";
 // The chat client's state once a map has started.
 constexpr uint8_t kChatStateInGame = 3;
-// Game messages of the session commands.
-constexpr int16_t kMsgKillSession = 13;
-constexpr int16_t kMsgLeaveSession = 12;
 
 ScriptTextRunner g_scriptTextRunner = RunScriptText;
 
@@ -205,7 +204,7 @@ void switchFullScreen(_datastream& payload, int32_t command)
 void killSession()
 {
     dbgLog("processing GCC_KILLSESSION...\n");
-    netmsgBegin(kMsgKillSession);
+    netmsgBegin(NETMSG_KILLSESSION);
     netmsgFlush();
     if (!g_dedicatedServer)
         g_localPlayer.inSession = 0;
@@ -215,7 +214,7 @@ void killSession()
 void leaveSession()
 {
     dbgLog("processing GCC_LEAVESESSION...\n");
-    netmsgBeginImm(kMsgLeaveSession);
+    netmsgBeginImm(NETMSG_LEAVESESSION);
     netmsgPutShortImm(g_localPlayer.number);
     netmsgFlushImm();
     css_set_quitOnEmptyPackageBuffer();

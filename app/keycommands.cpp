@@ -10,6 +10,8 @@
 #include "app/viewposition.h"
 #include "behaviour/objectactions.h"
 #include "commands/selectioncalls.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgids.h"
 #include "commands/sessioncontrol.h"
 #include "commands/sessions.h"
 #include "hud/screenfader.h"
@@ -36,8 +38,6 @@ constexpr uint32_t kTypeFlagNoStop = 0x200000;
 constexpr float kLowEnergyShare = 0.6f;
 // Item-database column of the operating-mode values.
 constexpr int32_t kModeColumn = 541;
-// The game message of a client's operating-mode request.
-constexpr int16_t kMsgOperatingMode = 219;
 constexpr int32_t kDevLevelStep = 100;
 constexpr int32_t kDevLevelDebugger = 1000;
 constexpr int32_t kRandomSpread = 128;
@@ -107,7 +107,8 @@ void operatingMode(int32_t set)
         return;
     const bool reverse = (g_modifierKeys & kModifierOption) != 0;
     if (css_isClient()) {
-        netmsgBeginImm(kMsgOperatingMode);
+        // A client's operating-mode request travels as the squad-action message.
+        netmsgBeginImm(NETMSG_SQUADACTION);
         netmsgPutShortImm(g_localPlayer.number);
         netmsgPutShortImm(int16_t(set));
         netmsgPutShortImm(reverse ? 1 : 0);

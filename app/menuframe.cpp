@@ -15,6 +15,7 @@
 #include "app/startscripts.h"
 #include "app/viewposition.h"
 #include "commands/selectioncalls.h"
+#include "commands/netmsg.h"
 #include "commands/sessioncontrol.h"
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
@@ -130,7 +131,7 @@ void processNetwork()
     _message& bus = _message::getInstance();
     while (bus.dispatchOne(_message::kKeyedType)) {
     }
-    netmsgProcessQueue(0);
+    netmsgProcessQueue(false);
     if (css_isQuitOnEmptyArmed())
         css_quitIfIdle();
     netmsgFlushImm();

@@ -1,4 +1,4 @@
-// Session control and outgoing packages: logged until sessions are part of the build.
+// Session control: logged until sessions are part of the build.
 #include "commands/sessioncontrol.h"
 
 #include "zqgen_lib/dbglog.h"
@@ -37,35 +37,6 @@ bool css_isQuitOnEmptyArmed()
 void css_quitIfIdle()
 {
     g_quitOnEmpty = false;
-}
-
-void netmsgBegin(int16_t code)
-{
-    dbgLog("(call) netmsgBegin %d\n", int(code));
-}
-
-void netmsgFlush()
-{
-    dbgLog("(call) netmsgFlush\n");
-}
-
-void netmsgBeginImm(int16_t code)
-{
-    dbgLog("(call) netmsgBeginImm %d\n", int(code));
-}
-
-void netmsgPutShortImm(int16_t value)
-{
-    dbgLog("(call) netmsgPutShortImm %d\n", int(value));
-}
-
-void netmsgFlushImm()
-{
-    dbgLog("(call) netmsgFlushImm\n");
-}
-
-void netmsgProcessQueue(int32_t)
-{
 }
 
 }  // namespace zq

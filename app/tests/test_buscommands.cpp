@@ -155,11 +155,9 @@ TEST_F(BusCommandsTest, GameControlCommandsRunTheirStepsInOrder)
          {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n"}},
         {"pause", [](_datastream& p) { p << int32_t(1); }, {"(call) do_game_pause 1\n"}},
         {"kill session", [](_datastream&) {},
-         {"processing GCC_KILLSESSION...\n", "(call) netmsgBegin 13\n", "(call) netmsgFlush\n",
-          "(call) css_set_quitOnEmptyPackageBuffer\n"}},
+         {"processing GCC_KILLSESSION...\n", "(call) css_set_quitOnEmptyPackageBuffer\n"}},
         {"leave session", [](_datastream&) {},
-         {"processing GCC_LEAVESESSION...\n", "(call) netmsgBeginImm 12\n", "(call) netmsgPutShortImm 3\n",
-          "(call) netmsgFlushImm\n", "(call) css_set_quitOnEmptyPackageBuffer\n"}},
+         {"processing GCC_LEAVESESSION...\n", "(call) css_set_quitOnEmptyPackageBuffer\n"}},
         {"restart map", [](_datastream& p) { p << int32_t(7); }, {"(call) sm_restartMap 7\n"}},
         {"save game",
          [](_datastream& p) {
