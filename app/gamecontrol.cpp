@@ -92,6 +92,14 @@ bool readText(_datastream& payload, Text& text, bool& ok)
     return ok;
 }
 
+// A file name that would leave its folder is refused with a log line.
+bool isAccepted(bool safe, int32_t command, const char* kind, const char* file)
+{
+    if (!safe)
+        dbgLog("[W] game-control command %d: the %s file '%s' is refused\n", int(command), kind, file);
+    return safe;
+}
+
 CScriptThread* menuThread()
 {
     return shellScripts().menu.engine().runningThread;
@@ -107,10 +115,8 @@ void startMap(_datastream& payload, int32_t command)
     payload.readUChar();  // start as a sub-mission: read past, not used
     if (!payloadOk(payload, command, ok))
         return;
-    if (!IsSafeMapFile(file)) {
-        dbgLog("[W] game-control command %d: the map file '%s' is refused\n", int(command), file);
+    if (!isAccepted(IsSafeMapFile(file), command, "map", file))
         return;
-    }
     LeaveGame();
     g_currentMapName = name;
     SetReportMapName(name);
@@ -150,10 +156,8 @@ void loadGame(_datastream& payload, int32_t command)
     const uint8_t keepPaused = payload.readUChar();
     if (!payloadOk(payload, command, ok))
         return;
-    if (!IsSafeSaveFile(file)) {
-        dbgLog("[W] game-control command %d: the save file '%s' is refused\n", int(command), file);
+    if (!isAccepted(IsSafeSaveFile(file), command, "save", file))
         return;
-    }
     sm_loadGame(file);
     g_gamePaused = keepPaused;
     g_endOfFrame = true;
@@ -229,10 +233,8 @@ void saveGame(_datastream& payload, int32_t command)
     readText(payload, description, ok);
     if (!payloadOk(payload, command, ok))
         return;
-    if (!IsSafeSaveFile(file)) {
-        dbgLog("[W] game-control command %d: the save file '%s' is refused\n", int(command), file);
+    if (!isAccepted(IsSafeSaveFile(file), command, "save", file))
         return;
-    }
     sm_saveGame(file, description);
     RunMenuScriptText("menu_onGameSaved();");
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace zq {
 
@@ -154,31 +155,23 @@ void CMouse::onUp(Button& button, bool isLeft, int64_t lParam)
     if (m_suspended)
         return;
     setPositionFromMessage(lParam);
-    if (!button.down)
-        return;
-    button.down = false;
-    if (button.dragging) {
-        button.dragging = false;
-        call(button.slots[kDragEnd], g_mouseX, g_mouseY);
-    }
-    call(button.slots[kUp], g_mouseX, g_mouseY);
-    call(MS_ANY_UP, g_mouseX, g_mouseY);
-    // The left click also needs a mouse that did not move while the button was down.
-    if (button.pressMs <= m_clickTime && (!isLeft || m_sinceMoveMs >= button.pressMs))
-        call(button.slots[kClick], g_mouseX, g_mouseY);
+    if (button.down)
+        endPress(button, true, isLeft);
 }
 
-void CMouse::endButton(Button& button)
+void CMouse::endPress(Button& button, bool realRelease, bool isLeft)
 {
-    if (!button.down)
-        return;
     button.down = false;
     if (button.dragging) {
         button.dragging = false;
         call(button.slots[kDragEnd], g_mouseX, g_mouseY);
     }
     call(button.slots[kUp], g_mouseX, g_mouseY);
-    if (button.pressMs <= m_clickTime)
+    if (realRelease)
+        call(MS_ANY_UP, g_mouseX, g_mouseY);
+    // The left click of a real release also needs a mouse that did not move while it was down.
+    const bool rested = !realRelease || !isLeft || m_sinceMoveMs >= button.pressMs;
+    if (button.pressMs <= m_clickTime && rested)
         call(button.slots[kClick], g_mouseX, g_mouseY);
 }
 
@@ -221,9 +214,11 @@ void CMouse::clearHandlers()
 void CMouse::releaseButtons(bool suspend)
 {
     m_suspended = suspend;
-    endButton(m_buttons[kLeft]);
-    endButton(m_buttons[kMiddle]);
-    endButton(m_buttons[kRight]);
+    for (int32_t index : {kLeft, kMiddle, kRight}) {
+        Button& button = m_buttons[size_t(index)];
+        if (button.down)
+            endPress(button, false, index == kLeft);
+    }
 }
 
 void CMouse::reset()

@@ -115,7 +115,8 @@ private:
     void onMove(int64_t lParam, platform::WindowHandle window);
     void onDown(Button& button, int64_t lParam);
     void onUp(Button& button, bool isLeft, int64_t lParam);
-    void endButton(Button& button);
+    // Ends a press: drag end, up, any-up (a real release only) and the click of a short press.
+    void endPress(Button& button, bool realRelease, bool isLeft);
     static Button makeButton(int32_t down, int32_t up, int32_t click, int32_t hold, int32_t dragStart,
                              int32_t dragEnd, int32_t dblClick, int32_t drag);
 
