@@ -9,8 +9,10 @@
 #include "app/keycommands.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
+#include "app/startscripts.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
+#include "apptestfolder.h"
 #include "commands/sessioncontrol.h"
 #include "map/levelcalls.h"
 #include "net/chatclients.h"
@@ -474,4 +476,57 @@ TEST_F(BusCommandsTest, KeyCommandsArriveThroughTheBus)
     bus.removeListener(kChannelKeyCommand, OnKeyCommand, nullptr);
     bus.removeListener(kChannelNetworkPacket, OnServiceNotice1, nullptr);
     bus.removeListener(kChannelNetworkPacket, OnServiceNotice240, nullptr);
+}
+
+namespace {
+
+// Script text in the menu script's context, with the sample folder's menu script running.
+class MenuScriptTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shellScripts().resetAll();
+        AddStartupIncludeFolders();
+    }
+    void TearDown() override { shellScripts().resetAll(); }
+
+    static std::string printed(void (*run)())
+    {
+        testing::internal::CaptureStdout();
+        run();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    zq::test::GameFolder m_folder{true};
+};
+
+}  // namespace
+
+TEST_F(MenuScriptTextTest, TextRunsOnlyBesideARunningMenuScriptAndIsNeverAFormat)
+{
+    EXPECT_EQ(printed([] { RunScriptText("print(\"early\\n\");"); }), "");
+    ASSERT_TRUE(InitMenuScript(true));
+    testing::internal::CaptureStdout();
+    shellScripts().menu.engine().process(10);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(shellScripts().menu.engine().runningThread, nullptr);
+
+    EXPECT_EQ(printed([] { RunScriptText("menu_onEsc();"); }), "menu: menu_onEsc\n");
+    EXPECT_EQ(printed([] { RunScriptText("print(\"100%s%n\\n\");"); }), "100%s%n\n");
+    // Command 60 runs its text the same way; a text that does not compile only logs.
+    const std::string commands = printed([] {
+                  _datastream payload(64);
+                  payload << int32_t(GCC_RUNSCRIPTTEXT);
+                  payload.writeText("menu_gotoMenuEntry(4);");
+                  payload.rewind();
+                  OnGameControlCommand(kChannelGameControl, payload, nullptr);
+                  _datastream broken(64);
+                  broken << int32_t(GCC_RUNSCRIPTTEXT);
+                  broken.writeText("menu_gotoMenuEntry(");
+                  broken.rewind();
+                  OnGameControlCommand(kChannelGameControl, broken, nullptr);
+              });
+    // The compile error goes to the log, which writes to standard output here.
+    EXPECT_EQ(commands.rfind("menu: menu_gotoMenuEntry 4 \n", 0), 0u) << commands;
+    EXPECT_NE(commands.find("<direct>(1): Error in parameter"), std::string::npos) << commands;
 }
