@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <array>
 #include <cstdio>
-#include <string_view>
 #include <vector>
 
 namespace zq {

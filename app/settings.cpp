@@ -9,9 +9,7 @@
 #include "app/videosettings.h"
 #include "gfx/displaymodeenumerator.h"
 #include "gfx/gfxenginebrimel.h"
-#include "platform/files.h"
 #include "platform/ini.h"
-#include "platform/path.h"
 #include "zqgen_lib/pixellayout16.h"
 
 namespace zq {
