@@ -65,7 +65,8 @@ bool fromMasterServer(_datastream& payload)
     return false;
 }
 
-// The notice text as plain text: cut, and without what would open markup or split the chat log.
+// The notice text as plain text: cut, and without what would open markup or split the chat log's
+// name and text pairs.
 std::string plainNotice(const char* text)
 {
     std::string plain(text);
@@ -76,8 +77,6 @@ std::string plainNotice(const char* text)
             c = '(';
         else if (c == ';')
             c = ',';
-        else if (c == '%')
-            c = ' ';
     }
     return plain;
 }

@@ -25,6 +25,7 @@
 #include "net/chatclients.h"
 #include "platform/ini.h"
 #include "platform/virtualkeys.h"
+#include "platform/windowsystem.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/input.h"
@@ -311,6 +312,8 @@ void DrawLoadingScreen()
 
 void PlayIntroVideo()
 {
+    if (platform::WindowSystem* system = platform::WindowSystem::current())
+        system->hideCursor();
     if (!introVideo_open())
         return;
     introVideo_play();

@@ -366,7 +366,7 @@ TEST_F(BusCommandsTest, ServiceNoticesAreCheckedBeforeTheyAreRead)
     const uint32_t master = 0x0A010203;
     notice(master, 27960, kMasterNoticeKey, kNoticeText, "Server [b]restart; soon 100%", false);
     EXPECT_EQ(chat.text,
-              "[f:1][c:FF0000FF]([/c][c:FF8800FF]![/c][c:FF0000FF])[/c][/f] Server (b]restart, soon 100 ;;");
+              "[f:1][c:FF0000FF]([/c][c:FF8800FF]![/c][c:FF0000FF])[/c][/f] Server (b]restart, soon 100%;;");
 
     chat.text.clear();
     notice(0x0A010204, 27960, kMasterNoticeKey, kNoticeText, "not from the master", false);
