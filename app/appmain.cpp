@@ -1,11 +1,13 @@
 #include "app/appmain.h"
 
 #include "app/appgameshell.h"
+#include "app/buslisteners.h"
 #include "app/commandline.h"
 #include "app/errorhandling.h"
 #include "app/gameexit.h"
 #include "app/gamewindow.h"
 #include "app/initgame.h"
+#include "app/keysets.h"
 #include "app/logfiles.h"
 #include "app/settings.h"
 #include "app/startupservices.h"

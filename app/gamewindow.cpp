@@ -1,12 +1,16 @@
 #include "app/gamewindow.h"
 
 #include "app/commandline.h"
+#include "app/developermode.h"
 #include "app/gameexit.h"
 #include "app/mainloop.h"
+#include "app/mouse.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "app/videosettings.h"
+#include "app/viewposition.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gui/guimanager.h"
 #include "platform/keystate.h"
 #include "platform/sdlmsgbox.h"
 #include "platform/virtualkeys.h"
@@ -24,6 +28,8 @@ uint32_t g_modifierKeys = 0;
 bool g_windowSizeMove = false;
 int32_t g_windowClientWidth = 0;
 int32_t g_windowClientHeight = 0;
+int32_t g_dragStartX = 0;
+int32_t g_dragStartY = 0;
 
 namespace {
 
@@ -66,17 +72,20 @@ void toggleFullScreen()
 {
     g_fullScreen = !g_fullScreen;
     VideoSettings& record = g_fullScreen ? g_videoSettings : g_videoSettingsW;
-    if (g_fullScreen && g_displayModeCheck && !g_displayModeCheck(record.width, record.height))
+    if (g_fullScreen && !IsFullScreenModeOffered(record.width, record.height))
         ResetToFallbackMode(record);
     PostWindowModeCommand(g_fullScreen, record.width, record.height, 1);
     g_modifierKeys = 0;
 }
 
-// Translated so that WM_CHAR follows (no console view takes the keys yet).
+// Without a console view the key is translated, so that WM_CHAR follows, and goes to the GUI.
 bool onKeyDown(int32_t key, const WindowMessage& message)
 {
-    if (WindowSystem* system = WindowSystem::current())
-        system->translateMessage(message);
+    if (!IsConsoleViewShown()) {
+        if (WindowSystem* system = WindowSystem::current())
+            system->translateMessage(message);
+        GuiOnKeyDown(key);
+    }
     if (key == VK_SHIFT || key == VK_CONTROL)
         setModifier(modifierOf(key), true);
     return true;
@@ -103,6 +112,11 @@ bool isKeyMessage(uint32_t message)
 void SetDisplayModeCheck(DisplayModeCheck check)
 {
     g_displayModeCheck = check;
+}
+
+bool IsFullScreenModeOffered(int32_t width, int32_t height)
+{
+    return !g_displayModeCheck || g_displayModeCheck(width, height);
 }
 
 void SetAppActiveHandler(AppActiveHandler handler)
@@ -163,6 +177,8 @@ void SetWindowStyle(WindowHandle window, bool fullScreen)
 bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwitch)
 {
     ReleaseGraphicsEngine();
+    g_screenWidth = record.width;
+    g_screenHeight = record.height;
     WindowSystem* system = WindowSystem::current();
     if (!system || !system->isWindow(g_gameWindow))
         return false;
@@ -244,7 +260,8 @@ int64_t GameWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, i
 
 bool InputWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    bool handled = WindowMessageHandler(window, message, wParam, lParam);
+    bool handled = g_mouse.onMessage(message, wParam, lParam, window) != 0;
+    handled = WindowMessageHandler(window, message, wParam, lParam) || handled;
     // The Alt bit follows the real key state, also when Alt was released outside the window.
     setModifier(kModifierAlt, keyState().isKeyDown(VK_MENU));
 
@@ -268,8 +285,18 @@ bool InputWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int
             setModifier(modifierOf(key), false);
         handled = true;
         break;
+    case WM_CHAR:
+        if (!IsConsoleViewShown())
+            GuiOnChar(key);
+        break;
     case WM_SYSKEYDOWN:
+        GuiOnKeyDown(key);
         handled = onSysKeyDown(key) || handled;
+        break;
+    case WM_LBUTTONDOWN:
+        // The start of a selection rectangle, in map coordinates.
+        g_dragStartX = g_viewX + g_mouseX;
+        g_dragStartY = g_viewY + g_mouseY;
         break;
     case WM_SYSKEYUP:
         if (const uint32_t bit = modifierOf(key))

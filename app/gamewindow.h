@@ -1,8 +1,9 @@
 #pragma once
 // The game window and its window procedure. Messages are routed by the program's role and the
 // game state: the menu states (0 to 11) and the in-game state (30) pass them to the input
-// handling, which keeps the modifier word, turns Alt+Return into the window-mode command and
-// reports window sizes and moves; every other state leaves them to the default handling.
+// handling, which gives mouse messages to the mouse state machine, keys and characters to the GUI
+// (unless a console view is shown), keeps the modifier word, turns Alt+Return into the window-mode
+// command and reports window sizes and moves; every other state leaves them to the default handling.
 //
 // A dedicated server has no game window: its console is the terminal.
 
@@ -38,6 +39,9 @@ extern platform::WindowHandle g_gameWindow;
 extern uint32_t g_modifierKeys;
 // Set between the start and the end of a window move or resize.
 extern bool g_windowSizeMove;
+// Where the last left press began, in map coordinates (the start of a selection rectangle).
+extern int32_t g_dragStartX;
+extern int32_t g_dragStartY;
 // The client size last reported by WM_SIZE.
 extern int32_t g_windowClientWidth;
 extern int32_t g_windowClientHeight;
@@ -51,6 +55,8 @@ bool CreateGameWindow();
 // Whether a display offers a full-screen size; until set every size counts as offered.
 using DisplayModeCheck = bool (*)(int32_t width, int32_t height);
 void SetDisplayModeCheck(DisplayModeCheck check);
+// Whether the display offers the size full screen (true while no check is set).
+bool IsFullScreenModeOffered(int32_t width, int32_t height);
 
 // What the window's activation changes (the game's SetAppActive); none until set.
 using AppActiveHandler = void (*)(bool active);

@@ -67,6 +67,11 @@ void SetFrameHandlers(const FrameHandlers& handlers)
     g_frames = handlers;
 }
 
+const FrameHandlers& CurrentFrameHandlers()
+{
+    return g_frames;
+}
+
 void RunFrame()
 {
     ++g_frameCounter;

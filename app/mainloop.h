@@ -32,6 +32,7 @@ struct FrameHandlers {
     void (*gameFrame)() = nullptr;
 };
 void SetFrameHandlers(const FrameHandlers& handlers);
+const FrameHandlers& CurrentFrameHandlers();
 
 // Counts the frame and runs the frame of the role and state.
 void RunFrame();

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "app/itemdbloader.h"
+#include "app/userfiles.h"
 #include "app/videosettings.h"
 #include "gfx/displaymodeenumerator.h"
 #include "gfx/gfxenginebrimel.h"
-#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/path.h"
 #include "platform/textcase.h"
@@ -192,7 +192,13 @@ void checkDisplayModes(const SettingsContext& context)
 
 std::string SettingsFilePath()
 {
-    return platform::currentDirectory() + "\\" + kSettingsFileName;
+    return UserFileReadPath(kSettingsFileName);
+}
+
+bool WriteSetting(const char* section, const char* key, const char* value)
+{
+    const std::string path = UserFileCopyForWrite(kSettingsFileName);
+    return !path.empty() && platform::iniWriteString(path, section, key, value);
 }
 
 void ReadUdpPortSetting()

@@ -51,12 +51,16 @@ struct SettingsContext {
     bool (*loadItemDb)() = nullptr;
 };
 
-// Game path of "Brimel.ini" in the current directory, built afresh on every call.
+// The path "Brimel.ini" is read from, built afresh on every call: the copy below the write root
+// once the game has written a setting, else the file in the current directory.
 std::string SettingsFilePath();
 
 // Logs every section name that appears again in the settings file (sections are compared without
 // case, and only the first of a name is read); answers their number.
 int32_t LogRepeatedSettingsSections(const std::string& path);
+// Writes one setting into the write root's copy of "Brimel.ini" (the first write copies the game
+// folder's file there; the file is replaced through a temporary file). False when it cannot.
+bool WriteSetting(const char* section, const char* key, const char* value);
 
 void ReadUdpPortSetting();
 void ReadStartSettings();

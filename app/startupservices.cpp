@@ -1,13 +1,13 @@
 #include "app/startupservices.h"
 
 #include "app/menuframe.h"
+#include "app/mousehandlersets.h"
 #include "app/settings.h"
 #include "net/inet.h"
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <chrono>
-#include <string>
 #include <thread>
 
 namespace zq {
@@ -47,27 +47,6 @@ void ReadSvnRevision(const char*)
     notYet("source revision");
 }
 
-void SetDefaultKeyBindings()
-{
-    notYet("default key bindings");
-}
-
-void LoadUserKeys()
-{
-    notYet("user key bindings");
-}
-
-void RegisterBusListeners()
-{
-    std::string channels;
-    for (int32_t channel : kBusListenerChannels) {
-        channels.push_back(' ');
-        channels.append(std::to_string(channel));
-    }
-    dbgLog("[start] message-bus listeners (channels%s; channel %d keys %d and %d): not part of this build yet\n",
-           channels.c_str(), int(kNetworkPacketChannel), int(kNetworkPacketKeys[0]), int(kNetworkPacketKeys[1]));
-}
-
 void InstallSpriteCallbacks()
 {
     notYet("sprite drawing callbacks");
@@ -86,7 +65,7 @@ void LoadStandardGraphics()
 void EnterMenuState()
 {
     g_gameState = kGameStateMenu;
-    notYet("menu state's mouse handlers");
+    EnterGameState(kGameStateMenu);
 }
 
 namespace {

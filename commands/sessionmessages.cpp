@@ -245,7 +245,7 @@ void clientScreenCmd(NetMsgContext& ctx)
         return;
     switch (msg.command) {
     case 0:
-        ScreenFaderSet(0x000000FF);
+        ScreenFaderSet(ScreenFaderColorFromRgba(0x000000FF));
         break;
     case 1:
         ScreenFaderFadeIn();
@@ -254,7 +254,7 @@ void clientScreenCmd(NetMsgContext& ctx)
         ScreenFaderFadeOut();
         break;
     case 3:
-        ScreenFaderFadeTo(uint32_t(msg.colour), msg.ms);
+        ScreenFaderFadeTo(ScreenFaderColorFromRgba(uint32_t(msg.colour)), msg.ms);
         break;
     default:
         break;

@@ -305,3 +305,18 @@ TEST_F(BrimelTest, ThePlayersGameDrawsMenuFramesUntilItsWindowCloses)
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_NE(m_folder.read("log.txt").find("has no OpenGL: running without a graphics device"), std::string::npos);
 }
+
+// The first menu frame starts the console script at "consoleInit" and the menu script at "main";
+// from then on every menu frame runs "menu_update ();", which prints at its 100th call.
+TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
+{
+    zq::gapiUseHeadlessGL();
+    m_videoDriver = "offscreen";
+    // The script's prints reach the file only when the game ends: it runs long enough for 100 frames
+    // also on a busy machine.
+    ToolRun player = runGame("-lfi -windowed", 15000);
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_TRUE(inOrder(player.out, {"console ready\n", "menu: main\n", "menu: menu_update, 100 calls\n"})) << player.out;
+    // The intro video does not open: the setting that guards it is back at 0.
+    EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
+}

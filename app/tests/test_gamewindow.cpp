@@ -3,9 +3,12 @@
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/mainloop.h"
+#include "app/mouse.h"
+#include "app/mousehandlersets.h"
 #include "app/serverstatus.h"
 #include "app/settings.h"
 #include "app/videosettings.h"
+#include "app/viewposition.h"
 
 #include "platform/fakekeystate.h"
 #include "platform/tests/readfile.h"
@@ -323,6 +326,38 @@ TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
         system.postMessage(w, message, 0, 0);
     MainLoopStep();
     EXPECT_EQ(seen, (std::vector<uint32_t>{0x109, 0x100, 0x20E, 0x200, 0x0FF, 0x10A, 0x20F}));
+}
+
+static std::vector<std::string> g_calls;
+
+static void recordCall(const char* text)
+{
+    if (std::string(text).rfind("(call)", 0) == 0)
+        g_calls.push_back(text);
+}
+
+TEST_F(GameWindowTest, MouseMessagesReachTheMouseAndThroughItTheMenusHandlers)
+{
+    g_calls.clear();
+    setLogOutputHook(recordCall);
+    SetFrameHandlers({});
+    g_gameState = kGameStateMenu;
+    SetMenuMouseHandlers();
+    g_viewX = 100;
+    g_viewY = 200;
+    g_mouse.reset();
+    system.postMessage(g_gameWindow, WM_MOUSEMOVE, 0, makeLParam(3, 4));
+    system.postMessage(g_gameWindow, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(3, 4));
+    system.postMessage(g_gameWindow, WM_LBUTTONUP, 0, makeLParam(3, 4));
+    MainLoopStep();
+    setLogOutputHook(nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"(call) GuiOnLeftDown 3 4\n", "(call) GuiOnLeftUp 3 4\n"}));
+    EXPECT_EQ(g_dragStartX, 103);
+    EXPECT_EQ(g_dragStartY, 204);
+    g_mouse.clearHandlers();
+    g_viewX = 0;
+    g_viewY = 0;
+    g_gameState = 0;
 }
 
 TEST_F(GameWindowTest, ClosingTheWindowRunsTheExitSequence)

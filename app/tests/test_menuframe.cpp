@@ -6,18 +6,34 @@
 #include "app/displaysetup.h"
 #include "app/gamewindow.h"
 #include "app/igvpanel.h"
+#include "app/gamecontrol.h"
+#include "app/gametick.h"
 #include "app/menuframe.h"
+#include "app/scriptengineslot.h"
 #include "app/settings.h"
+#include "app/startscripts.h"
 #include "app/videosettings.h"
+#include "apptestfolder.h"
 #include "gfx/gfxenginebrimel.h"
-#include "platform/tests/scopedenv.h"
-#include "platform/tests/tempfolder.h"
+#include "hud/screenfader.h"
+#include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/userfolders.h"
+#include "sound/soundcalls.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/tests/capturelog.h"
 #include "platform/windowsystem.h"
 #include "zqgapi_lib/glheadless.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -30,6 +46,9 @@ class MenuFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetMenuFrameState();
+        shellScripts().resetAll();
+        AddStartupIncludeFolders();
         gapiUseHeadlessGL();
         ASSERT_TRUE(m_windows.init());
         g_dedicatedServer = false;
@@ -46,6 +65,8 @@ protected:
         m_windows.shutdown();
         g_gameWindow = 0;
         g_fullScreen = true;
+        shellScripts().resetAll();
+        ResetMenuFrameState();
     }
 
     uint64_t presents() { return g_gfxEngine.api().stats().presents; }
@@ -59,9 +80,8 @@ protected:
         return pixels;
     }
 
-    // The graphics driver keeps a shader cache in the user's cache folder: a temporary one here.
-    platform::test::TempFolder m_temp;
-    platform::test::TestUserFolders m_userFolders{m_temp.path()};
+    // The sample game folder (its scripts start on the first frame; settings are written there).
+    zq::test::GameFolder m_folder{true};
     platform::WindowSystem m_windows;
 };
 
@@ -81,20 +101,23 @@ TEST_F(MenuFrameTest, MenuFramesDrawAndPresentThroughTheEngineOnTheGameWindow)
     const uint64_t before = presents();
     const uint64_t drawsBefore = g_gfxEngine.api().stats().drawCalls;
     const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < 3; ++frame)
-        MenuFrame(true);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(presents(), before + 3);
-    EXPECT_GE(g_gfxEngine.api().stats().drawCalls, drawsBefore + 3);  // the background of each frame
-    // Frames never come closer than the shortest frame, even where presenting does not wait.
-    EXPECT_GE(took, std::chrono::milliseconds(2 * kMinFrameMs));
-    EXPECT_TRUE(g_gfxEngine.pipe().empty());
-    EXPECT_FALSE(g_gfxEngine.testStaticAttr(GFXSA_SCENEOPEN));
+    // The first frame shows the loading screen: the menu script starts at its end.
+    MenuFrame(true);
+    EXPECT_GE(g_gfxEngine.api().stats().drawCalls, drawsBefore + 1);
 
     // The loading screen is black from edge to edge.
     const std::vector<uint8_t> pixels = capture();
     ASSERT_EQ(pixels.size(), size_t(320 * 240 * 3));
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), uint8_t(0)), std::ptrdiff_t(pixels.size()));
+
+    for (int frame = 0; frame < 2; ++frame)
+        MenuFrame(true);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(presents(), before + 3);
+    // Frames never come closer than the shortest frame, even where presenting does not wait.
+    EXPECT_GE(took, std::chrono::milliseconds(2 * kMinFrameMs));
+    EXPECT_TRUE(g_gfxEngine.pipe().empty());
+    EXPECT_FALSE(g_gfxEngine.testStaticAttr(GFXSA_SCENEOPEN));
 
     // A new window mode opens the device again at the new size.
     g_videoSettingsW.width = 400;
@@ -140,4 +163,179 @@ TEST_F(MenuFrameTest, DisplaySetUpHidesTheVideoPanelAndClipsTheCursorInFullScree
     EXPECT_EQ(clip.right, x + size.width);
     EXPECT_EQ(clip.bottom, y + size.height);
     m_windows.clipCursor(nullptr);
+}
+
+namespace {
+
+int64_t g_fakeNs = 0;
+int64_t fakeCounter()
+{
+    return g_fakeNs;
+}
+
+int g_exits = 0;
+void countExit()
+{
+    ++g_exits;
+}
+
+// The menu frame's steps on the engine over a fake clock: the commands it dispatches, the exit
+// fade, the intro video's guard setting and the loading screen.
+class MenuFrameStepsTest : public MenuFrameTest {
+protected:
+    void SetUp() override
+    {
+        MenuFrameTest::SetUp();
+        zq::test::CapturedLog::clear();
+        setLogOutputHook(zq::test::CapturedLog::hook);
+        // The clock starts on the real counter, before the fake one takes over.
+        perfCounterInit();
+        g_fakeNs = platform::perfCounter();
+        platform::setCounterSource(fakeCounter);
+        ResetGameTicks();
+        g_exits = 0;
+        SetMenuExitHandler(countExit);
+        _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
+        ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
+    }
+    void TearDown() override
+    {
+        _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+        SetMenuExitHandler(nullptr);
+        platform::setCounterSource(nullptr);
+        setLogOutputHook(nullptr);
+        g_exitRequested = false;
+        g_endOfFrame = false;
+        ScreenFaderSet(0);
+        MenuFrameTest::TearDown();
+    }
+
+    // One frame, the fake clock a second later.
+    void frame()
+    {
+        g_fakeNs += 1000 * 1000000LL;
+        MenuFrame(true);
+    }
+    static int count(const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& line : zq::test::CapturedLog::calls())
+            n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuFrameStepsTest, ThreeQueuedWindowSwitchesMakeOne)
+{
+    frame();
+    for (int i = 0; i < 3; ++i)
+        PostWindowModeCommand(false, 320, 240, 1);
+    frame();
+    EXPECT_EQ(count("MC_MASTER: GCC_GFXENGINE_SWITCHFS"), 1);
+    EXPECT_TRUE(HasGraphicsDevice());
+}
+
+TEST_F(MenuFrameStepsTest, AStartedMapEndsTheFrameRightAfterTheDispatch)
+{
+    frame();
+    frame();
+    const MenuFrameCounts before = g_menuFrameCounts;
+    const uint64_t presented = presents();
+    const int32_t soundUpdates = g_soundCalls.updates;
+    _datastream start(64);
+    start << int32_t(GCC_STARTMAP);
+    start.writeText("m1");
+    start.writeText("m1");
+    start << uint8_t(0);
+    _message::getInstance().post(kGameControlChannelId, start);
+    frame();
+    EXPECT_EQ(count("(call) sm_startMap"), 1);
+    EXPECT_FALSE(g_endOfFrame);
+    EXPECT_EQ(presents(), presented);
+    EXPECT_EQ(g_soundCalls.updates, soundUpdates);
+    EXPECT_EQ(g_menuFrameCounts.menu, before.menu);
+    EXPECT_EQ(g_menuFrameCounts.loading, before.loading);
+}
+
+TEST_F(MenuFrameStepsTest, TheExitWaitsForTheSixteenSecondFadeToReachOpaqueBlack)
+{
+    frame();
+    _message::getInstance().postValues(kGameControlChannelId, GCC_EXITGAME, 0);
+    for (int second = 1; second < 16; ++second) {
+        frame();
+        EXPECT_EQ(g_exits, 0) << second;
+    }
+    EXPECT_NE(g_screenFader.getColor(), kOpaqueBlack);
+    frame();
+    EXPECT_EQ(g_screenFader.getColor(), kOpaqueBlack);
+    EXPECT_EQ(g_exits, 1);
+}
+
+TEST_F(MenuFrameStepsTest, TheLoadingScreenShowsUntilTheMenuIsReady)
+{
+    frame();
+    EXPECT_EQ(g_menuFrameCounts.loading, 1);
+    EXPECT_EQ(g_menuFrameCounts.menu, 0);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(g_menuFrameCounts.loading, 1);
+    EXPECT_EQ(g_menuFrameCounts.menu, 3);
+    EXPECT_EQ(shellScripts().console.startedLabels(), std::vector<std::string>{"consoleInit"});
+    EXPECT_EQ(shellScripts().menu.startedLabels(), std::vector<std::string>{"main"});
+    EXPECT_STREQ(LoadingText(9), "Sharpening the lasers...");
+    EXPECT_STREQ(LoadingText(22), "Ol'skool for the win !");
+}
+
+namespace {
+
+// The guard setting as the intro video finds it when it opens.
+int g_guardAtOpen = -1;
+void hookAtVideoOpen(const char* text)
+{
+    zq::test::CapturedLog::hook(text);
+    if (std::string(text).rfind("(call) introVideo_open", 0) == 0)
+        g_guardAtOpen = platform::iniGetInt(SettingsFilePath(), "General", kDisableVideosKey, -1);
+}
+
+}  // namespace
+
+TEST_F(MenuFrameStepsTest, TheIntroVideoIsGuardedByASettingWrittenToTheWriteRootCopy)
+{
+    // Not portable: settings writes go to the user data folder, the game folder stays as it is.
+    const std::filesystem::path dataHome = m_folder.root().parent_path() / "data-home";
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    platform::setPortableMode(false);
+    setLogOutputHook(hookAtVideoOpen);
+    const std::filesystem::path copy = dataHome / platform::kGameFolderName / kSettingsFileName;
+
+    // 1: nothing plays, nothing is written.
+    m_folder.write(kSettingsFileName, "[General]\ndisableVideos=1\n");
+    frame();
+    EXPECT_EQ(g_guardAtOpen, -1);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(m_folder.read(kSettingsFileName), "[General]\ndisableVideos=1\n");
+
+    // 0: 1 while the video plays, 0 afterwards, both in the copy; the other settings come along.
+    ResetMenuFrameState();
+    m_folder.write(kSettingsFileName, "[General]\nLanguage=de\ndisableVideos=0\n");
+    frame();
+    EXPECT_EQ(g_guardAtOpen, 1);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(platform::iniGetInt(copy.string(), "General", kDisableVideosKey, -1), 0);
+    char language[8] = {};
+    platform::iniGetString(copy.string(), "General", "Language", "", language, sizeof language);
+    EXPECT_STREQ(language, "de");
+    EXPECT_EQ(m_folder.read(kSettingsFileName), "[General]\nLanguage=de\ndisableVideos=0\n");
+    // Reads now take the copy.
+    EXPECT_EQ(std::filesystem::path(SettingsFilePath()), copy);
+
+    platform::setPortableMode(true);
+    if (oldHome)
+        setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }

@@ -265,9 +265,8 @@ TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
     EXPECT_EQ(p.clientShell.tick, 40);
     EXPECT_TRUE(p.clientShell.forcedInterface);
     EXPECT_FALSE(p.clientShell.levelInitialising);
-    EXPECT_EQ(g_screenFader.mode, ScreenFaderState::FadeTo);
-    EXPECT_EQ(g_screenFader.colour, 0x11223344u);
-    EXPECT_EQ(g_screenFader.ms, 250);
+    EXPECT_EQ(g_screenFader.to, 0x44112233u);
+    EXPECT_EQ(g_screenFader.ticker.period, 250);
     EXPECT_EQ(p.clientShell.scrollX, 10);
     EXPECT_TRUE(p.clientShell.sessionKilled);
 

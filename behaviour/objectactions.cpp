@@ -1,0 +1,87 @@
+// Unit and party actions: logged until unit behaviour is part of the build.
+#include "behaviour/objectactions.h"
+
+#include "zqgen_lib/dbglog.h"
+
+namespace zq {
+
+namespace {
+
+int32_t g_inputModes[9] = {};
+
+}  // namespace
+
+void do_game_pause(bool pause)
+{
+    dbgLog("(call) do_game_pause %d\n", pause ? 1 : 0);
+}
+
+void selectRaceSlotObject(int16_t keyCode)
+{
+    dbgLog("(call) selectRaceSlotObject %d\n", int(keyCode));
+}
+
+void centerViewOnSelection()
+{
+    dbgLog("(call) centerViewOnSelection\n");
+}
+
+void do_squad_action(_OBJECT*, int32_t action, int32_t option)
+{
+    dbgLog("(call) do_squad_action %d %d\n", int(action), int(option));
+}
+
+int32_t do_squad_countFlagged(_OBJECT*)
+{
+    return 0;
+}
+
+void do_squad_stop(_OBJECT*)
+{
+    dbgLog("(call) do_squad_stop\n");
+}
+
+_OBJECT* do_squad_getLeader(_OBJECT* object)
+{
+    return object;
+}
+
+void do_obj_deconstruct(_OBJECT*)
+{
+    dbgLog("(call) do_obj_deconstruct\n");
+}
+
+int32_t do_obj_request(_OBJECT*, _OBJECT*, int32_t request, int32_t parameter)
+{
+    dbgLog("(call) do_obj_request %d %d\n", int(request), int(parameter));
+    return -1;
+}
+
+void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)
+{
+    dbgLog("(call) do_obj_queueModeSetSwitch %d\n", int(modeSet));
+}
+
+bool isTypeItemEnabled(int32_t, int16_t)
+{
+    return false;
+}
+
+void setPartyInputMode(int16_t party, int32_t mode)
+{
+    if (party >= 0 && party < 9)
+        g_inputModes[party] = mode;
+    dbgLog("(call) setPartyInputMode %d %d\n", int(party), int(mode));
+}
+
+int32_t partyInputMode(int16_t party)
+{
+    return party >= 0 && party < 9 ? g_inputModes[party] : 0;
+}
+
+bool runObjectHotkeyAction(_OBJECT*)
+{
+    return false;
+}
+
+}  // namespace zq

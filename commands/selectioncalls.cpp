@@ -1,0 +1,66 @@
+// Selection, quick-select groups and chat input: logged until selection is part of the build.
+#include "commands/selectioncalls.h"
+
+#include "zqgen_lib/dbglog.h"
+
+namespace zq {
+
+cui_selectionState g_selection;
+cui_qs g_quickSelect;
+int32_t g_chatInputState = 0;
+
+_OBJECT* getFirstSelectedObject()
+{
+    return nullptr;
+}
+
+std::vector<_OBJECT*> cui_collectSelected()
+{
+    return {};
+}
+
+void cui_selectObject(_OBJECT*)
+{
+    dbgLog("(call) cui_selectObject\n");
+}
+
+void cui_onSelectRect(int32_t mapX, int32_t mapY)
+{
+    dbgLog("(call) cui_onSelectRect %d %d\n", int(mapX), int(mapY));
+}
+
+int32_t cui_getQsFirstObjectUid(int32_t group)
+{
+    if (group < 0 || group >= 10 || g_quickSelect.group(group).empty())
+        return -1;
+    return g_quickSelect.group(group).front();
+}
+
+void cui_qs::assign(int32_t group, const std::vector<int32_t>& uids)
+{
+    if (group >= 0 && group < 10)
+        m_groups[std::size_t(group)] = uids;
+}
+
+int16_t ITIF_NewDestination(_OBJECT*, int32_t mapX, int32_t mapY)
+{
+    dbgLog("(call) ITIF_NewDestination %d %d\n", int(mapX), int(mapY));
+    return 0;
+}
+
+int16_t ITIF_SelectObject(_OBJECT*, int32_t mapX, int32_t mode)
+{
+    dbgLog("(call) ITIF_SelectObject %d %d\n", int(mapX), int(mode));
+    return 0;
+}
+
+void chatSend()
+{
+    dbgLog("(call) chatSend\n");
+}
+
+void resetChatInputWindow()
+{
+}
+
+}  // namespace zq

@@ -1,0 +1,52 @@
+#pragma once
+// The local player's selection, quick-select groups, interface commands and chat input line as
+// the shell's key commands use them. Selection is not part of this build yet: nothing is
+// selected and actions are logged.
+
+#include "objects/object.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+struct cui_selectionState {
+    // 1: own units.
+    int16_t kind = 0;
+    bool destinationSet = false;
+    int32_t destinationX = 0;
+    int32_t destinationY = 0;
+};
+extern cui_selectionState g_selection;
+
+_OBJECT* getFirstSelectedObject();
+std::vector<_OBJECT*> cui_collectSelected();
+void cui_selectObject(_OBJECT* object);
+// A client's selection request for the object at a map point.
+void cui_onSelectRect(int32_t mapX, int32_t mapY);
+// The unique id of a quick-select group's first object; -1 when the group is empty.
+int32_t cui_getQsFirstObjectUid(int32_t group);
+
+// The ten quick-select groups (unique ids) the key commands store and recall.
+class cui_qs {
+public:
+    virtual ~cui_qs() = default;
+    void assign(int32_t group, const std::vector<int32_t>& uids);
+    const std::vector<int32_t>& group(int32_t index) const { return m_groups[std::size_t(index)]; }
+
+private:
+    std::array<std::vector<int32_t>, 10> m_groups;
+};
+extern cui_qs g_quickSelect;
+
+int16_t ITIF_NewDestination(_OBJECT* object, int32_t mapX, int32_t mapY);
+int16_t ITIF_SelectObject(_OBJECT* object, int32_t mapX, int32_t mode);
+
+// The chat input line: 0 closed, 2 open.
+extern int32_t g_chatInputState;
+void chatSend();
+void resetChatInputWindow();
+
+}  // namespace zq

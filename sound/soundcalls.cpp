@@ -1,0 +1,119 @@
+// The shell's sound calls, logged until the sound engine plays sound.
+#include "sound/soundcalls.h"
+
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/perfcounter.h"
+
+namespace zq {
+
+CSoundEngineCalls g_soundCalls;
+CSoundEngineNetCalls g_soundNetCalls;
+
+void CSoundEngineCalls::play(int32_t sound)
+{
+    dbgLog("(call) CSoundEngine::play %d\n", int(sound));
+}
+
+void CSoundEngineCalls::update(int32_t frameMs, uint32_t)
+{
+    ++updates;
+    lastUpdateMs = frameMs;
+}
+
+void CSoundEngineCalls::applyVolSFX()
+{
+}
+
+void CSoundEngineCalls::setListenerPos(int32_t x, int32_t y)
+{
+    listenerX = x;
+    listenerY = y;
+}
+
+void CSoundEngineCalls::fadeOut(int32_t stream, int32_t milliseconds)
+{
+    dbgLog("(call) CSoundEngine::fadeOut %d %d\n", int(stream), int(milliseconds));
+}
+
+bool CSoundEngineCalls::streamExists(int32_t) const
+{
+    return false;
+}
+
+bool CSoundEngineCalls::isStreamPlaying(int32_t) const
+{
+    return false;
+}
+
+void CSoundEngineCalls::stopStream(int32_t stream)
+{
+    dbgLog("(call) CSoundEngine::stopStream %d\n", int(stream));
+}
+
+void CSoundEngineCalls::setStreamStopping(int32_t stream, int32_t volume)
+{
+    dbgLog("(call) CSoundEngine::setStreamStopping %d %d\n", int(stream), int(volume));
+}
+
+void CSoundEngineCalls::setFadeSFX(float factor)
+{
+    dbgLog("(call) CSoundEngine::setFadeSFX %.1f\n", double(factor));
+}
+
+void CSoundEngineCalls::setFadeVoice(float factor)
+{
+    dbgLog("(call) CSoundEngine::setFadeVoice %.1f\n", double(factor));
+}
+
+void CSoundEngineCalls::setFadeMusic(float factor)
+{
+    dbgLog("(call) CSoundEngine::setFadeMusic %.1f\n", double(factor));
+}
+
+void CSoundEngineCalls::loadSounds()
+{
+    dbgLog("(call) loadSounds\n");
+}
+
+void CSoundEngineCalls::loadPartyVoiceMessages(const char* language)
+{
+    dbgLog("(call) loadPartyVoiceMessages %s\n", language);
+}
+
+void CSoundEngineCalls::loadUnitVoices(const char* language)
+{
+    dbgLog("(call) loadUnitVoices %s\n", language);
+}
+
+void CSoundEngineCalls::playUnitVoice(int32_t kind, int32_t unitType)
+{
+    lastUnitVoiceMs = uint32_t(GetTimeMs());
+    dbgLog("(call) playUnitVoice %d %d\n", int(kind), int(unitType));
+}
+
+int32_t CSoundEngineCalls::unitVoiceType(int32_t unitIndex) const
+{
+    return unitIndex;
+}
+
+uint32_t CSoundEngineCalls::unitVoiceElapsedMs() const
+{
+    return uint32_t(GetTimeMs()) - lastUnitVoiceMs;
+}
+
+void CSoundEngineNetCalls::sfx_fadeTo(int32_t volume, int32_t milliseconds)
+{
+    dbgLog("(call) CSoundEngine_net::sfx_fadeTo %d %d\n", int(volume), int(milliseconds));
+}
+
+void CSoundEngineNetCalls::music_fadeTo(int32_t volume, int32_t milliseconds)
+{
+    dbgLog("(call) CSoundEngine_net::music_fadeTo %d %d\n", int(volume), int(milliseconds));
+}
+
+void CSoundEngineNetCalls::voice_fadeTo(int32_t volume, int32_t milliseconds)
+{
+    dbgLog("(call) CSoundEngine_net::voice_fadeTo %d %d\n", int(volume), int(milliseconds));
+}
+
+}  // namespace zq

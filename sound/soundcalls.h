@@ -1,0 +1,61 @@
+#pragma once
+// The sound engine's playing, fading, listener and voice calls that the shell makes, with the
+// names of the sound engine's own operations, so that the calls move onto the engine unchanged
+// once it plays sound. Until then each call is logged (the per-frame ones are counted).
+
+#include <cstdint>
+
+namespace zq {
+
+class CSoundEngineCalls {
+public:
+    virtual ~CSoundEngineCalls() = default;
+
+    void play(int32_t sound);
+    void update(int32_t frameMs, uint32_t nowMs);
+    void applyVolSFX();
+    void setListenerPos(int32_t x, int32_t y);
+    // Streamed sounds: fade out, stop, mark as stopping with a volume.
+    void fadeOut(int32_t stream, int32_t milliseconds);
+    bool streamExists(int32_t stream) const;
+    bool isStreamPlaying(int32_t stream) const;
+    void stopStream(int32_t stream);
+    void setStreamStopping(int32_t stream, int32_t volume);
+    void setFadeSFX(float factor);
+    void setFadeVoice(float factor);
+    void setFadeMusic(float factor);
+    void loadSounds();
+    void loadPartyVoiceMessages(const char* language);
+    void loadUnitVoices(const char* language);
+    // Plays a random unit voice of the kind (1 … 3) for the unit type.
+    void playUnitVoice(int32_t kind, int32_t unitType);
+    // The unit type stored for a unit index of a voice message.
+    int32_t unitVoiceType(int32_t unitIndex) const;
+    // Milliseconds since a unit voice last played.
+    uint32_t unitVoiceElapsedMs() const;
+
+    bool unitVoicesMuted = false;
+    // The configured volumes, 0 … 100.
+    int32_t volumeSFX = 100;
+    int32_t volumeVoice = 100;
+    int32_t volumeMusic = 100;
+    int32_t updates = 0;
+    int32_t lastUpdateMs = 0;
+    int32_t listenerX = 0;
+    int32_t listenerY = 0;
+    uint32_t lastUnitVoiceMs = 0;
+};
+
+// The faders that also tell the peers in a network game.
+class CSoundEngineNetCalls {
+public:
+    virtual ~CSoundEngineNetCalls() = default;
+    void sfx_fadeTo(int32_t volume, int32_t milliseconds);
+    void music_fadeTo(int32_t volume, int32_t milliseconds);
+    void voice_fadeTo(int32_t volume, int32_t milliseconds);
+};
+
+extern CSoundEngineCalls g_soundCalls;
+extern CSoundEngineNetCalls g_soundNetCalls;
+
+}  // namespace zq
