@@ -312,7 +312,7 @@ void loadMeshTexture(CItemDb& db, int16_t row, CG3DFile& g3d, CMeshes& meshes, c
     if (!texture || !*texture)
         return;
     const std::string textureName = texture;
-    std::unique_ptr<PUREGFX> sprite(g3d.readTextures(textureName.c_str()));
+    PureGfxPtr sprite(g3d.readTextures(textureName.c_str()));
     if (!sprite) {
         dbgLog("[W] can't read section-texture (section: '%s') in file '%s'...\n", section.c_str(), file);
         return;

@@ -6,6 +6,7 @@
 
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
+#include "gfx/tgachunk.h"
 #include "zqgen_lib/resptrlist.h"
 
 namespace zq {
@@ -15,13 +16,6 @@ namespace {
 constexpr int32_t kSectionFlagsOffset = 6;
 constexpr int32_t kCountOffset = 2;
 constexpr int32_t kVertexSize = 12;
-constexpr int32_t kTgaHeaderSize = 18;
-
-int16_t readI16(const uint8_t* p)
-{
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-
 bool readCount(CChunkFile& file, int32_t recordSize, int32_t& count)
 {
     const int32_t size = file.getChunkDataSize();
@@ -175,19 +169,10 @@ PUREGFX* CG3DFile::readTextures(const char* name)
 {
     if (!name || !findChunkPath("[textures]", name))
         return nullptr;
-    const int32_t size = getChunkDataSize();
-    if (size < kTgaHeaderSize)
+    PureGfxPtr sprite(pureGfx_alloc());
+    CTGAUtilityChunkFile reader;
+    if (!reader.read(*this, sprite.get(), getChunkDataSize()))
         return nullptr;
-    auto sprite = std::make_unique<PUREGFX>();
-    sprite->data.resize(static_cast<size_t>(size));
-    if (!seekChunkData(0) || !readChunkData(size, sprite->data.data()))
-        return nullptr;
-    const uint8_t* header = sprite->data.data();
-    sprite->sOffX = readI16(header + 8);
-    sprite->sOffY = readI16(header + 10);
-    sprite->sWidth = readI16(header + 12);
-    sprite->sHeight = readI16(header + 14);
-    sprite->sBpp = static_cast<int16_t>(header[16] / 8);
     return sprite.release();
 }
 

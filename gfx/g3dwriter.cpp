@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "gfx/g3dfile.h"
+#include "gfx/puregfx.h"
+#include "gfx/tgachunk.h"
+#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/chunkfile.h"
 
 namespace zq {
@@ -62,20 +65,12 @@ bool CG3DWriter::writeFile(const char* path) const
 
 std::vector<uint8_t> CG3DWriter::makeTga(int16_t width, int16_t height, uint32_t argb)
 {
-    std::vector<uint8_t> tga(18, 0);
-    tga[2] = 2;
-    tga[12] = static_cast<uint8_t>(width);
-    tga[13] = static_cast<uint8_t>(width >> 8);
-    tga[14] = static_cast<uint8_t>(height);
-    tga[15] = static_cast<uint8_t>(height >> 8);
-    tga[16] = 32;
-    tga[17] = 0x20;
-    for (int32_t i = 0; i < width * height; ++i) {
-        tga.push_back(static_cast<uint8_t>(argb));
-        tga.push_back(static_cast<uint8_t>(argb >> 8));
-        tga.push_back(static_cast<uint8_t>(argb >> 16));
-        tga.push_back(static_cast<uint8_t>(argb >> 24));
-    }
+    PureGfxPtr sprite(pureGfx_new(4, width, height));
+    sprite->usFlags = PGA_FORMAT32BIT;
+    for (int32_t i = 0; i < width * height; ++i)
+        putLE32(sprite->pData + i * 4, argb);
+    std::vector<uint8_t> tga;
+    pureGfx_encodeTGA(sprite.get(), tga);
     return tga;
 }
 

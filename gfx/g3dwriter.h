@@ -40,7 +40,7 @@ public:
     // Writes the file (replacing it only when all was written); false on failure.
     bool writeFile(const char* path) const;
 
-    // An uncompressed 32-bit TGA (rows top first) of one colour, 0xAARRGGBB.
+    // A run-length 32-bit TGA (rows top first) of one colour, 0xAARRGGBB.
     static std::vector<uint8_t> makeTga(int16_t width, int16_t height, uint32_t argb);
 };
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zqgen_lib/fastmem.h"
+#include "gfx/gfxcache.h"
 #include "gfx/puregfx.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/dbglog.h"
@@ -28,6 +29,8 @@ CGfxEngine::CGfxEngine(std::unique_ptr<zqgapi_common> device) : m_api(std::move(
 CGfxEngine::~CGfxEngine() {
   m_stateStack.clear();
   clearPipe();
+  m_pureGfxCaches.clear();
+  m_minTileCaches.clear();
   m_api->subapi_free();
 }
 
@@ -42,7 +45,10 @@ int32_t CGfxEngine::init(void* window, bool fullscreen, int32_t rx, int32_t ry, 
 
   m_meshScale = 1.0f;
   m_angle1 = m_angle2 = 0;
-  m_pureGfxCacheCnt = m_minTileCacheCnt = 0;
+  m_pureGfxCaches.clear();
+  m_minTileCaches.clear();
+  for (auto& hint : m_pureGfxHint) hint = nullptr;
+  for (auto& hint : m_minTileHint) hint = nullptr;
   for (int i = 0; i < 4; ++i) m_colors[i] = 0xFFFFFFFF;
   m_minTileBlend = -1;
   m_lineWidth = 1;
@@ -265,6 +271,7 @@ void CGfxEngine::executePipe() {
 }
 
 void CGfxEngine::flushPipe() {
+  gfxCachesUnlock();
   executePipe();
   clearPipe();
 }
@@ -357,6 +364,9 @@ bool CGfxEngine::executeCommand(const CGfxPipeCmd* cmd) {
       break;
     case GFXOP_DRAWLINE:
       drawLine(cmd->sX, cmd->sY, cmd->sX + cmd->sW, cmd->sY + cmd->sH, C::asInt(cmd->lParamA));
+      break;
+    case GFXOP_CACHEPUREGFX:
+      if (cmd->pParamB) cachePureGfx(C::asPtr<PUREGFX>(cmd->pParamB));
       break;
     case GFXOP_DRAWRECTTEXTURE:
       drawRectTexture(C::asPtr<const TextureRef>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sW, cmd->sH);

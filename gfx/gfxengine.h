@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/gfxpipecmd.h"
@@ -21,6 +22,10 @@ namespace zq {
 
 class CFastMem;
 class CFont;
+class CGfxCacheMinTile;
+class CGfxCachePureGfx;
+struct GfxCacheSlot;
+struct _MINTILE;
 class CMemRectBuffer;
 struct PUREGFX;
 
@@ -162,6 +167,31 @@ public:
   bool drawFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter);
   bool drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter);
 
+  // Texture caches: a table of sprite caches and one of min-tile caches, filled while a frame
+  // is recorded and uploaded by gfxCachesUnlock before the replay.
+  void gfxCachesCreate(int16_t count, int16_t kind, int16_t width, int16_t height);
+  void gfxCachesMinTileCreate(int16_t count, int16_t kind, int16_t width, int16_t height);
+  void gfxCachesDestroy();
+  void gfxCachesMinTileDestroy();
+  void gfxCachesClear();
+  void gfxCachesMinTileClear();
+  void gfxCachesUnlock();
+  void gfxCachesUsageDecrease(float factor);
+  void gfxCachesMinTileUsageDecrease(float factor);
+  bool gfxCachesUsageNotify(const PUREGFX* sprite);
+  bool gfxCachesMinTileUsageNotify(const _MINTILE* tile);
+  CGfxCachePureGfx* gfxCachesFindBest(const PUREGFX* sprite);
+  CGfxCacheMinTile* gfxCachesMinTileFindBest(const _MINTILE* tile);
+  // The sprite's slot record; null when it cannot be cached and while recording.
+  GfxCacheSlot* cachePureGfx(PUREGFX* sprite);
+  bool cacheMinTile(_MINTILE* tile);
+  bool gfxCachesForget(const PUREGFX* sprite);
+  bool gfxCachesMinTileForget(const _MINTILE* tile);
+  // Four lines counting the caches that hold at least one entry, by kind.
+  std::string printTextureStats() const;
+  const std::vector<std::unique_ptr<CGfxCachePureGfx>>& pureGfxCaches() const { return m_pureGfxCaches; }
+  const std::vector<std::unique_ptr<CGfxCacheMinTile>>& minTileCaches() const { return m_minTileCaches; }
+
   // State readers
   int32_t viewX() const { return m_viewX; }
   int32_t viewY() const { return m_viewY; }
@@ -220,6 +250,10 @@ protected:
   void setViewportNow(int32_t x, int32_t y, int32_t w, int32_t h);
   void setPureGfxEffectNow(uint32_t mode, uintptr_t parameter);
   void flushMinTileQueue(int16_t layer);
+  // Places the sprites of this frame again after clearing every sprite cache (and the same for
+  // min-tiles).
+  void repackPureGfx();
+  void repackMinTiles();
   void forgetShapes();
   bool renderShape(const VCRef& data, int32_t kind, float sx, float sy, float x, float y);
   const VCRef& sharedShape(int index);
@@ -227,8 +261,11 @@ protected:
 
   std::unique_ptr<zqgapi_common> m_api;
 
-  int16_t m_pureGfxCacheCnt = 0;
-  int16_t m_minTileCacheCnt = 0;
+  // Texture caches and the search hint of each kind (1 to 4).
+  std::vector<std::unique_ptr<CGfxCachePureGfx>> m_pureGfxCaches;
+  std::vector<std::unique_ptr<CGfxCacheMinTile>> m_minTileCaches;
+  CGfxCachePureGfx* m_pureGfxHint[5] = {};
+  CGfxCacheMinTile* m_minTileHint[5] = {};
   int32_t m_viewX = 0, m_viewY = 0, m_viewW = 0, m_viewH = 0, m_viewR = -1, m_viewB = -1;
   uint32_t m_colors[5] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   int32_t m_lineWidth = 1;

@@ -79,7 +79,7 @@ TEST_F(G3DFileTest, TextureNameAndTexture)
     ASSERT_TRUE(file.findChunkPath("[meshes]", "tank"));
     ASSERT_NE(file.readName(), nullptr);
     EXPECT_STREQ(file.readName(), "tanktex");
-    std::unique_ptr<PUREGFX> texture(file.readTextures("tanktex"));
+    PureGfxPtr texture(file.readTextures("tanktex"));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->sWidth, 2);
     EXPECT_EQ(texture->sHeight, 3);

@@ -1,6 +1,7 @@
 // Makes the generated files of the game's sample folder:
-//   zq_gamedata <item-database source> <game folder>
-// writes <game folder>/bmdb.idb from the source table, the meshes in gfx\ and the sounds in sfx\.
+//   zq_gamedata <item-database source> <game folder> <graphics source>
+// writes <game folder>/bmdb.idb from the source table, the meshes in gfx\, the sounds in sfx\,
+// and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gfx/g3dwriter.h"
+#include "tools/gfxsource.h"
 #include "tools/itemdbsource.h"
 #include "zqgen_lib/itemdbwriter.h"
 
@@ -94,8 +96,8 @@ bool writeClick(const std::filesystem::path& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zq_gamedata <item-database source> <game folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: zq_gamedata <item-database source> <game folder> <graphics source>\n");
         return 2;
     }
     const std::filesystem::path folder = argv[2];
@@ -119,6 +121,11 @@ int main(int argc, char** argv)
     }
     if (!writeClick(folder / "sfx" / "click.wav")) {
         std::fprintf(stderr, "cannot write the sounds in %s\n", (folder / "sfx").string().c_str());
+        return 1;
+    }
+    CGfxSource graphics;
+    if (!graphics.generate(argv[3], folder.string())) {
+        std::fprintf(stderr, "%s\n", graphics.error().c_str());
         return 1;
     }
     return 0;

@@ -1,0 +1,308 @@
+// The generator of the sample folder's graphics from their readable source.
+#include "tools/gfxsource.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "gfx/gfxlistwriter.h"
+#include "gfx/gfxpack.h"
+#include "gfx/spritelistwriter.h"
+#include "gfx/tgachunk.h"
+
+namespace zq {
+
+namespace {
+
+constexpr uint32_t kShadowBackground = 0xC0C0C0;
+constexpr uint32_t kShadowSilhouette = 0x404040;
+constexpr int32_t kShadowOffset = 2;
+
+bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (x < 1 || y < 1 || x > w - 2 || y > h - 2)
+        return false;
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    const double rx = w / 2.0 - 1, ry = h / 2.0 - 1;
+    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    if (shape == "circle")
+        return dx * dx + dy * dy <= 1.0;
+    if (shape == "diamond")
+        return std::fabs(dx) + std::fabs(dy) <= 1.0;
+    return true;
+}
+
+void setRgb(PUREGFX* sprite, int32_t x, int32_t y, uint32_t rgb)
+{
+    uint8_t* p = sprite->pData + (y * sprite->sWidth + x) * 3;
+    p[0] = static_cast<uint8_t>(rgb >> 16);
+    p[1] = static_cast<uint8_t>(rgb >> 8);
+    p[2] = static_cast<uint8_t>(rgb);
+}
+
+std::vector<uint8_t> tgaOf(PUREGFX* sprite)
+{
+    std::vector<uint8_t> tga;
+    pureGfx_encodeTGA(sprite, tga);
+    pureGfx_free(sprite);
+    return tga;
+}
+
+std::string frameName(const std::string& base, int32_t n)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", n);
+    return base + number + ".TGA";
+}
+
+bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// What the source describes, collected before anything is written.
+struct Collected {
+    std::vector<std::pair<std::string, std::vector<GfxPackFile>>> packs;
+    std::vector<std::pair<std::string, std::vector<GfxListLine>>> sections;
+    std::map<std::string, std::vector<std::pair<std::string, std::vector<PureGfxPtr>>>> spriteFiles;
+    bool nextBlock = false;
+};
+
+class SourceReader {
+public:
+    explicit SourceReader(Collected& out) : m_out(out) {}
+
+    // Empty on success, else the reason.
+    std::string line(const std::string& text)
+    {
+        std::istringstream in(text);
+        std::string word;
+        in >> word;
+        if (word.empty() || word[0] == '#')
+            return "";
+        if (word == "pack")
+            return pack(in);
+        if (word == "frames" || word == "shadows")
+            return frames(in, word == "shadows");
+        if (word == "section")
+            return section(in);
+        if (word == "load")
+            return load(text.substr(text.find("load") + 4));
+        if (word == "block") {
+            m_out.nextBlock = true;
+            return "";
+        }
+        if (word == "sprites")
+            return sprites(in);
+        return "unknown line '" + word + "'";
+    }
+
+private:
+    static bool readColour(std::istream& in, uint32_t& colour)
+    {
+        std::string hex;
+        in >> hex;
+        if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return false;
+        colour = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+        return colour != 0;
+    }
+
+    static bool readSize(std::istream& in, int32_t& count, int32_t& w, int32_t& h, std::string& shape)
+    {
+        in >> count >> w >> h >> shape;
+        return in && count > 0 && count <= 9999 && w > 2 && h > 2 && w <= 1024 && h <= 1024 &&
+               (shape == "box" || shape == "circle" || shape == "diamond");
+    }
+
+    std::string pack(std::istream& in)
+    {
+        std::string name;
+        in >> name;
+        if (name.empty())
+            return "pack without a name";
+        m_out.packs.push_back({name, {}});
+        return "";
+    }
+
+    std::string frames(std::istream& in, bool shadows)
+    {
+        if (m_out.packs.empty())
+            return "frames before the first pack";
+        std::string base, shape;
+        int32_t count = 0, w = 0, h = 0;
+        uint32_t fill = 0, outline = 0;
+        in >> base;
+        if (!readSize(in, count, w, h, shape))
+            return "bad frame count, size or shape";
+        if (!shadows && (!readColour(in, fill) || !readColour(in, outline)))
+            return "bad colour (RRGGBB, not black)";
+        for (int32_t i = 1; i <= count; ++i) {
+            PUREGFX* picture = shadows ? CGfxSource::paintShadow(w, h, shape)
+                                       : CGfxSource::paintShape(w, h, shape, fill, outline, (i - 1) * 360 / count);
+            m_out.packs.back().second.push_back({frameName(base, i), tgaOf(picture)});
+        }
+        return "";
+    }
+
+    std::string section(std::istream& in)
+    {
+        std::string name;
+        in >> name;
+        if (name.empty())
+            return "section without a name";
+        m_out.sections.push_back({name, {}});
+        m_key = 0;
+        return "";
+    }
+
+    std::string load(const std::string& rest)
+    {
+        if (m_out.sections.empty())
+            return "load before the first section";
+        const size_t bar = rest.find('|');
+        auto trim = [](std::string s) {
+            const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+            return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+        };
+        m_key = m_out.nextBlock ? m_key / 20 * 20 + 20 : m_key + 1;
+        m_out.nextBlock = false;
+        if (m_key > 254)
+            return "too many keys in the section";
+        m_out.sections.back().second.push_back(
+            {m_key, trim(rest.substr(0, bar)), bar == std::string::npos ? "" : trim(rest.substr(bar + 1))});
+        return "";
+    }
+
+    std::string sprites(std::istream& in)
+    {
+        std::string file, list, shape;
+        int32_t count = 0, w = 0, h = 0;
+        uint32_t fill = 0, outline = 0;
+        in >> file >> list;
+        if (!readSize(in, count, w, h, shape) || !readColour(in, fill) || !readColour(in, outline))
+            return "bad sprite list line";
+        std::vector<PureGfxPtr> frames;
+        for (int32_t i = 0; i < count; ++i) {
+            PureGfxPtr frame(CGfxSource::paintShape(w, h, shape, fill, outline, i * 360 / count));
+            pureGfx_convertTo16(frame.get(), false);
+            pureGfx_compress(frame.get());
+            frames.push_back(std::move(frame));
+        }
+        m_out.spriteFiles[file].push_back({list, std::move(frames)});
+        return "";
+    }
+
+    Collected& m_out;
+    int32_t m_key = 0;
+};
+
+bool writeAll(const Collected& c, const std::filesystem::path& folder, std::string& error)
+{
+    const std::filesystem::path gfx = folder / "gfx";
+    std::filesystem::create_directories(gfx);
+    for (const auto& [name, files] : c.packs) {
+        if (!writeBytes(gfx / name, buildGfxPack(files))) {
+            error = "cannot write " + (gfx / name).string();
+            return false;
+        }
+    }
+    std::string ini = "; Graphics lists of the sample folder, written by the build from tools/gamedata/graphics.txt.\n";
+    for (const auto& [name, lines] : c.sections)
+        ini += formatGfxListSection(name, lines);
+    std::ofstream out(folder / "DynGFX.ini", std::ios::binary);
+    out << ini;
+    if (!out) {
+        error = "cannot write DynGFX.ini";
+        return false;
+    }
+    for (const auto& [file, lists] : c.spriteFiles) {
+        std::vector<SpriteListSource> sources;
+        for (const auto& [list, frames] : lists) {
+            SpriteListSource source{list, {}};
+            for (const PureGfxPtr& frame : frames)
+                source.frames.push_back(frame.get());
+            sources.push_back(std::move(source));
+        }
+        if (!writeSpriteListFile((gfx / file).string().c_str(), sources)) {
+            error = "cannot write " + (gfx / file).string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+PUREGFX* CGfxSource::paintShape(int32_t width, int32_t height, const std::string& shape, uint32_t fill,
+                                uint32_t outline, int32_t angle)
+{
+    PUREGFX* sprite = pureGfx_new(3, width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (!isInside(shape, x, y, width, height))
+                continue;
+            const bool edge = !isInside(shape, x - 1, y, width, height) || !isInside(shape, x + 1, y, width, height) ||
+                              !isInside(shape, x, y - 1, width, height) || !isInside(shape, x, y + 1, width, height);
+            setRgb(sprite, x, y, edge ? outline : fill);
+        }
+    }
+    // The direction mark: from the centre towards the angle (0 up, 90 right), in the outline colour.
+    const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+    const double length = std::min(width, height) / 2.0 - 2;
+    const double radians = angle * 3.14159265358979 / 180.0;
+    for (double t = 0; t <= length; t += 0.5) {
+        const int32_t x = static_cast<int32_t>(std::lround(cx + std::sin(radians) * t));
+        const int32_t y = static_cast<int32_t>(std::lround(cy - std::cos(radians) * t));
+        if (isInside(shape, x, y, width, height))
+            setRgb(sprite, x, y, outline);
+    }
+    return sprite;
+}
+
+PUREGFX* CGfxSource::paintShadow(int32_t width, int32_t height, const std::string& shape)
+{
+    PUREGFX* sprite = pureGfx_new(3, width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const bool shaded = isInside(shape, x - kShadowOffset, y - kShadowOffset, width, height);
+            setRgb(sprite, x, y, shaded ? kShadowSilhouette : kShadowBackground);
+        }
+    }
+    return sprite;
+}
+
+bool CGfxSource::generateText(const std::string& text, const std::string& gameFolder)
+{
+    Collected collected;
+    SourceReader reader(collected);
+    std::istringstream in(text);
+    std::string line;
+    for (int32_t number = 1; std::getline(in, line); ++number) {
+        const std::string failure = reader.line(line);
+        if (!failure.empty()) {
+            m_error = "graphics source line " + std::to_string(number) + ": " + failure;
+            return false;
+        }
+    }
+    return writeAll(collected, gameFolder, m_error);
+}
+
+bool CGfxSource::generate(const std::string& sourcePath, const std::string& gameFolder)
+{
+    std::ifstream in(sourcePath, std::ios::binary);
+    if (!in) {
+        m_error = "cannot read " + sourcePath;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return generateText(text.str(), gameFolder);
+}
+
+}  // namespace zq

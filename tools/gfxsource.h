@@ -1,0 +1,44 @@
+#pragma once
+// The readable source of the sample folder's graphics (tools/gamedata/graphics.txt) and its
+// generator: graphics packs of coloured shapes with outlines, their rendered shadows, the
+// sections of "DynGFX.ini" and sprite-list files of interface pictures.
+//
+// Lines (blank lines and lines starting with '#' are skipped):
+//   pack <file>                                   starts a pack in gfx\ ("NAME.MTU")
+//   frames <base> <count> <w> <h> <shape> <fill> <outline>
+//                                                 frames <base>0001 .. of the current pack; each
+//                                                 turns a direction mark by 360 / count degrees
+//   shadows <base> <count> <w> <h> <shape>        rendered-shadow pictures of the same shape
+//   section <name>                                starts a section of "DynGFX.ini"
+//   load <Load value> [| <Data value>]            the next key of the section
+//   block                                         the next key starts a new block of 20
+//   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline>
+//                                                 a list of a sprite-list file in gfx\
+// Shapes: box, circle, diamond. Colours: six hexadecimal digits RRGGBB (not black, which is
+// transparent).
+
+#include <cstdint>
+#include <string>
+
+#include "gfx/puregfx.h"
+
+namespace zq {
+
+class CGfxSource {
+public:
+    // Reads the source and writes the files into the game folder; false with error() set.
+    bool generate(const std::string& sourcePath, const std::string& gameFolder);
+    bool generateText(const std::string& text, const std::string& gameFolder);
+    const std::string& error() const { return m_error; }
+
+    // A 24-bit picture of a shape with its outline and a direction mark at the angle (degrees).
+    static PUREGFX* paintShape(int32_t width, int32_t height, const std::string& shape, uint32_t fill,
+                               uint32_t outline, int32_t angle);
+    // The rendered shadow of a shape: its silhouette, offset, on a plain grey background.
+    static PUREGFX* paintShadow(int32_t width, int32_t height, const std::string& shape);
+
+private:
+    std::string m_error;
+};
+
+}  // namespace zq

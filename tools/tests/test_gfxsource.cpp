@@ -1,0 +1,146 @@
+// Tests of the graphics generator of the sample folder, and of the sample folder's graphics as the
+// build writes them: every pack, list and sprite list loads without a warning.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gfx/gfxlist.h"
+#include "gfx/puregfxlist.h"
+#include "gfx/tests/spritetest.h"
+#include "platform/tests/tempfolder.h"
+#include "tools/gfxsource.h"
+#include "zqgen_lib/chunkfile.h"
+
+namespace zq {
+namespace {
+
+// Makes a folder the working folder while it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+std::vector<std::string> sectionNames(const std::filesystem::path& ini)
+{
+    std::ifstream in(ini);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 2 && line[0] == '[')
+            names.push_back(line.substr(1, line.find(']') - 1));
+    return names;
+}
+
+const uint8_t* rgbAt(const PUREGFX* sprite, int32_t x, int32_t y)
+{
+    return sprite->pData + (y * sprite->sWidth + x) * 3;
+}
+
+TEST(GfxSource, ShapesHaveFillOutlineAndATransparentMargin)
+{
+    PureGfxPtr box(CGfxSource::paintShape(8, 6, "box", 0x102030, 0xF0E0D0, 90));
+    EXPECT_EQ(rgbAt(box.get(), 0, 0)[0], 0);
+    EXPECT_EQ(rgbAt(box.get(), 1, 1)[0], 0xF0) << "outline";
+    EXPECT_EQ(rgbAt(box.get(), 2, 2)[0], 0x10) << "fill";
+    EXPECT_EQ(rgbAt(box.get(), 5, 2)[0], 0xF0) << "direction mark to the right";
+    PureGfxPtr circle(CGfxSource::paintShape(16, 16, "circle", 0x102030, 0xF0E0D0, 0));
+    EXPECT_EQ(rgbAt(circle.get(), 1, 1)[0], 0) << "corners stay transparent";
+    PureGfxPtr shadow(CGfxSource::paintShadow(8, 8, "box"));
+    EXPECT_EQ(rgbAt(shadow.get(), 0, 0)[0], 0xC0);
+    EXPECT_EQ(rgbAt(shadow.get(), 4, 4)[0], 0x40);
+}
+
+TEST(GfxSource, GeneratesPacksListsAndSpriteLists)
+{
+    platform::test::TempFolder folder;
+    CGfxSource source;
+    ASSERT_TRUE(source.generateText("# test\n"
+                                    "pack T.MTU\n"
+                                    "frames T 2 8 8 box 204080 FFFFFF\n"
+                                    "section ONE\n"
+                                    "load T.MTU T 1 2 ANIM_TANK+0 GROUNDSHADOW 0 0 | ANIMNR:1,1\n"
+                                    "block\n"
+                                    "load T.MTU T 1 1 ANIM_TANK+5 NO_SHADOW\n"
+                                    "sprites ui.gfx LIST 3 8 8 circle 808080 FFFFFF\n",
+                                    folder.path()))
+        << source.error();
+    std::ifstream ini(std::filesystem::path(folder.path()) / "DynGFX.ini");
+    std::stringstream text;
+    text << ini.rdbuf();
+    EXPECT_NE(text.str().find("[ONE]\nLoad1=T.MTU T 1 2 ANIM_TANK+0 GROUNDSHADOW 0 0\nData1=ANIMNR:1,1\nLoad20=T.MTU"),
+              std::string::npos)
+        << text.str();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder.path()) / "gfx" / "T.MTU"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder.path()) / "gfx" / "ui.gfx"));
+}
+
+TEST(GfxSource, BadLinesNameTheirLine)
+{
+    platform::test::TempFolder folder;
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frames T 1 8 8 box 204080 FFFFFF\n", "graphics source line 1: frames before the first pack"},
+        {"pack P\nframes T 1 8 8 star 204080 FFFFFF\n", "graphics source line 2: bad frame count, size or shape"},
+        {"pack P\nframes T 1 8 8 box 000000 FFFFFF\n", "graphics source line 2: bad colour (RRGGBB, not black)"},
+        {"load X\n", "graphics source line 1: load before the first section"},
+        {"paint\n", "graphics source line 1: unknown line 'paint'"},
+    };
+    for (const Case& c : cases) {
+        CGfxSource source;
+        EXPECT_FALSE(source.generateText(c.text, folder.path()));
+        EXPECT_EQ(source.error(), c.error);
+    }
+}
+
+TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
+{
+    const std::filesystem::path data = std::filesystem::path(ZQ_BINARY_DIR) / "data";
+    ASSERT_TRUE(std::filesystem::exists(data / "DynGFX.ini")) << "the build writes the sample folder";
+    WorkingFolder working(data);
+    test::LogCapture log;
+    const std::vector<std::string> sections = sectionNames(data / "DynGFX.ini");
+    EXPECT_EQ(sections, (std::vector<std::string>{"GROUP_HU_BUILDBOT", "GROUP_HU_HAR", "GROUP_HU_EXTRACTOR"}));
+    CGfxList list;
+    for (const std::string& section : sections)
+        LoadGFXList(list, section.c_str());
+    EXPECT_EQ(list.packs.size(), 3u);
+    auto tables = std::make_unique<AnimTables>();
+    LoadGFXPacks(list, *tables, GfxPackSettings());
+    const int32_t bots = gfxAnimBase("ANIM_BOTS"), tanks = gfxAnimBase("ANIM_TANK"), houses = gfxAnimBase("ANIM_BUILDINGS");
+    for (int32_t i = 0; i < 8; ++i) {
+        ASSERT_NE(tables->sprites[bots + i], nullptr) << i;
+        EXPECT_NE(tables->shadows[bots + i], nullptr) << i;
+        ASSERT_NE(tables->sprites[tanks + i], nullptr) << i;
+        EXPECT_EQ(tables->sprites[tanks + i]->usFlags & PGA_COMPRESSED, PGA_COMPRESSED);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NE(tables->sprites[houses + i], nullptr) << i;
+        EXPECT_NE(tables->shadows[houses + i], nullptr) << i;
+    }
+    CChunkFile file;
+    ASSERT_TRUE(file.open("gfx\\interface.gfx", CChunkFile::kModeRead));
+    for (const char* name : {"GUI_border", "GUI_sgmisc", "GUI_sgat"}) {
+        CPureGfxList sprites;
+        EXPECT_TRUE(loadTGAs(file, sprites, name, true)) << name;
+        EXPECT_GE(sprites.size(), 4u) << name;
+    }
+    EXPECT_EQ(test::LogCapture::text().find("[E]"), std::string::npos) << test::LogCapture::text();
+    EXPECT_EQ(test::LogCapture::text().find("[W"), std::string::npos) << test::LogCapture::text();
+    tables->freeAll();
+}
+
+}  // namespace
+}  // namespace zq
