@@ -212,6 +212,15 @@ GfxCacheSlot* CGfxCachePureGfx::place(PUREGFX* sprite)
     return &slot;
 }
 
+void CGfxCachePureGfx::rebuildQuad(const PUREGFX* sprite)
+{
+    const int32_t n = sprite->sCacheSlot;
+    if (sprite->pCache != this || n >= m_count || m_slotSprites[n] != sprite)
+        return;
+    const int32_t inset = sprite->sWidth == m_width && sprite->sHeight == m_height ? 0 : 1;
+    buildQuad(m_slots[n].vcRef, m_slotPos[n][0], m_slotPos[n][1], sprite->sWidth, sprite->sHeight, inset);
+}
+
 bool CGfxCachePureGfx::textureRect(const PUREGFX* sprite, float rect[4]) const
 {
     const int32_t n = sprite->sCacheSlot;

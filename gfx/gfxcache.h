@@ -110,6 +110,8 @@ public:
     GfxCacheSlot* place(PUREGFX* sprite);
     // Removes the sprite from the slot table; false when it is not here.
     bool forget(const PUREGFX* sprite);
+    // Builds the sprite's quad again from its slot (after the device discarded its vertices).
+    void rebuildQuad(const PUREGFX* sprite);
     // The sprite's rectangle in texture coordinates (left, top, right, bottom) as its quad has it;
     // false when the sprite is not in this cache.
     bool textureRect(const PUREGFX* sprite, float rect[4]) const;
