@@ -390,6 +390,10 @@ bool CGfxEngine::executeCommand(const CGfxPipeCmd* cmd) {
       drawCircleNow(cmd->sOpcode, p[0], p[1], p[2], p[4], p[3], cmd->fX);
       break;
     }
+    case GFXOP_DRAWMINTILE: drawMinTile(C::asPtr<_MINTILE>(cmd->pParamB), cmd->sX, cmd->sY, cmd->fX); break;
+    case GFXOP_DRAWMINTILEBLENDED:
+      drawMinTileBlended(C::asPtr<_MINTILE>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sW, cmd->fX, cmd->lParamA != 0);
+      break;
     case GFXOP_SCENEBEGIN: sceneBegin(); break;
     case GFXOP_SCENEEND: sceneEnd(); break;
     case GFXOP_SCENEFLUSH: sceneFlush(); break;

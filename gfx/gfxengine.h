@@ -179,6 +179,10 @@ public:
   // A shadow sprite stored at a third of its drawn size, subtracted at the shadow level.
   bool drawPureGfxShadow(PUREGFX* sprite, int32_t x, int32_t y);
   bool drawPureGfxSplitImg(CPureGfxSplitImg* image, float x, float y, bool tiled);
+  // A 32 x 32 min-tile at a scale, and blended by a code (level = code & 31, mode = code >> 5 & 7;
+  // the default code of setMinTileBlend is used unless the argument is asked for).
+  bool drawMinTile(_MINTILE* tile, int32_t x, int32_t y, float scale);
+  bool drawMinTileBlended(_MINTILE* tile, int32_t x, int32_t y, int16_t code, float scale, bool useArgument);
   // A text in the current font: tabs go to the next four-column stop, newlines to the next line.
   bool drawText(const char* text, int32_t x, int32_t y);
 
@@ -274,6 +278,7 @@ protected:
   // Caches the sprite with recording off for the moment and rebuilds its quad when stale.
   GfxCacheSlot* cacheNow(PUREGFX* sprite);
   void bindTexture(const TextureRef* texture);
+  void cacheTileNow(_MINTILE* tile);
   bool drawCachedSprite(const PUREGFX* sprite, float x, float y);
   PUREGFX* glyphOf(uint8_t code) const;
   bool drawGlyphs(const char* text, int32_t x, int32_t y);

@@ -9,8 +9,10 @@
 #include "gfx/font.h"
 #include "gfx/gfxcache.h"
 #include "gfx/puregfxlist.h"
+#include "gfx/partycolors.h"
 #include "gfx/puregfxsplitimg.h"
 #include "gfx/tests/enginetest.h"
+#include "map/mintile.h"
 
 namespace zq {
 namespace {
@@ -175,6 +177,65 @@ TEST_F(DrawCommands, CirclesOfDetailZeroAreDiamondsAndDiscsAreFans) {
   const std::vector<std::string> ring = matching("pipe_renderVC(");
   ASSERT_EQ(ring.size(), 1u);
   EXPECT_EQ(ring[0].rfind("pipe_renderVC(kind 0: (12,0,0", 0), 0u) << ring[0];
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+class DrawMinTiles : public DrawCommands {
+protected:
+  void SetUp() override {
+    DrawCommands::SetUp();
+    engine->gfxCachesMinTileCreate(1, GFXCACHE_NORMAL, 256, 256);
+    g_gfxPartyColors = GfxPartyColors();
+  }
+  void TearDown() override {
+    g_gfxPartyColors = GfxPartyColors();
+    DrawCommands::TearDown();
+  }
+
+  _MINTILE tile;
+};
+
+TEST_F(DrawMinTiles, BlendCodesPickColoursAndModesSixAndSevenDrawNothing) {
+  g_gfxPartyColors.colors[2] = 0xFF204080;
+  g_gfxPartyColors.factors[2] = 2.0f;
+  struct Case {
+    int16_t code;
+    const char* colour;  // the colour the tile is drawn with; null: nothing is drawn
+  };
+  const Case cases[] = {{0x00, "pipe_setColor(0xFFFFFFFF)"}, {0x02, "pipe_setColor(0xEFFFFFFF)"},
+                        {0x22, "pipe_setColor(0xFFEFEFEF)"}, {0x44, "pipe_setColor(0xFFDFDFDF)"},
+                        {0x82, "pipe_setColor(0xFF4080FF)"}, {0xA0, "pipe_setColor(0xFFFF0000)"},
+                        {0xC0, nullptr},                     {0xE5, nullptr}};
+  for (const Case& c : cases) {
+    frame([&] { EXPECT_TRUE(engine->drawMinTileBlended(&tile, 64, 64, c.code, 1.0f, true)); });
+    const std::vector<std::string> renders = matching("pipe_renderVC(");
+    if (!c.colour) {
+      EXPECT_TRUE(renders.empty()) << c.code;
+      continue;
+    }
+    EXPECT_EQ(renders.size(), 1u) << c.code;
+    EXPECT_EQ(matching(c.colour).size(), 1u) << c.code;
+  }
+}
+
+TEST_F(DrawMinTiles, PlaceholdersAndHiddenTiles) {
+  tile.usFlags = MINTILE_PLACEHOLDER;
+  frame([&] { EXPECT_TRUE(engine->drawMinTile(&tile, 10, 10, 1.0f)); });
+  EXPECT_EQ(matching("pipe_setColor(0x40000008)").size(), 1u);
+  EXPECT_EQ(positions(), (std::vector<std::string>{"10,10,0,1"}));
+  EXPECT_EQ(matching("pipe_setWorldMatrix(32,0,0,0,0,32,").size(), 1u);
+  tile.usFlags = static_cast<uint16_t>(static_cast<uint8_t>(-113));
+  frame([&] { EXPECT_TRUE(engine->drawMinTile(&tile, 10, 10, 1.0f)); });
+  EXPECT_TRUE(matching("pipe_renderVC(").empty());
+  tile.usFlags = 0;
+  frame([&] { EXPECT_TRUE(engine->drawMinTile(&tile, 10, 10, 2.0f)); });
+  EXPECT_EQ(matching("pipe_setWorldMatrix(2,0,0,0,0,2,0,0,0,0,0,0,10,10,0,1)").size(), 1u);
+  EXPECT_FALSE(engine->drawMinTile(nullptr, 0, 0, 1.0f));
 }
 
 }  // namespace
