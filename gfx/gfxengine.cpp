@@ -394,6 +394,10 @@ bool CGfxEngine::executeCommand(const CGfxPipeCmd* cmd) {
     case GFXOP_DRAWMINTILEBLENDED:
       drawMinTileBlended(C::asPtr<_MINTILE>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sW, cmd->fX, cmd->lParamA != 0);
       break;
+    case GFXOP_DRAWMESHAT:
+      drawMeshAt(C::asPtr<CMesh>(cmd->lParamA), static_cast<int32_t>(cmd->fX), static_cast<int32_t>(cmd->fY),
+                 (cmd->pParamB & 1) != 0, (cmd->pParamB & 2) != 0, false);
+      break;
     case GFXOP_SCENEBEGIN: sceneBegin(); break;
     case GFXOP_SCENEEND: sceneEnd(); break;
     case GFXOP_SCENEFLUSH: sceneFlush(); break;

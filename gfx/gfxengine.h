@@ -27,6 +27,7 @@ class CGfxCachePureGfx;
 struct GfxCacheSlot;
 struct _MINTILE;
 class CMemRectBuffer;
+class CMesh;
 class CPureGfxSplitImg;
 struct PUREGFX;
 
@@ -183,6 +184,10 @@ public:
   // the default code of setMinTileBlend is used unless the argument is asked for).
   bool drawMinTile(_MINTILE* tile, int32_t x, int32_t y, float scale);
   bool drawMinTileBlended(_MINTILE* tile, int32_t x, int32_t y, int16_t code, float scale, bool useArgument);
+  // A mesh at a screen point (model units of ten per pixel, y up): turned by the engine's angles
+  // (rotate) or only its centre turned, tilted to half height; test asks for a visibility check of
+  // a 100-pixel box. The mesh offset record is three floats.
+  bool drawMeshAt(CMesh* mesh, int32_t x, int32_t y, bool half, bool rotate, bool test);
   // A text in the current font: tabs go to the next four-column stop, newlines to the next line.
   bool drawText(const char* text, int32_t x, int32_t y);
 
@@ -279,6 +284,8 @@ protected:
   GfxCacheSlot* cacheNow(PUREGFX* sprite);
   void bindTexture(const TextureRef* texture);
   void cacheTileNow(_MINTILE* tile);
+  PUREGFX* meshTextureSprite(CMesh& mesh);
+  void placeMesh(const CMesh& mesh, int32_t x, int32_t y, bool half, bool rotate);
   bool drawCachedSprite(const PUREGFX* sprite, float x, float y);
   PUREGFX* glyphOf(uint8_t code) const;
   bool drawGlyphs(const char* text, int32_t x, int32_t y);

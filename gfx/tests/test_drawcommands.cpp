@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "gfx/font.h"
+#include "gfx/g3dfile.h"
+#include "gfx/g3dwriter.h"
+#include "gfx/mesh.h"
+#include "gfx/meshes.h"
 #include "gfx/gfxcache.h"
 #include "gfx/puregfxlist.h"
 #include "gfx/partycolors.h"
 #include "gfx/puregfxsplitimg.h"
 #include "gfx/tests/enginetest.h"
 #include "map/mintile.h"
+#include "platform/tests/tempfolder.h"
 
 namespace zq {
 namespace {
@@ -236,6 +242,48 @@ TEST_F(DrawMinTiles, PlaceholdersAndHiddenTiles) {
   frame([&] { EXPECT_TRUE(engine->drawMinTile(&tile, 10, 10, 2.0f)); });
   EXPECT_EQ(matching("pipe_setWorldMatrix(2,0,0,0,0,2,0,0,0,0,0,0,10,10,0,1)").size(), 1u);
   EXPECT_FALSE(engine->drawMinTile(nullptr, 0, 0, 1.0f));
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST_F(DrawCommands, AMeshFromAGeneratedFileIsDrawnGroupByGroupAtItsPoint) {
+  platform::test::TempFolder folder;
+  CG3DWriter writer;
+  G3DFrame frame3;
+  frame3.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {100, 100, 0}, {200, 100, 0}};
+  for (const auto& index : {std::array<int32_t, 3>{0, 1, 2}, {2, 1, 3}, {3, 1, 4}}) {
+    G3DFace face;
+    face.index = index;
+    frame3.faces.push_back(face);
+  }
+  writer.sections.push_back({"body", 0, "", {frame3}});
+  const std::string path = folder.path() + "/m.g3d";
+  ASSERT_TRUE(writer.writeFile(path.c_str()));
+  CG3DFile file;
+  ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+  CMeshes meshes;
+  ASSERT_TRUE(file.readMeshes(meshes, "body"));
+  CMesh& mesh = *meshes.meshes[0];
+  frame([&] {
+    EXPECT_FALSE(engine->drawMeshAt(&mesh, 2000, 2000, false, false, true));
+    EXPECT_TRUE(engine->drawMeshAt(&mesh, 300, 200, true, false, true));
+    const CGfxPipeCmd* cmd = engine->pipe().back();
+    EXPECT_EQ(cmd->sOpcode, GFXOP_DRAWMESHAT);
+    EXPECT_EQ(cmd->sW, static_cast<int16_t>(mesh.fRadius / 10 * 2 + 1));
+    EXPECT_EQ(cmd->sH, cmd->sW / 2);
+    engine->drawMeshAt(&mesh, 300, 200, false, false, true);
+  });
+  EXPECT_TRUE(mesh.isCached(engine->api()));
+  const std::vector<std::string> renders = matching("pipe_renderVC(kind 1:");
+  ASSERT_EQ(renders.size(), 2u);
+  EXPECT_EQ(std::count(renders[0].begin(), renders[0].end(), '('), 1 + 9);
+  // The centre (100, 50, 0) is off the origin: the mesh moves by a tenth of it, y turned up; half
+  // height tilts it about the x axis by 60 degrees.
+  EXPECT_EQ(positions(), (std::vector<std::string>{"310,197.5,4.33013,1", "310,195,0,1"}));
 }
 
 }  // namespace
