@@ -140,6 +140,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     GameExitServices exitServices;
     exitServices.shutdownNetwork = shutdownNetwork;
     exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
+    exitServices.unloadStandardGfx = UnloadStandardGraphics;
     SetGameExitServices(exitServices);
     MainLoop();
 }

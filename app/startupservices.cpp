@@ -5,7 +5,10 @@
 #include "app/settings.h"
 #include "net/inet.h"
 #include "platform/ini.h"
+#include "platform/files.h"
+#include "scriptif/gamefonts.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/resptrlist.h"
 
 #include <chrono>
 #include <thread>
@@ -59,7 +62,13 @@ void ClearAnimTables()
 
 void LoadStandardGraphics()
 {
-    notYet("standard graphics, fonts and 3D graphics");
+    dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
+    notYet("standard graphics and 3D graphics");
+}
+
+void UnloadStandardGraphics()
+{
+    g_resGfx.freeAll();
 }
 
 void EnterMenuState()

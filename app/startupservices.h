@@ -30,6 +30,8 @@ void ReadSvnRevision(const char* fullCommandLine);
 void InstallSpriteCallbacks();
 void ClearAnimTables();
 void LoadStandardGraphics();
+// Frees the graphics resources loaded at start-up (the fonts among them); part of the exit.
+void UnloadStandardGraphics();
 void EnterMenuState();
 bool InitWindowPresentation();
 void BuildAngleTables();

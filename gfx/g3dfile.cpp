@@ -1,12 +1,15 @@
+// Reading G3D mesh files: mesh sections into meshes, textures into sprites.
 #include "gfx/g3dfile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
 #include "gfx/tgachunk.h"
+#include "zqgen_lib/pixellayout16.h"
 #include "zqgen_lib/resptrlist.h"
 
 namespace zq {
@@ -74,35 +77,23 @@ bool readFaces(CChunkFile& file, CMesh& mesh)
     return true;
 }
 
-void computeCentreAndRadius(CMesh& mesh, bool uncentred)
+// The TGA record of the current chunk as an uncompressed 16-bit sprite; null when unreadable.
+PUREGFX* readPicture(CChunkFile& file)
 {
-    if (mesh.vertices.empty())
-        return;
-    if (!uncentred) {
-        float low[3] = {mesh.vertices[0].x, mesh.vertices[0].y, mesh.vertices[0].z};
-        float high[3] = {low[0], low[1], low[2]};
-        for (const MeshVertex& v : mesh.vertices) {
-            const float p[3] = {v.x, v.y, v.z};
-            for (int k = 0; k < 3; ++k) {
-                low[k] = std::min(low[k], p[k]);
-                high[k] = std::max(high[k], p[k]);
-            }
-        }
-        mesh.fCenterX = (low[0] + high[0]) / 2;
-        mesh.fCenterY = (low[1] + high[1]) / 2;
-        mesh.fCenterZ = (low[2] + high[2]) / 2;
-    }
-    const bool nearOrigin =
-        std::fabs(mesh.fCenterX) <= 50 && std::fabs(mesh.fCenterY) <= 50 && std::fabs(mesh.fCenterZ) <= 50;
-    mesh.bCentered = uncentred || nearOrigin ? 1 : 0;
-    float radius = 0.0f;
-    for (const MeshVertex& v : mesh.vertices) {
-        const float dx = v.x - mesh.fCenterX;
-        const float dy = v.y - mesh.fCenterY;
-        const float dz = v.z - mesh.fCenterZ;
-        radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
-    }
-    mesh.fRadius = radius;
+    PureGfxPtr sprite(pureGfx_alloc());
+    CTGAUtilityChunkFile reader;
+    if (!reader.read(file, sprite.get(), file.getChunkDataSize()))
+        return nullptr;
+    pureGfx_convertTo16(sprite.get(), true);
+    if (sprite->sBpp != 2)
+        return nullptr;
+    return sprite.release();
+}
+
+void compressIfNeeded(PUREGFX* sprite)
+{
+    if (!(sprite->usFlags & PGA_COMPRESSED))
+        pureGfx_compress(sprite);
 }
 
 // Goes to the chunk of that name among the siblings from first on.
@@ -123,10 +114,17 @@ bool readFrame(CChunkFile& file, CMeshes& meshes, bool uncentred)
     bool ok = true;
     if (findSibling(file, first, "[vertices]"))
         ok = readVertices(file, *mesh);
-    computeCentreAndRadius(*mesh, uncentred);
+    if (uncentred) {
+        mesh->fCenterX = mesh->fCenterY = mesh->fCenterZ = 0.0f;
+        mesh->bCentered = 1;
+    } else {
+        mesh->computeCenter();
+    }
+    mesh->computeRadius();
     if (ok && findSibling(file, first, "[faces]"))
         ok = readFaces(file, *mesh);
-    mesh->rclIndices.push_back(-1);
+    mesh->rclIndices.push_back(kRclList);
+    mesh->makeStrip();
     file.gotoParentChunk();
     meshes.meshes.push_back(std::move(mesh));
     return ok;
@@ -170,11 +168,24 @@ PUREGFX* CG3DFile::readTextures(const char* name)
 {
     if (!name || !findChunkPath("[textures]", name))
         return nullptr;
-    PureGfxPtr sprite(pureGfx_alloc());
-    CTGAUtilityChunkFile reader;
-    if (!reader.read(*this, sprite.get(), getChunkDataSize()))
+    PureGfxPtr colour(readPicture(*this));
+    if (!colour)
         return nullptr;
-    return sprite.release();
+    const std::string alphaName = std::string(name) + kAlphaSuffix;
+    if (!findChunkPath("[textures]", alphaName.c_str())) {
+        if (colour->usFlags & PGA_FORMAT0555)
+            pureGfx_convertToDisplay(colour.get(), g_pixelLayout16.selector);
+        compressIfNeeded(colour.get());
+        return colour.release();
+    }
+    PureGfxPtr alpha(readPicture(*this));
+    if (!alpha || alpha->sWidth != colour->sWidth || alpha->sHeight != colour->sHeight ||
+        !(alpha->usFlags & PGA_FORMAT0555) || !(colour->usFlags & PGA_FORMAT0555))
+        return nullptr;
+    pureGfx_convert555to8(alpha.get());
+    pureGfx_convert555to4444(alpha.get(), colour.get());
+    compressIfNeeded(colour.get());
+    return colour.release();
 }
 
 }  // namespace zq

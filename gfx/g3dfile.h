@@ -9,6 +9,7 @@
 //   "[faces]"                        2 bytes not read; int32 m; m × 48 bytes: int32 a, b, c;
 //                                    float32 u, v of a, of b, of c; uint32 colour of a, b, c
 //   "[textures]"/name                the texture as a TGA chunk record
+//   "[textures]"/name + "/a"         optional: a grey picture whose blue channel is the alpha
 //
 // Counts and indices read from the file are checked against the chunk's data and the vertex count.
 
@@ -26,6 +27,7 @@ public:
     static constexpr int32_t kTextureNameOffset = 10;
     static constexpr int32_t kTextureNameSize = 256;
     static constexpr int32_t kFaceSize = 48;
+    static constexpr const char* kAlphaSuffix = "/a";
 
     ~CG3DFile() override = default;
 
@@ -34,7 +36,8 @@ public:
     bool readMeshes(CMeshes& meshes, const char* section);
     // The texture name at offset 10 of the current chunk's data; null when it cannot be reached.
     const char* readName();
-    // The texture of that name as a new sprite (its TGA record as data); null when missing.
+    // The texture of that name as a new compressed 16-bit sprite: in the display format, or 4444
+    // with the alpha of its "/a" sibling. Null when missing or unreadable.
     PUREGFX* readTextures(const char* name);
 
 private:

@@ -1,3 +1,4 @@
+// Writing G3D mesh files.
 #include "gfx/g3dwriter.h"
 
 #include <vector>
@@ -58,6 +59,10 @@ bool CG3DWriter::writeFile(const char* path) const
             ok = ok && file.addNamedSubChunk(texture.name.c_str()) &&
                  file.writeChunkData(texture.tga.data(), static_cast<int32_t>(texture.tga.size())) &&
                  file.gotoParentChunk();
+            if (!texture.alpha.empty())
+                ok = ok && file.addNamedSubChunk((texture.name + CG3DFile::kAlphaSuffix).c_str()) &&
+                     file.writeChunkData(texture.alpha.data(), static_cast<int32_t>(texture.alpha.size())) &&
+                     file.gotoParentChunk();
         }
     }
     return file.close() && ok;
@@ -69,6 +74,19 @@ std::vector<uint8_t> CG3DWriter::makeTga(int16_t width, int16_t height, uint32_t
     sprite->usFlags = PGA_FORMAT32BIT;
     for (int32_t i = 0; i < width * height; ++i)
         putLE32(sprite->pData + i * 4, argb);
+    std::vector<uint8_t> tga;
+    pureGfx_encodeTGA(sprite.get(), tga);
+    return tga;
+}
+
+std::vector<uint8_t> CG3DWriter::makeTga24(int16_t width, int16_t height, const std::vector<uint32_t>& rgb)
+{
+    PureGfxPtr sprite(pureGfx_new(3, width, height));
+    for (size_t i = 0; i < rgb.size() && i < static_cast<size_t>(width * height); ++i) {
+        sprite->pData[i * 3] = static_cast<uint8_t>(rgb[i]);
+        sprite->pData[i * 3 + 1] = static_cast<uint8_t>(rgb[i] >> 8);
+        sprite->pData[i * 3 + 2] = static_cast<uint8_t>(rgb[i] >> 16);
+    }
     std::vector<uint8_t> tga;
     pureGfx_encodeTGA(sprite.get(), tga);
     return tga;

@@ -29,7 +29,8 @@ struct G3DSection {
 
 struct G3DTexture {
     std::string name;
-    std::vector<uint8_t> tga;  // a complete TGA image
+    std::vector<uint8_t> tga;    // a complete TGA image
+    std::vector<uint8_t> alpha;  // empty, or a grey TGA written as name + "/a"
 };
 
 class CG3DWriter {
@@ -42,6 +43,8 @@ public:
 
     // A run-length 32-bit TGA (rows top first) of one colour, 0xAARRGGBB.
     static std::vector<uint8_t> makeTga(int16_t width, int16_t height, uint32_t argb);
+    // A run-length 24-bit TGA of the pixels given as 0xRRGGBB, rows top first.
+    static std::vector<uint8_t> makeTga24(int16_t width, int16_t height, const std::vector<uint32_t>& rgb);
 };
 
 }  // namespace zq

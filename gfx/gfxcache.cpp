@@ -212,6 +212,29 @@ GfxCacheSlot* CGfxCachePureGfx::place(PUREGFX* sprite)
     return &slot;
 }
 
+void CGfxCachePureGfx::rebuildQuad(const PUREGFX* sprite)
+{
+    const int32_t n = sprite->sCacheSlot;
+    if (sprite->pCache != this || n >= m_count || m_slotSprites[n] != sprite)
+        return;
+    const int32_t inset = sprite->sWidth == m_width && sprite->sHeight == m_height ? 0 : 1;
+    buildQuad(m_slots[n].vcRef, m_slotPos[n][0], m_slotPos[n][1], sprite->sWidth, sprite->sHeight, inset);
+}
+
+bool CGfxCachePureGfx::textureRect(const PUREGFX* sprite, float rect[4]) const
+{
+    const int32_t n = sprite->sCacheSlot;
+    if (sprite->pCache != this || n >= m_count || m_slotSprites[n] != sprite)
+        return false;
+    const int32_t inset = sprite->sWidth == m_width && sprite->sHeight == m_height ? 0 : 1;
+    const float W = m_width, H = m_height;
+    rect[0] = static_cast<float>(m_slotPos[n][0] + inset) / W + m_engine.texIncrement(0);
+    rect[1] = static_cast<float>(m_slotPos[n][1] + inset) / H + m_engine.texIncrement(2);
+    rect[2] = static_cast<float>(m_slotPos[n][0] + inset + sprite->sWidth) / W + m_engine.texIncrement(1);
+    rect[3] = static_cast<float>(m_slotPos[n][1] + inset + sprite->sHeight) / H + m_engine.texIncrement(3);
+    return true;
+}
+
 bool CGfxCachePureGfx::forget(const PUREGFX* sprite)
 {
     for (int32_t n = 0; n < m_count; ++n) {

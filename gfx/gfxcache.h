@@ -110,6 +110,11 @@ public:
     GfxCacheSlot* place(PUREGFX* sprite);
     // Removes the sprite from the slot table; false when it is not here.
     bool forget(const PUREGFX* sprite);
+    // Builds the sprite's quad again from its slot (after the device discarded its vertices).
+    void rebuildQuad(const PUREGFX* sprite);
+    // The sprite's rectangle in texture coordinates (left, top, right, bottom) as its quad has it;
+    // false when the sprite is not in this cache.
+    bool textureRect(const PUREGFX* sprite, float rect[4]) const;
     const GfxCacheSlot& slot(int32_t n) const { return m_slots[n]; }
     int16_t slotX(int32_t n) const { return m_slotPos[n][0]; }
     int16_t slotY(int32_t n) const { return m_slotPos[n][1]; }

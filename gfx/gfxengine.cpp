@@ -1,4 +1,5 @@
 #include "gfx/gfxengine.h"
+#include "gfx/puregfxsplitimg.h"
 
 #include <cstdio>
 #include <new>
@@ -370,6 +371,32 @@ bool CGfxEngine::executeCommand(const CGfxPipeCmd* cmd) {
       break;
     case GFXOP_DRAWRECTTEXTURE:
       drawRectTexture(C::asPtr<const TextureRef>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sW, cmd->sH);
+      break;
+    case GFXOP_DRAWPUREGFX:
+      drawPureGfx(C::asPtr<PUREGFX>(cmd->pParamB), cmd->fX, cmd->fY, static_cast<uint8_t>(cmd->lParamA));
+      break;
+    case GFXOP_DRAWPUREGFXAT: drawPureGfxAt(C::asPtr<PUREGFX>(cmd->pParamB), cmd->sX, cmd->sY); break;
+    case GFXOP_DRAWPUREGFXSHADOW:
+      drawPureGfxShadow(C::asPtr<PUREGFX>(cmd->pParamB), cmd->sX, cmd->sY);
+      break;
+    case GFXOP_DRAWPUREGFXSPLITIMG:
+      drawPureGfxSplitImg(C::asPtr<CPureGfxSplitImg>(cmd->pParamB), cmd->fX, cmd->fY, cmd->lParamA != 0);
+      break;
+    case GFXOP_DRAWTEXT: drawText(C::asPtr<const char>(cmd->lParamA), cmd->sX, cmd->sY); break;
+    case GFXOP_DRAWCIRCLE:
+    case GFXOP_DRAWCIRCLEFILLED:
+    case GFXOP_DRAWCIRCLEROTATED: {
+      const auto* p = C::asPtr<const int32_t>(cmd->pParamB);
+      drawCircleNow(cmd->sOpcode, p[0], p[1], p[2], p[4], p[3], cmd->fX);
+      break;
+    }
+    case GFXOP_DRAWMINTILE: drawMinTile(C::asPtr<_MINTILE>(cmd->pParamB), cmd->sX, cmd->sY, cmd->fX); break;
+    case GFXOP_DRAWMINTILEBLENDED:
+      drawMinTileBlended(C::asPtr<_MINTILE>(cmd->pParamB), cmd->sX, cmd->sY, cmd->sW, cmd->fX, cmd->lParamA != 0);
+      break;
+    case GFXOP_DRAWMESHAT:
+      drawMeshAt(C::asPtr<CMesh>(cmd->lParamA), static_cast<int32_t>(cmd->fX), static_cast<int32_t>(cmd->fY),
+                 (cmd->pParamB & 1) != 0, (cmd->pParamB & 2) != 0, false);
       break;
     case GFXOP_SCENEBEGIN: sceneBegin(); break;
     case GFXOP_SCENEEND: sceneEnd(); break;

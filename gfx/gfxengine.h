@@ -27,6 +27,8 @@ class CGfxCachePureGfx;
 struct GfxCacheSlot;
 struct _MINTILE;
 class CMemRectBuffer;
+class CMesh;
+class CPureGfxSplitImg;
 struct PUREGFX;
 
 // Engine flag word.
@@ -166,6 +168,28 @@ public:
   bool drawRectTexture(const TextureRef* texture, int32_t x, int32_t y, int32_t w, int32_t h);
   bool drawFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter);
   bool drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t parameter);
+  // Circles of a radius about (x, y) with 4 x detail + 4 segments, squeezed by the y scale: a
+  // ring (line width 1: a line), a disc, and an arc over angle degrees turned by angle 1.
+  bool drawCircle(int32_t x, int32_t y, int32_t radius, int32_t detail, float yScale);
+  bool drawCircleFilled(int32_t x, int32_t y, int32_t radius, int32_t detail, float yScale);
+  bool drawCircleRotated(int32_t x, int32_t y, int32_t radius, int32_t angle, int32_t detail, float yScale);
+
+  // Sprites, shadows, split images and texts. Recorded positions already hold the offsets.
+  bool drawPureGfx(PUREGFX* sprite, float x, float y, uint8_t flag);
+  bool drawPureGfxAt(PUREGFX* sprite, int32_t x, int32_t y);
+  // A shadow sprite stored at a third of its drawn size, subtracted at the shadow level.
+  bool drawPureGfxShadow(PUREGFX* sprite, int32_t x, int32_t y);
+  bool drawPureGfxSplitImg(CPureGfxSplitImg* image, float x, float y, bool tiled);
+  // A 32 x 32 min-tile at a scale, and blended by a code (level = code & 31, mode = code >> 5 & 7;
+  // the default code of setMinTileBlend is used unless the argument is asked for).
+  bool drawMinTile(_MINTILE* tile, int32_t x, int32_t y, float scale);
+  bool drawMinTileBlended(_MINTILE* tile, int32_t x, int32_t y, int16_t code, float scale, bool useArgument);
+  // A mesh at a screen point (model units of ten per pixel, y up): turned by the engine's angles
+  // (rotate) or only its centre turned, tilted to half height; test asks for a visibility check of
+  // a 100-pixel box. The mesh offset record is three floats.
+  bool drawMeshAt(CMesh* mesh, int32_t x, int32_t y, bool half, bool rotate, bool test);
+  // A text in the current font: tabs go to the next four-column stop, newlines to the next line.
+  bool drawText(const char* text, int32_t x, int32_t y);
 
   // Texture caches: a table of sprite caches and one of min-tile caches, filled while a frame
   // is recorded and uploaded by gfxCachesUnlock before the replay.
@@ -256,6 +280,22 @@ protected:
   void repackMinTiles();
   void forgetShapes();
   bool renderShape(const VCRef& data, int32_t kind, float sx, float sy, float x, float y);
+  // Caches the sprite with recording off for the moment and rebuilds its quad when stale.
+  GfxCacheSlot* cacheNow(PUREGFX* sprite);
+  void bindTexture(const TextureRef* texture);
+  void cacheTileNow(_MINTILE* tile);
+  PUREGFX* meshTextureSprite(CMesh& mesh);
+  void placeMesh(const CMesh& mesh, int32_t x, int32_t y, bool half, bool rotate);
+  bool drawCachedSprite(const PUREGFX* sprite, float x, float y);
+  PUREGFX* glyphOf(uint8_t code) const;
+  bool drawGlyphs(const char* text, int32_t x, int32_t y);
+  // Records a circle command: x, y, radius, detail and the arc angle in a block, y scale in fX.
+  bool recordCircle(int16_t opcode, int32_t x, int32_t y, int32_t radius, int32_t angle, int32_t detail,
+                    float yScale);
+  // The vertex data of a ring or disc (arc: the arc angle in degrees, else 0) and its primitive.
+  const VCRef& circleShape(int32_t inner, int32_t outer, int32_t detail, int32_t arc, int32_t& kind);
+  bool drawCircleNow(int16_t opcode, int32_t x, int32_t y, int32_t radius, int32_t angle, int32_t detail,
+                     float yScale);
   const VCRef& sharedShape(int index);
   const VCRef& colorRect(bool centre);
 
@@ -310,6 +350,16 @@ protected:
     bool used = false;
   };
   VCRef m_shared[3];
+  struct ShapeSlot {
+    uint32_t key[6] = {};
+    VCRef ref;
+    int32_t kind = 0;
+    bool used = false;
+  };
+  std::vector<ShapeSlot> m_ringCircle;
+  std::vector<ShapeSlot> m_ringArc;
+  int32_t m_ringCirclePos = 0;
+  int32_t m_ringArcPos = 0;
   std::vector<ColorSlot> m_ring4;
   std::vector<ColorSlot> m_ringCenter;
   int32_t m_ring4Pos = 0;

@@ -6,9 +6,12 @@
 #include "gfx/gfxengine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "gfx/puregfx.h"
+#include "zqgen_lib/fastmem.h"
 
 namespace zq {
 
@@ -17,6 +20,18 @@ namespace {
 enum { SHARED_QUAD = 0, SHARED_FRAME = 1, SHARED_LINE = 2 };
 constexpr size_t kRing4Size = 5;
 constexpr size_t kRingCenterSize = 64;
+constexpr size_t kRingCircleSize = 10;
+constexpr size_t kRingArcSize = 5;
+constexpr double kTwoPi = 6.283185307179586;
+
+// The rim points of n segments over the arc (radians) at a radius, in screen orientation.
+void rimPoints(std::vector<float>& points, int32_t n, double arc, int32_t radius) {
+  for (int32_t k = 0; k <= n; ++k) {
+    const double t = k * arc / n;
+    points.push_back(static_cast<float>(static_cast<int32_t>(radius * std::cos(t))));
+    points.push_back(static_cast<float>(static_cast<int32_t>(-radius * std::sin(t))));
+  }
+}
 
 bool buildShape(zqgapi& api, VCRef& ref, const float* points, const uint32_t* colors, int32_t n) {
   api.vcp_initRef(&ref, 0, n);
@@ -38,6 +53,10 @@ void CGfxEngine::forgetShapes() {
   m_ringCenter.assign(kRingCenterSize, ColorSlot());
   m_ring4Pos = 0;
   m_ringCenterPos = 0;
+  m_ringCircle.assign(kRingCircleSize, ShapeSlot());
+  m_ringArc.assign(kRingArcSize, ShapeSlot());
+  m_ringCirclePos = 0;
+  m_ringArcPos = 0;
 }
 
 const VCRef& CGfxEngine::sharedShape(int index) {
@@ -159,6 +178,111 @@ bool CGfxEngine::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   }
   return renderShape(sharedShape(SHARED_LINE), GAPI_PRIM_LINESTRIP, static_cast<float>(x2 - x1),
                      static_cast<float>(y2 - y1), static_cast<float>(x1), static_cast<float>(y1));
+}
+
+const VCRef& CGfxEngine::circleShape(int32_t inner, int32_t outer, int32_t detail, int32_t arc, int32_t& kind) {
+  const bool isArc = arc != 0;
+  std::vector<ShapeSlot>& ring = isArc ? m_ringArc : m_ringCircle;
+  int32_t& pos = isArc ? m_ringArcPos : m_ringCirclePos;
+  const uint32_t key[6] = {m_colors[0], m_colors[1], static_cast<uint32_t>(detail), static_cast<uint32_t>(inner),
+                           static_cast<uint32_t>(outer), static_cast<uint32_t>(arc)};
+  auto build = [&](ShapeSlot& slot) {
+    std::copy(key, key + 6, slot.key);
+    slot.used = true;
+    const int32_t n = isArc ? std::max(detail, 0) + 1 : 4 * std::max(detail, 0) + 4;
+    const double span = isArc ? arc / 360.0 * kTwoPi : kTwoPi;
+    std::vector<float> points;
+    std::vector<uint32_t> colors;
+    if (inner == 0) {
+      points = {0, 0};
+      rimPoints(points, n, span, outer);
+      colors.assign(static_cast<size_t>(n) + 2, m_colors[1]);
+      colors[0] = m_colors[0];
+      slot.kind = GAPI_PRIM_TRIANGLEFAN;
+    } else if (inner == outer && m_lineWidth <= 1) {
+      rimPoints(points, n, span, outer);
+      colors.assign(static_cast<size_t>(n) + 1, m_colors[0]);
+      slot.kind = GAPI_PRIM_LINESTRIP;
+    } else {
+      std::vector<float> outside, inside;
+      rimPoints(outside, n, span, outer);
+      rimPoints(inside, n, span, inner);
+      for (size_t k = 0; k < outside.size(); k += 2) {
+        points.insert(points.end(), {outside[k], outside[k + 1], inside[k], inside[k + 1]});
+        colors.insert(colors.end(), {m_colors[0], m_colors[1]});
+      }
+      slot.kind = GAPI_PRIM_TRIANGLESTRIP;
+    }
+    buildShape(*m_api, slot.ref, points.data(), colors.data(), static_cast<int32_t>(colors.size()));
+  };
+  for (ShapeSlot& slot : ring) {
+    if (!slot.used || !std::equal(key, key + 6, slot.key)) continue;
+    if (!m_api->vcp_isRefValid(&slot.ref)) build(slot);
+    kind = slot.kind;
+    return slot.ref;
+  }
+  ShapeSlot& slot = ring[static_cast<size_t>(pos)];
+  pos = (pos + 1) % static_cast<int32_t>(ring.size());
+  build(slot);
+  kind = slot.kind;
+  return slot.ref;
+}
+
+bool CGfxEngine::recordCircle(int16_t opcode, int32_t x, int32_t y, int32_t radius, int32_t angle, int32_t detail,
+                              float yScale) {
+  auto* block = static_cast<int32_t*>(m_pArena->alloc(5 * static_cast<int32_t>(sizeof(int32_t))));
+  block[0] = x;
+  block[1] = y;
+  block[2] = radius;
+  block[3] = detail;
+  block[4] = angle;
+  CGfxPipeCmd* cmd = recordRect(opcode, x - radius, y - radius, 2 * radius + 1, 2 * radius + 1);
+  cmd->pParamB = CGfxPipeCmd::fromPtr(block);
+  cmd->fX = yScale;
+  return true;
+}
+
+bool CGfxEngine::drawCircleNow(int16_t opcode, int32_t x, int32_t y, int32_t radius, int32_t angle, int32_t detail,
+                               float yScale) {
+  int32_t inner = radius, outer = radius;
+  if (opcode == GFXOP_DRAWCIRCLEFILLED) {
+    inner = 0;
+  } else if (m_lineWidth != 1) {
+    inner = radius - m_lineWidth / 2;
+    outer = radius + m_lineWidth / 2;
+  }
+  int32_t kind = 0;
+  const VCRef& data = circleShape(inner, outer, detail, opcode == GFXOP_DRAWCIRCLEROTATED ? angle : 0, kind);
+  zqgapi& api = *m_api;
+  if (opcode == GFXOP_DRAWCIRCLEROTATED) {
+    api.mtx_loadRotationZ(m_angle1);
+    api.mtx_scale(1, yScale, 1);
+  } else {
+    api.mtx_loadScaling(1, yScale, 1);
+  }
+  api.mtx_translate(static_cast<float>(x), static_cast<float>(y), 0);
+  api.pipe_setWorldMatrix();
+  api.pipe_renderVC(&data, kind);
+  return true;
+}
+
+bool CGfxEngine::drawCircle(int32_t x, int32_t y, int32_t radius, int32_t detail, float yScale) {
+  checkPrimary("drawCircle");
+  if (isRecording()) return recordCircle(GFXOP_DRAWCIRCLE, x, y, radius, 0, detail, yScale);
+  return drawCircleNow(GFXOP_DRAWCIRCLE, x, y, radius, 0, detail, yScale);
+}
+
+bool CGfxEngine::drawCircleFilled(int32_t x, int32_t y, int32_t radius, int32_t detail, float yScale) {
+  checkPrimary("drawCircleFilled");
+  if (isRecording()) return recordCircle(GFXOP_DRAWCIRCLEFILLED, x, y, radius, 0, detail, yScale);
+  return drawCircleNow(GFXOP_DRAWCIRCLEFILLED, x, y, radius, 0, detail, yScale);
+}
+
+bool CGfxEngine::drawCircleRotated(int32_t x, int32_t y, int32_t radius, int32_t angle, int32_t detail,
+                                   float yScale) {
+  checkPrimary("drawCircleRotated");
+  if (isRecording()) return recordCircle(GFXOP_DRAWCIRCLEROTATED, x, y, radius, angle, detail, yScale);
+  return drawCircleNow(GFXOP_DRAWCIRCLEROTATED, x, y, radius, angle, detail, yScale);
 }
 
 }  // namespace zq

@@ -14,10 +14,13 @@ namespace zq {
 
 class CMeshes : public CResource {
 public:
-    ~CMeshes() override = default;
+    CMeshes() = default;
+    ~CMeshes() override;
 
-    // Multiplies every vertex coordinate of every mesh by the factor.
+    // Scales every mesh (vertices and centre) by the factor.
     void scale(float factor);
+    // Destroys every mesh and sets the render flags to 0.
+    void clear();
 
     std::vector<std::unique_ptr<CMesh>> meshes;
     CResString strName;

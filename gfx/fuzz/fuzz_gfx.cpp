@@ -1,17 +1,25 @@
 // libFuzzer target for the graphics readers that take mod files: the TGA decoder (every option
-// set), the TGA chunk records (raw streams, 4444-marked and plain TGAs) and the pack directory
-// with the TGAs it points at. Decoded sprites are also compressed and walked, as loading does.
+// set), the TGA chunk records (raw streams, 4444-marked and plain TGAs), the pack directory
+// with the TGAs it points at, G3D mesh files (first section and first texture) and font files.
+// Decoded sprites are also compressed and walked, as loading does.
 //
-// Input: [u8 reader][u8 options][the bytes]; reader % 3 picks the TGA decoder, the chunk
-// record or the pack.
+// Input: [u8 reader][u8 options][the bytes]; reader % 5 picks the TGA decoder, the chunk
+// record, the pack, the G3D file or the font file. Files are read through a temporary file.
 
+#include "gfx/fontfile.h"
+#include "gfx/g3dfile.h"
 #include "gfx/gfxpack.h"
+#include "gfx/meshes.h"
+#include "gfx/puregfxlist.h"
 #include "gfx/puregfxstream.h"
 #include "gfx/tgachunk.h"
 #include "zqgen_lib/log.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 
 using namespace zq;
 
@@ -59,6 +67,49 @@ void decodePack(const uint8_t* data, size_t size, uint32_t options)
             decodeTga(data + entry.offset, size - entry.offset, options);
 }
 
+// The input as a file of this process.
+std::string writeInput(const uint8_t* data, size_t size)
+{
+    const std::string path = "/tmp/zq-gfx-fuzz-" + std::to_string(getpid()) + ".bin";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return {};
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return path;
+}
+
+// The name of the first sub-chunk of a top-level chunk; empty when there is none.
+std::string firstChild(CChunkFile& file, const char* top)
+{
+    if (!file.findChunkPath(top) || file.getHeader().firstChild == 0 || !file.gotoSubChunk())
+        return {};
+    return file.getHeader().name;
+}
+
+void readG3D(const uint8_t* data, size_t size)
+{
+    const std::string path = writeInput(data, size);
+    CG3DFile file;
+    if (path.empty() || !file.open(path.c_str(), CChunkFile::kModeMemory))
+        return;
+    const std::string section = firstChild(file, "[meshes]");
+    CMeshes meshes;
+    if (!section.empty() && file.readMeshes(meshes, section.c_str()) && file.findChunkPath("[meshes]", section.c_str()))
+        file.readName();
+    const std::string texture = firstChild(file, "[textures]");
+    if (!texture.empty())
+        PureGfxPtr sprite(file.readTextures(texture.c_str()));
+}
+
+void readFont(const uint8_t* data, size_t size)
+{
+    const std::string path = writeInput(data, size);
+    CPureGfxList list;
+    if (!path.empty())
+        loadFontFile(path.c_str(), list, 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -67,10 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const uint32_t options = data[1] & 0x1F;
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0: decodeTga(data + 2, size - 2, options); break;
     case 1: decodeRecord(data + 2, size - 2); break;
-    default: decodePack(data + 2, size - 2, options); break;
+    case 2: decodePack(data + 2, size - 2, options); break;
+    case 3: readG3D(data + 2, size - 2); break;
+    default: readFont(data + 2, size - 2); break;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
 #include "platform/tests/tempfolder.h"
+#include "zqgen_lib/pixellayout16.h"
 
 namespace zq {
 namespace {
@@ -83,8 +85,85 @@ TEST_F(G3DFileTest, TextureNameAndTexture)
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->sWidth, 2);
     EXPECT_EQ(texture->sHeight, 3);
-    EXPECT_EQ(texture->sBpp, 4);
+    // A 32-bit picture keeps its alpha as 4444.
+    EXPECT_EQ(texture->sBpp, 2);
+    EXPECT_EQ(texture->usFlags & (PGA_FORMAT4444 | PGA_COMPRESSED), PGA_FORMAT4444 | PGA_COMPRESSED);
     EXPECT_EQ(file.readTextures("other"), nullptr);
+}
+
+G3DFrame facesFrame(int32_t faces)
+{
+    G3DFrame frame;
+    frame.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {20, 10, 0}};
+    const std::array<int32_t, 3> all[3] = {{0, 1, 2}, {2, 1, 3}, {3, 1, 4}};
+    for (int32_t i = 0; i < faces; ++i) {
+        G3DFace face;
+        face.index = all[i];
+        frame.faces.push_back(face);
+    }
+    return frame;
+}
+
+class G3DFileWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetPixelLayout16(1); }
+    void TearDown() override { SetPixelLayout16(2); }
+
+    CG3DFile& open(const CG3DWriter& writer)
+    {
+        const std::string path = folder.path() + "/test.g3d";
+        EXPECT_TRUE(writer.writeFile(path.c_str()));
+        EXPECT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+        return file;
+    }
+
+    platform::test::TempFolder folder;
+    CG3DFile file;
+};
+
+TEST_F(G3DFileWriterTest, TwoFacesBecomeAStripThreeStayAList)
+{
+    CG3DWriter writer;
+    writer.sections.push_back({"body", 0, "", {facesFrame(2), facesFrame(3), facesFrame(1)}});
+    CMeshes meshes;
+    ASSERT_TRUE(open(writer).readMeshes(meshes, "body"));
+    ASSERT_EQ(meshes.meshes.size(), 3u);
+    const rcl& strip = meshes.meshes[0]->rclIndices;
+    ASSERT_EQ(strip.size(), 5u);
+    EXPECT_EQ(strip.back(), -2);
+    EXPECT_EQ(meshes.meshes[1]->rclIndices, (rcl{0, 2, 1, 2, 3, 1, 3, 4, 1, -1}));
+    EXPECT_EQ(meshes.meshes[2]->rclIndices, (rcl{0, 2, 1, -1}));
+}
+
+TEST_F(G3DFileWriterTest, TexturesComeInTheDisplayFormatOr4444WithAnAlphaPicture)
+{
+    CG3DWriter writer;
+    writer.textures.push_back({"plain", CG3DWriter::makeTga24(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}), {}});
+    writer.textures.push_back({"glass", CG3DWriter::makeTga24(2, 2, std::vector<uint32_t>(4, 0x808080)),
+                               CG3DWriter::makeTga24(2, 2, {0x000000, 0x404040, 0x808080, 0xFFFFFF})});
+    writer.textures.push_back({"odd", CG3DWriter::makeTga24(2, 2, {}), CG3DWriter::makeTga24(3, 2, {})});
+    open(writer);
+    PureGfxPtr plain(file.readTextures("plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->usFlags & (PGA_FORMAT0565 | PGA_COMPRESSED), PGA_FORMAT0565 | PGA_COMPRESSED);
+    PureGfxPtr glass(file.readTextures("glass"));
+    ASSERT_TRUE(glass);
+    EXPECT_EQ(glass->usFlags & (PGA_FORMAT4444 | PGA_COMPRESSED), PGA_FORMAT4444 | PGA_COMPRESSED);
+    // An alpha picture of another size is refused.
+    EXPECT_EQ(file.readTextures("odd"), nullptr);
+}
+
+TEST_F(G3DFileWriterTest, DamagedCountsAndIndicesFailTheSection)
+{
+    CG3DWriter writer;
+    G3DFrame bad = facesFrame(1);
+    bad.faces[0].index = {0, 1, 5};
+    writer.sections.push_back({"bad", 0, "", {bad}});
+    writer.sections.push_back({"empty", 0, "", {}});
+    CMeshes meshes;
+    EXPECT_FALSE(open(writer).readMeshes(meshes, "bad"));
+    CMeshes none;
+    EXPECT_FALSE(file.readMeshes(none, "empty"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Makes the generated files of the game's sample folder:
 //   zq_gamedata <item-database source> <game folder> <graphics source>
-// writes <game folder>/bmdb.idb from the source table, the meshes in gfx\, the sounds in sfx\,
+// writes <game folder>/bmdb.idb from the source table, the meshes in gfx\, the pixel fonts in
+// gfx\fonts\, the sounds in sfx\,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
@@ -16,6 +17,7 @@
 #include "tools/gfxsource.h"
 #include "tools/itemdbsource.h"
 #include "tools/soundwriter.h"
+#include "tools/pixelfont.h"
 #include "zqgen_lib/itemdbwriter.h"
 
 namespace {
@@ -114,6 +116,11 @@ int main(int argc, char** argv)
     }
     if (!writeSounds(folder / "sfx")) {
         std::fprintf(stderr, "cannot write the sounds in %s\n", (folder / "sfx").string().c_str());
+        return 1;
+    }
+    std::string reason;
+    if (!writePixelFonts(folder.string(), reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
         return 1;
     }
     CGfxSource graphics;
