@@ -1,0 +1,39 @@
+#pragma once
+// CLevelMap: the 63 tile-set slots of a level, each a min-tile store, and the table of min-tile
+// average colours that the minimap and the ground tint read by global min-tile number.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "map/levelstate.h"
+#include "map/mintiles.h"
+
+namespace zq {
+
+class CLevelMap {
+public:
+    CLevelMap() = default;
+    CLevelMap(const CLevelMap&) = delete;
+    CLevelMap& operator=(const CLevelMap&) = delete;
+    virtual ~CLevelMap() = default;
+
+    // The entry of a global min-tile number: the first store, in slot order and stopping at the
+    // first empty store, that covers it; null when none does or its slot is empty.
+    _MINTILE* getTileByNumber(int32_t number) const;
+    // Refills the average colour table from every store.
+    void computeAverageColours();
+    uint32_t averageColour(int32_t number) const
+    {
+        return number >= 0 && size_t(number) < m_averageColours.size() ? m_averageColours[size_t(number)] : 0;
+    }
+
+    CMinTiles& store(int32_t slot) { return m_stores[size_t(slot)]; }
+    const CMinTiles& store(int32_t slot) const { return m_stores[size_t(slot)]; }
+
+private:
+    std::array<CMinTiles, kTileSetSlotCount> m_stores;
+    std::vector<uint32_t> m_averageColours;
+};
+
+}  // namespace zq
