@@ -41,7 +41,7 @@ struct _TILE;
 struct _TILEREF {
     int32_t tileNumber = -1;
     int32_t cell = -1;
-    const _TILE* tile = nullptr;
+    _TILE* tile = nullptr;
     bool resolve = false;
 };
 
