@@ -1,5 +1,10 @@
+// CTileGroups: the group table of a tile set: loading, ids, linking and lookup; the 63 tables.
 #include "map/tilegroups.h"
 
+#include <algorithm>
+#include <strings.h>
+
+#include "zqgen_lib/chunkfile.h"
 #include "zqgen_lib/resptrlist.h"
 #include "zqgen_lib/resstring.h"
 
@@ -14,10 +19,56 @@ const bool g_finderInstalled = (CResString::setTileGroupFinder(&findTileGroupInT
 
 }  // namespace
 
+bool CTileGroups::load(const char* path, const CTiles& tiles)
+{
+    clear();
+    CChunkFile file;
+    if (!file.open(path, CChunkFile::kModeMemory))
+        return false;
+    uint16_t count = 0;
+    if (!file.findChunkPath("[TileGroups]") || !file.readChunkUShort(count))
+        return true;
+    for (uint16_t i = 0; i < count && file.gotoNextChunk(); ++i) {
+        auto group = std::make_unique<CTileGroup>();
+        if (!group->read(tiles, file, path))
+            continue;
+        const bool withoutId = group->id == -1;
+        add(std::move(group), withoutId);
+    }
+    linkGroups();
+    return true;
+}
+
+int32_t CTileGroups::add(std::unique_ptr<CTileGroup> group, bool assignNewId)
+{
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        if (m_groups[i] == group)
+            return int32_t(i);
+    }
+    if (assignNewId || findById(group->id))
+        group->id = nextId++;
+    else
+        nextId = std::max(nextId, group->id + 1);
+    m_groups.push_back(std::move(group));
+    return int32_t(m_groups.size() - 1);
+}
+
 CTileGroup* CTileGroups::add(const char* name)
 {
-    m_groups.push_back(std::make_unique<CTileGroup>(name));
-    return m_groups.back().get();
+    return at(size_t(add(std::make_unique<CTileGroup>(name), true)));
+}
+
+void CTileGroups::linkGroups()
+{
+    for (const auto& group : m_groups) {
+        group->parent = group->parentId == -1 ? nullptr : findById(group->parentId);
+        group->subGroups.clear();
+        for (const int32_t id : group->pendingSubGroupIds) {
+            if (CTileGroup* sub = findById(id))
+                group->subGroups.push_back(sub);
+        }
+        group->pendingSubGroupIds.clear();
+    }
 }
 
 CTileGroup* CTileGroups::find(const char* name) const
@@ -27,6 +78,26 @@ CTileGroup* CTileGroups::find(const char* name) const
             return group.get();
     }
     return nullptr;
+}
+
+CTileGroup* CTileGroups::findById(int32_t id) const
+{
+    for (const auto& group : m_groups) {
+        if (group->id == id)
+            return group.get();
+    }
+    return nullptr;
+}
+
+void CTileGroups::clear()
+{
+    // Links between groups go first, so no group points at one already freed.
+    for (const auto& group : m_groups) {
+        group->parent = nullptr;
+        group->subGroups.clear();
+    }
+    m_groups.clear();
+    nextId = 0;
 }
 
 CTileGroup* findTileGroupInTables(const char* name, int16_t* tableIndex)

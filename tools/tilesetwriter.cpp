@@ -83,7 +83,83 @@ bool writeTile(CChunkFile& file, const _TILE& tile, const PUREGFX* image, const 
     return ok && file.gotoParentChunk();
 }
 
+void put16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put16(out, uint16_t(v));
+    put16(out, uint16_t(v >> 16));
+}
+
+std::vector<uint8_t> groupData(const TileGroupSource& g)
+{
+    std::vector<uint8_t> out;
+    if (g.olderForm) {
+        put16(out, uint16_t(g.tileNumbers.size()));
+        for (const int32_t n : g.tileNumbers)
+            put32(out, uint32_t(n));
+        return out;
+    }
+    put16(out, g.version);
+    put32(out, uint32_t(g.id));
+    put16(out, uint16_t(g.stored1));
+    put16(out, uint16_t(g.stored2));
+    put32(out, uint32_t(g.stored5));
+    put32(out, uint32_t(g.stored6));
+    put16(out, uint16_t(g.stored3));
+    put16(out, uint16_t(g.stored4));
+    put16(out, uint16_t(g.flags));
+    put32(out, uint32_t(g.parentId));
+    put32(out, uint32_t(g.tileNumbers.size()));
+    for (const int32_t n : g.tileNumbers)
+        put32(out, uint32_t(n));
+    put32(out, uint32_t(g.subGroupIds.size()));
+    for (const int32_t id : g.subGroupIds)
+        put32(out, uint32_t(id));
+    return out;
+}
+
+bool writeGroups(CChunkFile& file, const std::vector<TileGroupSource>& groups)
+{
+    std::vector<uint8_t> count;
+    put16(count, uint16_t(groups.size()));
+    bool ok = file.addNamedChunk("[TileGroups]") && file.writeChunkData(count.data(), int32_t(count.size()));
+    for (const TileGroupSource& g : groups) {
+        const std::vector<uint8_t> data = groupData(g);
+        ok = ok && file.addNamedChunk(g.olderForm ? "[TileGroup]" : "[TileGroup.v]") &&
+             file.writeChunkData(data.data(), int32_t(data.size()));
+        if (ok && !g.name.empty())
+            ok = writeSub(file, "[Name]", std::vector<uint8_t>(g.name.c_str(), g.name.c_str() + g.name.size() + 1));
+    }
+    return ok;
+}
+
 }  // namespace
+
+TileGroupSource tileGroupSource(const CTileGroup& group)
+{
+    TileGroupSource g;
+    g.name = group.name.hasText() ? group.name.c_str() : "";
+    g.olderForm = group.olderForm;
+    g.id = group.id;
+    g.stored1 = group.stored1;
+    g.stored2 = group.stored2;
+    g.stored3 = group.stored3;
+    g.stored4 = group.stored4;
+    g.stored5 = group.stored5;
+    g.stored6 = group.stored6;
+    g.flags = group.flags;
+    g.parentId = group.parent ? group.parent->id : -1;
+    for (const _TILE* tile : group.tiles)
+        g.tileNumbers.push_back(tile->number);
+    for (const CTileGroup* sub : group.subGroups)
+        g.subGroupIds.push_back(sub->id);
+    return g;
+}
 
 void CTileSetWriter::addTile(const _TILE& tile, const PUREGFX* image, TileWriteForm form)
 {
@@ -124,7 +200,7 @@ bool CTileSetWriter::write(const char* path) const
     for (const Entry& e : m_entries)
         ok = ok && writeTile(file, e.tile, e.image, e.form);
     if (ok && !m_groups.empty())
-        ok = file.addNamedChunk("[TileGroups]") && file.writeChunkData(m_groups.data(), int32_t(m_groups.size()));
+        ok = writeGroups(file, m_groups);
     ok = file.close() && ok;
     return ok && (m_cutAt < 0 || cutFile(path, m_cutAt));
 }

@@ -5,10 +5,12 @@
 // proxy tiles. Pointer slots are written as 0. For tests the output can be cut after n bytes.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/puregfx.h"
 #include "map/tile.h"
+#include "map/tilegroup.h"
 
 namespace zq {
 
@@ -18,12 +20,30 @@ struct TileWriteForm {
     bool withMinTileAttribs = true;
 };
 
+// One group as the writer stores it: "[TileGroup.v]", or the older "[TileGroup]" (tile numbers
+// only); a name, when given, goes into a "[Name]" sub-chunk.
+struct TileGroupSource {
+    std::string name;
+    bool olderForm = false;
+    uint16_t version = 0;
+    int32_t id = -1;
+    int16_t stored1 = 0, stored2 = 0, stored3 = 0, stored4 = 0;
+    int32_t stored5 = 0, stored6 = 0;
+    int16_t flags = 0;
+    int32_t parentId = -1;
+    std::vector<int32_t> tileNumbers;
+    std::vector<int32_t> subGroupIds;
+};
+
+// The source form of a loaded group (its sub-groups by id).
+TileGroupSource tileGroupSource(const CTileGroup& group);
+
 class CTileSetWriter {
 public:
     // The tile is copied; an image tile's image is taken from image (16-bit, uncompressed).
     void addTile(const _TILE& tile, const PUREGFX* image = nullptr, TileWriteForm form = {});
-    // The data of the "[TileGroups]" chunk, written after the tiles (none when empty).
-    void setGroupChunk(std::vector<uint8_t> data) { m_groups = std::move(data); }
+    // Groups follow the tiles: "[TileGroups]" with their count, then one chunk per group.
+    void addGroup(TileGroupSource group) { m_groups.push_back(std::move(group)); }
     void setCutAt(int64_t bytes) { m_cutAt = bytes; }
     bool write(const char* path) const;
 
@@ -34,7 +54,7 @@ private:
         TileWriteForm form;
     };
     std::vector<Entry> m_entries;
-    std::vector<uint8_t> m_groups;
+    std::vector<TileGroupSource> m_groups;
     int64_t m_cutAt = -1;
 };
 
