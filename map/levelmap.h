@@ -1,5 +1,5 @@
 #pragma once
-// CLevelMap: the 63 tile-set slots of a level, each a min-tile store, and the table of min-tile
+// CLevelMap: the 63 tile-set slots of a level, each a tile table and a min-tile store, and the table of min-tile
 // average colours that the minimap and the ground tint read by global min-tile number.
 
 #include <array>
@@ -8,6 +8,7 @@
 
 #include "map/levelstate.h"
 #include "map/mintiles.h"
+#include "map/tiles.h"
 
 namespace zq {
 
@@ -28,11 +29,15 @@ public:
         return number >= 0 && size_t(number) < m_averageColours.size() ? m_averageColours[size_t(number)] : 0;
     }
 
+    CTiles& tiles(int32_t slot) { return m_tiles[size_t(slot)]; }
+    const CTiles& tiles(int32_t slot) const { return m_tiles[size_t(slot)]; }
     CMinTiles& store(int32_t slot) { return m_stores[size_t(slot)]; }
     const CMinTiles& store(int32_t slot) const { return m_stores[size_t(slot)]; }
 
 private:
+    // The stores outlive the tables, which release their min-tiles into them.
     std::array<CMinTiles, kTileSetSlotCount> m_stores;
+    std::array<CTiles, kTileSetSlotCount> m_tiles;
     std::vector<uint32_t> m_averageColours;
 };
 
