@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "map/levelfile.h"
 #include "map/levelmap.h"
 #include "map/mintile.h"
 #include "map/tile.h"
@@ -43,6 +44,22 @@ void CLevelData::clear()
     m_attributes.reset();
     m_codes.reset();
     m_layers.clear();
+}
+
+bool CLevelData::load(const char* levelPath)
+{
+    clear();
+    LevelFileInfo info;
+    if (!readLevelFile((std::string(levelPath) + ".lvd").c_str(), info) || info.width == 0)
+        return false;
+    create(info.width, info.height, 0);
+    return true;
+}
+
+bool CLevelData::writeLevelFile(const char* levelPath, const std::vector<std::string>& tileSets)
+{
+    removeEmptyLayers();
+    return zq::writeLevelFile((std::string(levelPath) + ".lvd").c_str(), tileSets, m_width, m_height);
 }
 
 void CLevelData::addLayer()

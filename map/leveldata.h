@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "map/mintilelayer.h"
@@ -37,6 +38,11 @@ public:
     // Sizes in pixels (positive multiples of 32).
     void create(int32_t width, int32_t height, int32_t layerCount);
     void clear();
+    // Clears, then takes the size from the level file "%s.lvd" (path without extension) and
+    // creates the grids, without layers; false (no grids) when the file or its size is missing.
+    bool load(const char* levelPath);
+    // Drops empty layers and writes "%s.lvd" with the tile set names and the map size.
+    bool writeLevelFile(const char* levelPath, const std::vector<std::string>& tileSets);
     void addLayer();
     void removeEmptyLayers();
 
