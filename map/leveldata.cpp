@@ -56,6 +56,20 @@ bool CLevelData::load(const char* levelPath)
     return true;
 }
 
+bool LoadLevelData(const char* levelPath, CLevelMap& map, CLevelData& level, const char* gfxFolder)
+{
+    const bool sized = level.load(levelPath);
+    LevelFileInfo info;
+    readLevelFile((std::string(levelPath) + ".lvd").c_str(), info);
+    const TileSetLoadList list = makeTileSetLoadList(info.tileSets);
+    std::vector<std::string> paths;
+    for (const std::string& name : list.names)
+        paths.push_back(std::string(gfxFolder) + name);
+    map.loadTileSets(paths);
+    level.setCurrentTileSet(0);
+    return sized;
+}
+
 bool CLevelData::writeLevelFile(const char* levelPath, const std::vector<std::string>& tileSets)
 {
     removeEmptyLayers();

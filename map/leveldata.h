@@ -28,6 +28,11 @@ inline constexpr uint32_t kAttribClears31 = 0x4000000;
 inline constexpr uint32_t kAttribClears29 = 0x100000;
 inline constexpr uint32_t kAttribLocks = 0x200000;
 
+// Loads a level's ground (path without extension, e.g. "Levels\\skirmish1"): the size from its
+// ".lvd", then its tile sets from the graphics folder, each once, with the three building sets.
+// False when the level file or its size is missing.
+bool LoadLevelData(const char* levelPath, CLevelMap& map, class CLevelData& level, const char* gfxFolder = "GFX\\");
+
 class CLevelData {
 public:
     explicit CLevelData(CLevelMap& map) : m_map(map) {}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "map/levelstate.h"
@@ -17,7 +18,15 @@ public:
     CLevelMap() = default;
     CLevelMap(const CLevelMap&) = delete;
     CLevelMap& operator=(const CLevelMap&) = delete;
-    virtual ~CLevelMap() = default;
+    // The global group tables point into the tables: they are emptied with them.
+    virtual ~CLevelMap();
+
+    // Loads the tile sets in slot order (each with its groups, numbered after the one before);
+    // nothing is reloaded when the same paths are loaded already. A set whose min-tile numbers
+    // would reach 0xFFFF is left out with a message. Answers whether the sets were reloaded.
+    bool loadTileSets(const std::vector<std::string>& paths);
+    int32_t loadedCount() const { return int32_t(m_paths.size()); }
+    void clearTileSets();
 
     // The entry of a global min-tile number: the first store, in slot order and stopping at the
     // first empty store, that covers it; null when none does or its slot is empty.
@@ -39,6 +48,7 @@ private:
     std::array<CMinTiles, kTileSetSlotCount> m_stores;
     std::array<CTiles, kTileSetSlotCount> m_tiles;
     std::vector<uint32_t> m_averageColours;
+    std::vector<std::string> m_paths;
 };
 
 }  // namespace zq
