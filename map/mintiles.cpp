@@ -18,15 +18,20 @@ namespace {
 
 constexpr int32_t kQuarter = 16;
 
+// The index in the attribute grid of quarter (dx, dy) of a cell.
+size_t quarterIndex(const _TILE& tile, int32_t index, int32_t dx, int32_t dy)
+{
+    const int32_t columns = tile.columns();
+    const int32_t qx = index % columns * 2, qy = index / columns * 2;
+    return size_t(qy + dy) * size_t(tile.width / kQuarter) + size_t(qx + dx);
+}
+
 // The four quarter attribute words of a cell, row-major; 0 for words the grid does not hold.
 void cellQuarters(const _TILE& tile, int32_t index, uint32_t out[2][2])
 {
-    const int32_t columns = tile.columns();
-    const int32_t perRow = tile.width / kQuarter;
-    const int32_t qx = index % columns * 2, qy = index / columns * 2;
     for (int32_t dy = 0; dy < 2; ++dy) {
         for (int32_t dx = 0; dx < 2; ++dx) {
-            const size_t i = size_t(qy + dy) * perRow + size_t(qx + dx);
+            const size_t i = quarterIndex(tile, index, dx, dy);
             out[dy][dx] = i < tile.attribs.size() ? tile.attribs[i] : 0;
         }
     }
@@ -216,11 +221,9 @@ void CMinTiles::releaseMinTile(_TILE& tile, int32_t index)
         return;
     freeEntry(number);
     number = kNoMinTile;
-    const int32_t columns = tile.columns(), perRow = tile.width / kQuarter;
-    const int32_t qx = index % columns * 2, qy = index / columns * 2;
     for (int32_t dy = 0; dy < 2; ++dy) {
         for (int32_t dx = 0; dx < 2; ++dx) {
-            const size_t i = size_t(qy + dy) * perRow + size_t(qx + dx);
+            const size_t i = quarterIndex(tile, index, dx, dy);
             if (i < tile.attribs.size())
                 tile.attribs[i] = 0;
         }

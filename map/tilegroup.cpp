@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "map/chunkdata.h"
 #include "map/tilecommands.h"
 #include "map/tiles.h"
 #include "zqgen_lib/chunkfile.h"
@@ -40,15 +41,6 @@ private:
     const std::vector<uint8_t>& m_data;
     size_t m_at = 0;
 };
-
-bool readData(CChunkFile& file, std::vector<uint8_t>& out)
-{
-    const int32_t size = file.getChunkDataSize();
-    if (size < 0)
-        return false;
-    out.resize(size_t(size));
-    return size == 0 || (file.seekChunkData(0) && file.readChunkData(size, out.data()));
-}
 
 bool readTileNumbers(DataReader& in, int32_t count, const CTiles& tiles, CTileGroup& group)
 {
@@ -92,7 +84,7 @@ bool readName(CChunkFile& file, std::string& name)
         if (strcasecmp(file.getHeader().name, "[Name]") != 0)
             continue;
         std::vector<uint8_t> data;
-        const auto zero = readData(file, data) ? std::find(data.begin(), data.end(), 0) : data.end();
+        const auto zero = readChunkBytes(file, data) ? std::find(data.begin(), data.end(), 0) : data.end();
         if (zero != data.end()) {
             name.assign(data.begin(), zero);
             found = true;
@@ -143,7 +135,7 @@ bool CTileGroup::read(const CTiles& tiles, CChunkFile& file, const char* path)
     const bool current = strcasecmp(file.getHeader().name, "[TileGroup.v]") == 0;
     const bool older = strcasecmp(file.getHeader().name, "[TileGroup]") == 0;
     std::vector<uint8_t> data;
-    if ((!current && !older) || !readData(file, data)) {
+    if ((!current && !older) || !readChunkBytes(file, data)) {
         logError("%s: group chunk '%s' skipped: not a tile group", path, file.getHeader().name);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "gfx/tgachunk.h"
+#include "map/chunkdata.h"
 #include "map/mintiles.h"
 #include "map/tilerecord.h"
 #include "map/tiles.h"
@@ -19,15 +20,6 @@ namespace zq {
 namespace {
 
 using ChunkData = std::vector<uint8_t>;
-
-bool readWhole(CChunkFile& file, ChunkData& out)
-{
-    const int32_t size = file.getChunkDataSize();
-    if (size < 0)
-        return false;
-    out.resize(size_t(size));
-    return size == 0 || (file.seekChunkData(0) && file.readChunkData(size, out.data()));
-}
 
 // The data of the current chunk's sub-chunks by lower-case name (the first of each name).
 std::map<std::string, ChunkData> readSubChunks(CChunkFile& file)
@@ -42,7 +34,7 @@ std::map<std::string, ChunkData> readSubChunks(CChunkFile& file)
             c = char(tolower(static_cast<unsigned char>(c)));
         if (!found.count(name)) {
             ChunkData data;
-            if (readWhole(file, data))
+            if (readChunkBytes(file, data))
                 found.emplace(name, std::move(data));
         }
     } while (file.gotoNextChunk());
@@ -148,7 +140,7 @@ std::unique_ptr<_TILE> readTile(const TileReadContext& ctx, CChunkFile& file)
     ChunkData record;
     auto tile = std::make_unique<_TILE>();
     const char* reason = "record cannot be read";
-    if (!readWhole(file, record) || !decodeTileRecord(record.data(), record.size(), *tile, &reason)) {
+    if (!readChunkBytes(file, record) || !decodeTileRecord(record.data(), record.size(), *tile, &reason)) {
         const int32_t number = record.size() >= 28 ? int32_t(getLE32(record.data() + 24)) : -1;
         skipTile(ctx, number, reason);
         return nullptr;
