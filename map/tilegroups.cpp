@@ -41,10 +41,6 @@ bool CTileGroups::load(const char* path, const CTiles& tiles)
 
 int32_t CTileGroups::add(std::unique_ptr<CTileGroup> group, bool assignNewId)
 {
-    for (size_t i = 0; i < m_groups.size(); ++i) {
-        if (m_groups[i] == group)
-            return int32_t(i);
-    }
     if (assignNewId || findById(group->id))
         group->id = nextId++;
     else
@@ -58,13 +54,49 @@ CTileGroup* CTileGroups::add(const char* name)
     return at(size_t(add(std::make_unique<CTileGroup>(name), true)));
 }
 
+namespace {
+
+// True when group is reachable from start along the parent links.
+bool isAncestorOrSelf(const CTileGroup* group, const CTileGroup* start)
+{
+    for (const CTileGroup* g = start; g; g = g->parent) {
+        if (g == group)
+            return true;
+    }
+    return false;
+}
+
+// True when target is reachable from start through sub-groups.
+bool reaches(const CTileGroup* start, const CTileGroup* target, std::vector<const CTileGroup*>& seen)
+{
+    if (start == target)
+        return true;
+    if (std::find(seen.begin(), seen.end(), start) != seen.end())
+        return false;
+    seen.push_back(start);
+    for (const CTileGroup* sub : start->subGroups) {
+        if (reaches(sub, target, seen))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CTileGroups::linkGroups()
 {
+    // Links that would close a loop are left out: the walks up the parents and down the
+    // sub-groups must end whatever the file says.
     for (const auto& group : m_groups) {
-        group->parent = group->parentId == -1 ? nullptr : findById(group->parentId);
+        CTileGroup* parent = group->parentId == -1 ? nullptr : findById(group->parentId);
+        group->parent = isAncestorOrSelf(group.get(), parent) ? nullptr : parent;
         group->subGroups.clear();
+    }
+    for (const auto& group : m_groups) {
         for (const int32_t id : group->pendingSubGroupIds) {
-            if (CTileGroup* sub = findById(id))
+            CTileGroup* sub = findById(id);
+            std::vector<const CTileGroup*> seen;
+            if (sub && !reaches(sub, group.get(), seen))
                 group->subGroups.push_back(sub);
         }
         group->pendingSubGroupIds.clear();

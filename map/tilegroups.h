@@ -21,11 +21,12 @@ public:
 
     // Reads the groups of a tile set file; false (table empty) when it cannot be opened.
     bool load(const char* path, const CTiles& tiles);
-    // Appends the group (its index when it is already in the table); a new id when asked or when
-    // another group holds its id.
+    // Appends the group and answers its index; a new id when asked or when another group holds
+    // its id.
     int32_t add(std::unique_ptr<CTileGroup> group, bool assignNewId);
     // Appends a new tile group of that name with a new id and answers it.
     CTileGroup* add(const char* name);
+    // Parents and sub-groups from the ids read; missing ids and links that close a loop are left out.
     void linkGroups();
     // The first tile group of that name; null when none.
     CTileGroup* find(const char* name) const;

@@ -61,6 +61,32 @@ TEST_F(TileGroupTest, IdsStayUnique)
     EXPECT_EQ(table.findById(6), second);
 }
 
+TEST_F(TileGroupTest, LinksThatCloseALoopAreLeftOut)
+{
+    auto make = [&](int32_t id, int32_t parentId, std::vector<int32_t> subs) {
+        auto g = std::make_unique<CTileGroup>("g");
+        g->id = id;
+        g->parentId = parentId;
+        g->pendingSubGroupIds = std::move(subs);
+        table.add(std::move(g), false);
+    };
+    make(1, 2, {2, 1});
+    make(2, 1, {1, 3});
+    make(3, 3, {});
+    table.linkGroups();
+    CTileGroup* a = table.findById(1);
+    CTileGroup* b = table.findById(2);
+    EXPECT_EQ(a->parent, b);
+    EXPECT_EQ(b->parent, nullptr);
+    EXPECT_EQ(table.findById(3)->parent, nullptr);
+    EXPECT_EQ(a->subGroups, (std::vector<CTileGroup*>{b}));
+    EXPECT_EQ(b->subGroups, (std::vector<CTileGroup*>{table.findById(3)}));
+    EXPECT_EQ(a->findNextByName("x"), nullptr);
+    _rect r;
+    a->getBounds(r, true, true);
+    EXPECT_EQ(r, _rect(32767, 32767, 0, 0));
+}
+
 TEST_F(TileGroupTest, NamesAndPaths)
 {
     CTileGroup* complex = group("complex_Factory", nullptr);

@@ -73,7 +73,7 @@ TEST_F(TileGroupFileTest, BothFormsReadAndRewrite)
     EXPECT_EQ(complex->stored6, -7);
     EXPECT_EQ(complex->flags, TILEGROUP_INVISIBLE);
     CTileGroup* steps = groups.findById(8);
-    ASSERT_EQ(complex->subGroups.size(), 2u);  // id 30 matches nothing
+    ASSERT_EQ(complex->subGroups.size(), 1u);  // id 30 matches nothing, its own id closes a loop
     EXPECT_EQ(complex->subGroups[0], steps);
     EXPECT_EQ(steps->parent, complex);
     EXPECT_EQ(steps->findNextByName("Complex_*"), complex);
