@@ -1,6 +1,6 @@
 #pragma once
-// _MINTILE: the min-tile record as the graphics engine uses it: its cache links, its quad, its
-// flags and its 32 x 32 pixels of 16 bits. The tile sets fill the rest of the map's tile data.
+// _MINTILE: one 32 x 32 min-tile of a tile set's store: its flags, the attribute words of its four
+// 16 x 16 quarters, its 16-bit pixels and the links the graphics engine's min-tile cache keeps.
 
 #include <cstdint>
 
@@ -10,27 +10,41 @@ namespace zq {
 
 class CGfxCacheMinTile;
 
-// Min-tile flags (the low byte is a signed height).
+// Min-tile flags; the low byte is the cell's code.
 enum : uint16_t {
-    MINTILE_4444 = 0x0100,
-    MINTILE_PLACEHOLDER = 0x0200,
-    MINTILE_DARKUNDER = 0x0400,
-    MINTILE_OPAQUE = 0x0800,
-    MINTILE_NEVERDRAWN = 0x1000,
-    MINTILE_1555 = 0x4000,
-    MINTILE_COVERING = 0x8000,
+    MINTILE_4444 = 0x0100,        // pixels are 4-4-4-4
+    MINTILE_NOPIXELS = 0x0200,    // keeps no pixels
+    MINTILE_KEYCHANGED = 0x0400,  // the alpha-key pass changed pixels
+    MINTILE_SPECIALCODE = 0x0800, // the code is a special code
+    MINTILE_EMPTY = 0x1000,       // every pixel is 0
+    MINTILE_HASATTRIBS = 0x2000,  // a quarter attribute word is non-zero
+    MINTILE_1555 = 0x4000,        // alpha-keyed 1-5-5-5 pixels
+    MINTILE_OPAQUE = 0x8000,      // no transparent pixel
+    MINTILE_CODEMASK = 0x00FF,
 };
+
+// The code (special code 15) that marks a cell empty.
+inline constexpr uint16_t kMinTileEmptyCode = 0x8F;
+// A cell without a min-tile.
+inline constexpr uint16_t kNoMinTile = 0xFFFF;
 
 struct _MINTILE {
     static constexpr int32_t kSize = 32;
+    static constexpr int32_t kPixels = kSize * kSize;
+
+    uint32_t lReserved = 0;
+    uint16_t usFlags = 0;
+    uint32_t attribs[2][2] = {};
+    int16_t sLast = -1;
 
     // Cache links: the cache's texture (null while not cached), the cache and the slot.
     const TextureRef* pCacheTex = nullptr;
     VCRef vcRef;
     CGfxCacheMinTile* pCache = nullptr;
     int16_t sCacheSlot = 0;
-    uint16_t usFlags = 0;
-    uint16_t pixels[kSize * kSize] = {};
+
+    // The pixels, row-major; all 0 while the min-tile keeps none (MINTILE_NOPIXELS, MINTILE_EMPTY).
+    uint16_t pixels[kPixels] = {};
 };
 
 }  // namespace zq

@@ -17,14 +17,25 @@ public:
     CTileGroups() = default;
     CTileGroups(const CTileGroups&) = delete;
     CTileGroups& operator=(const CTileGroups&) = delete;
-    virtual ~CTileGroups() = default;
+    virtual ~CTileGroups() { clear(); }
 
-    // Appends a new tile group of that name and answers it.
+    // Reads the groups of a tile set file; false (table empty) when it cannot be opened.
+    bool load(const char* path, const CTiles& tiles);
+    // Appends the group and answers its index; a new id when asked or when another group holds
+    // its id.
+    int32_t add(std::unique_ptr<CTileGroup> group, bool assignNewId);
+    // Appends a new tile group of that name with a new id and answers it.
     CTileGroup* add(const char* name);
+    // Parents and sub-groups from the ids read; missing ids and links that close a loop are left out.
+    void linkGroups();
     // The first tile group of that name; null when none.
     CTileGroup* find(const char* name) const;
-    void clear() { m_groups.clear(); }
+    CTileGroup* findById(int32_t id) const;
+    void clear();
     size_t size() const { return m_groups.size(); }
+    CTileGroup* at(size_t i) const { return m_groups[i].get(); }
+
+    int32_t nextId = 0;
 
 private:
     std::vector<std::unique_ptr<CTileGroup>> m_groups;

@@ -1,0 +1,337 @@
+// CLevelData: the layer stack, placing and removing min-tiles in layer order, tiles, and the
+// code and attribute grids kept up to date cell by cell.
+#include "map/leveldata.h"
+
+#include <algorithm>
+
+#include "map/levelfile.h"
+#include "map/levelmap.h"
+#include "map/mintile.h"
+#include "map/tile.h"
+#include "map/tiles.h"
+
+namespace zq {
+
+namespace {
+
+// Floors first, then the rest; each by ascending signed order code.
+int32_t orderKey(const _MINTILE& tile)
+{
+    const int32_t code = int8_t(tile.usFlags & MINTILE_CODEMASK);
+    return (tile.usFlags & MINTILE_SPECIALCODE) ? code : 256 + code;
+}
+
+}  // namespace
+
+void CLevelData::create(int32_t width, int32_t height, int32_t layerCount)
+{
+    clear();
+    m_width = width;
+    m_height = height;
+    m_columns32 = width / 32;
+    m_rows32 = height / 32;
+    m_columns16 = width / 16;
+    m_rows16 = height / 16;
+    m_attributes.create32(m_columns16, m_rows16);
+    m_codes.create16(m_columns32, m_rows32);
+    m_codes.fillRect(0, 0, m_columns32 - 1, m_rows32 - 1, kEmptyCodeCell);
+    for (int32_t i = 0; i < layerCount; ++i)
+        addLayer();
+}
+
+void CLevelData::clear()
+{
+    m_attributes.reset();
+    m_codes.reset();
+    m_layers.clear();
+}
+
+bool CLevelData::load(const char* levelPath)
+{
+    clear();
+    LevelFileInfo info;
+    if (!readLevelFile((std::string(levelPath) + ".lvd").c_str(), info) || info.width == 0)
+        return false;
+    create(info.width, info.height, 0);
+    return true;
+}
+
+bool LoadLevelData(const char* levelPath, CLevelMap& map, CLevelData& level, const char* gfxFolder)
+{
+    const bool sized = level.load(levelPath);
+    LevelFileInfo info;
+    readLevelFile((std::string(levelPath) + ".lvd").c_str(), info);
+    const TileSetLoadList list = makeTileSetLoadList(info.tileSets);
+    std::vector<std::string> paths;
+    for (const std::string& name : list.names)
+        paths.push_back(std::string(gfxFolder) + name);
+    map.loadTileSets(paths);
+    level.setCurrentTileSet(0);
+    return sized;
+}
+
+bool CLevelData::writeLevelFile(const char* levelPath, const std::vector<std::string>& tileSets)
+{
+    removeEmptyLayers();
+    return zq::writeLevelFile((std::string(levelPath) + ".lvd").c_str(), tileSets, m_width, m_height);
+}
+
+void CLevelData::addLayer()
+{
+    auto layer = std::make_unique<CMinTileLayer>();
+    layer->create(m_columns32, m_rows32);
+    m_layers.push_back(std::move(layer));
+}
+
+void CLevelData::removeEmptyLayers()
+{
+    std::erase_if(m_layers, [](const auto& layer) { return !layer->exists() || layer->used == 0; });
+}
+
+uint16_t CLevelData::getTile(int32_t layer, int32_t column, int32_t row, uint8_t* effect)
+{
+    if (layer < 0 || layer >= layerCount())
+        return kNoMinTile;
+    CMinTileLayer& l = *m_layers[size_t(layer)];
+    if (!l.exists() || !l.tiles.isInside(column, row))
+        return kNoMinTile;
+    if (effect)
+        *effect = l.effectAt(column, row);
+    return l.tileAt(column, row);
+}
+
+int32_t CLevelData::getLayerCountAt(int32_t column, int32_t row)
+{
+    int32_t n = 0;
+    while (n < layerCount() && getTile(n, column, row) != kNoMinTile)
+        ++n;
+    return n;
+}
+
+bool CLevelData::hasMinTileAt(int32_t column, int32_t row, uint16_t number)
+{
+    for (int32_t i = 0, n = getLayerCountAt(column, row); i < n; ++i) {
+        if (getTile(i, column, row) == number)
+            return true;
+    }
+    return false;
+}
+
+_MINTILE* CLevelData::entryAt(int32_t layer, int32_t column, int32_t row)
+{
+    const uint16_t number = getTile(layer, column, row);
+    return number == kNoMinTile ? nullptr : m_map.getTileByNumber(number);
+}
+
+bool CLevelData::cellAcceptsMinTile(uint16_t number, int32_t column, int32_t row)
+{
+    const _MINTILE* entry = m_map.getTileByNumber(number);
+    if (!entry)
+        return true;
+    for (int32_t dy = 0; dy < 2; ++dy) {
+        for (int32_t dx = 0; dx < 2; ++dx) {
+            const int32_t x = column * 2 + dx, y = row * 2 + dy;
+            const uint32_t cell = m_attributes.isInside(x, y) ? m_attributes.get(x, y) : 0;
+            if ((cell & kCellRefusingBits) && (entry->attribs[dy][dx] & kMinTileRefusedBits))
+                return false;
+        }
+    }
+    return true;
+}
+
+void CLevelData::insertMinTile(int32_t column, int32_t row, uint16_t number)
+{
+    if (column < 0 || row < 0 || column >= m_columns32 || row >= m_rows32)
+        return;
+    if (getLayerCountAt(column, row) == layerCount())
+        addLayer();
+    const _MINTILE* entry = m_map.getTileByNumber(number);
+    if (!entry)
+        return;
+    const uint8_t effect = uint8_t(m_overrideEffect != -1 ? m_overrideEffect : m_currentEffect);
+    const int32_t occupied = getLayerCountAt(column, row);
+    int32_t at = occupied;
+    for (int32_t i = 0; i < occupied; ++i) {
+        const _MINTILE* present = entryAt(i, column, row);
+        if (present && orderKey(*entry) < orderKey(*present)) {
+            at = i;
+            break;
+        }
+    }
+    for (int32_t i = occupied; i > at; --i) {
+        uint8_t moved = 0;
+        const uint16_t tile = getTile(i - 1, column, row, &moved);
+        m_layers[size_t(i)]->setCell(column, row, tile, moved);
+    }
+    m_layers[size_t(at)]->setCell(column, row, number, effect);
+    if (entry->usFlags & MINTILE_HASATTRIBS)
+        updateAttributeCell(column, row);
+    if (!(entry->usFlags & MINTILE_SPECIALCODE))
+        updateCodeCell(column, row);
+}
+
+void CLevelData::removeMinTile(int32_t column, int32_t row, uint16_t number)
+{
+    const _MINTILE* entry = m_map.getTileByNumber(number);
+    const int32_t occupied = getLayerCountAt(column, row);
+    for (int32_t i = 0; i < occupied; ++i) {
+        if (getTile(i, column, row) != number)
+            continue;
+        for (int32_t j = i; j + 1 < occupied; ++j) {
+            uint8_t moved = 0;
+            const uint16_t tile = getTile(j + 1, column, row, &moved);
+            m_layers[size_t(j)]->setCell(column, row, tile, moved);
+        }
+        m_layers[size_t(occupied - 1)]->setCell(column, row, kNoMinTile, 0);
+        break;
+    }
+    if (!entry || (entry->usFlags & MINTILE_HASATTRIBS))
+        updateAttributeCell(column, row);
+    if (!entry || !(entry->usFlags & MINTILE_SPECIALCODE))
+        updateCodeCell(column, row);
+}
+
+void CLevelData::setEffectLevel(uint16_t number, int32_t column, int32_t row, int32_t operation)
+{
+    for (int32_t i = 0, n = getLayerCountAt(column, row); i < n; ++i) {
+        uint8_t effect = 0;
+        if (getTile(i, column, row, &effect) != number)
+            continue;
+        int32_t kind = effect >> 5, level = effect & 31;
+        switch (operation) {
+        case 1: level += 1; break;
+        case 2: level += 2; break;
+        case 3: level += 4; break;
+        case 4: level -= 1; break;
+        case 5: level -= 2; break;
+        case 6: level -= 4; break;
+        case 7: kind = level = 0; break;
+        default: break;
+        }
+        m_layers[size_t(i)]->setCell(column, row, number, uint8_t(std::clamp(level, 0, 31) | (kind << 5)));
+        return;
+    }
+}
+
+void CLevelData::updateCodeCell(int32_t column, int32_t row)
+{
+    if (!m_codes.isInside(column, row))
+        return;
+    int32_t highest = -128;
+    bool allFloor = true;
+    for (int32_t i = 0, n = getLayerCountAt(column, row); i < n; ++i) {
+        const _MINTILE* entry = entryAt(i, column, row);
+        if (!entry)
+            continue;
+        highest = std::max<int32_t>(highest, int8_t(entry->usFlags & MINTILE_CODEMASK));
+        allFloor = allFloor && (entry->usFlags & MINTILE_SPECIALCODE);
+    }
+    m_codes.set(column, row, uint8_t(highest) | (allFloor ? 0x8000u : 0u));
+}
+
+void CLevelData::updateAttributeCell(int32_t column, int32_t row)
+{
+    if (!m_attributes.isInside(column * 2 + 1, row * 2 + 1))
+        return;
+    uint32_t cells[2][2] = {};
+    bool locked[2][2] = {};
+    for (int32_t i = 0, n = getLayerCountAt(column, row); i < n; ++i) {
+        const _MINTILE* entry = entryAt(i, column, row);
+        if (!entry)
+            continue;
+        for (int32_t q = 0; q < 4; ++q) {
+            const uint32_t word = entry->attribs[q / 2][q % 2];
+            bool& lock = locked[q / 2][q % 2];
+            uint32_t mask = 0xFFFFFFFFu;
+            if ((word & kAttribClears31) && !lock)
+                mask &= ~(1u << 31);
+            if ((word & kAttribClears29) && !lock)
+                mask &= ~(1u << 29);
+            if (word & kAttribLocks) {
+                mask |= 1u << 31;
+                lock = true;
+            }
+            cells[q / 2][q % 2] = (cells[q / 2][q % 2] | word) & mask;
+        }
+    }
+    for (int32_t q = 0; q < 4; ++q)
+        m_attributes.set(column * 2 + q % 2, row * 2 + q / 2, cells[q / 2][q % 2]);
+}
+
+uint16_t CLevelData::codeAt(int32_t column, int32_t row)
+{
+    return m_codes.isInside(column, row) ? uint16_t(m_codes.get(column, row)) : kEmptyCodeCell;
+}
+
+uint32_t CLevelData::attributeAt(int32_t column16, int32_t row16)
+{
+    return m_attributes.isInside(column16, row16) ? m_attributes.get(column16, row16) : 0;
+}
+
+template <typename Op>
+bool CLevelData::forTileCells(_TILE* tile, int32_t column, int32_t row, Op op)
+{
+    const CTiles& tiles = m_map.tiles(m_currentTileSet);
+    _TILE* resolved = resolveTile(tile, tiles);
+    if (!resolved || resolved->width <= 0)
+        return true;
+    const int32_t base = m_map.store(m_currentTileSet).base;
+    const int32_t columns = resolved->columns();
+    const int32_t cells = columns * resolved->rows();
+    bool all = true;
+    for (int32_t cell = 0; cell < cells; ++cell) {
+        const uint16_t index = getMinTileIndex(resolved, cell, tiles);
+        if (index == kNoMinTile)
+            continue;
+        all = op(*resolved, column + cell % columns, row + cell / columns, uint16_t(base + index)) && all;
+    }
+    return all;
+}
+
+bool CLevelData::testTile(_TILE* tile, int32_t column, int32_t row, CMinTilePosList* failures)
+{
+    bool refused = false;
+    forTileCells(tile, column, row, [&](const _TILE&, int32_t x, int32_t y, uint16_t number) {
+        if (refused && !failures)
+            return false;
+        if (cellAcceptsMinTile(number, x, y))
+            return true;
+        refused = true;
+        if (failures)
+            failures->add({int16_t(x), int16_t(y)});
+        return false;
+    });
+    return !refused;
+}
+
+void CLevelData::setTile(_TILE* tile, int32_t column, int32_t row, CMinTilePosList* changed)
+{
+    forTileCells(tile, column, row, [&](const _TILE& t, int32_t x, int32_t y, uint16_t number) {
+        m_currentEffect = t.effectCode();
+        insertMinTile(x, y, number);
+        if (changed)
+            changed->add({int16_t(x), int16_t(y)});
+        return true;
+    });
+    m_currentEffect = 0;
+}
+
+bool CLevelData::isTilePlaced(_TILE* tile, int32_t column, int32_t row)
+{
+    return forTileCells(tile, column, row, [&](const _TILE&, int32_t x, int32_t y, uint16_t number) {
+        return hasMinTileAt(x, y, number);
+    });
+}
+
+void CLevelData::clearTile(_TILE* tile, int32_t column, int32_t row, CMinTilePosList* changed)
+{
+    forTileCells(tile, column, row, [&](const _TILE&, int32_t x, int32_t y, uint16_t number) {
+        removeMinTile(x, y, number);
+        if (changed)
+            changed->add({int16_t(x), int16_t(y)});
+        return true;
+    });
+    removeEmptyLayers();
+}
+
+}  // namespace zq

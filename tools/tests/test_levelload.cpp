@@ -1,0 +1,83 @@
+// Tests of loading a level's ground: tile sets numbered one after the other, loaded once, kept
+// when the next level uses the same ones.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gfx/tests/spritetest.h"
+#include "map/leveldata.h"
+#include "map/levelfile.h"
+#include "map/levelmap.h"
+#include "map/tilegroups.h"
+#include "platform/tests/tempfolder.h"
+#include "tools/tilesetwriter.h"
+
+namespace zq {
+namespace {
+
+class LevelLoadTest : public ::testing::Test {
+protected:
+    LevelLoadTest()
+    {
+        std::filesystem::create_directories(folder.path() + "/GFX");
+        writeSet("Ground.tsn", 0x1111, 2);
+        writeSet("HumanBuildings.tsn", 0x2222, 1);
+    }
+
+    // A set with one image tile of cells min-tiles and one group.
+    void writeSet(const char* name, uint16_t pixel, int16_t cells)
+    {
+        PureGfxPtr image(pureGfx_new(2, int16_t(32 * cells), 32));
+        auto* pixels = reinterpret_cast<uint16_t*>(image->pData);
+        std::fill(pixels, pixels + 32 * 32 * cells, pixel);
+        CTileSetWriter writer;
+        writer.addTile(makeImageTile(1, int16_t(32 * cells), 32, false), image.get(), {0, 12, false});
+        TileGroupSource group;
+        group.name = std::string("g_") + name;
+        group.tileNumbers = {1};
+        writer.addGroup(group);
+        ASSERT_TRUE(writer.write((gfx() + name).c_str()));
+    }
+
+    std::string gfx() const { return folder.path() + "/GFX/"; }
+    std::string level(const char* name) const { return folder.path() + "/" + name; }
+
+    platform::test::TempFolder folder;
+    CLevelMap map;
+};
+
+TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
+{
+    ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"x\\Ground.tsn", "Ground.tsn"}, 256, 128));
+    CLevelData data(map);
+    test::LogCapture log;
+    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, gfx().c_str()));
+    EXPECT_EQ(data.columns32(), 8);
+    EXPECT_EQ(map.loadedCount(), 4);  // Ground, then the three building sets
+    EXPECT_EQ(map.store(0).count, 2);
+    EXPECT_EQ(map.store(1).base, 2);
+    EXPECT_EQ(map.store(1).count, 1);
+    EXPECT_EQ(map.getTileByNumber(2)->pixels[0], 0x2222);
+    EXPECT_NE(g_tileGroupTables[1].find("g_HumanBuildings.tsn"), nullptr);
+    EXPECT_EQ(log.text().find("same tilesets"), std::string::npos);
+
+    ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Ground.tsn"}, 64, 64));
+    _MINTILE* before = map.getTileByNumber(0);
+    ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, gfx().c_str()));
+    EXPECT_EQ(map.getTileByNumber(0), before);
+    EXPECT_NE(log.text().find("LoadLevelData: same tilesets found... skip loading..."), std::string::npos);
+
+    data.setTile(map.tiles(0).findByNumber(1), 0, 1, nullptr);
+    EXPECT_EQ(data.getTile(0, 1, 1), 1);
+}
+
+TEST_F(LevelLoadTest, MissingLevelFileLeavesNoGrids)
+{
+    CLevelData data(map);
+    EXPECT_FALSE(LoadLevelData(level("none").c_str(), map, data, gfx().c_str()));
+    EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
+    EXPECT_EQ(data.getTile(0, 0, 0), kNoMinTile);
+}
+
+}  // namespace
+}  // namespace zq

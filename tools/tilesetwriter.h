@@ -1,0 +1,64 @@
+#pragma once
+// CTileSetWriter: writes ".tsn" tile set files from tiles held in memory: image tiles with their
+// 16-bit "[tga]" image, attribute grid and optional min-tile codes; reference tiles in the 164-,
+// 168- or older 5276-byte form with 12- or 16-byte cell references and circle bytes; variant and
+// proxy tiles. Pointer slots are written as 0. For tests the output can be cut after n bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/puregfx.h"
+#include "map/tile.h"
+#include "map/tilegroup.h"
+
+namespace zq {
+
+struct TileWriteForm {
+    int32_t recordSize = 0;        // 0: the type's own size; 164 or 5276 for reference tiles
+    int32_t refSize = 12;          // 12 or 16 bytes per "[mtRefs]" entry
+    bool withMinTileAttribs = true;
+};
+
+// One group as the writer stores it: "[TileGroup.v]", or the older "[TileGroup]" (tile numbers
+// only); a name, when given, goes into a "[Name]" sub-chunk.
+struct TileGroupSource {
+    std::string name;
+    bool olderForm = false;
+    uint16_t version = 0;
+    int32_t id = -1;
+    int16_t stored1 = 0, stored2 = 0, stored3 = 0, stored4 = 0;
+    int32_t stored5 = 0, stored6 = 0;
+    int16_t flags = 0;
+    int32_t parentId = -1;
+    std::vector<int32_t> tileNumbers;
+    std::vector<int32_t> subGroupIds;
+};
+
+// The source form of a loaded group (its sub-groups by id).
+TileGroupSource tileGroupSource(const CTileGroup& group);
+
+class CTileSetWriter {
+public:
+    // The tile is copied; an image tile's image is taken from image (16-bit, uncompressed).
+    void addTile(const _TILE& tile, const PUREGFX* image = nullptr, TileWriteForm form = {});
+    // Groups follow the tiles: "[TileGroups]" with their count, then one chunk per group.
+    void addGroup(TileGroupSource group) { m_groups.push_back(std::move(group)); }
+    void setCutAt(int64_t bytes) { m_cutAt = bytes; }
+    bool write(const char* path) const;
+
+private:
+    struct Entry {
+        _TILE tile;
+        const PUREGFX* image;
+        TileWriteForm form;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<TileGroupSource> m_groups;
+    int64_t m_cutAt = -1;
+};
+
+// Cuts a file to its first n bytes (tests make damaged files with it).
+bool cutFile(const char* path, int64_t bytes);
+
+}  // namespace zq
