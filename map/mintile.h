@@ -21,6 +21,10 @@ enum : uint16_t {
     MINTILE_1555 = 0x4000,        // alpha-keyed 1-5-5-5 pixels
     MINTILE_OPAQUE = 0x8000,      // no transparent pixel
     MINTILE_CODEMASK = 0x00FF,
+    // The same bits as the drawing reads them: a tile without pixels is drawn as a placeholder,
+    // one whose alpha key changed pixels is drawn over a dark under-layer in blend mode 0.
+    MINTILE_PLACEHOLDER = MINTILE_NOPIXELS,
+    MINTILE_DARKUNDER = MINTILE_KEYCHANGED,
 };
 
 // The code (special code 15) that marks a cell empty.
