@@ -387,6 +387,14 @@ thread_local size_t DefineExpansion::expanded = 0;
 constexpr int32_t kMaxExpressionDepth = 1000;
 thread_local int32_t expressionDepth = 0;
 
+// One level of expression nesting while it compiles (also when an error is thrown through it).
+struct NestingLevel {
+    NestingLevel() { ++expressionDepth; }
+    ~NestingLevel() { --expressionDepth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
 }  // namespace
 
 CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
@@ -396,10 +404,9 @@ CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScrip
         expression->setError("expression nested more than %d levels deep...", kMaxExpressionDepth);
         return expression;
     }
-    ++expressionDepth;
+    const NestingLevel level;
     if (expression->compileText(text ? text : "", script, scope))
         expression->flags |= EF_COMPILED;
-    --expressionDepth;
     return expression;
 }
 
