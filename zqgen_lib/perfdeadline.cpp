@@ -1,5 +1,7 @@
+// CPerfDeadline: the deadline in time-stamp counter ticks and the step budget between looks.
 #include "zqgen_lib/perfdeadline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zq {
@@ -18,7 +20,36 @@ CPerfDeadline::CPerfDeadline(uint64_t ticks) : deadline(ticks)
         const double ahead = std::floor(double(deadline - now) * rate);
         fastDeadline = nowFast + uint64_t(ahead);
     }
+    gapTicks = LOOK_GAP_NS * 1e-9 * double(platform::perfFrequency()) * rate;
+    lastLook = nowFast;
     fast = true;
+}
+
+bool CPerfDeadline::look()
+{
+    const uint64_t now = platform::fastCounter();
+    if (now > fastDeadline)
+        return true;
+    if (--untilExact <= 0) {
+        untilExact = EXACT_EVERY;
+        if (perfCounterElapsed() > deadline)
+            return true;
+    }
+    budget = nextBudget(now);
+    stepsLeft = budget;
+    lastLook = now;
+    return false;
+}
+
+int64_t CPerfDeadline::nextBudget(uint64_t now) const
+{
+    const int64_t grown = std::min(budget * 2, MAX_BUDGET);
+    if (now <= lastLook)
+        return grown;
+    const double ticksPerStep = double(now - lastLook) / double(budget);
+    const double window = std::min(gapTicks, double(fastDeadline - now));
+    const double steps = std::floor(window / ticksPerStep);
+    return std::clamp(int64_t(steps), int64_t(1), grown);
 }
 
 }  // namespace zq

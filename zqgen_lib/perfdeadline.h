@@ -1,9 +1,11 @@
 #pragma once
 // CPerfDeadline: whether perfCounterElapsed() has passed a deadline, cheap enough to ask before
 // every step of a tight loop. With the system clock on a CPU with an invariant time-stamp counter
-// the deadline is converted once into that counter's ticks and each question reads only that
-// counter (with an exact look at the clock every few hundred questions as a safety net); with a
-// replaced counter source (tests) or without such a counter every question reads
+// the deadline is converted once into that counter's ticks, and most questions only count down a
+// step budget: the counter is read when the budget runs out, and the next budget is set from the
+// steps per tick measured so far so that a look comes at least every LOOK_GAP_NS (and at the
+// deadline itself), with an exact look at the clock every few hundred looks as a safety net. With
+// a replaced counter source (tests) or without such a counter every question reads
 // perfCounterElapsed().
 
 #include <cstdint>
@@ -15,6 +17,12 @@ namespace zq {
 
 class CPerfDeadline {
 public:
+    // Longest planned time between two looks at the counter: a steady loop notices the deadline
+    // at most this late.
+    static constexpr double LOOK_GAP_NS = 25000.0;
+    // Largest step budget, and the most it grows from one look to the next.
+    static constexpr int64_t MAX_BUDGET = 1 << 20;
+
     // deadline: in ticks of perfCounterElapsed().
     explicit CPerfDeadline(uint64_t deadline);
 
@@ -23,19 +31,26 @@ public:
     {
         if (!fast)
             return perfCounterElapsed() > deadline;
-        if (platform::fastCounter() > fastDeadline)
-            return true;
-        if (--untilExact > 0)
+        if (--stepsLeft > 0)
             return false;
-        untilExact = EXACT_EVERY;
-        return perfCounterElapsed() > deadline;
+        return look();
     }
 
 private:
     static constexpr int32_t EXACT_EVERY = 256;
 
+    bool look();
+    // The steps until the next look, from the rate of the last stretch.
+    int64_t nextBudget(uint64_t now) const;
+
     uint64_t deadline;
     uint64_t fastDeadline = 0;
+    // The counter at the last look, and the steps budgeted since.
+    uint64_t lastLook = 0;
+    int64_t budget = 1;
+    int64_t stepsLeft = 1;
+    // Counter ticks in LOOK_GAP_NS.
+    double gapTicks = 0.0;
     int32_t untilExact = EXACT_EVERY;
     bool fast = false;
 };

@@ -352,6 +352,18 @@ public:
         names.push_back(name);
         entered = true;
     }
+    // Counts a define's value against the text one outermost expansion may produce (a chain of
+    // defines that doubles at every level would otherwise take exponential time); false once the
+    // expansion outgrows a statement.
+    static bool charge(size_t valueLength)
+    {
+        if (names.empty())
+            expanded = 0;
+        expanded += valueLength;
+        return expanded < SCRIPT_STATEMENT_BUFFER;
+    }
+    // The define the current expansion started from (or the given name outside any).
+    static const std::string& outermost(const std::string& name) { return names.empty() ? name : names.front(); }
     DefineExpansion() = default;
     DefineExpansion(const DefineExpansion&) = delete;
     DefineExpansion& operator=(const DefineExpansion&) = delete;
@@ -363,16 +375,36 @@ public:
 
 private:
     static thread_local std::vector<std::string> names;
+    static thread_local size_t expanded;
     bool entered = false;
 };
 
 thread_local std::vector<std::string> DefineExpansion::names;
+thread_local size_t DefineExpansion::expanded = 0;
+
+// Expressions nest one compile inside another per parenthesis, operator group and define: deeper
+// nesting than this is refused instead of running the stack out.
+constexpr int32_t kMaxExpressionDepth = 1000;
+thread_local int32_t expressionDepth = 0;
+
+// One level of expression nesting while it compiles (also when an error is thrown through it).
+struct NestingLevel {
+    NestingLevel() { ++expressionDepth; }
+    ~NestingLevel() { --expressionDepth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
 
 }  // namespace
 
 CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
 {
     auto* expression = new CScriptParamExpression();
+    if (expressionDepth >= kMaxExpressionDepth) {
+        expression->setError("expression nested more than %d levels deep...", kMaxExpressionDepth);
+        return expression;
+    }
+    const NestingLevel level;
     if (expression->compileText(text ? text : "", script, scope))
         expression->flags |= EF_COMPILED;
     return expression;
@@ -650,6 +682,10 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
     DefineExpansion expansion;
     if (script && !DefineExpansion::active(text)) {
         if (const CScriptDefineRow* define = script->defines.find(text.c_str())) {
+            if (!DefineExpansion::charge(static_cast<size_t>(define->value.length()))) {
+                error = "define '" + DefineExpansion::outermost(written) + "' expands beyond the length of a statement...";
+                return nullptr;
+            }
             expansion.enter(written);
             text = trimBlanks(define->value.text());
             // A define's value that is a literal stands for that literal.

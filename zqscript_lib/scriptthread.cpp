@@ -239,7 +239,7 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         bool value;
         ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
     } restore{outerInSlice};
-    // The clock is read before every line; the deadline object makes that reading cheap.
+    // Asked before every line; the deadline object reads the clock only every so many lines.
     CPerfDeadline timeUp(deadline);
     for (int32_t lines = 0;;) {
         if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)

@@ -19,6 +19,17 @@ constexpr const char* kFunctionBlockName = "__funcblockbegin";
 // Names pushed with every block and call: shared instead of copied.
 // The same texts the line executor pushes, so that a push mostly compares pointers only.
 constexpr const char* kSharedNames[] = {SCRIPT_BLOCK_NAME, SCRIPT_FRAME_NAME, "___funcblockbegin"};
+
+// FNV-1a over the name without case: names that compare equal hash equal.
+uint64_t nameHash(const char* name)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (; *name; ++name) {
+        hash ^= static_cast<unsigned char>(scriptLowerChar(*name));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
 }  // namespace
 
 CScriptVars::Entry CScriptVars::makeEntry(const char* name, CScriptVar* var)
@@ -73,15 +84,46 @@ int32_t CScriptVars::find(const char* name, bool innermost) const
 {
     if (!name)
         return SCRIPT_NONE;
-    const int32_t stop = (innermost && !markers.empty()) ? markers.back() : -1;
+    // Entries above the first marker: locals, searched one by one from the top.
+    const int32_t top = markers.empty() ? count() : markers.front();
+    const int32_t stop = (innermost && !markers.empty()) ? markers.back() : top - 1;
     for (int32_t p = count() - 1; p > stop; --p) {
-        if (!scriptNameEquals(entries[p].name(), name))
-            continue;
-        if (markers.empty() || p < markers.front())
-            return p + TOP_LEVEL;
-        return p;
+        if (scriptNameEquals(entries[p].name(), name))
+            return p;
+    }
+    if (stop >= top)
+        return SCRIPT_NONE;
+    return findTopLevel(name, top);
+}
+
+int32_t CScriptVars::findTopLevel(const char* name, int32_t top) const
+{
+    if (top < INDEX_THRESHOLD) {
+        for (int32_t p = top - 1; p >= 0; --p) {
+            if (scriptNameEquals(entries[p].name(), name))
+                return p + TOP_LEVEL;
+        }
+        return SCRIPT_NONE;
+    }
+    indexTopLevel(top);
+    const auto it = topIndex.find(nameHash(name));
+    if (it == topIndex.end())
+        return SCRIPT_NONE;
+    for (auto p = it->second.rbegin(); p != it->second.rend(); ++p) {
+        if (scriptNameEquals(entries[*p].name(), name))
+            return *p + TOP_LEVEL;
     }
     return SCRIPT_NONE;
+}
+
+void CScriptVars::indexTopLevel(int32_t top) const
+{
+    if (indexed > top) {
+        topIndex.clear();
+        indexed = 0;
+    }
+    for (; indexed < top; ++indexed)
+        topIndex[nameHash(entries[indexed].name())].push_back(indexed);
 }
 
 bool CScriptVars::add(const char* name, CScriptVar* var, bool allowDuplicate)
@@ -116,6 +158,7 @@ bool CScriptVars::removeAt(int32_t position)
     if (p < 0)
         return false;
     CScriptVar* var = entries[p].var;
+    dropIndexFrom(p);
     freeName(entries[p]);
     entries.erase(entries.begin() + p);
     for (size_t i = 0; i < markers.size();) {
@@ -144,6 +187,7 @@ int32_t CScriptVars::popBlock()
     }
     const int32_t markerPos = markers.back();
     markers.pop_back();
+    dropIndexFrom(markerPos);
     CScriptVar* marker = entries[markerPos].var;
     const int32_t value = marker->getValue();
     while (count() > markerPos + 1) {
@@ -213,6 +257,7 @@ void CScriptVars::clear()
         var->release();
     }
     markers.clear();
+    dropIndexFrom(0);
 }
 
 bool CScriptVars::save(_datastream& stream)

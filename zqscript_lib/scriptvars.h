@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zqscript_lib/scriptvar.h"
@@ -119,13 +120,31 @@ private:
 
         const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
     };
+    // Top-level entries below this count are searched one by one; above it through the index.
+    static constexpr int32_t INDEX_THRESHOLD = 32;
+
     static bool isMarker(CScriptVar* var);
+    int32_t findTopLevel(const char* name, int32_t top) const;
+    // Brings the index up to the top-level entries [0, top).
+    void indexTopLevel(int32_t top) const;
+    // Forgets the index when an indexed entry goes.
+    void dropIndexFrom(int32_t position) const
+    {
+        if (position < indexed) {
+            topIndex.clear();
+            indexed = 0;
+        }
+    }
     static Entry makeEntry(const char* name, CScriptVar* var);
     static void freeName(Entry& entry);
 
     std::vector<Entry> entries;
     // Positions of the block markers, ascending.
     std::vector<int32_t> markers;
+    // The top-level entries [0, indexed) by the hash of their case-folded name; positions ascend.
+    // Keeps finding a global among many at constant cost.
+    mutable std::unordered_map<uint64_t, std::vector<int32_t>> topIndex;
+    mutable int32_t indexed = 0;
     CScriptThread* thread;
     // One popped, unreferenced marker: a loop pushes and pops one every round.
     CScriptVarBlock* spareMarker = nullptr;

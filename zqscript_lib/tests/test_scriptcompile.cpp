@@ -245,5 +245,30 @@ TEST_F(ScriptCompile, StatementFormsAndOperands)
     EXPECT_EQ(line(14)->commandCode, SSC_BLOCKOPEN);
 }
 
+// Many globals: every one is found by name without case, and a repeated one is still refused, as
+// with a handful.
+TEST(ScriptCompileScale, HundredThousandGlobals)
+{
+    std::string text;
+    for (int32_t i = 0; i < 100000; i += 10) {
+        text += "int g" + std::to_string(i);
+        for (int32_t k = 1; k < 10; ++k)
+            text += ", g" + std::to_string(i + k);
+        text += ";\n";
+    }
+    text += "g99999 = G0 + g50000 * 2;\n";
+    CScript script;
+    script.setDirectCode(text.c_str());
+    EXPECT_TRUE(script.compile()) << script.getError();
+
+    const std::string repeated = text + "int G77;\n";
+    script.setDirectCode(repeated.c_str());
+    EXPECT_FALSE(script.compile());
+
+    const std::string unknown = text + "g1 = g100000;\n";
+    script.setDirectCode(unknown.c_str());
+    EXPECT_FALSE(script.compile());
+}
+
 }  // namespace
 }  // namespace zq
