@@ -1,5 +1,7 @@
-// The shell's sound calls, logged until the sound engine plays sound.
+// The shell's sound calls: logged, and those the sound engine has forwarded to it.
 #include "sound/soundcalls.h"
+
+#include "sound/soundnet.h"
 
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/perfcounter.h"
@@ -12,22 +14,26 @@ CSoundEngineNetCalls g_soundNetCalls;
 void CSoundEngineCalls::play(int32_t sound)
 {
     dbgLog("(call) CSoundEngine::play %d\n", int(sound));
+    g_soundEngine.play(sound);
 }
 
 void CSoundEngineCalls::update(int32_t frameMs, uint32_t)
 {
     ++updates;
     lastUpdateMs = frameMs;
+    g_soundEngine.update(frameMs);
 }
 
 void CSoundEngineCalls::applyVolSFX()
 {
+    g_soundEngine.applyVolSFX();
 }
 
 void CSoundEngineCalls::setListenerPos(int32_t x, int32_t y)
 {
     listenerX = x;
     listenerY = y;
+    g_soundEngine.setListener(x, y);
 }
 
 void CSoundEngineCalls::fadeOut(int32_t stream, int32_t milliseconds)
@@ -104,16 +110,19 @@ uint32_t CSoundEngineCalls::unitVoiceElapsedMs() const
 void CSoundEngineNetCalls::sfx_fadeTo(int32_t volume, int32_t milliseconds)
 {
     dbgLog("(call) CSoundEngine_net::sfx_fadeTo %d %d\n", int(volume), int(milliseconds));
+    g_soundEngine.sfx_fadeTo(float(volume) / 100.0f, milliseconds);
 }
 
 void CSoundEngineNetCalls::music_fadeTo(int32_t volume, int32_t milliseconds)
 {
     dbgLog("(call) CSoundEngine_net::music_fadeTo %d %d\n", int(volume), int(milliseconds));
+    g_soundEngine.music_fadeTo(float(volume) / 100.0f, milliseconds);
 }
 
 void CSoundEngineNetCalls::voice_fadeTo(int32_t volume, int32_t milliseconds)
 {
     dbgLog("(call) CSoundEngine_net::voice_fadeTo %d %d\n", int(volume), int(milliseconds));
+    g_soundEngine.voice_fadeTo(float(volume) / 100.0f, milliseconds);
 }
 
 }  // namespace zq
