@@ -1,5 +1,6 @@
 #include "app/appmain.h"
 
+#include "app/appgameshell.h"
 #include "app/commandline.h"
 #include "app/errorhandling.h"
 #include "app/gameexit.h"
@@ -121,6 +122,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
 
     // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
     _exception::setHandler(OnLibraryException);
+    InstallAppGameShell();
     setContentFactory(_content_bm::create);
     RegisterBusListeners();
     SetReportCommandLine(fullCommandLine);

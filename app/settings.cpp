@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 
 #include "app/itemdbloader.h"
 #include "app/videosettings.h"
@@ -11,6 +13,8 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/path.h"
+#include "platform/textcase.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/pixellayout16.h"
 
 namespace zq {
@@ -29,6 +33,13 @@ bool g_fullScreen = true;
 namespace {
 
 using Buffer = char[kSettingsValueSize];
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = platform::lowerAscii(c);
+    return text;
+}
 
 void getString(const char* section, const char* key, const char* defaultText, Buffer& out)
 {
@@ -189,8 +200,30 @@ void ReadUdpPortSetting()
     readPortUdp();
 }
 
+int32_t LogRepeatedSettingsSections(const std::string& path)
+{
+    std::ifstream file(platform::resolvePath(path));
+    std::set<std::string> seen;
+    std::string line;
+    int32_t repeated = 0;
+    while (std::getline(file, line)) {
+        const size_t open = line.find_first_not_of(" \t");
+        const size_t close = line.find(']');
+        if (open == std::string::npos || line[open] != '[' || close == std::string::npos || close < open)
+            continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        if (seen.insert(lowerCase(name)).second)
+            continue;
+        dbgLog("[settings] section [%s] appears more than once in %s: only the first one is read\n", name.c_str(),
+               path.c_str());
+        ++repeated;
+    }
+    return repeated;
+}
+
 void ReadStartSettings()
 {
+    LogRepeatedSettingsSections(SettingsFilePath());
     readPortUdp();
     readMasterServer();
     LanguageTexts texts;
@@ -211,7 +244,7 @@ void ReadSettings(const SettingsContext& context)
     readLong("General", "ScreenPosX", "0", g_screenPosX);
     readLong("General", "ScreenPosY", "0", g_screenPosY);
     readTextureSettings();
-    readLong("Multiplayer", "NetClientLatency", "0", g_netClientLatency);
+    readLong("MultiPlayer", "NetClientLatency", "0", g_netClientLatency);
     readPortUdp();
     LanguageTexts texts;
     readLanguages(texts);

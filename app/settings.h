@@ -54,6 +54,10 @@ struct SettingsContext {
 // Game path of "Brimel.ini" in the current directory, built afresh on every call.
 std::string SettingsFilePath();
 
+// Logs every section name that appears again in the settings file (sections are compared without
+// case, and only the first of a name is read); answers their number.
+int32_t LogRepeatedSettingsSections(const std::string& path);
+
 void ReadUdpPortSetting();
 void ReadStartSettings();
 void ReadSettings(const SettingsContext& context);

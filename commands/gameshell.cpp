@@ -22,9 +22,12 @@ public:
     void progressPrint(const char*) override {}
     bool isDedicatedServer() const override { return false; }
     CScript* gameScript() override { return nullptr; }
+    bool runCustomScript(bool, const char*) override { return false; }
     int32_t levelCount() const override { return 0; }
     const char* levelName(int32_t) const override { return ""; }
     void setCurrentLevel(int32_t) override {}
+    void loadLevelObjects(const char*) override {}
+    bool isPartyEnabled(int32_t) const override { return true; }
     const char* gameFolder() const override { return "."; }
     void postStartGame(const char*, const char*) override {}
     void resumeIfNoPlayerPaused() override {}

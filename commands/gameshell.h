@@ -42,11 +42,18 @@ public:
 
     // The running game script, or null.
     virtual CScript* gameScript() = 0;
+    // Compiles and runs code in the custom-message script of a family (host or client), a script
+    // of its own whose parent is the level script; false (logged) on a compile or run error.
+    virtual bool runCustomScript(bool hostFamily, const char* code) = 0;
 
     // The level list (paths below "Levels" without extension) and the current level.
     virtual int32_t levelCount() const = 0;
     virtual const char* levelName(int32_t index) const = 0;
     virtual void setCurrentLevel(int32_t index) = 0;
+    // Reads the level's object definitions ("ObjectFiles" of its ini) and enables the parties of
+    // its start objects.
+    virtual void loadLevelObjects(const char* levelName) = 0;
+    virtual bool isPartyEnabled(int32_t party) const = 0;
     // The game folder's absolute path (no trailing separator).
     virtual const char* gameFolder() const = 0;
 

@@ -4,7 +4,6 @@
 #include "commands/netmsgids.h"
 #include "zqgen_lib/littleendian.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -247,15 +246,29 @@ constexpr bool rowsSorted()
 }
 static_assert(rowsSorted(), "catalogue rows must be in opcode order");
 
+// Every catalogue opcode lies below this; the rows are found by a direct index.
+constexpr uint16_t kOpcodeLimit = 2048;
+static_assert(std::end(kRows)[-1].opcode < kOpcodeLimit);
+
+constexpr std::array<int16_t, kOpcodeLimit> buildIndex()
+{
+    std::array<int16_t, kOpcodeLimit> index{};
+    for (int16_t& entry : index)
+        entry = -1;
+    for (size_t i = 0; i < std::size(kRows); ++i)
+        index[kRows[i].opcode] = int16_t(i);
+    return index;
+}
+
+constexpr std::array<int16_t, kOpcodeLimit> kIndex = buildIndex();
+
 }  // namespace
 
 const NetMsgCatalogueRow* netmsgCatalogueRow(uint16_t opcode)
 {
-    auto it = std::lower_bound(std::begin(kRows), std::end(kRows), opcode,
-                               [](const NetMsgCatalogueRow& row, uint16_t op) { return row.opcode < op; });
-    if (it == std::end(kRows) || it->opcode != opcode)
+    if (opcode >= kOpcodeLimit || kIndex[opcode] < 0)
         return nullptr;
-    return &*it;
+    return &kRows[kIndex[opcode]];
 }
 
 const NetMsgCatalogueRow* netmsgCatalogueRows(int32_t& count)

@@ -30,9 +30,15 @@ bool carriesSenderSlot(uint16_t opcode)
     }
 }
 
+// Requests of the developer keys: the speed keys, creating and destroying objects.
+bool isDeveloperRequest(uint16_t opcode)
+{
+    return opcode == NETMSG_SETGAMESPEED || opcode == NETMSG_ADDOBJECT || opcode == NETMSG_DESTROYOBJECT;
+}
+
 // The host's rules for a message a client sent: slot fields must name the sender, chat and custom
-// messages get the sender's slot written in, the level is only set by the host, and speed changes
-// need the host's permission. False skips the message.
+// messages get the sender's slot written in, the level is only set by the host, and developer
+// requests need the host's permission. False skips the message.
 bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
 {
     if (opcode == NETMSG_TALKTO || opcode == NETMSG_CUSTOM) {
@@ -50,8 +56,8 @@ bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
         layer.netLog("NETMSG_SETLEVEL from slot %d ignored: clients ask with NETMSG_REQUESTLEVEL\n", ctx.senderSlot);
         return false;
     }
-    if (opcode == NETMSG_SETGAMESPEED && !layer.shell().clientDebugRequests()) {
-        layer.netLog("NETMSG_SETGAMESPEED from slot %d ignored: clientDebugRequests is 0\n", ctx.senderSlot);
+    if (isDeveloperRequest(opcode) && !layer.shell().clientDebugRequests()) {
+        layer.netLog("%s from slot %d ignored: clientDebugRequests is 0\n", netmsgName(opcode), ctx.senderSlot);
         return false;
     }
     return true;

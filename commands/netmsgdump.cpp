@@ -36,7 +36,6 @@ struct Fields {
     int32_t i32(int32_t at) const { return at + 4 <= length ? int32_t(getLE32(msg + at)) : 0; }
     uint32_t u32(int32_t at) const { return at + 4 <= length ? getLE32(msg + at) : 0; }
     int32_t u8(int32_t at) const { return at < length ? msg[at] : 0; }
-    int32_t i8(int32_t at) const { return at < length ? int8_t(msg[at]) : 0; }
     float f32(int32_t at) const { return at + 4 <= length ? fromLE<float>(msg + at) : 0.0f; }
 };
 

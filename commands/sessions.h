@@ -12,4 +12,8 @@ bool css_isClient();
 // Creates a session as its host with the given name (flags 0).
 bool css_createSession(const char* name, int32_t flags);
 
+// Leaves the session: both write buffers and the receive queue emptied, the execution sync flag
+// cleared, the received object map reset.
+void css_quit();
+
 }  // namespace zq

@@ -182,5 +182,20 @@ TEST_F(Settings, FullScreenModeFallsBackWhenTheDisplayLacksIt)
     EXPECT_EQ(g_videoSettingsW, VideoSettings{});
 }
 
+
+TEST_F(Settings, RepeatedSectionNamesAreCountedWithoutCase)
+{
+    folder.write("Brimel.ini", "[General]\nLanguage=en\n[Multiplayer]\nNetClientLatency=1\n"
+                               "  [MultiPlayer]\nportUdp=1\n[general]\n");
+    EXPECT_EQ(LogRepeatedSettingsSections(SettingsFilePath()), 2);
+    folder.write("Brimel.ini", "[General]\n[MultiPlayer]\n[MultiplayerLevels]\n");
+    EXPECT_EQ(LogRepeatedSettingsSections(SettingsFilePath()), 0);
+}
+
+TEST_F(Settings, TheSampleSettingsFileHasNoRepeatedSection)
+{
+    EXPECT_EQ(LogRepeatedSettingsSections(std::string(ZQ_SOURCE_DIR) + "/data/Brimel.ini"), 0);
+}
+
 }  // namespace
 }  // namespace zq

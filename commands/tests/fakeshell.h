@@ -4,6 +4,7 @@
 
 #include "commands/gameshell.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     bool debugRequests = false;
     bool dedicated = false;
     int32_t clockResets = 0;
+    std::vector<std::string> customScripts;
+    std::vector<std::string> loadedLevels;
+    std::array<bool, 9> enabledParties{true, true, true, true, true, true, true, true, true};
 
     int32_t gameTick() const override { return tick; }
     void setGameTick(int32_t t) override { tick = t; }
@@ -57,12 +61,22 @@ public:
     void progressPrint(const char* text) override { printed.emplace_back(text); }
     bool isDedicatedServer() const override { return dedicated; }
     CScript* gameScript() override { return script; }
+    bool runCustomScript(bool hostFamily, const char* code) override
+    {
+        customScripts.push_back(std::string(hostFamily ? "host: " : "client: ") + code);
+        return true;
+    }
     int32_t levelCount() const override { return int32_t(levels.size()); }
     const char* levelName(int32_t index) const override
     {
         return index >= 0 && index < levelCount() ? levels[size_t(index)].c_str() : "";
     }
     void setCurrentLevel(int32_t index) override { currentLevel = index; }
+    void loadLevelObjects(const char* levelName) override { loadedLevels.emplace_back(levelName); }
+    bool isPartyEnabled(int32_t party) const override
+    {
+        return party >= 0 && party < 9 && enabledParties[size_t(party)];
+    }
     const char* gameFolder() const override { return folder.c_str(); }
     void postStartGame(const char* mapFile, const char* mapName) override
     {

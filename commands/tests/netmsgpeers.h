@@ -15,6 +15,7 @@ namespace zq::test {
 class PipeTransport final : public INetMsgTransport {
 public:
     CNetMsgLayer* to = nullptr;
+    std::vector<CNetMsgLayer*> alsoTo;  // further clients of a host
     int16_t senderSlot = -1;
     std::vector<std::vector<uint8_t>> sent;
 
@@ -23,6 +24,8 @@ public:
         sent.emplace_back(data, data + length);
         if (to)
             to->receive(data, length, senderSlot);
+        for (CNetMsgLayer* other : alsoTo)
+            other->receive(data, length, senderSlot);
         return true;
     }
 };

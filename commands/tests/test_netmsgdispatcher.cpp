@@ -50,7 +50,7 @@ protected:
         g_debugLog.clear();
         setLogOutputHook(&collectDebugLog);
         for (uint16_t op : {NETMSG_PLAYERREADY, NETMSG_TALKTO, NETMSG_CUSTOM, NETMSG_SETLEVEL, NETMSG_SETGAMESPEED,
-                            NETMSG_SETINMENU, NETMSG_REQUESTLEVEL})
+                            NETMSG_SETINMENU, NETMSG_REQUESTLEVEL, NETMSG_DESTROYOBJECT})
             p.host.dispatcher().setAction(NetFamily::Host, op, &recordHost);
         for (uint16_t op : {NETMSG_SETENERGY, NETMSG_DELETEOBJECT, NETMSG_PING})
             p.client.dispatcher().setAction(NetFamily::Client, op, &recordClient);
@@ -157,6 +157,8 @@ TEST_F(DispatcherTest, ForgedPackagesChangeNothingAndLaterPackagesStillRun)
          "NETMSG_SETLEVEL from slot 1 ignored: clients ask with NETMSG_REQUESTLEVEL\n"},
         {"speed without permission", package(0, {0x47, 0x00, 0, 0, 0x80, 0x3F, 0, 0, 0, 0}),
          "NETMSG_SETGAMESPEED from slot 1 ignored: clientDebugRequests is 0\n"},
+        {"developer request without permission", package(0, {0x10, 0x01, 0x03, 0x00, 1, 0, 0, 0}),
+         "NETMSG_DESTROYOBJECT from slot 1 ignored: clientDebugRequests is 0\n"},
     };
     for (const Forged& c : cases) {
         SCOPED_TRACE(c.what);

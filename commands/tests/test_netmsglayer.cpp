@@ -1,6 +1,8 @@
 // The write buffers, framing, flushing, the receive queue, the due rule and the network log.
 #include "commands/tests/netmsgpeers.h"
 
+#include "commands/netmsg.h"
+#include "commands/sessions.h"
 #include "zqgen_lib/exception.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,21 @@ TEST(NetMsgLayer, QueueThatWouldOverflowDropsThePackage)
         ++accepted;
     EXPECT_EQ(accepted, kNetMsgQueueCapacity / int32_t(big.size()));
     EXPECT_LE(p.client.queueLength(), kNetMsgQueueCapacity);
+}
+
+TEST(NetMsgLayer, LeavingTheSessionClearsTheExecutionSyncAndTheQueue)
+{
+    CNetMsgLayer& layer = netmsgLayer();
+    layer.session().client = true;
+    layer.setExecutionSync(true);
+    ASSERT_TRUE(netmsgReceive(package(9, {0x14, 0x00}).data(), 10, -1));
+    ASSERT_TRUE(netmsgBeginImm(NETMSG_PING));
+    EXPECT_TRUE(css_isClient());
+    css_quit();
+    EXPECT_FALSE(layer.executionSync());
+    EXPECT_FALSE(css_isNetGame());
+    EXPECT_EQ(layer.queueLength(), 0);
+    EXPECT_EQ(layer.buffer(kI).length, kNetMsgHeaderSize);
 }
 
 }  // namespace

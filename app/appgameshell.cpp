@@ -1,0 +1,202 @@
+// The application's game shell, installed at start-up.
+#include "app/appgameshell.h"
+
+#include "app/commandline.h"
+#include "app/gametick.h"
+#include "app/levellist.h"
+#include "app/logfiles.h"
+#include "app/mainloop.h"
+#include "app/party.h"
+#include "app/scriptengineslot.h"
+#include "app/settings.h"
+#include "platform/ini.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/gametime.h"
+#include "zqscript_lib/scriptthread.h"
+
+#include <filesystem>
+#include <string>
+
+namespace zq {
+
+int32_t AppGameShell::gameTick() const
+{
+    return m_tick;
+}
+
+void AppGameShell::setGameTick(int32_t tick)
+{
+    m_tick = tick;
+}
+
+void AppGameShell::resetGameClock()
+{
+    m_tick = 0;
+    setGameTime(0);
+}
+
+void AppGameShell::updateGameClock()
+{
+}
+
+int32_t AppGameShell::frameCounter() const
+{
+    return int32_t(g_frameCounter);
+}
+
+float AppGameShell::gameSpeed() const
+{
+    return m_speed;
+}
+
+void AppGameShell::setGameSpeed(float factor)
+{
+    m_speed = factor;
+}
+
+void AppGameShell::stepGameSpeed(int32_t)
+{
+    // The speed table comes with the game clock; until then the speed stays.
+}
+
+bool AppGameShell::isPaused() const
+{
+    return g_gamePaused != 0;
+}
+
+void AppGameShell::setPaused(bool paused)
+{
+    g_gamePaused = paused ? 1 : 0;
+}
+
+int16_t AppGameShell::netLogMode() const
+{
+    return g_netLogMode;
+}
+
+void AppGameShell::netLog(const char* text)
+{
+    NetLogPrintf("%s", text);
+}
+
+void AppGameShell::progressPrint(const char* text)
+{
+    ProgressPrintStr(text, "%s");
+}
+
+bool AppGameShell::isDedicatedServer() const
+{
+    return g_dedicatedServer;
+}
+
+CScript* AppGameShell::gameScript()
+{
+    return &shellScripts().game.engine();
+}
+
+bool AppGameShell::runCustomScript(bool hostFamily, const char* code)
+{
+    CScript* parent = gameScript();
+    CScriptThread* parentThread = parent ? parent->threads.at(0) : nullptr;
+    if (!parentThread) {
+        dbgLog("[netmsg] custom message without a running level script: %s\n", code);
+        return false;
+    }
+    std::unique_ptr<CScript>& script = m_customScripts[hostFamily ? 0 : 1];
+    if (!script)
+        script = std::make_unique<CScript>();
+    script->clear();
+    script->setParentThread(parentThread);
+    if (!script->setDirectCode(code) || !script->compile()) {
+        dbgLog("[netmsg] custom message script does not compile: %s\n", code);
+        return false;
+    }
+    if (script->run(nullptr) != 0) {
+        dbgLog("[netmsg] custom message script failed: %s\n", code);
+        return false;
+    }
+    return true;
+}
+
+int32_t AppGameShell::levelCount() const
+{
+    return g_levelCount;
+}
+
+const char* AppGameShell::levelName(int32_t index) const
+{
+    if (index < 0 || index >= g_levelCount || !g_levelPaths[index])
+        return "";
+    return g_levelPaths[index];
+}
+
+void AppGameShell::setCurrentLevel(int32_t index)
+{
+    m_currentLevel = index;
+}
+
+void AppGameShell::loadLevelObjects(const char*)
+{
+    // The object definitions and the parties of the start objects come with the level start.
+}
+
+bool AppGameShell::isPartyEnabled(int32_t party) const
+{
+    return party >= 0 && party < kPartyRecordCount;
+}
+
+const char* AppGameShell::gameFolder() const
+{
+    static std::string folder;
+    std::error_code error;
+    folder = std::filesystem::current_path(error).string();
+    return folder.c_str();
+}
+
+void AppGameShell::postStartGame(const char*, const char*)
+{
+    // Game-control command 1 comes with the session control; nothing starts yet.
+}
+
+void AppGameShell::resumeIfNoPlayerPaused()
+{
+}
+
+void AppGameShell::setSessionKilled()
+{
+    sessionKilled = true;
+}
+
+void AppGameShell::setForcedInterface(bool on)
+{
+    forcedInterface = on;
+}
+
+void AppGameShell::setForcedMouse(bool on)
+{
+    forcedMouse = on;
+}
+
+void AppGameShell::setLevelInitialising(bool on)
+{
+    levelInitialising = on;
+}
+
+void AppGameShell::setScrollPos(int32_t x, int32_t y)
+{
+    scrollX = x;
+    scrollY = y;
+}
+
+bool AppGameShell::clientDebugRequests() const
+{
+    return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "clientDebugRequests", 0) == 1;
+}
+
+void InstallAppGameShell()
+{
+    static AppGameShell shell;
+    installGameShell(&shell);
+}
+
+}  // namespace zq

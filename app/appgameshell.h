@@ -1,0 +1,64 @@
+#pragma once
+// The application's side of the game shell: the game clock, speed, pause, frame counter, network
+// log, game script and level list as the game's message receivers reach them.
+
+#include "commands/gameshell.h"
+#include "zqscript_lib/script.h"
+
+#include <memory>
+
+namespace zq {
+
+class AppGameShell final : public IGameShell {
+public:
+    int32_t gameTick() const override;
+    void setGameTick(int32_t tick) override;
+    void resetGameClock() override;
+    void updateGameClock() override;
+    int32_t frameCounter() const override;
+    float gameSpeed() const override;
+    void setGameSpeed(float factor) override;
+    void stepGameSpeed(int32_t step) override;
+    bool isPaused() const override;
+    void setPaused(bool paused) override;
+    int16_t netLogMode() const override;
+    void netLog(const char* text) override;
+    void progressPrint(const char* text) override;
+    bool isDedicatedServer() const override;
+    CScript* gameScript() override;
+    bool runCustomScript(bool hostFamily, const char* code) override;
+    int32_t levelCount() const override;
+    const char* levelName(int32_t index) const override;
+    void setCurrentLevel(int32_t index) override;
+    void loadLevelObjects(const char* levelName) override;
+    bool isPartyEnabled(int32_t party) const override;
+    const char* gameFolder() const override;
+    void postStartGame(const char* mapFile, const char* mapName) override;
+    void resumeIfNoPlayerPaused() override;
+    void setSessionKilled() override;
+    void setForcedInterface(bool on) override;
+    void setForcedMouse(bool on) override;
+    void setLevelInitialising(bool on) override;
+    void setScrollPos(int32_t x, int32_t y) override;
+    bool clientDebugRequests() const override;
+
+    // The flags the receivers set, until the frames that act on them read them from here.
+    bool sessionKilled = false;
+    bool forcedInterface = false;
+    bool forcedMouse = false;
+    bool levelInitialising = false;
+    int32_t scrollX = 0;
+    int32_t scrollY = 0;
+
+private:
+    // The scripts of custom messages, one per family, made on first use.
+    std::unique_ptr<CScript> m_customScripts[2];
+    int32_t m_tick = 0;
+    float m_speed = 1.0f;
+    int32_t m_currentLevel = -1;
+};
+
+// Installs the application's shell (start-up).
+void InstallAppGameShell();
+
+}  // namespace zq
