@@ -19,6 +19,13 @@ struct _REFOBJ {
     int16_t sObjNr = -1;
     int16_t sPad = 0;
     int32_t lUniqueId = -1;
+
+    // Resolves, and the object is neither flagged for removal nor destroyed.
+    bool isLiveActive() const;
+    // Completes a reference made from a bare object number (unique id 0) with the slot's id.
+    void fillUniqueId();
+    void clear() { sObjNr = -1; }
+    bool isSet() const { return sObjNr != -1; }
 };
 static_assert(sizeof(_REFOBJ) == 8);
 

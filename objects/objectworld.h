@@ -110,5 +110,10 @@ _OBJECT* getRefObjectLive(const _REFOBJ& ref);
 _OBJECT* getRefObjectValid(const _REFOBJ& ref);
 // Stores the object's number and unique id (or -1) into the reference.
 void setRefFromObject(_REFOBJ& ref, const _OBJECT* object);
+// ref := the slot's number and its current unique id (no object outside 0..8191).
+void setRefFromObjNr(_REFOBJ& ref, int16_t number);
+// The record in the referenced slot while it is flagged for removal or destroyed (unique id not
+// compared); null otherwise.
+_OBJECT* isRefObjectGoing(const _REFOBJ& ref);
 
 }  // namespace zq
