@@ -6,7 +6,7 @@
 #include "app/levellist.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
-#include "app/party.h"
+#include "behaviour/party.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
 #include "platform/ini.h"
