@@ -1,14 +1,18 @@
 #pragma once
 // The party records of the game: party 0 (the world) and the eight player parties. The item
-// database's loading sizes their per-type tables, the level start fills them.
+// database's loading sizes their per-type tables, the level start fills them and gives each
+// active player party its fog-of-war map.
+
+#include "map/fowmap.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zq {
 
 struct _PARTY {
-    uint8_t bRevealAll = 0;
+    uint8_t bRevealAll = 0;    // the party sees everything
     uint8_t bActive = 0;
     int16_t sSupply = 0;       // supply points in use
     int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
@@ -16,6 +20,8 @@ struct _PARTY {
     std::vector<uint16_t> typeCounters;
     // One bit per object type.
     std::vector<bool> typeBits;
+    // The fog-of-war map; none for party 0 and inactive parties (such a party sees everything).
+    std::unique_ptr<CFOWMap> pFowMap;
 };
 
 inline constexpr int32_t kPartyRecordCount = 9;
@@ -24,5 +30,13 @@ extern _PARTY g_parties[kPartyRecordCount];
 
 // The record of a party number; null outside 0..8.
 _PARTY* partyRecord(int32_t party);
+// The party's fog-of-war map; null when it has none or outside 0..8.
+CFOWMap* partyFowMap(int32_t party);
+
+// Destroys the party's fog map, stores the active flag and, for an active party other than 0,
+// creates a fog map for the level's size (the size of the last createFowMaps; none before one).
+void enableParty(int32_t party, bool active);
+// Remembers the level's size and creates the fog maps of the active parties 1..8 for it.
+void createFowMaps(int32_t mapWidth, int32_t mapHeight);
 
 }  // namespace zq

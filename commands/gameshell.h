@@ -10,6 +10,15 @@ namespace zq {
 
 class CScript;
 
+// The visible map rectangle: the view origin (the map point at the screen's top-left corner) and
+// its size, in map units.
+struct GameView {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 class IGameShell {
 public:
     virtual ~IGameShell() = default;
@@ -71,6 +80,19 @@ public:
     // The host setting [MultiPlayer] clientDebugRequests: clients may change the speed and send
     // developer requests.
     virtual bool clientDebugRequests() const = 0;
+
+    // The view the camera keeps (an empty rectangle at the origin until the camera runs).
+    virtual GameView view() const { return {}; }
+    // Whether the key of a key binding is held.
+    virtual bool isKeyBindingPressed(int32_t binding) const
+    {
+        (void)binding;
+        return false;
+    }
+    // The mouse pointer's screen position, and whether a drag is in progress.
+    virtual int32_t mouseScreenX() const { return 0; }
+    virtual int32_t mouseScreenY() const { return 0; }
+    virtual bool isMouseDragging() const { return false; }
 };
 
 // The installed shell (the quiet default when none is installed).

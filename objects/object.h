@@ -14,23 +14,18 @@ namespace zq {
 
 static_assert(std::endian::native == std::endian::little, "the record image is little-endian");
 
-// A reference to a main-pool object: its number (-1 none) and unique id, resolved on every use so
-// that a deleted object, or a new object in the same slot, is never taken for the old one.
+// A reference to a main-pool object: its number (-1 none) and unique id.
 struct _REFOBJ {
     int16_t sObjNr = -1;
     int16_t sPad = 0;
     int32_t lUniqueId = -1;
 
-    // Resolves, and the object is neither destroyed nor flagged for removal.
+    // Resolves, and the object is neither flagged for removal nor destroyed.
     bool isLiveActive() const;
     // Completes a reference made from a bare object number (unique id 0) with the slot's id.
     void fillUniqueId();
     void clear() { sObjNr = -1; }
     bool isSet() const { return sObjNr != -1; }
-    bool operator==(const _REFOBJ& other) const
-    {
-        return sObjNr == other.sObjNr && lUniqueId == other.lUniqueId;
-    }
 };
 static_assert(sizeof(_REFOBJ) == 8);
 

@@ -146,7 +146,7 @@ _OBJECT* createObject(CObjectWorld& world, int16_t party, int16_t type, int16_t 
     if (!object)
         return nullptr;
     if (_PARTY* record = partyRecord(party); record && !record->bActive)
-        record->bActive = 1;
+        enableParty(party, true);
 
     const int32_t key = world.presetKey != -1 ? world.presetKey : world.keyCounter++;
     object->sOpsId = key;
@@ -282,7 +282,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
     if (object->bSelected && world.lockList.lObjectCnt == 0)
         freeMarkerObjects();
     refundAndFreeBuildList(object);
-    releaseTargetLink(object);
+    dropLinkedObject(object);
     clearReferenceVectors(object);
     deleteSecondRefSet(object);
     if (object->sResNetIndex != -1)

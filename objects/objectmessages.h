@@ -8,6 +8,8 @@
 
 namespace zq {
 
+class CNetMsgLayer;
+
 class IObjectMessages {
 public:
     virtual ~IObjectMessages() = default;
@@ -22,9 +24,9 @@ public:
     virtual void deleteObjectMessage(const _OBJECT& object) = 0;
     // A client forgets the local copy of a host object number.
     virtual void forgetHostObject(int16_t hostObjNr) = 0;
+    // The message layer the host's object changes are written to; null where nothing is sent.
+    virtual CNetMsgLayer* messageLayer() { return nullptr; }
 };
-
-class CNetMsgLayer;
 
 // The object messages of a message layer: its session's roles, its scheduled stream, its
 // dispatcher's host-to-client map.
@@ -37,6 +39,7 @@ public:
                         int16_t initialState) override;
     void deleteObjectMessage(const _OBJECT& object) override;
     void forgetHostObject(int16_t hostObjNr) override;
+    CNetMsgLayer* messageLayer() override { return &m_layer; }
 
 private:
     CNetMsgLayer& m_layer;

@@ -178,7 +178,7 @@ _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16
     }
 
     if (!light) {
-        releaseTargetLink(object);
+        dropLinkedObject(object);
         object->orderTarget = _REFOBJ{};
         object->buildTarget = _REFOBJ{};
         object->guardRef = _REFOBJ{};
@@ -302,7 +302,7 @@ void setObjectWorld(CObjectWorld* world)
 
 _OBJECT* getRefObject(const _REFOBJ& ref)
 {
-    _OBJECT* object = ref.sObjNr == -1 ? nullptr : getMainPoolObject(ref.sObjNr);
+    _OBJECT* object = objectWorld().mainObject(ref.sObjNr);
     if (!object || object->lUniqueId == -1 || object->lUniqueId != ref.lUniqueId)
         return nullptr;
     return object;
@@ -326,17 +326,28 @@ void setRefFromObject(_REFOBJ& ref, const _OBJECT* object)
     ref.lUniqueId = object ? object->lUniqueId : -1;
 }
 
+void setRefFromObjNr(_REFOBJ& ref, int16_t number)
+{
+    setRefFromObject(ref, objectWorld().mainObject(number));
+}
+
+_OBJECT* isRefObjectGoing(const _REFOBJ& ref)
+{
+    _OBJECT* object = objectWorld().mainObject(ref.sObjNr);
+    return object && (object->bDeleted || object->bDestroyed) ? object : nullptr;
+}
+
 bool _REFOBJ::isLiveActive() const
 {
     const _OBJECT* object = getRefObject(*this);
-    return object && !object->bDestroyed && !object->bDeleted;
+    return object && !object->bDeleted && !object->bDestroyed;
 }
 
 void _REFOBJ::fillUniqueId()
 {
     if (sObjNr == -1 || lUniqueId != 0)
         return;
-    if (const _OBJECT* object = getMainPoolObject(sObjNr))
+    if (const _OBJECT* object = objectWorld().mainObject(sObjNr))
         lUniqueId = object->lUniqueId;
 }
 

@@ -9,6 +9,7 @@
 #include "objects/opsids.h"
 #include "objects/sectors.h"
 #include "objects/slotstore.h"
+#include "zqgen_lib/gamefuncs.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,6 @@ inline constexpr int32_t kPool2Size = 256;
 inline constexpr int32_t kMarkerPoolSize = 256;
 inline constexpr int32_t kFirstUniqueId = 66000;
 inline constexpr int32_t kFirstRunTimeKey = 66000;
-inline constexpr int32_t kPartyCount = 9;
 
 // The three floats of types with column 102.
 using ThreeFloats = std::array<float, 3>;
@@ -71,6 +71,7 @@ public:
     int16_t initialState = 0;
     int32_t announce = 0;
     bool inProcessing = false;
+    int16_t fogRingPos = 0;  // the last object number the fog ring reached
     bool noGrid = false;
     int16_t beingDeleted = -1;
     int16_t lastCreated = -1;
@@ -110,5 +111,10 @@ _OBJECT* getRefObjectLive(const _REFOBJ& ref);
 _OBJECT* getRefObjectValid(const _REFOBJ& ref);
 // Stores the object's number and unique id (or -1) into the reference.
 void setRefFromObject(_REFOBJ& ref, const _OBJECT* object);
+// ref := the slot's number and its current unique id (no object outside 0..8191).
+void setRefFromObjNr(_REFOBJ& ref, int16_t number);
+// The record in the referenced slot while it is flagged for removal or destroyed (unique id not
+// compared); null otherwise.
+_OBJECT* isRefObjectGoing(const _REFOBJ& ref);
 
 }  // namespace zq

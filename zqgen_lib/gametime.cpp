@@ -31,6 +31,30 @@ int32_t getGameTime()
     return g_gameTime.now;
 }
 
+int32_t getGameTimeBefore()
+{
+    return g_gameTime.before;
+}
+
+int32_t getGameTimeElapsed()
+{
+    return g_gameTime.frameMs;
+}
+
+GameTimeLoan lendGameTime(int32_t before, int32_t elapsedMs)
+{
+    const GameTimeLoan replaced{g_gameTime.before, g_gameTime.frameMs};
+    g_gameTime.before = before;
+    g_gameTime.frameMs = elapsedMs;
+    return replaced;
+}
+
+void restoreGameTime(const GameTimeLoan& loan)
+{
+    g_gameTime.before = loan.before;
+    g_gameTime.frameMs = loan.frameMs;
+}
+
 int32_t getFrameTimeHundredths()
 {
     return getFrameTimeHundredths(g_gameTime.frameMs, g_gameTime.before);

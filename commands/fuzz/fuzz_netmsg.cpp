@@ -34,7 +34,7 @@ void readRecord(NetMsgContext& ctx)
 {
     NetMsg<Op> record;
     if (netmsgRead(ctx.msg, ctx.length, record) && ctx.object)
-        ctx.object->bDeleted ^= 1;
+        ctx.object->bDestroyed ^= 1;
 }
 
 template <uint16_t... Ops>

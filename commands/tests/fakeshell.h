@@ -4,6 +4,7 @@
 
 #include "commands/gameshell.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     int32_t scrollX = 0, scrollY = 0;
     bool debugRequests = false;
     bool dedicated = false;
+    GameView gameView;
+    std::vector<int32_t> pressedBindings;
+    int32_t mouseX = 0, mouseY = 0;
+    bool dragging = false;
     int32_t clockResets = 0;
     std::vector<std::string> customScripts;
     std::vector<std::string> loadedLevels;
@@ -60,6 +65,14 @@ public:
     }
     void progressPrint(const char* text) override { printed.emplace_back(text); }
     bool isDedicatedServer() const override { return dedicated; }
+    GameView view() const override { return gameView; }
+    bool isKeyBindingPressed(int32_t binding) const override
+    {
+        return std::find(pressedBindings.begin(), pressedBindings.end(), binding) != pressedBindings.end();
+    }
+    int32_t mouseScreenX() const override { return mouseX; }
+    int32_t mouseScreenY() const override { return mouseY; }
+    bool isMouseDragging() const override { return dragging; }
     CScript* gameScript() override { return script; }
     bool runCustomScript(bool hostFamily, const char* code) override
     {

@@ -1,0 +1,276 @@
+// GPE tables: the table operations, the object-level operations with their messages, ageing and
+// the effect ends.
+#include "objects/gpetable.h"
+
+#include "behaviour/events.h"
+#include "behaviour/gpeeffects.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsglayer.h"
+#include "commands/netmsgrecords.h"
+#include "objects/objectmessages.h"
+#include "zqgen_lib/gametime.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zq {
+
+namespace {
+
+constexpr uint16_t kWirePermanent = 0xFFFF;
+constexpr uint16_t kWireLongest = 65534;
+constexpr uint32_t kAttr4Key7Bit = 1u << 24;
+constexpr uint32_t kAttr4Key5Bit = 1u << 25;
+constexpr uint32_t kAttr4Key129Bit = 1u << 28;
+constexpr int32_t kEventKey7End = 485;
+constexpr int32_t kEventKey129End = 440;
+constexpr uint8_t kSpeedKinds[] = {2, 5, 8};
+
+bool isGroupKey(uint8_t key)
+{
+    return key & kGpeGroupKeyBit;
+}
+
+// The host's message layer with the object selected; null when nothing is to be written.
+CNetMsgLayer* hostLayerFor(const _OBJECT& object)
+{
+    IObjectMessages* messages = objectMessages();
+    if (!messages->isHost())
+        return nullptr;
+    CNetMsgLayer* layer = messages->messageLayer();
+    if (layer)
+        layer->selectObject(NetStream::Scheduled, object.sHostObjNr);
+    return layer;
+}
+
+template <uint16_t Op>
+void writeForObject(const _OBJECT& object, const NetMsg<Op>& msg)
+{
+    if (CNetMsgLayer* layer = hostLayerFor(object))
+        netmsgWrite(*layer, NetStream::Scheduled, msg);
+}
+
+float speedFactorOf(const GpeTable& table)
+{
+    float factor = 1.0f;
+    for (const _GPEENTRY& entry : table) {
+        if (std::find(std::begin(kSpeedKinds), std::end(kSpeedKinds), entry.cKey) != std::end(kSpeedKinds))
+            factor *= float(entry.lValue) / 100.0f;
+    }
+    return factor;
+}
+
+void applyEffectEnd(_OBJECT* object, uint8_t key)
+{
+    switch (key) {
+    case 3:
+        do_obj_gpeSwitchOff(object);
+        break;
+    case 4:
+        do_obj_setFlag92Bit26(object, false);
+        break;
+    case 5:
+        if (object->lObjAttribs4 & kAttr4Key5Bit) {
+            object->lObjAttribs4 &= ~kAttr4Key5Bit;
+            gpeRemove(object, 5);
+        }
+        break;
+    case 7:
+        if (object->lObjAttribs4 & kAttr4Key7Bit) {
+            object->lObjAttribs4 &= ~kAttr4Key7Bit;
+            do_event_fire(object, kEventKey7End, false);
+            gpeRemove(object, 7);
+        }
+        break;
+    case 128:
+        do_squad_returnParty(object, gpeGetValue(object, key));
+        break;
+    case 129:
+        do_event_fire(object, kEventKey129End, false);
+        object->lObjAttribs4 &= ~kAttr4Key129Bit;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+GpeTable loadGpeTable(const _OBJECT& object)
+{
+    GpeTable table;
+    static_assert(sizeof(table) == sizeof(object.gpeTable));
+    std::memcpy(table.data(), object.gpeTable, sizeof(table));
+    return table;
+}
+
+void storeGpeTable(_OBJECT& object, const GpeTable& table)
+{
+    std::memcpy(object.gpeTable, table.data(), sizeof(table));
+}
+
+bool gpeHas(const GpeTable& table, uint8_t key)
+{
+    return key != 0 && std::any_of(table.begin(), table.end(), [key](const _GPEENTRY& e) { return e.cKey == key; });
+}
+
+void gpeEraseAt(GpeTable& table, int32_t index)
+{
+    if (index < 0 || index >= kGpeEntries)
+        return;
+    for (int32_t i = index; i + 1 < kGpeEntries; ++i)
+        table[size_t(i)] = table[size_t(i) + 1];
+    table[kGpeEntries - 1] = _GPEENTRY{};
+}
+
+bool gpeErase(GpeTable& table, uint8_t key)
+{
+    for (int32_t i = kGpeEntries - 1; i >= 0; --i) {
+        if (table[size_t(i)].cKey == key) {
+            gpeEraseAt(table, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool gpeSet(GpeTable& table, uint8_t key, int32_t time, int32_t value, int16_t period)
+{
+    for (_GPEENTRY& entry : table) {
+        if (entry.cKey == key && entry.lTime <= time) {
+            entry.lTime = time;
+            return true;
+        }
+        if (entry.cKey == 0) {
+            entry = _GPEENTRY{time, 0, value, key, 0, period};
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t gpeValue(const GpeTable& table, uint8_t key)
+{
+    for (const _GPEENTRY& entry : table) {
+        if (entry.cKey == key)
+            return entry.lValue;
+    }
+    return 0;
+}
+
+void gpeSetAllValues(GpeTable& table, uint8_t key, int32_t value)
+{
+    for (_GPEENTRY& entry : table) {
+        if (entry.cKey == key)
+            entry.lValue = value;
+    }
+}
+
+int32_t gpeGetValue(const _OBJECT* object, uint8_t key)
+{
+    if (!object || isGroupKey(key))
+        return 0;
+    return gpeValue(loadGpeTable(*object), key);
+}
+
+bool gpeHasKey(const _OBJECT* object, uint8_t key)
+{
+    return object && !isGroupKey(key) && gpeHas(loadGpeTable(*object), key);
+}
+
+void gpeSetValue(_OBJECT* object, uint8_t key, int32_t value)
+{
+    if (!object || isGroupKey(key))
+        return;
+    GpeTable table = loadGpeTable(*object);
+    if (gpeValue(table, key) != value)
+        writeForObject(*object, NetMsg<NETMSG_GPE_SETVALUE>{key, value});
+    gpeSetAllValues(table, key, value);
+    storeGpeTable(*object, table);
+}
+
+bool gpeAdd(_OBJECT* object, uint8_t key, int32_t time, int32_t value, int16_t period)
+{
+    if (!object || key == 0 || isGroupKey(key))
+        return false;
+    GpeTable table = loadGpeTable(*object);
+    if (!gpeSet(table, key, time, value, period))
+        return false;
+    storeGpeTable(*object, table);
+    if (value == 0)
+        writeForObject(*object, NetMsg<NETMSG_GPE_ADD_ZEROPARAM>{key, gpeTimeToWire(time)});
+    else
+        writeForObject(*object, NetMsg<NETMSG_GPE_ADD>{key, gpeTimeToWire(time), value});
+    return true;
+}
+
+bool gpeRemove(_OBJECT* object, uint8_t key, bool)
+{
+    if (!object || key == 0 || !gpeHasKey(object, key))
+        return false;
+    gpeOnRemove(object, key);
+    GpeTable table = loadGpeTable(*object);
+    gpeErase(table, key);
+    storeGpeTable(*object, table);
+    return true;
+}
+
+void gpeOnRemove(_OBJECT* object, uint8_t key)
+{
+    if (!object || objectsOnClient())
+        return;
+    writeForObject(*object, NetMsg<NETMSG_GPE_REMOVE>{key});
+    applyEffectEnd(object, key);
+}
+
+int32_t gpeAge(GpeTable& table, _OBJECT* object, int32_t elapsed, std::array<uint8_t, kGpeEntries>& expired)
+{
+    int32_t count = 0;
+    for (int32_t i = kGpeEntries - 1; i >= 0; --i) {
+        _GPEENTRY& entry = table[size_t(i)];
+        if (entry.cKey == 0 || entry.lTime == kGpePermanent)
+            continue;
+        entry.lTime -= elapsed;
+        if (entry.sPeriod > 0) {
+            entry.lGathered += elapsed;
+            const int32_t due = entry.lGathered / entry.sPeriod;
+            for (int32_t n = 0; n < due; ++n)
+                do_obj_gpePeriodic(object, entry.cKey, entry.lValue);
+            entry.lGathered -= due * entry.sPeriod;
+        }
+        if (entry.lTime <= 0)
+            expired[size_t(count++)] = entry.cKey;
+    }
+    return count;
+}
+
+void gpeAgeTables(_OBJECT* object)
+{
+    if (!object)
+        return;
+    GpeTable table = loadGpeTable(*object);
+    std::array<uint8_t, kGpeEntries> expired{};
+    const int32_t count = gpeAge(table, object, getGameTimeElapsed(), expired);
+    storeGpeTable(*object, table);
+    for (int32_t i = 0; i < count; ++i)
+        gpeRemove(object, expired[size_t(i)]);
+    const float factor = speedFactorOf(loadGpeTable(*object));
+    if (factor != object->fGpeSpeedFactor) {
+        object->fGpeSpeedFactor = factor;
+        writeForObject(*object, NetMsg<NETMSG_SETGPESPEEDFACTOR>{factor});
+    }
+}
+
+uint16_t gpeTimeToWire(int32_t time)
+{
+    if (time == kGpePermanent)
+        return kWirePermanent;
+    return uint16_t(std::clamp<int32_t>(time, 0, kWireLongest));
+}
+
+int32_t gpeTimeFromWire(uint16_t wire)
+{
+    return wire == kWirePermanent ? kGpePermanent : int32_t(wire);
+}
+
+}  // namespace zq
