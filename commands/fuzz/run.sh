@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
-# Builds the game-message receive path's libFuzzer target with clang (its own build folder; the
-# normal g++ build is untouched), seeds it with well-formed packages and runs it.
+# Builds the game-message receive path's libFuzzer target (scripts/fuzz-build.sh), seeds it with
+# well-formed packages and runs it.
 #   commands/fuzz/run.sh [seconds]      default 600
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${1:-600}
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DZQ_SANITIZE=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF -DZQ_COMMANDS_FUZZ=ON >/dev/null
-cmake --build "$build" -j4 --target commands_fuzz_netmsg
+scripts/fuzz-build.sh ZQ_COMMANDS_FUZZ commands_fuzz_netmsg
 
 corpus="$build/commands-fuzz-corpus"
 mkdir -p "$corpus"

@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
-# Builds the datagram decoder's libFuzzer target with clang (its own build folder; the normal
-# g++ build is untouched) and runs it.
+# Builds the datagram decoder's libFuzzer target (scripts/fuzz-build.sh) and runs it.
 #   net/fuzz/run.sh [seconds]      default 180
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${1:-180}
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DZQ_SANITIZE=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF -DZQ_NET_FUZZ=ON >/dev/null
-cmake --build "$build" -j4 --target net_fuzz_datagram
+scripts/fuzz-build.sh ZQ_NET_FUZZ net_fuzz_datagram
 
 corpus="$build/net-fuzz-corpus"
 mkdir -p "$corpus"
