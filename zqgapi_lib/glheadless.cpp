@@ -32,6 +32,8 @@ void gapiUseHeadlessGL() {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
   setenv("LP_NATIVE_VECTOR_WIDTH", "128", 1);
+  // Headless runs keep no shader cache: nothing lands in the user's cache folder.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 }
 
 void gapiPinGLDriver() {

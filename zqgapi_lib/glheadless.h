@@ -5,7 +5,8 @@
 namespace zq {
 
 // Chooses SDL's offscreen video driver and Mesa's software renderer with a fixed vector width,
-// so frames are repeatable to the bit on any processor. Call before the device opens.
+// so frames are repeatable to the bit on any processor, and no shader cache in the user's folders.
+// Call before the device opens.
 void gapiUseHeadlessGL();
 
 // Keeps the loaded OpenGL driver libraries loaded until the process ends. Mesa keeps a few small
