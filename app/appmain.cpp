@@ -11,7 +11,7 @@
 #include "app/logfiles.h"
 #include "app/settings.h"
 #include "app/startupservices.h"
-#include "gui/contentfactory.h"
+#include "gui/contentbm.h"
 #include "map/savegamelist.h"
 #include "movement/scratchmovequeue.h"
 #include "net/inet.h"
