@@ -1,0 +1,43 @@
+// CMapProgress: placing and drawing the mission goals.
+
+#include "hud/mapprogress.h"
+
+#include "gfx/gfxengine.h"
+#include "hud/hudscreen.h"
+
+namespace zq {
+
+CMapProgress::CMapProgress()
+{
+    setRect(150, 110, screen->width() - 300, 500);
+    lRowLifeMs = 30000;
+    lScrollStepMs = 80;
+}
+
+void CMapProgress::addRow(const char* text)
+{
+    setRect(150, 110, kRowWidth, 500);
+    CContentLog::addRow(text);
+}
+
+void CMapProgress::draw()
+{
+    if (frame().subframe_count() == 0)
+        return;
+    const int32_t screenWidth = screen->width();
+    setRect(screenWidth - frame().cachedWidth(), 0, frame().cachedWidth(), 500);
+    if (!hasRows())
+        return;
+    CGfxEngine& e = screen->engine();
+    e.setBlendFx(112);
+    e.setColor(0xFF404040);
+    e.setInflate(1, 1);
+    e.drawRect(sX, sY, screenWidth - 1, sY + getHeight() - sScroll - 2);
+    e.setInflate(0, 0);
+    e.setColor(0xFFFFFFFF);
+    e.setPureGfxEffect(GFXFX_OUTLINEDTEXT, 0);
+    CContentLog::draw(0);
+    e.setPureGfxEffect(0, 0);
+}
+
+}  // namespace zq
