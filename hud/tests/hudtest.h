@@ -28,6 +28,13 @@ protected:
     void SetUp() override
     {
         NullEngineTest::SetUp();
+        // The panels' screen: an engine of 1024 x 768 in place of the default one.
+        engine.reset();
+        auto device = std::make_unique<zqgapi_bm_null>();
+        null = device.get();
+        engine = std::make_unique<CGfxEngine>(std::move(device));
+        ASSERT_EQ(engine->init(nullptr, false, 1024, 768, 0, 0, false, 32, 1), 0);
+        engine->setViewportFull();
         engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
         screen.drawEngine = engine.get();
         screen.screenWidth = 1024;
