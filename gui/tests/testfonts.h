@@ -35,12 +35,14 @@ public:
 
     const CFont* font(int32_t n) const { return m_fonts[size_t(n)].get(); }
 
-    // A white opaque block sprite.
+    // A white block sprite, opaque (the top bit keeps it from being keyed out) and compressed as
+    // the caches take it.
     static PUREGFX* block(int32_t width, int32_t height)
     {
         PUREGFX* s = pureGfx_new(2, width, height);
         for (int32_t i = 0; i < width * height; ++i)
-            reinterpret_cast<uint16_t*>(s->pData)[i] = 0x7FFF;
+            reinterpret_cast<uint16_t*>(s->pData)[i] = 0xFFFF;
+        pureGfx_compress(s);
         return s;
     }
 
