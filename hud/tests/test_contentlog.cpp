@@ -174,6 +174,27 @@ TEST_F(ContentLog, ABadBlockFailsAndLeavesTheLogAsItWas)
     }
 }
 
+TEST_F(ContentLog, RowsPastThirtyTwoThousandPixelsKeepTheirPlaces)
+{
+    for (int32_t i = 0; i < 170; ++i)
+        add(200);
+    EXPECT_EQ(log.rowTops().back(), 169 * 200);
+    EXPECT_EQ(log.getHeight(), 34000);
+    int32_t lastY = -1;
+    frameWalk([&](_frame* f, int32_t, int32_t y) { if (f->isBlank()) lastY = y; }, &log.frame(), false);
+    EXPECT_EQ(lastY, 169 * 200);
+    // The save keeps the scroll offset in 16 bits, clamped.
+    log.sScroll = 40000;
+    _datastream saved(1024);
+    log.save(saved);
+    _datastream in(saved.getData(), saved.getSize());
+    CContentLog loaded;
+    loaded.screen = &screen;
+    ASSERT_TRUE(loaded.load(in));
+    EXPECT_EQ(loaded.sScroll, 32767);
+    EXPECT_EQ(loaded.rowTops().back(), 169 * 200);
+}
+
 TEST_F(ContentLog, AnEmptyLogDrawsNothing)
 {
     EXPECT_TRUE(record([&] { log.draw(0); }).empty());
