@@ -183,6 +183,25 @@ void CContentLog::draw(int16_t mode)
     e.popViewport(0);
 }
 
+void CContentLog::drawBackdrop(uint32_t color, int32_t right)
+{
+    CGfxEngine& e = screen->engine();
+    e.setBlendFx(112);
+    e.setColor(color);
+    e.setInflate(1, 1);
+    e.drawRect(sX, sY, right, sY + getHeight() - sScroll - 2);
+    e.setInflate(0, 0);
+}
+
+void CContentLog::drawOutlinedRows()
+{
+    CGfxEngine& e = screen->engine();
+    e.setColor(0xFFFFFFFF);
+    e.setPureGfxEffect(GFXFX_OUTLINEDTEXT, 0);
+    CContentLog::draw(0);
+    e.setPureGfxEffect(0, 0);
+}
+
 void CContentLog::rebuild()
 {
     const std::vector<std::string> rows = m_rows;

@@ -86,6 +86,11 @@ public:
     CHudScreen* screen;
 
 protected:
+    // The panels' dark backdrop under the rows: from the top-left corner to column right, down to
+    // the bottom of the rows in view.
+    void drawBackdrop(uint32_t color, int32_t right);
+    // The rows in white outlined text.
+    void drawOutlinedRows();
     // Reads a "clog" block into the record; false when a mark, count or text does not fit.
     static bool readBlock(_datastream& stream, ContentLogRecord& record);
     // Takes the record's values and rows and lays them out.

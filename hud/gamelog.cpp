@@ -37,17 +37,9 @@ void CGameLog::draw()
     e.setColor(0xFF808080);
     e.setLineWidth(1);
     e.drawLine(sX, sY - 5, sX + sWidth - 1, sY - 5, 0);
-    if (bFixedLayout) {
-        e.setBlendFx(112);
-        e.setColor(0xFF6E6E6E);
-        e.setInflate(1, 1);
-        e.drawRect(sX, sY, sX + sWidth - 1, sY + getHeight() - sScroll - 2);
-        e.setInflate(0, 0);
-    }
-    e.setColor(0xFFFFFFFF);
-    e.setPureGfxEffect(GFXFX_OUTLINEDTEXT, 0);
-    CContentLog::draw(0);
-    e.setPureGfxEffect(0, 0);
+    if (bFixedLayout)
+        drawBackdrop(0xFF6E6E6E, sX + sWidth - 1);
+    drawOutlinedRows();
 }
 
 }  // namespace zq

@@ -2,7 +2,6 @@
 
 #include "hud/mapprogress.h"
 
-#include "gfx/gfxengine.h"
 #include "hud/hudscreen.h"
 
 namespace zq {
@@ -28,16 +27,8 @@ void CMapProgress::draw()
     setRect(screenWidth - frame().cachedWidth(), 0, frame().cachedWidth(), 500);
     if (!hasRows())
         return;
-    CGfxEngine& e = screen->engine();
-    e.setBlendFx(112);
-    e.setColor(0xFF404040);
-    e.setInflate(1, 1);
-    e.drawRect(sX, sY, screenWidth - 1, sY + getHeight() - sScroll - 2);
-    e.setInflate(0, 0);
-    e.setColor(0xFFFFFFFF);
-    e.setPureGfxEffect(GFXFX_OUTLINEDTEXT, 0);
-    CContentLog::draw(0);
-    e.setPureGfxEffect(0, 0);
+    drawBackdrop(0xFF404040, screenWidth - 1);
+    drawOutlinedRows();
 }
 
 }  // namespace zq
