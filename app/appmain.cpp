@@ -11,7 +11,9 @@
 #include "app/logfiles.h"
 #include "app/settings.h"
 #include "app/startupservices.h"
-#include "gui/contentfactory.h"
+#include "gui/contentbm.h"
+#include "gui/contenticonlookup.h"
+#include "hud/interfacesymbols.h"
 #include "map/savegamelist.h"
 #include "movement/scratchmovequeue.h"
 #include "net/inet.h"
@@ -126,6 +128,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     _exception::setHandler(OnLibraryException);
     InstallAppGameShell();
     setContentFactory(_content_bm::create);
+    setInterfaceSymbolLookup(InterfaceSymbolSprite);
     RegisterBusListeners();
     SetReportCommandLine(fullCommandLine);
     InstallErrorHandling();

@@ -11,6 +11,7 @@
 #include "app/viewposition.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gui/guimanager.h"
+#include "hud/hudscreen.h"
 #include "platform/keystate.h"
 #include "platform/sdlmsgbox.h"
 #include "platform/virtualkeys.h"
@@ -179,6 +180,8 @@ bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwi
     ReleaseGraphicsEngine();
     g_screenWidth = record.width;
     g_screenHeight = record.height;
+    g_hudScreen.screenWidth = record.width;
+    g_hudScreen.screenHeight = record.height;
     WindowSystem* system = WindowSystem::current();
     if (!system || !system->isWindow(g_gameWindow))
         return false;

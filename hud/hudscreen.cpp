@@ -1,0 +1,16 @@
+// CHudScreen: the engine and screen size the in-game panels draw with.
+
+#include "hud/hudscreen.h"
+
+#include "gfx/gfxenginebrimel.h"
+
+namespace zq {
+
+CHudScreen g_hudScreen;
+
+CGfxEngine& CHudScreen::engine() const
+{
+    return drawEngine ? *drawEngine : g_gfxEngine;
+}
+
+}  // namespace zq

@@ -1,0 +1,12 @@
+// The interface symbols: none yet.
+
+#include "hud/interfacesymbols.h"
+
+namespace zq {
+
+PUREGFX* InterfaceSymbolSprite(int32_t)
+{
+    return nullptr;
+}
+
+}  // namespace zq
