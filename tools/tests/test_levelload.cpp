@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "gfx/mapdisplay.h"
 #include "gfx/tests/spritetest.h"
 #include "map/leveldata.h"
 #include "map/levelfile.h"
 #include "map/levelmap.h"
+#include "map/tileactiondata.h"
 #include "map/tilegroups.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tilesetwriter.h"
@@ -44,6 +46,7 @@ protected:
 
     platform::test::TempFolder folder;
     CLevelMap map;
+    CTileActionData actions;
 };
 
 TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
@@ -51,8 +54,17 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
     ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"x\\Ground.tsn", "Ground.tsn"}, 256, 128));
     CLevelData data(map);
     test::LogCapture log;
-    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, gfx().c_str()));
+    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(data.columns32(), 8);
+    EXPECT_EQ(g_attribGridStrides.cells, 16 * 8);
+    EXPECT_EQ(g_attribGridStrides.rowBytes, 64);
+    EXPECT_EQ(g_attribGridStrides.rowBytesNeg, -64);
+    EXPECT_EQ(g_attribGridStrides.twoRowBytes, 128);
+    EXPECT_EQ(g_attribGridStrides.nextRowNext, 68);
+    EXPECT_EQ(g_attribGridStrides.nextRowPrev, 56);
+    ASSERT_NE(mapDisplay().fogDisplay(), nullptr);  // (256 + 1) x (128 + 1) pixels in 128-pixel cells
+    EXPECT_EQ(mapDisplay().fogDisplay()->getWidth(), 4);
+    EXPECT_EQ(mapDisplay().fogDisplay()->getHeight(), 3);
     EXPECT_EQ(map.loadedCount(), 4);  // Ground, then the three building sets
     EXPECT_EQ(map.store(0).count, 2);
     EXPECT_EQ(map.store(1).base, 2);
@@ -63,7 +75,7 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
 
     ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Ground.tsn"}, 64, 64));
     _MINTILE* before = map.getTileByNumber(0);
-    ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, gfx().c_str()));
+    ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(map.getTileByNumber(0), before);
     EXPECT_NE(log.text().find("LoadLevelData: same tilesets found... skip loading..."), std::string::npos);
 
@@ -74,7 +86,7 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
 TEST_F(LevelLoadTest, MissingLevelFileLeavesNoGrids)
 {
     CLevelData data(map);
-    EXPECT_FALSE(LoadLevelData(level("none").c_str(), map, data, gfx().c_str()));
+    EXPECT_FALSE(LoadLevelData(level("none").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
     EXPECT_EQ(data.getTile(0, 0, 0), kNoMinTile);
 }
