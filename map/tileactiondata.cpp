@@ -10,6 +10,7 @@
 #include "map/leveldata.h"
 #include "map/levelmap.h"
 #include "map/tile.h"
+#include "platform/files.h"
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/littleendian.h"
 
@@ -38,7 +39,7 @@ void _TILEACTION::encode(uint8_t* out) const
 bool CTileActionData::load(const char* levelPath)
 {
     clear();
-    FILE* file = std::fopen((std::string(levelPath) + ".act").c_str(), "rb");
+    FILE* file = platform::openFile(std::string(levelPath) + ".act", "rb");
     if (!file)
         return false;
     uint8_t data[kTileActionSize];
