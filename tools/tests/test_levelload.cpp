@@ -26,8 +26,8 @@ protected:
         writeSet("HumanBuildings.tsn", 0x2222, 1);
     }
 
-    // A set with one image tile of cells min-tiles and one group.
-    void writeSet(const char* name, uint16_t pixel, int16_t cells)
+    // A set with one image tile of cells min-tiles and one group; with bones when asked.
+    void writeSet(const char* name, uint16_t pixel, int16_t cells, bool withBones = false)
     {
         PureGfxPtr image(pureGfx_new(2, int16_t(32 * cells), 32));
         auto* pixels = reinterpret_cast<uint16_t*>(image->pData);
@@ -38,6 +38,10 @@ protected:
         group.name = std::string("g_") + name;
         group.tileNumbers = {1};
         writer.addGroup(group);
+        if (withBones) {
+            writer.addBone({1, 1, 0, 2});
+            writer.addBoneVertexReference({4, 1, 1, 0, 2});
+        }
         ASSERT_TRUE(writer.write((gfx() + name).c_str()));
     }
 
@@ -89,6 +93,24 @@ TEST_F(LevelLoadTest, MissingLevelFileLeavesNoGrids)
     EXPECT_FALSE(LoadLevelData(level("none").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
     EXPECT_EQ(data.getTile(0, 0, 0), kNoMinTile);
+}
+
+
+TEST_F(LevelLoadTest, BonesAreNotReadAndAreClearedWithTheTileSets)
+{
+    writeSet("Boned.tsn", 0x3333, 2, true);
+    ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"Boned.tsn"}, 64, 64));
+    CLevelData data(map);
+    map.bones(0).bones.push_back(std::make_unique<_TILEBONE>());
+    map.boneVertexReferences(0).references.push_back(std::make_unique<_TILEBONEVERTEXREF>());
+    map.boneVertexReferences(0).lastVertexId = 4;
+    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
+    EXPECT_EQ(map.store(0).count, 2);
+    EXPECT_NE(g_tileGroupTables[0].find("g_Boned.tsn"), nullptr);
+    EXPECT_TRUE(map.bones(0).bones.empty());
+    EXPECT_EQ(map.bones(0).tiles, &map.tiles(0));
+    EXPECT_TRUE(map.boneVertexReferences(0).references.empty());
+    EXPECT_EQ(map.boneVertexReferences(0).lastVertexId, -1);
 }
 
 }  // namespace
