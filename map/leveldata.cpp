@@ -49,6 +49,8 @@ void CLevelData::clear()
     m_attributes.reset();
     m_codes.reset();
     m_layers.clear();
+    m_width = m_height = 0;
+    m_columns32 = m_rows32 = m_columns16 = m_rows16 = 0;
 }
 
 bool CLevelData::load(const char* levelPath)
@@ -143,7 +145,7 @@ bool CLevelData::cellAcceptsMinTile(uint16_t number, int32_t column, int32_t row
     for (int32_t dy = 0; dy < 2; ++dy) {
         for (int32_t dx = 0; dx < 2; ++dx) {
             const int32_t x = column * 2 + dx, y = row * 2 + dy;
-            const uint32_t cell = m_attributes.isInside(x, y) ? m_attributes.get(x, y) : 0;
+            const uint32_t cell = attributeAt(x, y);
             if ((cell & kCellRefusingBits) && (entry->attribs[dy][dx] & kMinTileRefusedBits))
                 return false;
         }
@@ -257,7 +259,7 @@ void CLevelData::setEffectLevel(uint16_t number, int32_t column, int32_t row, in
 
 void CLevelData::updateCodeCell(int32_t column, int32_t row)
 {
-    if (!m_codes.isInside(column, row))
+    if (!m_codes.hasCells() || !m_codes.isInside(column, row))
         return;
     int32_t highest = -128;
     bool allFloor = true;
@@ -273,7 +275,7 @@ void CLevelData::updateCodeCell(int32_t column, int32_t row)
 
 void CLevelData::updateAttributeCell(int32_t column, int32_t row)
 {
-    if (!m_attributes.isInside(column * 2 + 1, row * 2 + 1))
+    if (!m_attributes.hasCells() || !m_attributes.isInside(column * 2 + 1, row * 2 + 1))
         return;
     uint32_t cells[2][2] = {};
     bool locked[2][2] = {};
@@ -302,12 +304,12 @@ void CLevelData::updateAttributeCell(int32_t column, int32_t row)
 
 uint16_t CLevelData::codeAt(int32_t column, int32_t row)
 {
-    return m_codes.isInside(column, row) ? uint16_t(m_codes.get(column, row)) : kEmptyCodeCell;
+    return m_codes.hasCells() && m_codes.isInside(column, row) ? uint16_t(m_codes.get(column, row)) : kEmptyCodeCell;
 }
 
 uint32_t CLevelData::attributeAt(int32_t column16, int32_t row16)
 {
-    return m_attributes.isInside(column16, row16) ? m_attributes.get(column16, row16) : 0;
+    return m_attributes.hasCells() && m_attributes.isInside(column16, row16) ? m_attributes.get(column16, row16) : 0;
 }
 
 template <typename Op>

@@ -74,7 +74,10 @@ bool CLevelMap::loadTileSets(const std::vector<std::string>& paths)
         CMinTiles& store = m_stores[i];
         m_bones[i].tiles = &tiles;
         store.base = base;
-        if (tiles.load(paths[i].c_str(), &store)) {
+        const bool read = tiles.load(paths[i].c_str(), &store);
+        if (!read)
+            logError("%s: tile set cannot be read; the level goes on without it", paths[i].c_str());
+        if (read) {
             if (base + store.count >= int32_t(kNoMinTile)) {
                 logError("%s: tile set not loaded: its min-tiles would pass number 0xFFFF", paths[i].c_str());
                 tiles.clear();

@@ -113,5 +113,46 @@ TEST_F(LevelLoadTest, BonesAreNotReadAndAreClearedWithTheTileSets)
     EXPECT_EQ(map.boneVertexReferences(0).lastVertexId, -1);
 }
 
+
+TEST_F(LevelLoadTest, DamagedPiecesAreLeftOutWithAMessageNamingTheirFile)
+{
+    CLevelData data(map);
+    {
+        // A tile set that cannot be read: the level loads without it.
+        ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"Missing.tsn", "Ground.tsn"}, 128, 128));
+        test::LogCapture log;
+        ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_NE(log.text().find(gfx() + "Missing.tsn: tile set cannot be read"), std::string::npos) << log.text();
+        EXPECT_EQ(map.store(0).count, 0);
+        EXPECT_EQ(map.store(1).count, 2);
+    }
+    {
+        // A tile set cut short keeps the tiles read before the cut.
+        writeSet("Cut.tsn", 0x4444, 2);
+        cutFile((gfx() + "Cut.tsn").c_str(), 60);
+        ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Cut.tsn", "Ground.tsn"}, 128, 128));
+        test::LogCapture log;
+        ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_NE(log.text().find("Cut.tsn"), std::string::npos) << log.text();
+        EXPECT_EQ(map.store(1).count, 2);
+    }
+    {
+        // A map size beyond the limit: no grids, the level file named.
+        ASSERT_TRUE(writeLevelFile((level("big") + ".lvd").c_str(), {"Ground.tsn"}, 40000, 128));
+        test::LogCapture log;
+        EXPECT_FALSE(LoadLevelData(level("big").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_NE(log.text().find(level("big") + ".lvd: map size 40000 x 128 refused"), std::string::npos);
+        EXPECT_EQ(data.layerCount(), 0);
+    }
+    {
+        // A level file cut inside its names: the names read before stay, the size is missing.
+        ASSERT_TRUE(writeLevelFile((level("cut") + ".lvd").c_str(), {"Ground.tsn", "HumanBuildings.tsn"}, 128, 128));
+        cutFile((level("cut") + ".lvd").c_str(), 80);
+        test::LogCapture log;
+        EXPECT_FALSE(LoadLevelData(level("cut").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
+    }
+}
+
 }  // namespace
 }  // namespace zq
