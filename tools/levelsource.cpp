@@ -1,7 +1,6 @@
 // CLevelSource: parsing a sample level's ground source and writing its ".lvd" and ".act" files.
 #include "tools/levelsource.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
@@ -11,20 +10,6 @@
 #include "tools/tileactionwriter.h"
 
 namespace zq {
-
-namespace {
-
-bool number(const std::string& word, int32_t& out)
-{
-    char* end = nullptr;
-    const long value = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end)
-        return false;
-    out = int32_t(value);
-    return true;
-}
-
-}  // namespace
 
 bool CLevelSource::fail(const std::string& text)
 {
@@ -71,7 +56,7 @@ bool CLevelSource::parseLine(const std::vector<std::string>& words)
         return true;
     }
     if (key == "size" && words.size() == 3) {
-        if (!number(words[1], m_level.width) || !number(words[2], m_level.height) || m_level.width <= 0 ||
+        if (!parseSourceNumber(words[1], m_level.width) || !parseSourceNumber(words[2], m_level.height) || m_level.width <= 0 ||
             m_level.height <= 0 || m_level.width % 32 || m_level.height % 32 || m_level.width > 8192 ||
             m_level.height > 8192)
             return fail("size takes a width and a height, positive multiples of 32 up to 8192");
@@ -82,7 +67,7 @@ bool CLevelSource::parseLine(const std::vector<std::string>& words)
         return true;
     }
     if (key == "use" && words.size() == 2) {
-        if (!number(words[1], m_set) || m_set < 0 || size_t(m_set) >= m_level.tileSets.size())
+        if (!parseSourceNumber(words[1], m_set) || m_set < 0 || size_t(m_set) >= m_level.tileSets.size())
             return fail("use names a tile set listed before");
         _TILEACTION record;
         record.kind = TILEACTION_TILESET;
@@ -101,7 +86,7 @@ bool CLevelSource::parseLine(const std::vector<std::string>& words)
 const _TILE* CLevelSource::tileOf(const std::string& word)
 {
     int32_t n = 0;
-    if (size_t(m_set) >= m_level.tileSets.size() || !number(word, n)) {
+    if (size_t(m_set) >= m_level.tileSets.size() || !parseSourceNumber(word, n)) {
         fail("a tile number of a listed tile set expected");
         return nullptr;
     }
@@ -121,7 +106,7 @@ bool CLevelSource::place(const std::vector<std::string>& words)
     const _TILE* tile = tileOf(words[1]);
     if (!tile)
         return false;
-    if (!number(words[2], column) || !number(words[3], row) || column < 0 || row < 0 ||
+    if (!parseSourceNumber(words[2], column) || !parseSourceNumber(words[3], row) || column < 0 || row < 0 ||
         column * 32 >= m_level.width || row * 32 >= m_level.height)
         return fail("place <tile> <column> <row> inside the map");
     _TILEACTION record;
@@ -139,7 +124,7 @@ bool CLevelSource::fill(const std::vector<std::string>& words)
     const _TILE* tile = tileOf(words[1]);
     if (!tile)
         return false;
-    if (!number(words[2], c0) || !number(words[3], r0) || !number(words[4], c1) || !number(words[5], r1) || c0 < 0 ||
+    if (!parseSourceNumber(words[2], c0) || !parseSourceNumber(words[3], r0) || !parseSourceNumber(words[4], c1) || !parseSourceNumber(words[5], r1) || c0 < 0 ||
         r0 < 0 || c1 < c0 || r1 < r0 || (c1 + 1) * 32 > m_level.width || (r1 + 1) * 32 > m_level.height)
         return fail("fill <tile> <column0> <row0> <column1> <row1> inside the map");
     for (int32_t row = r0; row <= r1; row += tile->rows()) {

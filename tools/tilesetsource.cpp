@@ -13,16 +13,16 @@ namespace zq {
 
 namespace {
 
-// The value after a key word: words[at] must be key and words[at + 1] a number.
-bool keyed(const std::vector<std::string>& words, size_t at, const char* key, int32_t& out, int base = 10)
+// words[at] is key and the count numbers after it read into out.
+bool keyed(const std::vector<std::string>& words, size_t at, const char* key, std::initializer_list<int32_t*> out,
+           int base = 10)
 {
-    if (at + 1 >= words.size() || words[at] != key)
+    if (at + out.size() >= words.size() || words[at] != key)
         return false;
-    char* end = nullptr;
-    const long value = std::strtol(words[at + 1].c_str(), &end, base);
-    if (end == words[at + 1].c_str() || *end != '\0')
-        return false;
-    out = int32_t(value);
+    for (int32_t* value : out) {
+        if (!parseSourceNumber(words[++at], *value, base))
+            return false;
+    }
     return true;
 }
 
@@ -55,6 +55,16 @@ uint16_t to555(uint32_t rgb)
 }
 
 }  // namespace
+
+bool parseSourceNumber(const std::string& word, int32_t& out, int base)
+{
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, base);
+    if (end == word.c_str() || *end != '\0')
+        return false;
+    out = int32_t(value);
+    return true;
+}
 
 std::vector<std::string> splitSourceWords(const std::string& line)
 {
@@ -141,13 +151,11 @@ bool CTileSetSource::parseImage(const std::vector<std::string>& words)
 {
     int32_t number = 0, x = 0, y = 0, w = 0, h = 0, colour = 0, attrib = 0, effect = 0;
     uint16_t code = 0;
-    const bool ok = words.size() >= 14 && std::atoi(words[1].c_str()) > 0 && keyed(words, 2, "at", x) &&
-                    keyed(words, 5, "size", w) && keyed(words, 8, "colour", colour, 16) && words[10] == "code" &&
-                    parseCode(words[11], code) && keyed(words, 12, "attrib", attrib, 16) &&
-                    (words.size() == 14 || (words.size() == 16 && keyed(words, 14, "effect", effect)));
-    number = std::atoi(words.size() > 1 ? words[1].c_str() : "0");
-    y = words.size() > 4 ? std::atoi(words[4].c_str()) : 0;
-    h = words.size() > 7 ? std::atoi(words[7].c_str()) : 0;
+    const bool ok = words.size() >= 14 && parseSourceNumber(words[1], number) && number > 0 &&
+                    keyed(words, 2, "at", {&x, &y}) && keyed(words, 5, "size", {&w, &h}) &&
+                    keyed(words, 8, "colour", {&colour}, 16) && words[10] == "code" && parseCode(words[11], code) &&
+                    keyed(words, 12, "attrib", {&attrib}, 16) &&
+                    (words.size() == 14 || (words.size() == 16 && keyed(words, 14, "effect", {&effect})));
     if (!ok || !validSide(w) || !validSide(h))
         return fail("image <number> at <x> <y> size <w> <h> colour <RRGGBB> code <c> attrib <hex> [effect <e>]");
     TileSetSourceTile t{makeImageTile(number, int16_t(w), int16_t(h), false), uint32_t(colour)};
@@ -162,13 +170,12 @@ bool CTileSetSource::parseImage(const std::vector<std::string>& words)
 
 bool CTileSetSource::parseReference(const std::vector<std::string>& words)
 {
-    int32_t x = 0, w = 0, image = 0;
-    const bool shape = words.size() >= 11 && keyed(words, 2, "at", x) && keyed(words, 5, "size", w) &&
-                       keyed(words, 8, "of", image) && words[10] == "circles";
-    const int32_t number = words.size() > 1 ? std::atoi(words[1].c_str()) : 0;
-    const int32_t y = shape ? std::atoi(words[4].c_str()) : 0, h = shape ? std::atoi(words[7].c_str()) : 0;
+    int32_t number = 0, x = 0, y = 0, w = 0, h = 0, image = 0;
+    const bool shape = words.size() >= 11 && parseSourceNumber(words[1], number) && number > 0 &&
+                       keyed(words, 2, "at", {&x, &y}) && keyed(words, 5, "size", {&w, &h}) &&
+                       keyed(words, 8, "of", {&image}) && words[10] == "circles";
     const _TILE* source = m_sets.back().find(image);
-    if (!shape || number <= 0 || !validSide(w) || !validSide(h))
+    if (!shape || !validSide(w) || !validSide(h))
         return fail("reference <number> at <x> <y> size <w> <h> of <image> circles <c0> ...");
     const int32_t cells = (w / 32) * (h / 32);
     if (!source || source->type != TILE_IMAGE || source->cells < cells)
@@ -188,7 +195,9 @@ bool CTileSetSource::parseReference(const std::vector<std::string>& words)
     tile.circles.assign(size_t(cells / 2 + 1), 0);
     for (int32_t i = 0; i < cells; ++i) {
         tile.refs.push_back({image, i, nullptr, true});
-        const int32_t code = std::atoi(words[size_t(11 + i)].c_str()) & 15;
+        int32_t code = 0;
+        if (!parseSourceNumber(words[size_t(11 + i)], code) || code < 0 || code > 15)
+            return fail("reference " + std::to_string(number) + ": circle codes are 0 .. 15");
         tile.circles[size_t(i / 2)] |= uint8_t(i % 2 == 0 ? code << 4 : code);
     }
     m_sets.back().tiles.push_back(std::move(t));
@@ -199,9 +208,8 @@ bool CTileSetSource::parseGroup(const std::vector<std::string>& words)
 {
     TileGroupSource group;
     size_t at = 4;
-    const bool head = words.size() >= 4 && words[2] == "parent";
-    group.id = head ? std::atoi(words[1].c_str()) : -1;
-    group.parentId = head && words[3] != "-" ? std::atoi(words[3].c_str()) : -1;
+    const bool head = words.size() >= 4 && parseSourceNumber(words[1], group.id) && words[2] == "parent" &&
+                      (words[3] == "-" || parseSourceNumber(words[3], group.parentId));
     if (at < words.size() && words[at] == "invisible") {
         group.flags = int16_t(0x8000);
         ++at;
@@ -210,8 +218,8 @@ bool CTileSetSource::parseGroup(const std::vector<std::string>& words)
         return fail("group <id> parent <id|-> [invisible] name \"<text>\" tiles <n> ...");
     group.name = words[at + 1];
     for (size_t i = at + 3; i < words.size(); ++i) {
-        const int32_t number = std::atoi(words[i].c_str());
-        if (!m_sets.back().find(number))
+        int32_t number = 0;
+        if (!parseSourceNumber(words[i], number) || !m_sets.back().find(number))
             return fail("group " + std::to_string(group.id) + ": no tile " + words[i]);
         group.tileNumbers.push_back(number);
     }

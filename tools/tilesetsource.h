@@ -63,5 +63,7 @@ private:
 
 // Splits a source line into words; a text in double quotes is one word (without its quotes).
 std::vector<std::string> splitSourceWords(const std::string& line);
+// A whole word as a number in the base; false when the word is not one.
+bool parseSourceNumber(const std::string& word, int32_t& out, int base = 10);
 
 }  // namespace zq
