@@ -10,8 +10,8 @@
 #include "map/levelmap.h"
 #include "map/mintile.h"
 #include "map/tile.h"
-#include "map/tilegroup.h"
 #include "map/tileactiondata.h"
+#include "map/tilegroup.h"
 #include "map/tiles.h"
 #include "objects/mainpool.h"
 
