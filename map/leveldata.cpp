@@ -4,11 +4,16 @@
 
 #include <algorithm>
 
+#include "gfx/mapdisplay.h"
+#include "map/fowmap.h"
 #include "map/levelfile.h"
 #include "map/levelmap.h"
 #include "map/mintile.h"
 #include "map/tile.h"
+#include "map/tileactiondata.h"
+#include "map/tilegroup.h"
 #include "map/tiles.h"
+#include "objects/mainpool.h"
 
 namespace zq {
 
@@ -44,6 +49,8 @@ void CLevelData::clear()
     m_attributes.reset();
     m_codes.reset();
     m_layers.clear();
+    m_width = m_height = 0;
+    m_columns32 = m_rows32 = m_columns16 = m_rows16 = 0;
 }
 
 bool CLevelData::load(const char* levelPath)
@@ -56,16 +63,23 @@ bool CLevelData::load(const char* levelPath)
     return true;
 }
 
-bool LoadLevelData(const char* levelPath, CLevelMap& map, CLevelData& level, const char* gfxFolder)
+bool LoadLevelData(const char* levelPath, CLevelMap& map, CLevelData& level, CTileActionData& actions,
+                   const char* gfxFolder)
 {
+    actions.load(levelPath);
     const bool sized = level.load(levelPath);
+    if (sized)
+        mapDisplay().setFogDisplay(std::make_unique<CFOWMap>(level.columns16() * 16 + 1, level.rows16() * 16 + 1));
     LevelFileInfo info;
     readLevelFile((std::string(levelPath) + ".lvd").c_str(), info);
     const TileSetLoadList list = makeTileSetLoadList(info.tileSets);
+    actions.remapTileSets(list.remap);
     std::vector<std::string> paths;
     for (const std::string& name : list.names)
         paths.push_back(std::string(gfxFolder) + name);
     map.loadTileSets(paths);
+    level.rebuildDerivedGrids();
+    level.publishStrides();
     level.setCurrentTileSet(0);
     return sized;
 }
@@ -131,7 +145,7 @@ bool CLevelData::cellAcceptsMinTile(uint16_t number, int32_t column, int32_t row
     for (int32_t dy = 0; dy < 2; ++dy) {
         for (int32_t dx = 0; dx < 2; ++dx) {
             const int32_t x = column * 2 + dx, y = row * 2 + dy;
-            const uint32_t cell = m_attributes.isInside(x, y) ? m_attributes.get(x, y) : 0;
+            const uint32_t cell = attributeAt(x, y);
             if ((cell & kCellRefusingBits) && (entry->attribs[dy][dx] & kMinTileRefusedBits))
                 return false;
         }
@@ -191,6 +205,36 @@ void CLevelData::removeMinTile(int32_t column, int32_t row, uint16_t number)
         updateCodeCell(column, row);
 }
 
+CellLayerInfo CLevelData::getCellLayerInfo(int32_t column, int32_t row)
+{
+    CellLayerInfo info;
+    const int32_t occupied = getLayerCountAt(column, row);
+    if (occupied > 0)
+        info.occupied = int16_t(occupied);
+    for (int32_t i = occupied - 1; i >= 0; --i) {
+        uint8_t effect = 0;
+        const uint16_t number = getTile(i, column, row, &effect);
+        const _MINTILE* entry = m_map.getTileByNumber(number);
+        if (!entry)
+            continue;
+        if (info.blocking < 0 && (entry->usFlags & MINTILE_OPAQUE) && effect == 0)
+            info.blocking = int16_t(i);
+        if (info.floor < 0 && (entry->usFlags & MINTILE_SPECIALCODE) && !(entry->usFlags & MINTILE_EMPTY))
+            info.floor = int16_t(i);
+    }
+    return info;
+}
+
+int32_t CLevelData::getTopFloorLayer(int32_t column, int32_t row)
+{
+    return std::max<int32_t>(getCellLayerInfo(column, row).floor, 0);
+}
+
+int32_t CLevelData::getTopBlockingLayer(int32_t column, int32_t row)
+{
+    return std::max<int32_t>(getCellLayerInfo(column, row).blocking, 0);
+}
+
 void CLevelData::setEffectLevel(uint16_t number, int32_t column, int32_t row, int32_t operation)
 {
     for (int32_t i = 0, n = getLayerCountAt(column, row); i < n; ++i) {
@@ -215,7 +259,7 @@ void CLevelData::setEffectLevel(uint16_t number, int32_t column, int32_t row, in
 
 void CLevelData::updateCodeCell(int32_t column, int32_t row)
 {
-    if (!m_codes.isInside(column, row))
+    if (!m_codes.hasCells() || !m_codes.isInside(column, row))
         return;
     int32_t highest = -128;
     bool allFloor = true;
@@ -231,7 +275,7 @@ void CLevelData::updateCodeCell(int32_t column, int32_t row)
 
 void CLevelData::updateAttributeCell(int32_t column, int32_t row)
 {
-    if (!m_attributes.isInside(column * 2 + 1, row * 2 + 1))
+    if (!m_attributes.hasCells() || !m_attributes.isInside(column * 2 + 1, row * 2 + 1))
         return;
     uint32_t cells[2][2] = {};
     bool locked[2][2] = {};
@@ -260,12 +304,12 @@ void CLevelData::updateAttributeCell(int32_t column, int32_t row)
 
 uint16_t CLevelData::codeAt(int32_t column, int32_t row)
 {
-    return m_codes.isInside(column, row) ? uint16_t(m_codes.get(column, row)) : kEmptyCodeCell;
+    return m_codes.hasCells() && m_codes.isInside(column, row) ? uint16_t(m_codes.get(column, row)) : kEmptyCodeCell;
 }
 
 uint32_t CLevelData::attributeAt(int32_t column16, int32_t row16)
 {
-    return m_attributes.isInside(column16, row16) ? m_attributes.get(column16, row16) : 0;
+    return m_attributes.hasCells() && m_attributes.isInside(column16, row16) ? m_attributes.get(column16, row16) : 0;
 }
 
 template <typename Op>
@@ -332,6 +376,137 @@ void CLevelData::clearTile(_TILE* tile, int32_t column, int32_t row, CMinTilePos
         return true;
     });
     removeEmptyLayers();
+}
+
+void CLevelData::replaceTile(_TILE* oldTile, _TILE* newTile, int32_t column, int32_t row)
+{
+    const CTiles& tiles = m_map.tiles(m_currentTileSet);
+    _TILE* from = resolveTile(oldTile, tiles);
+    _TILE* to = resolveTile(newTile, tiles);
+    if (!to || to->width <= 0)
+        return;
+    const int32_t base = m_map.store(m_currentTileSet).base;
+    auto globalNumber = [&](_TILE* tile, int32_t x, int32_t y) -> uint16_t {
+        if (!tile || x >= tile->columns() || y >= tile->rows())
+            return kNoMinTile;
+        const uint16_t index = getMinTileIndex(tile, y * tile->columns() + x, tiles);
+        return index == kNoMinTile ? kNoMinTile : uint16_t(base + index);
+    };
+    m_currentEffect = to->effectCode();
+    for (int32_t y = 0; y < to->rows(); ++y) {
+        for (int32_t x = 0; x < to->columns(); ++x) {
+            const uint16_t before = globalNumber(from, x, y), after = globalNumber(to, x, y);
+            if (before == after)
+                continue;
+            if (before != kNoMinTile)
+                removeMinTile(column + x, row + y, before);
+            if (after != kNoMinTile)
+                insertMinTile(column + x, row + y, after);
+            mapDisplay().addChangedCell(int16_t(column + x), int16_t(row + y));
+        }
+    }
+    removeEmptyLayers();
+    m_currentEffect = 0;
+}
+
+void CLevelData::adjustTileEffect(_TILE* tile, int32_t column, int32_t row, int32_t operation,
+                                  CMinTilePosList* changed)
+{
+    forTileCells(tile, column, row, [&](const _TILE&, int32_t x, int32_t y, uint16_t number) {
+        setEffectLevel(number, x, y, operation);
+        if (changed)
+            changed->add({int16_t(x), int16_t(y)});
+        return true;
+    });
+}
+
+template <typename Op>
+void CLevelData::forGroupTiles(CTileGroup& group, int32_t column, int32_t row, bool force, Op op)
+{
+    if ((group.flags & TILEGROUP_INVISIBLE) && !force)
+        return;
+    _rect bounds;
+    group.getBounds(bounds, true, true);
+    for (_TILE* tile : group.tiles)
+        op(tile, column + (tile->x - bounds.x0) / kTileCellSize, row + (tile->y - bounds.y0) / kTileCellSize);
+    for (CTileGroup* sub : group.subGroups) {
+        _rect inner;
+        sub->getBounds(inner, true, true);
+        forGroupTiles(*sub, column + (inner.x0 - bounds.x0) / kTileCellSize,
+                      row + (inner.y0 - bounds.y0) / kTileCellSize, force, op);
+    }
+}
+
+bool CLevelData::testTileGroup(CTileGroup& group, int32_t column, int32_t row, CMinTilePosList* failures, bool force)
+{
+    bool all = true;
+    forGroupTiles(group, column, row, force, [&](_TILE* tile, int32_t x, int32_t y) {
+        all = testTile(tile, x, y, failures) && all;
+    });
+    return all;
+}
+
+void CLevelData::setTileGroup(CTileGroup& group, int32_t column, int32_t row, CMinTilePosList* changed, bool force)
+{
+    forGroupTiles(group, column, row, force, [&](_TILE* tile, int32_t x, int32_t y) { setTile(tile, x, y, changed); });
+}
+
+void CLevelData::clearTileGroup(CTileGroup& group, int32_t column, int32_t row, CMinTilePosList* changed, bool force)
+{
+    forGroupTiles(group, column, row, force, [&](_TILE* tile, int32_t x, int32_t y) { clearTile(tile, x, y, changed); });
+}
+
+void CLevelData::toggleTileGroup(CTileGroup& group, int32_t column, int32_t row, CMinTilePosList* changed, bool force)
+{
+    forGroupTiles(group, column, row, force, [&](_TILE* tile, int32_t x, int32_t y) {
+        if (isTilePlaced(tile, x, y))
+            clearTile(tile, x, y, changed);
+        else
+            setTile(tile, x, y, changed);
+    });
+}
+
+void CLevelData::adjustTileGroupEffect(CTileGroup& group, int32_t column, int32_t row, int32_t operation,
+                                       CMinTilePosList* changed, bool force)
+{
+    forGroupTiles(group, column, row, force, [&](_TILE* tile, int32_t x, int32_t y) {
+        adjustTileEffect(tile, x, y, operation, changed);
+    });
+}
+
+void CLevelData::rebuildDerivedGrids()
+{
+    for (int32_t column = 0; column < m_columns32; ++column) {
+        for (int32_t row = 0; row < m_rows32; ++row)
+            updateAttributeCell(column, row);
+    }
+    for (int32_t column = 0; column < m_columns32; ++column) {
+        for (int32_t row = 0; row < m_rows32; ++row)
+            updateCodeCell(column, row);
+    }
+}
+
+AttribGridStrides g_attribGridStrides;
+
+void CLevelData::publishStrides() const
+{
+    const int32_t rowBytes = 4 * m_columns16;
+    g_attribGridStrides = {m_columns16 * m_rows16, rowBytes, -rowBytes, 2 * rowBytes, rowBytes + 4, rowBytes - 8};
+}
+
+int32_t findObjectInAttributeRect(CLevelData& level, int32_t column16, int32_t row16, int32_t columns, int32_t rows)
+{
+    for (int32_t x = column16; x < column16 + columns; ++x) {
+        for (int32_t y = row16; y < row16 + rows; ++y) {
+            const int32_t v = int32_t(level.attributeAt(x, y) & 0x3FFF);
+            if (v == 0)
+                continue;
+            const _OBJECT* object = getMainPoolObject(v - 1);
+            if (object && object->bSelectable != 0)
+                return v;
+        }
+    }
+    return 0;
 }
 
 }  // namespace zq

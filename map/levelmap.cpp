@@ -35,6 +35,12 @@ bool samePaths(const std::vector<std::string>& a, const std::vector<std::string>
 
 }  // namespace
 
+const std::string& CLevelMap::path(int32_t slot) const
+{
+    static const std::string none;
+    return slot >= 0 && size_t(slot) < m_paths.size() ? m_paths[size_t(slot)] : none;
+}
+
 CLevelMap::~CLevelMap()
 {
     if (!m_paths.empty())
@@ -46,6 +52,8 @@ void CLevelMap::clearTileSets()
     g_resFinderTileGroup.resetAll();
     for (int32_t slot = 0; slot < kTileSetSlotCount; ++slot) {
         g_tileGroupTables[slot].clear();
+        m_bones[size_t(slot)].clear();
+        m_boneVertexRefs[size_t(slot)].clear();
         m_tiles[size_t(slot)].clear();
         m_stores[size_t(slot)].clear();
         m_stores[size_t(slot)].base = 0;
@@ -64,8 +72,12 @@ bool CLevelMap::loadTileSets(const std::vector<std::string>& paths)
     for (size_t i = 0; i < paths.size() && i < size_t(kTileSetSlotCount); ++i) {
         CTiles& tiles = m_tiles[i];
         CMinTiles& store = m_stores[i];
+        m_bones[i].tiles = &tiles;
         store.base = base;
-        if (tiles.load(paths[i].c_str(), &store)) {
+        const bool read = tiles.load(paths[i].c_str(), &store);
+        if (!read)
+            logError("%s: tile set cannot be read; the level goes on without it", paths[i].c_str());
+        if (read) {
             if (base + store.count >= int32_t(kNoMinTile)) {
                 logError("%s: tile set not loaded: its min-tiles would pass number 0xFFFF", paths[i].c_str());
                 tiles.clear();

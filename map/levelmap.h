@@ -9,6 +9,7 @@
 
 #include "map/levelstate.h"
 #include "map/mintiles.h"
+#include "map/tilebones.h"
 #include "map/tiles.h"
 
 namespace zq {
@@ -26,6 +27,8 @@ public:
     // would reach 0xFFFF is left out with a message. Answers whether the sets were reloaded.
     bool loadTileSets(const std::vector<std::string>& paths);
     int32_t loadedCount() const { return int32_t(m_paths.size()); }
+    // The path a slot was loaded from; empty for a slot without a tile set.
+    const std::string& path(int32_t slot) const;
     void clearTileSets();
 
     // The entry of a global min-tile number: the first store, in slot order and stopping at the
@@ -42,11 +45,15 @@ public:
     const CTiles& tiles(int32_t slot) const { return m_tiles[size_t(slot)]; }
     CMinTiles& store(int32_t slot) { return m_stores[size_t(slot)]; }
     const CMinTiles& store(int32_t slot) const { return m_stores[size_t(slot)]; }
+    CTileBones& bones(int32_t slot) { return m_bones[size_t(slot)]; }
+    CTileBoneVertexReferences& boneVertexReferences(int32_t slot) { return m_boneVertexRefs[size_t(slot)]; }
 
 private:
     // The stores outlive the tables, which release their min-tiles into them.
     std::array<CMinTiles, kTileSetSlotCount> m_stores;
     std::array<CTiles, kTileSetSlotCount> m_tiles;
+    std::array<CTileBones, kTileSetSlotCount> m_bones;
+    std::array<CTileBoneVertexReferences, kTileSetSlotCount> m_boneVertexRefs;
     std::vector<uint32_t> m_averageColours;
     std::vector<std::string> m_paths;
 };

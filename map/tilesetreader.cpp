@@ -170,8 +170,10 @@ bool readTileSet(const TileReadContext& ctx)
     CChunkFile file;
     if (!file.open(ctx.path, CChunkFile::kModeMemory))
         return false;
-    if (!file.findChunkPath("[TSTiles]") || !file.gotoSubChunk())
+    if (!file.findChunkPath("[TSTiles]") || !file.gotoSubChunk()) {
+        logError("%s: no tiles: \"[TSTiles]\" is missing, empty or damaged", ctx.path);
         return true;
+    }
     int32_t highest = 0;
     do {
         if (strcasecmp(file.getHeader().name, "[tile]") != 0)

@@ -161,6 +161,39 @@ TileGroupSource tileGroupSource(const CTileGroup& group)
     return g;
 }
 
+namespace {
+
+bool writeBones(CChunkFile& file, const std::vector<_TILEBONE>& bones)
+{
+    std::vector<uint8_t> data(4 + bones.size() * 12);
+    putLE32(data.data(), uint32_t(bones.size()));
+    for (size_t i = 0; i < bones.size(); ++i) {
+        uint8_t* at = data.data() + 4 + i * 12;
+        putLE32(at, uint32_t(bones[i].tileA));
+        putLE32(at + 4, uint32_t(bones[i].tileB));
+        putLE16(at + 8, uint16_t(bones[i].slotA));
+        putLE16(at + 10, uint16_t(bones[i].slotB));
+    }
+    return file.addNamedChunk("[Bones]") && file.writeChunkData(data.data(), int32_t(data.size()));
+}
+
+bool writeBoneVertexReferences(CChunkFile& file, const std::vector<_TILEBONEVERTEXREF>& refs)
+{
+    std::vector<uint8_t> data(4 + refs.size() * 16);
+    putLE32(data.data(), uint32_t(refs.size()));
+    for (size_t i = 0; i < refs.size(); ++i) {
+        uint8_t* at = data.data() + 4 + i * 16;
+        putLE32(at, uint32_t(refs[i].vertexId));
+        putLE32(at + 4, uint32_t(refs[i].tileA));
+        putLE32(at + 8, uint32_t(refs[i].tileB));
+        putLE16(at + 12, uint16_t(refs[i].slotA));
+        putLE16(at + 14, uint16_t(refs[i].slotB));
+    }
+    return file.addNamedChunk("[BonesVertexReferences]") && file.writeChunkData(data.data(), int32_t(data.size()));
+}
+
+}  // namespace
+
 void CTileSetWriter::addTile(const _TILE& tile, const PUREGFX* image, TileWriteForm form)
 {
     Entry entry{_TILE{}, image, form};
@@ -201,6 +234,10 @@ bool CTileSetWriter::write(const char* path) const
         ok = ok && writeTile(file, e.tile, e.image, e.form);
     if (ok && !m_groups.empty())
         ok = writeGroups(file, m_groups);
+    if (ok && !m_bones.empty())
+        ok = writeBones(file, m_bones);
+    if (ok && !m_vertexRefs.empty())
+        ok = writeBoneVertexReferences(file, m_vertexRefs);
     ok = file.close() && ok;
     return ok && (m_cutAt < 0 || cutFile(path, m_cutAt));
 }

@@ -10,6 +10,7 @@
 
 #include "gfx/puregfx.h"
 #include "map/tile.h"
+#include "map/tilebones.h"
 #include "map/tilegroup.h"
 
 namespace zq {
@@ -44,6 +45,9 @@ public:
     void addTile(const _TILE& tile, const PUREGFX* image = nullptr, TileWriteForm form = {});
     // Groups follow the tiles: "[TileGroups]" with their count, then one chunk per group.
     void addGroup(TileGroupSource group) { m_groups.push_back(std::move(group)); }
+    // "[Bones]" and "[BonesVertexReferences]" follow the groups (the game reads neither).
+    void addBone(const _TILEBONE& bone) { m_bones.push_back(bone); }
+    void addBoneVertexReference(const _TILEBONEVERTEXREF& ref) { m_vertexRefs.push_back(ref); }
     void setCutAt(int64_t bytes) { m_cutAt = bytes; }
     bool write(const char* path) const;
 
@@ -55,6 +59,8 @@ private:
     };
     std::vector<Entry> m_entries;
     std::vector<TileGroupSource> m_groups;
+    std::vector<_TILEBONE> m_bones;
+    std::vector<_TILEBONEVERTEXREF> m_vertexRefs;
     int64_t m_cutAt = -1;
 };
 

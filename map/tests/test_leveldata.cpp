@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
+#include "gfx/mapdisplay.h"
 #include "map/leveldata.h"
 #include "map/levelmap.h"
+#include "map/minimapimage.h"
 #include "map/tile.h"
+#include "map/tilegroup.h"
+#include "objects/mainpool.h"
 
 namespace zq {
 namespace {
@@ -26,6 +30,13 @@ protected:
         return raw;
     }
     uint16_t numberOf(const _TILE* tile) const { return tile->minTileNumbers[0]; }
+    _TILE* addTileAt(int16_t x, int16_t y)
+    {
+        _TILE* tile = addTile(0);
+        tile->x = x;
+        tile->y = y;
+        return tile;
+    }
 
     CLevelMap map;
     CLevelData level{map};
@@ -122,6 +133,159 @@ TEST_F(LevelDataTest, AttributeLayersCombineAndRefuse)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures.positions()[0], (_MINTILE_POS{1, 0}));
     EXPECT_TRUE(level.testTile(wide, 0, 1, nullptr));
+}
+
+
+TEST_F(LevelDataTest, CellLayerInfoLooksFromTheTopDown)
+{
+    level.create(64, 64, 1);
+    const uint16_t floor = numberOf(addTile(MINTILE_SPECIALCODE | 2));
+    const uint16_t hut = numberOf(addTile(6));
+    EXPECT_EQ(level.getCellLayerInfo(0, 0).occupied, -1);
+    EXPECT_EQ(level.getTopFloorLayer(0, 0), 0);
+    level.insertMinTile(0, 0, floor);
+    level.setOverrideEffect(5);
+    level.insertMinTile(0, 0, hut);
+    level.setOverrideEffect(-1);
+    CellLayerInfo info = level.getCellLayerInfo(0, 0);
+    EXPECT_EQ(info.occupied, 2);
+    EXPECT_EQ(info.blocking, 0);  // the hut carries an effect
+    EXPECT_EQ(info.floor, 0);
+    level.insertMinTile(0, 0, hut);
+    EXPECT_EQ(level.getTopBlockingLayer(0, 0), 2);
+    EXPECT_EQ(level.getTopFloorLayer(0, 0), 0);
+}
+
+TEST_F(LevelDataTest, ReplaceTileSwapsDifferingCellsAndListsThemForTheDrawing)
+{
+    CMapDisplay display;
+    setMapDisplay(&display);
+    level.create(128, 64, 1);
+    _TILE* old = addTile(3, 0, 64);
+    _TILE* fresh = addTile(3, 0, 64);
+    fresh->flags = 0x07000000u;
+    level.setTile(old, 1, 1, nullptr);
+    level.replaceTile(old, old, 1, 1);
+    EXPECT_TRUE(display.changedCells().empty());
+    level.replaceTile(old, fresh, 1, 1);
+    EXPECT_TRUE(level.isTilePlaced(fresh, 1, 1));
+    EXPECT_FALSE(level.isTilePlaced(old, 1, 1));
+    EXPECT_EQ(display.takeChangedCells(), (std::vector<MapDisplayCell>{{1, 1}, {2, 1}}));
+    uint8_t effect = 0;
+    level.getTile(0, 2, 1, &effect);
+    EXPECT_EQ(effect, 7);
+    EXPECT_EQ(level.layerCount(), 1);
+
+    CMinTilePosList changed;
+    level.adjustTileEffect(fresh, 1, 1, 2, &changed);
+    level.getTile(0, 2, 1, &effect);
+    EXPECT_EQ(effect, 9);
+    EXPECT_EQ(changed.size(), 2u);
+    setMapDisplay(nullptr);
+}
+
+TEST_F(LevelDataTest, GroupsPlaceTheirTilesAndSubGroupsFromTheBoundsOrigin)
+{
+    level.create(256, 256, 1);
+    _TILE* a = addTileAt(32, 32);
+    _TILE* b = addTileAt(96, 64);
+    _TILE* c = addTileAt(64, 32);
+    _TILE* hidden = addTileAt(128, 32);
+    CTileGroup sub("s"), invisible("i"), group("g");  // the parent goes first
+    group.addTile(a);
+    group.addTile(b);
+    sub.addTile(c);
+    invisible.addTile(hidden);
+    invisible.flags = TILEGROUP_INVISIBLE;
+    group.subGroups = {&sub, &invisible};
+
+    level.setTileGroup(group, 2, 2, nullptr, false);
+    EXPECT_TRUE(level.isTilePlaced(a, 2, 2));
+    EXPECT_TRUE(level.isTilePlaced(b, 4, 3));
+    EXPECT_TRUE(level.isTilePlaced(c, 3, 2));
+    EXPECT_FALSE(level.isTilePlaced(hidden, 5, 2));
+    CMinTilePosList changed;
+    level.adjustTileGroupEffect(group, 2, 2, 1, &changed, true);
+    EXPECT_EQ(changed.size(), 4u);
+    uint8_t effect = 0;
+    level.getTile(0, 4, 3, &effect);
+    EXPECT_EQ(effect, 1);
+
+    level.toggleTileGroup(group, 2, 2, nullptr, true);  // placed tiles go, the hidden one comes
+    EXPECT_FALSE(level.isTilePlaced(a, 2, 2));
+    EXPECT_FALSE(level.isTilePlaced(c, 3, 2));
+    EXPECT_TRUE(level.isTilePlaced(hidden, 5, 2));
+    level.clearTileGroup(group, 2, 2, nullptr, true);
+    EXPECT_FALSE(level.isTilePlaced(hidden, 5, 2));
+}
+
+TEST_F(LevelDataTest, GroupTestChecksEveryPart)
+{
+    level.create(256, 128, 1);
+    const uint16_t wall = numberOf(addTile(0, 0x80000000u));
+    level.insertMinTile(2, 1, wall);
+    level.insertMinTile(4, 1, wall);
+    _TILE* a = addTile(0, 0x20000000u);
+    _TILE* b = addTile(0, 0x20000000u);
+    b->x = 64;
+    CTileGroup group("g");
+    group.addTile(a);
+    group.addTile(b);
+    CMinTilePosList failures;
+    EXPECT_FALSE(level.testTileGroup(group, 2, 1, &failures, false));
+    EXPECT_EQ(failures.positions(), (std::vector<_MINTILE_POS>{{2, 1}, {4, 1}}));
+    EXPECT_TRUE(level.testTileGroup(group, 1, 0, nullptr, false));
+}
+
+TEST_F(LevelDataTest, OccupancyTestFindsTheFirstSelectableObject)
+{
+    std::vector<_OBJECT> records(4);
+    setMainPool(records.data(), int32_t(records.size()));
+    level.create(128, 64, 1);
+    level.insertMinTile(2, 1, numberOf(addTile(0, 3)));  // object 2
+    level.insertMinTile(3, 1, numberOf(addTile(0, 0x80000002u)));  // object 1, top bits ignored
+    EXPECT_EQ(findObjectInAttributeRect(level, 0, 0, 8, 4), 0);
+    records[1].bSelectable = 1;
+    EXPECT_EQ(findObjectInAttributeRect(level, 0, 0, 8, 4), 2);
+    records[2].bSelectable = 1;
+    EXPECT_EQ(findObjectInAttributeRect(level, 0, 0, 8, 4), 3);  // column by column: 3 comes first
+    EXPECT_EQ(findObjectInAttributeRect(level, 6, 0, 2, 4), 2);
+    setMainPool(nullptr, 0);
+}
+
+
+TEST_F(LevelDataTest, MiniMapImageBlendsShownLayersIntoTopBitPixels)
+{
+    level.create(128, 32, 1);
+    const uint16_t ground = numberOf(addTile(0));
+    const uint16_t empty = numberOf(addTile(kMinTileEmptyCode));
+    map.computeAverageColours();
+    level.insertMinTile(0, 0, ground);
+    level.insertMinTile(1, 0, ground);
+    level.setOverrideEffect(5);
+    level.insertMinTile(1, 0, ground);  // an effect that is not kind 3 is left out
+    level.setOverrideEffect(0x60 | 4);
+    level.insertMinTile(2, 0, ground);  // kind 3 is shown
+    level.setOverrideEffect(-1);
+    level.insertMinTile(3, 0, empty);
+
+    const uint32_t one = miniMapCellColour(level, 0, 0, true);
+    EXPECT_NE(one & 0xFFFFFF, 0u);
+    EXPECT_EQ(miniMapCellColour(level, 1, 0, true), one);
+    EXPECT_EQ(miniMapCellColour(level, 2, 0, true), one);
+    EXPECT_EQ(miniMapCellColour(level, 3, 0, true), 0u);
+
+    CMemRectBuffer image;
+    image.create16(8, 2);
+    renderMiniMapImage(level, image, 0, 0, 4, 1, 1.0f / 16, true);
+    const uint16_t pixel = uint16_t(0x8000 | ((one >> 19) & 31) << 10 | ((one >> 11) & 31) << 5 | ((one >> 3) & 31));
+    for (int32_t x = 0; x < 6; ++x) {
+        EXPECT_EQ(image.get(x, 0), pixel) << x;
+        EXPECT_EQ(image.get(x, 1), pixel) << x;
+    }
+    EXPECT_EQ(image.get(6, 0), 0x8000u);
+    renderMiniMapImage(level, image, 0, 0, 1, 1, 1.0f / 16, false);
+    EXPECT_EQ(image.get(0, 0) & 0x8000u, 0x8000u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Makes the generated files of the game's sample folder:
-//   zq_gamedata <item-database source> <game folder> <graphics source>
+//   zq_gamedata <item-database source> <game folder> <graphics source> [<tile set source> <level source>...]
 // writes <game folder>/bmdb.idb from the source table, the meshes in gfx\, the pixel fonts in
 // gfx\fonts\, the sounds in sfx\,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
@@ -16,6 +16,8 @@
 #include "gfx/g3dwriter.h"
 #include "tools/gfxsource.h"
 #include "tools/itemdbsource.h"
+#include "tools/levelsource.h"
+#include "tools/tilesetsource.h"
 #include "tools/soundwriter.h"
 #include "tools/pixelfont.h"
 #include "zqgen_lib/itemdbwriter.h"
@@ -89,10 +91,29 @@ bool writeSounds(const std::filesystem::path& folder)
 
 }  // namespace
 
+// The tile sets into gfx\ and each level's ".lvd" and ".act".
+bool writeGround(const std::filesystem::path& folder, const char* tileSetSource, const std::vector<const char*>& levels)
+{
+    CTileSetSource tileSets;
+    if (!tileSets.parseFile(tileSetSource) || !tileSets.write((folder / "gfx").string())) {
+        std::fprintf(stderr, "%s\n", tileSets.error().c_str());
+        return false;
+    }
+    for (const char* path : levels) {
+        CLevelSource level(tileSets);
+        if (!level.parseFile(path) || !level.write(folder.string())) {
+            std::fprintf(stderr, "%s\n", level.error().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: zq_gamedata <item-database source> <game folder> <graphics source>\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: zq_gamedata <item-database source> <game folder> <graphics source> "
+                             "[<tile set source> <level source>...]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[2];
@@ -128,5 +149,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", graphics.error().c_str());
         return 1;
     }
-    return 0;
+    return argc > 4 && !writeGround(folder, argv[4], std::vector<const char*>(argv + 5, argv + argc)) ? 1 : 0;
 }

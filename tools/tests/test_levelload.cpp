@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "gfx/mapdisplay.h"
 #include "gfx/tests/spritetest.h"
 #include "map/leveldata.h"
 #include "map/levelfile.h"
 #include "map/levelmap.h"
+#include "map/tileactiondata.h"
 #include "map/tilegroups.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tilesetwriter.h"
@@ -24,8 +26,8 @@ protected:
         writeSet("HumanBuildings.tsn", 0x2222, 1);
     }
 
-    // A set with one image tile of cells min-tiles and one group.
-    void writeSet(const char* name, uint16_t pixel, int16_t cells)
+    // A set with one image tile of cells min-tiles and one group; with bones when asked.
+    void writeSet(const char* name, uint16_t pixel, int16_t cells, bool withBones = false)
     {
         PureGfxPtr image(pureGfx_new(2, int16_t(32 * cells), 32));
         auto* pixels = reinterpret_cast<uint16_t*>(image->pData);
@@ -36,6 +38,10 @@ protected:
         group.name = std::string("g_") + name;
         group.tileNumbers = {1};
         writer.addGroup(group);
+        if (withBones) {
+            writer.addBone({1, 1, 0, 2});
+            writer.addBoneVertexReference({4, 1, 1, 0, 2});
+        }
         ASSERT_TRUE(writer.write((gfx() + name).c_str()));
     }
 
@@ -44,6 +50,7 @@ protected:
 
     platform::test::TempFolder folder;
     CLevelMap map;
+    CTileActionData actions;
 };
 
 TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
@@ -51,8 +58,17 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
     ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"x\\Ground.tsn", "Ground.tsn"}, 256, 128));
     CLevelData data(map);
     test::LogCapture log;
-    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, gfx().c_str()));
+    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(data.columns32(), 8);
+    EXPECT_EQ(g_attribGridStrides.cells, 16 * 8);
+    EXPECT_EQ(g_attribGridStrides.rowBytes, 64);
+    EXPECT_EQ(g_attribGridStrides.rowBytesNeg, -64);
+    EXPECT_EQ(g_attribGridStrides.twoRowBytes, 128);
+    EXPECT_EQ(g_attribGridStrides.nextRowNext, 68);
+    EXPECT_EQ(g_attribGridStrides.nextRowPrev, 56);
+    ASSERT_NE(mapDisplay().fogDisplay(), nullptr);  // (256 + 1) x (128 + 1) pixels in 128-pixel cells
+    EXPECT_EQ(mapDisplay().fogDisplay()->getWidth(), 4);
+    EXPECT_EQ(mapDisplay().fogDisplay()->getHeight(), 3);
     EXPECT_EQ(map.loadedCount(), 4);  // Ground, then the three building sets
     EXPECT_EQ(map.store(0).count, 2);
     EXPECT_EQ(map.store(1).base, 2);
@@ -63,7 +79,7 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
 
     ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Ground.tsn"}, 64, 64));
     _MINTILE* before = map.getTileByNumber(0);
-    ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, gfx().c_str()));
+    ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(map.getTileByNumber(0), before);
     EXPECT_NE(log.text().find("LoadLevelData: same tilesets found... skip loading..."), std::string::npos);
 
@@ -74,9 +90,68 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
 TEST_F(LevelLoadTest, MissingLevelFileLeavesNoGrids)
 {
     CLevelData data(map);
-    EXPECT_FALSE(LoadLevelData(level("none").c_str(), map, data, gfx().c_str()));
+    EXPECT_FALSE(LoadLevelData(level("none").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
     EXPECT_EQ(data.getTile(0, 0, 0), kNoMinTile);
+}
+
+
+TEST_F(LevelLoadTest, BonesAreNotReadAndAreClearedWithTheTileSets)
+{
+    writeSet("Boned.tsn", 0x3333, 2, true);
+    ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"Boned.tsn"}, 64, 64));
+    CLevelData data(map);
+    map.bones(0).bones.push_back(std::make_unique<_TILEBONE>());
+    map.boneVertexReferences(0).references.push_back(std::make_unique<_TILEBONEVERTEXREF>());
+    map.boneVertexReferences(0).lastVertexId = 4;
+    ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
+    EXPECT_EQ(map.store(0).count, 2);
+    EXPECT_NE(g_tileGroupTables[0].find("g_Boned.tsn"), nullptr);
+    EXPECT_TRUE(map.bones(0).bones.empty());
+    EXPECT_EQ(map.bones(0).tiles, &map.tiles(0));
+    EXPECT_TRUE(map.boneVertexReferences(0).references.empty());
+    EXPECT_EQ(map.boneVertexReferences(0).lastVertexId, -1);
+}
+
+
+TEST_F(LevelLoadTest, DamagedPiecesAreLeftOutWithAMessageNamingTheirFile)
+{
+    CLevelData data(map);
+    {
+        // A tile set that cannot be read: the level loads without it.
+        ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"Missing.tsn", "Ground.tsn"}, 128, 128));
+        test::LogCapture log;
+        ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_NE(log.text().find(gfx() + "Missing.tsn: tile set cannot be read"), std::string::npos) << log.text();
+        EXPECT_EQ(map.store(0).count, 0);
+        EXPECT_EQ(map.store(1).count, 2);
+    }
+    {
+        // A tile set cut short keeps the tiles read before the cut.
+        writeSet("Cut.tsn", 0x4444, 2);
+        cutFile((gfx() + "Cut.tsn").c_str(), 60);
+        ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Cut.tsn", "Ground.tsn"}, 128, 128));
+        test::LogCapture log;
+        ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_NE(log.text().find("Cut.tsn"), std::string::npos) << log.text();
+        EXPECT_EQ(map.store(1).count, 2);
+    }
+    {
+        // A map size beyond the limit: no grids, the level file named.
+        ASSERT_TRUE(writeLevelFile((level("big") + ".lvd").c_str(), {"Ground.tsn"}, 40000, 128));
+        test::LogCapture log;
+        EXPECT_FALSE(LoadLevelData(level("big").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_NE(log.text().find(level("big") + ".lvd: map size 40000 x 128 refused"), std::string::npos);
+        EXPECT_EQ(data.layerCount(), 0);
+    }
+    {
+        // A level file cut inside its names: the names read before stay, the size is missing.
+        ASSERT_TRUE(writeLevelFile((level("cut") + ".lvd").c_str(), {"Ground.tsn", "HumanBuildings.tsn"}, 128, 128));
+        cutFile((level("cut") + ".lvd").c_str(), 80);
+        test::LogCapture log;
+        EXPECT_FALSE(LoadLevelData(level("cut").c_str(), map, data, actions, gfx().c_str()));
+        EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
+    }
 }
 
 }  // namespace

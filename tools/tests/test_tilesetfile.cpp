@@ -171,9 +171,18 @@ TEST_F(TileSetFileTest, DamagedTilesAreSkippedWithAMessage)
     badAttribs.attribs.resize(3);
     _TILE text = makeImageTile(15, 32, 32, false);
     std::fill(text.text2.begin(), text.text2.end(), 'x');
+    _TILE codes = makeImageTile(16, 64, 64, false);
+    codes.minTileAttribs.resize(5);
+    _TILE refs = referenceTile(17);
+    refs.refs.resize(1);
+    _TILE circles = referenceTile(18);
+    circles.circles.resize(5);
+    _TILE tall = referenceTile(19);
+    tall.height = 9000;
     Case cases[] = {{"width 33", std::move(wide)}, {"17 variants", std::move(tooMany)},
                     {"current outside", std::move(outside)}, {"attribs", std::move(badAttribs)},
-                    {"text", std::move(text)}};
+                    {"text", std::move(text)}, {"codes", std::move(codes)}, {"refs", std::move(refs)},
+                    {"circles", std::move(circles)}, {"height 9000", std::move(tall)}};
     for (Case& c : cases) {
         CTileSetWriter writer;
         writer.addTile(imageTile, nullptr, {0, 12, true});
@@ -186,6 +195,24 @@ TEST_F(TileSetFileTest, DamagedTilesAreSkippedWithAMessage)
         EXPECT_NE(log.text().find(path("bad.tsn") + ": tile " + std::to_string(c.tile.number) + " skipped"),
                   std::string::npos)
             << c.what << ": " << log.text();
+    }
+}
+
+TEST_F(TileSetFileTest, AnImageThatDoesNotFitItsTileIsSkipped)
+{
+    PureGfxPtr small(pureGfx_new(2, 32, 32));
+    PureGfxPtr deep(pureGfx_new(4, 64, 96));
+    for (const PUREGFX* bad : {small.get(), deep.get()}) {
+        CTileSetWriter writer;
+        writer.addTile(imageTile, image.get(), {0, 12, false});
+        writer.addTile(makeImageTile(2, 64, 96, false), bad, {0, 12, false});
+        ASSERT_TRUE(writer.write(path("bad.tsn").c_str()));
+        test::LogCapture log;
+        CMinTiles store;
+        CTiles tiles;
+        ASSERT_TRUE(tiles.load(path("bad.tsn").c_str(), &store));
+        EXPECT_EQ(tiles.tiles().size(), 1u);
+        EXPECT_NE(log.text().find(path("bad.tsn") + ": tile 2 skipped"), std::string::npos) << log.text();
     }
 }
 
