@@ -65,11 +65,6 @@ std::vector<_OBJECT*> squadMembers(const _OBJECT*)
     return {};
 }
 
-_OBJECT* findSquadMemberWithCol102(_OBJECT*)
-{
-    return nullptr;
-}
-
 void setOperatingMode(_OBJECT*, int32_t mode)
 {
     dbgLog("(call) setOperatingMode %d\n", int(mode));
