@@ -26,14 +26,6 @@ bool hasCol102(const _OBJECT* object)
     return object && typeHas(object->sGroup, kColThreeFloats);
 }
 
-// The members of the object's group, or the object alone.
-std::vector<_OBJECT*> groupOrSelf(_OBJECT* object)
-{
-    if (const _OBJECTPTRS* list = squadListOf(object))
-        return objectPtrsMembers(list);
-    return {object};
-}
-
 bool isActive(const _OBJECT* object)
 {
     return !object->bDestroyed && !object->bDeleted && !(object->lObjAttribs3 & kAttr3Inactive);
@@ -78,6 +70,13 @@ _OBJECTPTRS* squadListOf(const _OBJECT* object)
     return object ? objectPtrsFromHandle(object->hSquad) : nullptr;
 }
 
+std::vector<_OBJECT*> squadMembersOrSelf(_OBJECT* object)
+{
+    if (const _OBJECTPTRS* list = squadListOf(object))
+        return objectPtrsMembers(list);
+    return {object};
+}
+
 _OBJEXT* getObjExt(_OBJECT* object)
 {
     if (!object)
@@ -92,7 +91,7 @@ _OBJEXT* getObjExt(_OBJECT* object)
     _OBJEXT* ext = world.objExts.get(handle);
     if (!ext)
         return nullptr;
-    const std::vector<_OBJECT*> members = groupOrSelf(object);
+    const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
     int32_t latest = -1;
     for (_OBJECT* member : members) {
         member->hObjExt = handle;
@@ -120,7 +119,7 @@ void freeObjExt(_OBJECT* object)
     if (_OBJECT* last = getRefObject(ext->lastMember); last && objExtOf(last))
         opsIdLastPosRemove(world.osectorsLastPos, last, ext->lLastPosX, ext->lLastPosY);
     ext->sMemberCount = kObjExtDetached;
-    for (_OBJECT* member : groupOrSelf(object)) {
+    for (_OBJECT* member : squadMembersOrSelf(object)) {
         leaveOpsIdGrid(world, member);
         if (member->hObjExt == handle)
             member->hObjExt = 0;

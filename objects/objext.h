@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace zq {
 
@@ -73,6 +74,8 @@ inline constexpr uint32_t kObjExtFormationBits = 3u << 30;
 _OBJEXT* objExtOf(const _OBJECT* object);
 // The squad member list of an object; null outside any group.
 _OBJECTPTRS* squadListOf(const _OBJECT* object);
+// The members of the object's group in order, or the object alone.
+std::vector<_OBJECT*> squadMembersOrSelf(_OBJECT* object);
 
 // The object's (group's) record, created for the whole group when missing; an existing record
 // only has its last-member reference refreshed to the object when the stored one is gone.
