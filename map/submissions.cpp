@@ -36,32 +36,18 @@ void CSubMissions::clear()
     m_entries.clear();
 }
 
-bool CSubMissions::setParameters(int32_t number, const std::vector<int32_t>& values)
+bool CSubMissions::setValues(int32_t number, std::vector<int32_t> CSubMission::*field, const std::vector<int32_t>& values)
 {
     CSubMission* subMission = getAt(number);
     if (subMission)
-        subMission->parameters = values;
+        subMission->*field = values;
     return subMission != nullptr;
 }
 
-bool CSubMissions::getParameters(int32_t number, std::vector<int32_t>& out)
+bool CSubMissions::getValues(int32_t number, std::vector<int32_t> CSubMission::*field, std::vector<int32_t>& out)
 {
     const CSubMission* subMission = getAt(number);
-    return subMission && appendAll(subMission->parameters, out);
-}
-
-bool CSubMissions::setResults(int32_t number, const std::vector<int32_t>& values)
-{
-    CSubMission* subMission = getAt(number);
-    if (subMission)
-        subMission->results = values;
-    return subMission != nullptr;
-}
-
-bool CSubMissions::getResults(int32_t number, std::vector<int32_t>& out)
-{
-    const CSubMission* subMission = getAt(number);
-    return subMission && appendAll(subMission->results, out);
+    return subMission && appendAll(subMission->*field, out);
 }
 
 CSubMissions& gameSubMissions()

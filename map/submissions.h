@@ -8,6 +8,10 @@
 
 namespace zq {
 
+// Help texts of the script functions that set and get the results.
+inline constexpr const char* kSubMissionSetResultsHelp = "(sSubMission, iArrResults)";
+inline constexpr const char* kSubMissionGetResultsHelp = "(sSubMission, iArrResults&)";
+
 class CSubMission {
 public:
     CSubMission() = default;
@@ -41,12 +45,24 @@ public:
     // What the script functions do: replace the parameters (results) of a sub-mission, or copy
     // them into an array, one element appended per value and element i set to value i (true
     // when there is at least one). False for a refused number.
-    bool setParameters(int32_t number, const std::vector<int32_t>& values);
-    bool getParameters(int32_t number, std::vector<int32_t>& out);
-    bool setResults(int32_t number, const std::vector<int32_t>& values);
-    bool getResults(int32_t number, std::vector<int32_t>& out);
+    bool setParameters(int32_t number, const std::vector<int32_t>& values)
+    {
+        return setValues(number, &CSubMission::parameters, values);
+    }
+    bool getParameters(int32_t number, std::vector<int32_t>& out)
+    {
+        return getValues(number, &CSubMission::parameters, out);
+    }
+    bool setResults(int32_t number, const std::vector<int32_t>& values)
+    {
+        return setValues(number, &CSubMission::results, values);
+    }
+    bool getResults(int32_t number, std::vector<int32_t>& out) { return getValues(number, &CSubMission::results, out); }
 
 private:
+    bool setValues(int32_t number, std::vector<int32_t> CSubMission::*field, const std::vector<int32_t>& values);
+    bool getValues(int32_t number, std::vector<int32_t> CSubMission::*field, std::vector<int32_t>& out);
+
     std::vector<std::unique_ptr<CSubMission>> m_entries;
     uint16_t m_current = 0;
 };

@@ -9,6 +9,11 @@
 
 namespace zq {
 
+// Help texts of the script functions over the triggers.
+inline constexpr const char* kTriggerCreateHelp = "()";
+inline constexpr const char* kTriggerIsFiredHelp = "(sTrigger)";
+inline constexpr const char* kTriggerFireHelp = "(trigger)";
+
 class CTrigger {
 public:
     CTrigger(uint16_t id, int16_t value, uint8_t fired) : id(id), value(value), fired(fired) {}

@@ -67,7 +67,7 @@ bool anyQueued(const _BUILDLIST& list)
 
 _BUILDLIST* buildListOf(const _OBJECT* object)
 {
-    return object ? objectWorld().buildLists.peek(object->hBuildList) : nullptr;
+    return object ? objectWorld().buildLists.get(object->hBuildList) : nullptr;
 }
 
 bool addUnit2BuildList(int16_t type, _OBJECT* object, int32_t tag, int16_t value)

@@ -71,12 +71,12 @@ void releaseCommand(const _OBJECT* object, const _GROUPCMD& cmd)
 
 _GROUPCMD* groupCmdOf(uint32_t handle)
 {
-    return objectWorld().groupCmds.peek(handle);
+    return objectWorld().groupCmds.get(handle);
 }
 
 _CMDLISTHEADER* cmdListOf(const _OBJECT* object)
 {
-    return object ? objectWorld().cmdLists.peek(object->hCmdList) : nullptr;
+    return object ? objectWorld().cmdLists.get(object->hCmdList) : nullptr;
 }
 
 _GROUPCMD* currentCmdOf(const _OBJECT* object)

@@ -4,9 +4,7 @@
 
 #include "behaviour/events.h"
 #include "behaviour/gpeeffects.h"
-#include "commands/netmsgcodec.h"
-#include "commands/netmsglayer.h"
-#include "commands/netmsgrecords.h"
+#include "objects/groupmessages.h"
 #include "objects/objectmessages.h"
 #include "objects/objectptrs.h"
 #include "objects/objext.h"
@@ -72,25 +70,6 @@ void ageTable(_OBJECT* object, uint8_t kind)
     storeTableFor(object, kind, table);
     for (int32_t i = 0; i < count; ++i)
         gpeRemove(object, expired[size_t(i)]);
-}
-
-// The host's message layer with the object selected; null when nothing is to be written.
-CNetMsgLayer* hostLayerFor(const _OBJECT& object)
-{
-    IObjectMessages* messages = objectMessages();
-    if (!messages->isHost())
-        return nullptr;
-    CNetMsgLayer* layer = messages->messageLayer();
-    if (layer)
-        layer->selectObject(NetStream::Scheduled, object.sHostObjNr);
-    return layer;
-}
-
-template <uint16_t Op>
-void writeForObject(const _OBJECT& object, const NetMsg<Op>& msg)
-{
-    if (CNetMsgLayer* layer = hostLayerFor(object))
-        netmsgWrite(*layer, NetStream::Scheduled, msg);
 }
 
 float speedFactorOf(const GpeTable& table)
@@ -227,7 +206,7 @@ void gpeSetValue(_OBJECT* object, uint8_t key, int32_t value)
     if (!loadTableFor(object, key, table))
         return;
     if (gpeValue(table, key) != value)
-        writeForObject(*object, NetMsg<NETMSG_GPE_SETVALUE>{key, value});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_SETVALUE>{key, value});
     gpeSetAllValues(table, key, value);
     storeTableFor(object, key, table);
 }
@@ -243,9 +222,9 @@ bool gpeAdd(_OBJECT* object, uint8_t key, int32_t time, int32_t value, int16_t p
         return false;
     storeTableFor(object, key, table);
     if (value == 0)
-        writeForObject(*object, NetMsg<NETMSG_GPE_ADD_ZEROPARAM>{key, gpeTimeToWire(time)});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_ADD_ZEROPARAM>{key, gpeTimeToWire(time)});
     else
-        writeForObject(*object, NetMsg<NETMSG_GPE_ADD>{key, gpeTimeToWire(time), value});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_ADD>{key, gpeTimeToWire(time), value});
     return true;
 }
 
@@ -266,7 +245,7 @@ void gpeOnRemove(_OBJECT* object, uint8_t key)
 {
     if (!object || objectsOnClient())
         return;
-    writeForObject(*object, NetMsg<NETMSG_GPE_REMOVE>{key});
+    writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_REMOVE>{key});
     applyEffectEnd(object, key);
 }
 
@@ -302,7 +281,7 @@ void gpeAgeTables(_OBJECT* object)
     const float factor = speedFactorOf(loadGpeTable(*object));
     if (factor != object->fGpeSpeedFactor) {
         object->fGpeSpeedFactor = factor;
-        writeForObject(*object, NetMsg<NETMSG_SETGPESPEEDFACTOR>{factor});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_SETGPESPEEDFACTOR>{factor});
     }
 }
 

@@ -62,7 +62,7 @@ std::unique_ptr<_OBJEXT> newRecord(const _OBJECT* object)
 
 _OBJEXT* objExtOf(const _OBJECT* object)
 {
-    return object ? objectWorld().objExts.peek(object->hObjExt) : nullptr;
+    return object ? objectWorld().objExts.get(object->hObjExt) : nullptr;
 }
 
 _OBJECTPTRS* squadListOf(const _OBJECT* object)

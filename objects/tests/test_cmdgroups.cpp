@@ -434,15 +434,21 @@ protected:
 
 TEST_F(GroupSequenceTest, GroupsStayWholeAndTheSameSequenceGivesTheSameRecords)
 {
-    const uint64_t first = run(11);
-    m_world = std::make_unique<CObjectWorld>();
-    setObjectWorld(m_world.get());
-    world().createSectorGrids(4096, 4096);
-    triggers.clear();
-    const uint64_t second = run(11);
+    for (uint32_t seed : {3u, 5u}) {
+        run(seed);
+        EXPECT_GE(largest, 4) << seed;  // the sequence did build real groups
+    }
+    const auto runInFreshWorld = [this] {
+        m_world = std::make_unique<CObjectWorld>();
+        setObjectWorld(m_world.get());
+        world().createSectorGrids(4096, 4096);
+        triggers.clear();
+        return run(11);
+    };
+    const uint64_t first = runInFreshWorld();
+    const uint64_t second = runInFreshWorld();
     EXPECT_EQ(first, second);
     EXPECT_NE(first, 0u);
-    EXPECT_GE(largest, 4);  // the sequence did build real groups
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ TEST_F(ObjExtTest, AKilledFirstMemberPassesTheLastMemberOn)
     EXPECT_EQ(getRefObject(ext->lastMember), b);
     EXPECT_EQ(ext->sMemberCount, 1);
     objExtReleaseMember(nullptr, a);
+    a->hObjExt = c->hObjExt = 0;  // what the killing code does after releasing
 }
 
 TEST_F(ObjExtTest, APreferredTargetWhoseSlotWasReusedReadsNull)
