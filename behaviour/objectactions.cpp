@@ -64,7 +64,7 @@ void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)
 
 bool isTypeItemEnabled(int32_t, int16_t)
 {
-    return false;
+    return true;  // every type stays enabled until the parties' enable states land
 }
 
 void setPartyInputMode(int16_t party, int32_t mode)

@@ -1,9 +1,32 @@
 // The resource networks (none yet).
 #include "behaviour/resnetworks.h"
 
+#include <array>
+
 namespace zq {
 
+namespace {
+
+std::array<_PRICE, 9> g_credited;
+
+}  // namespace
+
 void resNetworksRemoveObject(_OBJECT*) {}
-void resNetworksDeleteAll() {}
+
+void resNetworksDeleteAll()
+{
+    g_credited.fill(_PRICE{});
+}
+
+void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price)
+{
+    if (party >= 0 && party < int32_t(g_credited.size()))
+        g_credited[size_t(party)] = _PRICE::sum(g_credited[size_t(party)], price);
+}
+
+_PRICE resNetworksCredited(int32_t party)
+{
+    return party >= 0 && party < int32_t(g_credited.size()) ? g_credited[size_t(party)] : _PRICE{};
+}
 
 }  // namespace zq

@@ -1,12 +1,19 @@
 #pragma once
 // The resource networks. Until the economy lands there are none: removal and deleting all do
-// nothing.
+// nothing, and prices credited to a party are summed per party.
 
+#include "behaviour/price.h"
 #include "objects/object.h"
+
+#include <cstdint>
 
 namespace zq {
 
 void resNetworksRemoveObject(_OBJECT* object);
 void resNetworksDeleteAll();
+// Credits the price to the party's main resource network.
+void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price);
+// What was credited to the party so far (0 outside 0..8).
+_PRICE resNetworksCredited(int32_t party);
 
 }  // namespace zq

@@ -4,10 +4,10 @@
 
 #include "behaviour/events.h"
 #include "behaviour/gpeeffects.h"
-#include "commands/netmsgcodec.h"
-#include "commands/netmsglayer.h"
-#include "commands/netmsgrecords.h"
+#include "objects/groupmessages.h"
 #include "objects/objectmessages.h"
+#include "objects/objectptrs.h"
+#include "objects/objext.h"
 #include "zqgen_lib/gametime.h"
 
 #include <algorithm>
@@ -31,23 +31,45 @@ bool isGroupKey(uint8_t key)
     return key & kGpeGroupKeyBit;
 }
 
-// The host's message layer with the object selected; null when nothing is to be written.
-CNetMsgLayer* hostLayerFor(const _OBJECT& object)
+// The bytes of the table a key addresses: the object's own, or its group's at the start of the
+// extension record (none while the object has no record).
+uint8_t* tableBytes(const _OBJECT* object, uint8_t key)
 {
-    IObjectMessages* messages = objectMessages();
-    if (!messages->isHost())
+    if (!object)
         return nullptr;
-    CNetMsgLayer* layer = messages->messageLayer();
-    if (layer)
-        layer->selectObject(NetStream::Scheduled, object.sHostObjNr);
-    return layer;
+    if (!isGroupKey(key))
+        return const_cast<uint8_t*>(object->gpeTable);
+    _OBJEXT* ext = objExtOf(object);
+    return ext ? ext->gpeTable : nullptr;
 }
 
-template <uint16_t Op>
-void writeForObject(const _OBJECT& object, const NetMsg<Op>& msg)
+bool loadTableFor(const _OBJECT* object, uint8_t key, GpeTable& table)
 {
-    if (CNetMsgLayer* layer = hostLayerFor(object))
-        netmsgWrite(*layer, NetStream::Scheduled, msg);
+    const uint8_t* bytes = tableBytes(object, key);
+    if (!bytes)
+        return false;
+    static_assert(sizeof(table) == sizeof(_OBJEXT::gpeTable));
+    std::memcpy(table.data(), bytes, sizeof(table));
+    return true;
+}
+
+void storeTableFor(_OBJECT* object, uint8_t key, const GpeTable& table)
+{
+    if (uint8_t* bytes = tableBytes(object, key))
+        std::memcpy(bytes, table.data(), sizeof(table));
+}
+
+// Ages the table that keys of the kind address and ends what expired.
+void ageTable(_OBJECT* object, uint8_t kind)
+{
+    GpeTable table;
+    if (!loadTableFor(object, kind, table))
+        return;
+    std::array<uint8_t, kGpeEntries> expired{};
+    const int32_t count = gpeAge(table, object, getGameTimeElapsed(), expired);
+    storeTableFor(object, kind, table);
+    for (int32_t i = 0; i < count; ++i)
+        gpeRemove(object, expired[size_t(i)]);
 }
 
 float speedFactorOf(const GpeTable& table)
@@ -168,39 +190,41 @@ void gpeSetAllValues(GpeTable& table, uint8_t key, int32_t value)
 
 int32_t gpeGetValue(const _OBJECT* object, uint8_t key)
 {
-    if (!object || isGroupKey(key))
-        return 0;
-    return gpeValue(loadGpeTable(*object), key);
+    GpeTable table;
+    return loadTableFor(object, key, table) ? gpeValue(table, key) : 0;
 }
 
 bool gpeHasKey(const _OBJECT* object, uint8_t key)
 {
-    return object && !isGroupKey(key) && gpeHas(loadGpeTable(*object), key);
+    GpeTable table;
+    return loadTableFor(object, key, table) && gpeHas(table, key);
 }
 
 void gpeSetValue(_OBJECT* object, uint8_t key, int32_t value)
 {
-    if (!object || isGroupKey(key))
+    GpeTable table;
+    if (!loadTableFor(object, key, table))
         return;
-    GpeTable table = loadGpeTable(*object);
     if (gpeValue(table, key) != value)
-        writeForObject(*object, NetMsg<NETMSG_GPE_SETVALUE>{key, value});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_SETVALUE>{key, value});
     gpeSetAllValues(table, key, value);
-    storeGpeTable(*object, table);
+    storeTableFor(object, key, table);
 }
 
 bool gpeAdd(_OBJECT* object, uint8_t key, int32_t time, int32_t value, int16_t period)
 {
-    if (!object || key == 0 || isGroupKey(key))
+    if (!object || key == 0)
         return false;
-    GpeTable table = loadGpeTable(*object);
-    if (!gpeSet(table, key, time, value, period))
+    if (isGroupKey(key) && !getObjExt(object))
         return false;
-    storeGpeTable(*object, table);
+    GpeTable table;
+    if (!loadTableFor(object, key, table) || !gpeSet(table, key, time, value, period))
+        return false;
+    storeTableFor(object, key, table);
     if (value == 0)
-        writeForObject(*object, NetMsg<NETMSG_GPE_ADD_ZEROPARAM>{key, gpeTimeToWire(time)});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_ADD_ZEROPARAM>{key, gpeTimeToWire(time)});
     else
-        writeForObject(*object, NetMsg<NETMSG_GPE_ADD>{key, gpeTimeToWire(time), value});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_ADD>{key, gpeTimeToWire(time), value});
     return true;
 }
 
@@ -209,9 +233,11 @@ bool gpeRemove(_OBJECT* object, uint8_t key, bool)
     if (!object || key == 0 || !gpeHasKey(object, key))
         return false;
     gpeOnRemove(object, key);
-    GpeTable table = loadGpeTable(*object);
+    GpeTable table;
+    if (!loadTableFor(object, key, table))
+        return true;  // the effect's end dissolved the group
     gpeErase(table, key);
-    storeGpeTable(*object, table);
+    storeTableFor(object, key, table);
     return true;
 }
 
@@ -219,7 +245,7 @@ void gpeOnRemove(_OBJECT* object, uint8_t key)
 {
     if (!object || objectsOnClient())
         return;
-    writeForObject(*object, NetMsg<NETMSG_GPE_REMOVE>{key});
+    writeHostObjectMessage(*object, NetMsg<NETMSG_GPE_REMOVE>{key});
     applyEffectEnd(object, key);
 }
 
@@ -248,16 +274,14 @@ void gpeAgeTables(_OBJECT* object)
 {
     if (!object)
         return;
-    GpeTable table = loadGpeTable(*object);
-    std::array<uint8_t, kGpeEntries> expired{};
-    const int32_t count = gpeAge(table, object, getGameTimeElapsed(), expired);
-    storeGpeTable(*object, table);
-    for (int32_t i = 0; i < count; ++i)
-        gpeRemove(object, expired[size_t(i)]);
+    ageTable(object, 0);
+    const _OBJECTPTRS* group = squadListOf(object);
+    if (!group || getFirstObjectPtr(group) == object)
+        ageTable(object, kGpeGroupKeyBit);
     const float factor = speedFactorOf(loadGpeTable(*object));
     if (factor != object->fGpeSpeedFactor) {
         object->fGpeSpeedFactor = factor;
-        writeForObject(*object, NetMsg<NETMSG_SETGPESPEEDFACTOR>{factor});
+        writeHostObjectMessage(*object, NetMsg<NETMSG_SETGPESPEEDFACTOR>{factor});
     }
 }
 

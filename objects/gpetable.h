@@ -1,7 +1,7 @@
 #pragma once
 // GPE tables: up to five timed effects on an object (key, remaining time, value, period). The
 // object's table sits at offset 456 of its record; keys with bit 7 address its group's table in
-// the extension record (not built yet: group keys fail and change nothing). Kinds 2, 5 and 8
+// the extension record (created by the first group key added). Kinds 2, 5 and 8
 // multiply the object's speed factor; the host mirrors every change to the clients.
 
 #include "objects/object.h"

@@ -396,6 +396,7 @@ inline constexpr size_t kEffectLifetime = 432;
 inline constexpr uint32_t kAttr3InPartyGrid = 1u << 15;
 inline constexpr uint32_t kAttr3InFurtherGrid = 1u << 17;
 inline constexpr uint32_t kAttr3InOpsIdGrid = 1u << 18;
+inline constexpr uint32_t kAttr3Inactive = 1u << 26;
 inline constexpr uint32_t kAttr4NoSupply = 1u << 18;
 inline constexpr uint32_t kAttr4GroundTint = 1u << 20;
 inline constexpr uint32_t kAttr4Probe = 1u << 23;

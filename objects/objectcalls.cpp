@@ -1,6 +1,8 @@
 // Object queries for the shell: no objects exist until the object store is part of the build.
 #include "objects/objectcalls.h"
 
+#include "objects/cmdgroups.h"
+#include "objects/objectptrs.h"
 #include "zqgen_lib/dbglog.h"
 
 namespace zq {
@@ -60,19 +62,17 @@ int32_t objectTypeValue(const _OBJECT*, int32_t, int32_t)
     return 0;
 }
 
-std::vector<_OBJECT*> squadMembers(const _OBJECT*)
+std::vector<_OBJECT*> squadMembers(const _OBJECT* object)
 {
-    return {};
+    const _OBJECTPTRS* list = squadListOf(object);
+    if (!list || getFirstObjectPtr(list) != object)
+        return {};
+    return objectPtrsMembers(list);
 }
 
-_OBJECT* findSquadMemberWithCol102(_OBJECT*)
+void setOperatingMode(_OBJECT* object, int32_t mode)
 {
-    return nullptr;
-}
-
-void setOperatingMode(_OBJECT*, int32_t mode)
-{
-    dbgLog("(call) setOperatingMode %d\n", int(mode));
+    setOperatingMode(mode, object);
 }
 
 std::vector<std::vector<_OBJECT*>> do_obj_buildNodeGroups(_OBJECT*)

@@ -4,6 +4,7 @@
 // not part of this build yet: there are no objects, queries answer none and actions are logged.
 
 #include "objects/object.h"
+#include "objects/objext.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,6 @@ int32_t objectTypeValue(const _OBJECT* object, int32_t column, int32_t index);
 
 // The squad members of an object that leads a squad (empty otherwise).
 std::vector<_OBJECT*> squadMembers(const _OBJECT* object);
-_OBJECT* findSquadMemberWithCol102(_OBJECT* object);
 void setOperatingMode(_OBJECT* object, int32_t mode);
 // The groups of objects the object layer forms around an object.
 std::vector<std::vector<_OBJECT*>> do_obj_buildNodeGroups(_OBJECT* object);

@@ -8,6 +8,7 @@
 #include "behaviour/partysupply.h"
 #include "behaviour/referencevectors.h"
 #include "behaviour/resnetworks.h"
+#include "objects/cmdgroups.h"
 #include "objects/commandlists.h"
 #include "objects/objectmessages.h"
 #include "objects/objectworld.h"
@@ -269,6 +270,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
     }
     if (object->hCmdList && !groupHasOtherMembers(object))
         freeCommandList(object);
+    leaveGroupOnDeletion(object);
     object->hSquad = 0;
     object->hCmdList = 0;
     object->hCurrentCmd = 0;

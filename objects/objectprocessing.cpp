@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kColHostVisibilityRefresh = 523;
 constexpr int16_t kStateNotProcessed = 51;
 constexpr uint32_t kAttr3Frozen = 1u << 25;
-constexpr uint32_t kAttr3Inactive = 1u << 26;
 constexpr uint32_t kAttr3BarsForHostileOnly = 1u << 23;
 constexpr uint32_t kAttr3Filed = kAttr3InPartyGrid | kAttr3InFurtherGrid | kAttr3InOpsIdGrid;
 constexpr float kShowAllBrightness = 1.5f;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace zq {
 
@@ -36,6 +37,7 @@ struct ListLayer {
     int32_t nextPoolId = 0;
     uint32_t nextListId = 0x10000;
     std::array<_OBJECTPTRS, kObjectPtrsPoolSize> shortLived;
+    std::unordered_map<uint32_t, _OBJECTPTRS*> created;  // lists of createObjectPtrs by identity
     bool shortLivedReady = false;
 
     uint32_t newItem(_OBJECT* object)
@@ -113,6 +115,12 @@ void dropBackLink(_OBJECT* object, _OBJECTPTRS* list)
     }
 }
 
+void destroyList(_OBJECTPTRS* list)
+{
+    layer().created.erase(list->id);
+    delete list;
+}
+
 void setUpShortLived()
 {
     ListLayer& l = layer();
@@ -149,7 +157,21 @@ _OBJECTPTRS* createObjectPtrs(bool freeWhenEmpty, uint32_t extraFlags)
 {
     auto* list = new _OBJECTPTRS;
     initObjectPtrs(*list, (freeWhenEmpty ? kObjectPtrsFreeWhenEmpty : 0u) | extraFlags);
+    layer().created[list->id] = list;
     return list;
+}
+
+uint32_t objectPtrsHandle(const _OBJECTPTRS* list)
+{
+    return list ? list->id : 0;
+}
+
+_OBJECTPTRS* objectPtrsFromHandle(uint32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    const auto found = layer().created.find(handle);
+    return found == layer().created.end() ? nullptr : found->second;
 }
 
 bool addToObjectPtrs(_OBJECT* object, _OBJECTPTRS* list)
@@ -209,7 +231,7 @@ void removeFromObjectPtrs(_OBJECTPTRS* list, _OBJECT* object)
     --list->lObjectCnt;
 
     if (!list->head && (list->flags & kObjectPtrsFreeWhenEmpty))
-        delete list;
+        destroyList(list);
 }
 
 void clearObjectPtrs(_OBJECTPTRS* list)
@@ -236,7 +258,7 @@ void freeObjectPtrs(_OBJECTPTRS* list)
         return;
     }
     clearObjectPtrs(list);
-    delete list;
+    destroyList(list);
 }
 
 bool isInObjectPtrs(const _OBJECTPTRS* list, const _OBJECT* object)

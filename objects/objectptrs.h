@@ -53,6 +53,10 @@ _OBJECTPTRITEM& objectPtrItem(uint32_t index);
 _OBJECTPTRS* createObjectPtrs(bool freeWhenEmpty, uint32_t extraFlags);
 // Removes every member and frees the list.
 void freeObjectPtrs(_OBJECTPTRS* list);
+// The 32-bit handle of a list made by createObjectPtrs (its identity; 0 for null), and the list
+// of a handle: null once the list was freed.
+uint32_t objectPtrsHandle(const _OBJECTPTRS* list);
+_OBJECTPTRS* objectPtrsFromHandle(uint32_t handle);
 // Gives a list its identity and an empty chain (for lists that are members of other records).
 void initObjectPtrs(_OBJECTPTRS& list, uint32_t flags, int32_t capacity = kObjectPtrsCapacity);
 

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int32_t kColSightRadius = 22;
 constexpr int32_t kSightHoldCount = 10;
-constexpr uint32_t kAttr3Inactive = 1u << 26;
 
 }  // namespace
 

@@ -3,9 +3,12 @@
 // the global object lists, the unique-id and key counters, the sector grids and the opsid map.
 // The game keeps one; tests create their own and install it.
 
+#include "objects/buildlist.h"
+#include "objects/groupcmd.h"
 #include "objects/mainpool.h"
 #include "objects/object.h"
 #include "objects/objectptrs.h"
+#include "objects/objext.h"
 #include "objects/opsids.h"
 #include "objects/sectors.h"
 #include "objects/slotstore.h"
@@ -87,6 +90,11 @@ public:
 
     COpsIds opsIds;
     CSlotStore<ThreeFloats> threeFloats{"three-float store"};
+    CSlotStore<_OBJEXT> objExts{"extension-record store"};
+    CSlotStore<_GROUPCMD> groupCmds{"command store"};
+    CSlotStore<_CMDLISTHEADER> cmdLists{"command-list store"};
+    CSlotStore<std::string> cmdTexts{"command-text store"};
+    CSlotStore<_BUILDLIST> buildLists{"build-list store"};
 
 private:
     void registerPools();

@@ -163,7 +163,15 @@ void COpsIdSector::clear()
 
 bool COpsIdSector::isShown() const
 {
-    // Extension records mark hidden opsids; none are kept yet, so every cell shows.
+    // A detached extension record hides the cell; a freed one reads as detached.
+    const CSlotStore<_OBJEXT>& records = objectWorld().objExts;
+    for (const _OPSIDENTRY& entry : m_entries) {
+        if (!entry.hObjExt)
+            continue;
+        const _OBJEXT* ext = records.peek(entry.hObjExt);
+        if (!ext || ext->sMemberCount == kObjExtDetached)
+            return false;
+    }
     return true;
 }
 

@@ -48,6 +48,18 @@ public:
         return slot ? slot->value.get() : nullptr;
     }
 
+    // The value of a handle; null for 0, a stale or an unknown handle, without a log line (for
+    // holders that may keep a handle past the value's end).
+    T* peek(uint32_t handle) const
+    {
+        if (handle == 0)
+            return nullptr;
+        const uint32_t index = (handle & kIndexMask) - 1;
+        if (index >= m_slots.size() || m_slots[index].generation != (handle >> kIndexBits))
+            return nullptr;
+        return m_slots[index].value.get();
+    }
+
     // Frees the value of a handle; false (with a log line) when the handle is stale or unknown.
     bool remove(uint32_t handle)
     {

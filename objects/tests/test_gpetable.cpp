@@ -145,8 +145,7 @@ TEST_F(GpeObjectTest, RefusedEntriesWriteNothing)
         ASSERT_TRUE(gpeAdd(object, key, 1000, 1, 0));
     const int32_t before = written();
     EXPECT_FALSE(gpeAdd(object, 6, 1000, 1, 0));
-    EXPECT_FALSE(gpeAdd(object, 0, 1000, 1, 0));    // key 0 marks a free entry
-    EXPECT_FALSE(gpeAdd(object, 130, 1000, 1, 0));  // group key: no extension record yet
+    EXPECT_FALSE(gpeAdd(object, 0, 1000, 1, 0));  // key 0 marks a free entry
     EXPECT_EQ(written(), before);
     EXPECT_FALSE(gpeRemove(object, 0));
 }
@@ -172,13 +171,15 @@ TEST_F(GpeObjectTest, ExpiredEffectsEndWithTheirOwnersActions)
     object->lObjAttribs4 |= (1u << 24) | (1u << 26) | (1u << 28);
     gpeAdd(object, 7, 100, 0, 0);
     gpeAdd(object, 4, 100, 0, 0);
-    gpeAdd(object, 129, 100, 0, 0);  // a group key: refused until groups have tables
+    gpeAdd(object, 129, 100, 0, 0);  // a group key: the group's table in the extension record
     gpeAdd(object, 15, kGpePermanent, 0, 0);
     advanceGameTime(100);
     gpeAgeTables(object);
     EXPECT_FALSE(object->lObjAttribs4 & (1u << 24));
     EXPECT_FALSE(object->lObjAttribs4 & (1u << 26));
-    EXPECT_EQ(firedEvents(), (std::vector<std::pair<int32_t, int32_t>>{{object->sObjNr, 485}}));
+    EXPECT_FALSE(object->lObjAttribs4 & (1u << 28));
+    EXPECT_EQ(firedEvents(), (std::vector<std::pair<int32_t, int32_t>>{{object->sObjNr, 485}, {object->sObjNr, 440}}));
+    EXPECT_FALSE(gpeHasKey(object, 129));
     EXPECT_FALSE(gpeHasKey(object, 7));
     EXPECT_FALSE(gpeHasKey(object, 4));
     EXPECT_TRUE(gpeHasKey(object, 15));
