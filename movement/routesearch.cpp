@@ -25,8 +25,19 @@ void CRouteSearch::reset()
     m_done = true;
 }
 
-bool CRouteSearch::append(std::vector<int32_t>& list, int32_t& write, int32_t cell)
+void CRouteSearch::toFront(std::vector<int32_t>& list, int32_t& read, int32_t& write)
 {
+    if (read <= 0)
+        return;
+    std::copy(list.begin() + read, list.begin() + std::max(read, write) + 1, list.begin());
+    write = std::max(write - read, 0);
+    read = 0;
+}
+
+bool CRouteSearch::append(std::vector<int32_t>& list, int32_t& read, int32_t& write, int32_t cell)
+{
+    if (write + 1 >= kIndexLimit)
+        toFront(list, read, write);  // room from the entries already read
     if (write + 1 >= kIndexLimit)
         return false;
     list[size_t(++write)] = cell;
@@ -50,7 +61,7 @@ void CRouteSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t startX, i
             const int32_t y = startY + kDy[k] * r;
             if (!route.isInside(x, y) || isBlocked(cost.data()[y * w + x]))
                 continue;
-            append(m_costly, m_costlyWrite, y * w + x);
+            append(m_costly, m_costlyRead, m_costlyWrite, y * w + x);
             if (r >= 2)
                 break;
         }
@@ -98,9 +109,9 @@ CRouteSearch::Result CRouteSearch::search(CRouteMap& route, const CAddMap& cost,
                 if (isBlocked(costs[n]) || dist[n] == kDistQueued)
                     continue;
                 if (dist[n] == kDistUnreached) {
-                    full = costs[n] == 0 ? !append(m_cheap, m_cheapWrite, n) : !append(m_costly, m_costlyWrite, n);
+                    full = costs[n] == 0 ? !append(m_cheap, m_cheapRead, m_cheapWrite, n) : !append(m_costly, m_costlyRead, m_costlyWrite, n);
                 } else if (d + 2 + costs[n] < dist[n]) {
-                    full = !append(m_cheap, m_cheapWrite, n);
+                    full = !append(m_cheap, m_cheapRead, m_cheapWrite, n);
                 } else {
                     continue;
                 }
@@ -132,13 +143,6 @@ CRouteSearch::Result CRouteSearch::search(CRouteMap& route, const CAddMap& cost,
 
 void CRouteSearch::compact()
 {
-    auto toFront = [](std::vector<int32_t>& list, int32_t& read, int32_t& write) {
-        if (read <= 0)
-            return;
-        std::copy(list.begin() + read, list.begin() + std::max(read, write) + 1, list.begin());
-        write = std::max(write - read, 0);
-        read = 0;
-    };
     toFront(m_cheap, m_cheapRead, m_cheapWrite);
     toFront(m_costly, m_costlyRead, m_costlyWrite);
 }

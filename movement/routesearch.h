@@ -46,8 +46,11 @@ public:
 private:
     // Moves the unread entries of both lists to their fronts.
     void compact();
-    // Appends at ++write; false when the index limit is reached.
-    bool append(std::vector<int32_t>& list, int32_t& write, int32_t cell);
+    // Moves the entries from the read index on to the list's front.
+    static void toFront(std::vector<int32_t>& list, int32_t& read, int32_t& write);
+    // Appends at ++write; at the index limit the list first moves its unread entries to the front.
+    // False when they alone fill it.
+    static bool append(std::vector<int32_t>& list, int32_t& read, int32_t& write, int32_t cell);
 
     std::vector<int32_t> m_cheap;
     std::vector<int32_t> m_costly;
