@@ -13,7 +13,7 @@
 #include "app/startupservices.h"
 #include "gui/contentfactory.h"
 #include "map/savegamelist.h"
-#include "movement/scratchmovequeue.h"
+#include "movement/movcmdqueue.h"
 #include "net/inet.h"
 #include "net/udp.h"
 #include "zqgen_lib/exception.h"
@@ -37,7 +37,6 @@ _string g_gameFolderOverride;
 
 namespace {
 
-constexpr int16_t kScratchMoveQueueCapacity = 1024;
 constexpr uint16_t kStartLogLevel = 3;
 constexpr const char* kToolsFolder = "tools";
 constexpr size_t kToolsLength = 5;
@@ -109,7 +108,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     RunStartupUpdate();
 
     // 11-13: movement queue, measurements, tickers.
-    g_scratchMoveQueue.capacity = kScratchMoveQueueCapacity;
+    resetWorkingMovCmdQueue();
     _rtmMgr::getInstance().setHistoryLength();
     startTicker(g_tickGameTick, 40, true);
     startTicker(g_tickHalfSecond, 500, true);
