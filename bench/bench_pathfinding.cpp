@@ -152,22 +152,9 @@ std::vector<_curvepoint> zigzag(int32_t n)
     return points;
 }
 
-void BM_Simplify(benchmark::State& state)
-{
-    const int32_t n = int32_t(state.range(0));
-    const std::vector<_curvepoint> source = zigzag(n);
-    std::vector<_curvepoint> points;
-    for (auto _ : state) {
-        points = source;
-        int16_t count = int16_t(n);
-        while (simplifyByTolerance(points.data(), count, 12.0f)) {
-        }
-        benchmark::DoNotOptimize(count);
-    }
-}
-BENCHMARK(BM_Simplify)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-void BM_Smooth(benchmark::State& state)
+// Runs op(points, count) on a fresh copy of a zigzag path of range(0) points each iteration.
+template <typename Op>
+void onPathCopies(benchmark::State& state, Op op)
 {
     fillDirectionTables();
     const int32_t n = int32_t(state.range(0));
@@ -176,9 +163,25 @@ void BM_Smooth(benchmark::State& state)
     for (auto _ : state) {
         points = source;
         int16_t count = int16_t(n);
-        smoothPathBSpline(points.data(), count, int32_t(points.size()), 20, -1.0f, -1.0f, 0.4f, 60.0f);
+        op(points, count);
         benchmark::DoNotOptimize(count);
     }
+}
+
+void BM_Simplify(benchmark::State& state)
+{
+    onPathCopies(state, [](std::vector<_curvepoint>& points, int16_t& count) {
+        while (simplifyByTolerance(points.data(), count, 12.0f)) {
+        }
+    });
+}
+BENCHMARK(BM_Simplify)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Smooth(benchmark::State& state)
+{
+    onPathCopies(state, [](std::vector<_curvepoint>& points, int16_t& count) {
+        smoothPathBSpline(points.data(), count, int32_t(points.size()), 20, -1.0f, -1.0f, 0.4f, 60.0f);
+    });
 }
 BENCHMARK(BM_Smooth)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

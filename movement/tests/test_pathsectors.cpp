@@ -1,6 +1,7 @@
 // Path sectors: portals, regions, the large-unit growth, region look-ups and the node graph.
 #include "asciilevel.h"
 #include "movement/pathsectors.h"
+#include "movement/pathsectorsdebug.h"
 
 #include <gtest/gtest.h>
 
@@ -127,13 +128,8 @@ TEST(PathSectors, NoRegionWithinTheSpiralAnswersNone)
 
 TEST(PathSectors, LargeUnitGrowthClosesOneCellGap)
 {
-    // A wall down column 8 of the first sector with a one-cell gap at row 8.
-    AsciiLevel level(16, 16);
-    for (int32_t y = 0; y < 16; ++y) {
-        if (y != 8)
-            level.setCell(8, y, '#');
-    }
-    // Open both sides to the level edge by giving the sector neighbours: a 32 x 16 level.
+    // A wall down column 8 of the first sector with a one-cell gap at row 8; a second sector
+    // to the right gives the right part a free edge.
     AsciiLevel wide(32, 16);
     for (int32_t y = 0; y < 16; ++y) {
         if (y != 8)
@@ -213,4 +209,39 @@ TEST(PathSectors, WallAcrossTheLevelSeparatesTheGraph)
     };
     EXPECT_TRUE(reaches(true));
     EXPECT_FALSE(reaches(false));
+}
+
+TEST(PathSectors, DebugViewDrawsNodesOnTheScreenWithTheirLinks)
+{
+    struct Canvas : IPathDebugCanvas {
+        int32_t rects = 0;
+        int32_t lines = 0;
+        int32_t firstX = -1;
+        int32_t firstY = -1;
+        void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override
+        {
+            if (rects++ == 0) {
+                firstX = x0;
+                firstY = y0;
+            }
+            EXPECT_EQ(x1 - x0, 5);
+            EXPECT_EQ(y1 - y0, 5);
+        }
+        void line(int32_t, int32_t, int32_t, int32_t) override { ++lines; }
+    };
+    Grid grid(openLevel(), CPathSectors::kSmallUnits);
+    Canvas all;
+    drawPathSectorsDebug(grid.sectors, 0, 0, 512, 512, all);
+    EXPECT_EQ(all.rects, 8);
+    EXPECT_EQ(all.firstX, 8 * 16);
+    EXPECT_EQ(all.firstY, 0);
+    int32_t links = 0;
+    for (size_t i = 0; i < 8; ++i)
+        links += int32_t(grid.sectors.nodes().pathNode(i)->links.size());
+    EXPECT_EQ(all.lines, links);
+
+    Canvas part;
+    drawPathSectorsDebug(grid.sectors, 100, 0, 100, 100, part);  // only (8, 0) at x 128
+    EXPECT_EQ(part.rects, 1);
+    EXPECT_EQ(part.firstX, 28);
 }
