@@ -15,7 +15,7 @@
 #include "gui/contenticonlookup.h"
 #include "hud/interfacesymbols.h"
 #include "map/savegamelist.h"
-#include "movement/scratchmovequeue.h"
+#include "movement/movcmdqueue.h"
 #include "net/inet.h"
 #include "net/udp.h"
 #include "zqgen_lib/exception.h"
@@ -39,7 +39,6 @@ _string g_gameFolderOverride;
 
 namespace {
 
-constexpr int16_t kScratchMoveQueueCapacity = 1024;
 constexpr uint16_t kStartLogLevel = 3;
 constexpr const char* kToolsFolder = "tools";
 constexpr size_t kToolsLength = 5;
@@ -111,7 +110,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     RunStartupUpdate();
 
     // 11-13: movement queue, measurements, tickers.
-    g_scratchMoveQueue.capacity = kScratchMoveQueueCapacity;
+    resetWorkingMovCmdQueue();
     _rtmMgr::getInstance().setHistoryLength();
     startTicker(g_tickGameTick, 40, true);
     startTicker(g_tickHalfSecond, 500, true);

@@ -1,0 +1,172 @@
+// Path-point list operations: blending, simplification, curve smoothing, ring copy and prepend.
+#include "movement/pathpoints.h"
+
+#include "movement/bsplinefuncs.h"
+#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/geometry.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zq {
+
+namespace {
+
+constexpr float kFarSegment = 1000.0f;
+constexpr float kTrimDistance = 10.0f;
+
+float segmentLength(const _curvepoint* in, int32_t k)
+{
+    if (k < 1)
+        return kFarSegment;
+    return length2D(in[k].x - in[k - 1].x, in[k].y - in[k - 1].y);
+}
+
+int32_t segmentHeading(const _curvepoint* in, int32_t k)
+{
+    if (k < 1)
+        return 0;
+    return stepHeading32(in[k].x - in[k - 1].x, in[k].y - in[k - 1].y);
+}
+
+}  // namespace
+
+int32_t stepHeading32(float dx, float dy)
+{
+    return CDirection32::vectorToDir32u(dx, dy);
+}
+
+void blendSubCell(_curvepoint* points, int32_t n, int32_t startX, int32_t startY, int32_t targetX, int32_t targetY)
+{
+    if (n < 2)
+        return;
+    const float sx = float(startX % 16);
+    const float sy = float(startY % 16);
+    const float gx = float(targetX % 16);
+    const float gy = float(targetY % 16);
+    for (int32_t i = 0; i < n; ++i) {
+        const float share = float(i) / float(n - 1);
+        points[i].x += gx + (sx - gx) * share;
+        points[i].y += gy + (sy - gy) * share;
+    }
+}
+
+bool simplifyByTolerance(_curvepoint* points, int16_t& n, float tolerance)
+{
+    int32_t kept = 0;
+    bool dropped = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const _curvepoint p = points[i];
+        if (kept >= 2) {
+            const float a[2] = {points[kept - 2].x, points[kept - 2].y};
+            const float b[2] = {p.x, p.y};
+            const float q[2] = {points[kept - 1].x, points[kept - 1].y};
+            if (isNearSegment2D(q, a, b, tolerance)) {
+                --kept;
+                dropped = true;
+            }
+        }
+        points[kept++] = p;
+    }
+    n = int16_t(kept);
+    return dropped;
+}
+
+int32_t simplifyByHeading(const _curvepoint* in, int32_t n, _curvepoint* out, float length)
+{
+    int32_t count = 0;
+    bool dropping = false;
+    for (int32_t k = 0; k < n; ++k) {
+        if (k >= 1 && count > 0) {
+            const bool shortNow = segmentLength(in, k) < length && segmentLength(in, k - 1) < length;
+            if (!dropping) {
+                if (shortNow) {
+                    --count;
+                    dropping = true;
+                }
+            } else if (segmentHeading(in, k) == segmentHeading(in, k - 2)) {
+                if (shortNow && segmentLength(in, k - 2) < length)
+                    --count;
+                else
+                    dropping = false;
+            }
+        }
+        out[count++] = in[k];
+    }
+    return count;
+}
+
+void smoothPathBSpline(_curvepoint* points, int16_t& n, int32_t capacity, int32_t steps, float startHeading,
+                       float endHeading, float handleFactor, float maxHandle)
+{
+    if (n < 2 || steps < 2 || capacity < 1)
+        return;
+    CBSplineFuncs curve;
+    curve.setParams(handleFactor, maxHandle);
+    _curvepoint* control = curve.allocScratch(3 * n - 2);
+    const int32_t entries = curve.bsplineSmooth(points, n, control);
+    if (startHeading != -1.0f)
+        curve.bsplineSetStartTangent(control, startHeading, 1.0f);
+    if (endHeading != -1.0f)
+        curve.bsplineSetEndTangent(control, entries, endHeading, 1.0f);
+
+    std::vector<_curvepoint> out;
+    out.reserve(size_t(capacity));
+    int32_t lastHeading = -1;
+    bool havePrevious = false;
+    _curvepoint previous;
+    for (int32_t span = 0; span + 1 < n && int32_t(out.size()) < capacity; ++span) {
+        const _curvepoint* c = control + 3 * span;
+        curve.setControlPoints(c[0], c[1], c[2], &c[3]);
+        for (int32_t k = 1; k < steps && int32_t(out.size()) < capacity; ++k) {
+            const _curvepoint p = curve.bsplineEval(float(k) / float(steps));
+            if (!havePrevious) {
+                out.push_back(p);
+            } else {
+                const int32_t heading = stepHeading32(p.x - previous.x, p.y - previous.y);
+                if (heading != lastHeading) {
+                    out.push_back(p);
+                    lastHeading = heading;
+                }
+            }
+            previous = p;
+            havePrevious = true;
+        }
+    }
+    size_t first = 1;
+    while (first < out.size() &&
+           length2D(out[first].x - out[0].x, out[first].y - out[0].y) <= kTrimDistance)
+        ++first;
+    n = 0;
+    if (out.empty())
+        return;
+    points[n++] = out[0];
+    for (size_t i = first; i < out.size(); ++i)
+        points[n++] = out[i];
+}
+
+void copyPathPointsToRing(const _curvepoint* points, int32_t n, _curvepoint* ring, int32_t m, int32_t start)
+{
+    if (m <= 0)
+        return;
+    for (int32_t i = 0; i < n; ++i) {
+        _curvepoint& slot = ring[((start + i) % m + m) % m];
+        slot.x = points[i].x;
+        slot.y = points[i].y;
+    }
+}
+
+bool prependPathPoints(_curvepoint* list, int16_t& count, int32_t capacity, const _curvepoint* found, int32_t n)
+{
+    if (n < 0 || count + n > capacity)
+        return false;
+    std::move_backward(list, list + count, list + count + n);
+    for (int32_t i = 0; i < n; ++i) {
+        list[i].x = found[i].x;
+        list[i].y = found[i].y;
+    }
+    count = int16_t(count + n);
+    return true;
+}
+
+}  // namespace zq

@@ -1,0 +1,259 @@
+// Path sectors: building the region buffers, portals and regions, the node graph and the region
+// look-ups.
+#include "movement/pathsectors.h"
+
+#include "zqgen_lib/geometry.h"
+
+#include <cstring>
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kN = CPathSector::kBufferSize;
+constexpr uint32_t kWallBit = 0x80000000u;
+
+}  // namespace
+
+CPathSector::CPathSector()
+{
+    m_regions.create8(kN, kN);
+}
+
+uint8_t CPathSector::regionAt(int32_t i, int32_t j) const
+{
+    if (i < 0 || j < 0 || i >= kN || j >= kN)
+        return kBlocked;
+    return static_cast<const uint8_t*>(m_regions.getCells())[j * kN + i];
+}
+
+void CPathSector::build(const uint8_t (&cells)[kBufferSize][kBufferSize], bool grow)
+{
+    auto* out = static_cast<uint8_t*>(m_regions.getCells());
+    for (int32_t j = 0; j < kN; ++j)
+        std::memcpy(out + j * kN, cells[j], kN);
+    if (grow)
+        growBlocked();
+    closeRing();
+    m_portals.clear();
+    findPortals();
+    labelRegions();
+}
+
+void CPathSector::growBlocked()
+{
+    auto* cells = static_cast<uint8_t*>(m_regions.getCells());
+    uint8_t grown[kN][kN];
+    std::memcpy(grown, cells, sizeof(grown));
+    for (int32_t j = 1; j < kN - 1; ++j) {
+        for (int32_t i = 1; i < kN - 1; ++i) {
+            if (cells[j * kN + i] == kBlocked)
+                continue;
+            for (int32_t dy = -1; dy <= 1 && grown[j][i] != kBlocked; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    if (cells[(j + dy) * kN + i + dx] == kBlocked) {
+                        grown[j][i] = kBlocked;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    std::memcpy(cells, grown, sizeof(grown));
+}
+
+void CPathSector::closeRing()
+{
+    m_regions.resetClip();
+    m_regions.fillBorder(1, kBlocked);
+}
+
+void CPathSector::findPortals()
+{
+    scanEdge(true, 1, _portal::kTop);
+    scanEdge(true, 17, _portal::kBottom);
+    scanEdge(false, 1, _portal::kLeft);
+    scanEdge(false, 17, _portal::kRight);
+}
+
+void CPathSector::scanEdge(bool horizontal, int32_t line, _portal::Side side)
+{
+    int32_t first = -1;
+    for (int32_t k = 1; k < kN; ++k) {
+        const uint8_t value = horizontal ? regionAt(k, line) : regionAt(line, k);
+        if (value == 0) {
+            if (first < 0)
+                first = k;
+            continue;
+        }
+        if (first < 0)
+            continue;
+        const int16_t middle = int16_t((first + k - 1) / 2 - 1);
+        const int16_t fixed = int16_t(line - 1);
+        _portal portal;
+        portal.x = horizontal ? middle : fixed;
+        portal.y = horizontal ? fixed : middle;
+        portal.side = side;
+        addPortal(portal);
+        first = -1;
+    }
+}
+
+void CPathSector::addPortal(const _portal& portal)
+{
+    for (const _portal& p : m_portals) {
+        if (p.x == portal.x && p.y == portal.y)
+            return;
+    }
+    m_portals.push_back(portal);
+}
+
+void CPathSector::labelRegions()
+{
+    int32_t label = 0;
+    for (_portal& portal : m_portals) {
+        const uint8_t value = regionAt(portal.x + 1, portal.y + 1);
+        if (value != kNoRegion && value != kBlocked) {
+            portal.region = value;
+            continue;
+        }
+        if (label >= kBlocked - 1)
+            continue;  // more regions than labels: the portal stays without a region
+        ++label;
+        portal.region = int16_t(label);
+        m_regions.floodFill(uint32_t(label), portal.x + 1, portal.y + 1);
+    }
+    m_regionCount = int16_t(label);
+}
+
+void CPathSectors::clear(int16_t unitClass)
+{
+    m_nodes.clear();
+    m_sectors.clear();
+    m_sectorSize = kSectorSize;
+    m_unitClass = unitClass;
+    const int32_t width = m_level ? m_level->getWidth() * kCellSize : 0;
+    const int32_t height = m_level ? m_level->getHeight() * kCellSize : 0;
+    m_columns = int16_t((width + kSectorSize - 1) / kSectorSize);
+    m_rows = int16_t((height + kSectorSize - 1) / kSectorSize);
+    m_sectors.resize(size_t(m_columns) * size_t(m_rows));
+    for (auto& sector : m_sectors)
+        sector = std::make_unique<CPathSector>();
+}
+
+uint32_t CPathSectors::attributeAt(int32_t cx, int32_t cy) const
+{
+    if (!m_level || !m_level->isInside(cx, cy) || m_level->getCellSize() != 4)
+        return kWallBit;
+    return static_cast<const uint32_t*>(m_level->getCells())[cy * m_level->getWidth() + cx];
+}
+
+void CPathSectors::buildSector(int32_t sx, int32_t sy)
+{
+    CPathSector* sector = sectorAt(sx, sy);
+    if (!sector)
+        return;
+    uint8_t cells[kN][kN];
+    for (int32_t j = 0; j < kN; ++j) {
+        for (int32_t i = 0; i < kN; ++i) {
+            const uint32_t attribute = attributeAt(kCellsPerSector * sx - 1 + i, kCellsPerSector * sy - 1 + j);
+            cells[j][i] = (attribute & kWallBit) ? CPathSector::kBlocked : 0;
+        }
+    }
+    sector->build(cells, m_unitClass > 1);
+}
+
+void CPathSectors::buildAll()
+{
+    for (int32_t sy = 0; sy < m_rows; ++sy) {
+        for (int32_t sx = 0; sx < m_columns; ++sx)
+            buildSector(sx, sy);
+    }
+}
+
+void CPathSectors::buildNodes()
+{
+    m_nodes.clear();
+    const int32_t gridW = m_columns * kCellsPerSector + 1;
+    const int32_t gridH = m_rows * kCellsPerSector + 1;
+    std::vector<_pathnode*> atCell(size_t(gridW) * size_t(gridH), nullptr);
+    auto nodeAt = [&](int32_t sx, int32_t sy, const _portal& p) -> _pathnode*& {
+        const int32_t cx = kCellsPerSector * sx + p.x;
+        const int32_t cy = kCellsPerSector * sy + p.y;
+        return atCell[size_t(cy) * size_t(gridW) + size_t(cx)];
+    };
+    for (int32_t sy = 0; sy < m_rows; ++sy) {
+        for (int32_t sx = 0; sx < m_columns; ++sx) {
+            for (const _portal& p : sectorAt(sx, sy)->portals()) {
+                const _regionref ref{int16_t(sx), int16_t(sy), p.region};
+                _pathnode*& node = nodeAt(sx, sy, p);
+                if (node) {
+                    node->addRef(ref);
+                    continue;
+                }
+                node = new _pathnode(m_nodes, int16_t(kCellsPerSector * sx + p.x), int16_t(kCellsPerSector * sy + p.y));
+                node->refs[0] = ref;
+                m_nodes.addNode(node);
+            }
+        }
+    }
+    for (int32_t sy = 0; sy < m_rows; ++sy) {
+        for (int32_t sx = 0; sx < m_columns; ++sx) {
+            const auto& portals = sectorAt(sx, sy)->portals();
+            for (const _portal& p : portals) {
+                _pathnode* node = nodeAt(sx, sy, p);
+                for (const _portal& q : portals) {
+                    if (&q != &p && q.region == p.region)
+                        node->links.push_back(nodeAt(sx, sy, q));
+                }
+            }
+        }
+    }
+}
+
+CPathSector* CPathSectors::sectorAt(int32_t sx, int32_t sy) const
+{
+    if (sx < 0 || sy < 0 || sx >= m_columns || sy >= m_rows)
+        return nullptr;
+    return m_sectors[size_t(sy) * size_t(m_columns) + size_t(sx)].get();
+}
+
+_regionref CPathSectors::getRegionAtCell(int32_t cx, int32_t cy) const
+{
+    if (cx < 0 || cy < 0)
+        return {};
+    const int32_t sx = cx / kCellsPerSector;
+    const int32_t sy = cy / kCellsPerSector;
+    const CPathSector* sector = sectorAt(sx, sy);
+    if (!sector)
+        return {};
+    const uint8_t value = sector->regionAt(cx - kCellsPerSector * sx + 1, cy - kCellsPerSector * sy + 1);
+    if (value == CPathSector::kNoRegion || value == CPathSector::kBlocked)
+        return {};
+    return {int16_t(sx), int16_t(sy), int16_t(value)};
+}
+
+_regionref CPathSectors::getRegionAt(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0)
+        return {};
+    return getRegionAtCell(x / kCellSize, y / kCellSize);
+}
+
+_regionref CPathSectors::findNearestRegion(int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0)
+        return {};
+    for (int32_t i = 0; i < kSpiralCells; ++i) {
+        const int16_t* offset = getSpiralOffsets(i);
+        const _regionref ref = getRegionAtCell(x / kCellSize + offset[0], y / kCellSize + offset[1]);
+        if (ref.isSet()) {
+            m_lastDx = offset[0];
+            m_lastDy = offset[1];
+            return ref;
+        }
+    }
+    return {};
+}
+
+}  // namespace zq

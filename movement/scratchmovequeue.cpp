@@ -1,7 +1,0 @@
-#include "movement/scratchmovequeue.h"
-
-namespace zq {
-
-ScratchMoveQueue g_scratchMoveQueue;
-
-}  // namespace zq

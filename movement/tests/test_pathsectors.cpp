@@ -1,0 +1,247 @@
+// Path sectors: portals, regions, the large-unit growth, region look-ups and the node graph.
+#include "asciilevel.h"
+#include "movement/pathsectors.h"
+#include "movement/pathsectorsdebug.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace zq;
+using zq::test::AsciiLevel;
+
+namespace {
+
+struct Grid {
+    AsciiLevel level;
+    CPathSectors sectors;
+
+    Grid(AsciiLevel lvl, int16_t unitClass) : level(std::move(lvl))
+    {
+        sectors.setLevel(&level.attributes());
+        sectors.clear(unitClass);
+        sectors.buildAll();
+        sectors.buildNodes();
+    }
+};
+
+// An open level of two by two sectors.
+AsciiLevel openLevel()
+{
+    return AsciiLevel(32, 32);
+}
+
+}  // namespace
+
+TEST(PathSectors, SizesFromTheLevelRoundedUp)
+{
+    Grid grid(AsciiLevel(33, 16), CPathSectors::kSmallUnits);
+    EXPECT_EQ(grid.sectors.columns(), 3);
+    EXPECT_EQ(grid.sectors.rows(), 1);
+    EXPECT_EQ(grid.sectors.sectorSize(), 256);
+    EXPECT_EQ(grid.sectors.sectorAt(3, 0), nullptr);
+    EXPECT_EQ(grid.sectors.sectorAt(-1, 0), nullptr);
+}
+
+TEST(PathSectors, FreeEdgeGivesOnePortalInItsMiddle)
+{
+    Grid grid(openLevel(), CPathSectors::kSmallUnits);
+    const CPathSector* first = grid.sectors.sectorAt(0, 0);
+    // Each edge line runs 17 free cells (0 .. 16): one portal at cell 8, in side order.
+    const _portal expected[4] = {{8, 0, _portal::kTop, 1},
+                                 {8, 16, _portal::kBottom, 1},
+                                 {0, 8, _portal::kLeft, 1},
+                                 {16, 8, _portal::kRight, 1}};
+    ASSERT_EQ(first->portals().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const _portal& p = first->portals()[i];
+        EXPECT_EQ(p.x, expected[i].x) << i;
+        EXPECT_EQ(p.y, expected[i].y) << i;
+        EXPECT_EQ(p.side, expected[i].side) << i;
+        EXPECT_EQ(p.region, expected[i].region) << i;
+    }
+    EXPECT_EQ(first->regionCount(), 1);
+
+    // The last sector's bottom and right lines lie outside the level: no portal there.
+    const CPathSector* last = grid.sectors.sectorAt(1, 1);
+    ASSERT_EQ(last->portals().size(), 2u);
+    EXPECT_EQ(last->portals()[0].side, _portal::kTop);
+    EXPECT_EQ(last->portals()[1].side, _portal::kLeft);
+}
+
+TEST(PathSectors, WallSplitsAnEdgeIntoTwoPortals)
+{
+    AsciiLevel level(32, 32);
+    level.setCell(5, 0, '#');
+    Grid grid(std::move(level), CPathSectors::kSmallUnits);
+    const auto& portals = grid.sectors.sectorAt(0, 0)->portals();
+    ASSERT_GE(portals.size(), 2u);
+    EXPECT_EQ(portals[0].x, 2);  // run 0 .. 4
+    EXPECT_EQ(portals[1].x, 11); // run 6 .. 16 and the margin cell: (7 + 17) / 2 - 1
+    EXPECT_EQ(portals[0].region, portals[1].region);
+}
+
+TEST(PathSectors, PocketWithoutEdgeCellHasNoRegion)
+{
+    AsciiLevel level(32, 32);
+    for (int32_t i = 3; i <= 9; ++i) {
+        level.setCell(i, 3, '#');
+        level.setCell(i, 9, '#');
+        level.setCell(3, i, '#');
+        level.setCell(9, i, '#');
+    }
+    Grid grid(std::move(level), CPathSectors::kSmallUnits);
+    EXPECT_FALSE(grid.sectors.getRegionAt(6 * 16, 6 * 16).isSet());
+    const _regionref outside = grid.sectors.getRegionAt(1 * 16, 1 * 16);
+    ASSERT_TRUE(outside.isSet());
+    EXPECT_EQ(outside, (_regionref{0, 0, 1}));
+    // Walls and negative places have none either.
+    EXPECT_FALSE(grid.sectors.getRegionAt(3 * 16, 3 * 16).isSet());
+    EXPECT_FALSE(grid.sectors.getRegionAt(-5, 10).isSet());
+    EXPECT_FALSE(grid.sectors.getRegionAt(10, 32 * 16).isSet());
+
+    // The nearest region from inside the pocket lies beyond its wall.
+    const _regionref nearest = grid.sectors.findNearestRegion(6 * 16, 6 * 16);
+    ASSERT_TRUE(nearest.isSet());
+    EXPECT_EQ(nearest.region, 1);
+    int16_t dx = 0;
+    int16_t dy = 0;
+    grid.sectors.lastOffset(dx, dy);
+    EXPECT_GE(std::max(std::abs(dx), std::abs(dy)), 4);
+}
+
+TEST(PathSectors, NoRegionWithinTheSpiralAnswersNone)
+{
+    // A level of solid wall but one free edge cell far away.
+    AsciiLevel level(48, 48);
+    for (int32_t y = 0; y < 48; ++y) {
+        for (int32_t x = 0; x < 48; ++x)
+            level.setCell(x, y, '#');
+    }
+    level.setCell(40, 31, '.');
+    level.setCell(40, 32, '.');
+    Grid grid(std::move(level), CPathSectors::kSmallUnits);
+    ASSERT_TRUE(grid.sectors.getRegionAt(40 * 16, 32 * 16).isSet());
+    EXPECT_FALSE(grid.sectors.findNearestRegion(2 * 16, 2 * 16).isSet());
+    EXPECT_TRUE(grid.sectors.findNearestRegion(36 * 16, 30 * 16).isSet());
+}
+
+TEST(PathSectors, LargeUnitGrowthClosesOneCellGap)
+{
+    // A wall down column 8 of the first sector with a one-cell gap at row 8; a second sector
+    // to the right gives the right part a free edge.
+    AsciiLevel wide(32, 16);
+    for (int32_t y = 0; y < 16; ++y) {
+        if (y != 8)
+            wide.setCell(8, y, '#');
+    }
+    Grid small(wide, CPathSectors::kSmallUnits);
+    Grid large(wide, CPathSectors::kLargeUnits);
+    const _regionref smallLeft = small.sectors.getRegionAt(4 * 16, 4 * 16);
+    const _regionref smallRight = small.sectors.getRegionAt(12 * 16, 4 * 16);
+    EXPECT_EQ(smallLeft, smallRight);
+    const _regionref largeLeft = large.sectors.getRegionAt(4 * 16, 4 * 16);
+    const _regionref largeRight = large.sectors.getRegionAt(12 * 16, 4 * 16);
+    EXPECT_FALSE(largeLeft.isSet());  // the left part touches no sector edge that stays free
+    EXPECT_TRUE(largeRight.isSet());
+    EXPECT_NE(largeLeft, largeRight);
+    EXPECT_EQ(large.sectors.unitClass(), 3);
+}
+
+TEST(PathSectors, NodesJoinMatchingPortalsAndLinkWithinRegions)
+{
+    Grid grid(openLevel(), CPathSectors::kSmallUnits);
+    const _pathnodesystem& nodes = grid.sectors.nodes();
+    // 4 + 3 + 3 + 2 portals, of which the four on inner edges are shared.
+    ASSERT_EQ(nodes.getNodeCount(), 8);
+    const _pathnode* top = nodes.pathNode(0);
+    EXPECT_EQ(top->cellX, 8);
+    EXPECT_EQ(top->cellY, 0);
+    EXPECT_EQ(top->refs[0], (_regionref{0, 0, 1}));
+    EXPECT_FALSE(top->refs[1].isSet());
+    EXPECT_EQ(top->links.size(), 3u);
+
+    const _pathnode* shared = nodes.pathNode(1);
+    EXPECT_EQ(shared->cellX, 8);
+    EXPECT_EQ(shared->cellY, 16);
+    EXPECT_EQ(shared->refs[0], (_regionref{0, 0, 1}));
+    EXPECT_EQ(shared->refs[1], (_regionref{0, 1, 1}));
+    EXPECT_FALSE(shared->refs[2].isSet());
+    EXPECT_EQ(shared->links.size(), 5u);  // 3 in the upper sector, 2 in the lower
+    for (const _node* link : shared->links)
+        EXPECT_NE(link, shared);
+}
+
+TEST(PathSectors, FloodReachesTheTargetRegionWithDistances)
+{
+    Grid grid(openLevel(), CPathSectors::kSmallUnits);
+    _pathnodesystem& nodes = grid.sectors.nodes();
+    _pathnode* start = findPathNodeAt(nodes, _regionref{0, 0, 1});
+    ASSERT_NE(start, nullptr);
+    _pathnode* reached = findPathNodeFrom(nodes, start, _regionref{1, 1, 1});
+    ASSERT_NE(reached, nullptr);
+    EXPECT_TRUE(reached->holds(_regionref{1, 1, 1}));
+    // Breadth first from (8, 0): (8, 16) at 16, then (16, 23) (its run ends at the level's edge)
+    // at 16 + sqrt(113), truncated.
+    EXPECT_EQ(start->floodDistance, 0);
+    EXPECT_EQ(reached->cellX, 16);
+    EXPECT_EQ(reached->cellY, 23);
+    EXPECT_EQ(reached->floodDistance, 26);
+
+    // A region that no node holds is never reached.
+    EXPECT_EQ(findPathNodeFrom(nodes, start, _regionref{5, 5, 1}), nullptr);
+    EXPECT_EQ(findPathNodeAt(nodes, _regionref{5, 5, 1}), nullptr);
+}
+
+TEST(PathSectors, WallAcrossTheLevelSeparatesTheGraph)
+{
+    auto reaches = [](bool gap) {
+        AsciiLevel level(32, 16);
+        for (int32_t y = 0; y < 16; ++y) {
+            if (!gap || y != 4)
+                level.setCell(20, y, '#');
+        }
+        Grid grid(std::move(level), CPathSectors::kSmallUnits);
+        _pathnodesystem& nodes = grid.sectors.nodes();
+        _pathnode* start = findPathNodeAt(nodes, grid.sectors.getRegionAt(2 * 16, 2 * 16));
+        const _regionref target = grid.sectors.getRegionAt(28 * 16, 2 * 16);
+        return start && target.isSet() && findPathNodeFrom(nodes, start, target) != nullptr;
+    };
+    EXPECT_TRUE(reaches(true));
+    EXPECT_FALSE(reaches(false));
+}
+
+TEST(PathSectors, DebugViewDrawsNodesOnTheScreenWithTheirLinks)
+{
+    struct Canvas : IPathDebugCanvas {
+        int32_t rects = 0;
+        int32_t lines = 0;
+        int32_t firstX = -1;
+        int32_t firstY = -1;
+        void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override
+        {
+            if (rects++ == 0) {
+                firstX = x0;
+                firstY = y0;
+            }
+            EXPECT_EQ(x1 - x0, 5);
+            EXPECT_EQ(y1 - y0, 5);
+        }
+        void line(int32_t, int32_t, int32_t, int32_t) override { ++lines; }
+    };
+    Grid grid(openLevel(), CPathSectors::kSmallUnits);
+    Canvas all;
+    drawPathSectorsDebug(grid.sectors, 0, 0, 512, 512, all);
+    EXPECT_EQ(all.rects, 8);
+    EXPECT_EQ(all.firstX, 8 * 16);
+    EXPECT_EQ(all.firstY, 0);
+    int32_t links = 0;
+    for (size_t i = 0; i < 8; ++i)
+        links += int32_t(grid.sectors.nodes().pathNode(i)->links.size());
+    EXPECT_EQ(all.lines, links);
+
+    Canvas part;
+    drawPathSectorsDebug(grid.sectors, 100, 0, 100, 100, part);  // only (8, 0) at x 128
+    EXPECT_EQ(part.rects, 1);
+    EXPECT_EQ(part.firstX, 28);
+}
