@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "zqgapi_lib/gapireport.h"
@@ -121,8 +122,10 @@ GLuint compileShader(GLenum kind, const char* source) {
   return 0;
 }
 
-// A batch is flushed before it would pass this many vertices (2 MB of stream).
+// A batch is flushed before it would pass this many vertices (2 MB); the stream buffer holds
+// several batches and is renewed when full, so that no batch waits for the ones before it.
 constexpr size_t kBatchVertexLimit = 0x10000;
+constexpr GLsizeiptr kStreamBytes = 4 * kBatchVertexLimit * sizeof(BatchVertex);
 
 bool sameRenderState(const GapiRenderState& a, const GapiRenderState& b) {
   return a.bColorKey == b.bColorKey && a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.bLinear == b.bLinear &&
@@ -164,6 +167,7 @@ struct zqgapi_gl::GL {
   GLint uColorOp = -1, uAlphaOp = -1, uColorKey = -1;
   GLuint vao = 0;
   GLuint stream = 0;  // the vertex buffer every batch is drawn from
+  GLsizeiptr streamUsed = kStreamBytes;  // bytes written since the buffer was renewed
   GLuint samplerPoint = 0, samplerLinear = 0;
   GLuint backFbo = 0, backColor = 0;
   std::string renderer;
@@ -331,9 +335,20 @@ void zqgapi_gl::flushBatch() {
   GL& gl = *m_gl;
   if (gl.batch.empty()) return;
   const auto count = static_cast<GLsizei>(gl.batch.size());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(BatchVertex)),
-               gl.batch.data(), GL_STREAM_DRAW);
-  glDrawArrays(gl.state.lines ? GL_LINES : GL_TRIANGLES, 0, count);
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(BatchVertex));
+  if (gl.streamUsed + bytes > kStreamBytes) {
+    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    gl.streamUsed = 0;
+  }
+  void* target = glMapBufferRange(GL_ARRAY_BUFFER, gl.streamUsed, bytes,
+                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (target) {
+    std::memcpy(target, gl.batch.data(), static_cast<size_t>(bytes));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glDrawArrays(gl.state.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(gl.streamUsed / sizeof(BatchVertex)),
+                 count);
+  }
+  gl.streamUsed += bytes;
   ++m_stats.deviceDraws;
   gl.batch.clear();
 }
