@@ -1,5 +1,5 @@
 // A small scene drawn through the engine and its state commands on the OpenGL device: captured,
-// compared exactly with its golden fingerprint, written by saveJPEG and read back with libjpeg.
+// compared exactly with its golden image, written by saveJPEG and read back with libjpeg.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "gfx/gfxengine.h"
 #include "gfx/savejpeg.h"
+#include "gfx/tests/golden.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
@@ -48,15 +49,6 @@ std::vector<uint8_t> readJPEG(const std::string& path, int32_t& width, int32_t& 
   jpeg_destroy_decompress(&cinfo);
   std::fclose(file);
   return rgb;
-}
-
-uint64_t fingerprint(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (uint8_t b : bytes) {
-    hash ^= b;
-    hash *= 1099511628211ull;
-  }
-  return hash;
 }
 
 // The scene: a background, gradients, a centre-coloured fan, frames, a line, a clipped inflated
@@ -150,21 +142,7 @@ TEST_F(Screenshot, SceneMatchesItsGoldenImage) {
   EXPECT_EQ(at(17, 65), 0x00FFFF) << "checker texel (0, 0)";
   EXPECT_EQ(at(25, 65), 0xFF0000) << "checker texel (1, 0)";
 
-  const std::string goldenPath = std::string(ZQ_SOURCE_DIR) + "/gfx/tests/golden/scene.txt";
-  char actual[64];
-  std::snprintf(actual, sizeof actual, "%dx%d %016llx", kWidth, kHeight,
-                static_cast<unsigned long long>(fingerprint(rgb)));
-  if (std::getenv("ZQ_UPDATE_GOLDEN")) {
-    std::ofstream(goldenPath) << actual << "\n";
-  }
-  std::string golden;
-  std::getline(std::ifstream(goldenPath), golden);
-  if (golden != actual) {
-    const std::string seen = std::string(ZQ_BINARY_DIR) + "/scene_actual.jpg";
-    saveJPEG(kWidth, seen.c_str(), 100, rgb.data(), kHeight);
-    ADD_FAILURE() << "the scene differs from its golden image (" << golden << " vs " << actual
-                  << "); what was drawn is in " << seen << "; ZQ_UPDATE_GOLDEN=1 takes it as the new golden";
-  }
+  test::expectGolden("scene", rgb, kWidth, kHeight);
 }
 
 TEST_F(Screenshot, SavedAndReadBack) {
