@@ -342,12 +342,15 @@ void zqgapi_gl::flushBatch() {
   }
   void* target = glMapBufferRange(GL_ARRAY_BUFFER, gl.streamUsed, bytes,
                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-  if (target) {
-    std::memcpy(target, gl.batch.data(), static_cast<size_t>(bytes));
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    glDrawArrays(gl.state.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(gl.streamUsed / sizeof(BatchVertex)),
-                 count);
+  if (!target) {
+    gapiReportError(208, "glMapBufferRange", glFailure());
+    gl.batch.clear();
+    return;
   }
+  std::memcpy(target, gl.batch.data(), static_cast<size_t>(bytes));
+  glUnmapBuffer(GL_ARRAY_BUFFER);
+  glDrawArrays(gl.state.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(gl.streamUsed / sizeof(BatchVertex)),
+               count);
   gl.streamUsed += bytes;
   ++m_stats.deviceDraws;
   gl.batch.clear();
@@ -449,7 +452,8 @@ void zqgapi_gl::applyState(const BatchState& next) {
     glUniform1i(gl.uHasTexture, next.texture != 0 ? 1 : 0);
   }
   if (!known || !sameRenderState(s.render, next.render)) applyRenderState(next.render);
-  if (!known || s.viewport != next.viewport) glViewport(next.viewport[0], next.viewport[1], next.viewport[2], next.viewport[3]);
+  if (!known || s.viewport != next.viewport)
+    glViewport(next.viewport[0], next.viewport[1], next.viewport[2], next.viewport[3]);
   gl.state = next;
   gl.stateKnown = true;
 }

@@ -50,8 +50,8 @@ inline void expectGolden(const std::string& name, const std::vector<uint8_t>& rg
   std::getline(std::ifstream(goldenPath), golden);
   if (golden == actual) return;
   const std::string seen = writeActualPicture(name, rgb, width, height);
-  ADD_FAILURE() << name << " differs from its golden image (" << golden << " vs " << actual << "); what was drawn is in "
-                << seen << "; ZQ_UPDATE_GOLDEN=1 takes it as the new golden";
+  ADD_FAILURE() << name << " differs from its golden image (" << golden << " vs " << actual
+                << "); what was drawn is in " << seen << "; ZQ_UPDATE_GOLDEN=1 takes it as the new golden";
 }
 
 }  // namespace zq::test

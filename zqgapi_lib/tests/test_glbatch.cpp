@@ -132,7 +132,10 @@ protected:
 
 TEST_F(GLBatchDevice, ColourAndWorldChangesKeepOneDrawCall) {
   const uint64_t before = deviceDraws();
-  for (int i = 0; i < 8; ++i) quadAt(static_cast<float>(i * 4), static_cast<float>(i * 4), 0xFF000000u | (i * 0x1F1F1F));
+  for (int i = 0; i < 8; ++i) {
+    const auto at = static_cast<float>(i * 4);
+    quadAt(at, at, 0xFF000000u | (i * 0x1F1F1F));
+  }
   EXPECT_EQ(api->stats().drawCalls, 8u);
   for (int i = 0; i < 8; ++i) {
     const int c = (i * 0x1F1F1F) & 0xFF;
