@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx/chunkdata.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
 #include "gfx/tgachunk.h"
@@ -22,7 +23,7 @@ constexpr int32_t kVertexSize = 12;
 
 bool readCount(CChunkFile& file, int32_t recordSize, int32_t& count)
 {
-    const int32_t size = file.getChunkDataSize();
+    const int32_t size = presentChunkDataSize(file);
     if (size < kCountOffset + 4 || !file.seekChunkData(kCountOffset) || !file.readChunkLong(count))
         return false;
     return count >= 0 && count <= (size - kCountOffset - 4) / recordSize;

@@ -1,6 +1,6 @@
 #pragma once
-// Golden images: a capture of the OpenGL device under the software renderer compared exactly
-// with the fingerprint kept in gfx/tests/golden/<name>.txt. A differing capture is written as
+// Engine tests on the OpenGL device under the software renderer, and their golden images: a
+// capture compared exactly with the fingerprint kept in gfx/tests/golden/<name>.txt. A differing capture is written as
 // <build>/golden/<name>_actual.ppm to look at; ZQ_UPDATE_GOLDEN=1 takes the capture as the new
 // golden (and writes the picture too, so that a changed golden can be looked at before commit).
 
@@ -11,10 +11,45 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gfx/gfxengine.h"
+#include "zqgapi_lib/gapireport.h"
+#include "zqgapi_lib/glheadless.h"
+
 namespace zq::test {
+
+// An engine of the given back-buffer size on a headless OpenGL device.
+class GLEngineTest : public ::testing::Test {
+protected:
+  GLEngineTest(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+
+  void SetUp() override {
+    gapiSetReportSink([](const std::string&) {});
+    gapiUseHeadlessGL();
+    engine = std::make_unique<CGfxEngine>();
+    ASSERT_EQ(engine->init(nullptr, false, m_width, m_height, 0, 0, false, 32, 1), 0)
+        << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe)";
+    gapiPinGLDriver();
+  }
+  void TearDown() override {
+    engine.reset();
+    gapiSetReportSink(nullptr);
+  }
+
+  // The back buffer as RGB rows from the top.
+  std::vector<uint8_t> capture() {
+    std::vector<uint8_t> rgb(static_cast<size_t>(engine->api().screen_getMem()));
+    EXPECT_EQ(engine->api().screen_capture(rgb.data()), m_width * m_height * 3);
+    return rgb;
+  }
+
+  int32_t m_width;
+  int32_t m_height;
+  std::unique_ptr<CGfxEngine> engine;
+};
 
 inline uint64_t fingerprint(const std::vector<uint8_t>& bytes) {
   uint64_t hash = 1469598103934665603ull;  // FNV-1a

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "gfx/chunkdata.h"
 #include "gfx/g3dwriter.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
 #include "platform/tests/tempfolder.h"
+#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/pixellayout16.h"
 
 namespace zq {
@@ -164,6 +169,43 @@ TEST_F(G3DFileWriterTest, DamagedCountsAndIndicesFailTheSection)
     EXPECT_FALSE(open(writer).readMeshes(meshes, "bad"));
     CMeshes none;
     EXPECT_FALSE(file.readMeshes(none, "empty"));
+}
+
+// Sets the declared data size of every chunk of that name in the file's bytes.
+void declareDataSize(const std::string& path, const std::string& name, int32_t size)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string key = name + std::string(1, '\0');
+    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+        const size_t header = at - CChunkHeader::kSize + CChunkHeader::kNameSize;
+        if (at < CChunkHeader::kSize || getLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + header) != header)
+            continue;  // the name inside some data, not a chunk header
+        uint8_t le[4];
+        putLE32(le, static_cast<uint32_t>(size));
+        file.seekp(static_cast<std::streamoff>(header + 20));
+        file.write(reinterpret_cast<const char*>(le), 4);
+    }
+}
+
+TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
+{
+    CG3DWriter writer;
+    writer.sections.push_back({"body", 0, "", {facesFrame(2)}});
+    writer.textures.push_back({"skin", CG3DWriter::makeTga24(2, 2, {}), {}});
+    const std::string path = folder.path() + "/damaged.g3d";
+    ASSERT_TRUE(writer.writeFile(path.c_str()));
+    declareDataSize(path, "skin", 0x7FFF0000);
+    declareDataSize(path, "[vertices]", 0x7FFF0000);
+    ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+    ASSERT_TRUE(file.findChunkPath("[textures]", "skin"));
+    EXPECT_EQ(file.getChunkDataSize(), 0x7FFF0000);
+    EXPECT_EQ(presentChunkDataSize(file), -1) << "no buffer is sized by what the file does not hold";
+    ASSERT_TRUE(file.findChunkPath("[meshes]", "body"));
+    EXPECT_EQ(presentChunkDataSize(file), file.getChunkDataSize());
+    EXPECT_EQ(file.readTextures("skin"), nullptr);
+    CMeshes meshes;
+    EXPECT_FALSE(file.readMeshes(meshes, "body"));
 }
 
 }  // namespace

@@ -22,8 +22,6 @@
 #include "gfx/tests/golden.h"
 #include "map/mintile.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgapi_lib/gapireport.h"
-#include "zqgapi_lib/glheadless.h"
 
 namespace zq {
 namespace {
@@ -34,22 +32,19 @@ constexpr int32_t kHeight = 96;
 // A 1555 colour from 5-bit channels, opaque.
 uint16_t rgb555(int r, int g, int b) { return static_cast<uint16_t>(0x8000 | (r << 10) | (g << 5) | b); }
 
-class GoldenImages : public ::testing::Test {
+class GoldenImages : public test::GLEngineTest {
 protected:
+  GoldenImages() : GLEngineTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    gapiSetReportSink([](const std::string&) {});
-    gapiUseHeadlessGL();
-    engine = std::make_unique<CGfxEngine>();
-    ASSERT_EQ(engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1), 0)
-        << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe)";
-    gapiPinGLDriver();
+    GLEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
     engine->gfxCachesMinTileCreate(1, GFXCACHE_NORMAL, 256, 256);
   }
   void TearDown() override {
-    engine.reset();
+    GLEngineTest::TearDown();
     g_gfxPartyColors = GfxPartyColors();
-    gapiSetReportSink(nullptr);
   }
 
   // Records what draw draws over a dark background, replays it and compares the capture.
@@ -69,9 +64,7 @@ protected:
     e.gfxCachesUnlock();
     e.executePipe();
     e.clearPipe();
-    std::vector<uint8_t> rgb(static_cast<size_t>(e.api().screen_getMem()));
-    ASSERT_EQ(e.api().screen_capture(rgb.data()), kWidth * kHeight * 3);
-    test::expectGolden(name, rgb, kWidth, kHeight);
+    test::expectGolden(name, capture(), kWidth, kHeight);
   }
 
   // A compressed sprite of a pattern in the display format.
@@ -88,7 +81,6 @@ protected:
     return s;
   }
 
-  std::unique_ptr<CGfxEngine> engine;
   std::vector<PureGfxPtr> m_sprites;
 };
 

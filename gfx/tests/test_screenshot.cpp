@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "gfx/savejpeg.h"
 #include "gfx/tests/golden.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgapi_lib/gapireport.h"
-#include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 
 namespace zq {
@@ -94,15 +91,13 @@ void recordScene(CGfxEngine& e, const TextureRef* checker) {
   e.clearPipe();
 }
 
-class Screenshot : public ::testing::Test {
+class Screenshot : public test::GLEngineTest {
 protected:
+  Screenshot() : GLEngineTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    gapiSetReportSink([](const std::string&) {});
-    gapiUseHeadlessGL();
-    engine = std::make_unique<CGfxEngine>();
-    ASSERT_EQ(engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1), 0)
-        << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe)";
-    gapiPinGLDriver();
+    GLEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     zqgapi& api = engine->api();
     ASSERT_EQ(api.texture_create(&checker, 0, 4, 4, GAPI_FMT_A1R5G5B5), 0);
     void* pixels = nullptr;
@@ -111,18 +106,7 @@ protected:
     for (int i = 0; i < 16; ++i) p[i] = ((i / 4 + i % 4) % 2) ? 0xFC00 : 0x83FF;
     ASSERT_EQ(api.texture_close(), 0);
   }
-  void TearDown() override {
-    engine.reset();
-    gapiSetReportSink(nullptr);
-  }
 
-  std::vector<uint8_t> capture() {
-    std::vector<uint8_t> rgb(static_cast<size_t>(engine->api().screen_getMem()));
-    EXPECT_EQ(engine->api().screen_capture(rgb.data()), kWidth * kHeight * 3);
-    return rgb;
-  }
-
-  std::unique_ptr<CGfxEngine> engine;
   TextureRef checker;
 };
 
