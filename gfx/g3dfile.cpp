@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "gfx/chunkdata.h"
 #include "gfx/meshes.h"
@@ -146,9 +147,11 @@ bool CG3DFile::readMeshes(CMeshes& meshes, const char* section)
         return false;
     if (!resNameEquals(getHeader().name, "[frame]") && !findNextChunk("[frame]"))
         return false;
+    // A damaged file may link its frames in a ring: a frame met again fails the section.
+    std::unordered_set<int32_t> seen;
     do {
         const int32_t frame = getChunkPos();
-        if (!readFrame(*this, meshes, uncentred))
+        if (!seen.insert(frame).second || !readFrame(*this, meshes, uncentred))
             return false;
         gotoChunkAtPos(frame);
     } while (findNextChunk("[frame]"));

@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -171,22 +172,34 @@ TEST_F(G3DFileWriterTest, DamagedCountsAndIndicesFailTheSection)
     EXPECT_FALSE(file.readMeshes(none, "empty"));
 }
 
-// Sets the declared data size of every chunk of that name in the file's bytes.
-void declareDataSize(const std::string& path, const std::string& name, int32_t size)
+// The file offsets of the headers of the chunks of that name.
+std::vector<uint32_t> chunkHeaders(const std::string& path, const std::string& name)
 {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string key = name + std::string(1, '\0');
+    std::vector<uint32_t> headers;
     for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
         const size_t header = at - CChunkHeader::kSize + CChunkHeader::kNameSize;
-        if (at < CChunkHeader::kSize || getLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + header) != header)
-            continue;  // the name inside some data, not a chunk header
-        uint8_t le[4];
-        putLE32(le, static_cast<uint32_t>(size));
-        file.seekp(static_cast<std::streamoff>(header + 20));
-        file.write(reinterpret_cast<const char*>(le), 4);
+        // A chunk header starts with its own offset; the name elsewhere is inside some data.
+        if (at >= CChunkHeader::kSize && getLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + header) == header)
+            headers.push_back(static_cast<uint32_t>(header));
     }
+    return headers;
 }
+
+// Overwrites a 32-bit header field (20: data size, 8: next chunk) of the chunk at that offset.
+void setHeaderField(const std::string& path, uint32_t header, uint32_t field, uint32_t value)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t le[4];
+    putLE32(le, value);
+    file.seekp(static_cast<std::streamoff>(header + field));
+    file.write(reinterpret_cast<const char*>(le), 4);
+}
+
+constexpr uint32_t kNextField = 8;
+constexpr uint32_t kDataSizeField = 20;
 
 TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
 {
@@ -195,8 +208,9 @@ TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
     writer.textures.push_back({"skin", CG3DWriter::makeTga24(2, 2, {}), {}});
     const std::string path = folder.path() + "/damaged.g3d";
     ASSERT_TRUE(writer.writeFile(path.c_str()));
-    declareDataSize(path, "skin", 0x7FFF0000);
-    declareDataSize(path, "[vertices]", 0x7FFF0000);
+    for (const char* name : {"skin", "[vertices]"})
+        for (uint32_t header : chunkHeaders(path, name))
+            setHeaderField(path, header, kDataSizeField, 0x7FFF0000);
     ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
     ASSERT_TRUE(file.findChunkPath("[textures]", "skin"));
     EXPECT_EQ(file.getChunkDataSize(), 0x7FFF0000);
@@ -206,6 +220,21 @@ TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
     EXPECT_EQ(file.readTextures("skin"), nullptr);
     CMeshes meshes;
     EXPECT_FALSE(file.readMeshes(meshes, "body"));
+}
+
+TEST_F(G3DFileWriterTest, FramesLinkedInARingFailTheSection)
+{
+    CG3DWriter writer;
+    writer.sections.push_back({"body", 0, "", {facesFrame(1), facesFrame(2)}});
+    const std::string path = folder.path() + "/ring.g3d";
+    ASSERT_TRUE(writer.writeFile(path.c_str()));
+    const std::vector<uint32_t> frames = chunkHeaders(path, "[frame]");
+    ASSERT_EQ(frames.size(), 2u);
+    setHeaderField(path, frames[1], kNextField, frames[0]);
+    ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+    CMeshes meshes;
+    EXPECT_FALSE(file.readMeshes(meshes, "body"));
+    EXPECT_EQ(meshes.meshes.size(), 2u) << "each frame read once";
 }
 
 }  // namespace
