@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <vector>
 #include <memory>
 #include <string>
@@ -13,9 +11,8 @@
 #include "gfx/g3dwriter.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
+#include "gfx/tests/chunkpatch.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/chunkfile.h"
-#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/pixellayout16.h"
 
 namespace zq {
@@ -172,35 +169,6 @@ TEST_F(G3DFileWriterTest, DamagedCountsAndIndicesFailTheSection)
     EXPECT_FALSE(file.readMeshes(none, "empty"));
 }
 
-// The file offsets of the headers of the chunks of that name.
-std::vector<uint32_t> chunkHeaders(const std::string& path, const std::string& name)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::string key = name + std::string(1, '\0');
-    std::vector<uint32_t> headers;
-    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
-        const size_t header = at - CChunkHeader::kSize + CChunkHeader::kNameSize;
-        // A chunk header starts with its own offset; the name elsewhere is inside some data.
-        if (at >= CChunkHeader::kSize && getLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + header) == header)
-            headers.push_back(static_cast<uint32_t>(header));
-    }
-    return headers;
-}
-
-// Overwrites a 32-bit header field (20: data size, 8: next chunk) of the chunk at that offset.
-void setHeaderField(const std::string& path, uint32_t header, uint32_t field, uint32_t value)
-{
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    uint8_t le[4];
-    putLE32(le, value);
-    file.seekp(static_cast<std::streamoff>(header + field));
-    file.write(reinterpret_cast<const char*>(le), 4);
-}
-
-constexpr uint32_t kNextField = 8;
-constexpr uint32_t kDataSizeField = 20;
-
 TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
 {
     CG3DWriter writer;
@@ -209,8 +177,8 @@ TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
     const std::string path = folder.path() + "/damaged.g3d";
     ASSERT_TRUE(writer.writeFile(path.c_str()));
     for (const char* name : {"skin", "[vertices]"})
-        for (uint32_t header : chunkHeaders(path, name))
-            setHeaderField(path, header, kDataSizeField, 0x7FFF0000);
+        for (uint32_t header : test::chunkHeaders(path, name))
+            test::setHeaderField(path, header, test::kChunkDataSizeField, 0x7FFF0000);
     ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
     ASSERT_TRUE(file.findChunkPath("[textures]", "skin"));
     EXPECT_EQ(file.getChunkDataSize(), 0x7FFF0000);
@@ -228,9 +196,9 @@ TEST_F(G3DFileWriterTest, FramesLinkedInARingFailTheSection)
     writer.sections.push_back({"body", 0, "", {facesFrame(1), facesFrame(2)}});
     const std::string path = folder.path() + "/ring.g3d";
     ASSERT_TRUE(writer.writeFile(path.c_str()));
-    const std::vector<uint32_t> frames = chunkHeaders(path, "[frame]");
+    const std::vector<uint32_t> frames = test::chunkHeaders(path, "[frame]");
     ASSERT_EQ(frames.size(), 2u);
-    setHeaderField(path, frames[1], kNextField, frames[0]);
+    test::setHeaderField(path, frames[1], test::kChunkNextField, frames[0]);
     ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
     CMeshes meshes;
     EXPECT_FALSE(file.readMeshes(meshes, "body"));
