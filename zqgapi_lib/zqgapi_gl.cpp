@@ -126,6 +126,8 @@ GLuint compileShader(GLenum kind, const char* source) {
 // several batches and is renewed when full, so that no batch waits for the ones before it.
 constexpr size_t kBatchVertexLimit = 0x10000;
 constexpr GLsizeiptr kStreamBytes = 4 * kBatchVertexLimit * sizeof(BatchVertex);
+// The largest single draw, a whole vertex pool (0x10000 vertices) as a strip, fits the buffer.
+static_assert(kStreamBytes >= 3 * 0x10000 * static_cast<GLsizeiptr>(sizeof(BatchVertex)));
 
 bool sameRenderState(const GapiRenderState& a, const GapiRenderState& b) {
   return a.bColorKey == b.bColorKey && a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.bLinear == b.bLinear &&
