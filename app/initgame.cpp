@@ -109,6 +109,7 @@ int32_t InitGame(char* commandLine)
         updateNeutralColorShades(party);
     for (int32_t party = 0; party < kPartyCount; ++party)
         updatePartyColorShades(party);
+    installGfxPartyColors();
 
     step("level list");
     ClearLevelList();

@@ -1,8 +1,26 @@
+// The party colour table with its start values, and its hand-over to the graphics engine.
 #include "behaviour/partycolors.h"
+
+#include <iterator>
+
+#include "gfx/partycolors.h"
 
 namespace zq {
 
-// The party colours and their shade tables are not part of this build yet.
+uint32_t g_partyColors[9] = {0xFF000000, 0xFF000A14, 0xFF001400, 0xFF230000, 0xFF301000,
+                             0xFF181800, 0xFF140018, 0xFF0A233C, 0xFF282828};
+float g_partyColorFactor2[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+
+void installGfxPartyColors()
+{
+    static_assert(std::size(g_partyColors) == kGfxPartyCount);
+    for (int32_t party = 0; party < kGfxPartyCount; ++party) {
+        g_gfxPartyColors.colors[party] = g_partyColors[party];
+        g_gfxPartyColors.factors[party] = g_partyColorFactor2[party];
+    }
+}
+
+// The shade tables are not part of this build yet.
 void updateNeutralColorShades(int32_t)
 {
 }

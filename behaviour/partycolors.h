@@ -1,9 +1,19 @@
 #pragma once
-// The shade tables of the party colours, derived once during initialisation.
+// The party colours: the base colour of each party with the brightness factor the map's min-tile
+// blending uses, their start values, and the shade tables derived once during initialisation.
 
 #include <cstdint>
 
 namespace zq {
+
+// The ARGB base colour of each of the nine parties.
+extern uint32_t g_partyColors[9];
+// The second brightness factor of each party (the one partyColorScaledA multiplies by).
+extern float g_partyColorFactor2[9];
+
+// Hands the base colours and their factors to the graphics engine, which blends party-coloured
+// min-tiles with them; at start-up and whenever they change.
+void installGfxPartyColors();
 
 void updateNeutralColorShades(int32_t party);
 void updatePartyColorShades(int32_t party);

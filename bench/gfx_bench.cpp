@@ -1,13 +1,18 @@
-// A frame of 5,000 textured quads with state changes (texture, colour and blend mode), recorded
-// into the render pipe and replayed, on the null device and on the OpenGL device under Mesa's
-// software renderer. Counters: ns per recorded command and frames per second.
+// A frame of 5,000 textured quads with state changes (texture, colour and blend mode) and a frame
+// of 2,000 glyphs of text in the pixel font, recorded into the render pipe and replayed, on the
+// null device and on the OpenGL device under Mesa's software renderer. Counters: ns per recorded
+// command, frames per second, draws asked of the device and draw calls it issued per frame.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "gfx/font.h"
+#include "gfx/gfxcache.h"
 #include "gfx/gfxengine.h"
+#include "gfx/puregfxlist.h"
+#include "tools/pixelfont.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"
@@ -19,15 +24,39 @@ using namespace zq;
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 constexpr int kQuads = 5000;
+constexpr int kTextLines = 40;
+constexpr int kLineGlyphs = 50;  // 2,000 glyphs a frame
+constexpr int32_t kFontScale = 2;
 
+// The glyphs come first: the engine goes first and unlinks them from its caches.
 struct Bench {
+  CPureGfxList glyphs;
+  CFont font;
+  std::string lines[kTextLines];
   std::unique_ptr<CGfxEngine> engine;
   TextureRef textures[4];
 };
 
-Bench open(bool gl) {
+// The pixel font at the system font's scale, in the display format, and lines of letters and
+// digits without spaces (a space draws nothing).
+void openFont(Bench& b) {
+  for (uint8_t code : pixelFontCodes()) {
+    PureGfxPtr glyph = makePixelGlyph(code, kFontScale, false);
+    if (!glyph) continue;
+    pureGfx_compress(glyph.get());
+    b.glyphs.setAt(code, glyph.release());
+  }
+  b.font.setGlyphs(&b.glyphs);
+  b.engine->setFont(&b.font);
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int l = 0; l < kTextLines; ++l)
+    for (int i = 0; i < kLineGlyphs; ++i) b.lines[l] += letters[(l * 7 + i * 3) % letters.size()];
+}
+
+std::unique_ptr<Bench> open(bool gl) {
   gapiSetReportSink([](const std::string&) {});
-  Bench b;
+  auto bench = std::make_unique<Bench>();
+  Bench& b = *bench;
   if (gl) {
     gapiUseHeadlessGL();
     b.engine = std::make_unique<CGfxEngine>();
@@ -36,7 +65,7 @@ Bench open(bool gl) {
     device->setRecording(false);
     b.engine = std::make_unique<CGfxEngine>(std::move(device));
   }
-  if (b.engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1) != 0) return b;
+  if (b.engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1) != 0) return bench;
   if (gl) gapiPinGLDriver();  // so that the leak check at exit can still name the driver's own allocations
   zqgapi& api = b.engine->api();
   for (int t = 0; t < 4; ++t) {
@@ -47,7 +76,9 @@ Bench open(bool gl) {
     for (int i = 0; i < 64 * 64; ++i) p[i] = static_cast<uint16_t>(0x8000 | (i * 37 + t * 0x1111));
     api.texture_close();
   }
-  return b;
+  b.engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
+  openFont(b);
+  return bench;
 }
 
 // Records one frame; gives the number of recorded commands.
@@ -67,19 +98,47 @@ size_t recordFrame(Bench& b) {
   return e.pipe().size();
 }
 
-void runFrames(benchmark::State& state, bool gl, bool replay) {
-  Bench b = open(gl);
+// Records a frame of text: forty lines of fifty glyphs, a colour per line.
+size_t recordTextFrame(Bench& b) {
+  CGfxEngine& e = *b.engine;
+  e.beginPipe();
+  e.sceneBegin();
+  e.setViewport(0, 0, kWidth, kHeight, 0);
+  const int32_t lineHeight = b.font.getLineHeight() - 2;  // lines overlap a little to fit the screen
+  for (int l = 0; l < kTextLines; ++l) {
+    e.setColor(0xFF000000u | static_cast<uint32_t>(l * 2654435761u >> 8));
+    e.drawText(b.lines[l].c_str(), 4, l * lineHeight % (kHeight - lineHeight));
+  }
+  e.sceneEnd();
+  e.sceneFlush();
+  e.endPipe();
+  e.gfxCachesUnlock();
+  return e.pipe().size();
+}
+
+using RecordFrame = size_t (*)(Bench&);
+
+void runFrames(benchmark::State& state, bool gl, bool replay, RecordFrame record = recordFrame) {
+  std::unique_ptr<Bench> opened = open(gl);
+  Bench& b = *opened;
   if (!b.engine || !b.engine->api().hasDevice()) {
     state.SkipWithError("no device (OpenGL 3.3 through SDL's offscreen driver and Mesa)");
     return;
   }
+  const GapiStats& stats = b.engine->api().stats();
+  const GapiStats before = stats;
   size_t commands = 0;
   for (auto _ : state) {
-    commands = recordFrame(b);
+    commands = record(b);
     if (replay) b.engine->executePipe();
     b.engine->clearPipe();
   }
+  const auto perFrame = [&](uint64_t now, uint64_t then) {
+    return static_cast<double>(now - then) / static_cast<double>(state.iterations());
+  };
   state.counters["commands"] = static_cast<double>(commands);
+  state.counters["draws"] = perFrame(stats.drawCalls, before.drawCalls);
+  state.counters["draw_calls"] = perFrame(stats.deviceDraws, before.deviceDraws);
   state.counters["ns_per_cmd"] = benchmark::Counter(static_cast<double>(commands) * state.iterations() * 1e-9,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -88,9 +147,13 @@ void runFrames(benchmark::State& state, bool gl, bool replay) {
 void BM_RecordFrame(benchmark::State& state) { runFrames(state, false, false); }
 void BM_RecordReplayFrame_Null(benchmark::State& state) { runFrames(state, false, true); }
 void BM_RecordReplayFrame_GL(benchmark::State& state) { runFrames(state, true, true); }
+void BM_TextFrame_Null(benchmark::State& state) { runFrames(state, false, true, recordTextFrame); }
+void BM_TextFrame_GL(benchmark::State& state) { runFrames(state, true, true, recordTextFrame); }
 
 BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReplayFrame_Null)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReplayFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextFrame_Null)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

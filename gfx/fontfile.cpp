@@ -44,7 +44,7 @@ void prepareGlyph(PUREGFX* glyph, int32_t displayFormat)
 
 bool writeGlyph(CChunkFile& file, const PUREGFX* glyph, size_t n)
 {
-    char name[16];
+    char name[24];  // room for any size_t
     std::snprintf(name, sizeof name, "%zu", n);
     std::vector<uint8_t> record;
     return CTGAUtilityChunkFile::encodeUncompressed(glyph, record) && file.addNamedSubChunk(name) &&
@@ -53,7 +53,7 @@ bool writeGlyph(CChunkFile& file, const PUREGFX* glyph, size_t n)
 
 bool writeCode(CChunkFile& file, uint16_t code, size_t n)
 {
-    char name[16];
+    char name[24];  // room for any size_t
     std::snprintf(name, sizeof name, "%zu", n);
     return file.addNamedSubChunk(name) && file.addNamedSubChunk("idx") && file.writeChunkUShort(code) &&
            file.gotoParentChunk() && file.gotoParentChunk();

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
+#include "gfx/chunkdata.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
 #include "gfx/tgachunk.h"
@@ -22,7 +24,7 @@ constexpr int32_t kVertexSize = 12;
 
 bool readCount(CChunkFile& file, int32_t recordSize, int32_t& count)
 {
-    const int32_t size = file.getChunkDataSize();
+    const int32_t size = presentChunkDataSize(file);
     if (size < kCountOffset + 4 || !file.seekChunkData(kCountOffset) || !file.readChunkLong(count))
         return false;
     return count >= 0 && count <= (size - kCountOffset - 4) / recordSize;
@@ -145,9 +147,11 @@ bool CG3DFile::readMeshes(CMeshes& meshes, const char* section)
         return false;
     if (!resNameEquals(getHeader().name, "[frame]") && !findNextChunk("[frame]"))
         return false;
+    // A damaged file may link its frames in a ring: a frame met again fails the section.
+    std::unordered_set<int32_t> seen;
     do {
         const int32_t frame = getChunkPos();
-        if (!readFrame(*this, meshes, uncentred))
+        if (!seen.insert(frame).second || !readFrame(*this, meshes, uncentred))
             return false;
         gotoChunkAtPos(frame);
     } while (findNextChunk("[frame]"));

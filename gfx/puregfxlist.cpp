@@ -1,6 +1,8 @@
 // Sprite lists and their loading from sprite-list chunk files.
 #include "gfx/puregfxlist.h"
 
+#include <unordered_set>
+
 #include "gfx/tgachunk.h"
 #include "zqgen_lib/chunkfile.h"
 #include "zqgen_lib/log.h"
@@ -63,9 +65,10 @@ bool loadTGAs(CChunkFile& file, CPureGfxList& list, const char* listName, bool g
         return false;
     }
     CTGAUtilityChunkFile reader;
+    std::unordered_set<int32_t> seen;  // a damaged file may link its frames in a ring
     for (size_t frame = 0;; ++frame) {
         PureGfxPtr sprite(pureGfx_alloc());
-        if (!reader.read(file, sprite.get(), file.getChunkDataSize())) {
+        if (!seen.insert(file.getChunkPos()).second || !reader.read(file, sprite.get(), file.getChunkDataSize())) {
             logError("sprite list '%s': frame %zu cannot be read", listName, frame);
             return false;
         }

@@ -12,7 +12,7 @@ namespace {
 
 bool writeFrame(CChunkFile& file, const PUREGFX* frame, size_t index)
 {
-    char name[16];
+    char name[24];  // room for any size_t
     std::snprintf(name, sizeof name, "%zu", index);
     std::vector<uint8_t> record;
     const bool packed = (frame->usFlags & PGA_COMPRESSED) != 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/chunkdata.h"
 #include "gfx/puregfxstream.h"
 #include "zqgen_lib/chunkfile.h"
 #include "zqgen_lib/littleendian.h"
@@ -33,7 +34,7 @@ bool recordFailed(PUREGFX* sprite, const char* what, const char* reason)
 // Reads the whole data of the current chunk.
 bool readChunk(CChunkFile& file, int32_t size, std::vector<uint8_t>& out)
 {
-    if (size < 0 || size > file.getChunkDataSize())
+    if (size < 0 || size > presentChunkDataSize(file))
         return false;
     out.resize(static_cast<size_t>(size));
     return size == 0 || (file.seekChunkData(0) && file.readChunkData(size, out.data()));

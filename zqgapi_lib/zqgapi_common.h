@@ -48,7 +48,8 @@ constexpr int32_t D3DERR_INVALIDCALL = static_cast<int32_t>(0x8876086Cu);
 
 // Counters that tests and benchmarks read.
 struct GapiStats {
-  uint64_t drawCalls = 0;
+  uint64_t drawCalls = 0;         // pipe_renderVC calls that drew
+  uint64_t deviceDraws = 0;       // draw calls the back-end issued (a batch of draws is one)
   uint64_t primitives = 0;
   int32_t lastPrimitiveCount = 0;
   uint64_t textureBinds = 0;

@@ -3,10 +3,13 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "zqgapi_lib/gapireport.h"
+#include "zqgapi_lib/glbatch.h"
 
 namespace zq {
 
@@ -16,31 +19,35 @@ namespace {
 // the device conventions have it: clip-space y is negated, so viewports count from the top and a
 // texture drawn into is later sampled the right way up. Depth goes from [0, 1] to [-1, 1].
 const char* const kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+layout(location = 0) in vec4 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_factor;
 uniform mat4 u_transform;
 uniform mat4 u_textureMatrix;
 uniform bool u_textureTransform;
 out vec4 v_color;
+flat out vec4 v_factor;
 out vec2 v_uv;
 void main() {
-  vec4 p = u_transform * vec4(a_pos, 1.0);
+  vec4 p = u_transform * a_pos;
   gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
   v_color = a_color;
+  v_factor = a_factor;
   // A two-coordinate texture transform: the translation may sit in the third or the fourth row.
   v_uv = u_textureTransform ? (u_textureMatrix * vec4(a_uv, 1.0, 1.0)).xy : a_uv;
 }
 )";
 
-// Stage 0 of the texture stages: TEX texture, DIF diffuse, TF texture factor, CUR current
-// (the diffuse colour at stage 0), ITEX texture complement.
+// Stage 0 of the texture stages: TEX texture, DIF diffuse, TF texture factor (the constant colour,
+// which each vertex carries so that a colour change keeps the batch), CUR current (the diffuse
+// colour at stage 0), ITEX texture complement.
 const char* const kFragmentShader = R"(#version 330 core
 in vec4 v_color;
+flat in vec4 v_factor;
 in vec2 v_uv;
 uniform sampler2D u_texture;
 uniform bool u_hasTexture;
-uniform vec4 u_factor;
 uniform int u_colorOp;
 uniform int u_alphaOp;
 uniform bool u_colorKey;
@@ -64,8 +71,8 @@ vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
 }
 void main() {
   vec4 tex = u_hasTexture ? texture(u_texture, v_uv) : vec4(1.0);
-  vec3 rgb = stage(u_colorOp, tex, v_color, u_factor).rgb;
-  float a = stage(u_alphaOp, tex, v_color, u_factor).a;
+  vec3 rgb = stage(u_colorOp, tex, v_color, v_factor).rgb;
+  float a = stage(u_alphaOp, tex, v_color, v_factor).a;
   if (u_colorKey && a < 0.5 / 255.0) discard;
   o_color = vec4(rgb, a);
 }
@@ -115,13 +122,16 @@ GLuint compileShader(GLenum kind, const char* source) {
   return 0;
 }
 
-GLenum primitiveMode(int32_t kind) {
-  switch (kind) {
-    case GAPI_PRIM_TRIANGLELIST: return GL_TRIANGLES;
-    case GAPI_PRIM_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    case GAPI_PRIM_LINESTRIP: return GL_LINE_STRIP;
-    default: return GL_TRIANGLE_STRIP;
-  }
+// A batch is flushed before it would pass this many vertices (2 MB); the stream buffer holds
+// several batches and is renewed when full, so that no batch waits for the ones before it.
+constexpr size_t kBatchVertexLimit = 0x10000;
+constexpr GLsizeiptr kStreamBytes = 4 * kBatchVertexLimit * sizeof(BatchVertex);
+// The largest single draw, a whole vertex pool (0x10000 vertices) as a strip, fits the buffer.
+static_assert(kStreamBytes >= 3 * 0x10000 * static_cast<GLsizeiptr>(sizeof(BatchVertex)));
+
+bool sameRenderState(const GapiRenderState& a, const GapiRenderState& b) {
+  return a.bColorKey == b.bColorKey && a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.bLinear == b.bLinear &&
+         a.blend == b.blend;
 }
 
 int32_t glFailure() {
@@ -131,6 +141,24 @@ int32_t glFailure() {
 
 }  // namespace
 
+// The device state a batch is drawn with; the world matrix and the constant colour are not part
+// of it (they go into the vertices).
+struct BatchState {
+  GLuint texture = 0;
+  GapiRenderState render;
+  std::array<int32_t, 4> viewport{};
+  GapiMatrix viewProjection;
+  GapiMatrix textureMatrix;
+  bool textureTransform = false;
+  bool lines = false;
+
+  bool operator==(const BatchState& o) const {
+    return texture == o.texture && sameRenderState(render, o.render) && viewport == o.viewport &&
+           viewProjection.m == o.viewProjection.m && textureTransform == o.textureTransform &&
+           (!textureTransform || textureMatrix.m == o.textureMatrix.m) && lines == o.lines;
+  }
+};
+
 struct zqgapi_gl::GL {
   SDL_Window* window = nullptr;
   bool ownWindow = false;
@@ -138,12 +166,17 @@ struct zqgapi_gl::GL {
   SDL_GLContext context = nullptr;
   GLuint program = 0;
   GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1, uTexture = -1, uHasTexture = -1;
-  GLint uFactor = -1, uColorOp = -1, uAlphaOp = -1, uColorKey = -1;
+  GLint uColorOp = -1, uAlphaOp = -1, uColorKey = -1;
   GLuint vao = 0;
+  GLuint stream = 0;  // the vertex buffer every batch is drawn from
+  GLsizeiptr streamUsed = kStreamBytes;  // bytes written since the buffer was renewed
   GLuint samplerPoint = 0, samplerLinear = 0;
   GLuint backFbo = 0, backColor = 0;
-  GLuint boundBuffer = 0;
   std::string renderer;
+  GLBatch batch;
+  BatchState state;  // what the GL state is set up for
+  bool stateKnown = false;
+  bool worldIdentity = true;
 };
 
 zqgapi_gl::zqgapi_gl() : m_gl(std::make_unique<GL>()) {}
@@ -232,7 +265,6 @@ int32_t zqgapi_gl::dev_create() {
   gl.uTextureTransform = glGetUniformLocation(gl.program, "u_textureTransform");
   gl.uTexture = glGetUniformLocation(gl.program, "u_texture");
   gl.uHasTexture = glGetUniformLocation(gl.program, "u_hasTexture");
-  gl.uFactor = glGetUniformLocation(gl.program, "u_factor");
   gl.uColorOp = glGetUniformLocation(gl.program, "u_colorOp");
   gl.uAlphaOp = glGetUniformLocation(gl.program, "u_alphaOp");
   gl.uColorKey = glGetUniformLocation(gl.program, "u_colorKey");
@@ -240,9 +272,13 @@ int32_t zqgapi_gl::dev_create() {
 
   glGenVertexArrays(1, &gl.vao);
   glBindVertexArray(gl.vao);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
+  glGenBuffers(1, &gl.stream);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.stream);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<const void*>(0));
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<const void*>(16));
+  glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<const void*>(20));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<const void*>(24));
+  for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
 
   glGenSamplers(1, &gl.samplerPoint);
   glGenSamplers(1, &gl.samplerLinear);
@@ -271,7 +307,6 @@ int32_t zqgapi_gl::dev_create() {
   glDisable(GL_CULL_FACE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  gl.boundBuffer = 0;
   const int32_t error = glFailure();
   if (error != 0) gapiReportError(207, "CreateDevice", error);
   return error;
@@ -285,6 +320,7 @@ void zqgapi_gl::dev_release() {
     glDeleteRenderbuffers(1, &gl.backColor);
     glDeleteSamplers(1, &gl.samplerPoint);
     glDeleteSamplers(1, &gl.samplerLinear);
+    glDeleteBuffers(1, &gl.stream);
     glDeleteVertexArrays(1, &gl.vao);
     glDeleteProgram(gl.program);
     SDL_GL_DeleteContext(gl.context);
@@ -295,8 +331,31 @@ void zqgapi_gl::dev_release() {
   if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void zqgapi_gl::restoreTextureBinding() {
-  glBindTexture(GL_TEXTURE_2D, m_pBoundTexture ? m_pBoundTexture->hDevice : 0);
+void zqgapi_gl::restoreTextureBinding() { glBindTexture(GL_TEXTURE_2D, m_gl->stateKnown ? m_gl->state.texture : 0); }
+
+void zqgapi_gl::flushBatch() {
+  GL& gl = *m_gl;
+  if (gl.batch.empty()) return;
+  const auto count = static_cast<GLsizei>(gl.batch.size());
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(BatchVertex));
+  if (gl.streamUsed + bytes > kStreamBytes) {
+    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    gl.streamUsed = 0;
+  }
+  void* target = glMapBufferRange(GL_ARRAY_BUFFER, gl.streamUsed, bytes,
+                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (!target) {
+    gapiReportError(208, "glMapBufferRange", glFailure());
+    gl.batch.clear();
+    return;
+  }
+  std::memcpy(target, gl.batch.data(), static_cast<size_t>(bytes));
+  glUnmapBuffer(GL_ARRAY_BUFFER);
+  glDrawArrays(gl.state.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(gl.streamUsed / sizeof(BatchVertex)),
+               count);
+  gl.streamUsed += bytes;
+  ++m_stats.deviceDraws;
+  gl.batch.clear();
 }
 
 int32_t zqgapi_gl::dev_createTexture(GapiTexture& tex) {
@@ -321,12 +380,17 @@ int32_t zqgapi_gl::dev_createTexture(GapiTexture& tex) {
 }
 
 void zqgapi_gl::dev_releaseTexture(GapiTexture& tex) {
+  if (m_gl->stateKnown && m_gl->state.texture == tex.hDevice) {
+    flushBatch();
+    m_gl->stateKnown = false;  // the name may come back for another texture
+  }
   if (tex.hTarget) glDeleteFramebuffers(1, &tex.hTarget);
   if (tex.hDevice) glDeleteTextures(1, &tex.hDevice);
   tex.hTarget = tex.hDevice = 0;
 }
 
 int32_t zqgapi_gl::dev_uploadTexture(GapiTexture& tex, const uint8_t* pixels) {
+  flushBatch();  // what was drawn before shows the old pixels
   const TextureFormatGL f = textureFormat(tex.format);
   glBindTexture(GL_TEXTURE_2D, tex.hDevice);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -335,41 +399,16 @@ int32_t zqgapi_gl::dev_uploadTexture(GapiTexture& tex, const uint8_t* pixels) {
   return glFailure();
 }
 
-int32_t zqgapi_gl::dev_createBuffer(VCPool& pool) {
-  GLuint buffer = 0;
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pool.lCapacity) * sizeof(VCVertex), nullptr,
-               pool.bDynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-  m_gl->boundBuffer = 0;
-  const int32_t error = glFailure();
-  if (error != 0) {
-    glDeleteBuffers(1, &buffer);
-    return error;
-  }
-  pool.hBuffer = buffer;
-  return 0;
-}
+// Vertex pools stay in memory: each draw copies its vertices into the batch, so the pools need
+// no buffers of their own.
+int32_t zqgapi_gl::dev_createBuffer(VCPool&) { return 0; }
 
-void zqgapi_gl::dev_releaseBuffer(VCPool& pool) {
-  if (pool.hBuffer) glDeleteBuffers(1, &pool.hBuffer);
-  if (m_gl->boundBuffer == pool.hBuffer) m_gl->boundBuffer = 0;
-  pool.hBuffer = 0;
-}
+void zqgapi_gl::dev_releaseBuffer(VCPool&) {}
 
-int32_t zqgapi_gl::dev_uploadVertices(VCPool& pool, int32_t first, int32_t count, bool discard) {
-  glBindBuffer(GL_ARRAY_BUFFER, pool.hBuffer);
-  m_gl->boundBuffer = 0;
-  if (discard && pool.bDynamic) {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pool.lCapacity) * sizeof(VCVertex), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * sizeof(VCVertex),
-                  static_cast<GLsizeiptr>(count) * sizeof(VCVertex), pool.vertices.data() + first);
-  return glFailure();
-}
+int32_t zqgapi_gl::dev_uploadVertices(VCPool&, int32_t, int32_t, bool) { return 0; }
 
 int32_t zqgapi_gl::dev_setRenderTarget(GapiTexture* tex) {
+  flushBatch();
   if (!tex) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_gl->backFbo);
     return glFailure();
@@ -387,69 +426,87 @@ int32_t zqgapi_gl::dev_setRenderTarget(GapiTexture* tex) {
   return glFailure();
 }
 
-void zqgapi_gl::applyState() {
-  GL& gl = *m_gl;
-  if (m_dirty & DIRTY_TRANSFORM) {
-    const GapiMatrix transform = m_world * m_view * m_projection;
-    glUniformMatrix4fv(gl.uTransform, 1, GL_FALSE, transform.m.data());
-  }
-  if (m_dirty & DIRTY_TEXMATRIX) {
-    glUniformMatrix4fv(gl.uTextureMatrix, 1, GL_FALSE, m_textureMatrix.m.data());
-    glUniform1i(gl.uTextureTransform, m_bTextureTransform ? 1 : 0);
-  }
-  if (m_dirty & DIRTY_TEXTURE) {
-    glBindTexture(GL_TEXTURE_2D, m_pBoundTexture ? m_pBoundTexture->hDevice : 0);
-    glUniform1i(gl.uHasTexture, m_pBoundTexture ? 1 : 0);
-  }
-  if (m_dirty & DIRTY_COLOR) {
-    const uint32_t c = m_textureFactor;
-    glUniform4f(gl.uFactor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                ((c >> 24) & 0xFF) / 255.0f);
-  }
-  if (m_dirty & DIRTY_RENDERSTATE) {
-    const GapiRenderState& s = m_renderState;
-    glUniform1i(gl.uColorOp, s.colorOp);
-    glUniform1i(gl.uAlphaOp, s.alphaOp);
-    glUniform1i(gl.uColorKey, s.bColorKey ? 1 : 0);
-    glBindSampler(0, s.bLinear ? gl.samplerLinear : gl.samplerPoint);
-    switch (s.blend) {
-      case 1:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        break;
-      case 2:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-        break;
-      case 3:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-      default:
-        glDisable(GL_BLEND);
-        break;
-    }
-  }
-  if (m_dirty & DIRTY_VIEWPORT) glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
-  m_dirty = 0;
+// The batch state of the next draw, read from the device state.
+BatchState zqgapi_gl::nextState(bool lines) const {
+  BatchState next;
+  next.texture = m_pBoundTexture ? m_pBoundTexture->hDevice : 0;
+  next.render = m_renderState;
+  next.viewport = {m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]};
+  next.viewProjection = m_view * m_projection;
+  next.textureTransform = m_bTextureTransform;
+  next.textureMatrix = m_textureMatrix;
+  next.lines = lines;
+  return next;
 }
 
+void zqgapi_gl::applyState(const BatchState& next) {
+  GL& gl = *m_gl;
+  const BatchState& s = gl.state;
+  const bool known = gl.stateKnown;
+  if (!known || s.viewProjection.m != next.viewProjection.m)
+    glUniformMatrix4fv(gl.uTransform, 1, GL_FALSE, next.viewProjection.m.data());
+  if (!known || s.textureTransform != next.textureTransform || s.textureMatrix.m != next.textureMatrix.m) {
+    glUniformMatrix4fv(gl.uTextureMatrix, 1, GL_FALSE, next.textureMatrix.m.data());
+    glUniform1i(gl.uTextureTransform, next.textureTransform ? 1 : 0);
+  }
+  if (!known || s.texture != next.texture) {
+    glBindTexture(GL_TEXTURE_2D, next.texture);
+    glUniform1i(gl.uHasTexture, next.texture != 0 ? 1 : 0);
+  }
+  if (!known || !sameRenderState(s.render, next.render)) applyRenderState(next.render);
+  if (!known || s.viewport != next.viewport)
+    glViewport(next.viewport[0], next.viewport[1], next.viewport[2], next.viewport[3]);
+  gl.state = next;
+  gl.stateKnown = true;
+}
+
+void zqgapi_gl::applyRenderState(const GapiRenderState& r) {
+  GL& gl = *m_gl;
+  glUniform1i(gl.uColorOp, r.colorOp);
+  glUniform1i(gl.uAlphaOp, r.alphaOp);
+  glUniform1i(gl.uColorKey, r.bColorKey ? 1 : 0);
+  glBindSampler(0, r.bLinear ? gl.samplerLinear : gl.samplerPoint);
+  switch (r.blend) {
+    case 1:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case 2:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+      break;
+    case 3:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    default:
+      glDisable(GL_BLEND);
+      break;
+  }
+}
+
+// A draw joins the batch when it needs the same state; any other state flushes the batch first.
+// The world matrix is applied here on the CPU and the constant colour goes into the vertices.
 int32_t zqgapi_gl::dev_draw(VCPool& pool, int32_t kind, int32_t first, int32_t count) {
   GL& gl = *m_gl;
-  applyState();
-  if (gl.boundBuffer != pool.hBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, pool.hBuffer);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(VCVertex), reinterpret_cast<const void*>(0));
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(VCVertex), reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(VCVertex), reinterpret_cast<const void*>(16));
-    gl.boundBuffer = pool.hBuffer;
+  const bool lines = GLBatch::isLineKind(kind);
+  if (m_dirty & DIRTY_TRANSFORM) gl.worldIdentity = m_world.m == GapiMatrix::identity().m;
+  if ((m_dirty & ~DIRTY_COLOR) != 0 || !gl.stateKnown || gl.state.lines != lines) {
+    const BatchState next = nextState(lines);
+    if (!gl.stateKnown || !(next == gl.state)) {
+      flushBatch();
+      applyState(next);
+    }
   }
-  glDrawArrays(primitiveMode(kind), first, count);
+  m_dirty = 0;
+  if (gl.batch.size() + static_cast<size_t>(count) * 3 > kBatchVertexLimit) flushBatch();
+  gl.batch.append(pool.vertices.data() + first, kind, count, gl.worldIdentity ? nullptr : &m_world, m_textureFactor);
   return 0;
 }
 
 int32_t zqgapi_gl::dev_present() {
   GL& gl = *m_gl;
+  flushBatch();
   int width = 0;
   int height = 0;
   SDL_GL_GetDrawableSize(gl.window, &width, &height);
@@ -473,6 +530,7 @@ int32_t zqgapi_gl::dev_readTarget(std::vector<uint8_t>& pixels) {
                                       : (format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8 ? 4 : 2);
   pixels.assign(static_cast<size_t>(targetWidth()) * targetHeight() * bpp, 0);
   glFinish();
+  flushBatch();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, targetWidth(), targetHeight(), f.format, f.type, pixels.data());
   return glFailure();

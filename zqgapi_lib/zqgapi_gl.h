@@ -1,7 +1,10 @@
 #pragma once
 // The OpenGL 3.3 core device over an SDL2 window (through libepoxy). Each frame is drawn into an
 // off-screen back buffer (a framebuffer object); pipe_flush shows it in the window and
-// screen_capture reads it, so a screenshot sees what the player sees. Render types and texture
+// screen_capture reads it, so a screenshot sees what the player sees. Consecutive draws with the
+// same texture, render type, viewport, render target and matrices are gathered into one draw call;
+// the batch is drawn before any other state, a render-target switch, a texture upload, a capture
+// or a present. Render types and texture
 // stages become one small shader driven by the same table. Without a window handle the device
 // opens its own hidden window (tools, tests).
 
@@ -10,6 +13,8 @@
 #include "zqgapi_lib/zqgapi_common.h"
 
 namespace zq {
+
+struct BatchState;
 
 class zqgapi_gl : public zqgapi_common {
 public:
@@ -38,7 +43,10 @@ private:
   struct GL;
   std::unique_ptr<GL> m_gl;
 
-  void applyState();
+  BatchState nextState(bool lines) const;
+  void applyState(const BatchState& next);
+  void applyRenderState(const GapiRenderState& render);
+  void flushBatch();
   void restoreTextureBinding();
 };
 

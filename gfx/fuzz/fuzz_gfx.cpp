@@ -1,16 +1,19 @@
 // libFuzzer target for the graphics readers that take mod files: the TGA decoder (every option
 // set), the TGA chunk records (raw streams, 4444-marked and plain TGAs), the pack directory
-// with the TGAs it points at, G3D mesh files (first section and first texture) and font files.
-// Decoded sprites are also compressed and walked, as loading does.
+// with the TGAs it points at, G3D mesh files (first section and first texture), font files and
+// split images (cut with and without a crop record). Decoded sprites are also compressed and
+// walked, as loading does.
 //
-// Input: [u8 reader][u8 options][the bytes]; reader % 5 picks the TGA decoder, the chunk
-// record, the pack, the G3D file or the font file. Files are read through a temporary file.
+// Input: [u8 reader][u8 options][the bytes]; reader % 6 picks the TGA decoder, the chunk
+// record, the pack, the G3D file, the font file or the split image. Files are read through a
+// temporary file. Seeds of each kind: gfx_fuzz_seeds <folder> (see run.sh).
 
 #include "gfx/fontfile.h"
 #include "gfx/g3dfile.h"
 #include "gfx/gfxpack.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfxlist.h"
+#include "gfx/puregfxsplitimg.h"
 #include "gfx/puregfxstream.h"
 #include "gfx/tgachunk.h"
 #include "zqgen_lib/log.h"
@@ -110,6 +113,18 @@ void readFont(const uint8_t* data, size_t size)
         loadFontFile(path.c_str(), list, 1);
 }
 
+// The piece size comes from the options: 8 to 256 in steps of 8.
+void readSplitImage(const uint8_t* data, size_t size, uint32_t options)
+{
+    const std::string path = writeInput(data, size);
+    if (path.empty())
+        return;
+    const int32_t pieceSize = 8 * static_cast<int32_t>(1 + (options & 0x1F));
+    CPureGfxSplitImg image;
+    SplitImgCrop crop;
+    image.load(path.c_str(), pieceSize, (options & 1) ? &crop : nullptr, (options & 2) != 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -118,12 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const uint32_t options = data[1] & 0x1F;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0: decodeTga(data + 2, size - 2, options); break;
     case 1: decodeRecord(data + 2, size - 2); break;
     case 2: decodePack(data + 2, size - 2, options); break;
     case 3: readG3D(data + 2, size - 2); break;
-    default: readFont(data + 2, size - 2); break;
+    case 4: readFont(data + 2, size - 2); break;
+    default: readSplitImage(data + 2, size - 2, options); break;
     }
     return 0;
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 #include <memory>
 #include <string>
 
+#include "gfx/chunkdata.h"
 #include "gfx/g3dwriter.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
+#include "gfx/tests/chunkpatch.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgen_lib/pixellayout16.h"
 
@@ -164,6 +167,42 @@ TEST_F(G3DFileWriterTest, DamagedCountsAndIndicesFailTheSection)
     EXPECT_FALSE(open(writer).readMeshes(meshes, "bad"));
     CMeshes none;
     EXPECT_FALSE(file.readMeshes(none, "empty"));
+}
+
+TEST_F(G3DFileWriterTest, ChunksDeclaringMoreDataThanTheFileHoldsFail)
+{
+    CG3DWriter writer;
+    writer.sections.push_back({"body", 0, "", {facesFrame(2)}});
+    writer.textures.push_back({"skin", CG3DWriter::makeTga24(2, 2, {}), {}});
+    const std::string path = folder.path() + "/damaged.g3d";
+    ASSERT_TRUE(writer.writeFile(path.c_str()));
+    for (const char* name : {"skin", "[vertices]"})
+        for (uint32_t header : test::chunkHeaders(path, name))
+            test::setHeaderField(path, header, test::kChunkDataSizeField, 0x7FFF0000);
+    ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+    ASSERT_TRUE(file.findChunkPath("[textures]", "skin"));
+    EXPECT_EQ(file.getChunkDataSize(), 0x7FFF0000);
+    EXPECT_EQ(presentChunkDataSize(file), -1) << "no buffer is sized by what the file does not hold";
+    ASSERT_TRUE(file.findChunkPath("[meshes]", "body"));
+    EXPECT_EQ(presentChunkDataSize(file), file.getChunkDataSize());
+    EXPECT_EQ(file.readTextures("skin"), nullptr);
+    CMeshes meshes;
+    EXPECT_FALSE(file.readMeshes(meshes, "body"));
+}
+
+TEST_F(G3DFileWriterTest, FramesLinkedInARingFailTheSection)
+{
+    CG3DWriter writer;
+    writer.sections.push_back({"body", 0, "", {facesFrame(1), facesFrame(2)}});
+    const std::string path = folder.path() + "/ring.g3d";
+    ASSERT_TRUE(writer.writeFile(path.c_str()));
+    const std::vector<uint32_t> frames = test::chunkHeaders(path, "[frame]");
+    ASSERT_EQ(frames.size(), 2u);
+    test::setHeaderField(path, frames[1], test::kChunkNextField, frames[0]);
+    ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+    CMeshes meshes;
+    EXPECT_FALSE(file.readMeshes(meshes, "body"));
+    EXPECT_EQ(meshes.meshes.size(), 2u) << "each frame read once";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gfx/spritelistwriter.h"
 #include "gfx/tests/spritetest.h"
 #include "gfx/tgachunk.h"
+#include "gfx/tests/chunkpatch.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgen_lib/chunkfile.h"
 
@@ -65,6 +66,21 @@ TEST_F(SpriteListFileTest, FramesBecomeCompressedDisplaySprites)
     CPureGfxList second;
     EXPECT_TRUE(loadTGAs(file, second, "second", false));
     EXPECT_EQ(second.size(), 1u);
+}
+
+TEST_F(SpriteListFileTest, FramesLinkedInARingFailTheList)
+{
+    file.close();
+    const std::vector<uint32_t> firsts = test::chunkHeaders(path, "0");
+    const std::vector<uint32_t> seconds = test::chunkHeaders(path, "1");
+    ASSERT_EQ(firsts.size(), 2u) << "frame 0 of each list";
+    ASSERT_EQ(seconds.size(), 1u);
+    test::setHeaderField(path, seconds[0], test::kChunkNextField, firsts[0]);
+    ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeRead));
+    test::LogCapture log;
+    CPureGfxList list;
+    EXPECT_FALSE(loadTGAs(file, list, "first", false));
+    EXPECT_EQ(list.size(), 2u) << "each frame read once";
 }
 
 TEST_F(SpriteListFileTest, MissingListOrBrokenFrame)

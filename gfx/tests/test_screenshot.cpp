@@ -1,12 +1,11 @@
 // A small scene drawn through the engine and its state commands on the OpenGL device: captured,
-// compared exactly with its golden fingerprint, written by saveJPEG and read back with libjpeg.
+// compared exactly with its golden image, written by saveJPEG and read back with libjpeg.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,8 @@
 
 #include "gfx/gfxengine.h"
 #include "gfx/savejpeg.h"
+#include "gfx/tests/golden.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgapi_lib/gapireport.h"
-#include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 
 namespace zq {
@@ -48,15 +46,6 @@ std::vector<uint8_t> readJPEG(const std::string& path, int32_t& width, int32_t& 
   jpeg_destroy_decompress(&cinfo);
   std::fclose(file);
   return rgb;
-}
-
-uint64_t fingerprint(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (uint8_t b : bytes) {
-    hash ^= b;
-    hash *= 1099511628211ull;
-  }
-  return hash;
 }
 
 // The scene: a background, gradients, a centre-coloured fan, frames, a line, a clipped inflated
@@ -102,15 +91,13 @@ void recordScene(CGfxEngine& e, const TextureRef* checker) {
   e.clearPipe();
 }
 
-class Screenshot : public ::testing::Test {
+class Screenshot : public test::GLEngineTest {
 protected:
+  Screenshot() : GLEngineTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    gapiSetReportSink([](const std::string&) {});
-    gapiUseHeadlessGL();
-    engine = std::make_unique<CGfxEngine>();
-    ASSERT_EQ(engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1), 0)
-        << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe)";
-    gapiPinGLDriver();
+    GLEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     zqgapi& api = engine->api();
     ASSERT_EQ(api.texture_create(&checker, 0, 4, 4, GAPI_FMT_A1R5G5B5), 0);
     void* pixels = nullptr;
@@ -119,18 +106,7 @@ protected:
     for (int i = 0; i < 16; ++i) p[i] = ((i / 4 + i % 4) % 2) ? 0xFC00 : 0x83FF;
     ASSERT_EQ(api.texture_close(), 0);
   }
-  void TearDown() override {
-    engine.reset();
-    gapiSetReportSink(nullptr);
-  }
 
-  std::vector<uint8_t> capture() {
-    std::vector<uint8_t> rgb(static_cast<size_t>(engine->api().screen_getMem()));
-    EXPECT_EQ(engine->api().screen_capture(rgb.data()), kWidth * kHeight * 3);
-    return rgb;
-  }
-
-  std::unique_ptr<CGfxEngine> engine;
   TextureRef checker;
 };
 
@@ -150,21 +126,7 @@ TEST_F(Screenshot, SceneMatchesItsGoldenImage) {
   EXPECT_EQ(at(17, 65), 0x00FFFF) << "checker texel (0, 0)";
   EXPECT_EQ(at(25, 65), 0xFF0000) << "checker texel (1, 0)";
 
-  const std::string goldenPath = std::string(ZQ_SOURCE_DIR) + "/gfx/tests/golden/scene.txt";
-  char actual[64];
-  std::snprintf(actual, sizeof actual, "%dx%d %016llx", kWidth, kHeight,
-                static_cast<unsigned long long>(fingerprint(rgb)));
-  if (std::getenv("ZQ_UPDATE_GOLDEN")) {
-    std::ofstream(goldenPath) << actual << "\n";
-  }
-  std::string golden;
-  std::getline(std::ifstream(goldenPath), golden);
-  if (golden != actual) {
-    const std::string seen = std::string(ZQ_BINARY_DIR) + "/scene_actual.jpg";
-    saveJPEG(kWidth, seen.c_str(), 100, rgb.data(), kHeight);
-    ADD_FAILURE() << "the scene differs from its golden image (" << golden << " vs " << actual
-                  << "); what was drawn is in " << seen << "; ZQ_UPDATE_GOLDEN=1 takes it as the new golden";
-  }
+  test::expectGolden("scene", rgb, kWidth, kHeight);
 }
 
 TEST_F(Screenshot, SavedAndReadBack) {
