@@ -179,7 +179,7 @@ void CTextContainerWindowView::drawLineBackground(int32_t line, int32_t left, in
 void CTextContainerWindowView::drawLineText(int32_t line, int32_t x, int32_t y)
 {
     const char* text = visibleText(line);
-    if (!text)
+    if (!text || !*text)
         return;
     IWindowPresentation* p = WindowPresentation();
     p->setStyle(WPS_TEXT);
