@@ -140,6 +140,11 @@ bool CTextContainerWindowView::draw()
 
 bool CTextContainerWindowView::drawContents()
 {
+    return drawLines(true);
+}
+
+bool CTextContainerWindowView::drawLines(bool chooseStyle)
+{
     CTextContainerWindow* w = textWindow();
     IWindowPresentation* p = WindowPresentation();
     if (!w || !p)
@@ -148,7 +153,8 @@ bool CTextContainerWindowView::drawContents()
     const int32_t first = w->visibleTop() / h;
     const int32_t count = w->visibleHeight() / h + 2;
     p->setFont(w->getFont());
-    p->setStyle(WPS_TEXT);
+    if (chooseStyle)
+        p->setStyle(WPS_TEXT);
     const int32_t x = w->clientX() - w->visibleLeft();
     int32_t y = w->clientY() - w->visibleTop() % h;
     for (int32_t line = first; line < first + count; ++line) {

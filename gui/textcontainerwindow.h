@@ -75,6 +75,8 @@ public:
     virtual void drawLineBackground(int32_t line, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 protected:
+    // The visible lines; with chooseStyle the text style is set first.
+    bool drawLines(bool chooseStyle);
     CTextContainerWindow* textWindow() const;
     // The line's text without a leading two-character line code; null when out of range.
     const char* visibleText(int32_t line) const;
