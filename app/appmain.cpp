@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/startupservices.h"
 #include "gui/contentfactory.h"
+#include "hud/consolebuffer.h"
 #include "map/savegamelist.h"
 #include "movement/scratchmovequeue.h"
 #include "net/inet.h"
@@ -141,6 +142,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     exitServices.shutdownNetwork = shutdownNetwork;
     exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
     exitServices.unloadStandardGfx = UnloadStandardGraphics;
+    exitServices.freeServerConsole = ConsoleBufferFree;
     SetGameExitServices(exitServices);
     MainLoop();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/console.h"
 #include "gui/tests/fakepresentation.h"
 #include "gui/textcontainer.h"
 #include "gui/titledwindows.h"
@@ -297,6 +298,26 @@ TEST_F(TextWindow, TitledWindowsLayOutTitleAndBody)
     columns.setWidth(201);
     EXPECT_EQ(columns.columns().column(1).outerLeft(), 101);
     EXPECT_EQ(columns.columns().column(1).outerWidth(), 100);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(LineConsole, FollowKeepsTheNewestLineAtTheBottom)
+{
+    CConsole console;
+    console.setMaxLines(100);
+    EXPECT_EQ(console.contentHeight(), 100);
+    console.setVisibleHeight(10);
+    console.setFollow(true);
+    for (int i = 0; i < 25; ++i)
+        console.addText("line\n");
+    EXPECT_EQ(console.visibleBottom(), console.lastLine());
+    console.clear();
+    EXPECT_EQ(console.visibleTop(), 0);
 }
 
 }  // namespace
