@@ -13,6 +13,7 @@
 #include "app/startupservices.h"
 #include "gui/contentbm.h"
 #include "gui/contenticonlookup.h"
+#include "hud/consolebuffer.h"
 #include "hud/interfacesymbols.h"
 #include "map/savegamelist.h"
 #include "movement/movcmdqueue.h"
@@ -143,6 +144,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     exitServices.shutdownNetwork = shutdownNetwork;
     exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
     exitServices.unloadStandardGfx = UnloadStandardGraphics;
+    exitServices.freeServerConsole = ConsoleBufferFree;
     SetGameExitServices(exitServices);
     MainLoop();
 }

@@ -168,7 +168,7 @@ int32_t InitGame(char* commandLine)
         EnterMenuState();
     } else {
         step("server console and session");
-        ConsoleBufferCreate();
+        ConsoleBufferInit();
         css_createSession(kDedicatedSessionName, 0);
         netmsgReset();
         netmsgResetImm();

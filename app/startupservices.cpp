@@ -1,5 +1,6 @@
 #include "app/startupservices.h"
 
+#include "app/debugconsole.h"
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
@@ -90,7 +91,7 @@ void waitingGameFrame()
 
 bool InitWindowPresentation()
 {
-    notYet("window presentation of the user-interface toolkit");
+    InitWindowLibrary();
     SetFrameHandlers({MenuFrame, waitingGameFrame});
     return true;
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The game's window library set-up: the one window presentation over the game's graphics engine,
+// what the windows read of the program (modifier keys, developer level, clock, screen, local
+// party, dedicated-server switch), and the script console with the console script engine as its
+// default context.
+
+namespace zq {
+
+class CDbgConsole;
+
+// Installs the presentation and the environment and creates the console (once).
+void InitWindowLibrary();
+// The script console; null before InitWindowLibrary.
+CDbgConsole* DbgConsole();
+
+}  // namespace zq
