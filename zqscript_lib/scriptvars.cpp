@@ -32,30 +32,30 @@ uint64_t nameHash(const char* name)
 }
 }  // namespace
 
-CScriptVars::Entry CScriptVars::makeEntry(const char* name, CScriptVar* var)
+// The entry is filled where it lies in the stack: built aside and copied, its name's byte writes
+// would be read back as wider words before they have landed (a store-forwarding stall).
+void CScriptVars::fillEntry(Entry& entry, const char* name, CScriptVar* var)
 {
     if (!name)
         name = "";
-    Entry entry;
     entry.var = var;
     for (const char* shared : kSharedNames) {
         if (name[0] == '_' && strcmp(name, shared) == 0) {
             entry.text = shared;
             entry.storage = Entry::NAME_SHARED;
-            return entry;
+            return;
         }
     }
     const size_t length = strlen(name);
     if (length < Entry::INLINE_SIZE) {
         memcpy(entry.inlineText, name, length + 1);
         entry.storage = Entry::NAME_INLINE;
-        return entry;
+        return;
     }
     char* copy = new char[length + 1];
     memcpy(copy, name, length + 1);
     entry.text = copy;
     entry.storage = Entry::NAME_OWNED;
-    return entry;
 }
 
 void CScriptVars::freeName(Entry& entry)
@@ -134,22 +134,22 @@ bool CScriptVars::add(const char* name, CScriptVar* var, bool allowDuplicate)
         return false;
     if (isMarker(var))
         markers.push_back(count());
-    entries.push_back(makeEntry(name, var));
+    fillEntry(entries.emplace_back(), name, var);
     return true;
 }
 
 void CScriptVars::pushMarker(const char* markerName, CScriptVar* marker)
 {
-    Entry entry;
-    entry.var = marker;
-    entry.text = markerName[1] == '_' && markerName[2] == '_' ? kSharedNames[0] : kSharedNames[1];
-    if (entry.text != markerName && strcmp(entry.text, markerName) != 0) {
-        entry = makeEntry(markerName, marker);
-    } else {
-        entry.storage = Entry::NAME_SHARED;
-    }
+    const char* shared = markerName[1] == '_' && markerName[2] == '_' ? kSharedNames[0] : kSharedNames[1];
     markers.push_back(count());
-    entries.push_back(entry);
+    Entry& entry = entries.emplace_back();
+    if (shared != markerName && strcmp(shared, markerName) != 0) {
+        fillEntry(entry, markerName, marker);
+        return;
+    }
+    entry.var = marker;
+    entry.text = shared;
+    entry.storage = Entry::NAME_SHARED;
 }
 
 bool CScriptVars::removeAt(int32_t position)

@@ -135,7 +135,7 @@ private:
             indexed = 0;
         }
     }
-    static Entry makeEntry(const char* name, CScriptVar* var);
+    static void fillEntry(Entry& entry, const char* name, CScriptVar* var);
     static void freeName(Entry& entry);
 
     std::vector<Entry> entries;
