@@ -1,17 +1,19 @@
+// Tests of the variable stack and of variable references.
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "zqscript_lib/scriptclasses.h"
-#include "zqscript_lib/scripterror.h"
-#include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/scriptvarblock.h"
-#include "zqscript_lib/scriptvarct.h"
-#include "zqscript_lib/scriptvardyn.h"
-#include "zqscript_lib/scriptvarfloat.h"
-#include "zqscript_lib/scriptvarint.h"
-#include "zqscript_lib/scriptvarref.h"
-#include "zqscript_lib/scriptvars.h"
+#include "zqscript_lib/program/scriptparam.h"
+#include "zqscript_lib/support/scripterror.h"
+#include "zqscript_lib/values/scriptclasses.h"
+#include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvarct.h"
+#include "zqscript_lib/values/scriptvardyn.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
+#include "zqscript_lib/values/scriptvarref.h"
+#include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
 namespace {
