@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kBlockMarker = "___blockbegin";
 constexpr const char* kFunctionMarker = "___funcblockbegin";
+// Blocks nested deeper than this are refused: every name look-up walks the open blocks, so deeper
+// nesting would make compiling untrusted scripts quadratic (and overrun the 16-bit block counts).
+constexpr int32_t kMaxBlockDepth = 1000;
 
 const char* stringParam(const CScriptLine* line, int32_t index)
 {
@@ -193,6 +196,11 @@ bool CScriptLine::compile_pass2(CScript* owner, CScriptVars* scope, int32_t inde
             return false;
         break;
     case SSC_BLOCKOPEN: {
+        if (owner->openBlocks >= kMaxBlockDepth) {
+            setError("blocks nested more than %d levels deep...", kMaxBlockDepth);
+            flags |= LF_SEVERE;
+            return false;
+        }
         ++owner->openBlocks;
         owner->flags &= static_cast<uint16_t>(~CScript::SF_BLOCKEXPECTED);
         uint16_t kind = 0;

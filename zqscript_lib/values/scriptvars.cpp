@@ -163,6 +163,14 @@ bool CScriptVars::removeAt(int32_t position)
     dropIndexFrom(p);
     freeName(entries[p]);
     entries.erase(entries.begin() + p);
+    // The top entry (a compile scope closing its blocks): only the last marker can be it, so that
+    // closing blocks nested n deep costs n, not n squared.
+    if (p == count()) {
+        if (!markers.empty() && markers.back() == p)
+            markers.pop_back();
+        var->release();
+        return true;
+    }
     for (size_t i = 0; i < markers.size();) {
         if (markers[i] == p) {
             markers.erase(markers.begin() + static_cast<std::ptrdiff_t>(i));
