@@ -119,6 +119,30 @@ TEST(ScriptVars, FindEncodesTopLevelPositions)
     EXPECT_FALSE(stack.removeAt(-1));
 }
 
+// Removing from the top, as the compiler closes its scope's blocks: a removed marker no longer
+// counts as a block, the markers below it keep their places, and locals become visible as such.
+TEST(ScriptVars, RemovingFromTheTopDropsTheMarkerThere)
+{
+    CScriptVars stack;
+    stack.add("g", new CScriptVarInt(1), false);
+    stack.add("___blockbegin", marker(), false);
+    stack.add("outer", new CScriptVarInt(2), false);
+    stack.add("___blockbegin", marker(), false);
+    stack.add("inner", new CScriptVarInt(3), false);
+    ASSERT_EQ(stack.blockCount(), 2);
+
+    EXPECT_TRUE(stack.removeAt(stack.count() - 1));
+    EXPECT_EQ(stack.blockCount(), 2) << "a plain variable is no marker";
+    EXPECT_TRUE(stack.removeAt(stack.count() - 1));
+    EXPECT_EQ(stack.blockCount(), 1);
+    EXPECT_EQ(stack.find("outer", true), 2) << "the outer block is innermost again";
+    EXPECT_EQ(stack.markerFromTop(0), stack.varAt(1));
+
+    stack.add("___blockbegin", marker(), false);
+    EXPECT_EQ(stack.blockCount(), 2) << "a marker pushed after the removals counts";
+    EXPECT_EQ(stack.markerFromTop(0), stack.varAt(3));
+}
+
 TEST(ScriptVars, DuplicateNamesOnlyInOtherBlocks)
 {
     CScriptVars stack;
