@@ -494,6 +494,24 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
     return slot.param->setFloatValue(value);
 }
 
+inline bool CScriptParamExpression::applyIntOnCopy(int32_t code, int32_t& left, int32_t b, const Slot& first,
+                                                   const Slot& right)
+{
+    int32_t value = left;
+    const bool ok = applyInt(code, value, b, first, right);
+    left = value;
+    return ok;
+}
+
+inline bool CScriptParamExpression::applyFloatOnCopy(int32_t code, float& left, float b, const Slot& first,
+                                                     const Slot& right)
+{
+    float value = left;
+    const bool ok = applyFloat(code, value, b, first, right);
+    left = value;
+    return ok;
+}
+
 int32_t CScriptParamExpression::evaluateInt()
 {
     const std::vector<Slot>& list = getSlots();
@@ -529,7 +547,7 @@ int32_t CScriptParamExpression::evaluateInt()
         case SOP_MOD:
             // A zero divisor and -1 (INT_MIN / -1) are left to applyInt.
             if (b == 0 || b == -1) {
-                if (!applyInt(slot.code, left, b, first, slot))
+                if (!applyIntOnCopy(slot.code, left, b, first, slot))
                     return 0;
             } else {
                 left = slot.code == SOP_DIV ? left / b : left % b;
@@ -543,14 +561,14 @@ int32_t CScriptParamExpression::evaluateInt()
                 const int32_t old = var->getValue();
                 var->setValue(slot.code == SOP_ASSIGN ? b : wrapAdd(old, 1));
                 left = var->getValue();
-            } else if (!applyInt(slot.code, left, b, first, slot)) {
+            } else if (!applyIntOnCopy(slot.code, left, b, first, slot)) {
                 return 0;
             }
             break;
         case -1:
             break;
         default:
-            if (!applyInt(slot.code, left, b, first, slot))
+            if (!applyIntOnCopy(slot.code, left, b, first, slot))
                 return 0;
             break;
         }
@@ -588,7 +606,7 @@ float CScriptParamExpression::evaluateFloat()
         case SOP_DIV:
             // A zero divisor is left to applyFloat.
             if (b == 0.0f) {
-                if (!applyFloat(slot.code, left, b, first, slot))
+                if (!applyFloatOnCopy(slot.code, left, b, first, slot))
                     return 0.0f;
             } else {
                 left /= b;
@@ -599,14 +617,14 @@ float CScriptParamExpression::evaluateFloat()
                 var->getFloatValue();
                 var->setFloatValue(b);
                 left = var->getFloatValue();
-            } else if (!applyFloat(slot.code, left, b, first, slot)) {
+            } else if (!applyFloatOnCopy(slot.code, left, b, first, slot)) {
                 return 0.0f;
             }
             break;
         case -1:
             break;
         default:
-            if (!applyFloat(slot.code, left, b, first, slot))
+            if (!applyFloatOnCopy(slot.code, left, b, first, slot))
                 return 0.0f;
             break;
         }

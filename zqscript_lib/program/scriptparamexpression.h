@@ -138,6 +138,10 @@ private:
     float evaluateFloat();
     bool applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right);
     bool applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right);
+    // The same on a copy of left: inlined into the evaluation loops, their running value never has
+    // its address taken and stays in a register instead of going through memory at every operator.
+    bool applyIntOnCopy(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right);
+    bool applyFloatOnCopy(int32_t code, float& left, float b, const Slot& first, const Slot& right);
     void assignReference();
 
     union {
