@@ -102,6 +102,7 @@ bool isBlankEater(char c)
 std::string sourceForm(const std::string& text)
 {
     std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (!isInternal(c)) {
@@ -164,6 +165,7 @@ void removeBlanksNextTo(std::string& text, Pred pred)
 {
     const std::vector<bool> mask = scriptStringMask(text);
     std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != ' ' || mask[i]) {
             out += text[i];
@@ -187,6 +189,7 @@ void removeBlanksNextTo(std::string& text, Pred pred)
 void joinStrings(std::string& text)
 {
     std::string out;
+    out.reserve(text.size());
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
