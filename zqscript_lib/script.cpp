@@ -1,21 +1,23 @@
+// The script engine object: setting up its tables, loading sources, locks and the parent link.
+
 #include "zqscript_lib/script.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "zqscript_lib/scriptsourcefile.h"
-#include "zqscript_lib/scriptvararray.h"
-#include "zqscript_lib/scriptvarblock.h"
-#include "zqscript_lib/scriptvardimarray.h"
-#include "zqscript_lib/scriptvarfile.h"
-#include "zqscript_lib/scriptvarfloat.h"
-#include "zqscript_lib/scriptvarint.h"
-#include "zqscript_lib/scriptvarkeyvalue.h"
-#include "zqscript_lib/scriptvarpfcall.h"
-#include "zqscript_lib/scriptvarserialbuffer.h"
-#include "zqscript_lib/scriptvarstring.h"
-#include "zqscript_lib/scriptvarthread.h"
-#include "zqscript_lib/scriptvartimer.h"
+#include "zqscript_lib/compiler/scriptsourcefile.h"
+#include "zqscript_lib/values/scriptvararray.h"
+#include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvardimarray.h"
+#include "zqscript_lib/values/scriptvarfile.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
+#include "zqscript_lib/values/scriptvarkeyvalue.h"
+#include "zqscript_lib/values/scriptvarpfcall.h"
+#include "zqscript_lib/values/scriptvarserialbuffer.h"
+#include "zqscript_lib/values/scriptvarstring.h"
+#include "zqscript_lib/values/scriptvarthread.h"
+#include "zqscript_lib/values/scriptvartimer.h"
 
 namespace zq {
 

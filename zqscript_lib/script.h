@@ -15,14 +15,14 @@
 #include "zqgen_lib/eventcaster.h"
 #include "zqgen_lib/lasterror.h"
 #include "zqgen_lib/string.h"
-#include "zqscript_lib/scriptclasses.h"
-#include "zqscript_lib/scriptcommandset.h"
-#include "zqscript_lib/scriptdefines.h"
-#include "zqscript_lib/scriptlabels.h"
-#include "zqscript_lib/scriptline.h"
-#include "zqscript_lib/scriptsaveids.h"
-#include "zqscript_lib/scriptthread.h"
-#include "zqscript_lib/scriptvars.h"
+#include "zqscript_lib/compiler/scriptdefines.h"
+#include "zqscript_lib/compiler/scriptlabels.h"
+#include "zqscript_lib/program/scriptcommandset.h"
+#include "zqscript_lib/program/scriptline.h"
+#include "zqscript_lib/runtime/scriptthread.h"
+#include "zqscript_lib/values/scriptclasses.h"
+#include "zqscript_lib/values/scriptsaveids.h"
+#include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
 

@@ -7,10 +7,10 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/string.h"
+#include "zqscript_lib/program/scriptcommandset.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptcommandset.h"
-#include "zqscript_lib/scripthandles.h"
-#include "zqscript_lib/scriptparamscriptline.h"
+#include "zqscript_lib/values/scripthandles.h"
 
 namespace zq {
 

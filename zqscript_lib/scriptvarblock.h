@@ -1,17 +1,4 @@
 #pragma once
-// CScriptVarBlock: a block marker on a thread's variable stack. Its value is the line a loop goes
-// back to, a switch's value, the line a function returns to, or -1; its kind is in varFlags.
+// Block markers of the variable stack for other libraries (the header lives in values/).
 
-#include "zqscript_lib/scriptvarint.h"
-
-namespace zq {
-
-class CScriptVarBlock : public CScriptVarInt {
-public:
-    CScriptVarBlock() : CScriptVarInt(-1) {}
-    const char* getTypeName() override { return "block"; }
-
-    static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
-};
-
-}  // namespace zq
+#include "zqscript_lib/values/scriptvarblock.h"

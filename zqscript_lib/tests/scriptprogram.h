@@ -9,9 +9,9 @@
 
 #include "platform/clock.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptparamscriptline.h"
-#include "zqscript_lib/scriptthread.h"
 
 namespace zq::test {
 

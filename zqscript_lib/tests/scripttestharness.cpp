@@ -1,3 +1,5 @@
+// The harness that compiles and runs the script case folders.
+
 #include "scripttestharness.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,8 @@
 
 #include "platform/queuedmsgbox.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptvarfile.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/values/scriptvarfile.h"
 
 #include <unistd.h>
 

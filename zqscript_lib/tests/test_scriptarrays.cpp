@@ -1,10 +1,12 @@
+// Tests of the array types.
+
 #include <gtest/gtest.h>
 
 #include "zqgen_lib/exception.h"
+#include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/scriptvararray.h"
-#include "zqscript_lib/scriptvarstring.h"
+#include "zqscript_lib/values/scriptvararray.h"
+#include "zqscript_lib/values/scriptvarstring.h"
 
 namespace zq {
 namespace {

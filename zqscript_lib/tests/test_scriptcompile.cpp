@@ -1,3 +1,5 @@
+// Tests of the compiler: statements, lines and their bookkeeping, includes, parents and scale.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,11 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "zqscript_lib/compiler/scriptsource.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptparamexpression.h"
-#include "zqscript_lib/scriptparamscriptline.h"
-#include "zqscript_lib/scriptparamvar.h"
-#include "zqscript_lib/scriptsource.h"
 
 namespace zq {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/tests/tempfolder.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptparamexpression.h"
-#include "zqscript_lib/scriptparamscriptline.h"
-#include "zqscript_lib/scriptparamvar.h"
 
 namespace zq {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "zqscript_lib/runtime/scriptdebugger.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptdebugger.h"
-#include "zqscript_lib/scriptvarref.h"
-#include "zqscript_lib/scriptvarstring.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/values/scriptvarref.h"
+#include "zqscript_lib/values/scriptvarstring.h"
 
 namespace zq {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "zqgen_lib/messagebus.h"
+#include "zqscript_lib/runtime/scriptdump.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptdump.h"
-#include "zqscript_lib/scriptvarint.h"
-#include "zqscript_lib/scriptvarref.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/values/scriptvarint.h"
+#include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
 namespace {

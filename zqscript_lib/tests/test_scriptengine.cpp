@@ -1,10 +1,12 @@
+// Tests of the engine object: built-in tables, reset and clear, parent chain, registration.
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptvararray.h"
-#include "zqscript_lib/scriptvardyn.h"
+#include "zqscript_lib/values/scriptvararray.h"
+#include "zqscript_lib/values/scriptvardyn.h"
 
 namespace zq {
 namespace {

@@ -1,3 +1,5 @@
+// Tests of expressions.
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,12 +7,12 @@
 #include <string>
 
 #include "zqgen_lib/exception.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptparamexpression.h"
-#include "zqscript_lib/scriptparamscriptline.h"
-#include "zqscript_lib/scriptvarct.h"
-#include "zqscript_lib/scriptvarref.h"
-#include "zqscript_lib/scriptvarstring.h"
+#include "zqscript_lib/values/scriptvarct.h"
+#include "zqscript_lib/values/scriptvarref.h"
+#include "zqscript_lib/values/scriptvarstring.h"
 
 namespace zq {
 namespace {

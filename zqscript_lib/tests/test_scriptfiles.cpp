@@ -1,3 +1,5 @@
+// Tests of compiling scripts: the compile case folder.
+
 #include <gtest/gtest.h>
 
 #include "scripttestharness.h"

@@ -1,9 +1,11 @@
+// Tests of the handle table.
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "zqscript_lib/scripthandles.h"
-#include "zqscript_lib/scriptvarstring.h"
+#include "zqscript_lib/values/scripthandles.h"
+#include "zqscript_lib/values/scriptvarstring.h"
 
 namespace zq {
 namespace {

@@ -1,3 +1,5 @@
+// Tests of the label table.
+
 #include <gtest/gtest.h>
 
 #include "zqscript_lib/script.h"

@@ -1,3 +1,5 @@
+// Tests of loading script sources from files.
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,8 +7,8 @@
 #include <string>
 
 #include "zqgen_lib/crypter.h"
+#include "zqscript_lib/compiler/scriptsourcefile.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptsourcefile.h"
 
 namespace zq {
 namespace {

@@ -1,3 +1,5 @@
+// Tests of operands and command arguments.
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,15 +8,15 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/messagebus.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scripthandles.h"
-#include "zqscript_lib/scriptparamexpression.h"
-#include "zqscript_lib/scriptparamscriptline.h"
-#include "zqscript_lib/scriptparamvar.h"
-#include "zqscript_lib/scriptvararray.h"
-#include "zqscript_lib/scriptvarct.h"
-#include "zqscript_lib/scriptvardyn.h"
-#include "zqscript_lib/scriptvarstring.h"
+#include "zqscript_lib/values/scripthandles.h"
+#include "zqscript_lib/values/scriptvararray.h"
+#include "zqscript_lib/values/scriptvarct.h"
+#include "zqscript_lib/values/scriptvardyn.h"
+#include "zqscript_lib/values/scriptvarstring.h"
 
 namespace zq {
 namespace {

@@ -1,3 +1,5 @@
+// Tests of running scripts: the run case folder.
+
 #include <gtest/gtest.h>
 
 #include "scripttestharness.h"

@@ -7,10 +7,10 @@
 
 #include "platform/queuedmsgbox.h"
 #include "zqgen_lib/datastream.h"
-#include "zqscript_lib/scripterror.h"
-#include "zqscript_lib/scriptexecute.h"
-#include "zqscript_lib/scriptvararray.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/values/scriptvararray.h"
 
 namespace zq {
 namespace {

@@ -1,13 +1,15 @@
+// Tests of the variable stack record and the save identities.
+
 #include <gtest/gtest.h>
 
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/exception.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptsaveids.h"
-#include "zqscript_lib/scriptvarblock.h"
-#include "zqscript_lib/scriptvarfloat.h"
-#include "zqscript_lib/scriptvarref.h"
-#include "zqscript_lib/scriptvarstring.h"
+#include "zqscript_lib/values/scriptsaveids.h"
+#include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarref.h"
+#include "zqscript_lib/values/scriptvarstring.h"
 
 namespace zq {
 namespace {

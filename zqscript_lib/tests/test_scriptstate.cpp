@@ -13,9 +13,9 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/exception.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/scriptvarint.h"
-#include "zqscript_lib/scriptvarref.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/values/scriptvarint.h"
+#include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
 namespace {

@@ -7,15 +7,15 @@
 #include "platform/files.h"
 #include "platform/userfolders.h"
 #include "zqgen_lib/datastream.h"
-#include "zqscript_lib/scripthandles.h"
-#include "zqscript_lib/scriptvararray.h"
-#include "zqscript_lib/scriptvardimarray.h"
-#include "zqscript_lib/scriptvarfile.h"
-#include "zqscript_lib/scriptvarkeyvalue.h"
-#include "zqscript_lib/scriptvarserialbuffer.h"
-#include "zqscript_lib/scriptvarstring.h"
-#include "zqscript_lib/scriptvartimer.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/values/scripthandles.h"
+#include "zqscript_lib/values/scriptvararray.h"
+#include "zqscript_lib/values/scriptvardimarray.h"
+#include "zqscript_lib/values/scriptvarfile.h"
+#include "zqscript_lib/values/scriptvarkeyvalue.h"
+#include "zqscript_lib/values/scriptvarserialbuffer.h"
+#include "zqscript_lib/values/scriptvarstring.h"
+#include "zqscript_lib/values/scriptvartimer.h"
 
 namespace zq {
 namespace {

@@ -1,17 +1,19 @@
+// Tests of the variable stack and of variable references.
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "zqscript_lib/scriptclasses.h"
-#include "zqscript_lib/scripterror.h"
-#include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/scriptvarblock.h"
-#include "zqscript_lib/scriptvarct.h"
-#include "zqscript_lib/scriptvardyn.h"
-#include "zqscript_lib/scriptvarfloat.h"
-#include "zqscript_lib/scriptvarint.h"
-#include "zqscript_lib/scriptvarref.h"
-#include "zqscript_lib/scriptvars.h"
+#include "zqscript_lib/program/scriptparam.h"
+#include "zqscript_lib/support/scripterror.h"
+#include "zqscript_lib/values/scriptclasses.h"
+#include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvarct.h"
+#include "zqscript_lib/values/scriptvardyn.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
+#include "zqscript_lib/values/scriptvarref.h"
+#include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
 namespace {
@@ -115,6 +117,30 @@ TEST(ScriptVars, FindEncodesTopLevelPositions)
     EXPECT_EQ(stack.find("local", false), 2);
     EXPECT_EQ(stack.varAt(CScriptVars::TOP_LEVEL + 5), nullptr);
     EXPECT_FALSE(stack.removeAt(-1));
+}
+
+// Removing from the top, as the compiler closes its scope's blocks: a removed marker no longer
+// counts as a block, the markers below it keep their places, and locals become visible as such.
+TEST(ScriptVars, RemovingFromTheTopDropsTheMarkerThere)
+{
+    CScriptVars stack;
+    stack.add("g", new CScriptVarInt(1), false);
+    stack.add("___blockbegin", marker(), false);
+    stack.add("outer", new CScriptVarInt(2), false);
+    stack.add("___blockbegin", marker(), false);
+    stack.add("inner", new CScriptVarInt(3), false);
+    ASSERT_EQ(stack.blockCount(), 2);
+
+    EXPECT_TRUE(stack.removeAt(stack.count() - 1));
+    EXPECT_EQ(stack.blockCount(), 2) << "a plain variable is no marker";
+    EXPECT_TRUE(stack.removeAt(stack.count() - 1));
+    EXPECT_EQ(stack.blockCount(), 1);
+    EXPECT_EQ(stack.find("outer", true), 2) << "the outer block is innermost again";
+    EXPECT_EQ(stack.markerFromTop(0), stack.varAt(1));
+
+    stack.add("___blockbegin", marker(), false);
+    EXPECT_EQ(stack.blockCount(), 2) << "a marker pushed after the removals counts";
+    EXPECT_EQ(stack.markerFromTop(0), stack.varAt(3));
 }
 
 TEST(ScriptVars, DuplicateNamesOnlyInOtherBlocks)

@@ -1,0 +1,103 @@
+// Compiled lines: their operands, reset plan and call parameters, and the line table.
+
+#include "zqscript_lib/program/scriptline.h"
+
+#include <cstring>
+
+#include "zqscript_lib/program/scriptparamvar.h"
+#include "zqscript_lib/script.h"
+
+namespace zq {
+
+CScriptLine::~CScriptLine()
+{
+    for (CScriptParam* param : params)
+        delete param;
+    delete receiver;
+}
+
+void CScriptLine::replaceParam(int32_t index, CScriptParam* param)
+{
+    if (index < 0 || index >= getParamCount()) {
+        delete param;
+        return;
+    }
+    delete params[index];
+    params[index] = param;
+    resetPlanned = false;
+    callParamsKnown = false;
+}
+
+void CScriptLine::removeLastParam()
+{
+    if (params.empty())
+        return;
+    delete params.back();
+    params.pop_back();
+    resetPlanned = false;
+    callParamsKnown = false;
+}
+
+void CScriptLine::planReset()
+{
+    resetPlan.flags.clear();
+    resetPlan.others.clear();
+    for (CScriptParam* param : params)
+        param->collectReset(resetPlan);
+    if (receiver)
+        receiver->collectReset(resetPlan);
+    embeddedLines.clear();
+    const CScriptParam::Visitor collect = [](CScriptParam* param, void* context) {
+        const char* type = param->getTypeName();
+        // Only embedded lines ("line"; function-call values "pfc" are no calls of the line).
+        if (type[0] == 'l' && strcmp(type, "line") == 0)
+            static_cast<std::vector<CScriptParam*>*>(context)->push_back(param);
+    };
+    for (CScriptParam* param : params)
+        param->visit(collect, &embeddedLines);
+    if (receiver)
+        receiver->visit(collect, &embeddedLines);
+    resetPlanned = true;
+}
+
+const std::vector<CScriptLine::CallParam>& CScriptLine::getCallParams()
+{
+    if (callParamsKnown)
+        return callParams;
+    callParams.clear();
+    const int32_t count = (getParamCount() - 1) / 3;
+    for (int32_t k = 0; k < count; ++k) {
+        CScriptParam* declared = getParam(3 * k + 3);
+        const char* text = "";
+        if (declared && strcmp(declared->getTypeName(), "string") == 0) {
+            text = static_cast<CScriptParamString*>(declared)->getText();
+            text = text ? text : "";
+        }
+        CallParam param;
+        param.byReference = text[0] == '&';
+        if (param.byReference)
+            ++text;
+        param.name = text;
+        const size_t length = param.name.size();
+        if (length >= 2 && param.name[length - 2] == '[' && param.name[length - 1] == ']')
+            param.name.resize(length - 2);
+        callParams.push_back(std::move(param));
+    }
+    callParamsKnown = true;
+    return callParams;
+}
+
+CScriptLine* CScriptLines::getLineOutside(int32_t index) const
+{
+    const CScriptLines* table = this;
+    while (index < 0) {
+        CScript* parent = table->script ? table->script->getParentScript() : nullptr;
+        if (!parent)
+            return nullptr;
+        table = &parent->lines;
+        index += table->count();
+    }
+    return index < table->count() ? table->lines[index].get() : nullptr;
+}
+
+}  // namespace zq

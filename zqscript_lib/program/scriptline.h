@@ -1,0 +1,191 @@
+#pragma once
+// CScriptLine: one compiled statement, and the call record handed to every command callback: the
+// callback reads its operands (the call's arguments), writes its result word and, on failure, its
+// error text. CScriptLines: the compiled lines of one script.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zqgen_lib/lasterror.h"
+#include "zqscript_lib/program/scriptparam.h"
+
+namespace zq {
+
+class CScript;
+class CScriptLabels;
+class CScriptParamVar;
+class CScriptVars;
+struct CScriptCodePart;
+
+// Statement codes; any other command code is a command row index.
+enum : int32_t {
+    SSC_NOP = 0x10000000,
+    SSC_VARDEF = 0x10000001,
+    SSC_EXPRESSION = 0x10000002,
+    SSC_BLOCKOPEN = 0x10000003,
+    SSC_BLOCKOPEN_FUNCTION = 0x10000004,
+    SSC_BLOCKCLOSE = 0x10000005,
+    SSC_INCLUDE = 0x10000006,
+    SSC_DEFINE = 0x10000007,
+    SSC_VDEFINE = 0x10000008,
+    SSC_SKIPIF = 0x10000009,
+    SSC_BREAKPOINT = 0x1000000A,
+    SSC_IF = 0x10000010,
+    SSC_ELSE = 0x10000011,
+    SSC_WHILE = 0x10000012,
+    SSC_FOR = 0x10000013,
+    SSC_FUNCTION = 0x10000015,
+    SSC_CALLFUNCTION = 0x10000016,
+    SSC_END = 0x10000017,
+    SSC_SWITCH = 0x10000018,
+    SSC_CASE = 0x10000019,
+    SSC_BREAK = 0x1000001A,
+    SSC_ATONCE = 0x1000001B,
+    SSC_PROTOTYPE = 0x1000001C,
+    SSC_CALLFUNCTIONPROTOTYPE = 0x1000001D,
+    SSC_RETURN = 0x1000001E,
+    SSC_CLASS = 0x1000001F,
+    SSC_LOCK = 0x10000020,
+    SSC_CONTINUE = 0x10000021,
+    SSC_SKIP = 0x10000030,
+};
+
+class CScriptLine : public CLastError {
+public:
+    // flags
+    static constexpr uint16_t LF_SEVERE = 0x0001;
+    static constexpr uint16_t LF_FLOAT = 0x0002;
+    static constexpr uint16_t LF_BREAKPOINT = 0x000C;
+    // The breakpoint kinds: for the debugger's selected thread only, for every thread.
+    static constexpr uint16_t LF_BREAK_SELECTED = 0x0004;
+    static constexpr uint16_t LF_BREAK_ALL = 0x0008;
+    static constexpr uint16_t LF_CALL = 0x0010;
+    static constexpr uint16_t LF_CALLS = 0x0020;
+    static constexpr uint16_t LF_YIELD = 0x0040;
+    static constexpr uint16_t LF_PASS1 = 0x1000;
+    static constexpr uint16_t LF_COMPILED = 0x8000;
+
+    CScriptLine() = default;
+    CScriptLine(const CScriptLine&) = delete;
+    CScriptLine& operator=(const CScriptLine&) = delete;
+    ~CScriptLine() override;
+
+    // The first compile pass: recognises the statement (at most 4000 characters), substitutes
+    // defines and builds the operands, resolving variable names in the compile-time scope.
+    bool compile_pass1(const char* text, int32_t sourceLineIndex, CScript* owner, CScriptVars* scope);
+    // The second compile pass: block structure, compile-time scope, labels, defines, includes and
+    // class definitions; then stamps the line with its index, script, code part and source line.
+    bool compile_pass2(CScript* owner, CScriptVars* scope, int32_t index, CScriptCodePart* part,
+                       int32_t sourceLineIndex);
+    // Late binding: lets the operands resolve themselves, then turns a call of a prototype into a
+    // call of the function defined later (raises a library error when there is none).
+    bool resolve(CScriptLabels* labels);
+
+    int32_t getParamCount() const { return static_cast<int32_t>(params.size()); }
+    CScriptParam* getParam(int32_t index) const
+    {
+        return (index >= 0 && index < getParamCount()) ? params[index] : nullptr;
+    }
+    // The line takes ownership.
+    void addParam(CScriptParam* param)
+    {
+        params.push_back(param);
+        resetPlanned = false;
+        callParamsKnown = false;
+    }
+    // Replaces operand index (the old one is deleted).
+    void replaceParam(int32_t index, CScriptParam* param);
+    void removeLastParam();
+    // Lets every operand (and the receiver) reset itself, as their reset() would.
+    void resetParams()
+    {
+        if (!resetPlanned)
+            planReset();
+        for (bool* flag : resetPlan.flags)
+            *flag = false;
+        for (CScriptParam* param : resetPlan.others)
+            param->reset();
+    }
+    bool isFloatResult() const { return (flags & LF_FLOAT) != 0; }
+    bool isCommandCall() const { return commandCode < SSC_NOP || commandCode > SSC_SKIP; }
+
+    void setResult(int32_t value) { result.i = value; }
+    void setFloatResult(float value) { result.f = value; }
+    int32_t getResult() const { return result.i; }
+    float getFloatResult() const { return result.f; }
+
+    int32_t lineIndex = 0;
+    CScriptCodePart* codePart = nullptr;
+    int32_t sourceLine = -1;
+    uint16_t flags = 0;
+    std::vector<CScriptParam*> params;
+    int32_t commandCode = -1;
+    CScriptParamVar* receiver = nullptr;
+    CScript* script = nullptr;
+    // Run side: on a block-open line, the distance to its matching block close once it has been
+    // looked up (0: not yet).
+    int32_t blockSpan = 0;
+
+    // A parameter of a function definition line as a call takes it: the declared name without
+    // "&" and "[]", and whether it is passed by reference.
+    struct CallParam {
+        std::string name;
+        bool byReference = false;
+    };
+    // Run side: on a function definition line, its parameters (read from the operands on the
+    // first call).
+    const std::vector<CallParam>& getCallParams();
+    // The embedded lines ("line" operands) among the operands and the receiver, in visiting
+    // order.
+    const std::vector<CScriptParam*>& getEmbeddedLines()
+    {
+        if (!resetPlanned)
+            planReset();
+        return embeddedLines;
+    }
+
+private:
+    void planReset();
+
+    union {
+        int32_t i;
+        float f;
+    } result{0};
+    CScriptParam::ResetList resetPlan;
+    bool resetPlanned = false;
+    std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
+    std::vector<CallParam> callParams;
+    bool callParamsKnown = false;
+};
+
+class CScriptLines {
+public:
+    explicit CScriptLines(CScript* owner) : script(owner) {}
+    CScriptLines(const CScriptLines&) = delete;
+    CScriptLines& operator=(const CScriptLines&) = delete;
+    virtual ~CScriptLines() { clear(); }
+
+    int32_t count() const { return static_cast<int32_t>(lines.size()); }
+    // Negative indexes address the parent chain's lines; null outside.
+    CScriptLine* getLine(int32_t index) const
+    {
+        if (index >= 0 && index < count())
+            return lines[index].get();
+        return getLineOutside(index);
+    }
+    void add(CScriptLine* line) { lines.emplace_back(line); }
+    void clear() { lines.clear(); }
+    // Resolves every line (see CScriptLine::resolve); each failure is appended to the script's last
+    // error, and the other lines are still resolved. True when no line failed.
+    bool resolveAll(CScript* target);
+
+private:
+    CScriptLine* getLineOutside(int32_t index) const;
+
+    CScript* script;
+    std::vector<std::unique_ptr<CScriptLine>> lines;
+};
+
+}  // namespace zq

@@ -1,0 +1,66 @@
+// Embedded lines: a command or function call used as an operand.
+
+#include "zqscript_lib/program/scriptparamscriptline.h"
+
+#include "zqscript_lib/program/scriptparamvar.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
+
+namespace zq {
+
+void CScriptParamScriptLine::run()
+{
+    if (scriptExecuteLine(this) == SCRIPT_LINE_ERROR)
+        scriptNoteEmbeddedError(this);
+    if (isFloatResult())
+        cv_setFloat(getFloatResult());
+    else
+        cv_setLong(getResult());
+}
+
+int32_t CScriptParamScriptLine::getValue()
+{
+    if (!hasCached)
+        run();
+    return isFloatResult() ? scriptFloatToInt(cached.f) : cached.i;
+}
+
+float CScriptParamScriptLine::getFloatValue()
+{
+    if (!hasCached)
+        run();
+    return isFloatResult() ? cached.f : static_cast<float>(cached.i);
+}
+
+bool CScriptParamScriptLine::resolve(CScriptLabels* labels)
+{
+    return CScriptLine::resolve(labels);
+}
+
+void CScriptParamScriptLine::visit(Visitor visitor, void* context)
+{
+    visitor(this, context);
+    if (receiver)
+        receiver->visit(visitor, context);
+    for (CScriptParam* param : params)
+        param->visit(visitor, context);
+}
+
+void CScriptParamScriptLine::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    for (CScriptParam* param : params)
+        param->collectReset(list);
+    if (receiver)
+        receiver->collectReset(list);
+}
+
+void CScriptParamScriptLine::reset()
+{
+    hasCached = false;
+    for (CScriptParam* param : params)
+        param->reset();
+    if (receiver)
+        receiver->reset();
+}
+
+}  // namespace zq

@@ -1,0 +1,422 @@
+// Variable operands: compiling, resolving and reading a variable reference with its access path.
+
+#include "zqscript_lib/program/scriptparamvar.h"
+
+#include <cstring>
+
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/runtime/scriptthread.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/support/scripterror.h"
+#include "zqscript_lib/support/scriptnames.h"
+#include "zqscript_lib/values/scriptvarct.h"
+
+namespace zq {
+
+namespace {
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+struct LevelText {
+    std::string name;
+    std::string index;
+    bool hasIndex = false;
+};
+
+// Removes the blanks outside brackets; false when brackets do not pair.
+bool stripBlanks(const char* text, std::string& out)
+{
+    int depth = 0;
+    for (const char* p = text; *p; ++p) {
+        const char c = *p;
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && --depth < 0)
+            return false;
+        if (depth == 0 && (c == ' ' || c == '\t'))
+            continue;
+        out += c;
+    }
+    return depth == 0;
+}
+
+// Outside brackets only name characters, points and brackets may appear.
+bool looksLikeReference(const std::string& text)
+{
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '[') {
+            ++depth;
+            continue;
+        }
+        if (c == ']') {
+            --depth;
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        if (!isNameChar(c) && c != '.')
+            return false;
+    }
+    return !text.empty();
+}
+
+bool splitLevels(const std::string& text, std::vector<LevelText>& levels)
+{
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '.';
+        if (c == '[')
+            ++depth;
+        else if (c == ']')
+            --depth;
+        if (c != '.' || depth != 0)
+            continue;
+        const std::string piece = text.substr(start, i - start);
+        start = i + 1;
+        LevelText level;
+        const size_t open = piece.find('[');
+        if (open == std::string::npos) {
+            level.name = piece;
+        } else {
+            // One index that closes the level: the bracket opened first closes at the end.
+            if (piece.back() != ']')
+                return false;
+            int d = 0;
+            for (size_t k = open; k < piece.size(); ++k) {
+                if (piece[k] == '[')
+                    ++d;
+                else if (piece[k] == ']' && --d == 0 && k + 1 != piece.size())
+                    return false;
+            }
+            level.name = piece.substr(0, open);
+            level.index = piece.substr(open + 1, piece.size() - open - 2);
+            level.hasIndex = true;
+        }
+        if (level.name.empty() || (level.name[0] >= '0' && level.name[0] <= '9'))
+            return false;
+        levels.push_back(std::move(level));
+    }
+    return !levels.empty();
+}
+
+}  // namespace
+
+CScriptParamVarAccessData::~CScriptParamVarAccessData()
+{
+    for (Level& level : levels)
+        delete level.index;
+}
+
+CScriptParamVar::~CScriptParamVar()
+{
+    delete access;
+    if (compileElement)
+        compileElement->release();
+}
+
+bool CScriptParamVar::compile(const char* text, CScriptVars* scope, CScript* owner)
+{
+    if (!text || !scope || !owner)
+        return false;
+    std::string stripped;
+    if (!stripBlanks(text, stripped) || !looksLikeReference(stripped))
+        return false;
+    std::vector<LevelText> levels;
+    if (!splitLevels(stripped, levels))
+        return false;
+
+    const int32_t found = scope->find(levels[0].name.c_str(), false);
+    if (found == SCRIPT_NONE)
+        return false;
+    CScriptVar* var = scope->varAt(found);
+    CScriptClasses& classes = owner->classes;
+    int32_t cls = var ? var->getClassIndex() : SCRIPT_NONE;
+    if (!classes.getClass(cls))
+        return false;
+
+    auto path = std::make_unique<CScriptParamVarAccessData>();
+    bool needPath = levels.size() > 1;
+    int32_t nativeMember = -1;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        CScriptParamVarAccessData::Level level;
+        path->levels.push_back(level);
+        if (levels[k].hasIndex) {
+            needPath = true;
+            if (!classes.isArrayClass(cls))
+                return false;
+            CScriptParamExpression* index = CScriptParamExpression::compile(levels[k].index.c_str(), owner, scope);
+            if (!index || !index->isCompiled()) {
+                delete index;
+                return false;
+            }
+            path->levels.back().index = index;
+            cls = classes.getElementClassByName(cls);
+        }
+        if (k + 1 == levels.size())
+            break;
+        const int32_t member = classes.findMember(cls, levels[k + 1].name.c_str());
+        if (member == SCRIPT_NONE)
+            return false;
+        path->levels.back().member = member;
+        const CScriptClassRow* row = classes.getClass(cls);
+        const int32_t memberClass = row->members->memberClass(member);
+        if (memberClass != SCRIPT_NONE) {
+            cls = memberClass;
+            continue;
+        }
+        // A native member ends the path.
+        if (k + 2 != levels.size() || levels[k + 1].hasIndex)
+            return false;
+        nativeMember = member;
+        break;
+    }
+
+    if (nativeMember >= 0) {
+        const CScriptClassRow* row = classes.getClass(cls);
+        floatValue = row && row->members && row->members->isFloatMember(nativeMember);
+    } else {
+        floatValue = classes.isFloatClass(cls);
+    }
+    stackPosition = found >= CScriptVars::TOP_LEVEL ? found : scope->count() - 1 - found;
+    name = levels[0].name;
+    delete access;
+    access = needPath ? path.release() : nullptr;
+    script = owner;
+    setSourceText(text);
+    return true;
+}
+
+void CScriptParamVar::restore(int32_t position, const char* varName, bool isFloatValue,
+                              CScriptParamVarAccessData* path, CScript* owner)
+{
+    stackPosition = position;
+    name = varName ? varName : "";
+    floatValue = isFloatValue;
+    delete access;
+    access = path;
+    script = owner;
+    setSourceText(name.c_str());
+}
+
+CScriptVars* CScriptParamVar::currentStack() const
+{
+    CScriptThread* thread = CScriptThread::current();
+    if (thread)
+        return &thread->vars;
+    return script ? script->compileVars : nullptr;
+}
+
+CScriptVar* CScriptParamVar::entryVar(CScriptVars* stack) const
+{
+    if (!stack)
+        return nullptr;
+    int32_t position = stackPosition;
+    if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
+        position = stack->count() - 1 - position;
+    CScriptVar* var = stack->varAt(position);
+    if (!var)
+        scriptRaise("variable '%s' not found on the stack (position %d)...", name.c_str(), stackPosition);
+    return var;
+}
+
+inline CScriptVar* CScriptParamVar::quickVar() const
+{
+    const CScriptThread* thread = CScriptThread::current();
+    if (access || !thread)
+        return nullptr;
+    return thread->vars.varAtStored(stackPosition);
+}
+
+ScriptVarTarget CScriptParamVar::resolveTarget()
+{
+    CScriptVar* var = entryVar(currentStack());
+    if (!var || !access)
+        return {var, -1};
+    const bool running = CScriptThread::current() != nullptr;
+    for (const CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index) {
+            if (!running) {
+                // Compiling: only the classes matter.
+                if (dynamic_cast<CScriptVarCT*>(var))
+                    return {var, -1};
+                CScriptVar* element = var->getArrayElement(0);
+                if (!element) {
+                    if (compileElement)
+                        compileElement->release();
+                    compileElement = var->doElementCreation();
+                    element = compileElement;
+                }
+                if (!element)
+                    return {};
+                var = element;
+            } else {
+                const int32_t index = level.index->getValue();
+                CScriptVar* element = var->getArrayElement(index);
+                if (!element) {
+                    scriptRaise("accessing out-of-bounds-element %d", index);
+                    return {};
+                }
+                var = element;
+            }
+        }
+        if (level.member < 0)
+            continue;
+        CScriptVar* member = var->getMemberVar(level.member);
+        if (!member)
+            return {var, level.member};
+        var = member;
+    }
+    return {var, -1};
+}
+
+ScriptRefClass CScriptParamVar::classOfReference(CScriptVars* stack)
+{
+    ScriptRefClass result;
+    CScriptVar* var = entryVar(stack ? stack : currentStack());
+    if (!var || !script)
+        return result;
+    CScriptClasses& classes = script->classes;
+    result.classIndex = var->getClassIndex();
+    if (!access)
+        return result;
+    for (const CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index) {
+            result.classIndex = classes.getElementClassByName(result.classIndex);
+            result.wholeVar = false;
+        }
+        if (level.member < 0)
+            continue;
+        result.wholeVar = false;
+        const CScriptClassRow* row = classes.getClass(result.classIndex);
+        const int32_t memberClass = (row && row->members) ? row->members->memberClass(level.member) : SCRIPT_NONE;
+        if (memberClass == SCRIPT_NONE) {
+            result.nativeMember = level.member;
+            return result;
+        }
+        result.classIndex = memberClass;
+    }
+    return result;
+}
+
+int32_t CScriptParamVar::getValue()
+{
+    if (CScriptVar* var = quickVar())
+        return var->getValue();
+    const ScriptVarTarget target = resolveTarget();
+    if (!target.var)
+        return 0;
+    return target.member >= 0 ? target.var->getMemberValue(target.member) : target.var->getValue();
+}
+
+bool CScriptParamVar::setValue(int32_t value)
+{
+    if (CScriptVar* var = quickVar())
+        return var->setValue(value);
+    const ScriptVarTarget target = resolveTarget();
+    if (!target.var)
+        return false;
+    return target.member >= 0 ? target.var->setMemberValue(target.member, value) : target.var->setValue(value);
+}
+
+float CScriptParamVar::getFloatValue()
+{
+    if (CScriptVar* var = quickVar())
+        return var->getFloatValue();
+    const ScriptVarTarget target = resolveTarget();
+    if (!target.var)
+        return 0.0f;
+    return target.member >= 0 ? target.var->getMemberFloatValue(target.member) : target.var->getFloatValue();
+}
+
+bool CScriptParamVar::setFloatValue(float value)
+{
+    if (CScriptVar* var = quickVar())
+        return var->setFloatValue(value);
+    const ScriptVarTarget target = resolveTarget();
+    if (!target.var)
+        return false;
+    return target.member >= 0 ? target.var->setMemberFloatValue(target.member, value)
+                              : target.var->setFloatValue(value);
+}
+
+bool CScriptParamVar::resolve(CScriptLabels* labels)
+{
+    if (!access)
+        return true;
+    for (CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index)
+            level.index->resolve(labels);
+    }
+    return true;
+}
+
+void CScriptParamVar::collectReset(ResetList& list)
+{
+    list.flags.push_back(&hasCached);
+    if (!access)
+        return;
+    for (CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index)
+            level.index->collectReset(list);
+    }
+}
+
+void CScriptParamVar::reset()
+{
+    hasCached = false;
+    if (!access)
+        return;
+    for (CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index)
+            level.index->reset();
+    }
+}
+
+bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, CScriptClasses* classes, const char* typeWord)
+{
+    if (!param || !typeWord)
+        return false;
+    std::string word(typeWord);
+    for (char& c : word) {
+        if (c == '|')
+            c = ' ';
+    }
+    const size_t start = word.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return false;
+    word = word.substr(start, word.find(' ', start) - start);
+
+    const bool isVar = strcmp(param->getTypeName(), "var") == 0;
+    std::string reached;
+    bool native = false;
+    if (isVar) {
+        const ScriptRefClass refClass = static_cast<CScriptParamVar*>(param)->classOfReference(stack);
+        const char* className = classes ? classes->getName(refClass.classIndex) : nullptr;
+        reached = className ? className : "";
+        native = refClass.nativeMember >= 0;
+    }
+
+    if (word.back() == '&') {
+        if (!isVar)
+            return false;
+        const std::string base = word.substr(0, word.size() - 1);
+        if (base == "value")
+            return reached == "int" || reached == "float";
+        return reached == base;
+    }
+
+    const std::string name = isVar ? reached : std::string(param->getTypeName());
+    if (word == "value") {
+        if (isVar && native)
+            return true;
+        return name == "int" || name == "float" || name == "value" || name == "expression" || name == "line";
+    }
+    return scriptNameEquals(word.c_str(), name.c_str());
+}
+
+}  // namespace zq

@@ -1,0 +1,108 @@
+#pragma once
+// CScriptParamVar: an operand that names a variable, optionally followed by an access path of
+// array indexes and class members ("units[i].pos.x").
+//
+// The variable is kept as a stack position: a top-level variable (below every block marker) as
+// its position from the bottom plus 0x8000000, any other as its distance from the top of the
+// stack when the line was compiled, so a line inside a function finds its locals whatever lies
+// below the function's frame.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zqscript_lib/program/scriptparam.h"
+#include "zqscript_lib/values/scriptvars.h"
+
+namespace zq {
+
+class CScript;
+class CScriptClasses;
+class CScriptParamExpression;
+
+class CScriptParamVarAccessData {
+public:
+    struct Level {
+        CScriptParamExpression* index = nullptr;  // owned, or none
+        int32_t member = -1;
+    };
+
+    CScriptParamVarAccessData() = default;
+    CScriptParamVarAccessData(const CScriptParamVarAccessData&) = delete;
+    CScriptParamVarAccessData& operator=(const CScriptParamVarAccessData&) = delete;
+    virtual ~CScriptParamVarAccessData();
+
+    int16_t levelCount() const { return static_cast<int16_t>(levels.size()); }
+    std::vector<Level> levels;
+};
+
+// A resolved reference: the variable reached and, for a native member, its member index.
+struct ScriptVarTarget {
+    CScriptVar* var = nullptr;
+    int32_t member = -1;
+};
+
+// The class a reference reaches: the class index and, for a native member, its member index.
+struct ScriptRefClass {
+    int32_t classIndex = SCRIPT_NONE;
+    int32_t nativeMember = -1;
+    // Set when no index and no member was applied to an array variable (the whole array).
+    bool wholeVar = true;
+};
+
+class CScriptParamVar : public CScriptParamCached {
+public:
+    CScriptParamVar() = default;
+    ~CScriptParamVar() override;
+
+    // Compiles the text as a variable reference in the scope; false (nothing kept) when the text
+    // is no variable reference there.
+    bool compile(const char* text, CScriptVars* scope, CScript* owner);
+
+    int32_t getValue() override;
+    bool setValue(int32_t value) override;
+    float getFloatValue() override;
+    bool setFloatValue(float value) override;
+    bool isFloat() override { return floatValue; }
+    bool isVar() override { return true; }
+    bool resolve(CScriptLabels* labels) override;
+    CScriptVar* getVar() override { return resolveTarget().var; }
+    const char* getTypeName() override { return "var"; }
+    void reset() override;
+    void collectReset(ResetList& list) override;
+
+    // Resolves the reference on the current thread's stack (the compile scope while compiling).
+    ScriptVarTarget resolveTarget();
+    // The class the access path reaches, walking the class table (stack: the scope to read the
+    // variable's class from; null for the current one).
+    ScriptRefClass classOfReference(CScriptVars* stack);
+    // The stack entry itself, without the access path.
+    CScriptVars* currentStack() const;
+    int32_t getStackPosition() const { return stackPosition; }
+    const char* getName() const { return name.c_str(); }
+    bool hasAccessPath() const { return access != nullptr; }
+    const CScriptParamVarAccessData* getAccessPath() const { return access; }
+    // Takes a reference as a compiled script file stores it (the path is taken over, may be null).
+    void restore(int32_t position, const char* varName, bool isFloatValue, CScriptParamVarAccessData* path,
+                 CScript* owner);
+    CScript* getScript() const { return script; }
+
+private:
+    CScriptVar* entryVar(CScriptVars* stack) const;
+    // The variable of a reference without access path on the running thread's stack; null when
+    // the full resolution has to answer (no thread, a position outside the stack).
+    CScriptVar* quickVar() const;
+
+    int32_t stackPosition = -1;
+    std::string name;
+    CScriptParamVarAccessData* access = nullptr;
+    bool floatValue = false;
+    CScript* script = nullptr;
+    // Element made for a class query of an empty array while compiling.
+    CScriptVar* compileElement = nullptr;
+};
+
+// The operand type check of a command's type list word (see scriptCheckParams).
+bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, CScriptClasses* classes, const char* typeWord);
+
+}  // namespace zq

@@ -1,0 +1,611 @@
+// Line execution: statements, blocks, loops, calls and command calls for the current thread.
+
+#include "zqscript_lib/runtime/scriptexecute.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zqgen_lib/exception.h"
+#include "zqscript_lib/program/scriptparamvar.h"
+#include "zqscript_lib/runtime/scriptthread.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvarref.h"
+
+namespace zq {
+
+namespace {
+
+// "block" is the third class every engine registers; a child's class table continues its
+// parent's indexes, so the index is the same in every script.
+constexpr int32_t kBlockClass = 2;
+
+// Jumps and takes the line base of the target (a target in a parent script's lines).
+void jump(CScriptThread* thread, int32_t index)
+{
+    if (thread->jumpTo(index))
+        thread->setLineBase(index);
+}
+
+void pushMarker(CScriptThread* thread, const char* name, uint16_t kind, int32_t value)
+{
+    CScriptVarBlock* marker = thread->vars.takeSpareMarker();
+    if (marker) {
+        marker->savedId = 0;  // a recycled marker starts as a new one (its count is already 0)
+    } else {
+        marker = new CScriptVarBlock();
+    }
+    marker->classIndex = kBlockClass;
+    marker->varFlags = kind;
+    marker->value = value;
+    thread->vars.pushMarker(name, marker);
+    ++thread->blockDepth;
+}
+
+// Pops the innermost marker with everything above it and undoes what its block holds (atonce
+// depth, lock entry); the marker's value.
+int32_t popMarker(CScriptThread* thread)
+{
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    const uint16_t kind = marker ? marker->varFlags : 0;
+    --thread->blockDepth;
+    if (kind & CScriptVar::VF_BLOCK_ATONCE)
+        --thread->atonceDepth;
+    if (kind & CScriptVar::VF_BLOCK_LOCK)
+        thread->script->releaseLock(static_cast<int32_t>(thread->threadId));
+    return thread->vars.popBlock();
+}
+
+// Counts markers from the innermost one up to the first that matches, never past the innermost
+// function frame (break and continue stay inside their function); -1 when none matches.
+template <typename Match>
+int32_t findMarker(const CScriptThread* thread, Match match, bool crossFrames)
+{
+    const int32_t count = thread->vars.blockCount();
+    for (int32_t n = 0; n < count; ++n) {
+        CScriptVar* marker = thread->vars.markerFromTop(n);
+        if (match(thread, marker, n))
+            return n;
+        if (!crossFrames && thread->vars.isFunctionFrameFromTop(n))
+            return -1;
+    }
+    return -1;
+}
+
+void evaluate(CScriptParam* param)
+{
+    if (!param)
+        return;
+    if (param->isFloat())
+        param->getFloatValue();
+    else
+        param->getValue();
+}
+
+bool conditionOf(CScriptParam* param)
+{
+    return param && param->getValue() != 0;
+}
+
+// The distance from a block-open line to its matching close; 0 when the block never closes.
+int32_t blockSpanOf(CScriptLine* open, CScriptThread* thread, int32_t openIndex)
+{
+    if (open->blockSpan > 0)
+        return open->blockSpan;
+    const CScriptLines& lines = thread->script->lines;
+    int32_t depth = 0;
+    for (int32_t index = openIndex;; ++index) {
+        const CScriptLine* line = lines.getLine(index);
+        if (!line)
+            return 0;
+        if (line->commandCode == SSC_BLOCKOPEN || line->commandCode == SSC_BLOCKOPEN_FUNCTION)
+            ++depth;
+        else if (line->commandCode == SSC_BLOCKCLOSE && --depth == 0) {
+            open->blockSpan = index - openIndex;
+            return open->blockSpan;
+        }
+    }
+}
+
+// The index of the line after the block that opens at openIndex; 0x80000000 when there is none.
+int32_t lineAfterBlock(CScriptThread* thread, int32_t openIndex)
+{
+    CScriptLine* open = thread->script->lines.getLine(openIndex);
+    if (!open || open->commandCode != SSC_BLOCKOPEN) {
+        _exception::raise("jumpOverBlock() called at non-blockopen - instruction...");
+        return SCRIPT_NONE;
+    }
+    const int32_t span = blockSpanOf(open, thread, openIndex);
+    if (span > 0)
+        return openIndex + span + 1;
+    if (CScriptLine* line = thread->currentLine())
+        line->setError("block opened in line %d is never closed...", openIndex + 1);
+    return SCRIPT_NONE;
+}
+
+int32_t commandResult(CScriptLine* line)
+{
+    CScript* script = line->script;
+    const CScriptCommandRow* row = script ? script->commands.getCommand(line->commandCode) : nullptr;
+    if (!row || !row->callback) {
+        if (!line->hasError())
+            line->setError("unknown command %d...", line->commandCode);
+        return SCRIPT_LINE_ERROR;
+    }
+    CScriptVar* receiver = nullptr;
+    if (line->receiver) {
+        receiver = line->receiver->getVar();
+        if (receiver && receiver->isReference())
+            receiver = receiver->getReferencedVar();
+    }
+    if (!row->callback(receiver, script, line, SCRIPT_OP_RUN))
+        return SCRIPT_LINE_ERROR;
+    return (line->flags & CScriptLine::LF_YIELD) ? SCRIPT_LINE_END_SLICE : SCRIPT_LINE_DONE;
+}
+
+int32_t executeBlockOpen(CScriptThread* thread)
+{
+    const CScriptLine* previous = thread->script->lines.getLine(thread->lineIndex - 1);
+    const int32_t code = previous ? previous->commandCode : SSC_NOP;
+    switch (code) {
+    case SSC_WHILE:
+    case SSC_FOR:
+        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_LOOP, thread->lineIndex - 1);
+        break;
+    case SSC_SWITCH: {
+        CScriptParam* value = previous->getParam(0);
+        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_SWITCH, value ? value->getValue() : 0);
+        break;
+    }
+    case SSC_ATONCE:
+        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_ATONCE, -1);
+        ++thread->atonceDepth;
+        break;
+    case SSC_LOCK:
+        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_LOCK, -1);
+        break;
+    default:
+        pushMarker(thread, SCRIPT_BLOCK_NAME, 0, -1);
+        break;
+    }
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeBlockClose(CScriptThread* thread, CScriptLine* line)
+{
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    if (!marker) {
+        line->setError("block closed that was never opened...");
+        return SCRIPT_LINE_ERROR;
+    }
+    const uint16_t kind = marker->varFlags;
+    const int32_t target = popMarker(thread);
+    if (target == -1 || (kind & CScriptVar::VF_BLOCK_SWITCH))
+        return SCRIPT_LINE_DONE;
+    jump(thread, target);
+    if (kind & CScriptVar::VF_BLOCK_LOOP)
+        thread->flags |= CScriptThread::TF_LOOPRETURN;
+    return SCRIPT_LINE_DONE;
+}
+
+// The text of a string operand ("" for any other operand).
+const char* textOf(CScriptParam* param)
+{
+    if (!param || strcmp(param->getTypeName(), "string") != 0)
+        return "";
+    const char* text = static_cast<CScriptParamString*>(param)->getText();
+    return text ? text : "";
+}
+
+int32_t executeVarDef(CScriptThread* thread, CScriptLine* line)
+{
+    CScriptParam* classParam = line->getParam(1);
+    if (!classParam)
+        return SCRIPT_LINE_DONE;
+    const int32_t classIndex = classParam->getValue();
+    CScriptClasses& classes = thread->script->classes;
+    std::string trimmed;
+    for (int32_t i = 2; i < line->getParamCount(); ++i) {
+        const char* name = textOf(line->getParam(i));
+        if (!*name)
+            continue;
+        const size_t length = strlen(name);
+        if (length >= 2 && name[length - 2] == '[' && name[length - 1] == ']') {
+            trimmed.assign(name, length - 2);
+            name = trimmed.c_str();
+        }
+        if (thread->vars.find(name, true) != SCRIPT_NONE)
+            continue;
+        CScriptVar* var = classes.createVar(classIndex, name);
+        if (!var) {
+            line->setError("cannot create variable '%s' of class %d...", name, classIndex);
+            return SCRIPT_LINE_ERROR;
+        }
+        if (!thread->vars.add(name, var, true)) {
+            var->release();
+            line->setError("variable stack full...");
+            return SCRIPT_LINE_ERROR;
+        }
+    }
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeIf(CScriptThread* thread, CScriptLine* line)
+{
+    if (conditionOf(line->getParam(0))) {
+        for (int32_t i = 1; i < line->getParamCount(); ++i)
+            line->getParam(i)->getValue();
+        return SCRIPT_LINE_DONE;
+    }
+    int32_t target = lineAfterBlock(thread, thread->lineIndex + 1);
+    if (target == SCRIPT_NONE)
+        return SCRIPT_LINE_ERROR;
+    const CScriptLine* after = thread->script->lines.getLine(target);
+    if (after && after->commandCode == SSC_ELSE)
+        ++target;
+    jump(thread, target);
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t skipBlock(CScriptThread* thread)
+{
+    return scriptJumpOverBlock(thread) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+}
+
+int32_t executeWhile(CScriptThread* thread, CScriptLine* line)
+{
+    thread->flags &= ~CScriptThread::TF_LOOPRETURN;
+    if (!conditionOf(line->getParam(0)))
+        return skipBlock(thread);
+    for (int32_t i = 1; i < line->getParamCount(); ++i)
+        evaluate(line->getParam(i));
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeFor(CScriptThread* thread, CScriptLine* line)
+{
+    const bool returning = (thread->flags & CScriptThread::TF_LOOPRETURN) != 0;
+    thread->flags &= ~CScriptThread::TF_LOOPRETURN;
+    evaluate(line->getParam(returning ? 2 : 0));
+    if (!conditionOf(line->getParam(1)))
+        return skipBlock(thread);
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeFunction(CScriptThread* thread)
+{
+    CScript* script = thread->script;
+    if (script->startLabel == -1 || (script->flags & CScript::SF_STARTENTERED))
+        return skipBlock(thread);
+    pushMarker(thread, SCRIPT_FRAME_NAME, 0, -1);
+    jump(thread, script->startLabel + 2);
+    script->flags |= CScript::SF_STARTENTERED;
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeCase(CScriptThread* thread, CScriptLine* line)
+{
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    const int32_t value = marker ? const_cast<CScriptVar*>(marker)->getValue() : 0;
+    for (int32_t i = line->getParamCount() - 1; i >= 0; --i) {
+        if (line->getParam(i)->getValue() == value)
+            return SCRIPT_LINE_DONE;
+    }
+    return scriptJumpOverBlock(thread) ? SCRIPT_LINE_NEXT_AT_ONCE : SCRIPT_LINE_ERROR;
+}
+
+int32_t executeBreak(CScriptThread* thread)
+{
+    if (thread->blockDepth == 0)
+        return SCRIPT_LINE_DONE;
+    const int32_t n = findMarker(
+        thread, [](const CScriptThread*, CScriptVar* m, int32_t) { return (m->varFlags & CScriptVar::VF_BLOCK_LOOP) != 0; },
+        false);
+    if (n < 0)
+        return SCRIPT_LINE_DONE;  // no loop inside the frame: nothing to leave
+    int32_t head = -1;
+    for (int32_t i = 0; i <= n; ++i)
+        head = popMarker(thread);
+    jump(thread, head);
+    const int32_t target = lineAfterBlock(thread, head + 1);
+    if (target == SCRIPT_NONE)
+        return SCRIPT_LINE_ERROR;
+    jump(thread, target);
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeContinue(CScriptThread* thread)
+{
+    if (thread->blockDepth == 0)
+        return SCRIPT_LINE_DONE;
+    const int32_t n = findMarker(
+        thread,
+        [](const CScriptThread*, CScriptVar* m, int32_t) {
+            return (m->varFlags & CScriptVar::VF_BLOCK_LOOP) != 0 && m->getValue() != -1;
+        },
+        false);
+    if (n < 0)
+        return SCRIPT_LINE_DONE;
+    int32_t head = -1;
+    for (int32_t i = 0; i <= n; ++i)
+        head = popMarker(thread);
+    thread->flags |= CScriptThread::TF_LOOPRETURN;
+    jump(thread, head);
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeReturn(CScriptThread* thread)
+{
+    if (thread->blockDepth == 0)
+        return SCRIPT_LINE_DONE;
+    const int32_t n = findMarker(
+        thread, [](const CScriptThread* t, CScriptVar*, int32_t k) { return t->vars.isFunctionFrameFromTop(k); },
+        true);
+    if (n < 0) {
+        // No frame to return to: the thread has nowhere to go and ends.
+        while (thread->vars.blockCount() > 0)
+            popMarker(thread);
+        thread->end();
+        thread->jumpTo(thread->lineIndex);
+        return SCRIPT_LINE_END_SLICE;
+    }
+    int32_t target = -1;
+    for (int32_t i = 0; i <= n; ++i)
+        target = popMarker(thread);
+    // The start function's frame holds -1: the thread goes on after the return line and ends
+    // there, its blocks being closed.
+    if (target != -1)
+        jump(thread, target);
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeLock(CScriptThread* thread, CScriptLine* line)
+{
+    CScriptParam* param = line->getParam(0);
+    const int32_t value = param ? param->getValue() : 0;
+    const int32_t id = static_cast<int32_t>(thread->threadId);
+    CScript* script = thread->script;
+    if (thread->flags & CScriptThread::TF_LOCKWAIT) {
+        if (script->holdsLock(id, value)) {
+            thread->flags &= ~CScriptThread::TF_LOCKWAIT;
+            return SCRIPT_LINE_DONE;
+        }
+        thread->jumpTo(thread->lineIndex);
+        return SCRIPT_LINE_DONE;
+    }
+    script->addLockQueueEntry(id, value);
+    if (script->holdsLock(id, value))
+        return SCRIPT_LINE_DONE;
+    thread->flags |= CScriptThread::TF_LOCKWAIT;
+    thread->jumpTo(thread->lineIndex);
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t executeStatement(CScriptThread* thread, CScriptLine* line)
+{
+    switch (line->commandCode) {
+    case SSC_VARDEF:
+        return executeVarDef(thread, line);
+    case SSC_BLOCKOPEN:
+        return executeBlockOpen(thread);
+    case SSC_BLOCKCLOSE:
+        return executeBlockClose(thread, line);
+    case SSC_IF:
+        return executeIf(thread, line);
+    case SSC_ELSE:
+    case SSC_CLASS:
+        return skipBlock(thread);
+    case SSC_WHILE:
+        return executeWhile(thread, line);
+    case SSC_FOR:
+        return executeFor(thread, line);
+    case SSC_FUNCTION:
+        return executeFunction(thread);
+    case SSC_CALLFUNCTION:
+        scriptCallFunction(line, thread, false);
+        return SCRIPT_LINE_DONE;
+    case SSC_SWITCH:
+        return SCRIPT_LINE_NEXT_AT_ONCE;
+    case SSC_CASE:
+        return executeCase(thread, line);
+    case SSC_BREAK:
+        return executeBreak(thread);
+    case SSC_CONTINUE:
+        return executeContinue(thread);
+    case SSC_RETURN:
+        return executeReturn(thread);
+    case SSC_LOCK:
+        return executeLock(thread, line);
+    case SSC_SKIP:
+        thread->flags |= CScriptThread::TF_SKIP;
+        return SCRIPT_LINE_DONE;
+    case SSC_BLOCKOPEN_FUNCTION:
+        line->setError("calling SSC_BLOCKOPEN_FUNCTION, yikes...");
+        _exception::raise("calling SSC_BLOCKOPEN_FUNCTION, yikes...");
+        return SCRIPT_LINE_ERROR;
+    case SSC_CALLFUNCTIONPROTOTYPE:
+        line->setError("calling unresolved SSC_CALLFUNCTIONPROTOTYPE, yikes...");
+        _exception::raise("calling unresolved SSC_CALLFUNCTIONPROTOTYPE, yikes...");
+        return SCRIPT_LINE_ERROR;
+    default:
+        line->setError("unknown statement 0x%08X...", static_cast<uint32_t>(line->commandCode));
+        return SCRIPT_LINE_ERROR;
+    }
+}
+
+struct Argument {
+    CScriptVar* var = nullptr;
+    int32_t member = -1;
+    bool byReference = false;
+    bool isFloat = false;
+    int32_t value = 0;
+    float floatValue = 0.0f;
+};
+
+}  // namespace
+
+bool g_scriptEmbeddedErrorPending = false;
+
+namespace {
+std::string g_embeddedError;
+}  // namespace
+
+void scriptNoteEmbeddedError(const CScriptLine* line)
+{
+    if (g_scriptEmbeddedErrorPending)
+        return;
+    g_scriptEmbeddedErrorPending = true;
+    g_embeddedError = line ? line->getError() : "";
+}
+
+bool scriptTakeEmbeddedError(std::string& text)
+{
+    if (!g_scriptEmbeddedErrorPending)
+        return false;
+    g_scriptEmbeddedErrorPending = false;
+    text.swap(g_embeddedError);
+    g_embeddedError.clear();
+    return true;
+}
+
+bool scriptJumpOverBlock(CScriptThread* thread)
+{
+    const int32_t target = lineAfterBlock(thread, thread->lineIndex + 1);
+    if (target == SCRIPT_NONE)
+        return false;
+    jump(thread, target);
+    return true;
+}
+
+int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId)
+{
+    const int32_t period = script->slotPeriodMs;
+    const int32_t slots = script->slotCount;
+    if (period <= 0 || slots <= 0)
+        return 0;
+    const int32_t slotStart = (period / slots) * static_cast<int32_t>(threadId % static_cast<uint32_t>(slots));
+    const int32_t position = static_cast<int32_t>(static_cast<uint32_t>(script->runTimeMs) % static_cast<uint32_t>(period));
+    return slotStart > position ? slotStart - position : period + slotStart - position;
+}
+
+void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+{
+    CScriptThread* current = CScriptThread::current();
+    if (inherit && current) {
+        CScriptVars& from = current->vars;
+        for (int32_t p = 0; p < from.count(); ++p) {
+            CScriptVar* var = from.varAt(p);
+            if (strcmp(var->getTypeName(), "block") == 0)
+                break;
+            const char* name = from.nameAt(p);
+            if (target->vars.find(name, true) != SCRIPT_NONE)
+                continue;
+            target->vars.add(name, new CScriptVarRef(var, -1), true);
+        }
+    }
+    CScriptParam* labelParam = call->getParam(0);
+    if (!labelParam)
+        return;
+    const int32_t definitionIndex = labelParam->getValue() + target->lineBase;
+    CScriptLine* definition = target->script->lines.getLine(definitionIndex);
+    if (!definition)
+        return;
+    const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
+    const int32_t paramCount = static_cast<int32_t>(declared.size());
+
+    // Every argument is read before the first parameter exists.
+    Argument smallArgs[8];
+    std::vector<Argument> manyArgs;
+    Argument* args = smallArgs;
+    if (paramCount > 8) {
+        manyArgs.resize(static_cast<size_t>(paramCount));
+        args = manyArgs.data();
+    }
+    for (int32_t k = 0; k < paramCount; ++k) {
+        CScriptParam* argument = call->getParam(k + 1);
+        Argument& arg = args[k];
+        arg = Argument{};
+        if (!argument)
+            continue;
+        arg.var = argument->getVar();
+        arg.byReference = declared[k].byReference;
+        if (arg.byReference) {
+            if (auto* varParam = dynamic_cast<CScriptParamVar*>(argument)) {
+                const ScriptVarTarget resolved = varParam->resolveTarget();
+                arg.var = resolved.var;
+                arg.member = resolved.member;
+            }
+        }
+        arg.isFloat = argument->isFloat();
+        if (arg.isFloat)
+            arg.floatValue = argument->getFloatValue();
+        else
+            arg.value = argument->getValue();
+    }
+
+    pushMarker(target, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);
+    if (target->jumpTo(definitionIndex + 2))
+        target->setLineBase(definitionIndex + 2);
+
+    CScriptClasses& classes = target->script->classes;
+    for (int32_t k = 0; k < paramCount; ++k) {
+        const Argument& arg = args[k];
+        const char* name = declared[k].name.c_str();
+        CScriptVar* var = nullptr;
+        if (declared[k].byReference) {
+            if (arg.var)
+                var = new CScriptVarRef(arg.var, arg.member);
+        } else {
+            CScriptParam* classParam = definition->getParam(3 * k + 2);
+            var = classParam ? classes.createVar(classParam->getValue(), name) : nullptr;
+            if (var) {
+                if (arg.isFloat)
+                    var->setFloatValue(arg.floatValue);
+                else
+                    var->setValue(arg.value);
+            }
+        }
+        if (var && !target->vars.add(name, var, false))
+            var->release();
+    }
+}
+
+int32_t scriptExecuteLine(CScriptLine* line)
+{
+    if (!line)
+        return SCRIPT_LINE_ERROR;
+    if (!(line->flags & CScriptLine::LF_COMPILED)) {
+        line->setError("Line not compiled...");
+        return SCRIPT_LINE_ERROR;
+    }
+    line->setResult(0);
+    switch (line->commandCode) {
+    case SSC_NOP:
+    case SSC_INCLUDE:
+    case SSC_DEFINE:
+    case SSC_VDEFINE:
+    case SSC_SKIPIF:
+    case SSC_BREAKPOINT:
+    case SSC_ATONCE:
+    case SSC_PROTOTYPE:
+        return SCRIPT_LINE_DONE;
+    case SSC_EXPRESSION:
+        evaluate(line->getParam(0));
+        return SCRIPT_LINE_DONE;
+    case SSC_END:
+        return SCRIPT_LINE_END;
+    default:
+        break;
+    }
+    if (line->isCommandCall())
+        return commandResult(line);
+    CScriptThread* thread = CScriptThread::current();
+    if (!thread || !thread->script) {
+        line->setError("statement without a running thread...");
+        return SCRIPT_LINE_ERROR;
+    }
+    return executeStatement(thread, line);
+}
+
+}  // namespace zq

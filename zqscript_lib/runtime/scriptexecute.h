@@ -1,0 +1,55 @@
+#pragma once
+// Line execution: runs one compiled line for the current script thread.
+//
+// Results: 0 done; 3 done, run the next line at once; 4 done, end the slice; 256 runtime error
+// (the line's error text says why); 4096 the end of the script was reached.
+
+#include <cstdint>
+#include <string>
+
+namespace zq {
+
+class CScript;
+class CScriptLine;
+class CScriptThread;
+
+enum : int32_t {
+    SCRIPT_LINE_DONE = 0,
+    SCRIPT_LINE_NEXT_AT_ONCE = 3,
+    SCRIPT_LINE_END_SLICE = 4,
+    SCRIPT_LINE_TIME_UP = 5,  // made by a slice only
+    SCRIPT_LINE_ERROR = 256,
+    SCRIPT_LINE_END = 4096
+};
+
+// Block marker names on a thread's stack.
+inline constexpr const char* SCRIPT_BLOCK_NAME = "___blockbegin";
+inline constexpr const char* SCRIPT_FRAME_NAME = "__funcblockbegin";
+
+int32_t scriptExecuteLine(CScriptLine* line);
+
+// Moves the thread past the block that follows its current line. The next line must open a
+// block, else the library error "jumpOverBlock() called at non-blockopen - instruction..." is
+// raised and the result is false.
+bool scriptJumpOverBlock(CScriptThread* thread);
+
+// Sets up the call of a script function on the target thread (call: the definition's line index
+// in operand 0, the arguments after it). With inherit (a new thread), the target first receives
+// references to the current thread's top-level variables.
+void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+
+// A command embedded in an operand (a call inside an expression) failed: its error is kept
+// until the thread step that runs the outer line takes it, and the outer line fails with it.
+void scriptNoteEmbeddedError(const CScriptLine* line);
+// Takes the first error noted since the last call; false when there is none.
+bool scriptTakeEmbeddedError(std::string& text);
+extern bool g_scriptEmbeddedErrorPending;
+inline bool scriptEmbeddedErrorPending()
+{
+    return g_scriptEmbeddedErrorPending;
+}
+
+// Milliseconds until the thread's slot of the script's balanced sleep cycle.
+int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId);
+
+}  // namespace zq

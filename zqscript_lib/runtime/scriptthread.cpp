@@ -1,0 +1,463 @@
+// Script threads and their scheduler: steps, time slices, the error dialog and saving.
+
+#include "zqscript_lib/runtime/scriptthread.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "zqgen_lib/crashlog.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/exception.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/perfdeadline.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/program/scriptparamvar.h"
+#include "zqscript_lib/runtime/scriptdebugger.h"
+#include "zqscript_lib/script.h"
+
+namespace zq {
+
+namespace {
+uint32_t g_nextThreadId = 10;
+std::vector<CScriptThread*> g_savedCurrent;
+std::string g_mapName;
+CScriptThread::CrashLogWriter g_crashLogWriter = nullptr;
+
+constexpr const char* kDialogCaption = "zqScript - unhandled exception";
+constexpr const char* kDialogTail =
+    "Ignore this error, and step over line ?\n!!!CAUTION!!! stack & stuff can already be corrupted...";
+
+// The performance counter's ticks per millisecond.
+double ticksPerMs()
+{
+    static const double ticks = static_cast<double>(platform::perfFrequency()) / 1000.0;
+    return ticks;
+}
+
+}  // namespace
+
+// Opens a try bracket of the library's exception mechanism and closes it once.
+class CScriptThread::TryBracket {
+public:
+    explicit TryBracket(bool open) : isOpen(open)
+    {
+        if (isOpen)
+            _exception::tryOpen();
+    }
+    ~TryBracket() { close(); }
+    TryBracket(const TryBracket&) = delete;
+    TryBracket& operator=(const TryBracket&) = delete;
+    void close()
+    {
+        if (isOpen)
+            _exception::tryClose();
+        isOpen = false;
+    }
+
+private:
+    bool isOpen;
+};
+
+void CScriptThread::setMapName(const char* mapName)
+{
+    g_mapName = mapName ? mapName : "";
+}
+
+void CScriptThread::setCrashLogWriter(CrashLogWriter writer)
+{
+    g_crashLogWriter = writer;
+}
+
+CScriptLine* CScriptThread::currentLine() const
+{
+    return script ? script->lines.getLine(lineIndex) : nullptr;
+}
+
+CScriptLine* CScriptThread::nextLine() const
+{
+    return script ? script->lines.getLine(lineIndex + 1) : nullptr;
+}
+
+bool CScriptThread::jumpTo(int32_t index)
+{
+    if (!script || index >= script->lines.count())
+        return false;
+    lineIndex = index;
+    flags |= TF_JUMPED;
+    return true;
+}
+
+void CScriptThread::setLineBase(int32_t index)
+{
+    if (index >= 0) {
+        lineBase = 0;
+        return;
+    }
+    int32_t sum = 0;
+    for (CScript* parent = script ? script->getParentScript() : nullptr; parent; parent = parent->getParentScript()) {
+        sum -= parent->lines.count();
+        if (sum <= index) {
+            lineBase = sum;
+            return;
+        }
+    }
+}
+
+int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
+{
+    if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
+        // The last function call among the embedded lines that has not delivered its value yet.
+        CScriptParamScriptLine* pending = nullptr;
+        for (CScriptParam* param : line->getEmbeddedLines()) {
+            auto* embedded = static_cast<CScriptParamScriptLine*>(param);
+            if (embedded->isFunctionCall() && !embedded->cv_hasCv())
+                pending = embedded;
+        }
+        if (pending) {
+            flags &= ~TF_LINE;
+            const int32_t result = scriptExecuteLine(pending);
+            pending->cv_setLong(1);
+            return result;
+        }
+    }
+    flags &= ~TF_LINE;
+    return scriptExecuteLine(line);
+}
+
+int32_t CScriptThread::offerErrorDialog(CScriptLine* line, const char* exceptionText, bool libraryException)
+{
+    const char* partName = (line->codePart) ? line->codePart->fileName.c_str() : "";
+    char head[1024];
+    if (!libraryException) {
+        snprintf(head, sizeof head, ".) thread '%s'\n.) codepart: '%s'\n.) line :%d\n\n", name.c_str(), partName,
+                 line->sourceLine);
+    } else {
+        snprintf(head, sizeof head, ".) map: '%s'\n.) thread '%s'\n.) codepart: '%s'\n.) line :%d\n\n",
+                 g_mapName.c_str(), name.c_str(), partName, line->sourceLine);
+    }
+    std::string text = head;
+    if (libraryException && exceptionText && exceptionText[0]) {
+        text += exceptionText;
+        text += "\n\n";
+    }
+    text += kDialogTail;
+    if (g_crashLogWriter)
+        g_crashLogWriter(text.c_str());
+    else
+        _crashlog::append(text.c_str());
+    platform::MessageBoxRequest request;
+    request.text = text;
+    request.caption = kDialogCaption;
+    request.type = platform::kMbYesNo | platform::kMbIconError;
+    if (platform::messageBoxService().show(request) == platform::kIdYes)
+        return SCRIPT_LINE_DONE;
+    // Paused as by the pause operation, so that resuming gives back the state it ran in.
+    script->setPaused(true, false);
+    return SCRIPT_LINE_ERROR;
+}
+
+int32_t CScriptThread::step()
+{
+    CScriptLine* line = currentLine();
+    if (!line)
+        return SCRIPT_LINE_DONE;
+    flags &= ~TF_JUMPED;
+    ++s_executedLines;
+    // A breakpoint or the run-to line stops the thread before the line runs.
+    if (script->debugger && script->debugger->stopsBefore(*this, *line))
+        return SCRIPT_LINE_DONE;
+    const int32_t startIndex = lineIndex;
+
+    int32_t result = SCRIPT_LINE_DONE;
+    if (scriptEmbeddedErrorPending()) {
+        std::string earlier;
+        scriptTakeEmbeddedError(earlier);  // nothing from an earlier line counts here
+    }
+    // Inside a slice the bracket is already open (runSlice opens it once for all its lines).
+    TryBracket bracket(!s_inSlice);
+    try {
+        line->resetParams();
+        if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
+            result = executeLineOrPendingCall(line);
+        } else {
+            flags &= ~TF_LINE;
+            result = scriptExecuteLine(line);
+        }
+        // A command that failed inside an operand fails the line.
+        if (scriptEmbeddedErrorPending()) {
+            std::string embeddedError;
+            if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+                line->setError("%s", embeddedError.c_str());
+                result = SCRIPT_LINE_ERROR;
+            }
+        }
+    } catch (const _exception& error) {
+        bracket.close();
+        result = offerErrorDialog(line, error.text(), true);
+    } catch (...) {
+        bracket.close();
+        result = offerErrorDialog(line, nullptr, false);
+    }
+
+    if (result == SCRIPT_LINE_DONE || result == SCRIPT_LINE_NEXT_AT_ONCE || result == SCRIPT_LINE_END_SLICE) {
+        if (!(flags & TF_JUMPED))
+            ++lineIndex;
+        if (blockDepth == 0 && (script->flags & CScript::SF_STARTENTERED))
+            end();
+        // A thread that runs a called function (made by thread::create) ends when it has
+        // returned from it, instead of running the top-level code after its creation point.
+        if (blockDepth == 0 && (flags & TF_CALLED))
+            end();
+    } else if (result == SCRIPT_LINE_ERROR) {
+        script->setError("Script-Runtime-Error in line %d: %s", startIndex + 1, line->getError());
+    }
+    return result;
+}
+
+int32_t CScriptThread::runSlice(uint64_t deadline)
+{
+    int32_t lineLimit = MAX_LINES_PER_SLICE;
+    switch (script->runState) {
+    case CScript::RS_RUNNING:
+    case CScript::RS_CONTINUE:
+        break;
+    case CScript::RS_STEP:
+        lineLimit = 1;
+        sleepMs = 0;
+        break;
+    default:
+        return SCRIPT_LINE_DONE;
+    }
+    int32_t result = SCRIPT_LINE_DONE;
+    bool atOnce = false;
+    // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
+    TryBracket bracket(true);
+    const bool outerInSlice = s_inSlice;
+    s_inSlice = true;
+    struct RestoreInSlice {
+        bool value;
+        ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
+    } restore{outerInSlice};
+    // Asked before every line; the deadline object reads the clock only every so many lines.
+    CPerfDeadline timeUp(deadline);
+    for (int32_t lines = 0;;) {
+        if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
+            return result;
+        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
+            return SCRIPT_LINE_TIME_UP;
+        result = step();
+        atOnce = false;
+        switch (result) {
+        case SCRIPT_LINE_END:
+            flags = (flags | TF_ENDED) & ~TF_RUNNING;
+            return SCRIPT_LINE_DONE;
+        case SCRIPT_LINE_ERROR:
+            return SCRIPT_LINE_ERROR;
+        case SCRIPT_LINE_NEXT_AT_ONCE:
+            atOnce = true;
+            break;
+        case SCRIPT_LINE_END_SLICE:
+            return SCRIPT_LINE_END_SLICE;
+        default:
+            break;
+        }
+        if (atonceDepth != 0)
+            sleepMs = 0;
+        else if (flags & TF_SKIP)
+            return result;
+        if (sleepMs != 0)
+            return result;
+        if (atonceDepth > 0)
+            atOnce = true;
+        if (flags & TF_LOCKWAIT)
+            return result;
+        if (++lines >= lineLimit)
+            return result;
+    }
+}
+
+bool CScriptThread::save(_datastream& stream)
+{
+    stream.writeText("thread");
+    stream << int32_t(1);
+    stream.writeText(name.c_str());
+    stream << scriptValue1 << scriptValue2 << flags << sleepMs << lineBase << threadId << blockDepth << atonceDepth
+           << lineIndex;
+    stream.writeFloat(priorityFactor);
+    stream.writeText("thread/stack");
+    vars.save(stream);
+    return true;
+}
+
+bool CScriptThread::load(_datastream& stream)
+{
+    // A damaged record fails: the stream is out of step after it.
+    if (!stream.checkMark("thread"))
+        return false;
+    int32_t version = 0;
+    stream >> version;
+    if (version != 0 && version != 1)
+        return !stream.hasFailed();
+    std::string text;
+    if (!scriptReadText(stream, text))
+        return false;
+    name = text;
+    stream >> scriptValue1 >> scriptValue2 >> flags >> sleepMs >> lineBase >> threadId >> blockDepth >> atonceDepth >>
+        lineIndex;
+    priorityFactor = version == 1 ? stream.readFloat() : 1.0f;
+    if (stream.hasFailed())
+        return false;
+    reserveId(threadId);
+    return stream.checkMark("thread/stack") && vars.load(stream);
+}
+
+CScriptThread::CScriptThread(CScript* owner, const char* threadName)
+    : name(threadName ? threadName : ""), threadId(nextId()), script(owner), vars(this)
+{
+    if (script) {
+        scriptValue1 = script->scriptValue1;
+        scriptValue2 = script->scriptValue2;
+    }
+}
+
+CScriptThread::~CScriptThread()
+{
+    vars.clear();
+    if (s_current == this)
+        s_current = nullptr;
+    // A saved current thread that goes away is restored as none.
+    for (CScriptThread*& saved : g_savedCurrent) {
+        if (saved == this)
+            saved = nullptr;
+    }
+}
+
+void CScriptThread::pushCurrent(CScriptThread* thread)
+{
+    g_savedCurrent.push_back(s_current);
+    s_current = thread;
+}
+
+void CScriptThread::popCurrent()
+{
+    if (g_savedCurrent.empty()) {
+        s_current = nullptr;
+        return;
+    }
+    s_current = g_savedCurrent.back();
+    g_savedCurrent.pop_back();
+}
+
+uint32_t CScriptThread::nextId()
+{
+    return g_nextThreadId++;
+}
+
+void CScriptThread::reserveId(uint32_t id)
+{
+    if (g_nextThreadId <= id)
+        g_nextThreadId = id + 1;
+}
+
+CScriptThread* CScriptThreads::create(const char* name)
+{
+    threads.push_back(std::make_unique<CScriptThread>(script, name));
+    return threads.back().get();
+}
+
+CScriptThread* CScriptThreads::findById(uint32_t threadId) const
+{
+    for (const CScriptThreads* list = this; list;) {
+        for (const auto& thread : list->threads) {
+            if (thread->threadId == threadId)
+                return thread.get();
+        }
+        CScript* parent = list->script ? list->script->getParentScript() : nullptr;
+        list = parent ? &parent->threads : nullptr;
+    }
+    return nullptr;
+}
+
+bool CScriptThreads::removeAt(int32_t position)
+{
+    CScriptThread* thread = at(position);
+    if (!thread)
+        return false;
+    if (position == 0) {
+        thread->flags &= ~CScriptThread::TF_RUNNING;
+        return false;
+    }
+    if (script) {
+        script->castToAll(static_cast<int32_t>(thread->threadId));
+        script->dropLockQueueEntries(thread->threadId);
+        if (script->debugger && script->debugger->selectedThread() == thread)
+            script->debugger->selectedThreadId = -1;
+        if (script->runningThread == thread)
+            script->runningThread = nullptr;
+    }
+    threads.erase(threads.begin() + position);
+    return true;
+}
+
+int32_t CScriptThreads::process(int32_t elapsedMs)
+{
+    float weight = 0.0f;
+    for (const auto& thread : threads) {
+        if (thread->sleepMs == 0 && thread->isRunning() && !(thread->flags & CScriptThread::TF_LOCKWAIT))
+            weight += thread->priorityFactor;
+    }
+    for (int32_t i = 0; i < count(); ++i) {
+        const int32_t position = (script->rotationStart + i) % count();
+        CScriptThread* thread = threads[position].get();
+        script->runningThread = thread;
+        if (thread->sleepMs > 0) {
+            thread->sleepMs = thread->sleepMs > elapsedMs ? thread->sleepMs - elapsedMs : 0;
+            continue;
+        }
+        const int16_t stateBefore = script->runState;
+        CScriptThread::pushCurrent(thread);
+        uint64_t slice = 0;
+        if (weight > 0.0f) {
+            const double ms = double(script->timeFactor) * double(script->timeBudgetMs) *
+                              (double(thread->priorityFactor) / double(weight));
+            const double ticks = std::trunc(ms * ticksPerMs());
+            slice = ticks > 0.0 ? static_cast<uint64_t>(ticks) : 0;
+        }
+        const uint64_t deadline = perfCounterElapsed() + slice;
+        int32_t result = SCRIPT_LINE_DONE;
+        if (thread->isRunning())
+            result = thread->runSlice(deadline);
+        CScriptThread::popCurrent();
+        if (result == SCRIPT_LINE_ERROR)
+            return SCRIPT_LINE_ERROR;
+        if (script->runState == CScript::RS_PAUSED && stateBefore != CScript::RS_PAUSED) {
+            script->rotationStart = position;
+            break;
+        }
+    }
+    for (int32_t position = 0; position < count();) {
+        if ((threads[position]->flags & CScriptThread::TF_ENDED) && removeAt(position))
+            continue;
+        ++position;
+    }
+    if (script->runState == CScript::RS_STEP)
+        script->runState = CScript::RS_PAUSED;
+    else if (script->runState == CScript::RS_CONTINUE)
+        script->runState = CScript::RS_RUNNING;
+    return SCRIPT_LINE_DONE;
+}
+
+void CScriptThreads::clear()
+{
+    while (!threads.empty()) {
+        CScriptThread* thread = threads.back().get();
+        if (script)
+            script->dropLockQueueEntries(thread->threadId);
+        threads.pop_back();
+    }
+}
+
+}  // namespace zq

@@ -1,0 +1,139 @@
+#pragma once
+// CScriptThread: one cooperative script thread with its line position and variable stack.
+// CScriptThreads: the threads of one script engine.
+//
+// Script threads are not system threads: every engine runs its threads on the main thread. The
+// process-wide current thread is the thread whose line runs now; commands called without a
+// receiver act on it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/values/scriptvars.h"
+
+namespace zq {
+
+class CScript;
+class CScriptLine;
+class _datastream;
+
+
+class CScriptThread {
+public:
+    // flags
+    static constexpr uint32_t TF_RUNNING = 0x01;
+    static constexpr uint32_t TF_JUMPED = 0x02;
+    static constexpr uint32_t TF_ENDED = 0x04;
+    static constexpr uint32_t TF_LOOPRETURN = 0x08;
+    static constexpr uint32_t TF_UNFREEZABLE = 0x10;
+    static constexpr uint32_t TF_LINE = 0x20;
+    static constexpr uint32_t TF_LOCKWAIT = 0x40;
+    static constexpr uint32_t TF_SKIP = 0x80;
+    // Runs a called function (thread::create): ends when it returns to block depth 0.
+    static constexpr uint32_t TF_CALLED = 0x100;
+
+    CScriptThread(CScript* owner, const char* threadName);
+    CScriptThread(const CScriptThread&) = delete;
+    CScriptThread& operator=(const CScriptThread&) = delete;
+    virtual ~CScriptThread();
+
+    // The thread whose line runs now, or null (while compiling, or outside any run).
+    static CScriptThread* current() { return s_current; }
+    static void setCurrent(CScriptThread* thread) { s_current = thread; }
+    // Makes the thread current and keeps the previous one for popCurrent.
+    static void pushCurrent(CScriptThread* thread);
+    static void popCurrent();
+    // The next id of the process-wide counter (starts at 10).
+    static uint32_t nextId();
+    // Raises the counter past an id a saved thread brings back.
+    static void reserveId(uint32_t id);
+    // The number of lines executed by every thread of the process.
+    static uint64_t executedLines() { return s_executedLines; }
+    // The map name the runtime-error dialog shows (the game sets it when a map is loaded).
+    static void setMapName(const char* mapName);
+    // Where the runtime-error dialog's text is logged (the crash log unless replaced; null
+    // restores it).
+    using CrashLogWriter = bool (*)(const char* text);
+    static void setCrashLogWriter(CrashLogWriter writer);
+
+    // The most lines one slice runs.
+    static constexpr int32_t MAX_LINES_PER_SLICE = 5000000;
+
+    // Runs lines until the deadline (performance-counter ticks since its start; 0 = none) or
+    // another stop condition; the last line result.
+    int32_t runSlice(uint64_t deadline);
+    // Runs the line at lineIndex once; the line result.
+    int32_t step();
+    // Sets lineIndex and the jumped flag when index is a line of the script.
+    bool jumpTo(int32_t index);
+    bool jumpToNext() { return jumpTo(lineIndex + 1); }
+    CScriptLine* currentLine() const;
+    CScriptLine* nextLine() const;
+    void setLineBase(int32_t index);
+    // Ends the thread: removed at the end of the scheduling pass (the main thread stays).
+    void end() { flags = (flags | TF_ENDED) & ~TF_RUNNING; }
+    bool isRunning() const { return (flags & TF_RUNNING) != 0; }
+    bool isAwake() const { return sleepMs == 0; }
+
+    // The thread record with its variable stack; load fails (false) on a damaged record.
+    virtual bool save(_datastream& stream);
+    virtual bool load(_datastream& stream);
+
+    std::string name;
+    int32_t scriptValue1 = 3;
+    int32_t scriptValue2 = -1;
+    uint32_t flags = TF_RUNNING;
+    int32_t sleepMs = 0;
+    int32_t lineIndex = 0;
+    int32_t lineBase = 0;
+    uint32_t threadId;
+    CScript* script;
+    CScriptVars vars;
+    int16_t blockDepth = 0;
+    int16_t atonceDepth = 0;
+    float priorityFactor = 1.0f;
+
+private:
+    // Runs the line (or the script-function call inside its operands that has not run yet).
+    int32_t executeLineOrPendingCall(CScriptLine* line);
+    // The runtime-error dialog; 0 (step over the line) or 256.
+    int32_t offerErrorDialog(CScriptLine* line, const char* exceptionText, bool libraryException);
+
+    class TryBracket;
+
+    static inline CScriptThread* s_current = nullptr;
+    static inline uint64_t s_executedLines = 0;
+    // True while runSlice runs lines (its try bracket is open).
+    static inline bool s_inSlice = false;
+};
+
+class CScriptThreads {
+public:
+    explicit CScriptThreads(CScript* owner) : script(owner) {}
+    CScriptThreads(const CScriptThreads&) = delete;
+    CScriptThreads& operator=(const CScriptThreads&) = delete;
+    virtual ~CScriptThreads() { clear(); }
+
+    CScriptThread* create(const char* name);
+    // In this list, then up the parent chain; null when no script of the chain has it.
+    CScriptThread* findById(uint32_t threadId) const;
+    int32_t count() const { return static_cast<int32_t>(threads.size()); }
+    CScriptThread* at(int32_t position) const
+    {
+        return (position >= 0 && position < count()) ? threads[position].get() : nullptr;
+    }
+    void clear();
+    // Removes the thread at the position (the main thread at 0 only stops running).
+    bool removeAt(int32_t position);
+    // One scheduling pass: 0, or 256 when a thread stopped with a runtime error.
+    int32_t process(int32_t elapsedMs);
+
+private:
+    CScript* script;
+    std::vector<std::unique_ptr<CScriptThread>> threads;
+};
+
+}  // namespace zq

@@ -1,0 +1,158 @@
+#pragma once
+// CScriptVars: the variable stack of one script thread (and the compile-time scope of the
+// compiler). Block markers (variables of type "block") divide it into blocks; entries below every
+// marker are the thread's top-level variables.
+//
+// Positions returned by find: below 0x8000000 a plain position; 0x8000000 + p says that the entry
+// at p lies below every block marker; 0x80000000 means not found. Every operation that takes a
+// position accepts both forms.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zqscript_lib/values/scriptvar.h"
+
+namespace zq {
+
+class CScriptThread;
+class _datastream;
+class CScriptVarBlock;
+
+class CScriptVars {
+public:
+    static constexpr int32_t TOP_LEVEL = 0x8000000;
+    static constexpr int32_t TOP_LEVEL_END = 0x9000000;
+    // More entries could not be told apart from the top-level encoding.
+    static constexpr size_t MAX_ENTRIES = TOP_LEVEL - 1;
+
+    explicit CScriptVars(CScriptThread* owner = nullptr) : thread(owner) {}
+    CScriptVars(const CScriptVars&) = delete;
+    CScriptVars& operator=(const CScriptVars&) = delete;
+    virtual ~CScriptVars();
+
+    CScriptThread* getThread() const { return thread; }
+    int32_t count() const { return static_cast<int32_t>(entries.size()); }
+
+    int32_t find(const char* name, bool innermost) const;
+    // Appends the entry (the stack owns var). Fails (false, var not taken) when the innermost block
+    // already has the name and duplicates are not allowed, or when the stack is full.
+    bool add(const char* name, CScriptVar* var, bool allowDuplicate);
+    // Pushes a block marker under one of the shared marker names ("___blockbegin",
+    // "__funcblockbegin"): the path every block and call of a running thread takes.
+    void pushMarker(const char* markerName, CScriptVar* marker);
+    bool removeAt(int32_t position);
+    bool remove(const char* name);
+    // Removes entries down to and including the topmost marker; its value, or -1 without marker.
+    int32_t popBlock();
+    // A block marker popped earlier, kept for the next push (null when there is none); the caller
+    // sets it up as a new one.
+    CScriptVarBlock* takeSpareMarker()
+    {
+        CScriptVarBlock* marker = spareMarker;
+        spareMarker = nullptr;
+        return marker;
+    }
+    CScriptVar* innermostBlock() const;
+    CScriptVar* innermostFunctionBlock() const;
+    bool innermostIsLoop() const;
+    // Number of block markers on the stack.
+    int32_t blockCount() const { return static_cast<int32_t>(markers.size()); }
+    // The block marker n places below the innermost one (0: the innermost), or null.
+    CScriptVar* markerFromTop(int32_t n) const
+    {
+        const int32_t i = blockCount() - 1 - n;
+        return (n >= 0 && i >= 0) ? entries[markers[i]].var : nullptr;
+    }
+    // True when that marker is a function frame ("__funcblockbegin").
+    bool isFunctionFrameFromTop(int32_t n) const;
+    CScriptVar* varAt(int32_t position) const
+    {
+        const int32_t p = decode(position);
+        return p >= 0 ? entries[p].var : nullptr;
+    }
+    const char* nameAt(int32_t position) const
+    {
+        const int32_t p = decode(position);
+        return p >= 0 ? entries[p].name() : nullptr;
+    }
+    // Replaces the variable of an entry (the old one is released).
+    bool replaceAt(int32_t position, CScriptVar* var);
+    void clear();
+
+    // The stack record of a save stream ("stack" mark, version 0, the entries).
+    virtual bool save(_datastream& stream);
+    // Empties the stack and reads the record; variables are made by the owning thread's script
+    // classes. False when the stream is damaged or names a class the script does not know.
+    virtual bool load(_datastream& stream);
+
+    // The variable at a position as an operand keeps it: a top-level position, or the distance
+    // from the top of the stack; null outside the stack.
+    CScriptVar* varAtStored(int32_t stored) const
+    {
+        const int32_t p = (stored >= TOP_LEVEL && stored < TOP_LEVEL_END) ? stored - TOP_LEVEL : count() - 1 - stored;
+        return (p >= 0 && p < count()) ? entries[p].var : nullptr;
+    }
+    // A stored position (either form) as a plain index, -1 outside the stack.
+    int32_t decode(int32_t position) const
+    {
+        if (position >= TOP_LEVEL && position < TOP_LEVEL_END)
+            position -= TOP_LEVEL;
+        if (position < 0 || position >= count())
+            return -1;
+        return position;
+    }
+
+private:
+    // A name is kept in the entry when it is short, as a shared text for the block markers, or
+    // else as an owned copy: pushing a block or a local allocates nothing for its name.
+    struct Entry {
+        enum : uint8_t { NAME_INLINE, NAME_SHARED, NAME_OWNED };
+        static constexpr size_t INLINE_SIZE = 23;
+
+        CScriptVar* var;
+        union {
+            const char* text;
+            char inlineText[INLINE_SIZE];
+        };
+        uint8_t storage;
+
+        const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
+    };
+    // Top-level entries below this count are searched one by one; above it through the index.
+    static constexpr int32_t INDEX_THRESHOLD = 32;
+
+    static bool isMarker(CScriptVar* var);
+    int32_t findTopLevel(const char* name, int32_t top) const;
+    // Brings the index up to the top-level entries [0, top).
+    void indexTopLevel(int32_t top) const;
+    // Forgets the index when an indexed entry goes.
+    void dropIndexFrom(int32_t position) const
+    {
+        if (position < indexed) {
+            topIndex.clear();
+            indexed = 0;
+        }
+    }
+    static void fillEntry(Entry& entry, const char* name, CScriptVar* var);
+    static void freeName(Entry& entry);
+
+    std::vector<Entry> entries;
+    // Positions of the block markers, ascending.
+    std::vector<int32_t> markers;
+    // The top-level entries [0, indexed) by the hash of their case-folded name; positions ascend.
+    // Keeps finding a global among many at constant cost.
+    mutable std::unordered_map<uint64_t, std::vector<int32_t>> topIndex;
+    mutable int32_t indexed = 0;
+    CScriptThread* thread;
+    // One popped, unreferenced marker: a loop pushes and pops one every round.
+    CScriptVarBlock* spareMarker = nullptr;
+};
+
+// The 16-bit reference count of a save record (saturated).
+int16_t scriptSavedRefCount(const CScriptVar* var);
+// Reads a data-stream text; false when the stream is damaged there.
+bool scriptReadText(_datastream& stream, std::string& text);
+
+}  // namespace zq
