@@ -10,7 +10,7 @@
 #include "zqgen_lib/exception.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
-#include "zqscript_lib/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
 
 namespace zq {
 
