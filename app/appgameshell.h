@@ -53,8 +53,6 @@ public:
 private:
     // The scripts of custom messages, one per family, made on first use.
     std::unique_ptr<CScript> m_customScripts[2];
-    int32_t m_tick = 0;
-    float m_speed = 1.0f;
     int32_t m_currentLevel = -1;
 };
 
