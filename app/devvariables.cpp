@@ -1,0 +1,8 @@
+// The developer variables the in-game frame reads.
+#include "app/devvariables.h"
+
+namespace zq {
+
+DevVariables g_devVars;
+
+}  // namespace zq
