@@ -6,6 +6,7 @@
 #include "app/gamespeed.h"
 #include "app/gametick.h"
 #include "app/levellist.h"
+#include "app/levelstart.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
 #include "app/scriptengineslot.h"
@@ -184,7 +185,7 @@ void AppGameShell::setForcedMouse(bool on)
 
 void AppGameShell::setLevelInitialising(bool on)
 {
-    levelInitialising = on;
+    g_levelInitPhase = on;
 }
 
 void AppGameShell::setScrollPos(int32_t x, int32_t y)

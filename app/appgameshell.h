@@ -46,7 +46,6 @@ public:
     bool sessionKilled = false;
     bool forcedInterface = false;
     bool forcedMouse = false;
-    bool levelInitialising = false;
     int32_t scrollX = 0;
     int32_t scrollY = 0;
 

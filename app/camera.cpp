@@ -5,6 +5,7 @@
 #include "app/viewposition.h"
 #include "behaviour/screengeometry.h"
 #include "gfx/gfxenginebrimel.h"
+#include "map/levelcalls.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"
 
@@ -14,8 +15,6 @@
 namespace zq {
 
 CameraState g_camera;
-int32_t g_mapPixelWidth = 0;
-int32_t g_mapPixelHeight = 0;
 
 namespace {
 
@@ -104,7 +103,7 @@ void UpdateCameraView()
     if (IsCameraMoving(g_camera)) {
         g_viewX = int32_t(g_camera.x - float(g_screenWidth) * g_camera.centreX);
         g_viewY = int32_t(g_camera.y - float(g_screenHeight) * g_camera.centreY);
-        ClampViewPos(g_mapPixelWidth, g_mapPixelHeight);
+        ClampViewPos(g_mapPixelSize.width, g_mapPixelSize.height);
     }
     UpdateCamera(g_camera);
 }

@@ -32,10 +32,6 @@ struct CameraState {
 };
 extern CameraState g_camera;
 
-// The map's size in map pixels that the view is kept inside (set at level start).
-extern int32_t g_mapPixelWidth;
-extern int32_t g_mapPixelHeight;
-
 void ResetCamera();
 // Sets position and target; ends a follow and the speed.
 void CameraScrollTo(float x, float y, float targetX, float targetY);

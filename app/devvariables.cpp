@@ -5,4 +5,8 @@ namespace zq {
 
 DevVariables g_devVars;
 
+void DrawPipeTest()
+{
+}
+
 }  // namespace zq

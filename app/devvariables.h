@@ -1,5 +1,6 @@
 #pragma once
-// The developer variables the in-game frame reads, set from the developer console.
+// The developer variables the in-game frame reads, set from the developer console, and the
+// developer drawing it calls.
 
 #include <cstdint>
 
@@ -24,5 +25,9 @@ struct DevVariables {
     int32_t layerHideMask = 0;       // 0x227
 };
 extern DevVariables g_devVars;
+
+// The developer pipe test that replaces the frame while its bit is set; the developer overlays
+// draw nothing yet.
+void DrawPipeTest();
 
 }  // namespace zq

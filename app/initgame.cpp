@@ -21,7 +21,7 @@
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "sound/directsound.h"
-#include "sound/soundstream.h"
+#include "app/streamingsoundthread.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/lock.h"
 #include "zqscript_lib/scriptsourcefile.h"

@@ -3,6 +3,7 @@
 #include "app/cinescope.h"
 #include "app/gametick.h"
 #include "app/viewposition.h"
+#include "map/levelcalls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
         ResetCamera();
         ResetCineScope();
         g_frameMs = 0;
+        g_mapPixelSize = {};
     }
 };
 
@@ -94,8 +96,7 @@ TEST_F(CameraTest, TheViewShowsThePreviousPositionInsideTheMap)
 {
     g_screenWidth = 800;
     g_screenHeight = 600;
-    g_mapPixelWidth = 4000;
-    g_mapPixelHeight = 4000;
+    g_mapPixelSize = {4000, 4000};
     CameraScrollTo(1000.0f, 1000.0f, 2000.0f, 1000.0f);
     UpdateCameraView();
     EXPECT_EQ(g_viewX, 600);
