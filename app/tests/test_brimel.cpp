@@ -87,6 +87,29 @@ protected:
         return result(status);
     }
 
+    // Runs the game until its standard output holds the text, then sends the signal and waits.
+    ToolRun runUntilOutput(const std::string& arguments, const std::string& text, int signal)
+    {
+        const std::string shell = command(arguments, "");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return result(status);
+            if (m_folder.read("../out.txt").find(text) != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, signal);
+        waitpid(pid, &status, 0);
+        return result(status);
+    }
+
     zq::test::GameFolder m_folder{true};
 
     // Each fixture's runs take a UDP port of their own, so that runs in parallel do not meet.
@@ -319,4 +342,34 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
     EXPECT_TRUE(inOrder(player.out, {"console ready\n", "menu: main\n", "menu: menu_update, 100 calls\n"})) << player.out;
     // The intro video does not open: the setting that guards it is back at 0.
     EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
+}
+
+// A dedicated server runs its console script, which starts the sample level; the level script
+// prints a line per second of game time while the server's status lines show its frames. SIGTERM
+// ends it in order.
+TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
+{
+    ToolRun server = runUntilOutput("-ds:tick -lfi", "skirmish1: game second 5 ", SIGTERM);
+    EXPECT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_TRUE(inOrder(server.out, {"console script loaded\n", "skirmish1: level started\n", "  vfps: ",
+                                     "skirmish1: game second 1 \n", "skirmish1: game second 5 \n"}))
+        << server.out;
+    const size_t fps = server.out.find("  vfps: ");
+    ASSERT_NE(fps, std::string::npos);
+    EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
+                                                   "[level] 'skirmish1' started", "** Entering GameExit()..."}));
+}
+
+// In a window the level starts from the menu through a script given on the command line.
+TEST_F(BrimelTest, AScriptFromTheCommandLineStartsTheLevelFromTheMenu)
+{
+    zq::gapiUseHeadlessGL();
+    m_videoDriver = "offscreen";
+    ToolRun player = runGame("-lfi -windowed -rf:scripts\\\\startlevel.script", 8000);
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_TRUE(inOrder(player.out, {"startlevel: starting the sample level\n", "skirmish1: level started\n",
+                                     "skirmish1: game second 1 \n"}))
+        << player.out;
+    EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
 }
