@@ -7,6 +7,7 @@
 #include "app/gametick.h"
 #include "app/mainloop.h"
 #include "app/mousehandlersets.h"
+#include "app/networkwaits.h"
 #include "app/objectpools.h"
 #include "app/startscripts.h"
 #include "map/levelcalls.h"
@@ -44,6 +45,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     g_pauseMessageState = 0;
     ResetGameTicks(0);
     InitObjectPools();
+    AllocTypeUsedTable();
     ResetCamera();
     ResetCineScope();
     g_currentLevelPath = levelPathOf(levelFile);

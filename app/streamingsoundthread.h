@@ -9,7 +9,7 @@ namespace zq {
 
 inline constexpr int32_t kStreamingPeriodMs = 150;
 
-// Starts the thread; 0 on success, -1 (logged) when it cannot be started or already runs.
+// Starts the thread; 0 on success, -1 when it already runs or (logged) cannot be started.
 int32_t StartStreamingSoundThread();
 // Asks the thread to stop and waits until it has left its loop; nothing when it does not run.
 void StopStreamingSoundThread();
