@@ -20,6 +20,7 @@
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/random.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 
@@ -198,6 +199,71 @@ TEST_F(GameFrameTest, EarlyReturnsAndTheInactiveWindow)
     frame();
     EXPECT_EQ(g_gameFrameCounts.ticks, 1);
     EXPECT_EQ(g_sleeps, std::vector<uint32_t>{kInactiveFrameSleepMs});
+}
+
+void wander(_OBJECT* object)
+{
+    object->fSubX += float(zq::rand() % 9) - 4.0f;
+    object->fSubY += float(zq::rand() % 9) - 4.0f;
+}
+
+uint64_t fnv(uint64_t hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+float g_lastMovedX = 0.0f;
+
+// A level of 300 wandering objects, 500 frames on the fake clock: the hash of the records and the
+// clock.
+uint64_t runLevel()
+{
+    CRandom random(4242);
+    setRandom(&random);
+    CObjectWorld world;
+    setObjectWorld(&world);
+    ResetGameFrameState();
+    ResetGameTickState();
+    ResetGameTicks(0);
+    static const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &wander, "wander"));
+    for (int32_t i = 0; i < 300; ++i) {
+        _OBJECT* object = world.allocObject(int16_t(1 + i % 4), 1, int16_t(i * 7 % 2000), int16_t(i * 13 % 2000),
+                                            process, 0, &world.mainUsed, &world.mainFree);
+        object->fSubX = float(object->sMapPointX);
+        object->fSubY = float(object->sMapPointY);
+    }
+    for (int32_t frame = 0; frame < 500; ++frame) {
+        g_fakeNs += int64_t(10 + frame % 7) * 1000000;
+        GameFrame();
+    }
+    uint64_t hash = 1469598103934665603ull;
+    forEachObjectPtr(&world.mainUsed, [&hash](_OBJECT* object) {
+        // The back-link handle names a slot of the process-wide list arena, not game state.
+        _OBJECT record = *object;
+        record.hBackLinks = 0;
+        hash = fnv(hash, &record, sizeof record);
+        return 0;
+    });
+    hash = fnv(hash, &lCurrentTick, sizeof lCurrentTick);
+    g_lastMovedX = world.mainObject(0)->fSubX;
+
+    setObjectWorld(nullptr);
+    setRandom(nullptr);
+    return hash;
+}
+
+TEST_F(GameFrameTest, TwoRunsOfALevelOnTheSameClockGiveEqualRecords)
+{
+    const uint64_t first = runLevel();
+    const int32_t firstTick = lCurrentTick;
+    const uint64_t second = runLevel();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(lCurrentTick, firstTick);
+    EXPECT_GT(firstTick, 0);
+    EXPECT_NE(g_lastMovedX, 0.0f);
 }
 
 class CommandFileTest : public GameFrameTest {
