@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/developermode.h"
 #include "app/devvariables.h"
+#include "app/framesteps.h"
 #include "app/gamecontrol.h"
 #include "app/gamescripts.h"
 #include "app/gametick.h"
@@ -28,12 +29,10 @@
 #include "gfx/gfxenginebrimel.h"
 #include "hud/screenfader.h"
 #include "map/fowmap.h"
-#include "net/chatclients.h"
 #include "objects/objectprocessing.h"
 #include "objects/objectworld.h"
 #include "platform/thread.h"
 #include "sound/soundcalls.h"
-#include "zqgen_lib/datastream.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/ticker.h"
@@ -113,17 +112,6 @@ void processNetwork()
         css_quitIfIdle();
 }
 
-// Of several queued display switches of one kind only the newest runs.
-void collapseDisplayCommands()
-{
-    _message& bus = _message::getInstance();
-    for (int32_t command : {int32_t(GCC_SWITCHFS), int32_t(GCC_GFXENGINE_INIT)}) {
-        _datastream pattern(4);
-        pattern.writeLong(command);
-        bus.unpost(kGameControlChannelId, pattern.getData(), 4);
-    }
-}
-
 void processKeys()
 {
     if (g_debuggerView || g_consoleView)
@@ -168,16 +156,6 @@ void voiceHousekeeping()
         bus.unpost(kVoiceChannel, pattern.getData(), 4);
     }
     bus.dispatchOne(kVoiceChannel);
-}
-
-void updateChat()
-{
-    for (CUSHChatClient* client : g_chatClients) {
-        if (client)
-            client->update();
-    }
-    if (g_chatService)
-        g_chatService->update();
 }
 
 void updateFogDisplay()
@@ -287,7 +265,7 @@ bool frameInput()
     processNetwork();
     if (css_isClient() && !css_isHost() && g_timers.viewReport.advance(g_frameMs) > 0)
         SendViewportToHost();
-    collapseDisplayCommands();
+    CollapseDisplayCommands();
     _message& bus = _message::getInstance();
     bus.dispatchAll(kGameControlChannelId);
     bus.dispatchAll(kEventSoundChannel);
@@ -296,7 +274,7 @@ bool frameInput()
     updateModifierBits();
     bus.dispatchAll(kKeyCommandChannel);
     voiceHousekeeping();
-    updateChat();
+    UpdateChatClients();
     if (g_endOfFrame) {
         g_endOfFrame = false;
         return false;

@@ -13,7 +13,6 @@
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/resptrlist.h"
 
-
 namespace zq {
 
 namespace {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -58,56 +59,49 @@ protected:
         return result(std::system(command(arguments, keys).c_str()));
     }
 
+    // Runs the game while `waiting` holds (at most the given seconds), lets it run settleMs more,
+    // then sends the signal and waits for it; a process that ended meanwhile is reported as it
+    // ended.
+    ToolRun runWhile(const std::string& arguments, int seconds, const std::function<bool()>& waiting, int settleMs,
+                     int signal)
+    {
+        const std::string shell = command(arguments, "");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline && waiting()) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return result(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return result(status);
+        kill(pid, signal);
+        waitpid(pid, &status, 0);
+        return result(status);
+    }
+
     // Runs the game until its log shows the main loop is about to start, then asks it to end as a
     // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
     ToolRun runGame(const std::string& arguments, int settleMs = 0)
     {
         fs::remove(m_folder.root() / "log.txt");
-        const std::string shell = command(arguments, "");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return result(status);
-            if (m_folder.read("log.txt").find("[init] window presentation") != std::string::npos)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        // Frames run meanwhile; a process that ended in them is reported as it ended.
-        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return result(status);
-        kill(pid, SIGINT);
-        waitpid(pid, &status, 0);
-        return result(status);
+        const auto starting = [this] {
+            return m_folder.read("log.txt").find("[init] window presentation") == std::string::npos;
+        };
+        return runWhile(arguments, 60, starting, settleMs, SIGINT);
     }
 
     // Runs the game until its standard output holds the text, then sends the signal and waits.
     ToolRun runUntilOutput(const std::string& arguments, const std::string& text, int signal)
     {
-        const std::string shell = command(arguments, "");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return result(status);
-            if (m_folder.read("../out.txt").find(text) != std::string::npos)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, signal);
-        waitpid(pid, &status, 0);
-        return result(status);
+        const auto missing = [this, &text] { return m_folder.read("../out.txt").find(text) == std::string::npos; };
+        return runWhile(arguments, 90, missing, 0, signal);
     }
 
     zq::test::GameFolder m_folder{true};
