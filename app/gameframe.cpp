@@ -60,7 +60,6 @@ struct FrameTimers {
     _ticker viewReport;
     _ticker voice;
     int32_t listenerMs = 0;
-    int32_t minimapMs = 0;
     int32_t fogMs = 0;
     int32_t fogSteps = 0;
     int32_t repaintMs = 0;

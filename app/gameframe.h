@@ -13,7 +13,6 @@ inline constexpr int32_t kAnimationTickMs = 40;
 inline constexpr int32_t kViewReportMs = 500;
 inline constexpr int32_t kVoiceTickMs = 1000;
 inline constexpr int32_t kFogDisplayStepMs = 100;
-inline constexpr int32_t kMinimapShadeMs = 6000;
 inline constexpr int32_t kDedicatedRepaintMs = 500;
 // The frame's waits.
 inline constexpr uint32_t kDedicatedFrameSleepMs = 5;
