@@ -2,8 +2,11 @@
 #include "app/appgameshell.h"
 
 #include "app/commandline.h"
+#include "app/gamepause.h"
+#include "app/gamespeed.h"
 #include "app/gametick.h"
 #include "app/levellist.h"
+#include "app/levelstart.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
 #include "app/scriptengineslot.h"
@@ -21,22 +24,24 @@ namespace zq {
 
 int32_t AppGameShell::gameTick() const
 {
-    return m_tick;
+    return lCurrentTick;
 }
 
 void AppGameShell::setGameTick(int32_t tick)
 {
-    m_tick = tick;
+    lCurrentTick = tick;
+    g_prevTick = tick;
+    setGameTime(tick);
 }
 
 void AppGameShell::resetGameClock()
 {
-    m_tick = 0;
-    setGameTime(0);
+    ResetGameTicks(0);
 }
 
 void AppGameShell::updateGameClock()
 {
+    UpdateGameTicks(0);
 }
 
 int32_t AppGameShell::frameCounter() const
@@ -46,17 +51,17 @@ int32_t AppGameShell::frameCounter() const
 
 float AppGameShell::gameSpeed() const
 {
-    return m_speed;
+    return g_speedFactor;
 }
 
 void AppGameShell::setGameSpeed(float factor)
 {
-    m_speed = factor;
+    SetSpeedFactor(factor);
 }
 
-void AppGameShell::stepGameSpeed(int32_t)
+void AppGameShell::stepGameSpeed(int32_t step)
 {
-    // The speed table comes with the game clock; until then the speed stays.
+    SetGameSpeed(int16_t(step));
 }
 
 bool AppGameShell::isPaused() const
@@ -160,6 +165,7 @@ void AppGameShell::postStartGame(const char*, const char*)
 
 void AppGameShell::resumeIfNoPlayerPaused()
 {
+    zq::resumeIfNoPlayerPaused();
 }
 
 void AppGameShell::setSessionKilled()
@@ -179,7 +185,7 @@ void AppGameShell::setForcedMouse(bool on)
 
 void AppGameShell::setLevelInitialising(bool on)
 {
-    levelInitialising = on;
+    g_levelInitPhase = on;
 }
 
 void AppGameShell::setScrollPos(int32_t x, int32_t y)

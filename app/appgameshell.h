@@ -46,15 +46,12 @@ public:
     bool sessionKilled = false;
     bool forcedInterface = false;
     bool forcedMouse = false;
-    bool levelInitialising = false;
     int32_t scrollX = 0;
     int32_t scrollY = 0;
 
 private:
     // The scripts of custom messages, one per family, made on first use.
     std::unique_ptr<CScript> m_customScripts[2];
-    int32_t m_tick = 0;
-    float m_speed = 1.0f;
     int32_t m_currentLevel = -1;
 };
 

@@ -5,6 +5,7 @@
 #include "app/directscript.h"
 #include "app/errorhandling.h"
 #include "app/gamenames.h"
+#include "app/gamespeed.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/leavegame.h"
@@ -352,7 +353,7 @@ int32_t OnGameControlCommand(int32_t, _datastream& payload, void*)
     case GCC_SETSPEED: {
         const float speed = payload.readFloat();
         if (payloadOk(payload, command))
-            g_speedFactor = speed;
+            SetSpeedFactor(speed);
         break;
     }
     case GCC_KILLSESSION: killSession(); break;

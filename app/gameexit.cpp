@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
+#include "app/streamingsoundthread.h"
 #include "platform/userfolders.h"
 #include "platform/windowsystem.h"
 #include "sound/directsound.h"
@@ -80,6 +81,7 @@ void RunGameExitSteps()
 
     if (!dedicated)
         dbgLog("Fade out and stop sounds...\n");
+    StopStreamingSoundThread();
     run(g_services.stopSounds);
 
     dbgLog("ReleaseCDSound()...\n");

@@ -2,7 +2,11 @@
 
 #include "app/gamewindow.h"
 #include "platform/windowsystem.h"
+#include "zqgen_lib/gametime.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/saturate.h"
+
+#include <algorithm>
 
 namespace zq {
 
@@ -10,33 +14,58 @@ uint8_t g_gamePaused = 0;
 bool g_singleStepRequest = false;
 float g_speedFactor = kDefaultSpeedFactor;
 int32_t lCurrentTick = 0;
+int32_t g_prevTick = 0;
 int32_t g_frameMs = 0;
+int32_t g_frameMsFixed = 0;
 int32_t g_realFrameMs = 0;
 
 namespace {
 
+int32_t g_lastRealMs = 0;
 bool g_measuring = false;
-int32_t g_lastStepMs = 0;
+
+int32_t frameGameMs()
+{
+    if (!g_gamePaused)
+        return truncateToLong(double(float(g_realFrameMs) * g_speedFactor));
+    if (!g_singleStepRequest)
+        return 0;
+    g_singleStepRequest = false;
+    return truncateToLong(double(g_speedFactor * kSingleStepRealMs));
+}
 
 }  // namespace
 
-void UpdateGameTicks()
+int32_t UpdateGameTicks(int32_t reset)
 {
+    if (reset != 0) {
+        ResetGameTicks(reset);
+        return g_frameMs;
+    }
     const int32_t now = GetTimeMs();
-    g_realFrameMs = g_measuring ? now - g_lastStepMs : 0;
-    if (g_realFrameMs < 0)
-        g_realFrameMs = 0;
+    // The first step after start measures from itself.
+    g_realFrameMs = g_measuring ? std::max(0, now - g_lastRealMs) : 0;
     g_measuring = true;
-    g_lastStepMs = now;
-    g_frameMs = g_gamePaused ? 0 : int32_t(float(g_realFrameMs) * g_speedFactor);
-    lCurrentTick += g_frameMs;
+    g_lastRealMs = now;
+    // A speed factor never runs the clock backwards.
+    g_frameMs = std::max(0, frameGameMs());
+    g_prevTick = lCurrentTick;
+    lCurrentTick = int32_t(uint32_t(lCurrentTick) + uint32_t(g_frameMs));
+    g_frameMsFixed = g_frameMs;
+    advanceGameTime(g_frameMs);
+    return g_frameMs;
 }
 
-void ResetGameTicks()
+void ResetGameTicks(int32_t tick)
 {
-    g_measuring = false;
-    g_realFrameMs = 0;
+    lCurrentTick = tick;
+    g_prevTick = tick;
     g_frameMs = 0;
+    g_frameMsFixed = 0;
+    g_realFrameMs = 0;
+    g_lastRealMs = GetTimeMs();
+    g_measuring = true;
+    setGameTime(tick);
 }
 
 void clipCursorToWindow(bool clip)

@@ -1,8 +1,9 @@
 #pragma once
 // The game clock and its pause state, read by the main loop and the frames, and the cursor clip
-// that goes with the game's activity. Until the game tick is part of the build, the clock is plain:
-// each step measures the real milliseconds since the previous one and runs the game time at the
-// speed factor, standing still while the game is paused.
+// that goes with the game's activity. Each step measures the real milliseconds since the previous
+// one on the game's millisecond clock and runs the game time at the speed factor; the clock stands
+// still while the game is paused, except for a requested single step. The core game time
+// (getGameTime) follows lCurrentTick.
 
 #include <cstdint>
 
@@ -10,23 +11,30 @@ namespace zq {
 
 // Set while the game is paused.
 extern uint8_t g_gamePaused;
-// A request to run one frame of a paused game; the game tick clears it once it has stepped.
+// A request to run one frame of a paused game; the clock clears it once it has stepped.
 extern bool g_singleStepRequest;
 
 // The game speed: game milliseconds per real millisecond.
 inline constexpr float kDefaultSpeedFactor = 2.0f;
 extern float g_speedFactor;
-// The game clock in milliseconds.
+// A single step runs this many real milliseconds at the speed factor (40 ms at normal speed).
+inline constexpr float kSingleStepRealMs = 20.0f;
+
+// The game clock in milliseconds, and its value before the current frame's step.
 extern int32_t lCurrentTick;
-// The game time of the current frame (0 while paused) and the real time of the frame.
+extern int32_t g_prevTick;
+// The game time of the current frame (0 while paused), its unchanging copy for the movement and
+// emitter code, and the real time of the frame.
 extern int32_t g_frameMs;
+extern int32_t g_frameMsFixed;
 extern int32_t g_realFrameMs;
 
-// Measures the frame: real milliseconds since the previous step (GetTimeMs), the game time from
-// them, the clock advanced by it.
-void UpdateGameTicks();
-// Starts measuring afresh from now (the next step measures from here).
-void ResetGameTicks();
+// reset != 0: the clock is set to reset, the frame time to 0 and the measuring starts from now.
+// 0: one frame step: real milliseconds since the previous step, the game time from them (paused:
+// 0, or one single step), the clock advanced. Answers g_frameMs.
+int32_t UpdateGameTicks(int32_t reset = 0);
+// Sets the clock (also to 0) and starts measuring afresh from now.
+void ResetGameTicks(int32_t tick = 0);
 
 // True: the game window's client area, in screen coordinates, becomes the cursor clip; false: the
 // cursor is free. Nothing happens without a game window.

@@ -37,7 +37,7 @@ namespace {
 using namespace platform;
 
 DisplayModeCheck g_displayModeCheck = nullptr;
-AppActiveHandler g_appActive = nullptr;
+AppActiveHandler g_appActiveHandler = nullptr;
 bool g_hasDevice = false;
 
 // The number of back buffers the window mode asks for.
@@ -122,7 +122,7 @@ bool IsFullScreenModeOffered(int32_t width, int32_t height)
 
 void SetAppActiveHandler(AppActiveHandler handler)
 {
-    g_appActive = handler;
+    g_appActiveHandler = handler;
 }
 
 bool CreateGameWindow()
@@ -330,8 +330,8 @@ bool WindowMessageHandler(WindowHandle, uint32_t message, uint64_t wParam, int64
     case WM_CLOSE:
         GameExit();
     case WM_ACTIVATEAPP:
-        if (g_appActive)
-            g_appActive(wParam != 0);
+        if (g_appActiveHandler)
+            g_appActiveHandler(wParam != 0);
         return false;
     case WM_ENTERSIZEMOVE:
         g_windowSizeMove = true;

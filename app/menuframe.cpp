@@ -1,9 +1,11 @@
 // The menu frame, the menu update, the loading screen and the intro video.
 #include "app/menuframe.h"
 
+#include "app/commandfile.h"
 #include "app/commandline.h"
 #include "app/developermode.h"
 #include "app/directscript.h"
+#include "app/framesteps.h"
 #include "app/gamecontrol.h"
 #include "app/gameexit.h"
 #include "app/gametick.h"
@@ -22,7 +24,6 @@
 #include "gfx/introvideo.h"
 #include "gui/guimanager.h"
 #include "hud/screenfader.h"
-#include "net/chatclients.h"
 #include "platform/ini.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowsystem.h"
@@ -34,7 +35,6 @@
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptexecute.h"
 
-#include <initializer_list>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -96,17 +96,6 @@ void playIntroOnce()
     WriteSetting("General", kDisableVideosKey, "0");
 }
 
-// Several queued display switches of one kind collapse into the newest.
-void collapseDisplayCommands()
-{
-    _message& bus = _message::getInstance();
-    for (int32_t command : {int32_t(GCC_SWITCHFS), int32_t(GCC_GFXENGINE_INIT)}) {
-        _datastream start(4);
-        start.writeLong(command);
-        bus.unpost(kGameControlChannelId, start.getData(), 4);
-    }
-}
-
 void moveSoundListener()
 {
     g_listenerMs += g_frameMs;
@@ -115,16 +104,6 @@ void moveSoundListener()
     g_listenerMs %= kListenerStepMs;
     g_soundCalls.setListenerPos(g_viewX + g_screenWidth / 2, g_viewY + g_screenHeight / 2);
     g_soundCalls.applyVolSFX();
-}
-
-void updateChat()
-{
-    for (CUSHChatClient* client : g_chatClients) {
-        if (client)
-            client->update();
-    }
-    if (g_chatService)
-        g_chatService->update();
 }
 
 void processNetwork()
@@ -332,10 +311,11 @@ void PlayIntroVideo()
 
 void MenuFrame(bool networkEnabled)
 {
+    RunCommandFile();
     const bool device = HasGraphicsDevice();
     if (g_firstFrame && device)
         playIntroOnce();
-    collapseDisplayCommands();
+    CollapseDisplayCommands();
     _message& bus = _message::getInstance();
     bus.dispatchAll(kGameControlChannelId);
     bus.dispatchAll(30);
@@ -348,7 +328,7 @@ void MenuFrame(bool networkEnabled)
     }
     if (!g_dedicatedServer)
         moveSoundListener();
-    updateChat();
+    UpdateChatClients();
     if (networkEnabled && css_isSessionActive())
         processNetwork();
     advanceClocks();

@@ -1,5 +1,6 @@
 #include "app/scriptengineslot.h"
 
+#include "scriptif/gamecontrolfunctions.h"
 #include "zqscript_lib/scriptexecute.h"
 #include "zqscript_lib/scripthandles.h"
 
@@ -16,6 +17,7 @@ constexpr int32_t kDefineKind = 1;
 
 CScriptEngineSlot::CScriptEngineSlot(const char* name) : m_name(name ? name : "")
 {
+    RegisterGameControlFunctions(m_engine);
 }
 
 void CScriptEngineSlot::reset()

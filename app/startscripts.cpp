@@ -86,6 +86,7 @@ bool InitLoadScript()
 bool InitConsoleScript(bool loadOnly)
 {
     CScriptEngineSlot& console = shellScripts().console;
+    console.define(kDedicatedServerDefine, "0");
     console.reset();
     if (!console.loadFile(kConsoleScriptFile) || !console.compile())
         return fail("InitConsoleScript", console);
@@ -100,6 +101,7 @@ bool RunServerConsoleScript()
 {
     CScriptEngineSlot& console = shellScripts().console;
     console.addIncludeFolder(kIncludeFolder);
+    console.define(kDedicatedServerDefine, "1");
     console.reset();
     if (!console.loadFile(kConsoleScriptFile) || !console.compile())
         return fail("InitConsoleScript", console);

@@ -13,6 +13,8 @@ inline constexpr const char* kMenuScriptFile = "scripts\\menu.script";
 inline constexpr const char* kDefaultLevelScript = "Levels\\default.script";
 inline constexpr const char* kKeepAliveCode = "while (1) { thread::sleep (2000); } ";
 inline constexpr const char* kModScriptDefine = "__MOD_SCRIPT__";
+// 1 in the console script of a dedicated server, else 0.
+inline constexpr const char* kDedicatedServerDefine = "__DEDICATED_SERVER__";
 
 // Adds "Scripts\include" to the include folders of the game script, the console script and the
 // loader (initialisation).

@@ -1,6 +1,9 @@
 #include "app/startupservices.h"
 
+#include "app/appactive.h"
 #include "app/debugconsole.h"
+#include "app/gameframe.h"
+#include "app/levelstart.h"
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
@@ -10,9 +13,6 @@
 #include "scriptif/gamefonts.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/resptrlist.h"
-
-#include <chrono>
-#include <thread>
 
 namespace zq {
 
@@ -78,21 +78,12 @@ void EnterMenuState()
     EnterGameState(kGameStateMenu);
 }
 
-namespace {
-
-// Until the in-game frame exists, it waits as a frame without a graphics device does, so that the
-// loop does not spin.
-void waitingGameFrame()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(kNoDeviceFrameMs));
-}
-
-}  // namespace
-
 bool InitWindowPresentation()
 {
     InitWindowLibrary();
-    SetFrameHandlers({MenuFrame, waitingGameFrame});
+    InstallLevelStartSteps();
+    InstallAppActiveHandler();
+    SetFrameHandlers({MenuFrame, GameFrame});
     return true;
 }
 

@@ -1,4 +1,4 @@
-// Level start, restart, load and save: logged until levels are part of the build.
+// Level start, restart, load and save: a start makes an empty level, the others are logged.
 #include "map/levelcalls.h"
 
 #include "zqgen_lib/dbglog.h"
@@ -7,9 +7,23 @@ namespace zq {
 
 MapPixelSize g_mapPixelSize;
 
+namespace {
+
+LevelStartSteps g_levelStartSteps = nullptr;
+
+}  // namespace
+
+void setLevelStartSteps(LevelStartSteps steps)
+{
+    g_levelStartSteps = steps;
+}
+
 void sm_startMap(const char* levelFile, const char* mapName, int16_t party)
 {
     dbgLog("(call) sm_startMap '%s' '%s' %d\n", levelFile, mapName, int(party));
+    g_mapPixelSize = {kEmptyLevelTiles * kEmptyLevelTilePixels, kEmptyLevelTiles * kEmptyLevelTilePixels};
+    if (g_levelStartSteps)
+        g_levelStartSteps(levelFile, mapName, party);
 }
 
 void sm_restartMap(int32_t value)

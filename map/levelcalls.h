@@ -1,6 +1,7 @@
 #pragma once
 // Starting, restarting, loading and saving levels as the game-control commands ask for them, and
-// the current map's size. Levels are not part of this build yet: each call is logged.
+// the current map's size. Levels are not loaded yet: a start makes an empty level, the other calls
+// are logged.
 
 #include <cstdint>
 
@@ -13,7 +14,17 @@ struct MapPixelSize {
 };
 extern MapPixelSize g_mapPixelSize;
 
-// Loads the level and starts it for the local party.
+// The size of the empty level that starts until levels are loaded: 64 x 64 tiles of 32 pixels.
+inline constexpr int32_t kEmptyLevelTiles = 64;
+inline constexpr int32_t kEmptyLevelTilePixels = 32;
+
+// What the shell does when a level starts (clock, object pools, game script, game state);
+// installed at start-up.
+using LevelStartSteps = void (*)(const char* levelFile, const char* mapName, int16_t party);
+void setLevelStartSteps(LevelStartSteps steps);
+
+// Loads the level and starts it for the local party. Until levels are loaded it starts an empty
+// level with the shell's steps.
 void sm_startMap(const char* levelFile, const char* mapName, int16_t party);
 void sm_restartMap(int32_t value);
 void sm_loadGame(const char* saveFile);

@@ -116,12 +116,4 @@ void crossFadeStreams(CSoundEngine& engine, int16_t mode)
     }
 }
 
-int32_t StartStreamingSoundThread()
-{
-    // The thread itself comes with the game's frame loop. Until then nothing refills the streams:
-    // each repeats the first 44,100 bytes of its file followed by 44,100 bytes of silence.
-    dbgLog("[sound] the streaming thread is not started in this build\n");
-    return 0;
-}
-
 }  // namespace zq

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -58,11 +59,12 @@ protected:
         return result(std::system(command(arguments, keys).c_str()));
     }
 
-    // Runs the game until its log shows the main loop is about to start, then asks it to end as a
-    // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
-    ToolRun runGame(const std::string& arguments, int settleMs = 0)
+    // Runs the game while `waiting` holds (at most the given seconds), lets it run settleMs more,
+    // then sends the signal and waits for it; a process that ended meanwhile is reported as it
+    // ended.
+    ToolRun runWhile(const std::string& arguments, int seconds, const std::function<bool()>& waiting, int settleMs,
+                     int signal)
     {
-        fs::remove(m_folder.root() / "log.txt");
         const std::string shell = command(arguments, "");
         const pid_t pid = fork();
         if (pid == 0) {
@@ -70,21 +72,36 @@ protected:
             _exit(127);
         }
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline && waiting()) {
             if (waitpid(pid, &status, WNOHANG) == pid)
                 return result(status);
-            if (m_folder.read("log.txt").find("[init] window presentation") != std::string::npos)
-                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        // Frames run meanwhile; a process that ended in them is reported as it ended.
         std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
         if (waitpid(pid, &status, WNOHANG) == pid)
             return result(status);
-        kill(pid, SIGINT);
+        kill(pid, signal);
         waitpid(pid, &status, 0);
         return result(status);
+    }
+
+    // Runs the game until its log shows the main loop is about to start, then asks it to end as a
+    // closed window (or Ctrl+C on the server's terminal) does, and waits for it.
+    ToolRun runGame(const std::string& arguments, int settleMs = 0)
+    {
+        fs::remove(m_folder.root() / "log.txt");
+        const auto starting = [this] {
+            return m_folder.read("log.txt").find("[init] window presentation") == std::string::npos;
+        };
+        return runWhile(arguments, 60, starting, settleMs, SIGINT);
+    }
+
+    // Runs the game until its standard output holds the text, then sends the signal and waits.
+    ToolRun runUntilOutput(const std::string& arguments, const std::string& text, int signal)
+    {
+        const auto missing = [this, &text] { return m_folder.read("../out.txt").find(text) == std::string::npos; };
+        return runWhile(arguments, 90, missing, 0, signal);
     }
 
     zq::test::GameFolder m_folder{true};
@@ -319,4 +336,39 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
     EXPECT_TRUE(inOrder(player.out, {"console ready\n", "menu: main\n", "menu: menu_update, 100 calls\n"})) << player.out;
     // The intro video does not open: the setting that guards it is back at 0.
     EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
+}
+
+// A dedicated server runs its console script, which starts the sample level; the level script
+// prints a line per second of game time while the server's status lines show its frames. SIGTERM
+// ends it in order.
+TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
+{
+    ToolRun server = runUntilOutput("-ds:tick -lfi", "skirmish1: game second 5 ", SIGTERM);
+    EXPECT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_TRUE(inOrder(server.out, {"console script loaded\n", "skirmish1: level started\n", "  vfps: ",
+                                     "skirmish1: game second 1 \n", "skirmish1: game second 5 \n"}))
+        << server.out;
+    const size_t fps = server.out.find("  vfps: ");
+    ASSERT_NE(fps, std::string::npos);
+    EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
+                                                   "[level] 'skirmish1' started", "** Entering GameExit()..."}));
+}
+
+// In a window the level starts from the menu through a script given on the command line.
+TEST_F(BrimelTest, AScriptFromTheCommandLineStartsTheLevelFromTheMenu)
+{
+    zq::gapiUseHeadlessGL();
+    m_videoDriver = "offscreen";
+    // The prints reach the file only when the game ends; the log shows the level start at once.
+    fs::remove(m_folder.root() / "log.txt");
+    const auto waiting = [this] {
+        return m_folder.read("log.txt").find("[level] 'skirmish1' started") == std::string::npos;
+    };
+    ToolRun player = runWhile("-lfi -windowed -rf:scripts\\\\startlevel.script", 90, waiting, 3000, SIGINT);
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_TRUE(inOrder(player.out, {"startlevel: starting the sample level\n", "skirmish1: level started\n",
+                                     "skirmish1: game second 1 \n"}))
+        << player.out;
+    EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
 }

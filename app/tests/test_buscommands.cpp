@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,15 @@ TEST_F(BusCommandsTest, SpeedAndScriptBudgetTakeTheirFloats)
     speed << 3.5f;
     command(speed);
     EXPECT_EQ(g_speedFactor, 3.5f);
+    // A factor that is no number is refused; one out of range is clamped.
+    _datastream notANumber = commandPayload(GCC_SETSPEED);
+    notANumber << std::numeric_limits<float>::quiet_NaN();
+    command(notANumber);
+    EXPECT_EQ(g_speedFactor, 3.5f);
+    _datastream huge = commandPayload(GCC_SETSPEED);
+    huge << 1e6f;
+    command(huge);
+    EXPECT_EQ(g_speedFactor, 256.0f);
     _datastream budget = commandPayload(GCC_SETMAXEXECUTIONTIME);
     budget << 12.5f;
     command(budget);

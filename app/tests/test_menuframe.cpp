@@ -6,7 +6,11 @@
 #include "app/displaysetup.h"
 #include "app/gamewindow.h"
 #include "app/igvpanel.h"
+#include "app/cinescope.h"
 #include "app/gamecontrol.h"
+#include "app/gameframe.h"
+#include "app/levelstart.h"
+#include "app/objecttick.h"
 #include "app/gametick.h"
 #include "app/menuframe.h"
 #include "app/scriptengineslot.h"
@@ -132,6 +136,45 @@ TEST_F(MenuFrameTest, MenuFramesDrawAndPresentThroughTheEngineOnTheGameWindow)
     const auto idle = std::chrono::steady_clock::now();
     MenuFrame(true);
     EXPECT_GE(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(kNoDeviceFrameMs));
+}
+
+namespace {
+
+int64_t g_deviceFakeNs = 0;
+int64_t deviceFakeCounter()
+{
+    return g_deviceFakeNs;
+}
+
+}  // namespace
+
+// A level's frames on the OpenGL device: each presents, ticks once and runs the clock at twice the
+// real time.
+TEST_F(MenuFrameTest, GameFramesPresentAndTickOnTheDevice)
+{
+    ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
+    perfCounterInit();
+    g_deviceFakeNs = platform::perfCounter();
+    platform::setCounterSource(deviceFakeCounter);
+    ResetGameFrameState();
+    ResetGameTicks(0);
+    g_levelInitPhase = false;
+    const int32_t ticksBefore = g_tickCounters.ticks;
+    const uint64_t before = presents();
+    CineScopeShow(true);
+    for (int32_t frame = 0; frame < 100; ++frame) {
+        g_deviceFakeNs += 16 * 1000000LL;
+        GameFrame();
+    }
+    platform::setCounterSource(nullptr);
+    EXPECT_EQ(g_tickCounters.ticks - ticksBefore, 100);
+    EXPECT_EQ(lCurrentTick, 3200);
+    EXPECT_EQ(presents(), before + 100);
+    EXPECT_EQ(g_gameFrameCounts.drawn, 100);
+    EXPECT_EQ(capture().size(), size_t(320 * 240 * 3));
+    EXPECT_TRUE(g_gfxEngine.pipe().empty());
+    ResetCineScope();
+    ResetGameTicks(0);
 }
 
 TEST_F(MenuFrameTest, DisplaySetUpHidesTheVideoPanelAndClipsTheCursorInFullScreen)

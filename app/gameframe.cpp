@@ -1,0 +1,358 @@
+// The in-game frame and its small services.
+#include "app/gameframe.h"
+
+#include "app/appactive.h"
+#include "app/camera.h"
+#include "app/cinescope.h"
+#include "app/commandfile.h"
+#include "app/commandline.h"
+#include "app/developermode.h"
+#include "app/devvariables.h"
+#include "app/framesteps.h"
+#include "app/gamecontrol.h"
+#include "app/gamescripts.h"
+#include "app/gametick.h"
+#include "app/gamewindow.h"
+#include "app/keysets.h"
+#include "app/levelstart.h"
+#include "app/mouse.h"
+#include "app/objecttick.h"
+#include "app/serverstatus.h"
+#include "app/viewposition.h"
+#include "behaviour/party.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsgrecords.h"
+#include "commands/selectioncalls.h"
+#include "commands/sessioncontrol.h"
+#include "commands/sessions.h"
+#include "gfx/gfxenginebrimel.h"
+#include "hud/screenfader.h"
+#include "map/fowmap.h"
+#include "objects/objectprocessing.h"
+#include "objects/objectworld.h"
+#include "platform/thread.h"
+#include "sound/soundcalls.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/ticker.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zq {
+
+GameFrameCounts g_gameFrameCounts;
+
+namespace {
+
+constexpr int16_t kEventSoundChannel = 30;
+constexpr int16_t kVoiceFilterChannel = 40;
+constexpr int16_t kVoiceChannel = 41;
+constexpr uint32_t kEngineFlagBit31 = 0x80000000u;
+constexpr uint32_t kOpaqueBlack = 0xff000000u;
+constexpr int16_t kFaderBlend = 0x71;
+constexpr int32_t kStatusLines = 4;
+
+struct FrameTimers {
+    _ticker animation;
+    _ticker viewReport;
+    _ticker voice;
+    int32_t listenerMs = 0;
+    int32_t fogMs = 0;
+    int32_t fogSteps = 0;
+    int32_t repaintMs = 0;
+    int32_t framesSinceRepaint = 0;
+    bool statusShown = false;
+};
+FrameTimers g_timers;
+
+int32_t liveCount(const _OBJECTPTRS& list)
+{
+    return forEachObjectPtr(&list, [](_OBJECT* object) { return object->bDeleted ? 0 : 1; });
+}
+
+void defaultSleep(uint32_t milliseconds)
+{
+    platform::sleepMs(milliseconds);
+}
+FrameSleep g_sleep = defaultSleep;
+
+// Adds ms to an accumulator; true (the remainder kept) once it reaches the period.
+bool gather(int32_t& accumulator, int32_t ms, int32_t period)
+{
+    accumulator += ms;
+    if (accumulator < period)
+        return false;
+    accumulator %= period;
+    return true;
+}
+
+void startTimers()
+{
+    if (!g_timers.animation.isRunning())
+        g_timers.animation.start(kAnimationTickMs, true);
+    if (!g_timers.viewReport.isRunning())
+        g_timers.viewReport.start(kViewReportMs, true);
+    if (!g_timers.voice.isRunning())
+        g_timers.voice.start(kVoiceTickMs, true);
+}
+
+void processNetwork()
+{
+    if (!css_isSessionActive())
+        return;
+    _message& bus = _message::getInstance();
+    while (bus.dispatchOne(_message::kKeyedType)) {
+    }
+    netmsgProcessQueue(false);
+    if (css_isQuitOnEmptyArmed())
+        css_quitIfIdle();
+}
+
+void processKeys()
+{
+    if (g_debuggerView || g_consoleView)
+        return;
+    if (g_chatInputState != 0) {
+        g_keysChat.process(g_frameMs);
+        return;
+    }
+    const bool developerKeys = IsDeveloperKeyMode();
+    if (!developerKeys) {
+        g_keysGame.process(g_frameMs);
+        g_keysHold.process(g_frameMs);
+    }
+    g_keysScroll.process(g_frameMs);
+    g_keysDeveloper.process(g_frameMs);
+    if (!developerKeys)
+        g_keysLetter.process(g_frameMs);
+    g_keysChat.process(g_frameMs);
+}
+
+void updateModifierBits()
+{
+    const int32_t pressed = g_keysModifier.getPressedKeys();
+    const auto held = [pressed](int16_t command) {
+        return pressed != 0 && pressed == g_keysModifier.getBindingKeys(command);
+    };
+    g_modifierKeys = held(kCtrlBindingCommand) ? g_modifierKeys | kModifierCtrlBinding
+                                               : g_modifierKeys & ~kModifierCtrlBinding;
+    g_modifierKeys = held(kShiftBindingCommand) ? g_modifierKeys | kModifierShiftBinding
+                                                : g_modifierKeys & ~kModifierShiftBinding;
+}
+
+// The next unit voice: older queued requests of each kind give way to the newest.
+void voiceHousekeeping()
+{
+    if (g_timers.voice.advance(g_frameMs) <= 0)
+        return;
+    _message& bus = _message::getInstance();
+    for (int32_t kind : {5, 1, 3, 2, 4}) {
+        _datastream pattern(4);
+        pattern.writeLong(kind);
+        bus.unpost(kVoiceChannel, pattern.getData(), 4);
+    }
+    bus.dispatchOne(kVoiceChannel);
+}
+
+void updateFogDisplay()
+{
+    if (!gather(g_timers.fogMs, g_frameMs, kFogDisplayStepMs))
+        return;
+    ++g_timers.fogSteps;
+    for (int32_t party = 0; party < kPartyRecordCount; ++party) {
+        if (CFOWMap* map = partyFowMap(party))
+            fowStepDisplayCells(map, g_timers.fogSteps % 5 == 0);
+    }
+}
+
+void updateSound()
+{
+    if (gather(g_timers.listenerMs, g_frameMs, 100)) {
+        g_soundCalls.setListenerPos(g_viewX + g_screenWidth / 2, g_viewY + g_screenHeight / 2);
+        g_soundCalls.applyVolSFX();
+    }
+    g_soundCalls.update(2 * g_realFrameMs, uint32_t(GetTimeMs()));
+}
+
+void drawWorld(CGfxEngineBrimel& gfx)
+{
+    CObjectWorld& world = objectWorld();
+    gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
+    if (!(g_devVars.layerHideMask & kHideObjects))
+        drawObjectList(world, &world.drawList, true);
+    DrawCameraHighlight();
+    DrawCineScope();
+}
+
+void drawFader(CGfxEngineBrimel& gfx)
+{
+    const uint32_t color = g_screenFader.getColor();
+    if (!(color >> 24))
+        return;
+    gfx.setBlendFx(kFaderBlend);
+    gfx.setColor(color);
+    gfx.drawRect(0, 0, g_screenWidth - 1, g_screenHeight - 1);
+}
+
+void drawFrame()
+{
+    CGfxEngineBrimel& gfx = g_gfxEngine;
+    HoverTracking();
+    gfx.beginPipe();
+    gfx.sceneBegin();
+    if (!g_levelInitPhase)
+        drawWorld(gfx);
+    drawFader(gfx);
+    CObjectWorld& world = objectWorld();
+    if (!g_levelInitPhase && !IsCineScopeVisible() && g_screenFader.getColor() != kOpaqueBlack) {
+        drawObjectList(world, &world.pool2Used, false);
+        drawObjectList(world, &world.markerUsed, false);
+    }
+    gfx.sceneEnd();
+    gfx.endPipe();
+    gfx.executePipe();
+    gfx.clearPipe();
+    ++g_gameFrameCounts.drawn;
+}
+
+void endFrame()
+{
+    if (g_dedicatedServer) {
+        g_sleep(kDedicatedFrameSleepMs);
+        if (!g_appActive)
+            g_sleep(kInactiveFrameSleepMs);
+        return;
+    }
+    if (!g_appActive) {
+        g_sleep(kInactiveFrameSleepMs);
+        return;
+    }
+    if (HasGraphicsDevice())
+        g_gfxEngine.sceneFlush();
+    else
+        g_sleep(kInactiveFrameSleepMs);
+}
+
+void flushNetwork()
+{
+    if (!css_isSessionActive())
+        return;
+    netmsgFlushImm();
+    if (css_isHost())
+        netmsgFlush();
+}
+
+// Steps 1 to the abort flag: what every frame runs before the level's own work.
+bool frameInput()
+{
+    if (g_appActive && (g_devVars.drawFlags & kDrawFlagPipeTest)) {
+        DrawPipeTest();
+        return false;
+    }
+    RepaintDedicatedWindow();
+    UpdateGameTicks(0);
+    g_animTicks = g_timers.animation.advance(g_frameMs);
+    if (g_devVars.engineFlagBit31)
+        g_gfxEngine.setAttr(kEngineFlagBit31);
+    else
+        g_gfxEngine.clearAttr(kEngineFlagBit31);
+    // The mouse runs on real time: a paused game must not stop holds and double-clicks.
+    g_mouse.update(g_realFrameMs);
+    processNetwork();
+    if (css_isClient() && !css_isHost() && g_timers.viewReport.advance(g_frameMs) > 0)
+        SendViewportToHost();
+    CollapseDisplayCommands();
+    _message& bus = _message::getInstance();
+    bus.dispatchAll(kGameControlChannelId);
+    bus.dispatchAll(kEventSoundChannel);
+    bus.dispatchAll(kVoiceFilterChannel);
+    processKeys();
+    updateModifierBits();
+    bus.dispatchAll(kKeyCommandChannel);
+    voiceHousekeeping();
+    UpdateChatClients();
+    if (g_endOfFrame) {
+        g_endOfFrame = false;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetFrameSleep(FrameSleep sleep)
+{
+    g_sleep = sleep ? sleep : defaultSleep;
+}
+
+void GameFrame()
+{
+    ++g_gameFrameCounts.frames;
+    RunCommandFile();
+    startTimers();
+    if (!frameInput())
+        return;
+    UpdateCameraView();
+    if (!g_gamePaused || g_frameMs != 0)
+        RunGameScripts();
+    if (!g_dedicatedServer)
+        updateFogDisplay();
+    CineScopeUpdate();
+    g_screenFader.ticker.advance(g_realFrameMs);
+    if (!g_levelInitPhase && g_frameMs != 0) {
+        GameTick();
+        ++g_gameFrameCounts.ticks;
+    }
+    if (g_dedicatedServer) {
+        CObjectWorld& world = objectWorld();
+        drawObjectList(world, &world.mainUsed, false);
+    } else {
+        updateSound();
+        if (g_appActive && HasGraphicsDevice())
+            drawFrame();
+    }
+    flushNetwork();
+    endFrame();
+}
+
+void RepaintDedicatedWindow()
+{
+    if (!g_dedicatedServer)
+        return;
+    ++g_timers.framesSinceRepaint;
+    if (!gather(g_timers.repaintMs, g_realFrameMs, kDedicatedRepaintMs))
+        return;
+    const int32_t framesPerSecond = g_timers.framesSinceRepaint * 1000 / kDedicatedRepaintMs;
+    g_timers.framesSinceRepaint = 0;
+    CObjectWorld& world = objectWorld();
+    const _string status =
+        FormatServerStatus(framesPerSecond, liveCount(world.mainUsed), liveCount(world.partyList), 0);
+    // A terminal shows the lines in place: the cursor goes back up over the previous report.
+    if (g_timers.statusShown && isatty(STDOUT_FILENO))
+        std::printf("\x1b[%dF", kStatusLines);
+    std::printf("%s", status.text());
+    std::fflush(stdout);
+    g_timers.statusShown = true;
+}
+
+void SendViewportToHost()
+{
+    NetMsg<NETMSG_CLIENTTELLVIEWPORT> msg;
+    msg.slot = netmsgLayer().session().localSlot;
+    msg.x1 = int16_t(g_viewX);
+    msg.y1 = int16_t(g_viewY);
+    msg.x2 = int16_t(g_viewX + g_screenWidth);
+    msg.y2 = int16_t(g_viewY + g_screenHeight);
+    netmsgWrite(netmsgLayer(), NetStream::Immediate, msg);
+}
+
+void ResetGameFrameState()
+{
+    g_timers = FrameTimers{};
+    g_gameFrameCounts = GameFrameCounts{};
+}
+
+}  // namespace zq

@@ -1,0 +1,50 @@
+#pragma once
+// The in-game frame: one call does everything between two presented frames of a running level,
+// in a fixed order: the command file, the clock, mouse and network, the bus commands and keys,
+// the scripts, the camera, the game tick, sound, the drawing and the frame's game messages. The
+// dedicated server runs it always, with its status lines instead of the drawing.
+
+#include <cstdint>
+
+namespace zq {
+
+// The frame's timers.
+inline constexpr int32_t kAnimationTickMs = 40;
+inline constexpr int32_t kViewReportMs = 500;
+inline constexpr int32_t kVoiceTickMs = 1000;
+inline constexpr int32_t kFogDisplayStepMs = 100;
+inline constexpr int32_t kDedicatedRepaintMs = 500;
+// The frame's waits.
+inline constexpr uint32_t kDedicatedFrameSleepMs = 5;
+inline constexpr uint32_t kInactiveFrameSleepMs = 20;
+// Key commands that the modifier keys bind: Ctrl and Shift held.
+inline constexpr int16_t kCtrlBindingCommand = 662;
+inline constexpr int16_t kShiftBindingCommand = 661;
+inline constexpr uint32_t kModifierCtrlBinding = 0x10;
+inline constexpr uint32_t kModifierShiftBinding = 0x20;
+
+void GameFrame();
+
+// What the frame sleeps (a test records the waits instead).
+using FrameSleep = void (*)(uint32_t milliseconds);
+void SetFrameSleep(FrameSleep sleep);
+
+// Counts of the frame's work (the tests and the status lines read them).
+struct GameFrameCounts {
+    int32_t frames = 0;
+    int32_t ticks = 0;
+    int32_t drawn = 0;
+};
+extern GameFrameCounts g_gameFrameCounts;
+
+// Dedicated server: every 500 ms of real time the status lines are written again (in place on a
+// terminal).
+void RepaintDedicatedWindow();
+
+// Client only: the local view rectangle to the host.
+void SendViewportToHost();
+
+// Back to program start: timers, accumulators and counts (tests).
+void ResetGameFrameState();
+
+}  // namespace zq

@@ -1,0 +1,122 @@
+// The level-start handshake and its small level-start steps.
+#include "app/networkwaits.h"
+
+#include "app/gametick.h"
+#include "behaviour/party.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsgrecords.h"
+#include "platform/thread.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+
+#include <algorithm>
+
+namespace zq {
+
+int32_t g_readyRequestCounter = 0;
+std::vector<uint8_t> g_typeUsed;
+
+namespace {
+
+void defaultSleep(uint32_t milliseconds)
+{
+    platform::sleepMs(milliseconds);
+}
+WaitSleep g_waitSleep = defaultSleep;
+
+void drainDatagrams()
+{
+    _message& bus = _message::getInstance();
+    while (bus.dispatchOne(_message::kKeyedType)) {
+    }
+}
+
+// The client's loop: one datagram and the due packages per round, 10 ms sleeps within the budget.
+bool waitClient(bool (*done)(), bool stepClock)
+{
+    int32_t budget = kClientWaitBudgetMs;
+    while (!done()) {
+        if (stepClock)
+            UpdateGameTicks(0);
+        _message::getInstance().dispatchOne(_message::kKeyedType);
+        netmsgProcessQueue(true);
+        if (done())
+            return true;
+        if (budget <= 0)
+            return false;
+        g_waitSleep(kClientWaitSleepMs);
+        budget -= kClientWaitSleepMs;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetWaitSleep(WaitSleep sleep)
+{
+    g_waitSleep = sleep ? sleep : defaultSleep;
+}
+
+void SendRequestReady()
+{
+    CNetMsgLayer& layer = netmsgLayer();
+    for (_NETPLAYER& player : layer.session().players)
+        player.bReady = 0;
+    NetMsg<NETMSG_REQUESTREADY> msg;
+    msg.phase = g_readyRequestCounter;
+    netmsgWrite(layer, NetStream::Immediate, msg);
+    netmsgFlushImm();
+    ++g_readyRequestCounter;
+}
+
+bool AllPlayersReady()
+{
+    const NetPlayerTable& players = netmsgLayer().session().players;
+    for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot) {
+        if (players[size_t(slot)].bSlotUsed && !players[size_t(slot)].bReady)
+            return false;
+    }
+    return true;
+}
+
+bool WaitForPlayersReady(int32_t timeoutMs)
+{
+    const int32_t start = GetTimeMs();
+    while (!AllPlayersReady()) {
+        drainDatagrams();
+        netmsgProcessQueue(false);
+        if (GetTimeMs() - start > timeoutMs)
+            return false;
+    }
+    return true;
+}
+
+bool WaitForRequestReady()
+{
+    return waitClient([] { return netmsgLayer().session().levelStartPhase >= kReadyRequestsNeeded; }, true);
+}
+
+bool WaitForLevelStart()
+{
+    return waitClient([] { return netmsgLayer().dispatcher().levelStarted(); }, false);
+}
+
+void EnablePartiesFromOps(std::span<const int16_t> definitionParties)
+{
+    for (int32_t party = 1; party < kPartyRecordCount; ++party)
+        enableParty(party, false);
+    for (int16_t party : definitionParties) {
+        if (party > 0 && party < kPartyRecordCount)
+            enableParty(party, true);
+    }
+    enableParty(0, true);
+}
+
+void AllocTypeUsedTable()
+{
+    g_typeUsed.assign(size_t(std::max<int16_t>(g_itemDb.itemCount, 0)), 0);
+}
+
+}  // namespace zq

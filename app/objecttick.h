@@ -1,0 +1,47 @@
+#pragma once
+// The game tick: once per in-game frame with game time, it processes the object lists in a fixed
+// order (objects some player may see every tick, the others one tick in 32), keeps those two lists
+// up to date every fifth tick, spreads the objects' once-a-second phases once, and sweeps the
+// deleted objects.
+
+#include <cstdint>
+
+namespace zq {
+
+class CObjectWorld;
+struct _OBJECT;
+
+inline constexpr int32_t kNcvpModulus = 32;
+inline constexpr int32_t kViewListsEvery = 5;
+inline constexpr int32_t kPhaseSpreadMs = 20000;
+
+// The tick and visibility counters (never reset).
+struct GameTickCounters {
+    int32_t ticks = 0;
+    int32_t visibility = 0;
+};
+extern GameTickCounters g_tickCounters;
+// The periods the in-game frame's animation ticker ended in this frame.
+extern int32_t g_animTicks;
+
+// What decides that an object must be processed every tick and that the object layer answers
+// through its components and route requests; until those exist each answers "not busy".
+struct ViewProcessQueries {
+    // The state query of the type's first (second) component slot with argument 0.
+    int32_t (*firstComponentState)(const _OBJECT* object) = nullptr;
+    int32_t (*secondComponentState)(const _OBJECT* object) = nullptr;
+    // Route requests of the object waiting in the route server.
+    int32_t (*pendingRoutes)(const _OBJECT* object) = nullptr;
+};
+void SetViewProcessQueries(const ViewProcessQueries& queries);
+
+void GameTick();
+// Moves every object of the main pool to the every-tick list or to the one-in-32 list.
+void UpdateViewProcessLists();
+// The i-th of the party list's n objects gets the second phase i * 1000 / n.
+void SpreadProcessPhases();
+
+// Back to process start (tests).
+void ResetGameTickState();
+
+}  // namespace zq

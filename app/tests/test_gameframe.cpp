@@ -1,0 +1,345 @@
+// The in-game frame on a fake clock: the clock and tick advance, the order of its steps, the
+// early returns and the command file's checks.
+#include "app/appactive.h"
+#include "app/commandfile.h"
+#include "app/commandline.h"
+#include "app/devvariables.h"
+#include "app/directscript.h"
+#include "app/gamecontrol.h"
+#include "app/gameframe.h"
+#include "app/gamespeed.h"
+#include "app/gametick.h"
+#include "app/levelstart.h"
+#include "app/objecttick.h"
+#include "commands/tests/fakeshell.h"
+#include "objects/objectworld.h"
+#include "objects/tests/objecttestworld.h"
+#include "platform/clock.h"
+#include "platform/tests/tempfolder.h"
+#include "platform/userfolders.h"
+#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/random.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptcommandargs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+int64_t g_fakeNs = 0;
+int64_t fakeCounter()
+{
+    return g_fakeNs;
+}
+
+std::vector<std::string> g_steps;
+std::vector<uint32_t> g_sleeps;
+
+void recordSleep(uint32_t ms)
+{
+    g_sleeps.push_back(ms);
+}
+
+int32_t recordChannel(int32_t type, _datastream&, void*)
+{
+    g_steps.push_back("bus " + std::to_string(type));
+    return 0;
+}
+
+void recordProcess(_OBJECT*)
+{
+    g_steps.push_back("process");
+}
+
+void recordDraw(_OBJECT*)
+{
+    g_steps.push_back("draw");
+}
+
+bool recordScript(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    g_steps.push_back("script");
+    return true;
+}
+
+class GameFrameTest : public test::ObjectWorldTest {
+protected:
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        installGameShell(&shell);
+        test::TypeTable().set(1, 98, {1}).load();
+        perfCounterInit();
+        g_fakeNs = platform::perfCounter();
+        platform::setCounterSource(fakeCounter);
+        SetFrameSleep(recordSleep);
+        ResetGameFrameState();
+        ResetGameTickState();
+        ResetCommandFileState();
+        ResetGameTicks(0);
+        g_steps.clear();
+        g_sleeps.clear();
+        g_levelInitPhase = false;
+        g_dedicatedServer = false;
+        g_appActive = 1;
+        g_gamePaused = 0;
+        g_speedFactor = kDefaultSpeedFactor;
+        g_devVars = DevVariables{};
+    }
+    void TearDown() override
+    {
+        g_runningScripts.clear();
+        SetFrameSleep(nullptr);
+        platform::setCounterSource(nullptr);
+        g_dedicatedServer = false;
+        g_appActive = 1;
+        g_gamePaused = 0;
+        g_singleStepRequest = false;
+        g_endOfFrame = false;
+        g_devVars = DevVariables{};
+        ResetGameTicks(0);
+        installGameShell(nullptr);
+        ObjectWorldTest::TearDown();
+    }
+    void frame(int32_t realMs = 16)
+    {
+        g_fakeNs += int64_t(realMs) * 1000000;
+        GameFrame();
+    }
+
+    test::FakeShell shell;
+};
+
+TEST_F(GameFrameTest, AHundredFramesTickAHundredTimesAtTwiceTheRealTime)
+{
+    const int32_t ticksBefore = g_tickCounters.ticks;
+    for (int32_t i = 0; i < 100; ++i)
+        frame(16);
+    EXPECT_EQ(g_tickCounters.ticks - ticksBefore, 100);
+    EXPECT_EQ(lCurrentTick, 2 * 16 * 100);
+    EXPECT_EQ(g_gameFrameCounts.frames, 100);
+    // Without a graphics device every frame waits instead of presenting.
+    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(100, kInactiveFrameSleepMs));
+}
+
+TEST_F(GameFrameTest, PausedFramesDoNotTickButASingleStepDoes)
+{
+    g_gamePaused = 1;
+    frame();
+    frame();
+    EXPECT_EQ(g_gameFrameCounts.ticks, 0);
+    EXPECT_EQ(lCurrentTick, 0);
+    g_singleStepRequest = true;
+    frame();
+    EXPECT_EQ(g_gameFrameCounts.ticks, 1);
+    EXPECT_EQ(lCurrentTick, 40);
+    frame();
+    EXPECT_EQ(g_gameFrameCounts.ticks, 1);
+}
+
+TEST_F(GameFrameTest, OneDedicatedFrameRunsItsStepsInOrder)
+{
+    g_dedicatedServer = true;
+    _message& bus = _message::getInstance();
+    for (int16_t channel : {kGameControlChannelId, int16_t(30), int16_t(40), int16_t(50)})
+        bus.addListener(channel, recordChannel);
+    const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &recordProcess, "recordProcess"));
+    const auto draw = uint32_t(handlerTable().add(HandlerKind::Draw, &recordDraw, "recordDraw"));
+    world().allocObject(1, 1, 10, 10, process, draw, &world().mainUsed, &world().mainFree);
+    auto script = std::make_unique<CScript>();
+    script->addCommand("recordScript", recordScript, false);
+    ASSERT_TRUE(CompileDirectScript(*script, nullptr, "recordScript();"));
+    ASSERT_TRUE(script->start(nullptr));
+    g_runningScripts.push_back(std::move(script));
+    // Posted in the reverse order: each channel runs at its own step.
+    for (int32_t channel : {50, 40, 30, 0})
+        bus.postValues(int16_t(channel), 99, 0);
+
+    frame();
+
+    for (int16_t channel : {kGameControlChannelId, int16_t(30), int16_t(40), int16_t(50)})
+        bus.removeListener(channel, recordChannel, nullptr);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"bus 0", "bus 30", "bus 40", "bus 50", "script", "process", "draw"}));
+    EXPECT_EQ(g_sleeps, std::vector<uint32_t>{kDedicatedFrameSleepMs});
+}
+
+TEST_F(GameFrameTest, EarlyReturnsAndTheInactiveWindow)
+{
+    // The pipe-test bit: the clock stands, nothing else runs.
+    g_devVars.drawFlags |= kDrawFlagPipeTest;
+    frame();
+    EXPECT_EQ(g_realFrameMs, 0);
+    EXPECT_TRUE(g_sleeps.empty());
+    g_devVars.drawFlags &= uint16_t(~kDrawFlagPipeTest);
+
+    // The abort flag returns at its step: the clock ran, the tick did not.
+    g_endOfFrame = true;
+    frame();
+    EXPECT_FALSE(g_endOfFrame);
+    EXPECT_EQ(lCurrentTick, 64);
+    EXPECT_EQ(g_gameFrameCounts.ticks, 0);
+    EXPECT_TRUE(g_sleeps.empty());
+
+    g_appActive = 0;
+    frame();
+    EXPECT_EQ(g_gameFrameCounts.ticks, 1);
+    EXPECT_EQ(g_sleeps, std::vector<uint32_t>{kInactiveFrameSleepMs});
+}
+
+void wander(_OBJECT* object)
+{
+    object->fSubX += float(zq::rand() % 9) - 4.0f;
+    object->fSubY += float(zq::rand() % 9) - 4.0f;
+}
+
+uint64_t fnv(uint64_t hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+float g_lastMovedX = 0.0f;
+
+// A level of 300 wandering objects, 500 frames on the fake clock: the hash of the records and the
+// clock.
+uint64_t runLevel()
+{
+    CRandom random(4242);
+    setRandom(&random);
+    CObjectWorld world;
+    setObjectWorld(&world);
+    ResetGameFrameState();
+    ResetGameTickState();
+    ResetGameTicks(0);
+    static const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &wander, "wander"));
+    for (int32_t i = 0; i < 300; ++i) {
+        _OBJECT* object = world.allocObject(int16_t(1 + i % 4), 1, int16_t(i * 7 % 2000), int16_t(i * 13 % 2000),
+                                            process, 0, &world.mainUsed, &world.mainFree);
+        object->fSubX = float(object->sMapPointX);
+        object->fSubY = float(object->sMapPointY);
+    }
+    for (int32_t frame = 0; frame < 500; ++frame) {
+        g_fakeNs += int64_t(10 + frame % 7) * 1000000;
+        GameFrame();
+    }
+    uint64_t hash = 1469598103934665603ull;
+    forEachObjectPtr(&world.mainUsed, [&hash](_OBJECT* object) {
+        // The back-link handle names a slot of the process-wide list arena, not game state.
+        _OBJECT record = *object;
+        record.hBackLinks = 0;
+        hash = fnv(hash, &record, sizeof record);
+        return 0;
+    });
+    hash = fnv(hash, &lCurrentTick, sizeof lCurrentTick);
+    g_lastMovedX = world.mainObject(0)->fSubX;
+
+    setObjectWorld(nullptr);
+    setRandom(nullptr);
+    return hash;
+}
+
+TEST_F(GameFrameTest, TwoRunsOfALevelOnTheSameClockGiveEqualRecords)
+{
+    const uint64_t first = runLevel();
+    const int32_t firstTick = lCurrentTick;
+    const uint64_t second = runLevel();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(lCurrentTick, firstTick);
+    EXPECT_GT(firstTick, 0);
+    EXPECT_NE(g_lastMovedX, 0.0f);
+}
+
+class CommandFileTest : public GameFrameTest {
+protected:
+    void SetUp() override
+    {
+        GameFrameTest::SetUp();
+        platform::setPortableMode(true);
+    }
+    void TearDown() override
+    {
+        platform::setPortableMode(false);
+        GameFrameTest::TearDown();
+    }
+    void write(const std::string& text, mode_t mode = 0644)
+    {
+        std::ofstream(kCommandFileName) << text;
+        chmod(kCommandFileName, mode);
+    }
+    bool exists() const { return std::filesystem::exists(std::filesystem::symlink_status(kCommandFileName)); }
+
+    platform::test::TempFolder m_folder{true};
+};
+
+TEST_F(CommandFileTest, RunsOncePerSecondOfRealTimeAndIsDeleted)
+{
+    write("recordNothing = 1;\nsecond line ignored");
+    g_realFrameMs = 600;
+    EXPECT_FALSE(RunCommandFile());
+    EXPECT_TRUE(exists());
+    EXPECT_TRUE(RunCommandFile());
+    EXPECT_FALSE(exists());
+    // The remainder stays: 200 ms are gathered.
+    write("print(\"x\");");
+    g_realFrameMs = 700;
+    EXPECT_FALSE(RunCommandFile());
+    g_realFrameMs = 100;
+    EXPECT_TRUE(RunCommandFile());
+    EXPECT_EQ(g_runningScripts.size(), 1u);
+    EXPECT_FALSE(exists());
+}
+
+TEST_F(CommandFileTest, AFileThatDoesNotCompileOrCannotBeTrustedIsDeletedUnrun)
+{
+    g_realFrameMs = 1000;
+    write("this is ( not code");
+    EXPECT_TRUE(RunCommandFile());
+    EXPECT_FALSE(exists());
+    EXPECT_TRUE(g_runningScripts.empty());
+
+    write("print(\"x\");", 0664);
+    std::string why;
+    EXPECT_FALSE(IsTrustedCommandFile(FindCommandFile(), why));
+    EXPECT_EQ(why, "others may write it");
+    EXPECT_TRUE(RunCommandFile());
+    EXPECT_FALSE(exists());
+    EXPECT_TRUE(g_runningScripts.empty());
+
+    std::ofstream("target.script") << "print(\"x\");";
+    std::filesystem::create_symlink("target.script", kCommandFileName);
+    EXPECT_FALSE(IsTrustedCommandFile(FindCommandFile(), why));
+    EXPECT_EQ(why, "it is not a regular file");
+    EXPECT_TRUE(RunCommandFile());
+    EXPECT_FALSE(exists());
+    EXPECT_TRUE(std::filesystem::exists("target.script"));
+    EXPECT_TRUE(g_runningScripts.empty());
+}
+
+TEST_F(CommandFileTest, AnInactiveWindowLooksEveryFifthCall)
+{
+    g_appActive = 0;
+    write("print(\"x\");");
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(RunCommandFile());
+    EXPECT_TRUE(RunCommandFile());
+    EXPECT_FALSE(exists());
+}
+
+}  // namespace

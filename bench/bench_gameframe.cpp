@@ -1,0 +1,124 @@
+// The in-game frame of an empty level, without a graphics device (the drawing skipped, as on the
+// null device) and on llvmpipe at 800 x 600 (compare with the 16.7 ms frame budget), and the game
+// tick over 8,192 objects with empty handlers (compare with the 4 ms tick budget). The frame's own
+// waits are left out.
+
+#include <benchmark/benchmark.h>
+
+#include "app/commandline.h"
+#include "app/gameframe.h"
+#include "app/gamewindow.h"
+#include "app/levelstart.h"
+#include "app/objecttick.h"
+#include "app/settings.h"
+#include "app/gametick.h"
+#include "app/videosettings.h"
+#include "objects/objectworld.h"
+#include "platform/windowsystem.h"
+#include "zqgapi_lib/glheadless.h"
+#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/random.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace zq;
+
+constexpr int32_t kTickMs = 40;
+
+void noSleep(uint32_t)
+{
+}
+
+void nothing(_OBJECT*)
+{
+}
+
+void loadTypes()
+{
+    CItemDbWriter writer;
+    writer.propertyNames.assign(100, "");
+    const int16_t empty = writer.addClass({});
+    writer.addItem("NOTHING", empty, {});
+    const int16_t unit = writer.addClass({98});
+    writer.addItem("UNIT", unit, {CIdbWriterCell::makeLong(3)});
+    const std::vector<uint8_t> bytes = writer.build();
+    g_itemDb.readBytes(bytes.data(), bytes.size());
+}
+
+CObjectWorld& fullWorld()
+{
+    static CObjectWorld* world = [] {
+        loadTypes();
+        static CRandom random(1);
+        setRandom(&random);
+        auto* w = new CObjectWorld();
+        setObjectWorld(w);
+        const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &nothing, "nothing"));
+        for (int32_t i = 0; i < kMainPoolSize; ++i) {
+            _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 1, 0, 0, process, 0, &w->mainUsed, &w->mainFree);
+            object->fSubX = float(zq::rand() % 4096);
+            object->fSubY = float(zq::rand() % 4096);
+        }
+        return w;
+    }();
+    return *world;
+}
+
+void BM_GameTickFullPool(benchmark::State& state)
+{
+    fullWorld();
+    g_frameMs = kTickMs;
+    for (auto _ : state) {
+        advanceGameTime(kTickMs);
+        GameTick();
+    }
+}
+BENCHMARK(BM_GameTickFullPool)->Unit(benchmark::kMillisecond);
+
+void emptyLevel()
+{
+    static CObjectWorld world;
+    setObjectWorld(&world);
+    SetFrameSleep(noSleep);
+    g_levelInitPhase = false;
+    g_dedicatedServer = false;
+}
+
+void BM_GameFrameNoDevice(benchmark::State& state)
+{
+    emptyLevel();
+    for (auto _ : state)
+        GameFrame();
+}
+BENCHMARK(BM_GameFrameNoDevice)->Unit(benchmark::kMillisecond);
+
+void BM_GameFrameOpenGL(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    gapiUseHeadlessGL();
+    static platform::WindowSystem windows;
+    if (!windows.init()) {
+        state.SkipWithError("no window system");
+        return;
+    }
+    g_fullScreen = false;
+    g_videoSettingsW = VideoSettings{};
+    g_videoSettingsW.width = 800;
+    g_videoSettingsW.height = 600;
+    if (!CreateGameWindow() || !ApplyWindowMode(false, g_videoSettingsW, true) || !HasGraphicsDevice()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    emptyLevel();
+    for (auto _ : state)
+        GameFrame();
+    ReleaseGraphicsEngine();
+}
+BENCHMARK(BM_GameFrameOpenGL)->Unit(benchmark::kMillisecond);
+
+}  // namespace

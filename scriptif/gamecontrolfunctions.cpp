@@ -1,0 +1,44 @@
+// The game-control script functions: game::startMap posts the map start.
+#include "scriptif/gamecontrolfunctions.h"
+
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptcommandargs.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptparam.h"
+
+
+#include <cstdint>
+
+namespace zq {
+
+namespace {
+
+// (mapFileName, mapName[, bStartAsSubmission = false]): command 1 with the two texts and the flag.
+bool cmdStartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(mapFileName,mapName[,bStartAsSubmission = false])",
+                                            {"string,string", "string,string,*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    _datastream payload(256);
+    payload.writeLong(kStartMapCommand);
+    payload.writeText(scriptParamText(call->getParam(0)));
+    payload.writeText(scriptParamText(call->getParam(1)));
+    payload << uint8_t(call->getParamCount() >= 3 && call->getParam(2)->getValue() != 0 ? 1 : 0);
+    _message::getInstance().post(kGameControlChannel, payload);
+    call->setResult(1);
+    return true;
+}
+
+}  // namespace
+
+bool RegisterGameControlFunctions(CScript& script)
+{
+    if (script.commands.find("game::startMap") != SCRIPT_NONE)
+        return true;
+    return script.commands.add("game::startMap", cmdStartMap, false);
+}
+
+}  // namespace zq
