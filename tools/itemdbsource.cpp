@@ -1,12 +1,14 @@
+// The item database's readable source: parsing the text table and handing its rows to the writer.
 #include "tools/itemdbsource.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include "tools/sourcetext.h"
 
 namespace zq {
 
@@ -98,7 +100,7 @@ bool CItemDbSource::parse(const std::string& text, const std::string& fileName, 
     std::string line;
     int lineNumber = 0;
     const auto fail = [&](const std::string& message) {
-        m_error = fileName + "(" + std::to_string(lineNumber) + "): " + message;
+        m_error = sourceErrorText(fileName, lineNumber, message);
         return false;
     };
     while (std::getline(in, line)) {
@@ -187,14 +189,10 @@ bool CItemDbSource::parse(const std::string& text, const std::string& fileName, 
 
 bool CItemDbSource::parseFile(const char* path, CItemDbWriter& writer)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        m_error = std::string(path) + ": cannot open";
+    std::string text;
+    if (!readSourceFile(path, text, m_error))
         return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, writer);
+    return parse(text, path, writer);
 }
 
 }  // namespace zq

@@ -1,32 +1,28 @@
 // CLevelSource: parsing a sample level's ground source and writing its ".lvd" and ".act" files.
 #include "tools/levelsource.h"
 
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 
 #include "map/leveldata.h"
 #include "map/levelmap.h"
 #include "tools/tileactionwriter.h"
+#include "tools/sourcetext.h"
 
 namespace zq {
 
 bool CLevelSource::fail(const std::string& text)
 {
-    m_error = m_fileName + "(" + std::to_string(m_line) + "): " + text;
+    m_error = sourceErrorText(m_fileName, m_line, text);
     return false;
 }
 
 bool CLevelSource::parseFile(const char* path)
 {
-    std::ifstream in(path);
-    if (!in) {
-        m_error = std::string("cannot read ") + path;
+    std::string text;
+    if (!readSourceFile(path, text, m_error))
         return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
+    return parse(text, path);
 }
 
 bool CLevelSource::parse(const std::string& text, const std::string& fileName)

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "gfx/puregfx.h"
 #include "map/mintile.h"
+#include "tools/sourcetext.h"
 
 namespace zq {
 
@@ -97,20 +97,16 @@ const _TILE* TileSetSourceSet::find(int32_t number) const
 
 bool CTileSetSource::fail(const std::string& text)
 {
-    m_error = m_fileName + "(" + std::to_string(m_line) + "): " + text;
+    m_error = sourceErrorText(m_fileName, m_line, text);
     return false;
 }
 
 bool CTileSetSource::parseFile(const char* path)
 {
-    std::ifstream in(path);
-    if (!in) {
-        m_error = std::string("cannot read ") + path;
+    std::string text;
+    if (!readSourceFile(path, text, m_error))
         return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
+    return parse(text, path);
 }
 
 bool CTileSetSource::parse(const std::string& text, const std::string& fileName)
