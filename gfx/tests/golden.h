@@ -1,6 +1,6 @@
 #pragma once
 // Engine tests on the OpenGL device under the software renderer, and their golden images: a
-// capture compared exactly with the fingerprint kept in gfx/tests/golden/<name>.txt. A differing capture is written as
+// capture compared exactly with the fingerprint kept in <folder>/<name>.txt (gfx/tests/golden by default). A differing capture is written as
 // <build>/golden/<name>_actual.ppm to look at; ZQ_UPDATE_GOLDEN=1 takes the capture as the new
 // golden (and writes the picture too, so that a changed golden can be looked at before commit).
 
@@ -72,8 +72,10 @@ inline std::string writeActualPicture(const std::string& name, const std::vector
   return path;
 }
 
-inline void expectGolden(const std::string& name, const std::vector<uint8_t>& rgb, int32_t width, int32_t height) {
-  const std::string goldenPath = std::string(ZQ_SOURCE_DIR) + "/gfx/tests/golden/" + name + ".txt";
+// Compares a capture with the fingerprint in <folder>/<name>.txt (folder below the source root).
+inline void expectGolden(const std::string& name, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                         const std::string& folder = "gfx/tests/golden") {
+  const std::string goldenPath = std::string(ZQ_SOURCE_DIR) + "/" + folder + "/" + name + ".txt";
   char actual[64];
   std::snprintf(actual, sizeof actual, "%dx%d %016llx", width, height,
                 static_cast<unsigned long long>(fingerprint(rgb)));

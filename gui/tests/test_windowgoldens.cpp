@@ -3,9 +3,7 @@
 // with their icon squares. ZQ_UPDATE_GOLDEN=1 takes what is drawn as the new golden.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +14,7 @@
 #include "gfx/gfxengine.h"
 #include "gfx/partycolors.h"
 #include "gfx/puregfxlist.h"
-#include "gfx/savejpeg.h"
+#include "gfx/tests/golden.h"
 #include "gui/consolewindow.h"
 #include "gui/dbgcodewindow.h"
 #include "gui/dbgexpressionwindow.h"
@@ -52,16 +50,6 @@ constexpr const char* kProgram =
     "{\n"
     "    a = a * n;\n"
     "}\n";
-
-uint64_t fingerprint(const std::vector<uint8_t>& bytes)
-{
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 // A 16-bit sprite with a pattern of set pixels that depends on the seed.
 PUREGFX* patternSprite(int32_t width, int32_t height, int32_t seed, uint16_t colour)
@@ -123,20 +111,7 @@ protected:
         std::vector<uint8_t> rgb(static_cast<size_t>(engine->api().screen_getMem()));
         ASSERT_EQ(engine->api().screen_capture(rgb.data()), kWidth * kHeight * 3);
 
-        const std::string goldenPath = std::string(ZQ_SOURCE_DIR) + "/gui/tests/golden/" + name + ".txt";
-        char actual[64];
-        std::snprintf(actual, sizeof actual, "%dx%d %016llx", kWidth, kHeight,
-                      static_cast<unsigned long long>(fingerprint(rgb)));
-        if (std::getenv("ZQ_UPDATE_GOLDEN"))
-            std::ofstream(goldenPath) << actual << "\n";
-        std::string golden;
-        std::getline(std::ifstream(goldenPath), golden);
-        if (golden != actual) {
-            const std::string seen = std::string(ZQ_BINARY_DIR) + "/" + name + "_actual.jpg";
-            saveJPEG(kWidth, seen.c_str(), 100, rgb.data(), kHeight);
-            ADD_FAILURE() << name << " differs from its golden image (" << golden << " vs " << actual
-                          << "); what was drawn is in " << seen;
-        }
+        test::expectGolden(name, rgb, kWidth, kHeight, "gui/tests/golden");
     }
 
     std::unique_ptr<CGfxEngine> engine;

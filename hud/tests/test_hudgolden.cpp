@@ -3,16 +3,14 @@
 // two portraits mid-fade, compared exactly with their golden fingerprint.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "gfx/gfxcache.h"
 #include "gfx/gfxengine.h"
 #include "gfx/puregfxlist.h"
-#include "gfx/savejpeg.h"
+#include "gfx/tests/golden.h"
 #include "gui/contentbm.h"
 #include "gui/contenticonlookup.h"
 #include "gui/tests/testfonts.h"
@@ -30,16 +28,6 @@ namespace {
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
-
-uint64_t fingerprint(const std::vector<uint8_t>& bytes)
-{
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 // A sprite of one opaque colour (the top bit keeps it from being keyed out), compressed for the
 // caches.
@@ -142,20 +130,7 @@ TEST_F(PanelsGolden, GameLogMapProgressAndDialogMatchTheirGoldenImage)
     };
     EXPECT_EQ(at(2, 2), 0x203040) << "background";
 
-    const std::string goldenPath = std::string(ZQ_SOURCE_DIR) + "/hud/tests/golden/panels.txt";
-    char actual[64];
-    std::snprintf(actual, sizeof actual, "%dx%d %016llx", kWidth, kHeight,
-                  static_cast<unsigned long long>(fingerprint(rgb)));
-    if (std::getenv("ZQ_UPDATE_GOLDEN"))
-        std::ofstream(goldenPath) << actual << "\n";
-    std::string golden;
-    std::getline(std::ifstream(goldenPath), golden);
-    const std::string seen = std::string(ZQ_BINARY_DIR) + "/panels_actual.jpg";
-    if (golden != actual || std::getenv("ZQ_UPDATE_GOLDEN"))
-        saveJPEG(kWidth, seen.c_str(), 100, rgb.data(), kHeight);
-    if (golden != actual)
-        ADD_FAILURE() << "the panels differ from their golden image (" << golden << " vs " << actual
-                      << "); what was drawn is in " << seen << "; ZQ_UPDATE_GOLDEN=1 takes it as the new golden";
+    test::expectGolden("panels", rgb, kWidth, kHeight, "hud/tests/golden");
 }
 
 }  // namespace
