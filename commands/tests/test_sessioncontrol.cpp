@@ -2,14 +2,18 @@
 // package buffers are empty.
 #include "commands/appsession.h"
 #include "commands/netmsg.h"
+#include "commands/sessionannounce.h"
 #include "commands/sessioncontrol.h"
 #include "commands/sessions.h"
 #include "commands/tests/fakeshell.h"
 #include "commands/tests/netmsgpeers.h"
+#include "net/inet.h"
 #include "zqscript_lib/script.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace zq {
@@ -161,6 +165,39 @@ TEST_F(SessionControl, LostPeersRunTheScriptHookAndALastClientStopsADedicatedSer
     css_onConnectionLost(0x7F000001, 2000);
     EXPECT_EQ(shell.gameScriptTexts.size(), 3u);
     installGameShell(nullptr);
+}
+
+TEST_F(SessionControl, TheAnnounceArrivesByteExactAtTheMasterAddress)
+{
+    const platform::SocketHandle master = _inet::udp_createSocket();
+    const platform::SocketHandle host = _inet::udp_createSocket();
+    ASSERT_EQ(_inet::udp_bindSocket(master, 0), _inet::UDP_OK);
+    ASSERT_EQ(_inet::udp_bindSocket(host, 0), _inet::UDP_OK);
+    const std::string masters = "127.0.0.1:" + std::to_string(_inet::udp_getLocalPort(master));
+
+    EXPECT_EQ(css_announceSessionStart(host, masters.c_str()), 0);  // not hosting
+    ASSERT_TRUE(css_createSession("Announced", nullptr));
+    css_setSessionHumanPlayers(2);
+    EXPECT_EQ(css_announceSessionStart(host, masters.c_str()), 1);
+
+    uint8_t buffer[_inet::kMaxDatagram];
+    size_t length = 0;
+    PeerAddress sender;
+    for (int i = 0; i < 100000 && length == 0; ++i)
+        _inet::udp_recvFrom(master, buffer, sizeof buffer, length, sender);
+    ASSERT_EQ(length, size_t(3 + kAppSessionSize));
+    std::vector<uint8_t> expected(3 + kAppSessionSize, 0);
+    expected[0] = 6;
+    expected[1] = 0x05;
+    expected[2] = 0xFA;
+    std::memcpy(expected.data() + 3, "Announced", 9);
+    expected[3 + 136] = 0x01;  // running
+    expected[3 + 137] = 0x02;  // two human players
+    expected[3 + 138] = 0x4A;  // version 1098
+    expected[3 + 139] = 0x04;
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + length), expected);
+    _inet::udp_closeSocket(master);
+    _inet::udp_closeSocket(host);
 }
 
 }  // namespace
