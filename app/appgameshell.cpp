@@ -2,6 +2,8 @@
 #include "app/appgameshell.h"
 
 #include "app/commandline.h"
+#include "app/directscript.h"
+#include "app/gamecontrol.h"
 #include "app/gamepause.h"
 #include "app/gamespeed.h"
 #include "app/gametick.h"
@@ -15,6 +17,7 @@
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/gametime.h"
+#include "zqgen_lib/messagebus.h"
 #include "zqscript_lib/scriptthread.h"
 
 #include <filesystem>
@@ -121,6 +124,21 @@ bool AppGameShell::runCustomScript(bool hostFamily, const char* code)
         return false;
     }
     return true;
+}
+
+bool AppGameShell::runGameScriptText(const char* code)
+{
+    CScript* parent = gameScript();
+    CScriptThread* parentThread = parent ? parent->threads.at(0) : nullptr;
+    if (!parentThread)
+        return false;
+    CScript script;
+    return CompileDirectScript(script, parentThread, code) && RunDirectScript(script);
+}
+
+void AppGameShell::postGameControl(int32_t command, int32_t value)
+{
+    _message::getInstance().postValues(kGameControlChannelId, command, value);
 }
 
 int32_t AppGameShell::levelCount() const

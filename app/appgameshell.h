@@ -27,6 +27,8 @@ public:
     bool isDedicatedServer() const override;
     CScript* gameScript() override;
     bool runCustomScript(bool hostFamily, const char* code) override;
+    bool runGameScriptText(const char* code) override;
+    void postGameControl(int32_t command, int32_t value) override;
     int32_t levelCount() const override;
     const char* levelName(int32_t index) const override;
     void setCurrentLevel(int32_t index) override;

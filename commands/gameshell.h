@@ -54,6 +54,19 @@ public:
     // Compiles and runs code in the custom-message script of a family (host or client), a script
     // of its own whose parent is the level script; false (logged) on a compile or run error.
     virtual bool runCustomScript(bool hostFamily, const char* code) = 0;
+    // Compiles code as direct code in a temporary script whose parent is the game script and runs
+    // it when it compiles; false when there is no game script or the code does not compile.
+    virtual bool runGameScriptText(const char* code)
+    {
+        (void)code;
+        return false;
+    }
+    // Posts a game-control command with its value on the message bus.
+    virtual void postGameControl(int32_t command, int32_t value)
+    {
+        (void)command;
+        (void)value;
+    }
 
     // The level list (paths below "Levels" without extension) and the current level.
     virtual int32_t levelCount() const = 0;

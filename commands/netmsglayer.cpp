@@ -290,6 +290,10 @@ bool CNetMsgLayer::parsePackage(const uint8_t* data, int32_t length, int32_t& st
 bool CNetMsgLayer::receive(const uint8_t* data, int32_t length, int16_t senderSlot)
 {
     int32_t stamp = 0;
+    if (m_session.quitOnEmpty) {
+        dbgLog("[netmsg] package of %d bytes from slot %d dropped: the session is ending\n", length, senderSlot);
+        return false;
+    }
     if (!data || !parsePackage(data, length, stamp)) {
         dbgLog("[netmsg] malformed package of %d bytes from slot %d dropped\n", length, senderSlot);
         return false;

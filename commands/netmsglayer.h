@@ -5,6 +5,7 @@
 // is a plain object (tests create a host and a client side by side); the program's own instance
 // stands behind the netmsg* functions of netmsg.h.
 
+#include "commands/appsession.h"
 #include "commands/netmsgcatalogue.h"
 #include "commands/netmsgdispatcher.h"
 #include "commands/netplayer.h"
@@ -55,6 +56,7 @@ struct NetSessionState {
     int16_t localSlot = 0;
     NetPlayerTable players{};
     NetText<64> sessionName;
+    _APPSESSION hosted;  // the record a host announces
     int32_t levelIndex = 0;
     int32_t levelStartPhase = 0;
     int32_t pingAnswers = 0;

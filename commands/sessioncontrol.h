@@ -1,6 +1,8 @@
 #pragma once
-// Session control as the shell's commands and frames use it, and the local player. Sessions are
-// not part of this build yet: the machine plays alone and every call is logged.
+// Session control: the local player, the player table of the session, the hosted session record
+// and the end of a session once every package buffer is empty.
+
+#include "commands/appsession.h"
 
 #include <cstdint>
 
@@ -15,7 +17,32 @@ struct LocalPlayer {
 extern LocalPlayer g_localPlayer;
 
 bool css_isSessionActive();
+bool css_inSession();
+
+// The player table. Slot queries answer -1 when not hosting or when nothing matches.
+int32_t css_findPlayerSlot(int32_t address, uint16_t port);
+int32_t css_findFreePlayerSlot();
+void css_setPlayerSlot(int32_t slot, bool used, int32_t address, uint16_t port);
+void css_resetPlayerSlots();
+
+// The hosted session record; each does nothing unless hosting.
+void css_setSessionInfo(const uint8_t* info);
+void css_setSessionGameMode(int32_t mode);
+void css_setSessionHumanPlayers(int32_t count);
+void css_setSessionAiPlayers(int32_t count);
 void css_setSessionStarted();
+bool css_getHostedSession(_APPSESSION& out);
+
+// The number of clients in the session (0 when not hosting).
+int32_t css_getClientCount();
+
+// A peer was lost: "onConnectionLostTo (slot);" runs in the game script (slot 0 on a client: the
+// host); a dedicated server that has at most one client left stops the session.
+void css_onConnectionLostTo(int32_t slot);
+void css_onConnectionLost(int32_t address, uint16_t port);
+
+// Quit-on-empty: arming drops the packages still queued (they would never run), so the session
+// ends at the first frame at which the queue and both write buffers are empty.
 void css_set_quitOnEmptyPackageBuffer();
 bool css_isQuitOnEmptyArmed();
 void css_quitIfIdle();

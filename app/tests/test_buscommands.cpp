@@ -105,7 +105,7 @@ protected:
         std::vector<std::string> lines;
         for (const std::string& line : CapturedLog::calls()) {
             if (line.rfind("(call)", 0) == 0 || line.rfind("(script)", 0) == 0 || line.rfind("processing", 0) == 0 ||
-                line.rfind("MC_MASTER", 0) == 0 || line.rfind("[W]", 0) == 0)
+                line.rfind("MC_MASTER", 0) == 0 || line.rfind("css_", 0) == 0 || line.rfind("[W]", 0) == 0)
                 lines.push_back(line);
         }
         return lines;
@@ -143,10 +143,10 @@ TEST_F(BusCommandsTest, GameControlCommandsRunTheirStepsInOrder)
              p.writeText("First blood");
              p << uint8_t(0);
          },
-         {"(call) LeaveGame\n", "(call) css_setSessionStarted\n", "(call) CUSHChatClient::sendName\n",
+         {"(call) LeaveGame\n", "(call) CUSHChatClient::sendName\n",
           "(call) sm_startMap 'Levels\\campaign\\m1.lvd' 'First blood' 1\n", "(script) menu_switchToInGameMenu();\n"}},
         {"stop session", [](_datastream&) {},
-         {"processing GCC_STOPSESSION...\n", "(call) css_set_quitOnEmptyPackageBuffer\n", "(call) LeaveGame\n",
+         {"processing GCC_STOPSESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n", "(call) LeaveGame\n",
           "(call) ReturnToMenuState\n", "(script) menu_switchToMainMenu();menu_gotoMenuEntry(0);\n"}},
         {"load game",
          [](_datastream& p) {
@@ -158,9 +158,9 @@ TEST_F(BusCommandsTest, GameControlCommandsRunTheirStepsInOrder)
          {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n"}},
         {"pause", [](_datastream& p) { p << int32_t(1); }, {"(call) do_game_pause 1\n"}},
         {"kill session", [](_datastream&) {},
-         {"processing GCC_KILLSESSION...\n", "(call) css_set_quitOnEmptyPackageBuffer\n"}},
+         {"processing GCC_KILLSESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n"}},
         {"leave session", [](_datastream&) {},
-         {"processing GCC_LEAVESESSION...\n", "(call) css_set_quitOnEmptyPackageBuffer\n"}},
+         {"processing GCC_LEAVESESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n"}},
         {"restart map", [](_datastream& p) { p << int32_t(7); }, {"(call) sm_restartMap 7\n"}},
         {"save game",
          [](_datastream& p) {

@@ -21,6 +21,8 @@ public:
     int16_t logMode = 0;
     std::string log;
     std::vector<std::string> printed;
+    std::vector<std::string> gameScriptTexts;
+    std::vector<std::array<int32_t, 2>> gameControls;
     CScript* script = nullptr;
     std::vector<std::string> levels;
     int32_t currentLevel = -1;
@@ -79,6 +81,12 @@ public:
         customScripts.push_back(std::string(hostFamily ? "host: " : "client: ") + code);
         return true;
     }
+    bool runGameScriptText(const char* code) override
+    {
+        gameScriptTexts.emplace_back(code);
+        return script != nullptr;
+    }
+    void postGameControl(int32_t command, int32_t value) override { gameControls.push_back({command, value}); }
     int32_t levelCount() const override { return int32_t(levels.size()); }
     const char* levelName(int32_t index) const override
     {
