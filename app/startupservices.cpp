@@ -56,11 +56,6 @@ void InstallSpriteCallbacks()
     notYet("sprite drawing callbacks");
 }
 
-void ClearAnimTables()
-{
-    notYet("animation tables");
-}
-
 void LoadStandardGraphics()
 {
     dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
