@@ -1,12 +1,17 @@
-// Level set-up: sector grids for a map, starting-resources texts and the compaction of the
-// animation tables.
+// Level set-up and teardown: sector grids for a map, starting-resources texts, level settings,
+// the compaction of the animation tables and leaving a game.
 #include "app/animtables.h"
+#include "app/gametick.h"
+#include "app/leavegame.h"
 #include "app/levelresources.h"
 #include "app/levelsettings.h"
+#include "app/levelstart.h"
 #include "app/sectorgrids.h"
 #include "app/tests/apptestfolder.h"
+#include "behaviour/party.h"
 #include "behaviour/resnetworks.h"
 #include "gfx/puregfx.h"
+#include "map/triggers.h"
 #include "objects/objectworld.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
@@ -359,6 +364,50 @@ TEST_F(LevelResources, TheSampleLevelGivesTwoPartiesResources)
     EXPECT_EQ(calls[0].price, _PRICE(500, 200, 0, 0));
     EXPECT_EQ(calls[1].party, 2);
     EXPECT_EQ(calls[1].price, _PRICE(400, 300, 100, 0));
+}
+
+}  // namespace
+
+// ---- leaving a game ----
+
+namespace {
+
+TEST(LeaveGame, TearsTheLevelDownOnceAndKeepsNothingOfIt)
+{
+    CObjectWorld world;
+    setObjectWorld(&world);
+    CreateSectorGrids(world, 1024, 1024);
+    g_currentLevelPath = "skirmish1";
+    g_parties[2].bActive = 1;
+    g_parties[2].pFowMap = std::make_unique<CFOWMap>(4, 4);
+    gameTriggers().create();
+    g_speedFactor = 8.0f;
+    CapturedLog::clear();
+    setLogOutputHook(CapturedLog::hook);
+
+    LeaveGame();
+    const std::string first = CapturedLog::joined();
+    LeaveGame();
+    setLogOutputHook(nullptr);
+
+    EXPECT_TRUE(g_currentLevelPath.empty());
+    EXPECT_EQ(g_parties[2].pFowMap, nullptr);
+    EXPECT_EQ(g_parties[2].bActive, 0);
+    EXPECT_TRUE(gameTriggers().triggers().empty());
+    EXPECT_FALSE(world.psectors[0].built());
+    EXPECT_FALSE(world.osectors.built());
+    EXPECT_EQ(g_speedFactor, 2.0f);
+    const char* order[] = {"[leave] cinema-scope", "[leave] game speed", "[leave] party records",
+                           "[leave] sector grids", "[leave] resource references", "[leave] level data",
+                           "[leave] relations"};
+    size_t at = 0;
+    for (const char* line : order) {
+        const size_t found = first.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found;
+    }
+    EXPECT_EQ(CapturedLog::joined().size() - first.size(), std::string("(call) LeaveGame\n").size());
+    setObjectWorld(nullptr);
 }
 
 }  // namespace
