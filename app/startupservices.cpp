@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "scriptif/gamefonts.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/direction32.h"
 #include "zqgen_lib/resptrlist.h"
 
 namespace zq {
@@ -84,7 +85,7 @@ bool InitWindowPresentation()
 
 void BuildAngleTables()
 {
-    notYet("angle tables");
+    fillDirectionTables();
 }
 
 }  // namespace zq

@@ -7,6 +7,7 @@
 #include "app/levelsettings.h"
 #include "app/levelstart.h"
 #include "app/sectorgrids.h"
+#include "app/startupservices.h"
 #include "app/tests/apptestfolder.h"
 #include "behaviour/party.h"
 #include "behaviour/resnetworks.h"
@@ -14,6 +15,7 @@
 #include "map/triggers.h"
 #include "objects/objectworld.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/direction32.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +410,22 @@ TEST(LeaveGame, TearsTheLevelDownOnceAndKeepsNothingOfIt)
     }
     EXPECT_EQ(CapturedLog::joined().size() - first.size(), std::string("(call) LeaveGame\n").size());
     setObjectWorld(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AngleTables, BuiltWithExactZerosAndUnits)
+{
+    BuildAngleTables();
+    EXPECT_EQ(dirY360[90], 0.0f);
+    EXPECT_EQ(dirX360[90], 1.0f);
+    EXPECT_EQ(dirX360[180], 0.0f);
+    EXPECT_EQ(dirX32[16], 0.0f);
+    EXPECT_EQ(dirY32[16], -1.0f);
+    EXPECT_EQ(dirX32[8], 1.0f);
+    EXPECT_EQ(dirY32[24], 0.0f);
 }
 
 }  // namespace
