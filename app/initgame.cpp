@@ -1,5 +1,6 @@
 #include "app/initgame.h"
 
+#include "app/animtables.h"
 #include "app/commandline.h"
 #include "app/displaysetup.h"
 #include "app/errorhandling.h"

@@ -5,10 +5,12 @@
 #include "app/cinescope.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
+#include "app/levelsettings.h"
 #include "app/mainloop.h"
 #include "app/mousehandlersets.h"
 #include "app/networkwaits.h"
 #include "app/objectpools.h"
+#include "app/sectorgrids.h"
 #include "app/startscripts.h"
 #include "map/levelcalls.h"
 #include "zqgen_lib/dbglog.h"
@@ -50,6 +52,8 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     ResetCineScope();
     g_currentLevelPath = levelPathOf(levelFile);
     const std::string& level = g_currentLevelPath;
+    ReadLevelIni(level.c_str());
+    CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
     if (!InitGameScript(level.c_str()))
         dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
     dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));

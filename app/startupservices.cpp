@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "scriptif/gamefonts.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/direction32.h"
 #include "zqgen_lib/resptrlist.h"
 
 namespace zq {
@@ -56,11 +57,6 @@ void InstallSpriteCallbacks()
     notYet("sprite drawing callbacks");
 }
 
-void ClearAnimTables()
-{
-    notYet("animation tables");
-}
-
 void LoadStandardGraphics()
 {
     dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
@@ -89,7 +85,7 @@ bool InitWindowPresentation()
 
 void BuildAngleTables()
 {
-    notYet("angle tables");
+    fillDirectionTables();
 }
 
 }  // namespace zq

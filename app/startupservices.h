@@ -28,7 +28,6 @@ void ReadSvnRevision(const char* fullCommandLine);
 
 // Initialisation of a player's game and a dedicated server.
 void InstallSpriteCallbacks();
-void ClearAnimTables();
 void LoadStandardGraphics();
 // Frees the graphics resources loaded at start-up (the fonts among them); part of the exit.
 void UnloadStandardGraphics();

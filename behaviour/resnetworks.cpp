@@ -29,4 +29,16 @@ _PRICE resNetworksCredited(int32_t party)
     return party >= 0 && party < int32_t(g_credited.size()) ? g_credited[size_t(party)] : _PRICE{};
 }
 
+int16_t CResNetworks::getPriceOfParty(const _PRICE& price, int16_t party)
+{
+    recordedPriceCalls().push_back({price, party});
+    return 0;
+}
+
+std::vector<CResNetworks::PriceCall>& CResNetworks::recordedPriceCalls()
+{
+    static std::vector<PriceCall> calls;
+    return calls;
+}
+
 }  // namespace zq

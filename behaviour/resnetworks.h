@@ -6,6 +6,7 @@
 #include "objects/object.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zq {
 
@@ -15,5 +16,17 @@ void resNetworksDeleteAll();
 void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price);
 // What was credited to the party so far (0 outside 0..8).
 _PRICE resNetworksCredited(int32_t party);
+
+// The network calls the level set-up makes. Until the economy lands, each call is recorded.
+class CResNetworks {
+public:
+    struct PriceCall {
+        _PRICE price;
+        int16_t party = 0;
+    };
+    // Makes the price the stored resources of the party's first network; 0 on success.
+    static int16_t getPriceOfParty(const _PRICE& price, int16_t party);
+    static std::vector<PriceCall>& recordedPriceCalls();
+};
 
 }  // namespace zq

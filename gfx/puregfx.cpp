@@ -62,8 +62,10 @@ void pureGfx_free(PUREGFX*& sprite)
     if (!sprite)
         return;
     forgetCached(sprite);
-    std::free(sprite->pData);
-    delete sprite;
+    if (!(sprite->usFlags & PGA_INBLOCK)) {
+        std::free(sprite->pData);
+        delete sprite;
+    }
     sprite = nullptr;
 }
 
@@ -72,6 +74,8 @@ void pureGfx_delete(PUREGFX* sprite, bool freePixels)
     if (!sprite)
         return;
     forgetCached(sprite);
+    if (sprite->usFlags & PGA_INBLOCK)
+        return;
     if (freePixels)
         std::free(sprite->pData);
     delete sprite;

@@ -29,6 +29,7 @@ enum : uint16_t {
     PGA_FORMAT24BIT = 0x0080,
     PGA_COMPRESSED = 0x0100,
     PGA_FORMAT32BIT = 0x0200,
+    PGA_INBLOCK = 0x4000,  // record and pixels live in a graphics list's block, freed with it
     PGA_PIECE = 0x8000,
 };
 
