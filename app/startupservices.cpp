@@ -2,11 +2,14 @@
 
 #include "app/appactive.h"
 #include "app/debugconsole.h"
+#include "app/errorhandling.h"
 #include "app/gameframe.h"
+#include "app/installpath.h"
 #include "app/levelstart.h"
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
+#include "app/svnrevision.h"
 #include "net/inet.h"
 #include "platform/ini.h"
 #include "platform/files.h"
@@ -43,12 +46,15 @@ void RunStartupUpdate()
 
 void StoreInstallPath()
 {
-    notYet("install path");
+    StoreInstallPathFrom(platform::executableDirectory());
 }
 
-void ReadSvnRevision(const char*)
+void ReadSvnRevision(const char* fullCommandLine)
 {
-    notYet("source revision");
+    SvnRevisions revisions;
+    if (!ReadSvnEntriesFile(ExecutableNameFromCommandLine(fullCommandLine), revisions))
+        return;
+    SetReportRevisions(revisions.executable, revisions.folder);
 }
 
 void InstallSpriteCallbacks()
