@@ -9,6 +9,7 @@
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
+#include "app/startupupdate.h"
 #include "app/svnrevision.h"
 #include "net/inet.h"
 #include "platform/ini.h"
@@ -41,7 +42,12 @@ bool RunReachabilityTest()
 
 void RunStartupUpdate()
 {
-    notYet("start-up update");
+    if (!OnlineChecksEnabled()) {
+        dbgLog("[start] online checks switched off\n");
+        return;
+    }
+    CAutoUpdater updater;
+    RunStartupUpdateWith(updater, g_masterServer);
 }
 
 void StoreInstallPath()
