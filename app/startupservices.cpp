@@ -2,11 +2,15 @@
 
 #include "app/appactive.h"
 #include "app/debugconsole.h"
+#include "app/errorhandling.h"
 #include "app/gameframe.h"
+#include "app/installpath.h"
 #include "app/levelstart.h"
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
+#include "app/startupupdate.h"
+#include "app/svnrevision.h"
 #include "net/inet.h"
 #include "platform/ini.h"
 #include "platform/files.h"
@@ -39,17 +43,25 @@ bool RunReachabilityTest()
 
 void RunStartupUpdate()
 {
-    notYet("start-up update");
+    if (!OnlineChecksEnabled()) {
+        dbgLog("[start] online checks switched off\n");
+        return;
+    }
+    CAutoUpdater updater;
+    RunStartupUpdateWith(updater, g_masterServer);
 }
 
 void StoreInstallPath()
 {
-    notYet("install path");
+    StoreInstallPathFrom(platform::executableDirectory());
 }
 
-void ReadSvnRevision(const char*)
+void ReadSvnRevision(const char* fullCommandLine)
 {
-    notYet("source revision");
+    SvnRevisions revisions;
+    if (!ReadSvnEntriesFile(ExecutableNameFromCommandLine(fullCommandLine), revisions))
+        return;
+    SetReportRevisions(revisions.executable, revisions.folder);
 }
 
 void InstallSpriteCallbacks()

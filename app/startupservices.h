@@ -1,6 +1,6 @@
 #pragma once
-// The start-up steps whose services are not part of this build yet (the start-up updater, the
-// install path, sprites and animations, the in-game
+// The start-up steps whose services are not part of this build yet (the start-up updater,
+// sprites and animations, the in-game
 // frame, the toolkit's window presentation), and
 // the reachability test with its setting. Each step is one function named after
 // the service it stands for; until the service lands it says so in the log and lets start-up go
@@ -21,7 +21,7 @@ inline constexpr int32_t kReachabilityLimitMs = 2000;
 // Runs the test; true when the host resolved within the limit.
 bool RunReachabilityTest();
 
-// Update, install path, source revision.
+// Update; the install path (kept once stored); the source revisions for the error reports.
 void RunStartupUpdate();
 void StoreInstallPath();
 void ReadSvnRevision(const char* fullCommandLine);

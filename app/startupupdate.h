@@ -1,0 +1,38 @@
+#pragma once
+// The start-up update: announces the program to each master server, waits, then lets the updater
+// update the feeds and offer an update. Setting "onlineChecks" of section "MultiPlayer" (1 by
+// default) switches it off with 0.
+
+#include "net/autoupdater.h"
+#include "net/udp.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace zq {
+
+inline constexpr const char* kOnlineChecksKey = "onlineChecks";
+inline constexpr int32_t kStartupUpdateWaitMs = 500;
+// The datagram sent to each master server: a 0 byte, then the message code 0xF004 little-endian.
+inline constexpr uint8_t kStartupDatagram[] = {0x00, 0x04, 0xF0};
+
+struct StartupUpdateHooks {
+    // Announces the program to the master servers; AnnounceToMasterServers on the program's layer
+    // unless set.
+    std::function<void(const char* masterServers)> announce;
+    // Waits; platform::sleepMs unless set.
+    std::function<void(uint32_t milliseconds)> wait;
+};
+
+// Sends the start-up datagram from the layer's socket to every address of the list.
+void AnnounceToMasterServers(_udp& layer, const char* masterServers);
+
+// True unless the settings file switches the online checks off.
+bool OnlineChecksEnabled();
+
+// Runs the update with the updater: the datagram to every master server in masterServers, the
+// wait, then updateFeeds; only a result of exactly 1 goes on to checkForUpdates, askUser and
+// download.
+void RunStartupUpdateWith(CAutoUpdater& updater, const char* masterServers, const StartupUpdateHooks& hooks = {});
+
+}  // namespace zq

@@ -1,0 +1,121 @@
+// The start-up update: the datagram to each master server, the wait, the updater's steps in order
+// and the switch that turns it all off.
+#include "app/settings.h"
+#include "app/startupupdate.h"
+#include "app/tests/apptestfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+// A loopback UDP socket standing in for a master server.
+class LoopbackReceiver {
+public:
+    LoopbackReceiver()
+    {
+        m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        timeval timeout{5, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~LoopbackReceiver() { close(m_socket); }
+
+    std::string address() const { return "127.0.0.1:" + std::to_string(m_port); }
+    std::vector<uint8_t> receive() const
+    {
+        std::vector<uint8_t> data(64);
+        const ssize_t n = recv(m_socket, data.data(), data.size(), 0);
+        data.resize(n > 0 ? size_t(n) : 0);
+        return data;
+    }
+
+private:
+    int m_socket = -1;
+    uint16_t m_port = 0;
+};
+
+// Records the order of the updater's operations; feeds, offer and answer are set per case.
+class RecordingUpdater : public CAutoUpdater {
+public:
+    int32_t feeds = 1;
+    bool offers = true;
+    bool accepts = true;
+    std::vector<std::string> calls;
+
+    int32_t updateFeeds() override { return calls.push_back("feeds"), feeds; }
+    bool checkForUpdates(const char* servers) override { return calls.push_back(std::string("check ") + servers), offers; }
+    bool askUser() override { return calls.push_back("ask"), accepts; }
+    void download() override { calls.push_back("download"); }
+};
+
+TEST(StartupUpdateTest, EveryMasterServerReceivesTheDatagram)
+{
+    LoopbackReceiver first;
+    LoopbackReceiver second;
+    _udp layer;
+    ASSERT_EQ(layer.start(0), 0);
+    AnnounceToMasterServers(layer, (first.address() + "," + second.address()).c_str());
+    const std::vector<uint8_t> expected{0x00, 0x04, 0xF0};
+    EXPECT_EQ(first.receive(), expected);
+    EXPECT_EQ(second.receive(), expected);
+    layer.shutdown();
+}
+
+TEST(StartupUpdateTest, TheUpdaterRunsItsStepsInOrder)
+{
+    const struct {
+        int32_t feeds;
+        bool offers;
+        bool accepts;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {1, true, true, {"announce", "wait 500", "feeds", "check m:1", "ask", "download"}},
+        {1, true, false, {"announce", "wait 500", "feeds", "check m:1", "ask"}},
+        {1, false, true, {"announce", "wait 500", "feeds", "check m:1"}},
+        {0, true, true, {"announce", "wait 500", "feeds"}},
+        {2, true, true, {"announce", "wait 500", "feeds"}},
+    };
+    for (const auto& c : cases) {
+        RecordingUpdater updater;
+        updater.feeds = c.feeds;
+        updater.offers = c.offers;
+        updater.accepts = c.accepts;
+        StartupUpdateHooks hooks;
+        hooks.announce = [&](const char*) { updater.calls.push_back("announce"); };
+        hooks.wait = [&](uint32_t ms) { updater.calls.push_back("wait " + std::to_string(ms)); };
+        RunStartupUpdateWith(updater, "m:1", hooks);
+        EXPECT_EQ(updater.calls, c.calls) << c.feeds << c.offers << c.accepts;
+    }
+}
+
+TEST(StartupUpdateTest, TheLandedUpdaterChecksNothing)
+{
+    CAutoUpdater updater;
+    EXPECT_NE(updater.updateFeeds(), 1);
+}
+
+TEST(StartupUpdateTest, OnlineChecksZeroSwitchesTheUpdateOff)
+{
+    test::GameFolder folder;
+    EXPECT_TRUE(OnlineChecksEnabled());
+    folder.write(SettingsFilePath().substr(folder.root().string().size() + 1), "[MultiPlayer]\nonlineChecks=0\n");
+    EXPECT_FALSE(OnlineChecksEnabled());
+}
+
+}  // namespace
