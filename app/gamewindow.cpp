@@ -1,6 +1,7 @@
 #include "app/gamewindow.h"
 
 #include "app/commandline.h"
+#include "app/consolekeys.h"
 #include "app/developermode.h"
 #include "app/gameexit.h"
 #include "app/mainloop.h"
@@ -87,8 +88,12 @@ bool onKeyDown(int32_t key, const WindowMessage& message)
             system->translateMessage(message);
         GuiOnKeyDown(key);
     }
+    if (key == VK_TAB)
+        OnTabKey(g_modifierKeys);
     if (key == VK_SHIFT || key == VK_CONTROL)
         setModifier(modifierOf(key), true);
+    if (key == 'V' && (g_modifierKeys & kModifierCtrl))
+        PasteClipboardText(message.window);
     return true;
 }
 
