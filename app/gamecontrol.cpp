@@ -49,6 +49,10 @@ std::string g_currentMapName;
 
 namespace {
 
+// The minimap images' scales: minimap pixels per map pixel.
+constexpr float kMinimapScale = 0.03125f;
+constexpr float kMinimapSmallScale = 0.0078125f;
+
 constexpr int32_t kTextSize = 1024;
 constexpr const char* kLevelsFolder = "Levels\\";
 constexpr const char* kSaveGamesFolder = "savegames\\";
@@ -192,6 +196,7 @@ void initGraphics(_datastream& payload, int32_t command)
     if (record.width <= 0 || record.height <= 0 || (fullScreen && !IsFullScreenModeOffered(record.width, record.height)))
         ResetToFallbackMode(record);
     ApplyWindowMode(fullScreen, record, false);
+    g_gfxEngine.minimapCreate(g_mapPixelSize.width, g_mapPixelSize.height, kMinimapScale, kMinimapSmallScale);
 }
 
 void switchFullScreen(_datastream& payload, int32_t command)

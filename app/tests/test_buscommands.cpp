@@ -254,6 +254,20 @@ TEST_F(BusCommandsTest, TheWindowModeCommandTakesTheSizeOfTheModeRecord)
     g_videoSettingsW = VideoSettings{};
 }
 
+TEST_F(BusCommandsTest, TheGraphicsInitCommandRecreatesTheMinimapForTheMap)
+{
+    const MapPixelSize saved = g_mapPixelSize;
+    g_mapPixelSize.width = 4096;
+    g_mapPixelSize.height = 2048;
+    _datastream payload = commandPayload(GCC_GFXENGINE_INIT);
+    for (const int32_t value : {0, 0, 640, 480, 0, 0, 1, 32})
+        payload.writeLong(value);
+    command(payload);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MC_MASTER: GCC_GFXENGINE_INIT...\n",
+                                                 "(call) CGfxEngineBrimel::minimapCreate 4096 2048\n"}));
+    g_mapPixelSize = saved;
+}
+
 TEST_F(BusCommandsTest, TheWindowModeCommandRequeuesTheGroundAtTheViewPosition)
 {
     CMapDisplay display;
