@@ -123,6 +123,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     sm_listSaveGames();
     SetDefaultKeyBindings();
     LoadUserKeys();
+    InstallShortcutKeys();
 
     // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
     _exception::setHandler(OnLibraryException);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/commandline.h"
+#include "app/debugwindows.h"
 #include "app/developermode.h"
 #include "app/gamewindow.h"
 #include "app/scriptengineslot.h"
@@ -61,6 +62,7 @@ void InitWindowLibrary()
     SetWindowEnvironment(&g_windowEnvironment);
     g_dbgConsole = std::make_unique<CDbgConsole>(consoleFont());
     g_dbgConsole->setDefaultContext(&shellScripts().console.engine());
+    SetDebugWindow(kDebugConsoleWindow, g_dbgConsole.get());
 }
 
 CDbgConsole* DbgConsole()

@@ -15,12 +15,14 @@
 #include "app/scriptengineslot.h"
 #include "app/startscripts.h"
 #include "app/videosettings.h"
+#include "app/viewposition.h"
 #include "behaviour/objectactions.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgids.h"
 #include "commands/sessioncontrol.h"
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/groundtexgrid.h"
 #include "gui/guimanager.h"
 #include "hud/screenfader.h"
 #include "map/levelcalls.h"
@@ -46,6 +48,10 @@ bool g_exitRequested = false;
 std::string g_currentMapName;
 
 namespace {
+
+// The minimap images' scales: minimap pixels per map pixel.
+constexpr float kMinimapScale = 0.03125f;
+constexpr float kMinimapSmallScale = 0.0078125f;
 
 constexpr int32_t kTextSize = 1024;
 constexpr const char* kLevelsFolder = "Levels\\";
@@ -190,6 +196,7 @@ void initGraphics(_datastream& payload, int32_t command)
     if (record.width <= 0 || record.height <= 0 || (fullScreen && !IsFullScreenModeOffered(record.width, record.height)))
         ResetToFallbackMode(record);
     ApplyWindowMode(fullScreen, record, false);
+    g_gfxEngine.minimapCreate(g_mapPixelSize.width, g_mapPixelSize.height, kMinimapScale, kMinimapSmallScale);
 }
 
 void switchFullScreen(_datastream& payload, int32_t command)
@@ -204,6 +211,7 @@ void switchFullScreen(_datastream& payload, int32_t command)
            int(height), int(styleSwitch));
     // The size is only logged: the mode records decide.
     ApplyWindowMode(fullScreen != 0, fullScreen ? g_videoSettings : g_videoSettingsW, styleSwitch != 0);
+    groundTex_invalidateAll(g_viewX, g_viewY, g_screenWidth, g_screenHeight);
 }
 
 void killSession()
@@ -245,6 +253,7 @@ void languageChanged()
     InitMenuScript(true);
     if (!g_guiManager)
         return;
+    g_gfxEngine.gfxCachesClear();
     DestroyGuiManager();
     g_guiManager = std::make_unique<GuiManager>(&g_gfxEngine);
     if (!g_guiManager->load())

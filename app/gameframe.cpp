@@ -6,6 +6,7 @@
 #include "app/cinescope.h"
 #include "app/commandfile.h"
 #include "app/commandline.h"
+#include "app/consolelayout.h"
 #include "app/developermode.h"
 #include "app/devvariables.h"
 #include "app/framesteps.h"
@@ -211,6 +212,8 @@ void drawFrame()
         drawObjectList(world, &world.pool2Used, false);
         drawObjectList(world, &world.markerUsed, false);
     }
+    LayoutConsoleWindows();
+    DrawConsoleWindow();
     gfx.sceneEnd();
     gfx.endPipe();
     gfx.executePipe();

@@ -1,6 +1,8 @@
 #include "app/gamewindow.h"
 
 #include "app/commandline.h"
+#include "app/consolekeys.h"
+#include "app/debugwindows.h"
 #include "app/developermode.h"
 #include "app/gameexit.h"
 #include "app/mainloop.h"
@@ -79,6 +81,16 @@ void toggleFullScreen()
     g_modifierKeys = 0;
 }
 
+WindowMessage windowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    WindowMessage m;
+    m.window = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    return m;
+}
+
 // Without a console view the key is translated, so that WM_CHAR follows, and goes to the GUI.
 bool onKeyDown(int32_t key, const WindowMessage& message)
 {
@@ -87,13 +99,20 @@ bool onKeyDown(int32_t key, const WindowMessage& message)
             system->translateMessage(message);
         GuiOnKeyDown(key);
     }
+    if (key == VK_TAB)
+        OnTabKey(g_modifierKeys);
     if (key == VK_SHIFT || key == VK_CONTROL)
         setModifier(modifierOf(key), true);
+    if (key == 'V' && (g_modifierKeys & kModifierCtrl))
+        PasteClipboardText(message.window);
+    SendKeyToCodeWindow(message.window, key, message.lParam);
     return true;
 }
 
-bool onSysKeyDown(int32_t key)
+bool onSysKeyDown(int32_t key, const WindowMessage& message)
 {
+    if (key == VK_F10)
+        SendKeyToCodeWindow(message.window, key, message.lParam);
     if (key == VK_RETURN) {
         toggleFullScreen();
         return true;
@@ -246,7 +265,8 @@ int64_t WndProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t 
 
 int64_t MenuWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    const bool handled = InputWndHandler(window, message, wParam, lParam);
+    bool handled = InputWndHandler(window, message, wParam, lParam);
+    handled = DebugWindowsRoute(window, message, wParam, lParam) || handled;
     if (message == WM_ACTIVATEAPP || handled)
         return 0;
     return defaultProc(window, message, wParam, lParam);
@@ -254,7 +274,8 @@ int64_t MenuWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, i
 
 int64_t GameWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    const bool handled = InputWndHandler(window, message, wParam, lParam);
+    bool handled = InputWndHandler(window, message, wParam, lParam);
+    handled = DebugWindowsRoute(window, message, wParam, lParam) || handled;
     // The in-game key handling takes every key message: keys never reach the default handling.
     if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || handled || isKeyMessage(message))
         return 0;
@@ -274,15 +295,9 @@ bool InputWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int
         if (WindowSystem* system = WindowSystem::current())
             system->hideCursor();
         break;
-    case WM_KEYDOWN: {
-        WindowMessage m;
-        m.window = window;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        handled = onKeyDown(key, m) || handled;
+    case WM_KEYDOWN:
+        handled = onKeyDown(key, windowMessage(window, message, wParam, lParam)) || handled;
         break;
-    }
     case WM_KEYUP:
         if (key == VK_SHIFT || key == VK_CONTROL)
             setModifier(modifierOf(key), false);
@@ -294,7 +309,7 @@ bool InputWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int
         break;
     case WM_SYSKEYDOWN:
         GuiOnKeyDown(key);
-        handled = onSysKeyDown(key) || handled;
+        handled = onSysKeyDown(key, windowMessage(window, message, wParam, lParam)) || handled;
         break;
     case WM_LBUTTONDOWN:
         // The start of a selection rectangle, in map coordinates.

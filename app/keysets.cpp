@@ -4,6 +4,7 @@
 #include "app/userfiles.h"
 #include "platform/files.h"
 #include "platform/virtualkeys.h"
+#include "scriptif/shortcutfunctions.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -263,6 +264,22 @@ bool SaveUserKeys()
         bytes.append(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     }
     return replaceFileContents(path, bytes);
+}
+
+void InstallShortcutKeys()
+{
+    // The menu's pressed keys are the general keys; the in-game actions are the game keys, the
+    // modifier actions the modifier keys; the scroll keys are asked first and the chat keys last.
+    static ShortcutKeySets sets;
+    sets.pressed = &g_keysTemplate;
+    sets.global = &g_keysModifier;
+    sets.first = &g_keysScroll;
+    sets.actions = &g_keysGame;
+    sets.last = &g_keysChat;
+    sets.setDefaults = SetDefaultKeyBindings;
+    sets.bindingsChanged = rebuildHoldKeys;
+    sets.save = SaveUserKeys;
+    InstallShortcutKeySets(&sets);
 }
 
 }  // namespace zq

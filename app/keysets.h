@@ -47,6 +47,10 @@ void LoadUserKeys();
 // Writes "user.keys"; false when it cannot be written.
 bool SaveUserKeys();
 
+// Gives the shortcut script functions the sets: the menu reads and rebinds the game keys and the
+// modifier keys through them; a rebinding rebuilds the hold keys and writes "user.keys".
+void InstallShortcutKeys();
+
 // Where "user.keys" is read from: below the write root when it is there, else the game folder.
 std::string UserKeysReadPath();
 

@@ -3,6 +3,7 @@
 
 #include "app/commandfile.h"
 #include "app/commandline.h"
+#include "app/consolelayout.h"
 #include "app/developermode.h"
 #include "app/directscript.h"
 #include "app/framesteps.h"
@@ -143,6 +144,7 @@ void drawFrame()
     gfx.setViewport(0, 0, gfx.screenWidth(), gfx.screenHeight(), 0);
     if (MenuUpdate()) {
         ++g_menuFrameCounts.menu;
+        LayoutConsoleFullWidth();
         DrawMessageLines();
         DrawVersionText();
     } else {
@@ -150,6 +152,7 @@ void drawFrame()
         fillScreen(gfx, kBlack);
         DrawLoadingScreen();
     }
+    DrawConsoleWindow();
     // The fader's ticker advanced with the clocks: once per frame, so the exit fade takes its time.
     if (g_exitRequested) {
         const uint32_t color = g_screenFader.getColor();

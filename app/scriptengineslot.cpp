@@ -1,6 +1,7 @@
 #include "app/scriptengineslot.h"
 
 #include "scriptif/gamecontrolfunctions.h"
+#include "scriptif/shortcutfunctions.h"
 #include "zqscript_lib/scriptexecute.h"
 #include "zqscript_lib/scripthandles.h"
 
@@ -18,6 +19,7 @@ constexpr int32_t kDefineKind = 1;
 CScriptEngineSlot::CScriptEngineSlot(const char* name) : m_name(name ? name : "")
 {
     RegisterGameControlFunctions(m_engine);
+    RegisterShortcutFunctions(m_engine);
 }
 
 void CScriptEngineSlot::reset()

@@ -1,5 +1,7 @@
 #include "gfx/gfxenginebrimel.h"
 
+#include "zqgen_lib/dbglog.h"
+
 #include <algorithm>
 
 namespace zq {
@@ -19,6 +21,11 @@ int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
     const int64_t cap = static_cast<int64_t>(vidmemMax) * kMegabyte;
     const int64_t usable = std::max<int64_t>(0, std::min(availableBytes, cap));
     return static_cast<int64_t>(static_cast<double>(usable) * vidmemUsage);
+}
+
+void CGfxEngineBrimel::minimapCreate(int32_t mapWidth, int32_t mapHeight, float, float)
+{
+    dbgLog("(call) CGfxEngineBrimel::minimapCreate %d %d\n", int(mapWidth), int(mapHeight));
 }
 
 }  // namespace zq

@@ -29,6 +29,10 @@ public:
     // vidmemMax megabytes, times vidmemUsage.
     static int64_t textureBudget(int64_t availableBytes);
 
+    // Recreates the minimap images for a map of the size in pixels at the two scales (minimap
+    // pixels per map pixel). The minimap drawing is not here yet: the call is only recorded.
+    void minimapCreate(int32_t mapWidth, int32_t mapHeight, float scale, float smallScale);
+
     // Share of the texture memory the caches may fill, and its cap in megabytes.
     static float vidmemUsage;
     static int32_t vidmemMax;

@@ -2,6 +2,7 @@
 // services they call log their calls), event sounds, the voice filter, service notices and the
 // key commands.
 
+#include "gfx/mapdisplay.h"
 #include "app/buslisteners.h"
 #include "app/developermode.h"
 #include "app/gamecontrol.h"
@@ -251,6 +252,42 @@ TEST_F(BusCommandsTest, TheWindowModeCommandTakesTheSizeOfTheModeRecord)
     EXPECT_EQ(g_screenWidth, 640);
     EXPECT_EQ(g_screenHeight, 480);
     g_videoSettingsW = VideoSettings{};
+}
+
+TEST_F(BusCommandsTest, TheGraphicsInitCommandRecreatesTheMinimapForTheMap)
+{
+    const MapPixelSize saved = g_mapPixelSize;
+    g_mapPixelSize.width = 4096;
+    g_mapPixelSize.height = 2048;
+    _datastream payload = commandPayload(GCC_GFXENGINE_INIT);
+    for (const int32_t value : {0, 0, 640, 480, 0, 0, 1, 32})
+        payload.writeLong(value);
+    command(payload);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MC_MASTER: GCC_GFXENGINE_INIT...\n",
+                                                 "(call) CGfxEngineBrimel::minimapCreate 4096 2048\n"}));
+    g_mapPixelSize = saved;
+}
+
+TEST_F(BusCommandsTest, TheWindowModeCommandRequeuesTheGroundAtTheViewPosition)
+{
+    CMapDisplay display;
+    setMapDisplay(&display);
+    g_videoSettingsW.width = 640;
+    g_videoSettingsW.height = 480;
+    g_viewX = 70;
+    g_viewY = 33;
+    _datastream payload = commandPayload(GCC_SWITCHFS);
+    payload << uint8_t(0) << int32_t(640) << int32_t(480) << uint8_t(1);
+    command(payload);
+    // 640 / 32 + 1 columns from cell 2, 480 / 32 + 1 rows from cell 1.
+    const std::vector<MapDisplayCell>& cells = display.changedCells();
+    ASSERT_EQ(cells.size(), size_t(21 * 16));
+    EXPECT_EQ(cells.front(), (MapDisplayCell{2, 1}));
+    EXPECT_EQ(cells.back(), (MapDisplayCell{22, 16}));
+    g_viewX = 0;
+    g_viewY = 0;
+    g_videoSettingsW = VideoSettings{};
+    setMapDisplay(nullptr);
 }
 
 TEST_F(BusCommandsTest, SpeedAndScriptBudgetTakeTheirFloats)

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/developermode.h"
 #include "app/gameexit.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"
@@ -10,6 +11,7 @@
 #include "app/videosettings.h"
 #include "app/viewposition.h"
 
+#include "platform/clipboard.h"
 #include "platform/fakekeystate.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
@@ -291,6 +293,74 @@ TEST_F(GameWindowTest, ModifierWordFollowsTheKeys)
     system.postMessage(g_gameWindow, WM_MOUSEMOVE, 0, 0);
     MainLoopStep();
     EXPECT_EQ(g_modifierKeys, kModifierCtrl);
+}
+
+// The console views after each of a series of Tab presses, as "hidden", "debugger" or "console".
+static std::vector<std::string> consoleViewsAfterTabs(int32_t devLevel, uint32_t modifiers, int32_t presses)
+{
+    g_devLevel = devLevel;
+    g_debuggerView = false;
+    g_consoleView = false;
+    std::vector<std::string> views;
+    for (int32_t i = 0; i < presses; ++i) {
+        g_modifierKeys = modifiers;
+        InputWndHandler(g_gameWindow, WM_KEYDOWN, VK_TAB, 1);
+        views.push_back(g_debuggerView ? "debugger" : g_consoleView ? "console" : "hidden");
+    }
+    g_devLevel = 0;
+    g_debuggerView = false;
+    g_consoleView = false;
+    return views;
+}
+
+TEST_F(GameWindowTest, CtrlTabCyclesTheConsoleViewsForADeveloper)
+{
+    const std::vector<std::string> unchanged(4, "hidden");
+    EXPECT_EQ(consoleViewsAfterTabs(9, kModifierCtrl, 4), unchanged);
+    EXPECT_EQ(consoleViewsAfterTabs(10, 0, 4), unchanged);
+    EXPECT_EQ(consoleViewsAfterTabs(10, kModifierShift, 4), unchanged);
+    EXPECT_EQ(consoleViewsAfterTabs(10, kModifierCtrl, 4),
+              (std::vector<std::string>{"debugger", "console", "hidden", "debugger"}));
+}
+
+TEST_F(GameWindowTest, CtrlVPastesTheClipboardIntoTheShownConsole)
+{
+    FakeClipboard fake;
+    setClipboard(&fake);
+    const std::string text = "say hello!";
+    fake.setText(text);
+
+    // The characters the window finds waiting, taken off the queue.
+    const auto waitingChars = [this] {
+        std::string chars;
+        WindowMessage m;
+        while (system.peekMessage(m, WM_CHAR, WM_CHAR))
+            chars += char(m.wParam);
+        return chars;
+    };
+    waitingChars();
+
+    g_consoleView = true;
+    g_modifierKeys = kModifierCtrl;
+    InputWndHandler(g_gameWindow, WM_KEYDOWN, 'V', 1);
+    EXPECT_EQ(waitingChars(), text);
+
+    // Without Ctrl, V pastes nothing; without a console view the text goes to the GUI instead.
+    g_modifierKeys = 0;
+    InputWndHandler(g_gameWindow, WM_KEYDOWN, 'V', 1);
+    EXPECT_EQ(waitingChars(), "");
+    g_consoleView = false;
+    g_modifierKeys = kModifierCtrl;
+    InputWndHandler(g_gameWindow, WM_KEYDOWN, 'V', 1);
+    EXPECT_EQ(waitingChars().find(text), std::string::npos);
+
+    // An empty clipboard pastes nothing.
+    g_consoleView = true;
+    fake.clear();
+    InputWndHandler(g_gameWindow, WM_KEYDOWN, 'V', 1);
+    EXPECT_EQ(waitingChars(), "");
+    g_consoleView = false;
+    setClipboard(nullptr);
 }
 
 TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
