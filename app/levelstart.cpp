@@ -10,6 +10,7 @@
 #include "app/networkwaits.h"
 #include "app/objectpools.h"
 #include "app/startscripts.h"
+#include "behaviour/eventservice.h"
 #include "map/levelcalls.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -45,6 +46,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     g_pauseMessageState = 0;
     ResetGameTicks(0);
     InitObjectPools();
+    eventService().clearQueue();
     AllocTypeUsedTable();
     ResetCamera();
     ResetCineScope();
