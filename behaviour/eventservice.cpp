@@ -181,13 +181,11 @@ bool CEventService::processLine(int32_t line, const CIDbCell* list, _OBJECT* obj
     const CIDbCell* param = list->getCell(int16_t(line * kEventLineValues + 6));
     if (!conditionPasses(*object, condition, param, paramValue))
         return false;
-    const int16_t spawnType = action == kActSpawn ? lineValue(list, line, 3) : int16_t(0);
-    const CIDbCell* valueCell = action == kActSpawn ? list->getCell(int16_t(line * kEventLineValues + 4)) : nullptr;
-    return runAction(*object, action, name, value, valueCell, spawnType, event, log);
+    return runAction(*object, action, name, value, event, log);
 }
 
-bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value, const CIDbCell*,
-                              int16_t, int16_t event, bool log)
+bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value, int16_t event,
+                              bool log)
 {
     const char* columnText = columnName(name);
     if (action == kActAnimState) {

@@ -61,8 +61,7 @@ private:
     bool logFor(const _OBJECT& object) const;
     const char* columnName(int32_t column) const;
     bool conditionPasses(const _OBJECT& object, int16_t condition, const CIDbCell* param, int32_t paramValue) const;
-    bool runAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value, const CIDbCell* valueCell,
-                   int16_t spawnType, int16_t event, bool log);
+    bool runAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value, int16_t event, bool log);
     void runQueuedLine(const _EVENTLINE& line);
 
     const CItemDb& m_db;

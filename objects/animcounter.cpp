@@ -8,10 +8,8 @@ namespace zq {
 
 void setAnimationRange(_ANIMCNT& counter, int16_t first, int16_t last, int16_t frameTime, int16_t mode)
 {
-    if (counter.sMode == kAnimNeverStarted) {
-        counter.sAnimCnt = first;
+    if (counter.sMode == kAnimNeverStarted)
         counter.sPrevFrame = first;
-    }
     counter.sAnimCnt = first;
     counter.sStep = last < first ? int16_t(-1) : int16_t(1);
     counter.sFirst = first;
