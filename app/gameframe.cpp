@@ -20,6 +20,7 @@
 #include "app/objecttick.h"
 #include "app/serverstatus.h"
 #include "app/viewposition.h"
+#include "behaviour/eventservice.h"
 #include "behaviour/party.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgcodec.h"
@@ -314,6 +315,7 @@ void GameFrame()
         drawObjectList(world, &world.mainUsed, false);
     } else {
         updateSound();
+        do_event_processQueue(g_frameMs);
         if (g_appActive && HasGraphicsDevice())
             drawFrame();
     }

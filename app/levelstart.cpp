@@ -12,6 +12,7 @@
 #include "app/objectpools.h"
 #include "app/sectorgrids.h"
 #include "app/startscripts.h"
+#include "behaviour/eventservice.h"
 #include "map/levelcalls.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -47,6 +48,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     g_pauseMessageState = 0;
     ResetGameTicks(0);
     InitObjectPools();
+    eventService().clearQueue();
     AllocTypeUsedTable();
     ResetCamera();
     ResetCineScope();

@@ -1,5 +1,7 @@
-// Event firing (first form: recorded, no event lists yet).
+// Event firing: recorded for tests, then run by the event service.
 #include "behaviour/events.h"
+
+#include "behaviour/eventservice.h"
 
 namespace zq {
 
@@ -9,10 +11,12 @@ std::vector<std::pair<int32_t, int32_t>>& firedEvents()
     return events;
 }
 
-void do_event_fire(_OBJECT* object, int32_t event, bool)
+bool do_event_fire(_OBJECT* object, int32_t event, bool skipNative)
 {
-    if (object)
-        firedEvents().emplace_back(object->sObjNr, event);
+    if (!object)
+        return false;
+    firedEvents().emplace_back(object->sObjNr, event);
+    return eventService().fire(object, int16_t(event), skipNative);
 }
 
 void do_obj_clearAttribs3Bit24(_OBJECT* object)

@@ -1,6 +1,6 @@
 #pragma once
-// Firing an object's events (its type's native handler, then its event list). Until the event
-// lists land, firing only counts the events so that callers can be observed.
+// Firing an object's events (its type's native handler, then its event list), through the
+// installed event service. Every call is also recorded so that callers can be observed in tests.
 
 #include "objects/object.h"
 
@@ -13,8 +13,9 @@ inline constexpr int32_t kEventGroundTintOn = 503;
 inline constexpr int32_t kEventGroundTintOff = 504;
 inline constexpr int32_t kEventAttribs3Bit24Off = 394;
 
-// Fires event n on the object.
-void do_event_fire(_OBJECT* object, int32_t event, bool flag);
+// Fires the event on the object; a set skipNative skips the native handler. True when a line run
+// at once set an animation state.
+bool do_event_fire(_OBJECT* object, int32_t event, bool skipNative);
 
 // Clears bit 24 of the object's third attribute word, firing event 394 when it was set.
 void do_obj_clearAttribs3Bit24(_OBJECT* object);

@@ -1,6 +1,7 @@
 // Level start, restart, load and save: a start makes an empty level, the others are logged.
 #include "map/levelcalls.h"
 
+#include "behaviour/eventservice.h"
 #include "zqgen_lib/dbglog.h"
 
 namespace zq {
@@ -29,11 +30,13 @@ void sm_startMap(const char* levelFile, const char* mapName, int16_t party)
 void sm_restartMap(int32_t value)
 {
     dbgLog("(call) sm_restartMap %d\n", int(value));
+    eventService().clearQueue();
 }
 
 void sm_loadGame(const char* saveFile)
 {
     dbgLog("(call) sm_loadGame '%s'\n", saveFile);
+    eventService().clearQueue();
 }
 
 void sm_saveGame(const char* saveFile, const char* description)

@@ -29,15 +29,22 @@ struct _REFOBJ {
 };
 static_assert(sizeof(_REFOBJ) == 8);
 
-// An animation frame counter: ten words, the frame first, the mode (4 finished) in the last.
+// An animation frame counter (objects/animcounter.h advances it). Packed to 2 bytes: the
+// record's main counter sits at an offset that is not a multiple of 4.
+#pragma pack(push, 2)
 struct _ANIMCNT {
-    int16_t sAnimCnt = 0;
-    int16_t sWords[5] = {};
-    int16_t sMarker = 0;  // -1 in the record's channels
-    int16_t sWords2[2] = {};
-    int16_t sMode = 0;
+    int16_t sAnimCnt = 0;    // the current frame
+    int16_t sPrevFrame = 0;
+    int16_t sStep = 0;       // +1 or -1
+    int16_t sFirst = 0;
+    int16_t sLast = 0;       // may be below sFirst
+    int16_t sFrameTime = 0;  // ms per frame; 0 or less: one frame per step
+    int16_t sMode = 0;       // -1 never started, 1 loop, 2 ping-pong, 3/4 stopped, 5/6 forward and back once
+    uint8_t pad14[2] = {};
+    int32_t lTime = 0;       // ms not yet turned into frames
 };
-static_assert(sizeof(_ANIMCNT) == 20 && offsetof(_ANIMCNT, sMarker) == 12 && offsetof(_ANIMCNT, sMode) == 18);
+#pragma pack(pop)
+static_assert(sizeof(_ANIMCNT) == 20 && offsetof(_ANIMCNT, sMode) == 12 && offsetof(_ANIMCNT, lTime) == 16);
 
 // A timed movement command.
 struct _MOVCMD {

@@ -41,7 +41,7 @@ void resetChannelsAndTimers(_OBJECT& object)
 {
     for (_ANIMCNT& channel : object.animChannels) {
         channel = _ANIMCNT{};
-        channel.sMarker = -1;
+        channel.sMode = -1;
     }
     for (int32_t i = 0; i < kTimerSlots; ++i) {
         if (i != kTimerSlotKeptAtCreation)

@@ -24,7 +24,7 @@ CObjectWorld* g_gameWorld = nullptr;  // the game's own, created on first use
 void applyConstructorState(_OBJECT& object)
 {
     for (_ANIMCNT& channel : object.animChannels)
-        channel.sMarker = -1;
+        channel.sMode = -1;
     for (_ticker& timer : object.timers)
         timer = _ticker{};
     for (_ticker& timer : object.emitterTimers)

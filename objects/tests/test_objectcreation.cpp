@@ -131,7 +131,7 @@ TEST_F(CreationTest, AUnitTakesItsTypeDefaults)
     EXPECT_LT(unit->lAvoidPhase, 500);
     EXPECT_EQ(unit->sMovCmdCapacity, 8);
     EXPECT_FLOAT_EQ(unit->fGpeSpeedFactor, 1.0f);
-    EXPECT_EQ(unit->animChannels[2].sMarker, -1);
+    EXPECT_EQ(unit->animChannels[2].sMode, -1);
     EXPECT_EQ(unit->timers[0].elapsed, -1);
     ASSERT_NE(world().threeFloats.get(unit->hThreeFloats), nullptr);
     EXPECT_FLOAT_EQ((*world().threeFloats.get(unit->hThreeFloats))[2], 1.25f);

@@ -1,0 +1,74 @@
+// Firing the host's per-tick event on 8192 objects (a five-line list with a parameter cell) and
+// advancing three animation counters of each. Compare per-object figures with the 4 ms tick
+// budget of 8192 live objects.
+
+#include <benchmark/benchmark.h>
+
+#include "behaviour/eventparams.h"
+#include "behaviour/eventservice.h"
+#include "objects/animcounter.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/itemdb.h"
+#include "zqgen_lib/itemdbwriter.h"
+
+#include <vector>
+
+namespace {
+
+using namespace zq;
+
+constexpr int32_t kObjects = 8192;
+
+// Row 1 with a five-line list in column 350: a timer started with a parameter value, a
+// conditional state, an empty action and two delayed-free no-ops.
+void loadTypes(CItemDb& db)
+{
+    CItemDbWriter writer;
+    writer.propertyNames.assign(400, "");
+    writer.addItem("NOTHING", writer.addClass({}), {});
+    std::vector<CIdbWriterCell> list;
+    const int32_t lines[5][7] = {
+        {0, 9, 0, 0, 0, 0, 0}, {0, 1, 360, 0, 0, 1, 0}, {0, 8, 0, 0, 0, 0, 0},
+        {0, 3, 361, 0, 0, 40, 1}, {0, 21, 362, 0, 0, 22, 0},
+    };
+    for (const auto& line : lines)
+        for (int32_t value : line)
+            list.push_back(CIdbWriterCell::makeLong(value));
+    list[4] = CIdbWriterCell::makeParameterLong(2000, 1.0f, 1.0f);
+    writer.addItem("UNIT", writer.addClass({kEventEachTickHost}), {CIdbWriterCell::makeList(list)});
+    const std::vector<uint8_t> bytes = writer.build();
+    db.readBytes(bytes.data(), bytes.size());
+    idbSetSources(db, &do_param_getLong, &do_param_getFloat, &do_param_getObjectCounter);
+}
+
+void BM_FireTickEventAndAdvanceCounters(benchmark::State& state)
+{
+    CItemDb db;
+    loadTypes(db);
+    CEventService service(db);
+    setEventService(&service);
+    std::vector<_OBJECT> objects(kObjects);
+    for (int32_t i = 0; i < kObjects; ++i) {
+        objects[size_t(i)].sObjNr = int16_t(i);
+        objects[size_t(i)].sGroup = 1;
+        objects[size_t(i)].lLongValue = 500;
+        for (int32_t c = 0; c < 3; ++c) {
+            objects[size_t(i)].animChannels[c].sMode = kAnimNeverStarted;
+            setAnimationRange(objects[size_t(i)].animChannels[c], 0, 7, 100, kAnimLoop);
+        }
+    }
+    for (auto _ : state) {
+        for (_OBJECT& object : objects) {
+            benchmark::DoNotOptimize(service.fire(&object, kEventEachTickHost, true));
+            for (int32_t c = 0; c < 3; ++c)
+                stepAnimationCounter(object.animChannels[c], 4);
+        }
+    }
+    setEventService(nullptr);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.counters["ns_per_object"] = benchmark::Counter(
+        double(state.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FireTickEventAndAdvanceCounters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
