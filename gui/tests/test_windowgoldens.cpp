@@ -63,16 +63,15 @@ PUREGFX* patternSprite(int32_t width, int32_t height, int32_t seed, uint16_t col
     return sprite;
 }
 
-class WindowGoldens : public ::testing::Test {
+class WindowGoldens : public test::GLEngineTest {
 protected:
+    WindowGoldens() : GLEngineTest(kWidth, kHeight) {}
+
     void SetUp() override
     {
-        gapiSetReportSink([](const std::string&) {});
-        gapiUseHeadlessGL();
-        engine = std::make_unique<CGfxEngine>();
-        ASSERT_EQ(engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1), 0)
-            << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe)";
-        gapiPinGLDriver();
+        GLEngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
         for (int32_t c = 33; c < 127; ++c)
             glyphs.setAt(static_cast<size_t>(c), patternSprite(6, 9, c, 0x7FFF));
@@ -88,8 +87,7 @@ protected:
         SetWindowPresentation(nullptr);
         SetWindowEnvironment(nullptr);
         presentation.reset();
-        engine.reset();
-        gapiSetReportSink(nullptr);
+        GLEngineTest::TearDown();
     }
 
     // Draws one frame on a dark background and compares it with the golden of the name.
@@ -108,13 +106,9 @@ protected:
         engine->gfxCachesUnlock();
         engine->executePipe();
         engine->clearPipe();
-        std::vector<uint8_t> rgb(static_cast<size_t>(engine->api().screen_getMem()));
-        ASSERT_EQ(engine->api().screen_capture(rgb.data()), kWidth * kHeight * 3);
-
-        test::expectGolden(name, rgb, kWidth, kHeight, "gui/tests/golden");
+        test::expectGolden(name, capture(), kWidth, kHeight, "gui/tests/golden");
     }
 
-    std::unique_ptr<CGfxEngine> engine;
     CPureGfxList glyphs;
     CFont font;
     std::unique_ptr<CWPBrimel> presentation;

@@ -48,16 +48,15 @@ void addList(const char* name, std::initializer_list<std::pair<int32_t, PUREGFX*
     ASSERT_TRUE(g_resGfx.add(name, list));
 }
 
-class PanelsGolden : public ::testing::Test {
+class PanelsGolden : public test::GLEngineTest {
 protected:
+    PanelsGolden() : GLEngineTest(kWidth, kHeight) {}
+
     void SetUp() override
     {
-        gapiSetReportSink([](const std::string&) {});
-        gapiUseHeadlessGL();
-        engine = std::make_unique<CGfxEngine>();
-        ASSERT_EQ(engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1), 0)
-            << "no OpenGL 3.3 context (SDL offscreen driver, Mesa llvmpipe)";
-        gapiPinGLDriver();
+        GLEngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
         engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
         screen.drawEngine = engine.get();
         screen.screenWidth = kWidth;
@@ -73,18 +72,10 @@ protected:
         engine.reset();
         g_resGfx.freeAll();
         contentIconsReset();
-        gapiSetReportSink(nullptr);
-    }
-
-    std::vector<uint8_t> capture()
-    {
-        std::vector<uint8_t> rgb(static_cast<size_t>(engine->api().screen_getMem()));
-        EXPECT_EQ(engine->api().screen_capture(rgb.data()), kWidth * kHeight * 3);
-        return rgb;
+        GLEngineTest::TearDown();
     }
 
     test::TestFonts fonts;
-    std::unique_ptr<CGfxEngine> engine;
     CHudScreen screen;
 };
 
