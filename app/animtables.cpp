@@ -84,16 +84,7 @@ void ForEachAnimNumber(const GfxListEntry& entry, const std::function<void(int32
 {
     if (entry.sTarget == kNoAnim)
         return;
-    int32_t number = entry.sTarget;
-    int32_t step = 0;
-    for (int32_t frame = entry.sFirst; frame <= entry.sLast;) {
-        visit(number);
-        ++step;
-        number += entry.sAnimEvery > 0 && step % entry.sAnimEvery == 0 ? entry.sAnimStep : 1;
-        const int32_t frameStep = entry.sFileEvery > 0 && step % entry.sFileEvery == 0 ? entry.sFileStep : 1;
-        // A step that does not move forward would never end the walk.
-        frame += frameStep > 0 ? frameStep : 1;
-    }
+    forEachGfxEntryFrame(entry, [&](int32_t, int32_t number, int32_t) { visit(number); });
 }
 
 void CompactAnimTab4GFXList(CGfxList& list, AnimTables& tables)

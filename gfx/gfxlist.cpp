@@ -244,6 +244,22 @@ GfxPackSettings GfxPackSettings::fromProgram()
     return settings;
 }
 
+void forEachGfxEntryFrame(const GfxListEntry& entry, const std::function<void(int32_t, int32_t, int32_t)>& visit)
+{
+    int32_t target = entry.sTarget, second = entry.sSecond;
+    int32_t count = 0;
+    for (int32_t file = entry.sFirst; file <= entry.sLast;) {
+        visit(file, target, second);
+        ++count;
+        const int32_t tableStep = entry.sAnimEvery > 0 && count % entry.sAnimEvery == 0 ? entry.sAnimStep : 1;
+        target += tableStep;
+        second += tableStep;
+        const int32_t fileStep = entry.sFileEvery > 0 && count % entry.sFileEvery == 0 ? entry.sFileStep : 1;
+        // A step that does not move forward would never end the loop.
+        file += fileStep > 0 ? fileStep : 1;
+    }
+}
+
 int32_t gfxAnimBase(const char* name)
 {
     return lookUp(kAnimBases, name);

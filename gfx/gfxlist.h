@@ -8,6 +8,7 @@
 // per entry 260 bytes of zero-terminated name and a u32 offset of its TGA from the file's start.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ int32_t gfxAnimBase(const char* name);
 int16_t gfxEntryType(const char* name);
 // The value of a MODPROC_ name; -1 for an unknown name.
 int32_t gfxModProc(const char* name);
+
+// Calls visit(pack frame, table number, second number) for every frame of the entry, stepping the
+// frame and the numbers by the entry's every/step rules.
+void forEachGfxEntryFrame(const GfxListEntry& entry, const std::function<void(int32_t, int32_t, int32_t)>& visit);
 
 // Appends the entries of a section of "DynGFX.ini" in the game folder.
 void LoadGFXList(CGfxList& list, const char* section);

@@ -71,16 +71,16 @@ public:
     void loadFrames()
     {
         for (const GfxListEntry& entry : m_node.entries)
-            forEachFrame(entry, [&](int32_t file, int32_t target, int32_t second) { loadFrame(entry, file, target, second); });
+            forEachGfxEntryFrame(entry, [&](int32_t file, int32_t target, int32_t second) { loadFrame(entry, file, target, second); });
         for (const GfxListEntry& entry : m_node.entries) {
             if (entry.sType != GFXENTRY_ALPHA4)
                 continue;
-            forEachFrame(entry, [&](int32_t file, int32_t, int32_t second) { loadAlpha(entry, file, second); });
+            forEachGfxEntryFrame(entry, [&](int32_t file, int32_t, int32_t second) { loadAlpha(entry, file, second); });
         }
         for (const GfxListEntry& entry : m_node.entries) {
             if (!isFinished(entry.sType))
                 continue;
-            forEachFrame(entry, [&](int32_t, int32_t target, int32_t) { finishFrame(entry, target); });
+            forEachGfxEntryFrame(entry, [&](int32_t, int32_t target, int32_t) { finishFrame(entry, target); });
         }
     }
 
@@ -95,23 +95,6 @@ private:
         case GFXENTRY_LOAD_ON_3DCARD_NOBORDER:
         case GFXENTRY_LOAD_ON_3DCARD_SINGLE: return false;
         default: return true;
-        }
-    }
-
-    // Calls visit(pack frame, table number, second number) for every frame of the entry.
-    static void forEachFrame(const GfxListEntry& entry, const std::function<void(int32_t, int32_t, int32_t)>& visit)
-    {
-        int32_t target = entry.sTarget, second = entry.sSecond;
-        int32_t c = 0;
-        for (int32_t file = entry.sFirst; file <= entry.sLast;) {
-            visit(file, target, second);
-            ++c;
-            const int32_t tableStep = entry.sAnimEvery > 0 && c % entry.sAnimEvery == 0 ? entry.sAnimStep : 1;
-            target += tableStep;
-            second += tableStep;
-            const int32_t fileStep = entry.sFileEvery > 0 && c % entry.sFileEvery == 0 ? entry.sFileStep : 1;
-            // A step that does not move forward would never end the loop.
-            file += fileStep > 0 ? fileStep : 1;
         }
     }
 
