@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/consolelayout.h"
 #include "app/developermode.h"
+#include "app/devoverlays.h"
 #include "app/devvariables.h"
 #include "app/framesteps.h"
 #include "app/gamecontrol.h"
@@ -216,6 +217,9 @@ void drawFrame()
     LayoutConsoleWindows();
     DrawConsoleWindow();
     gfx.sceneEnd();
+    DrawSectorDumpName(gfx);
+    DrawVertexCacheStats(gfx);
+    DrawStatisticsOverlay(gfx);
     gfx.endPipe();
     gfx.executePipe();
     gfx.clearPipe();
