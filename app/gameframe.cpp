@@ -18,6 +18,7 @@
 #include "app/keysets.h"
 #include "app/levelstart.h"
 #include "app/mouse.h"
+#include "app/serverterminal.h"
 #include "app/objecttick.h"
 #include "app/serverstatus.h"
 #include "app/viewposition.h"
@@ -331,6 +332,7 @@ void RepaintDedicatedWindow()
 {
     if (!g_dedicatedServer)
         return;
+    ServerTerminalStep(g_realFrameMs);
     ++g_timers.framesSinceRepaint;
     if (!gather(g_timers.repaintMs, g_realFrameMs, kDedicatedRepaintMs))
         return;
