@@ -11,6 +11,7 @@
 #include "commands/netmsg.h"
 #include "commands/netmsglayer.h"
 #include "gfx/tests/golden.h"
+#include "gfx/tests/jpegreader.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/fakekeystate.h"
@@ -19,7 +20,6 @@
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,32 +50,7 @@ platform::LocalTime fixedTime()
 }
 constexpr const char* kShotName = "screenshots/BrimelScreenshot_0703_140509.jpg";
 
-// Decodes a JPEG file into RGB rows; empty when it is no JPEG.
-std::vector<uint8_t> readJPEG(const std::string& path, int32_t& width, int32_t& height)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return {};
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    width = static_cast<int32_t>(cinfo.output_width);
-    height = static_cast<int32_t>(cinfo.output_height);
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rgb.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
-    return rgb;
-}
+using test::readJPEG;
 
 // A frame of broad coloured areas (JPEG keeps them close at quality 50).
 void drawKnownFrame(CGfxEngine& e)
