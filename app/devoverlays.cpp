@@ -7,16 +7,20 @@
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/viewposition.h"
+#include "behaviour/party.h"
+#include "commands/localparty.h"
 #include "commands/netmsg.h"
 #include "commands/netmsglayer.h"
 #include "commands/sessioncontrol.h"
 #include "gfx/gfxengine.h"
 #include "gfx/gfxenginebrimel.h"
+#include "map/fowmap.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"
 #include "zqgapi_lib/zqgapi.h"
 #include "zqgen_lib/gamefuncs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -33,6 +37,9 @@ constexpr int32_t kFrameRateTop = 5;
 constexpr int32_t kMsPerSecond = 1000;
 constexpr int32_t kSectorNameInset = 100;
 constexpr int32_t kSectorNameTop = 10;
+constexpr int16_t kTranslucentBlend = 111;
+constexpr uint32_t kGridLineColor = 0x80FFFFFF;
+constexpr uint32_t kVisibleCellColor = 0x4000FF00;
 
 FrameRateMeter g_frameRate;
 
@@ -148,6 +155,31 @@ void FrameRateMeter::frame(int32_t realMs)
     m_elapsedMs = 0;
 }
 
+std::vector<OverlayShape> FogGridShapes(CFOWMap& map, int32_t viewX, int32_t viewY, int32_t width, int32_t height)
+{
+    std::vector<OverlayShape> shapes;
+    if (width <= 0 || height <= 0)
+        return shapes;
+    // Column c covers the map from (c - 1) * 128: the grid has a one-cell border.
+    const int32_t firstCol = CFOWMap::columnOf(std::max(viewX, 0));
+    const int32_t lastCol = CFOWMap::columnOf(std::max(viewX + width - 1, 0));
+    const int32_t firstRow = CFOWMap::rowOf(std::max(viewY, 0));
+    const int32_t lastRow = CFOWMap::rowOf(std::max(viewY + height - 1, 0));
+    const auto left = [viewX](int32_t col) { return (col - 1) * kFowCellSize - viewX; };
+    const auto top = [viewY](int32_t row) { return (row - 1) * kFowCellSize - viewY; };
+    for (int32_t col = firstCol + 1; col <= lastCol; ++col)
+        shapes.push_back({left(col), 0, left(col), height - 1, false});
+    for (int32_t row = firstRow + 1; row <= lastRow; ++row)
+        shapes.push_back({0, top(row), width - 1, top(row), false});
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t col = firstCol; col <= lastCol; ++col) {
+            if (map.fogValue(col, row) == kFowVisible)
+                shapes.push_back({left(col), top(row), left(col + 1) - 1, top(row + 1) - 1, true});
+        }
+    }
+    return shapes;
+}
+
 FrameStatistics CurrentFrameStatistics(int32_t screenWidth)
 {
     CObjectWorld& world = objectWorld();
@@ -199,6 +231,23 @@ void DrawSectorDumpName(CGfxEngine& gfx)
         return;
     beginOverlayScene(gfx);
     gfx.drawText(name, gfx.screenWidth() / 2 - kSectorNameInset, kSectorNameTop);
+    gfx.sceneEnd();
+}
+
+void DrawFogGridOverlay(CGfxEngine& gfx)
+{
+    CFOWMap* map = g_devVars.fogGridOverlay ? partyFowMap(getLocalParty()) : nullptr;
+    if (!map)
+        return;
+    gfx.sceneBegin();
+    gfx.setBlendFx(kTranslucentBlend);
+    for (const OverlayShape& shape : FogGridShapes(*map, g_viewX, g_viewY, gfx.screenWidth(), gfx.screenHeight())) {
+        gfx.setColor(shape.filled ? kVisibleCellColor : kGridLineColor);
+        if (shape.filled)
+            gfx.drawRect(shape.x0, shape.y0, shape.x1, shape.y1);
+        else
+            gfx.drawLine(shape.x0, shape.y0, shape.x1, shape.y1, 0);
+    }
     gfx.sceneEnd();
 }
 

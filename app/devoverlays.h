@@ -12,6 +12,7 @@
 
 namespace zq {
 
+class CFOWMap;
 class CGfxEngine;
 class zqgapi;
 
@@ -52,6 +53,21 @@ std::vector<OverlayText> VertexCacheTexts(zqgapi& api, int32_t screenWidth);
 // The name of a sector dump selector (1 to 7); null for the others.
 const char* SectorDumpName(int32_t selector);
 
+// A shape of the fog-grid overlay in screen coordinates: a grid line (x0 == x1 or y0 == y1) or a
+// filled visible cell.
+struct OverlayShape {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    bool filled = false;
+    bool operator==(const OverlayShape&) const = default;
+};
+
+// The fog map's cell lines over the view of width x height at the view position, then a filled
+// rectangle over every cell in the view that the map reports visible now.
+std::vector<OverlayShape> FogGridShapes(CFOWMap& map, int32_t viewX, int32_t viewY, int32_t width, int32_t height);
+
 // Frames per second of real time, over the last whole second.
 class FrameRateMeter {
 public:
@@ -68,10 +84,12 @@ private:
 FrameStatistics CurrentFrameStatistics(int32_t screenWidth);
 
 // The drawings, each inside its own scene of the recorded pipe: the vertex-cache texts (draw-flag
-// bit 0x800), the statistics overlay (variable 0x221), the sector dump's name (variable 0x300).
+// bit 0x800), the statistics overlay (variable 0x221), the sector dump's name (variable 0x300),
+// the local party's fog grid (variable 0x213; nothing without a fog map).
 void DrawVertexCacheStats(CGfxEngine& gfx);
 void DrawStatisticsOverlay(CGfxEngine& gfx);
 void DrawSectorDumpName(CGfxEngine& gfx);
+void DrawFogGridOverlay(CGfxEngine& gfx);
 
 // A frame of its own instead of the game's: a rectangle over the whole screen, executed and
 // presented. The first form uses the program's engine and does nothing without a device.

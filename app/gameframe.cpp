@@ -219,6 +219,7 @@ void drawFrame()
     DrawConsoleWindow();
     gfx.sceneEnd();
     DrawSectorDumpName(gfx);
+    DrawFogGridOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
     gfx.endPipe();

@@ -4,6 +4,7 @@
 #include "app/devoverlays.h"
 #include "app/devvariables.h"
 #include "gfx/tests/enginetest.h"
+#include "map/fowmap.h"
 #include "zqgapi_lib/zqgapi.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,21 @@ TEST_F(DevOverlaysOnTheNullDevice, PipeTestIsAFrameOfItsOwn)
         << "a rectangle over the whole screen";
     EXPECT_EQ(calls.back(), "pipe_flush()");
     EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+TEST(FogGridOverlay, CellLinesOverTheViewAndVisibleCellsFilled)
+{
+    CFOWMap map(1000, 1000);
+    map.set(2, 1, kFowVisible);  // map x 128-255, y 0-127
+    map.set(3, 2, kFowSeen);
+    map.set(8, 8, kFowVisible);  // outside the view
+    const std::vector<OverlayShape> shapes = FogGridShapes(map, 100, 0, 300, 200);
+    EXPECT_EQ(shapes, (std::vector<OverlayShape>{{28, 0, 28, 199, false},
+                                                  {156, 0, 156, 199, false},
+                                                  {284, 0, 284, 199, false},
+                                                  {0, 128, 299, 128, false},
+                                                  {28, 0, 155, 127, true}}));
+    EXPECT_TRUE(FogGridShapes(map, 0, 0, 0, 0).empty());
 }
 
 TEST(RouteAgentCommandNames, TwentyTwoNamesAndCodes)
