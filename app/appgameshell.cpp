@@ -217,10 +217,24 @@ bool AppGameShell::clientDebugRequests() const
     return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "clientDebugRequests", 0) == 1;
 }
 
-void InstallAppGameShell()
+namespace {
+
+AppGameShell& appGameShell()
 {
     static AppGameShell shell;
-    installGameShell(&shell);
+    return shell;
+}
+
+}  // namespace
+
+void InstallAppGameShell()
+{
+    installGameShell(&appGameShell());
+}
+
+bool IsGuiMouseForced()
+{
+    return appGameShell().forcedMouse;
 }
 
 }  // namespace zq

@@ -59,5 +59,7 @@ private:
 
 // Installs the application's shell (start-up).
 void InstallAppGameShell();
+// The scripts gave the mouse to the GUI (game::forceGUIMouse).
+bool IsGuiMouseForced();
 
 }  // namespace zq

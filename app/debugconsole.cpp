@@ -43,15 +43,14 @@ std::unique_ptr<CWPBrimel> g_windowPresentation;
 CFont g_consoleFont;
 std::unique_ptr<CDbgConsole> g_dbgConsole;
 
-// The console font over its sprite list; no glyphs when the list is not loaded.
-const CFont* consoleFont()
+}  // namespace
+
+const CFont* ConsoleFont()
 {
     if (auto* list = dynamic_cast<CPureGfxList*>(g_resGfx.findResource(kConsoleFontName)))
         g_consoleFont.setGlyphs(list);
     return &g_consoleFont;
 }
-
-}  // namespace
 
 void InitWindowLibrary()
 {
@@ -60,7 +59,7 @@ void InitWindowLibrary()
     g_windowPresentation = std::make_unique<CWPBrimel>(g_gfxEngine);
     SetWindowPresentation(g_windowPresentation.get());
     SetWindowEnvironment(&g_windowEnvironment);
-    g_dbgConsole = std::make_unique<CDbgConsole>(consoleFont());
+    g_dbgConsole = std::make_unique<CDbgConsole>(ConsoleFont());
     g_dbgConsole->setDefaultContext(&shellScripts().console.engine());
     SetDebugWindow(kDebugConsoleWindow, g_dbgConsole.get());
 }

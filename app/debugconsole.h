@@ -7,10 +7,14 @@
 namespace zq {
 
 class CDbgConsole;
+class CFont;
 
 // Installs the presentation and the environment and creates the console (once).
 void InitWindowLibrary();
 // The script console; null before InitWindowLibrary.
 CDbgConsole* DbgConsole();
+// The font of the console and debugger windows over its sprite list (no glyphs while the list is
+// not loaded).
+const CFont* ConsoleFont();
 
 }  // namespace zq

@@ -1,6 +1,6 @@
 #pragma once
-// The developer variables the in-game frame reads, set from the developer console, and the
-// developer drawing it calls.
+// The developer variables the in-game frame and its overlays read, set and read by number from
+// the developer console.
 
 #include <cstdint>
 
@@ -15,19 +15,31 @@ inline constexpr int32_t kHideObjects = 0x08;
 inline constexpr int32_t kHideGround = 0x20;
 
 struct DevVariables {
+    int32_t panelFrameOverlay = 0;   // 0x100
+    uint8_t splitImagePreviews = 0;  // 0x102
+    uint8_t objectDumps = 0;         // 0x105
     uint8_t lineOfFireOverlay = 0;   // 0x201
     uint8_t commandQueueText = 0;    // 0x204
+    uint8_t buildingGridOverlay = 0; // 0x208
+    uint8_t minTileInfo = 0;         // 0x209
+    uint8_t resourceNetOverlay = 0;  // 0x210
     int16_t textureStats = 0;        // 0x212
+    uint8_t fogGridOverlay = 0;      // 0x213
+    uint8_t firedEventWindow = 0;    // 0x215
     int16_t hideResourceBar = 0;     // 0x21D
     int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full
     int16_t engineFlagBit31 = 0;     // 0x224
     uint16_t drawFlags = 4;          // 0x226
     int32_t layerHideMask = 0;       // 0x227
+    int16_t sectorDump = 0;          // 0x300: 0 off, 1 to 9 a grid or list
 };
 extern DevVariables g_devVars;
 
-// The developer pipe test that replaces the frame while its bit is set; the developer overlays
-// draw nothing yet.
-void DrawPipeTest();
+// dbgsetvar: stores the value at the variable's width (a byte or 16 bits keep the low bits);
+// nothing for a number outside the table.
+void SetDevVariable(int32_t number, int32_t value);
+// dbggetvar: the variable's value (a byte from 0 to 255, 16 bits with their sign, the draw-flag
+// word without); 0 for a number outside the table.
+int32_t GetDevVariable(int32_t number);
 
 }  // namespace zq

@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/consolelayout.h"
 #include "app/developermode.h"
+#include "app/devoverlays.h"
 #include "app/devvariables.h"
 #include "app/framesteps.h"
 #include "app/gamecontrol.h"
@@ -17,6 +18,7 @@
 #include "app/keysets.h"
 #include "app/levelstart.h"
 #include "app/mouse.h"
+#include "app/serverterminal.h"
 #include "app/objecttick.h"
 #include "app/serverstatus.h"
 #include "app/viewposition.h"
@@ -216,6 +218,10 @@ void drawFrame()
     LayoutConsoleWindows();
     DrawConsoleWindow();
     gfx.sceneEnd();
+    DrawSectorDumpName(gfx);
+    DrawFogGridOverlay(gfx);
+    DrawVertexCacheStats(gfx);
+    DrawStatisticsOverlay(gfx);
     gfx.endPipe();
     gfx.executePipe();
     gfx.clearPipe();
@@ -327,6 +333,7 @@ void RepaintDedicatedWindow()
 {
     if (!g_dedicatedServer)
         return;
+    ServerTerminalStep(g_realFrameMs);
     ++g_timers.framesSinceRepaint;
     if (!gather(g_timers.repaintMs, g_realFrameMs, kDedicatedRepaintMs))
         return;

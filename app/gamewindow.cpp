@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/consolekeys.h"
 #include "app/debugwindows.h"
+#include "app/developerkeys.h"
 #include "app/developermode.h"
 #include "app/gameexit.h"
 #include "app/mainloop.h"
@@ -120,11 +121,6 @@ bool onSysKeyDown(int32_t key, const WindowMessage& message)
     if (const uint32_t bit = modifierOf(key))
         setModifier(bit, true);
     return false;
-}
-
-bool isKeyMessage(uint32_t message)
-{
-    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
 }
 
 }  // namespace
@@ -277,7 +273,8 @@ int64_t GameWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, i
     bool handled = InputWndHandler(window, message, wParam, lParam);
     handled = DebugWindowsRoute(window, message, wParam, lParam) || handled;
     // The in-game key handling takes every key message: keys never reach the default handling.
-    if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || handled || isKeyMessage(message))
+    handled = GameKeyHandler(message, int32_t(wParam)) || handled;
+    if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || handled)
         return 0;
     return defaultProc(window, message, wParam, lParam);
 }

@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/gamenames.h"
+#include "app/scriptdebuggerwindows.h"
 #include "app/scriptengineslot.h"
 #include "commands/sessions.h"
 #include "platform/ini.h"
@@ -126,6 +127,7 @@ bool InitMenuScript(bool start)
 
 void ResetGameScript()
 {
+    DestroyScriptDebugger();
     shellScripts().game.reset();
 }
 
@@ -187,8 +189,8 @@ bool InitGameScript(const char* levelFile)
     }
     if (client && !game.start("main_client"))
         return fail("InitGameScript", game);
-    // The script debugger comes with the developer console.
     game.engine().setThreadValues(kThreadLimit1, kThreadLimit2);
+    CreateScriptDebugger();
     return true;
 }
 

@@ -41,14 +41,14 @@ bool RunReachabilityTest()
     return _inet::checkConnectivity(host, kReachabilityLimitMs);
 }
 
-void RunStartupUpdate()
+void RunStartupUpdate(const StartupUpdateHooks& hooks)
 {
     if (!OnlineChecksEnabled()) {
         dbgLog("[start] online checks switched off\n");
         return;
     }
     CAutoUpdater updater;
-    RunStartupUpdateWith(updater, g_masterServer);
+    RunStartupUpdateWith(updater, g_masterServer, hooks);
 }
 
 void StoreInstallPath()

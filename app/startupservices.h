@@ -9,6 +9,7 @@
 
 #include "app/gamewindow.h"
 #include "app/mainloop.h"
+#include "app/startupupdate.h"
 
 #include <cstdint>
 
@@ -21,8 +22,10 @@ inline constexpr int32_t kReachabilityLimitMs = 2000;
 // Runs the test; true when the host resolved within the limit.
 bool RunReachabilityTest();
 
-// Update; the install path (kept once stored); the source revisions for the error reports.
-void RunStartupUpdate();
+// Update (to the master servers of the settings, unless the online checks are off; the hooks stand
+// in for the announcement and the wait); the install path (kept once stored); the source
+// revisions for the error reports.
+void RunStartupUpdate(const StartupUpdateHooks& hooks = {});
 void StoreInstallPath();
 void ReadSvnRevision(const char* fullCommandLine);
 

@@ -1,8 +1,10 @@
 // The start-up update: the datagram to each master server, the wait, the updater's steps in order
 // and the switch that turns it all off.
 #include "app/settings.h"
+#include "app/startupservices.h"
 #include "app/startupupdate.h"
 #include "app/tests/apptestfolder.h"
+#include "net/inet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,55 @@ TEST(StartupUpdateTest, OnlineChecksZeroSwitchesTheUpdateOff)
     EXPECT_TRUE(OnlineChecksEnabled());
     folder.write(SettingsFilePath().substr(folder.root().string().size() + 1), "[MultiPlayer]\nonlineChecks=0\n");
     EXPECT_FALSE(OnlineChecksEnabled());
+}
+
+// The program's start-up step end to end: the switch read from the settings file, the program's
+// UDP layer and the master server named by the settings.
+class StartupUpdateEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::strcpy(m_savedMaster, g_masterServer);
+        std::snprintf(g_masterServer, sizeof g_masterServer, "%s", m_master.address().c_str());
+        ASSERT_EQ(_udp::getInstance().start(0), 0);
+        m_hooks.wait = [this](uint32_t ms) { m_waits.push_back(ms); };
+    }
+    void TearDown() override
+    {
+        _udp::getInstance().shutdown();
+        std::strcpy(g_masterServer, m_savedMaster);
+    }
+
+    // A marker sent after the step from the same socket: on loopback it arrives after anything
+    // the step sent, so the first datagram tells whether the step sent one.
+    std::vector<uint8_t> firstDatagramBeforeMarker()
+    {
+        const std::vector<PeerAddress> master = _inet::parseAddressList(g_masterServer);
+        _udp::getInstance().sendRaw(master.at(0), kMarker, sizeof kMarker);
+        return m_master.receive();
+    }
+
+    static constexpr uint8_t kMarker[] = {0x7E};
+    test::GameFolder m_folder;
+    LoopbackReceiver m_master;
+    char m_savedMaster[kSettingsValueSize] = {};
+    StartupUpdateHooks m_hooks;
+    std::vector<uint32_t> m_waits;
+};
+
+TEST_F(StartupUpdateEndToEnd, TheMasterServerOfTheSettingsHearsTheProgramThenItWaits)
+{
+    RunStartupUpdate(m_hooks);
+    EXPECT_EQ(firstDatagramBeforeMarker(), (std::vector<uint8_t>{0x00, 0x04, 0xF0}));
+    EXPECT_EQ(m_waits, std::vector<uint32_t>{kStartupUpdateWaitMs});
+}
+
+TEST_F(StartupUpdateEndToEnd, OnlineChecksZeroSendNothingAndDoNotWait)
+{
+    m_folder.write(SettingsFilePath().substr(m_folder.root().string().size() + 1), "[MultiPlayer]\nonlineChecks=0\n");
+    RunStartupUpdate(m_hooks);
+    EXPECT_EQ(firstDatagramBeforeMarker(), (std::vector<uint8_t>{0x7E}));
+    EXPECT_TRUE(m_waits.empty());
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 
 #include "gfx/gfxengine.h"
 #include "gfx/savejpeg.h"
 #include "gfx/tests/golden.h"
+#include "gfx/tests/jpegreader.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 
@@ -23,30 +23,7 @@ namespace {
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 120;
 
-// Decodes a JPEG file into RGB rows; empty when it is no JPEG.
-std::vector<uint8_t> readJPEG(const std::string& path, int32_t& width, int32_t& height) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  width = static_cast<int32_t>(cinfo.output_width);
-  height = static_cast<int32_t>(cinfo.output_height);
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = rgb.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
-  return rgb;
-}
+using test::readJPEG;
 
 // The scene: a background, gradients, a centre-coloured fan, frames, a line, a clipped inflated
 // rectangle, a checker texture, transparency and additive light.

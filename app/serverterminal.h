@@ -1,0 +1,40 @@
+#pragma once
+// The dedicated server's menu as lines typed on its terminal: "routemap", "addmap" and
+// "objectinfo" open or close the debug windows, "quit" ends the server in order. Unknown lines are
+// logged and ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zq {
+
+inline constexpr int32_t kCmdQuitServer = 40022;
+// Longer lines arrive cut into pieces of this size.
+inline constexpr size_t kTerminalLineBufferSize = 4096;
+
+// The menu command of a typed line (spaces around it and a carriage return ignored); 0 when none.
+int32_t ServerMenuCommandOf(std::string_view line);
+// Runs a typed line: a debug window opened or closed, or the exit sequence.
+void RunServerTerminalLine(std::string_view line);
+
+// The complete lines waiting on a file descriptor, read without blocking.
+class CTerminalLines {
+public:
+    explicit CTerminalLines(int fd) : m_fd(fd) {}
+    std::vector<std::string> poll();
+
+private:
+    void take(std::string_view bytes, std::vector<std::string>& lines);
+
+    int m_fd;
+    std::string m_partial;
+};
+
+// Once per frame of the dedicated server: the lines typed on the terminal run, the debug windows
+// repaint.
+void ServerTerminalStep(int32_t realMs);
+
+}  // namespace zq

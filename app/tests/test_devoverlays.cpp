@@ -1,0 +1,217 @@
+// The developer variables by number and the developer overlays on the null device: the
+// statistics texts and places by mode and session, the vertex-cache texts, the sector dump's
+// title, the pipe test and the route-agent command names.
+#include "app/devoverlays.h"
+#include "app/devvariables.h"
+#include "gfx/tests/enginetest.h"
+#include "map/fowmap.h"
+#include "zqgapi_lib/zqgapi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zq {
+namespace {
+
+TEST(DevVariables, SetAndGetByNumberAtTheirWidths)
+{
+    g_devVars = DevVariables{};
+    EXPECT_EQ(GetDevVariable(0x226), 4) << "the draw flags start at 4";
+    struct Case {
+        int32_t number;
+        int32_t set;
+        int32_t get;
+    };
+    const Case cases[] = {
+        {0x100, 0x12345678, 0x12345678}, {0x102, 0x1FF, 0xFF},  {0x105, 1, 1},         {0x201, 256, 0},
+        {0x204, 7, 7},                   {0x208, 1, 1},         {0x209, 1, 1},         {0x210, 1, 1},
+        {0x212, 0x18000, -32768},        {0x213, 1, 1},         {0x215, 1, 1},         {0x21D, -1, -1},
+        {0x221, 2, 2},                   {0x224, 1, 1},         {0x226, 0x1FFFF, 0xFFFF}, {0x227, -8, -8},
+        {0x300, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SetDevVariable(c.number, c.set);
+        EXPECT_EQ(GetDevVariable(c.number), c.get) << std::hex << c.number;
+    }
+    EXPECT_EQ(g_devVars.statisticsOverlay, 2);
+    EXPECT_EQ(g_devVars.sectorDump, 4);
+    EXPECT_EQ(g_devVars.layerHideMask, -8);
+
+    // Numbers outside the table: set changes nothing, get answers 0.
+    const DevVariables before = g_devVars;
+    for (const int32_t number : {0, 0x101, 0x225, 0x301, -1}) {
+        SetDevVariable(number, 99);
+        EXPECT_EQ(GetDevVariable(number), 0) << number;
+    }
+    EXPECT_EQ(std::memcmp(&before, &g_devVars, sizeof before), 0);
+    g_devVars = DevVariables{};
+}
+
+FrameStatistics sampleStatistics()
+{
+    FrameStatistics s;
+    s.screenWidth = 800;
+    s.frameRate = 58;
+    s.minTilesDrawn = 0;
+    s.frameMs = 33;
+    s.strDupMem = 1234;
+    s.objects = 17;
+    s.partyObjects = 9;
+    s.gameBeginTick = 1000;
+    s.currentTick = 11000;
+    return s;
+}
+
+TEST(StatisticsOverlay, FrameRateOnlyAtTheTopRight)
+{
+    EXPECT_EQ(StatisticsOverlayTexts(1, sampleStatistics()), (std::vector<OverlayText>{{"58", 775, 5}}));
+    EXPECT_TRUE(StatisticsOverlayTexts(0, sampleStatistics()).empty());
+    EXPECT_TRUE(StatisticsOverlayTexts(3, sampleStatistics()).empty());
+}
+
+TEST(StatisticsOverlay, FullStatisticsBySession)
+{
+    FrameStatistics s = sampleStatistics();
+    const std::vector<OverlayText> alone = StatisticsOverlayTexts(2, s);
+    EXPECT_EQ(alone, (std::vector<OverlayText>{{"FPS: 58   MTs: 0", 0, 8},
+                                                {"33", 0, 16},
+                                                {"StrDupMem: 1234", 0, 32},
+                                                {"objects: 17", 120, 8},
+                                                {"partyObjects: 9", 120, 16},
+                                                {"lGameBeginTick:1000", 0, 104},
+                                                {"  lCurrentTick:     11000", 0, 128}}));
+
+    // In a session: the bytes line, and the averages only once a package was sent.
+    s.networkSession = true;
+    std::vector<OverlayText> texts = StatisticsOverlayTexts(2, s);
+    ASSERT_EQ(texts.size(), alone.size() + 1);
+    EXPECT_EQ(texts[5], (OverlayText{"BYTES, PACKAGE SENT: 0, 0", 0, 56}));
+
+    s.bytesSent = 5000;
+    s.packagesSent = 40;
+    texts = StatisticsOverlayTexts(2, s);
+    ASSERT_EQ(texts.size(), alone.size() + 3);
+    EXPECT_EQ(texts[5], (OverlayText{"BYTES, PACKAGE SENT: 5000, 40", 0, 56}));
+    EXPECT_EQ(texts[6], (OverlayText{"AVG. PACKAGE-SIZE:   125", 0, 64}));
+    EXPECT_EQ(texts[7], (OverlayText{"PACKAGES/SEC:        4.00", 0, 72}));
+
+    // The open console hides the first line.
+    s.consoleOpen = true;
+    EXPECT_EQ(StatisticsOverlayTexts(2, s).front(), (OverlayText{"33", 0, 16}));
+}
+
+TEST(FrameRateMeter, CountsFramesOverEachWholeSecond)
+{
+    FrameRateMeter meter;
+    for (int i = 0; i < 49; ++i)
+        meter.frame(20);
+    EXPECT_EQ(meter.rate(), 0) << "no whole second yet";
+    meter.frame(20);
+    EXPECT_EQ(meter.rate(), 50);
+    for (int i = 0; i < 4; ++i)
+        meter.frame(250);
+    EXPECT_EQ(meter.rate(), 4);
+}
+
+class DevOverlaysOnTheNullDevice : public test::NullEngineTest {
+protected:
+    void TearDown() override
+    {
+        g_devVars = DevVariables{};
+        NullEngineTest::TearDown();
+    }
+};
+
+TEST_F(DevOverlaysOnTheNullDevice, VertexCacheTextsOfTheCachesThatExist)
+{
+    zqgapi& api = engine->api();
+    ASSERT_EQ(api.vcp_create(2, 300), 0);
+    const std::vector<OverlayText> texts = VertexCacheTexts(api, 800);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text.rfind("VCP_SPRITE:\n m_lVertices:65536\n m_lUIDStart:", 0), 0u) << texts[0].text;
+    EXPECT_EQ(texts[0].x, 0);
+    EXPECT_EQ(texts[1].text.rfind("VCP_MAPSHAPE_DYNAMIC:\n m_lVertices:300\n", 0), 0u) << texts[1].text;
+    EXPECT_NE(texts[1].text.find("\n m_lVertexNext:0\n"), std::string::npos);
+    EXPECT_EQ(texts[1].x, 400);
+    ASSERT_EQ(api.vcp_create(1, 100), 0);
+    EXPECT_EQ(VertexCacheTexts(api, 800)[1].x, 200) << "VCP_MAPSHAPE_STATIC at a quarter";
+}
+
+TEST_F(DevOverlaysOnTheNullDevice, OverlaysDrawOnlyWhenSwitchedOn)
+{
+    const auto recorded = [this] {
+        engine->beginPipe();
+        DrawSectorDumpName(*engine);
+        DrawVertexCacheStats(*engine);
+        DrawStatisticsOverlay(*engine);
+        const size_t commands = engine->pipe().size();
+        engine->endPipe();
+        engine->clearPipe();
+        return commands;
+    };
+    g_devVars.drawFlags = 0;
+    const size_t none = recorded();
+    EXPECT_EQ(none, 0u);
+    g_devVars.sectorDump = 4;
+    EXPECT_STREQ(SectorDumpName(4), "opsIdSectors");
+    EXPECT_GT(recorded(), none);
+    g_devVars.sectorDump = 0;
+    g_devVars.statisticsOverlay = 2;
+    EXPECT_GT(recorded(), none);
+    g_devVars.statisticsOverlay = 0;
+    g_devVars.drawFlags = 0x800;
+    EXPECT_GT(recorded(), none);
+    EXPECT_EQ(SectorDumpName(0), nullptr);
+    EXPECT_EQ(SectorDumpName(8), nullptr);
+    EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+TEST_F(DevOverlaysOnTheNullDevice, PipeTestIsAFrameOfItsOwn)
+{
+    DrawPipeTest(*engine);
+    EXPECT_TRUE(engine->pipe().empty()) << "executed and cleared";
+    EXPECT_FALSE(engine->isRecording());
+    const std::vector<std::string>& calls = null->calls();
+    const auto begin = std::find(calls.begin(), calls.end(), "pipe_begin()");
+    ASSERT_NE(begin, calls.end());
+    EXPECT_NE(std::find(begin, calls.end(), "pipe_setColor(0xFFFFFFFF)"), calls.end());
+    EXPECT_NE(std::find(begin, calls.end(), "pipe_setWorldMatrix(800,0,0,0,0,600,0,0,0,0,0,0,0,0,0,1)"), calls.end())
+        << "a rectangle over the whole screen";
+    EXPECT_EQ(calls.back(), "pipe_flush()");
+    EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+TEST(FogGridOverlay, CellLinesOverTheViewAndVisibleCellsFilled)
+{
+    CFOWMap map(1000, 1000);
+    map.set(2, 1, kFowVisible);  // map x 128-255, y 0-127
+    map.set(3, 2, kFowSeen);
+    map.set(8, 8, kFowVisible);  // outside the view
+    const std::vector<OverlayShape> shapes = FogGridShapes(map, 100, 0, 300, 200);
+    EXPECT_EQ(shapes, (std::vector<OverlayShape>{{28, 0, 28, 199, false},
+                                                  {156, 0, 156, 199, false},
+                                                  {284, 0, 284, 199, false},
+                                                  {0, 128, 299, 128, false},
+                                                  {28, 0, 155, 127, true}}));
+    EXPECT_TRUE(FogGridShapes(map, 0, 0, 0, 0).empty());
+}
+
+TEST(RouteAgentCommandNames, TwentyTwoNamesAndCodes)
+{
+    const CIdString& names = RouteAgentCommandNames();
+    ASSERT_EQ(names.size(), 22u);
+    EXPECT_STREQ(names.getName(0x0800), "RA_CMD_BREAK");
+    EXPECT_STREQ(names.getName(0x4000), "RA_CMD_IP_FINDPATH");
+    EXPECT_STREQ(names.getName(0x8000), "RA_CMD_IP_SETORIGIN_OBJPOS");
+    EXPECT_STREQ(names.getName(0xB000), "RA_CMD_IP_KEEPPATHASOBSTACLE");
+    EXPECT_STREQ(names.getName(0x47FF & ~0x7FF), "RA_CMD_IP_FINDPATH") << "the low 11 bits cleared";
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names.getId(names.at(i).name.get()), int32_t(0x800 * (i + 1))) << i;
+}
+
+}  // namespace
+}  // namespace zq
