@@ -346,6 +346,8 @@ ZQ_AT(fWaitingTime, 424); ZQ_AT(sSpecialCounters, 432); ZQ_AT(gpeTable, 456); ZQ
 ZQ_AT(lActivityPeriod, 544); ZQ_AT(lActivityCounter, 548); ZQ_AT(lSortValue, 556); ZQ_AT(lTargetScore, 560);
 ZQ_AT(controlCode, 564); ZQ_AT(animChannels, 568); ZQ_AT(sAnimFrames, 668); ZQ_AT(sSwitchWait, 700);
 ZQ_AT(timers, 740); ZQ_AT(lEmitterRun, 896); ZQ_AT(emitterTimers, 944); ZQ_AT(lParticleEmitterRun, 1136);
+ZQ_AT(sChannelState, 680); ZQ_AT(cChannelTimeSource, 686); ZQ_AT(cChannelDirectionMode, 689);
+ZQ_AT(sAnimHoldMark, 692); ZQ_AT(sTgTintMode, 694); ZQ_AT(fAnimDistance, 696); ZQ_AT(fChannelOffsets, 704);
 ZQ_AT(particleEmitterTimers, 1156); ZQ_AT(sDme, 1236); ZQ_AT(dmeTicker, 1240); ZQ_AT(sAnimState, 1252);
 ZQ_AT(mainAnim, 1254); ZQ_AT(sBurstShotIndex, 1280); ZQ_AT(sLastTargetNr, 1282); ZQ_AT(lDisplayFlags, 1284);
 ZQ_AT(cPulsePhase, 1288); ZQ_AT(lPulseOffset, 1292); ZQ_AT(cLoadByte, 1296); ZQ_AT(lLoadWord, 1300);
@@ -372,8 +374,6 @@ ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(hSquad, 1824); ZQ_AT(h
 ZQ_AT(hCurrentCmd, 1832); ZQ_AT(sHeading, 1836); ZQ_AT(hObjExt, 1840); ZQ_AT(hBuildList, 1844);
 ZQ_AT(sMovCmdCount, 1848); ZQ_AT(sMovCmdCapacity, 1850); ZQ_AT(movCmds, 1852); ZQ_AT(targetObject, 1916);
 ZQ_AT(sTargetType, 1924);
-ZQ_AT(sChannelState, 680); ZQ_AT(cChannelTimeSource, 686); ZQ_AT(cChannelDirectionMode, 689);
-ZQ_AT(sAnimHoldMark, 692); ZQ_AT(sTgTintMode, 694); ZQ_AT(fAnimDistance, 696); ZQ_AT(fChannelOffsets, 704);
 #undef ZQ_AT
 
 // Typed views of the ranges that kinds of objects read differently (copies, not punning).
