@@ -3,6 +3,7 @@
 
 #include "behaviour/animstates.h"
 #include "behaviour/dme.h"
+#include "behaviour/emitters.h"
 #include "behaviour/eventspawn.h"
 #include "behaviour/objecttimers.h"
 #include "behaviour/tganimstates.h"
@@ -248,6 +249,7 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
     if (action == kActEmitStrobe) {
         if (log)
             dbgLog("[el] ... emit_strobe %s %d \n", columnText, int(value));
+        logSlotError(action, name, log);
         return false;
     }
     if (action == kActKillBaseGround) {
@@ -256,11 +258,25 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
         do_tg_killBaseGround(&object);
         return false;
     }
-    // Effects, sounds and emitters are carried out by their own services;
-    // until those run, the line is logged and does nothing else.
+    // Effects, sounds and emitters are carried out by their own services; until those run, the
+    // line is logged (with the slot error of a column that is no emitter) and does nothing else.
     if (const char* text = namedActionText(action); text && log)
         dbgLog(text, columnText);
+    logSlotError(action, name, log);
     return false;
+}
+
+void CEventService::logSlotError(int16_t action, uint16_t name, bool log) const
+{
+    if (!log)
+        return;
+    const bool emitterAction = action == kActEmitStart || action == kActEmitStop || action == kActEmitToggle ||
+                               action == kActEmitStrobe;
+    const bool particleAction = action == kActPemStart || action == kActPemStop || action == kActPemStrobe;
+    if (emitterAction && emitterSlotOf(name) < 0)
+        dbgLog("  [el] ... ERROR %s is no eme...\n", columnName(name));
+    if (particleAction && particleEmitterSlotOf(name) < 0)
+        dbgLog("  [el] ... ERROR %s is no pem...\n", columnName(name));
 }
 
 void CEventService::queueLine(_OBJECT* object, int16_t event, int32_t line, int32_t delay)

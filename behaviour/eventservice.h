@@ -64,6 +64,8 @@ private:
     bool conditionPasses(const _OBJECT& object, int16_t condition, const CIDbCell* param, int32_t paramValue) const;
     bool runAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value, int16_t event, bool log);
     void runQueuedLine(const _EVENTLINE& line);
+    // With the log flag: the error text of an emitter action whose name is no emitter column.
+    void logSlotError(int16_t action, uint16_t name, bool log) const;
 
     const CItemDb& m_db;
     std::list<_EVENTLINE> m_pending;
