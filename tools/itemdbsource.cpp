@@ -73,7 +73,7 @@ bool parseSpecialCell(const std::string& text, CIdbWriterCell& cell)
     const bool isLong = parseCall(text, "param", arguments);
     if (isLong || parseCall(text, "paramf", arguments)) {
         int32_t id = 0;
-        float range[2] = {0.0f, 0.0f};
+        float range[2] = {1.0f, 1.0f};  // unscaled
         if ((arguments.size() != 1 && arguments.size() != 3) || !parseInteger(arguments[0], id) || id < 0 ||
             id > kMaxProperty)
             return false;
