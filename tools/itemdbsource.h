@@ -10,8 +10,9 @@
 // A value is an integer (decimal, or hexadecimal with "0x"), a float (digits with a point), a
 // nested list "[v1; v2; ...]", a parameter cell "param(id)" or "param(id, low, high)" (the
 // parameter scaled by a factor drawn between low and high; "paramf" for a float parameter), a
-// random choice "random(a, b, ...)" picked by the object's counter, or a text; a text in double quotes is kept as written. Rows with the same set of properties share a
-// class. Every error names the file and the line.
+// random choice "random(a, b, ...)" picked by the object's counter, or a text; a text in double
+// quotes is kept as written. Rows with the same set of properties share a class. Every error
+// names the file and the line.
 
 #include <cstdint>
 #include <string>
