@@ -259,6 +259,26 @@ TEST_F(TgAnimStateTest, StartPlacesTheChannelsPieceAndStopTakesItOut)
     EXPECT_EQ(tail(3), (std::vector<uint8_t>{992 & 0xFF, 992 >> 8, uint8_t(kLoop - 251)}));
 }
 
+TEST_F(TgAnimStateTest, EventListActionsStartAndStopTheTileGroupState)
+{
+    setState(kLoop, {{.frames = {1}, .frameTime = 100}});
+    const auto line = [](int32_t action, int32_t value) {
+        return Cells{CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(action), CIdbWriterCell::makeLong(kLoop),
+                     CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(value),  CIdbWriterCell::makeLong(0),
+                     CIdbWriterCell::makeLong(0)};
+    };
+    set(kType, kEndEvent, CIdbWriterCell::makeList(line(16, 1)));
+    set(kType, kEndEvent + 1, CIdbWriterCell::makeList(line(17, 0)));
+    load();
+    EXPECT_TRUE(do_event_fire(&object(), kEndEvent, false));
+    EXPECT_EQ(object().sAnimState, kLoop);
+    EXPECT_EQ(object().sTgTintMode, 1);
+    EXPECT_TRUE(placed(1));  // the frames were computed before the pieces were placed
+    EXPECT_FALSE(do_event_fire(&object(), kEndEvent + 1, false));
+    EXPECT_FALSE(placed(1));
+    EXPECT_EQ(object().sAnimState, 0);
+}
+
 TEST_F(TgAnimStateTest, LockedEventsOrATypeWithoutTableChangeNothing)
 {
     setState(kLoop, {{.frames = {1}, .frameTime = 100}});
