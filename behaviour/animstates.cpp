@@ -32,23 +32,24 @@ int32_t listLength(const CIDbCell* list)
     return list ? list->getCount() : 0;
 }
 
-// The list entry at the counter, wrapping; `fallback` without a list.
+// The index of the counter in a list of the length (> 0), wrapping.
+int16_t wrappedIndex(int32_t counter, int32_t length)
+{
+    return int16_t(((counter % length) + length) % length);
+}
+
+// The frame at the counter; `fallback` without a list.
 int32_t listEntry(const CIDbCell* list, int32_t counter, int32_t fallback)
 {
     const int32_t length = listLength(list);
-    if (length <= 0)
-        return fallback;
-    const int32_t index = ((counter % length) + length) % length;
-    return list->getLong(int16_t(index));
+    return length > 0 ? list->getLong(wrappedIndex(counter, length)) : fallback;
 }
 
+// The offset at the counter; 0 without a list.
 float listEntryFloat(const CIDbCell* list, int32_t counter)
 {
     const int32_t length = listLength(list);
-    if (length <= 0)
-        return 0.0f;
-    const int32_t index = ((counter % length) + length) % length;
-    return list->getFloat(int16_t(index));
+    return length > 0 ? list->getFloat(wrappedIndex(counter, length)) : 0.0f;
 }
 
 bool isSpriteChannel(int32_t channel)
