@@ -12,6 +12,7 @@
 #include "app/objectpools.h"
 #include "app/sectorgrids.h"
 #include "app/startscripts.h"
+#include "app/tganimtables.h"
 #include "behaviour/eventservice.h"
 #include "map/levelcalls.h"
 #include "zqgen_lib/dbglog.h"
@@ -49,6 +50,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     ResetGameTicks(0);
     InitObjectPools();
     eventService().clearQueue();
+    InstallTypeTgAnimTables();
     AllocTypeUsedTable();
     ResetCamera();
     ResetCineScope();

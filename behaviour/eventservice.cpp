@@ -2,7 +2,12 @@
 #include "behaviour/eventservice.h"
 
 #include "behaviour/animstates.h"
+#include "behaviour/dme.h"
+#include "behaviour/emitters.h"
+#include "behaviour/eventspawn.h"
 #include "behaviour/handlers.h"
+#include "behaviour/objecttimers.h"
+#include "behaviour/tganimstates.h"
 #include "objects/mainpool.h"
 #include "objects/objectmessages.h"
 #include "objects/typeprops.h"
@@ -41,12 +46,12 @@ enum EventAction : int16_t {
 };
 
 // Timer actions: start and stop of timers 1..7 (note 22/24 start timers 6/5).
-constexpr int16_t kTimerStartActions[kObjectTimers] = {9, 11, 13, 19, 24, 22, 30};
-constexpr int16_t kTimerStopActions[kObjectTimers] = {10, 12, 14, 20, 25, 23, 31};
+constexpr int16_t kTimerStartActions[kGeneralTimers] = {9, 11, 13, 19, 24, 22, 30};
+constexpr int16_t kTimerStopActions[kGeneralTimers] = {10, 12, 14, 20, 25, 23, 31};
 
-int32_t timerIndexOf(const int16_t (&actions)[kObjectTimers], int16_t action)
+int32_t timerIndexOf(const int16_t (&actions)[kGeneralTimers], int16_t action)
 {
-    for (int32_t i = 0; i < kObjectTimers; ++i)
+    for (int32_t i = 0; i < kGeneralTimers; ++i)
         if (actions[i] == action)
             return i;
     return -1;
@@ -62,9 +67,6 @@ const char* namedActionText(int16_t action)
     case kActSoundStop: return "[el] ... sound_stop %s \n";
     case kActEmitStart: return "[el] ... emit_start %s \n";
     case kActEmitStop: return "[el] ... emit_stop %s \n";
-    case kActDmeSet: return "[el] ... dme_set %s \n";
-    case kActTgAnimStop: return "[el] ... tg_animstate_stop %s \n";
-    case kActDmeReset: return "[el] ... dme_reset %s \n";
     case kActEmitToggle: return "[el] ... emit_toggle %s \n";
     case kActPemStart: return "[el] ... pem_start %s \n";
     case kActPemStop: return "[el] ... pem_stop %s \n";
@@ -181,6 +183,11 @@ bool CEventService::processLine(int32_t line, const CIDbCell* list, _OBJECT* obj
     const CIDbCell* param = list->getCell(int16_t(line * kEventLineValues + 6));
     if (!conditionPasses(*object, condition, param, paramValue))
         return false;
+    if (action == kActSpawn) {
+        const int16_t type = lineValue(list, line, 3);
+        do_event_spawn(*object, type, list->getCell(int16_t(line * kEventLineValues + 4)));
+        return false;
+    }
     return runAction(*object, action, name, value, event, log);
 }
 
@@ -199,26 +206,40 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
     if (action == kActTgAnimStart) {
         if (log)
             dbgLog("[el] ... tg_animstate_start %s \n", columnText);
+        do_tg_animStateStop(&object, name);
         do_obj_setAnimState(&object, name, event == kEventHold);
+        do_animstate_advance(&object, true);
+        do_tg_animStateStart(&object, name, value);
         return true;
+    }
+    if (action == kActTgAnimStop) {
+        if (log)
+            dbgLog("[el] ... tg_animstate_stop %s \n", columnText);
+        do_tg_animStateStop(&object, name);
+        return false;
+    }
+    if (action == kActDmeSet) {
+        if (log)
+            dbgLog("[el] ... dme_set %s \n", columnText);
+        do_dme_set(&object, int16_t(name), 0, false, true);
+        return false;
+    }
+    if (action == kActDmeReset) {
+        if (log)
+            dbgLog("[el] ... dme_reset %s \n", columnText);
+        do_dme_reset(&object, true);
+        return false;
     }
     if (const int32_t timer = timerIndexOf(kTimerStartActions, action); timer >= 0) {
         if (log)
             dbgLog("[el] ... timer%d_start\n", int(timer + 1));
-        _ticker& ticker = object.timers[timer];
-        ticker.period = value;
-        ticker.elapsed = 0;
-        ticker.repeat = false;
+        do_timer_start(&object, value, false, timer, false);
         return false;
     }
     if (const int32_t timer = timerIndexOf(kTimerStopActions, action); timer >= 0) {
         if (log)
             dbgLog("[el] ... timer%d_stop\n", int(timer + 1));
-        _ticker& ticker = object.timers[timer];
-        ticker.elapsed = -1;
-        ticker.period = 0;
-        ticker.repeat = false;
-        ticker.paused = false;
+        do_timer_stop(&object, timer, false);
         return false;
     }
     if (action == kActAssert) {
@@ -228,18 +249,34 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
     if (action == kActEmitStrobe) {
         if (log)
             dbgLog("[el] ... emit_strobe %s %d \n", columnText, int(value));
+        logSlotError(action, name, log);
         return false;
     }
     if (action == kActKillBaseGround) {
         if (log)
             dbgLog("[el] ... tg_killbaseground\n");
+        do_tg_killBaseGround(&object);
         return false;
     }
-    // Effects, sounds, emitters, dme entries and spawns are carried out by their own services;
-    // until those run, the line is logged and does nothing else.
+    // Effects, sounds and emitters are carried out by their own services; until those run, the
+    // line is logged (with the slot error of a column that is no emitter) and does nothing else.
     if (const char* text = namedActionText(action); text && log)
         dbgLog(text, columnText);
+    logSlotError(action, name, log);
     return false;
+}
+
+void CEventService::logSlotError(int16_t action, uint16_t name, bool log) const
+{
+    if (!log)
+        return;
+    const bool emitterAction = action == kActEmitStart || action == kActEmitStop || action == kActEmitToggle ||
+                               action == kActEmitStrobe;
+    const bool particleAction = action == kActPemStart || action == kActPemStop || action == kActPemStrobe;
+    if (emitterAction && emitterSlotOf(name) < 0)
+        dbgLog("  [el] ... ERROR %s is no eme...\n", columnName(name));
+    if (particleAction && particleEmitterSlotOf(name) < 0)
+        dbgLog("  [el] ... ERROR %s is no pem...\n", columnName(name));
 }
 
 void CEventService::queueLine(_OBJECT* object, int16_t event, int32_t line, int32_t delay)

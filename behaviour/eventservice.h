@@ -27,7 +27,6 @@ inline constexpr int32_t kEventLogVariable = 537;
 inline constexpr int16_t kEventEachTickClient = 349;
 inline constexpr int16_t kEventEachTickHost = 350;
 inline constexpr int16_t kEventHold = 304;
-inline constexpr int32_t kObjectTimers = 7;
 
 class CEventService {
 public:
@@ -56,13 +55,17 @@ public:
     // The "[el]" log switch (debug variable 537).
     void setLogSwitch(int32_t value) { m_logSwitch = value; }
     _OBJECT* currentObject() const { return m_current; }
+    // Whether lines run for the object log: the switch is on and the object is selected.
+    bool logFor(const _OBJECT& object) const;
+    // The item-database name of a column ("" for none).
+    const char* columnName(int32_t column) const;
 
 private:
-    bool logFor(const _OBJECT& object) const;
-    const char* columnName(int32_t column) const;
     bool conditionPasses(const _OBJECT& object, int16_t condition, const CIDbCell* param, int32_t paramValue) const;
     bool runAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value, int16_t event, bool log);
     void runQueuedLine(const _EVENTLINE& line);
+    // With the log flag: the error text of an emitter action whose name is no emitter column.
+    void logSlotError(int16_t action, uint16_t name, bool log) const;
 
     const CItemDb& m_db;
     std::list<_EVENTLINE> m_pending;

@@ -1,12 +1,14 @@
 // Firing the host's per-tick event on 8192 objects (a five-line list with a parameter cell) and
-// advancing three animation counters of each. Compare per-object figures with the 4 ms tick
-// budget of 8192 live objects.
+// advancing three animation counters of each, bare or through the object's animation state.
+// Compare per-object figures with the 4 ms tick budget of 8192 live objects.
 
 #include <benchmark/benchmark.h>
 
+#include "behaviour/animstates.h"
 #include "behaviour/eventparams.h"
 #include "behaviour/eventservice.h"
 #include "objects/animcounter.h"
+#include "zqgen_lib/gametime.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/itemdb.h"
 #include "zqgen_lib/itemdbwriter.h"
@@ -35,7 +37,18 @@ void loadTypes(CItemDb& db)
         for (int32_t value : line)
             list.push_back(CIdbWriterCell::makeLong(value));
     list[4] = CIdbWriterCell::makeParameterLong(2000, 1.0f, 1.0f);
-    writer.addItem("UNIT", writer.addClass({kEventEachTickHost}), {CIdbWriterCell::makeList(list)});
+    // Column 360: an animation state looping channels 0, 1 and 2 (the list's line 2 sets it).
+    std::vector<CIdbWriterCell> state;
+    for (int32_t channel = 0; channel < 3; ++channel) {
+        std::vector<CIdbWriterCell> frames;
+        for (int32_t frame = 0; frame < 8; ++frame)
+            frames.push_back(CIdbWriterCell::makeLong(frame));
+        state.push_back(CIdbWriterCell::makeList(frames));
+        for (int32_t value : {0, 0, 0, channel == 1 ? 1 : 0, 0, 100, channel, 0, 0, 0, 0})
+            state.push_back(CIdbWriterCell::makeLong(value));
+    }
+    writer.addItem("UNIT", writer.addClass({kEventEachTickHost, 360}),
+                   {CIdbWriterCell::makeList(list), CIdbWriterCell::makeList(state)});
     const std::vector<uint8_t> bytes = writer.build();
     db.readBytes(bytes.data(), bytes.size());
     idbSetSources(db, &do_param_getLong, &do_param_getFloat, &do_param_getObjectCounter);
@@ -70,5 +83,34 @@ void BM_FireTickEventAndAdvanceCounters(benchmark::State& state)
         double(state.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FireTickEventAndAdvanceCounters)->Unit(benchmark::kMillisecond);
+
+// The same list on the game's database, the three channels advanced through the animation
+// state the list sets (frames, offsets and direction recomputed every tick).
+void BM_FireTickEventAndAdvanceAnimationStates(benchmark::State& state)
+{
+    loadTypes(g_itemDb);
+    std::vector<_OBJECT> objects(kObjects);
+    for (int32_t i = 0; i < kObjects; ++i) {
+        objects[size_t(i)].sObjNr = int16_t(i);
+        objects[size_t(i)].sGroup = 1;
+        objects[size_t(i)].lLongValue = 500;
+        for (_ANIMCNT& counter : objects[size_t(i)].animChannels)
+            counter.sMode = kAnimNeverStarted;
+    }
+    setGameTime(0);
+    for (auto _ : state) {
+        advanceGameTime(4);
+        for (_OBJECT& object : objects) {
+            benchmark::DoNotOptimize(eventService().fire(&object, kEventEachTickHost, true));
+            do_animstate_advance(&object, false);
+        }
+    }
+    g_itemDb.clear();
+    setGameTime(0);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.counters["ns_per_object"] = benchmark::Counter(
+        double(state.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FireTickEventAndAdvanceAnimationStates)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -184,10 +184,16 @@ struct _OBJECT {
     char controlCode[2];        // 564
     uint8_t pad566[2];
     _ANIMCNT animChannels[kAnimChannels]; // 568
-    int16_t sAnimFrames[6];     // 668
-    uint8_t pad680[20];
+    int16_t sAnimFrames[6];     // 668: frame words of channels 0..2, then their previous frame words
+    uint16_t sChannelState[3];  // 680: the animation state that configured channel 0..2
+    int8_t cChannelTimeSource[3];    // 686: 1 distance moved, else game time
+    int8_t cChannelDirectionMode[3]; // 689: 1 adds the aim direction, 2 adds it twice
+    int16_t sAnimHoldMark;      // 692: channel + 1 held by an event-304 state, 0 none
+    int16_t sTgTintMode;        // 694: 1 shades placed pieces by the build progress
+    float fAnimDistance;        // 696: distance moved not yet turned into channel steps
     int16_t sSwitchWait;        // 700
-    uint8_t pad702[38];
+    uint8_t pad702[2];
+    float fChannelOffsets[3][3];// 704: x, y, z offsets of channel 0..2
     _ticker timers[kTimerSlots];       // 740
     int32_t lEmitterRun[kEmitters];    // 896
     _ticker emitterTimers[kEmitters];  // 944
@@ -195,8 +201,8 @@ struct _OBJECT {
     int32_t lParticleEmitterRun[kParticleEmitters];   // 1136
     _ticker particleEmitterTimers[kParticleEmitters]; // 1156
     uint8_t pad1216[20];
-    int16_t sDme;               // 1236
-    int16_t sDmeQueued;         // 1238
+    int16_t sDme;               // 1236: dme column, 0 none
+    int16_t sDmeRow;            // 1238: 0 the own type
     _ticker dmeTicker;          // 1240
     uint16_t sAnimState;        // 1252
     _ANIMCNT mainAnim;          // 1254
@@ -340,6 +346,8 @@ ZQ_AT(fWaitingTime, 424); ZQ_AT(sSpecialCounters, 432); ZQ_AT(gpeTable, 456); ZQ
 ZQ_AT(lActivityPeriod, 544); ZQ_AT(lActivityCounter, 548); ZQ_AT(lSortValue, 556); ZQ_AT(lTargetScore, 560);
 ZQ_AT(controlCode, 564); ZQ_AT(animChannels, 568); ZQ_AT(sAnimFrames, 668); ZQ_AT(sSwitchWait, 700);
 ZQ_AT(timers, 740); ZQ_AT(lEmitterRun, 896); ZQ_AT(emitterTimers, 944); ZQ_AT(lParticleEmitterRun, 1136);
+ZQ_AT(sChannelState, 680); ZQ_AT(cChannelTimeSource, 686); ZQ_AT(cChannelDirectionMode, 689);
+ZQ_AT(sAnimHoldMark, 692); ZQ_AT(sTgTintMode, 694); ZQ_AT(fAnimDistance, 696); ZQ_AT(fChannelOffsets, 704);
 ZQ_AT(particleEmitterTimers, 1156); ZQ_AT(sDme, 1236); ZQ_AT(dmeTicker, 1240); ZQ_AT(sAnimState, 1252);
 ZQ_AT(mainAnim, 1254); ZQ_AT(sBurstShotIndex, 1280); ZQ_AT(sLastTargetNr, 1282); ZQ_AT(lDisplayFlags, 1284);
 ZQ_AT(cPulsePhase, 1288); ZQ_AT(lPulseOffset, 1292); ZQ_AT(cLoadByte, 1296); ZQ_AT(lLoadWord, 1300);

@@ -51,30 +51,110 @@ bool parseFloat(const std::string& text, float& value)
     return true;
 }
 
-CIdbWriterCell parseValue(const std::string& raw)
+std::vector<std::string> splitValues(const std::string& text);
+
+// "name(a, b, c)": the arguments when the text has that form.
+bool parseCall(const std::string& text, const char* name, std::vector<std::string>& arguments)
 {
-    const std::string text = trim(raw);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return CIdbWriterCell::makeText(text.substr(1, text.size() - 2));
-    int32_t integer = 0;
-    if (parseInteger(text, integer))
-        return CIdbWriterCell::makeLong(integer);
-    float f = 0.0f;
-    if (parseFloat(text, f))
-        return CIdbWriterCell::makeFloat(f);
-    return CIdbWriterCell::makeText(text);
+    const std::string open = std::string(name) + "(";
+    if (text.rfind(open, 0) != 0 || text.back() != ')')
+        return false;
+    arguments.clear();
+    std::istringstream in(text.substr(open.size(), text.size() - open.size() - 1));
+    for (std::string argument; std::getline(in, argument, ',');)
+        arguments.push_back(trim(argument));
+    return true;
 }
 
-// Splits at ';' outside double quotes.
+// param(id[, low, high]) and paramf(...): a parameter cell; random(a, b, ...): a random choice.
+bool parseSpecialCell(const std::string& text, CIdbWriterCell& cell)
+{
+    std::vector<std::string> arguments;
+    const bool isLong = parseCall(text, "param", arguments);
+    if (isLong || parseCall(text, "paramf", arguments)) {
+        int32_t id = 0;
+        float range[2] = {1.0f, 1.0f};  // unscaled
+        if ((arguments.size() != 1 && arguments.size() != 3) || !parseInteger(arguments[0], id) || id < 0 ||
+            id > kMaxProperty)
+            return false;
+        for (size_t i = 1; i < arguments.size(); ++i) {
+            int32_t whole = 0;
+            if (!parseFloat(arguments[i], range[i - 1]) && !parseInteger(arguments[i], whole))
+                return false;
+            if (arguments[i].find('.') == std::string::npos)
+                range[i - 1] = float(whole);
+        }
+        cell = isLong ? CIdbWriterCell::makeParameterLong(int16_t(id), range[0], range[1])
+                      : CIdbWriterCell::makeParameterFloat(int16_t(id), range[0], range[1]);
+        return true;
+    }
+    if (parseCall(text, "random", arguments)) {
+        std::vector<int32_t> choices;
+        for (const std::string& argument : arguments) {
+            int32_t choice = 0;
+            if (!parseInteger(argument, choice))
+                return false;
+            choices.push_back(choice);
+        }
+        if (choices.empty())
+            return false;
+        cell = CIdbWriterCell::makeRandom(std::move(choices), true);
+        return true;
+    }
+    return false;
+}
+
+// A value: "[a; b; ...]" a nested list, a parameter or random cell, a number or a text.
+bool parseValue(const std::string& raw, CIdbWriterCell& cell)
+{
+    const std::string text = trim(raw);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        cell = CIdbWriterCell::makeText(text.substr(1, text.size() - 2));
+        return true;
+    }
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+        std::vector<CIdbWriterCell> list;
+        const std::string inner = trim(text.substr(1, text.size() - 2));
+        if (!inner.empty()) {
+            for (const std::string& value : splitValues(inner)) {
+                CIdbWriterCell element;
+                if (!parseValue(value, element))
+                    return false;
+                list.push_back(std::move(element));
+            }
+        }
+        cell = CIdbWriterCell::makeList(std::move(list));
+        return true;
+    }
+    for (const char* special : {"param(", "paramf(", "random("})
+        if (text.rfind(special, 0) == 0)
+            return parseSpecialCell(text, cell);
+    int32_t integer = 0;
+    float f = 0.0f;
+    if (parseInteger(text, integer))
+        cell = CIdbWriterCell::makeLong(integer);
+    else if (parseFloat(text, f))
+        cell = CIdbWriterCell::makeFloat(f);
+    else
+        cell = CIdbWriterCell::makeText(text);
+    return true;
+}
+
+// Splits at ';' outside double quotes and brackets.
 std::vector<std::string> splitValues(const std::string& text)
 {
     std::vector<std::string> values;
     std::string current;
     bool quoted = false;
+    int32_t depth = 0;
     for (char c : text) {
         if (c == '"')
             quoted = !quoted;
-        if (c == ';' && !quoted) {
+        if (!quoted && c == '[')
+            ++depth;
+        if (!quoted && c == ']')
+            --depth;
+        if (c == ';' && !quoted && depth == 0) {
             values.push_back(current);
             current.clear();
         } else {
@@ -143,14 +223,14 @@ bool CItemDbSource::parse(const std::string& text, const std::string& fileName, 
             return fail("a property before the first 'type'");
         const std::vector<std::string> values = splitValues(line.substr(equals + 1));
         CIdbWriterCell cell;
-        if (values.size() == 1) {
-            cell = parseValue(values[0]);
-        } else {
-            std::vector<CIdbWriterCell> list;
-            for (const std::string& value : values)
-                list.push_back(parseValue(value));
-            cell = CIdbWriterCell::makeList(std::move(list));
+        std::vector<CIdbWriterCell> list;
+        for (const std::string& value : values) {
+            if (!parseValue(value, cell))
+                return fail("bad value '" + trim(value) + "'");
+            list.push_back(cell);
         }
+        if (list.size() > 1)
+            cell = CIdbWriterCell::makeList(std::move(list));
         const auto key = static_cast<int16_t>(property);
         if (rows.back().cells.count(key))
             return fail("property " + std::to_string(property) + " given twice");

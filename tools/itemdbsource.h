@@ -7,9 +7,12 @@
 //   type <name> [<row>]      starts the next row, or row <row> (rows skipped on the way stay empty)
 //   <n> = <v1>; <v2>; ...    property n of the current row: one value, or a list of several
 //
-// A value is an integer (decimal, or hexadecimal with "0x"), a float (digits with a point) or a
-// text; a text in double quotes is kept as written. Rows with the same set of properties share a
-// class. Every error names the file and the line.
+// A value is an integer (decimal, or hexadecimal with "0x"), a float (digits with a point), a
+// nested list "[v1; v2; ...]", a parameter cell "param(id)" or "param(id, low, high)" (the
+// parameter scaled by a factor drawn between low and high; "paramf" for a float parameter), a
+// random choice "random(a, b, ...)" picked by the object's counter, or a text; a text in double
+// quotes is kept as written. Rows with the same set of properties share a class. Every error
+// names the file and the line.
 
 #include <cstdint>
 #include <string>

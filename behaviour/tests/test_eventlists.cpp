@@ -3,6 +3,7 @@
 #include "behaviour/eventparams.h"
 #include "behaviour/events.h"
 #include "behaviour/eventservice.h"
+#include "behaviour/objecttimers.h"
 #include "behaviour/handlers.h"
 #include "objects/mainpool.h"
 #include "objects/objectmessages.h"
@@ -227,7 +228,7 @@ TEST_F(EventListTest, TimerActionsStartAndStopTheirTimers)
             t = _ticker{};
         load(line(0, c.start, 0, 750));
         EXPECT_FALSE(do_event_fire(&object(), kEvent, false));
-        for (int32_t i = 0; i < kObjectTimers; ++i)
+        for (int32_t i = 0; i < kGeneralTimers; ++i)
             EXPECT_EQ(object().timers[i].elapsed, i == c.timer ? 0 : -1) << i;
         EXPECT_EQ(object().timers[c.timer].period, 750);
         EXPECT_FALSE(object().timers[c.timer].repeat);

@@ -61,6 +61,41 @@ TEST(ItemDbSource, RowNumbersLeaveEmptyRowsOnTheWay)
     EXPECT_EQ(db.getLong(4, 0, 0), 5);
 }
 
+TEST(ItemDbSource, NestedListsParameterAndRandomCells)
+{
+    const char* text =
+        "type A\n"
+        "5 = 0; [1; 2; [3; 4]]; []; \"[x]\"\n"
+        "6 = param(1001)\n"
+        "7 = paramf(2000, 0.5, 2)\n"
+        "8 = random(4, 5, 6)\n"
+        "9 = FN:handler(_OBJECT*)\n";
+    CItemDbWriter writer;
+    CItemDbSource source;
+    ASSERT_TRUE(source.parse(text, "t.txt", writer)) << source.error();
+    const std::vector<uint8_t> bytes = writer.build();
+    CItemDb db;
+    ASSERT_TRUE(db.readBytes(bytes.data(), bytes.size()));
+    const CIDbCell* list = db.getCell(0, 5);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), 4);
+    const CIDbCell* nested = list->getCell(1);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->getCount(), 3);
+    EXPECT_EQ(nested->getLong(1), 2);
+    ASSERT_NE(nested->getCell(2), nullptr);
+    EXPECT_EQ(nested->getCell(2)->getLong(1), 4);
+    EXPECT_EQ(list->getCell(2)->getCount(), 0);
+    EXPECT_STREQ(list->getString(3), "[x]");
+    EXPECT_EQ(db.getCell(0, 6)->getType(), CIDbCell::kTypeParameterLong);
+    EXPECT_EQ(static_cast<const CIDbCellParameterLong*>(db.getCell(0, 6))->parameterId, 1001);
+    const auto* paramf = static_cast<const CIDbCellParameterFloat*>(db.getCell(0, 7));
+    EXPECT_EQ(paramf->getType(), CIDbCell::kTypeParameterFloat);
+    EXPECT_FLOAT_EQ(paramf->high, 2.0f);
+    EXPECT_EQ(db.getCell(0, 8)->getType(), CIDbCell::kTypeRandom);
+    EXPECT_STREQ(db.getString(0, 9, 0), "FN:handler(_OBJECT*)");
+}
+
 TEST(ItemDbSource, ErrorsNameTheLine)
 {
     struct Case {
@@ -76,6 +111,8 @@ TEST(ItemDbSource, ErrorsNameTheLine)
         {"# nothing\n", "t.txt(0): no 'type' rows"},
         {"type A 2\ntype B 1\n", "t.txt(2): bad or taken row number '1'"},
         {"type A x\n", "t.txt(1): bad or taken row number 'x'"},
+        {"type A\n1 = param(x)\n", "t.txt(2): bad value 'param(x)'"},
+        {"type A\n1 = [1; random()]\n", "t.txt(2): bad value '[1; random()]'"},
     };
     for (const Case& c : cases) {
         CItemDbWriter writer;
