@@ -14,8 +14,15 @@
 
 namespace zq {
 
+// Per path point: the length to the next point and the segment flags (1 tight, 2 medium, 4 first).
+struct _PATHSEGMENT {
+    float length = 0.0f;
+    uint16_t flags = 0;
+};
+
 struct _PATHPOINTS {
     std::vector<_vector2D> points;
+    std::vector<_PATHSEGMENT> segments;  // empty or one per point
 };
 
 // The program's store of object paths.
