@@ -105,17 +105,16 @@ CNetMsgLayer* hostLayer()
     return messages->messageLayer();
 }
 
-// The length of the path still to go: the segments of the counted entries.
-int16_t remainingPathLength(const _OBJECT& object)
+// A path coordinate as the path messages carry it: truncated to a 16-bit word.
+int16_t wirePoint(float v)
 {
-    const _PATHPOINTS* path = objectPath(object);
-    if (!path)
-        return 0;
-    double sum = 0.0;
-    const size_t n = std::min<size_t>(size_t(std::max<int16_t>(object.sPathCount, 0)), path->segments.size());
-    for (size_t i = 0; i < n; ++i)
-        sum += path->segments[i].length;
-    return int16_t(std::clamp<int32_t>(truncateToLong(sum), INT16_MIN, INT16_MAX));
+    return int16_t(std::clamp<int32_t>(truncateToLong(v), INT16_MIN, INT16_MAX));
+}
+
+// The remaining path length as the path messages carry it.
+int16_t pathLengthWord(const _OBJECT& object)
+{
+    return int16_t(std::clamp<int32_t>(truncateToLong(remainingPathLength(object)), INT16_MIN, INT16_MAX));
 }
 
 // Flags windows of four consecutive segments whose summed length stays within the type's
@@ -888,8 +887,9 @@ void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
         oldSegments.resize(keep);
     }
     std::vector<_vector2D> points(static_cast<size_t>(n));
+    // The owner keeps the points as the peers receive them, so that host and clients walk alike.
     for (int32_t i = 0; i < n; ++i)
-        points[size_t(i)] = {m_path[size_t(i)].x, m_path[size_t(i)].y};
+        points[size_t(i)] = {float(wirePoint(m_path[size_t(i)].x)), float(wirePoint(m_path[size_t(i)].y))};
     std::vector<_PATHSEGMENT> segments(static_cast<size_t>(n));
     for (int32_t i = 0; i + 1 < n; ++i) {
         segments[size_t(i)].length = std::hypot(points[size_t(i + 1)].x - points[size_t(i)].x,
@@ -918,12 +918,11 @@ void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
         NetMsg<NETMSG_ADDNAVPOINTS> add;
         add.points.items.reserve(size_t(n));
         for (int32_t i = 0; i < n; ++i) {
-            add.points.items.push_back({int16_t(truncateToLong(m_path[size_t(i)].x)),
-                                        int16_t(truncateToLong(m_path[size_t(i)].y))});
+            add.points.items.push_back({wirePoint(m_path[size_t(i)].x), wirePoint(m_path[size_t(i)].y)});
         }
         layer->selectObject(NetStream::Scheduled, owner.sHostObjNr);
         netmsgWrite(*layer, NetStream::Scheduled, add);
-        netmsgWrite(*layer, NetStream::Scheduled, NetMsg<NETMSG_SETPATHPOS>{remainingPathLength(owner), owner.fSpeed});
+        netmsgWrite(*layer, NetStream::Scheduled, NetMsg<NETMSG_SETPATHPOS>{pathLengthWord(owner), owner.fSpeed});
     }
     if (_OBJEXT* ext = objExtOf(&owner))
         ext->lFlags &= ~kExtPathPending;

@@ -45,6 +45,13 @@ inline float waypointDirY(const _OBJECT& object) { return readRecordView<float>(
 // waypoint lies on the object's position, so that no direction leads to it.
 bool do_obj_popPathPoint(_OBJECT& object, bool place);
 
+// The length still to go: from the position to the waypoint, then along the counted entries down
+// to the far end. 0 without a path.
+float remainingPathLength(const _OBJECT& object);
+// Moves the object along its path by distance, taking the next waypoints as it reaches them; it
+// stops on the far end.
+void advanceAlongPath(_OBJECT& object, float distance);
+
 // The speed control at an absolute game time; the least form keeps the wanted speed.
 void do_obj_speedControl(_OBJECT& object, int32_t gameTime);
 // Sets the wanted speed.

@@ -349,7 +349,7 @@ TEST_F(RouteServerTest, HostSendsThePathAsGoldenBytes)
     layer.session().host = true;
     CNetMsgObjectMessages messages{layer};
     setObjectMessages(&messages);
-    _OBJECT& o = addObject(100, 100);
+    _OBJECT& o = addObject(90, 100);
     o.fSpeed = 2.0f;
     const std::vector<_curvepoint> points{{300.7f, 100, 0}, {200, 116, 0}, {100, 100, 0}};
     server.setPathBuffer(points.data(), 3);
@@ -358,13 +358,14 @@ TEST_F(RouteServerTest, HostSendsThePathAsGoldenBytes)
     server.run(CRouteServer::kFlush);
     const NetMsgWriteBuffer& b = layer.buffer(NetStream::Scheduled);
     const std::vector<uint8_t> bytes(b.bytes.begin() + before, b.bytes.begin() + b.length);
-    // Remaining length: the counted segments, |(200,116)-(300.7,100)| + |(100,100)-(200,116)| + 0.
+    // Points truncated; remaining length 10 to the waypoint (100, 100), then 101.3 and 101.3.
     const std::vector<uint8_t> golden{0x00, 0x80,              // object 0
                                       0xAA, 0x00, 0x03, 0x00,  // NETMSG_ADDNAVPOINTS, 3 points
                                       0x2C, 0x01, 0x64, 0x00, 0xC8, 0x00, 0x74, 0x00, 0x64, 0x00, 0x64, 0x00,
-                                      0xAD, 0x00, 0xCB, 0x00,  // NETMSG_SETPATHPOS, 203
+                                      0xAD, 0x00, 0xD4, 0x00,  // NETMSG_SETPATHPOS, 212
                                       0x00, 0x00, 0x00, 0x40}; // 2.0f
     EXPECT_EQ(bytes, golden);
+    EXPECT_EQ(objectPath(o)->points[0].x, 300.0f);  // the host keeps what it sent
     setObjectMessages(&m_roles);
 }
 
