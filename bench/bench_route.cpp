@@ -3,7 +3,8 @@
 // request, frames of 16.7 ms game time. Reports the game time until the last path was sent, the
 // largest and the 99th-percentile wall time of one run, cells searched per ms, and the length of
 // the paths against a plain A* (binary heap, octile heuristic, weights 2 and 3 plus the cell cost)
-// over the same cost map and queries. The argument is the search budget in cells per elapsed ms.
+// over the same cost map and queries. Arguments: the search budget in cells per elapsed ms, and
+// whether the requests keep the move request's frame breaks.
 #include "movement/routeserver.h"
 #include "objects/moverequest.h"
 #include "objects/objectmessages.h"
@@ -159,6 +160,22 @@ double pathLength(const _OBJECT& unit)
     return length;
 }
 
+// The move request's main path without its frame breaks: how fast the search alone could answer.
+void queueWithoutBreaks(CRouteServer& server, const _OBJECT& unit, int32_t x, int32_t y)
+{
+    server.queueStep(unit, 0, RA_CMD_STEPBEGIN);
+    server.queueStep(unit, 0, RA_CMD_IP_SETORIGIN_OBJPOS);
+    server.queueStep2(unit, 0, RA_CMD_SETERRORHANDLING, 1, 1);
+    server.queueStep(unit, 0, RA_CMD_IP_CLEAR);
+    server.queueStep2(unit, 0, RA_CMD_IP_SETDESTINATION, x, y);
+    server.queueStep(unit, 0, RA_CMD_IP_PREPAREMAPS);
+    server.queueStep(unit, 0, RA_CMD_IP_FILLMAP);
+    server.queueStep(unit, 0, RA_CMD_IP_GETDESTINATION);
+    server.queueStep(unit, 0, uint16_t(RA_CMD_IP_FINDPATH | kRouteSixteenDirs));
+    server.queueStep(unit, 0, RA_CMD_IP_SMOOTHPATH);
+    server.queueStep(unit, 0, RA_CMD_IP_COPYPATH);
+}
+
 struct Query {
     int32_t sx, sy, tx, ty;
 };
@@ -208,7 +225,10 @@ void BM_RouteBurst(benchmark::State& state)
             r.targetX = queries[size_t(i)].tx * 16 + 8;
             r.targetY = queries[size_t(i)].ty * 16 + 8;
             r.levelWidth = r.levelHeight = kCells * 16;
-            queueMoveRequest(*server, unit, r);
+            if (state.range(1))
+                queueMoveRequest(*server, unit, r);
+            else
+                queueWithoutBreaks(*server, unit, r.targetX, r.targetY);
         }
         const int64_t before = server->cellsSearched();
         // 16.7 ms frames: 17, 17, 16.
@@ -260,11 +280,8 @@ void BM_RouteBurst(benchmark::State& state)
     setRandom(nullptr);
 }
 BENCHMARK(BM_RouteBurst)
-    ->Arg(150)
-    ->Arg(1500)
-    ->Arg(6000)
-    ->Arg(20000)
-    ->ArgName("cells_per_ms")
+    ->ArgsProduct({{150, 1500, 6000, 20000}, {1, 0}})
+    ->ArgNames({"cells_per_ms", "breaks"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

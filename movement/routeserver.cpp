@@ -14,6 +14,7 @@
 #include "objects/pathfollowing.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/gametime.h"
 #include "zqgen_lib/line.h"
 #include "zqgen_lib/saturate.h"
 #include "zqgen_lib/spline2d.h"
@@ -923,6 +924,8 @@ void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
         layer->selectObject(NetStream::Scheduled, owner.sHostObjNr);
         netmsgWrite(*layer, NetStream::Scheduled, add);
         netmsgWrite(*layer, NetStream::Scheduled, NetMsg<NETMSG_SETPATHPOS>{pathLengthWord(owner), owner.fSpeed});
+        if (owner.sObjNr == m_debugObject)
+            dbgLog("]]]%7d: => NETMSG_ADDNAVPOINTS & NETMSG_SETPATHPOS...\n", int(getGameTime()));
     }
     if (_OBJEXT* ext = objExtOf(&owner))
         ext->lFlags &= ~kExtPathPending;
@@ -989,6 +992,20 @@ void CRouteServer::resamplePath(const _ROUTESTEP& step, _OBJECT& owner)
         m_reserved.push_back(p);
     }
     m_reserved.sort([](const _RESERVEDPOINT& a, const _RESERVEDPOINT& b) { return a.life < b.life; });
+}
+
+bool CRouteServer::checkBlock2Do() const
+{
+    if (!m_world)
+        return true;
+    const CRouteSearch& s = m_world->search;
+    for (int32_t index : {s.cheapRead(), s.cheapWrite(), s.costlyRead(), s.costlyWrite()}) {
+        if (index > CRouteSearch::kIndexLimit) {
+            dbgLog("assertion: CRouteServer::checkBlock2Do: search index %d\n", int(index));
+            return false;
+        }
+    }
+    return true;
 }
 
 CRouteServer& routeServer()

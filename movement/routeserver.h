@@ -60,6 +60,11 @@ public:
     void setDoorControls(DoorControls controls) { m_doorControls = std::move(controls); }
     // Cells searched per elapsed ms.
     void setBudgetPerMs(int32_t cells) { m_budgetPerMs = cells > 0 ? cells : 1; }
+    // The object under the debug cursor, whose sent paths the debug log notes (-1 none).
+    void setDebugObject(int16_t objNr) { m_debugObject = objNr; }
+    // Checks the search indices; an index above 29,999 reports "CRouteServer::checkBlock2Do" and
+    // answers false.
+    bool checkBlock2Do() const;
     int32_t budgetPerMs() const { return m_budgetPerMs; }
 
     // Queueing.
@@ -149,6 +154,7 @@ private:
     CPathSectors* m_sectors = nullptr;
     DoorControls m_doorControls;
     int32_t m_budgetPerMs = kDefaultBudgetPerMs;
+    int16_t m_debugObject = -1;
     bool m_running = false;
     int32_t m_startX = 0;
     int32_t m_startY = 0;
