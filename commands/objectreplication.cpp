@@ -555,16 +555,22 @@ void onGpeSetValue(NetMsgContext& ctx)
         gpeSetValue(ctx.object, m.key, m.value);
 }
 
+// The object's timer a timer message names; null (with a log line) for a number outside 0 to 6.
+_ticker* namedTimer(NetMsgContext& ctx, uint8_t timer, const char* what)
+{
+    if (timer < kTimers)
+        return &ctx.object->timers[timer];
+    skip(ctx, what, timer);
+    return nullptr;
+}
+
 void onTimerStart(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_TIMER_START> m;
     if (!readForObject(ctx, m))
         return;
-    if (m.timer >= kTimers) {
-        skip(ctx, "NETMSG_TIMER_START timer", m.timer);
-        return;
-    }
-    ctx.object->timers[m.timer].start(m.period, m.flag != 0);
+    if (_ticker* t = namedTimer(ctx, m.timer, "NETMSG_TIMER_START timer"))
+        t->start(m.period, m.flag != 0);
 }
 
 void onTimerStop(NetMsgContext& ctx)
@@ -572,11 +578,8 @@ void onTimerStop(NetMsgContext& ctx)
     NetMsg<NETMSG_TIMER_STOP> m;
     if (!readForObject(ctx, m))
         return;
-    if (m.timer >= kTimers) {
-        skip(ctx, "NETMSG_TIMER_STOP timer", m.timer);
-        return;
-    }
-    ctx.object->timers[m.timer].elapsed = -1;
+    if (_ticker* t = namedTimer(ctx, m.timer, "NETMSG_TIMER_STOP timer"))
+        t->elapsed = -1;
 }
 
 }  // namespace
