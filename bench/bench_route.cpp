@@ -1,7 +1,7 @@
 // Speed of the route server answering a burst of move requests: a 256 x 256-cell level of rooms
 // whose walls have doorways placed from a seed, 1,000 units at free cells each with a move
 // request, frames of 16.7 ms game time. Reports the game time until the last path was sent, the
-// largest and the 99th-percentile wall time of one run, cells searched per ms, and the length of
+// largest and the 99th-percentile thread CPU time of one run, cells searched per ms, and the length of
 // the paths against a plain A* (binary heap, octile heuristic, weights 2 and 3 plus the cell cost)
 // over the same cost map and queries. Arguments: the search budget in cells per elapsed ms, and
 // whether the requests keep the move request's frame breaks.
@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -176,6 +176,14 @@ void queueWithoutBreaks(CRouteServer& server, const _OBJECT& unit, int32_t x, in
     server.queueStep(unit, 0, RA_CMD_IP_COPYPATH);
 }
 
+// CPU time of this thread in ms: the run's own cost, whatever else the machine does.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
 struct Query {
     int32_t sx, sy, tx, ty;
 };
@@ -210,7 +218,7 @@ void BM_RouteBurst(benchmark::State& state)
     double gameMs = 0.0;
     std::vector<double> runMs;
     int64_t cells = 0;
-    double searchWall = 0.0;
+    double searchMs = 0.0;
     for (auto _ : state) {
         for (int32_t i = 0; i < kUnits; ++i) {
             _OBJECT& unit = *world->mainObject(i);
@@ -235,11 +243,11 @@ void BM_RouteBurst(benchmark::State& state)
         int32_t frame = 0;
         while (!server->isEmpty() && gameMs < 600000.0) {
             const int32_t ms = (frame++ % 3 == 2) ? 16 : 17;
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = threadMs();
             server->run(ms);
-            const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            runMs.push_back(wall);
-            searchWall += wall;
+            const double spent = threadMs() - t0;
+            runMs.push_back(spent);
+            searchMs += spent;
             gameMs += ms;
         }
         cells = server->cellsSearched() - before;
@@ -269,8 +277,9 @@ void BM_RouteBurst(benchmark::State& state)
     state.counters["game_ms_to_last_path"] = gameMs;
     state.counters["run_ms_max"] = runMs.empty() ? 0.0 : runMs.back();
     state.counters["run_ms_p99"] = runMs.empty() ? 0.0 : runMs[size_t(double(runMs.size() - 1) * 0.99)];
-    state.counters["cells_per_ms"] = searchWall > 0.0 ? double(cells) / searchWall : 0.0;
+    state.counters["cells_per_ms"] = searchMs > 0.0 ? double(cells) / searchMs : 0.0;
     state.counters["answered"] = answered;
+    state.counters["cells_total"] = double(cells);
     state.counters["length_vs_astar"] = compared ? ratio / compared : 0.0;
 
     for (int32_t i = 0; i < kUnits; ++i)
