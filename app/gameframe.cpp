@@ -33,6 +33,7 @@
 #include "gfx/gfxenginebrimel.h"
 #include "hud/screenfader.h"
 #include "map/fowmap.h"
+#include "movement/routeserver.h"
 #include "objects/objectprocessing.h"
 #include "objects/objectworld.h"
 #include "platform/thread.h"
@@ -315,6 +316,7 @@ void GameFrame()
     if (!g_levelInitPhase && g_frameMs != 0) {
         GameTick();
         ++g_gameFrameCounts.ticks;
+        routeServer().run(g_frameMs);
     }
     if (g_dedicatedServer) {
         CObjectWorld& world = objectWorld();

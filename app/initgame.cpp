@@ -15,6 +15,7 @@
 #include "app/videosettings.h"
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
+#include "commands/objectreplication.h"
 #include "commands/sessions.h"
 #include "commands/soundmessages.h"
 #include "gfx/displaymodeenumerator.h"
@@ -152,6 +153,7 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
+    RegisterObjectReplicationActions(netmsgLayer().dispatcher());
 
     step("start-up load script");
     if (!InitLoadScript())

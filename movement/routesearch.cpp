@@ -73,6 +73,7 @@ void CRouteSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t startX, i
 
 CRouteSearch::Result CRouteSearch::search(CRouteMap& route, const CAddMap& cost, int32_t budget)
 {
+    m_lastExpanded = 0;
     if (m_done)
         return Result::Finished;
     const int32_t w = route.getWidth();
@@ -81,6 +82,7 @@ CRouteSearch::Result CRouteSearch::search(CRouteMap& route, const CAddMap& cost,
     // Neighbour offsets: up-left, up, up-right, left, right, down-left, down, down-right.
     const int32_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
     Result result = Result::Unfinished;
+    const int32_t given = budget;
     while (budget > 0) {
         const int32_t c = m_fromCheap ? m_cheap[size_t(m_cheapRead)] : m_costly[size_t(m_costlyRead)];
         const bool up = !isBlocked(costs[c - w]);
@@ -138,6 +140,7 @@ CRouteSearch::Result CRouteSearch::search(CRouteMap& route, const CAddMap& cost,
     }
     compact();
     m_done = result == Result::Finished;
+    m_lastExpanded = given - budget;
     return result;
 }
 

@@ -42,6 +42,8 @@ public:
     int32_t costlyRead() const { return m_costlyRead; }
     int32_t costlyWrite() const { return m_costlyWrite; }
     bool nextFromCheap() const { return m_fromCheap; }
+    // Cells the last search call expanded.
+    int32_t lastExpanded() const { return m_lastExpanded; }
 
 private:
     // Moves the unread entries of both lists to their fronts.
@@ -59,6 +61,7 @@ private:
     int32_t m_costlyRead = 0;
     int32_t m_costlyWrite = 0;
     bool m_fromCheap = false;
+    int32_t m_lastExpanded = 0;
     // Set once a search finished (or had nothing to search); seeding clears it.
     bool m_done = true;
 };

@@ -32,7 +32,8 @@ struct _OBJEXT {
     int32_t lWord124;           // 124
     uint32_t lFlags;            // 128
     int16_t sFormationKind;     // 132
-    uint8_t pad134[14];
+    int16_t sFormationWidth;    // 134: units per rank of the squad's formation
+    uint8_t pad136[12];
     int16_t sMemberCount;       // 148: -12 detached
     uint8_t pad150[2];
     int32_t lWord152;           // 152

@@ -3,6 +3,7 @@
 
 #include "zqgen_lib/geometry.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace zq {
@@ -62,6 +63,42 @@ bool do_obj_popPathPoint(_OBJECT& object, bool place)
     writeRecordView<float>(object, kMovementVectorX, dx / length);
     writeRecordView<float>(object, kMovementVectorY, dy / length);
     return true;
+}
+
+float remainingPathLength(const _OBJECT& object)
+{
+    const _PATHPOINTS* path = objectPath(object);
+    const int32_t count = std::min<int32_t>(object.sPathCount, path ? int32_t(path->points.size()) : 0);
+    if (count <= 0)
+        return 0.0f;
+    float length = length2D(float(object.sRouteX) - object.fSubX, float(object.sRouteY) - object.fSubY);
+    for (int32_t k = 1; k < count; ++k) {
+        const _vector2D& a = path->points[size_t(k)];
+        const _vector2D& b = path->points[size_t(k - 1)];
+        length += length2D(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}
+
+void advanceAlongPath(_OBJECT& object, float distance)
+{
+    while (distance > 0.0f && object.sPathCount > 0) {
+        const float dx = float(object.sRouteX) - object.fSubX;
+        const float dy = float(object.sRouteY) - object.fSubY;
+        const float toWaypoint = length2D(dx, dy);
+        if (distance < toWaypoint) {
+            object.fSubX += dx / toWaypoint * distance;
+            object.fSubY += dy / toWaypoint * distance;
+            return;
+        }
+        distance -= toWaypoint;
+        object.fSubX = float(object.sRouteX);
+        object.fSubY = float(object.sRouteY);
+        if (object.sPathCount <= 1)
+            return;
+        --object.sPathCount;
+        do_obj_popPathPoint(object, false);
+    }
 }
 
 void do_obj_speedControl(_OBJECT&, int32_t) {}

@@ -14,8 +14,15 @@
 
 namespace zq {
 
+// Per path point: the length to the next point and the segment flags (1 tight, 2 medium, 4 first).
+struct _PATHSEGMENT {
+    float length = 0.0f;
+    uint16_t flags = 0;
+};
+
 struct _PATHPOINTS {
     std::vector<_vector2D> points;
+    std::vector<_PATHSEGMENT> segments;  // empty or one per point
 };
 
 // The program's store of object paths.
@@ -37,6 +44,13 @@ inline float waypointDirY(const _OBJECT& object) { return readRecordView<float>(
 // waypoint it reached. False (nothing changed but the placing) when there is no such entry or the
 // waypoint lies on the object's position, so that no direction leads to it.
 bool do_obj_popPathPoint(_OBJECT& object, bool place);
+
+// The length still to go: from the position to the waypoint, then along the counted entries down
+// to the far end. 0 without a path.
+float remainingPathLength(const _OBJECT& object);
+// Moves the object along its path by distance, taking the next waypoints as it reaches them; it
+// stops on the far end.
+void advanceAlongPath(_OBJECT& object, float distance);
 
 // The speed control at an absolute game time; the least form keeps the wanted speed.
 void do_obj_speedControl(_OBJECT& object, int32_t gameTime);

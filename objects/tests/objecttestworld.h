@@ -31,6 +31,14 @@ public:
         m_rows[row][column] = CIdbWriterCell::makeFloat(value);
         return *this;
     }
+    TypeTable& setFloats(int16_t row, int16_t column, std::vector<float> values)
+    {
+        std::vector<CIdbWriterCell> cells;
+        for (float v : values)
+            cells.push_back(CIdbWriterCell::makeFloat(v));
+        m_rows[row][column] = CIdbWriterCell::makeList(cells);
+        return *this;
+    }
     void load() const
     {
         CItemDbWriter writer;

@@ -1,0 +1,1017 @@
+// The route server's queue, its run and the steps that turn a request into a path.
+#include "movement/routeserver.h"
+
+#include "commands/netmsgcodec.h"
+#include "commands/netmsglayer.h"
+#include "commands/netmsgrecords.h"
+#include "movement/pathextraction.h"
+#include "movement/pathpoints.h"
+#include "movement/polyline.h"
+#include "objects/areaobjects.h"
+#include "objects/objectmessages.h"
+#include "objects/objectworld.h"
+#include "objects/objext.h"
+#include "objects/pathfollowing.h"
+#include "objects/typeprops.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/line.h"
+#include "zqgen_lib/saturate.h"
+#include "zqgen_lib/spline2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace zq {
+
+namespace {
+
+constexpr int16_t kColGridStep = 0;
+constexpr int16_t kColTurning = 15;
+constexpr int16_t kColHoverAccept = 245;
+constexpr int16_t kColSpline = 372;
+constexpr int16_t kColIgnoresTerrainClass = 430;
+constexpr int16_t kColSpeedLimit = 156;
+constexpr uint32_t kAttrib2RecentPaths = 0x40;
+constexpr uint32_t kAttrib2FlagFilter = 0x10000;
+constexpr uint32_t kAttrib2Hover = 0x800000;
+constexpr uint32_t kAttrib3NoGoal = 0x80;
+constexpr uint32_t kAttrib3Planning = 0x2000;
+constexpr uint32_t kAttrib4NoPathMessages = (1u << 22) | (1u << 23);
+constexpr uint32_t kExtPathPending = 1u << 28;
+constexpr uint32_t kCellNoGoal = 0x2000000;
+constexpr uint32_t kCellGoalAlways = 0x4000000;
+constexpr int32_t kSmoothSteps = 20;
+constexpr int32_t kCells = CPathSectors::kCellsPerSector;
+
+struct StepName {
+    uint16_t kind;
+    const char* name;
+};
+
+constexpr StepName kStepNames[] = {
+    {RA_CMD_BREAK, "RA_CMD_BREAK"},
+    {RA_CMD_IP_CLEAR, "RA_CMD_IP_CLEAR"},
+    {RA_CMD_IP_SETORIGIN, "RA_CMD_IP_SETORIGIN"},
+    {RA_CMD_IP_SETDESTINATION, "RA_CMD_IP_SETDESTINATION"},
+    {RA_CMD_IP_PREPAREMAPS, "RA_CMD_IP_PREPAREMAPS"},
+    {RA_CMD_IP_FILLMAP, "RA_CMD_IP_FILLMAP"},
+    {RA_CMD_IP_GETDESTINATION, "RA_CMD_IP_GETDESTINATION"},
+    {RA_CMD_IP_FINDPATH, "RA_CMD_IP_FINDPATH"},
+    {RA_CMD_IP_STRAIGHTENPATH, "RA_CMD_IP_STRAIGHTENPATH"},
+    {RA_CMD_IP_SMOOTHPATH, "RA_CMD_IP_SMOOTHPATH"},
+    {RA_CMD_IP_COPYPATH, "RA_CMD_IP_COPYPATH"},
+    {RA_CMD_IP_COPYPATHTORECENT, "RA_CMD_IP_COPYPATHTORECENT"},
+    {RA_CMD_WAITFORSPEED0, "RA_CMD_WAITFORSPEED0"},
+    {RA_CMD_SETFORMATIONWIDTH, "RA_CMD_SETFORMATIONWIDTH"},
+    {RA_CMD_CLEARNAVPOINTS, "RA_CMD_CLEARNAVPOINTS"},
+    {RA_CMD_IP_SETORIGIN_OBJPOS, "RA_CMD_IP_SETORIGIN_OBJPOS"},
+    {RA_CMD_SETERRORHANDLING, "RA_CMD_SETERRORHANDLING"},
+    {RA_CMD_STEPBEGIN, "RA_CMD_STEPBEGIN"},
+    {RA_CMD_IP_SETSECONDARYDEST, "RA_CMD_IP_SETSECONDARYDEST"},
+    {RA_CMD_IP_DELETELASTNPS, "RA_CMD_IP_DELETELASTNPS"},
+    {RA_CMD_IP_APPENDNP, "RA_CMD_IP_APPENDNP"},
+    {RA_CMD_IP_KEEPPATHASOBSTACLE, "RA_CMD_IP_KEEPPATHASOBSTACLE"},
+    {RA_CMD_IP_SETDESTINATION_OFFSET, "RA_CMD_IP_SETDESTINATION_OFFSET"},
+};
+
+bool sameOwner(const _REFOBJ& a, const _REFOBJ& b)
+{
+    return a.sObjNr == b.sObjNr && a.lUniqueId == b.lUniqueId;
+}
+
+_REFOBJ refOf(const _OBJECT* object)
+{
+    _REFOBJ ref;
+    if (object) {
+        ref.sObjNr = object->sObjNr;
+        ref.lUniqueId = object->lUniqueId;
+    }
+    return ref;
+}
+
+int32_t clampCell(int32_t v, int32_t hi)
+{
+    return std::clamp(v, kRouteBorder, std::max(kRouteBorder, hi));
+}
+
+// The message layer the host writes path messages to; null on clients and without a session.
+CNetMsgLayer* hostLayer()
+{
+    IObjectMessages* messages = objectMessages();
+    if (!messages || !objectsOnHostPath())
+        return nullptr;
+    return messages->messageLayer();
+}
+
+// A path coordinate as the path messages carry it: truncated to a 16-bit word.
+int16_t wirePoint(float v)
+{
+    return int16_t(std::clamp<int32_t>(truncateToLong(v), INT16_MIN, INT16_MAX));
+}
+
+// The remaining path length as the path messages carry it.
+int16_t pathLengthWord(const _OBJECT& object)
+{
+    return int16_t(std::clamp<int32_t>(truncateToLong(remainingPathLength(object)), INT16_MIN, INT16_MAX));
+}
+
+// Flags windows of four consecutive segments whose summed length stays within the type's
+// tight (value 3) or medium (value 2) turning distance.
+void flagTightSegments(std::vector<_PATHSEGMENT>& segments, int32_t n, int32_t type)
+{
+    const float tight = typeFloat(type, kColTurning, 3);
+    const float medium = typeFloat(type, kColTurning, 2);
+    for (int32_t i = 4; i < n; ++i) {
+        float sum = 0.0f;
+        for (int32_t k = i - 4; k < i; ++k)
+            sum += segments[size_t(k)].length;
+        const uint16_t flag = sum <= tight ? 1 : sum <= medium ? 2 : 0;
+        for (int32_t k = i - 4; k < i && flag; ++k)
+            segments[size_t(k)].flags |= flag;
+    }
+}
+
+}  // namespace
+
+const char* routeStepName(uint16_t kind)
+{
+    for (const StepName& s : kStepNames) {
+        if (s.kind == kind)
+            return s.name;
+    }
+    return nullptr;
+}
+
+CRouteServer::CRouteServer()
+{
+    std::memset(static_cast<void*>(m_recent.data()), 0xFF, sizeof(m_recent));
+}
+
+void CRouteServer::setLevel(CPathWorld* world, CMemRectBuffer* attributes)
+{
+    m_world = world;
+    m_attributes = attributes;
+    m_sectors = nullptr;
+    m_corridor.clear();
+    if (world)
+        world->search.reset();
+}
+
+// ---- queue ------------------------------------------------------------------------------------
+
+void CRouteServer::queueStep(const _OBJECT& owner, int32_t time, uint16_t command)
+{
+    queueStep2(owner, time, command, 0, 0);
+}
+
+void CRouteServer::queueStep2(const _OBJECT& owner, int32_t time, uint16_t command, int32_t first, int32_t second)
+{
+    _ROUTESTEP step;
+    step.owner = refOf(&owner);
+    step.time = time;
+    step.command = command;
+    step.p[0] = first;
+    step.p[1] = second;
+    insertStep(step);
+}
+
+void CRouteServer::queueStep4(const _OBJECT& owner, int32_t time, uint16_t command, int16_t a, int16_t b,
+                              int16_t c, int16_t d)
+{
+    _ROUTESTEP step;
+    step.owner = refOf(&owner);
+    step.time = time;
+    step.command = command;
+    step.setShorts(a, b, c, d);
+    insertStep(step);
+}
+
+void CRouteServer::queueStep3(const _OBJECT& owner, const _OBJECT* doorA, const _OBJECT* doorB, int32_t time,
+                              uint16_t command)
+{
+    _ROUTESTEP step;
+    step.owner = refOf(&owner);
+    step.refA = refOf(doorA);
+    step.refB = refOf(doorB);
+    step.time = time;
+    step.command = command;
+    insertStep(step);
+}
+
+void CRouteServer::insertStep(const _ROUTESTEP& step)
+{
+    // Behind the last step whose time is not above the new one's (due-now is the lowest time).
+    size_t at = m_steps.size();
+    while (at > m_head && m_steps[at - 1].time > step.time)
+        --at;
+    m_steps.insert(m_steps.begin() + std::ptrdiff_t(at), step);
+    const int32_t nr = step.owner.sObjNr;
+    if (nr >= 0 && nr < kObjectSlots)
+        ++m_pending[size_t(nr)];
+}
+
+std::vector<_ROUTESTEP> CRouteServer::queue() const
+{
+    return {m_steps.begin() + std::ptrdiff_t(m_head), m_steps.end()};
+}
+
+void CRouteServer::countDown(const _ROUTESTEP& step)
+{
+    const int32_t nr = step.owner.sObjNr;
+    if (nr >= 0 && nr < kObjectSlots && m_pending[size_t(nr)] > 0)
+        --m_pending[size_t(nr)];
+}
+
+void CRouteServer::removeHead()
+{
+    countDown(m_steps[m_head]);
+    ++m_head;
+    if (m_head == m_steps.size()) {
+        m_steps.clear();
+        m_head = 0;
+    } else if (m_head > 256 && m_head * 2 > m_steps.size()) {
+        compactQueue();
+    }
+}
+
+void CRouteServer::compactQueue()
+{
+    m_steps.erase(m_steps.begin(), m_steps.begin() + std::ptrdiff_t(m_head));
+    m_head = 0;
+}
+
+void CRouteServer::clear()
+{
+    m_steps.clear();
+    m_head = 0;
+    m_pending.fill(0);
+    m_reserved.clear();
+    m_pathCount = 0;
+}
+
+void CRouteServer::cancelRouteRequests(const _OBJECT& object)
+{
+    const _REFOBJ ref = refOf(&object);
+    compactQueue();
+    std::erase_if(m_steps, [&](const _ROUTESTEP& s) {
+        if (!sameOwner(s.owner, ref) || s.dueNow())
+            return false;
+        countDown(s);
+        return true;
+    });
+}
+
+int16_t CRouteServer::pendingCount(int32_t objNr) const
+{
+    return objNr >= 0 && objNr < kObjectSlots ? m_pending[size_t(objNr)] : 0;
+}
+
+std::string CRouteServer::statusLine() const
+{
+    const auto waiting = std::count_if(m_pending.begin(), m_pending.end(), [](int16_t n) { return n > 0; });
+    char line[128];
+    std::snprintf(line, sizeof(line), "route server: %d steps, %d objects waiting, %d reserved points",
+                  queueLength(), int(waiting), int(m_reserved.size()));
+    return line;
+}
+
+// ---- run --------------------------------------------------------------------------------------
+
+int32_t CRouteServer::runBudget(int32_t elapsed, bool flush) const
+{
+    if (flush)
+        return kFlushBudget;
+    return int32_t(std::min<int64_t>(int64_t(elapsed) * m_budgetPerMs, INT32_MAX));
+}
+
+void CRouteServer::run(int32_t elapsed)
+{
+    if (elapsed == 0)
+        return;
+    const bool flush = elapsed == kFlush;
+    if (m_running) {
+        dbgLog("route server: a run was requested during a run (elapsed %d); refused\n", int(elapsed));
+        return;
+    }
+    if (!flush && elapsed < 0)
+        return;
+    m_running = true;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{m_running};
+
+    if (!flush)
+        ageAll(elapsed);
+    dropDeadSteps();
+    int32_t budget = runBudget(elapsed, flush);
+    while (!isEmpty()) {
+        _ROUTESTEP& head = m_steps[m_head];
+        if (flush && !head.dueNow())
+            return;
+        if (!head.dueNow()) {
+            if (head.time > 0)
+                return;
+            const int32_t time = head.time;
+            for (size_t i = m_head; i < m_steps.size(); ++i) {
+                if (sameOwner(m_steps[i].owner, head.owner) && m_steps[i].time == time)
+                    m_steps[i].time = kRouteDueNow;
+            }
+        }
+        _OBJECT* owner = getRefObjectValid(head.owner);
+        if (!owner) {
+            removeHead();
+            continue;
+        }
+        if (head.kind() == RA_CMD_IP_FILLMAP && budget <= 0)
+            return;  // the frame's search budget is spent
+        const Outcome outcome = runStep(head, *owner, flush, flush ? kFlushBudget : budget);
+        if (head.kind() == RA_CMD_IP_FILLMAP && m_world)
+            budget -= m_world->search.lastExpanded();
+        if (outcome == Outcome::Unfinished)
+            return;
+        if (outcome == Outcome::Failed) {
+            abortSteps();
+            continue;
+        }
+        removeHead();
+        if (outcome == Outcome::DoneStop && !flush)
+            return;
+    }
+}
+
+void CRouteServer::ageAll(int32_t elapsed)
+{
+    m_expiryElapsed += elapsed;
+    while (m_expiryElapsed >= kExpiryPeriod) {
+        m_expiryElapsed -= kExpiryPeriod;
+        expireTimed();
+    }
+    for (_RESERVEDPOINT& p : m_reserved)
+        p.life -= elapsed;
+    m_reserved.remove_if([](const _RESERVEDPOINT& p) { return p.life <= 0; });
+    for (size_t i = m_head; i < m_steps.size(); ++i) {
+        _ROUTESTEP& s = m_steps[i];
+        if (!s.dueNow())
+            s.time = int32_t(std::max<int64_t>(int64_t(s.time) - elapsed, int64_t(kRouteDueNow) + 1));
+    }
+}
+
+void CRouteServer::dropDeadSteps()
+{
+    compactQueue();
+    std::erase_if(m_steps, [&](const _ROUTESTEP& s) {
+        if (getRefObjectValid(s.owner))
+            return false;
+        countDown(s);
+        return true;
+    });
+}
+
+void CRouteServer::expireTimed()
+{
+    COpsIds& ids = objectWorld().opsIds;
+    m_reserved.remove_if([&](const _RESERVEDPOINT& p) { return ids.find(p.sOpsId) == nullptr; });
+}
+
+void CRouteServer::abortSteps()
+{
+    // Any failure count drops the rest of the alternative; a limit below 1 still ends it at the
+    // next alternative.
+    int32_t limit = std::max<int32_t>(m_failureLimit, 1);
+    const _REFOBJ owner = m_steps[m_head].owner;
+    compactQueue();
+    std::vector<_ROUTESTEP> kept;
+    kept.reserve(m_steps.size());
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+        const _ROUTESTEP& s = m_steps[i];
+        if (limit <= 0 || !sameOwner(s.owner, owner)) {
+            kept.push_back(s);
+            continue;
+        }
+        countDown(s);
+        if (i > 0 && s.kind() == RA_CMD_STEPBEGIN)
+            --limit;
+    }
+    m_steps = std::move(kept);
+}
+
+CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bool flush, int32_t budget)
+{
+    switch (step.kind()) {
+    case RA_CMD_BREAK:
+        return Outcome::DoneStop;
+    case RA_CMD_IP_CLEAR:
+        m_pathCount = 0;
+        return Outcome::Done;
+    case RA_CMD_IP_SETORIGIN:
+        m_startX = step.first();
+        m_startY = step.second();
+        return Outcome::Done;
+    case RA_CMD_IP_SETDESTINATION:
+        m_targetX = step.first();
+        m_targetY = step.second();
+        return Outcome::Done;
+    case RA_CMD_IP_PREPAREMAPS:
+        return planBetween(step, owner) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_FILLMAP: {
+        if (!m_world)
+            return Outcome::Failed;
+        const CRouteSearch::Result r = m_world->search.search(m_world->routeMap, m_world->costMap, std::max(budget, 1));
+        m_cellsSearched += m_world->search.lastExpanded();
+        if (r == CRouteSearch::Result::Full)
+            return Outcome::Failed;
+        return r == CRouteSearch::Result::Finished ? Outcome::Done : Outcome::Unfinished;
+    }
+    case RA_CMD_IP_GETDESTINATION:
+        return findGoal(step, owner) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_FINDPATH:
+        return extractPath(step) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_STRAIGHTENPATH:
+        simplifyPath(step);
+        return Outcome::Done;
+    case RA_CMD_IP_SMOOTHPATH:
+        splineSmooth(owner);
+        return Outcome::Done;
+    case RA_CMD_IP_COPYPATH:
+        sendPath(step, owner);
+        return Outcome::Done;
+    case RA_CMD_IP_COPYPATHTORECENT:
+        copyPathPointsToRing(m_path.data(), m_pathCount, m_recent.data(), kRecentPoints, m_recentIndex);
+        m_recentIndex = int16_t((m_recentIndex + m_pathCount) % kRecentPoints);
+        return Outcome::Done;
+    case RA_CMD_WAITFORSPEED0:
+        return !flush && owner.fSpeed > 0.0f ? Outcome::DoneStop : Outcome::Done;
+    case RA_CMD_SETFORMATIONWIDTH:
+        m_formationWidth = step.first();
+        return Outcome::Done;
+    case RA_CMD_CLEARNAVPOINTS:
+        clearOwnerPath(owner);
+        return Outcome::Done;
+    case RA_CMD_IP_SETORIGIN_OBJPOS: {
+        const _PATHPOINTS* path = objectPath(owner);
+        const bool onPath = path && !path->points.empty();
+        m_startX = truncateToLong(onPath ? path->points[0].x : objectMapX(owner));
+        m_startY = truncateToLong(onPath ? path->points[0].y : objectMapY(owner));
+        return Outcome::Done;
+    }
+    case RA_CMD_SETERRORHANDLING:
+        m_failureCount = step.first();
+        m_failureLimit = step.second();
+        return Outcome::Done;
+    case RA_CMD_IP_SETSECONDARYDEST:
+        m_secondaryX = step.first();
+        m_secondaryY = step.second();
+        return Outcome::Done;
+    case RA_CMD_IP_DELETELASTNPS:
+        dropPathHead(step);
+        return Outcome::Done;
+    case RA_CMD_IP_APPENDNP:
+        return prependOffsetPoint(step) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_KEEPPATHASOBSTACLE:
+        resamplePath(step, owner);
+        return Outcome::Done;
+    case RA_CMD_IP_SETDESTINATION_OFFSET:
+        m_targetX = m_startX + step.first();
+        m_targetY = m_startY + step.second();
+        return Outcome::Done;
+    default:
+        return Outcome::Done;
+    }
+}
+
+// ---- planning ---------------------------------------------------------------------------------
+
+CPathSectors& CRouteServer::sectorsFor(const _OBJECT& owner)
+{
+    (void)owner;  // every unit plans on the small-unit grid until route sizes are kept per object
+    return m_world->smallUnits;
+}
+
+bool CRouteServer::sectorInCorridor(int32_t sx, int32_t sy) const
+{
+    if (!m_corridorMap.isInside(sx, sy))
+        return false;
+    return static_cast<const uint8_t*>(m_corridorMap.getCells())[sy * m_corridorMap.getWidth() + sx] != 0;
+}
+
+void CRouteServer::addCorridorBlock(int32_t sx, int32_t sy)
+{
+    for (int32_t y = sy - 1; y <= sy + 1; ++y) {
+        for (int32_t x = sx - 1; x <= sx + 1; ++x) {
+            if (!m_corridorMap.isInside(x, y) || sectorInCorridor(x, y))
+                continue;
+            static_cast<uint8_t*>(m_corridorMap.getCells())[y * m_corridorMap.getWidth() + x] = 1;
+            m_corridor.push_back({int16_t(x), int16_t(y), 0});
+        }
+    }
+}
+
+bool CRouteServer::buildCorridor(const _ROUTESTEP& step, _OBJECT& owner, int32_t sx, int32_t sy, int32_t tx,
+                                 int32_t ty)
+{
+    CPathSectors& sectors = *m_sectors;
+    if (m_corridorMap.getWidth() != sectors.columns() || m_corridorMap.getHeight() != sectors.rows())
+        m_corridorMap.create8(sectors.columns(), sectors.rows());
+    m_corridorMap.resetClip();
+    m_corridorMap.fillRect(-1, 0, 0, 0, 0);
+    m_corridor.clear();
+    (void)owner;
+
+    if (step.options() & kRouteDirect) {
+        const CLine line(float(sx / kCells), float(sy / kCells), float(tx / kCells), float(ty / kCells));
+        line.traverse(
+            [&](int32_t x, int32_t y) {
+                addCorridorBlock(x, y);
+                return true;
+            },
+            false);
+        addCorridorBlock(sx / kCells, sy / kCells);
+        addCorridorBlock(tx / kCells, ty / kCells);
+    } else {
+        const _regionref from = sectors.findNearestRegion(sx * kCells, sy * kCells);
+        const _regionref to = sectors.findNearestRegion(tx * kCells, ty * kCells);
+        if (!from.isSet() || !to.isSet())
+            return false;
+        _pathnodesystem& nodes = sectors.nodes();
+        _pathnode* startNode = findPathNodeAt(nodes, from);
+        _pathnode* targetNode = findPathNodeAt(nodes, to);
+        if (!startNode || !targetNode)
+            return false;
+        // The flood stops at the first node of the target's region that it reaches.
+        if (startNode == targetNode)
+            targetNode->floodDistance = 0;
+        else
+            targetNode = findPathNodeFrom(nodes, startNode, to);
+        if (!targetNode)
+            return false;
+        _pathnode* node = targetNode;
+        for (size_t guard = 0; node && guard <= nodes.getNodes().size(); ++guard) {
+            for (const _regionref& ref : node->refs) {
+                if (ref.isSet())
+                    addCorridorBlock(ref.sx, ref.sy);
+            }
+            if (node->floodDistance == 0 || node == startNode)
+                break;
+            _pathnode* best = nullptr;
+            for (auto it = node->links.rbegin(); it != node->links.rend(); ++it) {
+                auto* linked = static_cast<_pathnode*>(*it);
+                if (linked->reached() && (!best || linked->floodDistance < best->floodDistance))
+                    best = linked;
+            }
+            node = best;
+        }
+        addCorridorBlock(sx / kCells, sy / kCells);
+        addCorridorBlock(tx / kCells, ty / kCells);
+    }
+    for (_corridorentry& e : m_corridor) {
+        e.edges = uint8_t((sectorInCorridor(e.sx, e.sy - 1) ? 0 : _corridorentry::kTop) |
+                          (sectorInCorridor(e.sx, e.sy + 1) ? 0 : _corridorentry::kBottom) |
+                          (sectorInCorridor(e.sx - 1, e.sy) ? 0 : _corridorentry::kLeft) |
+                          (sectorInCorridor(e.sx + 1, e.sy) ? 0 : _corridorentry::kRight));
+    }
+    return true;
+}
+
+void CRouteServer::setClipToSector(CMemRectBuffer& map, const _corridorentry& e) const
+{
+    map.setClip(e.sx * kCells, e.sy * kCells, e.sx * kCells + kCells - 1, e.sy * kCells + kCells - 1);
+}
+
+void CRouteServer::operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request)
+{
+    (void)owner;
+    (void)request;  // the owner's type answers the door requests with 0 until its handler says otherwise
+    if (!m_doorControls)
+        return;
+    for (const _REFOBJ& ref : {step.refA, step.refB}) {
+        _OBJECT* door = getRefObjectValid(ref);
+        if (!door)
+            continue;
+        const int32_t cls = getTypeClass(door->sGroup);
+        if (cls == 4 || cls == 5)
+            m_doorControls(*door, control);
+    }
+}
+
+bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    if (!m_world || !m_world->isReady() || !m_attributes)
+        return false;
+    m_world->search.reset();
+    CRouteMap& route = m_world->routeMap;
+    const int32_t w = route.getWidth();
+    const int32_t h = route.getHeight();
+    const int32_t sx = clampCell(m_startX / 16, w - 3);
+    const int32_t sy = clampCell(m_startY / 16, h - 3);
+    const int32_t tx = clampCell(m_targetX / 16, w - 3);
+    const int32_t ty = clampCell(m_targetY / 16, h - 3);
+    m_sectors = &sectorsFor(owner);
+    if (!buildCorridor(step, owner, sx, sy, tx, ty))
+        return false;
+
+    for (const _corridorentry& e : m_corridor) {
+        setClipToSector(route, e);
+        route.fillRect(-1, 0, 0, 0, kDistUnreached);
+    }
+    route.resetClip();
+    route.fillBorder(kRouteBorder, kDistQueued);
+
+    operateDoors(step, owner, "c_opendoor", 2);
+    prepareCostMap(step, owner);
+    m_world->search.seed(route, m_world->costMap, sx, sy);
+    operateDoors(step, owner, "c_closedoor", 3);
+    return true;
+}
+
+void CRouteServer::prepareCostMap(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    CAddMap& cost = m_world->costMap;
+    const bool direct = step.options() & kRouteDirect;
+    const bool blockClass = !typeHas(owner.sGroup, kColIgnoresTerrainClass);
+    for (const _corridorentry& e : m_corridor) {
+        setClipToSector(cost, e);
+        if (direct) {
+            cost.clearCells();
+            continue;
+        }
+        cost.rebuildFromTerrain(*m_attributes);
+        if (blockClass)
+            cost.blockTerrainClass(*m_attributes);
+    }
+    const auto restoreAround = [&](int32_t x, int32_t y) {
+        cost.setClip(x / 16 - kTerrainWindow, y / 16 - kTerrainWindow, x / 16 + kTerrainWindow, y / 16 + kTerrainWindow);
+        cost.rebuildFromTerrain(*m_attributes);
+    };
+    if (direct && (step.options() & kRouteTerrainAtStart))
+        restoreAround(m_startX, m_startY);
+    if (direct && (step.options() & kRouteTerrainAtTarget))
+        restoreAround(m_targetX, m_targetY);
+    cost.resetClip();
+    cost.fillBorder(kRouteBorder, kCostBlocked);
+
+    if (!(step.options() & kRouteNoObjects))
+        markObjects(step, owner);
+    if (m_formationWidth == 0 && (owner.lObjAttribs2 & kAttrib2RecentPaths))
+        cost.markRecentPoints(m_recent.data(), kRecentPoints, false);
+    markCorridorWalls();
+
+    const bool noBand = step.options() & (kRouteNoBand | kRouteNoBand2);
+    for (const _corridorentry& e : m_corridor) {
+        setClipToSector(cost, e);
+        for (int32_t k = 0; !noBand && k < 3; ++k)
+            cost.grow(kCostBand);
+    }
+    cost.resetClip();
+    clearWallBands(false);
+    cost.fillBorder(kRouteBorder, kCostBlocked);
+    markReservedPaths(owner);
+}
+
+void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    if (m_corridor.empty())
+        return;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const _corridorentry& e : m_corridor) {
+        x0 = std::min(x0, e.sx * CPathSectors::kSectorSize - kObstacleMargin);
+        y0 = std::min(y0, e.sy * CPathSectors::kSectorSize - kObstacleMargin);
+        x1 = std::max(x1, (e.sx + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
+        y1 = std::max(y1, (e.sy + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
+    }
+    std::vector<_OBJECT*> found;
+    collectObjectsInArea(x0, y0, x1, y1, found);
+    const bool flagFilter = !(step.options() & kRouteKeepSquad) && (owner.lObjAttribs2 & kAttrib2FlagFilter);
+    const int32_t size = CPathSectors::kSectorSize;
+    // Whether a corridor sector, widened by the margin, holds the point.
+    const auto nearCorridor = [&](float x, float y) {
+        const int32_t ax = truncateToLong(std::floor((x - float(kObstacleMargin + size - 1)) / float(size)));
+        const int32_t bx = truncateToLong(std::floor((x + float(kObstacleMargin)) / float(size)));
+        const int32_t ay = truncateToLong(std::floor((y - float(kObstacleMargin + size - 1)) / float(size)));
+        const int32_t by = truncateToLong(std::floor((y + float(kObstacleMargin)) / float(size)));
+        for (int32_t sy = ay; sy <= by; ++sy) {
+            for (int32_t sx = ax; sx <= bx; ++sx) {
+                if (sectorInCorridor(sx, sy))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (_OBJECT* other : found) {
+        if (other == &owner || !nearCorridor(objectMapX(*other), objectMapY(*other)))
+            continue;
+        if (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter))
+            continue;
+        const int32_t half = getTypeCol11Value0(other->sGroup) / 2;
+        if (getTypeCol11Value0(other->sGroup) <= 0)
+            continue;
+        const int32_t cx = other->sMoveTargetX / 16;
+        const int32_t cy = other->sMoveTargetY / 16;
+        m_world->costMap.blockRect(cx - half, cy - half, cx + half, cy + half);
+    }
+}
+
+void CRouteServer::markCorridorWalls()
+{
+    CAddMap& cost = m_world->costMap;
+    for (const _corridorentry& e : m_corridor) {
+        const int32_t x0 = e.sx * kCells;
+        const int32_t y0 = e.sy * kCells;
+        const int32_t x1 = x0 + kCells - 1;
+        const int32_t y1 = y0 + kCells - 1;
+        if (e.edges & _corridorentry::kTop)
+            cost.blockRect(x0, y0, x1, y0 + 1);
+        if (e.edges & _corridorentry::kBottom)
+            cost.blockRect(x0, y1 - 1, x1, y1);
+        if (e.edges & _corridorentry::kLeft)
+            cost.blockRect(x0, y0, x0 + 1, y1);
+        if (e.edges & _corridorentry::kRight)
+            cost.blockRect(x1 - 1, y0, x1, y1);
+    }
+}
+
+void CRouteServer::clearWallBands(bool large)
+{
+    CAddMap& cost = m_world->costMap;
+    const int32_t deep = large ? 5 : 4;
+    const int32_t w = cost.getWidth();
+    const int32_t h = cost.getHeight();
+    const auto clearStrip = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        for (int32_t y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y) {
+            for (int32_t x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) {
+                uint16_t& c = cost.data()[y * w + x];
+                if (c == kCostBand)
+                    c = kCostFree;
+            }
+        }
+    };
+    for (const _corridorentry& e : m_corridor) {
+        const int32_t x0 = e.sx * kCells;
+        const int32_t y0 = e.sy * kCells;
+        const int32_t x1 = x0 + kCells - 1;
+        const int32_t y1 = y0 + kCells - 1;
+        if (e.edges & _corridorentry::kTop)
+            clearStrip(x0, y0 + 2, x1, y0 + deep);
+        if (e.edges & _corridorentry::kBottom)
+            clearStrip(x0, y1 - deep, x1, y1 - 2);
+        if (e.edges & _corridorentry::kLeft)
+            clearStrip(x0 + 2, y0, x0 + deep, y1);
+        if (e.edges & _corridorentry::kRight)
+            clearStrip(x1 - deep, y0, x1 - 2, y1);
+    }
+}
+
+void CRouteServer::markReservedPaths(const _OBJECT& owner)
+{
+    CAddMap& cost = m_world->costMap;
+    const int32_t w = cost.getWidth();
+    // Lines join each point to the previous point of the same owner: the list is sorted by life,
+    // so the points of several owners interleave.
+    std::unordered_map<int32_t, const _RESERVEDPOINT*> previous;
+    for (const _RESERVEDPOINT& p : m_reserved) {
+        const auto [it, first] = previous.try_emplace(p.sOpsId, &p);
+        const _RESERVEDPOINT* before = it->second;
+        it->second = &p;
+        if (first || p.sOpsId == owner.sOpsId)
+            continue;
+        const CLine line(float(before->cellX), float(before->cellY), float(p.cellX), float(p.cellY));
+        line.traverse(
+            [&](int32_t cx, int32_t cy) {
+                for (int32_t y = cy - 1; y <= cy + 1; ++y) {
+                    for (int32_t x = cx - 1; x <= cx + 1; ++x) {
+                        if (!cost.isInside(x, y))
+                            continue;
+                        uint16_t& c = cost.data()[y * w + x];
+                        if (c >= 1 && c < kCostReserved)
+                            c = kCostReserved;
+                    }
+                }
+                return true;
+            },
+            false);
+    }
+}
+
+// ---- goal and path ----------------------------------------------------------------------------
+
+bool CRouteServer::findGoal(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    if (!m_world || !m_world->isReady() || !m_attributes)
+        return false;
+    const CRouteMap& route = m_world->routeMap;
+    const CAddMap& cost = m_world->costMap;
+    const int32_t w = route.getWidth();
+    const int32_t h = route.getHeight();
+    const int32_t tx = std::clamp(m_targetX / 16, 2, std::max(2, w - 2));
+    const int32_t ty = std::clamp(m_targetY / 16, 2, std::max(2, h - 2));
+    int32_t grid = step.first() != 0 ? step.first() : typeLong(owner.sGroup, kColGridStep);
+    grid = std::max(grid, 1);
+    const bool hover = (owner.lObjAttribs2 & kAttrib2Hover) && typeLong(owner.sGroup, kColHoverAccept) != 0;
+    const auto* attributes = static_cast<const uint32_t*>(m_attributes->getCells());
+    const auto accepts = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= w || y >= h || !sectorInCorridor(x / kCells, y / kCells))
+            return false;
+        if (route.data()[y * w + x] == kDistUnreached || x >= m_attributes->getWidth() || y >= m_attributes->getHeight())
+            return false;
+        const uint32_t a = attributes[y * m_attributes->getWidth() + x];
+        if (hover)
+            return !(a & (kAttribWall | kCellNoGoal)) || (a & kCellGoalAlways);
+        const uint16_t c = cost.data()[y * w + x];
+        return (c != kCostBlocked && !(a & kCellNoGoal)) || (a & kCellGoalAlways);
+    };
+    int32_t x = tx;
+    int32_t y = ty;
+    bool found = accepts(x, y);
+    static constexpr int32_t kDirs[4][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+    for (int32_t leg = 0; !found && leg < kSpiralTurns * 4; ++leg) {
+        const int32_t steps = leg / 2 + 1;
+        for (int32_t k = 0; k < steps && !found; ++k) {
+            x += kDirs[leg % 4][0] * grid;
+            y += kDirs[leg % 4][1] * grid;
+            found = accepts(x, y);
+        }
+    }
+    if (!found) {
+        owner.lObjAttribs3 |= kAttrib3NoGoal;
+        return false;
+    }
+    m_goal = {float(x * 16), float(y * 16), 0.0f};
+    owner.lObjAttribs3 &= ~kAttrib3NoGoal;
+    return true;
+}
+
+bool CRouteServer::extractPath(const _ROUTESTEP& step)
+{
+    if (!m_world)
+        return false;
+    CRouteMap& route = m_world->routeMap;
+    route.directions = (step.options() & kRouteSixteenDirs) ? 16 : 8;
+    route.pointCount = 0;
+    if (!zq::extractPath(route, truncateToLong(m_goal.x) / 16, truncateToLong(m_goal.y) / 16))
+        return false;
+    blendSubCell(route.points, route.pointCount, m_startX, m_startY, truncateToLong(m_goal.x),
+                 truncateToLong(m_goal.y));
+    if (!prependPathPoints(m_path.data(), m_pathCount, kPathCapacity, route.points, route.pointCount))
+        return false;
+    m_startX = truncateToLong(m_path[0].x);
+    m_startY = truncateToLong(m_path[0].y);
+    return true;
+}
+
+void CRouteServer::simplifyPath(const _ROUTESTEP& step)
+{
+    while (simplifyByTolerance(m_path.data(), m_pathCount, float(step.first()))) {
+    }
+}
+
+void CRouteServer::splineSmooth(_OBJECT& owner)
+{
+    smoothPathBSpline(m_path.data(), m_pathCount, kPathCapacity, kSmoothSteps, -1.0f, -1.0f,
+                      typeFloat(owner.sGroup, kColSpline, 1), typeFloat(owner.sGroup, kColSpline, 2));
+}
+
+void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    const int32_t n = m_pathCount;
+    if (n <= 0)
+        return;
+    // The remaining path goes behind the new points, however long it is.
+    std::vector<_vector2D> oldPoints;
+    std::vector<_PATHSEGMENT> oldSegments;
+    if (const _PATHPOINTS* path = objectPath(owner); path && owner.sPathCount > 0) {
+        const size_t keep = std::min(size_t(owner.sPathCount), path->points.size());
+        oldPoints.assign(path->points.begin(), path->points.begin() + std::ptrdiff_t(keep));
+        oldSegments = path->segments;
+        oldSegments.resize(keep);
+    }
+    std::vector<_vector2D> points(static_cast<size_t>(n));
+    // The owner keeps the points as the peers receive them, so that host and clients walk alike.
+    for (int32_t i = 0; i < n; ++i)
+        points[size_t(i)] = {float(wirePoint(m_path[size_t(i)].x)), float(wirePoint(m_path[size_t(i)].y))};
+    std::vector<_PATHSEGMENT> segments(static_cast<size_t>(n));
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        segments[size_t(i)].length = std::hypot(points[size_t(i + 1)].x - points[size_t(i)].x,
+                                                points[size_t(i + 1)].y - points[size_t(i)].y);
+    }
+    flagTightSegments(segments, n, owner.sGroup);
+    if (step.options() & kRouteMarkFirstSegment)
+        segments[0].flags |= 4;
+    if (!oldPoints.empty()) {
+        segments[size_t(n - 1)].length =
+            std::hypot(oldPoints[0].x - points[size_t(n - 1)].x, oldPoints[0].y - points[size_t(n - 1)].y);
+    }
+    points.insert(points.end(), oldPoints.begin(), oldPoints.end());
+    segments.insert(segments.end(), oldSegments.begin(), oldSegments.end());
+
+    setObjectPath(owner, points);
+    if (_PATHPOINTS* stored = objectPathStore().get(owner.hPathPoints))
+        stored->segments = std::move(segments);
+    owner.sPathDestX = owner.sMoveTargetX = int16_t(truncateToLong(m_goal.x));
+    owner.sPathDestY = owner.sMoveTargetY = int16_t(truncateToLong(m_goal.y));
+    do_obj_popPathPoint(owner, false);
+    owner.lObjAttribs3 &= ~kAttrib3Planning;
+
+    CNetMsgLayer* layer = hostLayer();
+    if (layer && !(owner.lObjAttribs4 & kAttrib4NoPathMessages)) {
+        NetMsg<NETMSG_ADDNAVPOINTS> add;
+        add.points.items.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i) {
+            add.points.items.push_back({wirePoint(m_path[size_t(i)].x), wirePoint(m_path[size_t(i)].y)});
+        }
+        layer->selectObject(NetStream::Scheduled, owner.sHostObjNr);
+        netmsgWrite(*layer, NetStream::Scheduled, add);
+        netmsgWrite(*layer, NetStream::Scheduled, NetMsg<NETMSG_SETPATHPOS>{pathLengthWord(owner), owner.fSpeed});
+        if (owner.sObjNr == m_debugObject)
+            dbgLog("]]]%7d: => NETMSG_ADDNAVPOINTS & NETMSG_SETPATHPOS...\n", int(getGameTime()));
+    }
+    if (_OBJEXT* ext = objExtOf(&owner))
+        ext->lFlags &= ~kExtPathPending;
+}
+
+void CRouteServer::clearOwnerPath(_OBJECT& owner)
+{
+    freeObjectPath(owner);
+    if (CNetMsgLayer* layer = hostLayer()) {
+        layer->selectObject(NetStream::Scheduled, owner.sHostObjNr);
+        netmsgWrite(*layer, NetStream::Scheduled, NetMsg<NETMSG_FREENAVPOINTS>{});
+    }
+}
+
+void CRouteServer::setPathBuffer(const _curvepoint* points, int32_t n)
+{
+    m_pathCount = int16_t(std::clamp(n, 0, kPathCapacity));
+    std::copy(points, points + m_pathCount, m_path.begin());
+}
+
+void CRouteServer::dropPathHead(const _ROUTESTEP& step)
+{
+    const int32_t n = step.first();
+    if (n <= 0)
+        return;
+    if (n >= m_pathCount) {
+        m_pathCount = 0;
+        return;
+    }
+    std::copy(m_path.begin() + n, m_path.begin() + m_pathCount, m_path.begin());
+    m_pathCount = int16_t(m_pathCount - n);
+}
+
+bool CRouteServer::prependOffsetPoint(const _ROUTESTEP& step)
+{
+    if (m_pathCount <= 0)
+        return true;
+    const _curvepoint point{m_path[0].x + float(step.first()), m_path[0].y + float(step.second()), 0.0f};
+    return prependPathPoints(m_path.data(), m_pathCount, kPathCapacity, &point, 1);
+}
+
+void CRouteServer::resamplePath(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    if (m_pathCount < 2)
+        return;
+    const float speed = float(typeLong(owner.sGroup, kColSpeedLimit));
+    const float spacing = float(step.first());
+    _spline2D spline;
+    for (int32_t i = m_pathCount - 1; i >= 0; --i)
+        spline.points.push_back({m_path[size_t(i)].x, m_path[size_t(i)].y});
+    const int32_t id = owner.sOpsId;
+    m_reserved.remove_if([id](const _RESERVEDPOINT& p) { return p.sOpsId == id; });
+    if (spacing <= 0.0f)
+        return;
+    const float length = polylineLength(spline);
+    for (int32_t i = 0; float(i) < length / spacing; ++i) {
+        const _vector2D at = pointAtLength(spline, float(i) * spacing);
+        _RESERVEDPOINT p;
+        p.cellX = int16_t(truncateToLong(at.x * 0.0625f));
+        p.cellY = int16_t(truncateToLong(at.y * 0.0625f));
+        p.sOpsId = id;
+        const double ahead = speed > 0.0f ? double(i) * spacing / speed * 1000.0 : 0.0;
+        p.life = truncateToLong(ahead + kReservedLife);
+        m_reserved.push_back(p);
+    }
+    m_reserved.sort([](const _RESERVEDPOINT& a, const _RESERVEDPOINT& b) { return a.life < b.life; });
+}
+
+bool CRouteServer::checkBlock2Do() const
+{
+    if (!m_world)
+        return true;
+    const CRouteSearch& s = m_world->search;
+    for (int32_t index : {s.cheapRead(), s.cheapWrite(), s.costlyRead(), s.costlyWrite()}) {
+        if (index > CRouteSearch::kIndexLimit) {
+            dbgLog("assertion: CRouteServer::checkBlock2Do: search index %d\n", int(index));
+            return false;
+        }
+    }
+    return true;
+}
+
+CRouteServer& routeServer()
+{
+    static CRouteServer server;
+    return server;
+}
+
+}  // namespace zq

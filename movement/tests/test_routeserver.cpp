@@ -1,0 +1,400 @@
+// The route server: queue order and due times, cancelling, flush runs, move requests through a
+// door, budgets across frames, the failure policy, segment flags, reserved paths and the path
+// messages a host sends.
+#include "routeserverfixture.h"
+
+#include "commands/netmsglayer.h"
+#include "commands/tests/fakeshell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+constexpr int32_t kW = 64;
+constexpr int32_t kH = 64;
+constexpr int32_t kWallX = 31;
+constexpr int32_t kDoorY = 20;
+constexpr int32_t kGapY = 56;
+
+std::vector<uint16_t> kinds(const std::vector<_ROUTESTEP>& steps)
+{
+    std::vector<uint16_t> out;
+    for (const _ROUTESTEP& s : steps)
+        out.push_back(s.kind());
+    return out;
+}
+
+float maxY(const std::vector<_vector2D>& points)
+{
+    float m = -1.0f;
+    for (const _vector2D& p : points)
+        m = std::max(m, p.y);
+    return m;
+}
+
+}  // namespace
+
+TEST(RouteStep, ShortsAndNames)
+{
+    _ROUTESTEP s;
+    s.setShorts(-1, 2, 300, -400);
+    EXPECT_EQ(s.shortAt(0), -1);
+    EXPECT_EQ(s.shortAt(1), 2);
+    EXPECT_EQ(s.shortAt(2), 300);
+    EXPECT_EQ(s.shortAt(3), -400);
+    EXPECT_EQ(s.first(), -1);
+    EXPECT_EQ(s.second(), 300);
+    s.command = uint16_t(RA_CMD_IP_FINDPATH | kRouteSixteenDirs);
+    EXPECT_EQ(s.kind(), RA_CMD_IP_FINDPATH);
+    EXPECT_EQ(s.options(), kRouteSixteenDirs);
+    EXPECT_STREQ(routeStepName(RA_CMD_BREAK), "RA_CMD_BREAK");
+    EXPECT_STREQ(routeStepName(RA_CMD_IP_KEEPPATHASOBSTACLE), "RA_CMD_IP_KEEPPATHASOBSTACLE");
+    EXPECT_EQ(routeStepName(0xC000), nullptr);
+}
+
+TEST_F(RouteServerTest, EqualTimesKeepTheirOrderAndRequestsBecomeDueTogether)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(100, 100);
+    _OBJECT& b = addObject(200, 100);
+    server.queueStep(a, 50, RA_CMD_BREAK);
+    server.queueStep2(b, 60, RA_CMD_SETFORMATIONWIDTH, 9, 0);
+    server.queueStep2(a, 50, RA_CMD_SETFORMATIONWIDTH, 7, 0);
+    server.queueStep(b, 40, RA_CMD_STEPBEGIN);
+    server.queueStep(a, 50, RA_CMD_STEPBEGIN);
+    std::vector<_ROUTESTEP> q = server.queue();
+    ASSERT_EQ(q.size(), 5u);
+    EXPECT_EQ(q[0].owner.sObjNr, b.sObjNr);
+    EXPECT_EQ(kinds(q), (std::vector<uint16_t>{RA_CMD_STEPBEGIN, RA_CMD_BREAK, RA_CMD_SETFORMATIONWIDTH,
+                                               RA_CMD_STEPBEGIN, RA_CMD_SETFORMATIONWIDTH}));
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 3);
+    EXPECT_EQ(server.pendingCount(b.sObjNr), 2);
+
+    // After 50 ms b's first step and a's break run; a's other steps are due now, b's last keeps 10.
+    server.run(50);
+    q = server.queue();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_TRUE(q[0].dueNow());
+    EXPECT_TRUE(q[1].dueNow());
+    EXPECT_EQ(q[2].owner.sObjNr, b.sObjNr);
+    EXPECT_EQ(q[2].time, 10);
+    EXPECT_EQ(server.formationWidth(), 0);
+
+    // Cancelling leaves the due-now steps of a; b's waiting step goes.
+    server.cancelRouteRequests(a);
+    server.cancelRouteRequests(b);
+    EXPECT_EQ(server.queueLength(), 2);
+    EXPECT_EQ(server.pendingCount(b.sObjNr), 0);
+
+    // A flush run runs what is due now and stops at the first step that is not; it ages nothing.
+    server.queueStep(b, 500, RA_CMD_STEPBEGIN);
+    server.run(CRouteServer::kFlush);
+    EXPECT_EQ(server.formationWidth(), 7);
+    q = server.queue();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].time, 500);
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 0);
+    EXPECT_NE(server.statusLine().find("1 steps, 1 objects waiting"), std::string::npos) << server.statusLine();
+}
+
+TEST_F(RouteServerTest, StepsOfDeletedOwnersAreDropped)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(100, 100);
+    server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, 5, 0);
+    a.bDeleted = 1;
+    server.run(16);
+    EXPECT_TRUE(server.isEmpty());
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 0);
+    EXPECT_EQ(server.formationWidth(), 0);
+}
+
+TEST_F(RouteServerTest, MoveRequestRunsToAPathThroughTheOpenDoorAndClosesItAgain)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<std::string> controls;
+    server.setDoorControls([&](_OBJECT&, const char* control) {
+        controls.push_back(control);
+        const bool open = std::strcmp(control, "c_opendoor") == 0;
+        for (int32_t y = kDoorY; y < kDoorY + 3; ++y)
+            level->attributes().set(kWallX, y, open ? 0u : kWall);
+    });
+    _OBJECT& unit = addObject(10 * 16 + 8, kDoorY * 16 + 24);
+    _OBJECT& door = addObject(kWallX * 16 + 8, kDoorY * 16 + 24, kDoorType);
+    MoveRequest r;
+    r.targetX = 50 * 16 + 8;
+    r.targetY = kDoorY * 16 + 24;
+    r.doorA = &door;
+    r.levelWidth = kW * 16;
+    r.levelHeight = kH * 16;
+    queueMoveRequest(server, unit, r);
+    EXPECT_GT(runFrames(16), 0);
+    EXPECT_EQ(controls, (std::vector<std::string>{"c_opendoor", "c_closedoor"}));
+    EXPECT_EQ(level->attributes().get(kWallX, kDoorY + 1), kWall);
+    const std::vector<_vector2D> path = pathOf(unit);
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_NEAR(path[0].x, 50 * 16, 16.0f);
+    EXPECT_NEAR(path[0].y, kDoorY * 16 + 16, 24.0f);
+    EXPECT_LT(maxY(path), 30 * 16);  // through the door, not the gap
+    EXPECT_EQ(unit.sPathDestX, 50 * 16);
+    EXPECT_EQ(server.pendingCount(unit.sObjNr), 0);
+
+    // Without the door the same request goes round through the gap.
+    _OBJECT& other = addObject(10 * 16 + 8, kDoorY * 16 + 24);
+    requestMove(other, 50 * 16 + 8, kDoorY * 16 + 24);
+    EXPECT_GT(runFrames(16), 0);
+    EXPECT_GT(maxY(pathOf(other)), kGapY * 16 - 32);
+}
+
+TEST_F(RouteServerTest, SearchSpreadOverFramesGivesTheFlushPath)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(5 * 16, 5 * 16);
+    _OBJECT& b = addObject(5 * 16, 5 * 16);
+    requestMove(a, 60 * 16, 8 * 16, kRouteDueNow);
+    server.run(CRouteServer::kFlush);
+    ASSERT_TRUE(server.isEmpty());
+    server.setBudgetPerMs(3);
+    requestMove(b, 60 * 16, 8 * 16);
+    const int64_t before = server.cellsSearched();
+    const int32_t frames = runFrames(16);
+    EXPECT_GT(frames, 20);
+    EXPECT_GT(server.cellsSearched() - before, 16 * 3 * 10);
+    const std::vector<_vector2D> pa = pathOf(a);
+    const std::vector<_vector2D> pb = pathOf(b);
+    ASSERT_EQ(pa.size(), pb.size());
+    for (size_t i = 0; i < pa.size(); ++i) {
+        EXPECT_EQ(pa[i].x, pb[i].x) << i;
+        EXPECT_EQ(pa[i].y, pb[i].y) << i;
+    }
+}
+
+TEST_F(RouteServerTest, FailingGoalSearchDropsTheOwnersAlternativeOnly)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    // No cell may be a goal.
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            level->attributes().set(x, y, level->attributes().get(x, y) | 0x2000000u);
+    _OBJECT& a = addObject(5 * 16, 5 * 16);
+    _OBJECT& b = addObject(9 * 16, 5 * 16);
+    server.queueStep2(a, 0, RA_CMD_SETERRORHANDLING, 1, 1);
+    server.queueStep(a, 0, RA_CMD_STEPBEGIN);
+    server.queueStep2(a, 0, RA_CMD_IP_SETORIGIN, 5 * 16, 5 * 16);
+    server.queueStep2(a, 0, RA_CMD_IP_SETDESTINATION, 20 * 16, 5 * 16);
+    server.queueStep(a, 0, RA_CMD_IP_PREPAREMAPS);
+    server.queueStep(a, 0, RA_CMD_IP_FILLMAP);
+    server.queueStep(a, 0, RA_CMD_IP_GETDESTINATION);
+    server.queueStep(b, 0, RA_CMD_BREAK);
+    server.queueStep(a, 0, RA_CMD_IP_FINDPATH);
+    server.queueStep(a, 0, RA_CMD_IP_COPYPATH);
+    server.queueStep(a, 0, RA_CMD_STEPBEGIN);
+    server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, 7, 0);
+    server.run(16);
+    const std::vector<_ROUTESTEP> q = server.queue();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].kind(), RA_CMD_SETFORMATIONWIDTH);
+    EXPECT_EQ(q[0].owner.sObjNr, a.sObjNr);
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 1);
+    EXPECT_EQ(server.pendingCount(b.sObjNr), 0);
+    EXPECT_TRUE(a.lObjAttribs3 & 0x80u);
+    EXPECT_EQ(objectPath(a), nullptr);
+}
+
+TEST_F(RouteServerTest, FailureWithoutAPolicyStillEndsTheAlternative)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(5 * 16, 5 * 16);
+    // A plan into a sealed level part: no region near the target.
+    for (int32_t y = 36; y < 56; ++y)
+        for (int32_t x = 36; x < 56; ++x)
+            level->attributes().set(x, y, kWall);
+    ASSERT_TRUE(pathWorld.prepath(level->attributes(), "sealed"));
+    server.queueStep2(a, kRouteDueNow, RA_CMD_IP_SETDESTINATION, 45 * 16, 45 * 16);
+    server.queueStep(a, kRouteDueNow, RA_CMD_IP_PREPAREMAPS);
+    server.queueStep(a, kRouteDueNow, RA_CMD_IP_FILLMAP);
+    server.queueStep(a, kRouteDueNow, RA_CMD_STEPBEGIN);
+    server.queueStep2(a, kRouteDueNow, RA_CMD_SETFORMATIONWIDTH, 4, 0);
+    server.run(CRouteServer::kFlush);
+    EXPECT_TRUE(server.isEmpty());
+    EXPECT_EQ(server.formationWidth(), 4);
+}
+
+TEST_F(RouteServerTest, SegmentFlagsFollowTheTurningDistances)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    TypeTable().set(kUnitType, 98, {3}).set(kUnitType, 15, {0, 0, 100, 40}).load();
+    struct Case {
+        int32_t n;
+        float spacing;
+        uint16_t flag;
+    };
+    for (const Case& c : {Case{4, 5.0f, 0}, Case{6, 5.0f, 1}, Case{6, 20.0f, 2}, Case{6, 40.0f, 0}}) {
+        SCOPED_TRACE(c.n * 1000 + int32_t(c.spacing));
+        _OBJECT& o = addObject(100, 100);
+        std::vector<_curvepoint> points;
+        for (int32_t i = 0; i < c.n; ++i)
+            points.push_back({100.0f + c.spacing * float(c.n - 1 - i), 100.0f, 0.0f});
+        server.setPathBuffer(points.data(), c.n);
+        server.queueStep(o, kRouteDueNow, RA_CMD_IP_COPYPATH);
+        server.run(CRouteServer::kFlush);
+        const _PATHPOINTS* path = objectPath(o);
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->segments.size(), size_t(c.n));
+        uint16_t all = 0;
+        for (const _PATHSEGMENT& s : path->segments)
+            all |= s.flags;
+        EXPECT_EQ(all, c.flag);
+        EXPECT_EQ(path->segments.back().length, 0.0f);
+    }
+}
+
+TEST_F(RouteServerTest, NewPathGoesInFrontOfTheRemainingOne)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& o = addObject(100, 100);
+    setObjectPath(o, {{300, 100}, {200, 100}});
+    const std::vector<_curvepoint> points{{500, 100, 0}, {400, 100, 0}, {300, 100, 0}};
+    server.setPathBuffer(points.data(), 3);
+    server.queueStep(o, kRouteDueNow, uint16_t(RA_CMD_IP_COPYPATH | kRouteMarkFirstSegment));
+    server.run(CRouteServer::kFlush);
+    const _PATHPOINTS* path = objectPath(o);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->points.size(), 5u);
+    EXPECT_EQ(path->points[3].x, 300.0f);
+    EXPECT_EQ(path->points[4].x, 200.0f);
+    EXPECT_EQ(path->segments[2].length, 0.0f);  // the old far end lies on the new start
+    EXPECT_EQ(path->segments[0].flags, 4);
+    EXPECT_EQ(o.sPathCount, 5);
+    EXPECT_EQ(o.sRouteX, 200);  // the last point became the waypoint
+}
+
+TEST_F(RouteServerTest, ReservedPointsExpireAndMarkOnlyTheirOwnersLines)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(100, 100);
+    const std::vector<_curvepoint> points{{400, 160, 0}, {160, 160, 0}};
+    server.setPathBuffer(points.data(), 2);
+    server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);
+    server.run(CRouteServer::kFlush);
+    // Speed 0 (no column 156): every point lives 10 s. 240 units at spacing 48: 5 points.
+    ASSERT_EQ(server.reservedPoints().size(), 5u);
+    for (const _RESERVEDPOINT& p : server.reservedPoints()) {
+        EXPECT_EQ(p.life, 10000);
+        EXPECT_EQ(p.cellY, 10);
+    }
+    EXPECT_EQ(server.reservedPoints().front().cellX, 10);
+
+    // A spacing of 0 reserves nothing (and drops the owner's old points).
+    server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 0, 0);
+    server.run(CRouteServer::kFlush);
+    EXPECT_TRUE(server.reservedPoints().empty());
+
+    server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);
+    server.run(CRouteServer::kFlush);
+    server.run(9999);
+    EXPECT_EQ(server.reservedPoints().size(), 5u);
+    server.run(1);
+    EXPECT_TRUE(server.reservedPoints().empty());
+}
+
+TEST_F(RouteServerTest, ReservedLinesOfOthersRaiseTheBandOnly)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(100, 100);
+    _OBJECT& b = addObject(100, 100);
+    _OBJECT& c = addObject(100, 100);
+    // a reserves a line along row 12; c reserves a far line at row 40. Sorted by life they
+    // interleave, and no line may join a point of a to one of c.
+    TypeTable().set(kUnitType, 98, {3}).set(kUnitType, 156, {100}).load();
+    const std::vector<_curvepoint> pa{{480, 192, 0}, {96, 192, 0}};
+    server.setPathBuffer(pa.data(), 2);
+    server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);
+    server.run(CRouteServer::kFlush);
+    const std::vector<_curvepoint> pc{{480, 640, 0}, {96, 640, 0}};
+    server.setPathBuffer(pc.data(), 2);
+    server.queueStep2(c, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);
+    server.run(CRouteServer::kFlush);
+    ASSERT_EQ(server.reservedPoints().size(), 16u);
+
+    // b plans with a cost band: a wall piece at row 14 leaves band cells that the line raises.
+    for (int32_t x = 4; x < 28; ++x)
+        level->attributes().set(x, 14, kWall);
+    server.queueStep2(b, kRouteDueNow, RA_CMD_IP_SETORIGIN, 100, 100);
+    server.queueStep2(b, kRouteDueNow, RA_CMD_IP_SETDESTINATION, 400, 100);
+    server.queueStep(b, kRouteDueNow, RA_CMD_IP_PREPAREMAPS);
+    server.run(CRouteServer::kFlush);
+    const CAddMap& cost = *server.costMap();
+    const auto at = [&](int32_t x, int32_t y) { return cost.data()[y * cost.getWidth() + x]; };
+    EXPECT_EQ(at(15, 12), kCostReserved);  // band cells on a's line and beside it
+    EXPECT_EQ(at(15, 11), kCostReserved);
+    EXPECT_EQ(at(15, 16), 1);              // band cell beyond the 3 x 3 block
+    EXPECT_EQ(at(15, 6), 0);               // free cells stay free
+    for (int32_t y = 16; y < 36; ++y)
+        EXPECT_NE(at(15, y), kCostReserved) << y;  // nothing between the two owners' lines
+}
+
+TEST_F(RouteServerTest, HostSendsThePathAsGoldenBytes)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    FakeShell shell;
+    CNetMsgLayer layer{&shell};
+    layer.session().host = true;
+    CNetMsgObjectMessages messages{layer};
+    setObjectMessages(&messages);
+    _OBJECT& o = addObject(90, 100);
+    o.fSpeed = 2.0f;
+    const std::vector<_curvepoint> points{{300.7f, 100, 0}, {200, 116, 0}, {100, 100, 0}};
+    server.setPathBuffer(points.data(), 3);
+    const int32_t before = layer.buffer(NetStream::Scheduled).length;
+    server.queueStep(o, kRouteDueNow, RA_CMD_IP_COPYPATH);
+    server.run(CRouteServer::kFlush);
+    const NetMsgWriteBuffer& b = layer.buffer(NetStream::Scheduled);
+    const std::vector<uint8_t> bytes(b.bytes.begin() + before, b.bytes.begin() + b.length);
+    // Points truncated; remaining length 10 to the waypoint (100, 100), then 101.3 and 101.3.
+    const std::vector<uint8_t> golden{0x00, 0x80,              // object 0
+                                      0xAA, 0x00, 0x03, 0x00,  // NETMSG_ADDNAVPOINTS, 3 points
+                                      0x2C, 0x01, 0x64, 0x00, 0xC8, 0x00, 0x74, 0x00, 0x64, 0x00, 0x64, 0x00,
+                                      0xAD, 0x00, 0xD4, 0x00,  // NETMSG_SETPATHPOS, 212
+                                      0x00, 0x00, 0x00, 0x40}; // 2.0f
+    EXPECT_EQ(bytes, golden);
+    EXPECT_EQ(objectPath(o)->points[0].x, 300.0f);  // the host keeps what it sent
+    setObjectMessages(&m_roles);
+}
+
+TEST_F(RouteServerTest, FloodOfRequestsKeepsTheBudgetAndAnswersEveryOne)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<_OBJECT*> units;
+    for (int32_t i = 0; i < 50; ++i) {
+        _OBJECT& u = addObject(float((3 + (i % 10) * 2) * 16 + 8), float((4 + (i / 10) * 8) * 16 + 8));
+        units.push_back(&u);
+        requestMove(u, (40 + (i % 10) * 2) * 16 + 8, (4 + (i / 10) * 8) * 16 + 8);
+    }
+    EXPECT_NE(server.statusLine().find("50 objects waiting"), std::string::npos) << server.statusLine();
+    const int32_t budget = 16 * CRouteServer::kDefaultBudgetPerMs;
+    int32_t frames = 0;
+    while (!server.isEmpty() && frames < 5000) {
+        const int64_t before = server.cellsSearched();
+        server.run(16);
+        ASSERT_LE(server.cellsSearched() - before, budget);
+        ++frames;
+    }
+    ASSERT_TRUE(server.isEmpty());
+    for (int32_t i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<_vector2D> path = pathOf(*units[size_t(i)]);
+        ASSERT_FALSE(path.empty());
+        EXPECT_NEAR(path[0].x, float((40 + (i % 10) * 2) * 16), 24.0f);
+        EXPECT_NEAR(path[0].y, float((4 + (i / 10) * 8) * 16), 24.0f);
+        EXPECT_EQ(server.pendingCount(units[size_t(i)]->sObjNr), 0);
+    }
+    EXPECT_NE(server.statusLine().find("0 objects waiting"), std::string::npos);
+}
