@@ -1,6 +1,7 @@
 // The sample menu description of the assembled game folder parsed, then parsed and built (images
-// included, actions compiled without a menu script), and one GUI frame of the main menu recorded on the null device, the way the menu
-// frame does it each frame. Runs in a temporary copy of the folder's GUI files.
+// included, actions compiled without a menu script), and one GUI frame of the main menu recorded
+// and replayed on the null device, the way the menu frame does it. Runs in a temporary copy of the
+// folder's GUI files (the environment variable ZQ_GAME_FOLDER may name another assembled folder).
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 #include "gui/guimanager.h"
 #include "gui/guistate.h"
 #include "platform/userfolders.h"
-#include "tools/pixelfont.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/dbglog.h"
@@ -35,7 +35,8 @@ public:
         if (!mkdtemp(pattern.data()))
             return;
         m_path = pattern;
-        fs::copy(fs::path(ZQ_GAME_FOLDER) / "GUI", m_path / "GUI", fs::copy_options::recursive);
+        const char* folder = std::getenv("ZQ_GAME_FOLDER");
+        fs::copy(fs::path(folder ? folder : ZQ_GAME_FOLDER) / "GUI", m_path / "GUI", fs::copy_options::recursive);
         m_previous = fs::current_path();
         fs::current_path(m_path);
         platform::setPortableMode(true);
@@ -55,6 +56,16 @@ private:
     fs::path m_path;
     fs::path m_previous;
 };
+
+// A glyph of opaque white pixels.
+PUREGFX* blockGlyph(int32_t width, int32_t height)
+{
+    PUREGFX* sprite = pureGfx_new(2, width, height);
+    for (int32_t i = 0; i < width * height; ++i)
+        reinterpret_cast<uint16_t*>(sprite->pData)[i] = 0xFFFF;
+    pureGfx_compress(sprite);
+    return sprite;
+}
 
 void BM_ParseSample(benchmark::State& state)
 {
@@ -91,13 +102,8 @@ void BM_MainMenuFrame(benchmark::State& state)
         return;
     }
     engine.gfxCachesCreate(4, GFXCACHE_NORMAL, 256, 256);
-    for (uint8_t code : pixelFontCodes()) {
-        PureGfxPtr glyph = makePixelGlyph(code, 2, false);
-        if (!glyph)
-            continue;
-        pureGfx_compress(glyph.get());
-        glyphs.setAt(code, glyph.release());
-    }
+    for (uint32_t code = 33; code < 127; ++code)
+        glyphs.setAt(code, blockGlyph(6 + int32_t(code % 3), 12));
     font.setGlyphs(&glyphs);
     g_guiState.setFont(0, &font);
     g_guiState.gfx = &engine;

@@ -41,9 +41,9 @@ bool writePicture(const std::filesystem::path& path, const Picture& picture)
 {
     PureGfxPtr sprite(pureGfx_new(3, picture.width, picture.height));
     for (size_t i = 0; i < picture.rgb.size(); ++i) {
-        sprite->pData[i * 3] = uint8_t(picture.rgb[i]);
+        sprite->pData[i * 3] = uint8_t(picture.rgb[i] >> 16);
         sprite->pData[i * 3 + 1] = uint8_t(picture.rgb[i] >> 8);
-        sprite->pData[i * 3 + 2] = uint8_t(picture.rgb[i] >> 16);
+        sprite->pData[i * 3 + 2] = uint8_t(picture.rgb[i]);
     }
     std::vector<uint8_t> tga;
     if (!pureGfx_encodeTGA(sprite.get(), tga))
