@@ -344,7 +344,8 @@ void Widget::drawHugeImage(GuiGfxElement& element)
 {
     CGfxEngine& gfx = *g_guiState.gfx;
     CPureGfxSplitImg* image = g_guiState.images ? g_guiState.images->hugeImage(element.imageIndex) : nullptr;
-    if (!image)
+    if (!image || image->sPieceSize <= 0 || image->sCols <= 0 || image->sRows <= 0 || element.stretchX <= 0 ||
+        element.stretchY <= 0)
         return;
     const int32_t ax = roundPixel(m_screenX + element.x);
     const int32_t ay = roundPixel(m_screenY + element.y);
@@ -360,8 +361,6 @@ void Widget::drawHugeImage(GuiGfxElement& element)
     } else {
         const float tileWidth = float(image->sCols) * float(image->sPieceSize);
         const float tileHeight = float(image->sRows) * float(image->sPieceSize);
-        if (tileWidth <= 0 || tileHeight <= 0 || element.stretchX <= 0 || element.stretchY <= 0)
-            return;
         float start = 0.0f;
         if (element.moveX != 0 || element.moveY != 0) {
             element.x += element.moveX * float(g_guiState.frameMs) / 1000.0f;
