@@ -33,6 +33,7 @@
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/resptrlist.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,7 @@ protected:
         g_guiFrames = 0;
         SetGuiHost(nullptr);
         UnbindGuiFonts();
+        g_resGfx.freeAll();
         SetFrameHandlers({});
         g_gameState = 0;
         ReleaseGraphicsEngine();
