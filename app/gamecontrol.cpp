@@ -255,12 +255,7 @@ void languageChanged()
         return;
     g_gfxEngine.gfxCachesClear();
     DestroyGuiManager();
-    g_guiManager = std::make_unique<GuiManager>(&g_gfxEngine);
-    if (!g_guiManager->load())
-        return;
-    g_guiManager->showPanel("screen.mainMenu");
-    g_guiManager->showPanel("screen.gameLogo");
-    g_guiManager->showPanel("screen.background");
+    CreateGuiManager();
 }
 
 void showWindow(bool show)

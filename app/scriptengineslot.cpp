@@ -1,5 +1,6 @@
 #include "app/scriptengineslot.h"
 
+#include "gui/guipanelfunctions.h"
 #include "scriptif/gamecontrolfunctions.h"
 #include "scriptif/shortcutfunctions.h"
 #include "zqscript_lib/scriptexecute.h"
@@ -20,6 +21,7 @@ CScriptEngineSlot::CScriptEngineSlot(const char* name) : m_name(name ? name : ""
 {
     RegisterGameControlFunctions(m_engine);
     RegisterShortcutFunctions(m_engine);
+    RegisterGuiPanelFunctions(m_engine);
 }
 
 void CScriptEngineSlot::reset()

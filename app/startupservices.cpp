@@ -4,6 +4,7 @@
 #include "app/debugconsole.h"
 #include "app/errorhandling.h"
 #include "app/gameframe.h"
+#include "app/guihostapp.h"
 #include "app/installpath.h"
 #include "app/levelstart.h"
 #include "app/menuframe.h"
@@ -72,11 +73,13 @@ void InstallSpriteCallbacks()
 void LoadStandardGraphics()
 {
     dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
+    BindGuiFonts();
     notYet("standard graphics and 3D graphics");
 }
 
 void UnloadStandardGraphics()
 {
+    UnbindGuiFonts();
     g_resGfx.freeAll();
 }
 
@@ -89,6 +92,7 @@ void EnterMenuState()
 bool InitWindowPresentation()
 {
     InitWindowLibrary();
+    InstallGuiHost();
     InstallLevelStartSteps();
     InstallAppActiveHandler();
     SetFrameHandlers({MenuFrame, GameFrame});

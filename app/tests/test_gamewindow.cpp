@@ -10,6 +10,8 @@
 #include "app/settings.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
+#include "gui/guimanager.h"
+#include "gui/widget.h"
 
 #include "platform/clipboard.h"
 #include "platform/fakekeystate.h"
@@ -398,18 +400,17 @@ TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
     EXPECT_EQ(seen, (std::vector<uint32_t>{0x109, 0x100, 0x20E, 0x200, 0x0FF, 0x10A, 0x20F}));
 }
 
-static std::vector<std::string> g_calls;
-
-static void recordCall(const char* text)
-{
-    if (std::string(text).rfind("(call)", 0) == 0)
-        g_calls.push_back(text);
-}
-
 TEST_F(GameWindowTest, MouseMessagesReachTheMouseAndThroughItTheMenusHandlers)
 {
-    g_calls.clear();
-    setLogOutputHook(recordCall);
+    platform::test::TempFolder folder(true);
+    std::filesystem::create_directories("GUI");
+    std::ofstream("GUI/main_menu.txt") << "panel screen { size 100 100 position 0 0 "
+                                          "button b { size 10 10 position 0 0 } }";
+    g_guiManager = std::make_unique<GuiManager>(nullptr);
+    ASSERT_TRUE(g_guiManager->load());
+    ASSERT_TRUE(g_guiManager->showPanel("screen"));
+    Widget* button = g_guiManager->getWidget("screen.b");
+    ASSERT_NE(button, nullptr);
     SetFrameHandlers({});
     g_gameState = kGameStateMenu;
     SetMenuMouseHandlers();
@@ -420,10 +421,12 @@ TEST_F(GameWindowTest, MouseMessagesReachTheMouseAndThroughItTheMenusHandlers)
     system.postMessage(g_gameWindow, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(3, 4));
     system.postMessage(g_gameWindow, WM_LBUTTONUP, 0, makeLParam(3, 4));
     MainLoopStep();
-    setLogOutputHook(nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"(call) GuiOnLeftDown 3 4\n", "(call) GuiOnLeftUp 3 4\n"}));
+    // The press and the release at (3, 4) reached the menu's button.
+    EXPECT_TRUE(button->isHovered());
+    EXPECT_FALSE(button->isPressed());
     EXPECT_EQ(g_dragStartX, 103);
     EXPECT_EQ(g_dragStartY, 204);
+    DestroyGuiManager();
     g_mouse.clearHandlers();
     g_viewX = 0;
     g_viewY = 0;

@@ -1,7 +1,7 @@
 // Makes the generated files of the game's sample folder:
 //   zq_gamedata <item-database source> <game folder> <graphics source> [<tile set source> <level source>...]
 // writes <game folder>/bmdb.idb from the source table, the meshes in gfx\, the pixel fonts in
-// gfx\fonts\, the sounds in sfx\,
+// gfx\fonts\, the sounds in sfx\, the menu images in GUI\,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
@@ -15,6 +15,7 @@
 
 #include "gfx/g3dwriter.h"
 #include "tools/gfxsource.h"
+#include "tools/guiimages.h"
 #include "tools/itemdbsource.h"
 #include "tools/levelsource.h"
 #include "tools/tilesetsource.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string reason;
-    if (!writePixelFonts(folder.string(), reason)) {
+    if (!writePixelFonts(folder.string(), reason) || !writeGuiImages(folder.string(), reason)) {
         std::fprintf(stderr, "%s\n", reason.c_str());
         return 1;
     }

@@ -1,0 +1,76 @@
+// The menu GUI's host in the application and its font binding.
+#include "app/guihostapp.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/gametick.h"
+#include "app/menuframe.h"
+#include "app/mouse.h"
+#include "app/scriptengineslot.h"
+#include "app/viewposition.h"
+#include "gfx/font.h"
+#include "gfx/gfxenginebrimel.h"
+#include "gfx/puregfxlist.h"
+#include "gui/guihost.h"
+#include "gui/guistate.h"
+#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/textitemdb.h"
+#include "zqscript_lib/script.h"
+
+namespace zq {
+
+namespace {
+
+class AppGuiHost : public GuiHost {
+public:
+    CGfxEngine* engine() override { return &g_gfxEngine; }
+    int32_t pointerX() override { return g_mouseX; }
+    int32_t pointerY() override { return g_mouseY; }
+    int32_t frameMs() override { return g_frameMs; }
+    int32_t screenWidth() override { return g_screenWidth; }
+    int32_t screenHeight() override { return g_screenHeight; }
+    void drawLoadingScreen() override { DrawLoadingScreen(); }
+    CScriptThread* scriptParent() override { return shellScripts().menu.engine().runningThread; }
+    const CTextItemDb* languageTexts() override { return &g_tdb; }
+};
+
+AppGuiHost g_appGuiHost;
+std::array<std::unique_ptr<CFont>, GuiState::kFontCount> g_guiFonts;
+
+std::string fontName(int32_t id)
+{
+    if (id < 16)
+        return "fnt_ig" + std::to_string(id);
+    static const char* const further[] = {"fnt_system", "fnt_ingame", "fnt_ingame_bold"};
+    return further[id - 16];
+}
+
+}  // namespace
+
+void InstallGuiHost()
+{
+    SetGuiHost(&g_appGuiHost);
+}
+
+void BindGuiFonts()
+{
+    for (int32_t id = 0; id < GuiState::kFontCount; ++id) {
+        g_guiFonts[size_t(id)].reset();
+        auto* list = dynamic_cast<CPureGfxList*>(g_resGfx.findResource(fontName(id).c_str()));
+        if (list && list->size() > 0)
+            g_guiFonts[size_t(id)] = std::make_unique<CFont>(list);
+        g_guiState.setFont(id, g_guiFonts[size_t(id)].get());
+    }
+}
+
+void UnbindGuiFonts()
+{
+    for (int32_t id = 0; id < GuiState::kFontCount; ++id) {
+        g_guiState.setFont(id, nullptr);
+        g_guiFonts[size_t(id)].reset();
+    }
+}
+
+}  // namespace zq

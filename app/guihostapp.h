@@ -1,0 +1,16 @@
+#pragma once
+// The application's side of the menu GUI: the host the GUI asks for its engine, pointer, frame
+// time, screen size, loading screen, menu script and language texts, and the binding of the
+// game's fonts to the GUI's caption font ids.
+
+namespace zq {
+
+// Installs the host; done once at start-up.
+void InstallGuiHost();
+// Gives the GUI the fonts loaded into the graphics resource list: ids 0 to 15 the in-game sizes
+// "fnt_ig0" to "fnt_ig15", 16 "fnt_system", 17 "fnt_ingame", 18 "fnt_ingame_bold".
+void BindGuiFonts();
+// Takes the fonts away again before their sprite lists go.
+void UnbindGuiFonts();
+
+}  // namespace zq

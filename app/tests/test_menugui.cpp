@@ -1,0 +1,249 @@
+// The sample game's main menu end to end: the menu frames on the OpenGL device under the software
+// renderer at 800 x 600 on a fixed frame time, the first GUI frame that shows the menu (the 11th)
+// drawn and compared with its golden before it is presented, then the mouse through the window's message queue: over Options (its hover look and
+// sound), a click (the options screen, a second golden), the check box, Back. Also the wide
+// background and the German captions.
+
+#include "app/commandline.h"
+#include "app/displaysetup.h"
+#include "app/gamewindow.h"
+#include "app/guihostapp.h"
+#include "app/itemdbloader.h"
+#include "app/mainloop.h"
+#include "app/menuframe.h"
+#include "app/mousehandlersets.h"
+#include "app/scriptengineslot.h"
+#include "app/settings.h"
+#include "app/startscripts.h"
+#include "app/videosettings.h"
+#include "apptestfolder.h"
+#include "gfx/gfxcache.h"
+#include "gfx/gfxenginebrimel.h"
+#include "gfx/puregfxsplitimg.h"
+#include "gfx/tests/golden.h"
+#include "gui/buttonwidget.h"
+#include "gui/guihost.h"
+#include "gui/guimanager.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/windowsystem.h"
+#include "platform/winmsg.h"
+#include "scriptif/gamefonts.h"
+#include "zqgapi_lib/glheadless.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/resptrlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace zq;
+using namespace zq::platform;
+
+namespace {
+
+int64_t g_fakeNs = 0;
+int64_t fakeCounter()
+{
+    return g_fakeNs;
+}
+
+std::vector<int32_t> g_sounds;
+int32_t recordSound(int32_t, _datastream& payload, void*)
+{
+    int32_t number = 0;
+    payload >> number;
+    g_sounds.push_back(number);
+    return 0;
+}
+
+int64_t makeLParam(int32_t x, int32_t y)
+{
+    return int64_t((uint32_t(y) << 16) | (uint32_t(x) & 0xFFFF));
+}
+
+class MenuGuiTest : public ::testing::Test {
+protected:
+    void start(int32_t width, int32_t height, const char* language)
+    {
+        ResetMenuFrameState();
+        shellScripts().resetAll();
+        AddStartupIncludeFolders();
+        std::strncpy(g_language, language, sizeof g_language - 1);
+        LoadTextDbs();
+        gapiUseHeadlessGL();
+        ASSERT_TRUE(m_windows.init());
+        g_dedicatedServer = false;
+        g_gameWindow = 0;
+        g_fullScreen = false;
+        g_videoSettingsW = VideoSettings{};
+        g_videoSettingsW.width = width;
+        g_videoSettingsW.height = height;
+        ASSERT_TRUE(CreateGameWindow());
+        ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
+        // The texture caches that sprites and glyphs are drawn from.
+        g_gfxEngine.gfxCachesCreate(8, GFXCACHE_NORMAL, 512, 512);
+        LoadGameFonts(platform::currentDirectory());
+        BindGuiFonts();
+        InstallGuiHost();
+        SetMenuMouseHandlers();
+        SetFrameHandlers({MenuFrame, nullptr});
+        g_gameState = kGameStateMenu;
+        perfCounterInit();
+        g_fakeNs = platform::perfCounter();
+        platform::setCounterSource(fakeCounter);
+        _message::getInstance().addListener(kGuiSoundMessageType, recordSound);
+        m_started = true;
+    }
+    void TearDown() override
+    {
+        if (!m_started)
+            return;
+        _message::getInstance().removeListener(kGuiSoundMessageType, recordSound, nullptr);
+        GuiShutdown();
+        platform::setCounterSource(nullptr);
+        g_guiFrames = 0;
+        SetGuiHost(nullptr);
+        UnbindGuiFonts();
+        g_resGfx.freeAll();
+        SetFrameHandlers({});
+        g_gameState = 0;
+        ReleaseGraphicsEngine();
+        m_windows.shutdown();
+        g_gameWindow = 0;
+        g_fullScreen = true;
+        shellScripts().resetAll();
+        ResetMenuFrameState();
+        std::strncpy(g_language, "en", sizeof g_language - 1);
+    }
+
+    // One turn of the main loop, the clock 16 ms on.
+    void step()
+    {
+        g_fakeNs += 16 * 1000000LL;
+        MainLoopStep();
+    }
+    // Turns the loop until the GUI has run the given number of frames.
+    void runGuiFrames(int32_t frames)
+    {
+        for (int32_t turn = 0; turn < 200 && g_guiFrames < frames; ++turn)
+            step();
+        ASSERT_EQ(g_guiFrames, frames);
+    }
+    void post(uint32_t message, uint64_t wParam, int32_t x, int32_t y)
+    {
+        m_windows.postMessage(g_gameWindow, message, wParam, makeLParam(x, y));
+    }
+    // One loop turn of the GUI alone: the window's messages, then one GUI frame recorded and
+    // replayed on the game window's engine as the menu frame does it; gives the picture before it
+    // is presented.
+    std::vector<uint8_t> guiFrame()
+    {
+        PumpMessages();
+        CGfxEngineBrimel& gfx = g_gfxEngine;
+        gfx.beginPipe();
+        gfx.sceneBegin();
+        gfx.setViewport(0, 0, gfx.screenWidth(), gfx.screenHeight(), 0);
+        GuiFrame();
+        gfx.sceneEnd();
+        gfx.endPipe();
+        gfx.gfxCachesUnlock();
+        gfx.executePipe();
+        gfx.clearPipe();
+        return capture();
+    }
+    std::vector<uint8_t> capture()
+    {
+        std::vector<uint8_t> pixels(size_t(g_gfxEngine.api().screen_getMem()), 0);
+        pixels.resize(size_t(std::max(g_gfxEngine.api().screen_capture(pixels.data()), 0)));
+        return pixels;
+    }
+    std::vector<int32_t> takeSounds()
+    {
+        _message::getInstance().dispatchAll(kGuiSoundMessageType);
+        std::vector<int32_t> out;
+        out.swap(g_sounds);
+        return out;
+    }
+    bool visible(const char* path) { return g_guiManager->getWidget(path)->isVisible(); }
+
+    zq::test::GameFolder m_folder{true};
+    platform::WindowSystem m_windows;
+    bool m_started = false;
+};
+
+}  // namespace
+
+TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
+{
+    start(800, 600, "en");
+    if (HasFatalFailure())
+        return;
+    runGuiFrames(10);
+    ASSERT_NE(g_guiManager, nullptr);
+    EXPECT_EQ(g_guiManager->drawCount(), 5);
+    EXPECT_TRUE(visible("screen.mainMenu"));
+    zq::test::expectGolden("menu_main", guiFrame(), 800, 600, "app/tests/golden");
+    takeSounds();
+
+    // Over Options: its hover look and the enter sound.
+    post(WM_MOUSEMOVE, 0, 400, 280);
+    guiFrame();
+    Widget* options = g_guiManager->getWidget("screen.mainMenu.options");
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->isHovered());
+    EXPECT_EQ(takeSounds(), std::vector<int32_t>{2});
+
+    // A click: the click sound, the options screen instead of the main menu.
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
+    post(WM_LBUTTONUP, 0, 400, 280);
+    guiFrame();
+    std::vector<int32_t> sounds = takeSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 1), sounds.end());
+    EXPECT_TRUE(visible("screen.options"));
+    EXPECT_FALSE(visible("screen.mainMenu"));
+    zq::test::expectGolden("menu_options", guiFrame(), 800, 600, "app/tests/golden");
+
+    // The check box toggles with its sound.
+    auto* music = dynamic_cast<CheckBoxWidget*>(g_guiManager->getWidget("screen.options.music"));
+    ASSERT_NE(music, nullptr);
+    post(WM_MOUSEMOVE, 0, 276, 392);
+    guiFrame();
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 276, 392);
+    post(WM_LBUTTONUP, 0, 276, 392);
+    guiFrame();
+    EXPECT_TRUE(music->checked);
+    sounds = takeSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 4), sounds.end());
+
+    // Back to the main menu.
+    post(WM_MOUSEMOVE, 0, 400, 470);
+    guiFrame();
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 400, 470);
+    post(WM_LBUTTONUP, 0, 400, 470);
+    guiFrame();
+    EXPECT_TRUE(visible("screen.mainMenu"));
+    EXPECT_FALSE(visible("screen.options"));
+
+    EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "parse_error.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));
+}
+
+TEST_F(MenuGuiTest, WideScreenBackgroundAndGermanCaptions)
+{
+    start(1280, 800, "de");
+    if (HasFatalFailure())
+        return;
+    runGuiFrames(1);
+    ASSERT_NE(g_guiManager, nullptr);
+    ASSERT_EQ(g_guiManager->hugeImages().size(), 1u);
+    ASSERT_NE(g_guiManager->hugeImages()[0].image, nullptr);
+    EXPECT_EQ(g_guiManager->hugeImages()[0].image->sCols, 5) << "the 16:10 background, 640 wide";
+    auto* skirmish = dynamic_cast<ButtonWidget*>(g_guiManager->getWidget("screen.mainMenu.skirmish"));
+    ASSERT_NE(skirmish, nullptr);
+    EXPECT_EQ(skirmish->caption, "Gefecht");
+}

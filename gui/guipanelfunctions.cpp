@@ -1,0 +1,65 @@
+// The menu script's panel functions: show, hide and swap panels of the GUI manager.
+#include "gui/guipanelfunctions.h"
+
+#include <cstdint>
+
+#include "gui/guimanager.h"
+#include "zqscript_lib/scriptcommandargs.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptparam.h"
+#include "zqscript_lib/script.h"
+
+namespace zq {
+
+namespace {
+
+// (panelPath): true when the panel was found and shown.
+bool cmdShowPanel(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(panelPath)", {"string"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    const bool shown = g_guiManager && g_guiManager->showPanel(scriptParamText(call->getParam(0)));
+    call->setResult(shown ? 1 : 0);
+    return true;
+}
+
+// (panelPath): hides the panel.
+bool cmdHidePanel(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(panelPath)", {"string"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    if (g_guiManager)
+        g_guiManager->hidePanel(scriptParamText(call->getParam(0)));
+    call->setResult(1);
+    return true;
+}
+
+// (hidePath, showPath): hides the first panel and shows the second.
+bool cmdSwapPanels(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(hidePath,showPath)", {"string,string"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    bool shown = false;
+    if (g_guiManager) {
+        g_guiManager->hidePanel(scriptParamText(call->getParam(0)));
+        shown = g_guiManager->showPanel(scriptParamText(call->getParam(1)));
+    }
+    call->setResult(shown ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+bool RegisterGuiPanelFunctions(CScript& script)
+{
+    if (script.commands.find("guielem::showPanel") != SCRIPT_NONE)
+        return true;
+    return script.commands.add("guielem::showPanel", cmdShowPanel, false) &&
+           script.commands.add("guielem::hidePanel", cmdHidePanel, false) &&
+           script.commands.add("guielem::swapPanels", cmdSwapPanels, false);
+}
+
+}  // namespace zq

@@ -1,0 +1,231 @@
+// The GUI manager: building from a description, lookup by path, showing and hiding, tooltips,
+// tab focus, the loading frames, resolution-dependent images and the error screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gui/buttonwidget.h"
+#include "gui/guihost.h"
+#include "gui/guimanager.h"
+#include "gui/panelwidget.h"
+#include "gui/tests/guifolder.h"
+
+namespace zq {
+namespace {
+
+const char* const kClasses = R"(// widget classes
+button menuButton {
+  size 200 40
+  position 0 0
+  gfxElements { rect frame { color #FF202020 filled } }
+  tooltip "A button"
+}
+)";
+
+const char* const kMain = R"(#include "GUI\classes.txt"
+panel screen {
+  size 100% 100%
+  position 0 0
+  panel mainMenu {
+    size 400 300
+    position center center
+    menuButton Options { position 10 10 }
+    picture pic { size 1 1 position 0 0 }
+    panel Sub { size 100 100 position 0 0 label Deep { size 10 10 position 0 0 } }
+  }
+  panel options {
+    size 400 300
+    position center -10%
+    inputbox name { size 100 20 position 0 0 }
+    inputbox other { size 100 20 position 0 30 }
+  }
+}
+panel side {
+  size 100 100
+  position 0 0
+  inputbox one { size 10 10 position 0 0 }
+  inputbox two { size 10 10 position 0 20 }
+}
+)";
+
+class FakeHost : public GuiHost {
+public:
+    CGfxEngine* engine() override { return nullptr; }
+    int32_t pointerX() override { return x; }
+    int32_t pointerY() override { return y; }
+    int32_t frameMs() override { return 20; }
+    int32_t screenWidth() override { return width; }
+    int32_t screenHeight() override { return height; }
+    void drawLoadingScreen() override { ++loadingScreens; }
+    CScriptThread* scriptParent() override { return nullptr; }
+    const CTextItemDb* languageTexts() override { return nullptr; }
+
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 800;
+    int32_t height = 600;
+    int32_t loadingScreens = 0;
+};
+
+class GuiManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.write("GUI\\classes.txt", kClasses);
+        folder.write("GUI\\main_menu.txt", kMain);
+        SetGuiHost(&host);
+    }
+    void TearDown() override
+    {
+        GuiShutdown();
+        SetGuiHost(nullptr);
+        g_guiFrames = 0;
+        g_guiState.setFocused(nullptr);
+    }
+    GuiManager& load()
+    {
+        manager = std::make_unique<GuiManager>(nullptr);
+        EXPECT_TRUE(manager->load());
+        return *manager;
+    }
+
+    test::GuiFolder folder;
+    FakeHost host;
+    std::unique_ptr<GuiManager> manager;
+};
+
+TEST_F(GuiManagerTest, BuildsPanelsInFileOrderAndFindsWidgetsByPath)
+{
+    GuiManager& m = load();
+    ASSERT_EQ(m.panels().size(), 2u);
+    EXPECT_EQ(m.panels()[0]->name(), "screen");
+    EXPECT_EQ(m.panels()[1]->name(), "side");
+    EXPECT_EQ(folder.read("GUI\\expanded.txt"), std::string(kClasses) + std::string(kMain).substr(26));
+
+    Widget* options = m.getWidget("screen.mainMenu.options");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->getType(), WIDGET_BUTTON);
+    EXPECT_EQ(options->tooltip(), "A button");
+    EXPECT_EQ(m.getWidget("screen.MAINMENU.sub.deep")->name(), "Deep");
+    EXPECT_EQ(m.getWidget("Screen.mainMenu"), nullptr);
+    EXPECT_EQ(m.getWidget("screen.mainMenu.pic"), nullptr);
+    // Nested panels at the first level start hidden; deeper ones keep their visibility.
+    EXPECT_FALSE(m.getWidget("screen.mainMenu")->isVisible());
+    EXPECT_TRUE(m.getWidget("screen.mainMenu.Sub")->isVisible());
+    EXPECT_TRUE(m.showPanel("screen.mainMenu"));
+    EXPECT_TRUE(m.getWidget("screen.mainMenu")->isVisible());
+    EXPECT_FALSE(m.showPanel("screen.mainMenu.Options"));
+
+    g_guiState.setTooltipWidget(options);
+    m.hidePanel("screen.mainMenu.Options");
+    EXPECT_TRUE(options->isVisible());
+    EXPECT_EQ(g_guiState.tooltipWidget(), nullptr);
+    m.hidePanel("screen.mainMenu");
+    EXPECT_FALSE(m.getWidget("screen.mainMenu")->isVisible());
+}
+
+TEST_F(GuiManagerTest, TabMovesTheFocusInEveryVisiblePanel)
+{
+    GuiManager& m = load();
+    m.showPanel("screen.options");
+    g_guiState.setFocused(nullptr);
+    m.dispatchEvent(GuiEvent{GUI_EV_CHAR, 9, 0, 0});
+    // Each visible top-level panel takes one step: "screen" gives the focus to its second input
+    // (the first only arms the walk); "side" then finds the focus outside itself and keeps it.
+    EXPECT_EQ(g_guiState.focused(), m.getWidget("screen.options.name"));
+    m.dispatchEvent(GuiEvent{GUI_EV_CHAR, 9, 0, 0});
+    EXPECT_EQ(g_guiState.focused(), m.getWidget("screen.options.other"));
+    g_guiState.setFocused(nullptr);
+    m.hidePanel("screen");
+    m.dispatchEvent(GuiEvent{GUI_EV_CHAR, 9, 0, 0});
+    EXPECT_EQ(g_guiState.focused(), m.getWidget("side.one"));
+}
+
+TEST_F(GuiManagerTest, TooltipTimer)
+{
+    GuiManager& m = load();
+    m.showPanel("screen.mainMenu");
+    m.update(0);
+    m.layoutAll();
+    Widget* options = m.getWidget("screen.mainMenu.Options");
+    const int32_t x = int32_t(options->screenX()) + 5;
+    const int32_t y = int32_t(options->screenY()) + 5;
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y, 0});
+    EXPECT_EQ(g_guiState.tooltipWidget(), options);
+    EXPECT_EQ(m.idleTime(), 0);
+    for (int32_t i = 0; i < 60; ++i)
+        m.update(20);
+    EXPECT_GE(m.idleTime(), GuiManager::kTooltipDelay);
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x + 1, y, 0});
+    EXPECT_EQ(m.idleTime(), GuiManager::kTooltipShown);
+    // Leaving the button inside its panel: a pointer outside a panel never reaches its widgets.
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y + 100, 0});
+    EXPECT_FALSE(options->isHovered());
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y, 0});
+    EXPECT_EQ(m.idleTime(), 0) << "entering a widget restarts the timer";
+}
+
+TEST_F(GuiManagerTest, LoadingFramesComeFirst)
+{
+    host.width = 1024;
+    host.height = 768;
+    for (int32_t frame = 1; frame <= 11; ++frame) {
+        GuiFrame();
+        ASSERT_NE(g_guiManager, nullptr);
+        PanelWidget* screen = g_guiManager->panels()[0].get();
+        if (frame <= 5) {
+            EXPECT_EQ(host.loadingScreens, frame);
+            EXPECT_EQ(g_guiManager->drawCount(), 0);
+        } else {
+            EXPECT_EQ(host.loadingScreens, 5);
+            EXPECT_EQ(g_guiManager->drawCount(), frame - 5);
+            // Panels are first drawn (and so laid out at the screen size) in frame 11.
+            EXPECT_EQ(screen->screenWidth(), frame < 11 ? 100.0f : 1024.0f) << frame;
+        }
+    }
+    EXPECT_TRUE(g_guiManager->getWidget("screen.mainMenu")->isVisible());
+}
+
+TEST_F(GuiManagerTest, ResolutionSuffixes)
+{
+    EXPECT_STREQ(GuiManager::resolutionSuffix(1440, 960), "_16_10.tga");
+    EXPECT_STREQ(GuiManager::resolutionSuffix(149, 100), "_4_3.tga");
+    EXPECT_STREQ(GuiManager::resolutionSuffix(800, 600), "_4_3.tga");
+    GuiManager& m = load();
+    m.reloadResolutionDependentImages(1024, 768);
+    EXPECT_EQ(m.screenWidth(), 800) << "the same aspect class changes nothing";
+    m.reloadResolutionDependentImages(1280, 800);
+    EXPECT_EQ(m.screenWidth(), 1280);
+}
+
+TEST_F(GuiManagerTest, BrokenDescriptionShowsTheErrorScreen)
+{
+    folder.write("GUI\\main_menu.txt", std::string(kMain) + "panel late { size 1 1 position 0 0 bogus }");
+    manager = std::make_unique<GuiManager>(nullptr);
+    EXPECT_FALSE(manager->load());
+    Widget* label = manager->getWidget("screen.errorLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(manager->getWidget("screen")->isVisible());
+    const std::string text = static_cast<LabelWidget*>(label)->caption;
+    EXPECT_NE(text.find("unknown symbol inside panel definition"), std::string::npos) << text;
+    EXPECT_EQ(folder.read("GUI\\parse_error.txt"), "GUI\\main_menu.txt" + text);
+    EXPECT_EQ(label->fontDef().id, 4);
+}
+
+TEST_F(GuiManagerTest, MissingImagesGiveNoIndex)
+{
+    folder.write("GUI\\main_menu.txt", "img a { file \"GUI\\none.tga\" }\nhugeimg h { file \"GUI\\none\" resdepend }\n"
+                                      "panel screen { size 1 1 position 0 0 gfxElements { a x { position 1 1 } h y { repeat } } }");
+    GuiManager& m = load();
+    EXPECT_EQ(m.getImage(0), nullptr);
+    EXPECT_EQ(m.getHugeImage(0), nullptr);
+    EXPECT_EQ(m.getImage(-1), nullptr);
+    Widget* screen = m.getWidget("screen");
+    ASSERT_EQ(screen->gfxElements().size(), 1u);
+    EXPECT_EQ(screen->gfxElements()[0][0]->imageIndex, -1);
+    EXPECT_EQ(screen->gfxElements()[0][1]->imageIndex, -1);
+}
+
+}  // namespace
+}  // namespace zq
