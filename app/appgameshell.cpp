@@ -141,6 +141,14 @@ void AppGameShell::postGameControl(int32_t command, int32_t value)
     _message::getInstance().postValues(kGameControlChannelId, command, value);
 }
 
+void AppGameShell::postGameControlText(int32_t command, const char* text)
+{
+    _datastream payload(256);
+    payload.writeLong(command);
+    payload.writeText(text);
+    _message::getInstance().post(kGameControlChannelId, payload);
+}
+
 int32_t AppGameShell::levelCount() const
 {
     return g_levelCount;

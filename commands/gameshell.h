@@ -67,6 +67,12 @@ public:
         (void)command;
         (void)value;
     }
+    // Posts a game-control command with a text argument on the message bus.
+    virtual void postGameControlText(int32_t command, const char* text)
+    {
+        (void)command;
+        (void)text;
+    }
 
     // The level list (paths below "Levels" without extension) and the current level.
     virtual int32_t levelCount() const = 0;

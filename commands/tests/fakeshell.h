@@ -23,6 +23,7 @@ public:
     std::vector<std::string> printed;
     std::vector<std::string> gameScriptTexts;
     std::vector<std::array<int32_t, 2>> gameControls;
+    std::vector<std::string> gameControlTexts;
     CScript* script = nullptr;
     std::vector<std::string> levels;
     int32_t currentLevel = -1;
@@ -87,6 +88,10 @@ public:
         return script != nullptr;
     }
     void postGameControl(int32_t command, int32_t value) override { gameControls.push_back({command, value}); }
+    void postGameControlText(int32_t command, const char* text) override
+    {
+        gameControlTexts.push_back(std::to_string(command) + ": " + text);
+    }
     int32_t levelCount() const override { return int32_t(levels.size()); }
     const char* levelName(int32_t index) const override
     {
