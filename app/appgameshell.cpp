@@ -6,13 +6,16 @@
 #include "app/gamecontrol.h"
 #include "app/gamepause.h"
 #include "app/gamespeed.h"
+#include "app/gamewindow.h"
 #include "app/gametick.h"
 #include "app/levellist.h"
 #include "app/levelstart.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
+#include "app/mouse.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
+#include "app/viewposition.h"
 #include "behaviour/party.h"
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
@@ -139,6 +142,15 @@ bool AppGameShell::runGameScriptText(const char* code)
 void AppGameShell::postGameControl(int32_t command, int32_t value)
 {
     _message::getInstance().postValues(kGameControlChannelId, command, value);
+}
+
+void AppGameShell::resetMouseMode()
+{
+    if (!g_mouse.relativeMode())
+        return;
+    g_mouse.releaseButtons(false);
+    g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
+    g_mouse.setRelativeMode(false);
 }
 
 void AppGameShell::postGameControlText(int32_t command, const char* text)

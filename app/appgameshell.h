@@ -30,6 +30,7 @@ public:
     bool runGameScriptText(const char* code) override;
     void postGameControl(int32_t command, int32_t value) override;
     void postGameControlText(int32_t command, const char* text) override;
+    void resetMouseMode() override;
     int32_t levelCount() const override;
     const char* levelName(int32_t index) const override;
     void setCurrentLevel(int32_t index) override;

@@ -67,6 +67,9 @@ public:
         (void)command;
         (void)value;
     }
+    // When the mouse is not in its normal mode: ends pending presses and drags, puts the cursor at
+    // the centre of the screen and sets the normal mode (the end of a session).
+    virtual void resetMouseMode() {}
     // Posts a game-control command with a text argument on the message bus.
     virtual void postGameControlText(int32_t command, const char* text)
     {

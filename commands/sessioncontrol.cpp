@@ -3,6 +3,7 @@
 
 #include "commands/gameshell.h"
 #include "commands/netmsg.h"
+#include "commands/selectioncalls.h"
 #include "commands/sessions.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -91,6 +92,7 @@ void css_resetPlayerSlots()
         player.name.text[0] = 0;
         player.sInputMode = 0;
     }
+    cui_deselectAll();
 }
 
 void css_setSessionInfo(const uint8_t* info)

@@ -1,9 +1,11 @@
 // The machine's role in a network game and the create, join, send and quit of a session.
 #include "commands/sessions.h"
 
+#include "commands/gameshell.h"
 #include "commands/netmsg.h"
 #include "commands/sessionconnection.h"
 #include "commands/sessioncontrol.h"
+#include "net/appsessions.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/dbglog.h"
@@ -24,6 +26,7 @@ public:
 struct SessionObjects {
     _udp* layer = nullptr;  // null: the program's
     _message* bus = nullptr;
+    std::unique_ptr<CUSHAppSessions> sessionList;
     std::unique_ptr<CUSHBrimel> connection;
     SessionTransport transport;
     bool initialised = false;
@@ -65,6 +68,7 @@ void css_init()
     SessionObjects& held = objects();
     _udp& layer = held.layer ? *held.layer : _udp::getInstance();
     _message& bus = held.bus ? *held.bus : _message::getInstance();
+    held.sessionList = std::make_unique<CUSHAppSessions>(layer);
     held.connection = std::make_unique<CUSHBrimel>(layer, bus);
     netmsgLayer().setTransport(&held.transport);
     held.initialised = true;
@@ -80,9 +84,20 @@ CUSHBrimel* css_connection()
     return objects().connection.get();
 }
 
-bool css_createSession(const char* name, const char*)
+CUSHAppSessions* css_sessionList()
+{
+    return objects().sessionList.get();
+}
+
+_message& css_bus()
+{
+    return objects().bus ? *objects().bus : _message::getInstance();
+}
+
+bool css_createSession(const char* name, const char* masterAddresses)
 {
     css_init();
+    objects().sessionList->hostSession(masterAddresses);
     NetSessionState& session = netmsgLayer().session();
     session.hosted = _APPSESSION{};
     session.hosted.name.set(name);
@@ -138,8 +153,10 @@ bool css_isConnected(int32_t address)
 void css_quit()
 {
     dbgLog("css_quit...\n");
+    netmsgLayer().shell().resetMouseMode();
     css_resetPlayerSlots();
     SessionObjects& held = objects();
+    held.sessionList.reset();
     if (held.connection) {
         held.connection->close();
         held.connection.reset();

@@ -8,6 +8,7 @@ namespace zq {
 class _udp;
 class _message;
 class CUSHBrimel;
+class CUSHAppSessions;
 
 bool css_isNetGame();
 bool css_isHost();
@@ -20,8 +21,11 @@ void css_useTransport(_udp* layer, _message* bus);
 // Ends any session and creates the session objects.
 void css_init();
 bool css_isInitialised();
-// The session connection, or null before css_init.
+// The session objects, or null before css_init.
 CUSHBrimel* css_connection();
+CUSHAppSessions* css_sessionList();
+// The bus the session objects listen on.
+_message& css_bus();
 
 // Ends any session, then hosts one with the given name: the game server opens, slot 0 becomes the
 // local player's (used, address 0, port 0), every other slot is free. The master address list

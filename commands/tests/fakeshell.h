@@ -24,6 +24,7 @@ public:
     std::vector<std::string> gameScriptTexts;
     std::vector<std::array<int32_t, 2>> gameControls;
     std::vector<std::string> gameControlTexts;
+    int32_t mouseResets = 0;
     CScript* script = nullptr;
     std::vector<std::string> levels;
     int32_t currentLevel = -1;
@@ -88,6 +89,7 @@ public:
         return script != nullptr;
     }
     void postGameControl(int32_t command, int32_t value) override { gameControls.push_back({command, value}); }
+    void resetMouseMode() override { ++mouseResets; }
     void postGameControlText(int32_t command, const char* text) override
     {
         gameControlTexts.push_back(std::to_string(command) + ": " + text);

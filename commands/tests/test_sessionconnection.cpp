@@ -1,11 +1,15 @@
 // The game session connection on loopback: slots handed out on join, refused joins, data both ways,
-// quit-on-empty, the end of a client session and lost clients.
+// quit-on-empty, the end of a client session and lost clients; the session list's queries and the
+// datagrams to the master servers.
 #include "commands/netmsg.h"
 #include "commands/sessionconnection.h"
+#include "commands/selectioncalls.h"
 #include "commands/sessioncontrol.h"
+#include "commands/sessionlist.h"
 #include "commands/sessions.h"
 #include "commands/tests/fakeshell.h"
 #include "commands/tests/netmsgpeers.h"
+#include "net/appsessions.h"
 #include "net/servicepacket.h"
 #include "net/servicepost.h"
 #include "net/tests/udpharness.h"
@@ -272,6 +276,82 @@ TEST_F(SessionConnection, MalformedAndForgedPostsAreDropped)
     EXPECT_EQ(css_findPlayerSlot(int32_t(victim.address), victim.port), 1);
     EXPECT_TRUE(shell.gameControlTexts.empty());
     EXPECT_EQ(netmsgLayer().queueLength(), 0);
+}
+
+TEST_F(SessionConnection, QueriesAtAddressesGoOutThreeTimes)
+{
+    css_querySessionsAt(int32_t(test::kLoopback), 2300);
+    ASSERT_TRUE(css_isInitialised());
+    EXPECT_EQ(css_sessionList()->queries(), std::vector<std::string>(3, "127.0.0.1:2300"));
+    css_querySessionsAtList("127.0.0.1:1;127.0.0.1:2");
+    EXPECT_EQ(css_sessionList()->queries().size(), 6u);
+    EXPECT_EQ(css_sessionList()->queries().back(), "127.0.0.1:1;127.0.0.1:2");
+    _APPSESSION record;
+    EXPECT_EQ(css_getSessionCount(), 0);
+    EXPECT_FALSE(css_getSession(0, record));
+}
+
+TEST_F(SessionConnection, UnregisteringLeavesTheSessionServiceAtEveryMasterOnlyOnAHost)
+{
+    UdpHarness::Node& master = harness.addNode();
+    master.layer->server_add(UDP_SERVICE_SESSIONLIST);
+    master.layer->server_setAccept(UDP_SERVICE_SESSIONLIST, true);
+    const std::string address = "127.0.0.1:" + std::to_string(master.address.port);
+
+    css_joinSession(int32_t(test::kLoopback), 1);
+    self->layer->client_join(master.address, UDP_SERVICE_SESSIONLIST);
+    frames(50);
+    css_unregisterSession(address.c_str());
+    frames(50);
+    EXPECT_TRUE(master.postsOfType(ZQP_C_LEAVE).empty());
+
+    ASSERT_TRUE(css_createSession("Listed", address.c_str()));
+    css_unregisterSession(address.c_str());
+    frames(50);
+    EXPECT_FALSE(master.postsOfType(ZQP_C_LEAVE).empty());
+    EXPECT_EQ(master.layer->server_getClientCount(UDP_SERVICE_SESSIONLIST), 0u);
+}
+
+TEST_F(SessionConnection, MasterDatagramsArriveByteExactAtEveryMaster)
+{
+    UdpHarness::Node& first = harness.addNode();
+    UdpHarness::Node& second = harness.addNode();
+    const std::string masters = "127.0.0.1:" + std::to_string(first.address.port) + ";127.0.0.1:" +
+                                std::to_string(second.address.port);
+    const std::vector<uint8_t> block = {0x03, 0xFB, 0x04, 0x00, 'P', 'L', 'A', 'Y'};
+    EXPECT_EQ(css_sendToMaster(masters.c_str(), block.data(), int32_t(block.size())), 2);
+    EXPECT_EQ(css_sendToMaster(masters.c_str(), nullptr, 0), 0);
+    frames(10);
+    std::vector<uint8_t> expected = {UDP_SERVICE_MASTER};
+    expected.insert(expected.end(), block.begin(), block.end());
+    for (const UdpHarness::Node* node : {&first, &second}) {
+        const std::vector<Post> posts = node->postsOfType(0xFB03);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(std::vector<uint8_t>(posts[0].bytes.begin() + 10, posts[0].bytes.end()), expected);
+    }
+}
+
+TEST_F(SessionConnection, DispatchOnePacketRunsTheOldestWaitingDatagram)
+{
+    ASSERT_TRUE(css_createSession("Dispatch", nullptr));
+    UdpHarness::Node& peer = joinedPeer();
+    peer.layer->client_leave(self->address, UDP_SERVICE_GAME, false);
+    harness.advance(100);
+    ASSERT_EQ(css_getClientCount(), 1);
+    while (css_dispatchOnePacket()) {
+    }
+    EXPECT_EQ(css_getClientCount(), 0);
+    EXPECT_FALSE(css_dispatchOnePacket());
+}
+
+TEST_F(SessionConnection, QuitResetsTheMouseAndTheSelection)
+{
+    ASSERT_TRUE(css_createSession("Mouse", nullptr));
+    g_selection.kind = 1;
+    const int32_t before = shell.mouseResets;
+    css_quit();
+    EXPECT_EQ(shell.mouseResets, before + 1);
+    EXPECT_EQ(g_selection.kind, 0);
 }
 
 }  // namespace
