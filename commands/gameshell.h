@@ -103,6 +103,25 @@ public:
     // developer requests.
     virtual bool clientDebugRequests() const = 0;
 
+    // Puts the map point at the centre of the view.
+    virtual void centreViewOn(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
+    // Starts a smooth camera scroll from the centre of the view to the map point.
+    virtual void startCameraMove(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
+    // Moves the cinema bars in or out, or with instant sets them at once.
+    virtual void setCineScope(bool show, bool instant)
+    {
+        (void)show;
+        (void)instant;
+    }
+
     // The view the camera keeps (an empty rectangle at the origin until the camera runs).
     virtual GameView view() const { return {}; }
     // Whether the key of a key binding is held.
