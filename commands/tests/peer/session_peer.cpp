@@ -5,6 +5,9 @@
 //
 //   session_peer host <leave|kill> <seed> <game folder> <port file>
 //   session_peer client <leave|kill> <seed> <game folder> <host port>
+//   session_peer visit leave <seed> <game folder> <host port>
+//
+// A visitor joins any host (a dedicated server among them), readies and leaves again.
 //
 // The host prints its session log lines and its console lines on standard output.
 
@@ -164,12 +167,37 @@ int runClient(_udp& layer, test::FakeShell& shell, bool kill, uint16_t hostPort)
     return 0;
 }
 
+int runVisit(_udp& layer, uint16_t hostPort)
+{
+    const PeerAddress host{kLoopback, hostPort};
+    css_joinSession(int32_t(kLoopback), hostPort);
+    NetSessionState& session = netmsgLayer().session();
+    if (!runUntil([&] { return session.localSlot >= 1; }, "a slot"))
+        return 30;
+    NetMsg<NETMSG_PLAYERREADY> ready;
+    ready.slot = session.localSlot;
+    ready.ready = 1;
+    sendNow(ready);
+    // The host tells every player, the sender too.
+    if (!runUntil([&] { return session.players[size_t(session.localSlot)].bReady != 0; }, "the ready echo"))
+        return 31;
+    NetMsg<NETMSG_LEAVESESSION> leave;
+    leave.slot = session.localSlot;
+    sendNow(leave);
+    css_set_quitOnEmptyPackageBuffer();
+    if (!runUntil([] { return !css_isNetGame(); }, "the end of the session"))
+        return 32;
+    if (!runUntil([&] { return layer.client_getState(host, UDP_SERVICE_GAME) == USS_CLIENT_NONE; }, "the leave"))
+        return 33;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: session_peer host|client leave|kill <seed> <game folder> <port file|host port>\n");
+        std::fprintf(stderr, "usage: session_peer host|client|visit leave|kill <seed> <folder> <port file|port>\n");
         return 2;
     }
     const std::string role = argv[1];
@@ -192,8 +220,14 @@ int main(int argc, char** argv)
         return 3;
     css_useTransport(&layer, nullptr);
 
-    const int result = role == "host" ? runHost(layer, shell, kill, argv[5])
-                                      : runClient(layer, shell, kill, uint16_t(std::atoi(argv[5])));
+    const uint16_t hostPort = uint16_t(std::atoi(argv[5]));
+    int result = 2;
+    if (role == "host")
+        result = runHost(layer, shell, kill, argv[5]);
+    else if (role == "client")
+        result = runClient(layer, shell, kill, hostPort);
+    else if (role == "visit")
+        result = runVisit(layer, hostPort);
     css_quit();
     layer.shutdown();
     css_useTransport(nullptr, nullptr);
