@@ -9,6 +9,8 @@
 #include "commands/netmsgcodec.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
+#include "map/fowmap.h"
+#include "objects/objectworld.h"
 #include "objects/partyrelations.h"
 #include "zqgen_lib/exception.h"
 
@@ -252,6 +254,22 @@ void onLogFreeze(NetMsgContext& ctx)
         logs[msg.log]->bFrozen = msg.frozen != 0;
 }
 
+// ---- world ----
+
+void onDeleteAllObjects(NetMsgContext&)
+{
+    objectWorld().deleteAllObjects();
+}
+
+void onOpenFog(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_OPENFOW> msg;
+    if (!read(ctx, msg) || !partyOf(ctx, msg.party) || !isLocalParty(ctx, msg.party))
+        return;
+    if (CFOWMap* fog = partyFowMap(msg.party))
+        fog->revealCircle(msg.value, msg.x, msg.y, msg.radius, false);
+}
+
 // ---- resource networks ----
 
 void onNetworkUpdate(NetMsgContext& ctx)
@@ -307,6 +325,8 @@ void installWorldMessages(CNetMsgLayer& layer)
     d.setAction(c, NETMSG_CONTENTLOG_DISMISS, &onLogDismiss);
     d.setAction(c, NETMSG_CONTENTLOG_FREEZE, &onLogFreeze);
     d.setAction(c, NETMSG_NW_UPDATE, &onNetworkUpdate);
+    d.setAction(c, NETMSG_DELETEALLOBJECTS, &onDeleteAllObjects);
+    d.setAction(c, NETMSG_OPENFOW, &onOpenFog);
 }
 
 }  // namespace zq

@@ -1,7 +1,7 @@
 #pragma once
 // The party, world and presentation messages a client replays from its host: party values,
 // relations and colours, the view, camera and cinema bars, the content logs and the game dialog,
-// and the amounts of the resource networks.
+// the amounts of the resource networks, the reset of the object world and opened fog.
 
 namespace zq {
 

@@ -9,6 +9,8 @@
 #include "commands/worldmessages.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
+#include "map/fowmap.h"
+#include "objects/objectworld.h"
 #include "objects/partyrelations.h"
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/littleendian.h"
@@ -203,6 +205,28 @@ TEST_F(WorldMessages, NamedOnlyOpcodesAreSkippedWithoutDisturbingTheNext)
         p.client.processQueue(false);
         EXPECT_EQ(g_parties[2].sSupply, 33);
     }
+}
+
+TEST_F(WorldMessages, FogOpensOnlyForTheLocalPartyAndTheWorldResets)
+{
+    createFowMaps(1024, 1024);
+    enableParty(kLocalParty, true);
+    enableParty(kLocalParty + 1, true);
+    send(NetMsg<NETMSG_OPENFOW>{kLocalParty, 512, 512, 200, 1});
+    send(NetMsg<NETMSG_OPENFOW>{kLocalParty + 1, 512, 512, 200, 1});
+    send(NetMsg<NETMSG_OPENFOW>{12, 512, 512, 200, 1});
+    CObjectWorld world;
+    world.setUpPools();
+    world.uniqueIdCounter = kFirstUniqueId + 50;
+    setObjectWorld(&world);
+    send(NetMsg<NETMSG_DELETEALLOBJECTS>{});
+    deliver();
+    setObjectWorld(nullptr);
+    EXPECT_FALSE(partyFowMap(kLocalParty)->isDarkAt(512, 512));
+    EXPECT_TRUE(partyFowMap(kLocalParty + 1)->isDarkAt(512, 512));
+    EXPECT_EQ(world.uniqueIdCounter, kFirstUniqueId);
+    enableParty(kLocalParty, false);
+    enableParty(kLocalParty + 1, false);
 }
 
 TEST_F(WorldMessages, NetworkUpdateStoresAmountsOrRaisesForMissingNetworks)
