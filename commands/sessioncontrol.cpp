@@ -6,6 +6,7 @@
 #include "commands/selectioncalls.h"
 #include "commands/sessions.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/messagebus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,7 +190,7 @@ void css_quitIfIdle()
     CNetMsgLayer& layer = netmsgLayer();
     if (!layer.session().quitOnEmpty || layer.queueLength() != 0 || !layer.queuedPackages().empty())
         return;
-    if (!buffersEmpty(layer))
+    if (!buffersEmpty(layer) || css_bus().queuedCount(_message::kKeyedType) != 0)
         return;
     css_quit();
 }

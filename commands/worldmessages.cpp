@@ -25,15 +25,6 @@ constexpr uint32_t kResourceDisplayRefresh = 0x400;
 constexpr int32_t kRowTextBound = 90;  // a row's text with its terminator
 constexpr int16_t kInstantCineScope = 100;
 
-template <uint16_t Op>
-bool read(NetMsgContext& ctx, NetMsg<Op>& msg)
-{
-    if (netmsgRead(ctx.msg, ctx.length, msg))
-        return true;
-    ctx.layer.netLog("netmsg 0x%04X malformed: skipped\n", unsigned(Op));
-    return false;
-}
-
 // The party record of a value from the wire; null (with a net-log line) outside 0..8.
 _PARTY* partyOf(NetMsgContext& ctx, int32_t party)
 {
@@ -55,7 +46,7 @@ bool isLocalParty(NetMsgContext& ctx, int32_t party)
 void onPartyResources(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYRESOURCES> msg;
-    if (!read(ctx, msg) || !partyOf(ctx, msg.party))
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.party))
         return;
     if ((g_interfaceRefresh & 0xFF) == 1 && isLocalParty(ctx, msg.party))
         g_interfaceRefresh |= kResourceDisplayRefresh;
@@ -64,7 +55,7 @@ void onPartyResources(NetMsgContext& ctx)
 void onPartySupply(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYSUPPLY> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_PARTY* party = partyOf(ctx, msg.party))
         party->sSupply = msg.supply;
@@ -73,7 +64,7 @@ void onPartySupply(NetMsgContext& ctx)
 void onPartySupplyBound(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYSUPPLYBOUND> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_PARTY* party = partyOf(ctx, msg.party))
         party->sSupplyBound = msg.bound;
@@ -82,7 +73,7 @@ void onPartySupplyBound(NetMsgContext& ctx)
 void onPartyRelation(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYRELATION> msg;
-    if (!read(ctx, msg) || !partyOf(ctx, msg.partyA) || !partyOf(ctx, msg.partyB))
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.partyA) || !partyOf(ctx, msg.partyB))
         return;
     if (msg.relation < 0 || msg.relation > 255) {
         ctx.layer.netLog("netmsg: relation %d out of range: skipped\n", int(msg.relation));
@@ -94,7 +85,7 @@ void onPartyRelation(NetMsgContext& ctx)
 void onPartyRace(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYRACE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_PARTY* party = partyOf(ctx, msg.party))
         party->sRace = msg.race;
@@ -104,7 +95,7 @@ void onPartyRace(NetMsgContext& ctx)
 void onClientPartyRace(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYRACE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     const NetSessionState& session = ctx.layer.session();
     if (!netPlayerSlotValid(ctx.senderSlot) || session.players[size_t(ctx.senderSlot)].sParty != msg.party) {
@@ -117,7 +108,7 @@ void onClientPartyRace(NetMsgContext& ctx)
 void onPartyPowerSupply(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPARTYPOWERSUPPLY> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_PARTY* party = partyOf(ctx, msg.party))
         party->sPowerSupply = msg.powerSupply;
@@ -139,7 +130,7 @@ void onPartyColorsReset(NetMsgContext&)
 void onPartyColorsSet(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_PARTYCOLORSSET> msg;
-    if (!read(ctx, msg) || !partyOf(ctx, msg.index))
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.index))
         return;
     setPartyColor(msg.index, uint32_t(msg.colour));
     installGfxPartyColors();
@@ -148,7 +139,7 @@ void onPartyColorsSet(NetMsgContext& ctx)
 void onUnitsForFree(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_ADDUNITSFORFREE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_PARTY* party = partyOf(ctx, msg.party))
         party->unitsForFree.push_back(msg.unitType);
@@ -159,7 +150,7 @@ void onUnitsForFree(NetMsgContext& ctx)
 void onScrollCenter(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETSCROLLCENTERPOS> msg;
-    if (!read(ctx, msg) || !isLocalParty(ctx, msg.party))
+    if (!netmsgReadReceived(ctx, msg) || !isLocalParty(ctx, msg.party))
         return;
     ctx.layer.shell().centreViewOn(int16_t(msg.x), int16_t(msg.y));
 }
@@ -167,14 +158,14 @@ void onScrollCenter(NetMsgContext& ctx)
 void onCameraMoveTo(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_CAMERAMOVETO> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         ctx.layer.shell().startCameraMove(msg.x, msg.y);
 }
 
 void onCineScope(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETCINESCOPE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (msg.mode < kInstantCineScope)
         ctx.layer.shell().setCineScope(msg.mode != 0, false);
@@ -187,7 +178,7 @@ void onCineScope(NetMsgContext& ctx)
 void onLogAddRow(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_CONTENTLOG_ADDROW> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     std::string text = msg.text.text.substr(0, kRowTextBound - 1);
     text.resize(std::char_traits<char>::length(text.c_str()));
@@ -203,7 +194,7 @@ void onLogAddRow(NetMsgContext& ctx)
 void onDialogSetIcon(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_DIALOG_SETICON> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         g_gameDialog.setIcon(msg.state);
 }
 
@@ -215,7 +206,7 @@ void onDialogEnd(NetMsgContext&)
 void onLogClear(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_CONTENTLOG_CLEAR> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     switch (msg.log) {
     case 0:
@@ -231,7 +222,7 @@ void onLogClear(NetMsgContext& ctx)
 void onLogDismiss(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_CONTENTLOG_DISMISS> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     switch (msg.log) {
     case 0:
@@ -247,7 +238,7 @@ void onLogDismiss(NetMsgContext& ctx)
 void onLogFreeze(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_CONTENTLOG_FREEZE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     CContentLog* logs[] = {&g_gameLog, &g_gameDialog, &g_mapProgress};
     if (msg.log >= 0 && msg.log < 3)
@@ -264,7 +255,7 @@ void onDeleteAllObjects(NetMsgContext&)
 void onOpenFog(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_OPENFOW> msg;
-    if (!read(ctx, msg) || !partyOf(ctx, msg.party) || !isLocalParty(ctx, msg.party))
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.party) || !isLocalParty(ctx, msg.party))
         return;
     if (CFOWMap* fog = partyFowMap(msg.party))
         fog->revealCircle(msg.value, msg.x, msg.y, msg.radius, false);
@@ -275,7 +266,7 @@ void onOpenFog(NetMsgContext& ctx)
 void onNetworkUpdate(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_NW_UPDATE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     ctx.layer.netLog(" -> i:%d (%.2f,%.2f,%.2f,%.2f)\n", int(msg.networkIndex), double(msg.green), double(msg.red),
                      double(msg.blue), double(msg.yellow));

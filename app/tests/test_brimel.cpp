@@ -408,6 +408,7 @@ TEST_F(BrimelTest, ADedicatedServerTakesAPeerThatJoinsReadiesAndLeaves)
     EXPECT_EQ(WEXITSTATUS(peerStatus), 0);
     EXPECT_EQ(server.exitCode, 0) << server.err;
     EXPECT_TRUE(inOrder(server.out, {"Player '' is ready...\n", "Player '' has left the session...\n"})) << server.out;
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "ZQP_C_LEAVE - client left: 127.0.0.1:"}));
+    EXPECT_TRUE(
+        inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "ZQP_C_LEAVE - client left: 127.0.0.1:"}));
 }
 #endif

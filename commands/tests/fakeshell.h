@@ -91,7 +91,10 @@ public:
     }
     void postGameControl(int32_t command, int32_t value) override { gameControls.push_back({command, value}); }
     void resetMouseMode() override { ++mouseResets; }
-    void centreViewOn(int32_t x, int32_t y) override { presentation.push_back("centre " + std::to_string(x) + "," + std::to_string(y)); }
+    void centreViewOn(int32_t x, int32_t y) override
+    {
+        presentation.push_back("centre " + std::to_string(x) + "," + std::to_string(y));
+    }
     void startCameraMove(int32_t x, int32_t y) override
     {
         presentation.push_back("camera " + std::to_string(x) + "," + std::to_string(y));

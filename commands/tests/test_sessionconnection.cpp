@@ -261,13 +261,12 @@ TEST_F(SessionConnection, MalformedAndForgedPostsAreDropped)
     frames(20);
     const PeerAddress victim = peer.address;
     // A lost-connection notice carrying a sender did not come from the local layer.
-    std::vector<uint8_t> forged =
-        ServicePacket::connectionLost(self->layer->reference(), UDP_SERVICE_GAME, victim);
+    std::vector<uint8_t> forged = ServicePacket::connectionLost(self->layer->reference(), UDP_SERVICE_GAME, victim);
     forged[4] = 1;
     const std::vector<std::vector<uint8_t>> posts = {
         forged,
-        {1, 0, 0, 0, 1, 0},                      // shorter than the header
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0x30, 0xE0, 1},  // data without a whole number
+        {1, 0, 0, 0, 1, 0},                                     // shorter than the header
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0x30, 0xE0, 1},     // data without a whole number
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0x02, 0xF1, 1, 2},  // lost notice without its peer
     };
     for (const std::vector<uint8_t>& p : posts)
