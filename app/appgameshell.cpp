@@ -1,19 +1,25 @@
 // The application's game shell, installed at start-up.
 #include "app/appgameshell.h"
 
+#include "app/camera.h"
+#include "app/cinescope.h"
 #include "app/commandline.h"
 #include "app/directscript.h"
 #include "app/gamecontrol.h"
 #include "app/gamepause.h"
 #include "app/gamespeed.h"
+#include "app/gamewindow.h"
 #include "app/gametick.h"
 #include "app/levellist.h"
 #include "app/levelstart.h"
 #include "app/logfiles.h"
 #include "app/mainloop.h"
+#include "app/mouse.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
+#include "app/viewposition.h"
 #include "behaviour/party.h"
+#include "map/levelcalls.h"
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/gametime.h"
@@ -139,6 +145,44 @@ bool AppGameShell::runGameScriptText(const char* code)
 void AppGameShell::postGameControl(int32_t command, int32_t value)
 {
     _message::getInstance().postValues(kGameControlChannelId, command, value);
+}
+
+void AppGameShell::resetMouseMode()
+{
+    if (!g_mouse.relativeMode())
+        return;
+    g_mouse.releaseButtons(false);
+    g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
+    g_mouse.setRelativeMode(false);
+}
+
+void AppGameShell::centreViewOn(int32_t x, int32_t y)
+{
+    CenterViewOn(x, y, g_mapPixelSize.width, g_mapPixelSize.height);
+}
+
+void AppGameShell::startCameraMove(int32_t x, int32_t y)
+{
+    CameraScrollTo(float(g_viewX + g_screenWidth / 2), float(g_viewY + g_screenHeight / 2), float(x), float(y));
+}
+
+void AppGameShell::setCineScope(bool show, bool instant)
+{
+    if (!instant) {
+        CineScopeShow(show);
+        return;
+    }
+    g_cineScope.fraction = show ? 1.0f : 0.0f;
+    g_cineScope.direction = 0;
+    g_cineScope.instant = show ? 1 : 0;
+}
+
+void AppGameShell::postGameControlText(int32_t command, const char* text)
+{
+    _datastream payload(256);
+    payload.writeLong(command);
+    payload.writeText(text);
+    _message::getInstance().post(kGameControlChannelId, payload);
 }
 
 int32_t AppGameShell::levelCount() const

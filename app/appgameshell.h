@@ -29,6 +29,11 @@ public:
     bool runCustomScript(bool hostFamily, const char* code) override;
     bool runGameScriptText(const char* code) override;
     void postGameControl(int32_t command, int32_t value) override;
+    void postGameControlText(int32_t command, const char* text) override;
+    void resetMouseMode() override;
+    void centreViewOn(int32_t x, int32_t y) override;
+    void startCameraMove(int32_t x, int32_t y) override;
+    void setCineScope(bool show, bool instant) override;
     int32_t levelCount() const override;
     const char* levelName(int32_t index) const override;
     void setCurrentLevel(int32_t index) override;

@@ -16,6 +16,10 @@ struct _PARTY {
     uint8_t bActive = 0;
     int16_t sSupply = 0;       // supply points in use
     int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
+    int16_t sRace = 0;
+    int16_t sPowerSupply = 0;
+    // Unit types the party gets for free, in the order they were granted.
+    std::vector<int16_t> unitsForFree;
     // One counter per object type.
     std::vector<uint16_t> typeCounters;
     // One bit per object type.

@@ -7,9 +7,21 @@
 
 namespace zq {
 
-uint32_t g_partyColors[9] = {0xFF000000, 0xFF000A14, 0xFF001400, 0xFF230000, 0xFF301000,
-                             0xFF181800, 0xFF140018, 0xFF0A233C, 0xFF282828};
+namespace {
+
+constexpr uint32_t kStartColors[9] = {0xFF000000, 0xFF000A14, 0xFF001400, 0xFF230000, 0xFF301000,
+                                      0xFF181800, 0xFF140018, 0xFF0A233C, 0xFF282828};
+
+}  // namespace
+
+uint32_t g_partyColors[9] = {kStartColors[0], kStartColors[1], kStartColors[2], kStartColors[3], kStartColors[4],
+                             kStartColors[5], kStartColors[6], kStartColors[7], kStartColors[8]};
 float g_partyColorFactor2[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+
+uint32_t partyColorDefault(int32_t party)
+{
+    return party >= 0 && party < 9 ? kStartColors[party] : 0;
+}
 
 void installGfxPartyColors()
 {

@@ -11,6 +11,9 @@ extern uint32_t g_partyColors[9];
 // The second brightness factor of each party (the one partyColorScaledA multiplies by).
 extern float g_partyColorFactor2[9];
 
+// The start colour of a party (0 outside 0..8).
+uint32_t partyColorDefault(int32_t party);
+
 // Hands the base colours and their factors to the graphics engine, which blends party-coloured
 // min-tiles with them; at start-up and whenever they change.
 void installGfxPartyColors();

@@ -16,6 +16,13 @@ void resNetworksRemoveObject(_OBJECT*) {}
 void resNetworksDeleteAll()
 {
     g_credited.fill(_PRICE{});
+    resNetworksClientTable().clear();
+}
+
+std::vector<std::unique_ptr<ResNetworkAmounts>>& resNetworksClientTable()
+{
+    static std::vector<std::unique_ptr<ResNetworkAmounts>> table;
+    return table;
 }
 
 void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price)

@@ -6,6 +6,7 @@
 #include "objects/object.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zq {
@@ -16,6 +17,14 @@ void resNetworksDeleteAll();
 void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price);
 // What was credited to the party so far (0 outside 0..8).
 _PRICE resNetworksCredited(int32_t party);
+
+// The amounts the host last told a client for one of its networks (green, red, blue, yellow).
+struct ResNetworkAmounts {
+    float amounts[4] = {0, 0, 0, 0};
+};
+// A client's networks by index; a slot may be empty. Until the economy lands only the amounts the
+// host sends are kept.
+std::vector<std::unique_ptr<ResNetworkAmounts>>& resNetworksClientTable();
 
 // The network calls the level set-up makes. Until the economy lands, each call is recorded.
 class CResNetworks {

@@ -67,6 +67,15 @@ public:
         (void)command;
         (void)value;
     }
+    // When the mouse is not in its normal mode: ends pending presses and drags, puts the cursor at
+    // the centre of the screen and sets the normal mode (the end of a session).
+    virtual void resetMouseMode() {}
+    // Posts a game-control command with a text argument on the message bus.
+    virtual void postGameControlText(int32_t command, const char* text)
+    {
+        (void)command;
+        (void)text;
+    }
 
     // The level list (paths below "Levels" without extension) and the current level.
     virtual int32_t levelCount() const = 0;
@@ -93,6 +102,25 @@ public:
     // The host setting [MultiPlayer] clientDebugRequests: clients may change the speed and send
     // developer requests.
     virtual bool clientDebugRequests() const = 0;
+
+    // Puts the map point at the centre of the view.
+    virtual void centreViewOn(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
+    // Starts a smooth camera scroll from the centre of the view to the map point.
+    virtual void startCameraMove(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
+    // Moves the cinema bars in or out, or with instant sets them at once.
+    virtual void setCineScope(bool show, bool instant)
+    {
+        (void)show;
+        (void)instant;
+    }
 
     // The view the camera keeps (an empty rectangle at the origin until the camera runs).
     virtual GameView view() const { return {}; }

@@ -3,6 +3,7 @@
 
 #include "commands/netmsgcodec.h"
 #include "commands/sessionmessages.h"
+#include "commands/worldmessages.h"
 
 namespace zq {
 
@@ -15,6 +16,7 @@ CNetMsgLayer& createLayer()
 {
     static CNetMsgLayer layer;
     installSessionMessages(layer);
+    installWorldMessages(layer);
     return layer;
 }
 

@@ -240,4 +240,14 @@ bool netmsgRead(const uint8_t* msg, int32_t length, NetMsg<Op>& out)
     return reader.ok;
 }
 
+// Reads the message a receiver was given; a malformed one is skipped with a net-log line.
+template <uint16_t Op>
+bool netmsgReadReceived(NetMsgContext& ctx, NetMsg<Op>& out)
+{
+    if (netmsgRead(ctx.msg, ctx.length, out))
+        return true;
+    ctx.layer.netLog("netmsg 0x%04X malformed: skipped\n", unsigned(Op));
+    return false;
+}
+
 }  // namespace zq

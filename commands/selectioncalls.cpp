@@ -24,6 +24,11 @@ void cui_selectObject(_OBJECT*)
     dbgLog("(call) cui_selectObject\n");
 }
 
+void cui_deselectAll()
+{
+    g_selection = cui_selectionState{};
+}
+
 void cui_onSelectRect(int32_t mapX, int32_t mapY)
 {
     dbgLog("(call) cui_onSelectRect %d %d\n", int(mapX), int(mapY));

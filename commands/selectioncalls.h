@@ -24,6 +24,8 @@ extern cui_selectionState g_selection;
 _OBJECT* getFirstSelectedObject();
 std::vector<_OBJECT*> cui_collectSelected();
 void cui_selectObject(_OBJECT* object);
+// Clears the local player's selection.
+void cui_deselectAll();
 // A client's selection request for the object at a map point.
 void cui_onSelectRect(int32_t mapX, int32_t mapY);
 // The unique id of a quick-select group's first object; -1 when the group is empty.

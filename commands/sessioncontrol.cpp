@@ -3,8 +3,10 @@
 
 #include "commands/gameshell.h"
 #include "commands/netmsg.h"
+#include "commands/selectioncalls.h"
 #include "commands/sessions.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/messagebus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +93,7 @@ void css_resetPlayerSlots()
         player.name.text[0] = 0;
         player.sInputMode = 0;
     }
+    cui_deselectAll();
 }
 
 void css_setSessionInfo(const uint8_t* info)
@@ -187,7 +190,7 @@ void css_quitIfIdle()
     CNetMsgLayer& layer = netmsgLayer();
     if (!layer.session().quitOnEmpty || layer.queueLength() != 0 || !layer.queuedPackages().empty())
         return;
-    if (!buffersEmpty(layer))
+    if (!buffersEmpty(layer) || css_bus().queuedCount(_message::kKeyedType) != 0)
         return;
     css_quit();
 }

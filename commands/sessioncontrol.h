@@ -42,7 +42,8 @@ void css_onConnectionLostTo(int32_t slot);
 void css_onConnectionLost(int32_t address, uint16_t port);
 
 // Quit-on-empty: arming drops the packages still queued (they would never run), so the session
-// ends at the first frame at which the queue and both write buffers are empty.
+// ends at the first frame at which the queue and both write buffers are empty and no network
+// datagram waits on the bus.
 void css_set_quitOnEmptyPackageBuffer();
 bool css_isQuitOnEmptyArmed();
 void css_quitIfIdle();

@@ -24,15 +24,6 @@ namespace {
 constexpr NetStream kS = NetStream::Scheduled;
 constexpr NetStream kI = NetStream::Immediate;
 
-template <uint16_t Op>
-bool read(NetMsgContext& ctx, NetMsg<Op>& msg)
-{
-    if (netmsgRead(ctx.msg, ctx.length, msg))
-        return true;
-    ctx.layer.netLog("netmsg 0x%04X malformed: skipped\n", unsigned(Op));
-    return false;
-}
-
 _NETPLAYER* slotRecord(NetMsgContext& ctx, int32_t slot)
 {
     if (!netPlayerSlotValid(slot))
@@ -95,7 +86,7 @@ void showChatLine(CNetMsgLayer& layer, int16_t senderSlot, int16_t party, const 
 void clientPlayerInfo(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_PLAYERINFO> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     dbgLog("[_custom] NETMSG_PLAYERINFO ...\n");
     netPlayerTableDecode(msg.players.data(), ctx.layer.session().players);
@@ -104,7 +95,7 @@ void clientPlayerInfo(NetMsgContext& ctx)
 void clientRequestProcessed(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_REQUESTPROCESSED> msg;
-    if (read(ctx, msg) && msg.slot == ctx.layer.session().localSlot)
+    if (netmsgReadReceived(ctx, msg) && msg.slot == ctx.layer.session().localSlot)
         cui_dropSelectionSet(msg.selection);
 }
 
@@ -117,7 +108,7 @@ void clientStartLevel(NetMsgContext& ctx)
 void clientRequestReady(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_REQUESTREADY> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     NetMsg<NETMSG_CLIENTREADY> answer;
     answer.slot = ctx.layer.session().localSlot;
@@ -128,7 +119,7 @@ void clientRequestReady(NetMsgContext& ctx)
 void clientStartSession(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_STARTSESSION> msg;
-    if (!read(ctx, msg) || !mapInsideGameFolder(ctx, msg.mapFileName.c_str()))
+    if (!netmsgReadReceived(ctx, msg) || !mapInsideGameFolder(ctx, msg.mapFileName.c_str()))
         return;
     ctx.layer.shell().postStartGame(msg.mapFileName.c_str(), msg.mapName.c_str());
 }
@@ -136,7 +127,7 @@ void clientStartSession(NetMsgContext& ctx)
 void clientPlayerReady(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_PLAYERREADY> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_NETPLAYER* player = slotRecord(ctx, msg.slot))
         player->bReady = msg.ready != 0;
@@ -151,14 +142,14 @@ void clientKillSession(NetMsgContext& ctx)
 void clientSetSessionName(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETSESSIONNAME> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         ctx.layer.session().sessionName = msg.sessionName;
 }
 
 void clientTalkTo(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_TALKTO> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (msg.senderSlot == -1) {
         if (localPlayer(ctx.layer).sParty == msg.party)
@@ -171,7 +162,7 @@ void clientTalkTo(NetMsgContext& ctx)
 void runCustom(NetMsgContext& ctx, bool hostFamily)
 {
     NetMsg<NETMSG_CUSTOM> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     runCustomMessage(ctx.layer, hostFamily, msg.a, msg.b, msg.data.bytes.data(), int32_t(msg.data.bytes.size()));
 }
@@ -195,7 +186,7 @@ void clientSyncNow(NetMsgContext& ctx)
 void clientSetGameSpeed(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETGAMESPEED> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     ctx.layer.shell().setGameTick(msg.tick);
     ctx.layer.shell().setGameSpeed(msg.speedFactor);
@@ -204,7 +195,7 @@ void clientSetGameSpeed(NetMsgContext& ctx)
 void clientPauseGame(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_PAUSEGAME> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     IGameShell& shell = ctx.layer.shell();
     shell.updateGameClock();
@@ -215,14 +206,14 @@ void clientPauseGame(NetMsgContext& ctx)
 void clientForceInterface(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_FORCEINTERFACE> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         ctx.layer.shell().setForcedInterface(msg.flag != 0);
 }
 
 void clientForceMouse(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_FORCEMOUSE> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         ctx.layer.shell().setForcedMouse(msg.flag != 0);
 }
 
@@ -234,14 +225,14 @@ void clientInitEnd(NetMsgContext& ctx)
 void setLevelEitherSide(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETLEVEL> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         setLevel(ctx.layer, msg.level);
 }
 
 void clientScreenCmd(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SCREENCMD> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     switch (msg.command) {
     case 0:
@@ -264,7 +255,7 @@ void clientScreenCmd(NetMsgContext& ctx)
 void clientSetScrollPos(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETSCROLLPOS> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         ctx.layer.shell().setScrollPos(msg.x, msg.y);
 }
 
@@ -273,7 +264,7 @@ void clientSetScrollPos(NetMsgContext& ctx)
 void hostSendSinglePlayer(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SENDSINGLEPLAYER> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     dbgLog("[_custom] NETMSG_SENDSINGLEPLAYER ...\n");
     _NETPLAYER* player = slotRecord(ctx, msg.slot);
@@ -292,7 +283,7 @@ void hostSendSinglePlayer(NetMsgContext& ctx)
 void hostClientReady(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_CLIENTREADY> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_NETPLAYER* player = slotRecord(ctx, msg.slot))
         player->bClientReady = 1;
@@ -301,7 +292,7 @@ void hostClientReady(NetMsgContext& ctx)
 void hostPlayerReady(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_PLAYERREADY> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     _NETPLAYER* player = slotRecord(ctx, msg.slot);
     if (!player)
@@ -314,7 +305,7 @@ void hostPlayerReady(NetMsgContext& ctx)
 void hostRequestStartSession(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_REQUESTSTARTSESSION> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     const char* mapFile = msg.mapFileName.c_str();
     IGameShell& shell = ctx.layer.shell();
@@ -340,7 +331,7 @@ void hostRequestStartSession(NetMsgContext& ctx)
 void hostLeaveSession(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_LEAVESESSION> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     dbgLog("[_custom] NETMSG_LEAVESESSION - %d(%s)\n", msg.slot, playerName(ctx, msg.slot));
     progress(ctx, "Player '%s' has left the session...\n", playerName(ctx, msg.slot));
@@ -358,7 +349,7 @@ void hostRequestSessionName(NetMsgContext& ctx)
 void hostTalkTo(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_TALKTO> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     showChatLine(ctx.layer, msg.senderSlot, msg.party, msg.text.text.c_str());
     // Re-sent unchanged: the bytes as received (the sender's slot already written in).
@@ -372,7 +363,7 @@ void hostTalkTo(NetMsgContext& ctx)
 void hostSetInputMode(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETINPUTMODE> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     if (_NETPLAYER* player = slotRecord(ctx, msg.slot))
         setPartyInputMode(ctx.layer, *player, msg.mode);
@@ -391,14 +382,14 @@ void hostReping(NetMsgContext& ctx)
 void hostSetGameSpeed(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETGAMESPEED> msg;
-    if (read(ctx, msg))
+    if (netmsgReadReceived(ctx, msg))
         ctx.layer.shell().stepGameSpeed(msg.speedFactor == 1.0f ? 1 : -1);
 }
 
 void hostPauseGame(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_PAUSEGAME> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     IGameShell& shell = ctx.layer.shell();
     NetMsg<NETMSG_PAUSEGAME> answer;
@@ -412,7 +403,7 @@ void hostPauseGame(NetMsgContext& ctx)
 void hostSetInMenu(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETINMENU> msg;
-    if (!read(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
     _NETPLAYER* player = slotRecord(ctx, msg.slot);
     if (!player)

@@ -372,3 +372,43 @@ TEST_F(BrimelTest, AScriptFromTheCommandLineStartsTheLevelFromTheMenu)
         << player.out;
     EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
 }
+
+#ifdef ZQ_SESSION_PEER
+// A dedicated server hosts the game session: a peer process on 127.0.0.1 joins, readies and leaves,
+// and the server's console and log tell each step.
+TEST_F(BrimelTest, ADedicatedServerTakesAPeerThatJoinsReadiesAndLeaves)
+{
+    const int port = zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp", 0);
+    ASSERT_GT(port, 0);
+    fs::remove(m_folder.root() / "log.txt");
+    pid_t peer = 0;
+    int peerStatus = -1;
+    const auto waiting = [&] {
+        if (peer == 0) {
+            if (m_folder.read("log.txt").find("[init] window presentation") == std::string::npos)
+                return true;
+            peer = fork();
+            if (peer == 0) {
+                const std::string portText = std::to_string(port);
+                const std::string folder = (m_folder.root() / "..").string();
+                execl(ZQ_SESSION_PEER, ZQ_SESSION_PEER, "visit", "leave", "31", folder.c_str(), portText.c_str(),
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            return peer > 0;
+        }
+        return waitpid(peer, &peerStatus, WNOHANG) != peer;
+    };
+    ToolRun server = runWhile("-ds:session -lfi", 90, waiting, 500, SIGINT);
+    if (peer > 0 && peerStatus == -1) {
+        kill(peer, SIGKILL);
+        waitpid(peer, &peerStatus, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(peerStatus));
+    EXPECT_EQ(WEXITSTATUS(peerStatus), 0);
+    EXPECT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_TRUE(inOrder(server.out, {"Player '' is ready...\n", "Player '' has left the session...\n"})) << server.out;
+    EXPECT_TRUE(
+        inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "ZQP_C_LEAVE - client left: 127.0.0.1:"}));
+}
+#endif

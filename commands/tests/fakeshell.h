@@ -23,6 +23,9 @@ public:
     std::vector<std::string> printed;
     std::vector<std::string> gameScriptTexts;
     std::vector<std::array<int32_t, 2>> gameControls;
+    std::vector<std::string> gameControlTexts;
+    int32_t mouseResets = 0;
+    std::vector<std::string> presentation;  // view, camera and cinema-bar calls
     CScript* script = nullptr;
     std::vector<std::string> levels;
     int32_t currentLevel = -1;
@@ -87,6 +90,23 @@ public:
         return script != nullptr;
     }
     void postGameControl(int32_t command, int32_t value) override { gameControls.push_back({command, value}); }
+    void resetMouseMode() override { ++mouseResets; }
+    void centreViewOn(int32_t x, int32_t y) override
+    {
+        presentation.push_back("centre " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void startCameraMove(int32_t x, int32_t y) override
+    {
+        presentation.push_back("camera " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void setCineScope(bool show, bool instant) override
+    {
+        presentation.push_back(std::string("cinescope ") + (show ? "show" : "hide") + (instant ? " instant" : ""));
+    }
+    void postGameControlText(int32_t command, const char* text) override
+    {
+        gameControlTexts.push_back(std::to_string(command) + ": " + text);
+    }
     int32_t levelCount() const override { return int32_t(levels.size()); }
     const char* levelName(int32_t index) const override
     {

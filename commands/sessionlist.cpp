@@ -1,0 +1,90 @@
+// The session list, direct queries and the master-server datagrams of session control.
+#include "commands/sessionlist.h"
+
+#include "commands/sessions.h"
+#include "net/appsessions.h"
+#include "net/inet.h"
+#include "net/udp.h"
+#include "net/udpprotocol.h"
+#include "zqgen_lib/messagebus.h"
+
+#include <vector>
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kQueryRepeats = 3;
+
+CUSHAppSessions& sessionList()
+{
+    if (!css_isInitialised())
+        css_init();
+    return *css_sessionList();
+}
+
+}  // namespace
+
+bool css_getSession(int32_t n, _APPSESSION& out)
+{
+    (void)out;
+    return n >= 0 && n < sessionList().getSessionCount();
+}
+
+int32_t css_getSessionCount()
+{
+    return sessionList().getSessionCount();
+}
+
+void css_clearSessions()
+{
+    sessionList().clearSessions();
+}
+
+void css_querySessionsAt(int32_t address, uint16_t port)
+{
+    const PeerAddress peer{uint32_t(address), port};
+    css_querySessionsAtList(_inet::addressPortToString(peer));
+}
+
+void css_querySessionsAtList(const char* addressList)
+{
+    CUSHAppSessions& list = sessionList();
+    for (int32_t i = 0; i < kQueryRepeats; ++i)
+        list.querySessionsAt(addressList);
+}
+
+void css_unregisterSession(const char* addressList)
+{
+    if (!css_isHost())
+        return;
+    _udp& layer = sessionList().udp();
+    for (const PeerAddress& master : _inet::parseAddressList(addressList))
+        layer.client_leave(master, UDP_SERVICE_SESSIONLIST, false);
+}
+
+int32_t css_sendToMaster(const char* masterAddresses, const uint8_t* data, int32_t length)
+{
+    if (!data || length <= 0)
+        return 0;
+    std::vector<uint8_t> datagram;
+    datagram.reserve(size_t(length) + 1);
+    datagram.push_back(UDP_SERVICE_MASTER);
+    datagram.insert(datagram.end(), data, data + length);
+    _udp& layer = sessionList().udp();
+    int32_t sent = 0;
+    for (const PeerAddress& master : _inet::parseAddressList(masterAddresses)) {
+        if (master.isNone())
+            continue;
+        if (layer.sendRaw(master, datagram.data(), datagram.size()) == _inet::UDP_OK)
+            ++sent;
+    }
+    return sent;
+}
+
+bool css_dispatchOnePacket()
+{
+    return css_bus().dispatchOne(_message::kKeyedType);
+}
+
+}  // namespace zq

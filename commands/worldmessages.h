@@ -1,0 +1,13 @@
+#pragma once
+// The party, world and presentation messages a client replays from its host: party values,
+// relations and colours, the view, camera and cinema bars, the content logs and the game dialog,
+// the amounts of the resource networks, the reset of the object world and opened fog.
+
+namespace zq {
+
+class CNetMsgLayer;
+
+// Registers their receivers with the layer's dispatcher.
+void installWorldMessages(CNetMsgLayer& layer);
+
+}  // namespace zq
