@@ -9,7 +9,6 @@
 #include "app/viewposition.h"
 #include "behaviour/markers.h"
 #include "commands/selectioncalls.h"
-#include "commands/selectionrectcalls.h"
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
 #include "objects/locklist.h"

@@ -6,6 +6,7 @@
 namespace zq {
 
 cui_selectionState g_selection;
+int16_t g_lockState = 0;
 cui_qs g_quickSelect;
 int32_t g_chatInputState = 0;
 
@@ -26,6 +27,7 @@ void cui_selectObject(_OBJECT*)
 
 void cui_deselectAll()
 {
+    dbgLog("(call) cui_deselectAll\n");
     g_selection = cui_selectionState{};
 }
 
@@ -66,6 +68,28 @@ void chatSend()
 
 void resetChatInputWindow()
 {
+}
+
+bool cui_isEnabled()
+{
+    return true;
+}
+
+std::vector<_OBJECT*> cui_collectOwnObjectsInRect(const _rect& rect)
+{
+    dbgLog("(call) cui_collectOwnObjectsInRect %d %d %d %d\n", int(rect.x0), int(rect.y0), int(rect.x1),
+           int(rect.y1));
+    return {};
+}
+
+void cui_onSelectRect(const _rect& rect)
+{
+    dbgLog("(call) cui_onSelectRect %d %d %d %d\n", int(rect.x0), int(rect.y0), int(rect.x1), int(rect.y1));
+}
+
+void cui_onCommandClick(const _rect& rect)
+{
+    dbgLog("(call) cui_onCommandClick %d %d %d %d\n", int(rect.x0), int(rect.y0), int(rect.x1), int(rect.y1));
 }
 
 }  // namespace zq

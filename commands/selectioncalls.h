@@ -4,6 +4,7 @@
 // selected and actions are logged.
 
 #include "objects/object.h"
+#include "zqgen_lib/rect.h"
 
 #include <array>
 #include <cstddef>
@@ -24,10 +25,21 @@ extern cui_selectionState g_selection;
 _OBJECT* getFirstSelectedObject();
 std::vector<_OBJECT*> cui_collectSelected();
 void cui_selectObject(_OBJECT* object);
-// Clears the local player's selection.
+// Clears the local player's selection and tells the host.
 void cui_deselectAll();
 // A client's selection request for the object at a map point.
 void cui_onSelectRect(int32_t mapX, int32_t mapY);
+
+// The host-side lock state of the selection; a new selection clears it.
+extern int16_t g_lockState;
+// Player input is enabled by the scripts and not blocked.
+bool cui_isEnabled();
+// The local player's objects inside the screen rectangle (corners ordered).
+std::vector<_OBJECT*> cui_collectOwnObjectsInRect(const _rect& rect);
+// A client's rectangle selection over the screen rectangle.
+void cui_onSelectRect(const _rect& rect);
+// Gives the selection a destination or target at the clicked place.
+void cui_onCommandClick(const _rect& rect);
 // The unique id of a quick-select group's first object; -1 when the group is empty.
 int32_t cui_getQsFirstObjectUid(int32_t group);
 
