@@ -13,6 +13,7 @@
 #include "app/startupservices.h"
 #include "app/streamingsoundthread.h"
 #include "app/videosettings.h"
+#include "behaviour/mirroredsetters.h"
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
 #include "commands/sessions.h"
@@ -152,6 +153,7 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
+    RegisterObjectAttributeActions(netmsgLayer().dispatcher());
 
     step("start-up load script");
     if (!InitLoadScript())

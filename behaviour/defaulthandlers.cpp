@@ -11,5 +11,6 @@ void DrawDefault(_OBJECT*) {}
 void DrawDefaultClass2(_OBJECT*) {}
 void DrawDefaultClass3(_OBJECT*) {}
 void DrawDefaultClass6(_OBJECT*) {}
+void destroyYourself(_OBJECT*) {}
 
 }  // namespace zq

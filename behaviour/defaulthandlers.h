@@ -14,5 +14,8 @@ void DrawDefault(_OBJECT* object);
 void DrawDefaultClass2(_OBJECT* object);
 void DrawDefaultClass3(_OBJECT* object);
 void DrawDefaultClass6(_OBJECT* object);
+// The end of a destroyed object's life (classes 4 and 5 enter their destroyed state); does
+// nothing until the class updates land.
+void destroyYourself(_OBJECT* object);
 
 }  // namespace zq

@@ -16,6 +16,9 @@ struct _PARTY {
     uint8_t bActive = 0;
     int16_t sSupply = 0;       // supply points in use
     int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
+    uint32_t lFlags = 0;       // top bit: damage notification pending
+    int16_t sMainNetwork = -1; // the main resource network, -1 none
+    int32_t lDamageTaken = 0;  // damage the party's objects took
     // One counter per object type.
     std::vector<uint16_t> typeCounters;
     // One bit per object type.
