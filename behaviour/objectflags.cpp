@@ -107,7 +107,9 @@ void fileOnMap(_OBJECT* object, bool file)
     auto apply = [&](CSectors& grid) {
         file ? sectorsInsertObject(grid, object) : sectorsRemoveObject(grid, object);
     };
-    if (CPartyObjectSectors* party = world.partySectors(object->sParty))
+    // Only objects the store files in their party's grid (bit 15) go in and out of it.
+    CPartyObjectSectors* party = world.partySectors(object->sParty);
+    if (party && hasBit(object->lObjAttribs3, kAttr3InPartyGrid))
         apply(*party);
     if (further)
         apply(world.ssectors);
