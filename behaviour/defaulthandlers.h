@@ -1,6 +1,6 @@
 #pragma once
 // The default Process and Draw handlers bound by object class when a type names none. Each
-// class's update fills in its own; until then they do nothing.
+// class's update fills in its own; so far units and buildings only run their death delay.
 
 #include "objects/object.h"
 

@@ -30,6 +30,18 @@ int16_t numberOrNone(const _OBJECT* other)
     return other ? other->sHostObjNr : int16_t(-1);
 }
 
+// Stores a wanted direction when it changes; the message only then.
+template <uint16_t Op>
+void setWantedDirection(_OBJECT* object, int16_t _OBJECT::*field, int32_t d, bool mirror)
+{
+    const int16_t dir = direction32(d);
+    if (!object || object->*field == dir)
+        return;
+    object->*field = dir;
+    if (mirror)
+        writeHostObjectMessage(*object, NetMsg<Op>{uint8_t(dir)});
+}
+
 }  // namespace
 
 int16_t direction32(int32_t d)
@@ -57,22 +69,12 @@ void do_obj_setAllDirections(_OBJECT* object, int32_t d, bool mirror)
 
 void do_obj_setDriveDirectionWanted(_OBJECT* object, int32_t d, bool mirror)
 {
-    const int16_t dir = direction32(d);
-    if (!object || object->sDriveDirectionWanted == dir)
-        return;
-    object->sDriveDirectionWanted = dir;
-    if (mirror)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_SETDRIVEDIRECTIONWANTED>{uint8_t(dir)});
+    setWantedDirection<NETMSG_SETDRIVEDIRECTIONWANTED>(object, &_OBJECT::sDriveDirectionWanted, d, mirror);
 }
 
 void do_obj_setAimDirectionWanted(_OBJECT* object, int32_t d, bool mirror)
 {
-    const int16_t dir = direction32(d);
-    if (!object || object->sAimDirectionWanted == dir)
-        return;
-    object->sAimDirectionWanted = dir;
-    if (mirror)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_SETAIMDIRECTIONWANTED>{uint8_t(dir)});
+    setWantedDirection<NETMSG_SETAIMDIRECTIONWANTED>(object, &_OBJECT::sAimDirectionWanted, d, mirror);
 }
 
 void do_obj_faceObject(_OBJECT* object, const _OBJECT* other)
