@@ -266,7 +266,9 @@ bool do_obj_isFlag92Bit27NotBit25(const _OBJECT* object)
 
 bool do_obj_canBuildModule(const _OBJECT* object, int32_t row)
 {
-    if (!object || (object->sGroup != kTypeUpgrade && object->sGroup != kTypeAiModule && object->sGroup != kTypeCuModule))
+    const bool builder = object && (object->sGroup == kTypeUpgrade || object->sGroup == kTypeAiModule ||
+                                    object->sGroup == kTypeCuModule);
+    if (!builder)
         return false;
     return typeLong(row, kColModule) != 0 && typeLong(row, kColRace) == typeLong(object->sGroup, kColRace);
 }
