@@ -9,7 +9,9 @@
 #include "app/keybindings.h"
 #include "app/mouse.h"
 #include "app/viewposition.h"
+#include "behaviour/damage.h"
 #include "behaviour/developercalls.h"
+#include "behaviour/energy.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgrecords.h"
@@ -26,6 +28,7 @@
 #include "platform/winmsg.h"
 #include "zqgen_lib/messagebus.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zq {
@@ -81,6 +84,13 @@ void scrollByScreens(int32_t columns, int32_t rows)
     ScrollViewBy(columns * g_screenWidth, rows * g_screenHeight, g_mapPixelSize.width, g_mapPixelSize.height);
 }
 
+// Damage without an attacker, then the destroyed check.
+void applyDeveloperDamage(_OBJECT* object, float damage)
+{
+    do_obj_applyDamage(int16_t(std::min(damage, 32767.0f)), nullptr, object, 1.0f);
+    do_obj_checkDestroyed(object);
+}
+
 void destroyUnderCursor()
 {
     _OBJECT* object = objectUnderCursor();
@@ -90,8 +100,7 @@ void destroyUnderCursor()
         sendToHost(NetMsg<NETMSG_DESTROYOBJECT>{object->sObjNr, object->lUniqueId});
         return;
     }
-    do_obj_applyDamage(object, do_obj_getMaxEnergy(object));
-    do_obj_checkDestroyed(object);
+    applyDeveloperDamage(object, float(do_obj_getMaxEnergy(object)));
 }
 
 void damageUnderCursor()
@@ -102,8 +111,7 @@ void damageUnderCursor()
     const float damage = do_obj_getMaxEnergy(object) * kLightDamageShare;
     if (damage < 1.0f)
         return;
-    do_obj_applyDamage(object, damage);
-    do_obj_checkDestroyed(object);
+    applyDeveloperDamage(object, damage);
 }
 
 void selectionToNextParty()

@@ -13,6 +13,7 @@
 #include "app/startupservices.h"
 #include "app/streamingsoundthread.h"
 #include "app/videosettings.h"
+#include "behaviour/mirroredsetters.h"
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
 #include "commands/objectreplication.h"
@@ -154,6 +155,7 @@ int32_t InitGame(char* commandLine)
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
     RegisterObjectReplicationActions(netmsgLayer().dispatcher());
+    RegisterObjectAttributeActions(netmsgLayer().dispatcher());
 
     step("start-up load script");
     if (!InitLoadScript())

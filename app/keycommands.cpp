@@ -9,6 +9,7 @@
 #include "app/scriptengineslot.h"
 #include "app/viewposition.h"
 #include "behaviour/objectactions.h"
+#include "behaviour/objectrequests.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgids.h"
 #include "commands/selectioncalls.h"
@@ -129,13 +130,13 @@ void operatingMode(int32_t set)
     }
     if (kind < 2 || kind > 5)
         return;
-    if (reverse && do_obj_request(target, nullptr, 80, set) == 1) {
+    if (reverse && do_obj_request(target, nullptr, 80, set).asInteger() == 1) {
         do_obj_queueModeSetSwitch(set, target);
         return;
     }
     if (kind == 2)
         do_obj_request(target, nullptr, 21, objectTypeValue(target, kModeColumn, 1));
-    else if (do_obj_request(target, nullptr, 81, set) < 2)
+    else if (do_obj_request(target, nullptr, 81, set).asInteger() < 2)
         do_obj_request(target, nullptr, 30, kind - 2);
 }
 

@@ -1,27 +1,10 @@
-// The developer keys' object and party actions: logged until damage, party changes and resource
-// networks are part of the build.
+// The developer keys' party actions: logged until party changes and resource networks are part of
+// the build.
 #include "behaviour/developercalls.h"
 
 #include "zqgen_lib/dbglog.h"
 
 namespace zq {
-
-float do_obj_getMaxEnergy(const _OBJECT* object)
-{
-    return object ? float(object->sMaxEnergy) : 0.0f;
-}
-
-void do_obj_applyDamage(_OBJECT* object, float amount)
-{
-    if (object)
-        dbgLog("(call) do_obj_applyDamage %d %.2f\n", int(object->sObjNr), double(amount));
-}
-
-void do_obj_checkDestroyed(_OBJECT* object)
-{
-    if (object)
-        dbgLog("(call) do_obj_checkDestroyed %d\n", int(object->sObjNr));
-}
 
 void do_obj_changeParty(_OBJECT* object, int16_t party)
 {

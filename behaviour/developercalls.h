@@ -1,7 +1,6 @@
 #pragma once
-// What the developer keys do to objects and parties: damage with the destroyed check, a party
-// change and party resources. Damage, party changes and resource networks are not part of this
-// build yet: the maximum energy is read from the record, actions are logged.
+// What the developer keys do to objects and parties besides damage: a party change and party
+// resources. Party changes and resource networks are not part of this build yet: actions are logged.
 
 #include "behaviour/price.h"
 #include "objects/object.h"
@@ -10,10 +9,6 @@
 
 namespace zq {
 
-float do_obj_getMaxEnergy(const _OBJECT* object);
-void do_obj_applyDamage(_OBJECT* object, float amount);
-// Destroys the object when its energy is used up.
-void do_obj_checkDestroyed(_OBJECT* object);
 // Moves the object to another party (0 to 8).
 void do_obj_changeParty(_OBJECT* object, int16_t party);
 // Sets the stored resources of the party's resource networks.

@@ -7,16 +7,6 @@ void do_obj_gpeSwitchOff(_OBJECT*)
 {
 }
 
-void do_obj_setFlag92Bit26(_OBJECT* object, bool on)
-{
-    if (!object)
-        return;
-    if (on)
-        object->lObjAttribs4 |= 1u << 26;
-    else
-        object->lObjAttribs4 &= ~(1u << 26);
-}
-
 void do_obj_gpePeriodic(_OBJECT*, uint8_t, int32_t)
 {
 }

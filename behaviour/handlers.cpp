@@ -382,289 +382,289 @@ bool evtYBResource(_OBJECT*, int32_t)
     return false;
 }
 
-void* reqAIGateship(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAIGateship(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiEnhancer(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiEnhancer(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiModule(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiModule(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiPlate(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiPlate(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiRadar(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiRadar(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiSkimmer(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiSkimmer(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiSkimmerW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiSkimmerW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiStation(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiStation(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiTeleporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiTeleporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqAiWorker(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqAiWorker(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuAirmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuAirmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuConvertor(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuConvertor(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuCultist(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuCultist(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuCultistW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuCultistW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuCyborg(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuCyborg(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuDoomwagon(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuDoomwagon(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuGolgotha(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuGolgotha(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuHook(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuHook(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuHub(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuHub(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuIncinerator(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuIncinerator(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuModule(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuModule(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuMutant(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuMutant(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuReactor(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuReactor(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuReserve(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuReserve(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuScout(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuScout(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuSiegemachine(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuSiegemachine(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuSlave(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuSlave(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuSlavemaster(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuSlavemaster(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuSlavepen(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuSlavepen(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuSpawn(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuSpawn(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuSpawnfreak(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuSpawnfreak(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqCuWallmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqCuWallmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqEBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqEBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqEmpWeapon(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqEmpWeapon(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqGeneralBuilding(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqGeneralBuilding(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuAntiAir(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuAntiAir(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuArtillery(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuArtillery(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuBuildBot(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuBuildBot(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuExtractor(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuExtractor(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuExtractorStation(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuExtractorStation(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuHTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuHTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuHTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuHTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuHTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuHTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuSilo(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuSilo(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuTransmitter(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuTransmitter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqHuWall(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqHuWall(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqInterfaceElement(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqInterfaceElement(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqShotblocker(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqShotblocker(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqToxicArea(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqToxicArea(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
-void* reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
+RequestAnswer reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
-    return nullptr;
+    return RequestAnswer::none();
 }
 
 void Process3DShape(_OBJECT*)

@@ -2,8 +2,9 @@
 // The native handlers of the object types, named by the item database ("fn:" cells): event
 // handlers (evt), request handlers (req), processing handlers (Process) and drawing handlers
 // (Draw). Each type's behaviour fills in its own; until then a handler does nothing (an event
-// is not taken, a request answers null).
+// is not taken, a request answers none).
 
+#include "behaviour/requestanswer.h"
 #include "objects/object.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace zq {
 
 using EventHandler = bool(_OBJECT* object, int32_t event);
-using RequestHandler = void*(_OBJECT* object, _OBJECT* other, int32_t request, int32_t value);
+using RequestHandler = RequestAnswer(_OBJECT* object, _OBJECT* other, int32_t request, int32_t value);
 using ProcessHandler = void(_OBJECT* object);
 using DrawHandler = void(_OBJECT* object);
 

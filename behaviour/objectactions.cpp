@@ -51,12 +51,6 @@ void do_obj_deconstruct(_OBJECT*)
     dbgLog("(call) do_obj_deconstruct\n");
 }
 
-int32_t do_obj_request(_OBJECT*, _OBJECT*, int32_t request, int32_t parameter)
-{
-    dbgLog("(call) do_obj_request %d %d\n", int(request), int(parameter));
-    return -1;
-}
-
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)
 {
     dbgLog("(call) do_obj_queueModeSetSwitch %d\n", int(modeSet));

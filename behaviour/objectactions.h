@@ -20,8 +20,6 @@ void do_squad_stop(_OBJECT* object);
 // The squad's leader; the object itself when it leads none.
 _OBJECT* do_squad_getLeader(_OBJECT* object);
 void do_obj_deconstruct(_OBJECT* object);
-// The type's request handler's answer; -1 without one.
-int32_t do_obj_request(_OBJECT* object, _OBJECT* other, int32_t request, int32_t parameter);
 // Queues the seven commands that switch the object's mode set.
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object);
 bool isTypeItemEnabled(int32_t type, int16_t party);

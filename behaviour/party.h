@@ -20,6 +20,9 @@ struct _PARTY {
     int16_t sPowerSupply = 0;
     // Unit types the party gets for free, in the order they were granted.
     std::vector<int16_t> unitsForFree;
+    uint32_t lFlags = 0;       // top bit: damage notification pending
+    int16_t sMainNetwork = -1; // the main resource network, -1 none
+    int32_t lDamageTaken = 0;  // damage the party's objects took
     // One counter per object type.
     std::vector<uint16_t> typeCounters;
     // One bit per object type.

@@ -1,7 +1,10 @@
 // Squad upkeep: start phases and the bonus kind of the extension record.
 #include "behaviour/squads.h"
 
+#include "objects/objectptrs.h"
+#include "objects/objectworld.h"
 #include "objects/objext.h"
+#include "objects/typeprops.h"
 
 #include <vector>
 
@@ -10,6 +13,8 @@ namespace zq {
 namespace {
 
 constexpr int16_t kBonusType = 351;
+constexpr int32_t kColFightsAfterShot = 108;
+constexpr int32_t kFightingAfterShotMs = 8000;
 
 uint32_t bonusBit(int16_t kind)
 {
@@ -46,6 +51,28 @@ void do_squad_setBonusKind(_OBJECT* object)
     ext->lFlags &= ~kObjExtBonusBits;
     if (special && special->sGroup == kBonusType)
         ext->lFlags |= bonusBit(special->sSpecialCounters[0]);
+}
+
+bool do_squad_isLeader(const _OBJECT* object)
+{
+    const _OBJECTPTRS* list = squadListOf(object);
+    if (!list || list->lObjectCnt < 2)
+        return true;
+    return squadListFirst(list) == object;
+}
+
+bool do_squad_isLeaderFree(const _OBJECT* object)
+{
+    return do_squad_isLeader(object);
+}
+
+bool do_obj_isFighting(const _OBJECT* object)
+{
+    if (!object)
+        return false;
+    if (getRefObjectLive(object->targetObject))
+        return true;
+    return typeHas(object->sGroup, kColFightsAfterShot) && object->lSinceLastShot < kFightingAfterShotMs;
 }
 
 }  // namespace zq

@@ -87,4 +87,9 @@ bool CGroupCmdUtils::canQueueModeSwitch(const _OBJECT* object)
     return object != nullptr;
 }
 
+bool CGroupCmdUtils::upgradeUpgradeSlot(_OBJECT*, int32_t)
+{
+    return false;
+}
+
 }  // namespace zq

@@ -29,6 +29,8 @@ public:
     static _GROUPCMD* finishCmd(_OBJECT* object);
     // Whether an operating-mode switch may be queued for the object.
     static bool canQueueModeSwitch(const _OBJECT* object);
+    // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
+    static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
 };
 
 }  // namespace zq

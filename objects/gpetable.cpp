@@ -4,6 +4,7 @@
 
 #include "behaviour/events.h"
 #include "behaviour/gpeeffects.h"
+#include "behaviour/objectflags.h"
 #include "objects/groupmessages.h"
 #include "objects/objectmessages.h"
 #include "objects/objectptrs.h"

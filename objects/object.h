@@ -72,6 +72,7 @@ inline constexpr int32_t kEmitters = 12;
 inline constexpr int32_t kParticleEmitters = 5;
 inline constexpr int32_t kAnimChannels = 5;
 inline constexpr int32_t kSectorGridCount = 6;
+inline constexpr int32_t kDeathDelayTimer = 12;
 inline constexpr int32_t kMovCmdCapacity = 8;
 inline constexpr int16_t kNotFiled = -13;
 inline constexpr int32_t kUnsetScreenCoord = 2147483647;
@@ -170,7 +171,8 @@ struct _OBJECT {
     float fWaitingTime;         // 424
     uint8_t pad428[4];
     int16_t sSpecialCounters[9];// 432 (kinds 1..9; menu items and effects read it differently)
-    uint8_t pad450[6];
+    int16_t sHandlerWord;       // 450: a value of the native type handlers
+    uint8_t pad452[4];
     uint8_t gpeTable[80];       // 456
     int16_t sActivity;          // 536
     int16_t sNextActivity;      // 538
@@ -249,7 +251,9 @@ struct _OBJECT {
     float fFlight[9];           // 1484: shot flight; 1496/1500 the movement vector of units
     float fCorrectionX;         // 1520
     float fCorrectionY;         // 1524
-    uint8_t pad1528[12];
+    float fPushX;               // 1528: push velocity
+    float fPushY;               // 1532
+    uint8_t pad1536[4];
     float fFlownAtHit;          // 1540
     float fFlown;               // 1544
     int16_t sFilingX[kSectorGridCount]; // 1548
@@ -279,7 +283,7 @@ struct _OBJECT {
     int16_t sGroupWord;         // 1702
     int16_t sHeight;            // 1704
     int16_t sHeightWanted;      // 1706
-    uint8_t pad1708[4];
+    int16_t sSightRange[2];     // 1708: first and second sight range
     uint16_t sEnergy;           // 1712
     uint16_t sDisplayedEnergy;  // 1714
     uint16_t sMaxEnergy;        // 1716
@@ -373,7 +377,7 @@ ZQ_AT(hRememberedTarget, 1788); ZQ_AT(hRefSets, 1792); ZQ_AT(hBackLinks, 1812); 
 ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(hSquad, 1824); ZQ_AT(hCmdList, 1828);
 ZQ_AT(hCurrentCmd, 1832); ZQ_AT(sHeading, 1836); ZQ_AT(hObjExt, 1840); ZQ_AT(hBuildList, 1844);
 ZQ_AT(sMovCmdCount, 1848); ZQ_AT(sMovCmdCapacity, 1850); ZQ_AT(movCmds, 1852); ZQ_AT(targetObject, 1916);
-ZQ_AT(sTargetType, 1924);
+ZQ_AT(sTargetType, 1924); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);
 #undef ZQ_AT
 
 // Typed views of the ranges that kinds of objects read differently (copies, not punning).

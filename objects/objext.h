@@ -21,7 +21,8 @@ struct _OBJEXT {
     int32_t sq_iState;          // 88
     int32_t sq_iPriority;       // 92: 100 at creation
     int32_t sq_iPurpose;        // 96
-    uint8_t pad100[8];
+    int32_t lDefensiveDelay;    // 100: micro-AI delays (ms)
+    int32_t lOffensiveDelay;    // 104
     int32_t lWord108;           // 108
     int32_t lWord112;           // 112
     uint8_t cByte116;           // 116
@@ -33,7 +34,7 @@ struct _OBJEXT {
     uint32_t lFlags;            // 128
     int16_t sFormationKind;     // 132
     int16_t sFormationWidth;    // 134: units per rank of the squad's formation
-    uint8_t pad136[12];
+    _ticker microAiTicker;      // 136
     int16_t sMemberCount;       // 148: -12 detached
     uint8_t pad150[2];
     int32_t lWord152;           // 152
@@ -59,6 +60,7 @@ static_assert(offsetof(_OBJEXT, lWord152) == 152 && offsetof(_OBJEXT, sAngle) ==
 static_assert(offsetof(_OBJEXT, lLastPosX) == 160 && offsetof(_OBJEXT, lLastPosY) == 164);
 static_assert(offsetof(_OBJEXT, lastMember) == 168 && offsetof(_OBJEXT, preferredTarget) == 176);
 static_assert(offsetof(_OBJEXT, lTime) == 184 && offsetof(_OBJEXT, lSettleTime) == 188);
+static_assert(offsetof(_OBJEXT, lDefensiveDelay) == 100 && offsetof(_OBJEXT, microAiTicker) == 136);
 
 inline constexpr int16_t kObjExtDetached = -12;
 inline constexpr int32_t kObjExtStartPriority = 100;

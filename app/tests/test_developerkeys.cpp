@@ -19,6 +19,8 @@
 #include "platform/virtualkeys.h"
 #include "platform/winmsg.h"
 #include "zqgen_lib/datastream.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/itemdbwriter.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/tests/capturelog.h"
@@ -76,9 +78,20 @@ protected:
         g_mouseY = 20;
         netmsgLayer().reset(NetStream::Immediate);
         _message::getInstance().dispatchAll(kGameControlChannel);
+        loadClassOneType();
+    }
+    // Type 0 of class 1: its objects carry their own maximum energy.
+    static void loadClassOneType()
+    {
+        CItemDbWriter writer;
+        writer.propertyNames.assign(100, "");
+        writer.addItem("T0", writer.addClass({98}), {CIdbWriterCell::makeLong(1)});
+        const std::vector<uint8_t> bytes = writer.build();
+        ASSERT_TRUE(g_itemDb.readBytes(bytes.data(), bytes.size()));
     }
     void TearDown() override
     {
+        g_itemDb.clear();
         setLogOutputHook(nullptr);
         SetCursorObjectPicker(nullptr);
         g_underCursor = nullptr;
@@ -142,6 +155,28 @@ TEST_F(DeveloperKeysTest, KeysOutsideTheTableAreNotTaken)
     EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(DeveloperKeysTest, DeleteDamagesTheObjectUnderTheCursorOnTheHost)
+{
+    struct Case {
+        const char* what;
+        uint32_t modifiers;
+        uint16_t maxEnergy;
+        uint16_t energyAfter;
+    };
+    const Case cases[] = {
+        {"Delete takes all energy", 0, 400, 0},
+        {"Shift+Delete takes a twentieth", kModifierShift, 400, 380},
+        {"a twentieth below 1 does nothing", kModifierShift, 19, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_object->sMaxEnergy = c.maxEnergy;
+        m_object->sEnergy = c.maxEnergy;
+        EXPECT_TRUE(press(VK_DELETE, c.modifiers));
+        EXPECT_EQ(m_object->sEnergy, c.energyAfter);
+    }
+}
+
 TEST_F(DeveloperKeysTest, ObjectAndPartyKeysOnTheHost)
 {
     struct Case {
@@ -159,9 +194,6 @@ TEST_F(DeveloperKeysTest, ObjectAndPartyKeysOnTheHost)
     for (int32_t party = 1; party <= 8; ++party)
         shiftResources.push_back("do_party_setResources " + std::to_string(party) + " 250 250 250 250");
     const Case cases[] = {
-        {"Delete destroys", VK_DELETE, 0, 400, {"do_obj_applyDamage 7 400.00", "do_obj_checkDestroyed 7"}},
-        {"Shift+Delete hurts", VK_DELETE, kModifierShift, 400, {"do_obj_applyDamage 7 20.00", "do_obj_checkDestroyed 7"}},
-        {"a twentieth below 1 does nothing", VK_DELETE, kModifierShift, 19, {}},
         {"F4", VK_F4, 0, 400, resources},
         {"Shift+F4", VK_F4, kModifierShift, 400, shiftResources},
     };

@@ -74,6 +74,7 @@ protected:
     void TearDown() override
     {
         enableParty(1, false);
+        createFowMaps(0, 0);  // no level size left behind: later tests enable parties without fog
         AnimWorldTest::TearDown();
     }
 };

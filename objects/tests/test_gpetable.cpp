@@ -178,7 +178,9 @@ TEST_F(GpeObjectTest, ExpiredEffectsEndWithTheirOwnersActions)
     EXPECT_FALSE(object->lObjAttribs4 & (1u << 24));
     EXPECT_FALSE(object->lObjAttribs4 & (1u << 26));
     EXPECT_FALSE(object->lObjAttribs4 & (1u << 28));
-    EXPECT_EQ(firedEvents(), (std::vector<std::pair<int32_t, int32_t>>{{object->sObjNr, 485}, {object->sObjNr, 440}}));
+    // Entries end from the last to the first: key 4 (bit 26 off, event 458) before key 7.
+    EXPECT_EQ(firedEvents(), (std::vector<std::pair<int32_t, int32_t>>{
+                                 {object->sObjNr, 458}, {object->sObjNr, 485}, {object->sObjNr, 440}}));
     EXPECT_FALSE(gpeHasKey(object, 129));
     EXPECT_FALSE(gpeHasKey(object, 7));
     EXPECT_FALSE(gpeHasKey(object, 4));

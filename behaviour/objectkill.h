@@ -1,0 +1,13 @@
+#pragma once
+// Killing an object. Until the kill with its events, squad and reference release lands, the kill
+// sets the destroyed and removal flags and, on the host, writes NETMSG_KILLOBJECT.
+
+#include "objects/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+void do_obj_kill(_OBJECT* object, int32_t silent);
+
+}  // namespace zq
