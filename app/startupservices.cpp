@@ -9,6 +9,7 @@
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
+#include "app/standardgfx.h"
 #include "app/startupupdate.h"
 #include "app/svnrevision.h"
 #include "net/inet.h"
@@ -71,12 +72,15 @@ void InstallSpriteCallbacks()
 
 void LoadStandardGraphics()
 {
+    // The fonts' glyph lists are registered first, for the binding of the standard graphics.
     dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
-    notYet("standard graphics and 3D graphics");
+    LoadStandardGfx();
+    LoadStandard3DGfx();
 }
 
 void UnloadStandardGraphics()
 {
+    UnloadStandardGfx();
     g_resGfx.freeAll();
 }
 
