@@ -12,6 +12,7 @@
 #include "app/objectpools.h"
 #include "app/sectorgrids.h"
 #include "app/startscripts.h"
+#include "app/unitgfx.h"
 #include "behaviour/eventservice.h"
 #include "map/levelcalls.h"
 #include "zqgen_lib/dbglog.h"
@@ -56,6 +57,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     const std::string& level = g_currentLevelPath;
     ReadLevelIni(level.c_str());
     CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
+    LoadLevelUnitGfx();
     if (!InitGameScript(level.c_str()))
         dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
     dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));

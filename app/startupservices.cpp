@@ -12,6 +12,7 @@
 #include "app/standardgfx.h"
 #include "app/startupupdate.h"
 #include "app/svnrevision.h"
+#include "app/unitgfx.h"
 #include "net/inet.h"
 #include "platform/ini.h"
 #include "platform/files.h"
@@ -81,7 +82,9 @@ void LoadStandardGraphics()
 void UnloadStandardGraphics()
 {
     UnloadStandardGfx();
+    ForgetUnitGfxTables();
     g_resGfx.freeAll();
+    g_resMeshes.freeAll();
 }
 
 void EnterMenuState()
