@@ -10,6 +10,7 @@
 #include "app/mousehandlersets.h"
 #include "app/networkwaits.h"
 #include "app/objectpools.h"
+#include "app/partysetup.h"
 #include "app/sectorgrids.h"
 #include "app/startscripts.h"
 #include "app/unitgfx.h"
@@ -57,7 +58,9 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     const std::string& level = g_currentLevelPath;
     ReadLevelIni(level.c_str());
     CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
+    CreateFowMaps();
     LoadLevelUnitGfx();
+    ReadLevelResources();
     if (!InitGameScript(level.c_str()))
         dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
     dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));
