@@ -5,6 +5,7 @@
 #include "app/cinescope.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
+#include "app/leavegame.h"
 #include "app/levelsettings.h"
 #include "app/mainloop.h"
 #include "app/mousehandlersets.h"
@@ -65,6 +66,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
         dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
     dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));
     g_levelInitPhase = false;
+    g_viewIsReset = false;
     g_gameState = kGameStateInGame;
     EnterGameState(kGameStateInGame);
 }
