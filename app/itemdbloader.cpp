@@ -207,7 +207,7 @@ void ResizeTypeTables(const CItemDb& db, const CIdString& groupNames)
     }
     for (auto& table : g_typeTables.namedPoints)
         table.resize(size, nullptr);
-    g_typeTables.spriteLists.resize(size, nullptr);
+    g_typeTables.spriteLists.resize(size);
     for (_PARTY& party : g_parties) {
         party.typeCounters.resize(size, 0);
         party.typeBits.resize(size, false);

@@ -1,24 +1,40 @@
-// Leaving a game: the level's teardown in its fixed order, and returning to the menu.
+// Leaving a game: the level's teardown in its fixed order, the dedicated server's teardown, and
+// returning to the menu.
 #include "app/leavegame.h"
 
+#include "app/animtables.h"
 #include "app/cinescope.h"
 #include "app/gamecontrol.h"
 #include "app/gamespeed.h"
+#include "app/gamewindow.h"
+#include "app/itemdbloader.h"
 #include "app/levelsettings.h"
 #include "app/levelstart.h"
 #include "app/mainloop.h"
+#include "app/mouse.h"
 #include "app/mousehandlersets.h"
 #include "app/objectpools.h"
+#include "app/standardgfx.h"
+#include "app/startscripts.h"
+#include "app/unitgfx.h"
+#include "app/viewposition.h"
 #include "behaviour/party.h"
 #include "behaviour/resnetworks.h"
+#include "gfx/standardfonts.h"
 #include "map/levelcalls.h"
 #include "map/triggers.h"
 #include "objects/objectworld.h"
 #include "objects/partyrelations.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
+
+#include <algorithm>
 
 namespace zq {
+
+bool g_viewIsReset = true;
 
 namespace {
 
@@ -29,19 +45,98 @@ void step(const char* name)
     dbgLog("[leave] %s\n", name);
 }
 
+void clearMouseState()
+{
+    g_mouse.reset();
+}
+
+void resetView()
+{
+    if (g_viewIsReset)
+        return;
+    clearMouseState();
+    g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
+    g_viewIsReset = true;
+}
+
+void resetCineScopeAndMouse()
+{
+    step("cinema-scope");
+    ResetCineScope();
+    step("mouse state");
+    clearMouseState();
+}
+
+void resetObjectLists()
+{
+    step("object lists");
+    ResetObjectLists();
+}
+
+void releasePartiesAndGrids()
+{
+    step("party objects and sector grids");
+    ReleasePartyObjects();
+    ClearSectorGrids();
+}
+
+void freeDefinitionsAndGameScript()
+{
+    step("object definitions and game script");
+    ResetGameScript();
+}
+
+void deleteResourceNetworks()
+{
+    step("resource networks");
+    resNetworksDeleteAll();
+}
+
+void clearMinimapCaches()
+{
+    step("minimap caches");
+}
+
 void forgetResolvedResources()
 {
+    step("resource references");
     g_resFinderGfx.resetAll();
     g_resFinderMeshes.resetAll();
     g_resFinderTileGroup.resetAll();
+}
+
+void deleteLevelMaps()
+{
+    step("route map, level data and add map");
+    g_mapPixelSize = MapPixelSize{};
+    g_mapSize = MapTileSize{};
+}
+
+// Graphics and meshes not marked permanent are deleted: the type tables forget them first and the
+// fonts are bound again to the glyph lists that stay.
+void purgeResourceLists()
+{
+    step("graphics and mesh resources");
+    ForgetUnitGfxTables();
+    standardFonts().reset();
+    g_resGfx.purge();
+    g_resMeshes.purge();
+    standardFonts().bind(g_resGfx);
 }
 
 }  // namespace
 
 void ReleasePartyObjects()
 {
-    for (_PARTY& party : g_parties)
+    for (_PARTY& party : g_parties) {
+        std::vector<uint16_t> counters = std::move(party.typeCounters);
+        std::vector<bool> bits = std::move(party.typeBits);
+        std::fill(counters.begin(), counters.end(), uint16_t(0));
+        std::fill(bits.begin(), bits.end(), false);
         party = _PARTY{};
+        party.typeCounters = std::move(counters);
+        party.typeBits = std::move(bits);
+    }
 }
 
 void ClearSectorGrids()
@@ -54,31 +149,62 @@ void LeaveGame()
     dbgLog("(call) LeaveGame\n");
     if (g_currentLevelPath.empty())
         return;
-    step("cinema-scope and map names");
-    ResetCineScope();
+    resetCineScopeAndMouse();
+    step("map names");
     g_currentLevelPath.clear();
     g_currentMapName.clear();
     g_levelSettings = LevelSettings{};
     step("game speed");
     SetSpeedFactor(kLeaveSpeedFactor);
-    step("party records and objects");
+    step("dialog windows, party records and object world");
     ReleasePartyObjects();
-    ResetObjectLists();
-    step("sector grids");
-    ClearSectorGrids();
-    step("resource references");
+    resetObjectLists();
+    releasePartiesAndGrids();
+    freeDefinitionsAndGameScript();
+    step("type tile groups and complex names");
+    FreeTypeTileGroupsAndNames();
+    step("sound effects");
+    g_soundEngine.stopSFX(nullptr);
+    clearMinimapCaches();
     forgetResolvedResources();
-    step("level data");
-    g_mapPixelSize = MapPixelSize{};
-    step("relations, triggers and resource networks");
+    deleteLevelMaps();
+    step("view");
+    resetView();
+    step("interface selection");
+    step("relations, triggers and node systems");
     g_partyRelations.reset();
     gameTriggers().clear();
-    resNetworksDeleteAll();
+    objectWorld().clearSectorGridCells();
+    deleteResourceNetworks();
+}
+
+void StopDedicatedSession()
+{
+    dbgLog("(call) StopDedicatedSession\n");
+    step("voices");
+    g_soundEngine.stopVoices();
+    if (g_gameState == kGameStateInGame)
+        ReturnToMenuState();
+    step("online session");
+    resetCineScopeAndMouse();
+    resetObjectLists();
+    releasePartiesAndGrids();
+    freeDefinitionsAndGameScript();
+    step("menu script");
+    deleteResourceNetworks();
+    clearMinimapCaches();
+    purgeResourceLists();
+    forgetResolvedResources();
+    deleteLevelMaps();
+    step("dynamic graphics");
+    EmptyGfxList(g_dynGfxList, g_animTables);
+    ReturnToMenuState();
 }
 
 void ReturnToMenuState()
 {
     dbgLog("(call) ReturnToMenuState\n");
+    resetView();
     g_gameState = kGameStateMenu;
     EnterGameState(kGameStateMenu);
 }

@@ -5,14 +5,17 @@
 #include "app/cinescope.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
+#include "app/leavegame.h"
 #include "app/levelsettings.h"
 #include "app/mainloop.h"
 #include "app/mousehandlersets.h"
 #include "app/networkwaits.h"
 #include "app/objectpools.h"
+#include "app/partysetup.h"
 #include "app/sectorgrids.h"
 #include "app/startscripts.h"
 #include "app/tganimtables.h"
+#include "app/unitgfx.h"
 #include "behaviour/eventservice.h"
 #include "map/levelcalls.h"
 #include "zqgen_lib/dbglog.h"
@@ -58,10 +61,14 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     const std::string& level = g_currentLevelPath;
     ReadLevelIni(level.c_str());
     CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
+    CreateFowMaps();
+    LoadLevelUnitGfx();
+    ReadLevelResources();
     if (!InitGameScript(level.c_str()))
         dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
     dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));
     g_levelInitPhase = false;
+    g_viewIsReset = false;
     g_gameState = kGameStateInGame;
     EnterGameState(kGameStateInGame);
 }

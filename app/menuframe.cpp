@@ -12,6 +12,7 @@
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/keysets.h"
+#include "app/loadingscreen.h"
 #include "app/mouse.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
@@ -23,6 +24,7 @@
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/introvideo.h"
+#include "gfx/standardfonts.h"
 #include "gui/guimanager.h"
 #include "hud/screenfader.h"
 #include "platform/ini.h"
@@ -289,7 +291,7 @@ void DrawLoadingScreen()
     // Chosen once per run.
     if (g_loadingIndex < 0)
         g_loadingIndex = int16_t(uint64_t(perfCounterElapsed()) % kLoadingTextCount);
-    // The text is drawn in the standard message font once the fonts are loaded.
+    DrawLoadingText(g_gfxEngine, gameFont(kMessageFontName), LoadingText(g_loadingIndex));
 }
 
 void PlayIntroVideo()

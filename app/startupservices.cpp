@@ -10,8 +10,10 @@
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
 #include "app/settings.h"
+#include "app/standardgfx.h"
 #include "app/startupupdate.h"
 #include "app/svnrevision.h"
+#include "app/unitgfx.h"
 #include "net/inet.h"
 #include "platform/ini.h"
 #include "platform/files.h"
@@ -72,15 +74,20 @@ void InstallSpriteCallbacks()
 
 void LoadStandardGraphics()
 {
+    // The fonts' glyph lists are registered first, for the binding of the standard graphics.
     dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
+    LoadStandardGfx();
+    LoadStandard3DGfx();
     BindGuiFonts();
-    notYet("standard graphics and 3D graphics");
 }
 
 void UnloadStandardGraphics()
 {
     UnbindGuiFonts();
+    UnloadStandardGfx();
+    ForgetUnitGfxTables();
     g_resGfx.freeAll();
+    g_resMeshes.freeAll();
 }
 
 void EnterMenuState()

@@ -32,7 +32,8 @@ void ReadSvnRevision(const char* fullCommandLine);
 // Initialisation of a player's game and a dedicated server.
 void InstallSpriteCallbacks();
 void LoadStandardGraphics();
-// Frees the graphics resources loaded at start-up (the fonts among them); part of the exit.
+// Frees the graphics resources (the fonts, the standard lists, the types' sprite lists and named
+// points); part of the exit.
 void UnloadStandardGraphics();
 void EnterMenuState();
 bool InitWindowPresentation();

@@ -29,8 +29,8 @@ struct TypeTables {
     std::vector<std::unique_ptr<CResString>> complexNames;
     // The named points of the type, six mesh lists per type.
     std::array<std::vector<CMeshes*>, kTypeNamedPointTables> namedPoints;
-    // The sprite lists of the type.
-    std::vector<std::vector<CPureGfxList*>*> spriteLists;
+    // The sprite lists of the type (the lists live in the graphics resource list).
+    std::vector<std::unique_ptr<std::vector<CPureGfxList*>>> spriteLists;
     // Number of rows at the last rebuild.
     int32_t rows = 0;
 };

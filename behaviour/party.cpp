@@ -40,9 +40,14 @@ void enableParty(int32_t party, bool active)
         record->pFowMap = std::make_unique<CFOWMap>(g_levelSize.width, g_levelSize.height);
 }
 
-void createFowMaps(int32_t mapWidth, int32_t mapHeight)
+void setFowMapSize(int32_t mapWidth, int32_t mapHeight)
 {
     g_levelSize = {mapWidth, mapHeight};
+}
+
+void createFowMaps(int32_t mapWidth, int32_t mapHeight)
+{
+    setFowMapSize(mapWidth, mapHeight);
     for (int32_t party = 1; party < kPartyRecordCount; ++party) {
         _PARTY& record = g_parties[party];
         record.pFowMap.reset();

@@ -4,6 +4,7 @@
 // active player party its fog-of-war map.
 
 #include "map/fowmap.h"
+#include "zqgen_lib/longvector.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,13 +17,17 @@ struct _PARTY {
     uint8_t bActive = 0;
     int16_t sSupply = 0;       // supply points in use
     int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
+    // The party's objects; a new empty list at each level start.
+    std::unique_ptr<CLongVector> pObjects;
+    // The race word (0: not yet known); set to 0 at each level start.
     int16_t sRace = 0;
     int16_t sPowerSupply = 0;
     // Unit types the party gets for free, in the order they were granted.
     std::vector<int16_t> unitsForFree;
-    uint32_t lFlags = 0;       // top bit: damage notification pending
-    int16_t sMainNetwork = -1; // the main resource network, -1 none
-    int32_t lDamageTaken = 0;  // damage the party's objects took
+    uint32_t lFlags = 0;        // top bit: damage notification pending
+    int16_t sMainNetwork = -1;  // the main resource network, -1 none; reset at each level start
+    int16_t sSpare = 0;         // set to 0 at each level start
+    int32_t lDamageTaken = 0;   // damage the party's objects took
     // One counter per object type.
     std::vector<uint16_t> typeCounters;
     // One bit per object type.
@@ -45,5 +50,7 @@ CFOWMap* partyFowMap(int32_t party);
 void enableParty(int32_t party, bool active);
 // Remembers the level's size and creates the fog maps of the active parties 1..8 for it.
 void createFowMaps(int32_t mapWidth, int32_t mapHeight);
+// Remembers the level's size for the fog maps that enableParty creates from now on.
+void setFowMapSize(int32_t mapWidth, int32_t mapHeight);
 
 }  // namespace zq

@@ -7,6 +7,7 @@
 namespace zq {
 
 MapPixelSize g_mapPixelSize;
+MapTileSize g_mapSize;
 
 namespace {
 
@@ -23,6 +24,7 @@ void sm_startMap(const char* levelFile, const char* mapName, int16_t party)
 {
     dbgLog("(call) sm_startMap '%s' '%s' %d\n", levelFile, mapName, int(party));
     g_mapPixelSize = {kEmptyLevelTiles * kEmptyLevelTilePixels, kEmptyLevelTiles * kEmptyLevelTilePixels};
+    g_mapSize = {kEmptyLevelTiles, kEmptyLevelTiles};
     if (g_levelStartSteps)
         g_levelStartSteps(levelFile, mapName, party);
 }

@@ -13,6 +13,12 @@ struct MapPixelSize {
     int32_t height = 0;
 };
 extern MapPixelSize g_mapPixelSize;
+// The current map's size in tiles; 0 × 0 while no map is loaded.
+struct MapTileSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+extern MapTileSize g_mapSize;
 
 // The size of the empty level that starts until levels are loaded: 64 x 64 tiles of 32 pixels.
 inline constexpr int32_t kEmptyLevelTiles = 64;

@@ -352,6 +352,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
     ASSERT_NE(fps, std::string::npos);
     EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
     EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
+                                                   "[level] graphics of 3 object types loaded",
                                                    "[level] 'skirmish1' started", "** Entering GameExit()..."}));
 }
 

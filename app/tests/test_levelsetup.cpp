@@ -11,7 +11,14 @@
 #include "app/tests/apptestfolder.h"
 #include "behaviour/party.h"
 #include "behaviour/resnetworks.h"
+#include "app/mainloop.h"
 #include "gfx/puregfx.h"
+#include "gfx/puregfxlist.h"
+#include "gfx/standardfonts.h"
+#include "map/levelcalls.h"
+#include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/resstring.h"
 #include "map/triggers.h"
 #include "objects/objectworld.h"
 #include "zqgen_lib/dbglog.h"
@@ -399,9 +406,23 @@ TEST(LeaveGame, TearsTheLevelDownOnceAndKeepsNothingOfIt)
     EXPECT_FALSE(world.psectors[0].built());
     EXPECT_FALSE(world.osectors.built());
     EXPECT_EQ(g_speedFactor, 2.0f);
-    const char* order[] = {"[leave] cinema-scope", "[leave] game speed", "[leave] party records",
-                           "[leave] sector grids", "[leave] resource references", "[leave] level data",
-                           "[leave] relations"};
+    const char* order[] = {"[leave] cinema-scope",
+                           "[leave] mouse state",
+                           "[leave] map names",
+                           "[leave] game speed",
+                           "[leave] dialog windows, party records and object world",
+                           "[leave] object lists",
+                           "[leave] party objects and sector grids",
+                           "[leave] object definitions and game script",
+                           "[leave] type tile groups and complex names",
+                           "[leave] sound effects",
+                           "[leave] minimap caches",
+                           "[leave] resource references",
+                           "[leave] route map, level data",
+                           "[leave] view",
+                           "[leave] interface selection",
+                           "[leave] relations, triggers",
+                           "[leave] resource networks"};
     size_t at = 0;
     for (const char* line : order) {
         const size_t found = first.find(line, at);
@@ -426,6 +447,96 @@ TEST(AngleTables, BuiltWithExactZerosAndUnits)
     EXPECT_EQ(dirY32[16], -1.0f);
     EXPECT_EQ(dirX32[8], 1.0f);
     EXPECT_EQ(dirY32[24], 0.0f);
+}
+
+}  // namespace
+
+// ---- what leaving keeps and what it forgets ----
+
+namespace {
+
+class LeaveAndStop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setObjectWorld(&world);
+        CreateSectorGrids(world, 1024, 1024);
+        g_currentLevelPath = "skirmish1";
+        for (_PARTY& party : g_parties) {
+            party.typeCounters.assign(4, 3);
+            party.typeBits.assign(4, true);
+        }
+        g_parties[3].bActive = 1;
+        g_parties[3].pFowMap = std::make_unique<CFOWMap>(4, 4);
+        glyphs = new CPureGfxList;
+        g_resGfx.add("LEAVE_TEST", glyphs);
+        g_viewIsReset = false;
+        state = g_gameState;
+        CapturedLog::clear();
+        setLogOutputHook(CapturedLog::hook);
+    }
+    void TearDown() override
+    {
+        setLogOutputHook(nullptr);
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        g_resFinderGfx.resetAll();
+        g_resGfx.freeAll();
+        g_gameState = state;
+        g_currentLevelPath.clear();
+        setObjectWorld(nullptr);
+    }
+    CObjectWorld world;
+    CPureGfxList* glyphs = nullptr;
+    int32_t state = 0;
+};
+
+TEST_F(LeaveAndStop, LeavingForgetsResolutionsAndKeepsThePerTypeTablesSized)
+{
+    CResString reference("LEAVE_TEST");
+    ASSERT_EQ(reference.getGfx(true), glyphs);
+    LeaveGame();
+    EXPECT_EQ(reference.resolved(), nullptr);
+    EXPECT_EQ(reference.getGfx(true), glyphs);  // resolved anew; the list itself stays
+    for (const _PARTY& party : g_parties) {
+        EXPECT_EQ(party.pFowMap, nullptr);
+        EXPECT_EQ(party.typeCounters, std::vector<uint16_t>(4, 0));
+        EXPECT_EQ(party.typeBits.size(), 4u);
+    }
+    EXPECT_TRUE(g_viewIsReset);
+    EXPECT_EQ(g_mapSize.width, 0);
+    EXPECT_FALSE(world.psectors[3].built());
+}
+
+TEST_F(LeaveAndStop, TheDedicatedServerStopsInItsOrderAndPurgesTheResources)
+{
+    auto* permanent = new CPureGfxList;
+    permanent->flags |= CResource::kPermanent;
+    g_resGfx.add("fnt_system", permanent);
+    standardFonts().bind(g_resGfx);
+    g_gameState = kGameStateInGame;
+    StopDedicatedSession();
+    EXPECT_EQ(g_resGfx.findResource("LEAVE_TEST"), nullptr);  // purged
+    EXPECT_EQ(g_resGfx.findResource("fnt_system"), permanent);
+    EXPECT_EQ(gameFont("fnt_system")->glyphList(), permanent);
+    EXPECT_EQ(g_gameState, kGameStateMenu);
+    EXPECT_EQ(g_parties[3].pFowMap, nullptr);
+    EXPECT_TRUE(g_viewIsReset);
+    const std::string log = CapturedLog::joined();
+    const char* order[] = {"[leave] voices", "(call) ReturnToMenuState", "[leave] online session",
+                           "[leave] cinema-scope", "[leave] mouse state", "[leave] object lists",
+                           "[leave] party objects and sector grids", "[leave] object definitions and game script",
+                           "[leave] menu script", "[leave] resource networks", "[leave] minimap caches",
+                           "[leave] graphics and mesh resources", "[leave] resource references",
+                           "[leave] route map, level data", "[leave] dynamic graphics", "(call) ReturnToMenuState"};
+    size_t at = 0;
+    for (const char* line : order) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("[leave] map names"), std::string::npos);  // the map names stay
+    standardFonts().reset();
 }
 
 }  // namespace

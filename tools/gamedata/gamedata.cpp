@@ -1,7 +1,7 @@
 // Makes the generated files of the game's sample folder:
 //   zq_gamedata <item-database source> <game folder> <graphics source> [<tile set source> <level source>...]
-// writes <game folder>/bmdb.idb from the source table, the meshes in gfx\, the pixel fonts in
-// gfx\fonts\, the sounds in sfx\, the menu images in GUI\,
+// writes <game folder>/bmdb.idb from the source table, the meshes and named points in gfx\, the pixel
+// fonts in gfx\fonts\, the sounds in sfx\, the menu images in GUI\,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
@@ -53,6 +53,31 @@ bool writeMeshes(const std::filesystem::path& folder)
     unit.sections.push_back({"_turret", 0x4, "", {box(6, 4)}});
     unit.textures.push_back({"unittex", CG3DWriter::makeTga(4, 4, 0xFF4080C0)});
     return unit.writeFile((folder / "unit.g3d").string().c_str());
+}
+
+// A named-point set: one frame of loose points (no faces).
+G3DSection pointSet(const char* name, std::vector<std::array<float, 3>> points)
+{
+    G3DFrame frame;
+    frame.vertices = std::move(points);
+    return {name, 0, "", {std::move(frame)}};
+}
+
+// The named points of the sample units: pivots and the damage, smoke, shot and emitter points.
+// The drone's shot pivot lies at the origin, which counts as no shot pivot.
+bool writeNamedPoints(const std::filesystem::path& folder)
+{
+    CG3DWriter unit;
+    unit.sections = {pointSet("ShotPivot", {{0, 0, 1}}),
+                     pointSet("HitPts", {{-4, 0, 2}, {4, 0, 2}, {0, 4, 6}}),
+                     pointSet("SmokeDps", {{0, -2, 8}}),
+                     pointSet("ShotDps", {{0, 12, 4}, {2, 12, 4}}),
+                     pointSet("ShotDps_om1", {{0, 10, 4}}),
+                     pointSet("emitterDps", {{0, -8, 3}})};
+    CG3DWriter drone;
+    drone.sections = {pointSet("ShotPivot", {{0, 0, 0}}), pointSet("HitPts", {{0, 0, 2}})};
+    return unit.writeFile((folder / "hu_points.g3d").string().c_str()) &&
+           drone.writeFile((folder / "drone_points.g3d").string().c_str());
 }
 
 // A short click: 8-bit mono PCM at 22050 Hz.
@@ -132,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", (folder / "bmdb.idb").string().c_str());
         return 1;
     }
-    if (!writeMeshes(folder / "gfx")) {
+    if (!writeMeshes(folder / "gfx") || !writeNamedPoints(folder / "gfx")) {
         std::fprintf(stderr, "cannot write the meshes in %s\n", (folder / "gfx").string().c_str());
         return 1;
     }

@@ -112,11 +112,12 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
     WorkingFolder working(data);
     test::LogCapture log;
     const std::vector<std::string> sections = sectionNames(data / "DynGFX.ini");
-    EXPECT_EQ(sections, (std::vector<std::string>{"GROUP_HU_BUILDBOT", "GROUP_HU_HAR", "GROUP_HU_EXTRACTOR"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"GROUP_HU_BUILDBOT", "GROUP_HU_HAR", "GROUP_HU_EXTRACTOR",
+                                                  "STANDARD_GFX", "DEBUG_GFX", "STANDARD_GFX_3D"}));
     CGfxList list;
     for (const std::string& section : sections)
         LoadGFXList(list, section.c_str());
-    EXPECT_EQ(list.packs.size(), 3u);
+    EXPECT_EQ(list.packs.size(), 6u);
     auto tables = std::make_unique<AnimTables>();
     LoadGFXPacks(list, *tables, GfxPackSettings());
     const int32_t bots = gfxAnimBase("ANIM_BOTS"), tanks = gfxAnimBase("ANIM_TANK"), houses = gfxAnimBase("ANIM_BUILDINGS");
@@ -135,6 +136,13 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
     for (const char* name : {"GUI_border", "GUI_sgmisc", "GUI_sgat"}) {
         CPureGfxList sprites;
         EXPECT_TRUE(loadTGAs(file, sprites, name, true)) << name;
+        EXPECT_GE(sprites.size(), 4u) << name;
+    }
+    CChunkFile units;
+    ASSERT_TRUE(units.open("gfx\\hu_units.gfx", CChunkFile::kModeRead));
+    for (const char* name : {"BOT_MOVE", "BOT_WORK", "HAR_MOVE"}) {
+        CPureGfxList sprites;
+        EXPECT_TRUE(loadTGAs(units, sprites, name, false)) << name;
         EXPECT_GE(sprites.size(), 4u) << name;
     }
     EXPECT_EQ(test::LogCapture::text().find("[E]"), std::string::npos) << test::LogCapture::text();

@@ -1,0 +1,181 @@
+// The party set-up of a level start: relations and their game messages, the parties' level
+// state, fog-of-war maps sized from the map in tiles, switching parties on and off, and the level
+// start that sets the parties up and hands out the starting resources.
+#include "app/leavegame.h"
+#include "app/levelstart.h"
+#include "app/mainloop.h"
+#include "app/partysetup.h"
+#include "app/tests/apptestfolder.h"
+#include "behaviour/party.h"
+#include "behaviour/resnetworks.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsgids.h"
+#include "commands/netmsgrecords.h"
+#include "map/levelcalls.h"
+#include "objects/objectworld.h"
+#include "objects/partyrelations.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace zq;
+
+namespace {
+
+class PartySetup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (_PARTY& party : g_parties) {
+            party = _PARTY{};
+            party.typeCounters.assign(5, 7);
+            party.typeBits.assign(5, false);
+        }
+        g_mapSize = {128, 96};
+    }
+    void TearDown() override
+    {
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        g_mapSize = {};
+        setFowMapSize(0, 0);
+        g_partyRelations.reset();
+        netmsgLayer().session().host = false;
+    }
+    static void expectFowCells(int32_t party, int32_t columns, int32_t rows)
+    {
+        const CFOWMap* map = partyFowMap(party);
+        ASSERT_NE(map, nullptr) << party;
+        EXPECT_EQ(map->getWidth(), columns) << party;
+        EXPECT_EQ(map->getHeight(), rows) << party;
+    }
+};
+
+TEST(FowMapUnits, SixteenUnitsPerTilePlusOneAndNothingForBadSizes)
+{
+    const struct {
+        int32_t tiles;
+        int32_t units;
+    } cases[] = {{128, 2049}, {96, 1537}, {1, 17}, {0, 0}, {-4, 0}, {std::numeric_limits<int32_t>::max() / 8, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FowMapUnits(c.tiles), c.units) << c.tiles;
+}
+
+TEST_F(PartySetup, RelationsAreResetWithTheWorldNeutralAndAHostSendsThem)
+{
+    g_partyRelations.set(3, 4, CPartyRelations::kHostile);
+    netmsgLayer().session().host = true;
+    const NetMsgWriteBuffer& buffer = netmsgLayer().buffer(NetStream::Scheduled);
+    const int32_t before = buffer.length;
+    CreateFowMaps();
+    for (int32_t a = 0; a < kPartyRecordCount; ++a)
+        for (int32_t b = 0; b < kPartyRecordCount; ++b) {
+            const uint8_t expected = a == b && a != 0 ? CPartyRelations::kSelf : CPartyRelations::kNeutral;
+            EXPECT_EQ(g_partyRelations.get(a, b), expected) << a << " " << b;
+        }
+    // One relation message per party: 0, the party, 1.
+    ASSERT_EQ(buffer.length - before, kPartyRecordCount * 8);
+    for (int32_t party = 0; party < kPartyRecordCount; ++party) {
+        NetMsg<NETMSG_SETPARTYRELATION> msg;
+        ASSERT_TRUE(netmsgRead(buffer.bytes.data() + before + party * 8, 8, msg)) << party;
+        EXPECT_EQ(msg.partyA, 0);
+        EXPECT_EQ(msg.partyB, party);
+        EXPECT_EQ(msg.relation, 1);
+    }
+}
+
+TEST_F(PartySetup, WithoutHostingNoMessageIsRecorded)
+{
+    const int32_t before = netmsgLayer().buffer(NetStream::Scheduled).length;
+    CreateFowMaps();
+    EXPECT_EQ(netmsgLayer().buffer(NetStream::Scheduled).length, before);
+}
+
+TEST_F(PartySetup, EnabledPartiesGetFogMapsOfTheMapSizeAndPartyZeroNone)
+{
+    g_parties[0].pFowMap = std::make_unique<CFOWMap>(64, 64);
+    g_parties[1].bActive = 1;
+    g_parties[4].bActive = 1;
+    g_parties[4].pFowMap = std::make_unique<CFOWMap>(64, 64);  // an old map is replaced
+    CreateFowMaps();
+    // 2049 x 1537 map units in cells of 128 with a border: 18 x 14.
+    expectFowCells(1, 18, 14);
+    expectFowCells(4, 18, 14);
+    for (int32_t party : {2, 3, 5, 6, 7, 8})
+        EXPECT_EQ(partyFowMap(party), nullptr) << party;
+    EXPECT_EQ(partyFowMap(0), nullptr);
+    EXPECT_EQ(g_parties[0].bActive, 1);
+}
+
+TEST_F(PartySetup, PlayerPartiesStartTheLevelWithEveryTypeAllowedAndNothingCounted)
+{
+    g_parties[2].pObjects = std::make_unique<CLongVector>();
+    g_parties[2].pObjects->push_back(9);
+    g_parties[2].sRace = 3;
+    g_parties[2].sMainNetwork = 5;
+    g_parties[2].sSpare = 8;
+    CreateFowMaps();
+    for (int32_t party = 1; party < kPartyRecordCount; ++party) {
+        const _PARTY& record = g_parties[party];
+        ASSERT_NE(record.pObjects, nullptr) << party;
+        EXPECT_TRUE(record.pObjects->empty()) << party;
+        EXPECT_EQ(record.sRace, 0);
+        EXPECT_EQ(record.sMainNetwork, -1);
+        EXPECT_EQ(record.sSpare, 0);
+        EXPECT_EQ(record.typeCounters, std::vector<uint16_t>(5, 0)) << party;
+        EXPECT_EQ(record.typeBits, std::vector<bool>(5, true)) << party;
+    }
+    // Party 0 keeps its own.
+    EXPECT_EQ(g_parties[0].typeCounters, std::vector<uint16_t>(5, 7));
+}
+
+TEST_F(PartySetup, EnablingAndDisablingParties)
+{
+    EnableParty(0, true);
+    EXPECT_EQ(g_parties[0].bActive, 1);
+    EXPECT_EQ(partyFowMap(0), nullptr);
+    EnableParty(5, true);
+    expectFowCells(5, 18, 14);
+    EnableParty(5, false);
+    EXPECT_EQ(g_parties[5].bActive, 0);
+    EXPECT_EQ(partyFowMap(5), nullptr);
+    EnableParty(9, true);  // no such party
+    EnableParty(-1, true);
+}
+
+TEST_F(PartySetup, AnEmptyMapGivesNoFogMaps)
+{
+    g_mapSize = {0, 96};
+    g_parties[1].bActive = 1;
+    CreateFowMaps();
+    EXPECT_EQ(partyFowMap(1), nullptr);
+    EnableParty(2, true);
+    EXPECT_EQ(g_parties[2].bActive, 1);
+    EXPECT_EQ(partyFowMap(2), nullptr);
+}
+
+TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
+{
+    CObjectWorld world;
+    setObjectWorld(&world);
+    const int32_t state = g_gameState;
+    zq::test::GameFolder folder(true);
+    CResNetworks::recordedPriceCalls().clear();
+    g_parties[2].bActive = 1;
+    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    expectFowCells(2, 18, 14);
+    EXPECT_EQ(partyFowMap(1), nullptr);
+    const auto& calls = CResNetworks::recordedPriceCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].party, 1);
+    EXPECT_EQ(calls[1].party, 2);
+    LeaveGame();
+    EXPECT_EQ(partyFowMap(2), nullptr);
+    CResNetworks::recordedPriceCalls().clear();
+    g_gameState = state;
+    setObjectWorld(nullptr);
+}
+
+}  // namespace

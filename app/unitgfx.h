@@ -1,0 +1,49 @@
+#pragma once
+// The graphics of the object types, loaded at level start: each type's sprite lists from its
+// sprite pack and its six named-point sets (pivots and damage, smoke, shot and emitter points)
+// from its ".g3d" file, registered by name in the graphics and mesh resource lists so that named
+// references find them.
+//
+// Item-database columns read here:
+//   160 sprite pack below "gfx\"        162 five values per sprite list, the first its section
+//   190 ".g3d" file below "gfx\"        192 scale factor of the named points (0.0 when absent)
+//   250 non-zero: the type gets no graphics
+// Resource names: the type's group name or, without one, its number, an underscore and the
+// section or point-set name ("GROUP_HU_BUILDBOT_BOT_MOVE", "1000_ShotPivot").
+
+#include <array>
+#include <cstdint>
+
+namespace zq {
+
+class CG3DFile;
+class CMeshes;
+
+inline constexpr int16_t kIdbColSpritePack = 160;
+inline constexpr int16_t kIdbColSpriteLists = 162;
+inline constexpr int16_t kIdbColPointFile = 190;
+inline constexpr int16_t kIdbColPointScale = 192;
+inline constexpr int16_t kIdbColNoGraphics = 250;
+inline constexpr int32_t kSpriteListValues = 5;
+
+// The point sets, in loading order; index i fills g_typeTables.namedPoints[i].
+inline constexpr std::array<const char*, 6> kNamedPointSets = {"ShotPivot", "HitPts",      "SmokeDps",
+                                                               "ShotDps",   "ShotDps_om1", "emitterDps"};
+
+// Loads the graphics of every type the type-used table does not mark, in row order.
+void LoadLevelUnitGfx();
+// One type's sprite lists, then its named points (without replace). False when the type has no
+// graphics columns, is marked to get none, or a section of its pack cannot be read.
+bool LoadTypeGfx(int16_t type);
+// The six named-point sets of the type. With replace a registered set is forgotten by every table
+// entry and reference, deleted and loaded anew; without, a registered set stays as it is.
+void LoadUnitG3D(int16_t type, bool replace);
+// Empties every type's sprite-list array and point-set entries; the lists and sets stay in the
+// resource lists (called before those are freed or purged).
+void ForgetUnitGfxTables();
+// One set of an open ".g3d" file; the table entry gets the loaded set. With originMeansAbsent a
+// set of exactly one point at the origin counts as absent.
+void LoadNamedPointSet(CG3DFile& file, int16_t type, const char* groupName, const char* setName, CMeshes*& entry,
+                       bool replace, bool originMeansAbsent, float scale);
+
+}  // namespace zq
