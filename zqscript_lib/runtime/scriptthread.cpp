@@ -120,6 +120,8 @@ int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
             flags &= ~TF_LINE;
             const int32_t result = scriptExecuteLine(pending);
             pending->cv_setLong(1);
+            if (result == SCRIPT_LINE_ERROR)
+                line->setError("%s", pending->getError());
             return result;
         }
     }

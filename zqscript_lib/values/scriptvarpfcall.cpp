@@ -36,7 +36,10 @@ bool cmdCall(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t o
     }
     if (!functionCall)
         return true;
-    scriptCallFunction(functionCall, current, false);
+    if (!scriptCallFunction(functionCall, current, false)) {
+        call->setError("%s", functionCall->getError());
+        return false;
+    }
     call->setResult(1);
     return true;
 }
