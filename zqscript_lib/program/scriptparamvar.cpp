@@ -29,6 +29,7 @@ struct LevelText {
 // Removes the blanks outside brackets; false when brackets do not pair.
 bool stripBlanks(const char* text, std::string& out)
 {
+    out.reserve(strlen(text));
     int depth = 0;
     for (const char* p = text; *p; ++p) {
         const char c = *p;
