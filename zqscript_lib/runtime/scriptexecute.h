@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zqscript_lib/support/scriptnames.h"
+
 namespace zq {
 
 class CScript;
@@ -22,9 +24,6 @@ enum : int32_t {
     SCRIPT_LINE_END = 4096
 };
 
-// Block marker names on a thread's stack.
-inline constexpr const char* SCRIPT_BLOCK_NAME = "___blockbegin";
-inline constexpr const char* SCRIPT_FRAME_NAME = "__funcblockbegin";
 
 // The deepest a thread's blocks and function calls nest: a saved thread keeps its depth as a
 // 16-bit count. A block or call beyond it fails its line ("blocks nested too deep...").

@@ -317,7 +317,7 @@ bool CScriptThread::load(_datastream& stream)
 }
 
 CScriptThread::CScriptThread(CScript* owner, const char* threadName)
-    : name(threadName ? threadName : ""), threadId(nextId()), script(owner), vars(this)
+    : name(threadName ? threadName : ""), threadId(nextId()), script(owner), vars(this, owner ? &owner->classes : nullptr)
 {
     if (script) {
         scriptValue1 = script->scriptValue1;

@@ -16,6 +16,7 @@
 
 namespace zq {
 
+class CScriptClasses;
 class CScriptThread;
 class _datastream;
 class CScriptVarBlock;
@@ -27,7 +28,11 @@ public:
     // More entries could not be told apart from the top-level encoding.
     static constexpr size_t MAX_ENTRIES = TOP_LEVEL - 1;
 
-    explicit CScriptVars(CScriptThread* owner = nullptr) : thread(owner) {}
+    // A thread's stack loads its variables with the classes of the thread's script.
+    explicit CScriptVars(CScriptThread* owner = nullptr, CScriptClasses* classTable = nullptr)
+        : thread(owner), classes(classTable)
+    {
+    }
     CScriptVars(const CScriptVars&) = delete;
     CScriptVars& operator=(const CScriptVars&) = delete;
     virtual ~CScriptVars();
@@ -146,6 +151,7 @@ private:
     mutable std::unordered_map<uint64_t, std::vector<int32_t>> topIndex;
     mutable int32_t indexed = 0;
     CScriptThread* thread;
+    CScriptClasses* classes;
     // One popped, unreferenced marker: a loop pushes and pops one every round.
     CScriptVarBlock* spareMarker = nullptr;
 };
