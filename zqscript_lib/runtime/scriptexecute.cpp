@@ -460,6 +460,12 @@ namespace {
 std::string g_embeddedError;
 }  // namespace
 
+void scriptRunEmbeddedLine(CScriptLine* line)
+{
+    if (scriptExecuteLine(line) == SCRIPT_LINE_ERROR)
+        scriptNoteEmbeddedError(line);
+}
+
 void scriptNoteEmbeddedError(const CScriptLine* line)
 {
     if (g_scriptEmbeddedErrorPending)

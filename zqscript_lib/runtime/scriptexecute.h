@@ -42,6 +42,9 @@ bool scriptJumpOverBlock(CScriptThread* thread);
 // line) when the target's blocks and calls already nest SCRIPT_MAX_BLOCK_DEPTH deep.
 bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
 
+// Runs a command or function call embedded in an operand; a failure is noted as below.
+void scriptRunEmbeddedLine(CScriptLine* line);
+
 // A command embedded in an operand (a call inside an expression) failed: its error is kept
 // until the thread step that runs the outer line takes it, and the outer line fails with it.
 void scriptNoteEmbeddedError(const CScriptLine* line);

@@ -329,7 +329,7 @@ CScriptThread::~CScriptThread()
 {
     vars.clear();
     if (s_current == this)
-        s_current = nullptr;
+        setCurrent(nullptr);
     // A saved current thread that goes away is restored as none.
     for (CScriptThread*& saved : g_savedCurrent) {
         if (saved == this)
@@ -340,16 +340,16 @@ CScriptThread::~CScriptThread()
 void CScriptThread::pushCurrent(CScriptThread* thread)
 {
     g_savedCurrent.push_back(s_current);
-    s_current = thread;
+    setCurrent(thread);
 }
 
 void CScriptThread::popCurrent()
 {
     if (g_savedCurrent.empty()) {
-        s_current = nullptr;
+        setCurrent(nullptr);
         return;
     }
-    s_current = g_savedCurrent.back();
+    setCurrent(g_savedCurrent.back());
     g_savedCurrent.pop_back();
 }
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scripthandles.h"
 #include "zqscript_lib/values/scriptsaveids.h"
+#include "zqscript_lib/values/scriptvars.h"
 #include "zqgen_lib/datastream.h"
 
 namespace zq {
@@ -93,7 +93,7 @@ const char* CScriptVarArray::getTypeName()
 
 CScriptVar* CScriptVarArray::getArrayElement(int32_t index)
 {
-    if (!CScriptThread::current())
+    if (!CScriptVars::running())
         return elements.empty() ? nullptr : elements.front();
     if (index < 0 || index >= size()) {
         scriptRaise("accessing out-of-bounds element: %d", index);

@@ -38,6 +38,10 @@ public:
     virtual ~CScriptVars();
 
     CScriptThread* getThread() const { return thread; }
+    // The variable stack of the thread whose line runs now, or null (while compiling, or outside
+    // any run); the runtime keeps it with its current thread.
+    static CScriptVars* running() { return s_running; }
+    static void setRunning(CScriptVars* stack) { s_running = stack; }
     int32_t count() const { return static_cast<int32_t>(entries.size()); }
 
     int32_t find(const char* name, bool innermost) const;
@@ -154,6 +158,7 @@ private:
     CScriptClasses* classes;
     // One popped, unreferenced marker: a loop pushes and pops one every round.
     CScriptVarBlock* spareMarker = nullptr;
+    static inline CScriptVars* s_running = nullptr;
 };
 
 // The 16-bit reference count of a save record (saturated).
