@@ -53,20 +53,28 @@ std::string generateScript(int32_t lines)
     return text;
 }
 
+// Compiles the text once per iteration; false (the run skipped with the error) when it fails.
+bool compileEachIteration(benchmark::State& state, const std::string& text)
+{
+    CScript script;
+    for (auto _ : state) {
+        script.setDirectCode(text.c_str());
+        if (!script.compile()) {
+            state.SkipWithError(script.getError());
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_CompileGenerated(benchmark::State& state)
 {
     const std::string text = generateScript(static_cast<int32_t>(state.range(0)));
     int64_t lines = 0;
     for (const char c : text)
         lines += c == '\n';
-    CScript script;
-    for (auto _ : state) {
-        script.setDirectCode(text.c_str());
-        if (!script.compile()) {
-            state.SkipWithError(script.getError());
-            return;
-        }
-    }
+    if (!compileEachIteration(state, text))
+        return;
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["lines_per_second"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
@@ -84,14 +92,8 @@ void BM_CompileNestedIndexes(benchmark::State& state)
     statement += "0";
     statement.append(static_cast<size_t>(depth), ']');
     const std::string text = "int a[];\nint b;\n" + statement + ";\n";
-    CScript script;
-    for (auto _ : state) {
-        script.setDirectCode(text.c_str());
-        if (!script.compile()) {
-            state.SkipWithError(script.getError());
-            return;
-        }
-    }
+    if (!compileEachIteration(state, text))
+        return;
     state.counters["levels_per_second"] =
         benchmark::Counter(static_cast<double>(depth), benchmark::Counter::kIsIterationInvariantRate);
 }

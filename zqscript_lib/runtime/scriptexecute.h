@@ -24,7 +24,6 @@ enum : int32_t {
     SCRIPT_LINE_END = 4096
 };
 
-
 // The deepest a thread's blocks and function calls nest: a saved thread keeps its depth as a
 // 16-bit count. A block or call beyond it fails its line ("blocks nested too deep...").
 inline constexpr int16_t SCRIPT_MAX_BLOCK_DEPTH = 32767;
