@@ -53,24 +53,50 @@ std::string generateScript(int32_t lines)
     return text;
 }
 
+// Compiles the text once per iteration; false (the run skipped with the error) when it fails.
+bool compileEachIteration(benchmark::State& state, const std::string& text)
+{
+    CScript script;
+    for (auto _ : state) {
+        script.setDirectCode(text.c_str());
+        if (!script.compile()) {
+            state.SkipWithError(script.getError());
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_CompileGenerated(benchmark::State& state)
 {
     const std::string text = generateScript(static_cast<int32_t>(state.range(0)));
     int64_t lines = 0;
     for (const char c : text)
         lines += c == '\n';
-    CScript script;
-    for (auto _ : state) {
-        script.setDirectCode(text.c_str());
-        if (!script.compile()) {
-            state.SkipWithError(script.getError());
-            return;
-        }
-    }
+    if (!compileEachIteration(state, text))
+        return;
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["lines_per_second"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CompileGenerated)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One statement that nests array indexes `depth` deep (a[a[...a[0]...]]); the time per level
+// should stay flat as the nesting grows.
+void BM_CompileNestedIndexes(benchmark::State& state)
+{
+    const int32_t depth = static_cast<int32_t>(state.range(0));
+    std::string statement = "b = ";
+    for (int32_t i = 0; i < depth; ++i)
+        statement += "a[";
+    statement += "0";
+    statement.append(static_cast<size_t>(depth), ']');
+    const std::string text = "int a[];\nint b;\n" + statement + ";\n";
+    if (!compileEachIteration(state, text))
+        return;
+    state.counters["levels_per_second"] =
+        benchmark::Counter(static_cast<double>(depth), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CompileNestedIndexes)->Arg(250)->Arg(500)->Arg(999)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "zqscript_lib/compiler/scriptsourcefile.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvardimarray.h"
@@ -52,6 +54,7 @@ CScript::CScript(uint16_t initialFlags) : flags(initialFlags)
 {
     setThreadValues(3, -1);
     registerBuiltins();
+    CScriptParamScriptLine::setRunner(scriptRunEmbeddedLine);
 }
 
 CScript::~CScript()

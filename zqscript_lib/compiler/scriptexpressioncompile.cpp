@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "zqscript_lib/compiler/scriptsource.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
@@ -64,6 +65,30 @@ const char* const kGroups[] = {
     "\x10\x11",
 };
 
+// Per character: the index of the precedence group that holds it, or kNoGroup.
+constexpr uint8_t kNoGroup = 0xff;
+struct GroupTable {
+    uint8_t group[256];
+    GroupTable()
+    {
+        std::fill(std::begin(group), std::end(group), kNoGroup);
+        for (size_t g = std::size(kGroups); g-- > 0;) {
+            for (const char* c = kGroups[g]; *c; ++c)
+                group[static_cast<unsigned char>(*c)] = static_cast<uint8_t>(g);
+        }
+    }
+};
+const GroupTable kGroupOf;
+
+// The loosest precedence group with an operator in the view; null when it has none.
+const char* loosestGroup(const std::string& view)
+{
+    uint8_t loosest = kNoGroup;
+    for (const char c : view)
+        loosest = std::min(loosest, kGroupOf.group[static_cast<unsigned char>(c)]);
+    return loosest == kNoGroup ? nullptr : kGroups[loosest];
+}
+
 struct OperatorName {
     const char* text;
     int32_t code;
@@ -86,16 +111,29 @@ bool isInternal(char c)
     return c >= 1 && c <= IC_LAST;
 }
 
+// A table of the characters a predicate accepts, built once: the checks below run for every
+// character of every nesting level of an expression.
+struct CharTable {
+    bool accepts[256] = {};
+    CharTable(const char* chars, bool withInternal)
+    {
+        for (const char* c = chars; *c; ++c)
+            accepts[static_cast<unsigned char>(*c)] = true;
+        for (int c = 1; withInternal && c <= IC_LAST; ++c)
+            accepts[c] = true;
+    }
+    bool operator()(char c) const { return accepts[static_cast<unsigned char>(c)]; }
+};
+
 // The single characters of the operator table, "~" and "!", and the internal forms.
-bool isOperatorChar(char c)
-{
-    return isInternal(c) || (c != 0 && strchr("+-*/%=<>&|^,~!", c) != nullptr);
-}
+const CharTable isOperatorChar("+-*/%=<>&|^,~!", true);
 
 // Characters next to which blanks are dropped.
-bool isBlankEater(char c)
+const CharTable isBlankEater("+-*/%=<>&|^,~!()[]\"", true);
+
+bool hasQuote(const std::string& text)
 {
-    return isOperatorChar(c) || (c != 0 && strchr("()[]\"", c) != nullptr);
+    return text.find('"') != std::string::npos;
 }
 
 // The text in source form again: internal operators written out, placeholders as blanks.
@@ -120,9 +158,23 @@ std::string sourceForm(const std::string& text)
     return out;
 }
 
+// True when the pair of characters stands anywhere in the text (strings included).
+bool hasPair(const std::string& text, const char* pair)
+{
+    for (size_t i = text.find(pair[0]); i != std::string::npos && i + 1 < text.size(); i = text.find(pair[0], i + 1)) {
+        if (text[i + 1] == pair[1])
+            return true;
+    }
+    return false;
+}
+
+// One pass per operator, in table order. A pass never makes a pair another pass looks for, so a
+// pair missing from the text skips its pass.
 void rewriteOperators(std::string& text)
 {
     for (const Rewrite& rewrite : kRewrites) {
+        if (!hasPair(text, rewrite.source))
+            continue;
         bool inString = false;
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
@@ -152,6 +204,8 @@ std::string trimBlanks(const std::string& text)
 // Blanks inside string literals become placeholders.
 void protectStringBlanks(std::string& text)
 {
+    if (!hasQuote(text))
+        return;
     const std::vector<bool> mask = scriptStringMask(text);
     for (size_t i = 0; i < text.size(); ++i) {
         if (mask[i] && text[i] == ' ')
@@ -161,8 +215,10 @@ void protectStringBlanks(std::string& text)
 
 // Drops the blanks (outside strings) that stand next to a character the predicate accepts.
 template <typename Pred>
-void removeBlanksNextTo(std::string& text, Pred pred)
+void removeBlanksNextTo(std::string& text, const Pred& pred)
 {
+    if (text.find(' ') == std::string::npos)
+        return;
     const std::vector<bool> mask = scriptStringMask(text);
     std::string out;
     out.reserve(text.size());
@@ -188,6 +244,8 @@ void removeBlanksNextTo(std::string& text, Pred pred)
 // A closing quote directly followed by an opening quote: both go, the literals join.
 void joinStrings(std::string& text)
 {
+    if (!hasQuote(text))
+        return;
     std::string out;
     out.reserve(text.size());
     bool inString = false;
@@ -215,12 +273,13 @@ void stripEnclosingParens(std::string& text)
 // String literals and the contents of parentheses and brackets blanked.
 std::string topLevelView(const std::string& text)
 {
-    const std::vector<bool> mask = scriptStringMask(text);
+    const bool quoted = hasQuote(text);
+    const std::vector<bool> mask = quoted ? scriptStringMask(text) : std::vector<bool>();
     std::string view(text);
     int depth = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (mask[i]) {
+        if (quoted && mask[i]) {
             view[i] = ' ';
             continue;
         }
@@ -324,8 +383,9 @@ bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, C
     return true;
 }
 
-// A number or string literal as an operand (quoted by messages as `shown`); null for other texts.
-CScriptParam* makeLiteral(const std::string& text, const std::string& shown)
+// A number or string literal as an operand (quoted by messages as `shown`, or as the text shown
+// with its blanks when null); null for other texts.
+CScriptParam* makeLiteral(const std::string& text, const std::string* shown)
 {
     int32_t intValue = 0;
     float floatValue = 0.0f;
@@ -336,7 +396,7 @@ CScriptParam* makeLiteral(const std::string& text, const std::string& shown)
     else if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         literal = new CScriptParamString(text.substr(1, text.size() - 2).c_str(), true);
     if (literal)
-        literal->setSourceText(shown.c_str());
+        literal->setSourceText(shown ? shown->c_str() : scriptShownText(text).c_str());
     return literal;
 }
 
@@ -460,11 +520,12 @@ bool CScriptParamExpression::compileCall(const std::string& text, CScript* scrip
 {
     isCall = false;
     // A name, then one argument list that closes at the end of the text.
-    const std::vector<bool> mask = scriptStringMask(text);
+    const bool quoted = hasQuote(text);
+    const std::vector<bool> mask = quoted ? scriptStringMask(text) : std::vector<bool>();
     size_t open = std::string::npos;
     int brackets = 0;
     for (size_t i = 0; i < text.size() && open == std::string::npos; ++i) {
-        if (mask[i])
+        if (quoted && mask[i])
             return true;
         const char c = text[i];
         if (c == '[')
@@ -586,29 +647,23 @@ bool CScriptParamExpression::compileCall(const std::string& text, CScript* scrip
 bool CScriptParamExpression::compileOperators(const std::string& text, CScript* script, CScriptVars* scope)
 {
     const std::string view = topLevelView(text);
-    const char* groupChars = nullptr;
-    for (const char* candidate : kGroups) {
-        if (view.find_first_of(candidate) != std::string::npos) {
-            groupChars = candidate;
-            break;
-        }
-    }
+    const char* groupChars = loosestGroup(view);
 
     // The operator runs and the pieces between them.
     std::vector<std::string> pieces;
-    const std::string group = groupChars ? groupChars : "";
     if (!groupChars) {
         pieces.push_back(text);
     } else {
+        const CharTable inGroup(groupChars, false);
         size_t start = 0;
         size_t i = 0;
         while (i < view.size()) {
-            if (group.find(view[i]) == std::string::npos) {
+            if (!inGroup(view[i])) {
                 ++i;
                 continue;
             }
             size_t end = i;
-            while (end < view.size() && group.find(view[end]) != std::string::npos)
+            while (end < view.size() && inGroup(view[end]))
                 ++end;
             const std::string run = text.substr(i, end - i);
             const int32_t code = operatorCode(run);
@@ -678,7 +733,7 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
     if (text.empty())
         return nullptr;
 
-    if (CScriptParam* literal = makeLiteral(text, scriptShownText(text)))
+    if (CScriptParam* literal = makeLiteral(text, nullptr))
         return literal;
 
     const std::string written = text;
@@ -692,7 +747,7 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
             expansion.enter(written);
             text = trimBlanks(define->value.text());
             // A define's value that is a literal stands for that literal.
-            if (CScriptParam* literal = makeLiteral(text, written))
+            if (CScriptParam* literal = makeLiteral(text, &written))
                 return literal;
         }
     }

@@ -200,10 +200,11 @@ std::vector<bool> scriptStringMask(const std::string& text)
 
 size_t scriptMatchingParen(const std::string& text, size_t open)
 {
-    const std::vector<bool> mask = scriptStringMask(text);
+    const bool quoted = text.find('"') != std::string::npos;
+    const std::vector<bool> mask = quoted ? scriptStringMask(text) : std::vector<bool>();
     int depth = 0;
     for (size_t i = open; i < text.size(); ++i) {
-        if (mask[i])
+        if (quoted && mask[i])
             continue;
         if (text[i] == '(') {
             ++depth;

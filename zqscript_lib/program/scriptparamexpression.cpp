@@ -8,9 +8,9 @@
 #include <typeinfo>
 
 #include "zqscript_lib/program/scriptparamvar.h"
-#include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptvarref.h"
+#include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
 
@@ -113,14 +113,14 @@ void CScriptParamExpression::assignReference()
                     "you think ???...");
         return;
     }
-    CScriptThread* thread = CScriptThread::current();
-    if (!thread)
+    CScriptVars* running = CScriptVars::running();
+    if (!running)
         return;
     CScriptVar* target = static_cast<CScriptParamVar*>(second)->resolveTarget().var;
     if (!target)
         return;
     auto* var = static_cast<CScriptParamVar*>(first);
-    CScriptVars& stack = thread->vars;
+    CScriptVars& stack = *running;
     int32_t position = var->getStackPosition();
     if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
         position = stack.count() - 1 - position;
@@ -421,8 +421,8 @@ CScriptVar* CScriptParamExpression::stackVar(const Slot& slot)
 {
     if (slot.kind != Slot::VAR)
         return nullptr;
-    const CScriptThread* thread = CScriptThread::current();
-    return thread ? thread->vars.varAtStored(slot.stackPosition) : nullptr;
+    const CScriptVars* running = CScriptVars::running();
+    return running ? running->varAtStored(slot.stackPosition) : nullptr;
 }
 
 // A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
@@ -433,8 +433,8 @@ int32_t CScriptParamExpression::readInt(const Slot& slot)
     case Slot::CONSTANT:
         return slot.intValue;
     case Slot::VAR:
-        if (const CScriptThread* thread = CScriptThread::current()) {
-            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+        if (const CScriptVars* running = CScriptVars::running()) {
+            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
                 return var->getValue();
         }
         return slot.param->getValue();
@@ -456,8 +456,8 @@ float CScriptParamExpression::readFloat(const Slot& slot)
     case Slot::CONSTANT:
         return slot.floatValue;
     case Slot::VAR:
-        if (const CScriptThread* thread = CScriptThread::current()) {
-            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+        if (const CScriptVars* running = CScriptVars::running()) {
+            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
                 return var->getFloatValue();
         }
         return slot.param->getFloatValue();
@@ -475,8 +475,8 @@ float CScriptParamExpression::readFloat(const Slot& slot)
 bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
 {
     if (slot.kind == Slot::VAR) {
-        if (const CScriptThread* thread = CScriptThread::current()) {
-            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+        if (const CScriptVars* running = CScriptVars::running()) {
+            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
                 return var->setValue(value);
         }
     }
@@ -486,8 +486,8 @@ bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
 bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
 {
     if (slot.kind == Slot::VAR) {
-        if (const CScriptThread* thread = CScriptThread::current()) {
-            if (CScriptVar* var = thread->vars.varAtStored(slot.stackPosition))
+        if (const CScriptVars* running = CScriptVars::running()) {
+            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
                 return var->setFloatValue(value);
         }
     }

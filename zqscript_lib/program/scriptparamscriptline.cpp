@@ -3,14 +3,13 @@
 #include "zqscript_lib/program/scriptparamscriptline.h"
 
 #include "zqscript_lib/program/scriptparamvar.h"
-#include "zqscript_lib/runtime/scriptexecute.h"
 
 namespace zq {
 
 void CScriptParamScriptLine::run()
 {
-    if (scriptExecuteLine(this) == SCRIPT_LINE_ERROR)
-        scriptNoteEmbeddedError(this);
+    if (s_runner)
+        s_runner(this);
     if (isFloatResult())
         cv_setFloat(getFloatResult());
     else

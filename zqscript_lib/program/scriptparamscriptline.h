@@ -22,12 +22,19 @@ public:
     void reset() override;
     void collectReset(ResetList& list) override;
 
+    // Runs an embedded line for its value and keeps its error for the line that holds it; the
+    // runtime's line executor, installed by every engine when it is made.
+    using Runner = void (*)(CScriptLine* line);
+    static void setRunner(Runner runner) { s_runner = runner; }
+
     // True for a call of a script function (directly or through its prototype).
     bool isFunctionCall() const { return commandCode == SSC_CALLFUNCTION || commandCode == SSC_CALLFUNCTIONPROTOTYPE; }
 
 private:
     // Runs the embedded line once and caches its result word.
     void run();
+
+    static inline Runner s_runner = nullptr;
 };
 
 class CScriptParamPFC : public CScriptParamScriptLine {

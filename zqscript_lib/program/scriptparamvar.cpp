@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
-#include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/support/scriptnames.h"
@@ -29,6 +28,7 @@ struct LevelText {
 // Removes the blanks outside brackets; false when brackets do not pair.
 bool stripBlanks(const char* text, std::string& out)
 {
+    out.reserve(strlen(text));
     int depth = 0;
     for (const char* p = text; *p; ++p) {
         const char c = *p;
@@ -205,9 +205,8 @@ void CScriptParamVar::restore(int32_t position, const char* varName, bool isFloa
 
 CScriptVars* CScriptParamVar::currentStack() const
 {
-    CScriptThread* thread = CScriptThread::current();
-    if (thread)
-        return &thread->vars;
+    if (CScriptVars* running = CScriptVars::running())
+        return running;
     return script ? script->compileVars : nullptr;
 }
 
@@ -226,10 +225,10 @@ CScriptVar* CScriptParamVar::entryVar(CScriptVars* stack) const
 
 inline CScriptVar* CScriptParamVar::quickVar() const
 {
-    const CScriptThread* thread = CScriptThread::current();
-    if (access || !thread)
+    const CScriptVars* running = CScriptVars::running();
+    if (access || !running)
         return nullptr;
-    return thread->vars.varAtStored(stackPosition);
+    return running->varAtStored(stackPosition);
 }
 
 ScriptVarTarget CScriptParamVar::resolveTarget()
@@ -237,7 +236,7 @@ ScriptVarTarget CScriptParamVar::resolveTarget()
     CScriptVar* var = entryVar(currentStack());
     if (!var || !access)
         return {var, -1};
-    const bool running = CScriptThread::current() != nullptr;
+    const bool running = CScriptVars::running() != nullptr;
     for (const CScriptParamVarAccessData::Level& level : access->levels) {
         if (level.index) {
             if (!running) {

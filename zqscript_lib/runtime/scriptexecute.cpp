@@ -28,8 +28,14 @@ void jump(CScriptThread* thread, int32_t index)
         thread->setLineBase(index);
 }
 
-void pushMarker(CScriptThread* thread, const char* name, uint16_t kind, int32_t value)
+// Pushes a block marker; false (with the error on the line) when the thread already nests
+// as deep as its saved depth can count.
+bool pushMarker(CScriptThread* thread, CScriptLine* line, const char* name, uint16_t kind, int32_t value)
 {
+    if (thread->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH) {
+        line->setError("blocks nested too deep (more than %d blocks and calls)...", SCRIPT_MAX_BLOCK_DEPTH);
+        return false;
+    }
     CScriptVarBlock* marker = thread->vars.takeSpareMarker();
     if (marker) {
         marker->savedId = 0;  // a recycled marker starts as a new one (its count is already 0)
@@ -41,6 +47,7 @@ void pushMarker(CScriptThread* thread, const char* name, uint16_t kind, int32_t 
     marker->value = value;
     thread->vars.pushMarker(name, marker);
     ++thread->blockDepth;
+    return true;
 }
 
 // Pops the innermost marker with everything above it and undoes what its block holds (atonce
@@ -144,32 +151,34 @@ int32_t commandResult(CScriptLine* line)
     return (line->flags & CScriptLine::LF_YIELD) ? SCRIPT_LINE_END_SLICE : SCRIPT_LINE_DONE;
 }
 
-int32_t executeBlockOpen(CScriptThread* thread)
+int32_t executeBlockOpen(CScriptThread* thread, CScriptLine* line)
 {
     const CScriptLine* previous = thread->script->lines.getLine(thread->lineIndex - 1);
     const int32_t code = previous ? previous->commandCode : SSC_NOP;
+    bool pushed = false;
     switch (code) {
     case SSC_WHILE:
     case SSC_FOR:
-        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_LOOP, thread->lineIndex - 1);
+        pushed = pushMarker(thread, line, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_LOOP, thread->lineIndex - 1);
         break;
     case SSC_SWITCH: {
         CScriptParam* value = previous->getParam(0);
-        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_SWITCH, value ? value->getValue() : 0);
+        pushed = pushMarker(thread, line, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_SWITCH, value ? value->getValue() : 0);
         break;
     }
     case SSC_ATONCE:
-        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_ATONCE, -1);
-        ++thread->atonceDepth;
+        pushed = pushMarker(thread, line, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_ATONCE, -1);
+        if (pushed)
+            ++thread->atonceDepth;
         break;
     case SSC_LOCK:
-        pushMarker(thread, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_LOCK, -1);
+        pushed = pushMarker(thread, line, SCRIPT_BLOCK_NAME, CScriptVar::VF_BLOCK_LOCK, -1);
         break;
     default:
-        pushMarker(thread, SCRIPT_BLOCK_NAME, 0, -1);
+        pushed = pushMarker(thread, line, SCRIPT_BLOCK_NAME, 0, -1);
         break;
     }
-    return SCRIPT_LINE_DONE;
+    return pushed ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
 }
 
 int32_t executeBlockClose(CScriptThread* thread, CScriptLine* line)
@@ -273,12 +282,13 @@ int32_t executeFor(CScriptThread* thread, CScriptLine* line)
     return SCRIPT_LINE_DONE;
 }
 
-int32_t executeFunction(CScriptThread* thread)
+int32_t executeFunction(CScriptThread* thread, CScriptLine* line)
 {
     CScript* script = thread->script;
     if (script->startLabel == -1 || (script->flags & CScript::SF_STARTENTERED))
         return skipBlock(thread);
-    pushMarker(thread, SCRIPT_FRAME_NAME, 0, -1);
+    if (!pushMarker(thread, line, SCRIPT_FRAME_NAME, 0, -1))
+        return SCRIPT_LINE_ERROR;
     jump(thread, script->startLabel + 2);
     script->flags |= CScript::SF_STARTENTERED;
     return SCRIPT_LINE_DONE;
@@ -388,7 +398,7 @@ int32_t executeStatement(CScriptThread* thread, CScriptLine* line)
     case SSC_VARDEF:
         return executeVarDef(thread, line);
     case SSC_BLOCKOPEN:
-        return executeBlockOpen(thread);
+        return executeBlockOpen(thread, line);
     case SSC_BLOCKCLOSE:
         return executeBlockClose(thread, line);
     case SSC_IF:
@@ -401,10 +411,9 @@ int32_t executeStatement(CScriptThread* thread, CScriptLine* line)
     case SSC_FOR:
         return executeFor(thread, line);
     case SSC_FUNCTION:
-        return executeFunction(thread);
+        return executeFunction(thread, line);
     case SSC_CALLFUNCTION:
-        scriptCallFunction(line, thread, false);
-        return SCRIPT_LINE_DONE;
+        return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
     case SSC_SWITCH:
         return SCRIPT_LINE_NEXT_AT_ONCE;
     case SSC_CASE:
@@ -451,6 +460,12 @@ namespace {
 std::string g_embeddedError;
 }  // namespace
 
+void scriptRunEmbeddedLine(CScriptLine* line)
+{
+    if (scriptExecuteLine(line) == SCRIPT_LINE_ERROR)
+        scriptNoteEmbeddedError(line);
+}
+
 void scriptNoteEmbeddedError(const CScriptLine* line)
 {
     if (g_scriptEmbeddedErrorPending)
@@ -489,7 +504,7 @@ int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId)
     return slotStart > position ? slotStart - position : period + slotStart - position;
 }
 
-void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
 {
     CScriptThread* current = CScriptThread::current();
     if (inherit && current) {
@@ -506,11 +521,11 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     }
     CScriptParam* labelParam = call->getParam(0);
     if (!labelParam)
-        return;
+        return true;
     const int32_t definitionIndex = labelParam->getValue() + target->lineBase;
     CScriptLine* definition = target->script->lines.getLine(definitionIndex);
     if (!definition)
-        return;
+        return true;
     const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
     const int32_t paramCount = static_cast<int32_t>(declared.size());
 
@@ -544,7 +559,8 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
             arg.value = argument->getValue();
     }
 
-    pushMarker(target, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);
+    if (!pushMarker(target, call, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1))
+        return false;
     if (target->jumpTo(definitionIndex + 2))
         target->setLineBase(definitionIndex + 2);
 
@@ -569,6 +585,7 @@ void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         if (var && !target->vars.add(name, var, false))
             var->release();
     }
+    return true;
 }
 
 int32_t scriptExecuteLine(CScriptLine* line)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zqscript_lib/support/scriptnames.h"
+
 namespace zq {
 
 class CScript;
@@ -22,9 +24,9 @@ enum : int32_t {
     SCRIPT_LINE_END = 4096
 };
 
-// Block marker names on a thread's stack.
-inline constexpr const char* SCRIPT_BLOCK_NAME = "___blockbegin";
-inline constexpr const char* SCRIPT_FRAME_NAME = "__funcblockbegin";
+// The deepest a thread's blocks and function calls nest: a saved thread keeps its depth as a
+// 16-bit count. A block or call beyond it fails its line ("blocks nested too deep...").
+inline constexpr int16_t SCRIPT_MAX_BLOCK_DEPTH = 32767;
 
 int32_t scriptExecuteLine(CScriptLine* line);
 
@@ -35,8 +37,12 @@ bool scriptJumpOverBlock(CScriptThread* thread);
 
 // Sets up the call of a script function on the target thread (call: the definition's line index
 // in operand 0, the arguments after it). With inherit (a new thread), the target first receives
-// references to the current thread's top-level variables.
-void scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+// references to the current thread's top-level variables. False (with the error on the call
+// line) when the target's blocks and calls already nest SCRIPT_MAX_BLOCK_DEPTH deep.
+bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+
+// Runs a command or function call embedded in an operand; a failure is noted as below.
+void scriptRunEmbeddedLine(CScriptLine* line);
 
 // A command embedded in an operand (a call inside an expression) failed: its error is kept
 // until the thread step that runs the outer line takes it, and the outer line fails with it.

@@ -120,6 +120,8 @@ int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
             flags &= ~TF_LINE;
             const int32_t result = scriptExecuteLine(pending);
             pending->cv_setLong(1);
+            if (result == SCRIPT_LINE_ERROR)
+                line->setError("%s", pending->getError());
             return result;
         }
     }
@@ -315,7 +317,7 @@ bool CScriptThread::load(_datastream& stream)
 }
 
 CScriptThread::CScriptThread(CScript* owner, const char* threadName)
-    : name(threadName ? threadName : ""), threadId(nextId()), script(owner), vars(this)
+    : name(threadName ? threadName : ""), threadId(nextId()), script(owner), vars(this, owner ? &owner->classes : nullptr)
 {
     if (script) {
         scriptValue1 = script->scriptValue1;
@@ -327,7 +329,7 @@ CScriptThread::~CScriptThread()
 {
     vars.clear();
     if (s_current == this)
-        s_current = nullptr;
+        setCurrent(nullptr);
     // A saved current thread that goes away is restored as none.
     for (CScriptThread*& saved : g_savedCurrent) {
         if (saved == this)
@@ -338,16 +340,16 @@ CScriptThread::~CScriptThread()
 void CScriptThread::pushCurrent(CScriptThread* thread)
 {
     g_savedCurrent.push_back(s_current);
-    s_current = thread;
+    setCurrent(thread);
 }
 
 void CScriptThread::popCurrent()
 {
     if (g_savedCurrent.empty()) {
-        s_current = nullptr;
+        setCurrent(nullptr);
         return;
     }
-    s_current = g_savedCurrent.back();
+    setCurrent(g_savedCurrent.back());
     g_savedCurrent.pop_back();
 }
 

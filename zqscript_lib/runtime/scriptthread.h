@@ -42,7 +42,11 @@ public:
 
     // The thread whose line runs now, or null (while compiling, or outside any run).
     static CScriptThread* current() { return s_current; }
-    static void setCurrent(CScriptThread* thread) { s_current = thread; }
+    static void setCurrent(CScriptThread* thread)
+    {
+        s_current = thread;
+        CScriptVars::setRunning(thread ? &thread->vars : nullptr);
+    }
     // Makes the thread current and keeps the previous one for popCurrent.
     static void pushCurrent(CScriptThread* thread);
     static void popCurrent();

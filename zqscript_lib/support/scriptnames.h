@@ -1,10 +1,14 @@
 #pragma once
 // Script names (variables, classes, commands, labels, defines) are compared without case,
-// ASCII only.
+// ASCII only; the names of the block markers on a thread's stack.
 
 #include <string>
 
 namespace zq {
+
+// Block marker names on a thread's stack.
+inline constexpr const char* SCRIPT_BLOCK_NAME = "___blockbegin";
+inline constexpr const char* SCRIPT_FRAME_NAME = "__funcblockbegin";
 
 inline char scriptLowerChar(char c)
 {

@@ -6,10 +6,9 @@
 #include <typeinfo>
 
 #include "zqgen_lib/datastream.h"
-#include "zqscript_lib/runtime/scriptexecute.h"
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/support/scriptnames.h"
+#include "zqscript_lib/values/scriptclasses.h"
 #include "zqscript_lib/values/scriptsaveids.h"
 #include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvarref.h"
@@ -301,7 +300,6 @@ bool CScriptVars::load(_datastream& stream)
     // Every entry takes at least 18 bytes: a count beyond what remains is damage.
     if (n < 0 || n > stream.getRemaining() / 18)
         return false;
-    CScriptClasses* classes = (thread && thread->script) ? &thread->script->classes : nullptr;
     std::string name;
     std::string type;
     for (int32_t i = 0; i < n; ++i) {

@@ -16,6 +16,7 @@
 
 namespace zq {
 
+class CScriptClasses;
 class CScriptThread;
 class _datastream;
 class CScriptVarBlock;
@@ -27,12 +28,20 @@ public:
     // More entries could not be told apart from the top-level encoding.
     static constexpr size_t MAX_ENTRIES = TOP_LEVEL - 1;
 
-    explicit CScriptVars(CScriptThread* owner = nullptr) : thread(owner) {}
+    // A thread's stack loads its variables with the classes of the thread's script.
+    explicit CScriptVars(CScriptThread* owner = nullptr, CScriptClasses* classTable = nullptr)
+        : thread(owner), classes(classTable)
+    {
+    }
     CScriptVars(const CScriptVars&) = delete;
     CScriptVars& operator=(const CScriptVars&) = delete;
     virtual ~CScriptVars();
 
     CScriptThread* getThread() const { return thread; }
+    // The variable stack of the thread whose line runs now, or null (while compiling, or outside
+    // any run); the runtime keeps it with its current thread.
+    static CScriptVars* running() { return s_running; }
+    static void setRunning(CScriptVars* stack) { s_running = stack; }
     int32_t count() const { return static_cast<int32_t>(entries.size()); }
 
     int32_t find(const char* name, bool innermost) const;
@@ -146,8 +155,10 @@ private:
     mutable std::unordered_map<uint64_t, std::vector<int32_t>> topIndex;
     mutable int32_t indexed = 0;
     CScriptThread* thread;
+    CScriptClasses* classes;
     // One popped, unreferenced marker: a loop pushes and pops one every round.
     CScriptVarBlock* spareMarker = nullptr;
+    static inline CScriptVars* s_running = nullptr;
 };
 
 // The 16-bit reference count of a save record (saturated).

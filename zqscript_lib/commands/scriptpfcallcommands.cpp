@@ -1,9 +1,10 @@
-// The "pfc" class: a script-function call held as a value, and its methods.
+// The "pfc" methods: calling the script function a value holds.
 
 #include "zqscript_lib/values/scriptvarpfcall.h"
 
 #include "zqscript_lib/program/scriptcommandargs.h"
-#include "zqscript_lib/program/scriptcommandset.h"
+#include "zqscript_lib/program/scriptline.h"
+#include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
@@ -36,7 +37,10 @@ bool cmdCall(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t o
     }
     if (!functionCall)
         return true;
-    scriptCallFunction(functionCall, current, false);
+    if (!scriptCallFunction(functionCall, current, false)) {
+        call->setError("%s", functionCall->getError());
+        return false;
+    }
     call->setResult(1);
     return true;
 }

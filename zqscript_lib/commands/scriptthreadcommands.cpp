@@ -1,17 +1,18 @@
-// The "thread" class and the thread commands.
-
-#include "zqscript_lib/values/scriptvarthread.h"
+// The "thread" methods and thread commands: creating, ending, pausing and waking threads.
 
 #include <algorithm>
-#include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "zqscript_lib/program/scriptcommandargs.h"
 #include "zqscript_lib/program/scriptcommandset.h"
+#include "zqscript_lib/program/scriptline.h"
+#include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/values/scriptvarthread.h"
 
 namespace zq {
 
