@@ -17,13 +17,14 @@
 #include "app/startscripts.h"
 #include "app/videosettings.h"
 #include "apptestfolder.h"
-#include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/puregfxsplitimg.h"
+#include "gfx/standardfonts.h"
 #include "gfx/tests/golden.h"
 #include "gui/buttonwidget.h"
 #include "gui/guihost.h"
 #include "gui/guimanager.h"
+#include "gui/guistate.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/windowsystem.h"
@@ -84,10 +85,11 @@ protected:
         g_videoSettingsW.width = width;
         g_videoSettingsW.height = height;
         ASSERT_TRUE(CreateGameWindow());
+        // Applying the window mode opens the device and creates the program's texture caches.
         ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
-        // The texture caches that sprites and glyphs are drawn from.
-        g_gfxEngine.gfxCachesCreate(8, GFXCACHE_NORMAL, 512, 512);
+        ASSERT_FALSE(g_gfxEngine.pureGfxCaches().empty());
         LoadGameFonts(platform::currentDirectory());
+        standardFonts().bind(g_resGfx);
         BindGuiFonts();
         InstallGuiHost();
         SetMenuMouseHandlers();
@@ -109,6 +111,7 @@ protected:
         g_guiFrames = 0;
         SetGuiHost(nullptr);
         UnbindGuiFonts();
+        standardFonts().reset();
         g_resGfx.freeAll();
         SetFrameHandlers({});
         g_gameState = 0;
@@ -246,4 +249,7 @@ TEST_F(MenuGuiTest, WideScreenBackgroundAndGermanCaptions)
     auto* skirmish = dynamic_cast<ButtonWidget*>(g_guiManager->getWidget("screen.mainMenu.skirmish"));
     ASSERT_NE(skirmish, nullptr);
     EXPECT_EQ(skirmish->caption, "Gefecht");
+    // Captions are drawn in the program's standard fonts.
+    EXPECT_EQ(g_guiState.font(2), gameFont("fnt_ig2"));
+    EXPECT_EQ(g_guiState.font(16), gameFont("fnt_system"));
 }
