@@ -1,7 +1,8 @@
 // The sample game's main menu end to end: the menu frames on the OpenGL device under the software
 // renderer at 800 x 600 on a fixed frame time, the first GUI frame that shows the menu (the 11th)
-// drawn and compared with its golden before it is presented, then the mouse through the window's message queue: over Options (its hover look and
-// sound), a click (the options screen, a second golden), the check box, Back. Also the wide
+// drawn and compared with its golden before it is presented, then the mouse through the window's
+// message queue: over Options (its hover look and sound), a click (the options screen, a second
+// golden), the check box, Back. Also the logo and a caption seen in the frame's pixels, the wide
 // background and the German captions.
 
 #include "app/commandline.h"
@@ -234,6 +235,38 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
 
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "parse_error.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));
+}
+
+// Counts the pixels of the rectangle [x0, x1) x [y0, y1) of an 800-wide RGB capture that pass the test.
+template <typename Test>
+int32_t countPixels(const std::vector<uint8_t>& rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test test)
+{
+    int32_t count = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const size_t at = (size_t(y) * 800 + size_t(x)) * 3;
+            if (at + 2 < rgb.size() && test(rgb[at], rgb[at + 1], rgb[at + 2]))
+                ++count;
+        }
+    return count;
+}
+
+// The running menu draws from the program's own texture caches and fonts: the logo's gold and the
+// white caption of Options, neither of which the dark blue background has.
+TEST_F(MenuGuiTest, MenuFrameShowsImagesAndCaptions)
+{
+    start(800, 600, "en");
+    if (HasFatalFailure())
+        return;
+    runGuiFrames(10);
+    const std::vector<uint8_t> frame = guiFrame();
+    ASSERT_EQ(frame.size(), size_t(800 * 600 * 3));
+    auto gold = [](uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 90 && b < 110; };
+    auto white = [](uint8_t r, uint8_t g, uint8_t b) { return r > 220 && g > 220 && b > 220; };
+    EXPECT_GT(countPixels(frame, 280, 36, 520, 108, gold), 500) << "the logo";
+    EXPECT_GT(countPixels(frame, 360, 270, 440, 290, white), 20) << "the Options caption";
+    EXPECT_EQ(countPixels(frame, 0, 0, 800, 600, gold), countPixels(frame, 280, 36, 520, 108, gold))
+        << "gold only in the logo";
 }
 
 TEST_F(MenuGuiTest, WideScreenBackgroundAndGermanCaptions)
