@@ -1,8 +1,6 @@
-// The menu GUI's host in the application and its font binding.
+// The menu GUI's host in the application and its caption fonts, the program's standard fonts.
 #include "app/guihostapp.h"
 
-#include <array>
-#include <memory>
 #include <string>
 
 #include "app/gametick.h"
@@ -12,10 +10,9 @@
 #include "app/viewposition.h"
 #include "gfx/font.h"
 #include "gfx/gfxenginebrimel.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/standardfonts.h"
 #include "gui/guihost.h"
 #include "gui/guistate.h"
-#include "zqgen_lib/resptrlist.h"
 #include "zqgen_lib/textitemdb.h"
 #include "zqscript_lib/script.h"
 
@@ -37,8 +34,8 @@ public:
 };
 
 AppGuiHost g_appGuiHost;
-std::array<std::unique_ptr<CFont>, GuiState::kFontCount> g_guiFonts;
 
+// The name of the standard font behind a caption font id.
 std::string fontName(int32_t id)
 {
     if (id < 16)
@@ -57,20 +54,15 @@ void InstallGuiHost()
 void BindGuiFonts()
 {
     for (int32_t id = 0; id < GuiState::kFontCount; ++id) {
-        g_guiFonts[size_t(id)].reset();
-        auto* list = dynamic_cast<CPureGfxList*>(g_resGfx.findResource(fontName(id).c_str()));
-        if (list && list->size() > 0)
-            g_guiFonts[size_t(id)] = std::make_unique<CFont>(list);
-        g_guiState.setFont(id, g_guiFonts[size_t(id)].get());
+        const CFont* font = gameFont(fontName(id).c_str());
+        g_guiState.setFont(id, font && font->glyphList() ? font : nullptr);
     }
 }
 
 void UnbindGuiFonts()
 {
-    for (int32_t id = 0; id < GuiState::kFontCount; ++id) {
+    for (int32_t id = 0; id < GuiState::kFontCount; ++id)
         g_guiState.setFont(id, nullptr);
-        g_guiFonts[size_t(id)].reset();
-    }
 }
 
 }  // namespace zq

@@ -7,10 +7,11 @@ namespace zq {
 
 // Installs the host; done once at start-up.
 void InstallGuiHost();
-// Gives the GUI the fonts loaded into the graphics resource list: ids 0 to 15 the in-game sizes
-// "fnt_ig0" to "fnt_ig15", 16 "fnt_system", 17 "fnt_ingame", 18 "fnt_ingame_bold".
+// Gives the GUI the program's standard fonts (bound by the standard graphics before): ids 0 to 15
+// the in-game sizes "fnt_ig0" to "fnt_ig15", 16 "fnt_system", 17 "fnt_ingame", 18
+// "fnt_ingame_bold". An id whose font has no glyphs gets none.
 void BindGuiFonts();
-// Takes the fonts away again before their sprite lists go.
+// Takes the fonts away from the GUI again before their sprite lists go.
 void UnbindGuiFonts();
 
 }  // namespace zq

@@ -1,8 +1,11 @@
+// The game's graphics engine: its settings, the texture caches of the texture budget, the minimap.
 #include "gfx/gfxenginebrimel.h"
 
+#include "gfx/gfxcache.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zq {
 
@@ -21,6 +24,62 @@ int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
     const int64_t cap = static_cast<int64_t>(vidmemMax) * kMegabyte;
     const int64_t usable = std::max<int64_t>(0, std::min(availableBytes, cap));
     return static_cast<int64_t>(static_cast<double>(usable) * vidmemUsage);
+}
+
+int32_t CGfxEngineBrimel::init(void* window, bool fullscreen, int32_t rx, int32_t ry, int32_t fskip, int32_t rrate,
+                               bool vsync, int32_t bbdepth, int32_t bbcount)
+{
+    const int32_t result = CGfxEngine::init(window, fullscreen, rx, ry, fskip, rrate, vsync, bbdepth, bbcount);
+    if (result != 0)
+        return result;
+    printTextureStats();
+    return 0;
+}
+
+int32_t CGfxEngineBrimel::free()
+{
+    setAttr(GFXF_PRIMARY);
+    gfxCachesMinTileClear();
+    gfxCachesClear();
+    gfxCachesDestroy();
+    gfxCachesMinTileDestroy();
+    return CGfxEngine::free();
+}
+
+void CGfxEngineBrimel::printTextureStats()
+{
+    gfxCachesDestroy();
+    gfxCachesMinTileDestroy();
+    const int64_t budget = textureBudget(int64_t(api().gpu_getMem()));
+    const int64_t minTileShare = budget / 3;
+    const int64_t minTileBytes = int64_t(kMinTileTextureSize) * kMinTileTextureSize * 2;
+    const int64_t pureGfxBytes = int64_t(kPureGfxTextureSize) * kPureGfxTextureSize * 2;
+    const int16_t fifth = int16_t(minTileShare / minTileBytes / 5);
+    const int64_t pureGfxCount = (budget - minTileShare) / pureGfxBytes;
+    // The alpha caches are always made; a budget below them leaves no normal cache.
+    constexpr int16_t kAlpha4444 = 16;
+    constexpr int16_t kAlpha8888 = 20;
+    const int16_t normal = int16_t(std::clamp<int64_t>(pureGfxCount - kAlpha4444 - kAlpha8888, 0, INT16_MAX));
+
+    const char* dashes = "-------------------------------------\n";
+    dbgLog("%s", dashes);
+    dbgLog("creating %d/%d textures:\n", int(kPureGfxTextureSize), int(kPureGfxTextureSize));
+    dbgLog(". puregfx CT_NORMAL: %d\n", int(normal));
+    dbgLog(". puregfx CT_ALPHA4444: %d\n", int(kAlpha4444));
+    dbgLog(". puregfx CT_ALPHA8888: %d\n", int(kAlpha8888));
+    dbgLog("%s", dashes);
+    dbgLog("creating %d/%d textures:\n", int(kMinTileTextureSize), int(kMinTileTextureSize));
+    dbgLog(". mintile CT_NORMAL: %d\n", int(fifth * 2));
+    dbgLog(". mintile CT_ALPHA1555: %d\n", int(fifth * 2));
+    dbgLog(". mintile CT_ALPHA4444: %d\n", int(fifth));
+    dbgLog("%s", dashes);
+
+    gfxCachesCreate(normal, GFXCACHE_NORMAL, kPureGfxTextureSize, kPureGfxTextureSize);
+    gfxCachesCreate(kAlpha4444, GFXCACHE_A4444, kPureGfxTextureSize, kPureGfxTextureSize);
+    gfxCachesCreate(kAlpha8888, GFXCACHE_A8888, kPureGfxTextureSize, kPureGfxTextureSize);
+    gfxCachesMinTileCreate(int16_t(fifth * 2), GFXCACHE_NORMAL, kMinTileTextureSize, kMinTileTextureSize);
+    gfxCachesMinTileCreate(int16_t(fifth * 2), GFXCACHE_A1555, kMinTileTextureSize, kMinTileTextureSize);
+    gfxCachesMinTileCreate(fifth, GFXCACHE_A4444, kMinTileTextureSize, kMinTileTextureSize);
 }
 
 void CGfxEngineBrimel::minimapCreate(int32_t mapWidth, int32_t mapHeight, float, float)

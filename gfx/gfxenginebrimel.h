@@ -1,7 +1,8 @@
 #pragma once
 // The game's graphics engine: CGfxEngine with the game's settings (texture budget, shadow size of
-// sprite packs), and the one engine of the running program, g_gfxEngine. The settings reader
-// writes into it before the device exists; applying the window mode opens the device.
+// sprite packs) and the texture caches it sets up for that budget, and the one engine of the
+// running program, g_gfxEngine. The settings reader writes into it before the device exists;
+// applying the window mode opens the device and creates the caches.
 
 #include "gfx/gfxengine.h"
 
@@ -22,8 +23,21 @@ public:
     static constexpr int32_t kDefaultVidmemMax = 64;
 
     // Without a device given, the engine runs the game's OpenGL device.
+    // Side in pixels of the sprite and the min-tile cache textures.
+    static constexpr int16_t kPureGfxTextureSize = 256;
+    static constexpr int16_t kMinTileTextureSize = 256;
+
     explicit CGfxEngineBrimel(std::unique_ptr<zqgapi_common> device = nullptr);
     ~CGfxEngineBrimel() override = default;
+
+    // Opens the device, then fills the texture budget with caches; the device's result.
+    int32_t init(void* window, bool fullscreen, int32_t rx, int32_t ry, int32_t fskip, int32_t rrate, bool vsync,
+                 int32_t bbdepth, int32_t bbcount) override;
+    // Empties and destroys both cache tables, then releases the device.
+    int32_t free() override;
+    // Creates the sprite and min-tile caches the texture budget allows, after emptying both
+    // tables, and writes the division to the debug log.
+    void printTextureStats();
 
     // The texture memory the caches may fill: the device's available texture memory capped at
     // vidmemMax megabytes, times vidmemUsage.

@@ -83,12 +83,13 @@ Picture checkBox(int32_t level, bool mark)
     return p;
 }
 
-// The game's name in the pixel font at scale 6, shaded from gold to orange, on transparency.
+// The game's name in the pixel font at scale 5, shaded from gold to orange, on transparency; narrow
+// enough for one texture cache (256 pixels with its border).
 Picture logo()
 {
     const char* name = "BRIMEL";
-    constexpr int32_t kScale = 6;
-    Picture p(320, 72);
+    constexpr int32_t kScale = 5;
+    Picture p(240, 72);
     int32_t penX = 8;
     for (const char* c = name; *c; ++c) {
         PureGfxPtr glyph = makePixelGlyph(uint8_t(*c), kScale, true);

@@ -1,7 +1,8 @@
 // The sample game's main menu end to end: the menu frames on the OpenGL device under the software
 // renderer at 800 x 600 on a fixed frame time, the first GUI frame that shows the menu (the 11th)
-// drawn and compared with its golden before it is presented, then the mouse through the window's message queue: over Options (its hover look and
-// sound), a click (the options screen, a second golden), the check box, Back. Also the wide
+// drawn and compared with its golden before it is presented, then the mouse through the window's
+// message queue: over Options (its hover look and sound), a click (the options screen, a second
+// golden), the check box, Back. Also the logo and a caption seen in the frame's pixels, the wide
 // background and the German captions.
 
 #include "app/commandline.h"
@@ -17,13 +18,14 @@
 #include "app/startscripts.h"
 #include "app/videosettings.h"
 #include "apptestfolder.h"
-#include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/puregfxsplitimg.h"
+#include "gfx/standardfonts.h"
 #include "gfx/tests/golden.h"
 #include "gui/buttonwidget.h"
 #include "gui/guihost.h"
 #include "gui/guimanager.h"
+#include "gui/guistate.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/windowsystem.h"
@@ -84,10 +86,11 @@ protected:
         g_videoSettingsW.width = width;
         g_videoSettingsW.height = height;
         ASSERT_TRUE(CreateGameWindow());
+        // Applying the window mode opens the device and creates the program's texture caches.
         ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
-        // The texture caches that sprites and glyphs are drawn from.
-        g_gfxEngine.gfxCachesCreate(8, GFXCACHE_NORMAL, 512, 512);
+        ASSERT_FALSE(g_gfxEngine.pureGfxCaches().empty());
         LoadGameFonts(platform::currentDirectory());
+        standardFonts().bind(g_resGfx);
         BindGuiFonts();
         InstallGuiHost();
         SetMenuMouseHandlers();
@@ -109,6 +112,7 @@ protected:
         g_guiFrames = 0;
         SetGuiHost(nullptr);
         UnbindGuiFonts();
+        standardFonts().reset();
         g_resGfx.freeAll();
         SetFrameHandlers({});
         g_gameState = 0;
@@ -233,6 +237,38 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));
 }
 
+// Counts the pixels of the rectangle [x0, x1) x [y0, y1) of an 800-wide RGB capture that pass the test.
+template <typename Test>
+int32_t countPixels(const std::vector<uint8_t>& rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test test)
+{
+    int32_t count = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const size_t at = (size_t(y) * 800 + size_t(x)) * 3;
+            if (at + 2 < rgb.size() && test(rgb[at], rgb[at + 1], rgb[at + 2]))
+                ++count;
+        }
+    return count;
+}
+
+// The running menu draws from the program's own texture caches and fonts: the logo's gold and the
+// white caption of Options, neither of which the dark blue background has.
+TEST_F(MenuGuiTest, MenuFrameShowsImagesAndCaptions)
+{
+    start(800, 600, "en");
+    if (HasFatalFailure())
+        return;
+    runGuiFrames(10);
+    const std::vector<uint8_t> frame = guiFrame();
+    ASSERT_EQ(frame.size(), size_t(800 * 600 * 3));
+    auto gold = [](uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 90 && b < 110; };
+    auto white = [](uint8_t r, uint8_t g, uint8_t b) { return r > 220 && g > 220 && b > 220; };
+    EXPECT_GT(countPixels(frame, 280, 36, 520, 108, gold), 500) << "the logo";
+    EXPECT_GT(countPixels(frame, 360, 270, 440, 290, white), 20) << "the Options caption";
+    EXPECT_EQ(countPixels(frame, 0, 0, 800, 600, gold), countPixels(frame, 280, 36, 520, 108, gold))
+        << "gold only in the logo";
+}
+
 TEST_F(MenuGuiTest, WideScreenBackgroundAndGermanCaptions)
 {
     start(1280, 800, "de");
@@ -246,4 +282,7 @@ TEST_F(MenuGuiTest, WideScreenBackgroundAndGermanCaptions)
     auto* skirmish = dynamic_cast<ButtonWidget*>(g_guiManager->getWidget("screen.mainMenu.skirmish"));
     ASSERT_NE(skirmish, nullptr);
     EXPECT_EQ(skirmish->caption, "Gefecht");
+    // Captions are drawn in the program's standard fonts.
+    EXPECT_EQ(g_guiState.font(2), gameFont("fnt_ig2"));
+    EXPECT_EQ(g_guiState.font(16), gameFont("fnt_system"));
 }
