@@ -20,8 +20,8 @@ VariableRef variableByNumber(int32_t number)
     case 0x102: return &v.splitImagePreviews;
     case 0x105: return &v.objectDumps;
     case 0x201: return &v.lineOfFireOverlay;
-    case kDbgNoDamage: return &v.noDamage;
     case 0x204: return &v.commandQueueText;
+    case kDbgNoDamage: return &v.noDamage;
     case 0x208: return &v.buildingGridOverlay;
     case 0x209: return &v.minTileInfo;
     case 0x210: return &v.resourceNetOverlay;

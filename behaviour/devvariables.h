@@ -23,8 +23,8 @@ struct DevVariables {
     uint8_t splitImagePreviews = 0;  // 0x102
     uint8_t objectDumps = 0;         // 0x105
     uint8_t lineOfFireOverlay = 0;   // 0x201
-    uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
     uint8_t commandQueueText = 0;    // 0x204
+    uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
     uint8_t buildingGridOverlay = 0; // 0x208
     uint8_t minTileInfo = 0;         // 0x209
     uint8_t resourceNetOverlay = 0;  // 0x210
