@@ -3,7 +3,7 @@
 
 #include "app/debugconsole.h"
 #include "app/developermode.h"
-#include "app/devvariables.h"
+#include "behaviour/devvariables.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/viewposition.h"

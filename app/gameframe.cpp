@@ -9,7 +9,7 @@
 #include "app/consolelayout.h"
 #include "app/developermode.h"
 #include "app/devoverlays.h"
-#include "app/devvariables.h"
+#include "behaviour/devvariables.h"
 #include "app/framesteps.h"
 #include "app/gamecontrol.h"
 #include "app/gamescripts.h"

@@ -8,6 +8,7 @@
 #include "app/gamespeed.h"
 #include "app/gamewindow.h"
 #include "app/itemdbloader.h"
+#include "app/levelattributegrid.h"
 #include "app/levelsettings.h"
 #include "app/levelstart.h"
 #include "app/mainloop.h"
@@ -108,6 +109,7 @@ void forgetResolvedResources()
 void deleteLevelMaps()
 {
     step("route map, level data and add map");
+    ReleaseLevelAttributeGrid();
     g_mapPixelSize = MapPixelSize{};
     g_mapSize = MapTileSize{};
 }

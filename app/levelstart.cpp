@@ -6,6 +6,7 @@
 #include "app/gamepause.h"
 #include "app/gametick.h"
 #include "app/leavegame.h"
+#include "app/levelattributegrid.h"
 #include "app/levelsettings.h"
 #include "app/mainloop.h"
 #include "app/mousehandlersets.h"
@@ -61,6 +62,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     const std::string& level = g_currentLevelPath;
     ReadLevelIni(level.c_str());
     CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
+    CreateLevelAttributeGrid(g_mapPixelSize.width, g_mapPixelSize.height);
     CreateFowMaps();
     LoadLevelUnitGfx();
     ReadLevelResources();

@@ -1,7 +1,7 @@
 // The game tick: object processing lists, their visibility upkeep, phase spreading and the sweep.
 #include "app/objecttick.h"
 
-#include "app/devvariables.h"
+#include "behaviour/devvariables.h"
 #include "app/gametick.h"
 #include "behaviour/screengeometry.h"
 #include "commands/netmsg.h"

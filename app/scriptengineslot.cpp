@@ -1,6 +1,7 @@
 #include "app/scriptengineslot.h"
 
 #include "gui/guipanelfunctions.h"
+#include "scriptif/debugvariablefunctions.h"
 #include "scriptif/gamecontrolfunctions.h"
 #include "scriptif/shortcutfunctions.h"
 #include "zqscript_lib/scriptexecute.h"
@@ -22,6 +23,7 @@ CScriptEngineSlot::CScriptEngineSlot(const char* name) : m_name(name ? name : ""
     RegisterGameControlFunctions(m_engine);
     RegisterShortcutFunctions(m_engine);
     RegisterGuiPanelFunctions(m_engine);
+    RegisterDebugVariableFunctions(m_engine);
 }
 
 void CScriptEngineSlot::reset()

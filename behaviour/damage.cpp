@@ -1,7 +1,7 @@
 // Damage, hits, the party damage notification and the destruction check.
 #include "behaviour/damage.h"
 
-#include "behaviour/debugvariables.h"
+#include "behaviour/devvariables.h"
 #include "behaviour/defaulthandlers.h"
 #include "behaviour/energy.h"
 #include "behaviour/events.h"
@@ -37,7 +37,7 @@ bool isShielded(const _OBJECT& object)
 // Damage after shield, the no-damage debug variable, halving and the type's damage factor.
 int32_t adjustedDamage(const _OBJECT& target, int32_t damage)
 {
-    if (isShielded(target) || dbgGetVar(kDbgNoDamage) != 0)
+    if (isShielded(target) || GetDevVariable(kDbgNoDamage) != 0)
         damage = 0;
     if (target.lObjAttribs3 & kAttr3HalvesDamage)
         damage /= 2;
@@ -62,7 +62,7 @@ float percentOf(float value, int32_t maxEnergy)
 
 void showDamageText(const _OBJECT& target, int32_t damage, float rate)
 {
-    const int32_t setting = dbgGetVar(kDbgDamageText);
+    const int32_t setting = GetDevVariable(kDbgDamageText);
     if (setting == 0)
         return;
     const int32_t maxEnergy = do_obj_getMaxEnergy(&target);

@@ -3,7 +3,7 @@
 #include "app/appactive.h"
 #include "app/commandfile.h"
 #include "app/commandline.h"
-#include "app/devvariables.h"
+#include "behaviour/devvariables.h"
 #include "app/directscript.h"
 #include "app/gamecontrol.h"
 #include "app/gameframe.h"

@@ -1,5 +1,5 @@
 // The game tick: the processing lists, their visibility rules, the phase spreading and the sweep.
-#include "app/devvariables.h"
+#include "behaviour/devvariables.h"
 #include "app/gametick.h"
 #include "app/objecttick.h"
 #include "behaviour/party.h"

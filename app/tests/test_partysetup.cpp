@@ -12,6 +12,7 @@
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgids.h"
 #include "commands/netmsgrecords.h"
+#include "map/currentlevel.h"
 #include "map/levelcalls.h"
 #include "objects/objectworld.h"
 #include "objects/partyrelations.h"
@@ -173,6 +174,31 @@ TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
     EXPECT_EQ(calls[1].party, 2);
     LeaveGame();
     EXPECT_EQ(partyFowMap(2), nullptr);
+    CResNetworks::recordedPriceCalls().clear();
+    g_gameState = state;
+    setObjectWorld(nullptr);
+}
+
+TEST_F(PartySetup, TheLevelStartInstallsTheAttributeGridAndLeavingDropsIt)
+{
+    CObjectWorld world;
+    setObjectWorld(&world);
+    const int32_t state = g_gameState;
+    zq::test::GameFolder folder(true);
+    g_mapPixelSize = {2048, 1536};
+    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    CMemRectBuffer* grid = currentAttributeGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getWidth(), 128);
+    EXPECT_EQ(grid->getHeight(), 96);
+    EXPECT_EQ(grid->get(127, 95), 0u) << "no cell blocks before the ground is loaded";
+    LeaveGame();
+    EXPECT_EQ(currentAttributeGrid(), nullptr);
+
+    g_mapPixelSize = {8, 8};  // smaller than one cell
+    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    EXPECT_EQ(currentAttributeGrid(), nullptr);
+    LeaveGame();
     CResNetworks::recordedPriceCalls().clear();
     g_gameState = state;
     setObjectWorld(nullptr);

@@ -2,7 +2,7 @@
 // Test support for the object behaviour tests: the group test world with the generated sample
 // object types (bmdb.idb of the assembled sample folder) in place of its own small table.
 
-#include "behaviour/debugvariables.h"
+#include "behaviour/devvariables.h"
 #include "movement/routeserver.h"
 #include "objects/tests/grouptestworld.h"
 #include "zqgen_lib/direction32.h"
@@ -26,12 +26,12 @@ protected:
         GroupWorldTest::SetUp();
         ASSERT_TRUE(g_itemDb.readFile((std::string(ZQ_BINARY_DIR) + "/data/bmdb.idb").c_str()));
         fillDirectionTables();
-        dbgResetVars();
+        ResetDevVariables();
         routeServer().clear();
     }
     void TearDown() override
     {
-        dbgResetVars();
+        ResetDevVariables();
         routeServer().clear();
         GroupWorldTest::TearDown();
     }

@@ -134,7 +134,7 @@ TEST_F(DamageTest, HitsThatDoNoDamage)
     EXPECT_TRUE(opcodes().empty());
 
     bot->lObjAttribs2 |= kAttr2CanBeDamaged;
-    dbgSetVar(kDbgNoDamage, 1);
+    SetDevVariable(kDbgNoDamage, 1);
     EXPECT_FALSE(do_obj_hit(bot, nullptr, 0, 50, 1.0f, 0));
     EXPECT_EQ(bot->sEnergy, 300);
     EXPECT_EQ(opcodes(), (std::vector<uint16_t>{kPrefix, NETMSG_OBJECTHIT}));

@@ -1,10 +1,14 @@
 #pragma once
-// The developer variables the in-game frame and its overlays read, set and read by number from
-// the developer console.
+// The numbered developer variables that the in-game frame, its overlays and game code read, set
+// and read by number from the developer console ("dbgsetvar", "dbggetvar").
 
 #include <cstdint>
 
 namespace zq {
+
+// Numbers of the variables game code reads.
+inline constexpr int32_t kDbgNoDamage = 519;     // non-zero: hits do no damage
+inline constexpr int32_t kDbgDamageText = 538;   // the damage text: 0 none, 1, 2, other the long form
 
 // Bits of the developer draw-flag word.
 inline constexpr uint16_t kDrawFlagPipeTest = 0x40;     // the pipe test runs instead of the frame
@@ -20,12 +24,14 @@ struct DevVariables {
     uint8_t objectDumps = 0;         // 0x105
     uint8_t lineOfFireOverlay = 0;   // 0x201
     uint8_t commandQueueText = 0;    // 0x204
+    uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
     uint8_t buildingGridOverlay = 0; // 0x208
     uint8_t minTileInfo = 0;         // 0x209
     uint8_t resourceNetOverlay = 0;  // 0x210
     int16_t textureStats = 0;        // 0x212
     uint8_t fogGridOverlay = 0;      // 0x213
     uint8_t firedEventWindow = 0;    // 0x215
+    int16_t damageText = 0;          // 0x21A (538)
     int16_t hideResourceBar = 0;     // 0x21D
     int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full
     int16_t engineFlagBit31 = 0;     // 0x224
@@ -35,11 +41,13 @@ struct DevVariables {
 };
 extern DevVariables g_devVars;
 
-// dbgsetvar: stores the value at the variable's width (a byte or 16 bits keep the low bits);
-// nothing for a number outside the table.
+// dbgsetvar: stores the value at the variable's width (a byte or 16 bits keep the low bits, a flag
+// stores 1 for any non-zero value); nothing for a number outside the table.
 void SetDevVariable(int32_t number, int32_t value);
 // dbggetvar: the variable's value (a byte from 0 to 255, 16 bits with their sign, the draw-flag
 // word without); 0 for a number outside the table.
 int32_t GetDevVariable(int32_t number);
+// Every variable back to its start value.
+void ResetDevVariables();
 
 }  // namespace zq

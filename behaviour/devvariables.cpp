@@ -1,5 +1,5 @@
 // The developer variables and their access by number.
-#include "app/devvariables.h"
+#include "behaviour/devvariables.h"
 
 #include <type_traits>
 #include <variant>
@@ -21,12 +21,14 @@ VariableRef variableByNumber(int32_t number)
     case 0x105: return &v.objectDumps;
     case 0x201: return &v.lineOfFireOverlay;
     case 0x204: return &v.commandQueueText;
+    case kDbgNoDamage: return &v.noDamage;
     case 0x208: return &v.buildingGridOverlay;
     case 0x209: return &v.minTileInfo;
     case 0x210: return &v.resourceNetOverlay;
     case 0x212: return &v.textureStats;
     case 0x213: return &v.fogGridOverlay;
     case 0x215: return &v.firedEventWindow;
+    case kDbgDamageText: return &v.damageText;
     case 0x21D: return &v.hideResourceBar;
     case 0x221: return &v.statisticsOverlay;
     case 0x224: return &v.engineFlagBit31;
@@ -37,10 +39,18 @@ VariableRef variableByNumber(int32_t number)
     }
 }
 
+// The kinds of variable that store 1 for any non-zero value.
+bool isFlag(int32_t number)
+{
+    return number == kDbgNoDamage;
+}
+
 }  // namespace
 
 void SetDevVariable(int32_t number, int32_t value)
 {
+    if (isFlag(number) && value != 0)
+        value = 1;
     std::visit(
         [value](auto field) {
             if constexpr (!std::is_same_v<decltype(field), std::monostate>)
@@ -59,6 +69,11 @@ int32_t GetDevVariable(int32_t number)
                 return int32_t(*field);
         },
         variableByNumber(number));
+}
+
+void ResetDevVariables()
+{
+    g_devVars = DevVariables{};
 }
 
 }  // namespace zq

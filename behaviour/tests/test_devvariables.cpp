@@ -1,0 +1,57 @@
+// The developer variables by number: each at its width, flags as 0 or 1, numbers outside the table
+// ignored.
+#include "behaviour/devvariables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace zq {
+namespace {
+
+TEST(DevVariables, SetAndGetByNumberAtTheirWidths)
+{
+    g_devVars = DevVariables{};
+    EXPECT_EQ(GetDevVariable(0x226), 4) << "the draw flags start at 4";
+    struct Case {
+        int32_t number;
+        int32_t set;
+        int32_t get;
+    };
+    const Case cases[] = {
+        {0x100, 0x12345678, 0x12345678}, {0x102, 0x1FF, 0xFF},  {0x105, 1, 1},         {0x201, 256, 0},
+        {0x204, 7, 7},                   {0x208, 1, 1},         {0x209, 1, 1},         {0x210, 1, 1},
+        {0x212, 0x18000, -32768},        {0x213, 1, 1},         {0x215, 1, 1},         {0x21D, -1, -1},
+        {0x221, 2, 2},                   {0x224, 1, 1},         {0x226, 0x1FFFF, 0xFFFF}, {0x227, -8, -8},
+        {0x300, 4, 4},
+        {kDbgNoDamage, 7, 1}, {kDbgNoDamage, 0, 0}, {kDbgDamageText, 3, 3}, {kDbgDamageText, -2, -2},
+    };
+    for (const Case& c : cases) {
+        SetDevVariable(c.number, c.set);
+        EXPECT_EQ(GetDevVariable(c.number), c.get) << std::hex << c.number;
+    }
+    EXPECT_EQ(g_devVars.statisticsOverlay, 2);
+    EXPECT_EQ(g_devVars.sectorDump, 4);
+    EXPECT_EQ(g_devVars.layerHideMask, -8);
+
+    // Numbers outside the table: set changes nothing, get answers 0.
+    const DevVariables before = g_devVars;
+    for (const int32_t number : {0, 0x101, 0x225, 0x301, -1}) {
+        SetDevVariable(number, 99);
+        EXPECT_EQ(GetDevVariable(number), 0) << number;
+    }
+    EXPECT_EQ(std::memcmp(&before, &g_devVars, sizeof before), 0);
+    ResetDevVariables();
+}
+
+TEST(DevVariables, ResetRestoresTheStartValues)
+{
+    SetDevVariable(0x226, 0);
+    SetDevVariable(kDbgDamageText, 2);
+    ResetDevVariables();
+    EXPECT_EQ(GetDevVariable(0x226), 4);
+    EXPECT_EQ(GetDevVariable(kDbgDamageText), 0);
+}
+
+}  // namespace
+}  // namespace zq
