@@ -13,6 +13,7 @@
 #include "app/startupservices.h"
 #include "app/streamingsoundthread.h"
 #include "app/videosettings.h"
+#include "behaviour/eventactions.h"
 #include "behaviour/mirroredsetters.h"
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
@@ -156,6 +157,7 @@ int32_t InitGame(char* commandLine)
     InstallGameSoundWorld();
     RegisterObjectReplicationActions(netmsgLayer().dispatcher());
     RegisterObjectAttributeActions(netmsgLayer().dispatcher());
+    RegisterEventActions(netmsgLayer().dispatcher());
 
     step("start-up load script");
     if (!InitLoadScript())

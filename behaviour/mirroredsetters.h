@@ -13,10 +13,14 @@ class CNetMsgDispatcher;
 
 // Sub-codes of NETMSG_SETOBJECTLONG.
 enum ObjectLongCode : uint8_t {
+    kLongColor = 0,
+    kLongParty = 1,
+    kLongPartyAndDisguise = 2,
     kLongGuardRef = 3,
     kLongActivity = 4,
     kLongHandlerWord = 5,
     kLongPush = 6,
+    kLongPosition = 7,
     kLongRallyPoint = 8,
     kLongParamWord4 = 9,
     kLongLocked = 160,

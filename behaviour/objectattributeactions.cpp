@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kAttribs3KeptBits = 0x001FFFFFu;
 constexpr uint32_t kAttribs4KeptBits = 0x07FFFFFFu;
 constexpr int32_t kMainPoolObjects = 8192;
+constexpr int32_t kParties = 9;
 
 // Reads the message of the current object; null when there is none or the message is short.
 template <uint16_t Op>
@@ -165,10 +166,31 @@ void setLockedFlag(_OBJECT* object, bool on)
         member->lObjAttribs2 = on ? member->lObjAttribs2 | kAttr2Locked : member->lObjAttribs2 & ~kAttr2Locked;
 }
 
+// A party outside 0..8 is logged and changes nothing.
+void setReceivedParty(_OBJECT* o, int32_t party, NetMsgContext& ctx)
+{
+    if (party < 0 || party >= kParties) {
+        ctx.layer.netLog("NETMSG_SETOBJECTLONG party %d invalid; message skipped\n", int(party));
+        return;
+    }
+    o->sParty = int16_t(party);
+}
+
 struct ApplyObjectLong {
     void operator()(_OBJECT* o, NetMsg<NETMSG_SETOBJECTLONG>& m, NetMsgContext& ctx) const
     {
         switch (m.code) {
+        case kLongColor:
+            o->lColor = m.value;
+            break;
+        case kLongParty:
+        case kLongPartyAndDisguise:
+            setReceivedParty(o, m.value, ctx);
+            break;
+        case kLongPosition:
+            o->fSubX = float(int16_t(uint32_t(m.value) & 0xFFFF));
+            o->fSubY = float(int16_t(uint32_t(m.value) >> 16));
+            break;
         case kLongGuardRef:
             do_obj_setGuardRef(o, localObject(ctx, m.value));
             break;

@@ -82,7 +82,10 @@ void do_tg_applyChannelFrame(_OBJECT* object, int32_t channel)
         if (_TILE* piece = g_tables->piece(object->sGroup, channel, frame)) {
             int32_t column = 0, row = 0;
             pieceCell(*object, *piece, column, row);
+            const int16_t override = g_level->overrideEffect();
+            g_level->setOverrideEffect(tgPieceTint(*object, *piece));
             g_level->setTile(piece, column, row, nullptr);
+            g_level->setOverrideEffect(override);
         }
     }
     channelPrevFrame(*object, channel) = frame;

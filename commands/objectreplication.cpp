@@ -11,7 +11,6 @@
 #include "objects/gpetable.h"
 #include "objects/objectcreation.h"
 #include "objects/objectworld.h"
-#include "objects/objext.h"
 #include "objects/pathfollowing.h"
 #include "zqgen_lib/direction32.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -31,12 +30,9 @@ constexpr int32_t kHostObjects = 8192;
 constexpr int32_t kParties = 9;
 constexpr int16_t kNewObjectDirection = 28;
 constexpr uint32_t kShooterFiringBit = 0x2000;
-constexpr uint32_t kFlagWordKeptBits = 0x1FFFFF;  // bits 0 to 20
 constexpr float kDyingLimit = 20.0f;
-constexpr int32_t kTimers = 7;
 constexpr uint16_t kGpeWirePermanent = 0xFFFF;
 constexpr int32_t kPathCapacity = 1024;
-constexpr uint32_t kExtFlag8 = 8;
 
 // Per client layer: the command record the last NETMSG_ADDCOMMANDTOLIST created.
 std::unordered_map<const CNetMsgLayer*, uint32_t>& lastReceivedCommands()
@@ -241,29 +237,6 @@ void onSpeedWanted0(NetMsgContext& ctx)
         tryInsertMovCmd(*ctx.object, movCmdTime(*ctx.object, m.tick), MOVCMD_SETSPEEDWANTED, 0.0f);
 }
 
-void onDriveDirectionWanted(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETDRIVEDIRECTIONWANTED> m;
-    if (readForObject(ctx, m))
-        ctx.object->sDriveDirectionWanted = m.direction;
-}
-
-void onAimDirectionWanted(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETAIMDIRECTIONWANTED> m;
-    if (readForObject(ctx, m))
-        ctx.object->sAimDirectionWanted = m.direction;
-}
-
-void onAllDirections(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETALLDIRECTIONS> m;
-    if (!readForObject(ctx, m))
-        return;
-    _OBJECT& o = *ctx.object;
-    o.sDriveDirection = o.sDriveDirectionWanted = o.sAimDirection = o.sAimDirectionWanted = m.direction;
-}
-
 void onSpeed0(NetMsgContext& ctx)
 {
     if (ctx.object)
@@ -293,27 +266,6 @@ void onStartDying(NetMsgContext& ctx)
 
 // ---- values and flags ------------------------------------------------------------------------
 
-void onAddEnergy(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_ADDENERGY> m;
-    if (readForObject(ctx, m))
-        ctx.object->sEnergy = uint16_t(std::min<int32_t>(ctx.object->sEnergy + m.amount, UINT16_MAX));
-}
-
-void onSubEnergy(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SUBENERGY> m;
-    if (readForObject(ctx, m))
-        ctx.object->sEnergy = uint16_t(std::max<int32_t>(ctx.object->sEnergy - m.amount, 0));
-}
-
-void onSetEnergy(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETENERGY> m;
-    if (readForObject(ctx, m))
-        ctx.object->sEnergy = uint16_t(m.energy);
-}
-
 void onSetMaxEnergy(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETMAXENERGY> m;
@@ -321,34 +273,11 @@ void onSetMaxEnergy(NetMsgContext& ctx)
         ctx.object->sMaxEnergy = uint16_t(m.maximum);
 }
 
-void onSetAttrs3(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETATTRS3> m;
-    if (!readForObject(ctx, m))
-        return;
-    // Bits 16 to 20 stay as they are: the high word can set them but never clear them.
-    ctx.object->lFlagWord = (ctx.object->lFlagWord & kFlagWordKeptBits) | (uint32_t(m.highFlags) << 16);
-}
-
 void onHeightWanted(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETOBJHEIGHTWANTED> m;
     if (readForObject(ctx, m))
         ctx.object->sHeightWanted = int16_t(2 * m.halfHeight);
-}
-
-void onSelectable(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETSELECTABLE> m;
-    if (readForObject(ctx, m))
-        ctx.object->bSelectable = m.selectable;
-}
-
-void onProgress(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETPROGRESSFACTOR> m;
-    if (readForObject(ctx, m))
-        ctx.object->fProgress = float(m.progress) / 255.0f;
 }
 
 void onGpeSpeedFactor(NetMsgContext& ctx)
@@ -361,77 +290,6 @@ void onGpeSpeedFactor(NetMsgContext& ctx)
         return;
     }
     ctx.object->fGpeSpeedFactor = m.factor;
-}
-
-void onLockObject(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_LOCKOBJECT> m;
-    if (readForObject(ctx, m))
-        ctx.object->sLockParty = m.lockParty;
-}
-
-void onSetParent(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETPARENT> m;
-    if (!readForObject(ctx, m))
-        return;
-    if (m.hostObjNr == -1) {
-        ctx.object->parentRef.clear();
-        return;
-    }
-    _OBJECT* parent = m.hostObjNr >= 0 && m.hostObjNr < kHostObjects
-                          ? ctx.layer.dispatcher().resolveHostObject(ctx.layer, m.hostObjNr)
-                          : nullptr;
-    if (!parent) {
-        if (m.hostObjNr < 0 || m.hostObjNr >= kHostObjects)
-            ctx.layer.netLog("hostobjnr %d invalid...\n", int(m.hostObjNr));
-        return;
-    }
-    ctx.object->parentRef.sObjNr = parent->sObjNr;
-    ctx.object->parentRef.lUniqueId = parent->lUniqueId;
-}
-
-void onSetObjectLong(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_SETOBJECTLONG> m;
-    if (!readForObject(ctx, m))
-        return;
-    _OBJECT& o = *ctx.object;
-    switch (m.code) {
-    case 0:
-        o.lColor = m.value;
-        return;
-    case 1:
-    case 2: {
-        const int16_t party = int16_t(m.value);
-        if (!validParty(party)) {
-            skip(ctx, "NETMSG_SETOBJECTLONG party", party);
-            return;
-        }
-        o.sParty = party;
-        return;
-    }
-    case 6:
-        writeWaypointDir(o, float(int16_t(uint32_t(m.value))) / 100.0f, float(int16_t(uint32_t(m.value) >> 16)) / 100.0f);
-        return;
-    case 7:
-        o.fSubX = float(int16_t(uint32_t(m.value)));
-        o.fSubY = float(int16_t(uint32_t(m.value) >> 16));
-        return;
-    case 9:
-        o.lLongValue = m.value;
-        return;
-    case 160:
-        o.sLockParty = -1;
-        return;
-    case 161:
-        if (_OBJEXT* ext = getObjExt(&o))
-            ext->lFlags = m.value ? (ext->lFlags | kExtFlag8) : (ext->lFlags & ~kExtFlag8);
-        return;
-    default:
-        skip(ctx, "NETMSG_SETOBJECTLONG code", m.code);
-        return;
-    }
 }
 
 // ---- command lists ---------------------------------------------------------------------------
@@ -555,33 +413,6 @@ void onGpeSetValue(NetMsgContext& ctx)
         gpeSetValue(ctx.object, m.key, m.value);
 }
 
-// The object's timer a timer message names; null (with a log line) for a number outside 0 to 6.
-_ticker* namedTimer(NetMsgContext& ctx, uint8_t timer, const char* what)
-{
-    if (timer < kTimers)
-        return &ctx.object->timers[timer];
-    skip(ctx, what, timer);
-    return nullptr;
-}
-
-void onTimerStart(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_TIMER_START> m;
-    if (!readForObject(ctx, m))
-        return;
-    if (_ticker* t = namedTimer(ctx, m.timer, "NETMSG_TIMER_START timer"))
-        t->start(m.period, m.flag != 0);
-}
-
-void onTimerStop(NetMsgContext& ctx)
-{
-    NetMsg<NETMSG_TIMER_STOP> m;
-    if (!readForObject(ctx, m))
-        return;
-    if (_ticker* t = namedTimer(ctx, m.timer, "NETMSG_TIMER_STOP timer"))
-        t->elapsed = -1;
-}
-
 }  // namespace
 
 int32_t shotDirection32(int8_t dirX, int8_t dirY)
@@ -597,8 +428,6 @@ void RegisterObjectReplicationActions(CNetMsgDispatcher& d)
     client(NETMSG_ADDSHOTOBJECT_NODZINC, &onAddShot<NETMSG_ADDSHOTOBJECT_NODZINC>);
     client(NETMSG_ADDSHOTOBJECT, &onAddShot<NETMSG_ADDSHOTOBJECT>);
     client(NETMSG_STARTOBJECTDYING, &onStartDying);
-    client(NETMSG_LOCKOBJECT, &onLockObject);
-    client(NETMSG_SETALLDIRECTIONS, &onAllDirections);
     client(NETMSG_ADDNAVPOINTS, &onAddNavPoints);
     client(NETMSG_CUTPATH, &onCutPath);
     client(NETMSG_FREENAVPOINTS, &onFreeNavPoints);
@@ -607,9 +436,6 @@ void RegisterObjectReplicationActions(CNetMsgDispatcher& d)
     client(NETMSG_GPE_ADD_ZEROPARAM, &onGpeAddZero);
     client(NETMSG_GPE_REMOVE, &onGpeRemove);
     client(NETMSG_GPE_SETVALUE, &onGpeSetValue);
-    client(NETMSG_TIMER_START, &onTimerStart);
-    client(NETMSG_TIMER_STOP, &onTimerStop);
-    client(NETMSG_SETOBJECTLONG, &onSetObjectLong);
     client(NETMSG_ADDCOMMANDTOLIST, &onAddCommand);
     client(NETMSG_ADDCOMMANDTOLIST_DEST, &onAddCommandDest);
     client(NETMSG_ADDCOMMANDTOLIST_PATROL, &onAddCommandPatrol);
@@ -617,20 +443,11 @@ void RegisterObjectReplicationActions(CNetMsgDispatcher& d)
     client(NETMSG_FREECMDLIST, &onFreeCmdList);
     client(NETMSG_SETCMDSTRING256, &onCmdString);
     client(NETMSG_SETPOSITION_IMM, &onPositionImm);
-    client(NETMSG_ADDENERGY, &onAddEnergy);
-    client(NETMSG_SUBENERGY, &onSubEnergy);
     client(NETMSG_IMC_SETNORMALSPEEDWANTED, &onSpeedWanted);
     client(NETMSG_IMC_SETNORMALSPEEDWANTED0, &onSpeedWanted0);
-    client(NETMSG_SETDRIVEDIRECTIONWANTED, &onDriveDirectionWanted);
-    client(NETMSG_SETAIMDIRECTIONWANTED, &onAimDirectionWanted);
     client(NETMSG_SPEED_0, &onSpeed0);
     client(NETMSG_SETOBJHEIGHTWANTED, &onHeightWanted);
-    client(NETMSG_SETSELECTABLE, &onSelectable);
-    client(NETMSG_SETENERGY, &onSetEnergy);
     client(NETMSG_SETMAXENERGY, &onSetMaxEnergy);
-    client(NETMSG_SETATTRS3, &onSetAttrs3);
-    client(NETMSG_SETPROGRESSFACTOR, &onProgress);
-    client(NETMSG_SETPARENT, &onSetParent);
     client(NETMSG_SETGPESPEEDFACTOR, &onGpeSpeedFactor);
 }
 

@@ -262,7 +262,7 @@ int32_t gpeAge(GpeTable& table, _OBJECT* object, int32_t elapsed, std::array<uin
             entry.lGathered += elapsed;
             const int32_t due = entry.lGathered / entry.sPeriod;
             for (int32_t n = 0; n < due; ++n)
-                do_obj_gpePeriodic(object, entry.cKey, entry.lValue);
+                do_obj_gpePeriodic(object, entry);
             entry.lGathered -= due * entry.sPeriod;
         }
         if (entry.lTime <= 0)

@@ -305,4 +305,21 @@ TEST_F(TgAnimStateTest, PiecesAreTintedByPartyOrConstruction)
     EXPECT_EQ(tgPieceTint(object(), piece), 0x83);
 }
 
+TEST_F(TgAnimStateTest, APlacedPieceCarriesItsTintCode)
+{
+    setState(kLoop, {{.frames = {1, 0}, .frameTime = 100}});
+    load();
+    beHost();
+    do_obj_setAnimState(&object(), kLoop, false);
+    do_animstate_advance(&object(), true);
+    object().sParty = 3;
+    tables.pieces[1]->flags = 0x9Au << 24;
+    do_tg_animStateStart(&object(), kLoop, 0);
+    ASSERT_TRUE(placed(1));
+    uint8_t effect = 0;
+    level.getTile(0, 3, 2, &effect);
+    EXPECT_EQ(effect, 0x83);
+    EXPECT_EQ(level.overrideEffect(), -1);  // the tint applies to the piece alone
+}
+
 }  // namespace

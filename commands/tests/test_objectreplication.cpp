@@ -3,6 +3,10 @@
 // commands the host plans and the client replays.
 #include "commands/objectreplication.h"
 
+#include "behaviour/energy.h"
+#include "behaviour/eventactions.h"
+#include "behaviour/mirroredsetters.h"
+
 #include "commands/netmsgdispatcher.h"
 #include "commands/netmsgrecords.h"
 #include "commands/tests/netmsgpeers.h"
@@ -17,6 +21,7 @@
 #include "objects/objectmessages.h"
 #include "objects/pathfollowing.h"
 #include "objects/tests/objecttestworld.h"
+#include "objects/typeprops.h"
 #include "zqgen_lib/direction32.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +51,14 @@ protected:
             .set(kUnit, 98, {3})
             .setFloats(kUnit, 16, {0.0f, 400.0f})
             .setFloats(kUnit, 14, {400.0f})
+            .set(kUnit, kColEnergy, {1000})
+            .setFloats(kSettingsRow, kColEnergyFactorUnits, {1.0f})
             .set(kShot, 98, {6})
             .load();
         p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
         RegisterObjectReplicationActions(p.client.dispatcher());
+        RegisterObjectAttributeActions(p.client.dispatcher());
+        RegisterEventActions(p.client.dispatcher());
         p.clientShell.logMode = 2;
         useHost();
     }
@@ -173,13 +182,13 @@ TEST_F(ReplicationTest, ValuesFlagsCommandsAndTimers)
     ASSERT_NE(a, nullptr);
 
     // SETATTRS3 sets bits 16 to 20 but never clears them; bits above 20 follow the value.
-    a->lFlagWord = 0x3;
+    a->lObjAttribs3 = 0x3;
     write(7, NetMsg<NETMSG_SETATTRS3>{0x003F});
     deliver();
-    EXPECT_EQ(a->lFlagWord, 0x3F0003u);
+    EXPECT_EQ(a->lObjAttribs3, 0x3F0003u);
     write(7, NetMsg<NETMSG_SETATTRS3>{0x0000});
     deliver();
-    EXPECT_EQ(a->lFlagWord, 0x1F0003u);
+    EXPECT_EQ(a->lObjAttribs3, 0x1F0003u);
 
     write(7, NetMsg<NETMSG_SETENERGY>{50});
     write(-1, NetMsg<NETMSG_ADDENERGY>{5});
