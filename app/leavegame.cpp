@@ -23,6 +23,7 @@
 #include "behaviour/resnetworks.h"
 #include "gfx/standardfonts.h"
 #include "map/levelcalls.h"
+#include "movement/routeserver.h"
 #include "map/triggers.h"
 #include "objects/objectworld.h"
 #include "objects/partyrelations.h"
@@ -109,6 +110,7 @@ void forgetResolvedResources()
 void deleteLevelMaps()
 {
     step("route map, level data and add map");
+    routeServer().clear();  // no route step of this level survives into the next
     ReleaseLevelAttributeGrid();
     g_mapPixelSize = MapPixelSize{};
     g_mapSize = MapTileSize{};

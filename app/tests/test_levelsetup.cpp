@@ -16,6 +16,7 @@
 #include "gfx/puregfxlist.h"
 #include "gfx/standardfonts.h"
 #include "map/levelcalls.h"
+#include "movement/routeserver.h"
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
 #include "zqgen_lib/resstring.h"
@@ -391,6 +392,9 @@ TEST(LeaveGame, TearsTheLevelDownOnceAndKeepsNothingOfIt)
     g_parties[2].pFowMap = std::make_unique<CFOWMap>(4, 4);
     gameTriggers().create();
     g_speedFactor = 8.0f;
+    _OBJECT mover{};
+    mover.sObjNr = 5;
+    routeServer().queueStep(mover, 1000, RA_CMD_BREAK);
     CapturedLog::clear();
     setLogOutputHook(CapturedLog::hook);
 
@@ -406,6 +410,8 @@ TEST(LeaveGame, TearsTheLevelDownOnceAndKeepsNothingOfIt)
     EXPECT_FALSE(world.psectors[0].built());
     EXPECT_FALSE(world.osectors.built());
     EXPECT_EQ(g_speedFactor, 2.0f);
+    EXPECT_TRUE(routeServer().isEmpty());
+    EXPECT_EQ(routeServer().pendingCount(5), 0);
     const char* order[] = {"[leave] cinema-scope",
                            "[leave] mouse state",
                            "[leave] map names",
