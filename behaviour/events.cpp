@@ -19,12 +19,4 @@ bool do_event_fire(_OBJECT* object, int32_t event, bool skipNative)
     return eventService().fire(object, int16_t(event), skipNative);
 }
 
-void do_obj_clearAttribs3Bit24(_OBJECT* object)
-{
-    if (!object || !(object->lObjAttribs3 & (1u << 24)))
-        return;
-    object->lObjAttribs3 &= ~(1u << 24);
-    do_event_fire(object, kEventAttribs3Bit24Off, false);
-}
-
 }  // namespace zq

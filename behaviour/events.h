@@ -11,14 +11,10 @@ namespace zq {
 
 inline constexpr int32_t kEventGroundTintOn = 503;
 inline constexpr int32_t kEventGroundTintOff = 504;
-inline constexpr int32_t kEventAttribs3Bit24Off = 394;
 
 // Fires the event on the object; a set skipNative skips the native handler. True when a line run
 // at once set an animation state.
 bool do_event_fire(_OBJECT* object, int32_t event, bool skipNative);
-
-// Clears bit 24 of the object's third attribute word, firing event 394 when it was set.
-void do_obj_clearAttribs3Bit24(_OBJECT* object);
 
 // The events fired so far, as (object number, event); for tests.
 std::vector<std::pair<int32_t, int32_t>>& firedEvents();

@@ -4,6 +4,7 @@
 #include "behaviour/events.h"
 #include "behaviour/groundtint.h"
 #include "behaviour/markers.h"
+#include "behaviour/objectflags.h"
 #include "behaviour/party.h"
 #include "behaviour/partysupply.h"
 #include "behaviour/referencevectors.h"
@@ -259,7 +260,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
         if (!object->bDestroyed && chargesSupply(*object))
             changePartySupply(object->sParty, -typeLong(object->sGroup, kColSupply),
                               object->sOpsId & kOpsIdBoundSupply);
-        do_obj_clearAttribs3Bit24(object);
+        do_obj_setFlag88Bit24(object, false);
     }
     if (typeLong(object->sGroup, kColSpecialKind) == 2)
         object->hAuxObject = 0;
