@@ -85,4 +85,18 @@ void queueMoveRequest(CRouteServer& server, const _OBJECT& object, const MoveReq
     server.queueStep(object, t, RA_CMD_BREAK);
 }
 
+bool do_obj_moveTo(_OBJECT& object, int32_t time, int32_t x, int32_t y, int32_t /*value*/, uint32_t options,
+                   const _OBJECT* doorA, const _OBJECT* doorB)
+{
+    MoveRequest request;
+    request.targetX = x;
+    request.targetY = y;
+    request.options = options;
+    request.doorA = doorA;
+    request.doorB = doorB;
+    request.time = time;
+    queueMoveRequest(routeServer(), object, request);
+    return true;
+}
+
 }  // namespace zq

@@ -42,4 +42,10 @@ struct MoveRequest {
 // Queues the request's steps for the object, all with the request's time.
 void queueMoveRequest(CRouteServer& server, const _OBJECT& object, const MoveRequest& request);
 
+// The unit's move operation in its least form until path following lands: queues the route
+// request for (x, y) on the program's route server, with the option bits above and the two doors.
+// value is not used yet. Answers true.
+bool do_obj_moveTo(_OBJECT& object, int32_t time, int32_t x, int32_t y, int32_t value, uint32_t options,
+                   const _OBJECT* doorA, const _OBJECT* doorB);
+
 }  // namespace zq

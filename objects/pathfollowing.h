@@ -48,6 +48,9 @@ bool do_obj_popPathPoint(_OBJECT& object, bool place);
 // The length still to go: from the position to the waypoint, then along the counted entries down
 // to the far end. 0 without a path.
 float remainingPathLength(const _OBJECT& object);
+inline float do_obj_getPathRemain(const _OBJECT& object) { return remainingPathLength(object); }
+// Drops the path (send: tell the clients, once path following lands).
+inline void do_obj_clearPath(_OBJECT& object, bool /*send*/) { freeObjectPath(object); }
 // Moves the object along its path by distance, taking the next waypoints as it reaches them; it
 // stops on the far end.
 void advanceAlongPath(_OBJECT& object, float distance);
