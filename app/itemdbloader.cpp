@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/typetables.h"
 #include "behaviour/eventparams.h"
+#include "behaviour/typehandlers.h"
 #include "gfx/g3dfile.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
@@ -220,6 +221,7 @@ void ResizeTypeTables(const CItemDb& db, const CIdString& groupNames)
 void PrepareItemDb(CItemDb& db, const CIdString& handlerNames, const CIdString& groupNames)
 {
     idbSetSources(db, &do_param_getLong, &do_param_getFloat, &do_param_getObjectCounter);
+    CheckTypeHandlerCells(db, handlerNames);
     BindHandlerCells(db, handlerNames);
     MergeFlagCells(db);
     ResizeTypeTables(db, groupNames);
