@@ -25,30 +25,17 @@
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
 #include "zqgen_lib/textitemdb.h"
-#include "zqgen_lib/texthelpers.h"
 
 namespace zq {
 
 namespace {
 
-constexpr const char* kHandlerPrefix = "fn:";
 constexpr const char* kComplexPrefix = "Complex_";
-
-bool hasHandlerPrefix(const char* text)
-{
-    if (!text)
-        return false;
-    for (size_t i = 0; i < 3; ++i) {
-        if (toLowerChar(text[i]) != kHandlerPrefix[i])
-            return false;
-    }
-    return true;
-}
 
 // The handler cell of a text cell with the prefix; null for any other cell.
 CIDbCell* handlerCellFor(const CIDbCell* cell, const CIdString& handlerNames)
 {
-    if (!cell || cell->getType() != CIDbCell::kTypeString || !hasHandlerPrefix(cell->getString(0)))
+    if (!cell || cell->getType() != CIDbCell::kTypeString || !isHandlerText(cell->getString(0)))
         return nullptr;
     const int32_t handle = handlerNames.getId(cell->getString(0));
     return new CIDbCellLong(handle > 0 ? handle : 0);

@@ -14,17 +14,6 @@ namespace {
 constexpr const char* kHandlerPrefix = "fn:";
 constexpr int32_t kHandlerLogLevel = 1;
 
-bool hasHandlerPrefix(const char* text)
-{
-    if (!text)
-        return false;
-    for (size_t i = 0; i < 3; ++i) {
-        if (toLowerChar(text[i]) != kHandlerPrefix[i])
-            return false;
-    }
-    return true;
-}
-
 const char* kindName(HandlerKind kind)
 {
     switch (kind) {
@@ -46,6 +35,17 @@ bool namesHandlerOfKind(const char* text, HandlerKind kind, const CIdString& han
 
 }  // namespace
 
+bool isHandlerText(const char* text)
+{
+    if (!text)
+        return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (toLowerChar(text[i]) != kHandlerPrefix[i])
+            return false;
+    }
+    return true;
+}
+
 int32_t CheckTypeHandlerCells(CItemDb& db, const CIdString& handlerNames)
 {
     int32_t refused = 0;
@@ -56,7 +56,7 @@ int32_t CheckTypeHandlerCells(CItemDb& db, const CIdString& handlerNames)
             if (!cell || cell->getType() != CIDbCell::kTypeString)
                 continue;
             const char* text = cell->getString(0);
-            if (!hasHandlerPrefix(text) || namesHandlerOfKind(text, column.kind, handlerNames))
+            if (!isHandlerText(text) || namesHandlerOfKind(text, column.kind, handlerNames))
                 continue;
             logWarning(kHandlerLogLevel, "item database row %d column %d: \"%s\" is no %s handler", int(row),
                        int(column.column), text, kindName(column.kind));

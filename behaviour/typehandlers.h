@@ -24,6 +24,9 @@ inline constexpr TypeHandlerColumn kTypeHandlerColumns[] = {
     {112, HandlerKind::Draw},
 };
 
+// Whether an item-database text names a native handler: it begins with "fn:" (without case).
+bool isHandlerText(const char* text);
+
 // Before the "fn:" cells are bound: a text of one of the four columns that names no handler, or a
 // handler of another kind than the column's, becomes the integer 0 (no handler, so the type falls
 // back to the defaults of its class) and is logged with its row and column. Answers how many.

@@ -14,6 +14,7 @@
 #include "behaviour/typehandlers.h"
 #include "objects/objectcreation.h"
 #include "objects/objectmessages.h"
+#include "objects/tests/fakeroles.h"
 #include "objects/objectworld.h"
 #include "objects/typeprops.h"
 #include "platform/files.h"
@@ -29,16 +30,6 @@ namespace {
 using Cell = CIdbWriterCell;
 
 constexpr int16_t kTestUnit = 1;  // the sample folder's test unit type
-
-class Roles : public IObjectMessages {
-public:
-    bool isHost() const override { return false; }
-    bool isClient() const override { return client; }
-    void announceObject(const _OBJECT&, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
-    void deleteObjectMessage(const _OBJECT&) override {}
-    void forgetHostObject(int16_t) override {}
-    bool client = false;
-};
 
 template <typename Fn>
 uint32_t handleOf(HandlerKind kind, Fn* function)
@@ -141,7 +132,7 @@ protected:
     }
     std::string previous;
     std::unique_ptr<CObjectWorld> world;
-    Roles roles;
+    test::FakeRoles roles;
 };
 
 TEST_F(SampleTestUnit, CreationBindsItsOwnHandlersAndItsEventHandlerLetsEveryEventThrough)

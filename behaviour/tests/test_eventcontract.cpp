@@ -6,6 +6,7 @@
 #include "behaviour/handlers.h"
 #include "objects/mainpool.h"
 #include "objects/objectmessages.h"
+#include "objects/tests/fakeroles.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/itemdb.h"
@@ -35,16 +36,6 @@ bool refuseHits(_OBJECT*, int32_t event)
     g_handled.push_back(event);
     return event != kEventHit;
 }
-
-class Roles : public IObjectMessages {
-public:
-    bool isHost() const override { return false; }
-    bool isClient() const override { return client; }
-    void announceObject(const _OBJECT&, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
-    void deleteObjectMessage(const _OBJECT&) override {}
-    void forgetHostObject(int16_t) override {}
-    bool client = false;
-};
 
 // A list of one line that sets the animation state at once.
 CIdbWriterCell setsState(int16_t state)
@@ -101,7 +92,7 @@ protected:
 
     CItemDb m_db;
     CEventService m_service{m_db};
-    Roles m_roles;
+    test::FakeRoles m_roles;
     std::vector<_OBJECT> m_pool = std::vector<_OBJECT>(2);
 };
 
