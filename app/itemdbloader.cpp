@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/typetables.h"
 #include "behaviour/eventparams.h"
+#include "behaviour/typehandlers.h"
 #include "gfx/g3dfile.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfx.h"
@@ -24,30 +25,17 @@
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
 #include "zqgen_lib/textitemdb.h"
-#include "zqgen_lib/texthelpers.h"
 
 namespace zq {
 
 namespace {
 
-constexpr const char* kHandlerPrefix = "fn:";
 constexpr const char* kComplexPrefix = "Complex_";
-
-bool hasHandlerPrefix(const char* text)
-{
-    if (!text)
-        return false;
-    for (size_t i = 0; i < 3; ++i) {
-        if (toLowerChar(text[i]) != kHandlerPrefix[i])
-            return false;
-    }
-    return true;
-}
 
 // The handler cell of a text cell with the prefix; null for any other cell.
 CIDbCell* handlerCellFor(const CIDbCell* cell, const CIdString& handlerNames)
 {
-    if (!cell || cell->getType() != CIDbCell::kTypeString || !hasHandlerPrefix(cell->getString(0)))
+    if (!cell || cell->getType() != CIDbCell::kTypeString || !isHandlerText(cell->getString(0)))
         return nullptr;
     const int32_t handle = handlerNames.getId(cell->getString(0));
     return new CIDbCellLong(handle > 0 ? handle : 0);
@@ -220,6 +208,7 @@ void ResizeTypeTables(const CItemDb& db, const CIdString& groupNames)
 void PrepareItemDb(CItemDb& db, const CIdString& handlerNames, const CIdString& groupNames)
 {
     idbSetSources(db, &do_param_getLong, &do_param_getFloat, &do_param_getObjectCounter);
+    CheckTypeHandlerCells(db, handlerNames);
     BindHandlerCells(db, handlerNames);
     MergeFlagCells(db);
     ResizeTypeTables(db, groupNames);

@@ -43,8 +43,9 @@ inline constexpr const char* kItemDbFileName = "bmdb.idb";
 // cannot be read (the database then keeps what it held).
 bool LoadItemDb();
 
-// The preparation steps of LoadItemDb on any database: parameter sources, handler binding, flag
-// merging and (when the number of rows changed) the per-type tables.
+// The preparation steps of LoadItemDb on any database: parameter sources, the check of the type
+// rows' handler cells, handler binding, flag merging and (when the number of rows changed) the
+// per-type tables.
 void PrepareItemDb(CItemDb& db, const CIdString& handlerNames, const CIdString& groupNames);
 
 // Replaces every text value beginning with "fn:" (without case) by an integer cell holding the

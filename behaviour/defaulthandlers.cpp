@@ -1,10 +1,26 @@
-// The default Process and Draw handlers (so far only the death delay of units and buildings).
+// The default Process and Draw handlers by object class (processing so far: the death delay).
 #include "behaviour/defaulthandlers.h"
 
 #include "behaviour/damage.h"
+#include "behaviour/objectdrawsteps.h"
+#include "behaviour/objectfade.h"
+#include "behaviour/screengeometry.h"
+#include "behaviour/shotlaunch.h"
+#include "commands/gameshell.h"
+#include "objects/typeprops.h"
 #include "zqgen_lib/gametime.h"
 
 namespace zq {
+
+namespace {
+
+constexpr int16_t kColLargeObject = 96;
+constexpr int16_t kColDrawExtra = 107;
+constexpr int32_t kLargeObjectMargin = 768;
+constexpr uint32_t kAttr3NotBuilt = 1u << 22;
+constexpr int16_t kStateShotInFlight = 22;
+
+}  // namespace
 
 void ProcessDefault(_OBJECT* object)
 {
@@ -19,10 +35,62 @@ void ProcessDefaultClass3(_OBJECT* object)
 }
 
 void ProcessDefaultClass6(_OBJECT*) {}
-void DrawDefault(_OBJECT*) {}
-void DrawDefaultClass2(_OBJECT*) {}
-void DrawDefaultClass3(_OBJECT*) {}
-void DrawDefaultClass6(_OBJECT*) {}
+
+void DrawDefault(_OBJECT* object)
+{
+    if (!object || gameShell().isDedicatedServer())
+        return;
+    object->fFade = 1.0f;
+    const bool large = typeHas(object->sGroup, kColLargeObject);
+    if (!do_obj_isOnScreen(object, large ? kLargeObjectMargin : kOnScreenMargin))
+        return;
+    objectDrawSteps().layer(object);
+    if (large) {
+        do_obj_drawLarge(object);
+        if (typeHas(object->sGroup, kColDrawExtra))
+            do_obj_drawExtra(object);
+    }
+    if (!(object->lObjAttribs3 & kAttr3NotBuilt))
+        objectDrawSteps().effects(object, object->sDriveDirection);
+}
+
+void DrawDefaultClass2(_OBJECT* object)
+{
+    if (!object || gameShell().isDedicatedServer() || object->sState == kStateShotInFlight)
+        return;
+    if (!do_obj_isOnScreen(object, kOnScreenMargin) || !do_shot_tickLaunchDelay(object, false))
+        return;
+    objectDrawSteps().layer(object);
+    do_obj_fadeByFog(object);
+    if (object->fFade > 0.0f)
+        do_obj_draw(object);
+}
+
+void DrawDefaultClass3(_OBJECT* object)
+{
+    if (!object || gameShell().isDedicatedServer() || !do_obj_isOnScreen(object, kOnScreenMargin))
+        return;
+    if (!(object->lObjAttribs3 & kAttr3NotBuilt))
+        objectDrawSteps().effects(object, object->sDriveDirection);
+    objectDrawSteps().layer(object);
+    do_obj_fadeBySight(object);
+    if (object->fFade <= 0.0f)
+        return;
+    do_obj_draw(object);
+    if (typeHas(object->sGroup, kColLargeObject))
+        do_obj_drawLarge(object);
+}
+
+void DrawDefaultClass6(_OBJECT* object)
+{
+    if (!object || gameShell().isDedicatedServer() || !do_obj_isOnScreen(object, kOnScreenMargin))
+        return;
+    objectDrawSteps().layer(object);
+    do_obj_fadeByExploration(object);
+    if (object->fFade > 0.0f)
+        do_obj_draw(object);
+}
+
 void destroyYourself(_OBJECT*) {}
 
 }  // namespace zq

@@ -1,6 +1,7 @@
 #pragma once
 // The default Process and Draw handlers bound by object class when a type names none. Each
-// class's update fills in its own; so far units and buildings only run their death delay.
+// class's update fills in its own processing; so far units and buildings only run their death
+// delay. The drawing handlers return at once on a dedicated server and off screen.
 
 #include "objects/object.h"
 

@@ -1,4 +1,10 @@
+// The native handlers of the object types named by the item database.
 #include "behaviour/handlers.h"
+
+#include "behaviour/defaulthandlers.h"
+#include "behaviour/objectdrawsteps.h"
+#include "behaviour/screengeometry.h"
+#include "commands/gameshell.h"
 
 namespace zq {
 
@@ -369,7 +375,7 @@ bool evtShotblocker(_OBJECT*, int32_t)
 
 bool evtTestUnit(_OBJECT*, int32_t)
 {
-    return false;
+    return true;
 }
 
 bool evtToxicArea(_OBJECT*, int32_t)
@@ -695,8 +701,9 @@ void ProcessTestShot(_OBJECT*)
 {
 }
 
-void ProcessTestUnit(_OBJECT*)
+void ProcessTestUnit(_OBJECT* object)
 {
+    ProcessDefaultClass3(object);
 }
 
 void Draw3DShape(_OBJECT*)
@@ -743,8 +750,13 @@ void DrawTestShot(_OBJECT*)
 {
 }
 
-void DrawTestUnit(_OBJECT*)
+void DrawTestUnit(_OBJECT* object)
 {
+    if (!object || gameShell().isDedicatedServer() || !do_obj_isOnScreen(object, kOnScreenMargin))
+        return;
+    objectDrawSteps().effects(object, object->sDriveDirection);
+    objectDrawSteps().layer(object);
+    do_obj_draw(object);
 }
 
 }  // namespace zq

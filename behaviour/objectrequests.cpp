@@ -17,7 +17,7 @@ bool answerFits(int32_t code, const RequestAnswer& answer)
     if (expected == Kind::None || answer.isNone())
         return false;
     if (code == kReqParameter)
-        return answer.kind() == Kind::Integer || answer.kind() == Kind::Float;
+        return answer.kind() == Kind::Integer || answer.kind() == Kind::Float || answer.kind() == Kind::Colour;
     return answer.kind() == expected;
 }
 
@@ -34,6 +34,7 @@ RequestAnswer::Kind requestAnswerKind(int32_t code)
 {
     switch (code) {
     case kReqApproachOffset:
+    case kReqSecondApproach:
         return Kind::PointPair;
     case kReqCommandForTarget:
     case kReqCommandForSelected:
@@ -42,8 +43,10 @@ RequestAnswer::Kind requestAnswerKind(int32_t code)
     case kReqCloseDoor:
     case kReqEnter:
     case kReqReservePlace:
-    case kReqSecondApproach:
+    case kReqHarvester:
+    case kReqHeldAndQueuedCount:
     case kReqHeldCount:
+    case kReqLeavingCount:
     case kReqPrepareRocket:
     case kReqActionStatus:
     case kReqRunAction:

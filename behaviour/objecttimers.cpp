@@ -95,9 +95,10 @@ void do_timer_advanceAll(_OBJECT* object, int32_t elapsedMs)
         _ticker& timer = object->timers[n];
         if (!timer.isRunning() || timer.paused)
             continue;
-        if (timer.advance(elapsedMs) == 0)
-            continue;
-        do_event_fire(object, kTimerEvents[n], false);
+        // A repeating timer fires once for every period the step passed, until a handler stops it.
+        const int16_t periods = timer.advance(elapsedMs);
+        for (int16_t i = 0; i < periods && timer.isRunning(); ++i)
+            do_event_fire(object, kTimerEvents[n], false);
     }
 }
 

@@ -24,7 +24,8 @@ void do_timer_resume(_OBJECT* object, int32_t n);
 bool do_timer_isRunning(const _OBJECT* object, int32_t n);
 bool do_timer_isPaused(const _OBJECT* object, int32_t n);
 
-// Advances the seven timers by the frame's step and fires the events of those that expire.
+// Advances the seven timers by the frame's step and fires the event of each that expires, a
+// repeating timer once for every period the step passed.
 void do_timer_advanceAll(_OBJECT* object, int32_t elapsedMs);
 
 // A client's handling of NETMSG_TIMER_START and NETMSG_TIMER_STOP; a timer outside 0..6 is logged.

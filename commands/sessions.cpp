@@ -51,6 +51,11 @@ bool css_isHost()
     return netmsgLayer().session().host;
 }
 
+bool css_isAuthority()
+{
+    return css_isHost() || !css_isNetGame();
+}
+
 bool css_isClient()
 {
     return netmsgLayer().session().client;

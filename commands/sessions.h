@@ -13,6 +13,8 @@ class CUSHAppSessions;
 bool css_isNetGame();
 bool css_isHost();
 bool css_isClient();
+// Whether this machine is the authority of the game state: hosting a session, or in no session.
+bool css_isAuthority();
 
 // The UDP layer and the bus the session objects use (null: the program's own); tests give theirs.
 // Takes effect for the objects css_init creates next.

@@ -1,6 +1,7 @@
 // Filter and action callbacks over object-pointer lists, their sort keys and the draw-list order.
 #include "objects/objectptrcallbacks.h"
 
+#include "behaviour/damage.h"
 #include "behaviour/events.h"
 #include "behaviour/partysupply.h"
 #include "behaviour/referencevectors.h"
@@ -168,6 +169,14 @@ int32_t removeIfKindOther(_OBJECT* object, _OBJECTPTRS* list)
 {
     const int32_t kind = typeLong(object->sGroup, 468);
     return removeWhen(kind != 0 && kind != 2, object, list);
+}
+
+int32_t checkShotLine(_OBJECT* object, int32_t x, int32_t y, int16_t damage)
+{
+    (void)x;
+    (void)y;
+    do_obj_hit(object, nullptr, 0, damage, 1.0f, 0);
+    return 1;
 }
 
 int32_t countTargetingCallback(_OBJECT* object, const _OBJECTPTRS* list)

@@ -49,6 +49,10 @@ int32_t setBarFlagCallback(_OBJECT* object, int32_t flag);
 int32_t raiseObjectEvent(_OBJECT* object, int32_t event, int32_t flag);
 int32_t cycleObjectParty(_OBJECT* object);
 int32_t loadIntoContainerCallback(_OBJECT* object, _OBJECT* container, int32_t limit);
+// The line of fire from (x, y) to the object: where it is free the object takes the damage (no
+// source, kind 0, factor 1.0) and the answer is 1. Until the terrain trace serves it every line
+// counts as free.
+int32_t checkShotLine(_OBJECT* object, int32_t x, int32_t y, int16_t damage);
 
 // Calls fn for every member of the object's squad (the object itself without a squad or in a
 // squad of one) and answers the sum of the results.

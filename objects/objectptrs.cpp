@@ -355,18 +355,23 @@ _OBJECTPTRS* GetNextFreeObjectPtrs()
 
 void LockAndClearObjectPtrs(_OBJECTPTRS* list, std::source_location where)
 {
+    LockAndClearObjectPtrs(list, where.file_name(), int32_t(where.line()));
+}
+
+void LockAndClearObjectPtrs(_OBJECTPTRS* list, const char* source, int32_t line)
+{
     if (!list)
         return;
     if (list->flags & kObjectPtrsInUse) {
         _string text;
-        text.format("LockAndClearObjectPtrs in %s(%d)\nObjectPtrs already locked by: %s", where.file_name(),
-                    int(where.line()), list->reservation);
+        text.format("LockAndClearObjectPtrs in %s(%d)\nObjectPtrs already locked by: %s", source, int(line),
+                    list->reservation);
         _exception::raise(text);
         return;
     }
     list->flags |= kObjectPtrsInUse;
     clearObjectPtrs(list);
-    std::snprintf(list->reservation, sizeof list->reservation, "%s(%d)", where.file_name(), int(where.line()));
+    std::snprintf(list->reservation, sizeof list->reservation, "%s(%d)", source, int(line));
 }
 
 void releaseObjectPtrs(_OBJECTPTRS* list)

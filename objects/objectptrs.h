@@ -95,6 +95,8 @@ int32_t objectPoolOf(const _OBJECT* object);
 // The short-lived lists.
 _OBJECTPTRS* GetNextFreeObjectPtrs();
 void LockAndClearObjectPtrs(_OBJECTPTRS* list, std::source_location where = std::source_location::current());
+// The same with the reservation tagged by a source name and line of the caller's choosing.
+void LockAndClearObjectPtrs(_OBJECTPTRS* list, const char* source, int32_t line);
 // Releases a reserved list; its members stay until it is locked again.
 void releaseObjectPtrs(_OBJECTPTRS* list);
 

@@ -319,4 +319,21 @@ TEST_F(DamageTest, TheGatewayReadsAnswersByTheirCodesKind)
     EXPECT_TRUE(do_obj_isTypeAllowed(1, bot));  // without handler the answer 0 reads as yes
 }
 
+TEST_F(DamageTest, TheWaitingPointIsAPairAndAParameterMayBeAColour)
+{
+    bindRequestHandler();
+    _OBJECT* extractor = create(kExtractor);
+    int16_t x = 0, y = 0;
+    g_answer = RequestAnswer::pointPair(-30, 12);
+    EXPECT_TRUE(do_obj_request(extractor, nullptr, kReqSecondApproach, 0).asPointPair(x, y));
+    EXPECT_EQ(x, -30);
+    EXPECT_EQ(y, 12);
+    g_answer = RequestAnswer::colour(0xff102030u);
+    EXPECT_EQ(do_obj_request(extractor, nullptr, kReqParameter, 2).asInteger(), int32_t(0xff102030u));
+    g_answer = RequestAnswer::integer(2);
+    EXPECT_TRUE(do_obj_request(extractor, nullptr, kReqSecondApproach, 0).isNone());
+    for (int32_t code : {kReqHarvester, kReqHeldAndQueuedCount, kReqLeavingCount})
+        EXPECT_EQ(do_obj_request(extractor, nullptr, code, 0).asInteger(), 2) << code;
+}
+
 }  // namespace

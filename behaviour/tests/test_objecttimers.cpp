@@ -79,6 +79,18 @@ TEST_F(ObjectTimerTest, EveryTimerFiresItsOwnEvent)
     EXPECT_EQ(firedEvents(), expected);
 }
 
+TEST_F(ObjectTimerTest, ALongStepFiresARepeatingTimerOncePerPeriodAndAOneShotOnce)
+{
+    do_timer_start(&object(), 1000, true, 0, false);
+    do_timer_start(&object(), 1000, false, 1, false);
+    do_timer_advanceAll(&object(), 3000);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 328}, {0, 328}, {0, 328}, {0, 330}};
+    EXPECT_EQ(firedEvents(), expected);
+    do_timer_advanceAll(&object(), 3000);  // the one-shot timer stays expired
+    EXPECT_EQ(firedEvents().size(), 7u);
+    EXPECT_EQ(firedEvents().back(), (std::pair<int32_t, int32_t>{0, 328}));
+}
+
 TEST_F(ObjectTimerTest, AClientAppliesTheHostsTimersAndRefusesUnknownOnes)
 {
     beClient();

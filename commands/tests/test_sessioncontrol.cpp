@@ -65,13 +65,16 @@ TEST(AppSession, WireFormPutsEveryFieldAtItsOffsetAndLeavesTheGapZero)
 
 TEST_F(SessionControl, CreatingWhileAClientEndsTheClientSessionAndTakesSlotZero)
 {
+    EXPECT_TRUE(css_isAuthority());  // no session: this machine decides
     ASSERT_TRUE(css_joinSession(0x7F000001, 2000));
     EXPECT_TRUE(css_isClient());
+    EXPECT_FALSE(css_isAuthority());
     EXPECT_EQ(netmsgLayer().session().localSlot, -1);
     ASSERT_TRUE(netmsgReceive(test::package(9, {0x14, 0x00}).data(), 10, -1));
 
     ASSERT_TRUE(css_createSession("Host game", nullptr));
     EXPECT_TRUE(css_isHost());
+    EXPECT_TRUE(css_isAuthority());
     EXPECT_FALSE(css_isClient());
     EXPECT_EQ(netmsgLayer().queueLength(), 0);
     const NetPlayerTable& players = netmsgLayer().session().players;
