@@ -233,15 +233,15 @@ void CGroupCmdUtils::getGroupPos(_OBJECT* object, int32_t& x, int32_t& y)
     x = y = 0;
     if (!object)
         return;
-    x = int32_t(objectMapX(*object));
-    y = int32_t(objectMapY(*object));
+    x = int32_t(object->fSubX);
+    y = int32_t(object->fSubY);
     if (squadListOf(object)) {
         int32_t cellX = 0;
         int32_t cellY = 0;
         const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
         for (const _OBJECT* member : members) {
-            cellX += int32_t(objectMapX(*member)) / kGroupCell;
-            cellY += int32_t(objectMapY(*member)) / kGroupCell;
+            cellX += int32_t(member->fSubX) / kGroupCell;
+            cellY += int32_t(member->fSubY) / kGroupCell;
         }
         const auto n = int32_t(members.size());
         if (n > 0) {

@@ -133,6 +133,9 @@ public:
     // formation width.
     static void placeFormation(_OBJECT* object, int32_t heading, int32_t startX, int32_t startY, int32_t& x,
                                int32_t& y);
+    // The waypoints of a planned path of the length with the spacing: length / spacing, one fewer
+    // when the rest is below half the spacing; 0 for a spacing of 0 or less.
+    static int32_t waypointCount(int32_t length, int32_t spacing);
 
     // ---- least forms of other builders' work ----
     // Whether an operating-mode switch may be queued for the object.

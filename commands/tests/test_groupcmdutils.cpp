@@ -445,8 +445,8 @@ TEST_F(GroupCmdTest, ListEndAndGroupPositions)
     members[0]->sHeight = 0;
     _OBJECT* lone = create(kSoldier, 1, 123, 456);
     C::getListEndPos(lone, x, y);
-    EXPECT_EQ(x, int32_t(objectMapX(*lone)));
-    EXPECT_EQ(y, int32_t(objectMapY(*lone)));
+    EXPECT_EQ(x, int32_t(lone->fSubX));
+    EXPECT_EQ(y, int32_t(lone->fSubY));
     C::addCmd(GROUPCMD_GO, lone);
     C::setCmdFlags(kCmdHasDest);
     C::setCmdDest(700, 800);
