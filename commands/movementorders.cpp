@@ -157,6 +157,11 @@ bool mapSize(int32_t& width, int32_t& height)
     return true;
 }
 
+struct Spot {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 Point clampToMap(Point p)
 {
     int32_t width = 0;
@@ -166,11 +171,29 @@ Point clampToMap(Point p)
     return {std::clamp(p.x, 0, width - 1), std::clamp(p.y, 0, height - 1)};
 }
 
+Spot clampToMap(Spot p)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!mapSize(width, height))
+        return p;
+    return {std::clamp(p.x, 0.0f, float(width - 1)), std::clamp(p.y, 0.0f, float(height - 1))};
+}
+
 Point listEnd(_OBJECT* object)
 {
     Point p;
     CGroupCmdUtils::getListEndPos(object, p.x, p.y);
     return p;
+}
+
+// Where a new order starts: the end of the list when appending, else where the object stands.
+Spot orderStart(_OBJECT* object, uint32_t modifiers)
+{
+    if (!(modifiers & kOrderAppend))
+        return {object->fSubX, object->fSubY};
+    const Point end = listEnd(object);
+    return {float(end.x), float(end.y)};
 }
 
 // Until formation centres land: the middle member of the squad, lifted by the height shift.
@@ -318,9 +341,11 @@ void CGroupCmdUtils::newDestination(_OBJECT* object, uint32_t modifiers, int32_t
     }
     if (_OBJECT* leader = do_squad_getLeader(object))
         object = leader;
-    const Point from = clampToMap((modifiers & kOrderAppend) ? listEnd(object) : position(*object));
-    const Point to = clampToMap({x, y});
-    if (std::hypot(float(to.x - from.x), float(to.y - from.y)) <= kPlanningDistance) {
+    // The distance counts from where the object stands exactly, not from its whole units.
+    const Spot start = clampToMap(orderStart(object, modifiers));
+    const Point from{int32_t(start.x), int32_t(start.y)};
+    const Point to = clampToMap(Point{x, y});
+    if (std::hypot(float(to.x) - start.x, float(to.y) - start.y) <= kPlanningDistance) {
         addNewDestination(object, modifiers, to.x, to.y, kDestPlain, heading);
         return;
     }
@@ -348,7 +373,7 @@ void CGroupCmdUtils::addNewDestination(_OBJECT* object, uint32_t modifiers, int3
     if (!object)
         return;
     const auto kind = int16_t(kindWord);
-    Point to = clampToMap({x, y});
+    Point to = clampToMap(Point{x, y});
     fireOnSquad(object, kEventNewDestination);
     if (!(kind & kPlannedKinds)) {
         if (!(modifiers & kOrderAppend))
