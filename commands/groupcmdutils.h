@@ -133,6 +133,13 @@ public:
     // formation width.
     static void placeFormation(_OBJECT* object, int32_t heading, int32_t startX, int32_t startY, int32_t& x,
                                int32_t& y);
+    // Lines the object's squad up on the line from (x1, y1) to (x2, y2) (the host's answer to a
+    // dragged line): the width is the units that fit on a line of 100 units or more, else kept.
+    static void addNewDestinationLine(_OBJECT* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Gives the object's squad another formation kind and re-forms it where it stands.
+    static void setFormationKind(_OBJECT* object, int32_t kind);
+    // The crowding measure the last push-circle placement left.
+    static float getPushResult();
     // The waypoints of a planned path of the length with the spacing: length / spacing, one fewer
     // when the rest is below half the spacing; 0 for a spacing of 0 or less.
     static int32_t waypointCount(int32_t length, int32_t spacing);
@@ -143,6 +150,10 @@ public:
     // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
     static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
 };
+
+// The offset the last push-circle placement left.
+int32_t cui_getPushOffsetX();
+int32_t cui_getPushOffsetY();
 
 class CGCU : public CGroupCmdUtils {
 public:

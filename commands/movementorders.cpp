@@ -12,6 +12,7 @@
 #include "map/bgridfreepos.h"
 #include "movement/formation.h"
 #include "movement/pathworld.h"
+#include "movement/pushcircles.h"
 #include "movement/routeserver.h"
 #include "objects/commandlists.h"
 #include "objects/objext.h"
@@ -35,6 +36,8 @@ constexpr int32_t kWaypointWaitDistance = 512;
 constexpr int16_t kWaitTicks = 10000;
 constexpr int16_t kHeadingWithoutRecord = 90;
 constexpr int32_t kCell = 16;
+constexpr float kLineMinimum = 100.0f;
+constexpr int32_t kLineSpacing = 32;
 constexpr int32_t kAcceptedPush = 64;
 constexpr float kCrowdingLimit = 5.0f;
 constexpr int16_t kWaypointKinds = kDestFirstWaypoint | kDestMiddleWaypoint;
@@ -317,6 +320,28 @@ float lineLength(const std::vector<_vector2D>& line)
     return length;
 }
 
+// The members of the squad not flagged for removal.
+int32_t activeMembers(_OBJECT* object)
+{
+    int32_t n = 0;
+    for (const _OBJECT* member : squadMembersOrSelf(object))
+        n += member->bDeleted == 0;
+    return n;
+}
+
+// The formation width of a line order: the units that fit on a line of 100 units or more within
+// the type's limits, else the squad's present width.
+int16_t lineWidth(_OBJECT* object, Point a, Point b, int32_t units)
+{
+    if (std::hypot(float(b.x - a.x), float(b.y - a.y)) < kLineMinimum) {
+        const _OBJEXT* ext = objExtOf(object);
+        return ext ? ext->sFormationWidth : 0;
+    }
+    const int32_t low = typeLong(object->sGroup, kColFormationWidths, 0);
+    const int32_t high = typeLong(object->sGroup, kColFormationWidths, 2);
+    return int16_t(std::clamp(units, low, std::max(low, high)));
+}
+
 }  // namespace
 
 int32_t CGroupCmdUtils::waypointCount(int32_t length, int32_t spacing)
@@ -433,6 +458,68 @@ void CGroupCmdUtils::placeFormation(_OBJECT* object, int32_t heading, int32_t st
     x += placed.dx;
     y += placed.dy;
     keepReachable(*object, heading, startX, startY, x, y);
+}
+
+void CGroupCmdUtils::addNewDestinationLine(_OBJECT* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!squadListOf(object))
+        return;
+    _OBJECT* member = squadMembersOrSelf(object).front();
+    const Point a{x1, y1};
+    const Point b{x2, y2};
+    const auto heading = int16_t(travelHeading(a, b));
+    const int32_t units = formationLineUnits(x1, y1, x2, y2, kLineSpacing, activeMembers(member));
+    const int16_t width = lineWidth(member, a, b, units);
+    do_obj_stopSquad(member);
+    if (cmdListOf(member))
+        return;
+    const Point end = listEnd(member);
+    put(member, Cmd(GROUPCMD_CONTINUE).from(end).patrol(end));
+    put(member, Cmd(GROUPCMD_WAITFOROTHERS, kCmdWaiting));
+    if (do_squad_mainTypeHasCol31(member)) {
+        put(member, Cmd(GROUPCMD_RECOMPUTEFORMATION, kCmdRoute | kCmdMain).params(heading, width).dest(a));
+        put(member, Cmd(GROUPCMD_ASSIGNGETROUTETIX, kCmdRoute).params(0).dest(a));
+    }
+    put(member, Cmd(GROUPCMD_GO, kCmdJoinableDest | kCmdHasDest | kCmdMark | kCmdMain)
+                    .from(end)
+                    .params(0, 0, width, heading)
+                    .dest(a));
+    put(member, Cmd(GROUPCMD_WAITFORDISTANCE, kCmdWaiting)
+                    .from(end)
+                    .params(typeLong(member->sGroup, kColWaitDistance)));
+    put(member, Cmd(GROUPCMD_JMP_ONSTATE).params(3, 0));
+    put(member, Cmd(GROUPCMD_WAIT, kCmdWaiting).params(kWaitTicks));
+    put(member, Cmd(GROUPCMD_JMP).params(-4));
+    put(member, Cmd(GROUPCMD_CONTINUE));
+}
+
+void CGroupCmdUtils::setFormationKind(_OBJECT* object, int32_t kind)
+{
+    if (!squadListOf(object))
+        return;
+    _OBJECT* member = squadMembersOrSelf(object).front();
+    const _OBJEXT* record = objExtOf(member);
+    const int32_t heading = record ? record->sAngle : kHeadingWithoutRecord;
+    do_obj_stopSquad(member);
+    const Point centre = formationCenter(member);
+    if (_OBJEXT* ext = getObjExt(member))
+        ext->sFormationKind = int16_t(kind);
+    addNewDestination(member, 0, centre.x, centre.y, kDestPlain, heading);
+}
+
+float CGroupCmdUtils::getPushResult()
+{
+    return pushCircleFuncs().crowding();
+}
+
+int32_t cui_getPushOffsetX()
+{
+    return pushCircleFuncs().lastPushX();
+}
+
+int32_t cui_getPushOffsetY()
+{
+    return pushCircleFuncs().lastPushY();
 }
 
 }  // namespace zq

@@ -321,4 +321,47 @@ TEST_F(MovementOrderTest, DestinationsOutsideTheMapAreClamped)
     EXPECT_EQ(go->lDestY, 0);
 }
 
+TEST_F(MovementOrderTest, ALineOrderSetsTheWidthThatFitsButAShortLineKeepsIt)
+{
+    setPushPlacer([](_OBJECT&, int32_t, int32_t, int32_t) { return PushPlacement{}; });
+    const std::vector<_OBJECT*> members = squad(kSoldier, 3);
+    getObjExt(members[0])->sFormationWidth = 6;
+    CGroupCmdUtils::addNewDestinationLine(members[1], 500, 500, 560, 540);  // 72 units
+    const std::vector<Step> expected = {
+        {GROUPCMD_CONTINUE, 0},       {GROUPCMD_WAITFOROTHERS, 0x100}, {GROUPCMD_RECOMPUTEFORMATION, 0x802},
+        {GROUPCMD_ASSIGNGETROUTETIX, 0x800}, {GROUPCMD_GO, 0x2c2},     {GROUPCMD_WAITFORDISTANCE, 0x100},
+        {GROUPCMD_JMP_ONSTATE, 0},    {GROUPCMD_WAIT, 0x100},          {GROUPCMD_JMP, 0},
+        {GROUPCMD_CONTINUE, 0},
+    };
+    EXPECT_EQ(steps(members[0]), expected);
+    const _GROUPCMD* go = withCode(members[0], GROUPCMD_GO).front();
+    EXPECT_EQ(go->sParams[2], 6);
+    EXPECT_EQ(go->lDestX, 500);
+    EXPECT_EQ(go->lDestY, 500);
+    EXPECT_EQ(withCode(members[0], GROUPCMD_RECOMPUTEFORMATION).front()->sParams[1], 6);
+
+    CGroupCmdUtils::addNewDestinationLine(members[0], 500, 500, 900, 500);  // 400 units along +x
+    go = withCode(members[0], GROUPCMD_GO).front();
+    EXPECT_EQ(go->sParams[2], 3);  // three members fit, within 2 .. 10
+    EXPECT_EQ(go->sParams[3], 0);
+    EXPECT_EQ(steps(members[0]).size(), expected.size());  // the earlier line was replaced
+    _OBJECT* lone = create(kSoldier, 1, 50, 50);
+    CGroupCmdUtils::addNewDestinationLine(lone, 500, 500, 900, 500);
+    EXPECT_EQ(cmdListOf(lone), nullptr);  // only squads line up
+}
+
+TEST_F(MovementOrderTest, ANewFormationKindReformsTheSquadWhereItStands)
+{
+    setPushPlacer([](_OBJECT&, int32_t, int32_t, int32_t) { return PushPlacement{}; });
+    const std::vector<_OBJECT*> members = squad(kSoldier, 3);
+    getObjExt(members[0])->sAngle = 45;
+    CGroupCmdUtils::setFormationKind(members[2], 2);
+    EXPECT_EQ(objExtOf(members[0])->sFormationKind, 2);
+    const std::vector<_GROUPCMD*> gos = withCode(members[0], GROUPCMD_GO);
+    ASSERT_EQ(gos.size(), 1u);
+    EXPECT_EQ(gos[0]->sParams[3], 45);
+    EXPECT_EQ(gos[0]->lDestX, 340);  // the middle member
+    EXPECT_EQ(gos[0]->lDestY, 480);
+}
+
 }  // namespace
