@@ -13,7 +13,6 @@
 #include "objects/objectmessages.h"
 #include "objects/objectworld.h"
 #include "objects/objext.h"
-#include "objects/pathfollowing.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/idbhelpers.h"

@@ -45,17 +45,17 @@ _OBJECT* createProbe(const _OBJECT& object, int32_t x, int32_t y)
     return probe;
 }
 
-// The object's path from its position to the far end.
-std::vector<_vector2D> pathFromPosition(const _OBJECT& object)
+// The path the route server last gave the probe, from the probe's position to the far end (the
+// server's path buffer holds the far end first); empty when the probe got none.
+std::vector<_vector2D> probePath(const _OBJECT& probe, const CRouteServer& server)
 {
     std::vector<_vector2D> line;
-    const _PATHPOINTS* path = objectPath(object);
-    const int32_t count = path ? std::min<int32_t>(object.sPathCount, int32_t(path->points.size())) : 0;
-    if (count <= 0)
+    if (do_obj_getPathRemain(probe) <= 0.0f || server.pathCount() <= 0)
         return line;
-    line.push_back({object.fSubX, object.fSubY});
-    for (int32_t k = count - 1; k >= 0; --k)
-        line.push_back(path->points[size_t(k)]);
+    line.push_back({probe.fSubX, probe.fSubY});
+    const _curvepoint* points = server.pathBuffer();
+    for (int32_t k = server.pathCount() - 1; k >= 0; --k)
+        line.push_back({points[k].x, points[k].y});
     return line;
 }
 
@@ -111,9 +111,9 @@ std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32
     server.run(CRouteServer::kFlush);
     do_obj_moveTo(*probe, int32_t(kProbeTime), toX, toY, kProbeValue, kProbeOptions, nullptr, nullptr);
     server.run(CRouteServer::kFlush);
-    std::vector<_vector2D> line = pathFromPosition(*probe);
+    std::vector<_vector2D> line = probePath(*probe, server);
     server.cancelRouteRequests(*probe);
-    freeObjectPath(*probe);
+    do_obj_clearPath(*probe, false);
     probe->bDeleted = 1;  // hidden: the store's sweep removes it
     return line;
 }

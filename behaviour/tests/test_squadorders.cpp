@@ -26,13 +26,15 @@ TEST_F(SquadOrderTest, StoppingASquadStopsEveryMemberAndEmptiesTheSharedList)
     appendToCmdGroup(members[1], members[0], false, false, false);
     appendToCmdGroup(members[2], members[0], false, false, false);
     CGroupCmdUtils::addWait(members[0], 5);
-    for (_OBJECT* member : members)
+    for (_OBJECT* member : members) {
         setObjectPath(*member, {{10.0f, 10.0f}, {20.0f, 20.0f}});
+        ASSERT_GT(do_obj_getPathRemain(*member), 0.0f);
+    }
     firedEvents().clear();
     do_obj_stopSquad(members[2]);
     for (const _OBJECT* member : members) {
         EXPECT_EQ(member->hCmdList, 0u);
-        EXPECT_EQ(member->sPathCount, 0);
+        EXPECT_EQ(do_obj_getPathRemain(*member), 0.0f);
         EXPECT_NE(std::find(firedEvents().begin(), firedEvents().end(),
                             std::pair<int32_t, int32_t>{member->sObjNr, kEventSquadStopped}),
                   firedEvents().end());

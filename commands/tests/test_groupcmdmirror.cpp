@@ -7,6 +7,7 @@
 
 #include "commands/netmsgdispatcher.h"
 #include "commands/netmsgrecords.h"
+#include "commands/tests/cmdlistview.h"
 #include "commands/tests/netmsgpeers.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
@@ -132,9 +133,7 @@ protected:
         CObjectWorld* previous = &objectWorld();
         setObjectWorld(&world);
         std::vector<Seen> out;
-        const _CMDLISTHEADER* header = cmdListOf(object);
-        for (uint32_t h = header ? header->hFirst : 0; h; h = groupCmdOf(h)->hNext) {
-            const _GROUPCMD* c = groupCmdOf(h);
+        for (const _GROUPCMD* c : listedCommands(object)) {
             Seen s{c->sCode, c->lFlags, {c->lDestX, c->lDestY}, {c->lPatrolX, c->lPatrolY}, {}};
             for (int32_t i = 0; i < 2; ++i) {
                 if (const std::string* text = world.cmdTexts.get(c->hTexts[i]))

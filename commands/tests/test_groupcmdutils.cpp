@@ -2,6 +2,7 @@
 // squad, the start of a squad's list, the host's mirror of completed commands, the setters, the
 // list queries and a client's completion.
 #include "commands/groupcmdutils.h"
+#include "commands/tests/cmdlistview.h"
 
 #include "commands/netmsgids.h"
 #include "map/triggers.h"
@@ -60,14 +61,7 @@ protected:
         GroupWorldTest::TearDown();
         setGameTriggers(nullptr);
     }
-    std::vector<_GROUPCMD*> commands(const _OBJECT* object)
-    {
-        std::vector<_GROUPCMD*> out;
-        const _CMDLISTHEADER* header = cmdListOf(object);
-        for (uint32_t h = header ? header->hFirst : 0; h; h = groupCmdOf(h)->hNext)
-            out.push_back(groupCmdOf(h));
-        return out;
-    }
+    std::vector<_GROUPCMD*> commands(const _OBJECT* object) { return listedCommands(object); }
     std::vector<Row> rows(const _OBJECT* object)
     {
         std::vector<Row> out;

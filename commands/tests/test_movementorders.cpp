@@ -2,6 +2,7 @@
 // a squad's path is planned, the blocks a destination appends for lone units and formation squads,
 // appending behind a list, the travel heading, and narrowing a formation that does not fit.
 #include "commands/groupcmdutils.h"
+#include "commands/tests/cmdlistview.h"
 #include "commands/movementplanning.h"
 
 #include "movement/pathworld.h"
@@ -63,14 +64,7 @@ protected:
             .set(kFlier, 31, {1, 2});
         return table;
     }
-    std::vector<_GROUPCMD*> commands(const _OBJECT* object)
-    {
-        std::vector<_GROUPCMD*> out;
-        const _CMDLISTHEADER* header = cmdListOf(object);
-        for (uint32_t h = header ? header->hFirst : 0; h; h = groupCmdOf(h)->hNext)
-            out.push_back(groupCmdOf(h));
-        return out;
-    }
+    std::vector<_GROUPCMD*> commands(const _OBJECT* object) { return listedCommands(object); }
     std::vector<Step> steps(const _OBJECT* object)
     {
         std::vector<Step> out;
