@@ -10,7 +10,6 @@
 #include "objects/objext.h"
 #include "objects/typeprops.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 

@@ -38,8 +38,6 @@ inline constexpr int16_t kDestLastWaypoint = 0x2000;
 inline constexpr uint32_t kOrderAppend = 0x20;
 inline constexpr uint32_t kOrderKeepHeading = 0x10;
 
-// The unnamed command a player of input mode 1 gets in front of a move block.
-inline constexpr int16_t kCmdSelectedByMode1 = 6;
 // The timed entry every member of a squad gets when its list begins: key 15 for 4000 ms.
 inline constexpr int32_t kListStartEntryTime = 4000;
 // Destinations of the same open movement lie within this many units of each other.
