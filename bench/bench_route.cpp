@@ -5,6 +5,7 @@
 // the paths against a plain A* (binary heap, octile heuristic, weights 2 and 3 plus the cell cost)
 // over the same cost map and queries. Arguments: the search budget in cells per elapsed ms, and
 // whether the requests keep the move request's frame breaks.
+#include "bench/roomlevel.h"
 #include "movement/routeserver.h"
 #include "objects/moverequest.h"
 #include "objects/objectmessages.h"
@@ -28,9 +29,7 @@ using namespace zq;
 namespace {
 
 constexpr int32_t kCells = 256;
-constexpr int32_t kRoom = 32;
 constexpr int32_t kUnits = 1000;
-constexpr uint32_t kWall = 0x80000000u;
 
 void quiet(const char*) {}
 
@@ -43,40 +42,11 @@ public:
     void forgetHostObject(int16_t) override {}
 };
 
-// A small deterministic generator for the level and the queries.
-struct Lcg {
-    uint32_t s;
-    uint32_t next(uint32_t n)
-    {
-        s = s * 1664525u + 1013904223u;
-        return (s >> 8) % n;
-    }
-};
+using bench::Lcg;
 
-// Walls every 32 cells both ways, each wall piece between two crossings with one or two doorways
-// of four cells.
 void buildLevel(CMemRectBuffer& attributes, uint32_t seed)
 {
-    attributes.create32(kCells, kCells);
-    Lcg rng{seed};
-    for (int32_t k = kRoom; k < kCells; k += kRoom) {
-        for (int32_t i = 0; i < kCells; ++i) {
-            attributes.set(k, i, kWall);
-            attributes.set(i, k, kWall);
-        }
-    }
-    for (int32_t k = kRoom; k < kCells; k += kRoom) {
-        for (int32_t piece = 0; piece < kCells; piece += kRoom) {
-            const int32_t doors = 1 + int32_t(rng.next(2));
-            for (int32_t d = 0; d < doors; ++d) {
-                const int32_t at = piece + 4 + int32_t(rng.next(kRoom - 10));
-                for (int32_t j = at; j < at + 4; ++j) {
-                    attributes.set(k, j, 0);
-                    attributes.set(j, k, 0);
-                }
-            }
-        }
-    }
+    bench::buildRoomLevel(attributes, seed);
 }
 
 bool freeCell(CMemRectBuffer& attributes, int32_t x, int32_t y)

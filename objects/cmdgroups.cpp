@@ -296,12 +296,12 @@ void setOperatingMode(int32_t mode, _OBJECT* object)
     } steps[] = {{GROUPCMD_WAITFORDISTANCE, 0x100, 0}, {GROUPCMD_WAITFOROTHERS, 0x500, kCmdParamUnset},
                  {GROUPCMD_SWITCHALTMODE, 0x540, -1}};
     for (const auto& step : steps) {
-        _GROUPCMD* cmd = CGroupCmdUtils::addCmdWithParams(0, 0, step.code, object);
+        _GROUPCMD* cmd = CGroupCmdUtils::addCmdWithParams(step.code, 0, 0, object);
         if (!cmd)
             return;
         cmd->lFlags |= step.flags;
         if (step.param1 != kCmdParamUnset)
-            CGroupCmdUtils::setCmdParams(step.param1, kCmdParamUnset, kCmdParamUnset, kCmdParamUnset);
+            CGroupCmdUtils::setCmdParams(kCmdParamUnset, step.param1, kCmdParamUnset, kCmdParamUnset);
         CGroupCmdUtils::finishCmd(object);
     }
 }

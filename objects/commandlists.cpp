@@ -172,11 +172,10 @@ void nextCmd(_OBJECT* object)
         return;
     }
     if (current->sCode != GROUPCMD_NOP) {
-        _GROUPCMD* nop = CGroupCmdUtils::addCmdWithParams(int16_t(current->lX), int16_t(current->lY), GROUPCMD_NOP,
-                                                          object);
-        if (nop) {
-            nop->lFlags |= kCmdMain;
+        if (CGroupCmdUtils::addCmdWithParams(GROUPCMD_NOP, int16_t(current->lX), int16_t(current->lY), object)) {
+            CGroupCmdUtils::setCmdFlags(kCmdMain);
             CGroupCmdUtils::finishCmd(object);
+            object->hCurrentCmd = cmdListOf(object)->hLast;
         }
     }
     object->lObjAttribs2 |= kAttr2ListFinished;

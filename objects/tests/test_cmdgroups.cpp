@@ -43,9 +43,9 @@ protected:
     _GROUPCMD* add(_OBJECT* object, int16_t code, int32_t x = 0, int32_t y = 0, int32_t p1 = 0,
                    int32_t p2 = kCmdParamUnset)
     {
-        if (!CGroupCmdUtils::addCmdWithParams(x, y, code, object))
+        if (!CGroupCmdUtils::addCmdWithParams(code, x, y, object))
             return nullptr;
-        CGroupCmdUtils::setCmdParams(p1, p2, kCmdParamUnset, kCmdParamUnset);
+        CGroupCmdUtils::setCmdParams(p2, p1, kCmdParamUnset, kCmdParamUnset);
         return CGroupCmdUtils::finishCmd(object);
     }
     std::vector<int16_t> codes(const _OBJECT* object)
@@ -92,6 +92,7 @@ TEST_F(CmdGroupTest, NextCmdEndsAListWithOneNopAtTheLastPoint)
 {
     _OBJECT* unit = create();
     add(unit, GROUPCMD_GO, 70000 + 123, 456);  // the point travels as 16 bits
+    unit->hCurrentCmd = cmdListOf(unit)->hFirst;
     nextCmd(unit);
     ASSERT_EQ(codes(unit), (std::vector<int16_t>{GROUPCMD_GO, GROUPCMD_NOP}));
     const _GROUPCMD* nop = currentCmdOf(unit);
@@ -117,15 +118,15 @@ TEST_F(CmdGroupTest, NextCmdOntoAFinalNopSetsTheFinishedBit)
     EXPECT_EQ(codes(unit).size(), 2u);
 }
 
-TEST_F(CmdGroupTest, TheBuildersTakeSixteenBitValuesAndRefuseUnknownCodes)
+TEST_F(CmdGroupTest, TheBuildersTakeSixteenBitParametersAndRefuseCodesBeyondAByte)
 {
     _OBJECT* unit = create();
-    EXPECT_EQ(CGroupCmdUtils::addCmdWithParams(0, 0, 6, unit), nullptr);
-    EXPECT_EQ(CGroupCmdUtils::addCmdWithParams(0, 0, 256, unit), nullptr);
+    EXPECT_EQ(CGroupCmdUtils::addCmdWithParams(256, 0, 0, unit), nullptr);
+    EXPECT_EQ(CGroupCmdUtils::addCmdWithParams(-1, 0, 0, unit), nullptr);
     EXPECT_EQ(CGroupCmdUtils::finishCmd(unit), nullptr);
-    ASSERT_NE(CGroupCmdUtils::addCmdWithParams(0, 0, GROUPCMD_WAIT, unit), nullptr);
-    CGroupCmdUtils::setCmdParams(0x12345, kCmdParamUnset, 7, kCmdParamUnset);
-    CGroupCmdUtils::setCmdText(0, std::string(300, 'a'));
+    ASSERT_NE(CGroupCmdUtils::addCmdWithParams(GROUPCMD_WAIT, 0, 0, unit), nullptr);
+    CGroupCmdUtils::setCmdParams(kCmdParamUnset, 0x12345, 7, kCmdParamUnset);
+    CGroupCmdUtils::setCmdTexts(std::string(300, 'a').c_str(), nullptr);
     const _GROUPCMD* cmd = CGroupCmdUtils::finishCmd(unit);
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->sParams[0], 0x2345);
@@ -240,9 +241,10 @@ TEST_F(CmdGroupTest, FreeingAListReturnsPricesAndLetsGoOfTriggers)
     EXPECT_EQ(triggers.find(fired), nullptr);
     EXPECT_EQ(unit->hCmdList, 0u);
     EXPECT_EQ(world().groupCmds.liveCount(), 0u);
-    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{0x8000, 406}));
+    // Each completed command was mirrored (400), then the list was freed (406).
+    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{0x8000, 400, 400, 400, 400, 400, 406}));
     freeCmdList(unit);  // nothing left: nothing written
-    EXPECT_EQ(opcodes().size(), 2u);
+    EXPECT_EQ(opcodes().size(), 7u);
 }
 
 TEST_F(CmdGroupTest, PatrolPointsAreFoundWithinTwentyUnits)
