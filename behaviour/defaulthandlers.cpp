@@ -1,12 +1,14 @@
-// The default Process and Draw handlers by object class (processing so far: the death delay).
+// The default Process and Draw handlers by object class, and the end of a destroyed building.
 #include "behaviour/defaulthandlers.h"
 
 #include "behaviour/damage.h"
 #include "behaviour/objectdrawsteps.h"
 #include "behaviour/objectfade.h"
+#include "behaviour/objectupdate.h"
 #include "behaviour/screengeometry.h"
 #include "behaviour/shotlaunch.h"
 #include "commands/gameshell.h"
+#include "objects/groupmessages.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/gametime.h"
 
@@ -19,6 +21,7 @@ constexpr int16_t kColDrawExtra = 107;
 constexpr int32_t kLargeObjectMargin = 768;
 constexpr uint32_t kAttr3NotBuilt = 1u << 22;
 constexpr int16_t kStateShotInFlight = 22;
+constexpr int16_t kStateDestroyedBuilding = 110;
 
 }  // namespace
 
@@ -31,7 +34,8 @@ void ProcessDefaultClass2(_OBJECT*) {}
 
 void ProcessDefaultClass3(_OBJECT* object)
 {
-    do_obj_stepDeathDelay(object, getGameTimeElapsed());
+    do_obj_tick(object);
+    do_obj_tickBehaviour(object);
 }
 
 void ProcessDefaultClass6(_OBJECT*) {}
@@ -91,6 +95,18 @@ void DrawDefaultClass6(_OBJECT* object)
         do_obj_draw(object);
 }
 
-void destroyYourself(_OBJECT*) {}
+void destroyYourself(_OBJECT* object)
+{
+    if (!object)
+        return;
+    object->lCounter = 0;
+    const int32_t objectClass = getTypeClass(object->sGroup);
+    if (objectClass != 4 && objectClass != 5)
+        return;
+    object->mainAnim.lTime = 0;
+    object->sState = kStateDestroyedBuilding;
+    writeHostObjectMessage(*object, NetMsg<NETMSG_DESTROYYOURSELF>{});
+    object->bDestroyed = 1;
+}
 
 }  // namespace zq

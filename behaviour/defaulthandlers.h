@@ -1,7 +1,7 @@
 #pragma once
-// The default Process and Draw handlers bound by object class when a type names none. Each
-// class's update fills in its own processing; so far units and buildings only run their death
-// delay. The drawing handlers return at once on a dedicated server and off screen.
+// The default Process and Draw handlers bound by object class when a type names none: units run
+// the default unit update; buildings so far only their death delay. The drawing handlers return
+// at once on a dedicated server and off screen.
 
 #include "objects/object.h"
 
@@ -15,8 +15,8 @@ void DrawDefault(_OBJECT* object);
 void DrawDefaultClass2(_OBJECT* object);
 void DrawDefaultClass3(_OBJECT* object);
 void DrawDefaultClass6(_OBJECT* object);
-// The end of a destroyed object's life (classes 4 and 5 enter their destroyed state); does
-// nothing until the class updates land.
+// The end of a destroyed object's life: the shared step accumulator is cleared; buildings
+// (classes 4 and 5) enter state 110 and are marked destroyed, and the host tells the clients (69).
 void destroyYourself(_OBJECT* object);
 
 }  // namespace zq

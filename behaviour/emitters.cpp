@@ -34,4 +34,7 @@ bool do_fx_isRunning(const _OBJECT*, int32_t)
     return false;
 }
 
+void do_obj_stepEmitters(_OBJECT*, int32_t) {}
+void do_obj_stepParticleEmitters(_OBJECT*, int32_t) {}
+
 }  // namespace zq

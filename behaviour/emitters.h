@@ -14,5 +14,9 @@ int32_t emitterSlotOf(int32_t column);
 int32_t particleEmitterSlotOf(int32_t column);
 // Whether the effect of the column runs on the object.
 bool do_fx_isRunning(const _OBJECT* object, int32_t column);
+// The per-tick steps of the object's emitters and particle emitters over ms (first form: no
+// emitter runs, so they do nothing).
+void do_obj_stepEmitters(_OBJECT* object, int32_t ms);
+void do_obj_stepParticleEmitters(_OBJECT* object, int32_t ms);
 
 }  // namespace zq

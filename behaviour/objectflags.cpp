@@ -80,7 +80,7 @@ void sendObjectLong(const _OBJECT& object, uint8_t code, int32_t value)
 }
 
 // The lock-party setter: deselects the object when the local player had locked it; 102 on the host.
-void setObjectLockParty(_OBJECT* object, int16_t party)
+void setMemberLockParty(_OBJECT* object, int16_t party)
 {
     if (object->bSelected)
         unlockObject(object);
@@ -170,7 +170,7 @@ void do_obj_setLocked(_OBJECT* object, bool lock)
     const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
     if (lock) {
         for (_OBJECT* member : members)
-            setObjectLockParty(member, kScriptLockParty);
+            setMemberLockParty(member, kScriptLockParty);
         if (hasBit(object->lObjAttribs2, kAttr2Locked))
             return;
         sendObjectLong(*object, kLongLocked, 1);

@@ -48,4 +48,6 @@ std::vector<CResNetworks::PriceCall>& CResNetworks::recordedPriceCalls()
     return calls;
 }
 
+void CResNetworks::addObject(_OBJECT*, bool) {}
+
 }  // namespace zq

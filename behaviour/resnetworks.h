@@ -36,6 +36,9 @@ public:
     // Makes the price the stored resources of the party's first network; 0 on success.
     static int16_t getPriceOfParty(const _PRICE& price, int16_t party);
     static std::vector<PriceCall>& recordedPriceCalls();
+    // Joins the object to the resource networks around it, telling the clients when mirror is
+    // set. Until the economy lands there are no networks to join.
+    static void addObject(_OBJECT* object, bool mirror);
 };
 
 }  // namespace zq

@@ -75,4 +75,21 @@ bool do_obj_isFighting(const _OBJECT* object)
     return typeHas(object->sGroup, kColFightsAfterShot) && object->lSinceLastShot < kFightingAfterShotMs;
 }
 
+void do_obj_upkeepStep(_OBJECT*) {}
+
+void do_squad_getCenter(_OBJECT* object, float& x, float& y)
+{
+    x = 0.0f;
+    y = 0.0f;
+    const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
+    if (members.empty())
+        return;
+    for (const _OBJECT* member : members) {
+        x += objectMapX(*member);
+        y += objectMapY(*member);
+    }
+    x /= float(members.size());
+    y /= float(members.size());
+}
+
 }  // namespace zq

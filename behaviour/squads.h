@@ -18,5 +18,9 @@ bool do_squad_isLeaderFree(const _OBJECT* object);
 // The target link resolves to a live record; else, for a type with column 108, the last shot is
 // less than 8000 ms ago.
 bool do_obj_isFighting(const _OBJECT* object);
+// The squad's upkeep step of the unit update (nothing until squad upkeep lands).
+void do_obj_upkeepStep(_OBJECT* object);
+// The squad's centre: the mean map point of its members (the object's own point without squad).
+void do_squad_getCenter(_OBJECT* object, float& x, float& y);
 
 }  // namespace zq

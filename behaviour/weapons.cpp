@@ -29,4 +29,11 @@ float do_type_getFloatB(const _OBJECT* object, int32_t kind)
     return typeFloat(armour, kColDefence[size_t(kind)]) * (1.0f - bonus);
 }
 
+bool do_obj_weaponStep(_OBJECT*)
+{
+    return false;
+}
+
+void do_obj_fireShot(_OBJECT*) {}
+
 }  // namespace zq

@@ -1,16 +1,19 @@
 // The object tick over a full pool: 8192 live objects on a 4096 x 4096 map with fog maps for the
 // eight player parties, half of the objects in the every-tick list. Figures per tick for the fog
 // ring, the list runs (handler: a step and the GPE ageing), the sweep and the end-of-tick sorts;
-// compare with the 4 ms tick budget.
+// compare with the 4 ms tick budget. A second pool of 8192 class-3 units runs the default unit
+// update, half of them driving along paths.
 
 #include <benchmark/benchmark.h>
 
+#include "behaviour/defaulthandlers.h"
 #include "behaviour/party.h"
 #include "objects/gpetable.h"
 #include "objects/objectcreation.h"
 #include "objects/objectprocessing.h"
 #include "objects/objectptrcallbacks.h"
 #include "objects/objectworld.h"
+#include "objects/pathfollowing.h"
 #include "zqgen_lib/gametime.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -33,7 +36,8 @@ void step(_OBJECT* object)
     gpeAgeTables(object);
 }
 
-// Row 1: a unit type (class 3) with a sight radius of 384 (column 22).
+// Row 1: a unit type (class 3) with a sight radius of 384 (column 22). Row 2: a driving unit
+// (deceleration column 14, acceleration column 16 value 1, energy column 1, bar drain column 36).
 void loadTypes()
 {
     CItemDbWriter writer;
@@ -42,6 +46,13 @@ void loadTypes()
     writer.addItem("NOTHING", empty, {});
     const int16_t unit = writer.addClass({22, 98});
     writer.addItem("UNIT", unit, {CIdbWriterCell::makeLong(384), CIdbWriterCell::makeLong(3)});
+    const int16_t driver = writer.addClass({1, 14, 16, 22, 36, 98});
+    writer.addItem("DRIVER", driver,
+                   {CIdbWriterCell::makeLong(200), CIdbWriterCell::makeFloat(120.0f),
+                    CIdbWriterCell::makeList({CIdbWriterCell::makeFloat(0.0f), CIdbWriterCell::makeFloat(80.0f)}),
+                    CIdbWriterCell::makeLong(384),
+                    CIdbWriterCell::makeList({CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(20)}),
+                    CIdbWriterCell::makeLong(3)});
     const std::vector<uint8_t> bytes = writer.build();
     g_itemDb.readBytes(bytes.data(), bytes.size());
 }
@@ -130,5 +141,71 @@ void BM_FullTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullTick)->Unit(benchmark::kMillisecond);
+
+// A path of 64 points zig-zagging across the map from the unit's position (far end first).
+std::vector<_vector2D> zigZagPath(float x, float y)
+{
+    std::vector<_vector2D> points(64);
+    for (size_t i = 0; i < points.size(); ++i) {
+        x = std::clamp(x + float(zq::rand() % 401 - 200), 0.0f, float(kMapSize - 1));
+        y = std::clamp(y + float(zq::rand() % 401 - 200), 0.0f, float(kMapSize - 1));
+        points[points.size() - 1 - i] = {x, y};
+    }
+    return points;
+}
+
+// 8192 driving units under the default update; every other one follows a path.
+CObjectWorld& unitWorld()
+{
+    static CObjectWorld* world = [] {
+        tickWorld();
+        auto* w = new CObjectWorld();
+        setObjectWorld(w);
+        w->createSectorGrids(kMapSize, kMapSize);
+        const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &ProcessDefaultClass3, "ProcessDefaultClass3"));
+        for (int32_t i = 0; i < kMainPoolSize; ++i) {
+            _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 2, 0, 0, process, 0, &w->mainUsed, &w->mainFree);
+            object->fSubX = float(zq::rand() % kMapSize);
+            object->fSubY = float(zq::rand() % kMapSize);
+            object->fGpeSpeedFactor = 1.0f;
+            object->sState = 2;
+            object->sEnergy = object->sDisplayedEnergy = 200;
+            object->sMaxEnergy = 200;
+            object->sDriveTurnPeriod = 50;
+            object->sMovCmdCapacity = kMovCmdCapacity;
+            object->timers[0].start(400, true);
+            object->timers[10].start(1000, true);
+            if (i % 2 == 0) {
+                setObjectPath(*object, zigZagPath(object->fSubX, object->fSubY));
+                do_obj_popPathPoint(*object, false);
+                object->fWantedSpeed = 60.0f;
+            }
+            if (i % 2) {
+                removeFromObjectPtrs(&w->cvpList, object);
+                addToObjectPtrs(object, &w->ncvpList);
+            }
+        }
+        setObjectWorld(&tickWorld());
+        return w;
+    }();
+    return *world;
+}
+
+// The list runs of the unit pool: the default update of every visible unit each tick and of the
+// others one tick in 32.
+void BM_UnitUpdateListRuns(benchmark::State& state)
+{
+    CObjectWorld& world = unitWorld();
+    setObjectWorld(&world);
+    int32_t tick = 0;
+    for (auto _ : state) {
+        advanceGameTime(kTickMs);
+        ++tick;
+        processObjectList(world, &world.cvpList, 0, 1);
+        processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
+    }
+    setObjectWorld(&tickWorld());
+}
+BENCHMARK(BM_UnitUpdateListRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The lock list of selected objects.
 #include "objects/locklist.h"
 
+#include "commands/localparty.h"
+#include "commands/selectioncalls.h"
 #include "objects/groupmessages.h"
+#include "objects/objext.h"
 #include "objects/objectworld.h"
 
 namespace zq {
@@ -38,6 +41,19 @@ void unlockAllObjects()
         return 0;
     });
     clearObjectPtrs(&locked);
+}
+
+void setObjectLockParty(_OBJECT* object, int16_t slot)
+{
+    if (!object)
+        return;
+    // The local player's slot is its party until the session's player table names it.
+    if (objectsOnHostPath() && object->sLockParty == getLocalParty() && object->bSelected)
+        cui_deselectAll();
+    for (_OBJECT* member : squadMembersOrSelf(object)) {
+        writeHostObjectMessage(*member, NetMsg<NETMSG_LOCKOBJECT>{slot});
+        member->sLockParty = slot;
+    }
 }
 
 }  // namespace zq

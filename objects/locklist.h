@@ -16,5 +16,9 @@ void unlockObject(_OBJECT* object);
 // For every locked object: mark cleared, 103 on the host, lock party -1, display flag bit 0
 // cleared; then the list is emptied.
 void unlockAllObjects();
+// Gives the object (every member of its command group) the lock owner slot; the host tells the
+// clients (102). On the host path an object the local player had locked and selected first clears
+// the local selection.
+void setObjectLockParty(_OBJECT* object, int16_t slot);
 
 }  // namespace zq

@@ -79,6 +79,11 @@ public:
     int16_t beingDeleted = -1;
     int16_t lastCreated = -1;
     std::string deletionLog;  // the lists the object being deleted left
+    // The unit update: the object it runs for, the debug object its trace follows (-1 none) and
+    // the trace start time.
+    _OBJECT* currentObject = nullptr;
+    int16_t debugObject = -1;
+    int32_t traceStart = 0;
 
     // Sector grids.
     std::array<CPartyObjectSectors, kPartyCount> psectors;

@@ -1,0 +1,143 @@
+// Tests of the state steps of the unit update (entry, wait countdown, rebuild start), the wanted
+// height, the building-cell insertion and the lock owner of a group.
+#include "animtestworld.h"
+#include "behaviour/objectupdate.h"
+#include "objects/buildcellinsert.h"
+#include "objects/commandlists.h"
+#include "objects/groupcmd.h"
+#include "objects/locklist.h"
+#include "objects/objectentry.h"
+
+#include <algorithm>
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+using Events = std::vector<std::pair<int32_t, int32_t>>;
+
+class ObjectStateTest : public AnimWorldTest {};
+
+TEST_F(ObjectStateTest, TheEntryStepActivatesAndStartsTheCheckTickers)
+{
+    load();
+    object().sState = kStateEntering;
+    runEntryStep(object());
+    EXPECT_EQ(object().sState, kStateActiveUnit);
+    EXPECT_EQ(firedEvents(), (Events{{0, kEventEntered}, {0, 504}}));
+    EXPECT_EQ(object().bSelectable, 1);
+    EXPECT_TRUE(object().lObjAttribs3 & (1u << 27));
+    EXPECT_EQ(object().timers[kFirstCheckTimer].period, 4000);
+    EXPECT_EQ(object().timers[kSecondCheckTimer].period, 1000);
+    EXPECT_TRUE(object().timers[kSecondCheckTimer].repeat);
+    EXPECT_EQ(object().mainAnim.sStep, 1);
+
+    firedEvents().clear();
+    runEntryStep(object());  // an active object only hears about its ground
+    EXPECT_EQ(object().sState, kStateActiveUnit);
+    EXPECT_EQ(firedEvents(), (Events{{0, 504}}));
+
+    firedEvents().clear();
+    object().sState = kStateReentering;
+    object().lObjAttribs2 = 0;
+    runEntryStep(object());
+    EXPECT_EQ(object().sState, kStateActiveAgain);
+    EXPECT_EQ(object().bSelectable, 0);
+    EXPECT_EQ(firedEvents(), (Events{{0, kEventReentered}, {0, 504}}));
+}
+
+TEST_F(ObjectStateTest, TheBehaviourStepStartsARebuildAndEntersItsObject)
+{
+    load();
+    object().sState = kStateReentering;
+    object().cRebuildProgress = 9;
+    frame(10);
+    do_obj_tickBehaviour(&object());
+    EXPECT_TRUE(object().lDisplayFlags & (1u << 2));
+    EXPECT_EQ(object().cRebuildProgress, 0);
+    EXPECT_EQ(object().sState, kStateActiveAgain);
+    EXPECT_NE(std::find(firedEvents().begin(), firedEvents().end(), std::pair<int32_t, int32_t>{0, 350}),
+              firedEvents().end());
+}
+
+TEST_F(ObjectStateTest, AWaitCommandCountsDownAndThenLetsTheListMoveOn)
+{
+    load();
+    const uint32_t wait = newGroupCmd(GROUPCMD_WAIT, 0, 0);
+    appendCmdToList(&object(), wait);
+    object().hCurrentCmd = wait;
+    ASSERT_NE(currentCmdOf(&object()), nullptr);
+    object().fWaitingTime = 1.0f;
+    stepWaitCommand(object(), 600);
+    EXPECT_FLOAT_EQ(object().fWaitingTime, 0.4f);
+    EXPECT_FALSE(object().lObjAttribs2 & kAttr2ListChanged);
+    stepWaitCommand(object(), 400);
+    EXPECT_TRUE(object().lObjAttribs2 & kAttr2ListChanged);
+    freeCmdList(&object(), false);
+}
+
+TEST_F(ObjectStateTest, TheWantedHeightFollowsTheFormAndIsSentAsHalfAByte)
+{
+    set(kType, 30, longs({40}));
+    set(kType, 425, longs({100}));
+    set(kType, 245, longs({1}));
+    load();
+    beHost();
+    object().fSpeed = 5.0f;
+    do_obj_updateHeightWanted(&object());
+    EXPECT_EQ(object().sHeightWanted, 40);
+    EXPECT_EQ(tail(3), (std::vector<uint8_t>{1, 2, 20}));  // 513, then 40 / 2
+    const int32_t length = written();
+    do_obj_updateHeightWanted(&object());
+    EXPECT_EQ(written(), length);
+
+    object().sOperatingMode = 1;
+    object().lObjAttribs3 = 1u << 2;  // boarding: the form counts as -1 and keeps the height
+    do_obj_updateHeightWanted(&object());
+    EXPECT_EQ(object().sHeightWanted, 40);
+    object().lObjAttribs3 = 0;
+    do_obj_updateHeightWanted(&object());
+    EXPECT_EQ(object().sHeightWanted, 100);
+
+    object().fSpeed = 0.0f;  // a parked flyer lands
+    do_obj_updateHeightWanted(&object());
+    EXPECT_EQ(object().sHeightWanted, 0);
+}
+
+TEST_F(ObjectStateTest, ARebuiltBuildingReentersWithAQuarterOfItsEnergyAndADeliveryPoint)
+{
+    set(kType, 1, longs({400}));
+    load();
+    beHost();
+    object().sState = kStateReentering;
+    object().fSubX = 1000.0f;
+    object().fSubY = 500.0f;
+    onCBuildGridInsert(nullptr, &object());
+    EXPECT_EQ(object().sEnergy, 100);
+    EXPECT_TRUE(object().lObjAttribs3 & (1u << 22));
+    EXPECT_EQ(object().sState, kStateActiveAgain);
+    EXPECT_EQ(object().sRallyX, 616);
+    EXPECT_EQ(object().sRallyY, 692);
+    EXPECT_EQ(object().sDestMode, 20);
+
+    object().sState = kStateEntering;
+    object().fSubX = 100.0f;
+    object().fSubY = 70.0f;
+    onCBuildGridInsert(nullptr, &object());
+    EXPECT_EQ(object().sMoveTargetX, 3);  // the 32-unit cell recorded by c_insert
+    EXPECT_EQ(object().sMoveTargetY, 2);
+    EXPECT_EQ(object().sState, kStateActiveUnit);
+}
+
+TEST_F(ObjectStateTest, TheLockOwnerIsSetAndSentForTheObjectAlone)
+{
+    load();
+    beHost();
+    setObjectLockParty(&object(1), 3);
+    EXPECT_EQ(object(1).sLockParty, 3);
+    EXPECT_EQ(tail(4), (std::vector<uint8_t>{102, 0, 3, 0}));
+    setObjectLockParty(nullptr, 3);
+}
+
+}  // namespace

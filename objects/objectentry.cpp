@@ -1,0 +1,67 @@
+// The entry step of an object entering the map and the countdown of a wait command.
+#include "objects/objectentry.h"
+
+#include "behaviour/events.h"
+#include "behaviour/groundtint.h"
+#include "behaviour/objectpredicates.h"
+#include "behaviour/partynotify.h"
+#include "objects/commandlists.h"
+#include "objects/groupcmd.h"
+#include "objects/typeprops.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int16_t kNotifyAllKind = 10;
+constexpr uint32_t kAttr2SelectableAgain = 1u << 21;
+constexpr uint32_t kAttr2WaitHeld = 1u << 20;
+constexpr uint32_t kAttr3Entered = 1u << 27;
+
+}  // namespace
+
+void startCheckTickers(_OBJECT& object)
+{
+    object.timers[kSecondCheckTimer].start(kSecondCheckPeriod, true);
+    object.timers[kFirstCheckTimer].start(kFirstCheckPeriod, true);
+}
+
+void runEntryStep(_OBJECT& object)
+{
+    int16_t next = 0;
+    int32_t event = 0;
+    if (object.sState == kStateEntering) {
+        if (typeLong(object.sGroup, kColSpecialKind) == kNotifyAllKind)
+            do_party_forEachNotify(&object);
+        if (!(object.lObjAttribs4 & kAttr4Probe)) {
+            do_obj_setSelectable(&object, 1);
+            object.lObjAttribs3 |= kAttr3Entered;
+        }
+        next = kStateActiveUnit;
+        event = kEventEntered;
+    } else if (object.sState == kStateReentering) {
+        do_obj_setSelectable(&object, (object.lObjAttribs2 & kAttr2SelectableAgain) ? 1 : 0);
+        next = kStateActiveAgain;
+        event = kEventReentered;
+    }
+    if (event != 0) {
+        object.sState = next;
+        do_event_fire(&object, event, false);
+        startCheckTickers(object);
+    }
+    uint32_t tint = 0;
+    do_event_fire(&object, do_obj_getGroundTint(&object, tint) ? kEventGroundTintOn : kEventGroundTintOff, false);
+    object.mainAnim.sStep = 1;
+}
+
+void stepWaitCommand(_OBJECT& object, int32_t elapsed)
+{
+    const _GROUPCMD* cmd = currentCmdOf(&object);
+    if (!cmd || cmd->sCode != GROUPCMD_WAIT || (object.lObjAttribs2 & kAttr2WaitHeld))
+        return;
+    object.fWaitingTime -= float(elapsed) / 1000.0f;
+    if (object.fWaitingTime <= 0.0f)
+        markCmdListChanged(&object);
+}
+
+}  // namespace zq
