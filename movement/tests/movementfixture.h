@@ -36,8 +36,8 @@ inline void initMovingObject(_OBJECT& object, float x, float y, const std::vecto
     object.sMovCmdCapacity = kMovCmdCapacity;
     object.fSubX = x;
     object.fSubY = y;
-    object.sRouteX = int16_t(x);
-    object.sRouteY = int16_t(y);
+    object.sMapPointX = int16_t(x);
+    object.sMapPointY = int16_t(y);
     if (!path.empty()) {
         setObjectPath(object, path);
         do_obj_popPathPoint(object, false);
