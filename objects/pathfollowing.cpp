@@ -37,6 +37,11 @@ constexpr uint32_t kExtCutPending = 1u << 28;
 constexpr uint32_t kExtCutDone = 1u << 30;
 constexpr uint16_t kSegmentMarkCut = 4;
 constexpr float kScreenYFactor = 1.176f;
+constexpr uint32_t kAttr2NoPathSpeedLimit = 1u << 24;
+constexpr int16_t kColSpeedProfile = 16;
+constexpr float kLookAhead = 512.0f;
+constexpr uint16_t kSegmentTight = 1;
+constexpr uint16_t kSegmentMedium = 2;
 
 int32_t clampIndex(const _OBJECT& object)
 {
@@ -126,10 +131,10 @@ float limitedSpeed(const _OBJECT& object, float requested)
     if (!(object.lObjAttribs3 & (kAttr3LimitA | kAttr3LimitB)))
         return requested;
     float limit = kNoLimit;
-    if ((object.lObjAttribs3 & kAttr3LimitA) && object.fAvoidSpeedLimit <= limit)
-        limit = object.fAvoidSpeedLimit;
-    if ((object.lObjAttribs3 & kAttr3LimitB) && object.fPathSpeedLimit <= limit)
+    if ((object.lObjAttribs3 & kAttr3LimitA) && object.fPathSpeedLimit <= limit)
         limit = object.fPathSpeedLimit;
+    if ((object.lObjAttribs3 & kAttr3LimitB) && object.fAvoidSpeedLimit <= limit)
+        limit = object.fAvoidSpeedLimit;
     return limit;
 }
 
@@ -388,7 +393,63 @@ bool do_obj_stepSpeed(_OBJECT& object, float speed)
     return true;
 }
 
-void do_obj_speedControl(_OBJECT&, int32_t) {}
+bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, float& speed)
+{
+    const int32_t index = clampIndex(object);
+    const _vector2D* points = pathPoints(object);
+    if (index < 1 || !points)
+        return false;
+    const _PATHSEGMENT* segments = pathSegments(object);
+    const float maxSpeed = float(object.sMaxSpeed);
+    const float deceleration = typeFloat(object.sGroup, kColSpeedProfile, 1);
+    bool found = false;
+    float running = distance({x, y}, points[index - 1]);
+    for (int32_t k = index - 1; k >= 0; --k) {
+        if (k < index - 1)
+            running += segments ? segments[k].length : distance(points[k + 1], points[k]);
+        if (running > lookAhead)
+            break;
+        const uint16_t mark = segments ? segments[k].flags : 0;
+        if (!(mark & (kSegmentTight | kSegmentMedium)) || deceleration <= 0.0f)
+            continue;
+        const float percent = typeFloat(object.sGroup, kColSpeedProfile, (mark & kSegmentTight) ? 4 : 3);
+        const float corner = maxSpeed * percent / 100.0f;
+        // Uniform deceleration from the maximum speed down to the corner speed.
+        const float braking = (maxSpeed + corner) * 0.5f * (maxSpeed - corner) / deceleration;
+        if (running < braking && (!found || corner < speed)) {
+            speed = corner;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void do_obj_speedControl(_OBJECT& object, int32_t /*gameTime*/)
+{
+    if (object.lObjAttribs2 & kAttr2NoPathSpeedLimit)
+        return;
+    const _vector2D* points = pathPoints(object);
+    if (object.sPathIndex <= 0 || !points)
+        return;
+    float limit = kNoLimit;
+    if (!slowDownSearch(object, object.fSubX, object.fSubY, kLookAhead, limit))
+        limit = kNoLimit;
+    const float dx = float(truncateToLong(points[0].x - object.fSubX));
+    const float dy = float(truncateToLong(points[0].y - object.fSubY));
+    const float toDestination = float(truncateToLong(length2D(dx, dy)));
+    const float maxSpeed = float(object.sMaxSpeed);
+    if (toDestination > typeFloat(object.sGroup, kColSpeedProfile, 2))
+        limit = std::min(limit, maxSpeed);
+    else
+        limit = std::min(limit, typeFloat(object.sGroup, kColSpeedProfile, 0));
+    if (maxSpeed > limit) {
+        object.lObjAttribs3 |= kAttr3LimitA;
+        object.fPathSpeedLimit = limit;
+    } else {
+        object.lObjAttribs3 &= ~kAttr3LimitA;
+    }
+    do_obj_stepSpeed(object, limit);
+}
 
 void do_obj_stopMoving(_OBJECT& object, int32_t brakeTime, int32_t wholeSquad)
 {

@@ -93,8 +93,15 @@ PathPoint do_obj_getPathPoint(const _OBJECT* object, float distance);
 // taken unchanged, a raise is refused under kAttr3AwaitingPath and capped by the active limits.
 // False when refused (also under kAttr3SpeedLocked).
 bool do_obj_stepSpeed(_OBJECT& object, float speed);
-// The speed control at an absolute game time; the least form keeps the wanted speed.
+// The path speed limit, run by the speed review while a path is followed: the wanted speed goes to
+// the maximum speed, or less ahead of a tight corner (the slowest corner within 512 units whose
+// braking distance has been reached) and within the braking distance of the destination (the
+// approach speed); a cap below the maximum is kept as limit A.
 void do_obj_speedControl(_OBJECT& object, int32_t gameTime);
+// The slowest corner speed ahead of (x, y) within lookAhead units along the path whose braking
+// distance from the maximum speed has been reached; false when there is none. A type that cannot
+// decelerate has no such corner.
+bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, float& speed);
 
 // Stops the object (or with wholeSquad 1 every member of its squad) where braking for brakeTime
 // ms ends, and cancels its queued route requests.

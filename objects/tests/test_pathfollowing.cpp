@@ -84,8 +84,8 @@ TEST_F(PathFollowingTest, WantedSpeedSetterKeepsToTheLimitsAndLocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unit->lObjAttribs3 = c.attribs;
-        unit->fAvoidSpeedLimit = c.limitA;
-        unit->fPathSpeedLimit = c.limitB;
+        unit->fPathSpeedLimit = c.limitA;
+        unit->fAvoidSpeedLimit = c.limitB;
         unit->fWantedSpeed = c.before;
         EXPECT_EQ(do_obj_stepSpeed(*unit, c.request), c.taken);
         EXPECT_EQ(unit->fWantedSpeed, c.after);
@@ -246,6 +246,51 @@ TEST_F(PathFollowingTest, HostMessagesOfClearingPlacingStoppingAndCutting)
     EXPECT_EQ(pathPointList(*unit)[0].x, 5.0f);
     EXPECT_EQ(pathSegmentList(*unit)[0].flags, 4);
     EXPECT_EQ(unit->sMapPointX, 5);
+}
+
+}  // namespace
+
+namespace {
+
+class SpeedControlTest : public PathFollowingTest {};
+
+TEST_F(SpeedControlTest, PathSpeedLimitByCornersAndTheDestination)
+{
+    // Approach speed 5, braking distance 50 (column 16 values 0 and 2); corners at 50 % (medium)
+    // and 25 % (tight) of the maximum speed 40.
+    const struct Case {
+        const char* name;
+        float deceleration;
+        float destinationX;
+        uint16_t cornerMark;
+        float wanted;
+        bool limited;
+    } cases[] = {
+        {"open road: the maximum speed", 10, 1000, 0, 40, false},
+        {"tight corner 60 ahead, braking from 40 to 10 takes 75", 10, 1000, 1, 10, true},
+        {"medium corner: 20, braking takes 60, not yet reached", 10, 1000, 2, 40, false},
+        {"a type without deceleration finds no corner", 0, 1000, 1, 40, false},
+        {"within the braking distance of the destination", 10, 45, 0, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TypeTable()
+            .setFloats(kUnitType, 14, {10.0f})
+            .setFloats(kUnitType, 16, {5.0f, c.deceleration, 50.0f, 50.0f, 25.0f})
+            .load();
+        unit->sMaxSpeed = 40;
+        unit->fSubX = 0.0f;
+        unit->fSubY = 0.0f;
+        unit->fWantedSpeed = 0.0f;
+        unit->lObjAttribs3 = 0;
+        setObjectPath(*unit, {{c.destinationX, 0}, {60, 0}, {20, 0}});
+        pathSegments(*unit)[1].flags = c.cornerMark;  // the point at 60
+        do_obj_speedControl(*unit, 0);
+        EXPECT_EQ(unit->fWantedSpeed, c.wanted);
+        EXPECT_EQ((unit->lObjAttribs3 & kAttr3LimitA) != 0, c.limited);
+        if (c.limited)
+            EXPECT_EQ(unit->fPathSpeedLimit, c.wanted);
+    }
 }
 
 }  // namespace
