@@ -3,6 +3,7 @@
 
 #include "behaviour/objectpredicates.h"
 #include "behaviour/party.h"
+#include "map/currentlevel.h"
 #include "movement/movement.h"
 #include "movement/routeserver.h"
 #include "objects/objext.h"
@@ -22,6 +23,7 @@ constexpr int16_t kColTurnLeg = 15;
 constexpr int16_t kColGroundPlanning = 194;
 constexpr int16_t kColSimplify = 372;
 constexpr int16_t kEdgeOffset = 1024;
+constexpr int32_t kAttributeCell = 16;
 constexpr int32_t kMaxTurnLegs = 3;
 constexpr int32_t kHalfTurn = 8;
 constexpr float kStandingSpeed = 0.001f;
@@ -221,8 +223,10 @@ bool do_obj_moveTo(_OBJECT& object, int32_t time, int32_t x, int32_t y, int32_t 
     request.doorB = planB;
     request.time = time;
     request.smoothing = settings.smoothing;
-    request.levelWidth = settings.mapWidth;
-    request.levelHeight = settings.mapHeight;
+    if (CMemRectBuffer* grid = currentAttributeGrid()) {
+        request.levelWidth = grid->getWidth() * kAttributeCell;
+        request.levelHeight = grid->getHeight() * kAttributeCell;
+    }
     request.viaX = settings.viaX;
     request.viaY = settings.viaY;
     queueMoveRequest(routeServer(), object, request);

@@ -44,14 +44,12 @@ struct MoveRequest {
     int16_t viaY = 0;
 };
 
-// The settings every move order reads: path smoothing (developer variable 3, on by default), the
-// via point and the map size for the edge offset.
+// The settings every move order reads: path smoothing (developer variable 3, on by default) and the
+// via point. The map size for the edge offset comes from the running level's attribute grid.
 struct MoveOrderSettings {
     bool smoothing = true;
     int16_t viaX = 0;
     int16_t viaY = 0;
-    int32_t mapWidth = 0;
-    int32_t mapHeight = 0;
 };
 MoveOrderSettings& moveOrderSettings();
 

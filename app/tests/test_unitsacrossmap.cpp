@@ -4,6 +4,7 @@
 #include "app/itemdbloader.h"
 #include "app/tests/sampleground.h"
 #include "behaviour/party.h"
+#include "map/currentlevel.h"
 #include "movement/movement.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
@@ -115,8 +116,7 @@ protected:
         CRouteServer& server = routeServer();
         server.clear();
         server.setLevel(&paths, &level.attributes());
-        moveOrderSettings().mapWidth = level.width();
-        moveOrderSettings().mapHeight = level.height();
+        setCurrentAttributeGrid(&level.attributes());
 
         std::vector<_OBJECT*> units;
         setGameTime(0);
@@ -165,6 +165,7 @@ protected:
             freeObjectPath(*unit);
         server.clear();
         server.setLevel(nullptr, nullptr);
+        setCurrentAttributeGrid(nullptr);
         setObjectWorld(nullptr);
         setRandom(nullptr);
         setGameTime(0);

@@ -1,6 +1,7 @@
 // Movement orders: the command words of a whole move, the turning legs, the edge offset and the
 // move-target front with its time lowering, stop and unchanged destination.
 #include "behaviour/party.h"
+#include "map/currentlevel.h"
 #include "movement/routeserver.h"
 #include "objects/moverequest.h"
 #include "objects/objectmessages.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace zq;
@@ -173,6 +175,22 @@ TEST_F(MoveRequestTest, LeavingTheMapOffsetsTowardTheNearerEdge)
         EXPECT_EQ(offset.first(), c.dx);
         EXPECT_EQ(offset.second(), c.dy);
     }
+}
+
+TEST_F(MoveRequestTest, MoveToTakesTheMapSizeFromTheLevelsAttributeGrid)
+{
+    test::TypeTable().set(kUnitType, 372, {3}).load();
+    CMemRectBuffer grid;
+    grid.create32(4096 / 16, 8192 / 16);
+    setCurrentAttributeGrid(&grid);
+    EXPECT_TRUE(do_obj_moveTo(*unit, 0, 100, 5000, 0, 0x10000000u, nullptr, nullptr));
+    setCurrentAttributeGrid(nullptr);
+    const std::vector<_ROUTESTEP> steps = routeServer().queue();
+    const auto offset = std::find_if(steps.begin(), steps.end(),
+                                     [](const _ROUTESTEP& s) { return s.kind() == RA_CMD_IP_APPENDNP; });
+    ASSERT_NE(offset, steps.end());
+    EXPECT_EQ(offset->first(), -1024);  // the route ends at (-924, 5000)
+    EXPECT_EQ(offset->second(), 0);
 }
 
 TEST_F(MoveRequestTest, MoveTargetLowersTheTimeAndSkipsAnUnchangedDestination)
