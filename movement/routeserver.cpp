@@ -892,11 +892,13 @@ void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
     if (step.options() & kRouteMarkFirstSegment)
         segments[0].flags |= 4;
     if (kept > 0) {
-        const _vector2D& joined = pathPoints(owner)[0];  // the old destination, reached next
-        segments[size_t(n - 1)].length = std::hypot(joined.x - points[size_t(n - 1)].x, joined.y - points[size_t(n - 1)].y);
-    }
-    if (kept == 0)
+        // The new start joins the old destination.
+        const _vector2D& joined = pathPoints(owner)[0];
+        const _vector2D& start = points[size_t(n - 1)];
+        segments[size_t(n - 1)].length = std::hypot(joined.x - start.x, joined.y - start.y);
+    } else {
         freeObjectPath(owner);
+    }
     do_obj_insertPathPoints(owner, n);
     if (_vector2D* stored = pathPoints(owner))
         std::copy(points.begin(), points.end(), stored);

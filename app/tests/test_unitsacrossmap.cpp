@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,6 +78,15 @@ uint64_t recordHash(const _OBJECT& o)
     return h;
 }
 
+std::string describe(const _OBJECT& u)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "unit %d at %.2f, %.2f: index %d, speed %.2f, wanted %.2f, next point %d, %d",
+                  int(u.sObjNr), double(u.fSubX), double(u.fSubY), int(u.sPathIndex), double(u.fSpeed),
+                  double(u.fWantedSpeed), int(u.sMapPointX), int(u.sMapPointY));
+    return text;
+}
+
 class UnitsAcrossMap : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,6 +129,7 @@ protected:
         setCurrentAttributeGrid(&level.attributes());
 
         std::vector<_OBJECT*> units;
+        std::vector<const Order*> orders;
         setGameTime(0);
         for (const Order& order : kOrders) {
             _OBJECT* unit = createMainObject(world, order.party, order.type, order.x, order.y);
@@ -129,6 +140,7 @@ protected:
             unit->fGpeSpeedFactor = 1.0f;
             do_obj_setMoveTarget(*unit, order.tx, 0, order.ty, 0, nullptr, nullptr);
             units.push_back(unit);
+            orders.push_back(&order);
         }
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
             const int32_t now = tick * kTick;
@@ -149,17 +161,12 @@ protected:
         }
         for (size_t i = 0; i < units.size(); ++i) {
             const _OBJECT& u = *units[i];
-            const Order& order = kOrders[i];
+            const Order& order = *orders[i];
             const std::vector<_vector2D> points = pathPointList(u);
             const bool atTarget = std::hypot(u.fSubX - order.tx, u.fSubY - order.ty) <= 0.5f;
             const bool atRouteEnd = !points.empty() && std::hypot(u.fSubX - points[0].x, u.fSubY - points[0].y) <= 0.5f;
-            if (!(atTarget || atRouteEnd) || u.sPathIndex != 0 || points.empty()) {
-                result.failures.push_back("unit " + std::to_string(u.sObjNr) + " at " + std::to_string(u.fSubX) + "," +
-                                          std::to_string(u.fSubY) + " index " + std::to_string(u.sPathIndex) +
-                                          " speed " + std::to_string(u.fSpeed) + " wanted " + std::to_string(u.fWantedSpeed) +
-                                          " max " + std::to_string(u.sMaxSpeed) + " next " + std::to_string(u.sMapPointX) + "," +
-                                          std::to_string(u.sMapPointY) + " n " + std::to_string(points.size()) + " attr " + std::to_string(u.lObjAttribs3) + " p0 " + (points.empty() ? std::string() : std::to_string(points[0].x) + "," + std::to_string(points[0].y)));
-            }
+            if (!(atTarget || atRouteEnd) || u.sPathIndex != 0 || points.empty())
+                result.failures.push_back(describe(u));
         }
         for (_OBJECT* unit : units)
             freeObjectPath(*unit);

@@ -240,7 +240,8 @@ TEST_F(PathFollowingTest, HostMessagesOfClearingPlacingStoppingAndCutting)
     do_obj_stopMoving(*unit, 2000, 0);
     EXPECT_EQ(unit->fWantedSpeed, 0.0f);
     EXPECT_TRUE(unit->lObjAttribs3 & kAttr3AwaitingPath);
-    EXPECT_EQ(written(NetStream::Immediate, immediate), (std::vector<uint8_t>{0x03, 0x80, 0xCD, 0x01, 0x88, 0x13, 0, 0}));
+    EXPECT_EQ(written(NetStream::Immediate, immediate),
+              (std::vector<uint8_t>{0x03, 0x80, 0xCD, 0x01, 0x88, 0x13, 0, 0}));  // 461 with the clock 5000
     EXPECT_EQ(written(NetStream::Scheduled, before), (std::vector<uint8_t>{0xAB, 0x00, 3, 0, 5, 0, 0, 0}));
     EXPECT_EQ(unit->sPathIndex, 1);
     EXPECT_EQ(pathPointList(*unit)[0].x, 5.0f);
