@@ -15,6 +15,7 @@ namespace zq {
 struct _PARTY {
     uint8_t bRevealAll = 0;    // the party sees everything
     uint8_t bActive = 0;
+    uint8_t bControlled = 0;   // a player controls the party: its move orders are planned sooner
     int16_t sSupply = 0;       // supply points in use
     int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
     // The party's objects; a new empty list at each level start.

@@ -120,10 +120,9 @@ AStarResult aStar(const CAddMap& costMap, int32_t sx, int32_t sy, int32_t tx, in
 
 double pathLength(const _OBJECT& unit)
 {
-    const _PATHPOINTS* path = objectPath(unit);
-    if (!path || path->points.empty())
+    const std::vector<_vector2D> p = pathPointList(unit);
+    if (p.empty())
         return -1.0;
-    const std::vector<_vector2D>& p = path->points;
     double length = std::hypot(p.back().x - unit.fSubX, p.back().y - unit.fSubY);
     for (size_t i = 1; i < p.size(); ++i)
         length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);

@@ -163,20 +163,15 @@ void onAddNavPoints(NetMsgContext& ctx)
         return;
     _OBJECT& o = *ctx.object;
     const std::vector<NetPoint16>& added = m.points.items;
-    const _PATHPOINTS* old = objectPath(o);
-    const size_t kept = old ? std::min(size_t(std::max<int16_t>(o.sPathCount, 0)), old->points.size()) : 0;
-    if (added.size() + kept > size_t(kPathCapacity)) {
+    if (added.size() + size_t(std::max<int16_t>(o.sPathIndex, 0)) > size_t(kPathCapacity)) {
         skip(ctx, "NETMSG_ADDNAVPOINTS count", int32_t(added.size()));
         return;
     }
     std::vector<_vector2D> points;
-    points.reserve(added.size() + kept);
+    points.reserve(added.size());
     for (const NetPoint16& p : added)
         points.push_back({float(p.x), float(p.y)});
-    if (old)
-        points.insert(points.end(), old->points.begin(), old->points.begin() + std::ptrdiff_t(kept));
-    setObjectPath(o, points);
-    do_obj_popPathPoint(o, false);
+    do_obj_setNavPoints(o, points);
 }
 
 void onCutPath(NetMsgContext& ctx)
@@ -184,22 +179,17 @@ void onCutPath(NetMsgContext& ctx)
     NetMsg<NETMSG_CUTPATH> m;
     if (!readForObject(ctx, m) || m.count == 0)
         return;
-    _OBJECT& o = *ctx.object;
-    const _PATHPOINTS* path = objectPath(o);
-    if (!path || m.count < 0 || m.count > o.sPathCount || size_t(o.sPathCount) > path->points.size()) {
+    if (m.count < 0 || m.count > ctx.object->sPathIndex) {
         skip(ctx, "NETMSG_CUTPATH count", m.count);
         return;
     }
-    std::vector<_vector2D> points(path->points.begin() + m.count, path->points.begin() + o.sPathCount);
-    points.insert(points.begin(), _vector2D{float(m.x), float(m.y)});
-    setObjectPath(o, points);
-    do_obj_popPathPoint(o, false);
+    do_obj_applyCutPath(*ctx.object, m.count, float(m.x), float(m.y));
 }
 
 void onFreeNavPoints(NetMsgContext& ctx)
 {
     if (ctx.object)
-        freeObjectPath(*ctx.object);
+        do_obj_clearPath(*ctx.object, false);
 }
 
 void onSetPathPos(NetMsgContext& ctx)
@@ -211,9 +201,9 @@ void onSetPathPos(NetMsgContext& ctx)
         skip(ctx, "NETMSG_SETPATHPOS speed of object", ctx.object->sObjNr);
         return;
     }
-    const float remaining = remainingPathLength(*ctx.object);
+    const float remaining = do_obj_getPathRemain(*ctx.object);
     if (remaining >= float(m.remaining))
-        advanceAlongPath(*ctx.object, remaining - float(m.remaining));
+        do_obj_advanceAlongPath(*ctx.object, remaining - float(m.remaining));
     ctx.object->fSpeed = m.speed;
 }
 

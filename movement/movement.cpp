@@ -113,14 +113,14 @@ void reachWaypoint(_OBJECT& object, ApplyState& state)
 {
     bool taken = false;
     bool place = true;
-    while (!taken && object.sPathCount > 1) {
-        --object.sPathCount;
+    while (!taken && object.sPathIndex > 1) {
+        --object.sPathIndex;
         taken = do_obj_popPathPoint(object, place);
         place = false;
     }
     if (taken)
         return;
-    object.sPathCount = 0;
+    object.sPathIndex = 0;
     do_obj_stepSpeed(object, 0.0f);
     object.fSpeed = 0.0f;
     state.stopped = true;
@@ -130,14 +130,14 @@ void reachWaypoint(_OBJECT& object, ApplyState& state)
 // Spends t seconds moving along the path.
 void moveFor(_OBJECT& object, float t, const MotionParams& params, ApplyState& state)
 {
-    if (object.sPathCount <= 0) {
+    if (object.sPathIndex <= 0) {
         state.stopped = true;
         return;
     }
-    while (t > 0.0f && object.sPathCount > 0 && !state.stopped) {
+    while (t > 0.0f && object.sPathIndex > 0 && !state.stopped) {
         AccelStep s;
         s.speed = object.fSpeed;
-        s.remaining = length2D(float(object.sRouteX) - object.fSubX, float(object.sRouteY) - object.fSubY);
+        s.remaining = length2D(float(object.sMapPointX) - object.fSubX, float(object.sMapPointY) - object.fSubY);
         const float wanted = object.fWantedSpeed * object.fGpeSpeedFactor;
         const float left = CAcceleratedMovement::step(s, wanted, params.acceleration, params.deceleration, t,
                                                       waypointDirX(object), waypointDirY(object));
@@ -219,13 +219,10 @@ MovementPrediction simulateMovement(const _OBJECT& object, int32_t gameTime, con
 {
     _OBJECT copy = object;
     MovementPrediction result;
-    const _PATHPOINTS* path = objectPath(copy);
-    if (copy.fWantedSpeed * copy.fGpeSpeedFactor > 0.0f && path && copy.sPathCount > 0 &&
-        !path->points.empty()) {
-        const _vector2D end = path->points.front();
-        const _vector2D from = copy.sPathCount >= 2 && path->points.size() >= 2
-                                   ? path->points[1]
-                                   : _vector2D(copy.fSubX, copy.fSubY);
+    const _vector2D* points = pathPoints(copy);
+    if (copy.fWantedSpeed * copy.fGpeSpeedFactor > 0.0f && points && copy.sPathIndex > 0) {
+        const _vector2D end = points[0];
+        const _vector2D from = copy.sPathIndex >= 2 ? points[1] : _vector2D(copy.fSubX, copy.fSubY);
         result.x = int32_t(end.x);
         result.y = int32_t(end.y);
         result.direction = CDirection32::vectorToDir32(end.x - from.x, end.y - from.y);
@@ -233,7 +230,7 @@ MovementPrediction simulateMovement(const _OBJECT& object, int32_t gameTime, con
     }
     MovCmdBuffer<kWorkingMovCmdCapacity> queue;
     int32_t time = gameTime;
-    for (int32_t i = 0; i < kRestStepLimit && copy.fSpeed > kRestSpeed && copy.sPathCount > 0; ++i) {
+    for (int32_t i = 0; i < kRestStepLimit && copy.fSpeed > kRestSpeed && copy.sPathIndex > 0; ++i) {
         queue.count = 0;
         insertPeriodicMovCmds(queue.queue(), time, kSpeedControlPeriod, kRestStep, MOVCMD_SPEEDCONTROL);
         if (copy.sDriveTurnPeriod > 0)
@@ -244,6 +241,7 @@ MovementPrediction simulateMovement(const _OBJECT& object, int32_t gameTime, con
     result.x = int32_t(copy.fSubX);
     result.y = int32_t(copy.fSubY);
     result.direction = copy.sDriveDirection;
+    result.pathIndex = copy.sPathIndex;
     return result;
 }
 
@@ -254,7 +252,7 @@ MovementPrediction simulateMovementSteps(const _OBJECT& object, int32_t span, in
     MovCmdBuffer<kWorkingMovCmdCapacity> queue;
     insertPeriodicMovCmds(queue.queue(), gameTime, kSpeedControlPeriod, span, MOVCMD_SPEEDCONTROL);
     applyMovCmds(copy, queue.queue(), span, true, gameTime, params);
-    return {int32_t(copy.fSubX), int32_t(copy.fSubY), copy.sDriveDirection};
+    return {int32_t(copy.fSubX), int32_t(copy.fSubY), copy.sDriveDirection, copy.sPathIndex};
 }
 
 void fetchPendingCorrection(_OBJECT& object, float& dx, float& dy)

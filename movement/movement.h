@@ -35,6 +35,7 @@ struct MovementPrediction {
     int32_t x = 0;
     int32_t y = 0;
     int32_t direction = 0;
+    int32_t pathIndex = 0;  // the path points still to reach
 };
 // Where the object comes to rest (on a copy of its record): its path end while it still wants to
 // move, otherwise where it stops after 1000 ms steps.

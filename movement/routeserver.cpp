@@ -115,7 +115,7 @@ int16_t wirePoint(float v)
 // The remaining path length as the path messages carry it.
 int16_t pathLengthWord(const _OBJECT& object)
 {
-    return int16_t(std::clamp<int32_t>(truncateToLong(remainingPathLength(object)), INT16_MIN, INT16_MAX));
+    return int16_t(std::clamp<int32_t>(truncateToLong(do_obj_getPathRemain(object)), INT16_MIN, INT16_MAX));
 }
 
 // Flags windows of four consecutive segments whose summed length stays within the type's
@@ -452,10 +452,9 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         clearOwnerPath(owner);
         return Outcome::Done;
     case RA_CMD_IP_SETORIGIN_OBJPOS: {
-        const _PATHPOINTS* path = objectPath(owner);
-        const bool onPath = path && !path->points.empty();
-        m_startX = truncateToLong(onPath ? path->points[0].x : objectMapX(owner));
-        m_startY = truncateToLong(onPath ? path->points[0].y : objectMapY(owner));
+        const _vector2D* points = owner.sPathIndex > 0 ? pathPoints(owner) : nullptr;
+        m_startX = truncateToLong(points ? points[0].x : objectMapX(owner));
+        m_startY = truncateToLong(points ? points[0].y : objectMapY(owner));
         return Outcome::Done;
     }
     case RA_CMD_SETERRORHANDLING:
@@ -878,15 +877,8 @@ void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
     const int32_t n = m_pathCount;
     if (n <= 0)
         return;
-    // The remaining path goes behind the new points, however long it is.
-    std::vector<_vector2D> oldPoints;
-    std::vector<_PATHSEGMENT> oldSegments;
-    if (const _PATHPOINTS* path = objectPath(owner); path && owner.sPathCount > 0) {
-        const size_t keep = std::min(size_t(owner.sPathCount), path->points.size());
-        oldPoints.assign(path->points.begin(), path->points.begin() + std::ptrdiff_t(keep));
-        oldSegments = path->segments;
-        oldSegments.resize(keep);
-    }
+    // The new points go in front of the points still to reach.
+    const int32_t kept = owner.sPathIndex > 0 && pathPoints(owner) ? owner.sPathIndex : 0;
     std::vector<_vector2D> points(static_cast<size_t>(n));
     // The owner keeps the points as the peers receive them, so that host and clients walk alike.
     for (int32_t i = 0; i < n; ++i)
@@ -899,16 +891,19 @@ void CRouteServer::sendPath(const _ROUTESTEP& step, _OBJECT& owner)
     flagTightSegments(segments, n, owner.sGroup);
     if (step.options() & kRouteMarkFirstSegment)
         segments[0].flags |= 4;
-    if (!oldPoints.empty()) {
-        segments[size_t(n - 1)].length =
-            std::hypot(oldPoints[0].x - points[size_t(n - 1)].x, oldPoints[0].y - points[size_t(n - 1)].y);
+    if (kept > 0) {
+        // The new start joins the old destination.
+        const _vector2D& joined = pathPoints(owner)[0];
+        const _vector2D& start = points[size_t(n - 1)];
+        segments[size_t(n - 1)].length = std::hypot(joined.x - start.x, joined.y - start.y);
+    } else {
+        freeObjectPath(owner);
     }
-    points.insert(points.end(), oldPoints.begin(), oldPoints.end());
-    segments.insert(segments.end(), oldSegments.begin(), oldSegments.end());
-
-    setObjectPath(owner, points);
-    if (_PATHPOINTS* stored = objectPathStore().get(owner.hPathPoints))
-        stored->segments = std::move(segments);
+    do_obj_insertPathPoints(owner, n);
+    if (_vector2D* stored = pathPoints(owner))
+        std::copy(points.begin(), points.end(), stored);
+    if (_PATHSEGMENT* stored = pathSegments(owner))
+        std::copy(segments.begin(), segments.end(), stored);
     owner.sPathDestX = owner.sMoveTargetX = int16_t(truncateToLong(m_goal.x));
     owner.sPathDestY = owner.sMoveTargetY = int16_t(truncateToLong(m_goal.y));
     do_obj_popPathPoint(owner, false);

@@ -34,7 +34,7 @@ bool hasCol102(const _OBJECT* object)
 
 bool isMoving(const _OBJECT* object)
 {
-    return object->fSpeed != 0.0f || object->fWantedSpeed != 0.0f || object->sPathCount > 0;
+    return object->fSpeed != 0.0f || object->fWantedSpeed != 0.0f || object->sPathIndex > 0;
 }
 
 void clearWord36(_OBJECT* object)

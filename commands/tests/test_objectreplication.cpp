@@ -295,20 +295,19 @@ TEST_F(ReplicationTest, ClientReplaysThePathAndMovementOfAUnitThroughADoor)
     ASSERT_TRUE(server.isEmpty());
     deliver();
 
-    const _PATHPOINTS* hostPath = objectPath(*unit);
-    ASSERT_NE(hostPath, nullptr);
+    const std::vector<_vector2D> hostPath = pathPointList(*unit);
+    ASSERT_FALSE(hostPath.empty());
     setObjectWorld(&clientWorld);
-    const _PATHPOINTS* clientPath = objectPath(*replica);
-    ASSERT_NE(clientPath, nullptr);
-    ASSERT_EQ(clientPath->points.size(), hostPath->points.size());
-    for (size_t i = 0; i < hostPath->points.size(); ++i) {
-        EXPECT_EQ(clientPath->points[i].x, hostPath->points[i].x) << i;
-        EXPECT_EQ(clientPath->points[i].y, hostPath->points[i].y) << i;
-        EXPECT_LT(hostPath->points[i].y, 20.0f * 16.0f) << "through the door";
+    const std::vector<_vector2D> clientPath = pathPointList(*replica);
+    ASSERT_EQ(clientPath.size(), hostPath.size());
+    for (size_t i = 0; i < hostPath.size(); ++i) {
+        EXPECT_EQ(clientPath[i].x, hostPath[i].x) << i;
+        EXPECT_EQ(clientPath[i].y, hostPath[i].y) << i;
+        EXPECT_LT(hostPath[i].y, 20.0f * 16.0f) << "through the door";
     }
-    EXPECT_EQ(replica->sPathCount, unit->sPathCount);
-    EXPECT_EQ(replica->sRouteX, unit->sRouteX);
-    EXPECT_EQ(replica->sRouteY, unit->sRouteY);
+    EXPECT_EQ(replica->sPathIndex, unit->sPathIndex);
+    EXPECT_EQ(replica->sMapPointX, unit->sMapPointX);
+    EXPECT_EQ(replica->sMapPointY, unit->sMapPointY);
     useHost();
 
     // Movement commands: the host queues them for itself and sends them; both sides then walk.

@@ -1,6 +1,6 @@
 #pragma once
-// A moving test object: a zeroed record with a path, its speed factor 1 and an own queue of 8,
-// and object messages whose session role the test chooses.
+// A moving test object: a zeroed record with a path, its speed factor 1, no path speed limit and an
+// own queue of 8, and object messages whose session role the test chooses.
 
 #include "movement/movement.h"
 #include "objects/objectmessages.h"
@@ -34,10 +34,11 @@ inline void initMovingObject(_OBJECT& object, float x, float y, const std::vecto
     object.sGroup = -1;
     object.fGpeSpeedFactor = 1.0f;
     object.sMovCmdCapacity = kMovCmdCapacity;
+    object.lObjAttribs2 = 1u << 24;  // the path speed limit keeps out: the tests set the speeds
     object.fSubX = x;
     object.fSubY = y;
-    object.sRouteX = int16_t(x);
-    object.sRouteY = int16_t(y);
+    object.sMapPointX = int16_t(x);
+    object.sMapPointY = int16_t(y);
     if (!path.empty()) {
         setObjectPath(object, path);
         do_obj_popPathPoint(object, false);

@@ -112,8 +112,7 @@ protected:
 
     std::vector<_vector2D> pathOf(const _OBJECT& o) const
     {
-        const _PATHPOINTS* p = objectPath(o);
-        return p ? p->points : std::vector<_vector2D>{};
+        return pathPointList(o);
     }
 
     SinglePlayMessages m_roles;

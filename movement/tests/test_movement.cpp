@@ -117,10 +117,10 @@ TEST_F(MovementTest, ArrivalMidSpanStopsIgnoresLaterCommandsAndSendsOnce)
     EXPECT_EQ(object.fWantedSpeed, 0.0f);
     EXPECT_EQ(object.fSpeed, 0.0f);
     EXPECT_EQ(object.sDriveDirectionWanted, 7);
-    EXPECT_EQ(object.sPathCount, 0);
+    EXPECT_EQ(object.sPathIndex, 0);
     const NetMsgWriteBuffer& b = layer.buffer(NetStream::Scheduled);
     EXPECT_EQ(std::vector<uint8_t>(b.bytes.begin() + before, b.bytes.begin() + b.length),
-              (std::vector<uint8_t>{0x03, 0x80, 0xF8, 0x01, 7}));
+              (std::vector<uint8_t>{0xF8, 0x01, 7}));  // the object is still selected from aiming
 
     // A simulation sends nothing.
     initMovingObject(object, 0, 0, {{10, 0}});
@@ -136,8 +136,8 @@ TEST_F(MovementTest, ArrivalMidSpanStopsIgnoresLaterCommandsAndSendsOnce)
 TEST_F(MovementTest, FollowsWaypointsAcrossTheSpan)
 {
     initMovingObject(object, 0, 0, {{30, 40}, {30, 0}});
-    EXPECT_EQ(object.sRouteX, 30);
-    EXPECT_EQ(object.sRouteY, 0);
+    EXPECT_EQ(object.sMapPointX, 30);
+    EXPECT_EQ(object.sMapPointY, 0);
     object.fSpeed = 50.0f;
     object.fWantedSpeed = 50.0f;
     MovCmdBuffer<8> q;
@@ -145,8 +145,8 @@ TEST_F(MovementTest, FollowsWaypointsAcrossTheSpan)
     // 30 units to the corner, then 20 of the 40 toward the end.
     EXPECT_NEAR(object.fSubX, 30.0f, 1e-4f);
     EXPECT_NEAR(object.fSubY, 20.0f, 1e-3f);
-    EXPECT_EQ(object.sPathCount, 1);
-    EXPECT_EQ(object.sRouteY, 40);
+    EXPECT_EQ(object.sPathIndex, 1);
+    EXPECT_EQ(object.sMapPointY, 40);
 }
 
 TEST_F(MovementTest, PositionCorrectionsAboveTenSnapSmallerOnesWait)
@@ -250,7 +250,7 @@ TEST_F(MovementTest, PredictionsRunOnCopies)
     const MovementPrediction later = simulateMovementSteps(object, 500, 0, params);
     EXPECT_EQ(later.y, 10);
     EXPECT_EQ(object.fSubY, 0.0f);
-    EXPECT_EQ(object.sPathCount, 2);
+    EXPECT_EQ(object.sPathIndex, 2);
 }
 
 TEST(DirectionTables, ChecksumIsPinned)

@@ -83,7 +83,7 @@ Final run(bool client)
         }
         applyMovCmds(object, working.queue(), kTick, false, now, params);
     }
-    const Final result{object.fSubX, object.fSubY, object.fSpeed, object.sDriveDirection, object.sPathCount};
+    const Final result{object.fSubX, object.fSubY, object.fSpeed, object.sDriveDirection, object.sPathIndex};
     freeObjectPath(object);
     setObjectMessages(nullptr);
     return result;

@@ -205,7 +205,7 @@ TEST_F(RouteServerTest, FailingGoalSearchDropsTheOwnersAlternativeOnly)
     EXPECT_EQ(server.pendingCount(a.sObjNr), 1);
     EXPECT_EQ(server.pendingCount(b.sObjNr), 0);
     EXPECT_TRUE(a.lObjAttribs3 & 0x80u);
-    EXPECT_EQ(objectPath(a), nullptr);
+    EXPECT_EQ(pathPoints(a), nullptr);
 }
 
 TEST_F(RouteServerTest, FailureWithoutAPolicyStillEndsTheAlternative)
@@ -245,14 +245,13 @@ TEST_F(RouteServerTest, SegmentFlagsFollowTheTurningDistances)
         server.setPathBuffer(points.data(), c.n);
         server.queueStep(o, kRouteDueNow, RA_CMD_IP_COPYPATH);
         server.run(CRouteServer::kFlush);
-        const _PATHPOINTS* path = objectPath(o);
-        ASSERT_NE(path, nullptr);
-        ASSERT_EQ(path->segments.size(), size_t(c.n));
+        const std::vector<_PATHSEGMENT> segments = pathSegmentList(o);
+        ASSERT_EQ(segments.size(), size_t(c.n));
         uint16_t all = 0;
-        for (const _PATHSEGMENT& s : path->segments)
+        for (const _PATHSEGMENT& s : segments)
             all |= s.flags;
         EXPECT_EQ(all, c.flag);
-        EXPECT_EQ(path->segments.back().length, 0.0f);
+        EXPECT_EQ(segments.back().length, 0.0f);
     }
 }
 
@@ -265,15 +264,18 @@ TEST_F(RouteServerTest, NewPathGoesInFrontOfTheRemainingOne)
     server.setPathBuffer(points.data(), 3);
     server.queueStep(o, kRouteDueNow, uint16_t(RA_CMD_IP_COPYPATH | kRouteMarkFirstSegment));
     server.run(CRouteServer::kFlush);
-    const _PATHPOINTS* path = objectPath(o);
-    ASSERT_NE(path, nullptr);
-    ASSERT_EQ(path->points.size(), 5u);
-    EXPECT_EQ(path->points[3].x, 300.0f);
-    EXPECT_EQ(path->points[4].x, 200.0f);
-    EXPECT_EQ(path->segments[2].length, 0.0f);  // the old far end lies on the new start
-    EXPECT_EQ(path->segments[0].flags, 4);
+    const std::vector<_vector2D> path = pathPointList(o);
+    const std::vector<_PATHSEGMENT> segments = pathSegmentList(o);
+    ASSERT_EQ(path.size(), 5u);
+    ASSERT_EQ(segments.size(), 5u);
+    EXPECT_EQ(path[3].x, 300.0f);
+    EXPECT_EQ(path[4].x, 200.0f);
+    EXPECT_EQ(segments[2].length, 0.0f);  // the old far end lies on the new start
+    EXPECT_EQ(segments[3].length, 100.0f);
+    EXPECT_EQ(segments[0].flags, 4);
     EXPECT_EQ(o.sPathCount, 5);
-    EXPECT_EQ(o.sRouteX, 200);  // the last point became the waypoint
+    EXPECT_EQ(o.sPathIndex, 5);
+    EXPECT_EQ(o.sMapPointX, 200);  // the last point became the next point
 }
 
 TEST_F(RouteServerTest, ReservedPointsExpireAndMarkOnlyTheirOwnersLines)
@@ -360,12 +362,13 @@ TEST_F(RouteServerTest, HostSendsThePathAsGoldenBytes)
     const std::vector<uint8_t> bytes(b.bytes.begin() + before, b.bytes.begin() + b.length);
     // Points truncated; remaining length 10 to the waypoint (100, 100), then 101.3 and 101.3.
     const std::vector<uint8_t> golden{0x00, 0x80,              // object 0
+                                      0xF8, 0x01, 0x08,        // NETMSG_SETDRIVEDIRECTIONWANTED, east
                                       0xAA, 0x00, 0x03, 0x00,  // NETMSG_ADDNAVPOINTS, 3 points
                                       0x2C, 0x01, 0x64, 0x00, 0xC8, 0x00, 0x74, 0x00, 0x64, 0x00, 0x64, 0x00,
                                       0xAD, 0x00, 0xD4, 0x00,  // NETMSG_SETPATHPOS, 212
                                       0x00, 0x00, 0x00, 0x40}; // 2.0f
     EXPECT_EQ(bytes, golden);
-    EXPECT_EQ(objectPath(o)->points[0].x, 300.0f);  // the host keeps what it sent
+    EXPECT_EQ(pathPointList(o).at(0).x, 300.0f);  // the host keeps what it sent
     setObjectMessages(&m_roles);
 }
 

@@ -1,0 +1,196 @@
+// End to end, headless: units of the sample types for two parties sent across the generated sample
+// level's ground, through the level loader, the route map and path sectors, the game's route server,
+// the move order and the movement of every tick; arrival, walkable ground and repeatability.
+#include "app/itemdbloader.h"
+#include "app/tests/sampleground.h"
+#include "behaviour/party.h"
+#include "map/currentlevel.h"
+#include "movement/movement.h"
+#include "movement/pathworld.h"
+#include "movement/routeserver.h"
+#include "objects/moverequest.h"
+#include "objects/objectcreation.h"
+#include "objects/objectworld.h"
+#include "objects/pathfollowing.h"
+#include "platform/files.h"
+#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zq {
+namespace {
+
+constexpr int32_t kTick = 40;
+constexpr int32_t kTicks = 2500;
+constexpr int32_t kHashEvery = 100;
+
+struct Order {
+    int16_t party, type;
+    int16_t x, y;
+    int16_t tx, ty;
+};
+
+// West to east and back, through the ridge's gap and round the pond.
+const Order kOrders[] = {
+    {1, 1, 150, 300, 1850, 1700},  {1, 1, 150, 700, 1800, 1500},  {1, 2, 200, 1000, 1850, 980},
+    {1, 2, 250, 1500, 1700, 300},  {1, 3, 300, 1900, 1500, 200},  {2, 1, 1900, 200, 150, 1800},
+    {2, 1, 1850, 900, 300, 1000},  {2, 2, 1800, 1300, 200, 400},  {2, 2, 1900, 1850, 250, 250},
+    {2, 3, 1600, 1000, 400, 1950},
+};
+
+struct RunResult {
+    std::vector<uint64_t> hashes;
+    std::vector<std::string> failures;
+};
+
+uint64_t mix(uint64_t h, const void* data, size_t n)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The record without its store handles (they name slots of stores that outlive a run), and its
+// path points.
+uint64_t recordHash(const _OBJECT& o)
+{
+    _OBJECT copy = o;
+    std::memset(copy.hGfx, 0, sizeof(copy.hGfx));
+    std::memset(copy.hRefSets, 0, sizeof(copy.hRefSets));
+    for (uint32_t* handle : {&copy.hProcess, &copy.hDraw, &copy.hClick, &copy.hPointerEnter, &copy.hPointerLeave,
+                             &copy.hAuxObject, &copy.hThreeFloats, &copy.hRememberedTarget, &copy.hBackLinks,
+                             &copy.hSquad, &copy.hCmdList, &copy.hCurrentCmd, &copy.hObjExt, &copy.hBuildList,
+                             &copy.hPathPoints, &copy.hPathLengths})
+        *handle = 0;
+    uint64_t h = mix(1469598103934665603ull, &copy, sizeof(copy));
+    for (const _vector2D& p : pathPointList(o))
+        h = mix(h, &p, sizeof(p));
+    return h;
+}
+
+std::string describe(const _OBJECT& u)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "unit %d at %.2f, %.2f: index %d, speed %.2f, wanted %.2f, next point %d, %d",
+                  int(u.sObjNr), double(u.fSubX), double(u.fSubY), int(u.sPathIndex), double(u.fSpeed),
+                  double(u.fWantedSpeed), int(u.sMapPointX), int(u.sMapPointY));
+    return text;
+}
+
+class UnitsAcrossMap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = platform::currentDirectory();
+        ASSERT_TRUE(platform::setCurrentDir(std::string(ZQ_BINARY_DIR) + "/data"));
+        ASSERT_TRUE(LoadItemDb());
+        fillDirectionTables();
+    }
+    void TearDown() override
+    {
+        FreeTypeTileGroupsAndNames();
+        platform::setCurrentDir(previous);
+    }
+
+    RunResult run()
+    {
+        RunResult result;
+        CRandom random{11};
+        setRandom(&random);
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        CObjectWorld world;
+        setObjectWorld(&world);
+        test::SampleGround level;
+        if (!level.load("Levels\\skirmish1")) {
+            result.failures.push_back("level not loaded");
+            return result;
+        }
+        world.createSectorGrids(level.width(), level.height());
+        CPathWorld paths;
+        paths.setClock([] { return 0; });
+        if (!paths.prepath(level.attributes(), "skirmish1")) {
+            result.failures.push_back("no route map");
+            return result;
+        }
+        CRouteServer& server = routeServer();
+        server.clear();
+        server.setLevel(&paths, &level.attributes());
+        setCurrentAttributeGrid(&level.attributes());
+
+        std::vector<_OBJECT*> units;
+        std::vector<const Order*> orders;
+        setGameTime(0);
+        for (const Order& order : kOrders) {
+            _OBJECT* unit = createMainObject(world, order.party, order.type, order.x, order.y);
+            if (!unit || !level.walkable(order.x, order.y) || !level.walkable(order.tx, order.ty)) {
+                result.failures.push_back("bad order " + std::to_string(order.x) + "," + std::to_string(order.y));
+                continue;
+            }
+            unit->fGpeSpeedFactor = 1.0f;
+            do_obj_setMoveTarget(*unit, order.tx, 0, order.ty, 0, nullptr, nullptr);
+            units.push_back(unit);
+            orders.push_back(&order);
+        }
+        for (int32_t tick = 1; tick <= kTicks; ++tick) {
+            const int32_t now = tick * kTick;
+            setGameTime(now);
+            server.run(kTick);
+            for (_OBJECT* unit : units) {
+                updateObjectMovement(*unit, now - kTick, kTick, motionParamsOf(*unit));
+                if (!level.walkable(unit->fSubX, unit->fSubY))
+                    result.failures.push_back("unit " + std::to_string(unit->sObjNr) + " off walkable ground at tick " +
+                                              std::to_string(tick));
+            }
+            if (tick % kHashEvery == 0) {
+                uint64_t h = 0;
+                for (const _OBJECT* unit : units)
+                    h = h * 31 + recordHash(*unit);
+                result.hashes.push_back(h);
+            }
+        }
+        for (size_t i = 0; i < units.size(); ++i) {
+            const _OBJECT& u = *units[i];
+            const Order& order = *orders[i];
+            const std::vector<_vector2D> points = pathPointList(u);
+            const bool atTarget = std::hypot(u.fSubX - order.tx, u.fSubY - order.ty) <= 0.5f;
+            const bool atRouteEnd = !points.empty() && std::hypot(u.fSubX - points[0].x, u.fSubY - points[0].y) <= 0.5f;
+            if (!(atTarget || atRouteEnd) || u.sPathIndex != 0 || points.empty())
+                result.failures.push_back(describe(u));
+        }
+        for (_OBJECT* unit : units)
+            freeObjectPath(*unit);
+        server.clear();
+        server.setLevel(nullptr, nullptr);
+        setCurrentAttributeGrid(nullptr);
+        setObjectWorld(nullptr);
+        setRandom(nullptr);
+        setGameTime(0);
+        return result;
+    }
+
+    std::string previous;
+};
+
+TEST_F(UnitsAcrossMap, EveryUnitArrivesOnWalkableGroundAndTwoRunsAgree)
+{
+    const RunResult first = run();
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    const RunResult second = run();
+    EXPECT_EQ(second.failures, std::vector<std::string>{});
+    ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+}  // namespace
+}  // namespace zq
