@@ -10,7 +10,6 @@ namespace zq {
 
 namespace {
 
-constexpr uint32_t kAttr4KeepPath = 1u << 22;
 
 bool g_live = false;
 
@@ -75,8 +74,7 @@ bool movementStepLive()
 
 bool hasPathPoints(const _OBJECT& object)
 {
-    const _PATHPOINTS* path = objectPath(object);
-    return path && !path->points.empty();
+    return object.sPathCount > 0 && pathPoints(object) != nullptr;
 }
 
 }  // namespace zq

@@ -30,6 +30,6 @@ bool movementStepLive();
 // Whether the object has stored path points.
 bool hasPathPoints(const _OBJECT& object);
 // The number of path points still to reach (0: no path followed); movement counts it down.
-inline int16_t pathPointIndex(const _OBJECT& object) { return object.sPathCount; }
+inline int16_t pathPointIndex(const _OBJECT& object) { return object.sPathIndex; }
 
 }  // namespace zq
