@@ -4,6 +4,7 @@
 #include "behaviour/eventactions.h"
 #include "behaviour/mirroredsetters.h"
 #include "commands/objectreplication.h"
+#include "commands/objectstateactions.h"
 #include "map/buildinggrid.h"
 
 namespace zq {
@@ -11,6 +12,7 @@ namespace zq {
 void RegisterGameMessageActions(CNetMsgDispatcher& dispatcher)
 {
     RegisterObjectReplicationActions(dispatcher);
+    RegisterObjectStateActions(dispatcher);
     RegisterObjectAttributeActions(dispatcher);
     RegisterEventActions(dispatcher);
     RegisterBuildGridMessageActions(dispatcher);

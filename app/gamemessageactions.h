@@ -1,6 +1,6 @@
 #pragma once
-// The client actions of the object, attribute, event and building-grid messages, registered once
-// at start-up on the program's message layer.
+// The client actions of the object, object-state, attribute, event and building-grid messages,
+// registered once at start-up on the program's message layer.
 
 namespace zq {
 

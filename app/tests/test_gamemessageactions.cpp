@@ -8,6 +8,7 @@
 #include "commands/netmsgids.h"
 #include "commands/netmsglayer.h"
 #include "commands/objectreplication.h"
+#include "commands/objectstateactions.h"
 #include "commands/sessionmessages.h"
 #include "commands/soundmessages.h"
 #include "commands/worldmessages.h"
@@ -31,6 +32,7 @@ struct Registrar {
 
 const Registrar kRegistrars[] = {
     {"replication", [](CNetMsgLayer& l) { RegisterObjectReplicationActions(l.dispatcher()); }},
+    {"object state", [](CNetMsgLayer& l) { RegisterObjectStateActions(l.dispatcher()); }},
     {"attributes", [](CNetMsgLayer& l) { RegisterObjectAttributeActions(l.dispatcher()); }},
     {"events", [](CNetMsgLayer& l) { RegisterEventActions(l.dispatcher()); }},
     {"building grid", [](CNetMsgLayer& l) { RegisterBuildGridMessageActions(l.dispatcher()); }},
@@ -66,7 +68,7 @@ TEST(GameMessageActions, EachClientOpcodeHasOneOwner)
 TEST(GameMessageActions, StartUpRegistersTheObjectFamiliesWithTheBuildingGrid)
 {
     CNetMsgDispatcher expected;
-    for (const Registrar& r : std::vector<Registrar>(kRegistrars, kRegistrars + 4)) {
+    for (const Registrar& r : std::vector<Registrar>(kRegistrars, kRegistrars + 5)) {
         zq::test::FakeShell shell;
         CNetMsgLayer layer(&shell);
         r.install(layer);
