@@ -4,6 +4,7 @@
 #include "behaviour/fxswitches.h"
 #include "behaviour/objectkill.h"
 #include "behaviour/objecttimers.h"
+#include "behaviour/preferredtargets.h"
 #include "behaviour/referencevectors.h"
 #include "commands/gameshell.h"
 #include "commands/groupcmdutils.h"
@@ -27,6 +28,7 @@ constexpr int32_t kHostObjects = 8192;
 constexpr int32_t kTimers = 7;
 constexpr uint32_t kRefreshBuildList = 0x100;
 constexpr int16_t kStateDriveToDestination = 3;
+constexpr int16_t kStateDestroyedBuilding = 110;
 // Column bases of the effect and emitter messages: the byte names base + byte.
 constexpr int32_t kEffectColumns = 273;
 constexpr int32_t kEmitterColumns = 283;
@@ -54,6 +56,17 @@ _OBJECT* namedObject(NetMsgContext& ctx, int32_t hostObjNr)
         return nullptr;
     }
     return ctx.layer.dispatcher().resolveHostObject(ctx.layer, hostObjNr);
+}
+
+// The object a targeting message names, when its unique id matches; null (logged) otherwise.
+_OBJECT* namedObjectWithId(NetMsgContext& ctx, int32_t hostObjNr, int32_t uniqueId, const char* what)
+{
+    _OBJECT* object = namedObject(ctx, hostObjNr);
+    if (object && object->lUniqueId != uniqueId) {
+        skip(ctx, what, uniqueId);
+        return nullptr;
+    }
+    return object;
 }
 
 // The column base + byte of a column message; -1 (logged) when the type has no such column.
@@ -93,6 +106,13 @@ void objectHit(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_OBJECTHIT>&)
 void killObject(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_KILLOBJECT>& m)
 {
     do_obj_kill(&o, m.flag != 0 ? 1 : 0);
+}
+
+// A destroyed building: its state and its animation accumulator.
+void destroyYourself(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_DESTROYYOURSELF>&)
+{
+    o.sState = kStateDestroyedBuilding;
+    o.mainAnim.lTime = 0;
 }
 
 void resetReload(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_RESETRELOADTIX>&)
@@ -248,10 +268,34 @@ void onUpgradeSlot(NetMsgContext& ctx)
     NetMsg<NETMSG_UPGRADEUPGRADESLOT> m;
     if (!netmsgRead(ctx.msg, ctx.length, m))
         return;
-    _OBJECT* object = namedObject(ctx, m.hostObjNr);
-    if (!object || object->lUniqueId != m.uniqueId)
+    if (_OBJECT* object = namedObjectWithId(ctx, m.hostObjNr, m.uniqueId, "NETMSG_UPGRADEUPGRADESLOT uniqueid"))
+        CGroupCmdUtils::upgradeUpgradeSlot(object, m.slot);
+}
+
+void onPreferredTargetGroup(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETPREFERREDTARGETGROUP> m;
+    if (!netmsgRead(ctx.msg, ctx.length, m))
         return;
-    CGroupCmdUtils::upgradeUpgradeSlot(object, m.slot);
+    if (_OBJECT* object = namedObjectWithId(ctx, m.hostObjNr, m.uniqueId, "NETMSG_SETPREFERREDTARGETGROUP uniqueid"))
+        do_obj_setPreferredTargetGroup(m.group, object, true);
+}
+
+void onPreferredTarget(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETPREFERREDTARGET> m;
+    if (!netmsgRead(ctx.msg, ctx.length, m))
+        return;
+    _OBJECT* object = namedObjectWithId(ctx, m.hostObjNr, m.uniqueId, "NETMSG_SETPREFERREDTARGET uniqueid");
+    if (!object)
+        return;
+    _OBJECT* target = nullptr;
+    if (m.targetHostObjNr != -1) {
+        target = namedObjectWithId(ctx, m.targetHostObjNr, m.targetUniqueId, "NETMSG_SETPREFERREDTARGET target uniqueid");
+        if (!target)
+            return;
+    }
+    do_obj_setPreferredTarget(target, object, true);
 }
 
 template <uint16_t Op>
@@ -297,6 +341,7 @@ void RegisterObjectStateActions(CNetMsgDispatcher& d)
     client(NETMSG_UPGRADEUPGRADESLOT, &onUpgradeSlot);
     client(NETMSG_OBJECTHIT, &objectAction<NETMSG_OBJECTHIT, objectHit>);
     client(NETMSG_KILLOBJECT, &objectAction<NETMSG_KILLOBJECT, killObject>);
+    client(NETMSG_DESTROYYOURSELF, &objectAction<NETMSG_DESTROYYOURSELF, destroyYourself>);
     client(NETMSG_RESETRELOADTIX, &objectAction<NETMSG_RESETRELOADTIX, resetReload>);
     client(NETMSG_APPENDCMDGROUP, &objectAction<NETMSG_APPENDCMDGROUP, appendGroup>);
     client(NETMSG_RELEASEFROMCMDGROUP, &objectAction<NETMSG_RELEASEFROMCMDGROUP, releaseGroup>);
@@ -311,6 +356,8 @@ void RegisterObjectStateActions(CNetMsgDispatcher& d)
     client(NETMSG_TIMER_RESUME, &objectAction<NETMSG_TIMER_RESUME, timerResume>);
     client(NETMSG_ADDUNIT2BUILDLIST, &onBuildList<NETMSG_ADDUNIT2BUILDLIST>);
     client(NETMSG_SUBUNITFROMBUILDLIST, &onBuildList<NETMSG_SUBUNITFROMBUILDLIST>);
+    client(NETMSG_SETPREFERREDTARGETGROUP, &onPreferredTargetGroup);
+    client(NETMSG_SETPREFERREDTARGET, &onPreferredTarget);
     client(NETMSG_SETDIRECTIONS, &objectAction<NETMSG_SETDIRECTIONS, setDirections>);
     client(NETMSG_DRIVETODESTINATION, &objectAction<NETMSG_DRIVETODESTINATION, driveToDestination>);
     client(NETMSG_FXE_CAST, &objectAction<NETMSG_FXE_CAST, fxCast>);

@@ -2,6 +2,7 @@
 // objects, each replayed on the client's copy, with the bad inputs that are logged and skipped.
 #include "commands/objectstateactions.h"
 
+#include "behaviour/events.h"
 #include "behaviour/mirroredsetters.h"
 #include "behaviour/objecttimers.h"
 #include "commands/netmsgdispatcher.h"
@@ -160,6 +161,7 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
              EXPECT_TRUE(do_timer_isPaused(&a, 3));
              t.send(NetMsg<NETMSG_TIMER_RESUME>{3, {}});
              t.deliver();
+             t.useClient();
              EXPECT_FALSE(do_timer_isPaused(&a, 3));
          },
          nullptr},
@@ -175,6 +177,7 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
              EXPECT_NE(g_interfaceRefresh & 0x100u, 0u);
              t.send(NetMsg<NETMSG_SUBUNITFROMBUILDLIST>{kHostA, kUnit});
              t.deliver();
+             t.useClient();
              EXPECT_EQ(buildListOf(&a), nullptr);
          },
          nullptr},
@@ -221,6 +224,44 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
         {"an upgrade for an unmapped object", nothing,
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_UPGRADEUPGRADESLOT>{9000, 0, 1}); }, nothing,
          "hostobjnr 9000 invalid...\n"},
+        {"a destroyed building", [](ObjectStateTest&, _OBJECT& a) { a.mainAnim.lTime = 77; },
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_DESTROYYOURSELF>{}); },
+         [](ObjectStateTest&, _OBJECT& a) {
+             EXPECT_EQ(a.sState, 110);
+             EXPECT_EQ(int32_t{a.mainAnim.lTime}, 0);
+             a.sState = 0;
+         },
+         nullptr},
+        {"preferred target group", [](ObjectStateTest&, _OBJECT&) { firedEvents().clear(); },
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_SETPREFERREDTARGETGROUP>{kHostA, 700 + kHostA, 5}); },
+         [](ObjectStateTest&, _OBJECT& a) {
+             ASSERT_NE(objExtOf(&a), nullptr);
+             EXPECT_EQ(objExtOf(&a)->sPreferredTargetType, 5);
+             EXPECT_EQ(firedEvents(), (std::vector<std::pair<int32_t, int32_t>>{{a.sObjNr, 536}}));
+         },
+         nullptr},
+        {"preferred target, then none", nothing,
+         [](ObjectStateTest& t) {
+             t.send(NetMsg<NETMSG_SETPREFERREDTARGET>{kHostA, 700 + kHostA, kHostLeader, 700 + kHostLeader});
+         },
+         [](ObjectStateTest& t, _OBJECT& a) {
+             ASSERT_NE(objExtOf(&a), nullptr);
+             EXPECT_TRUE(objExtOf(&a)->preferredTarget.isSet());
+             t.send(NetMsg<NETMSG_SETPREFERREDTARGET>{kHostA, 700 + kHostA, -1, 0});
+             t.deliver();
+             t.useClient();
+             EXPECT_FALSE(objExtOf(&a)->preferredTarget.isSet());
+         },
+         nullptr},
+        {"a preferred target of another unique id", nothing,
+         [](ObjectStateTest& t) {
+             t.send(NetMsg<NETMSG_SETPREFERREDTARGET>{kHostA, 700 + kHostA, kHostLeader, 12345});
+         },
+         [](ObjectStateTest&, _OBJECT& a) {
+             ASSERT_NE(objExtOf(&a), nullptr);
+             EXPECT_FALSE(objExtOf(&a)->preferredTarget.isSet());
+         },
+         "NETMSG_SETPREFERREDTARGET target uniqueid 12345 invalid; message skipped\n"},
         {"kill", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_KILLOBJECT>{1}); },
          [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.bDestroyed, 1); }, nullptr},
     };
