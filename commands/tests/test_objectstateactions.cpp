@@ -8,7 +8,7 @@
 #include "commands/netmsgdispatcher.h"
 #include "commands/netmsgrecords.h"
 #include "commands/objectreplication.h"
-#include "commands/tests/netmsgpeers.h"
+#include "commands/tests/hostclientworlds.h"
 #include "hud/screenfader.h"
 #include "objects/buildlist.h"
 #include "objects/objectcreation.h"
@@ -34,18 +34,17 @@ constexpr int16_t kHostA = 7;
 constexpr int16_t kHostLeader = 8;
 constexpr NetStream kS = NetStream::Scheduled;
 
-class ObjectStateTest : public ::testing::Test {
+class ObjectStateTest : public HostClientWorlds {
 public:
     void SetUp() override
     {
+        HostClientWorlds::SetUp();
         // Columns up to 520 exist: effect, emitter and particle-emitter bytes beyond them do not.
         TypeTable().set(kUnit, 98, {3}).set(kUnit, 520, {0}).load();
-        p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
         RegisterObjectReplicationActions(p.client.dispatcher());
         RegisterObjectAttributeActions(p.client.dispatcher());
         RegisterObjectStateActions(p.client.dispatcher());
         p.clientShell.logMode = 2;
-        useHost();
         announce(kHostA, 100, 200);
         announce(kHostLeader, 300, 200);
         deliver();
@@ -55,31 +54,9 @@ public:
     void TearDown() override
     {
         setLogOutputHook(nullptr);
-        for (CObjectWorld* w : {&hostWorld, &clientWorld}) {
-            setObjectWorld(w);
-            w->deleteAllObjects();
-        }
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
+        HostClientWorlds::TearDown();
         g_itemDb.clear();
         g_interfaceRefresh = 0;
-    }
-    void useHost()
-    {
-        setObjectWorld(&hostWorld);
-        setObjectMessages(&hostMessages);
-    }
-    void useClient()
-    {
-        setObjectWorld(&clientWorld);
-        setObjectMessages(&clientMessages);
-    }
-    void deliver()
-    {
-        p.host.flush(kS);
-        useClient();
-        p.client.processQueue(false);
-        useHost();
     }
     void announce(int16_t host, int16_t x, int16_t y)
     {
@@ -91,17 +68,6 @@ public:
         p.host.selectObject(kS, host);
         netmsgWrite(p.host, kS, msg);
     }
-    _OBJECT* clientOf(int16_t host)
-    {
-        const int16_t n = p.client.dispatcher().mappedObject(host);
-        return n >= 0 ? clientWorld.mainObject(n) : nullptr;
-    }
-
-    Peers p;
-    CObjectWorld hostWorld;
-    CObjectWorld clientWorld;
-    CNetMsgObjectMessages hostMessages{p.host};
-    CNetMsgObjectMessages clientMessages{p.client};
 };
 
 struct Case {

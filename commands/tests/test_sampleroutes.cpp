@@ -5,7 +5,7 @@
 
 #include "commands/netmsgcatalogue.h"
 #include "commands/netmsgrecords.h"
-#include "commands/tests/netmsgpeers.h"
+#include "commands/tests/hostclientworlds.h"
 #include "commands/tests/sampleground.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
@@ -35,16 +35,14 @@ constexpr int32_t kFrameMs = 16;
 constexpr uint32_t kBlocked = 0x80000000u;
 constexpr NetStream kS = NetStream::Scheduled;
 
-class SampleRoutesTest : public ::testing::Test {
+class SampleRoutesTest : public HostClientWorlds {
 protected:
     void SetUp() override
     {
+        HostClientWorlds::SetUp();
         fillDirectionTables();
         TypeTable().set(kUnit, 98, {3}).setFloats(kUnit, 16, {0.0f, 400.0f}).setFloats(kUnit, 14, {400.0f}).load();
-        p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
         RegisterObjectReplicationActions(p.client.dispatcher());
-        useHost();
-
         ASSERT_TRUE(loadSampleGround("rooms1", ground));
         paths.setClock([] { return 0; });
         ASSERT_TRUE(paths.prepath(ground, "Levels\\rooms1"));
@@ -52,36 +50,10 @@ protected:
     }
     void TearDown() override
     {
-        for (CObjectWorld* w : {&hostWorld, &clientWorld}) {
-            setObjectWorld(w);
-            for (int32_t i = 0; i < kUnits; ++i)
-                freeObjectPath(*w->mainObject(i));
-            w->deleteAllObjects();
-        }
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
+        HostClientWorlds::TearDown();
         g_itemDb.clear();
     }
 
-    void useHost()
-    {
-        setObjectWorld(&hostWorld);
-        setObjectMessages(&hostMessages);
-    }
-    // Flushes the host's scheduled stream and runs what the client received in the client's world.
-    void deliver()
-    {
-        p.host.flush(kS);
-        setObjectWorld(&clientWorld);
-        setObjectMessages(&clientMessages);
-        p.client.processQueue(false);
-        useHost();
-    }
-    _OBJECT* clientOf(int16_t hostObjNr)
-    {
-        const int16_t n = p.client.dispatcher().mappedObject(hostObjNr);
-        return n >= 0 ? clientWorld.mainObject(n) : nullptr;
-    }
     bool blockedAt(float x, float y)
     {
         const int32_t column = int32_t(x) / 16;
@@ -112,11 +84,6 @@ protected:
         return counts;
     }
 
-    Peers p;
-    CObjectWorld hostWorld;
-    CObjectWorld clientWorld;
-    CNetMsgObjectMessages hostMessages{p.host};
-    CNetMsgObjectMessages clientMessages{p.client};
     CMemRectBuffer ground;
     CPathWorld paths;
     CRouteServer server;
