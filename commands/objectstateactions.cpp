@@ -291,7 +291,8 @@ void onPreferredTarget(NetMsgContext& ctx)
         return;
     _OBJECT* target = nullptr;
     if (m.targetHostObjNr != -1) {
-        target = namedObjectWithId(ctx, m.targetHostObjNr, m.targetUniqueId, "NETMSG_SETPREFERREDTARGET target uniqueid");
+        target = namedObjectWithId(ctx, m.targetHostObjNr, m.targetUniqueId,
+                                   "NETMSG_SETPREFERREDTARGET target uniqueid");
         if (!target)
             return;
     }

@@ -302,7 +302,8 @@ bool mainRowSpan(const _OBJECT& object, int32_t members, int32_t& first, int32_t
     const _OBJEXT* ext = objExtOf(&object);
     CFormation formation;
     formation.setKind(ext ? ext->sFormationKind : 0);
-    formation.setRearUnit(ext && (ext->lFlags & kObjExtHasCol102Member), int16_t(typeLong(object.sGroup, kColRearOffset)));
+    const bool rearUnit = ext && (ext->lFlags & kObjExtHasCol102Member);
+    formation.setRearUnit(rearUnit, int16_t(typeLong(object.sGroup, kColRearOffset)));
     formation.setUnitCount(int16_t(std::min<int32_t>(members, INT16_MAX)));
     formation.setWidth(ext ? ext->sFormationWidth : 1);
     const std::vector<uint16_t> rows = formation.rows();

@@ -30,6 +30,8 @@ struct Registrar {
     void (*install)(CNetMsgLayer& layer);
 };
 
+// The first five are the object families that start-up registers together.
+constexpr size_t kObjectFamilies = 5;
 const Registrar kRegistrars[] = {
     {"replication", [](CNetMsgLayer& l) { RegisterObjectReplicationActions(l.dispatcher()); }},
     {"object state", [](CNetMsgLayer& l) { RegisterObjectStateActions(l.dispatcher()); }},
@@ -68,7 +70,7 @@ TEST(GameMessageActions, EachClientOpcodeHasOneOwner)
 TEST(GameMessageActions, StartUpRegistersTheObjectFamiliesWithTheBuildingGrid)
 {
     CNetMsgDispatcher expected;
-    for (const Registrar& r : std::vector<Registrar>(kRegistrars, kRegistrars + 5)) {
+    for (const Registrar& r : std::vector<Registrar>(kRegistrars, kRegistrars + kObjectFamilies)) {
         zq::test::FakeShell shell;
         CNetMsgLayer layer(&shell);
         r.install(layer);
