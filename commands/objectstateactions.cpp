@@ -19,6 +19,7 @@
 #include "zqgen_lib/idbhelpers.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace zq {
 
@@ -118,6 +119,12 @@ void destroyYourself(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_DESTROYYOUR
 void resetReload(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_RESETRELOADTIX>&)
 {
     o.lReloadElapsed = 0;
+}
+
+// The two characters of the complex code, kept in the object's control code.
+void complexType(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_SETCOMPLEXTYPE>& m)
+{
+    std::memcpy(o.controlCode, m.code.data(), sizeof(o.controlCode));
 }
 
 // ---- command groups and formation -------------------------------------------------------------
@@ -342,6 +349,7 @@ void RegisterObjectStateActions(CNetMsgDispatcher& d)
     client(NETMSG_UPGRADEUPGRADESLOT, &onUpgradeSlot);
     client(NETMSG_OBJECTHIT, &objectAction<NETMSG_OBJECTHIT, objectHit>);
     client(NETMSG_KILLOBJECT, &objectAction<NETMSG_KILLOBJECT, killObject>);
+    client(NETMSG_SETCOMPLEXTYPE, &objectAction<NETMSG_SETCOMPLEXTYPE, complexType>);
     client(NETMSG_DESTROYYOURSELF, &objectAction<NETMSG_DESTROYYOURSELF, destroyYourself>);
     client(NETMSG_RESETRELOADTIX, &objectAction<NETMSG_RESETRELOADTIX, resetReload>);
     client(NETMSG_APPENDCMDGROUP, &objectAction<NETMSG_APPENDCMDGROUP, appendGroup>);

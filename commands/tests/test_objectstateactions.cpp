@@ -190,6 +190,12 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
         {"an upgrade for an unmapped object", nothing,
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_UPGRADEUPGRADESLOT>{9000, 0, 1}); }, nothing,
          "hostobjnr 9000 invalid...\n"},
+        {"complex code", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_SETCOMPLEXTYPE>{{'H', 'B'}}); },
+         [](ObjectStateTest&, _OBJECT& a) {
+             EXPECT_EQ(a.controlCode[0], 'H');
+             EXPECT_EQ(a.controlCode[1], 'B');
+         },
+         nullptr},
         {"a destroyed building", [](ObjectStateTest&, _OBJECT& a) { a.mainAnim.lTime = 77; },
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_DESTROYYOURSELF>{}); },
          [](ObjectStateTest&, _OBJECT& a) {
