@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/displaysetup.h"
 #include "app/errorhandling.h"
+#include "app/gamemessageactions.h"
 #include "app/gamenames.h"
 #include "app/itemdbloader.h"
 #include "app/levellist.h"
@@ -13,11 +14,8 @@
 #include "app/startupservices.h"
 #include "app/streamingsoundthread.h"
 #include "app/videosettings.h"
-#include "behaviour/eventactions.h"
-#include "behaviour/mirroredsetters.h"
 #include "behaviour/partycolors.h"
 #include "commands/netmsg.h"
-#include "commands/objectreplication.h"
 #include "commands/sessions.h"
 #include "commands/soundmessages.h"
 #include "gfx/displaymodeenumerator.h"
@@ -155,9 +153,7 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
-    RegisterObjectReplicationActions(netmsgLayer().dispatcher());
-    RegisterObjectAttributeActions(netmsgLayer().dispatcher());
-    RegisterEventActions(netmsgLayer().dispatcher());
+    RegisterGameMessageActions(netmsgLayer().dispatcher());
 
     step("start-up load script");
     if (!InitLoadScript())

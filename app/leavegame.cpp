@@ -9,6 +9,7 @@
 #include "app/gamewindow.h"
 #include "app/itemdbloader.h"
 #include "app/levelattributegrid.h"
+#include "app/levelroutes.h"
 #include "app/levelsettings.h"
 #include "app/levelstart.h"
 #include "app/mainloop.h"
@@ -23,7 +24,6 @@
 #include "behaviour/resnetworks.h"
 #include "gfx/standardfonts.h"
 #include "map/levelcalls.h"
-#include "movement/routeserver.h"
 #include "map/triggers.h"
 #include "objects/objectworld.h"
 #include "objects/partyrelations.h"
@@ -110,7 +110,7 @@ void forgetResolvedResources()
 void deleteLevelMaps()
 {
     step("route map, level data and add map");
-    routeServer().clear();  // no route step of this level survives into the next
+    ReleaseLevelRoutes();  // no route step of this level survives into the next
     ReleaseLevelAttributeGrid();
     g_mapPixelSize = MapPixelSize{};
     g_mapSize = MapTileSize{};

@@ -7,6 +7,7 @@
 #include "app/gametick.h"
 #include "app/leavegame.h"
 #include "app/levelattributegrid.h"
+#include "app/levelroutes.h"
 #include "app/levelsettings.h"
 #include "app/mainloop.h"
 #include "app/mousehandlersets.h"
@@ -66,6 +67,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     CreateFowMaps();
     LoadLevelUnitGfx();
     ReadLevelResources();
+    StartLevelRoutes(level.c_str());
     if (!InitGameScript(level.c_str()))
         dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
     dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));

@@ -19,6 +19,7 @@ constexpr uint32_t kAttribs3KeptBits = 0x001FFFFFu;
 constexpr uint32_t kAttribs4KeptBits = 0x07FFFFFFu;
 constexpr int32_t kMainPoolObjects = 8192;
 constexpr int32_t kParties = 9;
+constexpr int16_t kDeliveryToPoint = 20;
 
 // Reads the message of the current object; null when there is none or the message is short.
 template <uint16_t Op>
@@ -203,6 +204,13 @@ struct ApplyObjectLong {
         case kLongPush:
             o->fPushX = float(int16_t(uint32_t(m.value) & 0xFFFF)) / 100.0f;
             o->fPushY = float(int16_t(uint32_t(m.value) >> 16)) / 100.0f;
+            break;
+        case kLongRallyPoint:
+            // The factory's delivery point: y in the low word, x in the high word; no target.
+            o->sDestMode = kDeliveryToPoint;
+            o->sRallyY = int16_t(uint32_t(m.value) & 0xFFFF);
+            o->sRallyX = int16_t(uint32_t(m.value) >> 16);
+            o->rallyTarget = _REFOBJ{};
             break;
         case kLongParamWord4:
             do_obj_setParamWord4(o, m.value);

@@ -12,4 +12,17 @@ int32_t holderCount(const _OBJECT*)
 
 void do_col_add(_OBJECT*, int32_t, _OBJECT*) {}
 
+void do_col_remove(_OBJECT*, int32_t, const _OBJECT*) {}
+
+void do_col_clear(_OBJECT*, int32_t) {}
+
+void do_col_removeAt(_OBJECT*, int32_t, int32_t) {}
+
+void do_col_collapse(_OBJECT*, int32_t) {}
+
+int32_t do_col_count(const _OBJECT*, int32_t)
+{
+    return 0;
+}
+
 }  // namespace zq

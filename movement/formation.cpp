@@ -1,6 +1,10 @@
 // Formation rows, slots of unit indices and the turning of slot offsets.
 #include "movement/formation.h"
 
+#include "behaviour/screengeometry.h"
+#include "objects/objectptrs.h"
+#include "objects/objext.h"
+#include "objects/typeprops.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/direction32.h"
 #include "zqgen_lib/saturate.h"
@@ -14,6 +18,8 @@ namespace zq {
 namespace {
 
 constexpr int32_t kWingThreshold = 5;
+constexpr int16_t kColRearOffset = 492;
+constexpr uint32_t kSquadPlainList = 1;  // a list that only frees itself when empty: no formation
 constexpr int32_t kBlockThreshold = 12;
 
 struct DegreeTables {
@@ -281,6 +287,53 @@ int32_t formationLineUnits(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
 float angleBetweenPoints(float x1, float y1, float x2, float y2)
 {
     return angleOfVector(x1 - x2, y1 - y2, kDegToRad);
+}
+
+namespace {
+
+_vector2D liftedPoint(const _OBJECT& member, float shift)
+{
+    return {objectMapX(member), objectMapY(member) + shift};
+}
+
+// The main row of the squad's formation: its first unit index and the units the centre spans.
+bool mainRowSpan(const _OBJECT& object, int32_t members, int32_t& first, int32_t& span)
+{
+    const _OBJEXT* ext = objExtOf(&object);
+    CFormation formation;
+    formation.setKind(ext ? ext->sFormationKind : 0);
+    const bool rearUnit = ext && (ext->lFlags & kObjExtHasCol102Member);
+    formation.setRearUnit(rearUnit, int16_t(typeLong(object.sGroup, kColRearOffset)));
+    formation.setUnitCount(int16_t(std::min<int32_t>(members, INT16_MAX)));
+    formation.setWidth(ext ? ext->sFormationWidth : 1);
+    const std::vector<uint16_t> rows = formation.rows();
+    const auto main = std::find(rows.begin(), rows.end(), CFormation::kRowMain);
+    if (main == rows.end())
+        return false;
+    const int32_t row = int32_t(main - rows.begin());
+    span = std::min(formation.unitsInRow(row), int32_t(formation.width()));
+    first = formation.unitsBefore(row) + span / 2 - (span % 2 == 0 ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+std::optional<_vector2D> getSquadFormationCenter(const _OBJECT& object)
+{
+    const float shift = do_obj_getHeightShift(&object);
+    const _OBJECTPTRS* list = squadListOf(&object);
+    int32_t first = 0;
+    int32_t span = 0;
+    if (!list || list->flags == kSquadPlainList || !mainRowSpan(object, list->lObjectCnt, first, span))
+        return liftedPoint(object, shift);
+    const std::vector<_OBJECT*> members = objectPtrsMembers(list);
+    const bool pair = span % 2 == 0;
+    if (first < 0 || first + (pair ? 1 : 0) >= int32_t(members.size()))
+        return std::nullopt;
+    const _vector2D centre = liftedPoint(*members[size_t(first)], shift);
+    if (!pair)
+        return centre;
+    return (centre + liftedPoint(*members[size_t(first + 1)], shift)) / 2.0f;
 }
 
 }  // namespace zq

@@ -2,7 +2,11 @@
 // Formations: rows of slots around a centre, chosen by the formation kind and the unit count; the
 // slot of a unit index in half-slot coordinates, and turning slot offsets into map offsets.
 
+#include "objects/object.h"
+#include "zqgen_lib/vector2d.h"
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zq {
@@ -89,6 +93,11 @@ void rotateFormationOffset(int32_t angle, int32_t x, int32_t y, int32_t scale, i
 // Units that fit on a line between two points: min(maximum, (distance - 100) * 2 / spacing + 1);
 // spacing 32 when 0.
 int32_t formationLineUnits(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t spacing, int32_t maximum);
+
+// The map point of the middle unit of the main row of the object's squad formation (the midpoint
+// of the two middle units for an even row), lifted by the object's height shift; the object's own
+// lifted position without a squad or main row. None when the member list is shorter than the row.
+std::optional<_vector2D> getSquadFormationCenter(const _OBJECT& object);
 
 // The direction angle in degrees (0 .. 360) of (x1 - x2, y1 - y2).
 float angleBetweenPoints(float x1, float y1, float x2, float y2);

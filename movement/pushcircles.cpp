@@ -5,6 +5,7 @@
 #include "objects/areaobjects.h"
 #include "objects/objext.h"
 #include "objects/partyrelations.h"
+#include "objects/pushcirclelist.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/saturate.h"
@@ -115,6 +116,23 @@ int32_t CPushCircleFuncs::formationBlock(_OBJECT& object, _PUSHCIRCLE* out, int3
     return count;
 }
 
+int32_t CPushCircleFuncs::circleList(const _OBJECT& object, _PUSHCIRCLE* out, int32_t capacity, float x, float y)
+{
+    const _PUSHCIRCLELIST list = pushCircleList(object);
+    // A count above the record's room is read as a full list.
+    const int32_t n = std::min<int32_t>(list.count, kPushCircleListMax);
+    if (n > capacity) {
+        report("max. circles exceeded", "CPushCircleFuncs::getSquadCircles", std::source_location::current(), &object,
+               x, y, false);
+        return 0;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int8_t* c = list.circles[i];
+        out[i] = {x + float(c[0]) * kPushCircleUnit, y + float(c[1]) * kPushCircleUnit, float(c[2]) * kPushCircleUnit};
+    }
+    return n;
+}
+
 int32_t CPushCircleFuncs::getSquadCircles(_OBJECT& object, _PUSHCIRCLE* out, int32_t heading, int32_t capacity,
                                           float x, float y, float scale)
 {
@@ -127,6 +145,8 @@ int32_t CPushCircleFuncs::getSquadCircles(_OBJECT& object, _PUSHCIRCLE* out, int
     const int32_t block = formationBlock(object, out, heading, capacity, x, y, scale, isBlock);
     if (isBlock)
         return block;
+    if (object.sGroup == kCircleListType)
+        return circleList(object, out, capacity, x, y);
     const int32_t radius = typeLong(object.sGroup, kColPushRadius, 0);
     if (radius == 0)
         return 0;

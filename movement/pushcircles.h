@@ -29,8 +29,8 @@ public:
     CPushCircleFuncs() = default;
     virtual ~CPushCircleFuncs() = default;
 
-    // The circles of the object (its squad's block, its own list, or three circles of its push
-    // radius) at (x, y); the number written, 0 when they do not fit.
+    // The circles of the object (its squad's block, the list of a push-circle object, or three
+    // circles of its push radius) at (x, y); the number written, 0 when they do not fit.
     int32_t getSquadCircles(_OBJECT& object, _PUSHCIRCLE* out, int32_t heading, int32_t capacity, float x, float y,
                             float scale);
     // The circles of the objects in the box (x0, y0, x1, y1) except those keyed ownKey, scaled for
@@ -51,6 +51,8 @@ public:
 private:
     void report(const char* what, const char* function, const std::source_location& where, const _OBJECT* object,
                 float x, float y, bool withPosition);
+    // The own circle list of a push-circle object.
+    int32_t circleList(const _OBJECT& object, _PUSHCIRCLE* out, int32_t capacity, float x, float y);
     int32_t formationBlock(_OBJECT& object, _PUSHCIRCLE* out, int32_t heading, int32_t capacity, float x, float y,
                            float scale, bool& isBlock);
 

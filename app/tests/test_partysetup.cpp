@@ -14,6 +14,8 @@
 #include "commands/netmsgrecords.h"
 #include "map/currentlevel.h"
 #include "map/levelcalls.h"
+#include "movement/pathworld.h"
+#include "movement/routeserver.h"
 #include "objects/objectworld.h"
 #include "objects/partyrelations.h"
 
@@ -198,6 +200,35 @@ TEST_F(PartySetup, TheLevelStartInstallsTheAttributeGridAndLeavingDropsIt)
     g_mapPixelSize = {8, 8};  // smaller than one cell
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     EXPECT_EQ(currentAttributeGrid(), nullptr);
+    LeaveGame();
+    CResNetworks::recordedPriceCalls().clear();
+    g_gameState = state;
+    setObjectWorld(nullptr);
+}
+
+TEST_F(PartySetup, TheLevelStartGivesTheRouteServerItsGridsAndLeavingTakesThemBack)
+{
+    CObjectWorld world;
+    setObjectWorld(&world);
+    const int32_t state = g_gameState;
+    zq::test::GameFolder folder(true);
+    g_mapPixelSize = {2048, 1536};
+    _OBJECT stale{};
+    stale.sObjNr = 3;
+    routeServer().queueStep(stale, 1000, RA_CMD_BREAK);
+    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    EXPECT_TRUE(pathWorld().isReady());
+    ASSERT_EQ(routeServer().routeMap(), &pathWorld().routeMap);
+    EXPECT_EQ(routeServer().routeMap()->getWidth(), 128);
+    EXPECT_EQ(routeServer().routeMap()->getHeight(), 96);
+    EXPECT_TRUE(routeServer().isEmpty()) << "no step of an earlier level is left";
+    LeaveGame();
+    EXPECT_EQ(routeServer().routeMap(), nullptr);
+    EXPECT_FALSE(pathWorld().isReady());
+
+    g_mapPixelSize = {8, 8};  // no attribute grid: no routes
+    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    EXPECT_EQ(routeServer().routeMap(), nullptr);
     LeaveGame();
     CResNetworks::recordedPriceCalls().clear();
     g_gameState = state;

@@ -4,11 +4,13 @@
 
 #include "objects/cmdgroups.h"
 #include "objects/objext.h"
+#include "objects/pushcirclelist.h"
 #include "objects/tests/grouptestworld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace zq;
@@ -17,6 +19,7 @@ using namespace zq::test;
 namespace {
 
 constexpr int16_t kPusher = 9;  // push radius 20 x 20, no formation squad
+constexpr int16_t kCircleObject = CPushCircleFuncs::kCircleListType;
 
 class PushCircleTest : public GroupWorldTest {
 protected:
@@ -31,6 +34,7 @@ protected:
             .set(kPusher, 98, {3})
             .set(kPusher, 441, {20, 20})
             .setFloats(kSettingsRow, 566, {1.0f, 1.0f})
+            .set(kCircleObject, 98, {0})
             .load();
     }
     CPushCircleFuncs funcs;
@@ -125,4 +129,46 @@ TEST_F(PushCircleTest, PlacementOffsetAndTheIgnoreFlag)
     funcs.placeWithPushCircles(1000, 1000, *unit, 0);
     EXPECT_EQ(funcs.lastPushX(), 0);
     EXPECT_EQ(funcs.lastPushY(), 0);
+}
+
+TEST_F(PushCircleTest, PushCircleObjectsBringTheirOwnCirclesAmongTheStaticOnes)
+{
+    _OBJECT* block = create(kCircleObject, 0, 1000, 1000);
+    _PUSHCIRCLELIST list;
+    list.count = 3;
+    const int8_t triples[3][3] = {{0, 0, 2}, {2, -1, 1}, {-3, 0, 4}};
+    std::memcpy(list.circles, triples, sizeof(triples));
+    setPushCircleList(*block, list);
+    create(kPusher, 2, 1200, 1000);
+    create(kPusher, 2, 3000, 1000);  // outside the box
+
+    const int32_t box[4] = {900, 900, 1300, 1100};
+    std::vector<_PUSHCIRCLE> c(CPushCircleFuncs::kStaticCapacity);
+    ASSERT_EQ(funcs.getStaticCircles(box, c.data(), -1, 0, false), 6);
+    const _PUSHCIRCLE expected[3] = {{1000.0f, 1000.0f, 64.0f}, {1064.0f, 968.0f, 32.0f}, {904.0f, 1000.0f, 128.0f}};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(c[size_t(i)].x, expected[i].x) << i;
+        EXPECT_EQ(c[size_t(i)].y, expected[i].y) << i;
+        EXPECT_EQ(c[size_t(i)].r, expected[i].r) << i;
+    }
+    EXPECT_EQ(c[3].r, 20.0f);  // the neighbour's three circles follow
+    EXPECT_EQ(funcs.getStaticCircles(box, c.data(), block->sOpsId, 0, false), 3) << "the caller's own key is left out";
+
+    // A unit placed on the block is pushed off it.
+    _OBJECT* unit = create(kPusher, 1, 100, 100);
+    funcs.placeWithPushCircles(1000, 1000, *unit, 0);
+    EXPECT_NE(funcs.lastPushX(), 0);
+
+    // The list does not fit: the limit text without a position, and no circles.
+    EXPECT_EQ(funcs.getSquadCircles(*block, c.data(), 0, 2, 1000.0f, 1000.0f, 1.0f), 0);
+    EXPECT_NE(funcs.lastError().find("CPushCircleFuncs::getSquadCircles:\nmax. circles exceeded"), std::string::npos);
+    EXPECT_EQ(funcs.lastError().find("sGroup"), std::string::npos);
+
+    // A count beyond the record's room reads the 18 triples there are; a count of 0 gives nothing.
+    list.count = 200;
+    setPushCircleList(*block, list);
+    EXPECT_EQ(funcs.getSquadCircles(*block, c.data(), 0, 256, 0.0f, 0.0f, 1.0f), kPushCircleListMax);
+    list.count = 0;
+    setPushCircleList(*block, list);
+    EXPECT_EQ(funcs.getSquadCircles(*block, c.data(), 0, 256, 0.0f, 0.0f, 1.0f), 0);
 }

@@ -1,0 +1,176 @@
+// The sample route level: its generated ground loaded headless and prepathed, fifty units of a
+// host sent from one room to the opposite one through the doorways, the route server run frame by
+// frame within its search budget, and a client that replays every path the host sent.
+#include "commands/objectreplication.h"
+
+#include "commands/netmsgcatalogue.h"
+#include "commands/netmsgrecords.h"
+#include "commands/tests/hostclientworlds.h"
+#include "commands/tests/sampleground.h"
+#include "movement/pathworld.h"
+#include "movement/routeserver.h"
+#include "objects/moverequest.h"
+#include "objects/objectcreation.h"
+#include "objects/objectmessages.h"
+#include "objects/pathfollowing.h"
+#include "objects/tests/objecttestworld.h"
+#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/littleendian.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+constexpr int16_t kUnit = 1;
+constexpr int32_t kUnits = 50;
+constexpr int32_t kFrameMs = 16;
+constexpr uint32_t kBlocked = 0x80000000u;
+constexpr NetStream kS = NetStream::Scheduled;
+
+class SampleRoutesTest : public HostClientWorlds {
+protected:
+    void SetUp() override
+    {
+        HostClientWorlds::SetUp();
+        fillDirectionTables();
+        TypeTable().set(kUnit, 98, {3}).setFloats(kUnit, 16, {0.0f, 400.0f}).setFloats(kUnit, 14, {400.0f}).load();
+        RegisterObjectReplicationActions(p.client.dispatcher());
+        ASSERT_TRUE(loadSampleGround("rooms1", ground));
+        paths.setClock([] { return 0; });
+        ASSERT_TRUE(paths.prepath(ground, "Levels\\rooms1"));
+        server.setLevel(&paths, &ground);
+    }
+    void TearDown() override
+    {
+        HostClientWorlds::TearDown();
+        g_itemDb.clear();
+    }
+
+    bool blockedAt(float x, float y)
+    {
+        const int32_t column = int32_t(x) / 16;
+        const int32_t row = int32_t(y) / 16;
+        return (ground.get(column, row) & kBlocked) != 0;
+    }
+    // Inside a wall by more than the few units the smoothing of a path may round off a corner.
+    bool deepInWall(float x, float y)
+    {
+        return blockedAt(x - 8, y - 8) && blockedAt(x + 8, y - 8) && blockedAt(x - 8, y + 8) && blockedAt(x + 8, y + 8);
+    }
+    // How often each opcode was sent to the client (object prefixes left out).
+    std::map<uint16_t, int32_t> sentOpcodes() const
+    {
+        std::map<uint16_t, int32_t> counts;
+        for (const std::vector<uint8_t>& package : p.hostOut.sent) {
+            int32_t at = 6;  // opcode and stamp of the package frame
+            while (at + 2 <= int32_t(package.size())) {
+                const uint16_t opcode = getLE16(package.data() + at);
+                const int32_t length = netmsgMessageLength(package.data() + at, int32_t(package.size()) - at);
+                if (length <= 0)
+                    break;
+                if (!netmsgIsObjectPrefix(opcode))
+                    ++counts[opcode];
+                at += length;
+            }
+        }
+        return counts;
+    }
+
+    CMemRectBuffer ground;
+    CPathWorld paths;
+    CRouteServer server;
+};
+
+TEST_F(SampleRoutesTest, FiftyUnitsCrossTheRoomsWithinTheBudgetAndTheClientReplaysTheirPaths)
+{
+    // The walls block and the doorways are open.
+    EXPECT_TRUE(blockedAt(14 * 32 + 8, 2 * 32));
+    EXPECT_FALSE(blockedAt(14 * 32 + 8, 7 * 32));
+    EXPECT_TRUE(blockedAt(10 * 32, 14 * 32 + 8));
+    EXPECT_FALSE(blockedAt(5 * 32, 14 * 32 + 8));
+
+    // Fifty units in the north-west room, each sent to its own point of the south-east room.
+    std::vector<_OBJECT*> units;
+    std::vector<_vector2D> targets;
+    for (int32_t i = 0; i < kUnits; ++i) {
+        const int16_t x = int16_t(48 + (i % 10) * 36);
+        const int16_t y = int16_t(48 + (i / 10) * 60);
+        _OBJECT* unit = createMainObject(hostWorld, 1, kUnit, x, y);
+        ASSERT_NE(unit, nullptr);
+        unit->fSubX = float(x);
+        unit->fSubY = float(y);
+        netmsgWrite(p.host, kS, NetMsg<NETMSG_ADDOBJECT>{unit->sObjNr, unit->lUniqueId, uint16_t(kUnit), 1, x, y, 0});
+        units.push_back(unit);
+        targets.emplace_back(float(560 + (i % 10) * 40), float(580 + (i / 10) * 80));
+    }
+    deliver();
+    for (size_t i = 0; i < units.size(); ++i) {
+        MoveRequest request;
+        request.targetX = int32_t(targets[i].x);
+        request.targetY = int32_t(targets[i].y);
+        request.levelWidth = ground.getWidth() * 16;
+        request.levelHeight = ground.getHeight() * 16;
+        queueMoveRequest(server, *units[i], request);
+    }
+    EXPECT_NE(server.statusLine().find("50 objects waiting"), std::string::npos) << server.statusLine();
+
+    // Frame by frame: no run searches more than its share, and the waiting count only falls.
+    const int64_t share = int64_t(server.budgetPerMs()) * kFrameMs;
+    int32_t frames = 0;
+    int32_t lastWaiting = kUnits;
+    for (; frames < 5000 && !server.isEmpty(); ++frames) {
+        const int64_t before = server.cellsSearched();
+        server.run(kFrameMs);
+        ASSERT_LE(server.cellsSearched() - before, share) << "frame " << frames;
+        int32_t waiting = 0;
+        for (const _OBJECT* unit : units)
+            waiting += server.pendingCount(unit->sObjNr) > 0 ? 1 : 0;
+        ASSERT_LE(waiting, lastWaiting) << "frame " << frames;
+        lastWaiting = waiting;
+        deliver();
+    }
+    ASSERT_TRUE(server.isEmpty()) << server.statusLine();
+    EXPECT_GT(frames, 1) << "the searches were spread over frames";
+    EXPECT_NE(server.statusLine().find("0 steps, 0 objects waiting"), std::string::npos) << server.statusLine();
+
+    // Every unit got its path, through the doorways and ending near its target, and the client holds
+    // the same points and next waypoint.
+    const std::map<uint16_t, int32_t> sent = sentOpcodes();
+    EXPECT_EQ(sent.count(NETMSG_ADDNAVPOINTS) ? sent.at(NETMSG_ADDNAVPOINTS) : 0, kUnits);
+    EXPECT_EQ(sent.count(NETMSG_SETPATHPOS) ? sent.at(NETMSG_SETPATHPOS) : 0, kUnits);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const _OBJECT& unit = *units[i];
+        const _PATHPOINTS* hostPath = objectPath(unit);
+        ASSERT_NE(hostPath, nullptr) << i;
+        ASSERT_FALSE(hostPath->points.empty()) << i;
+        for (const _vector2D& point : hostPath->points)
+            EXPECT_FALSE(deepInWall(point.x, point.y)) << i << ": " << point.x << ", " << point.y;
+        const _vector2D end = hostPath->points.front();  // the far end comes first
+        EXPECT_LT(std::hypot(end.x - targets[i].x, end.y - targets[i].y), 48.0f) << i;
+
+        setObjectWorld(&clientWorld);
+        const _OBJECT* replica = clientOf(unit.sObjNr);
+        ASSERT_NE(replica, nullptr) << i;
+        const _PATHPOINTS* clientPath = objectPath(*replica);
+        ASSERT_NE(clientPath, nullptr) << i;
+        ASSERT_EQ(clientPath->points.size(), hostPath->points.size()) << i;
+        for (size_t k = 0; k < hostPath->points.size(); ++k) {
+            EXPECT_EQ(clientPath->points[k].x, hostPath->points[k].x) << i << "/" << k;
+            EXPECT_EQ(clientPath->points[k].y, hostPath->points[k].y) << i << "/" << k;
+        }
+        EXPECT_EQ(replica->sPathCount, unit.sPathCount) << i;
+        EXPECT_EQ(replica->sRouteX, unit.sRouteX) << i;
+        EXPECT_EQ(replica->sRouteY, unit.sRouteY) << i;
+        useHost();
+    }
+}
+
+}  // namespace
