@@ -29,15 +29,14 @@ int16_t markerCoordinate(float v)
 
 void drawPathDebug(const _OBJECT& object)
 {
-    const _PATHPOINTS* path = objectPath(object);
-    if (!path || path->segments.empty())
+    const _vector2D* points = pathPoints(object);
+    const _PATHSEGMENT* segments = pathSegments(object);
+    if (!points || !segments)
         return;
-    const size_t n = std::min({size_t(std::max<int16_t>(object.sPathCount, 0)), path->points.size(),
-                               path->segments.size()});
-    for (size_t i = 0; i < n; ++i) {
-        const int16_t x = markerCoordinate(path->points[i].x);
-        const int16_t y = markerCoordinate(path->points[i].y);
-        const _PATHSEGMENT& segment = path->segments[i];
+    for (int32_t i = 0; i < object.sPathCount; ++i) {
+        const int16_t x = markerCoordinate(points[i].x);
+        const int16_t y = markerCoordinate(points[i].y);
+        const _PATHSEGMENT& segment = segments[i];
         for (const FlagMarker& marker : kFlagMarkers) {
             if (segment.flags & marker.flag)
                 addOtao(x, y, kOtaoDebugMark, marker.param);

@@ -148,27 +148,25 @@ TEST_F(SampleRoutesTest, FiftyUnitsCrossTheRoomsWithinTheBudgetAndTheClientRepla
     EXPECT_EQ(sent.count(NETMSG_SETPATHPOS) ? sent.at(NETMSG_SETPATHPOS) : 0, kUnits);
     for (size_t i = 0; i < units.size(); ++i) {
         const _OBJECT& unit = *units[i];
-        const _PATHPOINTS* hostPath = objectPath(unit);
-        ASSERT_NE(hostPath, nullptr) << i;
-        ASSERT_FALSE(hostPath->points.empty()) << i;
-        for (const _vector2D& point : hostPath->points)
+        const std::vector<_vector2D> hostPath = pathPointList(unit);
+        ASSERT_FALSE(hostPath.empty()) << i;
+        for (const _vector2D& point : hostPath)
             EXPECT_FALSE(deepInWall(point.x, point.y)) << i << ": " << point.x << ", " << point.y;
-        const _vector2D end = hostPath->points.front();  // the far end comes first
+        const _vector2D end = hostPath.front();  // the far end comes first
         EXPECT_LT(std::hypot(end.x - targets[i].x, end.y - targets[i].y), 48.0f) << i;
 
         setObjectWorld(&clientWorld);
         const _OBJECT* replica = clientOf(unit.sObjNr);
         ASSERT_NE(replica, nullptr) << i;
-        const _PATHPOINTS* clientPath = objectPath(*replica);
-        ASSERT_NE(clientPath, nullptr) << i;
-        ASSERT_EQ(clientPath->points.size(), hostPath->points.size()) << i;
-        for (size_t k = 0; k < hostPath->points.size(); ++k) {
-            EXPECT_EQ(clientPath->points[k].x, hostPath->points[k].x) << i << "/" << k;
-            EXPECT_EQ(clientPath->points[k].y, hostPath->points[k].y) << i << "/" << k;
+        const std::vector<_vector2D> clientPath = pathPointList(*replica);
+        ASSERT_EQ(clientPath.size(), hostPath.size()) << i;
+        for (size_t k = 0; k < hostPath.size(); ++k) {
+            EXPECT_EQ(clientPath[k].x, hostPath[k].x) << i << "/" << k;
+            EXPECT_EQ(clientPath[k].y, hostPath[k].y) << i << "/" << k;
         }
-        EXPECT_EQ(replica->sPathCount, unit.sPathCount) << i;
-        EXPECT_EQ(replica->sRouteX, unit.sRouteX) << i;
-        EXPECT_EQ(replica->sRouteY, unit.sRouteY) << i;
+        EXPECT_EQ(replica->sPathIndex, unit.sPathIndex) << i;
+        EXPECT_EQ(replica->sMapPointX, unit.sMapPointX) << i;
+        EXPECT_EQ(replica->sMapPointY, unit.sMapPointY) << i;
         useHost();
     }
 }

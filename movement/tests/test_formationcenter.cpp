@@ -86,14 +86,14 @@ TEST_F(FormationCenterTest, PathMarkersFollowTheSegmentFlags)
     CapturedLog::clear();
     setLogOutputHook(CapturedLog::hook);
     drawPathDebug(*unit);  // no path: nothing
-    setObjectPath(*unit, {{10.5f, 20.9f}, {30.0f, 40.0f}, {-5.7f, 60.0f}, {70.0f, 80.0f}});
-    drawPathDebug(*unit);  // points but no segments: nothing
     EXPECT_TRUE(CapturedLog::joined().empty()) << CapturedLog::joined();
 
-    _PATHPOINTS* path = objectPathStore().get(unit->hPathPoints);
-    ASSERT_NE(path, nullptr);
-    path->segments = {{12.0f, 1 | 4}, {0.0f, 2}, {5.0f, 0}, {0.0f, 1}};
-    unit->sPathCount = 3;  // the last point is already taken
+    setObjectPath(*unit, {{10.5f, 20.9f}, {30.0f, 40.0f}, {-5.7f, 60.0f}});
+    _PATHSEGMENT* segments = pathSegments(*unit);
+    ASSERT_NE(segments, nullptr);
+    segments[0] = {12.0f, 1 | 4};
+    segments[1] = {0.0f, 2};
+    segments[2] = {5.0f, 0};
     drawPathDebug(*unit);
     setLogOutputHook(nullptr);
     EXPECT_EQ(CapturedLog::joined(), "(call) addOtao 0x8004 10 20 7\n"
