@@ -5,6 +5,7 @@
 #include "app/cinescope.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
+#include "app/idtables.h"
 #include "app/leavegame.h"
 #include "app/levelattributegrid.h"
 #include "app/levelsettings.h"
@@ -19,6 +20,7 @@
 #include "app/unitgfx.h"
 #include "behaviour/eventservice.h"
 #include "map/levelcalls.h"
+#include "objects/opstable.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <string>
@@ -77,6 +79,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
 
 void InstallLevelStartSteps()
 {
+    setObjectTypeNames(&g_idsGroup);
     setLevelStartSteps(StartLevelSteps);
 }
 
