@@ -150,7 +150,7 @@ bool CObjectSource::parseObjectKey(const std::string& word, _OPSRECORD& record)
         std::copy(value.begin(), value.end(), record.control.begin());
     else if (key == "parent" && isNumber && number >= 0 && number <= 32767)
         record.parentOpsId = int16_t(number);
-    else if (key == "dir" && isNumber && number >= 0 && number < 360)
+    else if (key == "dir" && isNumber && number >= 0 && number <= 0x7FFF)
         record.direction = uint16_t(kOpsHasDirection | number);
     else if (key == "value" && isNumber && number >= -32768 && number <= 32767)
         record.value = int16_t(number);

@@ -8,7 +8,8 @@
 //   group <file number> <type name>            an entry of the group mapping (GROUP_...)
 //   object <opsid> <type name> <party> <x> <y> [<key>=<value>...]
 //                                              a placed object of a group listed before; party
-//                                              0 neutral, 1 .. 8; keys: parent, dir (degrees),
+//                                              0 neutral, 1 .. 8; keys: parent, dir (the initial
+//                                              32-step direction, 8 = +x; navigation angle),
 //                                              value, flags (default 2: create at level start),
 //                                              code (two characters), name, param1, param2;
 //                                              a value with blanks is quoted whole: "name=P1 Base"

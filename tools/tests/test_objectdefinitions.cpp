@@ -56,6 +56,7 @@ protected:
         freeObjectDefinitions();
         shapeObjects().clear();
         setObjectTypeNames(nullptr);
+        world().deleteAllObjects();  // frees the group lists with their last members
         ObjectWorldTest::TearDown();
     }
     std::string level(const char* name) const { return folder.path() + "/" + name; }
