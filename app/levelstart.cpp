@@ -26,9 +26,13 @@
 #include "app/tganimtables.h"
 #include "app/unitgfx.h"
 #include "behaviour/eventservice.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsgrecords.h"
 #include "commands/sessions.h"
 #include "map/levelcalls.h"
 #include "map/objectdefinitions.h"
+#include "objects/objectannounce.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"
 #include "objects/opsobjects.h"
@@ -255,6 +259,23 @@ void createPlacedObjects(const LevelStart& start)
     sm_addLevelPushCircles();
 }
 
+// Host: the clients drop what they have and receive every object's whole state. (The squad links
+// follow with the group-command replication.)
+void sendObjectStates(const LevelStart& start)
+{
+    if (!start.host)
+        return;
+    marker("object states");
+    CNetMsgLayer& layer = netmsgLayer();
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_DELETEALLOBJECTS>{});
+    resetAnnouncedObjectCount();
+    forEachObjectPtr(&objectWorld().mainUsed, [&layer](_OBJECT* object) {
+        writeObjectStateMessage(object, &layer);
+        return 0;
+    });
+    layer.flush(NetStream::Immediate);
+}
+
 void startGameScript(const LevelStart& start)
 {
     marker("game script");
@@ -395,6 +416,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     readLevelShapes(start);
     prepareObjectGraphics(start);
     createPlacedObjects(start);
+    sendObjectStates(start);
     startGameScript(start);
     enterGameState(start);
     if (!waitForPeers(start))
