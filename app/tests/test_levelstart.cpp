@@ -11,6 +11,9 @@
 #include "app/tests/apptestfolder.h"
 #include "behaviour/party.h"
 #include "commands/netmsg.h"
+#include "commands/netmsgids.h"
+#include "commands/netmsglayer.h"
+#include "zqgen_lib/littleendian.h"
 #include "gfx/tests/spritetest.h"
 #include "map/levelcalls.h"
 #include "objects/objectworld.h"
@@ -23,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,17 @@ bool inOrder(const std::string& text, const std::vector<std::string>& parts)
     }
     return true;
 }
+
+// Keeps the packages a layer sends.
+class RecordingTransport final : public INetMsgTransport {
+public:
+    bool send(const uint8_t* data, int32_t length) override
+    {
+        packages.emplace_back(data, data + length);
+        return true;
+    }
+    std::vector<std::vector<uint8_t>> packages;
+};
 
 class LevelStartTest : public ::testing::Test {
 protected:
@@ -61,6 +77,8 @@ protected:
         setObjectWorld(nullptr);
         ForgetCurrentMapName();
         netmsgLayer().session().client = false;
+        netmsgLayer().session().host = false;
+        netmsgLayer().setTransport(nullptr);
         g_gameState = m_state;
         for (_PARTY& party : g_parties)
             party = _PARTY{};
@@ -161,6 +179,27 @@ TEST_F(LevelStartTest, AMapNameThatLeavesTheLevelsFolderIsRefused)
         EXPECT_EQ(log.text().find("[levelstart] announce"), std::string::npos) << file;
     }
     EXPECT_EQ(g_gameState, 10);
+}
+
+TEST_F(LevelStartTest, AHostAnnouncesTheWorldAndWaitsForItsPlayers)
+{
+    RecordingTransport transport;
+    netmsgLayer().setTransport(&transport);
+    netmsgLayer().session().host = true;
+    const std::string log = start();
+    EXPECT_TRUE(inOrder(log, {"[levelstart] placed objects", "[levelstart] object states", "[levelstart] game state",
+                              "[levelstart] network waits", "waiting for other players...\n", "[levelstart] done"}))
+        << log;
+    // NETMSG_DELETEALLOBJECTS (no payload) followed at once by the first NETMSG_ADDOBJECT.
+    const uint8_t announcement[] = {uint8_t(NETMSG_DELETEALLOBJECTS), uint8_t(NETMSG_DELETEALLOBJECTS >> 8),
+                                    uint8_t(NETMSG_ADDOBJECT), uint8_t(NETMSG_ADDOBJECT >> 8)};
+    int32_t announcements = 0;
+    for (const std::vector<uint8_t>& package : transport.packages) {
+        if (std::search(package.begin(), package.end(), std::begin(announcement), std::end(announcement)) != package.end())
+            ++announcements;
+    }
+    EXPECT_EQ(announcements, 1);
+    EXPECT_NE(findObjectByOpsId(1), nullptr);
 }
 
 TEST_F(LevelStartTest, AClientCreatesNoPlacedObjectsAndGivesUpOnASilentHost)
