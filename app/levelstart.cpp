@@ -254,7 +254,7 @@ void createPlacedObjects(const LevelStart& start)
     if (start.client)
         return;
     marker("placed objects");
-    createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSetFile));
+    createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSet));
     logPlacedObjects();
     sm_addLevelPushCircles();
 }

@@ -19,7 +19,6 @@ extern std::string g_currentLevelPath;
 // The time limit of a network wait at level start: setting "levelStartTimeout" of section
 // "MultiPlayer", in ms.
 inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;
-inline constexpr const char* kEarthResourceTileSetFile = "earthresource.tsn";
 
 // levelFile: the map file as the start command names it ("Levels\skirmish1.ini"); the game script
 // is the one its level settings name.

@@ -46,7 +46,10 @@ bool CLevelMap::usesTileSetFile(const char* fileName) const
 {
     const size_t length = std::strlen(fileName);
     for (const std::string& path : m_paths) {
-        if (path.size() >= length && strcasecmp(path.c_str() + path.size() - length, fileName) == 0)
+        if (path.size() < length || strcasecmp(path.c_str() + path.size() - length, fileName) != 0)
+            continue;
+        const size_t before = path.size() - length;
+        if (before == 0 || path[before - 1] == '\\' || path[before - 1] == '/')
             return true;
     }
     return false;
