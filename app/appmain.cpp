@@ -9,6 +9,7 @@
 #include "app/initgame.h"
 #include "app/keysets.h"
 #include "app/logfiles.h"
+#include "app/objectpools.h"
 #include "app/settings.h"
 #include "app/startupservices.h"
 #include "gui/contentbm.h"
@@ -146,6 +147,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
     exitServices.unloadStandardGfx = UnloadStandardGraphics;
     exitServices.freeServerConsole = ConsoleBufferFree;
+    exitServices.deleteAllObjects = ResetObjectLists;
     SetGameExitServices(exitServices);
     MainLoop();
 }

@@ -1,12 +1,18 @@
-// The shell's part of a level start.
+// The level start: its steps in order, the network waits with their time limit, and the restart
+// of the game script.
 #include "app/levelstart.h"
 
 #include "app/camera.h"
 #include "app/cinescope.h"
+#include "app/commandline.h"
+#include "app/gamecontrol.h"
+#include "app/gamenames.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
+#include "app/idtables.h"
 #include "app/leavegame.h"
 #include "app/levelattributegrid.h"
+#include "app/levelground.h"
 #include "app/levelroutes.h"
 #include "app/levelsettings.h"
 #include "app/mainloop.h"
@@ -14,15 +20,35 @@
 #include "app/networkwaits.h"
 #include "app/objectpools.h"
 #include "app/partysetup.h"
+#include "app/scriptengineslot.h"
 #include "app/sectorgrids.h"
+#include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/tganimtables.h"
 #include "app/unitgfx.h"
 #include "behaviour/eventservice.h"
+#include "commands/netmsg.h"
+#include "commands/netmsgcodec.h"
+#include "commands/netmsgrecords.h"
+#include "commands/sessions.h"
 #include "map/levelcalls.h"
+#include "map/objectdefinitions.h"
+#include "objects/objectannounce.h"
+#include "objects/objectptrs.h"
+#include "objects/objectworld.h"
+#include "objects/opsobjects.h"
+#include "objects/opstable.h"
+#include "objects/pushcircleobjects.h"
+#include "objects/shapeobjects.h"
+#include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -30,6 +56,21 @@ bool g_levelInitPhase = false;
 std::string g_currentLevelPath;
 
 namespace {
+
+constexpr int32_t kHostFirstWaitMs = 2000;
+constexpr int32_t kHostWaitStepMs = 100;
+
+std::string g_startedMapName;
+
+struct LevelStart {
+    std::string level;     // below "Levels", without extension
+    std::string mapName;   // the display name
+    int16_t party = 1;
+    bool sameMap = false;
+    bool host = false;
+    bool client = false;
+    int32_t timeoutMs = kDefaultLevelStartTimeoutMs;
+};
 
 // "Levels\campaign\m1.ini" -> "campaign\m1": the level's path below "Levels" without extension.
 std::string levelPathOf(const char* levelFile)
@@ -45,40 +86,351 @@ std::string levelPathOf(const char* levelFile)
     return path;
 }
 
-}  // namespace
-
-void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
+void marker(const char* step)
 {
+    dbgLog("[levelstart] %s\n", step);
+}
+
+// A line for the dedicated server's console and the log.
+void report(const char* text)
+{
+    if (g_dedicatedServer)
+        ProgressPrintStr(text, "%s");
+    dbgLog("%s", text);
+}
+
+int32_t levelStartTimeout()
+{
+    return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "levelStartTimeout", kDefaultLevelStartTimeoutMs);
+}
+
+// The wait ended without the peers: the game is left as the stop-session command leaves it.
+bool giveUpWaiting(const LevelStart& start)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "[E] level start: no answer from the other players within %d ms\n",
+                  int(start.timeoutMs));
+    report(text);
+    _message::getInstance().postValues(kGameControlChannelId, GCC_STOPSESSION, 0);
+    return false;
+}
+
+bool timedOut(int32_t startMs, const LevelStart& start)
+{
+    return GetTimeMs() - startMs > start.timeoutMs;
+}
+
+// ---- the steps -----------------------------------------------------------------------------------------
+
+bool acceptMapName(const LevelStart& start)
+{
+    marker("map name");
+    if (isSafeGameName(start.level.c_str(), true))
+        return true;
+    dbgLog("[E] level start: the map name '%.256s' is refused\n", start.level.c_str());
+    return false;
+}
+
+void announceStart(LevelStart& start)
+{
+    marker("announce");
+    char text[512];
+    std::snprintf(text, sizeof text, "Starting map '%.256s'...\n", start.level.c_str());
+    if (g_dedicatedServer)
+        ProgressPrintStr(text, "%s");
+    dbgLog("%s", text);
+    start.sameMap = sm_setCurrentMapName(start.level.c_str());
+}
+
+void resetLevelState(const LevelStart& start)
+{
+    marker("level state");
     g_levelInitPhase = true;
     g_gamePaused = 0;
     g_pauseMessageState = 0;
     ResetGameTicks(0);
+    shapeObjects().clear();
+    objectWorld().deleteAllObjects();  // frees the group lists of the last level's objects
     InitObjectPools();
+    objectWorld().opsIds.clear();
     eventService().clearQueue();
     InstallTypeTgAnimTables();
-    AllocTypeUsedTable();
     ResetCamera();
     ResetCineScope();
-    g_currentLevelPath = levelPathOf(levelFile);
-    const std::string& level = g_currentLevelPath;
-    ReadLevelIni(level.c_str());
+    g_currentLevelPath = start.level;
+}
+
+void readLevelSettings(const LevelStart& start)
+{
+    marker("level ini");
+    ReadLevelIni(start.level.c_str());
+}
+
+// The placed objects (mode 2); the parties that own placed objects take part.
+void readPlacedObjects(const LevelStart& start)
+{
+    marker("object definitions");
+    freeObjectDefinitions();
+    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadObjects);
+    std::vector<int16_t> parties;
+    const COpsTable& table = opsTable();
+    for (int32_t i = 0; i < table.count(); ++i)
+        parties.push_back(table.at(i).party);
+    EnablePartiesFromOps(parties);
+}
+
+void loadLevelData(const LevelStart& start)
+{
+    marker("level data");
+    if (start.sameMap) {
+        RebuildLevelGround();
+    } else {
+        dbgLog("reading level-data...");
+        const int32_t begin = GetTimeMs();
+        LoadLevelGround(start.level.c_str());
+        dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
+    }
+    if (LevelGroundWidth() > 0) {
+        g_mapPixelSize = {LevelGroundWidth(), LevelGroundHeight()};
+        g_mapSize = {LevelGroundWidth() / kEmptyLevelTilePixels, LevelGroundHeight() / kEmptyLevelTilePixels};
+    }
+}
+
+void prepath(const LevelStart& start)
+{
+    if (start.client)
+        return;
+    marker("prepathing");
+    dbgLog("prepathing...");
+    const int32_t begin = GetTimeMs();
+    StartLevelRoutes(start.level.c_str());
+    dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
+}
+
+void createLevelGrids()
+{
+    marker("level grids");
     CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
     CreateLevelAttributeGrid(g_mapPixelSize.width, g_mapPixelSize.height);
+    CopyLevelGroundAttributes();
     CreateFowMaps();
+}
+
+void readLevelShapes(const LevelStart& start)
+{
+    marker("shapes");
+    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadShapes);
+}
+
+// Object graphics of a new map. A dedicated server loads them too: the named points of the meshes
+// are game data (shot and hit points).
+void prepareObjectGraphics(const LevelStart& start)
+{
+    if (start.sameMap)
+        return;
+    marker("object graphics");
+    dbgLog("preparing object-gfx (step 1)...  ");
+    AllocTypeUsedTable();
     LoadLevelUnitGfx();
+    dbgLog("   ok.\n");
+}
+
+void logPlacedObjects()
+{
+    const COpsTable& table = opsTable();
+    int32_t created = 0;
+    for (int32_t i = 0; i < table.count(); ++i) {
+        const _OPSRECORD& record = table.at(i);
+        const _OBJECT* object = findObjectByOpsId(record.opsId);
+        if (!object || object->sOpsId != record.opsId)
+            continue;
+        dbgLog("[level] placed object opsid %d: type %d, party %d at %d,%d\n", int(record.opsId), int(object->sGroup),
+               int(object->sParty), int(record.x), int(record.y));
+        ++created;
+    }
+    dbgLog("[level] %d placed objects created\n", int(created));
+}
+
+// Host or single play: the placed objects and the static push circles; a client gets them from
+// the host.
+void createPlacedObjects(const LevelStart& start)
+{
+    if (start.client)
+        return;
+    marker("placed objects");
+    createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSet));
+    logPlacedObjects();
+    sm_addLevelPushCircles();
+}
+
+// Host: the clients drop what they have and receive every object's whole state. (The squad links
+// follow with the group-command replication.)
+void sendObjectStates(const LevelStart& start)
+{
+    if (!start.host)
+        return;
+    marker("object states");
+    CNetMsgLayer& layer = netmsgLayer();
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_DELETEALLOBJECTS>{});
+    resetAnnouncedObjectCount();
+    forEachObjectPtr(&objectWorld().mainUsed, [&layer](_OBJECT* object) {
+        writeObjectStateMessage(object, &layer);
+        return 0;
+    });
+    layer.flush(NetStream::Immediate);
+}
+
+void startGameScript(const LevelStart& start)
+{
+    marker("game script");
+    if (start.sameMap) {
+        sm_restartGameScript();
+        return;
+    }
+    if (g_dedicatedServer)
+        ProgressPrintStr("Initializing & compiling AI...\n", "%s");
+    dbgLog("init & compiling AI...");
+    const int32_t begin = GetTimeMs();
+    if (!InitGameScript(start.level.c_str())) {
+        dbgLog("   failed:\n");
+        dbgLog("[W] the level '%s' starts without its game script\n", start.mapName.c_str());
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "   ok. (%d ms)\n", int(GetTimeMs() - begin));
+    report(text);
+}
+
+void enterGameState(const LevelStart& start)
+{
+    marker("game state");
     ReadLevelResources();
-    StartLevelRoutes(level.c_str());
-    if (!InitGameScript(level.c_str()))
-        dbgLog("[W] the level '%s' starts without its game script\n", mapName ? mapName : "");
-    dbgLog("[level] '%s' started for party %d\n", level.c_str(), int(party));
+    dbgLog("[level] '%s' started for party %d\n", start.level.c_str(), int(start.party));
     g_levelInitPhase = false;
     g_viewIsReset = false;
     g_gameState = kGameStateInGame;
     EnterGameState(kGameStateInGame);
 }
 
+// Host: every player answers two ready requests, then the start is released.
+bool hostWaitPlayers(const LevelStart& start)
+{
+    report("Waiting for other players...\n");
+    dbgLog("waiting for other players...\n");
+    const int32_t begin = GetTimeMs();
+    SendRequestReady();
+    while (!WaitForPlayersReady(kHostFirstWaitMs)) {
+        ProgressPrintStr(".", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    report("   ok. All players found...\n");
+    dbgLog("-------------------------------------------------------------\nsynchronizing...\n");
+    SendRequestReady();
+    ProgressPrintStr("[", "%s");
+    while (!WaitForPlayersReady(kHostWaitStepMs)) {
+        ProgressPrintStr(".", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    ProgressPrintStr("o]\n", "%s");
+    return true;
+}
+
+// Client: the host's ready requests, then its start message.
+bool clientWaitStart(const LevelStart& start)
+{
+    dbgLog("CLIENT_CODE: Waiting for request ready ...\n");
+    const int32_t begin = GetTimeMs();
+    while (!WaitForRequestReady()) {
+        ProgressPrintStr("x", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    dbgLog("waiting for level start...");
+    while (!WaitForLevelStart()) {
+        ProgressPrintStr(".", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    return true;
+}
+
+bool waitForPeers(const LevelStart& start)
+{
+    if (!start.host && !start.client)
+        return true;
+    marker("network waits");
+    if (start.host)
+        return hostWaitPlayers(start);
+    if (!clientWaitStart(start))
+        return false;
+    readLevelShapes(start);
+    return true;
+}
+
+}  // namespace
+
+bool sm_setCurrentMapName(const char* name)
+{
+    const std::string text = name ? name : "";
+    if (g_startedMapName == text)
+        return true;
+    g_startedMapName = text;
+    return false;
+}
+
+void ForgetCurrentMapName()
+{
+    g_startedMapName.clear();
+}
+
+void sm_restartGameScript()
+{
+    CScriptEngineSlot& game = shellScripts().game;
+    const bool client = css_isClient() && !css_isHost();
+    if (game.start(client ? "main_client" : "main"))
+        return;
+    dbgLog("[E] sm_restartGameScript: %s\n", game.engine().getError());
+}
+
+void sm_addLevelPushCircles()
+{
+    addPushCircleObjects(LevelGroundPushCircles());
+}
+
+void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
+{
+    LevelStart start;
+    start.level = levelPathOf(levelFile);
+    start.mapName = mapName ? mapName : "";
+    start.party = party;
+    start.host = css_isHost();
+    start.client = css_isClient() && !start.host;
+    start.timeoutMs = levelStartTimeout();
+    if (!acceptMapName(start))
+        return;
+    announceStart(start);
+    resetLevelState(start);
+    readLevelSettings(start);
+    readPlacedObjects(start);
+    loadLevelData(start);
+    createLevelGrids();
+    prepath(start);
+    readLevelShapes(start);
+    prepareObjectGraphics(start);
+    createPlacedObjects(start);
+    sendObjectStates(start);
+    startGameScript(start);
+    enterGameState(start);
+    if (!waitForPeers(start))
+        return;
+    marker("done");
+}
+
 void InstallLevelStartSteps()
 {
+    setObjectTypeNames(&g_idsGroup);
     setLevelStartSteps(StartLevelSteps);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// The shell's part of a level start: the clock, pause and object pools back to their start, the
-// camera and the bars reset, the level's game script started and the game state entered.
+// The level start: one function per step, in a fixed order, each leaving a "[levelstart]" marker in
+// the debug log. The ground, the placed objects and their shapes are loaded, the parties set up,
+// host and clients wait for each other (each wait with a time limit), the level's game script
+// starts and the game state is entered. Starting the map that runs already keeps its ground, its
+// object graphics and its compiled script.
 
 #include <cstdint>
 #include <string>
@@ -13,10 +16,25 @@ extern bool g_levelInitPhase;
 // The running level's path below "Levels" without extension ("campaign\m1").
 extern std::string g_currentLevelPath;
 
+// The time limit of a network wait at level start: setting "levelStartTimeout" of section
+// "MultiPlayer", in ms.
+inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;
+
 // levelFile: the map file as the start command names it ("Levels\skirmish1.ini"); the game script
 // is the one its level settings name.
 void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party);
-// Installs StartLevelSteps as the map layer's level-start steps.
+// Installs StartLevelSteps as the map layer's level-start steps and the object-type names for the
+// object definitions.
 void InstallLevelStartSteps();
+
+// Copies the name into the current map name; true when it was that already (the same map).
+bool sm_setCurrentMapName(const char* name);
+// The game script again from its start label: "main" on a host or in single play, "main_client"
+// on a client.
+void sm_restartGameScript();
+// The static push-circle objects of the level's placed tiles.
+void sm_addLevelPushCircles();
+// Forgets the current map name, so that the next start loads everything anew.
+void ForgetCurrentMapName();
 
 }  // namespace zq

@@ -32,6 +32,10 @@ uint32_t bonusBit(int16_t kind)
 
 }  // namespace
 
+void do_squad_assignLanes(_OBJECT*) {}
+
+void do_squad_formationStep(_OBJECT*) {}
+
 void do_squad_spreadTimes(_OBJECT* object)
 {
     if (!object)

@@ -6,6 +6,10 @@
 
 namespace zq {
 
+// The members' lanes in the squad's formation. Until formations land, members keep their slots.
+void do_squad_assignLanes(_OBJECT* object);
+// One formation step without path ends. Until formations land, nothing moves.
+void do_squad_formationStep(_OBJECT* object);
 // Member i of the object's squad (of n) gets start phase i x (500 / n) ms.
 void do_squad_spreadTimes(_OBJECT* object);
 // Bits 17..19 of the group's extension flags from its special member: a type-351 member's special

@@ -1,6 +1,7 @@
 // CLevelMap: min-tile lookup by global number and the average colour table.
 #include "map/levelmap.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "map/tilegroups.h"
@@ -39,6 +40,19 @@ const std::string& CLevelMap::path(int32_t slot) const
 {
     static const std::string none;
     return slot >= 0 && size_t(slot) < m_paths.size() ? m_paths[size_t(slot)] : none;
+}
+
+bool CLevelMap::usesTileSetFile(const char* fileName) const
+{
+    const size_t length = std::strlen(fileName);
+    for (const std::string& path : m_paths) {
+        if (path.size() < length || strcasecmp(path.c_str() + path.size() - length, fileName) != 0)
+            continue;
+        const size_t before = path.size() - length;
+        if (before == 0 || path[before - 1] == '\\' || path[before - 1] == '/')
+            return true;
+    }
+    return false;
 }
 
 CLevelMap::~CLevelMap()

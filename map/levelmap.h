@@ -29,6 +29,8 @@ public:
     int32_t loadedCount() const { return int32_t(m_paths.size()); }
     // The path a slot was loaded from; empty for a slot without a tile set.
     const std::string& path(int32_t slot) const;
+    // Whether a slot was loaded from a file of that name, in any folder (compared without case).
+    bool usesTileSetFile(const char* fileName) const;
     void clearTileSets();
 
     // The entry of a global min-tile number: the first store, in slot order and stopping at the

@@ -1,6 +1,7 @@
 // Object keys: the group key setter and new run-time keys.
 #include "objects/objectkeys.h"
 
+#include "objects/objext.h"
 #include "objects/objectworld.h"
 
 namespace zq {
@@ -19,20 +20,35 @@ bool showsInOpsIdGrid(const _OBJECT& object)
 
 }  // namespace
 
-void setOpsIdAndFacing(_OBJECT* object, int32_t opsId, int32_t lockThread, int16_t heading)
+int16_t facingDegrees(int32_t facing)
+{
+    if (facing >= 0)
+        return int16_t(facing % 360);
+    return int16_t(360 - (-facing) % 360);
+}
+
+void setOpsIdAndFacing(_OBJECT* object, int32_t opsId, int32_t value, int32_t facing)
 {
     if (!object)
         return;
     CObjectWorld& world = objectWorld();
-    if (filedInOpsIdGrid(*object))
+    _OBJEXT* ext = filedInOpsIdGrid(*object) ? objExtOf(object) : nullptr;
+    if (showsInOpsIdGrid(*object))
         opsIdSectorsRemoveObject(world.osectors, object);
+    if (ext)
+        opsIdLastPosRemove(world.osectorsLastPos, object, ext->lLastPosX, ext->lLastPosY);
     world.opsIds.erase(object->sOpsId, object);
     object->sOpsId = opsId;
-    object->lLockedForThreadId = lockThread;
-    object->sHeading = heading;
-    world.opsIds.insert(opsId, object);
+    if (opsId != -1 && !object->bDestroyed)
+        world.opsIds.insert(opsId, object);
+    object->lLockedForThreadId = value;
+    object->sHeading = facingDegrees(facing);
+    if (!filedInOpsIdGrid(*object))
+        return;
     if (showsInOpsIdGrid(*object))
         opsIdSectorsInsertObject(world.osectors, object);
+    if (ext)
+        opsIdLastPosInsert(world.osectorsLastPos, object, ext->lLastPosX, ext->lLastPosY);
 }
 
 void takeNewRunTimeKey(_OBJECT* object)

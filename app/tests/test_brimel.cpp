@@ -338,9 +338,9 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
     EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
 }
 
-// A dedicated server runs its console script, which starts the sample level; the level script
-// prints a line per second of game time while the server's status lines show its frames. SIGTERM
-// ends it in order.
+// A dedicated server runs its console script, which starts the sample level with its placed objects;
+// the level script prints a line per second of game time while the server's status lines show its
+// frames. SIGTERM ends it in order.
 TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
 {
     ToolRun server = runUntilOutput("-ds:tick -lfi", "skirmish1: game second 5 ", SIGTERM);
@@ -353,6 +353,10 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
     EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
     EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
                                                    "[level] graphics of 3 object types loaded",
+                                                   "[level] placed object opsid 1: type 19, party 1 at 256,960",
+                                                   "[level] placed object opsid 14: type 2, party 2 at 1600,1024",
+                                                   "[level] placed object opsid 21: type 699, party 0 at 1024,800",
+                                                   "[level] 10 placed objects created",
                                                    "[level] 'skirmish1' started", "** Entering GameExit()..."}));
 }
 

@@ -166,10 +166,12 @@ TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
     CResNetworks::recordedPriceCalls().clear();
-    g_parties[2].bActive = 1;
+    g_parties[3].bActive = 1;
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
-    expectFowCells(2, 18, 14);
-    EXPECT_EQ(partyFowMap(1), nullptr);
+    // The parties that own placed objects take part: the sample level's 64 x 64 tiles.
+    expectFowCells(1, 10, 10);
+    expectFowCells(2, 10, 10);
+    EXPECT_EQ(partyFowMap(3), nullptr);
     const auto& calls = CResNetworks::recordedPriceCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].party, 1);
@@ -187,18 +189,17 @@ TEST_F(PartySetup, TheLevelStartInstallsTheAttributeGridAndLeavingDropsIt)
     setObjectWorld(&world);
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
-    g_mapPixelSize = {2048, 1536};
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     CMemRectBuffer* grid = currentAttributeGrid();
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->getWidth(), 128);
-    EXPECT_EQ(grid->getHeight(), 96);
-    EXPECT_EQ(grid->get(127, 95), 0u) << "no cell blocks before the ground is loaded";
+    EXPECT_EQ(grid->getWidth(), 128);  // the sample level's 2048 x 2048 pixels
+    EXPECT_EQ(grid->getHeight(), 128);
+    EXPECT_EQ(grid->get(127, 95), 0u) << "the shell's grid starts clear";
     LeaveGame();
     EXPECT_EQ(currentAttributeGrid(), nullptr);
 
-    g_mapPixelSize = {8, 8};  // smaller than one cell
-    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    g_mapPixelSize = {8, 8};  // smaller than one cell; the level has no ground to size it
+    StartLevelSteps("Levels\\_test.ini", "Development test", 1);
     EXPECT_EQ(currentAttributeGrid(), nullptr);
     LeaveGame();
     CResNetworks::recordedPriceCalls().clear();

@@ -4,6 +4,7 @@
 #include "behaviour/screengeometry.h"
 #include "commands/tests/fakeshell.h"
 #include "objects/objectprocessing.h"
+#include "objects/objectsight.h"
 #include "objects/objectworld.h"
 #include "objects/visibility.h"
 #include "objecttestworld.h"
@@ -154,7 +155,8 @@ TEST_F(ProcessingTest, TheFogRingRevealsAroundPartyMembers)
     enableParty(1, true);
     enableParty(2, true);
     TypeTable().set(kUnitType, 98, {3}).set(kUnitType, 22, {256}).load();
-    alloc(1, kUnitType, 1000.0f, 1000.0f);
+    _OBJECT* unit = alloc(1, kUnitType, 1000.0f, 1000.0f);
+    unit->lObjAttribs3 |= kAttr3ShowsSight;  // what the unit's first state sets
     advanceGameTime(250);
     updateFogRing(world(), &world().partyList);
     EXPECT_FALSE(partyFowMap(1)->isDarkAt(1000, 1000));

@@ -1,5 +1,6 @@
 // Makes the generated files of the game's sample folder:
 //   zq_gamedata <item-database source> <game folder> <graphics source> [<tile set source> <level source>...]
+// (level sources named "*_objects.txt" hold a level's placed objects and become its ".OBD")
 // writes <game folder>/bmdb.idb from the source table, the meshes and named points in gfx\, the pixel
 // fonts in gfx\fonts\, the sounds in sfx\, the menu images in GUI\,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
@@ -18,6 +19,7 @@
 #include "tools/guiimages.h"
 #include "tools/itemdbsource.h"
 #include "tools/levelsource.h"
+#include "tools/objectsource.h"
 #include "tools/tilesetsource.h"
 #include "tools/soundwriter.h"
 #include "tools/pixelfont.h"
@@ -135,6 +137,30 @@ bool writeGround(const std::filesystem::path& folder, const char* tileSetSource,
     return true;
 }
 
+// Each level's placed objects and shapes: "%s.OBD".
+bool writeLevelObjects(const std::filesystem::path& folder, const std::vector<const char*>& sources)
+{
+    for (const char* path : sources) {
+        CObjectSource objects;
+        if (!objects.parseFile(path)) {
+            std::fprintf(stderr, "%s\n", objects.error().c_str());
+            return false;
+        }
+        if (!objects.write(folder.string())) {
+            std::fprintf(stderr, "cannot write the object definitions of %s\n", path);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Level sources named "*_objects.txt" hold placed objects; the others hold grounds.
+bool isObjectSource(const std::string& path)
+{
+    const std::string suffix = "_objects.txt";
+    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4) {
@@ -175,5 +201,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", graphics.error().c_str());
         return 1;
     }
-    return argc > 4 && !writeGround(folder, argv[4], std::vector<const char*>(argv + 5, argv + argc)) ? 1 : 0;
+    std::vector<const char*> grounds;
+    std::vector<const char*> objects;
+    for (int i = 5; i < argc; ++i)
+        (isObjectSource(argv[i]) ? objects : grounds).push_back(argv[i]);
+    if (argc > 4 && !writeGround(folder, argv[4], grounds))
+        return 1;
+    return writeLevelObjects(folder, objects) ? 0 : 1;
 }

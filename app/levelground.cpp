@@ -1,0 +1,77 @@
+// The running level's ground: loading and rebuilding it, and what the level start asks of it.
+#include "app/levelground.h"
+
+#include "map/buildinggrid.h"
+#include "map/currentlevel.h"
+#include "map/leveldata.h"
+#include "map/levelmap.h"
+
+#include <string>
+
+namespace zq {
+
+namespace {
+
+struct LevelGround {
+    CLevelMap map;
+    CLevelData data{map};
+    CTileActionData actions;
+    CBuildingGrid grid;
+};
+
+LevelGround& ground()
+{
+    static LevelGround level;
+    return level;
+}
+
+}  // namespace
+
+bool LoadLevelGround(const char* level)
+{
+    LevelGround& g = ground();
+    const std::string path = std::string("Levels\\") + level;
+    const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions);
+    if (loaded)
+        rebuildLevelTiles(g.actions, g.data, &g.grid);
+    return loaded;
+}
+
+void RebuildLevelGround()
+{
+    LevelGround& g = ground();
+    if (g.data.width() > 0)
+        rebuildLevelTiles(g.actions, g.data, &g.grid);
+}
+
+void CopyLevelGroundAttributes()
+{
+    CMemRectBuffer* installed = currentAttributeGrid();
+    if (installed && ground().data.width() > 0)
+        installed->copyFrom(ground().data.attributeGrid(), 0, 0);
+}
+
+int32_t LevelGroundWidth()
+{
+    return ground().data.width();
+}
+
+int32_t LevelGroundHeight()
+{
+    return ground().data.height();
+}
+
+bool LevelGroundUsesTileSet(const char* fileName)
+{
+    return ground().map.usesTileSetFile(fileName);
+}
+
+std::vector<_PUSHCIRCLE> LevelGroundPushCircles()
+{
+    std::vector<_PUSHCIRCLE> circles(kMaxPushCircles);
+    const int32_t count = ground().actions.getAllPushCircles(ground().map, circles.data());
+    circles.resize(size_t(std::max(count, 0)));
+    return circles;
+}
+
+}  // namespace zq

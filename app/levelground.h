@@ -1,0 +1,28 @@
+#pragma once
+// The running level's ground as the level start loads it: the tile sets, the level data with its
+// grids, the tile action data and the building grid. One instance lives for the program.
+
+#include "map/tileactiondata.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+// Loads "Levels\<level>" (path below "Levels" without extension): tile action data, size and tile
+// sets; then rebuilds the tiles. False when the level file or its size is missing.
+bool LoadLevelGround(const char* level);
+// Replays the tile placements into fresh layers (a restart of the same map).
+void RebuildLevelGround();
+// Copies the loaded ground's cell attributes (walls, water, …) into the level's installed attribute
+// grid, which the level start has just made of the map's size.
+void CopyLevelGroundAttributes();
+// The loaded map's size in pixels (0 x 0 before a level is loaded).
+int32_t LevelGroundWidth();
+int32_t LevelGroundHeight();
+// Whether the level uses the tile set of that file name.
+bool LevelGroundUsesTileSet(const char* fileName);
+// The push circles of the placed tiles; radius -1 separates the tiles' groups.
+std::vector<_PUSHCIRCLE> LevelGroundPushCircles();
+
+}  // namespace zq

@@ -1,0 +1,111 @@
+// The level start in single play (compare with "well under a second"): the sample level, and the
+// sample ground with 2048 placed units, on a copy of the assembled game folder.
+#include <benchmark/benchmark.h>
+
+#include "app/itemdbloader.h"
+#include "app/leavegame.h"
+#include "app/levelstart.h"
+#include "app/startscripts.h"
+#include "app/unitgfx.h"
+#include "objects/objectworld.h"
+#include "platform/userfolders.h"
+#include "tools/objectsource.h"
+#include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace zq;
+namespace fs = std::filesystem;
+
+// A copy of the game folder as the working folder, with the generated level "Levels\many".
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        char pattern[] = "/tmp/zq-levelstart-bench-XXXXXX";
+        m_root = mkdtemp(pattern);
+        setenv("HOME", m_root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+        fs::copy(ZQ_GAME_DATA, m_root / "game", fs::copy_options::recursive);
+        fs::current_path(m_root / "game");
+        platform::setPortableMode(true);
+        for (const char* ext : {".lvd", ".act", ".ini"})
+            fs::copy_file(fs::path("Levels") / (std::string("skirmish1") + ext), fs::path("Levels") / (std::string("many") + ext));
+        writeManyObjects();
+        LoadItemDb();
+        AddStartupIncludeFolders();
+        InstallLevelStartSteps();
+    }
+    ~BenchFolder()
+    {
+        objectWorld().deleteAllObjects();
+        ForgetUnitGfxTables();
+        g_resFinderMeshes.resetAll();
+        g_resGfx.freeAll();
+        g_resMeshes.freeAll();
+        FreeTypeTileGroupsAndNames();
+        platform::setPortableMode(false);
+        std::error_code error;
+        fs::current_path("/", error);
+        fs::remove_all(m_root, error);
+    }
+
+private:
+    // 2048 units of the two parties in a grid over the 2048 x 2048 map.
+    static void writeManyObjects()
+    {
+        CObjectDefinitionsWriter writer;
+        writer.addGroup(1, "GROUP_HU_BUILDBOT");
+        writer.addGroup(2, "GROUP_HU_HAR");
+        for (int32_t i = 0; i < kMaxOpsRecords; ++i) {
+            _OPSRECORD* record = writer.addRecord();
+            record->group = int16_t(1 + i % 2);
+            record->party = int16_t(1 + (i / 2) % 2);
+            record->x = int16_t(40 + (i % 45) * 44);
+            record->y = int16_t(40 + (i / 45) * 42);
+            record->opsId = int16_t(i + 1);
+            record->flags = kOpsCreateAtStart;
+        }
+        writer.write("Levels/many.OBD");
+    }
+
+    fs::path m_root;
+};
+
+BenchFolder& folder()
+{
+    static BenchFolder f;
+    return f;
+}
+
+void startLevel(benchmark::State& state, const char* file)
+{
+    folder();
+    for (auto _ : state) {
+        ForgetCurrentMapName();
+        StartLevelSteps(file, "bench", 1);
+        state.PauseTiming();
+        LeaveGame();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StartSampleLevel(benchmark::State& state)
+{
+    startLevel(state, "Levels\\skirmish1.ini");
+}
+BENCHMARK(BM_StartSampleLevel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartLevelWith2048PlacedObjects(benchmark::State& state)
+{
+    startLevel(state, "Levels\\many.ini");
+}
+BENCHMARK(BM_StartLevelWith2048PlacedObjects)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
