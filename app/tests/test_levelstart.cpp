@@ -106,8 +106,8 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     const std::string log = start();
     EXPECT_TRUE(inOrder(log, {"[levelstart] map name", "[levelstart] announce", "Starting map 'skirmish1'...\n",
                               "[levelstart] level state", "[levelstart] level ini", "[levelstart] object definitions",
-                              "[levelstart] level data", "reading level-data...", "[levelstart] prepathing",
-                              "[levelstart] level grids", "[levelstart] shapes", "[levelstart] object graphics",
+                              "[levelstart] level data", "reading level-data...", "[levelstart] level grids",
+                              "[levelstart] prepathing", "[levelstart] shapes", "[levelstart] object graphics",
                               "[levelstart] placed objects", "[level] 10 placed objects created",
                               "[levelstart] game script", "init & compiling AI...", "[levelstart] game state",
                               "[levelstart] done"}))

@@ -213,22 +213,21 @@ TEST_F(PartySetup, TheLevelStartGivesTheRouteServerItsGridsAndLeavingTakesThemBa
     setObjectWorld(&world);
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
-    g_mapPixelSize = {2048, 1536};
     _OBJECT stale{};
     stale.sObjNr = 3;
     routeServer().queueStep(stale, 1000, RA_CMD_BREAK);
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     EXPECT_TRUE(pathWorld().isReady());
     ASSERT_EQ(routeServer().routeMap(), &pathWorld().routeMap);
-    EXPECT_EQ(routeServer().routeMap()->getWidth(), 128);
-    EXPECT_EQ(routeServer().routeMap()->getHeight(), 96);
+    EXPECT_EQ(routeServer().routeMap()->getWidth(), 128);  // the sample level is 2048 x 2048
+    EXPECT_EQ(routeServer().routeMap()->getHeight(), 128);
     EXPECT_TRUE(routeServer().isEmpty()) << "no step of an earlier level is left";
     LeaveGame();
     EXPECT_EQ(routeServer().routeMap(), nullptr);
     EXPECT_FALSE(pathWorld().isReady());
 
-    g_mapPixelSize = {8, 8};  // no attribute grid: no routes
-    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+    g_mapPixelSize = {8, 8};  // a level without ground: no attribute grid, no routes
+    StartLevelSteps("Levels\\_test.ini", "Development test", 1);
     EXPECT_EQ(routeServer().routeMap(), nullptr);
     LeaveGame();
     CResNetworks::recordedPriceCalls().clear();
