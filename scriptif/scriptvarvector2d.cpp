@@ -1,0 +1,204 @@
+// The script class "vector2d": members, saved form and component-wise methods.
+#include "scriptif/scriptvarvector2d.h"
+
+#include "scriptif/scripthandlekinds.h"
+#include "zqgen_lib/datastream.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptcommandargs.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptparam.h"
+#include "zqscript_lib/support/scripterror.h"
+
+#include <cmath>
+#include <utility>
+
+namespace zq {
+
+CScriptVarVector2D::~CScriptVarVector2D()
+{
+    if (handle)
+        scriptHandles().remove(handle);
+}
+
+int32_t CScriptVarVector2D::getValue()
+{
+    if (!handle)
+        handle = scriptHandles().add(kHandleKindVector2D, this);
+    return static_cast<int32_t>(handle);
+}
+
+bool CScriptVarVector2D::setValue(int32_t value)
+{
+    auto* other =
+        static_cast<CScriptVarVector2D*>(scriptHandles().find(static_cast<uint32_t>(value), kHandleKindVector2D));
+    if (!other) {
+        scriptRaise("tried to copy invalid vector2d from handle: 0x%08X", static_cast<uint32_t>(value));
+        return false;
+    }
+    v = other->v;
+    return true;
+}
+
+float* CScriptVarVector2D::component(int32_t member)
+{
+    if (member == M_X)
+        return &v.x;
+    if (member == M_Y)
+        return &v.y;
+    return nullptr;
+}
+
+bool CScriptVarVector2D::setMemberValue(int32_t member, int32_t value)
+{
+    return setMemberFloatValue(member, static_cast<float>(value));
+}
+
+int32_t CScriptVarVector2D::getMemberValue(int32_t member)
+{
+    return scriptFloatToInt(getMemberFloatValue(member));
+}
+
+bool CScriptVarVector2D::setMemberFloatValue(int32_t member, float value)
+{
+    float* target = component(member);
+    if (!target)
+        return false;
+    *target = value;
+    return true;
+}
+
+float CScriptVarVector2D::getMemberFloatValue(int32_t member)
+{
+    const float* source = component(member);
+    return source ? *source : 0.0f;
+}
+
+bool CScriptVarVector2D::save(_datastream& stream)
+{
+    stream << v.x << v.y;
+    return !stream.hasFailed();
+}
+
+bool CScriptVarVector2D::load(_datastream& stream)
+{
+    _vector2D loaded;
+    stream >> loaded.x >> loaded.y;
+    if (stream.hasFailed())
+        return false;
+    v = loaded;
+    return true;
+}
+
+void CScriptVarVector2D::membersInit(CScriptClassRow* row)
+{
+    static const char* const names[M_COUNT] = {"x", "y"};
+    static const uint8_t kinds[M_COUNT] = {1, 1};
+    row->ensureMembers().fill(M_COUNT, kinds, names);
+}
+
+namespace {
+
+// Runs fn(receiver's vector, call); fails the line without a vector receiver.
+template <typename Fn>
+bool runOnVector(const char* help, std::initializer_list<const char*> types, CScriptVar* receiver, CScript* script,
+                 CScriptLine* call, int16_t op, Fn fn)
+{
+    const int state = scriptCommandPrologue(help, types, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    auto* self = scriptReceiverAs<CScriptVarVector2D>(receiver);
+    if (!self) {
+        call->setError("vector2d method called without a vector2d...");
+        return false;
+    }
+    fn(self->v, call);
+    return true;
+}
+
+// A method taking another vector2d: v := combine(v, a); result 0.
+template <typename Combine>
+bool runWithVector(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op, Combine combine)
+{
+    return runOnVector("(vector2d)", {"vector2d"}, receiver, script, call, op, [&](_vector2D& v, CScriptLine* line) {
+        if (auto* other = dynamic_cast<CScriptVarVector2D*>(scriptParamVar(line->getParam(0))))
+            combine(v, other->v);
+        line->setResult(0);
+    });
+}
+
+// A method taking a value read as float: v := combine(v, f); result 0.
+template <typename Combine>
+bool runWithFactor(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op, Combine combine)
+{
+    return runOnVector("(fValue)", {"value"}, receiver, script, call, op, [&](_vector2D& v, CScriptLine* line) {
+        combine(v, line->getParam(0)->getFloatValue());
+        line->setResult(0);
+    });
+}
+
+bool cmdUnify(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    return runOnVector("()", {""}, receiver, script, call, op, [](_vector2D& v, CScriptLine* line) {
+        v.normalize();
+        line->setResult(0);
+    });
+}
+
+bool cmdGetLength(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
+{
+    return runOnVector("()", {""}, receiver, script, call, op, [](_vector2D& v, CScriptLine* line) {
+        line->setFloatResult(std::sqrt(v.x * v.x + v.y * v.y));
+    });
+}
+
+bool cmdVMul(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
+{
+    return runWithVector(r, s, c, op, [](_vector2D& v, const _vector2D& a) { v *= a; });
+}
+
+bool cmdVDiv(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
+{
+    return runWithVector(r, s, c, op, [](_vector2D& v, const _vector2D& a) { v /= a; });
+}
+
+bool cmdVAdd(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
+{
+    return runWithVector(r, s, c, op, [](_vector2D& v, const _vector2D& a) { v += a; });
+}
+
+bool cmdVSub(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
+{
+    return runWithVector(r, s, c, op, [](_vector2D& v, const _vector2D& a) { v -= a; });
+}
+
+bool cmdMul(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
+{
+    return runWithFactor(r, s, c, op, [](_vector2D& v, float f) { v *= f; });
+}
+
+bool cmdDiv(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
+{
+    return runWithFactor(r, s, c, op, [](_vector2D& v, float f) { v /= f; });
+}
+
+}  // namespace
+
+bool CScriptVarVector2D::registerMethods(CScript& script)
+{
+    CScriptVarVector2D prototype;
+    struct Method {
+        const char* name;
+        ScriptCommandCallback callback;
+        bool floatResult;
+    };
+    static const Method methods[] = {{"unify", cmdUnify, false}, {"getLength", cmdGetLength, true},
+                                     {"vMul", cmdVMul, false},   {"vDiv", cmdVDiv, false},
+                                     {"vAdd", cmdVAdd, false},   {"vSub", cmdVSub, false},
+                                     {"mul", cmdMul, false},     {"div", cmdDiv, false}};
+    bool added = true;
+    for (const Method& method : methods)
+        added = scriptAddMethod(method.name, &prototype, &script.commands, method.callback, method.floatResult) && added;
+    return added;
+}
+
+}  // namespace zq

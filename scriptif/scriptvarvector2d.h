@@ -1,0 +1,50 @@
+#pragma once
+// CScriptVarVector2D: the script class "vector2d", a 2-D vector of floats (members x and y) with
+// component-wise arithmetic.
+
+#include "zqgen_lib/vector2d.h"
+#include "zqscript_lib/values/scriptvar.h"
+
+#include <cstdint>
+
+namespace zq {
+
+class CScript;
+class CScriptClasses;
+struct CScriptClassRow;
+
+class CScriptVarVector2D : public CScriptVar {
+public:
+    enum : int32_t { M_X = 0, M_Y = 1, M_COUNT = 2 };
+    static constexpr int32_t kSavedSize = 8;
+
+    CScriptVarVector2D() = default;
+    ~CScriptVarVector2D() override;
+
+    const char* getTypeName() override { return "vector2d"; }
+    // The variable as a handle: assignments copy variables.
+    int32_t getValue() override;
+    // Copies x and y of the vector the handle stands for; a handle of another kind is refused.
+    bool setValue(int32_t value) override;
+    bool setMemberValue(int32_t member, int32_t value) override;
+    int32_t getMemberValue(int32_t member) override;
+    bool setMemberFloatValue(int32_t member, float value) override;
+    float getMemberFloatValue(int32_t member) override;
+    // x and y as two floats (8 bytes).
+    bool save(_datastream& stream) override;
+    bool load(_datastream& stream) override;
+
+    _vector2D v;
+
+    static CScriptVar* factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t) { return new CScriptVarVector2D(); }
+    static void membersInit(CScriptClassRow* row);
+    // unify, getLength, vMul, vDiv, vAdd, vSub, mul, div.
+    static bool registerMethods(CScript& script);
+
+private:
+    float* component(int32_t member);
+
+    uint32_t handle = 0;
+};
+
+}  // namespace zq
