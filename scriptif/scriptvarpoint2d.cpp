@@ -1,6 +1,7 @@
 // The script class "pt2d": packed value, members, saved form and distanceTo.
 #include "scriptif/scriptvarpoint2d.h"
 
+#include "scriptif/scriptfunctiontable.h"
 #include "scriptif/scripthandlekinds.h"
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
@@ -88,10 +89,10 @@ bool cmdDistanceTo(CScriptVar* receiver, CScript* script, CScriptLine* call, int
 
 }  // namespace
 
-bool CScriptVarPoint2D::registerMethods(CScript& script)
+ScriptCommandCallback CScriptVarPoint2D::scriptMethod(const char* name)
 {
-    CScriptVarPoint2D prototype;
-    return scriptAddMethod("distanceTo", &prototype, &script.commands, cmdDistanceTo, false);
+    static const ScriptFunctionEntry methods[] = {{"pt2d.distanceTo", cmdDistanceTo}};
+    return findScriptFunction(methods, name);
 }
 
 }  // namespace zq

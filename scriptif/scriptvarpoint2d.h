@@ -2,6 +2,7 @@
 // CScriptVarPoint2D: the script class "pt2d", a point of two 16-bit integers whose script value is
 // one 32-bit number, x in the low half and y in the high half.
 
+#include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 #include <cstdint>
@@ -41,8 +42,8 @@ public:
 
     static CScriptVar* factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t) { return new CScriptVarPoint2D(); }
     static void membersInit(CScriptClassRow* row);
-    // distanceTo.
-    static bool registerMethods(CScript& script);
+    // The callback of a method by its full name ("pt2d.<method>"); null for other names.
+    static ScriptCommandCallback scriptMethod(const char* name);
 };
 
 }  // namespace zq

@@ -1,6 +1,7 @@
 // The script class "price": members, saved form and methods over the game's _PRICE.
 #include "scriptif/scriptvarprice.h"
 
+#include "scriptif/scriptfunctiontable.h"
 #include "scriptif/scripthandlekinds.h"
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
@@ -177,19 +178,12 @@ bool cmdSub(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op
 
 }  // namespace
 
-bool CScriptVarPrice::registerMethods(CScript& script)
+ScriptCommandCallback CScriptVarPrice::scriptMethod(const char* name)
 {
-    CScriptVarPrice prototype;
-    struct Method {
-        const char* name;
-        ScriptCommandCallback callback;
-    };
-    static const Method methods[] = {{"set", cmdSet}, {"isGE", cmdIsGE}, {"multiply", cmdMultiply},
-                                     {"mul", cmdMultiply}, {"add", cmdAdd}, {"sub", cmdSub}};
-    bool added = true;
-    for (const Method& method : methods)
-        added = scriptAddMethod(method.name, &prototype, &script.commands, method.callback, false) && added;
-    return added;
+    static const ScriptFunctionEntry methods[] = {{"price.set", cmdSet}, {"price.isGE", cmdIsGE},
+                                                  {"price.multiply", cmdMultiply}, {"price.mul", cmdMultiply},
+                                                  {"price.add", cmdAdd}, {"price.sub", cmdSub}};
+    return findScriptFunction(methods, name);
 }
 
 }  // namespace zq

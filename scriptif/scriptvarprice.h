@@ -3,6 +3,7 @@
 // fBlue, fGreen, fYellow and fRed (floats) and the methods set, isGE, multiply/mul, add and sub.
 
 #include "behaviour/price.h"
+#include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 #include <cstdint>
@@ -39,8 +40,8 @@ public:
 
     static CScriptVar* factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t) { return new CScriptVarPrice(); }
     static void membersInit(CScriptClassRow* row);
-    // The method rows "price.set", "price.isGE", "price.multiply", "price.mul", "price.add", "price.sub".
-    static bool registerMethods(CScript& script);
+    // The callback of a method by its full name ("price.<method>"); null for other names.
+    static ScriptCommandCallback scriptMethod(const char* name);
 
 private:
     float* amount(int32_t member);

@@ -1,6 +1,7 @@
 // The script class "vector2d": members, saved form and component-wise methods.
 #include "scriptif/scriptvarvector2d.h"
 
+#include "scriptif/scriptfunctiontable.h"
 #include "scriptif/scripthandlekinds.h"
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
@@ -183,22 +184,13 @@ bool cmdDiv(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
 
 }  // namespace
 
-bool CScriptVarVector2D::registerMethods(CScript& script)
+ScriptCommandCallback CScriptVarVector2D::scriptMethod(const char* name)
 {
-    CScriptVarVector2D prototype;
-    struct Method {
-        const char* name;
-        ScriptCommandCallback callback;
-        bool floatResult;
-    };
-    static const Method methods[] = {{"unify", cmdUnify, false}, {"getLength", cmdGetLength, true},
-                                     {"vMul", cmdVMul, false},   {"vDiv", cmdVDiv, false},
-                                     {"vAdd", cmdVAdd, false},   {"vSub", cmdVSub, false},
-                                     {"mul", cmdMul, false},     {"div", cmdDiv, false}};
-    bool added = true;
-    for (const Method& method : methods)
-        added = scriptAddMethod(method.name, &prototype, &script.commands, method.callback, method.floatResult) && added;
-    return added;
+    static const ScriptFunctionEntry methods[] = {
+        {"vector2d.unify", cmdUnify}, {"vector2d.getLength", cmdGetLength}, {"vector2d.vMul", cmdVMul},
+        {"vector2d.vDiv", cmdVDiv},   {"vector2d.vAdd", cmdVAdd},           {"vector2d.vSub", cmdVSub},
+        {"vector2d.mul", cmdMul},     {"vector2d.div", cmdDiv}};
+    return findScriptFunction(methods, name);
 }
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 // component-wise arithmetic.
 
 #include "zqgen_lib/vector2d.h"
+#include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 #include <cstdint>
@@ -38,8 +39,8 @@ public:
 
     static CScriptVar* factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t) { return new CScriptVarVector2D(); }
     static void membersInit(CScriptClassRow* row);
-    // unify, getLength, vMul, vDiv, vAdd, vSub, mul, div.
-    static bool registerMethods(CScript& script);
+    // The callback of a method by its full name ("vector2d.<method>"); null for other names.
+    static ScriptCommandCallback scriptMethod(const char* name);
 
 private:
     float* component(int32_t member);

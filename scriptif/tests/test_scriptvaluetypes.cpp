@@ -2,6 +2,7 @@
 // and saved forms.
 #include <gtest/gtest.h>
 
+#include "scriptif/scriptig.h"
 #include "scriptif/scriptvarpoint2d.h"
 #include "scriptif/scriptvarprice.h"
 #include "scriptif/scriptvarvector2d.h"
@@ -19,20 +20,14 @@ protected:
     void SetUp() override
     {
         scriptRecord().clear();
-        script = std::make_unique<CScript>();
-        script->addClass("price", CScriptVarPrice::membersInit, CScriptVarPrice::factory, 0);
-        script->addClass("vector2d", CScriptVarVector2D::membersInit, CScriptVarVector2D::factory, 0);
-        script->addClass("pt2d", CScriptVarPoint2D::membersInit, CScriptVarPoint2D::factory, 0);
-        ASSERT_TRUE(CScriptVarPrice::registerMethods(*script));
-        ASSERT_TRUE(CScriptVarVector2D::registerMethods(*script));
-        ASSERT_TRUE(CScriptVarPoint2D::registerMethods(*script));
+        script = std::make_unique<CScriptIG>();
     }
 
     bool run(const char* text) { return runScriptText(*script, text); }
     const std::vector<int32_t>& ints() const { return scriptRecord().ints; }
     const std::vector<float>& floats() const { return scriptRecord().floats; }
 
-    std::unique_ptr<CScript> script;
+    std::unique_ptr<CScriptIG> script;
 };
 
 TEST_F(ScriptValueTypes, PriceSetReadsBackInMemberOrder)
