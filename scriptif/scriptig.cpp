@@ -4,8 +4,10 @@
 #include "gui/guipanelfunctions.h"
 #include "scriptif/debugvariablefunctions.h"
 #include "scriptif/gamecontrolfunctions.h"
+#include "scriptif/gameobjectfunctions.h"
 #include "scriptif/gamescriptrows.h"
 #include "scriptif/scriptstandin.h"
+#include "scriptif/scriptvarobject.h"
 #include "scriptif/scriptvarpoint2d.h"
 #include "scriptif/scriptvarprice.h"
 #include "scriptif/scriptvarvector2d.h"
@@ -26,7 +28,7 @@ struct GameClass {
 
 // Classes that later parts of the game fill in stand as classes without members.
 constexpr GameClass kGameClasses[kGameClassCount] = {
-    {"object", CScriptVarStandIn::factory, nullptr},
+    {"object", CScriptVarObject::factory, CScriptVarObject::membersInit},
     {"olss", CScriptVarStandIn::factory, nullptr},
     {"objectsector", CScriptVarStandIn::factory, nullptr},
     {"saveable", CScriptVarStandIn::factory, nullptr},
@@ -51,10 +53,10 @@ constexpr const char* kArrayElementClasses[kGameArrayClassCount] = {
 
 // The modules that provide script functions, asked in this order.
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
-constexpr ScriptFunctionLookup kProviders[] = {GameControlFunction,          ShortcutFunction,
-                                               DebugVariableFunction,        GuiPanelFunction,
-                                               CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod,
-                                               CScriptVarPoint2D::scriptMethod};
+constexpr ScriptFunctionLookup kProviders[] = {
+    GameControlFunction,           ShortcutFunction,         DebugVariableFunction,
+    GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
+    CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
