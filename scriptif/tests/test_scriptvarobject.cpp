@@ -4,6 +4,8 @@
 
 #include "objects/buildlist.h"
 #include "objects/objectcreation.h"
+#include "commands/netmsgids.h"
+#include "objects/tests/grouptestworld.h"
 #include "objects/tests/objecttestworld.h"
 #include "scriptif/objecthandles.h"
 #include "scriptif/scripteventlistener.h"
@@ -12,6 +14,7 @@
 #include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/datastream.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zq {
@@ -274,6 +277,40 @@ TEST_F(ScriptVarObjectTest, AddObjectMakesOneObjectOnOrOffTheMap)
                     "record(game::addObject(2, 9, 1, 1, 1)); record(game::addObject(2, 1, 1, 1, 1, 1) != 0);"))
         << script.getError();
     EXPECT_EQ(ints(), (std::vector<int32_t>{100, 100, 1, 0, 3, 0, 1}));
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+class ScriptVarObjectHostTest : public test::GroupWorldTest {};
+
+// On a host, writing lObjAttribs3 (upper bits changed), sEnergy and lColor records their messages;
+// writes that change nothing networked record none.
+TEST_F(ScriptVarObjectHostTest, MemberWritesRecordTheirMessagesOnAHost)
+{
+    beHost();
+    _OBJECT* unit = create();
+    ASSERT_TRUE(unit);
+    CScriptVarObject var;
+    ASSERT_TRUE(var.setValue(objectToHandle(unit)));
+    const auto count = [this](uint16_t opcode) {
+        const std::vector<uint16_t> all = opcodes();
+        return std::count(all.begin(), all.end(), opcode);
+    };
+    const int32_t attribs = int32_t(unit->lObjAttribs3);
+    EXPECT_TRUE(var.setMemberValue(CScriptVarObject::M_ATTRIBS3, attribs | 0x1));
+    EXPECT_EQ(count(NETMSG_SETATTRS3), 0) << "only bits 21 to 31 are networked";
+    EXPECT_TRUE(var.setMemberValue(CScriptVarObject::M_ATTRIBS3, int32_t(uint32_t(attribs) ^ (1u << 23))));
+    EXPECT_EQ(count(NETMSG_SETATTRS3), 1);
+    EXPECT_TRUE(var.setMemberValue(CScriptVarObject::M_ENERGY, 120));
+    EXPECT_EQ(count(NETMSG_SETENERGY), 1);
+    EXPECT_EQ(unit->sEnergy, 120);
+    EXPECT_TRUE(var.setMemberValue(CScriptVarObject::M_COLOR, 0x55));
+    EXPECT_TRUE(var.setMemberValue(CScriptVarObject::M_COLOR, 0x55));
+    EXPECT_EQ(count(NETMSG_SETOBJECTLONG), 1) << "an unchanged colour records nothing";
 }
 
 }  // namespace
