@@ -8,37 +8,23 @@
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/support/scripterror.h"
 
 namespace zq {
 
-CScriptVarPrice::~CScriptVarPrice()
-{
-    if (handle)
-        scriptHandles().remove(handle);
-}
-
-int32_t CScriptVarPrice::getValue()
-{
-    if (!handle)
-        handle = scriptHandles().add(kHandleKindPrice, this);
-    return static_cast<int32_t>(handle);
-}
+CScriptVarPrice::CScriptVarPrice() : CScriptVarFloatMembers(kHandleKindPrice) {}
 
 bool CScriptVarPrice::setValue(int32_t value)
 {
-    auto* other = static_cast<CScriptVarPrice*>(scriptHandles().find(static_cast<uint32_t>(value), kHandleKindPrice));
-    if (!other) {
-        scriptRaise("tried to copy invalid price from handle: 0x%08X", static_cast<uint32_t>(value));
+    CScriptVarFloatMembers* other = sameKind(value);
+    if (!other)
         return false;
-    }
-    price = other->price;
+    price = static_cast<CScriptVarPrice*>(other)->price;
     return true;
 }
 
-float* CScriptVarPrice::amount(int32_t member)
+float* CScriptVarPrice::member(int32_t index)
 {
-    switch (member) {
+    switch (index) {
     case M_BLUE:
         return &price.fBlue;
     case M_GREEN:
@@ -50,31 +36,6 @@ float* CScriptVarPrice::amount(int32_t member)
     default:
         return nullptr;
     }
-}
-
-bool CScriptVarPrice::setMemberValue(int32_t member, int32_t value)
-{
-    return setMemberFloatValue(member, static_cast<float>(value));
-}
-
-int32_t CScriptVarPrice::getMemberValue(int32_t member)
-{
-    return scriptFloatToInt(getMemberFloatValue(member));
-}
-
-bool CScriptVarPrice::setMemberFloatValue(int32_t member, float value)
-{
-    float* target = amount(member);
-    if (!target)
-        return false;
-    *target = value;
-    return true;
-}
-
-float CScriptVarPrice::getMemberFloatValue(int32_t member)
-{
-    const float* source = amount(member);
-    return source ? *source : 0.0f;
 }
 
 bool CScriptVarPrice::save(_datastream& stream)

@@ -4,7 +4,7 @@
 
 #include "behaviour/price.h"
 #include "zqscript_lib/program/scriptcommandset.h"
-#include "zqscript_lib/values/scriptvar.h"
+#include "scriptif/scriptvarfloatmembers.h"
 
 #include <cstdint>
 
@@ -14,24 +14,17 @@ class CScript;
 class CScriptClasses;
 struct CScriptClassRow;
 
-class CScriptVarPrice : public CScriptVar {
+class CScriptVarPrice : public CScriptVarFloatMembers {
 public:
     // Member indexes in script order.
     enum : int32_t { M_BLUE = 0, M_GREEN = 1, M_YELLOW = 2, M_RED = 3, M_COUNT = 4 };
     static constexpr int32_t kSavedSize = 16;
 
-    CScriptVarPrice() = default;
-    ~CScriptVarPrice() override;
+    CScriptVarPrice();
 
     const char* getTypeName() override { return "price"; }
-    // The variable as a handle, so that assignments and "price&" arguments pass the variable.
-    int32_t getValue() override;
     // Copies the amounts of the price the handle stands for; a handle of another kind is refused.
     bool setValue(int32_t value) override;
-    bool setMemberValue(int32_t member, int32_t value) override;
-    int32_t getMemberValue(int32_t member) override;
-    bool setMemberFloatValue(int32_t member, float value) override;
-    float getMemberFloatValue(int32_t member) override;
     // Four floats in member order (16 bytes).
     bool save(_datastream& stream) override;
     bool load(_datastream& stream) override;
@@ -44,9 +37,7 @@ public:
     static ScriptCommandCallback scriptMethod(const char* name);
 
 private:
-    float* amount(int32_t member);
-
-    uint32_t handle = 0;
+    float* member(int32_t index) override;
 };
 
 }  // namespace zq

@@ -8,70 +8,30 @@
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/support/scripterror.h"
 
 #include <cmath>
 #include <utility>
 
 namespace zq {
 
-CScriptVarVector2D::~CScriptVarVector2D()
-{
-    if (handle)
-        scriptHandles().remove(handle);
-}
-
-int32_t CScriptVarVector2D::getValue()
-{
-    if (!handle)
-        handle = scriptHandles().add(kHandleKindVector2D, this);
-    return static_cast<int32_t>(handle);
-}
+CScriptVarVector2D::CScriptVarVector2D() : CScriptVarFloatMembers(kHandleKindVector2D) {}
 
 bool CScriptVarVector2D::setValue(int32_t value)
 {
-    auto* other =
-        static_cast<CScriptVarVector2D*>(scriptHandles().find(static_cast<uint32_t>(value), kHandleKindVector2D));
-    if (!other) {
-        scriptRaise("tried to copy invalid vector2d from handle: 0x%08X", static_cast<uint32_t>(value));
+    CScriptVarFloatMembers* other = sameKind(value);
+    if (!other)
         return false;
-    }
-    v = other->v;
+    v = static_cast<CScriptVarVector2D*>(other)->v;
     return true;
 }
 
-float* CScriptVarVector2D::component(int32_t member)
+float* CScriptVarVector2D::member(int32_t index)
 {
-    if (member == M_X)
+    if (index == M_X)
         return &v.x;
-    if (member == M_Y)
+    if (index == M_Y)
         return &v.y;
     return nullptr;
-}
-
-bool CScriptVarVector2D::setMemberValue(int32_t member, int32_t value)
-{
-    return setMemberFloatValue(member, static_cast<float>(value));
-}
-
-int32_t CScriptVarVector2D::getMemberValue(int32_t member)
-{
-    return scriptFloatToInt(getMemberFloatValue(member));
-}
-
-bool CScriptVarVector2D::setMemberFloatValue(int32_t member, float value)
-{
-    float* target = component(member);
-    if (!target)
-        return false;
-    *target = value;
-    return true;
-}
-
-float CScriptVarVector2D::getMemberFloatValue(int32_t member)
-{
-    const float* source = component(member);
-    return source ? *source : 0.0f;
 }
 
 bool CScriptVarVector2D::save(_datastream& stream)

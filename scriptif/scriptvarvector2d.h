@@ -4,7 +4,7 @@
 
 #include "zqgen_lib/vector2d.h"
 #include "zqscript_lib/program/scriptcommandset.h"
-#include "zqscript_lib/values/scriptvar.h"
+#include "scriptif/scriptvarfloatmembers.h"
 
 #include <cstdint>
 
@@ -14,23 +14,16 @@ class CScript;
 class CScriptClasses;
 struct CScriptClassRow;
 
-class CScriptVarVector2D : public CScriptVar {
+class CScriptVarVector2D : public CScriptVarFloatMembers {
 public:
     enum : int32_t { M_X = 0, M_Y = 1, M_COUNT = 2 };
     static constexpr int32_t kSavedSize = 8;
 
-    CScriptVarVector2D() = default;
-    ~CScriptVarVector2D() override;
+    CScriptVarVector2D();
 
     const char* getTypeName() override { return "vector2d"; }
-    // The variable as a handle: assignments copy variables.
-    int32_t getValue() override;
     // Copies x and y of the vector the handle stands for; a handle of another kind is refused.
     bool setValue(int32_t value) override;
-    bool setMemberValue(int32_t member, int32_t value) override;
-    int32_t getMemberValue(int32_t member) override;
-    bool setMemberFloatValue(int32_t member, float value) override;
-    float getMemberFloatValue(int32_t member) override;
     // x and y as two floats (8 bytes).
     bool save(_datastream& stream) override;
     bool load(_datastream& stream) override;
@@ -43,9 +36,7 @@ public:
     static ScriptCommandCallback scriptMethod(const char* name);
 
 private:
-    float* component(int32_t member);
-
-    uint32_t handle = 0;
+    float* member(int32_t index) override;
 };
 
 }  // namespace zq
