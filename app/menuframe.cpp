@@ -196,7 +196,7 @@ void runSwitchedScripts()
     }
     if (!g_runAtMenuScript[0])
         return;
-    CScriptEngineSlot extra("command line");
+    CScriptEngineSlot extra("command line", ScriptEngineKind::Level);
     extra.setParent(&shellScripts().console);
     if (extra.loadFile(g_runAtMenuScript) && extra.compile())
         extra.runToEnd("");

@@ -2,25 +2,34 @@
 // CScriptEngineSlot: one of the shell's script engines (the start-up loader, the console, the
 // menu, the game and the keep-alive script): the engine object, which loads the files (through
 // the include folders, the ".script" text or else its scrambled ".scry" form), compiles and runs
-// them, with the parent link and the labels the shell started (for the tests). The game's
-// command sets (console commands, game functions) come with the game script interface.
+// them, with the parent link and the labels the shell started (for the tests). The engine's class
+// gives its commands: the loader holds the game's functions, the console, menu and keep-alive
+// engines also the console commands, and the level script ("game") only the built-ins: it reaches
+// the game through its parent.
 
 #include "zqscript_lib/script.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zq {
 
+enum class ScriptEngineKind {
+    Loader,   // CScriptIG
+    Console,  // CScriptDbgConsole
+    Level     // a plain CScript
+};
+
 class CScriptEngineSlot {
 public:
-    explicit CScriptEngineSlot(const char* name);
+    CScriptEngineSlot(const char* name, ScriptEngineKind kind);
     virtual ~CScriptEngineSlot() = default;
     CScriptEngineSlot(const CScriptEngineSlot&) = delete;
     CScriptEngineSlot& operator=(const CScriptEngineSlot&) = delete;
 
     const char* name() const { return m_name.c_str(); }
-    CScript& engine() { return m_engine; }
+    CScript& engine() { return *m_engine; }
 
     // Drops the loaded code and the started labels; include folders and predefines stay.
     void reset();
@@ -48,15 +57,15 @@ public:
     // Starts at the label and runs the script to its end; false on a runtime error.
     bool runToEnd(const char* label);
 
-    const char* lastError() const { return m_engine.getError(); }
-    const std::vector<std::string>& includeFolders() const { return m_engine.includeFolders; }
+    const char* lastError() const { return m_engine->getError(); }
+    const std::vector<std::string>& includeFolders() const { return m_engine->includeFolders; }
     // The path of the file loaded first ("<direct>" for direct code); empty before a load.
     std::string loadedPath() const;
     const std::vector<std::string>& startedLabels() const { return m_startedLabels; }
 
 private:
     std::string m_name;
-    CScript m_engine;
+    std::unique_ptr<CScript> m_engine;
     CScriptEngineSlot* m_parent = nullptr;
     std::vector<std::string> m_startedLabels;
     std::vector<std::string> m_levelFolders;
@@ -64,11 +73,14 @@ private:
 
 // The shell's script engines, program-wide.
 struct ShellScripts {
-    CScriptEngineSlot loader{"loader"};
-    CScriptEngineSlot console{"console"};
-    CScriptEngineSlot menu{"menu"};
-    CScriptEngineSlot game{"game"};
-    CScriptEngineSlot keepAlive{"keep-alive"};
+    CScriptEngineSlot loader{"loader", ScriptEngineKind::Loader};
+    CScriptEngineSlot console{"console", ScriptEngineKind::Console};
+    CScriptEngineSlot menu{"menu", ScriptEngineKind::Console};
+    CScriptEngineSlot game{"game", ScriptEngineKind::Level};
+    CScriptEngineSlot keepAlive{"keep-alive", ScriptEngineKind::Console};
+
+    // Attaches the listener that frees the objects of ended level-script threads.
+    ShellScripts();
 
     // Back to the engines as they are before start-up.
     void resetAll();

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
+#include "scriptif/gameillos.h"
 #include "scriptif/modtoload.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -129,6 +130,7 @@ void ResetGameScript()
 {
     DestroyScriptDebugger();
     shellScripts().game.reset();
+    gameIllos().clear();
 }
 
 const char* ModScriptDefineValue(char* buffer, int size)

@@ -2,6 +2,7 @@
 #include "gui/guipanelfunctions.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "gui/guimanager.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -53,13 +54,19 @@ bool cmdSwapPanels(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 
 }  // namespace
 
-bool RegisterGuiPanelFunctions(CScript& script)
+ScriptCommandCallback GuiPanelFunction(const char* name)
 {
-    if (script.commands.find("guielem::showPanel") != SCRIPT_NONE)
-        return true;
-    return script.commands.add("guielem::showPanel", cmdShowPanel, false) &&
-           script.commands.add("guielem::hidePanel", cmdHidePanel, false) &&
-           script.commands.add("guielem::swapPanels", cmdSwapPanels, false);
+    struct Function {
+        const char* name;
+        ScriptCommandCallback callback;
+    };
+    static const Function functions[] = {
+        {"guielem::showPanel", cmdShowPanel}, {"guielem::hidePanel", cmdHidePanel}, {"guielem::swapPanels", cmdSwapPanels}};
+    for (const Function& function : functions) {
+        if (name && std::strcmp(function.name, name) == 0)
+            return function.callback;
+    }
+    return nullptr;
 }
 
 }  // namespace zq

@@ -2,6 +2,7 @@
 #include "scriptif/debugvariablefunctions.h"
 
 #include "behaviour/devvariables.h"
+#include "scriptif/scriptfunctiontable.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
@@ -44,12 +45,10 @@ bool cmdDbgGetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 
 }  // namespace
 
-bool RegisterDebugVariableFunctions(CScript& script)
+ScriptCommandCallback DebugVariableFunction(const char* name)
 {
-    if (script.commands.find("dbgsetvar") != SCRIPT_NONE)
-        return true;
-    return script.commands.add("dbgsetvar", cmdDbgSetVar, false) &&
-           script.commands.add("dbggetvar", cmdDbgGetVar, false);
+    static const ScriptFunctionEntry functions[] = {{"dbgsetvar", cmdDbgSetVar}, {"dbggetvar", cmdDbgGetVar}};
+    return findScriptFunction(functions, name);
 }
 
 }  // namespace zq

@@ -1,11 +1,11 @@
 #pragma once
 // The console and script functions over the numbered developer variables: dbgsetvar and dbggetvar.
 
+#include "zqscript_lib/script.h"
+
 namespace zq {
 
-class CScript;
-
-// Adds dbgsetvar(varnr, value) and dbggetvar(varnr) to the engine's commands.
-bool RegisterDebugVariableFunctions(CScript& script);
+// The callback of dbgsetvar(varnr, value) or dbggetvar(varnr) by name; null for other names.
+ScriptCommandCallback DebugVariableFunction(const char* name);
 
 }  // namespace zq

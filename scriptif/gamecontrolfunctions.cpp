@@ -1,6 +1,7 @@
 // The game-control script functions: game::startMap posts the map start.
 #include "scriptif/gamecontrolfunctions.h"
 
+#include "scriptif/scriptfunctiontable.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqscript_lib/script.h"
@@ -34,11 +35,10 @@ bool cmdStartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 
 }  // namespace
 
-bool RegisterGameControlFunctions(CScript& script)
+ScriptCommandCallback GameControlFunction(const char* name)
 {
-    if (script.commands.find("game::startMap") != SCRIPT_NONE)
-        return true;
-    return script.commands.add("game::startMap", cmdStartMap, false);
+    static const ScriptFunctionEntry functions[] = {{"game::startMap", cmdStartMap}};
+    return findScriptFunction(functions, name);
 }
 
 }  // namespace zq

@@ -1,6 +1,7 @@
 // The shortcut script functions over the key sets the application installs.
 #include "scriptif/shortcutfunctions.h"
 
+#include "scriptif/scriptfunctiontable.h"
 #include "zqgen_lib/keyset.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -103,16 +104,11 @@ bool cmdSetDefaults(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
-struct ShortcutCommand {
-    const char* name;
-    bool (*function)(CScriptVar*, CScript*, CScriptLine*, int16_t);
-};
-
-constexpr std::array<ShortcutCommand, 5> kCommands{{{"shortcut::getPressed", cmdGetPressed},
+constexpr ScriptFunctionEntry kCommands[] = {{"shortcut::getPressed", cmdGetPressed},
                                                     {"shortcut::getForAction", cmdGetForAction},
                                                     {"shortcut::getAssignedAction", cmdGetAssignedAction},
                                                     {"shortcut::setForAction", cmdSetForAction},
-                                                    {"shortcut::setDefaults", cmdSetDefaults}}};
+                                                    {"shortcut::setDefaults", cmdSetDefaults}};
 
 }  // namespace
 
@@ -180,15 +176,9 @@ void ShortcutSetDefaults()
     saveKeys();
 }
 
-bool RegisterShortcutFunctions(CScript& script)
+ScriptCommandCallback ShortcutFunction(const char* name)
 {
-    for (const ShortcutCommand& command : kCommands) {
-        if (script.commands.find(command.name) != SCRIPT_NONE)
-            continue;
-        if (!script.commands.add(command.name, command.function, false))
-            return false;
-    }
-    return true;
+    return findScriptFunction(kCommands, name);
 }
 
 }  // namespace zq

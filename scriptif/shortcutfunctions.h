@@ -2,6 +2,8 @@
 // The shortcut script functions: the menu reads and rebinds the application's key sets through
 // them. The application installs its sets and its two key-file operations at start-up.
 
+#include "zqscript_lib/script.h"
+
 #include <cstdint>
 
 namespace zq {
@@ -47,7 +49,7 @@ void ShortcutSetForAction(int32_t action, int32_t keys);
 // shortcut::setDefaults (): the default bindings, then the key file.
 void ShortcutSetDefaults();
 
-// Adds the shortcut functions to the engine's commands.
-bool RegisterShortcutFunctions(CScript& script);
+// The callback of a shortcut function by its script name; null for other names.
+ScriptCommandCallback ShortcutFunction(const char* name);
 
 }  // namespace zq

@@ -348,6 +348,13 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
     EXPECT_TRUE(inOrder(server.out, {"console script loaded\n", "skirmish1: level started\n", "  vfps: ",
                                      "skirmish1: game second 1 \n", "skirmish1: game second 5 \n"}))
         << server.out;
+    // The level script reaches the game's objects through the object class.
+    EXPECT_TRUE(inOrder(server.out, {"skirmish1: unit a x 1000 y 1000 energy 300 \n",
+                                     "skirmish1: unit b x 1200 y 1000 energy 300 \n",
+                                     "skirmish1: a thread holds unit a: 1 \n",
+                                     "skirmish1: unit a held after its thread ended: 0 \n",
+                                     "skirmish1: unit b after kill reads 0 \n", "skirmish1: game second 1 \n"}))
+        << server.out;
     const size_t fps = server.out.find("  vfps: ");
     ASSERT_NE(fps, std::string::npos);
     EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour/devvariables.h"
-#include "scriptif/debugvariablefunctions.h"
+#include "scriptif/scriptig.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
@@ -37,8 +37,7 @@ protected:
     // Compiles and runs the text; false on a compile or run error.
     bool run(const char* text)
     {
-        CScript script;
-        RegisterDebugVariableFunctions(script);
+        CScriptDbgConsole script;
         script.commands.add("record", cmdRecord, false);
         script.addCodePart("<direct>", text);
         return script.compile() && script.run(nullptr) != SCRIPT_LINE_ERROR;
@@ -70,9 +69,7 @@ TEST_F(DebugVariableFunctions, AWrongArgumentCountFailsTheScript)
 
 TEST_F(DebugVariableFunctions, HelpIsStoredButAnsweredWithFalse)
 {
-    CScript script;
-    ASSERT_TRUE(RegisterDebugVariableFunctions(script));
-    ASSERT_TRUE(RegisterDebugVariableFunctions(script)) << "a second registration is harmless";
+    CScriptDbgConsole script;
     for (const char* name : {"dbgsetvar", "dbggetvar"}) {
         const int32_t index = script.commands.find(name);
         ASSERT_NE(index, SCRIPT_NONE) << name;

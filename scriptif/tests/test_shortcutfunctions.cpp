@@ -4,6 +4,7 @@
 
 #include "platform/fakekeystate.h"
 #include "platform/virtualkeys.h"
+#include "scriptif/scriptig.h"
 #include "scriptif/shortcutfunctions.h"
 #include "zqgen_lib/keyset.h"
 #include "zqscript_lib/script.h"
@@ -79,8 +80,7 @@ protected:
     // Compiles and runs the text; false on a compile or run error.
     bool run(const char* text)
     {
-        CScript script;
-        RegisterShortcutFunctions(script);
+        CScriptIG script;
         script.commands.add("record", cmdRecord, false);
         script.addCodePart("<direct>", text);
         return script.compile() && script.run(nullptr) != SCRIPT_LINE_ERROR;

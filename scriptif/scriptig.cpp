@@ -1,0 +1,147 @@
+// The game's script engines: registration of the game's classes, methods and functions.
+#include "scriptif/scriptig.h"
+
+#include "gui/guipanelfunctions.h"
+#include "scriptif/debugvariablefunctions.h"
+#include "scriptif/gamecontrolfunctions.h"
+#include "scriptif/gameobjectfunctions.h"
+#include "scriptif/gamescriptrows.h"
+#include "scriptif/scriptstandin.h"
+#include "scriptif/scriptvarobject.h"
+#include "scriptif/scriptvarpoint2d.h"
+#include "scriptif/scriptvarprice.h"
+#include "scriptif/scriptvarvector2d.h"
+#include "scriptif/shortcutfunctions.h"
+#include "zqscript_lib/values/scriptvararray.h"
+
+#include <string>
+
+namespace zq {
+
+namespace {
+
+struct GameClass {
+    const char* name;
+    ScriptVarFactory factory;
+    ScriptMembersInit membersInit;
+};
+
+// Classes that later parts of the game fill in stand as classes without members.
+constexpr GameClass kGameClasses[kGameClassCount] = {
+    {"object", CScriptVarObject::factory, CScriptVarObject::membersInit},
+    {"olss", CScriptVarStandIn::factory, nullptr},
+    {"objectsector", CScriptVarStandIn::factory, nullptr},
+    {"saveable", CScriptVarStandIn::factory, nullptr},
+    {"need", CScriptVarStandIn::factory, nullptr},
+    {"price", CScriptVarPrice::factory, CScriptVarPrice::membersInit},
+    {"illo", CScriptVarStandIn::factory, nullptr},
+    {"vector2d", CScriptVarVector2D::factory, CScriptVarVector2D::membersInit},
+    {"pt2d", CScriptVarPoint2D::factory, CScriptVarPoint2D::membersInit},
+    {"guielem", CScriptVarStandIn::factory, nullptr},
+    {"combatzone", CScriptVarStandIn::factory, nullptr},
+    {"session", CScriptVarStandIn::factory, nullptr},
+    {"pathobject", CScriptVarStandIn::factory, nullptr},
+    {"probeobject", CScriptVarStandIn::factory, nullptr},
+    {"displaymodes", CScriptVarStandIn::factory, nullptr},
+    {"clustersolver", CScriptVarStandIn::factory, nullptr}};
+
+// The element class of each array class. Arrays of objects and of object sectors use the generic
+// array until their own array class exists.
+constexpr const char* kArrayElementClasses[kGameArrayClassCount] = {
+    "object", "objectsector", "need",   "illo",       "price",      "vector2d",    "pt2d",
+    "combatzone", "guielem",  "session", "pathobject", "probeobject", "displaymodes"};
+
+// The modules that provide script functions, asked in this order.
+using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
+constexpr ScriptFunctionLookup kProviders[] = {
+    GameControlFunction,           ShortcutFunction,         DebugVariableFunction,
+    GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
+    CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod};
+
+// Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
+// case of letters) keeps its first registration.
+void addRow(CScript& script, const std::string& name, bool floatResult)
+{
+    const ScriptCommandCallback callback = findGameScriptCallback(name.c_str());
+    script.commands.add(name.c_str(), callback ? callback : scriptCmdNotBuiltYet, floatResult);
+}
+
+void addClasses(CScript& script)
+{
+    for (const GameClass& gameClass : kGameClasses)
+        script.addClass(gameClass.name, gameClass.membersInit, gameClass.factory, 0);
+    for (const char* element : kArrayElementClasses)
+        script.addArrayClass(script.classes.find(element), CScriptVarArray::factory);
+}
+
+void addMethodGroups(CScript& script)
+{
+    for (const ScriptMethodGroup& group : gameMethodGroups()) {
+        if (!group.prefix) {
+            scriptAddArrayMethods(&script.commands, nullptr);
+            continue;
+        }
+        for (const ScriptRowName& row : group.rows)
+            addRow(script, std::string(group.prefix) + row.name, row.floatResult);
+    }
+}
+
+// "filterRecords" of the engine's integer arrays, registered through a variable of that class.
+void addFilterRecords(CScript& script)
+{
+    CScriptVar* prototype = script.classes.createVar(script.classes.find("array.int"), "");
+    if (!prototype)
+        return;
+    std::string name = std::string(prototype->getTypeName()) + ".filterRecords";
+    const ScriptCommandCallback callback = findGameScriptCallback(name.c_str());
+    scriptAddMethod("filterRecords", prototype, &script.commands, callback ? callback : scriptCmdNotBuiltYet, false);
+    prototype->release();
+}
+
+void addRows(CScript& script, std::span<const ScriptRowName> rows)
+{
+    for (const ScriptRowName& row : rows)
+        addRow(script, row.name, row.floatResult);
+}
+
+}  // namespace
+
+ScriptCommandCallback findGameScriptCallback(const char* name)
+{
+    for (const ScriptFunctionLookup lookup : kProviders) {
+        if (const ScriptCommandCallback callback = lookup(name))
+            return callback;
+    }
+    return nullptr;
+}
+
+const char* gameClassName(int32_t index)
+{
+    return index >= 0 && index < kGameClassCount ? kGameClasses[index].name : nullptr;
+}
+
+const char* gameArrayClassName(int32_t index)
+{
+    static const std::string* names = [] {
+        static std::string list[kGameArrayClassCount];
+        for (int32_t i = 0; i < kGameArrayClassCount; ++i)
+            list[i] = std::string("array.") + kArrayElementClasses[i];
+        return list;
+    }();
+    return index >= 0 && index < kGameArrayClassCount ? names[index].c_str() : nullptr;
+}
+
+CScriptIG::CScriptIG()
+{
+    addClasses(*this);
+    addMethodGroups(*this);
+    addFilterRecords(*this);
+    addRows(*this, gameFunctionRows());
+}
+
+CScriptDbgConsole::CScriptDbgConsole()
+{
+    addRows(*this, consoleCommandRows());
+}
+
+}  // namespace zq
