@@ -33,6 +33,7 @@ int32_t CGfxEngineBrimel::init(void* window, bool fullscreen, int32_t rx, int32_
     if (result != 0)
         return result;
     printTextureStats();
+    createMinTileGrid((rx + 64) / 32 + 1, (ry + 64) / 32 + 1);
     return 0;
 }
 
@@ -80,6 +81,11 @@ void CGfxEngineBrimel::printTextureStats()
     gfxCachesMinTileCreate(int16_t(fifth * 2), GFXCACHE_NORMAL, kMinTileTextureSize, kMinTileTextureSize);
     gfxCachesMinTileCreate(int16_t(fifth * 2), GFXCACHE_A1555, kMinTileTextureSize, kMinTileTextureSize);
     gfxCachesMinTileCreate(fifth, GFXCACHE_A4444, kMinTileTextureSize, kMinTileTextureSize);
+}
+
+void disableMaskBuffer()
+{
+    g_gfxEngine.setMaskBufferEnabled(false);
 }
 
 void CGfxEngineBrimel::minimapCreate(int32_t mapWidth, int32_t mapHeight, float, float)

@@ -60,6 +60,9 @@ public:
 // releases it.
 extern CGfxEngineBrimel& g_gfxEngine;
 
+// Switches the program engine's overdraw grid off.
+void disableMaskBuffer();
+
 // Folder of the graphics below the game folder ("GFX\" once the settings are read).
 extern char g_gfxFolderName[16];
 
