@@ -32,6 +32,7 @@ int32_t CGfxEngineBrimel::init(void* window, bool fullscreen, int32_t rx, int32_
     const int32_t result = CGfxEngine::init(window, fullscreen, rx, ry, fskip, rrate, vsync, bbdepth, bbcount);
     if (result != 0)
         return result;
+    m_groundGrid.create(int16_t((rx / 32 + 1) * 32), int16_t((ry / 32 + 1) * 32));
     printTextureStats();
     createMinTileGrid((rx + 64) / 32 + 1, (ry + 64) / 32 + 1);
     return 0;
@@ -44,6 +45,7 @@ int32_t CGfxEngineBrimel::free()
     gfxCachesClear();
     gfxCachesDestroy();
     gfxCachesMinTileDestroy();
+    m_groundGrid.free();
     return CGfxEngine::free();
 }
 

@@ -5,6 +5,7 @@
 // applying the window mode opens the device and creates the caches.
 
 #include "gfx/gfxengine.h"
+#include "gfx/groundtexgrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,11 +48,17 @@ public:
     // pixels per map pixel). The minimap drawing is not here yet: the call is only recorded.
     void minimapCreate(int32_t mapWidth, int32_t mapHeight, float scale, float smallScale);
 
+    // The ground texture grid, made for the screen by init and released by free.
+    CGroundTexGrid& groundGrid() { return m_groundGrid; }
+
     // Share of the texture memory the caches may fill, and its cap in megabytes.
     static float vidmemUsage;
     static int32_t vidmemMax;
     // Divisor of the width and height of the shadow images of sprite packs (at least 1).
     static uint16_t shadowMinification;
+
+private:
+    CGroundTexGrid m_groundGrid{*this};
 };
 
 // The program's graphics engine. It exists from the start and lives until the process ends (it is
