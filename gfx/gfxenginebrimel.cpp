@@ -57,12 +57,14 @@ void CGfxEngineBrimel::printTextureStats()
     const int64_t minTileShare = budget / 3;
     const int64_t minTileBytes = int64_t(kMinTileTextureSize) * kMinTileTextureSize * 2;
     const int64_t pureGfxBytes = int64_t(kPureGfxTextureSize) * kPureGfxTextureSize * 2;
-    const int16_t fifth = int16_t(minTileShare / minTileBytes / 5);
+    // A small or missing budget still gets a few caches of each kind.
+    const int64_t minTileCount = std::max<int64_t>(minTileShare / minTileBytes, kMinMinTileTextures);
+    const int16_t fifth = int16_t(std::min<int64_t>(minTileCount / 5, INT16_MAX / 2));
     const int64_t pureGfxCount = (budget - minTileShare) / pureGfxBytes;
-    // The alpha caches are always made; a budget below them leaves no normal cache.
     constexpr int16_t kAlpha4444 = 16;
     constexpr int16_t kAlpha8888 = 20;
-    const int16_t normal = int16_t(std::clamp<int64_t>(pureGfxCount - kAlpha4444 - kAlpha8888, 0, INT16_MAX));
+    const int16_t normal =
+        int16_t(std::clamp<int64_t>(pureGfxCount - kAlpha4444 - kAlpha8888, kMinNormalPureGfxTextures, INT16_MAX));
 
     const char* dashes = "-------------------------------------\n";
     dbgLog("%s", dashes);
@@ -83,6 +85,24 @@ void CGfxEngineBrimel::printTextureStats()
     gfxCachesMinTileCreate(int16_t(fifth * 2), GFXCACHE_NORMAL, kMinTileTextureSize, kMinTileTextureSize);
     gfxCachesMinTileCreate(int16_t(fifth * 2), GFXCACHE_A1555, kMinTileTextureSize, kMinTileTextureSize);
     gfxCachesMinTileCreate(fifth, GFXCACHE_A4444, kMinTileTextureSize, kMinTileTextureSize);
+}
+
+bool CGfxEngineBrimel::executeCommand(const CGfxPipeCmd* cmd)
+{
+    if (!cmd)
+        return false;
+    if (CGfxEngine::executeCommand(cmd))
+        return true;
+    switch (cmd->sOpcode) {
+        case GFXOP_DRAWFOW:
+            drawFow(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA), cmd->fX, cmd->fY, cmd->sX, cmd->sY);
+            break;
+        default:
+            break;  // unknown opcodes do nothing
+    }
+    if (m_flags & GFXF_SHOWDRAWRECTS)
+        drawCommandRect(cmd);
+    return false;
 }
 
 void disableMaskBuffer()

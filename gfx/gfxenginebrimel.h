@@ -9,8 +9,32 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zq {
+
+class CMemRectBuffer;
+
+// The game's opcodes of the render pipe.
+enum : int16_t {
+    GFXOP_DRAWFOW = 2002,
+};
+
+// How one fog cell is drawn from its four corner values (top-left, top-right, bottom-left,
+// bottom-right; 255 never seen, 0 visible): not at all, in one colour, or with a centre colour and
+// four corner colours; and the marks it leaves.
+struct FogCellShade {
+    static constexpr uint8_t kMarkCovered = 0x01;      // all four corners 255
+    static constexpr uint8_t kMarkTopLeftCover = 0x02; // the top-left corner 255
+
+    bool draw = false;
+    int16_t blend = 0;
+    bool gradient = false;
+    uint32_t colour = 0;      // the single colour, or the centre's
+    uint32_t corners[4] = {};
+    uint8_t marks = 0;
+};
+FogCellShade fogCellShade(uint8_t topLeft, uint8_t topRight, uint8_t bottomLeft, uint8_t bottomRight);
 
 class CGfxEngineBrimel : public CGfxEngine {
 public:
@@ -22,6 +46,9 @@ public:
     static constexpr uint16_t kDefaultShadowMinification = 2;
     static constexpr float kDefaultVidmemUsage = 0.8f;
     static constexpr int32_t kDefaultVidmemMax = 64;
+    // The fewest caches a small or missing texture budget still gets.
+    static constexpr int64_t kMinNormalPureGfxTextures = 4;
+    static constexpr int64_t kMinMinTileTextures = 5;
 
     // Without a device given, the engine runs the game's OpenGL device.
     // Side in pixels of the sprite and the min-tile cache textures.
@@ -36,6 +63,8 @@ public:
                  int32_t bbdepth, int32_t bbcount) override;
     // Empties and destroys both cache tables, then releases the device.
     int32_t free() override;
+    // The engine's commands first, then the game's; true only for the engine's.
+    bool executeCommand(const CGfxPipeCmd* cmd) override;
     // Creates the sprite and min-tile caches the texture budget allows, after emptying both
     // tables, and writes the division to the debug log.
     void printTextureStats();
@@ -48,6 +77,16 @@ public:
     // pixels per map pixel). The minimap drawing is not here yet: the call is only recorded.
     void minimapCreate(int32_t mapWidth, int32_t mapHeight, float scale, float smallScale);
 
+    // The fog of war over the visible map: a grid of fog values (low byte: 0 visible, 127 seen
+    // before, 255 never seen) in cells of cw x ch map pixels, with the screen's top-left corner at
+    // the map point (sx, sy).
+    void drawFow(CMemRectBuffer* fog, float cw, float ch, int32_t sx, int32_t sy);
+    // The marks the last fog pass left on the visible cell (c, r); 0 outside its range.
+    uint8_t fogMark(int32_t c, int32_t r) const;
+    // The console's switch that keeps the fog pass from drawing, and its distorter value.
+    void setFogDrawingOff(bool off) { m_fogDrawingOff = off; }
+    void setFowDistorter(int32_t value) { m_fowDistorter = value; }
+
     // The ground texture grid, made for the screen by init and released by free.
     CGroundTexGrid& groundGrid() { return m_groundGrid; }
 
@@ -59,6 +98,11 @@ public:
 
 private:
     CGroundTexGrid m_groundGrid{*this};
+    // The fog pass's marks over its last cell range.
+    std::vector<uint8_t> m_fogMarks;
+    int32_t m_fogC0 = 0, m_fogR0 = 0, m_fogColumns = 0, m_fogRows = 0;
+    bool m_fogDrawingOff = false;
+    int32_t m_fowDistorter = 0;
 };
 
 // The program's graphics engine. It exists from the start and lives until the process ends (it is

@@ -2,10 +2,15 @@
 // budget, and their release when the device is freed.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/tests/capturelog.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 
@@ -71,8 +76,12 @@ TEST_F(GfxEngineBrimelTest, InitDividesTheTextureBudgetAmongTheCaches)
         {256 * kMb, 64, 0.8f, {237, 16, 20, 54, 54, 27}},
         // The device's memory below the cap.
         {32 * kMb, 64, 0.8f, {100, 16, 20, 26, 26, 13}},
-        // A budget below the alpha caches leaves no normal sprite cache.
-        {256 * kMb, 8, 0.8f, {0, 16, 20, 6, 6, 3}},
+        // 64 MiB: a third for 170 min-tile textures, the rest for 341 sprite textures.
+        {256 * kMb, 128, 0.5f, {305, 16, 20, 68, 68, 34}},
+        // A budget below the alpha caches still gets four normal sprite caches.
+        {256 * kMb, 8, 0.8f, {4, 16, 20, 6, 6, 3}},
+        // No budget at all (no settings, no memory): the floors.
+        {256 * kMb, 0, 0.8f, {4, 16, 20, 2, 2, 1}},
     };
     for (const Case& c : cases) {
         CGfxEngineBrimel::vidmemMax = c.vidmemMax;
@@ -80,6 +89,20 @@ TEST_F(GfxEngineBrimelTest, InitDividesTheTextureBudgetAmongTheCaches)
         auto engine = startEngine(c.gpuBytes);
         EXPECT_EQ(count(*engine), c.expected) << c.gpuBytes / kMb << " MiB, cap " << c.vidmemMax;
     }
+}
+
+TEST_F(GfxEngineBrimelTest, TheLogShowsTheCountsUsed)
+{
+    test::CapturedLog::clear();
+    setLogOutputHook(&test::CapturedLog::hook);
+    CGfxEngineBrimel::vidmemMax = 0;
+    auto engine = startEngine(256 * 1024 * 1024);
+    setLogOutputHook(nullptr);
+    const std::string log = test::CapturedLog::joined();
+    EXPECT_NE(log.find("creating 256/256 textures:\n. puregfx CT_NORMAL: 4\n. puregfx CT_ALPHA4444: 16\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(". mintile CT_NORMAL: 2\n. mintile CT_ALPHA1555: 2\n. mintile CT_ALPHA4444: 1\n"),
+              std::string::npos);
 }
 
 TEST_F(GfxEngineBrimelTest, InitAgainAndFreeLeaveNoStaleCaches)
@@ -95,6 +118,114 @@ TEST_F(GfxEngineBrimelTest, InitAgainAndFreeLeaveNoStaleCaches)
     engine->free();
     EXPECT_TRUE(engine->pureGfxCaches().empty());
     EXPECT_TRUE(engine->minTileCaches().empty());
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(FogCellShade, CornersDecideColourBlendAndMarks)
+{
+    const FogCellShade cover = fogCellShade(255, 255, 255, 255);
+    EXPECT_TRUE(cover.draw);
+    EXPECT_EQ(cover.colour, 0x00000000u);
+    EXPECT_EQ(cover.blend, 110);
+    EXPECT_EQ(cover.marks, FogCellShade::kMarkCovered | FogCellShade::kMarkTopLeftCover);
+
+    const FogCellShade open = fogCellShade(0, 0, 0, 0);
+    EXPECT_FALSE(open.draw);
+    EXPECT_EQ(open.marks, 0);
+
+    const FogCellShade edge = fogCellShade(255, 255, 0, 0);
+    EXPECT_TRUE(edge.gradient);
+    EXPECT_EQ(edge.blend, 52);
+    EXPECT_EQ(edge.colour, 0xFF7F7F7Fu);
+    EXPECT_EQ(edge.corners[0], 0xFFFFFFFFu);
+    EXPECT_EQ(edge.corners[3], 0xFF000000u);
+    EXPECT_EQ(edge.marks, FogCellShade::kMarkTopLeftCover);
+
+    const FogCellShade seen = fogCellShade(127, 127, 127, 127);
+    EXPECT_FALSE(seen.gradient);
+    EXPECT_EQ(seen.blend, 112);
+    EXPECT_EQ(seen.colour, 0xFF7F7F7Fu);
+    EXPECT_EQ(seen.marks, 0);
+}
+
+class FogPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gapiSetReportSink([](const std::string&) {});
+        auto device = std::make_unique<zqgapi_bm_null>();
+        null = device.get();
+        engine = std::make_unique<CGfxEngineBrimel>(std::move(device));
+        ASSERT_EQ(engine->init(nullptr, false, 640, 480, 0, 0, false, 32, 1), 0);
+        engine->setViewportFull();
+        fog.create16(8, 7);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        gapiSetReportSink(nullptr);
+    }
+
+    // Records the pass, replays it and counts the rectangles drawn in each colour.
+    std::map<std::string, int> pass(int32_t sx, int32_t sy, CMemRectBuffer* map = nullptr)
+    {
+        engine->beginPipe();
+        engine->drawFow(map ? map : &fog, 128, 128, sx, sy);
+        EXPECT_EQ(engine->pipe().back()->sOpcode, GFXOP_DRAWFOW);
+        engine->endPipe();
+        null->clearCalls();
+        engine->executePipe();
+        engine->clearPipe();
+        std::map<std::string, int> colours;
+        std::string colour;
+        for (const std::string& call : null->calls()) {
+            if (call.rfind("pipe_setColor(", 0) == 0)
+                colour = call.substr(14, call.size() - 15);
+            if (call.rfind("pipe_renderVC(", 0) == 0)
+                ++colours[colour];
+        }
+        return colours;
+    }
+
+    zqgapi_bm_null* null = nullptr;
+    std::unique_ptr<CGfxEngineBrimel> engine;
+    CMemRectBuffer fog;
+};
+
+TEST_F(FogPass, NeverSeenCoversEveryCellAndVisibleDrawsNothing)
+{
+    fog.fillRect(0, 0, 7, 6, 255);
+    fog.setOutsideValue255();
+    // Columns -1 ... 640 / 128 + 1, rows -1 ... trunc(480 / 128 + 1): 8 x 6 cells.
+    EXPECT_EQ(pass(0, 0), (std::map<std::string, int>{{"0x00000000", 8 * 6}}));
+    EXPECT_EQ(engine->fogMark(-1, -1), FogCellShade::kMarkCovered | FogCellShade::kMarkTopLeftCover);
+    EXPECT_EQ(engine->fogMark(5, 4), FogCellShade::kMarkCovered | FogCellShade::kMarkTopLeftCover);
+    EXPECT_EQ(engine->deviceBlendMode(), 2);
+
+    CMemRectBuffer open;
+    open.create16(8, 7);
+    open.fillRect(0, 0, 7, 6, 0);
+    EXPECT_TRUE(pass(0, 0, &open).empty());
+
+    engine->setFogDrawingOff(true);
+    fog.fillRect(0, 0, 7, 6, 255);
+    EXPECT_TRUE(pass(0, 0).empty());
+    EXPECT_EQ(engine->fogMark(0, 0), FogCellShade::kMarkCovered | FogCellShade::kMarkTopLeftCover);
+}
+
+TEST_F(FogPass, TheRangeFollowsTheScroll)
+{
+    fog.fillRect(0, 0, 7, 6, 127);
+    fog.setOutsideValue255();
+    pass(256, 128);  // columns 1 ... 8, rows 0 ... 5
+    EXPECT_EQ(engine->fogMark(0, 0), 0);
+    EXPECT_EQ(engine->fogMark(6, 0), 0);  // corners 127, 255 (outside), 127, 255
+    EXPECT_EQ(engine->fogMark(7, 0), FogCellShade::kMarkCovered | FogCellShade::kMarkTopLeftCover);
 }
 
 }  // namespace
