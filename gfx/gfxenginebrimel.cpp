@@ -2,6 +2,7 @@
 #include "gfx/gfxenginebrimel.h"
 
 #include "gfx/gfxcache.h"
+#include "gfx/puregfxsplitimg.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ CGfxEngineBrimel& g_gfxEngine = *new CGfxEngineBrimel;
 char g_gfxFolderName[16] = "";
 
 CGfxEngineBrimel::CGfxEngineBrimel(std::unique_ptr<zqgapi_common> device) : CGfxEngine(std::move(device)) {}
+
+CGfxEngineBrimel::~CGfxEngineBrimel()
+{
+    minimapFree();
+}
 
 int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
 {
@@ -46,6 +52,7 @@ int32_t CGfxEngineBrimel::free()
     gfxCachesDestroy();
     gfxCachesMinTileDestroy();
     m_groundGrid.free();
+    m_minimapSplit.reset();
     return CGfxEngine::free();
 }
 
@@ -97,6 +104,19 @@ bool CGfxEngineBrimel::executeCommand(const CGfxPipeCmd* cmd)
         case GFXOP_DRAWFOW:
             drawFow(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA), cmd->fX, cmd->fY, cmd->sX, cmd->sY);
             break;
+        case GFXOP_MINIMAPSHADETERRAIN: minimapShadeTerrain(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA)); break;
+        case GFXOP_MINIMAPUPLOAD: minimapUpload(); break;
+        case GFXOP_MINIMAPDRAW:
+        case GFXOP_MINIMAPDRAWZOOMED: {
+            const float* block = CGfxPipeCmd::asPtr<const float>(cmd->pParamB);
+            if (!block)
+                break;
+            if (cmd->sOpcode == GFXOP_MINIMAPDRAW)
+                minimapDraw(cmd->sX, cmd->sY, block[0], block[1], block[2]);
+            else
+                minimapDrawZoomed(cmd->sX, cmd->sY, block[0], block[1], block[2]);
+            break;
+        }
         default:
             break;  // unknown opcodes do nothing
     }
@@ -110,9 +130,5 @@ void disableMaskBuffer()
     g_gfxEngine.setMaskBufferEnabled(false);
 }
 
-void CGfxEngineBrimel::minimapCreate(int32_t mapWidth, int32_t mapHeight, float, float)
-{
-    dbgLog("(call) CGfxEngineBrimel::minimapCreate %d %d\n", int(mapWidth), int(mapHeight));
-}
 
 }  // namespace zq

@@ -6,6 +6,7 @@
 
 #include "gfx/gfxengine.h"
 #include "gfx/groundtexgrid.h"
+#include "gfx/puregfx.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,11 +15,19 @@
 namespace zq {
 
 class CMemRectBuffer;
+class CPureGfxSplitImg;
 
 // The game's opcodes of the render pipe.
 enum : int16_t {
     GFXOP_DRAWFOW = 2002,
+    GFXOP_MINIMAPSHADETERRAIN = 2009,
+    GFXOP_MINIMAPUPLOAD = 2010,
+    GFXOP_MINIMAPDRAW = 2011,
+    GFXOP_MINIMAPDRAWZOOMED = 2012,
 };
+
+// The sprite flags of a minimap image in the display's 16-bit layout (selector 0, 1 or 2).
+uint16_t minimapSpriteFlags(int32_t layoutSelector);
 
 // How one fog cell is drawn from its four corner values (top-left, top-right, bottom-left,
 // bottom-right; 255 never seen, 0 visible): not at all, in one colour, or with a centre colour and
@@ -56,7 +65,7 @@ public:
     static constexpr int16_t kMinTileTextureSize = 256;
 
     explicit CGfxEngineBrimel(std::unique_ptr<zqgapi_common> device = nullptr);
-    ~CGfxEngineBrimel() override = default;
+    ~CGfxEngineBrimel() override;
 
     // Opens the device, then fills the texture budget with caches; the device's result.
     int32_t init(void* window, bool fullscreen, int32_t rx, int32_t ry, int32_t fskip, int32_t rrate, bool vsync,
@@ -73,9 +82,29 @@ public:
     // vidmemMax megabytes, times vidmemUsage.
     static int64_t textureBudget(int64_t availableBytes);
 
-    // Recreates the minimap images for a map of the size in pixels at the two scales (minimap
-    // pixels per map pixel). The minimap drawing is not here yet: the call is only recorded.
-    void minimapCreate(int32_t mapWidth, int32_t mapHeight, float scale, float smallScale);
+    // Minimap: image 1 (the map's tile colours, drawn through a split image) and image 2 (the
+    // terrain shading, drawn zoomed), trunc(map size x scale) pixels each. Makes both images
+    // anew with an empty split image; the split image is given back.
+    CPureGfxSplitImg* minimapCreate(int32_t mapWidth, int32_t mapHeight, float scale1, float scale2);
+    // Shades image 2 from a height grid: the mean of the four grid points right and below each
+    // cell, / 8, in the display's grey unit, opaque.
+    void minimapShadeTerrain(CMemRectBuffer* heights);
+    // Cuts image 1 into the split image again when it changed since.
+    void minimapUpload();
+    // Image 1 through its split image at (x, y) minus the window (wx, wy) at scale 1, scaled by k
+    // about (x, y).
+    void minimapDraw(int32_t x, int32_t y, float k, float wx, float wy);
+    // Image 2 the same way.
+    void minimapDrawZoomed(int32_t x, int32_t y, float k, float wx, float wy);
+    // The texture window of side 1 / zoom around the map point (x, y) in image 1, kept inside it.
+    void minimapTexCoords(float zoom, float x, float y, float& u0, float& v0, float& u1, float& v1) const;
+    // The cells of image 1 for the map code to render the tile colours into, then mark changed.
+    CMemRectBuffer* minimapCells1() { return m_minimapCells[0].get(); }
+    CMemRectBuffer* minimapCells2() { return m_minimapCells[1].get(); }
+    void minimapMarkChanged() { m_minimapChanged = true; }
+    bool minimapChanged() const { return m_minimapChanged; }
+    const PUREGFX* minimapSprite(int i) const { return m_minimapSprites[i]; }
+    CPureGfxSplitImg* minimapSplitImage() { return m_minimapSplit.get(); }
 
     // The fog of war over the visible map: a grid of fog values (low byte: 0 visible, 127 seen
     // before, 255 never seen) in cells of cw x ch map pixels, with the screen's top-left corner at
@@ -103,6 +132,16 @@ private:
     int32_t m_fogC0 = 0, m_fogR0 = 0, m_fogColumns = 0, m_fogRows = 0;
     bool m_fogDrawingOff = false;
     int32_t m_fowDistorter = 0;
+
+    void minimapFree();
+    void recordMinimapDraw(int16_t opcode, int32_t x, int32_t y, float k, float wx, float wy);
+    float m_minimapScale[2] = {1.0f, 0.0f};
+    int16_t m_minimapWidth[2] = {};
+    int16_t m_minimapHeight[2] = {};
+    std::unique_ptr<CMemRectBuffer> m_minimapCells[2];
+    PUREGFX* m_minimapSprites[2] = {};  // own their pixels, which the cell buffers show
+    std::unique_ptr<CPureGfxSplitImg> m_minimapSplit;
+    bool m_minimapChanged = false;
 };
 
 // The program's graphics engine. It exists from the start and lives until the process ends (it is

@@ -4,6 +4,7 @@
 
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/groundtexgrid.h"
+#include "zqgen_lib/memrectbuffer.h"
 #include "app/buslisteners.h"
 #include "app/developermode.h"
 #include "app/gamecontrol.h"
@@ -264,8 +265,13 @@ TEST_F(BusCommandsTest, TheGraphicsInitCommandRecreatesTheMinimapForTheMap)
     for (const int32_t value : {0, 0, 640, 480, 0, 0, 1, 32})
         payload.writeLong(value);
     command(payload);
-    EXPECT_EQ(steps(), (std::vector<std::string>{"MC_MASTER: GCC_GFXENGINE_INIT...\n",
-                                                 "(call) CGfxEngineBrimel::minimapCreate 4096 2048\n"}));
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MC_MASTER: GCC_GFXENGINE_INIT...\n"}));
+    // 4096 x 2048 at 1/32 and at 1/128.
+    ASSERT_NE(g_gfxEngine.minimapCells1(), nullptr);
+    EXPECT_EQ(g_gfxEngine.minimapCells1()->getWidth(), 128);
+    EXPECT_EQ(g_gfxEngine.minimapCells1()->getHeight(), 64);
+    EXPECT_EQ(g_gfxEngine.minimapCells2()->getWidth(), 32);
+    EXPECT_EQ(g_gfxEngine.minimapCells2()->getHeight(), 16);
     g_mapPixelSize = saved;
 }
 

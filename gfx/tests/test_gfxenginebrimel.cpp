@@ -8,6 +8,8 @@
 
 #include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/puregfxsplitimg.h"
+#include "zqgen_lib/pixellayout16.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/memrectbuffer.h"
 #include "zqgen_lib/tests/capturelog.h"
@@ -226,6 +228,115 @@ TEST_F(FogPass, TheRangeFollowsTheScroll)
     EXPECT_EQ(engine->fogMark(0, 0), 0);
     EXPECT_EQ(engine->fogMark(6, 0), 0);  // corners 127, 255 (outside), 127, 255
     EXPECT_EQ(engine->fogMark(7, 0), FogCellShade::kMarkCovered | FogCellShade::kMarkTopLeftCover);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+class Minimap : public FogPass {
+protected:
+    void TearDown() override
+    {
+        SetPixelLayout16(2);
+        FogPass::TearDown();
+    }
+};
+
+TEST_F(Minimap, ImagesFollowTheScalesAndTheDisplayLayout)
+{
+    struct Case {
+        int32_t selector;
+        uint16_t flags;
+    };
+    for (const Case c : {Case{0, 0x44}, Case{1, 0x42}, Case{2, 0x48}}) {
+        SetPixelLayout16(c.selector);
+        CPureGfxSplitImg* split = engine->minimapCreate(4096, 2048, 0.03125f, 0.0078125f);
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(split, engine->minimapSplitImage());
+        ASSERT_NE(engine->minimapSprite(0), nullptr);
+        EXPECT_EQ(engine->minimapSprite(0)->sWidth, 128);
+        EXPECT_EQ(engine->minimapSprite(0)->sHeight, 64);
+        EXPECT_EQ(engine->minimapSprite(1)->sWidth, 32);
+        EXPECT_EQ(engine->minimapSprite(1)->sHeight, 16);
+        EXPECT_EQ(engine->minimapSprite(0)->usFlags, c.flags) << c.selector;
+        EXPECT_EQ(engine->minimapCells1()->getCells(), engine->minimapSprite(0)->pData);
+        EXPECT_FALSE(engine->minimapChanged());
+    }
+}
+
+TEST_F(Minimap, TerrainShadingAveragesFourGridPointsInGreyUnits)
+{
+    struct Case {
+        int32_t selector;
+        uint16_t unit;
+    };
+    for (const Case c : {Case{2, 0x0421}, Case{1, 0x0841}}) {
+        SetPixelLayout16(c.selector);
+        engine->minimapCreate(512, 256, 0.0625f, 0.015625f);  // image 2: 8 x 4
+        CMemRectBuffer heights;
+        heights.create32(12, 8);
+        heights.fillRect(0, 0, 11, 7, 0);
+        heights.set(1, 1, 40);
+        heights.set(2, 1, 80);
+        heights.set(1, 2, 120);
+        heights.set(2, 2, 160);
+        engine->beginPipe();
+        engine->minimapShadeTerrain(&heights);
+        engine->endPipe();
+        EXPECT_EQ(engine->minimapCells2()->get(0, 0), 0u);  // nothing until the replay
+        engine->executePipe();
+        engine->clearPipe();
+        // (40 + 80 + 120 + 160) / 4 / 8 = 12 grey units.
+        EXPECT_EQ(engine->minimapCells2()->get(0, 0), uint32_t(12 * c.unit | 0x8000));
+        EXPECT_EQ(engine->minimapCells2()->get(3, 3), 0x8000u);
+    }
+}
+
+TEST_F(Minimap, TheSplitImageIsCutOnlyAfterAChangeAndDrawsInModeSeven)
+{
+    engine->minimapCreate(4096, 4096, 0.03125f, 0.0078125f);  // image 1: 128 x 128
+    engine->minimapUpload();
+    EXPECT_EQ(engine->minimapSplitImage()->sCols, 0);
+    engine->minimapCells1()->fillRect(0, 0, 127, 127, 0x7FFF);
+    engine->minimapMarkChanged();
+    engine->beginPipe();
+    engine->minimapUpload();
+    engine->minimapDraw(600, 20, 1.0f, 0, 0);
+    engine->endPipe();
+    engine->gfxCachesCreate(4, GFXCACHE_NORMAL, 256, 256);
+    null->clearCalls();
+    engine->executePipe();
+    engine->clearPipe();
+    EXPECT_EQ(engine->minimapSplitImage()->sCols, 2);
+    EXPECT_EQ(engine->minimapSplitImage()->sRows, 2);
+    EXPECT_FALSE(engine->minimapChanged());
+    EXPECT_EQ(engine->scaleX(), 1.0f);
+    EXPECT_FALSE(engine->testAttr(GFXF_PIVOT));
+}
+
+TEST_F(Minimap, TexCoordsAreAWindowKeptInsideTheImage)
+{
+    engine->minimapCreate(4096, 2048, 0.03125f, 0.0078125f);  // image 1: 128 x 64
+    struct Case {
+        float zoom, x, y, u0, v0;
+    };
+    const Case cases[] = {
+        {4, 2048, 1024, 0.375f, 0.375f},  // centred
+        {4, 0, 0, 0, 0},                   // clamped at the top-left
+        {4, 4096, 2048, 0.75f, 0.75f},     // clamped at the bottom-right
+        {1, 1000, 1000, 0, 0},             // the whole image
+    };
+    for (const Case& c : cases) {
+        float u0, v0, u1, v1;
+        engine->minimapTexCoords(c.zoom, c.x, c.y, u0, v0, u1, v1);
+        EXPECT_FLOAT_EQ(u0, c.u0) << c.x;
+        EXPECT_FLOAT_EQ(v0, c.v0) << c.y;
+        EXPECT_FLOAT_EQ(u1, c.u0 + 1 / c.zoom);
+        EXPECT_FLOAT_EQ(v1, c.v0 + 1 / c.zoom);
+    }
 }
 
 }  // namespace
