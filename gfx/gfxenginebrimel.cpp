@@ -106,6 +106,9 @@ bool CGfxEngineBrimel::executeCommand(const CGfxPipeCmd* cmd)
             break;
         case GFXOP_MINIMAPSHADETERRAIN: minimapShadeTerrain(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA)); break;
         case GFXOP_MINIMAPUPLOAD: minimapUpload(); break;
+        case GFXOP_DRAWPUREGFXALONGLINE:
+        case GFXOP_DRAWPUREGFXRING:
+        case GFXOP_DRAWPUREGFXTILEDLINE: executeBand(cmd); break;
         case GFXOP_MINIMAPDRAW:
         case GFXOP_MINIMAPDRAWZOOMED: {
             const float* block = CGfxPipeCmd::asPtr<const float>(cmd->pParamB);

@@ -15,6 +15,7 @@
 namespace zq {
 
 class CMemRectBuffer;
+class CMeshes;
 class CPureGfxSplitImg;
 
 // The game's opcodes of the render pipe.
@@ -24,7 +25,27 @@ enum : int16_t {
     GFXOP_MINIMAPUPLOAD = 2010,
     GFXOP_MINIMAPDRAW = 2011,
     GFXOP_MINIMAPDRAWZOOMED = 2012,
+    GFXOP_DRAWPUREGFXALONGLINE = 2014,
+    GFXOP_DRAWPUREGFXRING = 2015,
+    GFXOP_DRAWPUREGFXTILEDLINE = 2016,
 };
+
+// How a sprite repeats along a line or ring: the u range from u0 to u1 across, v0 at the start,
+// and the length in pixels over which it repeats once.
+struct GfxBandUV {
+    float u0 = 0;
+    float v0 = 0;
+    float u1 = 1;
+    float repeat = 1;
+};
+
+// The band strips: kind 0 flat, kind 1 an arch that rises to 1 in the middle.
+inline constexpr int16_t kBandFlat = 0;
+inline constexpr int16_t kBandArch = 1;
+
+// The angle a sprite drawn along the line from (x1, y1) to (x2, y2) is turned by: 360 minus the
+// line's direction in degrees (0 = +y, 90 = +x).
+float lineSpriteAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The sprite flags of a minimap image in the display's 16-bit layout (selector 0, 1 or 2).
 uint16_t minimapSpriteFlags(int32_t layoutSelector);
@@ -116,6 +137,22 @@ public:
     void setFogDrawingOff(bool off) { m_fogDrawingOff = off; }
     void setFowDistorter(int32_t value) { m_fowDistorter = value; }
 
+    // Mesh number index of a mesh set at a screen point, half height, turned by the engine's
+    // angles unless the set's flag 0x04 says otherwise; drawMesh first resolves the set's own
+    // graphic (once).
+    void drawMeshes(CMeshes& meshes, int32_t index, int32_t x, int32_t y);
+    void drawMesh(CMeshes& meshes, int32_t index, int32_t x, int32_t y);
+
+    // Sprites stretched along a line, around a ring (radius, segment count, vertical factor) and
+    // along a band of segments lying in the ground plane, each in the engine's line width.
+    bool drawPureGfxAlongLine(PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const GfxBandUV& uv);
+    bool drawPureGfxRing(PUREGFX* sprite, int32_t x, int32_t y, int32_t radius, int32_t segments, float vertical,
+                         const GfxBandUV& uv);
+    bool drawPureGfxTiledLine(PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t segments,
+                              int16_t kind, const GfxBandUV& uv);
+    // The vertices of a band of n segments of a kind, from a ring of five kept strips.
+    const VCRef& getBandStrip(int32_t n, int32_t kind);
+
     // The ground texture grid, made for the screen by init and released by free.
     CGroundTexGrid& groundGrid() { return m_groundGrid; }
 
@@ -132,6 +169,20 @@ private:
     int32_t m_fogC0 = 0, m_fogR0 = 0, m_fogColumns = 0, m_fogRows = 0;
     bool m_fogDrawingOff = false;
     int32_t m_fowDistorter = 0;
+
+    CGfxPipeCmd* recordBand(int16_t opcode, PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                            const GfxBandUV& uv);
+    bool bindBandSprite(const PUREGFX* sprite);
+    void setBandTextureMatrix(const GfxBandUV& uv, float length);
+    void executeBand(const CGfxPipeCmd* cmd);
+    struct BandSlot {
+        uint32_t key = 0;
+        bool used = false;
+        VCRef ref;
+    };
+    BandSlot m_bandStrips[5];
+    int32_t m_bandStripPos = 0;
+    std::vector<const CMeshes*> m_resolvedMeshSets;
 
     void minimapFree();
     void recordMinimapDraw(int16_t opcode, int32_t x, int32_t y, float k, float wx, float wy);

@@ -341,3 +341,82 @@ TEST_F(Minimap, TexCoordsAreAWindowKeptInsideTheImage)
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(LineSprites, AreTurnedByThreeSixtyMinusTheLinesDirection)
+{
+    EXPECT_FLOAT_EQ(lineSpriteAngle(0, 0, 0, 100), 360.0f);
+    EXPECT_FLOAT_EQ(lineSpriteAngle(0, 0, 100, 0), 270.0f);
+    EXPECT_FLOAT_EQ(lineSpriteAngle(10, 10, 10, -90), 180.0f);
+}
+
+class Bands : public FogPass {
+protected:
+    void SetUp() override
+    {
+        FogPass::SetUp();
+        engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
+        sprite.reset(pureGfx_new(2, 16, 16));
+        for (int32_t i = 0; i < 256; ++i)
+            reinterpret_cast<uint16_t*>(sprite->pData)[i] = 0x7FFF;
+        pureGfx_compress(sprite.get());
+    }
+    void TearDown() override
+    {
+        engine->gfxCachesClear();
+        FogPass::TearDown();
+    }
+    PureGfxPtr sprite;
+};
+
+TEST_F(Bands, StripsAreKeptInARingOfFiveByKindAndSegments)
+{
+    const VCRef* first = &engine->getBandStrip(10, kBandArch);
+    EXPECT_EQ(first->count(), 22);
+    EXPECT_EQ(&engine->getBandStrip(10, kBandArch), first);   // the same key is given back
+    EXPECT_NE(&engine->getBandStrip(10, kBandFlat), first);   // the kind is part of the key
+    const int32_t serial = first->lSerial;
+    for (int32_t n = 1; n <= 3; ++n)
+        engine->getBandStrip(n, kBandFlat);
+    EXPECT_EQ(&engine->getBandStrip(10, kBandArch), first);   // still in the ring of five
+    EXPECT_EQ(first->lSerial, serial);
+    engine->getBandStrip(4, kBandFlat);                        // the sixth key takes the oldest slot
+    EXPECT_EQ(&engine->getBandStrip(4, kBandFlat), first);
+}
+
+TEST_F(Bands, LinesRingsAndBandsRecordTheirFieldsAndReplay)
+{
+    const GfxBandUV uv{0.25f, 0.5f, 0.75f, 32.0f};
+    engine->setLineWidth(8);
+    engine->beginPipe();
+    ASSERT_TRUE(engine->drawPureGfxAlongLine(sprite.get(), 10, 20, 110, 20, uv));
+    ASSERT_TRUE(engine->drawPureGfxRing(sprite.get(), 200, 200, 50, 24, 0.5f, uv));
+    ASSERT_TRUE(engine->drawPureGfxTiledLine(sprite.get(), 0, 0, 0, 100, 10, kBandArch, uv));
+    engine->endPipe();
+    const auto& pipe = engine->pipe();
+    ASSERT_GE(pipe.size(), 3u);
+    const CGfxPipeCmd* line = pipe[pipe.size() - 3];
+    EXPECT_EQ(line->sOpcode, GFXOP_DRAWPUREGFXALONGLINE);
+    EXPECT_EQ(line->sW, 110);
+    EXPECT_EQ(CGfxPipeCmd::asFloat(line->lParamD), 32.0f);
+    const CGfxPipeCmd* ring = pipe[pipe.size() - 2];
+    EXPECT_EQ(ring->sOpcode, GFXOP_DRAWPUREGFXRING);
+    EXPECT_EQ(ring->sH, 24);
+    EXPECT_EQ(CGfxPipeCmd::asFloat(ring->lParamA), 0.5f);
+    const CGfxPipeCmd* band = pipe.back();
+    EXPECT_EQ(band->sOpcode, GFXOP_DRAWPUREGFXTILEDLINE);
+    EXPECT_EQ(band->lParamA, uintptr_t(kBandArch) << 16 | 10u);
+    engine->gfxCachesUnlock();
+    null->clearCalls();
+    engine->executePipe();
+    engine->clearPipe();
+    int renders = 0;
+    for (const std::string& call : null->calls())
+        renders += call.rfind("pipe_renderVC(", 0) == 0;
+    EXPECT_EQ(renders, 3);
+}
+
+}  // namespace
+}  // namespace zq
