@@ -8,6 +8,8 @@
 
 #include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/mesh.h"
+#include "gfx/meshes.h"
 #include "gfx/puregfxsplitimg.h"
 #include "zqgen_lib/pixellayout16.h"
 #include "zqgen_lib/dbglog.h"
@@ -416,6 +418,49 @@ TEST_F(Bands, LinesRingsAndBandsRecordTheirFieldsAndReplay)
     for (const std::string& call : null->calls())
         renders += call.rfind("pipe_renderVC(", 0) == 0;
     EXPECT_EQ(renders, 3);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST_F(FogPass, MeshSetsRecordTheirMeshHalfHeightAndTurnedUnlessFlagged)
+{
+    CMeshes meshes;
+    meshes.meshes.push_back(std::make_unique<CMesh>());
+    meshes.meshes.back()->fRadius = 200;  // 20 pixels
+    struct Case {
+        int32_t flags;
+        uintptr_t mode;
+        uintptr_t mark;
+    };
+    for (const Case c : {Case{0, 3, 0}, Case{0x04, 1, 0}, Case{0x06, 1, 2}}) {
+        meshes.lRenderFlags = c.flags;
+        engine->setAttr(GFXF_REGISTERRECTS);
+        engine->beginPipe();
+        engine->drawMeshes(meshes, 0, 300, 200);
+        engine->drawMeshes(meshes, 1, 300, 200);     // beyond the set: nothing
+        engine->drawMeshes(meshes, 0, 3000, 200);    // outside the view: nothing
+        engine->endPipe();
+        std::vector<const CGfxPipeCmd*> draws;
+        std::vector<uintptr_t> marks;
+        for (const CGfxPipeCmd* cmd : engine->pipe()) {
+            if (cmd->sOpcode == GFXOP_DRAWMESHAT)
+                draws.push_back(cmd);
+            if (cmd->sOpcode == GFXOP_MARK)
+                marks.push_back(cmd->lParamA);
+        }
+        ASSERT_EQ(draws.size(), 1u) << c.flags;
+        EXPECT_EQ(draws[0]->pParamB, c.mode);
+        EXPECT_EQ(draws[0]->lParamA, CGfxPipeCmd::fromPtr(meshes.meshes[0].get()));
+        EXPECT_EQ(draws[0]->usFlags, GFXCMD_RECT);
+        EXPECT_EQ(draws[0]->sW, 41);
+        EXPECT_EQ(draws[0]->sH, 20);
+        EXPECT_EQ(marks, std::vector<uintptr_t>(3, c.mark));
+        engine->clearPipe();
+    }
 }
 
 }  // namespace
