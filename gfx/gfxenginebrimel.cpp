@@ -109,6 +109,10 @@ bool CGfxEngineBrimel::executeCommand(const CGfxPipeCmd* cmd)
         case GFXOP_DRAWPUREGFXALONGLINE:
         case GFXOP_DRAWPUREGFXRING:
         case GFXOP_DRAWPUREGFXTILEDLINE: executeBand(cmd); break;
+        case GFXOP_DRAWSPLITIMGBLENDED:
+            drawSplitImgBlended(CGfxPipeCmd::asPtr<CPureGfxSplitImg>(cmd->pParamB), cmd->sX + viewX(),
+                                cmd->sY + viewY(), (cmd->lParamA & 0xFF) != 0);
+            break;
         case GFXOP_MINIMAPDRAW:
         case GFXOP_MINIMAPDRAWZOOMED: {
             const float* block = CGfxPipeCmd::asPtr<const float>(cmd->pParamB);

@@ -28,7 +28,13 @@ enum : int16_t {
     GFXOP_DRAWPUREGFXALONGLINE = 2014,
     GFXOP_DRAWPUREGFXRING = 2015,
     GFXOP_DRAWPUREGFXTILEDLINE = 2016,
+    GFXOP_DRAWSPLITIMGBLENDED = 2021,
 };
+
+// The corner colours (top-left, top-right, bottom-left, bottom-right) of piece (column, row) of a
+// split image of columns x rows pieces whose whole area has the given corner colours.
+void splitPieceCorners(const uint32_t corners[4], int32_t column, int32_t row, int32_t columns, int32_t rows,
+                       uint32_t out[4]);
 
 // How a sprite repeats along a line or ring: the u range from u0 to u1 across, v0 at the start,
 // and the length in pixels over which it repeats once.
@@ -150,6 +156,10 @@ public:
                          const GfxBandUV& uv);
     bool drawPureGfxTiledLine(PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t segments,
                               int16_t kind, const GfxBandUV& uv);
+    // A split image at (x, y), or repeated over the viewport when tiled; corner colours that
+    // differ are spread over the image, each piece getting its share.
+    bool drawSplitImgBlended(CPureGfxSplitImg* image, int32_t x, int32_t y, bool tiled);
+
     // The vertices of a band of n segments of a kind, from a ring of five kept strips.
     const VCRef& getBandStrip(int32_t n, int32_t kind);
 
@@ -175,6 +185,7 @@ private:
     bool bindBandSprite(const PUREGFX* sprite);
     void setBandTextureMatrix(const GfxBandUV& uv, float length);
     void executeBand(const CGfxPipeCmd* cmd);
+    void drawSplitPiece(CPureGfxSplitImg& image, int32_t column, int32_t row, float x, float y);
     struct BandSlot {
         uint32_t key = 0;
         bool used = false;

@@ -12,6 +12,7 @@
 #include "gfx/meshes.h"
 #include "gfx/puregfxsplitimg.h"
 #include "zqgen_lib/pixellayout16.h"
+#include "zqgen_lib/argb.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/memrectbuffer.h"
 #include "zqgen_lib/tests/capturelog.h"
@@ -461,6 +462,51 @@ TEST_F(FogPass, MeshSetsRecordTheirMeshHalfHeightAndTurnedUnlessFlagged)
         EXPECT_EQ(marks, std::vector<uintptr_t>(3, c.mark));
         engine->clearPipe();
     }
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(SplitPieceCorners, SpreadTheImagesCornersBilinearly)
+{
+    const uint32_t corners[4] = {0xFF000000, 0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF};
+    uint32_t out[4];
+    splitPieceCorners(corners, 0, 0, 1, 1, out);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + 4), std::vector<uint32_t>(corners, corners + 4));
+    splitPieceCorners(corners, 1, 0, 2, 2, out);  // the top-right quarter
+    EXPECT_EQ(out[1], 0xFFFF0000u);
+    EXPECT_EQ(out[0], blendARGB(0xFF000000, 0xFFFF0000, 0.5f));
+    EXPECT_EQ(out[3], blendARGBBilinear(corners[0], corners[1], corners[2], corners[3], 1.0f, 0.5f));
+}
+
+TEST_F(Bands, ATiledSplitImageCoversTheViewportWithWrappedPieces)
+{
+    PureGfxPtr picture(pureGfx_new(2, 128, 64));
+    for (int32_t i = 0; i < 128 * 64; ++i)
+        reinterpret_cast<uint16_t*>(picture->pData)[i] = 0x7FFF;
+    CPureGfxSplitImg image;
+    ASSERT_TRUE(image.setFromSprite(64, picture.get()));
+    engine->gfxCachesCreate(8, GFXCACHE_NORMAL, 256, 256);
+    engine->setColors4(0xFF000000, 0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF);
+    engine->beginPipe();
+    ASSERT_TRUE(engine->drawSplitImgBlended(&image, 0, 0, false));
+    ASSERT_TRUE(engine->drawSplitImgBlended(&image, 10, 10, true));
+    EXPECT_EQ(engine->pipe().back()->sOpcode, GFXOP_DRAWSPLITIMGBLENDED);
+    engine->endPipe();
+    engine->gfxCachesUnlock();
+    null->clearCalls();
+    engine->executePipe();
+    engine->clearPipe();
+    int renders = 0;
+    for (const std::string& call : null->calls())
+        renders += call.rfind("pipe_renderVC(", 0) == 0;
+    // 2 pieces once; tiled over 640 x 480: columns -1 ... 10, rows -1 ... 8.
+    EXPECT_EQ(renders, 2 + 12 * 10);
+    EXPECT_EQ(engine->color(1), 0xFFFF0000u);  // the engine's corners come back after each piece
+    engine->gfxCachesClear();
 }
 
 }  // namespace
