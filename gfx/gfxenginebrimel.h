@@ -16,6 +16,7 @@ namespace zq {
 
 class CMemRectBuffer;
 class CMeshes;
+struct ObjectGfxEffect;
 class CPureGfxSplitImg;
 
 // The game's opcodes of the render pipe.
@@ -163,6 +164,16 @@ public:
     // The vertices of a band of n segments of a kind, from a ring of five kept strips.
     const VCRef& getBandStrip(int32_t n, int32_t kind);
 
+    // Sprite effects: the engine draws every sprite through drawPureGfxEffect while an object's
+    // effect (or a plain effect mode) is set. Null sets no effect.
+    void applyObjectGfxEffect(const ObjectGfxEffect* effect);
+    const ObjectGfxEffect* effectObject() const { return m_effectObject; }
+    // The effect callback the start-up installs: mode 0x7000000 an outline at the parameter's
+    // distance; with parameter 0 a mode of its own (0xFF a pulsing glow, 0x1000000 to 0x6000000
+    // tints); otherwise the parameter is an object's effect words and mode its flags.
+    static void drawPureGfxEffect(CGfxEngine* engine, const PUREGFX* sprite, int32_t x, int32_t y, uint32_t mode,
+                                  uintptr_t parameter);
+
     // The ground texture grid, made for the screen by init and released by free.
     CGroundTexGrid& groundGrid() { return m_groundGrid; }
 
@@ -194,6 +205,7 @@ private:
     BandSlot m_bandStrips[5];
     int32_t m_bandStripPos = 0;
     std::vector<const CMeshes*> m_resolvedMeshSets;
+    const ObjectGfxEffect* m_effectObject = nullptr;
 
     void minimapFree();
     void recordMinimapDraw(int16_t opcode, int32_t x, int32_t y, float k, float wx, float wy);
