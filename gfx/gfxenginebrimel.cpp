@@ -35,9 +35,12 @@ int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
 int32_t CGfxEngineBrimel::init(void* window, bool fullscreen, int32_t rx, int32_t ry, int32_t fskip, int32_t rrate,
                                bool vsync, int32_t bbdepth, int32_t bbcount)
 {
+    // The effect callback the start-up installed stays across mode changes.
+    const GfxEffectCallback callback = effectCallback();
     const int32_t result = CGfxEngine::init(window, fullscreen, rx, ry, fskip, rrate, vsync, bbdepth, bbcount);
     if (result != 0)
         return result;
+    setEffectCallback(callback);
     m_groundGrid.create(int16_t((rx / 32 + 1) * 32), int16_t((ry / 32 + 1) * 32));
     printTextureStats();
     createMinTileGrid((rx + 64) / 32 + 1, (ry + 64) / 32 + 1);
@@ -106,6 +109,10 @@ bool CGfxEngineBrimel::executeCommand(const CGfxPipeCmd* cmd)
             break;
         case GFXOP_MINIMAPSHADETERRAIN: minimapShadeTerrain(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA)); break;
         case GFXOP_MINIMAPUPLOAD: minimapUpload(); break;
+        case GFXOP_DRAWSHAPEMESH:
+            drawShapeMesh(CGfxPipeCmd::asPtr<C3DShape>(cmd->pParamB), cmd->sX, cmd->sY,
+                          CGfxPipeCmd::asInt(cmd->lParamA));
+            break;
         case GFXOP_DRAWPUREGFXALONGLINE:
         case GFXOP_DRAWPUREGFXRING:
         case GFXOP_DRAWPUREGFXTILEDLINE: executeBand(cmd); break;

@@ -7,6 +7,7 @@
 #include "gfx/gfxengine.h"
 #include "gfx/groundtexgrid.h"
 #include "gfx/puregfx.h"
+#include "zqgen_lib/resstring.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 namespace zq {
 
 class CMemRectBuffer;
+class C3DShape;
 class CMeshes;
 struct ObjectGfxEffect;
 class CPureGfxSplitImg;
@@ -26,6 +28,7 @@ enum : int16_t {
     GFXOP_MINIMAPUPLOAD = 2010,
     GFXOP_MINIMAPDRAW = 2011,
     GFXOP_MINIMAPDRAWZOOMED = 2012,
+    GFXOP_DRAWSHAPEMESH = 2013,
     GFXOP_DRAWPUREGFXALONGLINE = 2014,
     GFXOP_DRAWPUREGFXRING = 2015,
     GFXOP_DRAWPUREGFXTILEDLINE = 2016,
@@ -150,6 +153,14 @@ public:
     void drawMeshes(CMeshes& meshes, int32_t index, int32_t x, int32_t y);
     void drawMesh(CMeshes& meshes, int32_t index, int32_t x, int32_t y);
 
+    // A map shape's mesh at a screen point, textured by sprite texture - 1 of the sprite list
+    // "maps" (none for 0), its texture moved by the shape's scroll offset.
+    void drawShapeMesh(C3DShape* shape, int32_t x, int32_t y, int32_t layer);
+    // The engine's option word (shape drawing options), 0 unless the command line or the console
+    // sets it.
+    uint32_t options() const { return m_options; }
+    void setOptions(uint32_t word) { m_options = word; }
+
     // Sprites stretched along a line, around a ring (radius, segment count, vertical factor) and
     // along a band of segments lying in the ground plane, each in the engine's line width.
     bool drawPureGfxAlongLine(PUREGFX* sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const GfxBandUV& uv);
@@ -206,6 +217,9 @@ private:
     int32_t m_bandStripPos = 0;
     std::vector<const CMeshes*> m_resolvedMeshSets;
     const ObjectGfxEffect* m_effectObject = nullptr;
+    uint32_t m_options = 0;
+    std::unique_ptr<CResString> m_mapsList;
+    PUREGFX* shapeTexture(const C3DShape& shape);
 
     void minimapFree();
     void recordMinimapDraw(int16_t opcode, int32_t x, int32_t y, float k, float wx, float wy);
