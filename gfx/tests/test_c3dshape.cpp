@@ -9,8 +9,7 @@
 
 #include "gfx/c3dshape.h"
 #include "gfx/gfxenginebrimel.h"
-#include "zqgapi_lib/gapireport.h"
-#include "zqgapi_lib/zqgapi_bm.h"
+#include "gfx/tests/brimeltest.h"
 
 namespace zq {
 namespace {
@@ -158,37 +157,15 @@ TEST(ShapeBlendEffect, ModesTexturesAndOptions)
     EXPECT_EQ(shape.mesh.vertices[0].color, 0xFFFF8040u);
 }
 
-class ShapeDrawing : public ::testing::Test {
+class ShapeDrawing : public test::BrimelNullTest {
 protected:
-    void SetUp() override
-    {
-        gapiSetReportSink([](const std::string&) {});
-        auto device = std::make_unique<zqgapi_bm_null>();
-        null = device.get();
-        engine = std::make_unique<CGfxEngineBrimel>(std::move(device));
-        ASSERT_EQ(engine->init(nullptr, false, 640, 480, 0, 0, false, 32, 1), 0);
-        engine->setViewportFull();
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        gapiSetReportSink(nullptr);
-    }
     int renders(C3DShape& shape)
     {
         engine->beginPipe();
         shape.draw(*engine, 100, 100);
-        engine->endPipe();
-        null->clearCalls();
-        engine->executePipe();
-        engine->clearPipe();
-        int n = 0;
-        for (const std::string& call : null->calls())
-            n += call.rfind("pipe_renderVC(", 0) == 0;
-        return n;
+        replay();
+        return test::deviceRenders(*null);
     }
-    zqgapi_bm_null* null = nullptr;
-    std::unique_ptr<CGfxEngineBrimel> engine;
 };
 
 TEST_F(ShapeDrawing, AShapeDrawsItsStripsUnlessAnOptionHidesIt)

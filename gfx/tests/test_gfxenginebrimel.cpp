@@ -11,6 +11,7 @@
 #include "gfx/mesh.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfxsplitimg.h"
+#include "gfx/tests/brimeltest.h"
 #include "zqgen_lib/pixellayout16.h"
 #include "zqgen_lib/argb.h"
 #include "zqgen_lib/dbglog.h"
@@ -158,22 +159,12 @@ TEST(FogCellShade, CornersDecideColourBlendAndMarks)
     EXPECT_EQ(seen.marks, 0);
 }
 
-class FogPass : public ::testing::Test {
+class FogPass : public test::BrimelNullTest {
 protected:
     void SetUp() override
     {
-        gapiSetReportSink([](const std::string&) {});
-        auto device = std::make_unique<zqgapi_bm_null>();
-        null = device.get();
-        engine = std::make_unique<CGfxEngineBrimel>(std::move(device));
-        ASSERT_EQ(engine->init(nullptr, false, 640, 480, 0, 0, false, 32, 1), 0);
-        engine->setViewportFull();
+        BrimelNullTest::SetUp();
         fog.create16(8, 7);
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        gapiSetReportSink(nullptr);
     }
 
     // Records the pass, replays it and counts the rectangles drawn in each colour.
@@ -182,10 +173,7 @@ protected:
         engine->beginPipe();
         engine->drawFow(map ? map : &fog, 128, 128, sx, sy);
         EXPECT_EQ(engine->pipe().back()->sOpcode, GFXOP_DRAWFOW);
-        engine->endPipe();
-        null->clearCalls();
-        engine->executePipe();
-        engine->clearPipe();
+        replay();
         std::map<std::string, int> colours;
         std::string colour;
         for (const std::string& call : null->calls()) {
@@ -197,8 +185,6 @@ protected:
         return colours;
     }
 
-    zqgapi_bm_null* null = nullptr;
-    std::unique_ptr<CGfxEngineBrimel> engine;
     CMemRectBuffer fog;
 };
 
@@ -308,11 +294,8 @@ TEST_F(Minimap, TheSplitImageIsCutOnlyAfterAChangeAndDrawsInModeSeven)
     engine->beginPipe();
     engine->minimapUpload();
     engine->minimapDraw(600, 20, 1.0f, 0, 0);
-    engine->endPipe();
     engine->gfxCachesCreate(4, GFXCACHE_NORMAL, 256, 256);
-    null->clearCalls();
-    engine->executePipe();
-    engine->clearPipe();
+    replay();
     EXPECT_EQ(engine->minimapSplitImage()->sCols, 2);
     EXPECT_EQ(engine->minimapSplitImage()->sRows, 2);
     EXPECT_FALSE(engine->minimapChanged());
@@ -355,15 +338,22 @@ TEST(LineSprites, AreTurnedByThreeSixtyMinusTheLinesDirection)
     EXPECT_FLOAT_EQ(lineSpriteAngle(10, 10, 10, -90), 180.0f);
 }
 
+// An uncompressed 16-bit sprite, all white.
+PureGfxPtr whiteSprite(int32_t w, int32_t h)
+{
+    PureGfxPtr sprite(pureGfx_new(2, w, h));
+    for (int32_t i = 0; i < w * h; ++i)
+        reinterpret_cast<uint16_t*>(sprite->pData)[i] = 0x7FFF;
+    return sprite;
+}
+
 class Bands : public FogPass {
 protected:
     void SetUp() override
     {
         FogPass::SetUp();
         engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
-        sprite.reset(pureGfx_new(2, 16, 16));
-        for (int32_t i = 0; i < 256; ++i)
-            reinterpret_cast<uint16_t*>(sprite->pData)[i] = 0x7FFF;
+        sprite = whiteSprite(16, 16);
         pureGfx_compress(sprite.get());
     }
     void TearDown() override
@@ -411,14 +401,8 @@ TEST_F(Bands, LinesRingsAndBandsRecordTheirFieldsAndReplay)
     const CGfxPipeCmd* band = pipe.back();
     EXPECT_EQ(band->sOpcode, GFXOP_DRAWPUREGFXTILEDLINE);
     EXPECT_EQ(band->lParamA, uintptr_t(kBandArch) << 16 | 10u);
-    engine->gfxCachesUnlock();
-    null->clearCalls();
-    engine->executePipe();
-    engine->clearPipe();
-    int renders = 0;
-    for (const std::string& call : null->calls())
-        renders += call.rfind("pipe_renderVC(", 0) == 0;
-    EXPECT_EQ(renders, 3);
+    replay();
+    EXPECT_EQ(test::deviceRenders(*null), 3);
 }
 
 }  // namespace
@@ -484,9 +468,7 @@ TEST(SplitPieceCorners, SpreadTheImagesCornersBilinearly)
 
 TEST_F(Bands, ATiledSplitImageCoversTheViewportWithWrappedPieces)
 {
-    PureGfxPtr picture(pureGfx_new(2, 128, 64));
-    for (int32_t i = 0; i < 128 * 64; ++i)
-        reinterpret_cast<uint16_t*>(picture->pData)[i] = 0x7FFF;
+    PureGfxPtr picture = whiteSprite(128, 64);
     CPureGfxSplitImg image;
     ASSERT_TRUE(image.setFromSprite(64, picture.get()));
     engine->gfxCachesCreate(8, GFXCACHE_NORMAL, 256, 256);
@@ -495,16 +477,9 @@ TEST_F(Bands, ATiledSplitImageCoversTheViewportWithWrappedPieces)
     ASSERT_TRUE(engine->drawSplitImgBlended(&image, 0, 0, false));
     ASSERT_TRUE(engine->drawSplitImgBlended(&image, 10, 10, true));
     EXPECT_EQ(engine->pipe().back()->sOpcode, GFXOP_DRAWSPLITIMGBLENDED);
-    engine->endPipe();
-    engine->gfxCachesUnlock();
-    null->clearCalls();
-    engine->executePipe();
-    engine->clearPipe();
-    int renders = 0;
-    for (const std::string& call : null->calls())
-        renders += call.rfind("pipe_renderVC(", 0) == 0;
+    replay();
     // 2 pieces once; tiled over 640 x 480: columns -1 ... 10, rows -1 ... 8.
-    EXPECT_EQ(renders, 2 + 12 * 10);
+    EXPECT_EQ(test::deviceRenders(*null), 2 + 12 * 10);
     EXPECT_EQ(engine->color(1), 0xFFFF0000u);  // the engine's corners come back after each piece
     engine->gfxCachesClear();
 }

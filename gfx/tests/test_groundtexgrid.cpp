@@ -11,6 +11,7 @@
 #include "gfx/gfxengine.h"
 #include "gfx/groundtexgrid.h"
 #include "gfx/mapdisplay.h"
+#include "gfx/tests/brimeltest.h"
 #include "gfx/tests/enginetest.h"
 #include "gfx/tests/fakelevel.h"
 #include "gfx/tests/golden.h"
@@ -54,11 +55,7 @@ protected:
         grid->cacheQueued();
         engine->gfxCachesUnlock();
         grid->renderQueued();
-        std::vector<std::string> out;
-        for (const std::string& call : null->calls())
-            if (call.rfind("pipe_setColor(", 0) == 0)
-                out.push_back(call.substr(14, call.size() - 15));
-        return out;
+        return test::deviceColours(*null);
     }
 
     test::FakeLevel level;

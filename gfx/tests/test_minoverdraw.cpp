@@ -7,6 +7,7 @@
 
 #include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/tests/brimeltest.h"
 #include "gfx/tests/enginetest.h"
 #include "gfx/tests/fakelevel.h"
 #include "zqgen_lib/memrectbuffer.h"
@@ -57,14 +58,7 @@ protected:
 
     uint32_t mark(int32_t x, int32_t y) { return engine->overdrawGrid()->get(x, y); }
 
-    std::vector<std::string> colours() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& call : null->calls())
-            if (call.rfind("pipe_setColor(", 0) == 0)
-                out.push_back(call.substr(14, call.size() - 15));
-        return out;
-    }
+    std::vector<std::string> colours() const { return test::deviceColours(*null); }
 
     test::FakeLevel level;
     uint16_t ground = 0;

@@ -9,9 +9,8 @@
 #include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/objectgfxeffect.h"
+#include "gfx/tests/brimeltest.h"
 #include "platform/clock.h"
-#include "zqgapi_lib/gapireport.h"
-#include "zqgapi_lib/zqgapi_bm.h"
 
 namespace zq {
 namespace {
@@ -61,18 +60,13 @@ TEST(ObjectGfxEffectCounters, TheHighlightLastsOneHundredMillisecondsAndFadesSto
     EXPECT_EQ(effect.words[0], 0u);
 }
 
-class SpriteEffects : public ::testing::Test {
+class SpriteEffects : public test::BrimelNullTest {
 protected:
     void SetUp() override
     {
-        gapiSetReportSink([](const std::string&) {});
         platform::setCounterSource(&fakeCounter);
         g_fakeNs = 0;
-        auto device = std::make_unique<zqgapi_bm_null>();
-        null = device.get();
-        engine = std::make_unique<CGfxEngineBrimel>(std::move(device));
-        ASSERT_EQ(engine->init(nullptr, false, 640, 480, 0, 0, false, 32, 1), 0);
-        engine->setViewportFull();
+        BrimelNullTest::SetUp();
         engine->setEffectCallback(&CGfxEngineBrimel::drawPureGfxEffect);
         sprite.reset(pureGfx_new(2, 8, 8));
         for (int32_t i = 0; i < 64; ++i)
@@ -82,9 +76,8 @@ protected:
     void TearDown() override
     {
         engine->gfxCachesClear();
-        engine.reset();
+        BrimelNullTest::TearDown();
         platform::setCounterSource(nullptr);
-        gapiSetReportSink(nullptr);
     }
 
     // Records the sprite at (100, 100) under the effect, replays it and gives each draw as its
@@ -96,11 +89,7 @@ protected:
         set();
         engine->drawPureGfx(sprite.get(), 100, 100, 0);
         engine->setPureGfxEffect(0, 0);
-        engine->endPipe();
-        engine->gfxCachesUnlock();
-        null->clearCalls();
-        engine->executePipe();
-        engine->clearPipe();
+        replay();
         std::vector<std::string> out;
         std::string colour;
         for (const std::string& call : null->calls()) {
@@ -118,8 +107,6 @@ protected:
         return out;
     }
 
-    zqgapi_bm_null* null = nullptr;
-    std::unique_ptr<CGfxEngineBrimel> engine;
     PureGfxPtr sprite;
 };
 
