@@ -35,6 +35,8 @@ int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
 int32_t CGfxEngineBrimel::init(void* window, bool fullscreen, int32_t rx, int32_t ry, int32_t fskip, int32_t rrate,
                                bool vsync, int32_t bbdepth, int32_t bbcount)
 {
+    // The grid's textures belong to the device that is about to be opened again.
+    m_groundGrid.free();
     // The effect callback the start-up installed stays across mode changes.
     const GfxEffectCallback callback = effectCallback();
     const int32_t result = CGfxEngine::init(window, fullscreen, rx, ry, fskip, rrate, vsync, bbdepth, bbcount);

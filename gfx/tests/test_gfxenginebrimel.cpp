@@ -121,9 +121,14 @@ TEST_F(GfxEngineBrimelTest, InitAgainAndFreeLeaveNoStaleCaches)
     ASSERT_EQ(engine->init(nullptr, false, 800, 600, 0, 0, false, 32, 1), 0);
     EXPECT_EQ(engine->pureGfxCaches().size(), sprites);
     EXPECT_EQ(engine->minTileCaches().size(), tiles);
+    // The ground grid of 800 x 600 (sent as 832 x 608): 15 x 11 textures, made once per device.
+    EXPECT_EQ(engine->groundGrid().columns(), 15);
+    EXPECT_EQ(engine->groundGrid().rows(), 11);
+    EXPECT_EQ(engine->api().tp_getPool(1)->textures.size(), size_t(15 * 11));
     engine->free();
     EXPECT_TRUE(engine->pureGfxCaches().empty());
     EXPECT_TRUE(engine->minTileCaches().empty());
+    EXPECT_EQ(engine->groundGrid().columns(), 0);
 }
 
 }  // namespace
