@@ -211,7 +211,7 @@ void switchFullScreen(_datastream& payload, int32_t command)
            int(height), int(styleSwitch));
     // The size is only logged: the mode records decide.
     ApplyWindowMode(fullScreen != 0, fullScreen ? g_videoSettings : g_videoSettingsW, styleSwitch != 0);
-    groundTex_invalidateAll(g_viewX, g_viewY, g_screenWidth, g_screenHeight);
+    groundTex_invalidateAll(g_viewX, g_viewY);
 }
 
 void killSession()

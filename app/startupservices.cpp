@@ -14,6 +14,7 @@
 #include "app/startupupdate.h"
 #include "app/svnrevision.h"
 #include "app/unitgfx.h"
+#include "gfx/gfxenginebrimel.h"
 #include "net/inet.h"
 #include "platform/ini.h"
 #include "platform/files.h"
@@ -23,15 +24,6 @@
 #include "zqgen_lib/resptrlist.h"
 
 namespace zq {
-
-namespace {
-
-void notYet(const char* step)
-{
-    dbgLog("[start] %s: not part of this build yet\n", step);
-}
-
-}  // namespace
 
 bool RunReachabilityTest()
 {
@@ -69,7 +61,7 @@ void ReadSvnRevision(const char* fullCommandLine)
 
 void InstallSpriteCallbacks()
 {
-    notYet("sprite drawing callbacks");
+    g_gfxEngine.setEffectCallback(&CGfxEngineBrimel::drawPureGfxEffect);
 }
 
 void LoadStandardGraphics()

@@ -1,41 +1,145 @@
 #pragma once
-// C3DShapePatch: an animated 3D map shape built from control vertices, as a level's object
-// definitions store it. Only the stored fields are here; drawing comes with the shape renderer.
+// C3DShape: a textured shape laid over the map, made of control vertices (CVs) in map units
+// around an origin, with the mesh built from them, texture coordinates by mode (grid, map, map at
+// half the scroll, along the rows), scrolling and a vertex wave, its bounds, hit test and the
+// 32 x 32 min-tiles it covers. C3DShapePatch is a regular grid of CVs drawn as one strip per
+// column. The game's engine draws them through its shape-mesh command.
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "gfx/mesh.h"
 
 namespace zq {
 
-// One control vertex: the five stored values; the vertex's other fields start at 0.
-struct C3DShapeCV {
-    float a = 0;
-    float b = 0;
-    uint32_t c = 0;
-    float d = 0;
-    float e = 0;
+class CGfxEngineBrimel;
+
+class C3DShapeCV {
+public:
+    static constexpr int16_t kSelected = 0x1;
+
+    virtual ~C3DShapeCV() = default;
+
+    int16_t sFlags = 0;
+    float fX = 0, fY = 0, fZ = 0;
+    float fU = 0, fV = 0;
+    int32_t lColor = -1;
 };
 
-class C3DShapePatch {
+// A covered min-tile in 32-pixel units.
+struct ShapeTile {
+    int16_t x = 0;
+    int16_t y = 0;
+    bool operator==(const ShapeTile&) const = default;
+};
+
+struct ShapeRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ShapeRect&) const = default;
+};
+
+// Engine option flags that change how shapes are drawn.
+enum : uint32_t {
+    SHAPEOPT_FLAT = 0x100,        // effects 20..29 become 50..53
+    SHAPEOPT_NOBLENDED = 0x80,    // shapes of effect 51 or 52 are not drawn
+    SHAPEOPT_DEBUGRED = 0x4000,   // every shape in effect 111, colour 0xFF400000
+};
+
+// The engine's blend effect for a shape's blend mode, texture number and the option flags.
+int16_t shapeBlendEffect(int16_t blendMode, int16_t texture, uint32_t options);
+
+class C3DShape {
 public:
-    static constexpr int32_t kWords = 9;
-    static constexpr int32_t kValues = 15;
-    // Flag bit 3: the shape was read from a level.
+    enum : int16_t {
+        DIRTY_APPLYUV = 0x1,
+        DIRTY_COMPUTEUV = 0x2,
+        DIRTY_TILES = 0x4,
+        DIRTY_BOUNDS = 0x8,
+    };
+    static constexpr int32_t kEmptyBound = 10000000;
+    // Flag word bit 3: the shape was read from a level's object definitions.
     static constexpr uint32_t kFlagFromLevel = 0x8;
 
-    virtual ~C3DShapePatch() = default;
+    C3DShape() = default;
+    C3DShape(const C3DShape& other);
+    C3DShape& operator=(const C3DShape&) = delete;
+    virtual ~C3DShape();
 
-    int16_t x = 0;  // map pixels
-    int16_t y = 0;
-    // Shape words 1 .. 9 and values 1 .. 15 (index 0 is word or value 1), with a new shape's defaults.
-    std::array<int16_t, kWords> words{2048, 0, 1, 0, 0, 0, 1, 1, 0};
-    std::array<float, kValues> values{256.0f, 256.0f, 10.0f, 10.0f, 1000.0f, 0.0f, 0.0f, 0.0f,
-                                      1000.0f, -100.0f, 1.0f, -1.0f, 0.1f, 4.0f, 4.0f};
-    uint32_t flags = 0;
-    std::vector<C3DShapeCV> cvs;
+    virtual std::unique_ptr<C3DShape> clone() const = 0;
+    // Builds the mesh from the CVs; false (an empty mesh) when the indices name a missing CV.
+    virtual bool buildMesh(uint32_t options) = 0;
+    virtual void drawOverlay(CGfxEngineBrimel&, bool) {}
+    virtual void computeUV(int32_t viewX, int32_t viewY);
+    virtual void applyUV();
+    // Prepares the shape (texture coordinates, tiles) and hands it to the engine at its place on
+    // the screen of a view scrolled to (viewX, viewY).
+    virtual void draw(CGfxEngineBrimel& engine, int32_t viewX, int32_t viewY);
+    virtual void animate(int32_t step, bool deform);
 
-    bool operator==(const C3DShapePatch& other) const = default;
+    void refresh(int32_t viewX, int32_t viewY);
+    ShapeRect getBounds();
+    bool hitTest(int32_t x, int32_t y);
+    void refreshTiles();
+    const std::vector<ShapeTile>& tileList() const { return tiles; }
+    // The mesh the engine draws: the wave's copy while a wave deforms it.
+    const CMesh& drawnMesh() const { return pWaveMesh ? *pWaveMesh : mesh; }
+    CMesh& drawnMesh() { return pWaveMesh ? *pWaveMesh : mesh; }
+    const CMesh* waveMesh() const { return pWaveMesh.get(); }
+
+    // Every selected CV within radius of (x, y) moves by (dx, dy) x (radius - distance) / radius
+    // x 0.75.
+    void magnet(float x, float y, float radius, float dx, float dy);
+    void selectAll(bool on);
+
+    std::vector<C3DShapeCV> vecCV;
+    CMesh mesh;
+    int16_t sExtra = 2048;
+    float fTexWidth = 256, fTexHeight = 256;
+    float fScrollU = 0, fScrollV = 0;
+    float fScroll1U = 10, fScroll1V = 10;
+    float fScroll1Period = 1000, fScroll1Type = 0;
+    float fScroll2U = 0, fScroll2V = 0;
+    float fScroll2Period = 1000, fScroll2Type = -100;
+    int32_t lTime = 0;
+    int16_t sBlendMode = 0;
+    int16_t sTexture = 1;
+    int16_t sUVMode = 0;
+    int16_t sDirty = 0;
+    float fWaveX = 1, fWaveY = -1, fWaveT = 0.1f;
+    float fWaveAmpX = 4, fWaveAmpY = 4;
+    int16_t sWaveMode = 0;
+    int16_t sX = 0, sY = 0;
+    uint32_t lFlags = 0;
+
+protected:
+    void editDone();
+    // The map points of the mesh's triangles.
+    template <class Visit>
+    void forEachTriangle(Visit visit) const;
+
+    std::unique_ptr<CMesh> pWaveMesh;
+    std::vector<ShapeTile> tiles;
+    ShapeRect rcBounds;
+};
+
+class C3DShapePatch : public C3DShape {
+public:
+    C3DShapePatch() = default;
+    C3DShapePatch(const C3DShapePatch&) = default;
+
+    std::unique_ptr<C3DShape> clone() const override;
+    bool buildMesh(uint32_t options) override;
+    void computeUV(int32_t viewX, int32_t viewY) override;
+
+    // A grid of (columns + 1) x (rows + 1) CVs over width x height map units.
+    void buildGrid(int16_t columns, int16_t rows, int16_t width, int16_t height);
+
+    int16_t sPatchWidth = 0, sPatchHeight = 0;
+    int16_t sCols = 1, sRows = 1;
+
+private:
+    void computeRowUV();
 };
 
 }  // namespace zq

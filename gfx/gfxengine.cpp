@@ -10,6 +10,7 @@
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/exception.h"
+#include "zqgen_lib/memrectbuffer.h"
 #include "zqgen_lib/message.h"
 
 namespace zq {
@@ -28,6 +29,8 @@ CGfxEngine::CGfxEngine(std::unique_ptr<zqgapi_common> device) : m_api(std::move(
 }
 
 CGfxEngine::~CGfxEngine() {
+  m_minTileQueue.clear();
+  m_overdrawGrid.reset();
   m_stateStack.clear();
   clearPipe();
   m_pureGfxCaches.clear();
@@ -60,8 +63,9 @@ int32_t CGfxEngine::init(void* window, bool fullscreen, int32_t rx, int32_t ry, 
   m_pMeshOffset = nullptr;
   m_pBoundTexture = nullptr;
   m_pFont = nullptr;
-  m_pLevelData = m_pTileTable = nullptr;
-  m_pOverdrawGrid = nullptr;
+  m_pLevelSource = nullptr;
+  m_overdrawGrid.reset();
+  m_minTileQueue.clear();
   m_effectCallback = nullptr;
   m_flags |= GFXF_PRIMARY;
 

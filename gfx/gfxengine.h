@@ -11,6 +11,7 @@
 // switch word) live in each engine, so two engines in one test do not disturb each other.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,27 @@ enum : uint16_t {
 constexpr uint32_t GFXFX_SHADOWEDTEXT = 0x10000000;
 constexpr uint32_t GFXFX_OUTLINEDTEXT = 0x20000000;
 
+// One min-tile queued to be drawn again over the objects behind it: its map cell, the layer key
+// below which it is drawn, the tile and its effect code, and whether it is drawn plainly (1) or with
+// the effect code (0).
+struct MinTileOverdrawEntry {
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t key = 0;
+  _MINTILE* tile = nullptr;
+  uint16_t effect = 0;
+  uint8_t direct = 0;
+};
+
+// Overdraw grid cells.
+enum : uint16_t {
+  OVERDRAW_NEVER = 0,
+  OVERDRAW_PENDING = 1,
+  OVERDRAW_NOTHING = 0xFE,
+  OVERDRAW_DONE = 0xFF,
+};
+
+class IGfxLevelSource;
 class CGfxEngine;
 // The sprite-effect renderer the application installs: (engine, sprite, x, y, mode, parameter).
 using GfxEffectCallback = void (*)(CGfxEngine* engine, const PUREGFX* sprite, int32_t x, int32_t y, uint32_t mode,
@@ -159,6 +181,23 @@ public:
   void setFont(const CFont* font);
   void setMaskBufferEnabled(bool on);
   void setEffectCallback(GfxEffectCallback callback) { m_effectCallback = callback; }
+  GfxEffectCallback effectCallback() const { return m_effectCallback; }
+
+  // Min-tile overdraw: upper-layer min-tiles under the recorded draw rectangles are queued after
+  // the frame is recorded and drawn again, in layer steps, while it replays.
+  // A grid of width x height 32-pixel screen cells, all pending; the queue is emptied.
+  void createMinTileGrid(int32_t width, int32_t height);
+  // Builds the queue from the recorded pipe, sorted by ascending layer key.
+  void initMinTileQueue();
+  // setLayer(-512), then the queue is emptied.
+  void flushMinTiles();
+  // The level whose ground the overdraw and the ground grid read; null for none.
+  void setLevelSource(IGfxLevelSource* source) { m_pLevelSource = source; }
+  IGfxLevelSource* levelSource() const { return m_pLevelSource; }
+  // Draws every queued tile as a grey overlay instead.
+  void setMinTileOverdrawDebug(bool on) { m_minTileOverdrawDebug = on; }
+  const std::deque<MinTileOverdrawEntry>& minTileQueue() const { return m_minTileQueue; }
+  CMemRectBuffer* overdrawGrid() { return m_overdrawGrid.get(); }
 
   // Shapes
   // A rectangle of inclusive corners; a sprite given shifts it by the sprite's offsets when
@@ -274,6 +313,10 @@ protected:
   void setViewportNow(int32_t x, int32_t y, int32_t w, int32_t h);
   void setPureGfxEffectNow(uint32_t mode, uintptr_t parameter);
   void flushMinTileQueue(int16_t layer);
+  void drawQueuedMinTile(const MinTileOverdrawEntry& entry);
+  // Queues the upper-layer min-tiles in front of the current layer under a rectangle of map pixels.
+  void examineOverdrawRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void examineOverdrawCell(int32_t tx, int32_t ty, int32_t ox, int32_t oy);
   // Places the sprites of this frame again after clearing every sprite cache (and the same for
   // min-tiles).
   void repackPureGfx();
@@ -320,15 +363,16 @@ protected:
   const PUREGFX* m_pMeshTexture = nullptr;
   const void* m_pMeshOffset = nullptr;
   int16_t m_minTileBlend = -1;
-  CMemRectBuffer* m_pOverdrawGrid = nullptr;  // made by the min-tile overdraw
+  std::unique_ptr<CMemRectBuffer> m_overdrawGrid;
+  std::deque<MinTileOverdrawEntry> m_minTileQueue;
+  bool m_minTileOverdrawDebug = false;
   int16_t m_layer = 0;
   GfxEffectCallback m_effectCallback = nullptr;
   std::vector<CGfxPipeCmd*> m_pipe;
   std::vector<uint32_t> m_stateStack;
   float m_pivotX = 0, m_pivotY = 0;
   std::unique_ptr<CFastMem> m_pArena;
-  const void* m_pLevelData = nullptr;
-  const void* m_pTileTable = nullptr;
+  IGfxLevelSource* m_pLevelSource = nullptr;
   const TextureRef* m_pBoundTexture = nullptr;
   const CFont* m_pFont = nullptr;
   uint32_t m_flags = 0;

@@ -2,6 +2,7 @@
 #include "gfx/gfxenginebrimel.h"
 
 #include "gfx/gfxcache.h"
+#include "gfx/puregfxsplitimg.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ char g_gfxFolderName[16] = "";
 
 CGfxEngineBrimel::CGfxEngineBrimel(std::unique_ptr<zqgapi_common> device) : CGfxEngine(std::move(device)) {}
 
+CGfxEngineBrimel::~CGfxEngineBrimel()
+{
+    minimapFree();
+}
+
 int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
 {
     const int64_t cap = static_cast<int64_t>(vidmemMax) * kMegabyte;
@@ -29,10 +35,17 @@ int64_t CGfxEngineBrimel::textureBudget(int64_t availableBytes)
 int32_t CGfxEngineBrimel::init(void* window, bool fullscreen, int32_t rx, int32_t ry, int32_t fskip, int32_t rrate,
                                bool vsync, int32_t bbdepth, int32_t bbcount)
 {
+    // The grid's textures belong to the device that is about to be opened again.
+    m_groundGrid.free();
+    // The effect callback the start-up installed stays across mode changes.
+    const GfxEffectCallback callback = effectCallback();
     const int32_t result = CGfxEngine::init(window, fullscreen, rx, ry, fskip, rrate, vsync, bbdepth, bbcount);
     if (result != 0)
         return result;
+    setEffectCallback(callback);
+    m_groundGrid.create(int16_t((rx / 32 + 1) * 32), int16_t((ry / 32 + 1) * 32));
     printTextureStats();
+    createMinTileGrid((rx + 64) / 32 + 1, (ry + 64) / 32 + 1);
     return 0;
 }
 
@@ -43,6 +56,8 @@ int32_t CGfxEngineBrimel::free()
     gfxCachesClear();
     gfxCachesDestroy();
     gfxCachesMinTileDestroy();
+    m_groundGrid.free();
+    m_minimapSplit.reset();
     return CGfxEngine::free();
 }
 
@@ -54,12 +69,14 @@ void CGfxEngineBrimel::printTextureStats()
     const int64_t minTileShare = budget / 3;
     const int64_t minTileBytes = int64_t(kMinTileTextureSize) * kMinTileTextureSize * 2;
     const int64_t pureGfxBytes = int64_t(kPureGfxTextureSize) * kPureGfxTextureSize * 2;
-    const int16_t fifth = int16_t(minTileShare / minTileBytes / 5);
+    // A small or missing budget still gets a few caches of each kind.
+    const int64_t minTileCount = std::max<int64_t>(minTileShare / minTileBytes, kMinMinTileTextures);
+    const int16_t fifth = int16_t(std::min<int64_t>(minTileCount / 5, INT16_MAX / 2));
     const int64_t pureGfxCount = (budget - minTileShare) / pureGfxBytes;
-    // The alpha caches are always made; a budget below them leaves no normal cache.
     constexpr int16_t kAlpha4444 = 16;
     constexpr int16_t kAlpha8888 = 20;
-    const int16_t normal = int16_t(std::clamp<int64_t>(pureGfxCount - kAlpha4444 - kAlpha8888, 0, INT16_MAX));
+    const int16_t normal =
+        int16_t(std::clamp<int64_t>(pureGfxCount - kAlpha4444 - kAlpha8888, kMinNormalPureGfxTextures, INT16_MAX));
 
     const char* dashes = "-------------------------------------\n";
     dbgLog("%s", dashes);
@@ -82,9 +99,52 @@ void CGfxEngineBrimel::printTextureStats()
     gfxCachesMinTileCreate(fifth, GFXCACHE_A4444, kMinTileTextureSize, kMinTileTextureSize);
 }
 
-void CGfxEngineBrimel::minimapCreate(int32_t mapWidth, int32_t mapHeight, float, float)
+bool CGfxEngineBrimel::executeCommand(const CGfxPipeCmd* cmd)
 {
-    dbgLog("(call) CGfxEngineBrimel::minimapCreate %d %d\n", int(mapWidth), int(mapHeight));
+    if (!cmd)
+        return false;
+    if (CGfxEngine::executeCommand(cmd))
+        return true;
+    switch (cmd->sOpcode) {
+        case GFXOP_DRAWFOW:
+            drawFow(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA), cmd->fX, cmd->fY, cmd->sX, cmd->sY);
+            break;
+        case GFXOP_MINIMAPSHADETERRAIN: minimapShadeTerrain(CGfxPipeCmd::asPtr<CMemRectBuffer>(cmd->lParamA)); break;
+        case GFXOP_MINIMAPUPLOAD: minimapUpload(); break;
+        case GFXOP_DRAWSHAPEMESH:
+            drawShapeMesh(CGfxPipeCmd::asPtr<C3DShape>(cmd->pParamB), cmd->sX, cmd->sY,
+                          CGfxPipeCmd::asInt(cmd->lParamA));
+            break;
+        case GFXOP_DRAWPUREGFXALONGLINE:
+        case GFXOP_DRAWPUREGFXRING:
+        case GFXOP_DRAWPUREGFXTILEDLINE: executeBand(cmd); break;
+        case GFXOP_DRAWSPLITIMGBLENDED:
+            drawSplitImgBlended(CGfxPipeCmd::asPtr<CPureGfxSplitImg>(cmd->pParamB), cmd->sX + viewX(),
+                                cmd->sY + viewY(), (cmd->lParamA & 0xFF) != 0);
+            break;
+        case GFXOP_MINIMAPDRAW:
+        case GFXOP_MINIMAPDRAWZOOMED: {
+            const float* block = CGfxPipeCmd::asPtr<const float>(cmd->pParamB);
+            if (!block)
+                break;
+            if (cmd->sOpcode == GFXOP_MINIMAPDRAW)
+                minimapDraw(cmd->sX, cmd->sY, block[0], block[1], block[2]);
+            else
+                minimapDrawZoomed(cmd->sX, cmd->sY, block[0], block[1], block[2]);
+            break;
+        }
+        default:
+            break;  // unknown opcodes do nothing
+    }
+    if (m_flags & GFXF_SHOWDRAWRECTS)
+        drawCommandRect(cmd);
+    return false;
 }
+
+void disableMaskBuffer()
+{
+    g_gfxEngine.setMaskBufferEnabled(false);
+}
+
 
 }  // namespace zq

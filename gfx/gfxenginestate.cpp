@@ -4,6 +4,7 @@
 
 #include "gfx/gfxengine.h"
 #include "zqgen_lib/fastmem.h"
+#include "zqgen_lib/memrectbuffer.h"
 #include "zqgen_lib/message.h"
 
 namespace zq {
@@ -331,10 +332,6 @@ void CGfxEngine::setLayer(int16_t layer) {
   flushMinTileQueue(layer);
 }
 
-void CGfxEngine::flushMinTileQueue(int16_t /*layer*/) {
-  // The overdraw queue of the min-tile overdraw is drawn here; without it there is nothing queued.
-}
-
 void CGfxEngine::setScroll(int32_t x, int32_t y, int16_t unit) {
   if (isRecording()) {
     recordPair(GFXOP_SETSCROLL, CGfxPipeCmd::fromInt(x), CGfxPipeCmd::fromInt(y))->sW = unit;
@@ -383,13 +380,18 @@ void CGfxEngine::setFont(const CFont* font) {
 }
 
 void CGfxEngine::setMaskBufferEnabled(bool on) {
-  if ((m_debugSwitch & GFXDBG_NOMASKBUFFER) || !m_pOverdrawGrid) return;
+  if ((m_debugSwitch & GFXDBG_NOMASKBUFFER) || !m_overdrawGrid) return;
   if (isRecording()) {
     record(GFXOP_MASKBUFFER)->lParamA = on ? 1 : 0;
     return;
   }
-  if (on) m_flags |= GFXF_MASKBUFFER;
-  else m_flags &= ~GFXF_MASKBUFFER;
+  if (!on) {
+    m_flags &= ~GFXF_MASKBUFFER;
+    return;
+  }
+  m_overdrawGrid->resetClip();
+  m_overdrawGrid->fillRect(0, 0, m_overdrawGrid->getWidth() - 1, m_overdrawGrid->getHeight() - 1, OVERDRAW_PENDING);
+  m_flags |= GFXF_MASKBUFFER;
 }
 
 }  // namespace zq

@@ -243,4 +243,14 @@ void copyPoint3D(MeshPoint3D& to, const MeshPoint3D& from)
     to = from;
 }
 
+float wholeDegreeSin(int32_t degrees)
+{
+    return tableSin(degrees);
+}
+
+float wholeDegreeCos(int32_t degrees)
+{
+    return tableCos(degrees);
+}
+
 }  // namespace zq

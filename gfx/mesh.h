@@ -84,5 +84,8 @@ void rotatePoint2D(int32_t angle, const MeshPoint3D* centre, MeshPoint3D& point)
 // Rotates (y, z) about the x axis by whole degrees 0 to 359.
 void rotatePointYZ(int32_t angle, MeshPoint3D& point);
 void copyPoint3D(MeshPoint3D& to, const MeshPoint3D& from);
+// The sine and cosine of whole degrees 0 to 359 from the shared tables.
+float wholeDegreeSin(int32_t degrees);
+float wholeDegreeCos(int32_t degrees);
 
 }  // namespace zq

@@ -12,6 +12,8 @@ inline constexpr int32_t kGfxPartyCount = 9;
 struct GfxPartyColors {
     uint32_t colors[kGfxPartyCount] = {};
     float factors[kGfxPartyCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // The party of the local player, whose colour the party-coloured sprite effects take.
+    int32_t localParty = 0;
 };
 
 extern GfxPartyColors g_gfxPartyColors;

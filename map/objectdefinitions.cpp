@@ -169,16 +169,18 @@ bool readShapeFields(CChunkFile& file, int32_t version, C3DShapePatch& shape)
 {
     if (file.getChunkDataSize() < shapeBytes(version) || !file.seekChunkData(0))
         return false;
-    bool ok = file.readChunkShort(shape.x) && file.readChunkShort(shape.y) && file.readChunkShort(shape.words[0]);
+    const std::array<int16_t*, 9> words = obdShapeWords(shape);
+    const std::array<float*, 15> values = obdShapeValues(shape);
+    bool ok = file.readChunkShort(shape.sX) && file.readChunkShort(shape.sY) && file.readChunkShort(*words[0]);
     const int32_t lastValue = version >= 1 ? 10 : 4;
     for (int32_t i = 0; i < lastValue; ++i)
-        ok = ok && file.readChunkFloat(shape.values[size_t(i)]);
+        ok = ok && file.readChunkFloat(*values[size_t(i)]);
     for (int32_t i = 1; i < 8; ++i)
-        ok = ok && file.readChunkShort(shape.words[size_t(i)]);
+        ok = ok && file.readChunkShort(*words[size_t(i)]);
     if (version >= 2) {
-        ok = ok && file.readChunkShort(shape.words[8]);
+        ok = ok && file.readChunkShort(*words[8]);
         for (int32_t i = 10; i < 15; ++i)
-            ok = ok && file.readChunkFloat(shape.values[size_t(i)]);
+            ok = ok && file.readChunkFloat(*values[size_t(i)]);
     }
     return ok;
 }
@@ -194,9 +196,11 @@ bool readShapeCvs(CChunkFile& file, C3DShapePatch& shape)
               int64_t(count) * kShapeCvBytes <= int64_t(size) - 4;
     for (int32_t i = 0; ok && i < count; ++i) {
         C3DShapeCV cv;
-        ok = file.readChunkFloat(cv.a) && file.readChunkFloat(cv.b) && file.readChunkULong(cv.c) &&
-             file.readChunkFloat(cv.d) && file.readChunkFloat(cv.e);
-        shape.cvs.push_back(cv);
+        uint32_t colour = 0;
+        ok = file.readChunkFloat(cv.fX) && file.readChunkFloat(cv.fY) && file.readChunkULong(colour) &&
+             file.readChunkFloat(cv.fU) && file.readChunkFloat(cv.fV);
+        cv.lColor = int32_t(colour);
+        shape.vecCV.push_back(cv);
     }
     file.gotoParentChunk();
     return ok;
@@ -204,7 +208,7 @@ bool readShapeCvs(CChunkFile& file, C3DShapePatch& shape)
 
 void createShapeObject(std::unique_ptr<C3DShapePatch> shape)
 {
-    _OBJECT* object = createMainObject(objectWorld(), 0, kGroupShape, shape->x, shape->y);
+    _OBJECT* object = createMainObject(objectWorld(), 0, kGroupShape, shape->sX, shape->sY);
     if (object)
         shapeObjects().attach(*object, std::move(shape));
 }
@@ -230,7 +234,7 @@ void readShapes(CChunkFile& file, const std::string& path)
                    int(version));
             continue;
         }
-        shape->flags |= C3DShapePatch::kFlagFromLevel;
+        shape->lFlags |= C3DShape::kFlagFromLevel;
         if (!readShapeCvs(file, *shape)) {
             dbgLog("[E] %s: shape %d: the control-vertex count is beyond its chunk; the shape is left out\n",
                    path.c_str(), int(index));
@@ -275,24 +279,27 @@ bool writeGroupMapping(CChunkFile& file, const std::vector<ObdGroupName>& mappin
     return ok;
 }
 
-bool writeShape(CChunkFile& file, const C3DShapePatch& shape, int32_t version)
+bool writeShape(CChunkFile& file, const C3DShapePatch& constShape, int32_t version)
 {
-    bool ok = file.addNamedSubChunk("[Shape]") && file.writeChunkShort(shape.x) && file.writeChunkShort(shape.y) &&
-              file.writeChunkShort(shape.words[0]);
+    C3DShapePatch& shape = const_cast<C3DShapePatch&>(constShape);  // the field lists are read only here
+    const std::array<int16_t*, 9> words = obdShapeWords(shape);
+    const std::array<float*, 15> values = obdShapeValues(shape);
+    bool ok = file.addNamedSubChunk("[Shape]") && file.writeChunkShort(shape.sX) && file.writeChunkShort(shape.sY) &&
+              file.writeChunkShort(*words[0]);
     const int32_t lastValue = version >= 1 ? 10 : 4;
     for (int32_t i = 0; i < lastValue; ++i)
-        ok = ok && file.writeChunkFloat(shape.values[size_t(i)]);
+        ok = ok && file.writeChunkFloat(*values[size_t(i)]);
     for (int32_t i = 1; i < 8; ++i)
-        ok = ok && file.writeChunkShort(shape.words[size_t(i)]);
+        ok = ok && file.writeChunkShort(*words[size_t(i)]);
     if (version >= 2) {
-        ok = ok && file.writeChunkShort(shape.words[8]);
+        ok = ok && file.writeChunkShort(*words[8]);
         for (int32_t i = 10; i < 15; ++i)
-            ok = ok && file.writeChunkFloat(shape.values[size_t(i)]);
+            ok = ok && file.writeChunkFloat(*values[size_t(i)]);
     }
-    ok = ok && file.addNamedSubChunk("[CVs]") && file.writeChunkLong(int32_t(shape.cvs.size()));
-    for (const C3DShapeCV& cv : shape.cvs) {
-        ok = ok && file.writeChunkFloat(cv.a) && file.writeChunkFloat(cv.b) && file.writeChunkULong(cv.c) &&
-             file.writeChunkFloat(cv.d) && file.writeChunkFloat(cv.e);
+    ok = ok && file.addNamedSubChunk("[CVs]") && file.writeChunkLong(int32_t(shape.vecCV.size()));
+    for (const C3DShapeCV& cv : shape.vecCV) {
+        ok = ok && file.writeChunkFloat(cv.fX) && file.writeChunkFloat(cv.fY) && file.writeChunkULong(uint32_t(cv.lColor)) &&
+             file.writeChunkFloat(cv.fU) && file.writeChunkFloat(cv.fV);
     }
     return ok && file.gotoParentChunk() && file.gotoParentChunk();
 }
@@ -343,6 +350,20 @@ std::string identifierText(const std::string& text)
 }
 
 }  // namespace
+
+std::array<int16_t*, 9> obdShapeWords(C3DShapePatch& s)
+{
+    return {&s.sExtra, &s.sBlendMode, &s.sTexture, &s.sUVMode, &s.sPatchWidth, &s.sPatchHeight, &s.sCols, &s.sRows,
+            &s.sWaveMode};
+}
+
+std::array<float*, 15> obdShapeValues(C3DShapePatch& s)
+{
+    return {&s.fTexWidth,  &s.fTexHeight,     &s.fScroll1U,     &s.fScroll1V, &s.fScroll1Period,
+            &s.fScroll1Type, &s.fScroll2U,   &s.fScroll2V,     &s.fScroll2Period, &s.fScroll2Type,
+            &s.fWaveX,     &s.fWaveY,         &s.fWaveT,        &s.fWaveAmpX, &s.fWaveAmpY};
+}
+
 
 bool writeObdFile(const char* path, const COpsTable& table, const std::vector<ObdGroupName>& mapping,
                   const std::vector<const C3DShapePatch*>& shapes, const ObdWriteOptions& options)

@@ -7,6 +7,7 @@
 #include "gfx/c3dshape.h"
 #include "objects/opstable.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,5 +57,9 @@ bool WriteMapDefines(const char* folder, const COpsTable& table);
 // other than letters, digits and '_' turned into '_', cut at the first comma; empty when the
 // name is an integer (no define).
 std::string mapDefineName(const std::string& name);
+
+// A shape's fields as the file stores them, in the file's order: words 1 .. 9 and values 1 .. 15.
+std::array<int16_t*, 9> obdShapeWords(C3DShapePatch& shape);
+std::array<float*, 15> obdShapeValues(C3DShapePatch& shape);
 
 }  // namespace zq

@@ -151,7 +151,7 @@ void recreateShapes(CObjectWorld& world, std::vector<std::unique_ptr<C3DShapePat
 {
     const int32_t anchor = typeLong(kGroupShape, kColAnchor);
     for (std::unique_ptr<C3DShapePatch>& shape : shapes) {
-        _OBJECT* object = createMainObject(world, 0, kGroupShape, int16_t(shape->x - anchor), int16_t(shape->y - anchor));
+        _OBJECT* object = createMainObject(world, 0, kGroupShape, int16_t(shape->sX - anchor), int16_t(shape->sY - anchor));
         if (object)
             shapeObjects().attach(*object, std::move(shape));
     }

@@ -53,9 +53,9 @@ int32_t firstSquadGroupObject(_OBJECT& object)
 // The first remaining path point's coordinate, or the position without a path.
 int32_t mostProbableDestination(const _OBJECT& object, bool yAxis)
 {
-    const _PATHPOINTS* path = object.sPathCount >= 1 ? objectPath(object) : nullptr;
-    if (path && size_t(object.sPathCount) <= path->points.size()) {
-        const _vector2D& point = path->points[size_t(object.sPathCount - 1)];
+    const _vector2D* points = pathPoints(object);
+    if (points && object.sPathIndex >= 1 && object.sPathIndex <= object.sPathCount) {
+        const _vector2D& point = points[object.sPathIndex - 1];
         return scriptFloatToInt(yAxis ? point.y : point.x);
     }
     return scriptFloatToInt(yAxis ? object.fSubY : object.fSubX);

@@ -167,8 +167,8 @@ bool CObjectSource::parseShape(const std::vector<std::string>& words)
     if (!parseSourceNumber(words[1], x) || !parseSourceNumber(words[2], y) || x < 0 || y < 0 || x > 32767 || y > 32767)
         return fail("shape takes a position in map pixels");
     m_lastShape = &m_writer.addShape();
-    m_lastShape->x = int16_t(x);
-    m_lastShape->y = int16_t(y);
+    m_lastShape->sX = int16_t(x);
+    m_lastShape->sY = int16_t(y);
     return true;
 }
 
@@ -179,17 +179,17 @@ bool CObjectSource::parseCv(const std::vector<std::string>& words)
     C3DShapeCV cv;
     int32_t c = 0;
     try {
-        cv.a = std::stof(words[1]);
-        cv.b = std::stof(words[2]);
-        cv.d = std::stof(words[4]);
-        cv.e = std::stof(words[5]);
+        cv.fX = std::stof(words[1]);
+        cv.fY = std::stof(words[2]);
+        cv.fU = std::stof(words[4]);
+        cv.fV = std::stof(words[5]);
     } catch (const std::exception&) {
         return fail("cv takes five numbers");
     }
     if (!parseSourceNumber(words[3], c) || c < 0)
         return fail("cv takes five numbers");
-    cv.c = uint32_t(c);
-    m_lastShape->cvs.push_back(cv);
+    cv.lColor = c;
+    m_lastShape->vecCV.push_back(cv);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // services they call log their calls), event sounds, the voice filter, service notices and the
 // key commands.
 
-#include "gfx/mapdisplay.h"
+#include "gfx/gfxenginebrimel.h"
+#include "gfx/groundtexgrid.h"
+#include "zqgen_lib/memrectbuffer.h"
 #include "app/buslisteners.h"
 #include "app/developermode.h"
 #include "app/gamecontrol.h"
@@ -263,31 +265,33 @@ TEST_F(BusCommandsTest, TheGraphicsInitCommandRecreatesTheMinimapForTheMap)
     for (const int32_t value : {0, 0, 640, 480, 0, 0, 1, 32})
         payload.writeLong(value);
     command(payload);
-    EXPECT_EQ(steps(), (std::vector<std::string>{"MC_MASTER: GCC_GFXENGINE_INIT...\n",
-                                                 "(call) CGfxEngineBrimel::minimapCreate 4096 2048\n"}));
+    EXPECT_EQ(steps(), (std::vector<std::string>{"MC_MASTER: GCC_GFXENGINE_INIT...\n"}));
+    // 4096 x 2048 at 1/32 and at 1/128.
+    ASSERT_NE(g_gfxEngine.minimapCells1(), nullptr);
+    EXPECT_EQ(g_gfxEngine.minimapCells1()->getWidth(), 128);
+    EXPECT_EQ(g_gfxEngine.minimapCells1()->getHeight(), 64);
+    EXPECT_EQ(g_gfxEngine.minimapCells2()->getWidth(), 32);
+    EXPECT_EQ(g_gfxEngine.minimapCells2()->getHeight(), 16);
     g_mapPixelSize = saved;
 }
 
 TEST_F(BusCommandsTest, TheWindowModeCommandRequeuesTheGroundAtTheViewPosition)
 {
-    CMapDisplay display;
-    setMapDisplay(&display);
     g_videoSettingsW.width = 640;
     g_videoSettingsW.height = 480;
     g_viewX = 70;
     g_viewY = 33;
+    groundTex_reset();
     _datastream payload = commandPayload(GCC_SWITCHFS);
     payload << uint8_t(0) << int32_t(640) << int32_t(480) << uint8_t(1);
     command(payload);
-    // 640 / 32 + 1 columns from cell 2, 480 / 32 + 1 rows from cell 1.
-    const std::vector<MapDisplayCell>& cells = display.changedCells();
-    ASSERT_EQ(cells.size(), size_t(21 * 16));
-    EXPECT_EQ(cells.front(), (MapDisplayCell{2, 1}));
-    EXPECT_EQ(cells.back(), (MapDisplayCell{22, 16}));
+    // The ground grid's origin moves to the view, so every cell is composed again there.
+    EXPECT_EQ(g_gfxEngine.groundGrid().originX(), 70);
+    EXPECT_EQ(g_gfxEngine.groundGrid().originY(), 33);
+    groundTex_reset();
     g_viewX = 0;
     g_viewY = 0;
     g_videoSettingsW = VideoSettings{};
-    setMapDisplay(nullptr);
 }
 
 TEST_F(BusCommandsTest, SpeedAndScriptBudgetTakeTheirFloats)

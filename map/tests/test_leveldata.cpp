@@ -5,6 +5,7 @@
 
 #include "gfx/mapdisplay.h"
 #include "map/leveldata.h"
+#include "map/leveldrawsource.h"
 #include "map/levelmap.h"
 #include "map/minimapimage.h"
 #include "map/tile.h"
@@ -154,6 +155,30 @@ TEST_F(LevelDataTest, CellLayerInfoLooksFromTheTopDown)
     level.insertMinTile(0, 0, hut);
     EXPECT_EQ(level.getTopBlockingLayer(0, 0), 2);
     EXPECT_EQ(level.getTopFloorLayer(0, 0), 0);
+}
+
+TEST_F(LevelDataTest, TheDrawSourceReadsLayersHeightsAndMinTiles)
+{
+    level.create(64, 64, 1);
+    const uint16_t floor = numberOf(addTile(MINTILE_SPECIALCODE | 2));
+    const uint16_t hut = numberOf(addTile(6));
+    level.insertMinTile(0, 0, floor);
+    level.setOverrideEffect(5);
+    level.insertMinTile(0, 0, hut);
+    level.setOverrideEffect(-1);
+    CLevelDrawSource source(level);
+    EXPECT_EQ(source.layerCount(), 2);
+    uint16_t effect = 0;
+    EXPECT_EQ(source.tile(1, 0, 0, &effect), hut);
+    EXPECT_EQ(effect, 5);
+    EXPECT_EQ(source.layerCountAt(0, 0), 2);
+    const GfxCellLayers layers = source.cellLayers(0, 0);
+    EXPECT_EQ(layers.end, 2);
+    EXPECT_EQ(layers.covering, level.getCellLayerInfo(0, 0).blocking);
+    EXPECT_EQ(source.heightWord(0, 0), level.codeAt(0, 0));
+    EXPECT_EQ(source.heightWord(1, 1), kEmptyCodeCell);  // bit 15: nothing over objects
+    EXPECT_EQ(source.minTile(hut), map.getTileByNumber(hut));
+    EXPECT_EQ(source.minTile(kNoMinTile), nullptr);
 }
 
 TEST_F(LevelDataTest, ReplaceTileSwapsDifferingCellsAndListsThemForTheDrawing)

@@ -160,15 +160,15 @@ TEST_F(OpsObjectsTest, ShapeObjectsSurviveTheLevelStart)
     _OBJECT* shapeObject = createMainObject(world(), 0, kGroupShape, 40, 50);
     ASSERT_NE(shapeObject, nullptr);
     auto shape = std::make_unique<C3DShapePatch>();
-    shape->x = 40;
-    shape->y = 50;
-    shape->cvs.resize(3);
+    shape->sX = 40;
+    shape->sY = 50;
+    shape->vecCV.resize(3);
     shapeObjects().attach(*shapeObject, std::move(shape));
     add(kUnit);
     createOpsObjects(false);
     const auto shapes = shapeObjects().liveShapes();
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_EQ(shapes[0]->cvs.size(), 3u);
+    EXPECT_EQ(shapes[0]->vecCV.size(), 3u);
     EXPECT_NE(findObjectByOpsId(1), nullptr);
 }
 

@@ -78,11 +78,19 @@ protected:
         child->param1 = std::make_unique<CResString>("TG_ROCKS");
         child->param2 = std::make_unique<CResString>("second");
         C3DShapePatch& shape = writer.addShape();
-        shape.x = 64;
-        shape.y = 96;
-        shape.values[12] = 0.5f;
-        shape.words[8] = 3;
-        shape.cvs = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}};
+        shape.sX = 64;
+        shape.sY = 96;
+        *obdShapeValues(shape)[12] = 0.5f;
+        *obdShapeWords(shape)[8] = 3;
+        shape.vecCV.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            const float base = float(i) * 5.0f;
+            shape.vecCV[i].fX = base + 1;
+            shape.vecCV[i].fY = base + 2;
+            shape.vecCV[i].lColor = int32_t(base) + 3;
+            shape.vecCV[i].fU = base + 4;
+            shape.vecCV[i].fV = base + 5;
+        }
     }
 
     platform::test::TempFolder folder;
@@ -108,8 +116,8 @@ TEST_F(ObjectDefinitionsTest, WrittenFilesRoundTripByteForByte)
     EXPECT_FALSE(table.at(1).name);
     ASSERT_EQ(shapeObjects().liveShapes().size(), 1u);
     const C3DShapePatch& shape = *shapeObjects().liveShapes()[0];
-    EXPECT_EQ(shape.cvs.size(), 2u);
-    EXPECT_EQ(shape.flags & C3DShapePatch::kFlagFromLevel, C3DShapePatch::kFlagFromLevel);
+    EXPECT_EQ(shape.vecCV.size(), 2u);
+    EXPECT_EQ(shape.lFlags & C3DShape::kFlagFromLevel, C3DShape::kFlagFromLevel);
     EXPECT_EQ(world().mainObject(world().lastCreated)->sGroup, kGroupShape);
 
     ASSERT_EQ(WriteObjectDefinitions(level("b").c_str(), kObdReadAll), 0);
@@ -123,20 +131,22 @@ TEST_F(ObjectDefinitionsTest, OldShapeVersionsKeepTheLaterDefaults)
         shapeObjects().clear();
         CObjectDefinitionsWriter writer;
         C3DShapePatch& shape = writer.addShape();
-        shape.values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        shape.words = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        for (size_t i = 0; i < 15; ++i)
+            *obdShapeValues(shape)[i] = float(i + 1);
+        for (size_t i = 0; i < 9; ++i)
+            *obdShapeWords(shape)[i] = int16_t(i + 1);
         writer.options().shapeVersion = version;
         writer.options().objects = false;
         ASSERT_TRUE(writer.write(level("v.OBD")));
         ASSERT_EQ(ReadObjectDefinitions(level("v").c_str(), kObdReadShapes), 0);
         ASSERT_EQ(shapeObjects().liveShapes().size(), 1u);
-        const C3DShapePatch& read = *shapeObjects().liveShapes()[0];
-        const C3DShapePatch fresh;
-        const int32_t stored = version == 0 ? 4 : 10;
-        for (int32_t i = 0; i < C3DShapePatch::kValues; ++i)
-            EXPECT_EQ(read.values[size_t(i)], i < stored ? float(i + 1) : fresh.values[size_t(i)]) << version << " " << i;
-        EXPECT_EQ(read.words[7], 8);
-        EXPECT_EQ(read.words[8], fresh.words[8]);
+        C3DShapePatch read = *shapeObjects().liveShapes()[0];  // a copy: the accessors name writable fields
+        C3DShapePatch fresh;
+        const size_t stored = version == 0 ? 4 : 10;
+        for (size_t i = 0; i < 15; ++i)
+            EXPECT_EQ(*obdShapeValues(read)[i], i < stored ? float(i + 1) : *obdShapeValues(fresh)[i]) << version << " " << i;
+        EXPECT_EQ(*obdShapeWords(read)[7], 8);
+        EXPECT_EQ(*obdShapeWords(read)[8], *obdShapeWords(fresh)[8]);
     }
 }
 
@@ -275,8 +285,8 @@ TEST_F(ObjectDefinitionsTest, LongNamesAreCutAndNamelessGroupsRefused)
 TEST_F(ObjectDefinitionsTest, AControlVertexCountBeyondItsChunkDropsTheShape)
 {
     CObjectDefinitionsWriter writer;
-    writer.addShape().cvs.resize(2);
-    writer.addShape().x = 32;
+    writer.addShape().vecCV.resize(2);
+    writer.addShape().sX = 32;
     ASSERT_TRUE(writer.write(level("s.OBD")));
     std::string bytes = readBytes(level("s.OBD"));
     const size_t data = chunkDataAt(bytes, "[CVs]");
@@ -286,7 +296,7 @@ TEST_F(ObjectDefinitionsTest, AControlVertexCountBeyondItsChunkDropsTheShape)
     test::LogCapture log;
     ASSERT_EQ(ReadObjectDefinitions(level("s").c_str(), kObdReadAll), 0);
     ASSERT_EQ(shapeObjects().liveShapes().size(), 1u);
-    EXPECT_EQ(shapeObjects().liveShapes()[0]->x, 32);
+    EXPECT_EQ(shapeObjects().liveShapes()[0]->sX, 32);
     EXPECT_NE(log.text().find("s.OBD: shape 0: the control-vertex count is beyond its chunk"), std::string::npos);
 }
 

@@ -1,0 +1,190 @@
+// Map shapes: the patch's mesh and indices, texture-coordinate modes, scrolling and the wave,
+// bounds, hit test and covered tiles, the magnet, the blend effects, copies, and the drawing
+// through the engine's shape-mesh command.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/c3dshape.h"
+#include "gfx/gfxenginebrimel.h"
+#include "gfx/tests/brimeltest.h"
+
+namespace zq {
+namespace {
+
+C3DShapePatch patch(int16_t columns, int16_t rows, int16_t width, int16_t height)
+{
+    C3DShapePatch shape;
+    shape.buildGrid(columns, rows, width, height);
+    EXPECT_TRUE(shape.buildMesh(0));
+    return shape;
+}
+
+TEST(C3DShapePatch, ATwoByOnePatchIsTwoStripsOverSixCVs)
+{
+    C3DShapePatch shape = patch(2, 1, 64, 32);
+    EXPECT_EQ(shape.vecCV.size(), 6u);
+    EXPECT_EQ(shape.mesh.rclIndices, (rcl{0, 1, 3, 4, -2, 1, 2, 4, 5, -2}));
+    EXPECT_FLOAT_EQ(shape.mesh.vertices[5].x, 640.0f);
+    EXPECT_FLOAT_EQ(shape.mesh.vertices[5].y, -320.0f);
+    shape.sCols = 3;  // a grid that names CVs it does not have is refused
+    EXPECT_FALSE(shape.buildMesh(0));
+    EXPECT_TRUE(shape.mesh.rclIndices.empty());
+}
+
+TEST(C3DShapePatch, TextureCoordinatesByMode)
+{
+    C3DShapePatch shape = patch(2, 1, 64, 32);
+    shape.sX = 100;
+    shape.sY = 50;
+    shape.fTexWidth = 128;
+    shape.fTexHeight = 64;
+    struct Case {
+        int16_t mode;
+        float u5, v5;  // CV 5 at (64, 32)
+    };
+    const Case cases[] = {
+        {0, 64.0f / 128, 32.0f / 64},                        // the grid
+        {1, (64.0f + 100) / 128, (32.0f + 50) / 64},         // the map
+        {2, (64.0f + 100 - 200) / 128, (32.0f + 50 - 40) / 64},  // half the scroll (400, 80)
+        {3, 32.0f / 128, 32.0f / 64},                        // along the rows
+    };
+    for (const Case& c : cases) {
+        shape.sUVMode = c.mode;
+        shape.sDirty = C3DShape::DIRTY_COMPUTEUV;
+        shape.refresh(400, 80);
+        EXPECT_FLOAT_EQ(shape.vecCV[5].fU, c.u5) << c.mode;
+        EXPECT_FLOAT_EQ(shape.vecCV[5].fV, c.v5) << c.mode;
+        EXPECT_FLOAT_EQ(shape.mesh.vertices[5].u, c.u5) << c.mode;
+    }
+    // Mode 2 moves the texture by half of a scroll.
+    shape.sUVMode = 2;
+    shape.refresh(464, 80);
+    EXPECT_FLOAT_EQ(shape.vecCV[5].fU, (64.0f + 100 - 232) / 128);
+}
+
+TEST(C3DShapePatch, TheWaveReadsWholeDegreesAndACopyHasNoWaveMesh)
+{
+    C3DShapePatch shape = patch(1, 1, 32, 32);
+    shape.sWaveMode = 2;
+    shape.fWaveX = shape.fWaveY = 0;
+    shape.fWaveT = -0.1f;
+    shape.animate(300, true);  // angle -30: the entry of 330
+    ASSERT_NE(shape.waveMesh(), nullptr);
+    EXPECT_NEAR(shape.waveMesh()->vertices[0].x, -20.0f, 1e-4);
+    EXPECT_EQ(shape.waveMesh()->vertices[0].y, 0.0f);  // x only
+    EXPECT_EQ(shape.mesh.vertices[0].x, 0.0f);
+    const std::unique_ptr<C3DShape> copy = shape.clone();
+    EXPECT_EQ(copy->waveMesh(), nullptr);
+    EXPECT_EQ(copy->mesh.rclIndices, shape.mesh.rclIndices);
+    EXPECT_EQ(copy->lTime, 300);
+}
+
+TEST(C3DShapePatch, ScrollCurvesAdvanceTheTextureOffset)
+{
+    C3DShapePatch shape = patch(1, 1, 32, 32);
+    shape.fScroll1Type = 0;
+    shape.animate(500, false);
+    EXPECT_EQ(shape.fScrollU, 0.0f);  // both curves off: type 0 and an unknown type
+    shape.fScroll1Type = 0.0f;
+    shape.fScroll2Type = 0.0f;
+    shape.fScroll1Type = 1;  // late start: nothing before 0.8 of the period
+    shape.lTime = 0;
+    shape.animate(1000, false);
+    EXPECT_FLOAT_EQ(shape.fScrollU, 10.0f / 256);
+    EXPECT_FLOAT_EQ(shape.fScrollV, 10.0f / 256);
+}
+
+TEST(C3DShapePatch, BoundsHitTestAndTilesOfATriangle)
+{
+    C3DShapePatch empty;
+    empty.sDirty = C3DShape::DIRTY_BOUNDS;
+    EXPECT_EQ(empty.getBounds(), (ShapeRect{10000000, 10000000, -10000000, -10000000}));
+
+    C3DShapePatch shape;
+    shape.vecCV.resize(3);
+    shape.vecCV[1].fX = 64;
+    shape.vecCV[2].fY = 64;
+    shape.sX = 32;
+    shape.sY = 32;
+    shape.mesh.vertices = {{0, 0}, {640, 0}, {0, -640}};
+    shape.mesh.rclIndices = {0, 1, 2, -1};
+    shape.sDirty = C3DShape::DIRTY_BOUNDS | C3DShape::DIRTY_TILES;
+    EXPECT_EQ(shape.getBounds(), (ShapeRect{32, 32, 96, 96}));
+    EXPECT_TRUE(shape.hitTest(40, 40));
+    EXPECT_FALSE(shape.hitTest(90, 90));
+    shape.refreshTiles();
+    // Every tile with a corner inside the triangle or on its edges; (2, 2) touches the long edge.
+    EXPECT_EQ(shape.tileList(), (std::vector<ShapeTile>{{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {1, 3}}));
+}
+
+TEST(C3DShapePatch, TheMagnetPullsByDistance)
+{
+    C3DShapePatch shape = patch(2, 1, 100, 50);
+    shape.selectAll(true);
+    shape.magnet(0, 0, 100, 8, 4);
+    EXPECT_FLOAT_EQ(shape.vecCV[0].fX, 6.0f);  // at the centre: 0.75 of the move
+    EXPECT_FLOAT_EQ(shape.vecCV[0].fY, 3.0f);
+    EXPECT_FLOAT_EQ(shape.vecCV[2].fX, 100.0f);  // at the radius: not at all
+    EXPECT_FLOAT_EQ(shape.vecCV[1].fX, 50.0f + 8 * 0.5f * 0.75f);
+}
+
+TEST(ShapeBlendEffect, ModesTexturesAndOptions)
+{
+    struct Case {
+        int16_t mode, texture;
+        uint32_t options;
+        int16_t effect;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 20}, {9, 1, 0, 29}, {1, 0, 0, 51}, {4, 0, 0, 51}, {2, 0, 0, 52}, {5, 0, 0, 52}, {3, 0, 0, 23},
+        {1, 1, SHAPEOPT_FLAT, 51}, {5, 1, SHAPEOPT_FLAT, 52}, {6, 1, SHAPEOPT_FLAT, 53}, {7, 1, SHAPEOPT_FLAT, 50},
+        {0, 1, SHAPEOPT_FLAT, 50},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shapeBlendEffect(c.mode, c.texture, c.options), c.effect) << c.mode << " " << c.options;
+
+    C3DShapePatch shape;
+    shape.buildGrid(1, 1, 32, 32);
+    shape.vecCV[0].lColor = int32_t(0x80FF8040);
+    shape.sBlendMode = 1;  // effect 21: premultiplied
+    ASSERT_TRUE(shape.buildMesh(0));
+    EXPECT_EQ(shape.mesh.vertices[0].color, 0xFF804020u);
+    shape.sBlendMode = 2;  // effect 22: opaque
+    ASSERT_TRUE(shape.buildMesh(0));
+    EXPECT_EQ(shape.mesh.vertices[0].color, 0xFFFF8040u);
+}
+
+class ShapeDrawing : public test::BrimelNullTest {
+protected:
+    int renders(C3DShape& shape)
+    {
+        engine->beginPipe();
+        shape.draw(*engine, 100, 100);
+        replay();
+        return test::deviceRenders(*null);
+    }
+};
+
+TEST_F(ShapeDrawing, AShapeDrawsItsStripsUnlessAnOptionHidesIt)
+{
+    C3DShapePatch shape = patch(2, 1, 64, 32);
+    shape.sTexture = 0;
+    shape.sBlendMode = 1;  // 51
+    shape.sX = 200;
+    shape.sY = 150;
+    EXPECT_EQ(renders(shape), 2);
+    EXPECT_EQ(engine->deviceBlendMode(), 51);
+    engine->setOptions(SHAPEOPT_NOBLENDED);
+    EXPECT_EQ(renders(shape), 0);
+    engine->setOptions(SHAPEOPT_DEBUGRED);
+    EXPECT_EQ(renders(shape), 2);
+    EXPECT_EQ(engine->deviceBlendMode(), 111);
+    C3DShapePatch empty;
+    EXPECT_EQ(renders(empty), 0);
+}
+
+}  // namespace
+}  // namespace zq
