@@ -3,6 +3,7 @@
 #include "app/itemdbloader.h"
 #include "app/leavegame.h"
 #include "app/levelstart.h"
+#include "app/scriptengineslot.h"
 #include "app/mainloop.h"
 #include "app/unitgfx.h"
 #include "app/networkwaits.h"
@@ -67,6 +68,13 @@ protected:
         ForgetCurrentMapName();
         AddStartupIncludeFolders();
         ASSERT_TRUE(LoadItemDb());
+        // The level script reaches the game's classes through the running console script, as
+        // in the program.
+        CScriptEngineSlot& console = shellScripts().console;
+        console.reset();
+        console.setDirectCode("");
+        ASSERT_TRUE(console.compile());
+        ASSERT_TRUE(console.runToEnd(""));
         setObjectWorld(&m_world);
         m_state = g_gameState;
     }
