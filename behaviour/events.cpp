@@ -1,4 +1,4 @@
-// Event firing: recorded for tests, then run by the event service.
+// Event firing: the latest events recorded for tests, then run by the event service.
 #include "behaviour/events.h"
 
 #include "behaviour/eventservice.h"
@@ -11,11 +11,24 @@ std::vector<std::pair<int32_t, int32_t>>& firedEvents()
     return events;
 }
 
+namespace {
+
+// Appends the event; a full record first drops its older half.
+void recordFiredEvent(int32_t objNr, int32_t event)
+{
+    std::vector<std::pair<int32_t, int32_t>>& events = firedEvents();
+    if (events.size() >= 2 * kFiredEventsKept)
+        events.erase(events.begin(), events.end() - std::ptrdiff_t(kFiredEventsKept));
+    events.emplace_back(objNr, event);
+}
+
+}  // namespace
+
 bool do_event_fire(_OBJECT* object, int32_t event, bool skipNative)
 {
     if (!object)
         return false;
-    firedEvents().emplace_back(object->sObjNr, event);
+    recordFiredEvent(object->sObjNr, event);
     return eventService().fire(object, int16_t(event), skipNative);
 }
 

@@ -138,15 +138,23 @@ _GROUPCMD* CGroupCmdUtils::finishCmd(_OBJECT* object)
     if (!object || !cmd || getTypeClass(object->sGroup) != kCompletedClass)
         return cmd;
     mirrorCmd(*object, *cmd);
+    completeCmd(object, builder().handle);
+    return cmd;
+}
+
+void CGroupCmdUtils::completeCmd(_OBJECT* object, uint32_t handle)
+{
+    const _GROUPCMD* cmd = groupCmdOf(handle);
+    if (!object || !cmd)
+        return;
     for (_OBJECT* member : squadMembersOrSelf(object))
         member->lObjAttribs2 &= ~kAttr2ListFinished;
     if (cmd->lFlags & kCmdMark) {
         if (_CMDLISTHEADER* header = cmdListOf(object))
-            header->hThird = builder().handle;
+            header->hThird = handle;
     }
     if (_OBJEXT* ext = getObjExt(object))
         ext->lFlags &= ~kExtCmdBits;
-    return cmd;
 }
 
 _GROUPCMD* CGroupCmdUtils::addCmd(int32_t code, _OBJECT* object)

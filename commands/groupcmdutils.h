@@ -56,6 +56,9 @@ public:
     // list's mark for a command with flag 0x40 and clears the extension record's bits 0x400 and
     // 0x800. Answers the current command (null when none).
     static _GROUPCMD* finishCmd(_OBJECT* object);
+    // What every machine does on completing the command (by handle) in the object's list: the
+    // part of finishCmd after the mirror, which a client runs on each mirrored command.
+    static void completeCmd(_OBJECT* object, uint32_t handle);
     // A new command of the code with parameters -1, -1 (or A, B), appended; null when the code is
     // outside 0 to 255, without object or when the store is full.
     static _GROUPCMD* addCmd(int32_t code, _OBJECT* object);

@@ -2,6 +2,7 @@
 #include "commands/objectreplication.h"
 
 #include "commands/gameshell.h"
+#include "commands/groupcmdutils.h"
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgdispatcher.h"
 #include "commands/netmsglayer.h"
@@ -284,16 +285,15 @@ void onGpeSpeedFactor(NetMsgContext& ctx)
 
 // ---- command lists ---------------------------------------------------------------------------
 
-void addCommand(NetMsgContext& ctx, uint16_t code, int32_t flags, int16_t p1, int16_t p2, const int16_t* dest,
+void addCommand(NetMsgContext& ctx, uint16_t code, int32_t flags, int16_t paramA, int16_t paramB, const int16_t* dest,
                 const int16_t* patrol)
 {
-    const uint32_t handle = newGroupCmd(int16_t(code), -1, -1);
+    // Parameters A and B are the command's own point, where the host's builder put them.
+    const uint32_t handle = newGroupCmd(int16_t(code), paramA, paramB);
     _GROUPCMD* cmd = groupCmdOf(handle);
     if (!cmd)
         return;
     cmd->lFlags = uint32_t(flags);
-    cmd->sParams[0] = p1;
-    cmd->sParams[1] = p2;
     if (dest) {
         cmd->lDestX = dest[0];
         cmd->lDestY = dest[1];
@@ -303,6 +303,7 @@ void addCommand(NetMsgContext& ctx, uint16_t code, int32_t flags, int16_t p1, in
         cmd->lPatrolY = patrol[1];
     }
     appendCmdToList(ctx.object, handle);
+    CGroupCmdUtils::completeCmd(ctx.object, handle);
     lastReceivedCommands()[&ctx.layer] = handle;
 }
 

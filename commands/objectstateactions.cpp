@@ -15,9 +15,11 @@
 #include "hud/screenfader.h"
 #include "objects/buildlist.h"
 #include "objects/cmdgroups.h"
+#include "objects/objectanimation.h"
 #include "objects/objext.h"
 #include "zqgen_lib/idbhelpers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,6 +127,26 @@ void resetReload(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_RESETRELOADTIX>
 void complexType(NetMsgContext&, _OBJECT& o, const NetMsg<NETMSG_SETCOMPLEXTYPE>& m)
 {
     std::memcpy(o.controlCode, m.code.data(), sizeof(o.controlCode));
+}
+
+// ---- animation -------------------------------------------------------------------------------
+
+// The sprite animation record: a known mode and frames that are no negative indices.
+void startAnimation(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_STARTOBJECTANIMATION>& m)
+{
+    const auto frame = int16_t(m.w0);
+    const auto mode = int16_t(m.w1);
+    const auto first = int16_t(m.w2);
+    const auto last = int16_t(m.w3);
+    if (mode < kSpriteAnimOnce || mode > kSpriteAnimThereAndBack) {
+        skip(ctx, "animation mode", mode);
+        return;
+    }
+    if (frame < 0 || first < 0 || last < 0) {
+        skip(ctx, "animation frame", std::min({frame, first, last}));
+        return;
+    }
+    setObjectAnimation(o, frame, mode, first, last, m.w4, m.w5);
 }
 
 // ---- command groups and formation -------------------------------------------------------------
@@ -347,6 +369,7 @@ void RegisterObjectStateActions(CNetMsgDispatcher& d)
 {
     const auto client = [&d](uint16_t opcode, NetMsgAction action) { d.setAction(NetFamily::Client, opcode, action); };
     client(NETMSG_UPGRADEUPGRADESLOT, &onUpgradeSlot);
+    client(NETMSG_STARTOBJECTANIMATION, &objectAction<NETMSG_STARTOBJECTANIMATION, startAnimation>);
     client(NETMSG_OBJECTHIT, &objectAction<NETMSG_OBJECTHIT, objectHit>);
     client(NETMSG_KILLOBJECT, &objectAction<NETMSG_KILLOBJECT, killObject>);
     client(NETMSG_SETCOMPLEXTYPE, &objectAction<NETMSG_SETCOMPLEXTYPE, complexType>);

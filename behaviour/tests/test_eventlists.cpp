@@ -333,6 +333,25 @@ TEST_F(EventListTest, EventsFiredFromEventsEndAtTheNestingCap)
     EXPECT_EQ(object().sAnimState, kState);
 }
 
+TEST_F(EventListTest, TheRecordOfFiredEventsKeepsTheLatestAndStaysBounded)
+{
+    load(line(0, 1), int16_t(kEvent + 1));
+    firedEvents().clear();
+    const int32_t fired = int32_t(5 * kFiredEventsKept + 3);
+    const auto eventOf = [](int32_t i) { return 300 + i % 200; };
+    for (int32_t i = 0; i < fired; ++i) {
+        do_event_fire(&object(i % kPoolSize), eventOf(i), true);
+        ASSERT_LE(firedEvents().size(), 2 * kFiredEventsKept);
+    }
+    ASSERT_GE(firedEvents().size(), kFiredEventsKept);
+    const int32_t oldest = fired - int32_t(firedEvents().size());
+    for (size_t n = 0; n < firedEvents().size(); ++n) {
+        const int32_t i = oldest + int32_t(n);
+        ASSERT_EQ(firedEvents()[n], (std::pair<int32_t, int32_t>{i % kPoolSize, eventOf(i)})) << n;
+    }
+    firedEvents().clear();
+}
+
 TEST_F(EventListTest, TheLogNeedsTheSwitchAndASelectedObject)
 {
     load(line(0, 1) + line(0, 22) + line(0, 3));

@@ -1,6 +1,7 @@
 // A host and a client world in one process joined by two message layers: the orders the host
-// builds reach the client as the same command lists (codes, flags, points and texts), for a lone
-// unit and for a squad of five whose far move is planned into waypoint blocks.
+// builds reach the client as the same command lists (codes, flags, parameters A and B, points and
+// texts) completed as on the host, for a lone unit and for a squad of five whose far move is
+// planned into waypoint blocks.
 #include "commands/groupcmdutils.h"
 #include "commands/movementplanning.h"
 #include "commands/objectreplication.h"
@@ -39,6 +40,7 @@ constexpr NetStream kS = NetStream::Scheduled;
 struct Seen {
     int16_t code;
     uint32_t flags;
+    int32_t params[2];  // parameters A and B
     int32_t dest[2];
     int32_t patrol[2];
     std::string texts[2];
@@ -47,7 +49,8 @@ struct Seen {
 
 std::ostream& operator<<(std::ostream& out, const Seen& s)
 {
-    return out << "{" << s.code << ", 0x" << std::hex << s.flags << std::dec << ", (" << s.dest[0] << ", " << s.dest[1]
+    return out << "{" << s.code << ", 0x" << std::hex << s.flags << std::dec << ", (" << s.params[0] << ", "
+               << s.params[1] << "), (" << s.dest[0] << ", " << s.dest[1]
                << "), (" << s.patrol[0] << ", " << s.patrol[1] << "), '" << s.texts[0] << "', '" << s.texts[1] << "'}";
 }
 
@@ -134,7 +137,7 @@ protected:
         setObjectWorld(&world);
         std::vector<Seen> out;
         for (const _GROUPCMD* c : listedCommands(object)) {
-            Seen s{c->sCode, c->lFlags, {c->lDestX, c->lDestY}, {c->lPatrolX, c->lPatrolY}, {}};
+            Seen s{c->sCode, c->lFlags, {c->lX, c->lY}, {c->lDestX, c->lDestY}, {c->lPatrolX, c->lPatrolY}, {}};
             for (int32_t i = 0; i < 2; ++i) {
                 if (const std::string* text = world.cmdTexts.get(c->hTexts[i]))
                     s.texts[i] = *text;
@@ -143,6 +146,22 @@ protected:
         }
         setObjectWorld(previous);
         return out;
+    }
+
+    // The position of the list's mark among its commands (-1 none).
+    int32_t markIndex(CObjectWorld& world, const _OBJECT* object)
+    {
+        CObjectWorld* previous = &objectWorld();
+        setObjectWorld(&world);
+        int32_t index = -1;
+        const _CMDLISTHEADER* header = cmdListOf(object);
+        const std::vector<_GROUPCMD*> commands = listedCommands(object);
+        for (size_t i = 0; header && i < commands.size(); ++i) {
+            if (commands[i] == groupCmdOf(header->hThird))
+                index = int32_t(i);
+        }
+        setObjectWorld(previous);
+        return index;
     }
 
     CRandom m_random{7};
@@ -160,15 +179,22 @@ TEST_F(GroupCmdMirrorTest, OrdersOfALoneUnitReachTheClientAsTheSameList)
     ASSERT_NE(clientOf(unit), nullptr);
     CGroupCmdUtils::newDestination(unit, 0, 900, 640, -1);
     CGroupCmdUtils::addSetDme(1, unit, 2);
-    CGroupCmdUtils::addCmd(GROUPCMD_CASTEVENT, unit);
+    CGroupCmdUtils::addCmdWithParams(GROUPCMD_CASTEVENT, 11, -22, unit);
+    CGroupCmdUtils::setCmdFlags(kCmdMark);
     CGroupCmdUtils::setCmdTexts("first", "second");
     CGroupCmdUtils::setCmdPatrolPoint(5, 6);
     CGroupCmdUtils::finishCmd(unit);
     CGroupCmdUtils::addWait(unit, 100);
+    clientOf(unit)->lObjAttribs2 |= kAttr2ListFinished;
     deliver();
     const std::vector<Seen> host = seen(hostWorld, unit);
     ASSERT_EQ(host.size(), 17u);
     EXPECT_EQ(seen(clientWorld, clientOf(unit)), host);
+    // The client completes each command as the host does: the list is unfinished again and the
+    // marked command is the list's mark on both sides.
+    EXPECT_FALSE(clientOf(unit)->lObjAttribs2 & kAttr2ListFinished);
+    EXPECT_EQ(markIndex(clientWorld, clientOf(unit)), markIndex(hostWorld, unit));
+    EXPECT_EQ(markIndex(hostWorld, unit), 15);
     // A new order stops the unit: the client's list is replaced as well.
     CGroupCmdUtils::newDestination(unit, 0, 400, 400, 90);
     deliver();

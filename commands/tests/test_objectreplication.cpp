@@ -240,7 +240,10 @@ TEST_F(ReplicationTest, ValuesFlagsCommandsAndTimers)
     EXPECT_EQ(cmd->sCode, 12);
     EXPECT_EQ(cmd->lDestX, 500);
     EXPECT_EQ(cmd->lDestY, 600);
-    EXPECT_EQ(cmd->sParams[0], 3);
+    EXPECT_EQ(cmd->lX, 3);  // parameters A and B
+    EXPECT_EQ(cmd->lY, 4);
+    EXPECT_EQ(cmd->sParams[0], 0);
+    EXPECT_EQ(list->hThird, list->hLast);  // flag 0x40 marks the completed command
     EXPECT_EQ(cmd->hTexts[0], 0u);
     ASSERT_NE(cmd->hTexts[1], 0u);
     EXPECT_EQ(*clientWorld.cmdTexts.get(cmd->hTexts[1]), "late");

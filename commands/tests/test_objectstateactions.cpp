@@ -11,6 +11,7 @@
 #include "commands/tests/hostclientworlds.h"
 #include "hud/screenfader.h"
 #include "objects/buildlist.h"
+#include "objects/objectanimation.h"
 #include "objects/objectcreation.h"
 #include "objects/objectmessages.h"
 #include "objects/objext.h"
@@ -234,6 +235,26 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
              EXPECT_FALSE(objExtOf(&a)->preferredTarget.isSet());
          },
          "NETMSG_SETPREFERREDTARGET target uniqueid 12345 invalid; message skipped\n"},
+        {"start an animation", nothing,
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_STARTOBJECTANIMATION>{2, 1, 1, 6, 120, -1}); },
+         [](ObjectStateTest&, _OBJECT& a) {
+             EXPECT_EQ(a.mainAnim.sAnimCnt, 2);
+             EXPECT_EQ(a.mainAnim.sMode, kSpriteAnimLoop);
+             EXPECT_EQ(a.mainAnim.sFirst, 1);
+             EXPECT_EQ(a.mainAnim.sLast, 6);
+             EXPECT_EQ(a.mainAnim.sFrameTime, 120);
+             EXPECT_EQ(a.mainAnim.sStep, -1);
+         },
+         nullptr},
+        {"an animation mode that does not exist",
+         [](ObjectStateTest&, _OBJECT& a) { a.mainAnim.sMode = kSpriteAnimFrozen; },
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_STARTOBJECTANIMATION>{0, 6, 0, 3, 100, 1}); },
+         [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.mainAnim.sMode, kSpriteAnimFrozen); },
+         "animation mode 6 invalid; message skipped\n"},
+        {"a negative animation frame", [](ObjectStateTest&, _OBJECT& a) { a.mainAnim.sLast = 4; },
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_STARTOBJECTANIMATION>{0, 1, 0, 0xFFFF, 100, 1}); },
+         [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.mainAnim.sLast, 4); },
+         "animation frame -1 invalid; message skipped\n"},
         {"kill", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_KILLOBJECT>{1}); },
          [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.bDestroyed, 1); }, nullptr},
     };
