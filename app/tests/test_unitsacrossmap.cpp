@@ -2,6 +2,7 @@
 // level's ground, through the level loader, the route map and path sectors, the game's route server,
 // the move order and the movement of every tick; arrival, walkable ground and repeatability.
 #include "app/itemdbloader.h"
+#include "app/tests/recordhash.h"
 #include "app/tests/sampleground.h"
 #include "behaviour/party.h"
 #include "map/currentlevel.h"
@@ -21,7 +22,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,32 +51,6 @@ struct RunResult {
     std::vector<uint64_t> hashes;
     std::vector<std::string> failures;
 };
-
-uint64_t mix(uint64_t h, const void* data, size_t n)
-{
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ bytes[i]) * 1099511628211ull;
-    return h;
-}
-
-// The record without its store handles (they name slots of stores that outlive a run), and its
-// path points.
-uint64_t recordHash(const _OBJECT& o)
-{
-    _OBJECT copy = o;
-    std::memset(copy.hGfx, 0, sizeof(copy.hGfx));
-    std::memset(copy.hRefSets, 0, sizeof(copy.hRefSets));
-    for (uint32_t* handle : {&copy.hProcess, &copy.hDraw, &copy.hClick, &copy.hPointerEnter, &copy.hPointerLeave,
-                             &copy.hAuxObject, &copy.hThreeFloats, &copy.hRememberedTarget, &copy.hBackLinks,
-                             &copy.hSquad, &copy.hCmdList, &copy.hCurrentCmd, &copy.hObjExt, &copy.hBuildList,
-                             &copy.hPathPoints, &copy.hPathLengths})
-        *handle = 0;
-    uint64_t h = mix(1469598103934665603ull, &copy, sizeof(copy));
-    for (const _vector2D& p : pathPointList(o))
-        h = mix(h, &p, sizeof(p));
-    return h;
-}
 
 std::string describe(const _OBJECT& u)
 {
@@ -155,7 +129,7 @@ protected:
             if (tick % kHashEvery == 0) {
                 uint64_t h = 0;
                 for (const _OBJECT* unit : units)
-                    h = h * 31 + recordHash(*unit);
+                    h = h * 31 + test::recordHash(*unit);
                 result.hashes.push_back(h);
             }
         }
