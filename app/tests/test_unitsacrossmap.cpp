@@ -1,11 +1,12 @@
 // End to end, headless: units of the sample types for two parties sent across the generated sample
 // level's ground, through the level loader, the route map and path sectors, the game's route server,
-// the move order and the movement of every tick; arrival, walkable ground and repeatability.
+// the move order and the game tick that moves them; arrival, walkable ground and repeatability.
 #include "app/itemdbloader.h"
+#include "app/objecttick.h"
+#include "app/tests/recordhash.h"
 #include "app/tests/sampleground.h"
 #include "behaviour/party.h"
 #include "map/currentlevel.h"
-#include "movement/movement.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
 #include "objects/moverequest.h"
@@ -21,7 +22,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,32 +51,6 @@ struct RunResult {
     std::vector<uint64_t> hashes;
     std::vector<std::string> failures;
 };
-
-uint64_t mix(uint64_t h, const void* data, size_t n)
-{
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ bytes[i]) * 1099511628211ull;
-    return h;
-}
-
-// The record without its store handles (they name slots of stores that outlive a run), and its
-// path points.
-uint64_t recordHash(const _OBJECT& o)
-{
-    _OBJECT copy = o;
-    std::memset(copy.hGfx, 0, sizeof(copy.hGfx));
-    std::memset(copy.hRefSets, 0, sizeof(copy.hRefSets));
-    for (uint32_t* handle : {&copy.hProcess, &copy.hDraw, &copy.hClick, &copy.hPointerEnter, &copy.hPointerLeave,
-                             &copy.hAuxObject, &copy.hThreeFloats, &copy.hRememberedTarget, &copy.hBackLinks,
-                             &copy.hSquad, &copy.hCmdList, &copy.hCurrentCmd, &copy.hObjExt, &copy.hBuildList,
-                             &copy.hPathPoints, &copy.hPathLengths})
-        *handle = 0;
-    uint64_t h = mix(1469598103934665603ull, &copy, sizeof(copy));
-    for (const _vector2D& p : pathPointList(o))
-        h = mix(h, &p, sizeof(p));
-    return h;
-}
 
 std::string describe(const _OBJECT& u)
 {
@@ -131,6 +105,7 @@ protected:
         std::vector<_OBJECT*> units;
         std::vector<const Order*> orders;
         setGameTime(0);
+        ResetGameTickState();
         for (const Order& order : kOrders) {
             _OBJECT* unit = createMainObject(world, order.party, order.type, order.x, order.y);
             if (!unit || !level.walkable(order.x, order.y) || !level.walkable(order.tx, order.ty)) {
@@ -142,12 +117,16 @@ protected:
             units.push_back(unit);
             orders.push_back(&order);
         }
+        std::vector<_vector2D> routeEnds(units.size(), _vector2D{-1.0f, -1.0f});
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
-            const int32_t now = tick * kTick;
-            setGameTime(now);
+            // The moving part of the in-game frame: the object tick, then the route server.
+            advanceGameTime(kTick);
+            GameTick();
             server.run(kTick);
-            for (_OBJECT* unit : units) {
-                updateObjectMovement(*unit, now - kTick, kTick, motionParamsOf(*unit));
+            for (size_t i = 0; i < units.size(); ++i) {
+                _OBJECT* unit = units[i];
+                if (unit->sPathIndex > 0 && pathPoints(*unit))
+                    routeEnds[i] = pathPoints(*unit)[0];
                 if (!level.walkable(unit->fSubX, unit->fSubY))
                     result.failures.push_back("unit " + std::to_string(unit->sObjNr) + " off walkable ground at tick " +
                                               std::to_string(tick));
@@ -155,17 +134,19 @@ protected:
             if (tick % kHashEvery == 0) {
                 uint64_t h = 0;
                 for (const _OBJECT* unit : units)
-                    h = h * 31 + recordHash(*unit);
+                    h = h * 31 + test::recordHash(*unit);
                 result.hashes.push_back(h);
             }
         }
         for (size_t i = 0; i < units.size(); ++i) {
             const _OBJECT& u = *units[i];
             const Order& order = *orders[i];
-            const std::vector<_vector2D> points = pathPointList(u);
+            // The tick frees a route once its end is reached.
+            const _vector2D& end = routeEnds[i];
             const bool atTarget = std::hypot(u.fSubX - order.tx, u.fSubY - order.ty) <= 0.5f;
-            const bool atRouteEnd = !points.empty() && std::hypot(u.fSubX - points[0].x, u.fSubY - points[0].y) <= 0.5f;
-            if (!(atTarget || atRouteEnd) || u.sPathIndex != 0 || points.empty())
+            const bool atRouteEnd = std::hypot(u.fSubX - end.x, u.fSubY - end.y) <= 0.5f &&
+                                    std::hypot(end.x - order.tx, end.y - order.ty) <= 32.0f;
+            if (!(atTarget || atRouteEnd) || u.sPathIndex != 0)
                 result.failures.push_back(describe(u));
         }
         for (_OBJECT* unit : units)
@@ -176,6 +157,7 @@ protected:
         setObjectWorld(nullptr);
         setRandom(nullptr);
         setGameTime(0);
+        ResetGameTickState();
         return result;
     }
 

@@ -1,0 +1,38 @@
+#pragma once
+// A hash of an object record for repeatability tests: the record without its store handles (they
+// name slots of stores that outlive a run), and its path points.
+
+#include "objects/objectworld.h"
+#include "objects/pathfollowing.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace zq::test {
+
+inline uint64_t mixHash(uint64_t h, const void* data, size_t n)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+inline uint64_t recordHash(const _OBJECT& o)
+{
+    _OBJECT copy = o;
+    std::memset(copy.hGfx, 0, sizeof(copy.hGfx));
+    std::memset(copy.hRefSets, 0, sizeof(copy.hRefSets));
+    for (uint32_t* handle : {&copy.hProcess, &copy.hDraw, &copy.hClick, &copy.hPointerEnter, &copy.hPointerLeave,
+                             &copy.hAuxObject, &copy.hThreeFloats, &copy.hRememberedTarget, &copy.hBackLinks,
+                             &copy.hSquad, &copy.hCmdList, &copy.hCurrentCmd, &copy.hObjExt, &copy.hBuildList,
+                             &copy.hPathPoints, &copy.hPathLengths})
+        *handle = 0;
+    uint64_t h = mixHash(1469598103934665603ull, &copy, sizeof(copy));
+    for (const _vector2D& p : pathPointList(o))
+        h = mixHash(h, &p, sizeof(p));
+    return h;
+}
+
+}  // namespace zq::test

@@ -1,0 +1,197 @@
+// The main road after the level start, headless: the sample level's placed squads, found by their
+// opsids, are sent across the map and driven by the game tick the dedicated server runs (object
+// processing and the route server per frame); they arrive and two runs agree tick by tick.
+#include "app/gametick.h"
+#include "app/itemdbloader.h"
+#include "app/leavegame.h"
+#include "app/levelstart.h"
+#include "app/mainloop.h"
+#include "app/objecttick.h"
+#include "app/scriptengineslot.h"
+#include "app/startscripts.h"
+#include "app/tests/apptestfolder.h"
+#include "app/tests/recordhash.h"
+#include "app/unitgfx.h"
+#include "behaviour/party.h"
+#include "map/levelcalls.h"
+#include "movement/routeserver.h"
+#include "objects/moverequest.h"
+#include "objects/objectptrcallbacks.h"
+#include "objects/objectworld.h"
+#include "objects/opsobjects.h"
+#include "objects/pathfollowing.h"
+#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/random.h"
+#include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr int32_t kTick = 40;
+constexpr int32_t kTicks = 2000;
+constexpr int32_t kHashEvery = 100;
+
+// Each squad member goes to its leader's point plus its own offset from the leader.
+struct SquadOrder {
+    int32_t opsId;
+    int16_t tx, ty;
+};
+const SquadOrder kOrders[] = {{4, 1400, 992}, {14, 640, 992}};
+
+struct Sent {
+    _OBJECT* unit;
+    float tx, ty;
+    // The last point of the unit's route while it had one (the tick frees the route on arrival).
+    _vector2D routeEnd{-1.0f, -1.0f};
+};
+
+struct RunResult {
+    std::vector<uint64_t> hashes;
+    std::vector<std::string> failures;
+    size_t units = 0;
+};
+
+std::string describe(const _OBJECT& u, const Sent& s)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "unit %d (opsid %d) at %.2f, %.2f for %.0f, %.0f (route end %.2f, %.2f): index %d",
+                  int(u.sObjNr), int(u.sOpsId), double(u.fSubX), double(u.fSubY), double(s.tx), double(s.ty),
+                  double(s.routeEnd.x), double(s.routeEnd.y), int(u.sPathIndex));
+    return text;
+}
+
+// The part of the in-game frame that moves the world: the game clock, the object tick and the
+// route server, as every frame with game time runs them.
+void gameTick(int32_t ms)
+{
+    g_frameMs = ms;
+    g_frameMsFixed = ms;
+    g_prevTick = lCurrentTick;
+    lCurrentTick += ms;
+    advanceGameTime(ms);
+    GameTick();
+    routeServer().run(ms);
+}
+
+class PlacedSquadsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ForgetCurrentMapName();
+        AddStartupIncludeFolders();
+        ASSERT_TRUE(LoadItemDb());
+        CScriptEngineSlot& console = shellScripts().console;
+        console.reset();
+        console.setDirectCode("");
+        ASSERT_TRUE(console.compile());
+        ASSERT_TRUE(console.runToEnd(""));
+        m_state = g_gameState;
+    }
+    void TearDown() override
+    {
+        ForgetCurrentMapName();
+        g_gameState = m_state;
+        ForgetUnitGfxTables();
+        g_resFinderMeshes.resetAll();
+        g_resGfx.freeAll();
+        g_resMeshes.freeAll();
+        FreeTypeTileGroupsAndNames();
+        g_itemDb.clear();
+    }
+
+    RunResult run()
+    {
+        RunResult result;
+        CRandom random{7};
+        setRandom(&random);
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        CObjectWorld world;
+        setObjectWorld(&world);
+        ResetGameTickState();
+        ResetGameTicks(0);
+        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+        if (g_gameState != 30)
+            result.failures.push_back("level not started");
+        std::vector<Sent> sent = sendSquads(world);
+        result.units = sent.size();
+        for (int32_t tick = 1; tick <= kTicks; ++tick) {
+            gameTick(kTick);
+            for (Sent& s : sent) {
+                if (s.unit->sPathIndex > 0 && pathPoints(*s.unit))
+                    s.routeEnd = pathPoints(*s.unit)[0];
+            }
+            if (tick % kHashEvery != 0)
+                continue;
+            uint64_t h = 0;
+            for (const Sent& s : sent)
+                h = h * 31 + test::recordHash(*s.unit);
+            result.hashes.push_back(h);
+        }
+        for (const Sent& s : sent) {
+            const _OBJECT& u = *s.unit;
+            const bool atTarget = std::hypot(u.fSubX - s.tx, u.fSubY - s.ty) <= 0.5f;
+            const bool atRouteEnd = std::hypot(u.fSubX - s.routeEnd.x, u.fSubY - s.routeEnd.y) <= 0.5f;
+            // A route ends on the route map's grid, a cell or two from the point asked for.
+            const bool routeNearTarget = std::hypot(s.routeEnd.x - s.tx, s.routeEnd.y - s.ty) <= 32.0f;
+            if (!(atTarget || (atRouteEnd && routeNearTarget)) || u.sPathIndex != 0)
+                result.failures.push_back(describe(u, s));
+        }
+        LeaveGame();
+        routeServer().clear();
+        world.deleteAllObjects();
+        setObjectWorld(nullptr);
+        setRandom(nullptr);
+        ResetGameTicks(0);
+        ResetGameTickState();
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        return result;
+    }
+
+    static std::vector<Sent> sendSquads(CObjectWorld& world)
+    {
+        std::vector<Sent> sent;
+        for (const SquadOrder& order : kOrders) {
+            const _OBJECT* leader = findObjectByOpsId(order.opsId);
+            if (!leader)
+                continue;
+            const float lx = leader->fSubX, ly = leader->fSubY;
+            forEachObjectPtr(&world.partyList, [&](_OBJECT* unit) {
+                if (unit->sOpsId != order.opsId)
+                    return 0;
+                const float tx = order.tx + (unit->fSubX - lx), ty = order.ty + (unit->fSubY - ly);
+                do_obj_setMoveTarget(*unit, int32_t(tx), 0, int32_t(ty), 0, nullptr, nullptr);
+                sent.push_back({unit, std::floor(tx), std::floor(ty)});
+                return 0;
+            });
+        }
+        return sent;
+    }
+
+    test::GameFolder m_folder{true};
+    int16_t m_state = 0;
+};
+
+TEST_F(PlacedSquadsTest, SquadsSentAcrossTheMapArriveThroughTheGameTickAndTwoRunsAgree)
+{
+    const RunResult first = run();
+    EXPECT_EQ(first.units, 6u) << "two squads of three";
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    const RunResult second = run();
+    EXPECT_EQ(second.failures, std::vector<std::string>{});
+    ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+}  // namespace
