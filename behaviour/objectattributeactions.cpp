@@ -1,5 +1,6 @@
 // The client's actions of the mirrored object attribute messages and the host's action of the
 // upgrade-slot request: each applies the received value through the same operation, mirroring off.
+#include "behaviour/deliverypoint.h"
 #include "behaviour/energy.h"
 #include "behaviour/mirroredsetters.h"
 #include "behaviour/objectflags.h"
@@ -19,7 +20,6 @@ constexpr uint32_t kAttribs3KeptBits = 0x001FFFFFu;
 constexpr uint32_t kAttribs4KeptBits = 0x07FFFFFFu;
 constexpr int32_t kMainPoolObjects = 8192;
 constexpr int32_t kParties = 9;
-constexpr int16_t kDeliveryToPoint = 20;
 
 // Reads the message of the current object; null when there is none or the message is short.
 template <uint16_t Op>
@@ -207,10 +207,7 @@ struct ApplyObjectLong {
             break;
         case kLongRallyPoint:
             // The factory's delivery point: y in the low word, x in the high word; no target.
-            o->sDestMode = kDeliveryToPoint;
-            o->sRallyY = int16_t(uint32_t(m.value) & 0xFFFF);
-            o->sRallyX = int16_t(uint32_t(m.value) >> 16);
-            o->rallyTarget = _REFOBJ{};
+            setObjectLong(int16_t(uint32_t(m.value) & 0xFFFF), int16_t(uint32_t(m.value) >> 16), o, nullptr);
             break;
         case kLongParamWord4:
             do_obj_setParamWord4(o, m.value);
