@@ -11,20 +11,6 @@
 
 namespace zq {
 
-bool CLevelSource::fail(const std::string& text)
-{
-    m_error = sourceErrorText(m_fileName, m_line, text);
-    return false;
-}
-
-bool CLevelSource::parseFile(const char* path)
-{
-    std::string text;
-    if (!readSourceFile(path, text, m_error))
-        return false;
-    return parse(text, path);
-}
-
 bool CLevelSource::parse(const std::string& text, const std::string& fileName)
 {
     m_level = LevelSource{};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "map/tileactiondata.h"
+#include "tools/sourcetext.h"
 #include "tools/tilesetsource.h"
 
 namespace zq {
@@ -30,20 +31,17 @@ struct LevelSource {
     std::vector<_TILEACTION> actions;
 };
 
-class CLevelSource {
+class CLevelSource : public CSourceParser {
 public:
     explicit CLevelSource(const CTileSetSource& tileSets) : m_tileSets(tileSets) {}
 
-    bool parse(const std::string& text, const std::string& fileName);
-    bool parseFile(const char* path);
+    bool parse(const std::string& text, const std::string& fileName) override;
     // Writes "<folder>/<path>.lvd" and ".act".
     bool write(const std::string& folder);
 
     const LevelSource& level() const { return m_level; }
-    const std::string& error() const { return m_error; }
 
 private:
-    bool fail(const std::string& text);
     bool parseLine(const std::vector<std::string>& words);
     // The tile of the current set; null (with the error set) when there is none.
     const _TILE* tileOf(const std::string& word);
@@ -54,9 +52,6 @@ private:
     LevelSource m_level;
     int32_t m_set = 0;
     int16_t m_serial = 0;
-    std::string m_error;
-    std::string m_fileName;
-    int32_t m_line = 0;
 };
 
 }  // namespace zq

@@ -41,20 +41,6 @@ bool CObjectDefinitionsWriter::write(const std::string& path) const
     return !error;
 }
 
-bool CObjectSource::fail(const std::string& text)
-{
-    m_error = sourceErrorText(m_fileName, m_line, text);
-    return false;
-}
-
-bool CObjectSource::parseFile(const char* path)
-{
-    std::string text;
-    if (!readSourceFile(path, text, m_error))
-        return false;
-    return parse(text, path);
-}
-
 bool CObjectSource::parse(const std::string& text, const std::string& fileName)
 {
     m_fileName = fileName;

@@ -21,6 +21,7 @@
 #include "gfx/c3dshape.h"
 #include "map/objectdefinitions.h"
 #include "objects/opstable.h"
+#include "tools/sourcetext.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,19 +54,16 @@ private:
     int64_t m_cutAt = -1;
 };
 
-class CObjectSource {
+class CObjectSource : public CSourceParser {
 public:
-    bool parse(const std::string& text, const std::string& fileName);
-    bool parseFile(const char* path);
+    bool parse(const std::string& text, const std::string& fileName) override;
     // Writes "<folder>/<level path>.OBD".
     bool write(const std::string& folder) const;
 
     const std::string& levelPath() const { return m_levelPath; }
     CObjectDefinitionsWriter& writer() { return m_writer; }
-    const std::string& error() const { return m_error; }
 
 private:
-    bool fail(const std::string& text);
     bool parseLine(const std::vector<std::string>& words);
     bool parseObject(const std::vector<std::string>& words);
     bool parseObjectKey(const std::string& word, _OPSRECORD& record);
@@ -78,9 +76,6 @@ private:
     std::vector<ObdGroupName> m_groups;
     C3DShapePatch* m_lastShape = nullptr;
     std::string m_levelPath;
-    std::string m_error;
-    std::string m_fileName;
-    int32_t m_line = 0;
 };
 
 }  // namespace zq

@@ -24,4 +24,18 @@ std::string sourceErrorText(const std::string& fileName, int32_t line, const std
     return fileName + "(" + std::to_string(line) + "): " + message;
 }
 
+bool CSourceParser::parseFile(const char* path)
+{
+    std::string text;
+    if (!readSourceFile(path, text, m_error))
+        return false;
+    return parse(text, path);
+}
+
+bool CSourceParser::fail(const std::string& text)
+{
+    m_error = sourceErrorText(m_fileName, m_line, text);
+    return false;
+}
+
 }  // namespace zq

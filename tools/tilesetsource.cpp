@@ -95,20 +95,6 @@ const _TILE* TileSetSourceSet::find(int32_t number) const
     return nullptr;
 }
 
-bool CTileSetSource::fail(const std::string& text)
-{
-    m_error = sourceErrorText(m_fileName, m_line, text);
-    return false;
-}
-
-bool CTileSetSource::parseFile(const char* path)
-{
-    std::string text;
-    if (!readSourceFile(path, text, m_error))
-        return false;
-    return parse(text, path);
-}
-
 bool CTileSetSource::parse(const std::string& text, const std::string& fileName)
 {
     m_sets.clear();

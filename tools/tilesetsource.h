@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "map/tile.h"
+#include "tools/sourcetext.h"
 #include "tools/tilesetwriter.h"
 
 namespace zq {
@@ -38,27 +39,21 @@ struct TileSetSourceSet {
     const _TILE* find(int32_t number) const;
 };
 
-class CTileSetSource {
+class CTileSetSource : public CSourceParser {
 public:
-    bool parse(const std::string& text, const std::string& fileName);
-    bool parseFile(const char* path);
+    bool parse(const std::string& text, const std::string& fileName) override;
     // Writes every set into the folder (the game folder's "gfx").
     bool write(const std::string& folder);
 
     const std::vector<TileSetSourceSet>& sets() const { return m_sets; }
-    const std::string& error() const { return m_error; }
 
 private:
-    bool fail(const std::string& text);
     bool parseLine(const std::vector<std::string>& words);
     bool parseImage(const std::vector<std::string>& words);
     bool parseReference(const std::vector<std::string>& words);
     bool parseGroup(const std::vector<std::string>& words);
 
     std::vector<TileSetSourceSet> m_sets;
-    std::string m_error;
-    std::string m_fileName;
-    int32_t m_line = 0;
 };
 
 // Splits a source line into words; a text in double quotes is one word (without its quotes).
