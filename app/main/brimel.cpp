@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/userfolders.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,9 @@ constexpr const char* kPortableSwitch = "-portable";
 
 int main(int argc, char** argv)
 {
+    // Standard output shows each line as it is written, also when a server operator sends it to
+    // a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     zq::platform::pinToFirstProcessor();
 
     std::string line;

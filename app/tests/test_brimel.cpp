@@ -329,9 +329,9 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
 {
     zq::gapiUseHeadlessGL();
     m_videoDriver = "offscreen";
-    // The script's prints reach the file only when the game ends: it runs long enough for 100 frames
-    // also on a busy machine.
-    ToolRun player = runGame("-lfi -windowed", 15000);
+    // Standard output is line-buffered: the game runs until the 100th call has printed, however
+    // slow the machine, then ends as a closed window does.
+    ToolRun player = runUntilOutput("-lfi -windowed", "menu: menu_update, 100 calls\n", SIGINT);
     EXPECT_EQ(player.exitCode, 0) << player.err;
     EXPECT_TRUE(inOrder(player.out, {"console ready\n", "menu: main\n", "menu: menu_update, 100 calls\n"})) << player.out;
     // The intro video does not open: the setting that guards it is back at 0.
