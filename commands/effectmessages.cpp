@@ -2,11 +2,14 @@
 #include "commands/effectmessages.h"
 
 #include "behaviour/effectspawner.h"
+#include "commands/gameshell.h"
 #include "commands/netmsgcodec.h"
 #include "gfx/igvtable.h"
 #include "movement/routeserver.h"
+#include "platform/path.h"
 
 #include <algorithm>
+#include <string>
 
 namespace zq {
 
@@ -14,20 +17,30 @@ namespace {
 
 constexpr int32_t kLaserJitter = 2;
 constexpr int32_t kDebugMapCells = 128;
+// An effect whose parameter is the address of a text on the sender: never made from the wire.
+constexpr uint16_t kOtaoTextCode = 0x8005;
+
+bool creatableEffect(NetMsgContext& ctx, uint16_t code)
+{
+    if (code != kOtaoTextCode)
+        return true;
+    ctx.layer.netLog("netmsg: effect 0x%04X from the wire: skipped\n", unsigned(code));
+    return false;
+}
 
 // ---- effects ----
 
 void onAddOtao(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_ADDOTAO> msg;
-    if (netmsgReadReceived(ctx, msg))
+    if (netmsgReadReceived(ctx, msg) && creatableEffect(ctx, msg.effectCode))
         addOtao(msg.x, msg.y, msg.effectCode);
 }
 
 void onAddOtaoParam(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_ADDOTAO_PARAM> msg;
-    if (netmsgReadReceived(ctx, msg))
+    if (netmsgReadReceived(ctx, msg) && creatableEffect(ctx, msg.effectCode))
         addOtao(msg.x, msg.y, msg.effectCode, msg.parameter);
 }
 
@@ -50,7 +63,7 @@ int32_t spreadOffset(int32_t spread)
 void onAddOtaoMulti(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_ADDOTAO_PARAM_MULTI> msg;
-    if (!netmsgReadReceived(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg) || !creatableEffect(ctx, msg.effectCode))
         return;
     for (int32_t i = 0; i < msg.count; ++i) {
         const int32_t dy = spreadOffset(msg.spread);
@@ -73,8 +86,15 @@ void onLaserImpact(NetMsgContext& ctx)
 void onDefineIgv(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_DEFINEIGV> msg;
-    if (netmsgReadReceived(ctx, msg))
-        igv_define(msg.type, msg.fileName.c_str(), msg.value1, msg.value2, msg.id, true);
+    if (!netmsgReadReceived(ctx, msg))
+        return;
+    // The file must lie inside the game folder.
+    std::string resolved;
+    if (!platform::resolveInRoot(ctx.layer.shell().gameFolder(), msg.fileName.c_str(), resolved)) {
+        ctx.layer.netLog("netmsg: video file %s outside the game folder: skipped\n", msg.fileName.c_str());
+        return;
+    }
+    igv_define(msg.type, msg.fileName.c_str(), msg.value1, msg.value2, msg.id, true);
 }
 
 void onLoadIgv(NetMsgContext& ctx)
@@ -94,10 +114,12 @@ void onStartIgv(NetMsgContext& ctx)
 // ---- route-map debug copies ----
 
 // Copies the message's cells into the map from cell start / 2 on: never more than the message
-// holds or than the map has after the start cell.
+// holds or than the map has after the start cell. Only a developer's game takes them.
 template <typename Msg>
 void copyDebugCells(NetMsgContext& ctx, const Msg& msg, uint16_t* cells, int32_t cellCount)
 {
+    if (ctx.layer.shell().developerLevel() <= 0)
+        return;
     const int32_t first = msg.start / 2;
     if (msg.start < 0 || msg.count < 0 || first >= cellCount) {
         ctx.layer.netLog("netmsg: debug map cells %d+%d outside the map: skipped\n", int(msg.start), int(msg.count));

@@ -164,6 +164,7 @@ TEST_F(WorldObjectMessages, EffectsTheirParentAndTheLaserImpact)
     g_log.clear();
     send(NetMsg<NETMSG_ADDOTAO>{10, 20, 0x30});
     send(NetMsg<NETMSG_ADDOTAO_PARAM>{10, 20, 0x31, 9});
+    send(NetMsg<NETMSG_ADDOTAO_PARAM>{10, 20, 0x8005, 0x1234});  // a text address: never made
     send(NetMsg<NETMSG_ADDOTAO_PARAM_MULTI>{4, 3, 1000, 2000, 0x32, 5});
     send(NetMsg<NETMSG_VISUALISELASERIMPACT>{unit->sHostObjNr, 7});
     send(NetMsg<NETMSG_VISUALISELASERIMPACT>{77, 7});
@@ -171,6 +172,7 @@ TEST_F(WorldObjectMessages, EffectsTheirParentAndTheLaserImpact)
     deliver();
     EXPECT_NE(g_log.find("(call) addOtao 0x0030 10 20 -1\n"), std::string::npos) << g_log;
     EXPECT_NE(g_log.find("(call) addOtao 0x0031 10 20 9\n"), std::string::npos) << g_log;
+    EXPECT_EQ(g_log.find("0x8005"), std::string::npos) << g_log;
     // Four effects each within 3 units of the point; the game's generator is not drawn from.
     int32_t spread = 0;
     for (size_t at = g_log.find("addOtao 0x0032 "); at != std::string::npos; at = g_log.find("addOtao 0x0032 ", at + 1)) {
@@ -191,6 +193,9 @@ TEST_F(WorldObjectMessages, InGameVideosAreDefinedLoadedAndStarted)
     NetMsg<NETMSG_DEFINEIGV> define{-1, {}, 3, 4, 1};
     define.fileName.set("videos\\intro.igv");
     send(define);
+    NetMsg<NETMSG_DEFINEIGV> outside{-1, {}, 0, 0, 1};
+    outside.fileName.set("..\\..\\secret.igv");
+    send(outside);
     send(NetMsg<NETMSG_LOADIGV>{kIgvClientIdBase});
     send(NetMsg<NETMSG_STARTIGV>{kIgvClientIdBase});
     send(NetMsg<NETMSG_STARTIGV>{99});
@@ -201,6 +206,7 @@ TEST_F(WorldObjectMessages, InGameVideosAreDefinedLoadedAndStarted)
     EXPECT_EQ(entry->value, 3);
     EXPECT_EQ(entry->flags, 4);
     EXPECT_EQ(entry->state, kIgvStarted | kIgvInMemory);
+    EXPECT_EQ(igv_find(kIgvClientIdBase + 1), nullptr);  // the file outside the game folder
 }
 
 TEST_F(WorldObjectMessages, DebugMapCopiesStayInsideTheMessageAndTheMap)
@@ -212,6 +218,13 @@ TEST_F(WorldObjectMessages, DebugMapCopiesStayInsideTheMessageAndTheMap)
     routeServer().setLevel(&paths, &level.attributes());
     const int32_t cells = paths.costMap.getWidth() * paths.costMap.getHeight();
     const std::vector<uint16_t> before(paths.costMap.data(), paths.costMap.data() + cells);
+    // Without a developer level the copies are ignored.
+    NetMsg<NETMSG_DBG_SETADDMAP> ignored{0, 1, {}};
+    putLE16(ignored.cells.data(), 0x7777);
+    send(ignored);
+    deliver();
+    EXPECT_EQ(paths.costMap.data()[0], before[0]);
+    p.clientShell.devLevel = 1;
 
     NetMsg<NETMSG_DBG_SETADDMAP> add{2 * 3, 2, {}};
     putLE16(add.cells.data(), 0x1234);
