@@ -2,10 +2,6 @@
 #include "app/partysetup.h"
 
 #include "behaviour/party.h"
-#include "commands/netmsg.h"
-#include "commands/netmsgcodec.h"
-#include "commands/netmsgrecords.h"
-#include "commands/sessions.h"
 #include "map/levelcalls.h"
 #include "objects/partyrelations.h"
 
@@ -19,20 +15,6 @@ namespace {
 void applyMapSize()
 {
     setFowMapSize(FowMapUnits(g_mapSize.width), FowMapUnits(g_mapSize.height));
-}
-
-// Party 0 is neutral towards the party and the party towards it; a host tells the clients.
-void makeNeutralTowardsWorld(int32_t party)
-{
-    g_partyRelations.set(0, party, CPartyRelations::kNeutral);
-    g_partyRelations.set(party, 0, CPartyRelations::kNeutral);
-    if (!css_isHost())
-        return;
-    NetMsg<NETMSG_SETPARTYRELATION> msg;
-    msg.partyA = 0;
-    msg.partyB = int16_t(party);
-    msg.relation = CPartyRelations::kNeutral;
-    netmsgWrite(netmsgLayer(), NetStream::Scheduled, msg);
 }
 
 void resetLevelState(_PARTY& party)
@@ -64,8 +46,9 @@ void EnableParty(int32_t party, bool enabled)
 void CreateFowMaps()
 {
     g_partyRelations.reset();
+    // Party 0 is neutral towards every party both ways; a host tells the clients.
     for (int32_t party = 0; party < kPartyRecordCount; ++party)
-        makeNeutralTowardsWorld(party);
+        g_partyRelations.setRelation(CPartyRelations::kNeutral, 0, party);
     for (int32_t party = 1; party < kPartyRecordCount; ++party)
         resetLevelState(g_parties[party]);
     applyMapSize();

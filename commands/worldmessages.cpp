@@ -86,7 +86,7 @@ void onPartyRelation(NetMsgContext& ctx)
         ctx.layer.netLog("netmsg: relation %d out of range: skipped\n", int(msg.relation));
         return;
     }
-    g_partyRelations.set(msg.partyA, msg.partyB, uint8_t(msg.relation));
+    g_partyRelations.setRelation(uint8_t(msg.relation), msg.partyA, msg.partyB);
 }
 
 void onPartyRace(NetMsgContext& ctx)
@@ -148,8 +148,8 @@ void onUnitsForFree(NetMsgContext& ctx)
     NetMsg<NETMSG_ADDUNITSFORFREE> msg;
     if (!netmsgReadReceived(ctx, msg))
         return;
-    if (_PARTY* party = partyOf(ctx, msg.party))
-        party->unitsForFree.push_back(msg.unitType);
+    if (partyOf(ctx, msg.party))
+        addPartyFreeUnit(msg.party, msg.unitType);
 }
 
 // ---- view ----

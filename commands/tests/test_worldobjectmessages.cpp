@@ -13,6 +13,7 @@
 #include "movement/tests/asciilevel.h"
 #include "objects/gameevents.h"
 #include "objects/objectcreation.h"
+#include "objects/partyrelations.h"
 #include "objects/tests/objecttestworld.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -149,6 +150,17 @@ TEST_F(WorldObjectMessages, ResearchQueuesFollowTheHost)
     EXPECT_EQ(upgradeQueueCount(g_parties[2]), 2);
     EXPECT_EQ(g_parties[2].upgradeQueue[0], 32);
     EXPECT_EQ(g_parties[2].upgradeQueue[1], 33);
+}
+
+TEST_F(WorldObjectMessages, AHostsRelationChangesReachTheClientBothWays)
+{
+    g_partyRelations.setRelation(CPartyRelations::kHostile, 2, 7);
+    g_partyRelations.reset();  // the shared matrix: only the messages can bring the change back
+    deliver();
+    EXPECT_EQ(g_partyRelations.get(2, 7), CPartyRelations::kHostile);
+    EXPECT_EQ(g_partyRelations.get(7, 2), CPartyRelations::kHostile);
+    EXPECT_EQ(g_partyRelations.get(3, 3), CPartyRelations::kSelf);
+    g_partyRelations.reset();
 }
 
 TEST_F(WorldObjectMessages, EffectsTheirParentAndTheLaserImpact)
