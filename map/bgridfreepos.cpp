@@ -25,6 +25,11 @@ const _OBJECT* cellObject(int16_t number)
     return number >= 0 ? getMainPoolObject(number) : nullptr;
 }
 
+bool insideMap(int32_t x, int32_t y)
+{
+    return x >= 0 && y >= 0 && x < g_mapPixelSize.width && y < g_mapPixelSize.height;
+}
+
 bool insideMargin(float value, int32_t extent)
 {
     return value > float(kFreePosMapMargin) && value < float(extent - kFreePosMapMargin);
@@ -43,10 +48,14 @@ bool do_bgrid_isFree(int32_t x, int32_t y)
 
 void do_bgrid_findFreePos(int32_t x, int32_t y, int32_t& outX, int32_t& outY)
 {
-    outX = x;
-    outY = y;
-    if (do_bgrid_isFree(x, y))
+    outX = outY = kNoFreePos;
+    if (!insideMap(x, y))
         return;
+    if (do_bgrid_isFree(x, y)) {
+        outX = x;
+        outY = y;
+        return;
+    }
     const CBuildingGrid& grid = buildingGrid();
     for (int32_t i = 0; i < kFreePosSpiral; ++i) {
         const int16_t* offset = getSpiralOffsets(i);
@@ -60,7 +69,6 @@ void do_bgrid_findFreePos(int32_t x, int32_t y, int32_t& outX, int32_t& outY)
             return;
         }
     }
-    outX = outY = kNoFreePos;
 }
 
 }  // namespace zq

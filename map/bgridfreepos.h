@@ -22,7 +22,7 @@ inline constexpr int16_t kNonBlockingBuildType = 343;
 bool do_bgrid_isFree(int32_t x, int32_t y);
 // (x, y) when its cell is free, else the first free point of 256 spiral cell offsets that lies
 // strictly inside the map (g_mapPixelSize) with a 64-unit margin; (kNoFreePos, kNoFreePos) when
-// none is.
+// none is or (x, y) lies outside the map.
 void do_bgrid_findFreePos(int32_t x, int32_t y, int32_t& outX, int32_t& outY);
 
 }  // namespace zq

@@ -81,10 +81,14 @@ TEST_F(BgridFreePosTest, AnOccupiedCellGivesAFreeNeighbourInsideTheMargin)
     EXPECT_GT(corner.y, kFreePosMapMargin);
 }
 
-TEST_F(BgridFreePosTest, AFullGridAnswersNone)
+TEST_F(BgridFreePosTest, AFullGridOrAPointOutsideTheMapAnswersNone)
 {
+    EXPECT_TRUE(find(-1, 200).isNone());
+    EXPECT_TRUE(find(1024, 200).isNone());
+    EXPECT_TRUE(find(500, 512).isNone());
+    EXPECT_TRUE(find(500, kNoFreePos).isNone());
     occupyAll();
-    EXPECT_EQ(find(500, 200), (MapPoint{kNoFreePos, kNoFreePos}));
+    EXPECT_TRUE(find(500, 200).isNone());
 }
 
 TEST_F(BgridFreePosTest, TheMarginComparisonIsStrictOnEveryEdge)
