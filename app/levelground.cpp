@@ -34,6 +34,7 @@ bool LoadLevelGround(const char* level)
     const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions);
     if (loaded)
         rebuildLevelTiles(g.actions, g.data, &g.grid);
+    setCurrentLevelData(loaded ? &g.data : nullptr);
     return loaded;
 }
 

@@ -1,47 +1,74 @@
 // Free positions on the building grid.
 #include "map/bgridfreepos.h"
 
+#include "commands/netmsgdispatcher.h"
+#include "commands/netmsglayer.h"
 #include "map/buildinggrid.h"
+#include "map/levelcalls.h"
+#include "objects/mainpool.h"
+#include "objects/objectmessages.h"
 #include "zqgen_lib/geometry.h"
 
 namespace zq {
 
 namespace {
 
-bool insideMap(CBuildingGrid& grid, int32_t x, int32_t y)
+// The local object a building-grid cell names: the main-pool record, on a client the record the
+// host's number maps to; null when there is none.
+const _OBJECT* cellObject(int16_t number)
 {
-    // The grid has one cell more than the map in each direction.
-    const int32_t width = (grid.cells().getWidth() - 1) * grid.cellWidth;
-    const int32_t height = (grid.cells().getHeight() - 1) * grid.cellHeight;
-    return x >= kFreePosMapMargin && y >= kFreePosMapMargin && x < width - kFreePosMapMargin &&
-           y < height - kFreePosMapMargin;
+    IObjectMessages* messages = objectMessages();
+    if (messages->isClient()) {
+        CNetMsgLayer* layer = messages->messageLayer();
+        number = layer ? layer->dispatcher().mappedObject(number) : int16_t(-1);
+    }
+    return number >= 0 ? getMainPoolObject(number) : nullptr;
+}
+
+bool insideMap(int32_t x, int32_t y)
+{
+    return x >= 0 && y >= 0 && x < g_mapPixelSize.width && y < g_mapPixelSize.height;
+}
+
+bool insideMargin(float value, int32_t extent)
+{
+    return value > float(kFreePosMapMargin) && value < float(extent - kFreePosMapMargin);
 }
 
 }  // namespace
 
 bool do_bgrid_isFree(int32_t x, int32_t y)
 {
-    return buildingGrid().cellAt(x, y) == kBuildGridFree;
+    const int16_t number = buildingGrid().cellAt(x, y);
+    if (number == kBuildGridFree)
+        return true;
+    const _OBJECT* object = cellObject(number);
+    return object && object->lUniqueId >= 0 && object->sGroup == kNonBlockingBuildType;
 }
 
 void do_bgrid_findFreePos(int32_t x, int32_t y, int32_t& outX, int32_t& outY)
 {
-    outX = x;
-    outY = y;
-    if (do_bgrid_isFree(x, y))
+    outX = outY = kNoFreePos;
+    if (!insideMap(x, y))
         return;
-    CBuildingGrid& grid = buildingGrid();
-    for (int32_t i = 1; i < kFreePosSpiral; ++i) {
+    if (do_bgrid_isFree(x, y)) {
+        outX = x;
+        outY = y;
+        return;
+    }
+    const CBuildingGrid& grid = buildingGrid();
+    for (int32_t i = 0; i < kFreePosSpiral; ++i) {
         const int16_t* offset = getSpiralOffsets(i);
-        const int32_t cx = x + offset[0] * grid.cellWidth;
-        const int32_t cy = y + offset[1] * grid.cellHeight;
-        if (insideMap(grid, cx, cy) && do_bgrid_isFree(cx, cy)) {
-            outX = cx;
-            outY = cy;
+        const float cx = float(x) + float(offset[0] * grid.cellWidth);
+        const float cy = float(y) + float(offset[1] * grid.cellHeight);
+        if (!insideMargin(cx, g_mapPixelSize.width) || !insideMargin(cy, g_mapPixelSize.height))
+            continue;
+        if (do_bgrid_isFree(int32_t(cx), int32_t(cy))) {
+            outX = int32_t(cx);
+            outY = int32_t(cy);
             return;
         }
     }
-    outX = outY = kNoFreePos;
 }
 
 }  // namespace zq

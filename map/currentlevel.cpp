@@ -1,4 +1,4 @@
-// The running level's attribute grid.
+// The running level's attribute grid and ground.
 #include "map/currentlevel.h"
 
 namespace zq {
@@ -6,6 +6,7 @@ namespace zq {
 namespace {
 
 CMemRectBuffer* g_attributes = nullptr;
+CLevelData* g_levelData = nullptr;
 
 }  // namespace
 
@@ -17,6 +18,16 @@ CMemRectBuffer* currentAttributeGrid()
 void setCurrentAttributeGrid(CMemRectBuffer* grid)
 {
     g_attributes = grid;
+}
+
+CLevelData* currentLevelData()
+{
+    return g_levelData;
+}
+
+void setCurrentLevelData(CLevelData* level)
+{
+    g_levelData = level;
 }
 
 }  // namespace zq

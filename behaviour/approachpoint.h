@@ -1,0 +1,17 @@
+#pragma once
+// The point from which an object approaches a target point: on the line from the object to the
+// target, a given distance short of the target.
+
+#include "map/mappoint.h"
+#include "objects/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+// The point d map units short of (x, y) on the line from the object's map point to (x, y), each
+// coordinate truncated; behind the object when the target is nearer than d. A target on the
+// object's own point answers the object's point; no object answers none.
+MapPoint do_obj_getApproachPoint(const _OBJECT* object, int32_t x, int32_t y, int32_t d);
+
+}  // namespace zq

@@ -1,0 +1,93 @@
+// Tests of the attribute-grid searches: the free 5 x 5 block near a point and the first masked
+// cell along a line.
+#include "map/attribsearch.h"
+#include "map/currentlevel.h"
+
+#include <gtest/gtest.h>
+
+namespace zq {
+namespace {
+
+class AttribSearchTest : public ::testing::Test {
+protected:
+    AttribSearchTest()
+    {
+        grid.create32(64, 48);  // 1024 x 768 map units
+        setCurrentAttributeGrid(&grid);
+    }
+    ~AttribSearchTest() override { setCurrentAttributeGrid(nullptr); }
+    void block(int32_t column, int32_t row) { grid.set(column, row, kAttribBlockedBit); }
+    bool blockClear(const MapPoint& p)
+    {
+        const int32_t cx = p.x / 16, cy = p.y / 16;
+        if (cx < 2 || cy < 2 || cx + 2 >= grid.getWidth() || cy + 2 >= grid.getHeight())
+            return false;
+        return grid.checkRectTopBit(cx - 2, cy - 2, cx + 2, cy + 2);
+    }
+
+    CMemRectBuffer grid;
+};
+
+TEST_F(AttribSearchTest, AClearBlockAnswersThePointsOwnCell)
+{
+    EXPECT_EQ(do_map_findFreeBlock(100, 200), (MapPoint{96, 192}));
+    grid.set(6, 12, 0x7FFFFFFF);  // every bit but the blocking one
+    EXPECT_EQ(do_map_findFreeBlock(100, 200), (MapPoint{96, 192}));
+}
+
+TEST_F(AttribSearchTest, ABlockedCellMovesTheBlockAlongTheSpiralInStepsOfFive)
+{
+    block(6 + 2, 12 - 2);  // the corner of the own block
+    const MapPoint p = do_map_findFreeBlock(100, 200);
+    EXPECT_NE(p, (MapPoint{96, 192}));
+    EXPECT_EQ((p.x / 16 - 6) % 5, 0);
+    EXPECT_EQ((p.y / 16 - 12) % 5, 0);
+    EXPECT_TRUE(blockClear(p));
+}
+
+TEST_F(AttribSearchTest, ABlockReachingOutsideTheGridIsNotClear)
+{
+    // Cell (1, 1): its block reaches column and row -1; the answer keeps 4 cells inside.
+    const MapPoint p = do_map_findFreeBlock(16, 16);
+    EXPECT_NE(p, (MapPoint{16, 16}));
+    EXPECT_GE(p.x / 16, 4);
+    EXPECT_GE(p.y / 16, 4);
+    EXPECT_TRUE(blockClear(p));
+}
+
+TEST_F(AttribSearchTest, NoClearBlockFallsBackToTheStartingCell)
+{
+    grid.fillRect(0, 0, 63, 47, kAttribBlockedBit);
+    EXPECT_EQ(do_map_findFreeBlock(-40, 200), (MapPoint{-32, 192}));  // truncated toward zero
+    setCurrentAttributeGrid(nullptr);
+    EXPECT_EQ(do_map_findFreeBlock(100, 200), (MapPoint{96, 192}));
+}
+
+TEST_F(AttribSearchTest, TheLineCheckAnswersTheFirstMaskedCellsCentre)
+{
+    block(5, 0);
+    block(10, 0);
+    grid.set(3, 3, 0x4000);
+    struct Case {
+        uint32_t mask;
+        int32_t x1, y1, x2, y2;
+        MapPoint want;
+    };
+    const Case cases[] = {
+        {0x80000000u, 0, 0, 300, 0, {88, 8}},       // the first of two blocked cells
+        {0x80000000u, 300, 0, 0, 0, {168, 8}},      // walked the other way round
+        {0x80000000u, 90, 5, 300, 0, {88, 8}},      // starting in a blocked cell
+        {0x80000000u, 0, 16, 300, 16, {}},          // a clear row
+        {0, 0, 0, 300, 0, {}},                      // mask 0 finds nothing
+        {0x4000, 0, 0, 100, 100, {56, 56}},         // any bit of the mask counts
+        {0x80000000u, -500, 0, -100, 0, {}},        // outside the grid: the outside value
+        {0x80000000u, 0, 0, 2000, 0, {88, 8}},      // leaving the grid
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(do_map_checkLine(c.mask, c.x1, c.y1, c.x2, c.y2), c.want) << c.x1 << "," << c.y1;
+    setCurrentAttributeGrid(nullptr);
+    EXPECT_TRUE(do_map_checkLine(0x80000000u, 0, 0, 300, 0).isNone());
+}
+
+}  // namespace
+}  // namespace zq
