@@ -3,7 +3,6 @@
 #include "behaviour/objectupdate.h"
 
 #include "behaviour/collisionavoidance.h"
-#include "behaviour/objectactions.h"
 #include "behaviour/commandstepping.h"
 #include "behaviour/eventlistactive.h"
 #include "behaviour/eventservice.h"
@@ -11,6 +10,7 @@
 #include "behaviour/groundtint.h"
 #include "behaviour/microai.h"
 #include "behaviour/mirroredsetters.h"
+#include "behaviour/objectactions.h"
 #include "behaviour/objectflags.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/party.h"

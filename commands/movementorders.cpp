@@ -4,11 +4,11 @@
 #include "commands/groupcmdutils.h"
 
 #include "behaviour/events.h"
+#include "behaviour/inputmode.h"
 #include "behaviour/objectactions.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/screengeometry.h"
 #include "behaviour/squadorders.h"
-#include "behaviour/inputmode.h"
 #include "commands/movementplanning.h"
 #include "commands/netmsg.h"
 #include "map/bgridfreepos.h"
