@@ -19,7 +19,7 @@
 #include "commands/netmsgrecords.h"
 #include "commands/objectreplication.h"
 #include "commands/tests/cmdlistview.h"
-#include "commands/tests/netmsgpeers.h"
+#include "commands/tests/hostclientworlds.h"
 #include "map/levelcalls.h"
 #include "movement/routeserver.h"
 #include "objects/cmdgroups.h"
@@ -107,10 +107,12 @@ float pathLength(const std::vector<_vector2D>& path)
     return length;
 }
 
-class FarSquadMoveTest : public ::testing::Test {
+class FarSquadMoveTest : public HostClientWorlds {
 protected:
     void SetUp() override
     {
+        HostClientWorlds::SetUp();
+        setObjectMessages(nullptr);  // the level starts as in single play
         ForgetCurrentMapName();
         AddStartupIncludeFolders();
         ASSERT_TRUE(LoadItemDb());
@@ -129,20 +131,16 @@ protected:
         StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
         ASSERT_EQ(g_gameState, 30) << "level not started";
         clientWorld.createSectorGrids(2048, 2048);
-        p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
         RegisterObjectReplicationActions(p.client.dispatcher());
         useHost();
     }
     void TearDown() override
     {
-        useClient();
-        clientWorld.deleteAllObjects();
-        useHost();
         setObjectMessages(nullptr);
+        setObjectWorld(&hostWorld);
         LeaveGame();
         routeServer().clear();
-        hostWorld.deleteAllObjects();
-        setObjectWorld(nullptr);
+        HostClientWorlds::TearDown();
         setRandom(nullptr);
         ResetGameTicks(0);
         ResetGameTickState();
@@ -158,23 +156,6 @@ protected:
         g_itemDb.clear();
     }
 
-    void useHost()
-    {
-        setObjectWorld(&hostWorld);
-        setObjectMessages(&hostMessages);
-    }
-    void useClient()
-    {
-        setObjectWorld(&clientWorld);
-        setObjectMessages(&clientMessages);
-    }
-    void deliver()
-    {
-        p.host.flush(kS);
-        useClient();
-        p.client.processQueue(false);
-        useHost();
-    }
     // A host test unit announced to the client.
     _OBJECT* hostUnit(int16_t x, int16_t y)
     {
@@ -183,11 +164,7 @@ protected:
             netmsgWrite(p.host, kS, NetMsg<NETMSG_ADDOBJECT>{o->sObjNr, o->lUniqueId, uint16_t(kTestUnit), 1, x, y, 0});
         return o;
     }
-    _OBJECT* clientOf(const _OBJECT* host)
-    {
-        const int16_t n = p.client.dispatcher().mappedObject(host->sObjNr);
-        return n >= 0 ? clientWorld.mainObject(n) : nullptr;
-    }
+    _OBJECT* clientOf(const _OBJECT* host) { return HostClientWorlds::clientOf(host->sObjNr); }
     // Both worlds group the members behind the first (grouping messages are not the subject).
     void group(const std::vector<_OBJECT*>& members)
     {
@@ -214,11 +191,6 @@ protected:
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
     CRandom m_random{5};
-    Peers p;
-    CObjectWorld hostWorld;
-    CObjectWorld clientWorld;
-    CNetMsgObjectMessages hostMessages{p.host};
-    CNetMsgObjectMessages clientMessages{p.client};
 };
 
 TEST_F(FarSquadMoveTest, FiveTestUnitsPlanOnePathIntoWaypointBlocksOfOneListEqualOnTheClient)
