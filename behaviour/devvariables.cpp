@@ -1,6 +1,8 @@
 // The developer variables and their access by number.
 #include "behaviour/devvariables.h"
 
+#include "objects/moverequest.h"
+
 #include <type_traits>
 #include <variant>
 
@@ -10,13 +12,15 @@ DevVariables g_devVars;
 
 namespace {
 
-using VariableRef = std::variant<std::monostate, uint8_t*, int16_t*, uint16_t*, int32_t*>;
+using VariableRef = std::variant<std::monostate, bool*, uint8_t*, int16_t*, uint16_t*, int32_t*>;
 
 VariableRef variableByNumber(int32_t number)
 {
     DevVariables& v = g_devVars;
     switch (number) {
+    case kDbgPathSmoothing: return &moveOrderSettings().smoothing;
     case 0x100: return &v.panelFrameOverlay;
+    case kDbgPathOverlay: return &v.pathOverlay;
     case 0x102: return &v.splitImagePreviews;
     case 0x105: return &v.objectDumps;
     case 0x201: return &v.lineOfFireOverlay;
@@ -42,7 +46,7 @@ VariableRef variableByNumber(int32_t number)
 // The kinds of variable that store 1 for any non-zero value.
 bool isFlag(int32_t number)
 {
-    return number == kDbgNoDamage;
+    return number == kDbgNoDamage || number == kDbgPathSmoothing;
 }
 
 }  // namespace
@@ -74,6 +78,7 @@ int32_t GetDevVariable(int32_t number)
 void ResetDevVariables()
 {
     g_devVars = DevVariables{};
+    moveOrderSettings().smoothing = true;
 }
 
 }  // namespace zq

@@ -9,6 +9,8 @@ namespace zq {
 // Numbers of the variables game code reads.
 inline constexpr int32_t kDbgNoDamage = 519;     // non-zero: hits do no damage
 inline constexpr int32_t kDbgDamageText = 538;   // the damage text: 0 none, 1, 2, other the long form
+inline constexpr int32_t kDbgPathSmoothing = 3;  // non-zero (the start value): paths are smoothed
+inline constexpr int32_t kDbgPathOverlay = 257;  // the paths of the selected objects and their corners
 
 // Bits of the developer draw-flag word.
 inline constexpr uint16_t kDrawFlagPipeTest = 0x40;     // the pipe test runs instead of the frame
@@ -20,6 +22,7 @@ inline constexpr int32_t kHideGround = 0x20;
 
 struct DevVariables {
     int32_t panelFrameOverlay = 0;   // 0x100
+    uint8_t pathOverlay = 0;         // 0x101 (257)
     uint8_t splitImagePreviews = 0;  // 0x102
     uint8_t objectDumps = 0;         // 0x105
     uint8_t lineOfFireOverlay = 0;   // 0x201
@@ -42,7 +45,8 @@ struct DevVariables {
 extern DevVariables g_devVars;
 
 // dbgsetvar: stores the value at the variable's width (a byte or 16 bits keep the low bits, a flag
-// stores 1 for any non-zero value); nothing for a number outside the table.
+// stores 1 for any non-zero value); nothing for a number outside the table. Path smoothing (3)
+// is the move orders' own switch (objects/moverequest.h).
 void SetDevVariable(int32_t number, int32_t value);
 // dbggetvar: the variable's value (a byte from 0 to 255, 16 bits with their sign, the draw-flag
 // word without); 0 for a number outside the table.

@@ -1,5 +1,5 @@
 // The host-path part of the default unit update: timers, toxin, aiming, avoidance, command and
-// upkeep steps, firing, the state steps, and the once-a-second checks with the micro-AI ticker.
+// upkeep steps, firing, the state steps, and the once-a-second checks with the micro-AI step.
 #include "behaviour/objectupdate.h"
 
 #include "behaviour/collisionavoidance.h"
@@ -10,12 +10,14 @@
 #include "behaviour/groundtint.h"
 #include "behaviour/microai.h"
 #include "behaviour/mirroredsetters.h"
+#include "behaviour/objectactions.h"
 #include "behaviour/objectflags.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/party.h"
 #include "behaviour/regeneration.h"
 #include "behaviour/squads.h"
 #include "behaviour/weapons.h"
+#include "commands/groupcmdutils.h"
 #include "objects/aiming.h"
 #include "objects/commandlists.h"
 #include "objects/gpetable.h"
@@ -27,9 +29,11 @@
 #include "objects/objectsteering.h"
 #include "objects/objectworld.h"
 #include "objects/objext.h"
+#include "objects/opsobjects.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/direction32.h"
 #include "zqgen_lib/gametime.h"
+#include "zqgen_lib/vector2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,12 +154,69 @@ void tickMicroAi(_OBJECT& object, int32_t elapsed)
         ext->lFlags |= kObjExtMicroAiDue;
 }
 
-// Step 6 of the checks. Moving against the micro-AI target needs the battle estimate and the
-// squad's destination command; until they land the due step only ends.
+// The normalised sum of the unit vectors of the members' drive directions.
+_vector2D squadHeading(_OBJECT& object)
+{
+    _vector2D h{0.0f, 0.0f};
+    for (const _OBJECT* member : squadMembersOrSelf(&object)) {
+        h.x += CDirection32::dirX32(member->sDriveDirection);
+        h.y += CDirection32::dirY32(member->sDriveDirection);
+    }
+    const float length = std::hypot(h.x, h.y);
+    return length > 0.0f ? _vector2D{h.x / length, h.y / length} : h;
+}
+
+bool squadFollowsPath(_OBJECT& object)
+{
+    for (const _OBJECT* member : squadMembersOrSelf(&object)) {
+        if (pathPointIndex(*member) > 0)
+            return true;
+    }
+    return false;
+}
+
+// Column 129 of a weapon type: the shortest and the longest range.
+float weaponRange(int32_t weaponType, int32_t value)
+{
+    return weaponType > 0 ? float(typeLong(weaponType, kColRange, value)) : 0.0f;
+}
+
+// Step 6 of the checks: the squad moves against its micro-AI target, to its own weapon's mean range
+// when the battle looks won, else out to one and a half times the target's longest range.
 void runMicroAi(_OBJECT& object)
 {
-    if (_OBJEXT* ext = objExtOf(&object))
-        ext->lFlags &= ~kObjExtMicroAiDue;
+    _OBJEXT* ext = objExtOf(&object);
+    if (!ext)
+        return;
+    ext->lFlags &= ~kObjExtMicroAiDue;
+    if (ext->lTime > getGameTime())
+        return;  // the reaction delay runs
+    _OBJECT* target = ext->lWord124 != -1 ? findObjectByOpsId(ext->lWord124) : nullptr;
+    if (!target) {
+        do_squad_stop(&object);
+        return;
+    }
+    _vector2D a{};
+    _vector2D b{};
+    do_squad_getCenter(&object, a.x, a.y);
+    do_squad_getCenter(target, b.x, b.y);
+    _vector2D d{b.x - a.x, b.y - a.y};
+    const float length = std::hypot(d.x, d.y);
+    if (length > 0.0f)
+        d = {d.x / length, d.y / length};
+    const _vector2D h = squadHeading(object);
+    if (squadFollowsPath(object) && h.x * d.x + h.y * d.y < 0.0f) {
+        ext->lTime = 0;  // moving away from the target: wait for the next turn
+        return;
+    }
+    const bool won = do_squad_estimateBattleWon(&object, target);
+    const float distance = won ? (weaponRange(object.sWeaponType, 0) + weaponRange(object.sWeaponType, 1)) / 2.0f
+                               : 1.5f * weaponRange(target->sWeaponType, 1);
+    CGroupCmdUtils::addNewDestination(&object, 0, int32_t(b.x - d.x * distance), int32_t(b.y - d.y * distance),
+                                      kDestJoinable, -1);
+    if (won)
+        ext->sWord120 = target->sGroup;
+    ext->microAiTicker.start(won ? ext->lOffensiveDelay : ext->lDefensiveDelay, true);
 }
 
 void decayAttackMarkers(_OBJECT& object)

@@ -21,6 +21,7 @@
 #include "objects/objectworld.h"
 #include "objects/objext.h"
 #include "objects/pathfollowing.h"
+#include "objects/targetlinks.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/gametime.h"
@@ -49,6 +50,8 @@ constexpr uint32_t kAttr3HoldReload = 1u << 21;
 constexpr uint32_t kAttr3ResetAnim0 = 1u << 8;
 constexpr uint32_t kAttr3ResetAnim1 = 1u << 9;
 constexpr float kRestVelocity = 0.001f;
+constexpr int16_t kColFireMode = 327;
+constexpr int32_t kFireModeUnaimed = 2;
 
 bool isTraced(const _OBJECT& object)
 {
@@ -85,9 +88,7 @@ void tickClient(_OBJECT& object, int32_t elapsed)
     do_obj_tickTimers(elapsed, &object);
     applyPositionCorrection(object);
     if (!object.bDestroyed) {
-        // Aiming at a linked target belongs to the aiming checks; the aim turns toward the wanted
-        // direction meanwhile.
-        turnAimDirection(object, elapsed);
+        do_obj_clientAim(&object, elapsed);
         if (pathPointIndex(object) == 0 && !getRefObjectLive(object.targetObject))
             object.sDriveDirectionWanted = object.sHostDriveDirection;
     }
@@ -135,6 +136,23 @@ void do_obj_tick(_OBJECT* object)
         tickClient(*object, elapsed);
     if (!object->bDestroyed)
         stepObjectHeight(*object, elapsed);
+}
+
+void do_obj_clientAim(_OBJECT* object, int32_t elapsed)
+{
+    if (!object)
+        return;
+    const _OBJECT* linked = getLinkedObject(object);
+    const bool unaimed = object->sWeaponType > 0 && typeLong(object->sWeaponType, kColFireMode) == kFireModeUnaimed;
+    if (!linked || linked->bDeleted || unaimed) {
+        turnAimDirection(*object, elapsed);
+        return;
+    }
+    // The aim point holds y doubled, as the aiming step measures it.
+    object->fAim[0] = objectMapX(*linked);
+    object->fAim[1] = 2.0f * objectMapY(*linked);
+    object->fAim[2] = linked->fHeight;
+    turnAimToTarget(*object, elapsed);
 }
 
 void do_obj_tickTimers(int32_t elapsed, _OBJECT* object)

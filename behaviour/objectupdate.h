@@ -41,6 +41,9 @@ void do_obj_idleFacing(_OBJECT* object);
 // The reload counter after elapsed ms: 0 while lObjAttribs3 bit 21 holds it, else capped at the
 // weapon's reload time.
 void do_obj_stepReload(_OBJECT* object, int32_t elapsed);
+// A client's aim step: toward the linked object (its position becomes the aim point) unless it is
+// flagged for removal or the weapon's fire mode (column 327) is 2; else toward the wanted direction.
+void do_obj_clientAim(_OBJECT* object, int32_t elapsed);
 
 // The debug object whose movement the "]]]" lines trace (-1 none), and the trace start time.
 void debugSetObject(int16_t objNr);

@@ -6,6 +6,7 @@
 
 #include "objects/groupcmd.h"
 #include "objects/object.h"
+#include "zqgen_lib/vector2d.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,12 @@ inline constexpr int16_t kDestPlanMode2 = 0x100;
 inline constexpr int16_t kDestFirstWaypoint = 0x800;
 inline constexpr int16_t kDestMiddleWaypoint = 0x1000;
 inline constexpr int16_t kDestLastWaypoint = 0x2000;
+
+// The command without a name that tells whose order a destination block is: parameters A and B
+// the destination, p0 the slot of the player who has the object selected.
+inline constexpr int16_t kGroupCmdSelectedBy = 6;
+// The input mode of that player under which the command is appended.
+inline constexpr int16_t kSelectedByInputMode = 1;
 
 // Modifier bits of an order.
 inline constexpr uint32_t kOrderAppend = 0x20;
@@ -139,6 +146,10 @@ public:
     static void addNewDestinationLine(_OBJECT* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // Gives the object's squad another formation kind and re-forms it where it stands.
     static void setFormationKind(_OBJECT* object, int32_t kind);
+    // The point on the line from (x, y) toward the object at the distance of its type's column 129
+    // value 1 (the range); (x, y) itself when the object stands there.
+    static void pointTowardObject(_vector2D& point, const _OBJECT* object, int32_t x, int32_t y);
+    static void pointTowardSelf(_vector2D& point, const _OBJECT* object);
     // The crowding measure the last push-circle placement left.
     static float getPushResult();
     // The waypoints of a planned path of the length with the spacing: length / spacing, one fewer

@@ -1,6 +1,16 @@
+// The interface commands built so far and the interface state they share.
 #include "commands/interfacecommands.h"
 
+#include "commands/groupcmdutils.h"
+#include "objects/objectmessages.h"
+
 namespace zq {
+
+InterfaceState& interfaceState()
+{
+    static InterfaceState state;
+    return state;
+}
 
 int16_t ITIF_ExtractorToStation(_OBJECT*, int32_t, int32_t, int32_t)
 {
@@ -14,6 +24,16 @@ int16_t ITIF_NewFactoryObjectsDestination(_OBJECT*, int32_t, int32_t, int32_t)
 
 int16_t ITIF_NewFountainToOccupy(_OBJECT*, int32_t, int32_t, int32_t)
 {
+    return 0;
+}
+
+int16_t ITIF_SetFormationKind(_OBJECT* object, int32_t kind, int32_t flags)
+{
+    if (flags != kItifExecute)
+        return 0;
+    interfaceState().pendingMouseCommand = kMouseCmdNone;
+    if (!objectsOnClient())
+        CGroupCmdUtils::setFormationKind(object, kind);
     return 0;
 }
 

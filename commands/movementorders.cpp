@@ -4,17 +4,20 @@
 #include "commands/groupcmdutils.h"
 
 #include "behaviour/events.h"
+#include "behaviour/inputmode.h"
 #include "behaviour/objectactions.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/screengeometry.h"
 #include "behaviour/squadorders.h"
 #include "commands/movementplanning.h"
+#include "commands/netmsg.h"
 #include "map/bgridfreepos.h"
 #include "movement/formation.h"
 #include "movement/pathworld.h"
 #include "movement/pushcircles.h"
 #include "movement/routeserver.h"
 #include "objects/commandlists.h"
+#include "objects/objectmessages.h"
 #include "objects/objext.h"
 #include "objects/typeprops.h"
 
@@ -132,6 +135,25 @@ void putArrivalWait(_OBJECT* object, Point from, int16_t p0, int16_t p1)
     put(object, Cmd(GROUPCMD_JMP_ONSTATE, 0xc).params(3, 0));
     put(object, Cmd(GROUPCMD_WAIT, 0x104).params(kWaitTicks));
     put(object, Cmd(GROUPCMD_JMP, kCmdParamsSet).params(-4));
+}
+
+// The players of the session the orders are mirrored in.
+const NetPlayerTable& sessionPlayers()
+{
+    const CNetMsgLayer* layer = objectMessages()->messageLayer();
+    return (layer ? *layer : netmsgLayer()).session().players;
+}
+
+// Command 6 for an object that a player with input mode 1 has selected: the slot and the point.
+void putSelectedBy(_OBJECT* object, Point to)
+{
+    const int16_t slot = object->sLockParty;
+    // -1 none and 0x8000 a script lock; a word outside the table names no player either.
+    if (!netPlayerSlotValid(slot))
+        return;
+    if (getPartyInputMode(sessionPlayers()[size_t(slot)]) != kSelectedByInputMode)
+        return;
+    put(object, Cmd(kGroupCmdSelectedBy, kCmdWaiting).from(to).params(slot));
 }
 
 bool isFlyingType(const _OBJECT* object)
@@ -403,6 +425,7 @@ void CGroupCmdUtils::addNewDestination(_OBJECT* object, uint32_t modifiers, int3
     if (!(kind & kPlannedKinds)) {
         if (!(modifiers & kOrderAppend))
             do_obj_stopSquad(object);
+        putSelectedBy(object, to);
         addEnsureMoveableMode(object);
         if ((modifiers & kOrderAppend) && (kind & kDestJoinable) && do_group_orderMoveTo(to.x, to.y, object))
             return;
@@ -475,6 +498,7 @@ void CGroupCmdUtils::addNewDestinationLine(_OBJECT* object, int32_t x1, int32_t 
         return;
     const Point end = listEnd(member);
     put(member, Cmd(GROUPCMD_CONTINUE).from(end).patrol(end));
+    putSelectedBy(member, a);
     put(member, Cmd(GROUPCMD_WAITFOROTHERS, kCmdWaiting));
     if (do_squad_mainTypeHasCol31(member)) {
         put(member, Cmd(GROUPCMD_RECOMPUTEFORMATION, kCmdRoute | kCmdMain).params(heading, width).dest(a));
@@ -505,6 +529,30 @@ void CGroupCmdUtils::setFormationKind(_OBJECT* object, int32_t kind)
     if (_OBJEXT* ext = getObjExt(member))
         ext->sFormationKind = int16_t(kind);
     addNewDestination(member, 0, centre.x, centre.y, kDestPlain, heading);
+}
+
+void CGroupCmdUtils::pointTowardObject(_vector2D& point, const _OBJECT* object, int32_t x, int32_t y)
+{
+    point = {float(x), float(y)};
+    if (!object)
+        return;
+    const float dx = object->fSubX - float(x);
+    const float dy = object->fSubY - float(y);
+    const float length = std::hypot(dx, dy);
+    if (length <= 0.0f)
+        return;
+    const float range = static_cast<float>(typeLong(object->sGroup, kColRange, 1));
+    point.x += dx / length * range;
+    point.y += dy / length * range;
+}
+
+void CGroupCmdUtils::pointTowardSelf(_vector2D& point, const _OBJECT* object)
+{
+    if (!object) {
+        point = {0.0f, 0.0f};
+        return;
+    }
+    pointTowardObject(point, object, int32_t(object->fSubX), int32_t(object->fSubY));
 }
 
 float CGroupCmdUtils::getPushResult()

@@ -1,11 +1,14 @@
 // Build lists: queueing and taking off unit types, the queries and the refund on deletion.
 #include "objects/buildlist.h"
 
+#include "behaviour/markers.h"
 #include "behaviour/partysupply.h"
 #include "behaviour/price.h"
 #include "behaviour/resnetworks.h"
 #include "commands/groupcmdutils.h"
+#include "hud/screenfader.h"
 #include "objects/groupmessages.h"
+#include "objects/objectentry.h"
 #include "objects/objectworld.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -156,6 +159,25 @@ int32_t buildListFirstQueued(const _BUILDLIST* list, int16_t& type, int32_t& tag
         }
     }
     return -1;
+}
+
+bool do_obj_buildListStep(_OBJECT* object)
+{
+    if (!object || !(object->lObjAttribs2 & kAttr2ProducesFromList))
+        return false;
+    int16_t type = 0;
+    int32_t tag = 0;
+    int16_t value = 0;
+    if (buildListFirstQueued(buildListOf(object), type, tag, value) < 0)
+        return false;
+    object->sState = kStateProducing;
+    writeRecordView(*object, kProducedType, type);
+    writeRecordView(*object, kProducedValue, value);
+    writeRecordView(*object, kProducedTag, int16_t(tag));
+    subUnitFromBuildList(type, tag, object);
+    if (object->bSelected)
+        g_interfaceRefresh |= kMouseRefreshBit;
+    return true;
 }
 
 void buildListRotate(_BUILDLIST* list)

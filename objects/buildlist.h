@@ -40,6 +40,19 @@ int32_t buildListFirstQueued(const _BUILDLIST* list, int16_t& type, int32_t& tag
 // Moves the first entry to the end of the used entries.
 void buildListRotate(_BUILDLIST* list);
 
+// lObjAttribs2 bit 29: the object produces from its build list.
+inline constexpr uint32_t kAttr2ProducesFromList = 1u << 29;
+// What the object produces, left by the build-list step in the record: the type and the entry's
+// value and tag (the tag kept at 16 bits), read and written as record views.
+inline constexpr size_t kProducedType = 1376;
+inline constexpr size_t kProducedValue = 1378;
+inline constexpr size_t kProducedTag = 1394;
+
+// Starts producing the first entry with a count: state 42, the produced type, value and tag, one
+// fewer of it on the list; a selected object asks the interface to refresh. False without bit 29
+// or without such an entry.
+bool do_obj_buildListStep(_OBJECT* object);
+
 // Refunds the price of every queued entry (price times count) to the party; frees the list.
 void refundAndFreeBuildList(_OBJECT* object);
 

@@ -28,9 +28,9 @@ struct _OBJEXT {
     uint8_t cByte116;           // 116
     uint8_t cByte117;           // 117
     uint8_t pad118[2];
-    int16_t sWord120;           // 120
+    int16_t sWord120;           // 120: type of the last target the micro-AI moved against
     int16_t sPreferredTargetType; // 122
-    int32_t lWord124;           // 124
+    int32_t lWord124;           // 124: opsid of the group's (micro-AI) target, -1 none
     uint32_t lFlags;            // 128
     int16_t sFormationKind;     // 132
     int16_t sFormationWidth;    // 134: units per rank of the squad's formation

@@ -1,6 +1,8 @@
 // Object paths in their stores, aiming along them, and the path and speed routines of units.
 #include "objects/pathfollowing.h"
 
+#include "behaviour/devvariables.h"
+#include "behaviour/effectspawner.h"
 #include "behaviour/events.h"
 #include "behaviour/mirroredsetters.h"
 #include "movement/movement.h"
@@ -393,6 +395,20 @@ bool do_obj_stepSpeed(_OBJECT& object, float speed)
     return true;
 }
 
+namespace {
+
+// The corner marker of the path overlay: a cross at the slow-down point of a selected object.
+constexpr int32_t kCornerMarkParam = 0x00FA0007;
+
+void markCorner(const _OBJECT& object, const _vector2D& corner)
+{
+    if (!g_devVars.pathOverlay || !object.bSelected || movementSimulation())
+        return;
+    addOtao(int16_t(corner.x), int16_t(corner.y), kOtaoDebugCross, kCornerMarkParam);
+}
+
+}  // namespace
+
 bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, float& speed)
 {
     const int32_t index = clampIndex(object);
@@ -403,6 +419,7 @@ bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, fl
     const float maxSpeed = float(object.sMaxSpeed);
     const float deceleration = typeFloat(object.sGroup, kColSpeedProfile, 1);
     bool found = false;
+    _vector2D at{};
     float running = distance({x, y}, points[index - 1]);
     for (int32_t k = index - 1; k >= 0; --k) {
         if (k < index - 1)
@@ -418,9 +435,12 @@ bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, fl
         const float braking = (maxSpeed + corner) * 0.5f * (maxSpeed - corner) / deceleration;
         if (running < braking && (!found || corner < speed)) {
             speed = corner;
+            at = points[k];
             found = true;
         }
     }
+    if (found)
+        markCorner(object, at);
     return found;
 }
 

@@ -1,6 +1,7 @@
 // The developer variables by number: each at its width, flags as 0 or 1, numbers outside the table
-// ignored.
+// ignored; path smoothing is the move orders' own switch.
 #include "behaviour/devvariables.h"
+#include "objects/moverequest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ TEST(DevVariables, SetAndGetByNumberAtTheirWidths)
         {0x221, 2, 2},                   {0x224, 1, 1},         {0x226, 0x1FFFF, 0xFFFF}, {0x227, -8, -8},
         {0x300, 4, 4},
         {kDbgNoDamage, 7, 1}, {kDbgNoDamage, 0, 0}, {kDbgDamageText, 3, 3}, {kDbgDamageText, -2, -2},
+        {kDbgPathOverlay, 0x105, 5}, {kDbgPathSmoothing, 9, 1}, {kDbgPathSmoothing, 0, 0},
     };
     for (const Case& c : cases) {
         SetDevVariable(c.number, c.set);
@@ -33,10 +35,11 @@ TEST(DevVariables, SetAndGetByNumberAtTheirWidths)
     EXPECT_EQ(g_devVars.statisticsOverlay, 2);
     EXPECT_EQ(g_devVars.sectorDump, 4);
     EXPECT_EQ(g_devVars.layerHideMask, -8);
+    EXPECT_FALSE(moveOrderSettings().smoothing) << "the move orders' own switch";
 
     // Numbers outside the table: set changes nothing, get answers 0.
     const DevVariables before = g_devVars;
-    for (const int32_t number : {0, 0x101, 0x225, 0x301, -1}) {
+    for (const int32_t number : {0, 0x103, 0x225, 0x301, -1}) {
         SetDevVariable(number, 99);
         EXPECT_EQ(GetDevVariable(number), 0) << number;
     }
@@ -48,9 +51,12 @@ TEST(DevVariables, ResetRestoresTheStartValues)
 {
     SetDevVariable(0x226, 0);
     SetDevVariable(kDbgDamageText, 2);
+    SetDevVariable(kDbgPathSmoothing, 0);
     ResetDevVariables();
     EXPECT_EQ(GetDevVariable(0x226), 4);
     EXPECT_EQ(GetDevVariable(kDbgDamageText), 0);
+    EXPECT_EQ(GetDevVariable(kDbgPathSmoothing), 1) << "paths are smoothed at start";
+    EXPECT_TRUE(moveOrderSettings().smoothing);
 }
 
 }  // namespace

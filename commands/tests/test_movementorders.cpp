@@ -2,6 +2,7 @@
 // a squad's path is planned, the blocks a destination appends for lone units and formation squads,
 // appending behind a list, the travel heading, and narrowing a formation that does not fit.
 #include "commands/groupcmdutils.h"
+#include "commands/interfacecommands.h"
 #include "commands/tests/cmdlistview.h"
 #include "commands/movementplanning.h"
 
@@ -356,6 +357,102 @@ TEST_F(MovementOrderTest, ANewFormationKindReformsTheSquadWhereItStands)
     EXPECT_EQ(gos[0]->sParams[3], 45);
     EXPECT_EQ(gos[0]->lDestX, 340);  // the middle member
     EXPECT_EQ(gos[0]->lDestY, 480);
+}
+
+TEST_F(MovementOrderTest, APlayerWithInputModeOneWhoHasTheUnitSelectedIsNamedByCommandSix)
+{
+    struct Case {
+        int16_t selectedBy;
+        int16_t inputMode;
+        bool named;
+    };
+    const Case cases[] = {
+        {2, 1, true}, {0, 1, true}, {2, 0, false}, {2, 2, false}, {-1, 1, false}, {-32768, 1, false}, {9, 1, false},
+    };
+    for (const Case& c : cases) {
+        for (_NETPLAYER& player : layer.session().players)
+            player.sInputMode = c.inputMode;
+        _OBJECT* tank = create(kTank, 1, 100, 200);
+        tank->sLockParty = c.selectedBy;
+        CGroupCmdUtils::newDestination(tank, 0, 900, 700, -1);
+        const std::vector<_GROUPCMD*> list = commands(tank);
+        ASSERT_FALSE(list.empty());
+        const _GROUPCMD* first = list.front();
+        if (!c.named) {
+            EXPECT_TRUE(withCode(tank, kGroupCmdSelectedBy).empty()) << c.selectedBy << " mode " << c.inputMode;
+            continue;
+        }
+        // Before the mode check, with the destination and the player's slot.
+        EXPECT_EQ(first->sCode, kGroupCmdSelectedBy);
+        EXPECT_EQ(first->lFlags, 0x100u);
+        EXPECT_EQ(first->lX, 900);
+        EXPECT_EQ(first->lY, 700);
+        EXPECT_EQ(first->sParams[0], c.selectedBy);
+        EXPECT_EQ(list[1]->sCode, GROUPCMD_WAITFORNOMODESWITCHING);
+    }
+}
+
+TEST_F(MovementOrderTest, ALineOrderNamesTheSelectingPlayerAfterItsFirstCommand)
+{
+    setPushPlacer([](_OBJECT&, int32_t, int32_t, int32_t) { return PushPlacement{}; });
+    layer.session().players[3].sInputMode = 1;
+    const std::vector<_OBJECT*> members = squad(kSoldier, 3);
+    members[0]->sLockParty = 3;
+    CGroupCmdUtils::addNewDestinationLine(members[0], 500, 500, 900, 500);
+    const std::vector<Step> head = {{GROUPCMD_CONTINUE, 0}, {kGroupCmdSelectedBy, 0x100}, {GROUPCMD_WAITFOROTHERS, 0x100}};
+    const std::vector<Step> all = steps(members[0]);
+    ASSERT_GE(all.size(), head.size());
+    EXPECT_EQ(std::vector<Step>(all.begin(), all.begin() + 3), head);
+    EXPECT_EQ(commands(members[0])[1]->lX, 500);
+    EXPECT_EQ(commands(members[0])[1]->sParams[0], 3);
+}
+
+TEST_F(MovementOrderTest, APointTowardAnObjectLiesItsTypesRangeFromThePoint)
+{
+    types().set(kTank, 129, {50, 300}).load();
+    _OBJECT* tank = create(kTank, 1, 1000, 200);
+    struct Case {
+        int32_t x, y;
+        float px, py;
+    };
+    const Case cases[] = {
+        {0, 200, 300.0f, 200.0f},     // along +x
+        {1000, 1000, 1000.0f, 700.0f}, // along -y
+        {1000, 200, 1000.0f, 200.0f},  // at the object: the point itself
+        {1100, 200, 800.0f, 200.0f},   // nearer than the range: beyond the object
+    };
+    for (const Case& c : cases) {
+        _vector2D point{-1.0f, -1.0f};
+        CGroupCmdUtils::pointTowardObject(point, tank, c.x, c.y);
+        EXPECT_FLOAT_EQ(point.x, c.px) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(point.y, c.py) << c.x << ", " << c.y;
+    }
+    _vector2D self{-1.0f, -1.0f};
+    CGroupCmdUtils::pointTowardSelf(self, tank);
+    EXPECT_FLOAT_EQ(self.x, 1000.0f);
+    EXPECT_FLOAT_EQ(self.y, 200.0f);
+}
+
+TEST_F(MovementOrderTest, TheFormationKindCommandActsOnlyOnExecuteAndNotOnAClient)
+{
+    setPushPlacer([](_OBJECT&, int32_t, int32_t, int32_t) { return PushPlacement{}; });
+    const std::vector<_OBJECT*> members = squad(kSoldier, 3);
+    for (const int32_t flags : {kItifQuery, kItifQuery | kItifExecute, 0}) {
+        interfaceState().pendingMouseCommand = kMouseCmdLineDrag;
+        EXPECT_EQ(ITIF_SetFormationKind(members[0], 3, flags), 0);
+        EXPECT_EQ(interfaceState().pendingMouseCommand, kMouseCmdLineDrag) << flags;
+        EXPECT_EQ(cmdListOf(members[0]), nullptr) << flags;
+    }
+    EXPECT_EQ(ITIF_SetFormationKind(members[0], 3, kItifExecute), 0);
+    EXPECT_EQ(interfaceState().pendingMouseCommand, kMouseCmdNone);
+    EXPECT_EQ(objExtOf(members[0])->sFormationKind, 3);
+    EXPECT_EQ(withCode(members[0], GROUPCMD_GO).size(), 1u);
+
+    beClient();
+    interfaceState().pendingMouseCommand = kMouseCmdWaitClick;
+    EXPECT_EQ(ITIF_SetFormationKind(members[0], 1, kItifExecute), 0);
+    EXPECT_EQ(interfaceState().pendingMouseCommand, kMouseCmdNone);
+    EXPECT_EQ(objExtOf(members[0])->sFormationKind, 3);  // the host re-forms the squad
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include "behaviour/party.h"
 #include "behaviour/resnetworks.h"
 #include "grouptestworld.h"
+#include "behaviour/markers.h"
+#include "hud/screenfader.h"
 #include "objects/buildlist.h"
+#include "objects/objectentry.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,36 @@ TEST_F(BuildListTest, TheHostWritesAddAndRemove)
     EXPECT_EQ(tail(6), (std::vector<uint8_t>{250, 0, uint8_t(factory->sObjNr), uint8_t(factory->sObjNr >> 8), kTank, 0}));
     subUnitFromBuildList(kTank, 1, factory);
     EXPECT_EQ(tail(6), (std::vector<uint8_t>{251, 0, uint8_t(factory->sObjNr), uint8_t(factory->sObjNr >> 8), kTank, 0}));
+}
+
+TEST_F(BuildListTest, TheBuildListStepProducesTheFirstQueuedEntry)
+{
+    _OBJECT* factory = create();
+    addUnit2BuildList(kMedic, factory, 2, 20);
+    addUnit2BuildList(kTank, factory, 70003, 30);
+    addUnit2BuildList(kTank, factory, 70003, 31);
+    subUnitFromBuildList(kMedic, 2, factory);  // taken off again: the tanks come first
+    EXPECT_FALSE(do_obj_buildListStep(factory)) << "only objects with bit 29 produce";
+
+    factory->lObjAttribs2 |= kAttr2ProducesFromList;
+    factory->bSelected = 1;
+    g_interfaceRefresh = 0;
+    ASSERT_TRUE(do_obj_buildListStep(factory));
+    EXPECT_EQ(factory->sState, kStateProducing);
+    EXPECT_EQ(readRecordView<int16_t>(*factory, kProducedType), kTank);
+    EXPECT_EQ(readRecordView<int16_t>(*factory, kProducedValue), 31);
+    EXPECT_EQ(readRecordView<int16_t>(*factory, kProducedTag), int16_t(70003));
+    EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 1);
+    EXPECT_EQ(g_interfaceRefresh & kMouseRefreshBit, kMouseRefreshBit);
+
+    factory->bSelected = 0;
+    g_interfaceRefresh = 0;
+    EXPECT_TRUE(do_obj_buildListStep(factory));
+    EXPECT_EQ(g_interfaceRefresh, 0u);
+    EXPECT_EQ(buildListOf(factory), nullptr) << "the last unit frees the list";
+    factory->sState = 2;
+    EXPECT_FALSE(do_obj_buildListStep(factory));
+    EXPECT_EQ(factory->sState, 2);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Path arrays and path following: the wanted-speed setter, array management, measuring along the
 // path, aiming, the client's path handlers, cutting, stopping and placing with their messages.
+#include "behaviour/devvariables.h"
 #include "commands/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
 #include "movement/routeserver.h"
 #include "objects/objectmessages.h"
 #include "objects/pathfollowing.h"
 #include "objecttestworld.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/direction32.h"
 #include "zqgen_lib/gametime.h"
 
@@ -13,6 +15,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace zq;
@@ -292,6 +295,38 @@ TEST_F(SpeedControlTest, PathSpeedLimitByCornersAndTheDestination)
         if (c.limited)
             EXPECT_EQ(unit->fPathSpeedLimit, c.wanted);
     }
+}
+
+TEST_F(SpeedControlTest, TheCornerOfASelectedObjectIsMarkedWhileThePathOverlayIsOn)
+{
+    test::TypeTable()
+        .setFloats(kUnitType, 14, {10.0f})
+        .setFloats(kUnitType, 16, {5.0f, 10.0f, 50.0f, 50.0f, 25.0f})
+        .load();
+    static std::string log;
+    setLogOutputHook([](const char* text) { log += text; });
+    const std::string mark = "(call) addOtao 0x8002 60 0 16384007\n";  // 0x00FA0007
+    struct Case {
+        uint8_t overlay;
+        int32_t selected;
+        bool marked;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 0, false}}) {
+        log.clear();
+        g_devVars.pathOverlay = c.overlay;
+        unit->bSelected = c.selected;
+        unit->sMaxSpeed = 40;
+        unit->fSubX = 0.0f;
+        unit->fSubY = 0.0f;
+        setObjectPath(*unit, {{1000, 0}, {60, 0}, {20, 0}});
+        pathSegments(*unit)[1].flags = 1;  // a tight corner at 60
+        do_obj_speedControl(*unit, 0);
+        EXPECT_EQ(unit->fWantedSpeed, 10.0f);
+        EXPECT_EQ(log.find(mark) != std::string::npos, c.marked) << log;
+    }
+    setLogOutputHook(nullptr);
+    g_devVars = DevVariables{};
+    unit->bSelected = 0;
 }
 
 }  // namespace
