@@ -387,5 +387,50 @@ TEST_F(ObjectMethodsTest, HubReleaseAndTheSquadFirstCallback)
     EXPECT_EQ(line.getResult(), 1) << "an object without squad is its own first member";
 }
 
+TEST_F(ObjectMethodsTest, ObjectArraysSortDisambiguateAndCountTheirLiveObjects)
+{
+    _OBJECT* a = make(kSoldier);
+    _OBJECT* b = make(kSoldier);
+    _OBJECT* twin = make(kSoldier);
+    _OBJECT* dead = make(kSoldier);
+    ASSERT_TRUE(a && b && twin && dead);
+    a->sOpsId = 66001;
+    b->sOpsId = 66002;
+    twin->sOpsId = 66001;
+    a->lSortValue = 5;
+    b->lSortValue = 5;
+    twin->lSortValue = 1;
+    ASSERT_TRUE(run("array.object l; l.add(obj(0)); l.add(obj(1)); l.add(obj(2)); l.add(obj(3));"
+                    "object d; d = obj(3); d.kill(); record(l.getNoOfValidObjects()); l.sort();"
+                    "record(l[0] == obj(3)); record(l[1] == obj(2)); record(l[2] == obj(0)); record(l[3] == obj(1));"
+                    "l.disambOpsIds(); record(l.size); record(l[0] == obj(2)); record(l[1] == obj(1));"))
+        << script.getError();
+    EXPECT_EQ(ints(), (std::vector<int32_t>{3, 0, 1, 1, 1, 2, 1, 1}))
+        << "a dead element sorts as 0 but reads 0; equal keys keep their order; the first of an opsid stays";
+}
+
+TEST_F(ObjectMethodsTest, ObjectArraysFillFromGroupsAndActOnTheirLeadObject)
+{
+    _OBJECT* a = make(kSoldier);
+    _OBJECT* b = make(kSoldier);
+    _OBJECT* c = make(kSoldier);
+    ASSERT_TRUE(a && b && c);
+    b->lLockedForThreadId = 9;
+    ASSERT_TRUE(run("array.object one; one.add(obj(1)); array.object two; two.add(0); two.add(obj(2));"
+                    "record(two.groupTo(one)); array.object squad; object lead; lead = obj(1); object nobody; nobody = 0;"
+                    "record(squad.createFromCmdGroup(lead)); record(squad.size); record(squad.createFromCmdGroup(nobody));"
+                    "record(squad.size);"
+                    "record(squad.getGlobalObject(" + std::to_string(a->sObjNr) + ")); record(squad[0] == obj(0));"
+                    "record(squad.getGlobalObject(9000)); record(squad[0]);"
+                    "record(one.unlock()); array.object none; record(none.unlock()); record(none.groupTo(one));"
+                    "two.setActive(0);"))
+        << script.getError();
+    EXPECT_EQ(ints(), (std::vector<int32_t>{0, 0, 2, 1, 0, 1, 1, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(b->hSquad, c->hSquad);
+    EXPECT_EQ(b->lLockedForThreadId, 0);
+    EXPECT_TRUE(c->lObjAttribs3 & kAttr3Inactive);
+    EXPECT_FALSE(b->lObjAttribs3 & kAttr3Inactive);
+}
+
 }  // namespace
 }  // namespace zq
