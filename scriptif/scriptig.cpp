@@ -9,6 +9,7 @@
 #include "scriptif/scriptstandin.h"
 #include "scriptif/scriptvarobject.h"
 #include "scriptif/scriptvarobjectarray.h"
+#include "scriptif/scriptvarolss.h"
 #include "scriptif/scriptvarpoint2d.h"
 #include "scriptif/scriptvarprice.h"
 #include "scriptif/scriptvarvector2d.h"
@@ -30,7 +31,7 @@ struct GameClass {
 // Classes that later parts of the game fill in stand as classes without members.
 constexpr GameClass kGameClasses[kGameClassCount] = {
     {"object", CScriptVarObject::factory, CScriptVarObject::membersInit},
-    {"olss", CScriptVarStandIn::factory, nullptr},
+    {"olss", CScriptVarOLSS::factory, nullptr},
     {"objectsector", CScriptVarStandIn::factory, nullptr},
     {"saveable", CScriptVarStandIn::factory, nullptr},
     {"need", CScriptVarStandIn::factory, nullptr},
@@ -67,7 +68,7 @@ constexpr ScriptFunctionLookup kProviders[] = {
     GameControlFunction,           ShortcutFunction,         DebugVariableFunction,
     GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
-    CScriptVarObjectArray::scriptMethod};
+    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

@@ -14,6 +14,8 @@
 #include "scriptif/objecthandles.h"
 #include "scriptif/scriptig.h"
 #include "scriptif/scriptvarobject.h"
+#include "scriptif/scriptvarolss.h"
+#include "zqgen_lib/datastream.h"
 #include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/idstring.h"
 #include "zqscript_lib/runtime/scriptthread.h"
@@ -430,6 +432,58 @@ TEST_F(ObjectMethodsTest, ObjectArraysFillFromGroupsAndActOnTheirLeadObject)
     EXPECT_EQ(b->lLockedForThreadId, 0);
     EXPECT_TRUE(c->lObjAttribs3 & kAttr3Inactive);
     EXPECT_FALSE(b->lObjAttribs3 & kAttr3Inactive);
+}
+
+TEST_F(ObjectMethodsTest, ObjectListsCollectASquadByOpsIdOrAPartyAroundAPoint)
+{
+    _OBJECT* a = make(kSoldier);
+    _OBJECT* b = make(kSoldier);
+    _OBJECT* enemy = create(kSoldier, 2);
+    ASSERT_TRUE(a && b && enemy);
+    ASSERT_TRUE(run("array.object one; one.add(obj(0)); array.object two; two.add(obj(1)); two.groupTo(one);"))
+        << script.getError();
+    ASSERT_EQ(a->hSquad, b->hSquad);
+    const int32_t key = a->sOpsId;
+    world().opsIds.insert(key, a);
+    b->lObjAttribs3 |= kAttr3Inactive;
+    const std::string k = std::to_string(key);
+    // 0x80000002: party 1; 0x80000001: every party.
+    ASSERT_TRUE(run("olss l; l.create(" + k + "); record(l.size()); record(l.getObject(0) == obj(0)); record(l.getObject(1));"
+                    "l.create(" + k + ", 1); record(l.size()); l.create(12345); record(l.size());"
+                    "l.create(-2147483646, 300, 400, 50); record(l.size()); l.create(-2147483647, 300, 400, 50);"
+                    "record(l.size()); olss m; m.create(" + k + "); record(m.add(l)); record(l.lock()); record(l.unlock());"
+                    "record(l.unlock());"))
+        << script.getError();
+    EXPECT_EQ(ints(), (std::vector<int32_t>{1, 1, 0, 2, 0, 2, 3, 4, 1, 1, 0}));
+}
+
+TEST_F(ObjectMethodsTest, ObjectListsKeepOneEntryPerOpsIdAndRoundTripTheirSavedForm)
+{
+    _OBJECT* o1 = make(kSoldier);
+    _OBJECT* o2 = make(kSoldier);
+    _OBJECT* o3 = make(kSoldier);
+    ASSERT_TRUE(o1 && o2 && o3);
+    o1->sOpsId = 7;
+    o2->sOpsId = 3;
+    o3->sOpsId = 7;
+    CScriptVarOLSS list;
+    for (const _OBJECT* object : {o1, o2, o3})
+        ASSERT_TRUE(list.add(object));
+    list.disambiguateOpsIds();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.objectAt(0), o2);
+    EXPECT_EQ(list.objectAt(1)->sOpsId, 7);
+    EXPECT_EQ(list.objectAt(2), nullptr);
+
+    _datastream stream(CScriptVarOLSS::kSavedSize + 8);
+    ASSERT_TRUE(list.save(stream));
+    EXPECT_EQ(stream.getSize(), 65540);
+    stream.rewind();
+    CScriptVarOLSS loaded;
+    ASSERT_TRUE(loaded.load(stream));
+    EXPECT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded.objectAt(0), o2);
+    EXPECT_EQ(loaded.objectAt(1), list.objectAt(1));
 }
 
 }  // namespace
