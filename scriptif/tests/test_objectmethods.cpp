@@ -17,6 +17,7 @@
 #include "scriptif/scriptvarolss.h"
 #include "zqgen_lib/datastream.h"
 #include "scriptif/tests/scriptrecorder.h"
+#include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/idstring.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 
@@ -41,18 +42,7 @@ constexpr int16_t kAirWeapon = 41;
 constexpr int16_t kHub = 684;
 constexpr int16_t kFactory = 50;
 
-std::vector<_OBJECT*> g_objects;
-
-// "obj(n)": the handle of the n-th object the test made.
-bool cmdObj(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
-{
-    const int state = scriptCommandPrologue("(n)", {"*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    const int32_t n = call->getParam(0)->getValue();
-    call->setResult(n >= 0 && n < int32_t(g_objects.size()) ? objectToHandle(g_objects[size_t(n)]) : 0);
-    return true;
-}
+std::vector<_OBJECT*>& g_objects = scriptTestUnits();
 
 class ObjectMethodsTest : public test::GroupWorldTest {
 protected:
@@ -88,7 +78,7 @@ protected:
         resNetworksDeleteAll();
         g_objects.clear();
         scriptRecord().clear();
-        script.commands.add("obj", cmdObj, false);
+        script.commands.add("obj", cmdScriptTestUnit, false);
         CIdString::build(names, {{"GROUP_HU_UPGRADE", kModule}, {"GROUP_TEST_SOLDIER", kSoldier}});
         setObjectTypeNames(&names);
     }
