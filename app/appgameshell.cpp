@@ -4,6 +4,7 @@
 #include "app/camera.h"
 #include "app/cinescope.h"
 #include "app/commandline.h"
+#include "app/developermode.h"
 #include "app/directscript.h"
 #include "app/gamecontrol.h"
 #include "app/gamepause.h"
@@ -254,6 +255,11 @@ void AppGameShell::setScrollPos(int32_t x, int32_t y)
 {
     scrollX = x;
     scrollY = y;
+}
+
+int32_t AppGameShell::developerLevel() const
+{
+    return g_devLevel;
 }
 
 bool AppGameShell::clientDebugRequests() const

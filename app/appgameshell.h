@@ -48,6 +48,7 @@ public:
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;
     bool clientDebugRequests() const override;
+    int32_t developerLevel() const override;
 
     // The flags the receivers set, until the frames that act on them read them from here.
     bool sessionKilled = false;

@@ -34,10 +34,12 @@
 #include "hud/screenfader.h"
 #include "map/fowmap.h"
 #include "movement/routeserver.h"
+#include "objects/gameevents.h"
 #include "objects/objectprocessing.h"
 #include "objects/objectworld.h"
 #include "platform/thread.h"
 #include "sound/soundcalls.h"
+#include "zqgen_lib/gametime.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/ticker.h"
@@ -318,6 +320,7 @@ void GameFrame()
         ++g_gameFrameCounts.ticks;
         routeServer().run(g_frameMs);
     }
+    gameEvents().expire(getGameTime());
     if (g_dedicatedServer) {
         CObjectWorld& world = objectWorld();
         drawObjectList(world, &world.mainUsed, false);

@@ -41,6 +41,7 @@ void resetLevelState(_PARTY& party)
     party.sRace = 0;
     party.sMainNetwork = -1;
     party.sSpare = 0;
+    party.upgradeQueue.fill(0);
     std::fill(party.typeCounters.begin(), party.typeCounters.end(), uint16_t(0));
     std::fill(party.typeBits.begin(), party.typeBits.end(), true);
 }

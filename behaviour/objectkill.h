@@ -9,5 +9,8 @@
 namespace zq {
 
 void do_obj_kill(_OBJECT* object, int32_t silent);
+// Runs the "c_delete" tile commands of the object's type and takes its three tile-group channels
+// out of the map; the host tells the clients (NETMSG_DELETEALLTILES).
+void do_obj_deleteTileGroup(_OBJECT* object);
 
 }  // namespace zq

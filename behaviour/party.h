@@ -6,6 +6,7 @@
 #include "map/fowmap.h"
 #include "zqgen_lib/longvector.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +36,8 @@ struct _PARTY {
     std::vector<bool> typeBits;
     // The fog-of-war map; none for party 0 and inactive parties (such a party sees everything).
     std::unique_ptr<CFOWMap> pFowMap;
+    // Items waiting for research, in order; 0 is an empty slot and the filled slots come first.
+    std::array<int16_t, 16> upgradeQueue{};
 };
 
 inline constexpr int32_t kPartyRecordCount = 9;

@@ -102,6 +102,8 @@ public:
     // The host setting [MultiPlayer] clientDebugRequests: clients may change the speed and send
     // developer requests.
     virtual bool clientDebugRequests() const = 0;
+    // The developer level the developer keys raised (0: none).
+    virtual int32_t developerLevel() const { return 0; }
 
     // Puts the map point at the centre of the view.
     virtual void centreViewOn(int32_t x, int32_t y)

@@ -1,6 +1,7 @@
 // The program's game-message layer and the netmsg* functions that reach it.
 #include "commands/netmsg.h"
 
+#include "commands/effectmessages.h"
 #include "commands/netmsgcodec.h"
 #include "commands/sessionmessages.h"
 #include "commands/worldmessages.h"
@@ -17,6 +18,7 @@ CNetMsgLayer& createLayer()
     static CNetMsgLayer layer;
     installSessionMessages(layer);
     installWorldMessages(layer);
+    installEffectMessages(layer);
     return layer;
 }
 

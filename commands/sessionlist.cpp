@@ -6,6 +6,7 @@
 #include "net/inet.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
+#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/messagebus.h"
 
 #include <vector>
@@ -15,6 +16,8 @@ namespace zq {
 namespace {
 
 constexpr int32_t kQueryRepeats = 3;
+constexpr uint16_t kLanQuery = 0xFA02;
+constexpr size_t kLanQueryBytes = 13;
 
 CUSHAppSessions& sessionList()
 {
@@ -52,6 +55,25 @@ void css_querySessionsAtList(const char* addressList)
     CUSHAppSessions& list = sessionList();
     for (int32_t i = 0; i < kQueryRepeats; ++i)
         list.querySessionsAt(addressList);
+}
+
+void css_querySessionsLan()
+{
+    _udp& layer = sessionList().udp();
+    uint8_t datagram[kLanQueryBytes];
+    datagram[0] = UDP_SERVICE_SESSIONLIST;
+    putLE16(datagram + 1, kLanQuery);
+    putLE32(datagram + 3, _inet::getLocalIp());
+    putLE16(datagram + 7, layer.getLocalPort());
+    putLE32(datagram + 9, uint32_t(kOnlineServiceMarker));
+    for (int32_t n = 0; n < _inet::getAdapterCount(); ++n) {
+        const _ADAPTER adapter = _inet::getAdapter(n);
+        const PeerAddress broadcast{adapter.address | ~adapter.mask, layer.getConfiguredPort()};
+        for (int32_t i = 0; i < kQueryRepeats; ++i) {
+            if (layer.sendRaw(broadcast, datagram, sizeof datagram) == _inet::UDP_NOSOCKET)
+                return;
+        }
+    }
 }
 
 void css_unregisterSession(const char* addressList)

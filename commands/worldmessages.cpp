@@ -2,14 +2,19 @@
 // tables and applies the local operation of what it changes, so nothing is written back.
 #include "commands/worldmessages.h"
 
+#include "behaviour/objectkill.h"
 #include "behaviour/party.h"
 #include "behaviour/partycolors.h"
 #include "behaviour/resnetworks.h"
+#include "behaviour/upgradequeue.h"
 #include "commands/gameshell.h"
 #include "commands/netmsgcodec.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "map/fowmap.h"
+#include "objects/gameevents.h"
+#include "objects/objectcreation.h"
+#include "objects/objectprocessing.h"
 #include "objects/objectworld.h"
 #include "objects/partyrelations.h"
 #include "zqgen_lib/exception.h"
@@ -24,6 +29,8 @@ namespace {
 constexpr uint32_t kResourceDisplayRefresh = 0x400;
 constexpr int32_t kRowTextBound = 90;  // a row's text with its terminator
 constexpr int16_t kInstantCineScope = 100;
+constexpr int16_t kGhostBuildingType = 926;
+constexpr int32_t kHostObjectNumbers = 8192;
 
 // The party record of a value from the wire; null (with a net-log line) outside 0..8.
 _PARTY* partyOf(NetMsgContext& ctx, int32_t party)
@@ -261,7 +268,95 @@ void onOpenFog(NetMsgContext& ctx)
         fog->revealCircle(msg.value, msg.x, msg.y, msg.radius, false);
 }
 
+
+// ---- buildings, objects and the map ----
+
+void onAddGhostBuilding(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_ADDGHOSTBUILDING> msg;
+    if (!netmsgReadReceived(ctx, msg))
+        return;
+    if (msg.hostObjNr < 0 || msg.hostObjNr >= kHostObjectNumbers) {
+        ctx.layer.netLog("hostobjnr %d invalid...\n", int(msg.hostObjNr));
+        return;
+    }
+    CObjectWorld& world = objectWorld();
+    world.presetUniqueId = msg.uniqueId;
+    _OBJECT* ghost = createMainObject(world, 0, kGhostBuildingType, msg.x, msg.y);
+    world.presetUniqueId = -1;
+    if (!ghost)
+        return;
+    ghost->sHostObjNr = msg.hostObjNr;
+    ctx.layer.dispatcher().mapObject(msg.hostObjNr, ghost->sObjNr);
+    ctx.layer.dispatcher().setCurrentHostObject(ctx.scheduled, msg.hostObjNr);
+}
+
+void onDeleteAllTiles(NetMsgContext& ctx)
+{
+    if (ctx.object)
+        do_obj_deleteTileGroup(ctx.object);
+}
+
+void onLayerObjectHeight(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_LOBJ_SETOBJHEIGHT> msg;
+    if (!ctx.object || !netmsgReadReceived(ctx, msg))
+        return;
+    ctx.layer.netLog("NETMSG_LOBJ_SETOBJHEIGHT             ");
+    ctx.layer.netLog("%d\n", int(msg.height));
+    ctx.object->sHeight = msg.height;
+    ctx.object->fHeight = float(msg.height);
+}
+
+// ---- game events and upgrades ----
+
+void onAddGameEvent(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_ADDGAMEEVENT> msg;
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.party))
+        return;
+    if (msg.opsid == -1)
+        addGameEvent(msg.type, msg.value, msg.party, msg.caster, msg.object);
+    else
+        addGameEventForOpsId(msg.type, msg.opsid, msg.party, msg.value);
+}
+
+void onAddUpgradeToQueue(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_ADDUPGRADETOQUEUE> msg;
+    if (!netmsgReadReceived(ctx, msg))
+        return;
+    if (_PARTY* party = partyOf(ctx, msg.party))
+        AddUpgradeToQueue(*party, msg.upgrade);
+}
+
+void onRemoveUpgradeFromQueue(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_REMOVEUPGRADEFROMQUEUE> msg;
+    if (!netmsgReadReceived(ctx, msg))
+        return;
+    if (_PARTY* party = partyOf(ctx, msg.party))
+        RemoveUpgradeFromQueue(*party, msg.upgrade);
+}
+
 // ---- resource networks ----
+
+void onNetworkAddObject(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_NW_ADDOBJECT> msg;
+    if (!ctx.object || !netmsgReadReceived(ctx, msg))
+        return;
+    ctx.object->fSubX = float(msg.x);
+    ctx.object->fSubY = float(msg.y);
+    refileObject(objectWorld(), ctx.object);
+    CResNetworks::addObject(ctx.object, false);
+}
+
+void onNetworkDeleteObject(NetMsgContext& ctx)
+{
+    if (ctx.object)
+        resNetworksRemoveObject(ctx.object);
+}
 
 void onNetworkUpdate(NetMsgContext& ctx)
 {
@@ -318,6 +413,14 @@ void installWorldMessages(CNetMsgLayer& layer)
     d.setAction(c, NETMSG_NW_UPDATE, &onNetworkUpdate);
     d.setAction(c, NETMSG_DELETEALLOBJECTS, &onDeleteAllObjects);
     d.setAction(c, NETMSG_OPENFOW, &onOpenFog);
+    d.setAction(c, NETMSG_ADDGHOSTBUILDING, &onAddGhostBuilding);
+    d.setAction(c, NETMSG_DELETEALLTILES, &onDeleteAllTiles);
+    d.setAction(c, NETMSG_LOBJ_SETOBJHEIGHT, &onLayerObjectHeight);
+    d.setAction(c, NETMSG_ADDGAMEEVENT, &onAddGameEvent);
+    d.setAction(c, NETMSG_ADDUPGRADETOQUEUE, &onAddUpgradeToQueue);
+    d.setAction(c, NETMSG_REMOVEUPGRADEFROMQUEUE, &onRemoveUpgradeFromQueue);
+    d.setAction(c, NETMSG_NW_ADDOBJECT, &onNetworkAddObject);
+    d.setAction(c, NETMSG_NW_DELETEOBJECT, &onNetworkDeleteObject);
 }
 
 }  // namespace zq

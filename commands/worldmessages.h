@@ -1,7 +1,9 @@
 #pragma once
 // The party, world and presentation messages a client replays from its host: party values,
 // relations and colours, the view, camera and cinema bars, the content logs and the game dialog,
-// the amounts of the resource networks, the reset of the object world and opened fog.
+// the amounts of the resource networks and the objects joining or leaving them, the reset of the
+// object world, ghost buildings, removed building tiles, layer-object heights, game events, the
+// parties' research queues and opened fog.
 
 namespace zq {
 

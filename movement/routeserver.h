@@ -98,6 +98,8 @@ public:
     const std::list<_RESERVEDPOINT>& reservedPoints() const { return m_reserved; }
     const std::vector<_corridorentry>& corridor() const { return m_corridor; }
     const CRouteMap* routeMap() const { return m_world ? &m_world->routeMap : nullptr; }
+    // The level's path world (null before a level); a client's debug view writes into its maps.
+    CPathWorld* pathWorld() { return m_world; }
     const CAddMap* costMap() const { return m_world ? &m_world->costMap : nullptr; }
     int32_t startX() const { return m_startX; }
     int32_t startY() const { return m_startY; }

@@ -10,6 +10,9 @@ namespace zq {
 
 class _udp;
 
+// The fixed value every online-service request carries and the master server compares.
+inline constexpr int32_t kOnlineServiceMarker = 0x4C4D5242;
+
 class CUSHAppSessions {
 public:
     explicit CUSHAppSessions(_udp& udp) : m_udp(udp) {}

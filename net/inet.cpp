@@ -218,6 +218,12 @@ void _inet::readAdapters()
     adapters() = std::move(list);
 }
 
+void _inet::setAdapters(std::vector<_ADAPTER> list)
+{
+    std::lock_guard lock(adapterMutex());
+    adapters() = std::move(list);
+}
+
 int32_t _inet::getAdapterCount()
 {
     std::lock_guard lock(adapterMutex());

@@ -61,6 +61,8 @@ public:
 
     // Adapters.
     static void readAdapters();
+    // Replaces the list (tests keep their datagrams on loopback with their own).
+    static void setAdapters(std::vector<_ADAPTER> list);
     static int32_t getAdapterCount();
     static _ADAPTER getAdapter(int32_t n);
 

@@ -144,6 +144,7 @@ int _udp::start(uint16_t port)
     // Before the layer lock: the bus lock comes first in the lock order.
     prepareServicePosts();
     _lock lock(kLockUdp);
+    m_configuredPort = port;
     m_socket = _inet::udp_createSocket(m_sockets);
     if (m_socket == 0) {
         logError("%s", _inet::getLastError());

@@ -71,6 +71,8 @@ public:
     void shutdown();
     bool isStarted() const;
     uint16_t getLocalPort() const;
+    // The port start() was asked for: the one every instance of the game binds.
+    uint16_t getConfiguredPort() const { return m_configuredPort; }
 
     // Runs one pass of the receive loop (read what waits, then the periodic work) on the calling
     // thread; for a layer without a receive thread.
@@ -188,6 +190,7 @@ private:
 
     platform::SocketHandle m_socket = 0;
     uint16_t m_localPort = 0;
+    uint16_t m_configuredPort = 0;
     uint32_t m_threadId = 0;
     std::atomic<uint16_t> m_threadState{THREAD_STOPPED};
     int32_t m_lastPump = 0;

@@ -45,21 +45,6 @@ void callDraw(_OBJECT* object)
         fn(object);
 }
 
-// Moves a processed object to its current cells of the grids it is filed in.
-void refileObject(CObjectWorld& world, _OBJECT* object)
-{
-    const uint32_t attribs = object->lObjAttribs3;
-    if (!(attribs & kAttr3Filed) || (attribs & kAttr3Inactive))
-        return;
-    if (attribs & kAttr3InPartyGrid) {
-        if (CPartyObjectSectors* grid = world.partySectors(object->sParty))
-            sectorsUpdateObject(object, *grid);
-    }
-    if (attribs & kAttr3InOpsIdGrid)
-        opsIdSectorsUpdateObject(world.osectors, object);
-    if (attribs & kAttr3InFurtherGrid)
-        sectorsUpdateObject(object, world.ssectors);
-}
 
 // The visibility refresh and the frozen test of steps 3 and 4; false skips the member.
 bool refreshVisibility(CObjectWorld& world, _OBJECT* object, bool inWindow, bool hostPath)
@@ -136,6 +121,21 @@ int32_t drawInfoBars(CObjectWorld& world)
 }
 
 }  // namespace
+
+void refileObject(CObjectWorld& world, _OBJECT* object)
+{
+    const uint32_t attribs = object->lObjAttribs3;
+    if (!(attribs & kAttr3Filed) || (attribs & kAttr3Inactive))
+        return;
+    if (attribs & kAttr3InPartyGrid) {
+        if (CPartyObjectSectors* grid = world.partySectors(object->sParty))
+            sectorsUpdateObject(object, *grid);
+    }
+    if (attribs & kAttr3InOpsIdGrid)
+        opsIdSectorsUpdateObject(world.osectors, object);
+    if (attribs & kAttr3InFurtherGrid)
+        sectorsUpdateObject(object, world.ssectors);
+}
 
 bool isInSecondWindow(int32_t previousTime, int32_t currentTime, int32_t phase)
 {

@@ -22,6 +22,8 @@ inline constexpr int32_t kSelectionFadeMs = 2000;
 // one game second, taken mod 1000).
 bool isInSecondWindow(int32_t previousTime, int32_t currentTime, int32_t phase);
 
+// Moves a filed, active object to its current cells of the grids it is filed in.
+void refileObject(CObjectWorld& world, _OBJECT* object);
 // Runs the Process handlers of the members whose unique id leaves remainder `phase` mod `modulus`;
 // each sees the time since its own last turn as the tick's elapsed time.
 void processObjectList(CObjectWorld& world, _OBJECTPTRS* list, uint32_t phase, uint32_t modulus);

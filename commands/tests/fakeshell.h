@@ -19,6 +19,7 @@ public:
     int32_t speedSteps = 0;
     bool paused = false;
     int16_t logMode = 0;
+    int32_t devLevel = 0;
     std::string log;
     std::vector<std::string> printed;
     std::vector<std::string> gameScriptTexts;
@@ -134,6 +135,7 @@ public:
         scrollY = y;
     }
     bool clientDebugRequests() const override { return debugRequests; }
+    int32_t developerLevel() const override { return devLevel; }
 };
 
 }  // namespace zq::test

@@ -10,10 +10,12 @@
 #include "commands/tests/fakeshell.h"
 #include "commands/tests/netmsgpeers.h"
 #include "net/appsessions.h"
+#include "net/inet.h"
 #include "net/servicepacket.h"
 #include "net/servicepost.h"
 #include "net/tests/udpharness.h"
 #include "net/udpprotocol.h"
+#include "zqgen_lib/littleendian.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqscript_lib/script.h"
 
@@ -328,6 +330,29 @@ TEST_F(SessionConnection, MasterDatagramsArriveByteExactAtEveryMaster)
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(std::vector<uint8_t>(posts[0].bytes.begin() + 10, posts[0].bytes.end()), expected);
     }
+}
+
+TEST_F(SessionConnection, TheLanQueryGoesThreeTimesToEachAdaptersBroadcastAtTheGamePort)
+{
+    // Another instance holds the configured port: this one binds another and queries that one.
+    UdpHarness::Node& other = harness.addNode();
+    ASSERT_EQ(self->layer->start(other.address.port), _udp::START_OTHERPORT);
+    _ADAPTER loopback;
+    loopback.address = test::kLoopback;
+    loopback.mask = 0xFFFFFFFF;
+    _inet::setAdapters({loopback});
+    css_querySessionsLan();
+    _inet::readAdapters();
+    frames(10);
+    const std::vector<Post> posts = other.postsOfType(0xFA02);
+    ASSERT_EQ(posts.size(), 3u);
+    std::vector<uint8_t> expected(13);
+    expected[0] = UDP_SERVICE_SESSIONLIST;
+    putLE16(expected.data() + 1, 0xFA02);
+    putLE32(expected.data() + 3, _inet::getLocalIp());
+    putLE16(expected.data() + 7, self->layer->getLocalPort());
+    putLE32(expected.data() + 9, uint32_t(kOnlineServiceMarker));
+    EXPECT_EQ(std::vector<uint8_t>(posts[0].bytes.begin() + 10, posts[0].bytes.end()), expected);
 }
 
 TEST_F(SessionConnection, DispatchOnePacketRunsTheOldestWaitingDatagram)
