@@ -152,7 +152,8 @@ public:
     // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
     static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
     // Buys the upgrade for the building's party (groupcmdupgrades.cpp): a client sends the
-    // purchase to the host and answers true; elsewhere false until research queues are built.
+    // purchase to the host; elsewhere the upgrade is queued and paid from the building's network.
+    // Party upgrade states are not kept yet, so an upgrade already researched is not refused.
     static bool buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPrice);
     // The objects that the last complex build created, in creation order; none until complexes
     // are built.

@@ -4,6 +4,7 @@
 
 #include "behaviour/objecttimers.h"
 #include "behaviour/resnetworks.h"
+#include "behaviour/upgradequeue.h"
 #include "commands/netmsgids.h"
 #include "objects/buildlist.h"
 #include "objects/gpetable.h"
@@ -474,6 +475,25 @@ TEST_F(ObjectMethodsTest, ObjectListsKeepOneEntryPerOpsIdAndRoundTripTheirSavedF
     EXPECT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded.objectAt(0), o2);
     EXPECT_EQ(loaded.objectAt(1), list.objectAt(1));
+}
+
+TEST_F(ObjectMethodsTest, LabResearchUpgradeQueuesAPaidUpgradeOnce)
+{
+    beHost();
+    _OBJECT* lab = make(kLab);
+    ASSERT_TRUE(lab);
+    lab->sResNetIndex = 1;
+    ASSERT_TRUE(resNetworkSetStock(1, _PRICE(30.0f, 0.0f, 15.0f, 0.0f)));  // affords one tank's price
+    EXPECT_EQ(call("labResearchUpgrade", lab, {kTank}).result, 1);
+    EXPECT_EQ(upgradeQueuePosition(g_parties[1], kTank), 0);
+    EXPECT_EQ(*resNetworkStock(1), _PRICE(10.0f, 0.0f, 5.0f, 0.0f));
+    EXPECT_EQ(count(NETMSG_NW_UPDATE), 1);
+    EXPECT_EQ(call("labResearchUpgrade", lab, {kTank}).result, 0) << "queued already";
+    EXPECT_EQ(call("labResearchUpgrade", lab, {kMedic}).result, 1) << "a free upgrade";
+    ASSERT_TRUE(resNetworkSetStock(1, _PRICE()));
+    EXPECT_EQ(call("labResearchUpgrade", lab, {kFactory}).result, 1) << "price 0";
+    g_parties[1].upgradeQueue.fill(0);
+    EXPECT_EQ(call("labResearchUpgrade", lab, {kTank}).result, 0) << "the network cannot pay";
 }
 
 }  // namespace
