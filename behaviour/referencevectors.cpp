@@ -30,4 +30,9 @@ int32_t do_col_count(const _OBJECT*, int32_t)
     return 0;
 }
 
+_REFOBJ do_col_get(const _OBJECT*, int32_t, int32_t)
+{
+    return _REFOBJ();
+}
+
 }  // namespace zq

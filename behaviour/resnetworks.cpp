@@ -1,4 +1,4 @@
-// The resource networks (none yet).
+// The resource networks: their stored amounts only, until the economy lands.
 #include "behaviour/resnetworks.h"
 
 #include <array>
@@ -8,6 +8,8 @@ namespace zq {
 namespace {
 
 std::array<_PRICE, 9> g_credited;
+constexpr int32_t kMaxNetworks = 256;
+std::vector<std::unique_ptr<_PRICE>> g_stocks;
 
 }  // namespace
 
@@ -16,7 +18,27 @@ void resNetworksRemoveObject(_OBJECT*) {}
 void resNetworksDeleteAll()
 {
     g_credited.fill(_PRICE{});
+    g_stocks.clear();
     resNetworksClientTable().clear();
+}
+
+_PRICE* resNetworkStock(int32_t index)
+{
+    if (index < 0 || index >= int32_t(g_stocks.size()))
+        return nullptr;
+    return g_stocks[size_t(index)].get();
+}
+
+bool resNetworkSetStock(int32_t index, const _PRICE& stock)
+{
+    if (index < 0 || index >= kMaxNetworks)
+        return false;
+    if (index >= int32_t(g_stocks.size()))
+        g_stocks.resize(size_t(index) + 1);
+    if (!g_stocks[size_t(index)])
+        g_stocks[size_t(index)] = std::make_unique<_PRICE>();
+    *g_stocks[size_t(index)] = stock;
+    return true;
 }
 
 std::vector<std::unique_ptr<ResNetworkAmounts>>& resNetworksClientTable()

@@ -13,6 +13,11 @@ namespace zq {
 
 void resNetworksRemoveObject(_OBJECT* object);
 void resNetworksDeleteAll();
+// The stored resources of the network with the index; null when there is none. Until the economy
+// lands a network is only its stored amounts, made by resNetworkSetStock.
+_PRICE* resNetworkStock(int32_t index);
+// Makes the network of the index (0 to 255) with the stored amounts, or sets them; false outside.
+bool resNetworkSetStock(int32_t index, const _PRICE& stock);
 // Credits the price to the party's main resource network.
 void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price);
 // What was credited to the party so far (0 outside 0..8).

@@ -2,6 +2,7 @@
 #include "behaviour/weapons.h"
 
 #include "behaviour/objectflags.h"
+#include "behaviour/objectpredicates.h"
 #include "objects/typeprops.h"
 
 #include <array>
@@ -12,12 +13,48 @@ namespace {
 
 constexpr int32_t kColArmour = 144;
 constexpr std::array<int32_t, 4> kColDefence = {145, 146, 147, 525};
+constexpr int32_t kColClassWord = 98;
+constexpr int32_t kColTerrainClass = 96;
+constexpr int32_t kColTargetReach = 469;
+constexpr int32_t kColArmourChecked = 474;
+constexpr int32_t kWeaponClass = 2;
+constexpr int32_t kFlyingHeight = 64;
+constexpr int16_t kTypeBuildBot = 1;
+
+// Class-2 objects fly by their height alone; others need the wanted height too.
+bool isFlying(const _OBJECT& object)
+{
+    if (typeLong(object.sGroup, kColClassWord) == kWeaponClass)
+        return object.sHeight >= kFlyingHeight;
+    return object.sHeight >= kFlyingHeight && object.sHeightWanted >= kFlyingHeight;
+}
 
 }  // namespace
 
 bool do_type_getClassWeapon(int32_t)
 {
     return false;
+}
+
+bool do_type_getClassWeapon(int32_t weaponType, const _OBJECT* target)
+{
+    if (!target || typeLong(weaponType, kColClassWord) != kWeaponClass)
+        return false;
+    if (typeHas(weaponType, kColArmourChecked) && !do_type_passesArmourTest(target->sGroup))
+        return false;
+    switch (typeLong(weaponType, kColTargetReach)) {
+    case 0:
+        return !isFlying(*target);
+    case 1:
+        return isFlying(*target);
+    case 2:
+        return true;
+    case 3:
+        return typeHas(target->sGroup, kColTerrainClass) ||
+               (target->sGroup == kTypeBuildBot && target->sOperatingMode == 1);
+    default:
+        return false;
+    }
 }
 
 float do_type_getFloatB(const _OBJECT* object, int32_t kind)

@@ -9,6 +9,10 @@ namespace zq {
 
 // Whether the type's class carries a weapon.
 bool do_type_getClassWeapon(int32_t type);
+// Whether a weapon of the weapon type can attack the target: the weapon's class (column 98) is 2,
+// a weapon with column 474 needs a target that passes the armour test, and column 469 says whom it
+// reaches (0 ground, 1 flying, 2 any, 3 types with column 96 and the build bot in mode 1).
+bool do_type_getClassWeapon(int32_t weaponType, const _OBJECT* target);
 // The object's defence factor against damage kind 0..3: the kind's column of its type's armour
 // row, lessened by the squad's shield bonus; 0 for other kinds.
 float do_type_getFloatB(const _OBJECT* object, int32_t kind);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -161,6 +162,13 @@ public:
     static bool canQueueModeSwitch(const _OBJECT* object);
     // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
     static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
+    // Buys the upgrade for the building's party (groupcmdupgrades.cpp): a client sends the
+    // purchase to the host; elsewhere the upgrade is queued and paid from the building's network.
+    // Party upgrade states are not kept yet, so an upgrade already researched is not refused.
+    static bool buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPrice);
+    // The objects that the last complex build created, in creation order; none until complexes
+    // are built.
+    static const std::vector<_REFOBJ>& lastComplexObjects();
 };
 
 // The offset the last push-circle placement left.

@@ -11,6 +11,7 @@ namespace zq {
 
 inline constexpr uint8_t kHandleKindPrice = SHK_GAME + 0;
 inline constexpr uint8_t kHandleKindVector2D = SHK_GAME + 1;
+inline constexpr uint8_t kHandleKindObjectList = SHK_GAME + 2;
 
 // The receiver of a method as the class T (references followed); null when it is none or another class.
 template <typename T>

@@ -8,6 +8,8 @@
 #include "scriptif/gamescriptrows.h"
 #include "scriptif/scriptstandin.h"
 #include "scriptif/scriptvarobject.h"
+#include "scriptif/scriptvarobjectarray.h"
+#include "scriptif/scriptvarolss.h"
 #include "scriptif/scriptvarpoint2d.h"
 #include "scriptif/scriptvarprice.h"
 #include "scriptif/scriptvarvector2d.h"
@@ -29,7 +31,7 @@ struct GameClass {
 // Classes that later parts of the game fill in stand as classes without members.
 constexpr GameClass kGameClasses[kGameClassCount] = {
     {"object", CScriptVarObject::factory, CScriptVarObject::membersInit},
-    {"olss", CScriptVarStandIn::factory, nullptr},
+    {"olss", CScriptVarOLSS::factory, nullptr},
     {"objectsector", CScriptVarStandIn::factory, nullptr},
     {"saveable", CScriptVarStandIn::factory, nullptr},
     {"need", CScriptVarStandIn::factory, nullptr},
@@ -45,18 +47,28 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"displaymodes", CScriptVarStandIn::factory, nullptr},
     {"clustersolver", CScriptVarStandIn::factory, nullptr}};
 
-// The element class of each array class. Arrays of objects and of object sectors use the generic
-// array until their own array class exists.
-constexpr const char* kArrayElementClasses[kGameArrayClassCount] = {
-    "object", "objectsector", "need",   "illo",       "price",      "vector2d",    "pt2d",
-    "combatzone", "guielem",  "session", "pathobject", "probeobject", "displaymodes"};
+// The element class of each array class and the array's factory: arrays of objects and of object
+// sectors are object arrays, the others generic arrays.
+struct GameArrayClass {
+    const char* element;
+    ScriptVarFactory factory;
+};
+constexpr GameArrayClass kArrayClasses[kGameArrayClassCount] = {
+    {"object", CScriptVarObjectArray::factory}, {"objectsector", CScriptVarObjectArray::factory},
+    {"need", CScriptVarArray::factory},         {"illo", CScriptVarArray::factory},
+    {"price", CScriptVarArray::factory},        {"vector2d", CScriptVarArray::factory},
+    {"pt2d", CScriptVarArray::factory},         {"combatzone", CScriptVarArray::factory},
+    {"guielem", CScriptVarArray::factory},      {"session", CScriptVarArray::factory},
+    {"pathobject", CScriptVarArray::factory},   {"probeobject", CScriptVarArray::factory},
+    {"displaymodes", CScriptVarArray::factory}};
 
 // The modules that provide script functions, asked in this order.
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
     GameControlFunction,           ShortcutFunction,         DebugVariableFunction,
     GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
-    CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod};
+    CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
+    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
@@ -70,8 +82,8 @@ void addClasses(CScript& script)
 {
     for (const GameClass& gameClass : kGameClasses)
         script.addClass(gameClass.name, gameClass.membersInit, gameClass.factory, 0);
-    for (const char* element : kArrayElementClasses)
-        script.addArrayClass(script.classes.find(element), CScriptVarArray::factory);
+    for (const GameArrayClass& array : kArrayClasses)
+        script.addArrayClass(script.classes.find(array.element), array.factory);
 }
 
 void addMethodGroups(CScript& script)
@@ -125,7 +137,7 @@ const char* gameArrayClassName(int32_t index)
     static const std::string* names = [] {
         static std::string list[kGameArrayClassCount];
         for (int32_t i = 0; i < kGameArrayClassCount; ++i)
-            list[i] = std::string("array.") + kArrayElementClasses[i];
+            list[i] = std::string("array.") + kArrayClasses[i].element;
         return list;
     }();
     return index >= 0 && index < kGameArrayClassCount ? names[index].c_str() : nullptr;

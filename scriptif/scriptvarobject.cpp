@@ -311,6 +311,15 @@ _OBJECT* CScriptVarObject::live()
     return liveObject(objNr, unique);
 }
 
+_OBJECT* CScriptVarObject::resolved()
+{
+    refresh();
+    _REFOBJ ref;
+    ref.sObjNr = objNr;
+    ref.lUniqueId = unique;
+    return getRefObject(ref);
+}
+
 _OBJECT* CScriptVarObject::readableRecord()
 {
     if (_OBJECT* object = live())

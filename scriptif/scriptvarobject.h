@@ -44,6 +44,9 @@ public:
     void refresh();
     // The designated object when it is live; null otherwise (after the refresh).
     _OBJECT* live();
+    // The designated record when the reference resolves (number and unique id matching, even while
+    // flagged for deletion); null otherwise (after the refresh).
+    _OBJECT* resolved();
     // Designates the object (null: none), taking its opsid; the follow flag stays.
     void assign(const _OBJECT* object);
     // setAlwaysPointToLeader: the follow flag, and the opsid of the designated record when the
@@ -57,6 +60,9 @@ public:
     static void membersInit(CScriptClassRow* row);
     // The callback of a method by its full name ("object.<method>"); null for other names.
     static ScriptCommandCallback scriptMethod(const char* name);
+    // The class's callback that no method name is bound to: whether the object is the first member
+    // of its squad.
+    static ScriptCommandCallback squadFirstCallback();
 
 private:
     // The record a member reads: the live object, or a record flagged for deletion or destroyed

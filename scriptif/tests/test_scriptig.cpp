@@ -142,7 +142,8 @@ TEST(ScriptIGRegistration, TheConsoleAddsItsCommandsAfterTheGameRows)
 TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
 {
     for (const char* name : {"game::startMap", "shortcut::getPressed", "shortcut::setDefaults", "guielem::showPanel",
-                             "guielem::swapPanels", "price.set", "pt2d.distanceTo"}) {
+                             "guielem::swapPanels", "price.set", "pt2d.distanceTo", "object.moduleBuildBuilding",
+                             "array.object.sort", "olss.clear"}) {
         const int32_t index = loader().commands.find(name);
         ASSERT_NE(index, SCRIPT_NONE) << name;
         EXPECT_NE(loader().commands.getCallback(index), scriptCmdNotBuiltYet) << name;
@@ -155,7 +156,7 @@ TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
 TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
 {
     CScriptIG script;
-    for (const char* name : {"ssc::fadeoutall", "gfx::loadG3D", "olss.clear"}) {
+    for (const char* name : {"ssc::fadeoutall", "gfx::loadG3D", "need.setUnits"}) {
         scriptSetHelpText("(previous)");
         CScriptLine line;
         const int32_t index = script.commands.find(name);

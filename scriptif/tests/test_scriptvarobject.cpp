@@ -12,6 +12,7 @@
 #include "scriptif/scriptig.h"
 #include "scriptif/scriptvarobject.h"
 #include "scriptif/tests/scriptrecorder.h"
+#include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/datastream.h"
 
 #include <algorithm>
@@ -20,18 +21,7 @@
 namespace zq {
 namespace {
 
-// The script command "unit(n)": the handle of the n-th object the fixture made.
-std::vector<_OBJECT*> g_units;
-
-bool cmdUnit(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
-{
-    const int state = scriptCommandPrologue("(n)", {"*"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    const int32_t n = call->getParam(0)->getValue();
-    call->setResult(n >= 0 && n < int32_t(g_units.size()) ? objectToHandle(g_units[size_t(n)]) : 0);
-    return true;
-}
+std::vector<_OBJECT*>& g_units = scriptTestUnits();
 
 class ScriptVarObjectTest : public test::ObjectWorldTest {
 protected:
@@ -46,7 +36,7 @@ protected:
         world().createSectorGrids(4096, 4096);
         g_units.clear();
         scriptRecord().clear();
-        script.commands.add("unit", cmdUnit, false);
+        script.commands.add("unit", cmdScriptTestUnit, false);
     }
     void TearDown() override
     {
@@ -277,6 +267,32 @@ TEST_F(ScriptVarObjectTest, AddObjectMakesOneObjectOnOrOffTheMap)
                     "record(game::addObject(2, 9, 1, 1, 1)); record(game::addObject(2, 1, 1, 1, 1, 1) != 0);"))
         << script.getError();
     EXPECT_EQ(ints(), (std::vector<int32_t>{100, 100, 1, 0, 3, 0, 1}));
+}
+
+// The level script is a plain engine below the console engine: a unit it makes and holds in a
+// console variable reads the same through a line compiled in a console engine.
+TEST_F(ScriptVarObjectTest, ALineOfAConsoleEngineReadsTheLevelsUnit)
+{
+    CScriptDbgConsole console;
+    addRecordCommand(console);
+    console.addCodePart("<direct>", "object shared; while (1) { thread::sleep(1000); }");
+    ASSERT_TRUE(console.compile()) << console.getError();
+    ASSERT_TRUE(console.start(nullptr));
+    console.process(1);
+    ASSERT_TRUE(console.runningThread);
+
+    CScript level;
+    level.setParentThread(console.runningThread);
+    level.addCodePart("<direct>", "shared = game::addObject(2, 1, 100, 200, 1); shared.sEnergy = 60; record(shared.sEnergy);");
+    ASSERT_TRUE(level.compile()) << level.getError();
+    ASSERT_NE(level.run(nullptr), SCRIPT_LINE_ERROR) << level.getError();
+
+    CScriptDbgConsole line;
+    line.setParentThread(console.runningThread);
+    line.addCodePart("<direct>", "record(shared.sEnergy); record(shared.sGroup);");
+    ASSERT_TRUE(line.compile()) << line.getError();
+    ASSERT_NE(line.run(nullptr), SCRIPT_LINE_ERROR) << line.getError();
+    EXPECT_EQ(ints(), (std::vector<int32_t>{60, 60, kUnit}));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The host's mirror of one resource network's stored amounts (NETMSG_NW_UPDATE).
+
+#include <cstdint>
+
+namespace zq {
+
+// On the host: NETMSG_NW_UPDATE with the network index and its four stored amounts (green, red,
+// blue, yellow). Nothing for an index without network, or off the host.
+void netmsgNwUpdate(int16_t networkIndex);
+
+}  // namespace zq
