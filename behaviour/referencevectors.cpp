@@ -12,11 +12,6 @@ int32_t holderCount(const _OBJECT*)
 
 void do_col_add(_OBJECT*, int32_t, _OBJECT*) {}
 
-_OBJECT* do_col_get(const _OBJECT*, int32_t, int32_t)
-{
-    return nullptr;
-}
-
 void do_col_remove(_OBJECT*, int32_t, const _OBJECT*) {}
 
 void do_col_clear(_OBJECT*, int32_t) {}

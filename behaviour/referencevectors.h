@@ -17,8 +17,6 @@ inline constexpr int32_t kReferenceVectors = 3;
 
 // Adds an object to a reference vector of the container.
 void do_col_add(_OBJECT* container, int32_t vector, _OBJECT* object);
-// The entry at a position of a vector that resolves; null outside the vector or when it does not.
-_OBJECT* do_col_get(const _OBJECT* container, int32_t vector, int32_t position);
 // Removes an object from a vector of the container.
 void do_col_remove(_OBJECT* container, int32_t vector, const _OBJECT* object);
 // Empties a vector of the container.

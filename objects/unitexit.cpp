@@ -89,7 +89,7 @@ void joinWaitingUnit(_OBJECT* building, _OBJECT* unit)
 {
     const int16_t stance = do_obj_getStance(unit);
     for (int32_t i = 0, n = do_col_count(building, kProducedVector); i < n; ++i) {
-        _OBJECT* member = do_col_get(building, kProducedVector, i);
+        _OBJECT* member = getRefObject(do_col_get(building, kProducedVector, i));
         if (member == unit)
             return;
         if (!member || do_obj_getStance(member) != stance || cmdListOf(member))
