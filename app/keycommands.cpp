@@ -10,6 +10,8 @@
 #include "app/viewposition.h"
 #include "behaviour/objectactions.h"
 #include "behaviour/objectrequests.h"
+#include "behaviour/squadactions.h"
+#include "behaviour/squadleader.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgids.h"
 #include "commands/selectioncalls.h"

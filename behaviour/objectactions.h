@@ -14,11 +14,7 @@ void do_game_pause(bool pause);
 void selectRaceSlotObject(int16_t keyCode);
 // Centres the view on the first selected object and clamps it to the map.
 void centerViewOnSelection();
-void do_squad_action(_OBJECT* object, int32_t action, int32_t option);
 int32_t do_squad_countFlagged(_OBJECT* object);
-void do_squad_stop(_OBJECT* object);
-// The squad's leader; the object itself when it leads none.
-_OBJECT* do_squad_getLeader(_OBJECT* object);
 void do_obj_deconstruct(_OBJECT* object);
 // Queues the seven commands that switch the object's mode set.
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object);

@@ -14,6 +14,7 @@
 #include "behaviour/objectpredicates.h"
 #include "behaviour/party.h"
 #include "behaviour/regeneration.h"
+#include "behaviour/squadleader.h"
 #include "behaviour/squads.h"
 #include "behaviour/weapons.h"
 #include "objects/aiming.h"

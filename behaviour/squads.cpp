@@ -57,19 +57,6 @@ void do_squad_setBonusKind(_OBJECT* object)
         ext->lFlags |= bonusBit(special->sSpecialCounters[0]);
 }
 
-bool do_squad_isLeader(const _OBJECT* object)
-{
-    const _OBJECTPTRS* list = squadListOf(object);
-    if (!list || list->lObjectCnt < 2)
-        return true;
-    return squadListFirst(list) == object;
-}
-
-bool do_squad_isLeaderFree(const _OBJECT* object)
-{
-    return do_squad_isLeader(object);
-}
-
 bool do_obj_isFighting(const _OBJECT* object)
 {
     if (!object)

@@ -1,6 +1,6 @@
 #pragma once
 // Squad upkeep that joining a group asks for (the members' start phases and the bonus kind that
-// the group's special member gives its extension record), and the leader and fighting tests.
+// the group's special member gives its extension record), and the fighting test.
 
 #include "objects/object.h"
 
@@ -15,10 +15,6 @@ void do_squad_spreadTimes(_OBJECT* object);
 // Bits 17..19 of the group's extension flags from its special member: a type-351 member's special
 // counter 0 gives the kind (1: 0x40000, 2: 0x80000, 3: 0x20000, other: none).
 void do_squad_setBonusKind(_OBJECT* object);
-// True without squad or with fewer than 2 members; otherwise for the first member.
-bool do_squad_isLeader(const _OBJECT* object);
-// The leader position: until formation slots decide it, the same as do_squad_isLeader.
-bool do_squad_isLeaderFree(const _OBJECT* object);
 // The target link resolves to a live record; else, for a type with column 108, the last shot is
 // less than 8000 ms ago.
 bool do_obj_isFighting(const _OBJECT* object);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -150,6 +151,11 @@ public:
     static bool canQueueModeSwitch(const _OBJECT* object);
     // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
     static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
+    // Builds the complex named by the text and variant for the building type at (x, y) for the
+    // party, listing the objects it created in `created` (when given); fails until complexes are
+    // built.
+    static bool buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
+                             int32_t y, bool test, std::vector<_OBJECT*>* created = nullptr);
 };
 
 // The offset the last push-circle placement left.

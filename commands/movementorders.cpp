@@ -4,9 +4,9 @@
 #include "commands/groupcmdutils.h"
 
 #include "behaviour/events.h"
-#include "behaviour/objectactions.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/screengeometry.h"
+#include "behaviour/squadleader.h"
 #include "behaviour/squadorders.h"
 #include "commands/movementplanning.h"
 #include "map/bgridfreepos.h"

@@ -9,7 +9,7 @@
 #include "behaviour/objectflags.h"
 #include "behaviour/objectkill.h"
 #include "behaviour/objectpredicates.h"
-#include "behaviour/squads.h"
+#include "behaviour/squadleader.h"
 #include "objects/buildlist.h"
 #include "scriptif/scriptfunctiontable.h"
 #include "scriptif/scriptvarprice.h"
