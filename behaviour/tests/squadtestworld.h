@@ -90,15 +90,6 @@ protected:
             out.push_back(cmd);
         return out;
     }
-    // Events fired on the object, in order.
-    std::vector<int32_t> eventsOf(const _OBJECT* object)
-    {
-        std::vector<int32_t> out;
-        for (const auto& [number, event] : firedEvents())
-            if (number == object->sObjNr)
-                out.push_back(event);
-        return out;
-    }
 };
 
 }  // namespace zq::test
