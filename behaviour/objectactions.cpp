@@ -31,11 +31,6 @@ void do_squad_action(_OBJECT*, int32_t action, int32_t option)
     dbgLog("(call) do_squad_action %d %d\n", int(action), int(option));
 }
 
-int32_t do_squad_countFlagged(_OBJECT*)
-{
-    return 0;
-}
-
 void do_squad_stop(_OBJECT*)
 {
     dbgLog("(call) do_squad_stop\n");

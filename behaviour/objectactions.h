@@ -2,6 +2,7 @@
 // The unit and party actions that the shell's key and game-control commands start. Unit
 // behaviour is not part of this build yet: every action is logged and queries answer none.
 
+#include "behaviour/squads.h"
 #include "objects/object.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@ void selectRaceSlotObject(int16_t keyCode);
 // Centres the view on the first selected object and clamps it to the map.
 void centerViewOnSelection();
 void do_squad_action(_OBJECT* object, int32_t action, int32_t option);
-int32_t do_squad_countFlagged(_OBJECT* object);
 void do_squad_stop(_OBJECT* object);
 // The squad's leader; the object itself when it leads none.
 _OBJECT* do_squad_getLeader(_OBJECT* object);

@@ -9,17 +9,6 @@
 
 namespace zq {
 
-namespace {
-
-constexpr int16_t kColFormationWidths = 31;
-
-}  // namespace
-
-bool do_squad_mainTypeHasCol31(const _OBJECT* object)
-{
-    return object && typeHas(object->sGroup, kColFormationWidths);
-}
-
 void do_obj_stopSquad(_OBJECT* object)
 {
     if (!object)

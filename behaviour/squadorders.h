@@ -3,6 +3,7 @@
 // group orders land: whether a squad moves in formation, stopping a squad and joining a group
 // movement already under way.
 
+#include "behaviour/squads.h"
 #include "objects/object.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@ namespace zq {
 
 inline constexpr int32_t kEventSquadStopped = 354;
 
-// Whether the squad's main type (until squads know one: the object's type) has value 0 of
-// item-database column 31 non-zero: the squad moves as a formation.
-bool do_squad_mainTypeHasCol31(const _OBJECT* object);
 // Stops the object or every member of its squad at once: event 354 on each, their paths dropped,
 // and the shared command list emptied.
 void do_obj_stopSquad(_OBJECT* object);
