@@ -26,11 +26,6 @@ void centerViewOnSelection()
     dbgLog("(call) centerViewOnSelection\n");
 }
 
-int32_t do_squad_countFlagged(_OBJECT*)
-{
-    return 0;
-}
-
 void do_obj_deconstruct(_OBJECT*)
 {
     dbgLog("(call) do_obj_deconstruct\n");

@@ -60,9 +60,9 @@ constexpr DeferredStep kDeferredProgram[] = {
 // Where the squad ends up when it stops: half a second of its travel ahead of its centre.
 void stopPoint(_OBJECT* object, int32_t& x, int32_t& y)
 {
-    float cx = 0.0f;
-    float cy = 0.0f;
-    do_squad_getCenter(object, cx, cy);
+    const SquadPoint centre = do_squad_getCenter(object, true);
+    const auto cx = float(centre.x);
+    const auto cy = float(centre.y);
     const float dx = CDirection32::dirX32(object->sDriveDirection);
     const float dy = CDirection32::dirY32(object->sDriveDirection);
     const float s = object->fWantedSpeed * object->fGpeSpeedFactor;

@@ -15,7 +15,6 @@ inline constexpr int32_t kSquadStopBrakeMs = 200;
 // Extension flags that block squad action 1 and every other action.
 inline constexpr uint32_t kObjExtBlocksAction1 = 1u << 27;
 inline constexpr uint32_t kObjExtBlocksActions = 1u << 25;
-inline constexpr uint32_t kObjExtBlocksPlacement = 1u << 28;
 
 // The item-database column of squad action n (539, 542, 541, 540 for 1..4); 0 for another n.
 int32_t squadActionColumn(int32_t n);

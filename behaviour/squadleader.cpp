@@ -1,7 +1,7 @@
 // Squad leaders and formation positions.
 #include "behaviour/squadleader.h"
 
-#include "behaviour/squadorders.h"
+#include "behaviour/squads.h"
 #include "objects/objectptrs.h"
 #include "objects/objext.h"
 #include "objects/typeprops.h"
@@ -92,7 +92,7 @@ void do_squad_getFormationPos(_OBJECT* object, int32_t cx, int32_t cy, int32_t& 
     const int16_t heading = normalizeAngle360(objExtGetAngle(objExtOf(object)));
     const float dx = dirX360[heading];
     const float dy = dirY360[heading];
-    const float spacing = float(typeLong(object->sGroup, kColFormationSpacing, 0));
+    const float spacing = float(typeLong(do_squad_getMainType(object), kColFormationSpacing, 0));
     const float sx = object->sFormationX;
     const float sy = object->sFormationY;
     x = cx + int32_t(spacing * (dx * sx - dy * sy) / 2.0f);

@@ -17,7 +17,6 @@ uint32_t g_inputFlags = 0;
 
 namespace {
 
-constexpr int16_t kColFormationWidths = 31;
 constexpr int32_t kUnset = kCmdParamUnset;
 constexpr int16_t kActivityIdle = 1;
 constexpr uint32_t kFlagsGo = 0x2C2;
@@ -91,11 +90,6 @@ int32_t facingFrom(Point end, Point to)
 }
 
 }  // namespace
-
-bool do_squad_mainTypeHasCol31(const _OBJECT* object)
-{
-    return object && typeHas(object->sGroup, kColFormationWidths);
-}
 
 void do_obj_stopSquad(_OBJECT* object)
 {

@@ -1,8 +1,9 @@
 #pragma once
 // The group orders the command builders use: stopping a unit or its squad at once, sending it to
 // a point of its patrol and letting it patrol back and forth there, and a build that disappears
-// after a minute. Also whether a squad moves in formation, until the squad queries land.
+// after a minute.
 
+#include "behaviour/squads.h"
 #include "objects/object.h"
 
 #include <cstdint>
@@ -24,9 +25,6 @@ inline constexpr int32_t kTimedBuildMs = 60000;
 extern uint32_t g_inputFlags;
 inline constexpr uint32_t kInputKeepFormation = 1u << 4;
 
-// Whether the squad's main type (until squads know one: the object's type) has value 0 of
-// item-database column 31 non-zero: the squad moves as a formation.
-bool do_squad_mainTypeHasCol31(const _OBJECT* object);
 // Stops the object at once: event 354 on every member of its squad, its special states ended, its
 // (shared) command list freed, its squad braked within 250 ms, its activity code 1.
 void do_obj_stopSquad(_OBJECT* object);

@@ -171,16 +171,14 @@ TEST_F(SquadActionTest, TheStopSettlesTheSquadAheadOfItsCentre)
     members[1]->fWantedSpeed = 30.0f;
     members[1]->fGpeSpeedFactor = 2.0f;
     members[1]->sDriveDirection = 8;  // along +x
-    float cx = 0.0f;
-    float cy = 0.0f;
-    do_squad_getCenter(members[1], cx, cy);
+    const SquadPoint centre = do_squad_getCenter(members[1], true);
     setGameTime(7000);
     firedEvents().clear();
 
     do_squad_stop(members[1]);
 
-    EXPECT_EQ(ext->lLastPosX, int32_t(30.0f + cx));
-    EXPECT_EQ(ext->lLastPosY, int32_t(cy));
+    EXPECT_EQ(ext->lLastPosX, centre.x + 30);
+    EXPECT_EQ(ext->lLastPosY, centre.y);
     EXPECT_EQ(ext->lFlags, kObjExtSettling | kObjExtMemberLeft);
     EXPECT_EQ(ext->lSettleTime, 7000);
     const std::vector<const _GROUPCMD*> cmds = commands(members[0]);
