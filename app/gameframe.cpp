@@ -24,6 +24,7 @@
 #include "app/viewposition.h"
 #include "behaviour/eventservice.h"
 #include "behaviour/party.h"
+#include "behaviour/squadorders.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgrecords.h"
@@ -148,6 +149,8 @@ void updateModifierBits()
                                                : g_modifierKeys & ~kModifierCtrlBinding;
     g_modifierKeys = held(kShiftBindingCommand) ? g_modifierKeys | kModifierShiftBinding
                                                 : g_modifierKeys & ~kModifierShiftBinding;
+    g_inputFlags = held(kKeepFormationBindingCommand) ? g_inputFlags | kInputKeepFormation
+                                                      : g_inputFlags & ~kInputKeepFormation;
 }
 
 // The next unit voice: older queued requests of each kind give way to the newest.

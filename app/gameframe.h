@@ -20,6 +20,8 @@ inline constexpr uint32_t kInactiveFrameSleepMs = 20;
 // Key commands that the modifier keys bind: Ctrl and Shift held.
 inline constexpr int16_t kCtrlBindingCommand = 662;
 inline constexpr int16_t kShiftBindingCommand = 661;
+// Held, the group orders keep the squad's formation (Alt by default).
+inline constexpr int16_t kKeepFormationBindingCommand = 664;
 inline constexpr uint32_t kModifierCtrlBinding = 0x10;
 inline constexpr uint32_t kModifierShiftBinding = 0x20;
 

@@ -10,6 +10,9 @@
 #include "app/viewposition.h"
 #include "behaviour/objectactions.h"
 #include "behaviour/objectrequests.h"
+#include "behaviour/proximitygroups.h"
+#include "behaviour/squadactions.h"
+#include "behaviour/squadleader.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgids.h"
 #include "commands/selectioncalls.h"
@@ -18,6 +21,7 @@
 #include "hud/screenfader.h"
 #include "map/levelcalls.h"
 #include "objects/objectcalls.h"
+#include "objects/objectworld.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/perfcounter.h"
@@ -232,8 +236,8 @@ void storeQuickSelect(int32_t group)
     g_lastQuickSelectMs = GetTimeMs();
 }
 
-// A repeated recall of the selected group cycles the view through the groups formed around the
-// first selected object; nothing when no groups form.
+// A repeated recall of the selected group cycles the view through the proximity groups of the
+// first selected object's squad, largest first; nothing when no groups form.
 void cycleQuickSelect(int32_t key, _OBJECT* first)
 {
     if (key == g_lastQuickSelectKey) {
@@ -242,12 +246,15 @@ void cycleQuickSelect(int32_t key, _OBJECT* first)
         g_quickSelectPresses = 0;
         g_lastQuickSelectKey = key;
     }
-    const std::vector<std::vector<_OBJECT*>> groups = do_obj_buildNodeGroups(first);
-    if (groups.empty())
+    std::vector<CObjectVector> groups;
+    do_obj_buildNodeGroups(first, groups);
+    const int32_t count = do_obj_getNodeGroupCount(groups);
+    if (count == 0)
         return;
-    const std::vector<_OBJECT*>& group = groups[size_t(g_quickSelectPresses) % groups.size()];
-    if (!group.empty())
-        centreOn(objectAnchor(group.front()));
+    CObjectVector group;
+    do_obj_pickNodeGroup(count, g_quickSelectPresses % count, groups, group);
+    if (_OBJECT* object = group.size() > 0 ? getRefObjectLive(group.entries().front()) : nullptr)
+        centreOn(objectAnchor(object));
 }
 
 void recallQuickSelect(int32_t key)

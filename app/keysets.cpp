@@ -220,6 +220,7 @@ void SetDefaultKeyBindings()
     bind(g_keysModifier, 641, VK_TAB);
     bind(g_keysModifier, 661, VK_SHIFT);
     bind(g_keysModifier, 662, VK_CONTROL);
+    bind(g_keysModifier, 664, VK_MENU);
     bind(g_keysDeveloper, 32767, '9', 'J');
     bind(g_keysChat, 631, VK_RETURN);
     for (uint8_t letter = 'A'; letter <= 'Z'; ++letter)

@@ -9,7 +9,7 @@
 #include "behaviour/objectrequests.h"
 #include "behaviour/party.h"
 #include "behaviour/referencevectors.h"
-#include "behaviour/squads.h"
+#include "behaviour/squadleader.h"
 #include "objects/groupmessages.h"
 #include "objects/objectworld.h"
 #include "objects/objext.h"

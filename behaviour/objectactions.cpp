@@ -26,26 +26,6 @@ void centerViewOnSelection()
     dbgLog("(call) centerViewOnSelection\n");
 }
 
-void do_squad_action(_OBJECT*, int32_t action, int32_t option)
-{
-    dbgLog("(call) do_squad_action %d %d\n", int(action), int(option));
-}
-
-int32_t do_squad_countFlagged(_OBJECT*)
-{
-    return 0;
-}
-
-void do_squad_stop(_OBJECT*)
-{
-    dbgLog("(call) do_squad_stop\n");
-}
-
-_OBJECT* do_squad_getLeader(_OBJECT* object)
-{
-    return object;
-}
-
 void do_obj_deconstruct(_OBJECT*)
 {
     dbgLog("(call) do_obj_deconstruct\n");

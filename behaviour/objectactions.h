@@ -2,6 +2,7 @@
 // The unit and party actions that the shell's key and game-control commands start. Unit
 // behaviour is not part of this build yet: every action is logged and queries answer none.
 
+#include "behaviour/squads.h"
 #include "objects/object.h"
 
 #include <cstdint>
@@ -14,11 +15,6 @@ void do_game_pause(bool pause);
 void selectRaceSlotObject(int16_t keyCode);
 // Centres the view on the first selected object and clamps it to the map.
 void centerViewOnSelection();
-void do_squad_action(_OBJECT* object, int32_t action, int32_t option);
-int32_t do_squad_countFlagged(_OBJECT* object);
-void do_squad_stop(_OBJECT* object);
-// The squad's leader; the object itself when it leads none.
-_OBJECT* do_squad_getLeader(_OBJECT* object);
 void do_obj_deconstruct(_OBJECT* object);
 // Queues the seven commands that switch the object's mode set.
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object);

@@ -206,8 +206,9 @@ struct ApplyObjectLong {
             o->fPushY = float(int16_t(uint32_t(m.value) >> 16)) / 100.0f;
             break;
         case kLongRallyPoint:
-            // The factory's delivery point: y in the low word, x in the high word; no target.
-            setObjectLong(int16_t(uint32_t(m.value) & 0xFFFF), int16_t(uint32_t(m.value) >> 16), o, nullptr);
+            // The factory's delivery point packed as the position: y in the high word, x in the low
+            // word; no target.
+            setObjectLong(int16_t(uint32_t(m.value) >> 16), int16_t(uint32_t(m.value) & 0xFFFF), o, nullptr);
             break;
         case kLongParamWord4:
             do_obj_setParamWord4(o, m.value);

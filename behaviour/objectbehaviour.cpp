@@ -15,6 +15,8 @@
 #include "behaviour/objectpredicates.h"
 #include "behaviour/party.h"
 #include "behaviour/regeneration.h"
+#include "behaviour/squadactions.h"
+#include "behaviour/squadleader.h"
 #include "behaviour/squads.h"
 #include "behaviour/weapons.h"
 #include "commands/groupcmdutils.h"

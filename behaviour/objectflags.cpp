@@ -5,7 +5,7 @@
 #include "behaviour/mirroredsetters.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/partysupply.h"
-#include "behaviour/squads.h"
+#include "behaviour/squadleader.h"
 #include "map/currentlevel.h"
 #include "movement/routeserver.h"
 #include "objects/commandlists.h"

@@ -73,4 +73,8 @@ bool do_obj_weaponStep(_OBJECT*)
 
 void do_obj_fireShot(_OBJECT*) {}
 
+void do_obj_updateAimEvents(_OBJECT*) {}
+
+void do_obj_reloadStep(_OBJECT*) {}
+
 }  // namespace zq

@@ -20,5 +20,9 @@ float do_type_getFloatB(const _OBJECT* object, int32_t kind);
 bool do_obj_weaponStep(_OBJECT* object);
 // Fires the current weapon (nothing until firing lands).
 void do_obj_fireShot(_OBJECT* object);
+// The aim events 381 and 382 of the unit update (nothing until firing lands).
+void do_obj_updateAimEvents(_OBJECT* object);
+// The reload step of the unit update (nothing until firing lands).
+void do_obj_reloadStep(_OBJECT* object);
 
 }  // namespace zq

@@ -169,6 +169,11 @@ public:
     // The objects that the last complex build created, in creation order; none until complexes
     // are built.
     static const std::vector<_REFOBJ>& lastComplexObjects();
+    // Builds the complex named by the text and variant for the building type at (x, y) for the
+    // party, listing the objects it created in `created` (when given); fails until complexes are
+    // built.
+    static bool buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
+                             int32_t y, bool test, std::vector<_OBJECT*>* created = nullptr);
 };
 
 // The offset the last push-circle placement left.

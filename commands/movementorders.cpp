@@ -8,6 +8,7 @@
 #include "behaviour/objectactions.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/screengeometry.h"
+#include "behaviour/squadleader.h"
 #include "behaviour/squadorders.h"
 #include "commands/movementplanning.h"
 #include "commands/netmsg.h"

@@ -75,11 +75,6 @@ void setOperatingMode(_OBJECT* object, int32_t mode)
     setOperatingMode(mode, object);
 }
 
-std::vector<std::vector<_OBJECT*>> do_obj_buildNodeGroups(_OBJECT*)
-{
-    return {};
-}
-
 _OBJECT* findPoolObjectInBox(int32_t, int32_t, int32_t, int32_t)
 {
     return nullptr;

@@ -3,6 +3,7 @@
 
 #include "behaviour/mirroredsetters.h"
 #include "behaviour/objectkill.h"
+#include "behaviour/squadleader.h"
 #include "behaviour/squads.h"
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgrecords.h"

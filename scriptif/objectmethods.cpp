@@ -14,6 +14,7 @@
 #include "behaviour/objecttimers.h"
 #include "behaviour/referencevectors.h"
 #include "behaviour/resnetworks.h"
+#include "behaviour/squadleader.h"
 #include "behaviour/squads.h"
 #include "behaviour/weapons.h"
 #include "commands/groupcmdutils.h"

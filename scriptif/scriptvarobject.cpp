@@ -3,9 +3,9 @@
 
 #include "behaviour/damage.h"
 #include "behaviour/mirroredsetters.h"
-#include "behaviour/objectactions.h"
 #include "behaviour/objectflags.h"
 #include "behaviour/objectpredicates.h"
+#include "behaviour/squadleader.h"
 #include "objects/groupmessages.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"

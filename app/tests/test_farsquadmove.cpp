@@ -13,6 +13,7 @@
 #include "app/unitgfx.h"
 #include "behaviour/objectactions.h"
 #include "behaviour/party.h"
+#include "behaviour/squadleader.h"
 #include "commands/groupcmdutils.h"
 #include "commands/movementplanning.h"
 #include "commands/netmsgdispatcher.h"

@@ -114,6 +114,7 @@ TEST_F(KeySetsTest, DefaultsGiveTheBindingTable)
         {&g_keysModifier, 641, VK_TAB, 0},
         {&g_keysModifier, 661, VK_SHIFT, 0},
         {&g_keysModifier, 662, VK_CONTROL, 0},
+        {&g_keysModifier, 664, VK_MENU, 0},
         {&g_keysDeveloper, 32767, _keyset::makeKeys('9', 'J'), 0},
         {&g_keysChat, 631, VK_RETURN, 0},
         {&g_keysLetter, 700, 'A', 0},
@@ -133,7 +134,7 @@ TEST_F(KeySetsTest, DefaultsGiveTheBindingTable)
     EXPECT_EQ(g_keysGame.bindings.size(), 41u);
     EXPECT_EQ(g_keysHold.bindings.size(), 6u);
     EXPECT_EQ(g_keysScroll.bindings.size(), 12u);
-    EXPECT_EQ(g_keysModifier.bindings.size(), 3u);
+    EXPECT_EQ(g_keysModifier.bindings.size(), 4u);
     EXPECT_EQ(g_keysLetter.bindings.size(), 26u);
     // Two bindings on one diagonal.
     int diagonal = 0;

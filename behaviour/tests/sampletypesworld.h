@@ -41,15 +41,6 @@ protected:
         const NetMsgWriteBuffer& b = layer.buffer(stream);
         return {b.bytes.begin() + kNetMsgHeaderSize, b.bytes.begin() + b.length};
     }
-    // Events fired on the object, in order.
-    std::vector<int32_t> eventsOf(const _OBJECT* object)
-    {
-        std::vector<int32_t> out;
-        for (const auto& [number, event] : firedEvents())
-            if (number == object->sObjNr)
-                out.push_back(event);
-        return out;
-    }
 };
 
 }  // namespace zq::test

@@ -95,6 +95,15 @@ protected:
         const NetMsgWriteBuffer& b = layer.buffer(stream);
         return {b.bytes.begin() + (b.length - n), b.bytes.begin() + b.length};
     }
+    // Events fired on the object, in order.
+    std::vector<int32_t> eventsOf(const _OBJECT* object)
+    {
+        std::vector<int32_t> out;
+        for (const auto& [number, event] : firedEvents())
+            if (number == object->sObjNr)
+                out.push_back(event);
+        return out;
+    }
 
     FakeShell shell;
     CNetMsgLayer layer{&shell};
