@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -162,7 +163,41 @@ CFormation squadFormation(const _OBJECT* object, const _OBJEXT* ext, int32_t mem
     return formation;
 }
 
+// Two 16-bit words kept in spare bytes of the record.
+int16_t spareWord(const uint8_t* bytes)
+{
+    int16_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+void setSpareWord(uint8_t* bytes, int16_t value)
+{
+    std::memcpy(bytes, &value, sizeof value);
+}
+
 }  // namespace
+
+int16_t do_obj_getLane(const _OBJECT& object)
+{
+    return spareWord(object.pad1822);
+}
+
+void do_obj_setLane(_OBJECT& object, int16_t lane)
+{
+    setSpareWord(object.pad1822, lane);
+}
+
+SquadPoint do_obj_getFormationTarget(const _OBJECT& object)
+{
+    return {spareWord(object.pad1760), spareWord(object.pad1760 + 2)};
+}
+
+void do_obj_setFormationTarget(_OBJECT& object, SquadPoint target)
+{
+    setSpareWord(object.pad1760, int16_t(target.x));
+    setSpareWord(object.pad1760 + 2, int16_t(target.y));
+}
 
 void do_squad_assignLanes(_OBJECT* object)
 {
@@ -175,7 +210,7 @@ void do_squad_assignLanes(_OBJECT* object)
     const int32_t rest = n % kSquadLanes;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t lane = i % kSquadLanes;
-        members[size_t(i)]->sLane = int16_t(i < fullRows ? lane : lane * (kSquadLanes / rest));
+        do_obj_setLane(*members[size_t(i)], int16_t(i < fullRows ? lane : lane * (kSquadLanes / rest)));
     }
     sortBySlotKey(object);
 }
@@ -251,10 +286,10 @@ void do_squad_moveToFormationPos(_OBJECT* member)
     member->sMoveTargetX = int16_t(x);
     member->sMoveTargetY = int16_t(y);
     member->lRouteStartTime = int32_t(member->sFormationY) * kRowPriorityStep + getGameTime();
-    if (member->sFormationTargetX == int16_t(x) && member->sFormationTargetY == int16_t(y))
+    const SquadPoint target{int16_t(x), int16_t(y)};
+    if (do_obj_getFormationTarget(*member) == target)
         return;
-    member->sFormationTargetX = int16_t(x);
-    member->sFormationTargetY = int16_t(y);
+    do_obj_setFormationTarget(*member, target);
     const _PARTY* party = partyRecord(member->sParty);
     int32_t lead = party && party->bRevealAll ? kLeadRevealAll : kLeadOther;
     if (member->sRouteMode == kStartOrderStaggeredNoMatch)

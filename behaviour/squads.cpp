@@ -57,6 +57,15 @@ std::vector<_OBJECT*> membersOf(const _OBJECT* object)
     return object ? squadMembersOrSelf(const_cast<_OBJECT*>(object)) : std::vector<_OBJECT*>{};
 }
 
+template <typename Fn>
+int32_t sumOverMembers(const _OBJECT* object, Fn&& value)
+{
+    int32_t sum = 0;
+    for (const _OBJECT* member : membersOf(object))
+        sum += value(*member);
+    return sum;
+}
+
 bool isSpecialType(int32_t type)
 {
     return typeHas(type, kColThreeFloats);
@@ -144,18 +153,12 @@ int32_t do_squad_getSizeWithoutSpecial(const _OBJECT* object)
 
 int32_t do_squad_getEnergy(const _OBJECT* object)
 {
-    int32_t sum = 0;
-    for (const _OBJECT* member : membersOf(object))
-        sum += member->sEnergy;
-    return sum;
+    return sumOverMembers(object, [](const _OBJECT& m) { return int32_t(m.sEnergy); });
 }
 
 int32_t do_squad_getMaxEnergy(const _OBJECT* object)
 {
-    int32_t sum = 0;
-    for (const _OBJECT* member : membersOf(object))
-        sum += typeLong(member->sGroup, kColMaxEnergy);
-    return sum;
+    return sumOverMembers(object, [](const _OBJECT& m) { return typeLong(m.sGroup, kColMaxEnergy); });
 }
 
 float do_squad_getDesolation(const _OBJECT* object)
@@ -174,9 +177,7 @@ float do_squad_getFightingFactor(const _OBJECT* object)
     const std::vector<_OBJECT*> members = membersOf(object);
     if (members.empty())
         return 0.0f;
-    int32_t fighting = 0;
-    for (const _OBJECT* member : members)
-        fighting += do_obj_isFighting(member) ? 1 : 0;
+    const int32_t fighting = sumOverMembers(object, [](const _OBJECT& m) { return do_obj_isFighting(&m) ? 1 : 0; });
     return float(fighting) / float(members.size());
 }
 
@@ -251,9 +252,7 @@ int32_t do_squad_countFlagged(_OBJECT* object)
 {
     if (!object || !(object->lObjAttribs3 & kAttr3Bit31))
         return 0;
-    int32_t count = 0;
-    for (const _OBJECT* member : membersOf(object))
-        count += hasBoardingState(*member) ? 1 : 0;
+    const int32_t count = sumOverMembers(object, [](const _OBJECT& m) { return hasBoardingState(m) ? 1 : 0; });
     return count > 0 ? 1 : 0;
 }
 
@@ -286,10 +285,7 @@ _OBJECT* do_squad_firstArmed(const _OBJECT* object)
 
 int32_t do_squad_getSupply(const _OBJECT* object)
 {
-    int32_t sum = 0;
-    for (const _OBJECT* member : membersOf(object))
-        sum += typeLong(member->sGroup, kColSupply);
-    return sum;
+    return sumOverMembers(object, [](const _OBJECT& m) { return typeLong(m.sGroup, kColSupply); });
 }
 
 int16_t do_squad_getWidth(const _OBJECT* object)

@@ -87,6 +87,13 @@ int16_t do_squad_checkJoin(const _OBJECT* object, const _OBJECT* other, int32_t&
 
 // ---- formation and movement ----
 
+// The member's lane index (the spare word at offset 1822 of the record).
+int16_t do_obj_getLane(const _OBJECT& object);
+void do_obj_setLane(_OBJECT& object, int16_t lane);
+// The slot target a member was last sent to (the spare words at offsets 1760 and 1762).
+SquadPoint do_obj_getFormationTarget(const _OBJECT& object);
+void do_obj_setFormationTarget(_OBJECT& object, SquadPoint target);
+
 // The members' lane indices (0..19), then the member list in slot order.
 void do_squad_assignLanes(_OBJECT* object);
 // Member i of the object's squad (of n) gets start phase i x (500 / n) ms.

@@ -302,9 +302,7 @@ struct _OBJECT {
     int16_t sPathCount;         // 1752
     int16_t sPathIndex;         // 1754
     int32_t lQueueFlag;         // 1756
-    int16_t sFormationTargetX;  // 1760: the slot target a member was last sent to
-    int16_t sFormationTargetY;  // 1762
-    uint8_t pad1764[16];
+    uint8_t pad1760[20];
     uint32_t hAuxObject;        // 1780
     uint32_t hThreeFloats;      // 1784
     uint32_t hRememberedTarget; // 1788
@@ -313,7 +311,7 @@ struct _OBJECT {
     int16_t sCmdState;          // 1816
     int16_t sFormationX;        // 1818
     int16_t sFormationY;        // 1820
-    int16_t sLane;              // 1822: lane index 0..19 in the squad's formation
+    uint8_t pad1822[2];
     uint32_t hSquad;            // 1824
     uint32_t hCmdList;          // 1828
     uint32_t hCurrentCmd;       // 1832
@@ -376,8 +374,7 @@ ZQ_AT(sHostDriveDirection, 1726); ZQ_AT(sDestMode, 1728); ZQ_AT(sRallyX, 1730); 
 ZQ_AT(rallyTarget, 1736); ZQ_AT(hPathPoints, 1744); ZQ_AT(hPathLengths, 1748); ZQ_AT(sPathCount, 1752);
 ZQ_AT(sPathIndex, 1754); ZQ_AT(lQueueFlag, 1756); ZQ_AT(hAuxObject, 1780); ZQ_AT(hThreeFloats, 1784);
 ZQ_AT(hRememberedTarget, 1788); ZQ_AT(hRefSets, 1792); ZQ_AT(hBackLinks, 1812); ZQ_AT(sCmdState, 1816);
-ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(sLane, 1822);
-ZQ_AT(sFormationTargetX, 1760); ZQ_AT(sFormationTargetY, 1762); ZQ_AT(hSquad, 1824); ZQ_AT(hCmdList, 1828);
+ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(hSquad, 1824); ZQ_AT(hCmdList, 1828);
 ZQ_AT(hCurrentCmd, 1832); ZQ_AT(sHeading, 1836); ZQ_AT(hObjExt, 1840); ZQ_AT(hBuildList, 1844);
 ZQ_AT(sMovCmdCount, 1848); ZQ_AT(sMovCmdCapacity, 1850); ZQ_AT(movCmds, 1852); ZQ_AT(targetObject, 1916);
 ZQ_AT(sTargetType, 1924); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);

@@ -1,6 +1,7 @@
 // The main road after the level start, headless: the sample level's placed squads, found by their
 // opsids, are sent across the map and driven by the game tick the dedicated server runs (object
-// processing and the route server per frame); they arrive and two runs agree tick by tick.
+// processing and the route server per frame); they arrive and two runs agree tick by tick. Sent as
+// formations, the squads take their slots and their members arrive close together.
 #include "app/gametick.h"
 #include "app/itemdbloader.h"
 #include "app/leavegame.h"
@@ -12,6 +13,7 @@
 #include "app/tests/apptestfolder.h"
 #include "app/tests/recordhash.h"
 #include "app/unitgfx.h"
+#include "behaviour/squads.h"
 #include "behaviour/party.h"
 #include "map/levelcalls.h"
 #include "movement/routeserver.h"
@@ -28,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,6 +44,8 @@ namespace {
 constexpr int32_t kTick = 40;
 constexpr int32_t kTicks = 2000;
 constexpr int32_t kHashEvery = 100;
+// Members of a formation squad arrive within this time of each other.
+constexpr int32_t kArrivalBandMs = 3000;
 
 // Each squad member goes to its leader's point plus its own offset from the leader.
 struct SquadOrder {
@@ -53,12 +59,14 @@ struct Sent {
     float tx, ty;
     // The last point of the unit's route while it had one (the tick frees the route on arrival).
     _vector2D routeEnd{-1.0f, -1.0f};
+    int32_t lastMovingTick = 0;
 };
 
 struct RunResult {
     std::vector<uint64_t> hashes;
     std::vector<std::string> failures;
     size_t units = 0;
+    std::vector<Sent> sent;  // the units' records are gone after the run
 };
 
 std::string describe(const _OBJECT& u, const Sent& s)
@@ -109,7 +117,7 @@ protected:
         g_itemDb.clear();
     }
 
-    RunResult run()
+    RunResult run(std::vector<Sent> (*send)(CObjectWorld&) = sendSquads)
     {
         RunResult result;
         CRandom random{7};
@@ -123,13 +131,15 @@ protected:
         StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
         if (g_gameState != 30)
             result.failures.push_back("level not started");
-        std::vector<Sent> sent = sendSquads(world);
+        std::vector<Sent> sent = send(world);
         result.units = sent.size();
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
             gameTick(kTick);
             for (Sent& s : sent) {
-                if (s.unit->sPathIndex > 0 && pathPoints(*s.unit))
+                if (s.unit->sPathIndex > 0 && pathPoints(*s.unit)) {
                     s.routeEnd = pathPoints(*s.unit)[0];
+                    s.lastMovingTick = tick;
+                }
             }
             if (tick % kHashEvery != 0)
                 continue;
@@ -147,6 +157,7 @@ protected:
             if (!(atTarget || (atRouteEnd && routeNearTarget)) || u.sPathIndex != 0)
                 result.failures.push_back(describe(u, s));
         }
+        result.sent = sent;
         LeaveGame();
         routeServer().clear();
         world.deleteAllObjects();
@@ -179,6 +190,31 @@ protected:
         return sent;
     }
 
+    // Each squad's placement at its order's point facing east: the upkeep of its first member
+    // places the formation and sends every member to its slot.
+    static std::vector<Sent> sendFormations(CObjectWorld&)
+    {
+        std::vector<Sent> sent;
+        for (const SquadOrder& order : kOrders) {
+            _OBJECT* leader = findObjectByOpsId(order.opsId);
+            if (!leader || !do_squad_mainTypeHasCol31(leader))
+                continue;
+            _OBJEXT* ext = getObjExt(leader);
+            ext->sAngle = 90;
+            objExtSetLastPos(ext, order.tx, order.ty);
+            ext->lFlags |= kObjExtPlacementRequested;
+            do_squad_upkeep(squadMembersOrSelf(leader).front());
+            std::set<std::pair<int16_t, int16_t>> slots;
+            for (_OBJECT* member : squadMembersOrSelf(leader)) {
+                slots.insert({member->sFormationX, member->sFormationY});
+                sent.push_back({member, float(member->sMoveTargetX), float(member->sMoveTargetY)});
+            }
+            EXPECT_EQ(slots.size(), 3u) << "every member has a slot of its own";
+            EXPECT_TRUE(slots.count({0, 0}) || slots.count({-1, 0})) << "one member holds a leader slot";
+        }
+        return sent;
+    }
+
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
 };
@@ -191,6 +227,25 @@ TEST_F(PlacedSquadsTest, SquadsSentAcrossTheMapArriveThroughTheGameTickAndTwoRun
     const RunResult second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});
     ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+TEST_F(PlacedSquadsTest, FormationSquadsTakeTheirSlotsAndArriveTogether)
+{
+    const RunResult first = run(sendFormations);
+    ASSERT_EQ(first.units, 6u) << "two formation squads of three";
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    for (size_t squad = 0; squad < 2; ++squad) {
+        int32_t earliest = kTicks;
+        int32_t latest = 0;
+        for (size_t i = 3 * squad; i < 3 * squad + 3; ++i) {
+            earliest = std::min(earliest, first.sent[i].lastMovingTick);
+            latest = std::max(latest, first.sent[i].lastMovingTick);
+        }
+        EXPECT_GT(earliest, 0);
+        EXPECT_LE((latest - earliest) * kTick, kArrivalBandMs) << "squad " << squad;
+    }
+    const RunResult second = run(sendFormations);
     EXPECT_EQ(first.hashes, second.hashes);
 }
 

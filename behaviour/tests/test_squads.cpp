@@ -92,7 +92,7 @@ TEST_F(SquadTest, LanesFillRowsOfTwentyAndSpreadTheLastRow)
     });
     for (int32_t i = 0; i < 45; ++i) {
         const int32_t want = i < 40 ? i % 20 : (i - 40) * 4;
-        EXPECT_EQ(members[size_t(i)]->sLane, want) << "member " << i;
+        EXPECT_EQ(do_obj_getLane(*members[size_t(i)]), want) << "member " << i;
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
          },
          nullptr},
         {"the delivery point", [](ObjectStateTest&, _OBJECT& a) { a.rallyTarget.sObjNr = 5; },
-         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_SETOBJECTLONG>{8, int32_t(700u << 16 | 800u)}); },
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_SETOBJECTLONG>{8, int32_t(800u << 16 | 700u)}); },
          [](ObjectStateTest&, _OBJECT& a) {
              EXPECT_EQ(a.sDestMode, 20);
              EXPECT_EQ(a.sRallyX, 800);  // y in the high word, x in the low word

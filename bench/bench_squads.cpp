@@ -1,0 +1,133 @@
+// Speed of the squad code: the formation step of a 100-member squad (µs per call), and the upkeep
+// step of every unit of 400 five-member formation squads for one 40 ms tick (µs per tick and its
+// share of the 4 ms tick budget), members following paths so that speed matching runs.
+#include "behaviour/squads.h"
+#include "objects/cmdgroups.h"
+#include "objects/objectcreation.h"
+#include "objects/objectmessages.h"
+#include "objects/objectworld.h"
+#include "objects/pathfollowing.h"
+#include "objects/typeprops.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr int16_t kTrooper = 1;
+constexpr int32_t kTickMs = 40;
+constexpr double kTickBudgetUs = 4000.0;
+
+void quiet(const char*) {}
+
+class SilentMessages : public IObjectMessages {
+public:
+    bool isHost() const override { return false; }
+    bool isClient() const override { return false; }
+    void announceObject(const _OBJECT&, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
+    void deleteObjectMessage(const _OBJECT&) override {}
+    void forgetHostObject(int16_t) override {}
+};
+
+// The trooper: a formation type with leader slots, five wide, 40 units apart.
+void loadTypes()
+{
+    const auto list = [](std::vector<int32_t> values) {
+        std::vector<CIdbWriterCell> cells;
+        for (int32_t v : values)
+            cells.push_back(CIdbWriterCell::makeLong(v));
+        return CIdbWriterCell::makeList(cells);
+    };
+    CItemDbWriter writer;
+    writer.propertyNames.assign(600, "");
+    writer.addItem("", writer.addClass({}), {});
+    writer.addItem("trooper", writer.addClass({1, 26, 31, 98, 441, 445}),
+                   {CIdbWriterCell::makeLong(300), CIdbWriterCell::makeLong(40), list({1, 5}),
+                    CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(30), CIdbWriterCell::makeLong(200)});
+    const std::vector<uint8_t> bytes = writer.build();
+    g_itemDb.readBytes(bytes.data(), bytes.size());
+}
+
+class SquadWorld {
+public:
+    SquadWorld()
+    {
+        setLogOutputHook(&quiet);
+        setObjectMessages(&m_messages);
+        setRandom(&m_random);
+        loadTypes();
+        m_world = std::make_unique<CObjectWorld>();
+        setObjectWorld(m_world.get());
+        m_world->createSectorGrids(8192, 8192);
+        setGameTime(1000);
+    }
+    ~SquadWorld()
+    {
+        m_world->deleteAllObjects();
+        setObjectWorld(nullptr);
+        setObjectMessages(nullptr);
+        setRandom(nullptr);
+        setLogOutputHook(nullptr);
+        setGameTime(0);
+        g_itemDb.clear();
+    }
+    // A squad of n troopers in rows of 10 from (x, y) on, each with a path of its own length.
+    std::vector<_OBJECT*> squad(int32_t n, int32_t x, int32_t y)
+    {
+        std::vector<_OBJECT*> members;
+        for (int32_t i = 0; i < n; ++i) {
+            members.push_back(createMainObject(*m_world, 1, kTrooper, int16_t(x + 20 * (i % 10)),
+                                               int16_t(y + 20 * (i / 10))));
+            _OBJECT& m = *members.back();
+            setObjectPath(m, {{objectMapX(m) + 600.0f + 30.0f * float(i), objectMapY(m)}});
+            m.fSpeed = m.fWantedSpeed = 5.0f;
+        }
+        for (int32_t i = 1; i < n; ++i)
+            appendToCmdGroup(members[size_t(i)], members[0], false, false, false);
+        return members;
+    }
+
+private:
+    SilentMessages m_messages;
+    CRandom m_random{5};
+    std::unique_ptr<CObjectWorld> m_world;
+};
+
+void BM_FormationStep100(benchmark::State& state)
+{
+    SquadWorld world;
+    const std::vector<_OBJECT*> members = world.squad(100, 1000, 1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(do_squad_formationStep(members[0], false));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormationStep100)->Unit(benchmark::kMicrosecond);
+
+void BM_UpkeepOf400Squads(benchmark::State& state)
+{
+    SquadWorld world;
+    std::vector<_OBJECT*> units;
+    for (int32_t s = 0; s < 400; ++s) {
+        const std::vector<_OBJECT*> members = world.squad(5, 200 + 150 * (s % 40), 200 + 150 * (s / 40));
+        units.insert(units.end(), members.begin(), members.end());
+    }
+    for (auto _ : state) {
+        advanceGameTime(kTickMs);
+        for (_OBJECT* unit : units)
+            do_obj_upkeepStep(unit);
+    }
+    state.counters["tick_share_of_4ms"] = benchmark::Counter(
+        double(state.iterations()) * kTickBudgetUs / 1.0e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpkeepOf400Squads)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
