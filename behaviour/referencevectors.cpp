@@ -25,4 +25,9 @@ int32_t do_col_count(const _OBJECT*, int32_t)
     return 0;
 }
 
+_OBJECT* do_col_first(const _OBJECT*, int32_t)
+{
+    return nullptr;
+}
+
 }  // namespace zq

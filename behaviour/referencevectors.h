@@ -27,5 +27,7 @@ void do_col_removeAt(_OBJECT* container, int32_t vector, int32_t position);
 void do_col_collapse(_OBJECT* container, int32_t vector);
 // Number of entries of a vector.
 int32_t do_col_count(const _OBJECT* container, int32_t vector);
+// The first entry of a vector that resolves; null when none.
+_OBJECT* do_col_first(const _OBJECT* container, int32_t vector);
 
 }  // namespace zq

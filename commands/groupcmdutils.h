@@ -150,6 +150,9 @@ public:
     static bool canQueueModeSwitch(const _OBJECT* object);
     // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
     static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
+    // Joins the other's squad to the object's and answers the object that carries on; the least
+    // form moves the other's members into the object's group with its command list.
+    static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
 };
 
 // The offset the last push-circle placement left.
