@@ -128,9 +128,9 @@ bool formationSet(_OBJECT& object, _GROUPCMD& cmd)
     return true;
 }
 
+// The bits are set after the NOP is completed, whose completion clears the members' bit 5.
 bool listEnded(_OBJECT& object, _GROUPCMD&)
 {
-    object.lObjAttribs2 |= kAttr2ListFinished | kAttr2CmdDone;
     const _CMDLISTHEADER* header = cmdListOf(&object);
     object.hCurrentCmd = header->hLast;
     const _GROUPCMD* last = groupCmdOf(header->hLast);
@@ -139,6 +139,7 @@ bool listEnded(_OBJECT& object, _GROUPCMD&)
         CGroupCmdUtils::setCmdFlags(kCmdMain);
         CGroupCmdUtils::finishCmd(&object);
     }
+    object.lObjAttribs2 |= kAttr2ListFinished | kAttr2CmdDone;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "commands/groupcmdutils.h"
 #include "commands/tests/cmdlistview.h"
 #include "map/triggers.h"
+#include "movement/routeserver.h"
 #include "objects/cmdgroups.h"
 #include "objects/commandlists.h"
 #include "objects/tests/grouptestworld.h"
@@ -24,9 +25,11 @@ protected:
     {
         GroupWorldTest::SetUp();
         setGameTriggers(&triggers);
+        routeServer().clear();
     }
     void TearDown() override
     {
+        routeServer().clear();  // the move orders' route requests
         GroupWorldTest::TearDown();
         setGameTriggers(nullptr);
     }
