@@ -553,6 +553,11 @@ bool dodgeBuildings(_OBJECT& object, _GROUPCMD&)
     return false;
 }
 
+bool checkMapThere(_OBJECT& object, _GROUPCMD& cmd)
+{
+    return checkMapAtDestination(object, cmd);
+}
+
 bool squadAction(_OBJECT& object, _GROUPCMD& cmd)
 {
     do_squad_action(&object, param(cmd, 0), 0);
@@ -622,6 +627,7 @@ constexpr CodeHandler kHandlers[] = {
     {GROUPCMD_ASSIGNGETROUTETIX, assignRouteTickets},
     {GROUPCMD_LOCKFORTHREAD, lockForThread},
     {GROUPCMD_DODGEBUILDINGS, dodgeBuildings},
+    {GROUPCMD_CHECKMAPTHERE, checkMapThere},
     {GROUPCMD_ENTER, enter},
     {GROUPCMD_CASTEVENT, castEvent},
     {GROUPCMD_SETDME, setDme},

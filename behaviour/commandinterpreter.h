@@ -59,6 +59,11 @@ uint32_t movementCmdFlags(const _OBJECT& object, const _GROUPCMD& cmd, const _OB
 // object's weapon type.
 int32_t groundTargetMode(const _OBJECT& object, int32_t mode);
 
+// GROUPCMD_CHECKMAPTHERE: state -1 when an attribute cell with bit 25 or 31 lies at the first
+// eight spiral cells around a member's formation position at the destination or 64 units to
+// either side across its way there, else 0; always advances. False.
+bool checkMapAtDestination(_OBJECT& object, const _GROUPCMD& cmd);
+
 // Picks the object's order target from a command's object list: the nearest outside a group; in a
 // group the nearest one aimed at by one member, else by two, else by none, else the nearest.
 void chooseTargetFromList(_OBJECTPTRS* list, _OBJECT* object);

@@ -166,6 +166,11 @@ void runSteps(_OBJECT* object, int32_t steps)
 
 }  // namespace
 
+void clearJumpCycleReports()
+{
+    reportedJumpCycles().clear();
+}
+
 void do_obj_stepCommands(_OBJECT* object)
 {
     if (!object || object->sPendingCmdSteps <= 0)

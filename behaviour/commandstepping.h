@@ -29,6 +29,9 @@ inline constexpr int32_t kReqUnloadCarried = 21;
 // Spends the object's pending command steps (host and single play).
 void do_obj_stepCommands(_OBJECT* object);
 
+// Forgets which objects had their jump cycle reported (a new level, tests).
+void clearJumpCycleReports();
+
 // The completion check of the entry's code; true when it ends the entry.
 bool checkCmdCompleted(_OBJECT* object, _GROUPCMD* cmd);
 

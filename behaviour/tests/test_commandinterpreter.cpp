@@ -6,6 +6,7 @@
 
 #include "behaviour/events.h"
 #include "commands/netmsgids.h"
+#include "map/currentlevel.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"
 #include "objects/objext.h"
@@ -496,6 +497,39 @@ TEST_F(CommandInterpreterTest, RecomputingAFormationStoresItAndTellsTheClients)
     EXPECT_NE(std::find(ops.begin(), ops.end(), NETMSG_SETFORMATIONPOS), ops.end());
     EXPECT_NE(std::find(ops.begin(), ops.end(), NETMSG_SETFORMATIONDATA), ops.end());
     EXPECT_EQ(tail(3), (std::vector<uint8_t>{45, 0, 3}));
+}
+
+TEST_F(CommandInterpreterTest, CheckingTheMapFailsOnBlockedCellsAroundTheDestination)
+{
+    CMemRectBuffer grid;
+    grid.create32(64, 64);  // 1024 x 1024 map units
+    setCurrentAttributeGrid(&grid);
+    _OBJECT* unit = create(kSoldier, 1, 100, 500);
+    _GROUPCMD cmd = newGroupCmdRecord(GROUPCMD_CHECKMAPTHERE, 0, 0);
+    cmd.lDestX = 500;
+    cmd.lDestY = 500;
+    struct Case {
+        int32_t column;
+        int32_t row;
+        uint32_t bits;
+        int16_t state;
+    };
+    // Travel along x: the sides lie 64 units up and down.
+    for (const Case& c : {Case{31, 31, 1u << 31, -1}, Case{32, 31, 1u << 25, -1}, Case{31, 27, 1u << 31, -1},
+                          Case{31, 35, 1u << 25, -1}, Case{31, 31, 1u << 24, 0}, Case{36, 31, 1u << 31, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.column << "," << c.row);
+        grid.fillRect(0, 0, 63, 63, 0);
+        grid.set(c.column, c.row, c.bits);
+        unit->lObjAttribs2 = 0;
+        EXPECT_FALSE(executeGroupCmd(unit, &cmd));
+        EXPECT_EQ(unit->sCmdState, c.state);
+        EXPECT_TRUE(unit->lObjAttribs2 & kAttr2CmdDone);
+    }
+    grid.fillRect(0, 0, 63, 63, 0);
+    cmd.lDestX = 5000;  // outside the map: the grid's default
+    executeGroupCmd(unit, &cmd);
+    EXPECT_EQ(unit->sCmdState, 0);
+    setCurrentAttributeGrid(nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,13 @@
 #include "objects/objext.h"
 #include "objects/pathfollowing.h"
 #include "objects/targetlinks.h"
+#include "objects/cmdgroups.h"
+#include "objects/opsobjects.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/ticker.h"
+
+#include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +294,50 @@ TEST_F(CommandSteppingTest, ATwoJumpCycleReturnsWithinTheTick)
     unit->sCmdState = 1;  // the condition no longer holds: the list goes on
     step(unit, 5);
     EXPECT_TRUE(fired(unit, 600));
+}
+
+std::vector<std::string>& loggedLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+TEST_F(CommandSteppingTest, AJumpCycleIsReportedOncePerObject)
+{
+    loggedLines().clear();
+    clearJumpCycleReports();
+    setLogOutputHook([](const char* text) { loggedLines().emplace_back(text); });
+    _OBJECT* unit = create();
+    add(unit, GROUPCMD_JMP_ONSTATE, {1, 0, U, U});
+    add(unit, GROUPCMD_JMP_ONSTATE, {-1, 0, U, U});
+    unit->sCmdState = 0;
+    for (int32_t tick = 0; tick < 3; ++tick)
+        step(unit, 1);
+    setLogOutputHook(nullptr);
+    const std::string expected = "command list: jump cycle stopped (oid: " + std::to_string(unit->sObjNr) + ")\n";
+    EXPECT_EQ(std::count(loggedLines().begin(), loggedLines().end(), expected), 1);
+}
+
+TEST_F(CommandSteppingTest, GroupingToAnotherWaitsUntilBothCanJoin)
+{
+    _OBJECT* unit = create();
+    _OBJECT* other = create(kSoldier, 1, 500, 400);
+    other->sOpsId = 4711;
+    joinGroupByKey(other, 4711);
+    _GROUPCMD cmd = newGroupCmdRecord(GROUPCMD_GROUPTO, 0, 0);
+    cmd.sParams[0] = 999;  // no object has it
+    EXPECT_TRUE(checkCmdCompleted(unit, &cmd));
+    cmd.sParams[0] = 4711;
+    ASSERT_EQ(findObjectByOpsId(4711), other);
+    other->lObjAttribs3 |= 1u << 3;  // boarding
+    EXPECT_FALSE(checkCmdCompleted(unit, &cmd));
+    other->lObjAttribs3 = 0;
+    other->sOperatingMode = 1;  // another form
+    EXPECT_FALSE(checkCmdCompleted(unit, &cmd));
+    other->sOperatingMode = unit->sOperatingMode;
+    EXPECT_TRUE(checkCmdCompleted(unit, &cmd));
+    EXPECT_NE(unit->hSquad, 0u);
+    EXPECT_EQ(unit->hSquad, other->hSquad);
 }
 
 class SquadMergeTest : public CommandSteppingTest {
