@@ -4,6 +4,7 @@
 // a jump within the list), the choice of a target from a command's object list and the staggered
 // route start times of a squad.
 
+#include "commands/groupcmdutils.h"
 #include "objects/groupcmd.h"
 #include "objects/object.h"
 
@@ -13,11 +14,11 @@ namespace zq {
 
 struct _OBJECTPTRS;
 
-// Command flag bits the interpreter and the stepping read.
-inline constexpr uint32_t kCmdLasting = 1u << 8;   // ends by a completion check
-inline constexpr uint32_t kCmdRunOnce = 1u << 11;  // run once and mark
-inline constexpr uint32_t kCmdHasRun = 1u << 12;   // marked: already run
-inline constexpr uint32_t kCmdLabel = 1u << 13;
+// Command flag bits the interpreter and the stepping read, as the builders name them.
+inline constexpr uint32_t kCmdLasting = kCmdWaiting;  // ends by a completion check
+inline constexpr uint32_t kCmdRunOnce = kCmdRoute;    // run once and mark
+inline constexpr uint32_t kCmdHasRun = 1u << 12;      // marked: already run
+inline constexpr uint32_t kCmdLabel = kCmdBlockEnd;   // the jumps count labels over it
 
 // lObjAttribs2 bits of the stepping.
 inline constexpr uint32_t kAttr2AbortCmd = 1u << 2;
