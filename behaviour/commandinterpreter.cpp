@@ -281,30 +281,33 @@ bool setBuilding(_OBJECT& object, _GROUPCMD& cmd)
     return false;
 }
 
-bool queueMe(_OBJECT& object, _GROUPCMD& cmd)
+// The queue commands advance; the reference's queue (reference vector 2) purged of stale entries,
+// or null with state -1 when the reference is gone.
+_OBJECT* queueHolder(_OBJECT& object, const _GROUPCMD& cmd)
 {
     advance(object);
     _OBJECT* ref = liveRef(cmd);
     if (!ref) {
         object.sCmdState = kCmdStateFailed;
-        return false;
+        return nullptr;
     }
     do_col_collapse(ref, kQueueVector);
-    do_col_add(ref, kQueueVector, &object);
-    object.sCmdState = kCmdStateFalse;
+    return ref;
+}
+
+bool queueMe(_OBJECT& object, _GROUPCMD& cmd)
+{
+    if (_OBJECT* ref = queueHolder(object, cmd)) {
+        do_col_add(ref, kQueueVector, &object);
+        object.sCmdState = kCmdStateFalse;
+    }
     return false;
 }
 
 bool isFirstInQueue(_OBJECT& object, _GROUPCMD& cmd)
 {
-    advance(object);
-    _OBJECT* ref = liveRef(cmd);
-    if (!ref) {
-        object.sCmdState = kCmdStateFailed;
-        return false;
-    }
-    do_col_collapse(ref, kQueueVector);
-    object.sCmdState = do_col_first(ref, kQueueVector) == &object ? kCmdStateTrue : kCmdStateFalse;
+    if (const _OBJECT* ref = queueHolder(object, cmd))
+        object.sCmdState = do_col_first(ref, kQueueVector) == &object ? kCmdStateTrue : kCmdStateFalse;
     return false;
 }
 

@@ -1,26 +1,15 @@
 // End to end, headless: a unit of the sample types on the generated sample level patrols between
 // two points through its command list (move, wait for the path and the distance, wait, mark, jump
 // back), stepped by the game tick's 40-ms command steps; two rounds, and a second run agrees.
-#include "app/itemdbloader.h"
-#include "app/objecttick.h"
 #include "app/tests/recordhash.h"
-#include "app/tests/sampleground.h"
+#include "app/tests/samplemovement.h"
 #include "behaviour/commandinterpreter.h"
 #include "behaviour/commandstepping.h"
 #include "behaviour/events.h"
-#include "behaviour/party.h"
 #include "commands/groupcmdutils.h"
-#include "map/currentlevel.h"
-#include "movement/pathworld.h"
-#include "movement/routeserver.h"
 #include "objects/commandlists.h"
 #include "objects/objectcreation.h"
-#include "objects/objectworld.h"
 #include "objects/pathfollowing.h"
-#include "platform/files.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/random.h"
 
 #include <gtest/gtest.h>
 
@@ -75,52 +64,19 @@ void addLeg(_OBJECT* unit, int16_t x, int16_t y, int32_t event)
     addCmd(unit, GROUPCMD_CASTEVENT, {int16_t(event), U, U, U}, 0);
 }
 
-class CommandListPatrol : public ::testing::Test {
+class CommandListPatrol : public test::SampleLevelTest {
 protected:
-    void SetUp() override
-    {
-        previous = platform::currentDirectory();
-        ASSERT_TRUE(platform::setCurrentDir(std::string(ZQ_BINARY_DIR) + "/data"));
-        ASSERT_TRUE(LoadItemDb());
-        fillDirectionTables();
-    }
-    void TearDown() override
-    {
-        FreeTypeTileGroupsAndNames();
-        platform::setCurrentDir(previous);
-    }
-
     RunResult run()
     {
         RunResult result;
-        CRandom random{5};
-        setRandom(&random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        CObjectWorld world;
-        setObjectWorld(&world);
-        test::SampleGround level;
-        if (!level.load("Levels\\skirmish1")) {
-            result.failure = "level not loaded";
+        test::SampleMovementWorld sample{5};
+        if (!sample.failure.empty()) {
+            result.failure = sample.failure;
             return result;
         }
-        world.createSectorGrids(level.width(), level.height());
-        CPathWorld paths;
-        paths.setClock([] { return 0; });
-        if (!paths.prepath(level.attributes(), "skirmish1")) {
-            result.failure = "no route map";
-            return result;
-        }
-        CRouteServer& server = routeServer();
-        server.clear();
-        server.setLevel(&paths, &level.attributes());
-        setCurrentAttributeGrid(&level.attributes());
-        setGameTime(0);
-        ResetGameTickState();
         clearJumpCycleReports();
-
-        _OBJECT* unit = createMainObject(world, 1, 1, kAx, kAy);
-        if (!unit || !level.walkable(kAx, kAy) || !level.walkable(kBx, kBy)) {
+        _OBJECT* unit = createMainObject(sample.world, 1, 1, kAx, kAy);
+        if (!unit || !sample.level.walkable(kAx, kAy) || !sample.level.walkable(kBx, kBy)) {
             result.failure = "bad start";
             return result;
         }
@@ -133,9 +89,7 @@ protected:
             // The in-game frame's 40-ms ticker ends one period per 40-ms frame.
             g_animTicks = 1;
             firedEvents().clear();
-            advanceGameTime(kCmdStepMs);
-            GameTick();
-            server.run(kCmdStepMs);
+            sample.tick(kCmdStepMs);
             for (const auto& [number, event] : firedEvents()) {
                 if (number == unit->sObjNr && (event == kEventAtA || event == kEventAtB))
                     result.marks.push_back({tick, event, int32_t(unit->fSubX), int32_t(unit->fSubY)});
@@ -143,20 +97,11 @@ protected:
             if (tick % 100 == 0)
                 result.hashes.push_back(test::recordHash(*unit));
         }
+        g_animTicks = 0;
         freeCmdList(unit, false);
         freeObjectPath(*unit);
-        g_animTicks = 0;
-        server.clear();
-        server.setLevel(nullptr, nullptr);
-        setCurrentAttributeGrid(nullptr);
-        setObjectWorld(nullptr);
-        setRandom(nullptr);
-        setGameTime(0);
-        ResetGameTickState();
         return result;
     }
-
-    std::string previous;
 };
 
 TEST_F(CommandListPatrol, TheUnitWalksTheLoopWithItsWaitsTwiceAndTwoRunsAgree)
