@@ -23,13 +23,10 @@
 #include "objects/pathfollowing.h"
 #include "objects/targetlinks.h"
 #include "objects/typeprops.h"
-#include "zqgen_lib/gametime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
-#include <vector>
 
 namespace zq {
 

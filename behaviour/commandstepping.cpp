@@ -3,7 +3,6 @@
 
 #include "behaviour/commandinterpreter.h"
 #include "behaviour/squadjoin.h"
-#include "behaviour/squadorders.h"
 #include "behaviour/squads.h"
 #include "commands/groupcmdutils.h"
 #include "objects/areaobjects.h"
