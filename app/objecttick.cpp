@@ -98,12 +98,13 @@ void advancePhaseTimer()
         SpreadProcessPhases();
 }
 
-void addAnimationTicks(CObjectWorld& world)
+// The 40-ms periods of the frame become pending command steps of every party-list object.
+void addCommandSteps(CObjectWorld& world)
 {
     if (g_animTicks <= 0)
         return;
     forEachObjectPtr(&world.partyList, [](_OBJECT* object) {
-        object->mainAnim.sAnimCnt = int16_t(object->mainAnim.sAnimCnt + g_animTicks);
+        object->sPendingCmdSteps = int16_t(object->sPendingCmdSteps + g_animTicks);
         return 0;
     });
 }
@@ -152,7 +153,7 @@ void GameTick()
     if (++g_tickCounters.visibility % kViewListsEvery == 1)
         UpdateViewProcessLists();
     advancePhaseTimer();
-    addAnimationTicks(world);
+    addCommandSteps(world);
     ++g_tickCounters.ticks;
 
     processObjectList(world, &world.cvpList, 0, 1);

@@ -21,7 +21,7 @@ struct GameTickCounters {
     int32_t visibility = 0;
 };
 extern GameTickCounters g_tickCounters;
-// The periods the in-game frame's animation ticker ended in this frame.
+// The 40-ms periods the in-game frame's ticker ended in this frame (the pending command steps).
 extern int32_t g_animTicks;
 
 // What decides that an object must be processed every tick and that the object layer answers

@@ -30,4 +30,9 @@ _REFOBJ do_col_get(const _OBJECT*, int32_t, int32_t)
     return _REFOBJ();
 }
 
+_OBJECT* do_col_first(const _OBJECT*, int32_t)
+{
+    return nullptr;
+}
+
 }  // namespace zq

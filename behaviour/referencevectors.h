@@ -29,5 +29,7 @@ void do_col_collapse(_OBJECT* container, int32_t vector);
 int32_t do_col_count(const _OBJECT* container, int32_t vector);
 // The reference at a position of a vector; an empty reference outside the vector.
 _REFOBJ do_col_get(const _OBJECT* container, int32_t vector, int32_t position);
+// The first entry of a vector that resolves; null when none.
+_OBJECT* do_col_first(const _OBJECT* container, int32_t vector);
 
 }  // namespace zq

@@ -174,6 +174,9 @@ public:
     // built.
     static bool buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
                              int32_t y, bool test, std::vector<_OBJECT*>* created = nullptr);
+    // Joins the other's squad to the object's and answers the object that carries on; the least
+    // form moves the other's members into the object's group with its command list.
+    static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
 };
 
 // The offset the last push-circle placement left.

@@ -219,12 +219,13 @@ TEST_F(ObjectTickTest, DeletedObjectsAreSweptIntoTheFreeList)
     EXPECT_TRUE(isInObjectPtrs(&world().mainFree, gone));
 }
 
-TEST_F(ObjectTickTest, AnimationPeriodsAdvanceThePartyObjectsCounters)
+TEST_F(ObjectTickTest, FortyMsPeriodsBecomeThePartyObjectsPendingCommandSteps)
 {
     _OBJECT* object = alloc();
     g_animTicks = 3;
     tick();
-    EXPECT_EQ(object->mainAnim.sAnimCnt, 3);
+    EXPECT_EQ(object->sPendingCmdSteps, 3);
+    EXPECT_EQ(object->mainAnim.sAnimCnt, 0);
     g_animTicks = 0;
 }
 

@@ -1,28 +1,16 @@
 // End to end, headless: units of the sample types for two parties sent across the generated sample
 // level's ground, through the level loader, the route map and path sectors, the game's route server,
 // the move order and the game tick that moves them; arrival, walkable ground and repeatability.
-#include "app/itemdbloader.h"
-#include "app/objecttick.h"
 #include "app/tests/recordhash.h"
-#include "app/tests/sampleground.h"
-#include "behaviour/party.h"
-#include "map/currentlevel.h"
-#include "movement/pathworld.h"
-#include "movement/routeserver.h"
+#include "app/tests/samplemovement.h"
 #include "objects/moverequest.h"
 #include "objects/objectcreation.h"
-#include "objects/objectworld.h"
 #include "objects/pathfollowing.h"
-#include "platform/files.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,53 +49,21 @@ std::string describe(const _OBJECT& u)
     return text;
 }
 
-class UnitsAcrossMap : public ::testing::Test {
+class UnitsAcrossMap : public test::SampleLevelTest {
 protected:
-    void SetUp() override
-    {
-        previous = platform::currentDirectory();
-        ASSERT_TRUE(platform::setCurrentDir(std::string(ZQ_BINARY_DIR) + "/data"));
-        ASSERT_TRUE(LoadItemDb());
-        fillDirectionTables();
-    }
-    void TearDown() override
-    {
-        FreeTypeTileGroupsAndNames();
-        platform::setCurrentDir(previous);
-    }
-
     RunResult run()
     {
         RunResult result;
-        CRandom random{11};
-        setRandom(&random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        CObjectWorld world;
-        setObjectWorld(&world);
-        test::SampleGround level;
-        if (!level.load("Levels\\skirmish1")) {
-            result.failures.push_back("level not loaded");
+        test::SampleMovementWorld sample{11};
+        if (!sample.failure.empty()) {
+            result.failures.push_back(sample.failure);
             return result;
         }
-        world.createSectorGrids(level.width(), level.height());
-        CPathWorld paths;
-        paths.setClock([] { return 0; });
-        if (!paths.prepath(level.attributes(), "skirmish1")) {
-            result.failures.push_back("no route map");
-            return result;
-        }
-        CRouteServer& server = routeServer();
-        server.clear();
-        server.setLevel(&paths, &level.attributes());
-        setCurrentAttributeGrid(&level.attributes());
-
+        test::SampleGround& level = sample.level;
         std::vector<_OBJECT*> units;
         std::vector<const Order*> orders;
-        setGameTime(0);
-        ResetGameTickState();
         for (const Order& order : kOrders) {
-            _OBJECT* unit = createMainObject(world, order.party, order.type, order.x, order.y);
+            _OBJECT* unit = createMainObject(sample.world, order.party, order.type, order.x, order.y);
             if (!unit || !level.walkable(order.x, order.y) || !level.walkable(order.tx, order.ty)) {
                 result.failures.push_back("bad order " + std::to_string(order.x) + "," + std::to_string(order.y));
                 continue;
@@ -119,10 +75,7 @@ protected:
         }
         std::vector<_vector2D> routeEnds(units.size(), _vector2D{-1.0f, -1.0f});
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
-            // The moving part of the in-game frame: the object tick, then the route server.
-            advanceGameTime(kTick);
-            GameTick();
-            server.run(kTick);
+            sample.tick(kTick);
             for (size_t i = 0; i < units.size(); ++i) {
                 _OBJECT* unit = units[i];
                 if (unit->sPathIndex > 0 && pathPoints(*unit))
@@ -151,17 +104,8 @@ protected:
         }
         for (_OBJECT* unit : units)
             freeObjectPath(*unit);
-        server.clear();
-        server.setLevel(nullptr, nullptr);
-        setCurrentAttributeGrid(nullptr);
-        setObjectWorld(nullptr);
-        setRandom(nullptr);
-        setGameTime(0);
-        ResetGameTickState();
         return result;
     }
-
-    std::string previous;
 };
 
 TEST_F(UnitsAcrossMap, EveryUnitArrivesOnWalkableGroundAndTwoRunsAgree)

@@ -125,9 +125,10 @@ TEST_F(MicroAiTest, ASquadDrivingAwayFromItsTargetWaitsForTheNextTurn)
 TEST_F(MicroAiTest, AGoneTargetStopsTheSquadAndARunningReactionDelayDoesNothing)
 {
     ext->lTime = getGameTime() + 5000;
+    ext->lSettleTime = -1;
     checks();
     EXPECT_TRUE(gos().empty());
-    EXPECT_EQ(g_log.find("do_squad_stop"), std::string::npos);
+    EXPECT_EQ(ext->lSettleTime, -1);
     EXPECT_FALSE(ext->lFlags & kObjExtMicroAiDue);
 
     ext->lTime = 0;
@@ -135,7 +136,7 @@ TEST_F(MicroAiTest, AGoneTargetStopsTheSquadAndARunningReactionDelayDoesNothing)
     ext->lFlags |= kObjExtMicroAiDue;
     checks();
     EXPECT_TRUE(gos().empty());
-    EXPECT_NE(g_log.find("do_squad_stop"), std::string::npos);
+    EXPECT_EQ(ext->lSettleTime, getGameTime());  // the squad stopped
     EXPECT_FALSE(ext->lFlags & kObjExtMicroAiDue);
 }
 

@@ -170,8 +170,8 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_SETOBJECTLONG>{8, int32_t(800u << 16 | 700u)}); },
          [](ObjectStateTest&, _OBJECT& a) {
              EXPECT_EQ(a.sDestMode, 20);
-             EXPECT_EQ(a.sRallyX, 800);  // y in the high word, x in the low word
-             EXPECT_EQ(a.sRallyY, 700);
+             EXPECT_EQ(a.sRallyX, 700);  // y in the high word, x in the low word
+             EXPECT_EQ(a.sRallyY, 800);
              EXPECT_FALSE(a.rallyTarget.isSet());
          },
          nullptr},
