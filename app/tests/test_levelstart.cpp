@@ -16,6 +16,7 @@
 #include "commands/netmsgids.h"
 #include "commands/netmsglayer.h"
 #include "zqgen_lib/littleendian.h"
+#include "gfx/gfxenginebrimel.h"
 #include "gfx/tests/spritetest.h"
 #include "map/levelcalls.h"
 #include "objects/objectworld.h"
@@ -229,7 +230,7 @@ TEST_F(LevelStartTest, AClientCreatesNoPlacedObjectsAndGivesUpOnASilentHost)
 }
 
 // A running menu script hears each progress step of the start; each party's fog-of-war map is made
-// anew for the new level.
+// anew for the new level; the minimap shows the ground.
 TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
 {
     ASSERT_TRUE(InitMenuScript(true));
@@ -248,6 +249,11 @@ TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
     EXPECT_EQ(printed.find("menu: load progress 6"), std::string::npos) << "single play is no session";
     EXPECT_NE(g_parties[1].pFowMap, nullptr);
     EXPECT_EQ(g_parties[0].pFowMap, nullptr);
+
+    CMemRectBuffer* minimap = g_gfxEngine.minimapCells1();
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_EQ(minimap->getWidth(), 64) << "one pixel per 32 map pixels";
+    EXPECT_NE(minimap->get(10, 10), 0u) << "the ground's colour";
 }
 
 // game::restartMap posts the restart; the map is made again in place: the placed objects stand at
