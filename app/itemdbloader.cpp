@@ -177,6 +177,8 @@ void FreeTypeTileGroupsAndNames()
         list.reset();
     for (auto& name : g_typeTables.complexNames)
         clearReference(*name);
+    // The next preparation of a database builds them again, also one of the same size.
+    g_typeTables.rows = 0;
 }
 
 void ResizeTypeTables(const CItemDb& db, const CIdString& groupNames)

@@ -58,7 +58,8 @@ void ResizeTypeTables(const CItemDb& db, const CIdString& groupNames);
 // (Re)builds the tile-group lists and the complex names of every row.
 void BuildTypeTileGroups(const CItemDb& db);
 void BuildComplexNames(const CItemDb& db, const CIdString& groupNames);
-// Frees the tile-group lists and clears the complex names (level teardown).
+// Frees the tile-group lists and clears the complex names (level teardown); the next preparation of
+// a database builds them again.
 void FreeTypeTileGroupsAndNames();
 
 // Loads the sounds of the item database into the engine (category 0x10000000).

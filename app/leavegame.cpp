@@ -26,6 +26,7 @@
 #include "map/levelcalls.h"
 #include "map/triggers.h"
 #include "objects/objectworld.h"
+#include "objects/opstable.h"
 #include "objects/partyrelations.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
@@ -85,6 +86,7 @@ void releasePartiesAndGrids()
 void freeDefinitionsAndGameScript()
 {
     step("object definitions and game script");
+    freeObjectDefinitions();
     ResetGameScript();
 }
 

@@ -5,6 +5,8 @@
 #include "map/currentlevel.h"
 #include "map/leveldata.h"
 #include "map/levelmap.h"
+#include "map/minimapimage.h"
+#include "zqgen_lib/memrectbuffer.h"
 
 #include <string>
 
@@ -60,6 +62,14 @@ int32_t LevelGroundWidth()
 int32_t LevelGroundHeight()
 {
     return ground().data.height();
+}
+
+void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale)
+{
+    CLevelData& data = ground().data;
+    if (data.width() <= 0 || data.height() <= 0)
+        return;
+    renderMiniMapImage(data, image, 0, 0, data.columns32(), data.rows32(), scale, false);
 }
 
 bool LevelGroundUsesTileSet(const char* fileName)

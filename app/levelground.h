@@ -9,6 +9,8 @@
 
 namespace zq {
 
+class CMemRectBuffer;
+
 // Loads "Levels\<level>" (path below "Levels" without extension): tile action data, size and tile
 // sets; then rebuilds the tiles. False when the level file or its size is missing.
 bool LoadLevelGround(const char* level);
@@ -22,6 +24,9 @@ int32_t LevelGroundWidth();
 int32_t LevelGroundHeight();
 // Whether the level uses the tile set of that file name.
 bool LevelGroundUsesTileSet(const char* fileName);
+// Renders the ground's tile colours over all its 32-pixel cells into the minimap image (16-bit
+// pixels) at that many image pixels per map pixel; nothing before a level is loaded.
+void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale);
 // The push circles of the placed tiles; radius -1 separates the tiles' groups.
 std::vector<_PUSHCIRCLE> LevelGroundPushCircles();
 

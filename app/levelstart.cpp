@@ -5,10 +5,12 @@
 #include "app/camera.h"
 #include "app/cinescope.h"
 #include "app/commandline.h"
+#include "app/directscript.h"
 #include "app/gamecontrol.h"
 #include "app/gamenames.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
+#include "app/gamewindow.h"
 #include "app/idtables.h"
 #include "app/leavegame.h"
 #include "app/levelattributegrid.h"
@@ -16,6 +18,7 @@
 #include "app/levelroutes.h"
 #include "app/levelsettings.h"
 #include "app/mainloop.h"
+#include "app/mouse.h"
 #include "app/mousehandlersets.h"
 #include "app/networkwaits.h"
 #include "app/objectpools.h"
@@ -27,10 +30,12 @@
 #include "app/tganimtables.h"
 #include "app/unitgfx.h"
 #include "behaviour/eventservice.h"
+#include "behaviour/party.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgrecords.h"
 #include "commands/sessions.h"
+#include "gfx/gfxenginebrimel.h"
 #include "map/levelcalls.h"
 #include "map/objectdefinitions.h"
 #include "objects/objectannounce.h"
@@ -44,6 +49,7 @@
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
+#include "zqscript_lib/script.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,11 +60,25 @@ namespace zq {
 
 bool g_levelInitPhase = false;
 std::string g_currentLevelPath;
+bool g_mapRestarted = false;
 
 namespace {
 
 constexpr int32_t kHostFirstWaitMs = 2000;
 constexpr int32_t kHostWaitStepMs = 100;
+// The minimap images: one pixel per 32 and per 128 map pixels.
+constexpr float kMinimapScale = 1.0f / 32.0f;
+constexpr float kMinimapSmallScale = 1.0f / 128.0f;
+
+// The progress steps the menu is told of.
+enum LoadProgress : int32_t {
+    kProgressDone = 0,
+    kProgressBegin = 1,
+    kProgressPathSectors = 2,
+    kProgressObjectGraphics = 3,
+    kProgressGameScript = 5,
+    kProgressSession = 6
+};
 
 std::string g_startedMapName;
 
@@ -139,7 +159,24 @@ void announceStart(LevelStart& start)
     if (g_dedicatedServer)
         ProgressPrintStr(text, "%s");
     dbgLog("%s", text);
+    sm_setLoadProgress(kProgressBegin);
     start.sameMap = sm_setCurrentMapName(start.level.c_str());
+}
+
+// Every party's fog-of-war map goes; the level grids make the active parties' maps anew.
+void releaseFogMaps()
+{
+    marker("fog maps");
+    for (_PARTY& party : g_parties)
+        party.pFowMap.reset();
+}
+
+// Nothing the player held or pressed in the last level carries over.
+void resetInput()
+{
+    marker("input");
+    g_mouse.reset();
+    g_modifierKeys = 0;
 }
 
 void resetLevelState(const LevelStart& start)
@@ -202,6 +239,7 @@ void prepath(const LevelStart& start)
         return;
     marker("prepathing");
     dbgLog("prepathing...");
+    sm_setLoadProgress(kProgressPathSectors);
     const int32_t begin = GetTimeMs();
     StartLevelRoutes(start.level.c_str());
     dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
@@ -214,6 +252,21 @@ void createLevelGrids()
     CreateLevelAttributeGrid(g_mapPixelSize.width, g_mapPixelSize.height);
     CopyLevelGroundAttributes();
     CreateFowMaps();
+}
+
+// The minimap images of the map's size with the ground's colours; a dedicated server draws nothing.
+void createMinimap()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("minimap");
+    g_gfxEngine.minimapCreate(g_mapPixelSize.width, g_mapPixelSize.height, kMinimapScale, kMinimapSmallScale);
+    CMemRectBuffer* image = g_gfxEngine.minimapCells1();
+    if (!image || image->getWidth() <= 0)
+        return;
+    RenderLevelGroundMiniMap(*image, kMinimapScale);
+    g_gfxEngine.minimapMarkChanged();
+    g_gfxEngine.minimapUpload();
 }
 
 void readLevelShapes(const LevelStart& start)
@@ -230,6 +283,7 @@ void prepareObjectGraphics(const LevelStart& start)
         return;
     marker("object graphics");
     dbgLog("preparing object-gfx (step 1)...  ");
+    sm_setLoadProgress(kProgressObjectGraphics);
     AllocTypeUsedTable();
     LoadLevelUnitGfx();
     dbgLog("   ok.\n");
@@ -290,6 +344,7 @@ void startGameScript(const LevelStart& start)
     if (g_dedicatedServer)
         ProgressPrintStr("Initializing & compiling AI...\n", "%s");
     dbgLog("init & compiling AI...");
+    sm_setLoadProgress(kProgressGameScript);
     const int32_t begin = GetTimeMs();
     if (!InitGameScript(start.level.c_str())) {
         dbgLog("   failed:\n");
@@ -394,6 +449,18 @@ void sm_restartGameScript()
     dbgLog("[E] sm_restartGameScript: %s\n", game.engine().getError());
 }
 
+void sm_setLoadProgress(int32_t step)
+{
+    CScriptThread* menu = shellScripts().menu.engine().runningThread;
+    if (!menu)
+        return;
+    static CScript progress;  // kept for the program's life, as the menu's progress script
+    char text[64];
+    std::snprintf(text, sizeof text, "menu_setLoadProgress (%d);", int(step));
+    if (CompileDirectScript(progress, menu, text))
+        RunDirectScript(progress);
+}
+
 void sm_addLevelPushCircles()
 {
     addPushCircleObjects(LevelGroundPushCircles());
@@ -411,27 +478,60 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     if (!acceptMapName(start))
         return;
     announceStart(start);
+    releaseFogMaps();
+    resetInput();
     resetLevelState(start);
     readLevelSettings(start);
     readPlacedObjects(start);
     loadLevelData(start);
     createLevelGrids();
     prepath(start);
+    createMinimap();
     readLevelShapes(start);
     prepareObjectGraphics(start);
     createPlacedObjects(start);
     sendObjectStates(start);
     startGameScript(start);
     enterGameState(start);
+    if (css_isNetGame())
+        sm_setLoadProgress(kProgressSession);
     if (!waitForPeers(start))
         return;
+    sm_setLoadProgress(kProgressDone);
     marker("done");
+}
+
+void RestartLevelSteps(int32_t)
+{
+    if (g_currentLevelPath.empty()) {
+        dbgLog("[W] sm_restartMap: no map is running\n");
+        return;
+    }
+    LevelStart start;
+    start.level = g_currentLevelPath;
+    start.host = css_isHost();
+    start.client = css_isClient() && !start.host;
+    marker("restart");
+    ResetCamera();
+    ResetCineScope();
+    shapeObjects().clear();
+    objectWorld().deleteAllObjects();
+    InitObjectPools();
+    objectWorld().opsIds.clear();
+    LoadLevelGround(start.level.c_str());
+    createLevelGrids();
+    // The grids were made anew: the route server forgets the steps of the deleted objects.
+    prepath(start);
+    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadAll);
+    createPlacedObjects(start);
+    g_mapRestarted = true;
 }
 
 void InstallLevelStartSteps()
 {
     setObjectTypeNames(&g_idsGroup);
     setLevelStartSteps(StartLevelSteps);
+    setLevelRestartSteps(RestartLevelSteps);
 }
 
 }  // namespace zq

@@ -15,6 +15,8 @@ namespace zq {
 extern bool g_levelInitPhase;
 // The running level's path below "Levels" without extension ("campaign\m1").
 extern std::string g_currentLevelPath;
+// Set when a script restarted the running map; the game interface clears it once it has seen it.
+extern bool g_mapRestarted;
 
 // The time limit of a network wait at level start: setting "levelStartTimeout" of section
 // "MultiPlayer", in ms.
@@ -23,8 +25,12 @@ inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;
 // levelFile: the map file as the start command names it ("Levels\skirmish1.ini"); the game script
 // is the one its level settings name.
 void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party);
-// Installs StartLevelSteps as the map layer's level-start steps and the object-type names for the
-// object definitions.
+// The restart of the running map from a script: the objects are deleted, the ground is read again,
+// the level grids, placed objects and push circles made anew. Nothing goes to the peers; a client
+// creates no placed objects. Without a running map nothing happens.
+void RestartLevelSteps(int32_t value);
+// Installs StartLevelSteps and RestartLevelSteps as the map layer's level steps and the object-type
+// names for the object definitions.
 void InstallLevelStartSteps();
 
 // Copies the name into the current map name; true when it was that already (the same map).
@@ -32,6 +38,9 @@ bool sm_setCurrentMapName(const char* name);
 // The game script again from its start label: "main" on a host or in single play, "main_client"
 // on a client.
 void sm_restartGameScript();
+// Tells the menu script the progress step ("menu_setLoadProgress (%d);" run beside its running
+// thread); without a running menu script nothing happens.
+void sm_setLoadProgress(int32_t step);
 // The static push-circle objects of the level's placed tiles.
 void sm_addLevelPushCircles();
 // Forgets the current map name, so that the next start loads everything anew.

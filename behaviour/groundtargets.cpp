@@ -1,8 +1,31 @@
-// The least ground-target setter: nothing is stored yet.
+// Ground targets and ground lines of squads.
 #include "behaviour/groundtargets.h"
+
+#include "objects/objext.h"
+#include "objects/replicatedviews.h"
 
 namespace zq {
 
-void do_obj_setGroundTarget(int32_t, _OBJECT*, int32_t, int32_t, bool) {}
+namespace {
+
+void storeForSquad(_OBJECT* object, size_t view, const GroundPoint& point)
+{
+    if (!object)
+        return;
+    for (_OBJECT* member : squadMembersOrSelf(object))
+        writeRecordView(*member, view, point);
+}
+
+}  // namespace
+
+void do_obj_setGroundTarget(int16_t radius, _OBJECT* object, int16_t x, int16_t y, bool)
+{
+    storeForSquad(object, kGroundTargetView, GroundPoint{x, y, radius});
+}
+
+void do_obj_setGroundLine(int16_t value, _OBJECT* object, int16_t x, int16_t y, bool)
+{
+    storeForSquad(object, kGroundLineView, GroundPoint{x, y, value});
+}
 
 }  // namespace zq

@@ -1,6 +1,7 @@
 #pragma once
-// The ground target of a squad: an area its weapons fire into. Least form until ground targets
-// land: setting one stores nothing.
+// A squad's ground target (the area its weapons fire into) and ground line. Until the squad's
+// extension record holds them, every member of the squad keeps them; the client's request and the
+// host's mirror follow with the targeting orders.
 
 #include "objects/object.h"
 
@@ -8,6 +9,9 @@
 
 namespace zq {
 
-void do_obj_setGroundTarget(int32_t radius, _OBJECT* object, int32_t x, int32_t y, bool force);
+// Stores x, y and the radius for the object's squad (the object alone without one).
+void do_obj_setGroundTarget(int16_t radius, _OBJECT* object, int16_t x, int16_t y, bool force);
+// Stores x, y and the third value of the ground line likewise.
+void do_obj_setGroundLine(int16_t value, _OBJECT* object, int16_t x, int16_t y, bool force);
 
 }  // namespace zq

@@ -8,11 +8,13 @@
 #include "commands/netmsglayer.h"
 #include "commands/netmsgrecords.h"
 #include "movement/movcmdqueue.h"
+#include "objects/backgroundobjects.h"
 #include "objects/commandlists.h"
 #include "objects/gpetable.h"
 #include "objects/objectcreation.h"
 #include "objects/objectworld.h"
 #include "objects/pathfollowing.h"
+#include "objects/replicatedviews.h"
 #include "zqgen_lib/direction32.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/saturate.h"
@@ -34,6 +36,7 @@ constexpr uint32_t kShooterFiringBit = 0x2000;
 constexpr float kDyingLimit = 20.0f;
 constexpr uint16_t kGpeWirePermanent = 0xFFFF;
 constexpr int32_t kPathCapacity = 1024;
+constexpr int32_t kDirections = 32;
 
 // Per client layer: the command record the last NETMSG_ADDCOMMANDTOLIST created.
 std::unordered_map<const CNetMsgLayer*, uint32_t>& lastReceivedCommands()
@@ -283,6 +286,50 @@ void onGpeSpeedFactor(NetMsgContext& ctx)
     ctx.object->fGpeSpeedFactor = m.factor;
 }
 
+void onSetAbilities(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETABILITIES> m;
+    if (readForObject(ctx, m))
+        setObjectAbilities(*ctx.object, m.abilities);
+}
+
+void onAimHeightDifference(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETAIMHEIGHTDIFFERENCE> m;
+    if (!readForObject(ctx, m))
+        return;
+    if (!std::isfinite(m.difference)) {
+        skip(ctx, "NETMSG_SETAIMHEIGHTDIFFERENCE of object", ctx.object->sObjNr);
+        return;
+    }
+    setAimHeightDifference(*ctx.object, m.difference);
+}
+
+// A guided shot's target (kept relative to its position) and its heading, one of 32 directions.
+void onSetWeaponData(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETWEAPONDATA> m;
+    if (!readForObject(ctx, m))
+        return;
+    if (m.direction >= kDirections) {
+        skip(ctx, "NETMSG_SETWEAPONDATA direction", m.direction);
+        return;
+    }
+    _OBJECT& o = *ctx.object;
+    const auto relative = [](int32_t target, float position) {
+        return int16_t(std::clamp<int32_t>(target - truncateToLong(position), INT16_MIN, INT16_MAX));
+    };
+    setWeaponTargetOffset(o, relative(m.targetX, o.fSubX), relative(m.targetY, o.fSubY));
+    o.sDriveDirection = o.sAimDirection = int16_t(m.direction);
+    writeWaypointDir(o, CDirection32::dirX32(m.direction), 2.0f * CDirection32::dirY32(m.direction));
+}
+
+void onInitBgObject(NetMsgContext& ctx)
+{
+    if (ctx.object)
+        initBgObject(*ctx.object);
+}
+
 // ---- command lists ---------------------------------------------------------------------------
 
 void addCommand(NetMsgContext& ctx, uint16_t code, int32_t flags, int16_t paramA, int16_t paramB, const int16_t* dest,
@@ -440,6 +487,10 @@ void RegisterObjectReplicationActions(CNetMsgDispatcher& d)
     client(NETMSG_SETOBJHEIGHTWANTED, &onHeightWanted);
     client(NETMSG_SETMAXENERGY, &onSetMaxEnergy);
     client(NETMSG_SETGPESPEEDFACTOR, &onGpeSpeedFactor);
+    client(NETMSG_SETABILITIES, &onSetAbilities);
+    client(NETMSG_SETAIMHEIGHTDIFFERENCE, &onAimHeightDifference);
+    client(NETMSG_SETWEAPONDATA, &onSetWeaponData);
+    client(NETMSG_INITBGOBJECT, &onInitBgObject);
 }
 
 }  // namespace zq

@@ -2,6 +2,7 @@
 #include "commands/objectstateactions.h"
 
 #include "behaviour/fxswitches.h"
+#include "behaviour/groundtargets.h"
 #include "behaviour/objectkill.h"
 #include "behaviour/objecttimers.h"
 #include "behaviour/preferredtargets.h"
@@ -310,6 +311,28 @@ void onPreferredTargetGroup(NetMsgContext& ctx)
         do_obj_setPreferredTargetGroup(m.group, object, true);
 }
 
+// The ground target (258) or ground line (259) of the named object's squad; coordinates must be
+// map coordinates.
+template <uint16_t Op>
+void onGroundPoint(NetMsgContext& ctx)
+{
+    NetMsg<Op> m;
+    if (!netmsgRead(ctx.msg, ctx.length, m))
+        return;
+    const char* what = Op == NETMSG_SETGROUNDTARGET ? "NETMSG_SETGROUNDTARGET uniqueid" : "NETMSG_SETGROUNDLINE uniqueid";
+    _OBJECT* object = namedObjectWithId(ctx, m.hostObjNr, m.uniqueId, what);
+    if (!object)
+        return;
+    if (m.x > INT16_MAX || m.y > INT16_MAX) {
+        skip(ctx, "ground point x", m.x);
+        return;
+    }
+    if constexpr (Op == NETMSG_SETGROUNDTARGET)
+        do_obj_setGroundTarget(m.mode, object, int16_t(m.x), int16_t(m.y), true);
+    else
+        do_obj_setGroundLine(m.mode, object, int16_t(m.x), int16_t(m.y), true);
+}
+
 void onPreferredTarget(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETPREFERREDTARGET> m;
@@ -390,6 +413,8 @@ void RegisterObjectStateActions(CNetMsgDispatcher& d)
     client(NETMSG_SUBUNITFROMBUILDLIST, &onBuildList<NETMSG_SUBUNITFROMBUILDLIST>);
     client(NETMSG_SETPREFERREDTARGETGROUP, &onPreferredTargetGroup);
     client(NETMSG_SETPREFERREDTARGET, &onPreferredTarget);
+    client(NETMSG_SETGROUNDTARGET, &onGroundPoint<NETMSG_SETGROUNDTARGET>);
+    client(NETMSG_SETGROUNDLINE, &onGroundPoint<NETMSG_SETGROUNDLINE>);
     client(NETMSG_SETDIRECTIONS, &objectAction<NETMSG_SETDIRECTIONS, setDirections>);
     client(NETMSG_DRIVETODESTINATION, &objectAction<NETMSG_DRIVETODESTINATION, driveToDestination>);
     client(NETMSG_FXE_CAST, &objectAction<NETMSG_FXE_CAST, fxCast>);

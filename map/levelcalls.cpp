@@ -1,4 +1,5 @@
-// Level start, restart, load and save: a start makes an empty level, the others are logged.
+// Level start, restart, load and save: a start and a restart run the shell's steps, the others are
+// logged.
 #include "map/levelcalls.h"
 
 #include "behaviour/eventservice.h"
@@ -12,12 +13,18 @@ MapTileSize g_mapSize;
 namespace {
 
 LevelStartSteps g_levelStartSteps = nullptr;
+LevelRestartSteps g_levelRestartSteps = nullptr;
 
 }  // namespace
 
 void setLevelStartSteps(LevelStartSteps steps)
 {
     g_levelStartSteps = steps;
+}
+
+void setLevelRestartSteps(LevelRestartSteps steps)
+{
+    g_levelRestartSteps = steps;
 }
 
 void sm_startMap(const char* levelFile, const char* mapName, int16_t party)
@@ -33,6 +40,8 @@ void sm_restartMap(int32_t value)
 {
     dbgLog("(call) sm_restartMap %d\n", int(value));
     eventService().clearQueue();
+    if (g_levelRestartSteps)
+        g_levelRestartSteps(value);
 }
 
 void sm_loadGame(const char* saveFile)

@@ -28,10 +28,15 @@ inline constexpr int32_t kEmptyLevelTilePixels = 32;
 // installed at start-up.
 using LevelStartSteps = void (*)(const char* levelFile, const char* mapName, int16_t party);
 void setLevelStartSteps(LevelStartSteps steps);
+// What the shell does when a script restarts the current map; installed at start-up.
+using LevelRestartSteps = void (*)(int32_t value);
+void setLevelRestartSteps(LevelRestartSteps steps);
 
 // Loads the level and starts it for the local party. Until levels are loaded it starts an empty
 // level with the shell's steps.
 void sm_startMap(const char* levelFile, const char* mapName, int16_t party);
+// Restarts the current map in place (the delayed events are dropped first); the value is the
+// game-control command's.
 void sm_restartMap(int32_t value);
 void sm_loadGame(const char* saveFile);
 void sm_saveGame(const char* saveFile, const char* description);

@@ -57,6 +57,16 @@ void removeEntry(_BUILDLIST& list, int32_t i)
     list.lTags[last] = 0;
 }
 
+// The first entry of the type with a count, whatever its tag; -1 when none.
+int32_t buildListFirstOfType(const _BUILDLIST* list, int16_t type)
+{
+    for (int32_t i = 0; list && type != 0 && i < kBuildListEntries; ++i) {
+        if (list->sTypes[i] == type && list->sCounts[i] > 0)
+            return i;
+    }
+    return -1;
+}
+
 bool anyQueued(const _BUILDLIST& list)
 {
     for (int32_t i = 0; i < kBuildListEntries; ++i) {
@@ -192,6 +202,25 @@ void buildListRotate(_BUILDLIST* list)
     list->sCounts[used - 1] = count;
     list->sValues[used - 1] = value;
     list->lTags[used - 1] = tag;
+}
+
+int32_t cancelBuildListUnit(_OBJECT* building, int16_t type)
+{
+    if (!building || building->sResNetIndex == -1)
+        return 0;
+    const _BUILDLIST* list = buildListOf(building);
+    const int32_t i = buildListFirstOfType(list, type);
+    if (i < 0)
+        return 0;
+    if (objectMessages()->isClient())
+        writeClientRequest(NetMsg<NETMSG_SUBUNITFROMBUILDLIST>{building->sHostObjNr, type});
+    if (objectsOnClient())
+        return 1;
+    subUnitFromBuildList(type, list->lTags[i], building);
+    resNetworksGetPriceOfParty(building->sParty, getTypePrice(g_itemDb, type));
+    if (!(building->lObjAttribs4 & kAttr4NoSupply))
+        changePartySupply(building->sParty, -typeLong(type, kColSupply) * typeLong(type, kColBuildCount), true);
+    return 1;
 }
 
 void refundAndFreeBuildList(_OBJECT* object)

@@ -53,6 +53,13 @@ inline constexpr size_t kProducedTag = 1394;
 // or without such an entry.
 bool do_obj_buildListStep(_OBJECT* object);
 
+// Cancels one queued unit of the type in a building of a resource network. A client asks the host
+// (NETMSG_SUBUNITFROMBUILDLIST) and stops there; the host or a single-player game takes the unit
+// off, refunds its price to the party's network and, unless the building charges no supply, frees
+// the bound supply it held. 1 when handled; 0 without side effects for a building outside any
+// network or a type not queued.
+int32_t cancelBuildListUnit(_OBJECT* building, int16_t type);
+
 // Refunds the price of every queued entry (price times count) to the party; frees the list.
 void refundAndFreeBuildList(_OBJECT* object);
 

@@ -1,4 +1,5 @@
-// The game-control script functions: game::startMap posts the map start.
+// The game-control script functions: game::startMap posts the map start, game::restartMap the
+// restart of the running map.
 #include "scriptif/gamecontrolfunctions.h"
 
 #include "scriptif/scriptfunctiontable.h"
@@ -33,11 +34,23 @@ bool cmdStartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
+// (): command 36; the restart keeps the scripts, so the caller runs on.
+bool cmdRestartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    _message::getInstance().postValues(kGameControlChannel, kRestartMapCommand, 0);
+    call->setResult(1);
+    return true;
+}
+
 }  // namespace
 
 ScriptCommandCallback GameControlFunction(const char* name)
 {
-    static const ScriptFunctionEntry functions[] = {{"game::startMap", cmdStartMap}};
+    static const ScriptFunctionEntry functions[] = {{"game::startMap", cmdStartMap},
+                                                        {"game::restartMap", cmdRestartMap}};
     return findScriptFunction(functions, name);
 }
 

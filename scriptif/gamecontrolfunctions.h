@@ -1,6 +1,6 @@
 #pragma once
 // The game-control script functions: they post game-control commands on bus channel 0 for the
-// shell to carry out. Only game::startMap is here so far.
+// shell to carry out: game::startMap and game::restartMap so far.
 
 #include "zqscript_lib/script.h"
 
@@ -11,6 +11,7 @@ namespace zq {
 // The bus channel and command number of a map start.
 inline constexpr int16_t kGameControlChannel = 0;
 inline constexpr int32_t kStartMapCommand = 1;
+inline constexpr int32_t kRestartMapCommand = 36;
 
 // The callback of a game-control function by its script name; null for other names.
 ScriptCommandCallback GameControlFunction(const char* name);

@@ -1,5 +1,6 @@
 // Tests of the level start on the sample level: the steps in order, the placed objects with their
 // opsids, a second start of the same map, refused map names and a client whose host stays silent.
+#include "app/gamecontrol.h"
 #include "app/itemdbloader.h"
 #include "app/leavegame.h"
 #include "app/levelstart.h"
@@ -15,13 +16,16 @@
 #include "commands/netmsgids.h"
 #include "commands/netmsglayer.h"
 #include "zqgen_lib/littleendian.h"
+#include "gfx/gfxenginebrimel.h"
 #include "gfx/tests/spritetest.h"
 #include "map/levelcalls.h"
 #include "objects/objectworld.h"
 #include "objects/opsobjects.h"
+#include "objects/opstable.h"
 #include "objects/pushcircleobjects.h"
 #include "objects/shapeobjects.h"
 #include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
 
@@ -223,6 +227,76 @@ TEST_F(LevelStartTest, AClientCreatesNoPlacedObjectsAndGivesUpOnASilentHost)
                               "[E] level start: no answer from the other players within 150 ms\n"}))
         << log;
     EXPECT_EQ(log.find("[levelstart] done"), std::string::npos);
+}
+
+// A running menu script hears each progress step of the start; each party's fog-of-war map is made
+// anew for the new level; the minimap shows the ground.
+TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
+{
+    ASSERT_TRUE(InitMenuScript(true));
+    testing::internal::CaptureStdout();
+    shellScripts().menu.engine().process(10);
+    start();
+    const CFOWMap* firstFog = g_parties[1].pFowMap.get();
+    ASSERT_NE(firstFog, nullptr);
+    LeaveGame();
+    start();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    shellScripts().menu.reset();
+    EXPECT_TRUE(inOrder(printed, {"menu: load progress 1 \n", "menu: load progress 2 \n", "menu: load progress 3 \n",
+                                  "menu: load progress 5 \n", "menu: load progress 0 \n"}))
+        << printed;
+    EXPECT_EQ(printed.find("menu: load progress 6"), std::string::npos) << "single play is no session";
+    EXPECT_NE(g_parties[1].pFowMap, nullptr);
+    EXPECT_EQ(g_parties[0].pFowMap, nullptr);
+
+    CMemRectBuffer* minimap = g_gfxEngine.minimapCells1();
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_EQ(minimap->getWidth(), 64) << "one pixel per 32 map pixels";
+    EXPECT_NE(minimap->get(10, 10), 0u) << "the ground's colour";
+}
+
+// game::restartMap posts the restart; the map is made again in place: the placed objects stand at
+// their places again as new objects, and the interface learns of the restart.
+TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
+{
+    InstallLevelStartSteps();
+    start();
+    _OBJECT* base = findObjectByOpsId(1);
+    ASSERT_NE(base, nullptr);
+    base->fSubX = 600.0f;
+    g_mapRestarted = false;
+
+    _message& bus = _message::getInstance();
+    bus.dispatchAll(kGameControlChannelId);  // nobody listens: what earlier tests posted goes
+    CScriptEngineSlot& console = shellScripts().console;
+    console.reset();
+    console.setDirectCode("game::restartMap();");
+    ASSERT_TRUE(console.compile());
+    ASSERT_TRUE(console.runToEnd(""));
+    ASSERT_EQ(bus.queuedCount(kGameControlChannelId), 1);
+    test::LogCapture log;
+    bus.addListener(kGameControlChannelId, OnGameControlCommand);
+    bus.dispatchAll(kGameControlChannelId);
+    bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+    setLevelStartSteps(nullptr);
+    setLevelRestartSteps(nullptr);
+
+    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 10 placed objects created"}))
+        << log.text();
+    EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
+    EXPECT_TRUE(g_mapRestarted);
+    const _OBJECT* again = findObjectByOpsId(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->sGroup, 19);
+    EXPECT_EQ(int(again->fSubX), 256);
+    EXPECT_EQ(g_gameState, 30);
+
+    LeaveGame();
+    EXPECT_EQ(opsTable().count(), 0) << "leaving frees the object definitions";
+    test::LogCapture idle;
+    RestartLevelSteps(0);
+    EXPECT_NE(idle.text().find("[W] sm_restartMap: no map is running"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // The main road after the level start, headless: the sample level's placed squads, found by their
 // opsids, are sent across the map and driven by the game tick the dedicated server runs (object
 // processing and the route server per frame); they arrive and two runs agree tick by tick. Sent as
-// formations, the squads take their slots and their members arrive close together.
+// formations, the squads take their slots and their members arrive close together. The level
+// starts either through its steps directly or as a dedicated server starts it: the "-ds:" switch
+// runs the server's console script, which posts the game-control start command.
+#include "app/buslisteners.h"
+#include "app/commandline.h"
+#include "app/gamecontrol.h"
+#include "app/gamescripts.h"
 #include "app/gametick.h"
 #include "app/itemdbloader.h"
 #include "app/leavegame.h"
@@ -24,6 +30,7 @@
 #include "objects/pathfollowing.h"
 #include "zqgen_lib/gametime.h"
 #include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/random.h"
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
@@ -67,7 +74,52 @@ struct RunResult {
     std::vector<std::string> failures;
     size_t units = 0;
     std::vector<Sent> sent;  // the units' records are gone after the run
+    // Standard output of the run (the level script prints there).
+    std::string output;
 };
+
+// How the level starts: its steps called directly, or the dedicated server's start-up path.
+enum class Start { Steps, DedicatedServer };
+
+// A placed object of the readable level source (tools/gamedata/skirmish1_objects.txt). Squad
+// members share their leader's opsid, and the squad stands in its formation around the leader's
+// place, so only the other objects are checked for their place.
+struct Placed {
+    int32_t opsId;
+    int16_t type, party, x, y;
+    bool placeChecked;
+};
+const Placed kPlaced[] = {{1, 19, 1, 256, 960, true},    {2, 1, 1, 352, 928, true},     {4, 2, 1, 448, 960, false},
+                          {11, 19, 2, 1792, 1024, true}, {13, 1, 2, 1696, 1120, true},  {14, 2, 2, 1600, 1024, false},
+                          {21, 699, 0, 1024, 800, true}, {22, 699, 0, 1024, 1248, true}};
+
+// The placed objects that are missing, of another type or party, or not where the source puts them.
+std::vector<std::string> misplacedObjects()
+{
+    std::vector<std::string> wrong;
+    for (const Placed& p : kPlaced) {
+        const _OBJECT* o = findObjectByOpsId(p.opsId);
+        const bool found = o && o->sOpsId == p.opsId && o->sGroup == p.type && o->sParty == p.party;
+        if (found && (!p.placeChecked || (int(o->fSubX) == p.x && int(o->fSubY) == p.y)))
+            continue;
+        wrong.push_back("opsid " + std::to_string(p.opsId));
+    }
+    return wrong;
+}
+
+// The dedicated server's start: "-ds:" runs its console script, which posts the start of the sample
+// level on the game-control channel; the bus hands it to the game-control handler.
+void startAsDedicatedServer()
+{
+    ForgetCurrentMapName();  // each run is a new server process
+    InstallLevelStartSteps();
+    _message& bus = _message::getInstance();
+    bus.addListener(kGameControlChannelId, OnGameControlCommand);
+    std::string line = "-ds:main";
+    ParseCommandLine(line.data());
+    bus.dispatchAll(kGameControlChannelId);
+    bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+}
 
 std::string describe(const _OBJECT& u, const Sent& s)
 {
@@ -108,6 +160,8 @@ protected:
     void TearDown() override
     {
         ForgetCurrentMapName();
+        ResetCommandLineValues();
+        setLevelStartSteps(nullptr);
         g_gameState = m_state;
         ForgetUnitGfxTables();
         g_resFinderMeshes.resetAll();
@@ -117,9 +171,10 @@ protected:
         g_itemDb.clear();
     }
 
-    RunResult run(std::vector<Sent> (*send)(CObjectWorld&) = sendSquads)
+    RunResult run(Start how = Start::Steps, std::vector<Sent> (*send)(CObjectWorld&) = sendSquads)
     {
         RunResult result;
+        testing::internal::CaptureStdout();
         CRandom random{7};
         setRandom(&random);
         for (_PARTY& party : g_parties)
@@ -128,13 +183,20 @@ protected:
         setObjectWorld(&world);
         ResetGameTickState();
         ResetGameTicks(0);
-        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+        if (how == Start::DedicatedServer)
+            startAsDedicatedServer();
+        else
+            StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
         if (g_gameState != 30)
             result.failures.push_back("level not started");
+        for (const std::string& wrong : misplacedObjects())
+            result.failures.push_back("placed object " + wrong);
         std::vector<Sent> sent = send(world);
         result.units = sent.size();
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
             gameTick(kTick);
+            if (how == Start::DedicatedServer)
+                RunGameScripts();
             for (Sent& s : sent) {
                 if (s.unit->sPathIndex > 0 && pathPoints(*s.unit)) {
                     s.routeEnd = pathPoints(*s.unit)[0];
@@ -159,6 +221,8 @@ protected:
         }
         result.sent = sent;
         LeaveGame();
+        ResetCommandLineValues();
+        result.output = testing::internal::GetCapturedStdout();
         routeServer().clear();
         world.deleteAllObjects();
         setObjectWorld(nullptr);
@@ -232,7 +296,7 @@ TEST_F(PlacedSquadsTest, SquadsSentAcrossTheMapArriveThroughTheGameTickAndTwoRun
 
 TEST_F(PlacedSquadsTest, FormationSquadsTakeTheirSlotsAndArriveTogether)
 {
-    const RunResult first = run(sendFormations);
+    const RunResult first = run(Start::Steps, sendFormations);
     ASSERT_EQ(first.units, 6u) << "two formation squads of three";
     EXPECT_EQ(first.failures, std::vector<std::string>{});
     for (size_t squad = 0; squad < 2; ++squad) {
@@ -245,7 +309,20 @@ TEST_F(PlacedSquadsTest, FormationSquadsTakeTheirSlotsAndArriveTogether)
         EXPECT_GT(earliest, 0);
         EXPECT_LE((latest - earliest) * kTick, kArrivalBandMs) << "squad " << squad;
     }
-    const RunResult second = run(sendFormations);
+    const RunResult second = run(Start::Steps, sendFormations);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+TEST_F(PlacedSquadsTest, TheDedicatedServerStartsTheLevelAndItsSquadsArriveAlike)
+{
+    const RunResult first = run(Start::DedicatedServer);
+    EXPECT_EQ(first.units, 6u);
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    EXPECT_NE(first.output.find("console script loaded\n"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("skirmish1: level started\n"), std::string::npos) << first.output;
+    const RunResult second = run(Start::DedicatedServer);
+    EXPECT_EQ(second.failures, std::vector<std::string>{});
+    ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
     EXPECT_EQ(first.hashes, second.hashes);
 }
 

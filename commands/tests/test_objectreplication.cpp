@@ -9,6 +9,7 @@
 
 #include "commands/netmsgdispatcher.h"
 #include "commands/netmsgrecords.h"
+#include "commands/objectstateactions.h"
 #include "commands/tests/netmsgpeers.h"
 #include "movement/movcmdqueue.h"
 #include "movement/movement.h"
@@ -20,6 +21,7 @@
 #include "objects/objectcreation.h"
 #include "objects/objectmessages.h"
 #include "objects/pathfollowing.h"
+#include "objects/replicatedviews.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/direction32.h"
@@ -248,6 +250,51 @@ TEST_F(ReplicationTest, ValuesFlagsCommandsAndTimers)
     ASSERT_NE(cmd->hTexts[1], 0u);
     EXPECT_EQ(*clientWorld.cmdTexts.get(cmd->hTexts[1]), "late");
     useHost();
+}
+
+// The values only the host computes: a guided shot's target and heading, the abilities word, the
+// aim-height difference and the squad's ground target and ground line; each refused when out of
+// range, unknown or not finite, leaving the value before.
+TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
+{
+    RegisterObjectStateActions(p.client.dispatcher());
+    write(-1, NetMsg<NETMSG_ADDOBJECT>{7, 777, uint16_t(kUnit), 1, 100, 200, 0});
+    deliver();
+    _OBJECT* a = clientOf(7);
+    ASSERT_NE(a, nullptr);
+    a->fSubX = 100.0f;
+    a->fSubY = 200.0f;
+
+    write(7, NetMsg<NETMSG_SETWEAPONDATA>{150, 180, 8});
+    write(-1, NetMsg<NETMSG_SETABILITIES>{0x15});
+    write(-1, NetMsg<NETMSG_SETAIMHEIGHTDIFFERENCE>{2.5f});
+    write(-1, NetMsg<NETMSG_INITBGOBJECT>{});
+    write(-1, NetMsg<NETMSG_SETGROUNDTARGET>{7, 777, 300, 400, 64});
+    write(-1, NetMsg<NETMSG_SETGROUNDLINE>{7, 777, 10, 20, 3});
+    deliver();
+    EXPECT_EQ(weaponTargetDX(*a), 50);
+    EXPECT_EQ(weaponTargetDY(*a), -20);
+    EXPECT_EQ(a->sDriveDirection, 8);
+    EXPECT_EQ(a->sAimDirection, 8);
+    EXPECT_FLOAT_EQ(waypointDirX(*a), CDirection32::dirX32(8));
+    EXPECT_FLOAT_EQ(waypointDirY(*a), 2.0f * CDirection32::dirY32(8));
+    EXPECT_EQ(objectAbilities(*a), 0x15);
+    EXPECT_EQ(aimHeightDifference(*a), 2.5f);
+    EXPECT_EQ(groundTargetOf(*a), (GroundPoint{300, 400, 64}));
+    EXPECT_EQ(groundLineOf(*a), (GroundPoint{10, 20, 3}));
+
+    write(7, NetMsg<NETMSG_SETWEAPONDATA>{0, 0, 32});
+    write(-1, NetMsg<NETMSG_SETAIMHEIGHTDIFFERENCE>{std::nanf("")});
+    write(-1, NetMsg<NETMSG_SETGROUNDTARGET>{7, 778, 1, 1, 1});     // another unique id
+    write(-1, NetMsg<NETMSG_SETGROUNDTARGET>{9000, 777, 1, 1, 1});  // no host object number
+    write(-1, NetMsg<NETMSG_SETGROUNDTARGET>{7, 777, 40000, 1, 1}); // off any map
+    write(-1, NetMsg<NETMSG_SETGROUNDLINE>{5, 777, 1, 1, 1});       // not mapped
+    deliver();
+    EXPECT_EQ(a->sDriveDirection, 8);
+    EXPECT_EQ(weaponTargetDX(*a), 50);
+    EXPECT_EQ(aimHeightDifference(*a), 2.5f);
+    EXPECT_EQ(groundTargetOf(*a), (GroundPoint{300, 400, 64}));
+    EXPECT_EQ(groundLineOf(*a), (GroundPoint{10, 20, 3}));
 }
 
 TEST_F(ReplicationTest, ClientReplaysThePathAndMovementOfAUnitThroughADoor)

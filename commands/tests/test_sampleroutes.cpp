@@ -7,6 +7,7 @@
 #include "commands/netmsgrecords.h"
 #include "commands/tests/hostclientworlds.h"
 #include "commands/tests/sampleground.h"
+#include "map/objectdefinitions.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
 #include "objects/moverequest.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ using namespace zq::test;
 namespace {
 
 constexpr int16_t kUnit = 1;
+constexpr int16_t kGateGroup = 904;
 constexpr int32_t kUnits = 50;
 constexpr int32_t kFrameMs = 16;
 constexpr uint32_t kBlocked = 0x80000000u;
@@ -169,6 +173,72 @@ TEST_F(SampleRoutesTest, FiftyUnitsCrossTheRoomsWithinTheBudgetAndTheClientRepla
         EXPECT_EQ(replica->sMapPointY, unit.sMapPointY) << i;
         useHost();
     }
+}
+
+// The sample level's gate shuts the northern doorway between the west and the east rooms. A path
+// planned through it opens it for the planning only; the unit goes through, and the doorway is shut
+// again afterwards.
+TEST_F(SampleRoutesTest, TheSampleGateOpensForPlanningAndClosesAgain)
+{
+    const std::string level = std::string(ZQ_BINARY_DIR) + "/data/Levels\\rooms1";
+    ASSERT_EQ(ReadObjectDefinitions(level.c_str(), kObdReadAll), 0);
+    const int32_t index = findOpsIdIndex(1);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(opsTable().at(index).group, kGateGroup);
+    const struct {
+        int16_t x, y;
+    } gate = {opsTable().at(index).x, opsTable().at(index).y};
+    freeObjectDefinitions();
+
+    // The gate's cells: the doorway, four cells wide and eight high, around its position.
+    const int32_t left = gate.x / 16 - 2, top = gate.y / 16 - 4;
+    const auto shut = [&](bool closed) {
+        for (int32_t y = top; y < top + 8; ++y)
+            for (int32_t x = left; x < left + 4; ++x)
+                ground.set(x, y, closed ? kBlocked : 0u);
+    };
+    EXPECT_FALSE(blockedAt(float(gate.x), float(gate.y))) << "the ground leaves the doorway open";
+    shut(true);
+    ASSERT_TRUE(paths.prepath(ground, "Levels\\rooms1"));
+    server.setLevel(&paths, &ground);
+    std::vector<std::string> controls;
+    server.setDoorControls([&](_OBJECT&, const char* control) {
+        controls.push_back(control);
+        shut(std::strcmp(control, "c_opendoor") != 0);
+    });
+    TypeTable()
+        .set(kUnit, 98, {3})
+        .setFloats(kUnit, 16, {0.0f, 400.0f})
+        .setFloats(kUnit, 14, {400.0f})
+        .set(kGateGroup, 98, {5})
+        .load();
+    _OBJECT* door = createMainObject(hostWorld, 0, kGateGroup, gate.x, gate.y);
+    _OBJECT* unit = createMainObject(hostWorld, 1, kUnit, 224, 240);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(unit, nullptr);
+    unit->fSubX = 224.0f;
+    unit->fSubY = 240.0f;
+
+    MoveRequest request;
+    request.targetX = 768;
+    request.targetY = 240;
+    request.doorA = door;
+    request.levelWidth = ground.getWidth() * 16;
+    request.levelHeight = ground.getHeight() * 16;
+    queueMoveRequest(server, *unit, request);
+    for (int32_t frame = 0; frame < 2000 && !server.isEmpty(); ++frame)
+        server.run(kFrameMs);
+    ASSERT_TRUE(server.isEmpty()) << server.statusLine();
+
+    EXPECT_EQ(controls, (std::vector<std::string>{"c_opendoor", "c_closedoor"}));
+    EXPECT_TRUE(blockedAt(float(gate.x), float(gate.y))) << "shut again after planning";
+    const std::vector<_vector2D> path = pathPointList(*unit);
+    ASSERT_FALSE(path.empty());
+    EXPECT_LT(std::hypot(path.front().x - 768.0f, path.front().y - 240.0f), 48.0f);
+    float lowest = 0.0f;
+    for (const _vector2D& point : path)
+        lowest = std::max(lowest, point.y);
+    EXPECT_LT(lowest, 14 * 32) << "through the gate, not round through the southern rooms";
 }
 
 }  // namespace

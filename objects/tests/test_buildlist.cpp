@@ -141,4 +141,33 @@ TEST_F(BuildListTest, TheBuildListStepProducesTheFirstQueuedEntry)
     EXPECT_EQ(factory->sState, 2);
 }
 
+// Cancelling one queued unit: refused outside a network or for a type not queued; the host takes
+// it off, refunds it and frees its bound supply; a client only asks the host.
+TEST_F(BuildListTest, CancellingAUnitRefundsItOnTheHostAndAsksTheHostOnAClient)
+{
+    _OBJECT* factory = create(kSoldier, 3);
+    addUnit2BuildList(kTank, factory, 5, 0);
+    addUnit2BuildList(kTank, factory, 5, 0);
+    ASSERT_EQ(g_parties[3].sSupplyBound, 24);
+    factory->sResNetIndex = -1;
+    EXPECT_EQ(cancelBuildListUnit(factory, kTank), 0);
+    factory->sResNetIndex = 0;
+    EXPECT_EQ(cancelBuildListUnit(factory, kMedic), 0);
+    EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 2);
+    EXPECT_EQ(resNetworksCredited(3), _PRICE());
+
+    EXPECT_EQ(cancelBuildListUnit(factory, kTank), 1);
+    EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 1);
+    EXPECT_EQ(resNetworksCredited(3), _PRICE(20.0f, 0.0f, 10.0f, 0.0f));
+    EXPECT_EQ(g_parties[3].sSupplyBound, 12);
+
+    factory->lObjAttribs4 |= kAttr4NoSupply;
+    beClient();
+    EXPECT_EQ(cancelBuildListUnit(factory, kTank), 1);
+    EXPECT_EQ(tail(6, NetStream::Immediate),
+              (std::vector<uint8_t>{251, 0, uint8_t(factory->sHostObjNr), uint8_t(factory->sHostObjNr >> 8), kTank, 0}));
+    EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 1) << "the host takes it off";
+    EXPECT_EQ(g_parties[3].sSupplyBound, 12);
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include "objects/objext.h"
 #include "objects/objectptrs.h"
 #include "objects/sectors.h"
+#include "objects/squadslotlabel.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace zq;
@@ -125,6 +127,26 @@ TEST_F(ObjExtTest, SquadQueriesTreatAnObjectWithoutGroupAsItsOwnSquad)
     EXPECT_EQ(squadListFirstWithoutCol102(squadListOf(medic)), b);
     b->lObjAttribs3 |= kAttr3Inactive;
     EXPECT_EQ(squadListFirstActive(squadListOf(b)), medic);
+}
+
+TEST_F(ObjExtTest, TheSquadSlotLabelNamesTheMemberIndexAndSlotValueAtTheScreenPoint)
+{
+    _OBJECT* alone = create(kSoldier, 1, 300, 400);
+    alone->sSquadSlotValue = 7;
+    const SquadSlotLabel own = squadSlotLabel(*alone, 100, 50);
+    EXPECT_EQ(own.text, "0;(ff:7)");
+    EXPECT_EQ(own.x, alone->sMapPointX - 100);
+    EXPECT_EQ(own.y, alone->sMapPointY - 50);
+
+    _OBJECT* a = create();
+    _OBJECT* b = create();
+    _OBJECT* c = create();
+    makeSquad({a, b, c});
+    c->sSquadSlotValue = -1;
+    std::string drawn;
+    EXPECT_EQ(squadSlotDebugText(c, 0, 0, [&](const char* text, int32_t, int32_t) { drawn = text; }), 0);
+    EXPECT_EQ(drawn, "2;(ff:-1)");
+    EXPECT_EQ(squadSlotLabel(*a, 0, 0).text.substr(0, 2), "0;");
 }
 
 TEST_F(ObjExtTest, EnergyThirds)
