@@ -9,6 +9,8 @@
 
 namespace zq {
 
+class IGfxLevelSource;
+
 // Loads "Levels\<level>" (path below "Levels" without extension): tile action data, size and tile
 // sets; then rebuilds the tiles. False when the level file or its size is missing.
 bool LoadLevelGround(const char* level);
@@ -24,5 +26,7 @@ int32_t LevelGroundHeight();
 bool LevelGroundUsesTileSet(const char* fileName);
 // The push circles of the placed tiles; radius -1 separates the tiles' groups.
 std::vector<_PUSHCIRCLE> LevelGroundPushCircles();
+// The loaded ground as the map drawing reads it; null before a level is loaded.
+IGfxLevelSource* LevelGroundDrawSource();
 
 }  // namespace zq
