@@ -256,6 +256,11 @@ void AppGameShell::setScrollPos(int32_t x, int32_t y)
     scrollY = y;
 }
 
+GameView AppGameShell::view() const
+{
+    return {g_viewX, g_viewY, g_screenWidth, g_screenHeight};
+}
+
 bool AppGameShell::clientDebugRequests() const
 {
     return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "clientDebugRequests", 0) == 1;

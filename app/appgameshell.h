@@ -47,6 +47,7 @@ public:
     void setForcedMouse(bool on) override;
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;
+    GameView view() const override;
     bool clientDebugRequests() const override;
 
     // The flags the receivers set, until the frames that act on them read them from here.

@@ -3,6 +3,8 @@
 // the tree line over a unit standing behind it, the pond's water shape and the local party's fog;
 // the capture equals its golden, and scrolling by one cell composes one new column.
 
+#include "app/appgameshell.h"
+#include "app/appactive.h"
 #include "app/cinescope.h"
 #include "app/commandline.h"
 #include "app/gamecontrol.h"
@@ -13,6 +15,7 @@
 #include "app/leavegame.h"
 #include "app/levelground.h"
 #include "app/levelstart.h"
+#include "app/mainloop.h"
 #include "app/menuframe.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
@@ -21,7 +24,11 @@
 #include "app/unitgfx.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
+#include "behaviour/devvariables.h"
 #include "behaviour/party.h"
+#include "commands/gameshell.h"
+#include "commands/sessioncontrol.h"
+#include "hud/screenfader.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/tests/golden.h"
 #include "map/fowmap.h"
@@ -78,6 +85,8 @@ protected:
         ASSERT_TRUE(console.runToEnd(""));
         setObjectWorld(&m_world);
         InstallLevelStartSteps();
+        m_shell = &gameShell();
+        InstallAppGameShell();
         _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
 
         gapiUseHeadlessGL();
@@ -91,6 +100,18 @@ protected:
         ASSERT_TRUE(CreateGameWindow());
         ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
 
+        // What earlier tests of the process may have left (a fader, hidden layers, another party),
+        // kept to be put back for the tests after.
+        m_fader = g_screenFader;
+        m_devVars = g_devVars;
+        m_localPlayer = g_localPlayer;
+        m_appActive = g_appActive;
+        m_gameState = g_gameState;
+        ScreenFaderSet(0);
+        ResetDevVariables();
+        ResetCineScope();
+        g_localPlayer = LocalPlayer{};
+        g_appActive = 1;
         perfCounterInit();
         g_fakeNs = platform::perfCounter();
         platform::setCounterSource(fakeCounter);
@@ -119,6 +140,12 @@ protected:
         g_fullScreen = true;
         ResetGameTicks(0);
         ResetGameFrameState();
+        g_screenFader = m_fader;
+        g_devVars = m_devVars;
+        g_localPlayer = m_localPlayer;
+        g_appActive = m_appActive;
+        g_gameState = m_gameState;
+        installGameShell(m_shell);
     }
 
     // Game-control command 1, as the menu's Skirmish button posts it, carried out by the next frame.
@@ -160,6 +187,12 @@ protected:
     test::GameFolder m_folder{true};
     platform::WindowSystem m_windows;
     int32_t m_scroll = 0;
+    CScreenFader m_fader;
+    DevVariables m_devVars;
+    LocalPlayer m_localPlayer;
+    int32_t m_appActive = 0;
+    int16_t m_gameState = 0;
+    IGameShell* m_shell = nullptr;
 };
 
 }  // namespace
