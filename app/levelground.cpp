@@ -1,6 +1,7 @@
 // The running level's ground: loading and rebuilding it, and what the level start asks of it.
 #include "app/levelground.h"
 
+#include "app/gamewindow.h"
 #include "map/buildinggrid.h"
 #include "map/currentlevel.h"
 #include "map/leveldata.h"
@@ -37,8 +38,8 @@ LevelGround& ground()
 constexpr const char* kShapeTextureList = "maps";
 constexpr const char* kShapeTextureFile = "gfx\\maps.gfx";
 
-// Registers "maps" from the game folder unless it is registered already; a missing file leaves the
-// shapes untextured.
+// Registers "maps" from the game folder unless it is registered already (only with a graphics
+// device: nothing draws them without one); a missing file leaves the shapes untextured.
 void loadShapeTextures()
 {
     if (g_resGfx.findResource(kShapeTextureList))
@@ -64,7 +65,8 @@ bool LoadLevelGround(const char* level)
     const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions);
     if (loaded) {
         rebuildLevelTiles(g.actions, g.data, &g.grid);
-        loadShapeTextures();
+        if (HasGraphicsDevice())
+            loadShapeTextures();
     }
     return loaded;
 }
