@@ -262,6 +262,11 @@ int32_t AppGameShell::developerLevel() const
     return g_devLevel;
 }
 
+GameView AppGameShell::view() const
+{
+    return {g_viewX, g_viewY, g_screenWidth, g_screenHeight};
+}
+
 bool AppGameShell::clientDebugRequests() const
 {
     return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "clientDebugRequests", 0) == 1;

@@ -47,6 +47,7 @@ public:
     void setForcedMouse(bool on) override;
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;
+    GameView view() const override;
     bool clientDebugRequests() const override;
     int32_t developerLevel() const override;
 

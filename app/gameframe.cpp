@@ -17,6 +17,7 @@
 #include "app/gamewindow.h"
 #include "app/keysets.h"
 #include "app/levelstart.h"
+#include "app/mapdrawing.h"
 #include "app/mouse.h"
 #include "app/serverterminal.h"
 #include "app/objecttick.h"
@@ -32,6 +33,7 @@
 #include "commands/sessioncontrol.h"
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/mapdisplay.h"
 #include "hud/screenfader.h"
 #include "map/fowmap.h"
 #include "movement/routeserver.h"
@@ -176,6 +178,8 @@ void updateFogDisplay()
         if (CFOWMap* map = partyFowMap(party))
             fowStepDisplayCells(map, g_timers.fogSteps % 5 == 0);
     }
+    if (CMemRectBuffer* display = mapDisplay().fogDisplay())
+        fowFadeDisplayToward(*display, partyFowMap(g_localPlayer.party));
 }
 
 void updateSound()
@@ -189,10 +193,9 @@ void updateSound()
 
 void drawWorld(CGfxEngineBrimel& gfx)
 {
-    CObjectWorld& world = objectWorld();
-    gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
-    if (!(g_devVars.layerHideMask & kHideObjects))
-        drawObjectList(world, &world.drawList, true);
+    DrawMapGround(gfx);
+    DrawMapObjects(gfx, objectWorld());
+    DrawMapFog(gfx);
     DrawCameraHighlight();
     DrawCineScope();
 }
@@ -210,9 +213,13 @@ void drawFader(CGfxEngineBrimel& gfx)
 void drawFrame()
 {
     CGfxEngineBrimel& gfx = g_gfxEngine;
+    PrepareMapDrawing(gfx);
     HoverTracking();
+    gfx.setScroll(g_viewX, g_viewY, -1);
+    gfx.resetBlendFx();
     gfx.beginPipe();
     gfx.sceneBegin();
+    gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
     if (!g_levelInitPhase)
         drawWorld(gfx);
     drawFader(gfx);
@@ -229,8 +236,7 @@ void drawFrame()
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
     gfx.endPipe();
-    gfx.executePipe();
-    gfx.clearPipe();
+    ReplayMapFrame(gfx);
     ++g_gameFrameCounts.drawn;
 }
 
@@ -299,6 +305,11 @@ bool frameInput()
 
 }  // namespace
 
+void DrawGameFrame()
+{
+    drawFrame();
+}
+
 void SetFrameSleep(FrameSleep sleep)
 {
     g_sleep = sleep ? sleep : defaultSleep;
@@ -331,7 +342,7 @@ void GameFrame()
         updateSound();
         do_event_processQueue(g_frameMs);
         if (g_appActive && HasGraphicsDevice())
-            drawFrame();
+            DrawGameFrame();
     }
     flushNetwork();
     endFrame();

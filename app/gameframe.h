@@ -26,6 +26,9 @@ inline constexpr uint32_t kModifierCtrlBinding = 0x10;
 inline constexpr uint32_t kModifierShiftBinding = 0x20;
 
 void GameFrame();
+// The drawing step of the frame alone: records, replays and leaves the picture unpresented in the
+// back buffer (a test reads it there).
+void DrawGameFrame();
 
 // What the frame sleeps (a test records the waits instead).
 using FrameSleep = void (*)(uint32_t milliseconds);

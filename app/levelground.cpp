@@ -1,12 +1,20 @@
 // The running level's ground: loading and rebuilding it, and what the level start asks of it.
 #include "app/levelground.h"
 
+#include "app/gamewindow.h"
+#include "gfx/puregfxlist.h"
 #include "map/buildinggrid.h"
 #include "map/currentlevel.h"
 #include "map/leveldata.h"
+#include "map/leveldrawsource.h"
 #include "map/levelmap.h"
 #include "map/minimapimage.h"
+#include "platform/files.h"
+#include "platform/path.h"
+#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/resptrlist.h"
 
 #include <string>
 
@@ -19,12 +27,35 @@ struct LevelGround {
     CLevelData data{map};
     CTileActionData actions;
     CBuildingGrid grid;
+    CLevelDrawSource drawSource{data};
 };
 
 LevelGround& ground()
 {
     static LevelGround level;
     return level;
+}
+
+// The sprite list of the map shapes' textures and the file it comes from.
+constexpr const char* kShapeTextureList = "maps";
+constexpr const char* kShapeTextureFile = "gfx\\maps.gfx";
+
+// Registers "maps" from the game folder unless it is registered already (only with a graphics
+// device: nothing draws them without one); a missing file leaves the shapes untextured.
+void loadShapeTextures()
+{
+    if (g_resGfx.findResource(kShapeTextureList))
+        return;
+    std::string path;
+    CChunkFile file;
+    auto list = std::make_unique<CPureGfxList>();
+    if (!platform::resolveInRoot(platform::currentDirectory(), kShapeTextureFile, path) ||
+        !file.open(path.c_str(), CChunkFile::kModeMemory) || !loadTGAs(file, *list, kShapeTextureList, false)) {
+        dbgLog("[W] the map shape textures '%s' of '%s' are missing\n", kShapeTextureList, kShapeTextureFile);
+        return;
+    }
+    if (g_resGfx.add(kShapeTextureList, list.get()))
+        list.release();
 }
 
 }  // namespace
@@ -34,8 +65,11 @@ bool LoadLevelGround(const char* level)
     LevelGround& g = ground();
     const std::string path = std::string("Levels\\") + level;
     const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions);
-    if (loaded)
+    if (loaded) {
         rebuildLevelTiles(g.actions, g.data, &g.grid);
+        if (HasGraphicsDevice())
+            loadShapeTextures();
+    }
     setCurrentLevelData(loaded ? &g.data : nullptr);
     return loaded;
 }
@@ -83,6 +117,11 @@ std::vector<_PUSHCIRCLE> LevelGroundPushCircles()
     const int32_t count = ground().actions.getAllPushCircles(ground().map, circles.data());
     circles.resize(size_t(std::max(count, 0)));
     return circles;
+}
+
+IGfxLevelSource* LevelGroundDrawSource()
+{
+    return ground().data.width() > 0 ? &ground().drawSource : nullptr;
 }
 
 }  // namespace zq

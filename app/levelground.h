@@ -10,6 +10,7 @@
 namespace zq {
 
 class CMemRectBuffer;
+class IGfxLevelSource;
 
 // Loads "Levels\<level>" (path below "Levels" without extension): tile action data, size and tile
 // sets; then rebuilds the tiles. False when the level file or its size is missing.
@@ -29,5 +30,7 @@ bool LevelGroundUsesTileSet(const char* fileName);
 void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale);
 // The push circles of the placed tiles; radius -1 separates the tiles' groups.
 std::vector<_PUSHCIRCLE> LevelGroundPushCircles();
+// The loaded ground as the map drawing reads it; null before a level is loaded.
+IGfxLevelSource* LevelGroundDrawSource();
 
 }  // namespace zq

@@ -229,7 +229,8 @@ void loadLevelData(const LevelStart& start)
     }
     if (LevelGroundWidth() > 0) {
         g_mapPixelSize = {LevelGroundWidth(), LevelGroundHeight()};
-        g_mapSize = {LevelGroundWidth() / kEmptyLevelTilePixels, LevelGroundHeight() / kEmptyLevelTilePixels};
+        // In 16-pixel cells, as the fog display's size counts them: the fog maps then match it.
+        g_mapSize = {LevelGroundWidth() / 16, LevelGroundHeight() / 16};
     }
 }
 

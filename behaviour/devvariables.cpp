@@ -29,6 +29,7 @@ VariableRef variableByNumber(int32_t number)
     case 0x208: return &v.buildingGridOverlay;
     case 0x209: return &v.minTileInfo;
     case 0x210: return &v.resourceNetOverlay;
+    case 0x211: return &v.minTileOverdrawDebug;
     case 0x212: return &v.textureStats;
     case 0x213: return &v.fogGridOverlay;
     case 0x215: return &v.firedEventWindow;

@@ -30,6 +30,7 @@ struct DevVariables {
     uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
     uint8_t buildingGridOverlay = 0; // 0x208
     uint8_t minTileInfo = 0;         // 0x209
+    uint8_t minTileOverdrawDebug = 0; // 0x211 (529): the overdraw queue drawn as a grey overlay
     uint8_t resourceNetOverlay = 0;  // 0x210
     int16_t textureStats = 0;        // 0x212
     uint8_t fogGridOverlay = 0;      // 0x213

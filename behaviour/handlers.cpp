@@ -673,10 +673,6 @@ RequestAnswer reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
     return RequestAnswer::none();
 }
 
-void Process3DShape(_OBJECT*)
-{
-}
-
 void ProcessLittleMissile(_OBJECT*)
 {
 }
@@ -704,10 +700,6 @@ void ProcessTestShot(_OBJECT*)
 void ProcessTestUnit(_OBJECT* object)
 {
     ProcessDefaultClass3(object);
-}
-
-void Draw3DShape(_OBJECT*)
-{
 }
 
 void DrawDestination(_OBJECT*)

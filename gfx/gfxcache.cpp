@@ -424,6 +424,9 @@ bool CGfxCacheMinTile::unlock()
         return false;
     if (uint8_t* pixels = openTexture()) {
         const int32_t columns = m_width / _MINTILE::kSize;
+        // A plain min-tile has no transparent pixel: its pixels carry no alpha bit, the texture's
+        // format does.
+        const uint16_t opaque = m_kind == GFXCACHE_NORMAL ? 0x8000 : 0;
         for (int32_t n = 0; n < m_count; ++n) {
             const _MINTILE* tile = m_slotTiles[static_cast<size_t>(n)];
             if (!tile)
@@ -432,7 +435,7 @@ bool CGfxCacheMinTile::unlock()
             for (int32_t row = 0; row < _MINTILE::kSize; ++row) {
                 uint8_t* to = pixels + (static_cast<size_t>(y0 + row) * m_width + x0) * 2;
                 for (int32_t x = 0; x < _MINTILE::kSize; ++x) {
-                    const uint16_t v = tile->pixels[row * _MINTILE::kSize + x];
+                    const uint16_t v = uint16_t(tile->pixels[row * _MINTILE::kSize + x] | opaque);
                     to[x * 2] = static_cast<uint8_t>(v);
                     to[x * 2 + 1] = static_cast<uint8_t>(v >> 8);
                 }

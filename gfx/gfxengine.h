@@ -198,6 +198,8 @@ public:
   void setMinTileOverdrawDebug(bool on) { m_minTileOverdrawDebug = on; }
   const std::deque<MinTileOverdrawEntry>& minTileQueue() const { return m_minTileQueue; }
   CMemRectBuffer* overdrawGrid() { return m_overdrawGrid.get(); }
+  // Map cells whose upper tiles the overdraw looked at, since the engine was made.
+  int64_t overdrawCellsExamined() const { return m_overdrawCellsExamined; }
 
   // Shapes
   // A rectangle of inclusive corners; a sprite given shifts it by the sprite's offsets when
@@ -366,6 +368,7 @@ protected:
   std::unique_ptr<CMemRectBuffer> m_overdrawGrid;
   std::deque<MinTileOverdrawEntry> m_minTileQueue;
   bool m_minTileOverdrawDebug = false;
+  int64_t m_overdrawCellsExamined = 0;
   int16_t m_layer = 0;
   GfxEffectCallback m_effectCallback = nullptr;
   std::vector<CGfxPipeCmd*> m_pipe;

@@ -63,6 +63,7 @@ void CGfxEngine::examineOverdrawCell(int32_t tx, int32_t ty, int32_t ox, int32_t
   const int32_t gx = tx - ox, gy = ty - oy;
   const uint32_t mark = grid.get(gx, gy);
   if (mark == OVERDRAW_NEVER || mark == OVERDRAW_NOTHING || mark == OVERDRAW_DONE) return;
+  ++m_overdrawCellsExamined;
   IGfxLevelSource& level = *m_pLevelSource;
   const uint16_t height = level.heightWord(tx, ty);
   if (height & kHeightWordNoUpperTiles) {

@@ -74,7 +74,7 @@ bool CObjectSource::parseLine(const std::vector<std::string>& words)
     }
     if (key == "object" && words.size() >= 6)
         return parseObject(words);
-    if (key == "shape" && words.size() == 3)
+    if (key == "shape" && words.size() >= 3)
         return parseShape(words);
     if (key == "cv" && words.size() == 6)
         return parseCv(words);
@@ -155,6 +155,40 @@ bool CObjectSource::parseShape(const std::vector<std::string>& words)
     m_lastShape = &m_writer.addShape();
     m_lastShape->sX = int16_t(x);
     m_lastShape->sY = int16_t(y);
+    for (size_t i = 3; i < words.size(); ++i) {
+        if (!parseShapeKey(words[i], *m_lastShape))
+            return false;
+    }
+    return true;
+}
+
+bool CObjectSource::parseShapeKey(const std::string& word, C3DShapePatch& shape)
+{
+    const size_t equals = word.find('=');
+    const std::string key = word.substr(0, equals);
+    std::vector<int32_t> numbers;
+    std::string rest = equals == std::string::npos ? std::string() : word.substr(equals + 1);
+    for (size_t at = 0; equals != std::string::npos && at <= rest.size();) {
+        const size_t comma = std::min(rest.find(',', at), rest.size());
+        int32_t number = 0;
+        if (!parseSourceNumber(rest.substr(at, comma - at), number) || number < -32768 || number > 32767)
+            return fail("shape keys take whole numbers: '" + word + "'");
+        numbers.push_back(number);
+        at = comma + 1;
+    }
+    const auto n = [&numbers](size_t i) { return int16_t(numbers[i]); };
+    if (key == "grid" && numbers.size() == 4 && numbers[0] > 0 && numbers[1] > 0)
+        shape.buildGrid(n(0), n(1), n(2), n(3));
+    else if (key == "uv" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 3)
+        shape.sUVMode = n(0);
+    else if (key == "wave" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 3)
+        shape.sWaveMode = n(0);
+    else if (key == "texture" && numbers.size() == 1 && numbers[0] >= 0)
+        shape.sTexture = n(0);
+    else if (key == "blend" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 9)
+        shape.sBlendMode = n(0);
+    else
+        return fail("unknown or bad shape key '" + word + "'");
     return true;
 }
 

@@ -13,7 +13,10 @@
 //                                              value, flags (default 2: create at level start),
 //                                              code (two characters), name, param1, param2;
 //                                              a value with blanks is quoted whole: "name=P1 Base"
-//   shape <x> <y>                              a 3D map shape at map pixels
+//   shape <x> <y> [<key>=<value>...]           a 3D map shape at map pixels; keys: grid=<columns>,
+//                                              <rows>,<width>,<height> (a patch of CVs), uv (texture
+//                                              mode 0 .. 3), wave (0 .. 3), texture (sprite number
+//                                              in "maps", 0 none), blend (0 .. 9)
 //   cv <a> <b> <c> <d> <e>                     a control vertex of the last shape
 //
 // Every error names the file and the line.
@@ -68,6 +71,7 @@ private:
     bool parseObject(const std::vector<std::string>& words);
     bool parseObjectKey(const std::string& word, _OPSRECORD& record);
     bool parseShape(const std::vector<std::string>& words);
+    bool parseShapeKey(const std::string& word, C3DShapePatch& shape);
     bool parseCv(const std::vector<std::string>& words);
     // The file number of a group listed before; -1 (with the error) when none.
     int32_t groupNumber(const std::string& name);

@@ -148,7 +148,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     });
     EXPECT_EQ(squad, 3) << "squad members share their leader's key";
     EXPECT_EQ(findObjectByOpsId(5), nullptr);
-    EXPECT_EQ(shapeObjects().liveShapes().size(), 1u);
+    EXPECT_EQ(shapeObjects().liveShapes().size(), 2u);  // the small shape and the pond's water
 }
 
 TEST_F(LevelStartTest, PushCircleObjectsStandAtTheirFirstCircle)

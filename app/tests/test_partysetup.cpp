@@ -172,8 +172,8 @@ TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
     g_parties[3].bActive = 1;
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     // The parties that own placed objects take part: the sample level's 64 x 64 tiles.
-    expectFowCells(1, 10, 10);
-    expectFowCells(2, 10, 10);
+    expectFowCells(1, 18, 18);  // the 2048-pixel map in cells of 128
+    expectFowCells(2, 18, 18);
     EXPECT_EQ(partyFowMap(3), nullptr);
     const auto& calls = CResNetworks::recordedPriceCalls();
     ASSERT_EQ(calls.size(), 2u);

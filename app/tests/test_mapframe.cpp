@@ -1,0 +1,226 @@
+// The sample skirmish map on screen: started through game-control command 1, in-game frames at
+// 1024 x 768 on the OpenGL device under the software renderer draw its ground from the ground grid,
+// the tree line over a unit standing behind it, the pond's water shape and the local party's fog;
+// the capture equals its golden, and scrolling by one cell composes one new column.
+
+#include "app/appgameshell.h"
+#include "app/appactive.h"
+#include "app/cinescope.h"
+#include "app/commandline.h"
+#include "app/gamecontrol.h"
+#include "app/gameframe.h"
+#include "app/gametick.h"
+#include "app/gamewindow.h"
+#include "app/itemdbloader.h"
+#include "app/leavegame.h"
+#include "app/levelground.h"
+#include "app/levelstart.h"
+#include "app/mainloop.h"
+#include "app/menuframe.h"
+#include "app/scriptengineslot.h"
+#include "app/settings.h"
+#include "app/startscripts.h"
+#include "app/tests/apptestfolder.h"
+#include "app/unitgfx.h"
+#include "app/videosettings.h"
+#include "app/viewposition.h"
+#include "behaviour/devvariables.h"
+#include "behaviour/party.h"
+#include "commands/gameshell.h"
+#include "commands/sessioncontrol.h"
+#include "hud/screenfader.h"
+#include "gfx/gfxenginebrimel.h"
+#include "gfx/tests/golden.h"
+#include "map/fowmap.h"
+#include "objects/objectcreation.h"
+#include "objects/objectworld.h"
+#include "platform/clock.h"
+#include "platform/windowsystem.h"
+#include "zqgapi_lib/glheadless.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+// The view: the tree line (row 38) and the pond (columns 40 to 45, rows 40 to 44) on screen.
+constexpr int32_t kViewX = 1088;
+constexpr int32_t kViewY = 1024;
+// A harvester of the local party standing just behind the tree line.
+constexpr int16_t kUnitX = 1300;
+constexpr int16_t kUnitY = 1206;
+
+int64_t g_fakeNs = 0;
+int64_t fakeCounter()
+{
+    return g_fakeNs;
+}
+
+class MapFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        ForgetCurrentMapName();
+        AddStartupIncludeFolders();
+        ASSERT_TRUE(LoadItemDb());
+        CScriptEngineSlot& console = shellScripts().console;
+        console.reset();
+        console.setDirectCode("");
+        ASSERT_TRUE(console.compile());
+        ASSERT_TRUE(console.runToEnd(""));
+        setObjectWorld(&m_world);
+        InstallLevelStartSteps();
+        m_shell = &gameShell();
+        InstallAppGameShell();
+        _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
+
+        gapiUseHeadlessGL();
+        ASSERT_TRUE(m_windows.init());
+        g_dedicatedServer = false;
+        g_gameWindow = 0;
+        g_fullScreen = false;
+        g_videoSettingsW = VideoSettings{};
+        g_videoSettingsW.width = kWidth;
+        g_videoSettingsW.height = kHeight;
+        ASSERT_TRUE(CreateGameWindow());
+        ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
+
+        // What earlier tests of the process may have left (a fader, hidden layers, another party),
+        // kept to be put back for the tests after.
+        m_fader = g_screenFader;
+        m_devVars = g_devVars;
+        m_localPlayer = g_localPlayer;
+        m_appActive = g_appActive;
+        m_gameState = g_gameState;
+        ScreenFaderSet(0);
+        ResetDevVariables();
+        ResetCineScope();
+        g_localPlayer = LocalPlayer{};
+        g_appActive = 1;
+        perfCounterInit();
+        g_fakeNs = platform::perfCounter();
+        platform::setCounterSource(fakeCounter);
+        ResetGameFrameState();
+        ResetGameTicks(0);
+    }
+    void TearDown() override
+    {
+        platform::setCounterSource(nullptr);
+        _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+        LeaveGame();
+        m_world.deleteAllObjects();
+        setObjectWorld(nullptr);
+        ForgetCurrentMapName();
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        ForgetUnitGfxTables();
+        g_resFinderMeshes.resetAll();
+        g_resGfx.freeAll();
+        g_resMeshes.freeAll();
+        FreeTypeTileGroupsAndNames();
+        g_itemDb.clear();
+        ReleaseGraphicsEngine();
+        m_windows.shutdown();
+        g_gameWindow = 0;
+        g_fullScreen = true;
+        ResetGameTicks(0);
+        ResetGameFrameState();
+        g_screenFader = m_fader;
+        g_devVars = m_devVars;
+        g_localPlayer = m_localPlayer;
+        g_appActive = m_appActive;
+        g_gameState = m_gameState;
+        installGameShell(m_shell);
+    }
+
+    // Game-control command 1, as the menu's Skirmish button posts it, carried out by the next frame.
+    void startSampleMap()
+    {
+        _datastream payload(256);
+        payload.writeLong(1);
+        payload.writeText("Levels\\skirmish1.ini");
+        payload.writeText("Skirmish Valley");
+        payload << uint8_t(0);
+        _message::getInstance().post(kGameControlChannelId, payload);
+        frames(1);
+    }
+
+    void frames(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            g_viewX = kViewX + m_scroll;
+            g_viewY = kViewY;
+            g_fakeNs += 16 * 1000000LL;
+            GameFrame();
+        }
+    }
+
+    std::vector<uint8_t> capture()
+    {
+        std::vector<uint8_t> rgb(size_t(g_gfxEngine.api().screen_getMem()));
+        EXPECT_EQ(g_gfxEngine.api().screen_capture(rgb.data()), kWidth * kHeight * 3);
+        return rgb;
+    }
+
+    static uint32_t pixel(const std::vector<uint8_t>& rgb, int32_t x, int32_t y)
+    {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
+        return uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
+    }
+
+    CObjectWorld m_world;
+    test::GameFolder m_folder{true};
+    platform::WindowSystem m_windows;
+    int32_t m_scroll = 0;
+    CScreenFader m_fader;
+    DevVariables m_devVars;
+    LocalPlayer m_localPlayer;
+    int32_t m_appActive = 0;
+    int16_t m_gameState = 0;
+    IGameShell* m_shell = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MapFrameTest, TheSampleMapShowsGroundTreesWaterAndFogAndScrollsByOneColumn)
+{
+    startSampleMap();
+    ASSERT_EQ(g_currentLevelPath, "skirmish1");
+    ASSERT_FALSE(g_levelInitPhase);
+    ASSERT_NE(LevelGroundDrawSource(), nullptr);
+    _OBJECT* unit = createMainObject(m_world, 1, 2, kUnitX, kUnitY);
+    ASSERT_NE(unit, nullptr);
+    // The local party sees the pond; the rest of the view keeps its fog.
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
+    frames(120);
+
+    DrawGameFrame();
+    const std::vector<uint8_t> rgb = capture();
+    test::expectGolden("map_skirmish1", rgb, kWidth, kHeight, "app/tests/golden");
+
+    CGroundTexGrid& grid = g_gfxEngine.groundGrid();
+    EXPECT_EQ(grid.columns(), 18);
+    EXPECT_EQ(grid.rows(), 14);
+    const int64_t composed = grid.cellsComposed();
+    frames(1);
+    EXPECT_EQ(grid.cellsComposed(), composed) << "a frame at the same place composes nothing";
+    m_scroll = 64;
+    frames(1);
+    EXPECT_EQ(grid.cellsComposed(), composed + grid.rows()) << "one new column";
+}

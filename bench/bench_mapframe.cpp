@@ -1,0 +1,116 @@
+// The in-game frame of the sample skirmish map at 1024 x 768 on llvmpipe (compare with the 16.7 ms
+// frame budget), standing and scrolling one 64-pixel ground cell per frame, with the ground cells
+// composed and the overdraw cells examined per frame. The frame's own waits are left out.
+#include <benchmark/benchmark.h>
+
+#include "app/gamecontrol.h"
+#include "app/gameframe.h"
+#include "app/gamewindow.h"
+#include "app/itemdbloader.h"
+#include "app/levelstart.h"
+#include "app/settings.h"
+#include "app/startscripts.h"
+#include "app/videosettings.h"
+#include "app/viewposition.h"
+#include "gfx/gfxenginebrimel.h"
+#include "objects/objectworld.h"
+#include "platform/userfolders.h"
+#include "platform/windowsystem.h"
+#include "zqgapi_lib/glheadless.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/messagebus.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace zq;
+namespace fs = std::filesystem;
+
+constexpr int32_t kCell = 64;
+
+void noSleep(uint32_t)
+{
+}
+
+// A copy of the game folder, the window at 1024 x 768 and the sample map started by command 1.
+bool startSampleMap()
+{
+    static bool started = false;
+    if (started)
+        return true;
+    char pattern[] = "/tmp/zq-mapframe-bench-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    fs::copy(ZQ_GAME_DATA, root / "game", fs::copy_options::recursive);
+    fs::current_path(root / "game");
+    platform::setPortableMode(true);
+    LoadItemDb();
+    AddStartupIncludeFolders();
+    InstallLevelStartSteps();
+    static CObjectWorld world;
+    setObjectWorld(&world);
+    gapiUseHeadlessGL();
+    static platform::WindowSystem windows;
+    if (!windows.init())
+        return false;
+    g_fullScreen = false;
+    g_videoSettingsW = VideoSettings{};
+    g_videoSettingsW.width = 1024;
+    g_videoSettingsW.height = 768;
+    if (!CreateGameWindow() || !ApplyWindowMode(false, g_videoSettingsW, true) || !HasGraphicsDevice())
+        return false;
+    SetFrameSleep(noSleep);
+    _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
+    _datastream payload(256);
+    payload.writeLong(1);
+    payload.writeText("Levels\\skirmish1.ini");
+    payload.writeText("Skirmish Valley");
+    payload << uint8_t(0);
+    _message::getInstance().post(kGameControlChannelId, payload);
+    GameFrame();
+    started = !g_levelInitPhase;
+    return started;
+}
+
+void runFrames(benchmark::State& state, int32_t step)
+{
+    if (!startSampleMap()) {
+        state.SkipWithError("no OpenGL device or no sample map");
+        return;
+    }
+    CGfxEngineBrimel& gfx = g_gfxEngine;
+    int32_t x = 0;
+    g_viewX = g_viewY = 0;
+    GameFrame();
+    const int64_t composed = gfx.groundGrid().cellsComposed();
+    const int64_t examined = gfx.overdrawCellsExamined();
+    for (auto _ : state) {
+        x = (x + step) % (2048 - 1024);
+        g_viewX = x;
+        g_viewY = 512;
+        GameFrame();
+    }
+    const auto frames = double(state.iterations());
+    state.counters["cells_composed"] = double(gfx.groundGrid().cellsComposed() - composed) / frames;
+    state.counters["overdraw_cells"] = double(gfx.overdrawCellsExamined() - examined) / frames;
+}
+
+void BM_MapFrameStanding(benchmark::State& state)
+{
+    runFrames(state, 0);
+}
+BENCHMARK(BM_MapFrameStanding)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameScrolling(benchmark::State& state)
+{
+    runFrames(state, kCell);
+}
+BENCHMARK(BM_MapFrameScrolling)->Unit(benchmark::kMillisecond);
+
+}  // namespace
