@@ -1,6 +1,7 @@
 // The party set-up of a level start.
 #include "app/partysetup.h"
 
+#include "behaviour/itemenablestates.h"
 #include "behaviour/party.h"
 #include "map/levelcalls.h"
 #include "objects/partyrelations.h"
@@ -51,6 +52,7 @@ void CreateFowMaps()
         g_partyRelations.setRelation(CPartyRelations::kNeutral, 0, party);
     for (int32_t party = 1; party < kPartyRecordCount; ++party)
         resetLevelState(g_parties[party]);
+    resetItemEnableStates();
     applyMapSize();
     for (int32_t party = 1; party < kPartyRecordCount; ++party)
         if (g_parties[party].bActive)

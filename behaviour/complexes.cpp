@@ -1,5 +1,8 @@
-// Building-complex geometry asked by the object store (first form: no offset, diamond size 1).
+// Building-complex geometry asked by the object store (first form: no offset, diamond size 1) and
+// the build-effect step (logged).
 #include "behaviour/complexes.h"
+
+#include "zqgen_lib/dbglog.h"
 
 namespace zq {
 
@@ -12,6 +15,12 @@ void getComplexSnapOffset(int32_t, int32_t& x, int32_t& y)
 int32_t getComplexDiamondSize(int32_t)
 {
     return 1;
+}
+
+void do_obj_addBuildEffect(_OBJECT* object, int16_t value, bool flag)
+{
+    if (object)
+        dbgLog("(call) addBuildEffect %d %d %d\n", int(object->sObjNr), int(value), flag ? 1 : 0);
 }
 
 }  // namespace zq

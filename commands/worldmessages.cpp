@@ -2,12 +2,15 @@
 // tables and applies the local operation of what it changes, so nothing is written back.
 #include "commands/worldmessages.h"
 
+#include "behaviour/complexes.h"
+#include "behaviour/itemenablestates.h"
 #include "behaviour/objectkill.h"
 #include "behaviour/party.h"
 #include "behaviour/partycolors.h"
 #include "behaviour/resnetworks.h"
 #include "behaviour/upgradequeue.h"
 #include "commands/gameshell.h"
+#include "commands/groupcmdutils.h"
 #include "commands/netmsgcodec.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
@@ -291,6 +294,24 @@ void onAddGhostBuilding(NetMsgContext& ctx)
     ctx.layer.dispatcher().setCurrentHostObject(ctx.scheduled, msg.hostObjNr);
 }
 
+// The complex builder's test run places nothing on tiles that do not allow it.
+void onBuildComplex(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_BUILDCOMPLEX> msg;
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.party))
+        return;
+    const char variant[4] = {char(msg.variant[0]), char(msg.variant[1]), char(msg.variant[2]), 0};
+    CGroupCmdUtils::buildComplex(msg.buildingType, msg.complexName.c_str(), variant, int16_t(msg.party), msg.x, msg.y,
+                                 true);
+}
+
+void onAddBuildEffect(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_ADDBUILDEFFECT> msg;
+    if (ctx.object && netmsgReadReceived(ctx, msg))
+        do_obj_addBuildEffect(ctx.object, msg.value, msg.flag != 0);
+}
+
 void onDeleteAllTiles(NetMsgContext& ctx)
 {
     if (ctx.object)
@@ -319,6 +340,18 @@ void onAddGameEvent(NetMsgContext& ctx)
         addGameEvent(msg.type, msg.value, msg.party, msg.caster, msg.object);
     else
         addGameEventForOpsId(msg.type, msg.opsid, msg.party, msg.value);
+}
+
+void onUpgradeState(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETUPGRADESTATE> msg;
+    if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.party))
+        return;
+    if (msg.state < 0 || msg.state >= kItemEnableStates) {
+        ctx.layer.netLog("netmsg: upgrade state %d out of range: skipped\n", int(msg.state));
+        return;
+    }
+    setItemEnableState(msg.item, msg.party, msg.state);
 }
 
 void onAddUpgradeToQueue(NetMsgContext& ctx)
@@ -413,7 +446,10 @@ void installWorldMessages(CNetMsgLayer& layer)
     d.setAction(c, NETMSG_NW_UPDATE, &onNetworkUpdate);
     d.setAction(c, NETMSG_DELETEALLOBJECTS, &onDeleteAllObjects);
     d.setAction(c, NETMSG_OPENFOW, &onOpenFog);
+    d.setAction(c, NETMSG_BUILDCOMPLEX, &onBuildComplex);
+    d.setAction(c, NETMSG_ADDBUILDEFFECT, &onAddBuildEffect);
     d.setAction(c, NETMSG_ADDGHOSTBUILDING, &onAddGhostBuilding);
+    d.setAction(c, NETMSG_SETUPGRADESTATE, &onUpgradeState);
     d.setAction(c, NETMSG_DELETEALLTILES, &onDeleteAllTiles);
     d.setAction(c, NETMSG_LOBJ_SETOBJHEIGHT, &onLayerObjectHeight);
     d.setAction(c, NETMSG_ADDGAMEEVENT, &onAddGameEvent);

@@ -1,6 +1,7 @@
 // The world and effect messages that create or address objects, game events, research queues,
 // in-game videos and the route-map debug copies, replayed from a host world into a client world.
 #include "behaviour/effectspawner.h"
+#include "behaviour/itemenablestates.h"
 #include "behaviour/party.h"
 #include "behaviour/upgradequeue.h"
 #include "commands/effectmessages.h"
@@ -150,6 +151,25 @@ TEST_F(WorldObjectMessages, ResearchQueuesFollowTheHost)
     EXPECT_EQ(upgradeQueueCount(g_parties[2]), 2);
     EXPECT_EQ(g_parties[2].upgradeQueue[0], 32);
     EXPECT_EQ(g_parties[2].upgradeQueue[1], 33);
+}
+
+TEST_F(WorldObjectMessages, UpgradeStatesBuildEffectsAndComplexesReachTheirOperations)
+{
+    _OBJECT* unit = sharedUnit(100, 100);
+    send(NetMsg<NETMSG_SETUPGRADESTATE>{2, 69, 2});
+    send(NetMsg<NETMSG_SETUPGRADESTATE>{2, 70, 3});
+    sendFor(*unit, NetMsg<NETMSG_ADDBUILDEFFECT>{5, 1});
+    NetMsg<NETMSG_BUILDCOMPLEX> complex{20, {}, {'0', '1', 'x'}, 1, 640, 320};
+    complex.complexName.set("Complex_HQ");
+    send(complex);
+    deliver();
+    EXPECT_EQ(getItemEnableState(69, 2), 2);
+    EXPECT_EQ(getItemEnableState(70, 2), 0);
+    EXPECT_NE(p.clientShell.log.find("upgrade state 3 out of range"), std::string::npos) << p.clientShell.log;
+    EXPECT_NE(g_log.find("(call) addBuildEffect " + std::to_string(clientOf(unit->sHostObjNr)->sObjNr) + " 5 1\n"),
+              std::string::npos)
+        << g_log;
+    resetItemEnableStates();
 }
 
 TEST_F(WorldObjectMessages, AHostsRelationChangesReachTheClientBothWays)
