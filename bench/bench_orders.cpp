@@ -4,6 +4,7 @@
 // CPU ms per call at p50 and p99 against the 16.7 ms frame. And placeFormation at a destination
 // among dense buildings, in µs per call.
 #include "bench/roomlevel.h"
+#include "bench/silentmessages.h"
 #include "commands/groupcmdutils.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
@@ -36,16 +37,8 @@ constexpr int16_t kBuilding = 2;
 constexpr int32_t kCalls = 40;
 constexpr int32_t kCell = 16;
 
-void quiet(const char*) {}
-
-class SilentMessages : public IObjectMessages {
-public:
-    bool isHost() const override { return false; }
-    bool isClient() const override { return false; }
-    void announceObject(const _OBJECT&, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
-    void deleteObjectMessage(const _OBJECT&) override {}
-    void forgetHostObject(int16_t) override {}
-};
+using bench::quiet;
+using bench::SilentMessages;
 
 // The trooper (a formation squad type), a building with a wide push circle, and the waypoint
 // spacing of planned paths.

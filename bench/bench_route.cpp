@@ -6,6 +6,7 @@
 // over the same cost map and queries. Arguments: the search budget in cells per elapsed ms, and
 // whether the requests keep the move request's frame breaks.
 #include "bench/roomlevel.h"
+#include "bench/silentmessages.h"
 #include "movement/routeserver.h"
 #include "objects/moverequest.h"
 #include "objects/objectmessages.h"
@@ -31,16 +32,8 @@ namespace {
 constexpr int32_t kCells = 256;
 constexpr int32_t kUnits = 1000;
 
-void quiet(const char*) {}
-
-class SilentMessages : public IObjectMessages {
-public:
-    bool isHost() const override { return false; }
-    bool isClient() const override { return false; }
-    void announceObject(const _OBJECT&, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
-    void deleteObjectMessage(const _OBJECT&) override {}
-    void forgetHostObject(int16_t) override {}
-};
+using bench::quiet;
+using bench::SilentMessages;
 
 using bench::Lcg;
 

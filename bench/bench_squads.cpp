@@ -1,6 +1,7 @@
 // Speed of the squad code: the formation step of a 100-member squad (µs per call), and the upkeep
 // step of every unit of 400 five-member formation squads for one 40 ms tick (µs per tick and its
 // share of the 4 ms tick budget), members following paths so that speed matching runs.
+#include "bench/silentmessages.h"
 #include "behaviour/squads.h"
 #include "objects/cmdgroups.h"
 #include "objects/objectcreation.h"
@@ -27,16 +28,8 @@ constexpr int16_t kTrooper = 1;
 constexpr int32_t kTickMs = 40;
 constexpr double kTickBudgetUs = 4000.0;
 
-void quiet(const char*) {}
-
-class SilentMessages : public IObjectMessages {
-public:
-    bool isHost() const override { return false; }
-    bool isClient() const override { return false; }
-    void announceObject(const _OBJECT&, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
-    void deleteObjectMessage(const _OBJECT&) override {}
-    void forgetHostObject(int16_t) override {}
-};
+using bench::quiet;
+using bench::SilentMessages;
 
 // The trooper: a formation type with leader slots, five wide, 40 units apart.
 void loadTypes()

@@ -10,6 +10,7 @@
 #include "app/scriptengineslot.h"
 #include "app/startscripts.h"
 #include "app/tests/apptestfolder.h"
+#include "app/tests/levelstartsupport.h"
 #include "app/unitgfx.h"
 #include "behaviour/objectactions.h"
 #include "behaviour/party.h"
@@ -114,14 +115,7 @@ protected:
     {
         HostClientWorlds::SetUp();
         setObjectMessages(nullptr);  // the level starts as in single play
-        ForgetCurrentMapName();
-        AddStartupIncludeFolders();
-        ASSERT_TRUE(LoadItemDb());
-        CScriptEngineSlot& console = shellScripts().console;
-        console.reset();
-        console.setDirectCode("");
-        ASSERT_TRUE(console.compile());
-        ASSERT_TRUE(console.runToEnd(""));
+        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         m_state = g_gameState;
         setRandom(&m_random);
         for (_PARTY& party : g_parties)

@@ -6,6 +6,7 @@
 #include "app/levelstart.h"
 #include "app/scriptengineslot.h"
 #include "app/mainloop.h"
+#include "app/tests/levelstartsupport.h"
 #include "app/unitgfx.h"
 #include "app/networkwaits.h"
 #include "app/settings.h"
@@ -69,16 +70,7 @@ protected:
     {
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        ForgetCurrentMapName();
-        AddStartupIncludeFolders();
-        ASSERT_TRUE(LoadItemDb());
-        // The level script reaches the game's classes through the running console script, as
-        // in the program.
-        CScriptEngineSlot& console = shellScripts().console;
-        console.reset();
-        console.setDirectCode("");
-        ASSERT_TRUE(console.compile());
-        ASSERT_TRUE(console.runToEnd(""));
+        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         setObjectWorld(&m_world);
         m_state = g_gameState;
     }

@@ -21,6 +21,7 @@
 #include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/tests/apptestfolder.h"
+#include "app/tests/levelstartsupport.h"
 #include "app/unitgfx.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
@@ -75,14 +76,7 @@ protected:
     {
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        ForgetCurrentMapName();
-        AddStartupIncludeFolders();
-        ASSERT_TRUE(LoadItemDb());
-        CScriptEngineSlot& console = shellScripts().console;
-        console.reset();
-        console.setDirectCode("");
-        ASSERT_TRUE(console.compile());
-        ASSERT_TRUE(console.runToEnd(""));
+        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         setObjectWorld(&m_world);
         InstallLevelStartSteps();
         m_shell = &gameShell();

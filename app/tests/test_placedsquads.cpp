@@ -17,6 +17,7 @@
 #include "app/scriptengineslot.h"
 #include "app/startscripts.h"
 #include "app/tests/apptestfolder.h"
+#include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/unitgfx.h"
 #include "behaviour/squads.h"
@@ -147,14 +148,7 @@ class PlacedSquadsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ForgetCurrentMapName();
-        AddStartupIncludeFolders();
-        ASSERT_TRUE(LoadItemDb());
-        CScriptEngineSlot& console = shellScripts().console;
-        console.reset();
-        console.setDirectCode("");
-        ASSERT_TRUE(console.compile());
-        ASSERT_TRUE(console.runToEnd(""));
+        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         m_state = g_gameState;
     }
     void TearDown() override
