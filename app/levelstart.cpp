@@ -29,6 +29,7 @@
 #include "app/startscripts.h"
 #include "app/tganimtables.h"
 #include "app/unitgfx.h"
+#include "behaviour/commandstepping.h"
 #include "behaviour/eventservice.h"
 #include "behaviour/party.h"
 #include "commands/netmsg.h"
@@ -38,6 +39,7 @@
 #include "gfx/gfxenginebrimel.h"
 #include "map/levelcalls.h"
 #include "map/objectdefinitions.h"
+#include "objects/gameevents.h"
 #include "objects/objectannounce.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"
@@ -191,6 +193,8 @@ void resetLevelState(const LevelStart& start)
     InitObjectPools();
     objectWorld().opsIds.clear();
     eventService().clearQueue();
+    clearJumpCycleReports();
+    gameEvents().clear();
     InstallTypeTgAnimTables();
     ResetCamera();
     ResetCineScope();

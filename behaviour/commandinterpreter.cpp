@@ -16,6 +16,7 @@
 #include "map/triggers.h"
 #include "objects/areaobjects.h"
 #include "objects/commandlists.h"
+#include "objects/footprints.h"
 #include "objects/groupmessages.h"
 #include "objects/objectptrcallbacks.h"
 #include "objects/objectptrs.h"
@@ -559,6 +560,22 @@ bool checkMapThere(_OBJECT& object, _GROUPCMD& cmd)
     return checkMapAtDestination(object, cmd);
 }
 
+// Whether the object can land where its path ends: the square footprint of its width word on the
+// attribute grid (16-unit cells) holds no blocking bit. Blocked, or no path: state 1.
+bool canLand(_OBJECT& object, _GROUPCMD&)
+{
+    const _vector2D* points = object.sPathIndex > 0 ? pathPoints(object) : nullptr;
+    if (!points) {
+        object.sCmdState = kCmdStateTrue;
+        return false;
+    }
+    const int32_t width = object.sFootprintW;
+    const std::optional<FootprintHit> hit = testFootprint(nullptr, kFootprintBlockingMask, int32_t(points[0].x) / 16,
+                                                          int32_t(points[0].y) / 16, width, width);
+    object.sCmdState = hit && hit->bits != 0 ? kCmdStateTrue : kCmdStateFalse;
+    return false;
+}
+
 bool squadAction(_OBJECT& object, _GROUPCMD& cmd)
 {
     do_squad_action(&object, param(cmd, 0), 0);
@@ -632,6 +649,7 @@ constexpr CodeHandler kHandlers[] = {
     {GROUPCMD_ENTER, enter},
     {GROUPCMD_CASTEVENT, castEvent},
     {GROUPCMD_SETDME, setDme},
+    {GROUPCMD_CANLAND, canLand},
     {GROUPCMD_ASSIGNNEXTTARGET, assignNextTarget},
     {GROUPCMD_GO_ATTACKPOS, movement},
     {GROUPCMD_SQUADACTION, squadAction},

@@ -8,10 +8,12 @@
 #include "commands/netmsgids.h"
 #include "map/currentlevel.h"
 #include "objects/objectptrs.h"
+#include "objects/pathfollowing.h"
 #include "objects/objectworld.h"
 #include "objects/objext.h"
 #include "objects/targetlinks.h"
 #include "zqgen_lib/gametime.h"
+#include "zqgen_lib/memrectbuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,33 @@ TEST_F(CommandInterpreterTest, ConditionsWriteTheCommandState)
     first->sCode = GROUPCMD_ISLASTCOMMAND;
     executeGroupCmd(unit, first);
     EXPECT_EQ(unit->sCmdState, 0);
+}
+
+// Landing tests the footprint of the width word where the path ends: free gives 0, a blocking bit
+// under it or no path gives 1.
+TEST_F(CommandInterpreterTest, LandingNeedsAFreeFootprintWhereThePathEnds)
+{
+    CMemRectBuffer grid;
+    grid.create32(32, 32);
+    setCurrentAttributeGrid(&grid);
+    _OBJECT* unit = create();
+    unit->sFootprintW = 3;
+    _GROUPCMD land = newGroupCmdRecord(GROUPCMD_CANLAND, 0, 0);
+    executeGroupCmd(unit, &land);
+    EXPECT_EQ(unit->sCmdState, 1) << "no path";
+
+    setObjectPath(*unit, {{10 * 16 + 8, 12 * 16 + 8}, {2 * 16, 2 * 16}});
+    executeGroupCmd(unit, &land);
+    EXPECT_EQ(unit->sCmdState, 0);
+    grid.set(11, 13, 0x80000000u);  // inside the 3 x 3 cells around (10, 12)
+    executeGroupCmd(unit, &land);
+    EXPECT_EQ(unit->sCmdState, 1);
+    grid.set(11, 13, 0u);
+    grid.set(12, 12, 0x80000000u);  // beside them
+    executeGroupCmd(unit, &land);
+    EXPECT_EQ(unit->sCmdState, 0);
+    freeObjectPath(*unit);
+    setCurrentAttributeGrid(nullptr);
 }
 
 TEST_F(CommandInterpreterTest, ModeSwitchIsAskedUnlessTheModeIsAlreadyOn)
