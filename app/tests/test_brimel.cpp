@@ -372,12 +372,10 @@ TEST_F(BrimelTest, AScriptFromTheCommandLineStartsTheLevelFromTheMenu)
 {
     zq::gapiUseHeadlessGL();
     m_videoDriver = "offscreen";
-    // The prints reach the file only when the game ends; the log shows the level start at once.
-    fs::remove(m_folder.root() / "log.txt");
-    const auto waiting = [this] {
-        return m_folder.read("log.txt").find("[level] 'skirmish1' started") == std::string::npos;
-    };
-    ToolRun player = runWhile("-lfi -windowed -rf:scripts\\\\startlevel.script", 90, waiting, 3000, SIGINT);
+    // Standard output is line-buffered: the game runs until the level script's first game second has
+    // printed, however slow the frames, then ends as a closed window does.
+    ToolRun player =
+        runUntilOutput("-lfi -windowed -rf:scripts\\\\startlevel.script", "skirmish1: game second 1 \n", SIGINT);
     EXPECT_EQ(player.exitCode, 0) << player.err;
     EXPECT_TRUE(inOrder(player.out, {"startlevel: starting the sample level\n", "skirmish1: level started\n",
                                      "skirmish1: game second 1 \n"}))
