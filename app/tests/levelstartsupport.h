@@ -1,12 +1,17 @@
 #pragma once
 // Test support for starting the sample level as the program does: the map name forgotten, the
 // start-up include folders, the item database, and the console script compiled and run (the level
-// script reaches the game's classes through the running console script).
+// script reaches the game's classes through the running console script); and releasing what the
+// level start loaded.
 
 #include "app/itemdbloader.h"
 #include "app/levelstart.h"
 #include "app/scriptengineslot.h"
 #include "app/startscripts.h"
+#include "app/unitgfx.h"
+#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/resfinder.h"
+#include "zqgen_lib/resptrlist.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,17 @@ inline void PrepareLevelStart()
     console.setDirectCode("");
     ASSERT_TRUE(console.compile());
     ASSERT_TRUE(console.runToEnd(""));
+}
+
+// The unit graphics tables, meshes, graphics, type tile groups and the item database.
+inline void ReleaseLevelStartResources()
+{
+    ForgetUnitGfxTables();
+    g_resFinderMeshes.resetAll();
+    g_resGfx.freeAll();
+    g_resMeshes.freeAll();
+    FreeTypeTileGroupsAndNames();
+    g_itemDb.clear();
 }
 
 }  // namespace zq::test

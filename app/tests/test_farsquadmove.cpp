@@ -143,12 +143,7 @@ protected:
             party = _PARTY{};
         ForgetCurrentMapName();
         g_gameState = m_state;
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        g_itemDb.clear();
+        test::ReleaseLevelStartResources();
     }
 
     // A host test unit announced to the client.

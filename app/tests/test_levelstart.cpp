@@ -86,12 +86,7 @@ protected:
         g_gameState = m_state;
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        g_itemDb.clear();
+        test::ReleaseLevelStartResources();
     }
     std::string start()
     {

@@ -122,12 +122,7 @@ protected:
         ForgetCurrentMapName();
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        g_itemDb.clear();
+        test::ReleaseLevelStartResources();
         ReleaseGraphicsEngine();
         m_windows.shutdown();
         g_gameWindow = 0;

@@ -157,12 +157,7 @@ protected:
         ResetCommandLineValues();
         setLevelStartSteps(nullptr);
         g_gameState = m_state;
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        g_itemDb.clear();
+        test::ReleaseLevelStartResources();
     }
 
     RunResult run(Start how = Start::Steps, std::vector<Sent> (*send)(CObjectWorld&) = sendSquads)
