@@ -1200,12 +1200,12 @@ private:
         addToObjectPtrs(slot, &m_world.mainUsed);
         addToObjectPtrs(slot, &m_world.drawList);
         addToObjectPtrs(slot, &m_world.cvpList);
-        if (slot->lObjAttribs4 & kAttr4SavedPartyList) {
+        // The opsid map gets back exactly the objects it named: members of a group share their
+        // key, and only the holder carried bit 16.
+        if (slot->lObjAttribs4 & kAttr4SavedPartyList)
             addToObjectPtrs(slot, &m_world.partyList);
+        if (slot->sGroup == kPushCircleType || (slot->lObjAttribs4 & kAttr4SavedOpsId))
             m_world.opsIds.insert(slot->sOpsId, slot);
-        } else if (slot->sGroup == kPushCircleType || (slot->lObjAttribs4 & kAttr4SavedOpsId)) {
-            m_world.opsIds.insert(slot->sOpsId, slot);
-        }
         slot->lObjAttribs4 &= ~(kAttr4SavedOpsId | kAttr4SavedPartyList);
         m_registry.add(record.size, record.key, kChunkObject, uint32_t(saved.sObjNr) + 1);
         m_placed[size_t(saved.sObjNr)] = 1;
