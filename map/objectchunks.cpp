@@ -1034,6 +1034,7 @@ private:
         if (const _OBJECT* object = savedObject(record.block)) {
             for (const KeySlot& slot : kKeySlots)
                 expect(wordAt(*object, slot.offset), slot.type, "an object slot", owner);
+            checkPath(*object);
         } else if (const auto* header = std::get_if<_CMDLISTHEADER>(&record.block)) {
             for (uint32_t k : {header->hFirst, header->hLast, header->hThird})
                 expect(k, kChunkGroupCmd, "a command list", owner);
@@ -1054,6 +1055,35 @@ private:
             expect(cell->item, kChunkListItem, "a list cell", owner);
         }
         return m_fault.empty();
+    }
+
+    // The path blocks hold as many entries as the record counts, and the index lies inside them.
+    void checkPath(const _OBJECT& object)
+    {
+        if (!m_fault.empty())
+            return;
+        if (object.sPathCount < 0 || object.sPathIndex < 0 || object.sPathIndex > object.sPathCount) {
+            m_fault = faultText("object %d: path index %d of %d points", object.sObjNr, object.sPathIndex,
+                                object.sPathCount);
+            return;
+        }
+        const auto entries = [this](uint32_t key) -> size_t {
+            const auto found = m_data.byKey.find(key);
+            if (key == 0 || found == m_data.byKey.end())
+                return size_t(-1);
+            const SavedBlock& block = m_data.records[found->second].block;
+            if (const auto* points = std::get_if<PathPointArray>(&block))
+                return points->size();
+            return std::get<PathSegmentArray>(block).size();
+        };
+        for (uint32_t key : {object.hPathPoints, object.hPathLengths}) {
+            const size_t n = entries(key);
+            if (n != size_t(-1) && n != size_t(object.sPathCount)) {
+                m_fault = faultText("object %d: a path block of %zu entries for %d points", object.sObjNr, n,
+                                    object.sPathCount);
+                return;
+            }
+        }
     }
 
     // Follows every chain of next links and of previous links; a chain that comes back to a
