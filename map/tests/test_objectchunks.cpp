@@ -421,6 +421,7 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     c->sLockParty = 3;   // a player's lock does not survive a load
     a->sLockParty = int16_t(0x8000);  // the script's does
     a->bSelected = 1;
+    b->hRefSets[1] = refSet({});  // an empty set is not saved
     const std::vector<uint8_t> data = encode();
     std::string fault;
     ASSERT_TRUE(load(data, fault)) << fault;
@@ -444,6 +445,7 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     EXPECT_EQ(a2->hProcess, m_process);
     EXPECT_EQ(a2->hDraw, m_draw);
     EXPECT_EQ(a2->hClick, 0u);
+    EXPECT_EQ(b2->hRefSets[1], 0u);
     // The live objects keep their bits: saving changes nothing.
     EXPECT_EQ(a->lObjAttribs4 & ((1u << 16) | (1u << 19)), 0u);
     EXPECT_EQ(a->bSelected, 1);
