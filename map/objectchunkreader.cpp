@@ -717,7 +717,6 @@ private:
         list->flags = saved.flags & ~(kObjectPtrsInUse | kObjectPtrsFreeWhenEmpty);
         for (uint32_t key = head ? head->item : 0; key;) {
             const SavedItem& item = *blockOf<SavedItem>(key);
-            m_registry.resolve(key);
             if (_OBJECT* object = resolveObject(item.object))
                 addToObjectPtrs(object, list);
             key = item.next;
