@@ -225,6 +225,23 @@ protected:
         }
     }
 
+    // Three objects, two of them a squad with a command list (one text), a path of three points
+    // and a reference set; answers the first.
+    _OBJECT* buildSmallWorld()
+    {
+        _OBJECT* a = make(1, kUnit, 10, 10);
+        _OBJECT* b = make(2, kUnit, 20, 10);
+        _OBJECT* c = make(3, kBuilding, 30, 10);
+        squadOf({a, b});
+        const uint32_t first = newGroupCmd(GROUPCMD_GO, 1, 2);
+        groupCmdOf(first)->hTexts[0] = text("move");
+        appendCmdToList(a, first);
+        appendCmdToList(a, newGroupCmd(GROUPCMD_WAIT, 3, 4));
+        givePath(a, 3);
+        a->hRefSets[0] = refSet({b, c});
+        return a;
+    }
+
     std::vector<uint8_t> encode()
     {
         CMemChunks registry;
@@ -469,15 +486,7 @@ TEST_F(ObjectChunksTest, SkipsObjectsTheSaveLeavesOut)
 
 TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
 {
-    _OBJECT* a = make(1, kUnit, 10, 10);
-    _OBJECT* b = make(1, kUnit, 20, 10);
-    squadOf({a, b});
-    const uint32_t first = newGroupCmd(GROUPCMD_GO, 1, 2);
-    groupCmdOf(first)->hTexts[0] = text("move");
-    appendCmdToList(a, first);
-    appendCmdToList(a, newGroupCmd(GROUPCMD_WAIT, 3, 4));
-    givePath(a, 3);
-    a->hRefSets[0] = refSet({b});
+    _OBJECT* a = buildSmallWorld();
     const std::string worldBefore = sm_dumpObjectWorld();
     const std::vector<uint8_t> base = encode();
     const std::vector<RecordAt> records = recordsOf(base);
@@ -551,7 +560,7 @@ TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
     SavedObjects intact;
     std::string fault;
     ASSERT_TRUE(sm_parseChunks(base.data(), base.size(), intact, fault)) << fault;
-    EXPECT_EQ(intact.objectCount(), 2);
+    EXPECT_EQ(intact.objectCount(), 3);
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = base;
         c.damage(damaged);
@@ -568,16 +577,7 @@ TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
 // dumped and written again, never read out of bounds.
 TEST_F(ObjectChunksTest, SeededDamageIsRefusedOrLoadsSafely)
 {
-    _OBJECT* a = make(1, kUnit, 10, 10);
-    _OBJECT* b = make(2, kUnit, 20, 10);
-    _OBJECT* c = make(3, kBuilding, 30, 10);
-    squadOf({a, b});
-    const uint32_t first = newGroupCmd(GROUPCMD_GO, 1, 2);
-    groupCmdOf(first)->hTexts[1] = text("wait here");
-    appendCmdToList(a, first);
-    appendCmdToList(a, newGroupCmd(GROUPCMD_WAIT, 3, 4));
-    givePath(b, 5);
-    c->hRefSets[3] = refSet({a, b});
+    buildSmallWorld();
     const std::vector<uint8_t> base = encode();
     const std::vector<RecordAt> records = recordsOf(base);
     // Damage aimed at the record heads and the key slots as well as anywhere.
