@@ -1,19 +1,51 @@
-// Killing an object (first form: flags and the kill message) and removing a building's tiles.
+// Killing an object (first form: the kill message, the squad's new leader and the flags) and
+// removing a building's tiles.
 #include "behaviour/objectkill.h"
 
 #include "behaviour/controlsequences.h"
+#include "behaviour/events.h"
+#include "behaviour/squadleader.h"
+#include "behaviour/squads.h"
 #include "behaviour/tganimstates.h"
 #include "objects/groupmessages.h"
+#include "objects/objext.h"
+#include "objects/objectptrs.h"
 
 namespace zq {
+
+namespace {
+
+// Whether the object leads a squad of two or more: from a leader slot in a formation squad, as its
+// first member otherwise.
+bool leadsSquad(const _OBJECT* object)
+{
+    const _OBJECTPTRS* squad = squadListOf(object);
+    return squad && squad->lObjectCnt >= 2 && do_squad_isLeaderFree(object);
+}
+
+// The surviving member nearest the leader slot takes it (the dead one is already marked).
+void passLead(_OBJECT* dead)
+{
+    _OBJECT* heir = do_squad_pickNewLeader(dead);
+    if (!heir)
+        return;
+    heir->sFormationX = 0;
+    heir->sFormationY = 0;
+    do_event_fire(heir, kEventTookLeaderSlot, false);
+}
+
+}  // namespace
 
 void do_obj_kill(_OBJECT* object, int32_t silent)
 {
     if (!object || object->bDestroyed)
         return;
     writeHostObjectMessage(*object, NetMsg<NETMSG_KILLOBJECT>{uint8_t(silent != 0)});
+    const bool leader = leadsSquad(object);
     object->bDestroyed = 1;
     object->bDeleted = 1;
+    if (leader)
+        passLead(object);
 }
 
 void do_obj_deleteTileGroup(_OBJECT* object)

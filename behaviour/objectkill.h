@@ -1,6 +1,8 @@
 #pragma once
-// Killing an object. Until the kill with its events, squad and reference release lands, the kill
-// sets the destroyed and removal flags and, on the host, writes NETMSG_KILLOBJECT.
+// Killing an object. Until the kill with its party accounts, squad and reference release lands, the
+// kill writes NETMSG_KILLOBJECT on the host, hands a squad's lead to the member nearest the leader
+// slot when the leader dies, and sets the destroyed and removal flags; the object leaves its squad
+// when the sweep deletes it.
 
 #include "objects/object.h"
 

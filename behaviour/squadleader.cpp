@@ -66,6 +66,8 @@ _OBJECT* do_squad_pickNewLeader(_OBJECT* object)
     _OBJECT* best = nullptr;
     int64_t bestDistance = 0;
     for (_OBJECT* member : squadMembersOrSelf(object)) {
+        if (member->bDestroyed)
+            continue;
         const int64_t x = member->sFormationX;
         const int64_t y = member->sFormationY;
         const int64_t distance = x * x + y * y;

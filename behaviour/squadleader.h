@@ -19,7 +19,8 @@ bool do_squad_isLeaderFree(const _OBJECT* object);
 // first member, whose slot goes back to (0, 0). Null for an empty member list.
 _OBJECT* do_squad_getLeader(_OBJECT* object);
 // The member (the object alone without squad) whose slot is nearest to (0, 0); the first in squad
-// order on a tie. The caller moves it into the leader slot.
+// order on a tie. Killed members still waiting for the sweep are passed over. The caller moves the
+// answer into the leader slot.
 _OBJECT* do_squad_pickNewLeader(_OBJECT* object);
 // The map point of the object's formation slot around the centre (cx, cy): without squad the
 // centre snapped to 16 units; for a squad the object is no member of, x and y stay as given.

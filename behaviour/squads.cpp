@@ -16,7 +16,6 @@
 #include "zqgen_lib/idbhelpers.h"
 
 #include <cstring>
-#include <vector>
 
 namespace zq {
 
@@ -51,18 +50,42 @@ uint32_t bonusBit(int16_t kind)
     }
 }
 
-// The members in squad order; the object alone without a squad (none for null).
-std::vector<_OBJECT*> membersOf(const _OBJECT* object)
+// The first member in squad order (the object alone without a squad) for which found answers
+// true; null when none does or for null. Walks the list without copying it: the queries run for
+// every unit every tick.
+template <typename Pred>
+_OBJECT* findMember(const _OBJECT* object, Pred&& found)
 {
-    return object ? squadMembersOrSelf(const_cast<_OBJECT*>(object)) : std::vector<_OBJECT*>{};
+    if (!object)
+        return nullptr;
+    const _OBJECTPTRS* list = squadListOf(object);
+    if (!list) {
+        _OBJECT* self = const_cast<_OBJECT*>(object);
+        return found(*self) ? self : nullptr;
+    }
+    for (uint32_t index = list->head; index;) {
+        const _OBJECTPTRITEM& item = objectPtrItem(index);
+        index = item.next;
+        if (found(*item.object))
+            return item.object;
+    }
+    return nullptr;
+}
+
+template <typename Fn>
+void forEachMember(const _OBJECT* object, Fn&& visit)
+{
+    findMember(object, [&visit](_OBJECT& member) {
+        visit(member);
+        return false;
+    });
 }
 
 template <typename Fn>
 int32_t sumOverMembers(const _OBJECT* object, Fn&& value)
 {
     int32_t sum = 0;
-    for (const _OBJECT* member : membersOf(object))
-        sum += value(*member);
+    forEachMember(object, [&](const _OBJECT& member) { sum += value(member); });
     return sum;
 }
 
@@ -118,10 +141,8 @@ int16_t do_squad_getMainType(const _OBJECT* object)
 {
     if (!object)
         return 0;
-    for (const _OBJECT* member : membersOf(object))
-        if (!isSpecialType(member->sGroup))
-            return member->sGroup;
-    return object->sGroup;
+    const _OBJECT* main = findMember(object, [](const _OBJECT& m) { return !isSpecialType(m.sGroup); });
+    return main ? main->sGroup : object->sGroup;
 }
 
 bool do_squad_mainTypeHasCol31(const _OBJECT* object)
@@ -164,21 +185,21 @@ int32_t do_squad_getMaxEnergy(const _OBJECT* object)
 float do_squad_getDesolation(const _OBJECT* object)
 {
     float product = 1.0f;
-    for (const _OBJECT* member : membersOf(object)) {
-        const int32_t maximum = typeLong(member->sGroup, kColMaxEnergy);
+    forEachMember(object, [&product](const _OBJECT& member) {
+        const int32_t maximum = typeLong(member.sGroup, kColMaxEnergy);
         if (maximum > 0)
-            product *= float(member->sEnergy) / float(maximum);
-    }
+            product *= float(member.sEnergy) / float(maximum);
+    });
     return 1.0f - product;
 }
 
 float do_squad_getFightingFactor(const _OBJECT* object)
 {
-    const std::vector<_OBJECT*> members = membersOf(object);
-    if (members.empty())
+    const int32_t members = sumOverMembers(object, [](const _OBJECT&) { return 1; });
+    if (members == 0)
         return 0.0f;
     const int32_t fighting = sumOverMembers(object, [](const _OBJECT& m) { return do_obj_isFighting(&m) ? 1 : 0; });
-    return float(fighting) / float(members.size());
+    return float(fighting) / float(members);
 }
 
 bool do_obj_isFighting(const _OBJECT* object)
@@ -232,20 +253,12 @@ bool memberIsIdle(const _OBJECT* member)
 
 bool do_squad_isIdle(const _OBJECT* object)
 {
-    if (!object)
-        return false;
-    for (const _OBJECT* member : membersOf(object))
-        if (!memberIsIdle(member))
-            return false;
-    return true;
+    return object && !findMember(object, [](const _OBJECT& m) { return !memberIsIdle(&m); });
 }
 
 bool do_squad_anyFollowsPath(const _OBJECT* object)
 {
-    for (const _OBJECT* member : membersOf(object))
-        if (member->sPathIndex > 0)
-            return true;
-    return false;
+    return findMember(object, [](const _OBJECT& m) { return m.sPathIndex > 0; }) != nullptr;
 }
 
 int32_t do_squad_countFlagged(_OBJECT* object)
@@ -258,10 +271,7 @@ int32_t do_squad_countFlagged(_OBJECT* object)
 
 bool do_squad_anyFlag92Bit24(const _OBJECT* object)
 {
-    for (const _OBJECT* member : membersOf(object))
-        if (member->lObjAttribs4 & kAttr4Bit24)
-            return true;
-    return false;
+    return findMember(object, [](const _OBJECT& m) { return (m.lObjAttribs4 & kAttr4Bit24) != 0; }) != nullptr;
 }
 
 bool do_squad_hasGpe131(const _OBJECT* object)
@@ -277,10 +287,7 @@ bool do_squad_hasGpe131(const _OBJECT* object)
 
 _OBJECT* do_squad_firstArmed(const _OBJECT* object)
 {
-    for (_OBJECT* member : membersOf(object))
-        if (member->sWeaponType != 0)
-            return member;
-    return nullptr;
+    return findMember(object, [](const _OBJECT& m) { return m.sWeaponType != 0; });
 }
 
 int32_t do_squad_getSupply(const _OBJECT* object)
@@ -338,11 +345,11 @@ SquadPoint do_squad_getCenter(const _OBJECT* object, bool countSpecial)
     int32_t sumX = 0;
     int32_t sumY = 0;
     int32_t counted = 0;
-    for (const _OBJECT* member : membersOf(object)) {
-        sumX = int32_t(double(sumX) + double(objectMapX(*member)));
-        sumY = int32_t(double(sumY) + double(objectMapY(*member)) - double(member->fHeight) / kHeightToMap);
+    forEachMember(object, [&](const _OBJECT& member) {
+        sumX = int32_t(double(sumX) + double(objectMapX(member)));
+        sumY = int32_t(double(sumY) + double(objectMapY(member)) - double(member.fHeight) / kHeightToMap);
         ++counted;
-    }
+    });
     if (counted == 0)
         return own;
     return {sumX / counted, sumY / counted};

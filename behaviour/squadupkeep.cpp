@@ -141,22 +141,25 @@ void do_squad_upkeep(_OBJECT* object)
         }
     }
     const bool first = do_squad_isLeader(object);
-    const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
     _OBJEXT* ext = objExtOf(object);
-    if (first && ext && (ext->lFlags & kObjExtRecomputeRequested) && !anyBoarding(members) &&
-        !(object->lObjAttribs3 & kAttr3Bit31)) {
-        ext = do_squad_formationStep(object, false);
-        if (ext)
-            ext->lFlags &= ~kObjExtRecomputeRequested;
+    if (first && ext && (ext->lFlags & (kObjExtRecomputeRequested | kObjExtPlacementRequested))) {
+        // The members in their order before the formation step, which re-sorts the squad.
+        const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
+        if ((ext->lFlags & kObjExtRecomputeRequested) && !anyBoarding(members) &&
+            !(object->lObjAttribs3 & kAttr3Bit31)) {
+            ext = do_squad_formationStep(object, false);
+            if (ext)
+                ext->lFlags &= ~kObjExtRecomputeRequested;
+        }
+        if (ext && (ext->lFlags & kObjExtPlacementRequested))
+            placeRequestedFormation(object, ext, members);
     }
-    if (first && ext && (ext->lFlags & kObjExtPlacementRequested))
-        placeRequestedFormation(object, ext, members);
     object->lRestCounter += getGameTimeElapsed();
     if (object->lRestCounter < kRestPeriodMs)
         return;
     object->lRestCounter %= kRestPeriodMs;
     if (first && do_obj_isSelectable(object))
-        settle(object, members);
+        settle(object, squadMembersOrSelf(object));
 }
 
 void do_squad_matchSpeeds(_OBJECT* leader)

@@ -177,6 +177,8 @@ TEST_F(SquadActionTest, TheStopSettlesTheSquadAheadOfItsCentre)
 
     do_squad_stop(members[1]);
 
+    for (const _OBJECT* member : members)
+        EXPECT_LT(do_obj_getPathRemain(*member), 1.0f) << "a standing member's path ends where it stands";
     EXPECT_EQ(ext->lLastPosX, centre.x + 30);
     EXPECT_EQ(ext->lLastPosY, centre.y);
     EXPECT_EQ(ext->lFlags, kObjExtSettling | kObjExtMemberLeft);

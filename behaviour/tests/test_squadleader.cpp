@@ -1,7 +1,10 @@
-// Tests of the squad leader: the leader tests, the leader and the next leader by slot, and the
-// formation position of a member around a centre.
+// Tests of the squad leader: the leader tests, the leader and the next leader by slot, the lead
+// passed on when the leader is killed, and the formation position of a member around a centre.
+#include "behaviour/objectkill.h"
 #include "behaviour/squadleader.h"
+#include "behaviour/squads.h"
 #include "behaviour/tests/squadtestworld.h"
+#include "commands/netmsgids.h"
 #include "objects/objectptrs.h"
 #include "objects/objext.h"
 
@@ -94,6 +97,56 @@ TEST_F(SquadLeaderTest, TheNextLeaderStandsNearestToTheLeaderSlot)
             setSlot(members[size_t(i)], c.slots[i][0], c.slots[i][1]);
         EXPECT_EQ(do_squad_pickNewLeader(members[1]), members[size_t(c.picked)]) << c.picked;
     }
+}
+
+TEST_F(SquadLeaderTest, KillingTheLeaderPassesTheLeadToTheMemberNearestTheLeaderSlot)
+{
+    beHost();
+    std::vector<_OBJECT*> members = squad(kFormationType, 3);
+    setSlot(members[0], 2, 0);
+    setSlot(members[1], 0, 0);  // the leader, second in squad order
+    setSlot(members[2], 1, -1);
+    firedEvents().clear();
+    do_obj_kill(members[1], 0);
+    EXPECT_EQ(opcodes().back(), NETMSG_KILLOBJECT);
+    EXPECT_EQ(members[2]->sFormationX, 0);
+    EXPECT_EQ(members[2]->sFormationY, 0);
+    EXPECT_EQ(eventsOf(members[2]), std::vector<int32_t>{kEventTookLeaderSlot});
+    EXPECT_TRUE(eventsOf(members[0]).empty());
+    EXPECT_TRUE(eventsOf(members[1]).empty());
+    EXPECT_EQ(members[0]->sFormationX, 2);
+
+    sweep();
+    ASSERT_EQ(squadListOf(members[0])->lObjectCnt, 2);
+    EXPECT_EQ(do_squad_getLeader(members[0]), members[2]);
+
+    // Killing a member that does not lead changes no slot.
+    firedEvents().clear();
+    do_obj_kill(members[0], 1);
+    EXPECT_TRUE(firedEvents().empty());
+    EXPECT_EQ(members[2]->sFormationX, 0);
+}
+
+TEST_F(SquadLeaderTest, WithoutLeaderSlotsTheFirstMemberLeadsAndTheNearestSurvivorFollows)
+{
+    std::vector<_OBJECT*> members = squad(kLineType, 3);
+    setSlot(members[0], 0, 0);
+    setSlot(members[1], 0, 1);
+    setSlot(members[2], 1, 1);
+    firedEvents().clear();
+    do_obj_kill(members[1], 0);  // not the first member: no new leader
+    EXPECT_TRUE(firedEvents().empty());
+    do_obj_kill(members[0], 0);  // the dead member nearer the slot is passed over before the sweep
+    EXPECT_EQ(members[2]->sFormationX, 0);
+    EXPECT_EQ(members[2]->sFormationY, 0);
+    EXPECT_EQ(eventsOf(members[2]), std::vector<int32_t>{kEventTookLeaderSlot});
+    EXPECT_EQ(members[1]->sFormationY, 1);
+
+    // A unit alone leads no squad.
+    _OBJECT* alone = create(kFormationType);
+    firedEvents().clear();
+    do_obj_kill(alone, 0);
+    EXPECT_TRUE(firedEvents().empty());
 }
 
 TEST_F(SquadLeaderTest, TheFormationPositionTurnsTheSlotByTheSquadHeading)
