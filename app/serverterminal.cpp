@@ -1,9 +1,12 @@
 // The dedicated server's terminal lines and its menu commands.
 #include "app/serverterminal.h"
 
+#include "app/directscript.h"
 #include "app/gameexit.h"
+#include "app/scriptengineslot.h"
 #include "app/serverdebugwindows.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqscript_lib/script.h"
 
 #include <array>
 #include <cctype>
@@ -14,6 +17,9 @@
 namespace zq {
 
 namespace {
+
+// The engine kind of a typed line, as the developer console's lines.
+constexpr uint16_t kConsoleLineFlags = 4;
 
 struct MenuLine {
     const char* text;
@@ -63,7 +69,18 @@ void RunServerTerminalLine(std::string_view line)
         return;
     }
     if (!trimmed(line).empty())
-        dbgLog("[W] server console: unknown command '%.64s'\n", std::string(trimmed(line)).c_str());
+        RunServerConsoleLine(trimmed(line));
+}
+
+bool RunServerConsoleLine(std::string_view line)
+{
+    ShellScripts& scripts = shellScripts();
+    CScriptThread* context = scripts.game.engine().threads.at(0);
+    if (!context)
+        context = scripts.console.engine().threads.at(0);
+    CScript script(kConsoleLineFlags);
+    const std::string text(line);
+    return CompileDirectScript(script, context, text.c_str()) && RunDirectScript(script);
 }
 
 std::vector<std::string> CTerminalLines::poll()
