@@ -2,18 +2,26 @@
 // eight player parties, half of the objects in the every-tick list. Figures per tick for the fog
 // ring, the list runs (handler: a step and the GPE ageing), the sweep and the end-of-tick sorts;
 // compare with the 4 ms tick budget. A second pool of 8192 class-3 units runs the default unit
-// update, half of them driving along paths.
+// update, half of them driving along paths: zig-zag paths, and paths the route server planned on a
+// level of rooms.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/roomlevel.h"
+#include "bench/silentmessages.h"
 #include "behaviour/defaulthandlers.h"
 #include "behaviour/party.h"
+#include "movement/pathworld.h"
+#include "movement/routeserver.h"
 #include "objects/gpetable.h"
+#include "objects/moverequest.h"
+#include "objects/movementstep.h"
 #include "objects/objectcreation.h"
 #include "objects/objectprocessing.h"
 #include "objects/objectptrcallbacks.h"
 #include "objects/objectworld.h"
 #include "objects/pathfollowing.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/gametime.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -28,6 +36,8 @@ using namespace zq;
 
 constexpr int32_t kMapSize = 4096;
 constexpr int32_t kTickMs = 40;
+// Units that got a path from the route server.
+int32_t g_routedFollowing = 0;
 
 void step(_OBJECT* object)
 {
@@ -207,5 +217,105 @@ void BM_UnitUpdateListRuns(benchmark::State& state)
     setObjectWorld(&tickWorld());
 }
 BENCHMARK(BM_UnitUpdateListRuns)->Unit(benchmark::kMillisecond);
+
+// The same 8192 units on the route server's room level (256 x 256 cells of 16 units, the map's
+// size): every other one drives along the path the route server planned and sent for a move to
+// a free cell picked from a seed.
+CObjectWorld& routedUnitWorld()
+{
+    static CObjectWorld* world = [] {
+        tickWorld();
+        setLogOutputHook(&bench::quiet);
+        static bench::SilentMessages messages;
+        setObjectMessages(&messages);
+        auto* w = new CObjectWorld();
+        setObjectWorld(w);
+        w->createSectorGrids(kMapSize, kMapSize);
+        static CMemRectBuffer attributes;
+        bench::buildRoomLevel(attributes, 1234);
+        static CPathWorld paths;
+        paths.setClock([] { return 0; });
+        paths.prepath(attributes, "bench");
+        static CRouteServer server;
+        server.setLevel(&paths, &attributes);
+        server.setBudgetPerMs(20000);
+        bench::Lcg rng{77};
+        const auto freeCell = [](int32_t& cx, int32_t& cy, bench::Lcg& r) {
+            do {
+                cx = 4 + int32_t(r.next(bench::kRoomLevelCells - 8));
+                cy = 4 + int32_t(r.next(bench::kRoomLevelCells - 8));
+            } while (attributes.get(cx, cy) != 0);
+        };
+        const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &ProcessDefaultClass3, "ProcessDefaultClass3"));
+        for (int32_t i = 0; i < kMainPoolSize; ++i) {
+            _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 2, 0, 0, process, 0, &w->mainUsed, &w->mainFree);
+            int32_t cx = 0;
+            int32_t cy = 0;
+            freeCell(cx, cy, rng);
+            object->fSubX = float(cx * 16 + 8);
+            object->fSubY = float(cy * 16 + 8);
+            object->fGpeSpeedFactor = 1.0f;
+            object->sState = 2;
+            object->sEnergy = object->sDisplayedEnergy = 200;
+            object->sMaxEnergy = 200;
+            object->sDriveTurnPeriod = 50;
+            object->sMovCmdCapacity = kMovCmdCapacity;
+            object->timers[0].start(400, true);
+            object->timers[10].start(1000, true);
+            if (i % 2 == 0) {
+                freeCell(cx, cy, rng);
+                MoveRequest request;
+                request.targetX = cx * 16 + 8;
+                request.targetY = cy * 16 + 8;
+                request.levelWidth = request.levelHeight = kMapSize;
+                queueMoveRequest(server, *object, request);
+            } else {
+                removeFromObjectPtrs(&w->cvpList, object);
+                addToObjectPtrs(object, &w->ncvpList);
+            }
+        }
+        for (int32_t frame = 0; !server.isEmpty() && frame < 100000; ++frame)
+            server.run(17);
+        int32_t following = 0;
+        for (int32_t i = 0; i < kMainPoolSize; i += 2) {
+            _OBJECT* object = w->mainObject(i);
+            if (pathPointList(*object).empty())
+                continue;
+            if (pathPointIndex(*object) == 0)
+                do_obj_popPathPoint(*object, false);
+            object->fWantedSpeed = 60.0f;
+            ++following;
+        }
+        g_routedFollowing = following;
+        setObjectWorld(&tickWorld());
+        setObjectMessages(nullptr);
+        setLogOutputHook(nullptr);
+        return w;
+    }();
+    return *world;
+}
+
+void BM_UnitUpdateRoutedListRuns(benchmark::State& state)
+{
+    CObjectWorld& world = routedUnitWorld();
+    static bench::SilentMessages messages;
+    setObjectMessages(&messages);
+    setObjectWorld(&world);
+    int32_t tick = 0;
+    for (auto _ : state) {
+        advanceGameTime(kTickMs);
+        ++tick;
+        processObjectList(world, &world.cvpList, 0, 1);
+        processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
+    }
+    int32_t stillFollowing = 0;
+    for (int32_t i = 0; i < kMainPoolSize; i += 2)
+        stillFollowing += pathPointIndex(*world.mainObject(i)) > 0 ? 1 : 0;
+    state.counters["routed_paths"] = g_routedFollowing;
+    state.counters["still_following"] = stillFollowing;
+    setObjectWorld(&tickWorld());
+    setObjectMessages(nullptr);
+}
+BENCHMARK(BM_UnitUpdateRoutedListRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
