@@ -107,9 +107,10 @@ void BM_FogRing(benchmark::State& state)
 }
 BENCHMARK(BM_FogRing)->Unit(benchmark::kMillisecond);
 
-void BM_ListRuns(benchmark::State& state)
+// The list runs of a pool: every object of the visible list each tick, the others one tick in 32.
+void runListTicks(benchmark::State& state, CObjectWorld& world)
 {
-    CObjectWorld& world = tickWorld();
+    setObjectWorld(&world);
     int32_t tick = 0;
     for (auto _ : state) {
         advanceGameTime(kTickMs);
@@ -117,6 +118,11 @@ void BM_ListRuns(benchmark::State& state)
         processObjectList(world, &world.cvpList, 0, 1);
         processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
     }
+}
+
+void BM_ListRuns(benchmark::State& state)
+{
+    runListTicks(state, tickWorld());
 }
 BENCHMARK(BM_ListRuns)->Unit(benchmark::kMillisecond);
 
@@ -164,6 +170,19 @@ std::vector<_vector2D> zigZagPath(float x, float y)
     return points;
 }
 
+// An active driving unit: full energy, a turn period, a repeating event timer and the checks.
+void makeDriver(_OBJECT& object)
+{
+    object.fGpeSpeedFactor = 1.0f;
+    object.sState = 2;
+    object.sEnergy = object.sDisplayedEnergy = 200;
+    object.sMaxEnergy = 200;
+    object.sDriveTurnPeriod = 50;
+    object.sMovCmdCapacity = kMovCmdCapacity;
+    object.timers[0].start(400, true);
+    object.timers[10].start(1000, true);
+}
+
 // 8192 driving units under the default update; every other one follows a path.
 CObjectWorld& unitWorld()
 {
@@ -177,14 +196,7 @@ CObjectWorld& unitWorld()
             _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 2, 0, 0, process, 0, &w->mainUsed, &w->mainFree);
             object->fSubX = float(zq::rand() % kMapSize);
             object->fSubY = float(zq::rand() % kMapSize);
-            object->fGpeSpeedFactor = 1.0f;
-            object->sState = 2;
-            object->sEnergy = object->sDisplayedEnergy = 200;
-            object->sMaxEnergy = 200;
-            object->sDriveTurnPeriod = 50;
-            object->sMovCmdCapacity = kMovCmdCapacity;
-            object->timers[0].start(400, true);
-            object->timers[10].start(1000, true);
+            makeDriver(*object);
             if (i % 2 == 0) {
                 setObjectPath(*object, zigZagPath(object->fSubX, object->fSubY));
                 do_obj_popPathPoint(*object, false);
@@ -201,19 +213,9 @@ CObjectWorld& unitWorld()
     return *world;
 }
 
-// The list runs of the unit pool: the default update of every visible unit each tick and of the
-// others one tick in 32.
 void BM_UnitUpdateListRuns(benchmark::State& state)
 {
-    CObjectWorld& world = unitWorld();
-    setObjectWorld(&world);
-    int32_t tick = 0;
-    for (auto _ : state) {
-        advanceGameTime(kTickMs);
-        ++tick;
-        processObjectList(world, &world.cvpList, 0, 1);
-        processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
-    }
+    runListTicks(state, unitWorld());
     setObjectWorld(&tickWorld());
 }
 BENCHMARK(BM_UnitUpdateListRuns)->Unit(benchmark::kMillisecond);
@@ -254,14 +256,7 @@ CObjectWorld& routedUnitWorld()
             freeCell(cx, cy, rng);
             object->fSubX = float(cx * 16 + 8);
             object->fSubY = float(cy * 16 + 8);
-            object->fGpeSpeedFactor = 1.0f;
-            object->sState = 2;
-            object->sEnergy = object->sDisplayedEnergy = 200;
-            object->sMaxEnergy = 200;
-            object->sDriveTurnPeriod = 50;
-            object->sMovCmdCapacity = kMovCmdCapacity;
-            object->timers[0].start(400, true);
-            object->timers[10].start(1000, true);
+            makeDriver(*object);
             if (i % 2 == 0) {
                 freeCell(cx, cy, rng);
                 MoveRequest request;
@@ -300,14 +295,7 @@ void BM_UnitUpdateRoutedListRuns(benchmark::State& state)
     CObjectWorld& world = routedUnitWorld();
     static bench::SilentMessages messages;
     setObjectMessages(&messages);
-    setObjectWorld(&world);
-    int32_t tick = 0;
-    for (auto _ : state) {
-        advanceGameTime(kTickMs);
-        ++tick;
-        processObjectList(world, &world.cvpList, 0, 1);
-        processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
-    }
+    runListTicks(state, world);
     int32_t stillFollowing = 0;
     for (int32_t i = 0; i < kMainPoolSize; i += 2)
         stillFollowing += pathPointIndex(*world.mainObject(i)) > 0 ? 1 : 0;

@@ -65,6 +65,14 @@ bool gfxPointAt(MeshPoint3D& out, const _OBJECT& object, int32_t index, int32_t 
     return true;
 }
 
+// Point -1 is the gfx point index, direction -1 the drive direction when the aim turn period is
+// -1, else the aim direction.
+bool chosenGfxPoint(MeshPoint3D& out, const _OBJECT& object, int32_t point, int32_t direction)
+{
+    return gfxPointAt(out, object, point == -1 ? object.sFirePointIndex : point,
+                      direction == -1 ? defaultDirection(object) : direction);
+}
+
 float pointMapX(const _OBJECT& object, const MeshPoint3D& point)
 {
     return objectMapX(object) + point.x / kTenths;
@@ -143,19 +151,13 @@ bool objectGfxPoint(MeshPoint3D& out, const _OBJECT& object, int32_t direction)
 float gfxPointMapX(int32_t point, int32_t direction, const _OBJECT& object)
 {
     MeshPoint3D p;
-    if (!gfxPointAt(p, object, point == -1 ? object.sFirePointIndex : point,
-                    direction == -1 ? defaultDirection(object) : direction))
-        return objectMapX(object);
-    return pointMapX(object, p);
+    return chosenGfxPoint(p, object, point, direction) ? pointMapX(object, p) : objectMapX(object);
 }
 
 float gfxPointMapY(int32_t point, int32_t direction, const _OBJECT& object)
 {
     MeshPoint3D p;
-    if (!gfxPointAt(p, object, point == -1 ? object.sFirePointIndex : point,
-                    direction == -1 ? defaultDirection(object) : direction))
-        return objectMapY(object);
-    return pointMapY(object, p);
+    return chosenGfxPoint(p, object, point, direction) ? pointMapY(object, p) : objectMapY(object);
 }
 
 float gfxPointOffset(const _OBJECT& object)
