@@ -5,8 +5,8 @@
 #include "app/gameexit.h"
 #include "app/scriptengineslot.h"
 #include "app/serverdebugwindows.h"
+#include "scriptif/scriptig.h"
 #include "zqgen_lib/dbglog.h"
-#include "zqscript_lib/script.h"
 
 #include <array>
 #include <cctype>
@@ -17,9 +17,6 @@
 namespace zq {
 
 namespace {
-
-// The engine kind of a typed line, as the developer console's lines.
-constexpr uint16_t kConsoleLineFlags = 4;
 
 struct MenuLine {
     const char* text;
@@ -78,7 +75,7 @@ bool RunServerConsoleLine(std::string_view line)
     CScriptThread* context = scripts.game.engine().threads.at(0);
     if (!context)
         context = scripts.console.engine().threads.at(0);
-    CScript script(kConsoleLineFlags);
+    CScriptDbgConsole script;
     const std::string text(line);
     return CompileDirectScript(script, context, text.c_str()) && RunDirectScript(script);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The dedicated server's menu as lines typed on its terminal: "routemap", "addmap" and
 // "objectinfo" open or close the debug windows, "quit" ends the server in order. Any other line is
-// the operator's script line: it runs as a console line below the running level script, whose
-// variables and the game's functions it reaches (a compile or run error is logged).
+// the operator's script line: it is compiled in a console engine below the running level script,
+// so it reaches the console commands, the game's functions and the level script's variables (a
+// compile or run error is logged).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,8 @@ inline constexpr size_t kTerminalLineBufferSize = 4096;
 int32_t ServerMenuCommandOf(std::string_view line);
 // Runs a typed line: a debug window opened or closed, the exit sequence, or a script line.
 void RunServerTerminalLine(std::string_view line);
-// Compiles and runs a script line below the level script's main thread (the console script's
-// before a level started); false when it did not compile or failed.
+// Compiles a script line in a console engine below the level script's main thread (the console
+// script's before a level started) and runs it; false when it did not compile or failed.
 bool RunServerConsoleLine(std::string_view line);
 
 // The complete lines waiting on a file descriptor, read without blocking.
