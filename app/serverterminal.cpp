@@ -1,8 +1,11 @@
 // The dedicated server's terminal lines and its menu commands.
 #include "app/serverterminal.h"
 
+#include "app/directscript.h"
 #include "app/gameexit.h"
+#include "app/scriptengineslot.h"
 #include "app/serverdebugwindows.h"
+#include "scriptif/scriptig.h"
 #include "zqgen_lib/dbglog.h"
 
 #include <array>
@@ -63,7 +66,18 @@ void RunServerTerminalLine(std::string_view line)
         return;
     }
     if (!trimmed(line).empty())
-        dbgLog("[W] server console: unknown command '%.64s'\n", std::string(trimmed(line)).c_str());
+        RunServerConsoleLine(trimmed(line));
+}
+
+bool RunServerConsoleLine(std::string_view line)
+{
+    ShellScripts& scripts = shellScripts();
+    CScriptThread* context = scripts.game.engine().threads.at(0);
+    if (!context)
+        context = scripts.console.engine().threads.at(0);
+    CScriptDbgConsole script;
+    const std::string text(line);
+    return CompileDirectScript(script, context, text.c_str()) && RunDirectScript(script);
 }
 
 std::vector<std::string> CTerminalLines::poll()

@@ -1,7 +1,9 @@
 #pragma once
 // The dedicated server's menu as lines typed on its terminal: "routemap", "addmap" and
-// "objectinfo" open or close the debug windows, "quit" ends the server in order. Unknown lines are
-// logged and ignored.
+// "objectinfo" open or close the debug windows, "quit" ends the server in order. Any other line is
+// the operator's script line: it is compiled in a console engine below the running level script,
+// so it reaches the console commands, the game's functions and the level script's variables (a
+// compile or run error is logged).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +19,11 @@ inline constexpr size_t kTerminalLineBufferSize = 4096;
 
 // The menu command of a typed line (spaces around it and a carriage return ignored); 0 when none.
 int32_t ServerMenuCommandOf(std::string_view line);
-// Runs a typed line: a debug window opened or closed, or the exit sequence.
+// Runs a typed line: a debug window opened or closed, the exit sequence, or a script line.
 void RunServerTerminalLine(std::string_view line);
+// Compiles a script line in a console engine below the level script's main thread (the console
+// script's before a level started) and runs it; false when it did not compile or failed.
+bool RunServerConsoleLine(std::string_view line);
 
 // The complete lines waiting on a file descriptor, read without blocking.
 class CTerminalLines {

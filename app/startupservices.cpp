@@ -16,6 +16,7 @@
 #include "app/unitgfx.h"
 #include "gfx/gfxenginebrimel.h"
 #include "net/inet.h"
+#include "objects/objectgfx.h"
 #include "platform/ini.h"
 #include "platform/files.h"
 #include "scriptif/gamefonts.h"
@@ -62,6 +63,7 @@ void ReadSvnRevision(const char* fullCommandLine)
 void InstallSpriteCallbacks()
 {
     g_gfxEngine.setEffectCallback(&CGfxEngineBrimel::drawPureGfxEffect);
+    setTypePointLookup(&TypeNamedPoints);
 }
 
 void LoadStandardGraphics()

@@ -7,6 +7,7 @@
 #include "gfx/g3dfile.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfxlist.h"
+#include "objects/objectgfx.h"
 #include "platform/files.h"
 #include "platform/path.h"
 #include "zqgen_lib/dbglog.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zq {
 
@@ -203,6 +205,23 @@ void LoadLevelUnitGfx()
             ++loaded;
     }
     dbgLog("[level] graphics of %d object types loaded\n", loaded);
+}
+
+static_assert(std::string_view(kNamedPointSets[size_t(TypePointSet::Pivot)]) == "ShotPivot" &&
+              std::string_view(kNamedPointSets[size_t(TypePointSet::Smoke)]) == "SmokeDps" &&
+              std::string_view(kNamedPointSets[size_t(TypePointSet::Gfx)]) == "ShotDps" &&
+              std::string_view(kNamedPointSets[size_t(TypePointSet::GfxAlternate)]) == "ShotDps_om1");
+
+TypePoints TypeNamedPoints(int16_t type, TypePointSet set)
+{
+    const auto index = size_t(set);
+    if (type < 0 || index >= g_typeTables.namedPoints.size() || size_t(type) >= g_typeTables.namedPoints[index].size())
+        return {};
+    const CMeshes* meshes = g_typeTables.namedPoints[index][size_t(type)];
+    if (!meshes || meshes->meshes.empty() || !meshes->meshes.front())
+        return {};
+    const std::vector<MeshVertex>& vertices = meshes->meshes.front()->vertices;
+    return {vertices.data(), int32_t(vertices.size())};
 }
 
 }  // namespace zq

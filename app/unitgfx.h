@@ -18,6 +18,8 @@ namespace zq {
 
 class CG3DFile;
 class CMeshes;
+struct TypePoints;
+enum class TypePointSet : int32_t;
 
 inline constexpr int16_t kIdbColSpritePack = 160;
 inline constexpr int16_t kIdbColSpriteLists = 162;
@@ -45,5 +47,9 @@ void ForgetUnitGfxTables();
 // set of exactly one point at the origin counts as absent.
 void LoadNamedPointSet(CG3DFile& file, int16_t type, const char* groupName, const char* setName, CMeshes*& entry,
                        bool replace, bool originMeansAbsent, float scale);
+
+// The points of the first frame of one of the type's point sets, as the object store looks them
+// up (installed at start-up); none while the set is not loaded.
+TypePoints TypeNamedPoints(int16_t type, TypePointSet set);
 
 }  // namespace zq

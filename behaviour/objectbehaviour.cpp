@@ -47,7 +47,6 @@ namespace {
 constexpr uint32_t kAttr3AimAtTarget = 1u << 16;
 constexpr uint32_t kAttr3Suspended = (1u << 25) | (1u << 26);
 constexpr uint32_t kAttr3NoFiring = kAttr3Carried | kAttr3Suspended;
-constexpr uint32_t kDisplayRebuilding = 1u << 2;
 constexpr uint32_t kPartyStorageFull = 1u << 29;
 constexpr int16_t kColArmed = 108;
 constexpr int16_t kColIdleAcross = 363;
@@ -96,6 +95,9 @@ void stepState(_OBJECT& object, int32_t elapsed)
         break;
     case kStateActiveUnit:
         stepWaitCommand(object, elapsed);
+        break;
+    case kStateActiveAgain:
+        stepRebuild(object, elapsed);
         break;
     default:
         break;

@@ -2,9 +2,11 @@
 // The steps the drawing handlers of the object types are made of: the draw layer, the effects of a
 // damaged object, and the object drawing entries (the plain, the large-object and the extra
 // drawing). The graphics side installs its steps at start-up; until then, and on a machine that
-// draws nothing, every step does nothing. Tests install a recorder.
+// draws nothing, every step but the effects does nothing (the smoke of damaged objects is made by
+// the object store). Tests install a recorder.
 
 #include "objects/object.h"
+#include "objects/objectgfx.h"
 
 #include <cstdint>
 
@@ -16,11 +18,7 @@ public:
     // Sets the draw layer for the object's next draw calls.
     virtual void layer(_OBJECT* object) { (void)object; }
     // The smoke and sparks of a damaged object, turned to the direction.
-    virtual void effects(_OBJECT* object, int16_t direction)
-    {
-        (void)object;
-        (void)direction;
-    }
+    virtual void effects(_OBJECT* object, int16_t direction) { emitObjectEffects(object, direction); }
     // The object's parts with their passes.
     virtual void draw(_OBJECT* object) { (void)object; }
     // The large-object drawing (types with column 96).

@@ -16,6 +16,7 @@
 #include "objects/gpetable.h"
 #include "objects/movementstep.h"
 #include "objects/objectanimation.h"
+#include "objects/objectgfx.h"
 #include "objects/objectmessages.h"
 #include "objects/objectsteering.h"
 #include "objects/objectworld.h"
@@ -109,6 +110,7 @@ void do_obj_tick(_OBJECT* object)
         return;
     setCurrentUpdateObject(object);
     const int32_t elapsed = getGameTimeElapsed();
+    stepObjectGfxEffect(*object, elapsed);
     if (object->bDestroyed) {
         do_obj_tickDead(object, elapsed);
     } else {

@@ -1,6 +1,11 @@
 // The nine party records and their fog-of-war maps.
 #include "behaviour/party.h"
 
+#include "objects/typeprops.h"
+
+#include <algorithm>
+#include <cstdint>
+
 namespace zq {
 
 _PARTY g_parties[kPartyRecordCount];
@@ -54,6 +59,15 @@ void createFowMaps(int32_t mapWidth, int32_t mapHeight)
         if (record.bActive)
             record.pFowMap = std::make_unique<CFOWMap>(mapWidth, mapHeight);
     }
+}
+
+int32_t do_obj_getScaledDurationMs(const _OBJECT* object)
+{
+    if (!object)
+        return 0;
+    constexpr int16_t kColDuration = 4;
+    const int64_t ms = int64_t(typeLong(object->sGroup, kColDuration)) * 1000;
+    return int32_t(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace zq

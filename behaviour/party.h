@@ -4,6 +4,7 @@
 // active player party its fog-of-war map.
 
 #include "map/fowmap.h"
+#include "objects/object.h"
 #include "zqgen_lib/longvector.h"
 
 #include <array>
@@ -56,5 +57,10 @@ void enableParty(int32_t party, bool active);
 void createFowMaps(int32_t mapWidth, int32_t mapHeight);
 // Remembers the level's size for the fog maps that enableParty creates from now on.
 void setFowMapSize(int32_t mapWidth, int32_t mapHeight);
+
+// The duration of the object's type (column 4, seconds) in ms for the object's party. The
+// parties' duration scaling is not part of the party record yet: every party takes the plain
+// duration.
+int32_t do_obj_getScaledDurationMs(const _OBJECT* object);
 
 }  // namespace zq

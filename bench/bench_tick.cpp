@@ -2,18 +2,26 @@
 // eight player parties, half of the objects in the every-tick list. Figures per tick for the fog
 // ring, the list runs (handler: a step and the GPE ageing), the sweep and the end-of-tick sorts;
 // compare with the 4 ms tick budget. A second pool of 8192 class-3 units runs the default unit
-// update, half of them driving along paths.
+// update, half of them driving along paths: zig-zag paths, and paths the route server planned on a
+// level of rooms.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/roomlevel.h"
+#include "bench/silentmessages.h"
 #include "behaviour/defaulthandlers.h"
 #include "behaviour/party.h"
+#include "movement/pathworld.h"
+#include "movement/routeserver.h"
 #include "objects/gpetable.h"
+#include "objects/moverequest.h"
+#include "objects/movementstep.h"
 #include "objects/objectcreation.h"
 #include "objects/objectprocessing.h"
 #include "objects/objectptrcallbacks.h"
 #include "objects/objectworld.h"
 #include "objects/pathfollowing.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/gametime.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -28,6 +36,8 @@ using namespace zq;
 
 constexpr int32_t kMapSize = 4096;
 constexpr int32_t kTickMs = 40;
+// Units that got a path from the route server.
+int32_t g_routedFollowing = 0;
 
 void step(_OBJECT* object)
 {
@@ -97,9 +107,10 @@ void BM_FogRing(benchmark::State& state)
 }
 BENCHMARK(BM_FogRing)->Unit(benchmark::kMillisecond);
 
-void BM_ListRuns(benchmark::State& state)
+// The list runs of a pool: every object of the visible list each tick, the others one tick in 32.
+void runListTicks(benchmark::State& state, CObjectWorld& world)
 {
-    CObjectWorld& world = tickWorld();
+    setObjectWorld(&world);
     int32_t tick = 0;
     for (auto _ : state) {
         advanceGameTime(kTickMs);
@@ -107,6 +118,11 @@ void BM_ListRuns(benchmark::State& state)
         processObjectList(world, &world.cvpList, 0, 1);
         processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
     }
+}
+
+void BM_ListRuns(benchmark::State& state)
+{
+    runListTicks(state, tickWorld());
 }
 BENCHMARK(BM_ListRuns)->Unit(benchmark::kMillisecond);
 
@@ -154,6 +170,19 @@ std::vector<_vector2D> zigZagPath(float x, float y)
     return points;
 }
 
+// An active driving unit: full energy, a turn period, a repeating event timer and the checks.
+void makeDriver(_OBJECT& object)
+{
+    object.fGpeSpeedFactor = 1.0f;
+    object.sState = 2;
+    object.sEnergy = object.sDisplayedEnergy = 200;
+    object.sMaxEnergy = 200;
+    object.sDriveTurnPeriod = 50;
+    object.sMovCmdCapacity = kMovCmdCapacity;
+    object.timers[0].start(400, true);
+    object.timers[10].start(1000, true);
+}
+
 // 8192 driving units under the default update; every other one follows a path.
 CObjectWorld& unitWorld()
 {
@@ -167,14 +196,7 @@ CObjectWorld& unitWorld()
             _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 2, 0, 0, process, 0, &w->mainUsed, &w->mainFree);
             object->fSubX = float(zq::rand() % kMapSize);
             object->fSubY = float(zq::rand() % kMapSize);
-            object->fGpeSpeedFactor = 1.0f;
-            object->sState = 2;
-            object->sEnergy = object->sDisplayedEnergy = 200;
-            object->sMaxEnergy = 200;
-            object->sDriveTurnPeriod = 50;
-            object->sMovCmdCapacity = kMovCmdCapacity;
-            object->timers[0].start(400, true);
-            object->timers[10].start(1000, true);
+            makeDriver(*object);
             if (i % 2 == 0) {
                 setObjectPath(*object, zigZagPath(object->fSubX, object->fSubY));
                 do_obj_popPathPoint(*object, false);
@@ -191,21 +213,97 @@ CObjectWorld& unitWorld()
     return *world;
 }
 
-// The list runs of the unit pool: the default update of every visible unit each tick and of the
-// others one tick in 32.
 void BM_UnitUpdateListRuns(benchmark::State& state)
 {
-    CObjectWorld& world = unitWorld();
-    setObjectWorld(&world);
-    int32_t tick = 0;
-    for (auto _ : state) {
-        advanceGameTime(kTickMs);
-        ++tick;
-        processObjectList(world, &world.cvpList, 0, 1);
-        processObjectList(world, &world.ncvpList, uint32_t(tick % 32), 32);
-    }
+    runListTicks(state, unitWorld());
     setObjectWorld(&tickWorld());
 }
 BENCHMARK(BM_UnitUpdateListRuns)->Unit(benchmark::kMillisecond);
+
+// The same 8192 units on the route server's room level (256 x 256 cells of 16 units, the map's
+// size): every other one drives along the path the route server planned and sent for a move to
+// a free cell picked from a seed.
+CObjectWorld& routedUnitWorld()
+{
+    static CObjectWorld* world = [] {
+        tickWorld();
+        setLogOutputHook(&bench::quiet);
+        static bench::SilentMessages messages;
+        setObjectMessages(&messages);
+        auto* w = new CObjectWorld();
+        setObjectWorld(w);
+        w->createSectorGrids(kMapSize, kMapSize);
+        static CMemRectBuffer attributes;
+        bench::buildRoomLevel(attributes, 1234);
+        static CPathWorld paths;
+        paths.setClock([] { return 0; });
+        paths.prepath(attributes, "bench");
+        static CRouteServer server;
+        server.setLevel(&paths, &attributes);
+        server.setBudgetPerMs(20000);
+        bench::Lcg rng{77};
+        const auto freeCell = [](int32_t& cx, int32_t& cy, bench::Lcg& r) {
+            do {
+                cx = 4 + int32_t(r.next(bench::kRoomLevelCells - 8));
+                cy = 4 + int32_t(r.next(bench::kRoomLevelCells - 8));
+            } while (attributes.get(cx, cy) != 0);
+        };
+        const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &ProcessDefaultClass3, "ProcessDefaultClass3"));
+        for (int32_t i = 0; i < kMainPoolSize; ++i) {
+            _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 2, 0, 0, process, 0, &w->mainUsed, &w->mainFree);
+            int32_t cx = 0;
+            int32_t cy = 0;
+            freeCell(cx, cy, rng);
+            object->fSubX = float(cx * 16 + 8);
+            object->fSubY = float(cy * 16 + 8);
+            makeDriver(*object);
+            if (i % 2 == 0) {
+                freeCell(cx, cy, rng);
+                MoveRequest request;
+                request.targetX = cx * 16 + 8;
+                request.targetY = cy * 16 + 8;
+                request.levelWidth = request.levelHeight = kMapSize;
+                queueMoveRequest(server, *object, request);
+            } else {
+                removeFromObjectPtrs(&w->cvpList, object);
+                addToObjectPtrs(object, &w->ncvpList);
+            }
+        }
+        for (int32_t frame = 0; !server.isEmpty() && frame < 100000; ++frame)
+            server.run(17);
+        int32_t following = 0;
+        for (int32_t i = 0; i < kMainPoolSize; i += 2) {
+            _OBJECT* object = w->mainObject(i);
+            if (pathPointList(*object).empty())
+                continue;
+            if (pathPointIndex(*object) == 0)
+                do_obj_popPathPoint(*object, false);
+            object->fWantedSpeed = 60.0f;
+            ++following;
+        }
+        g_routedFollowing = following;
+        setObjectWorld(&tickWorld());
+        setObjectMessages(nullptr);
+        setLogOutputHook(nullptr);
+        return w;
+    }();
+    return *world;
+}
+
+void BM_UnitUpdateRoutedListRuns(benchmark::State& state)
+{
+    CObjectWorld& world = routedUnitWorld();
+    static bench::SilentMessages messages;
+    setObjectMessages(&messages);
+    runListTicks(state, world);
+    int32_t stillFollowing = 0;
+    for (int32_t i = 0; i < kMainPoolSize; i += 2)
+        stillFollowing += pathPointIndex(*world.mainObject(i)) > 0 ? 1 : 0;
+    state.counters["routed_paths"] = g_routedFollowing;
+    state.counters["still_following"] = stillFollowing;
+    setObjectWorld(&tickWorld());
+    setObjectMessages(nullptr);
+}
+BENCHMARK(BM_UnitUpdateRoutedListRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

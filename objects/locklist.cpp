@@ -9,17 +9,38 @@
 
 namespace zq {
 
+namespace {
+
+constexpr uint32_t kDisplayPulse = 1u << 0;
+constexpr int32_t kPulsePeriod = 3000;
+
+}  // namespace
+
 int32_t countLockedObjects()
 {
     return objectWorld().lockList.lObjectCnt;
 }
 
+int16_t g_selectionPulseSetting = 0;
+
 void lockObject(_OBJECT* object)
 {
     if (!object)
         return;
-    object->bSelected = 1;
-    addToObjectPtrs(object, &objectWorld().lockList);
+    for (_OBJECT* member : squadMembersOrSelf(object)) {
+        addToObjectPtrs(member, &objectWorld().lockList);
+        member->bSelected = 1;
+        if (g_selectionPulseSetting == kSelectionPulseOn) {
+            member->cPulsePhase = 0;
+            member->lDisplayFlags |= kDisplayPulse;
+            member->lPulseOffset = int32_t(3.0f * member->fSubY) % kPulsePeriod;
+        }
+    }
+    // An object the local player locks already stays his: nothing changes hands, so nothing is
+    // told and his selection stays as it is.
+    const int16_t local = getLocalParty();
+    if (objectsOnHostPath() && object->sLockParty != local)
+        setObjectLockParty(object, local);
 }
 
 void unlockObject(_OBJECT* object)
@@ -37,7 +58,7 @@ void unlockAllObjects()
         object->bSelected = 0;
         writeHostMessage(NetMsg<NETMSG_UNLOCKOBJECT>{object->sObjNr, object->lUniqueId});
         object->sLockParty = -1;
-        object->lDisplayFlags &= ~1u;
+        object->lDisplayFlags &= ~kDisplayPulse;
         return 0;
     });
     clearObjectPtrs(&locked);

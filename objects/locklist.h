@@ -8,8 +8,15 @@
 
 namespace zq {
 
+// The selection-pulse setting: with kSelectionPulseOn every object locked starts its lock marker's
+// pulse.
+inline constexpr int16_t kSelectionPulseOn = 2;
+extern int16_t g_selectionPulseSetting;
+
 int32_t countLockedObjects();
-// Marks the object selected and puts it on the lock list.
+// Marks every member of the object's command group (or the object alone) selected and puts it on
+// the lock list; on the host path the group then belongs to the local player's slot (told to the
+// clients, unless it is his already).
 void lockObject(_OBJECT* object);
 // Takes the object off the lock list and clears its mark.
 void unlockObject(_OBJECT* object);

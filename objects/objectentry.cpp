@@ -2,12 +2,18 @@
 #include "objects/objectentry.h"
 
 #include "behaviour/events.h"
+#include "behaviour/mirroredsetters.h"
+#include "behaviour/party.h"
 #include "behaviour/groundtint.h"
 #include "behaviour/objectpredicates.h"
 #include "behaviour/partynotify.h"
+#include "objects/buildlist.h"
 #include "objects/commandlists.h"
 #include "objects/groupcmd.h"
+#include "objects/objectworld.h"
 #include "objects/typeprops.h"
+
+#include <algorithm>
 
 namespace zq {
 
@@ -17,6 +23,15 @@ constexpr int16_t kNotifyAllKind = 10;
 constexpr uint32_t kAttr2SelectableAgain = 1u << 21;
 constexpr uint32_t kAttr2WaitHeld = 1u << 20;
 constexpr uint32_t kAttr3Entered = 1u << 27;
+constexpr uint32_t kAttr2RebuildHeld = 1u << 9;
+constexpr uint32_t kAttr2ProducesOnGrid = 1u << 26;
+constexpr int32_t kRebuildSteps = 255;
+
+// The source of a rebuild feeds it only while it is in its party's network.
+bool feeds(const _OBJECT* source)
+{
+    return source && source->sResNetIndex != -1 && do_obj_isPartyMatch(source);
+}
 
 }  // namespace
 
@@ -62,6 +77,38 @@ void stepWaitCommand(_OBJECT& object, int32_t elapsed)
     object.fWaitingTime -= float(elapsed) / 1000.0f;
     if (object.fWaitingTime <= 0.0f)
         markCmdListChanged(&object);
+}
+
+void stepRebuild(_OBJECT& object, int32_t elapsed)
+{
+    if (!(object.lDisplayFlags & kDisplayRebuilding))
+        return;
+    _OBJECT* source = getRefObjectLive(object.guardRef);
+    const int32_t period = do_obj_getScaledDurationMs(&object) / kRebuildSteps;
+    if (!(object.lObjAttribs2 & kAttr2RebuildHeld) && period >= 1) {
+        object.lRebuildAccumulator += elapsed;
+        if (object.lRebuildAccumulator >= period) {
+            const int32_t n = object.lRebuildAccumulator / period;
+            object.lRebuildAccumulator %= period;
+            if (n != 0 && feeds(source)) {
+                object.cRebuildProgress = uint8_t(std::clamp(object.cRebuildProgress + n, 0, kRebuildSteps));
+                const float fraction = float(object.cRebuildProgress) / float(kRebuildSteps);
+                if (source->fProgress != fraction)
+                    do_obj_setProgressFactor(source, fraction);
+            }
+        }
+    }
+    if (object.cRebuildProgress != kRebuildSteps)
+        return;
+    if (source)
+        do_obj_setProgressFactor(source, 0.0f);
+    object.lDisplayFlags &= ~kDisplayRebuilding;
+    object.sState = kStateActiveUnit;
+    do_obj_setFlagBit22(false, &object);
+    if (object.lObjAttribs2 & kAttr2ProducesOnGrid)
+        object.lObjAttribs2 |= kAttr2ProducesFromList;
+    object.lObjAttribs3 |= kAttr3Entered;
+    do_event_fire(&object, kEventBuilt, false);
 }
 
 }  // namespace zq

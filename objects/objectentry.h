@@ -1,6 +1,6 @@
 #pragma once
 // The state steps that the unit update runs by state word: the entry step of an object entering
-// the map (states 1 and 40) and the countdown of a wait command (state 2).
+// the map (states 1 and 40), the countdown of a wait command (state 2) and the rebuild (state 41).
 
 #include "objects/object.h"
 
@@ -28,5 +28,11 @@ void runEntryStep(_OBJECT& object);
 void startCheckTickers(_OBJECT& object);
 // A current GROUPCMD_WAIT counts its waiting time down by elapsed ms; at 0 the list moves on.
 void stepWaitCommand(_OBJECT& object, int32_t elapsed);
+// State 41: a building rebuilt in place grows while its source (the guard reference) is connected
+// to its party's network, 255 steps over the type's build time; the source shows the progress.
+// At 255 the building is active again (state 2, event 307).
+void stepRebuild(_OBJECT& object, int32_t elapsed);
+inline constexpr int32_t kEventBuilt = 307;
+inline constexpr uint32_t kDisplayRebuilding = 1u << 2;
 
 }  // namespace zq

@@ -378,6 +378,9 @@ bool cmdFactoryBuildsNeed(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
             for (int32_t i = 0; i < kBuildListEntries && list->sCounts[i] != 0 && !found; ++i)
                 found = list->lTags[i] == need;
         }
+        // The unit in production: its need id is what the build-list step left in the record.
+        if (!found && do_col_count(&object, 0) > 0)
+            found = readRecordView<int16_t>(object, kProducedTag) == need;
         line->setResult(found ? 1 : 0);
         return true;
     });

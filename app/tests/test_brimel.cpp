@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,12 +34,12 @@ class BrimelTest : public ::testing::Test {
 protected:
     // The shell command that runs "brimel -gamedir:<copy> -portable <arguments>" (arguments as the
     // shell reads them) with the keys on standard input, on SDL's dummy video driver.
-    std::string command(const std::string& arguments, const std::string& keys)
+    std::string command(const std::string& arguments, const std::string& keys, const char* input = "stdin.txt")
     {
         m_folder.write("../stdin.txt", keys);
         const std::string base = (m_folder.root() / "..").string();
         return "SDL_VIDEODRIVER=" + m_videoDriver + " exec '" + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
-               m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/stdin.txt' >'" + base +
+               m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/" + input + "' >'" + base +
                "/out.txt' 2>'" + base + "/err.txt'";
     }
 
@@ -365,6 +367,43 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
                                                    "[level] placed object opsid 21: type 699, party 0 at 1024,800",
                                                    "[level] 10 placed objects created",
                                                    "[level] 'skirmish1' started", "** Entering GameExit()..."}));
+}
+
+// A line the operator types on the dedicated server's terminal once the level runs is a script
+// line below the level script: it reads the energy of the unit the level script made and holds.
+TEST_F(BrimelTest, AnOperatorsLineReadsTheLevelScriptsUnit)
+{
+    const std::string terminal = (m_folder.root() / ".." / "terminal.fifo").string();
+    ASSERT_EQ(mkfifo(terminal.c_str(), 0600), 0);
+    const std::string shell = command("-ds:operator -lfi", "", "terminal.fifo");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int typing = open(terminal.c_str(), O_WRONLY);
+    ASSERT_GE(typing, 0);
+    const auto waitFor = [this](const char* text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (m_folder.read("../out.txt").find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    const bool started = waitFor("skirmish1: game second 1 ");
+    const std::string line = "print(\"operator: unit a energy \", heldUnit.sEnergy, \"\\n\");\n";
+    ASSERT_EQ(write(typing, line.data(), line.size()), ssize_t(line.size()));
+    const bool answered = started && waitFor("operator: unit a energy 300 \n");
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(typing);
+    const ToolRun server = result(status);
+    EXPECT_TRUE(started) << server.out;
+    EXPECT_TRUE(answered) << server.out;
+    EXPECT_EQ(server.exitCode, 0) << server.err;
 }
 
 // In a window the level starts from the menu through a script given on the command line.

@@ -102,13 +102,17 @@ TEST_F(ServerDebugWindowsTest, ObjectInfoShowsObjectZeroAndWrapsItsNumbers)
     EXPECT_NE(windows.objectInfo().find("x: 20.00"), std::string::npos) << windows.objectInfo();
 }
 
-TEST_F(ServerDebugWindowsTest, UnknownLinesAreLoggedAndIgnored)
+// Other lines are the operator's script lines: one that does not compile logs the compiler's
+// message and opens nothing; a blank line does nothing.
+TEST_F(ServerDebugWindowsTest, OtherLinesRunAsScriptLines)
 {
     RunServerTerminalLine("objectinfo please");
     RunServerTerminalLine("   ");
     for (const ServerDebugWindowSpec& spec : kServerDebugWindows)
         EXPECT_FALSE(serverDebugWindows().isOpen(spec.command));
-    EXPECT_EQ(CapturedLog::joined(), "[W] server console: unknown command 'objectinfo please'\n");
+    EXPECT_NE(CapturedLog::joined(), "");
+    EXPECT_FALSE(RunServerConsoleLine("objectinfo please"));
+    EXPECT_TRUE(RunServerConsoleLine("int a; a = 2 + 3;"));
 }
 
 TEST(TerminalLines, CompleteLinesOnlyAndLongLinesInPieces)

@@ -8,6 +8,7 @@
 #include "gfx/g3dwriter.h"
 #include "gfx/meshes.h"
 #include "gfx/puregfxlist.h"
+#include "objects/objectgfx.h"
 #include "platform/files.h"
 #include "tools/itemdbsource.h"
 #include "zqgen_lib/dbglog.h"
@@ -101,6 +102,14 @@ TEST_F(SampleUnitGfx, SpriteListsAndPointSetsAreRegisteredByGroupNameOrNumber)
     EXPECT_EQ(entry(kHitPts, kDrone), registeredSet("1000_HitPts"));
     EXPECT_NE(entry(kHitPts, kDrone), nullptr);
     EXPECT_EQ(entry(kSmokeDps, kDrone), nullptr);
+
+    // The object store finds the first frame's points through the installed lookup.
+    const TypePoints smoke = TypeNamedPoints(kBuildbot, TypePointSet::Smoke);
+    ASSERT_EQ(smoke.count, int32_t(entry(kSmokeDps, kBuildbot)->meshes[0]->vertices.size()));
+    EXPECT_EQ(smoke.points, entry(kSmokeDps, kBuildbot)->meshes[0]->vertices.data());
+    EXPECT_TRUE(TypeNamedPoints(kDrone, TypePointSet::Smoke).empty());
+    EXPECT_TRUE(TypeNamedPoints(-1, TypePointSet::Gfx).empty());
+    EXPECT_TRUE(TypeNamedPoints(30000, TypePointSet::Gfx).empty());
 }
 
 TEST_F(SampleUnitGfx, PointsAreScaledOnceAndAMissingScaleLeavesThemAtTheOrigin)

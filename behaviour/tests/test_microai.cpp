@@ -103,6 +103,18 @@ TEST_F(MicroAiTest, ALostBattleKeepsOneAndAHalfTimesTheTargetsRangeAndStaysDefen
     EXPECT_EQ(ext->sWord120, 0);
 }
 
+TEST_F(MicroAiTest, AnOffensiveSquadWithNothingToFightFallsBackToTheDefensiveDelay)
+{
+    ext->microAiTicker.start(kOffensive, true);
+    ext->lFlags &= ~kObjExtMicroAiDue;
+    checks();
+    EXPECT_EQ(do_obj_getMicroAiMode(squad[0]), kMicroAiDefensive);
+    EXPECT_EQ(ext->microAiTicker.period, kDefensive);
+    EXPECT_EQ(ext->microAiTicker.elapsed, 1000) << "restarted, then advanced by the second";
+    EXPECT_FALSE(ext->lFlags & kObjExtMicroAiDue);
+    EXPECT_TRUE(gos().empty());
+}
+
 TEST_F(MicroAiTest, ASquadDrivingAwayFromItsTargetWaitsForTheNextTurn)
 {
     for (_OBJECT* member : squad) {

@@ -1,14 +1,17 @@
-// Tests of the state steps of the unit update (entry, wait countdown, rebuild start), the wanted
+// Tests of the state steps of the unit update (entry, wait countdown, rebuild), the wanted
 // height, the building-cell insertion and the lock owner of a group.
 #include "animtestworld.h"
 #include "behaviour/objectupdate.h"
+#include "behaviour/party.h"
 #include "objects/buildcellinsert.h"
 #include "objects/commandlists.h"
 #include "objects/groupcmd.h"
 #include "objects/locklist.h"
 #include "objects/objectentry.h"
+#include "objects/objectworld.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace zq;
 using namespace zq::test;
@@ -59,6 +62,59 @@ TEST_F(ObjectStateTest, TheBehaviourStepStartsARebuildAndEntersItsObject)
     EXPECT_EQ(object().sState, kStateActiveAgain);
     EXPECT_NE(std::find(firedEvents().begin(), firedEvents().end(), std::pair<int32_t, int32_t>{0, 350}),
               firedEvents().end());
+}
+
+// State 41: 255 steps over the type's build time while the source is in its party's network; the
+// source shows the progress; at 255 the building is active again.
+TEST_F(ObjectStateTest, ARebuildGrowsWhileItsSourceIsConnectedAndThenActivates)
+{
+    set(kType, 4, CIdbWriterCell::makeLong(51));  // 51 s: a step every 200 ms
+    load();
+    g_parties[1].sMainNetwork = 5;
+    auto world = std::make_unique<CObjectWorld>();  // the source is found by reference
+    setObjectWorld(world.get());
+    _OBJECT& building = *world->mainObject(0);
+    _OBJECT& source = *world->mainObject(1);
+    building.sGroup = source.sGroup = kType;
+    building.lUniqueId = 66000;
+    source.lUniqueId = 66001;
+    source.sParty = 1;
+    source.sResNetIndex = 5;
+    building.sState = kStateActiveAgain;
+    building.lDisplayFlags = kDisplayRebuilding;
+    building.guardRef = {1, 0, source.lUniqueId};
+    building.lObjAttribs2 = 1u << 26;
+    building.lObjAttribs3 = 1u << 22;
+
+    stepRebuild(building, 450);
+    EXPECT_EQ(building.cRebuildProgress, 2);
+    EXPECT_EQ(building.lRebuildAccumulator, 50);
+    EXPECT_FLOAT_EQ(source.fProgress, 2.0f / 255.0f);
+
+    source.sResNetIndex = -1;  // cut off: the rebuild pauses
+    stepRebuild(building, 400);
+    EXPECT_EQ(building.cRebuildProgress, 2);
+    source.sResNetIndex = 5;
+    building.lObjAttribs2 |= 1u << 9;  // held
+    stepRebuild(building, 400);
+    EXPECT_EQ(building.cRebuildProgress, 2);
+    building.lObjAttribs2 &= ~(1u << 9);
+    EXPECT_TRUE(firedEvents().empty());
+
+    building.cRebuildProgress = 254;
+    frame(200);
+    do_obj_tickBehaviour(&building);
+    EXPECT_EQ(building.cRebuildProgress, 255);
+    EXPECT_EQ(building.sState, kStateActiveUnit);
+    EXPECT_EQ(building.lDisplayFlags & kDisplayRebuilding, 0u);
+    EXPECT_FLOAT_EQ(source.fProgress, 0.0f);
+    EXPECT_EQ(building.lObjAttribs3 & (1u << 22), 0u);
+    EXPECT_TRUE(building.lObjAttribs3 & (1u << 27));
+    EXPECT_TRUE(building.lObjAttribs2 & (1u << 29));
+    EXPECT_NE(std::find(firedEvents().begin(), firedEvents().end(), std::pair<int32_t, int32_t>{0, kEventBuilt}),
+              firedEvents().end());
+    g_parties[1].sMainNetwork = -1;
+    setObjectWorld(nullptr);
 }
 
 TEST_F(ObjectStateTest, AWaitCommandCountsDownAndThenLetsTheListMoveOn)

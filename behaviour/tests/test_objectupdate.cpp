@@ -1,9 +1,11 @@
-// Tests of the default unit update: timers, toxin, the energy bar, roles, the movement trace, a
-// dead body's drift, the micro-AI ticker and the movement step's start and stop events.
+// Tests of the default unit update: timers, toxin, the energy bar, roles, the sprite effect, the
+// movement trace, a dead body's drift, the micro-AI ticker and the movement step's start and stop
+// events.
 #include "animtestworld.h"
 #include "behaviour/microai.h"
 #include "behaviour/objectupdate.h"
 #include "objects/movementstep.h"
+#include "objects/objectgfx.h"
 #include "objects/objext.h"
 #include "objects/objectworld.h"
 #include "objects/pathfollowing.h"
@@ -164,6 +166,17 @@ TEST_F(ObjectUpdateTest, AClientRunsNoBehaviourStepButItsTimersFire)
     do_obj_tickBehaviour(&object());
     EXPECT_EQ(count(328), 1);  // once per period on each machine
     EXPECT_EQ(count(350), 1);
+}
+
+TEST_F(ObjectUpdateTest, TheUpdateStepsTheSpriteEffectByTheFrameTime)
+{
+    load();
+    ObjectGfxEffect effect;
+    resetObjectGfxEffect(effect, OGFX_FADEIN);
+    storeObjectGfxEffect(object(), effect);
+    frame(35);
+    do_obj_tick(&object());
+    EXPECT_EQ(objectGfxEffect(object()).words[2], 5u);
 }
 
 TEST_F(ObjectUpdateTest, TheMovementTraceFollowsOnlyTheDebugObject)

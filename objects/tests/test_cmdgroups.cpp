@@ -12,7 +12,9 @@
 #include "objects/locklist.h"
 #include "objects/objext.h"
 #include "objects/objectptrs.h"
+#include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/random.h"
+#include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 
 using namespace zq;
 using namespace zq::test;
+using zq::test::CapturedLog;
 
 namespace {
 
@@ -300,9 +303,12 @@ TEST_F(CmdGroupTest, UnlockingAllWritesOneMessagePerObject)
         unit->lDisplayFlags = 3;
     }
     EXPECT_EQ(countLockedObjects(), 3);
+    const size_t locks = opcodes().size();
     unlockAllObjects();
     EXPECT_EQ(countLockedObjects(), 0);
-    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{103, 103, 103}));
+    const std::vector<uint16_t> all = opcodes();
+    EXPECT_EQ(std::vector<uint16_t>(all.begin() + std::ptrdiff_t(locks), all.end()),
+              (std::vector<uint16_t>{103, 103, 103}));
     for (const _OBJECT* unit : units) {
         EXPECT_EQ(unit->bSelected, 0);
         EXPECT_EQ(unit->sLockParty, -1);
@@ -310,6 +316,47 @@ TEST_F(CmdGroupTest, UnlockingAllWritesOneMessagePerObject)
     }
     const std::vector<uint8_t> last = tail(8);
     EXPECT_EQ(last[2], uint8_t(units[2]->sObjNr));
+}
+
+// Locking one member locks its whole group for the local player (one 102 per member); locking
+// an object he locks already keeps his selection and tells nobody again.
+TEST_F(CmdGroupTest, LockingAMemberLocksTheGroupAndRelockingKeepsTheSelection)
+{
+    beHost();
+    _OBJECT* a = create();
+    _OBJECT* b = create();
+    _OBJECT* c = create();
+    appendToCmdGroup(b, a, false, false, false);
+    appendToCmdGroup(c, a, false, false, false);
+    lockObject(b);
+    EXPECT_EQ(countLockedObjects(), 3);
+    for (const _OBJECT* unit : {a, b, c}) {
+        EXPECT_EQ(unit->bSelected, 1);
+        EXPECT_EQ(unit->sLockParty, 1) << "the local player's slot";
+        EXPECT_EQ(unit->lDisplayFlags & 1u, 0u) << "no pulse without the setting";
+    }
+    const std::vector<uint16_t> first = opcodes();
+    EXPECT_EQ(std::count(first.begin(), first.end(), uint16_t(102)), 3);
+
+    CapturedLog::clear();
+    setLogOutputHook(CapturedLog::hook);
+    lockObject(a);
+    setLogOutputHook(nullptr);
+    EXPECT_EQ(opcodes(), first);
+    EXPECT_EQ(CapturedLog::joined().find("cui_deselectAll"), std::string::npos) << CapturedLog::joined();
+    EXPECT_EQ(countLockedObjects(), 3);
+
+    // With the pulse setting the lock marker pulses from a phase given by the position.
+    g_selectionPulseSetting = kSelectionPulseOn;
+    _OBJECT* d = create();
+    d->fSubY = 1100.7f;
+    d->cPulsePhase = 9;
+    lockObject(d);
+    g_selectionPulseSetting = 0;
+    EXPECT_EQ(d->lDisplayFlags & 1u, 1u);
+    EXPECT_EQ(d->cPulsePhase, 0);
+    EXPECT_EQ(d->lPulseOffset, 302);
+    unlockAllObjects();
 }
 
 TEST_F(CmdGroupTest, TheOperatingModeSwitchStopsOrQueuesByMode)

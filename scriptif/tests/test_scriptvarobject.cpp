@@ -184,6 +184,8 @@ TEST_F(ScriptVarObjectTest, FactoryBuildUnitStopsAtTheFullListAndLeavesTheResult
 {
     _OBJECT* factory = create();
     ASSERT_TRUE(factory);
+    // A unit in production counts for its need only while collection 0 holds something.
+    writeRecordView(*factory, kProducedTag, int16_t(6));
     ASSERT_TRUE(run("object f; f = unit(0); record(f.factoryBuildUnit(2, 2, 5, 0));"
                     "record(f.factoryBuildsNeed(5)); record(f.factoryBuildsNeed(6));"
                     "int n; n = 100; while (n < 115) { f.factoryBuildUnit(2, 1, n, 0); n = n + 1; }"
