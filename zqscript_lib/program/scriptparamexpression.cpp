@@ -417,14 +417,6 @@ void CScriptParamExpression::buildSlots()
     }
 }
 
-CScriptVar* CScriptParamExpression::stackVar(const Slot& slot)
-{
-    if (slot.kind != Slot::VAR)
-        return nullptr;
-    const CScriptVars* running = CScriptVars::running();
-    return running ? running->varAtStored(slot.stackPosition) : nullptr;
-}
-
 // A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
 // thread, or when the position lies outside the stack, the operand answers itself (and reports).
 int32_t CScriptParamExpression::readInt(const Slot& slot)
@@ -494,145 +486,22 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
     return slot.param->setFloatValue(value);
 }
 
-inline bool CScriptParamExpression::applyIntOnCopy(int32_t code, int32_t& left, int32_t b, const Slot& first,
-                                                   const Slot& right)
-{
-    int32_t value = left;
-    const bool ok = applyInt(code, value, b, first, right);
-    left = value;
-    return ok;
-}
-
-inline bool CScriptParamExpression::applyFloatOnCopy(int32_t code, float& left, float b, const Slot& first,
-                                                     const Slot& right)
-{
-    float value = left;
-    const bool ok = applyFloat(code, value, b, first, right);
-    left = value;
-    return ok;
-}
-
 int32_t CScriptParamExpression::evaluateInt()
 {
-    const std::vector<Slot>& list = getSlots();
-    if (list.empty())
+    if (operands.empty())
         return 0;
-    const Slot& first = list[0];
-    int32_t left = readInt(first);
-    const size_t count = list.size();
-    for (size_t i = 1; i < count; ++i) {
-        const Slot& slot = list[i];
-        const int32_t b = slot.kind == Slot::CONSTANT ? slot.intValue : readInt(slot);
-        // The plain operators here; the others, and every error, in applyInt.
-        switch (slot.code) {
-        case SOP_ADD:
-            left = wrapAdd(left, b);
-            break;
-        case SOP_SUB:
-            left = wrapSub(left, b);
-            break;
-        case SOP_MUL:
-            left = wrapMul(left, b);
-            break;
-        case SOP_LT:
-            left = left < b;
-            break;
-        case SOP_GT:
-            left = left > b;
-            break;
-        case SOP_BITAND:
-            left &= b;
-            break;
-        case SOP_DIV:
-        case SOP_MOD:
-            // A zero divisor and -1 (INT_MIN / -1) are left to applyInt.
-            if (b == 0 || b == -1) {
-                if (!applyIntOnCopy(slot.code, left, b, first, slot))
-                    return 0;
-            } else {
-                left = slot.code == SOP_DIV ? left / b : left % b;
-            }
-            break;
-        case SOP_ASSIGN:
-        case SOP_INC:
-            // A plain variable on the stack: read (as every assignment form does), write and
-            // read back.
-            if (CScriptVar* var = stackVar(first)) {
-                const int32_t old = var->getValue();
-                var->setValue(slot.code == SOP_ASSIGN ? b : wrapAdd(old, 1));
-                left = var->getValue();
-            } else if (!applyIntOnCopy(slot.code, left, b, first, slot)) {
-                return 0;
-            }
-            break;
-        case -1:
-            break;
-        default:
-            if (!applyIntOnCopy(slot.code, left, b, first, slot))
-                return 0;
-            break;
-        }
-    }
-    if (flags & EF_BITNOT)
-        left = ~left;
-    if (flags & EF_NOT)
-        left = left ? 0 : 1;
-    CScriptParamExpression::cv_setLong(left);
-    return left;
+    if (!intProgram || !intProgram->matches(operands.size(), operators.size()))
+        intProgram = std::make_unique<CScriptExpressionProgram>(this, false);
+    return intProgram->runInt();
 }
 
 float CScriptParamExpression::evaluateFloat()
 {
-    const std::vector<Slot>& list = getSlots();
-    if (list.empty())
+    if (operands.empty())
         return 0.0f;
-    const Slot& first = list[0];
-    float left = readFloat(first);
-    const size_t count = list.size();
-    for (size_t i = 1; i < count; ++i) {
-        const Slot& slot = list[i];
-        const float b = slot.kind == Slot::CONSTANT ? slot.floatValue : readFloat(slot);
-        // The plain operators here; the others, and every error, in applyFloat.
-        switch (slot.code) {
-        case SOP_ADD:
-            left += b;
-            break;
-        case SOP_SUB:
-            left -= b;
-            break;
-        case SOP_MUL:
-            left *= b;
-            break;
-        case SOP_DIV:
-            // A zero divisor is left to applyFloat.
-            if (b == 0.0f) {
-                if (!applyFloatOnCopy(slot.code, left, b, first, slot))
-                    return 0.0f;
-            } else {
-                left /= b;
-            }
-            break;
-        case SOP_ASSIGN:
-            if (CScriptVar* var = stackVar(first)) {
-                var->getFloatValue();
-                var->setFloatValue(b);
-                left = var->getFloatValue();
-            } else if (!applyFloatOnCopy(slot.code, left, b, first, slot)) {
-                return 0.0f;
-            }
-            break;
-        case -1:
-            break;
-        default:
-            if (!applyFloatOnCopy(slot.code, left, b, first, slot))
-                return 0.0f;
-            break;
-        }
-    }
-    if (flags & EF_NOT)
-        left = left == 0.0f ? 1.0f : 0.0f;
-    CScriptParamExpression::cv_setFloat(left);
-    return left;
+    if (!floatProgram || !floatProgram->matches(operands.size(), operators.size()))
+        floatProgram = std::make_unique<CScriptExpressionProgram>(this, true);
+    return floatProgram->runFloat();
 }
 
 int32_t CScriptParamExpression::getValue()

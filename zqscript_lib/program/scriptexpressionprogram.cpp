@@ -1,0 +1,525 @@
+// Flattening an expression tree into one instruction list and running it.
+
+#include "zqscript_lib/program/scriptexpressionprogram.h"
+
+#include <algorithm>
+
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/values/scriptvars.h"
+
+namespace zq {
+
+namespace {
+
+// Nested expressions deeper than this are read through their operand (they run their own
+// program): flattening recurses once per level.
+constexpr int32_t kMaxInlineDepth = 64;
+
+int32_t wrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t wrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+int32_t wrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// The operators without side effects and without errors, as the tree's evaluation applies them;
+// false when the operator (or this divisor) is left to the tree.
+inline bool applyPlainInt(uint8_t op, int32_t& left, int32_t b)
+{
+    switch (op) {
+    case SOP_ADD:
+        left = wrapAdd(left, b);
+        return true;
+    case SOP_SUB:
+        left = wrapSub(left, b);
+        return true;
+    case SOP_MUL:
+        left = wrapMul(left, b);
+        return true;
+    case SOP_MULNEG:
+        left = static_cast<int32_t>(0u - static_cast<uint32_t>(wrapMul(left, b)));
+        return true;
+    case SOP_DIV:
+        if (b == 0 || b == -1)
+            return false;
+        left /= b;
+        return true;
+    case SOP_MOD:
+    case SOP_MODNEG:
+        if (b == 0 || b == -1)
+            return false;
+        left %= b;
+        return true;
+    case SOP_EQ:
+        left = left == b;
+        return true;
+    case SOP_NE:
+        left = left != b;
+        return true;
+    case SOP_GT:
+        left = left > b;
+        return true;
+    case SOP_GE:
+        left = left >= b;
+        return true;
+    case SOP_LT:
+        left = left < b;
+        return true;
+    case SOP_LE:
+        left = left <= b;
+        return true;
+    case SOP_BITAND:
+        left &= b;
+        return true;
+    case SOP_BITOR:
+        left |= b;
+        return true;
+    case SOP_XOR:
+        left ^= b;
+        return true;
+    case SOP_COMMA:
+    case 0xff:
+        return true;
+    case SOP_AND:
+        left = (left != 0 && b != 0) ? 1 : 0;
+        return true;
+    case SOP_OR:
+        left = (left != 0 || b != 0) ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool applyPlainFloat(uint8_t op, float& left, float b)
+{
+    switch (op) {
+    case SOP_ADD:
+        left += b;
+        return true;
+    case SOP_SUB:
+        left -= b;
+        return true;
+    case SOP_MUL:
+        left *= b;
+        return true;
+    case SOP_MULNEG:
+        left *= -b;
+        return true;
+    case SOP_DIV:
+        if (b == 0.0f)
+            return false;
+        left /= b;
+        return true;
+    case SOP_EQ:
+        left = left == b ? 1.0f : 0.0f;
+        return true;
+    case SOP_NE:
+        left = left != b ? 1.0f : 0.0f;
+        return true;
+    case SOP_GT:
+        left = left > b ? 1.0f : 0.0f;
+        return true;
+    case SOP_GE:
+        left = left >= b ? 1.0f : 0.0f;
+        return true;
+    case SOP_LT:
+        left = left < b ? 1.0f : 0.0f;
+        return true;
+    case SOP_LE:
+        left = left <= b ? 1.0f : 0.0f;
+        return true;
+    case SOP_XOR:
+    case SOP_COMMA:
+    case 0xff:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline CScriptVar* stackVar(int32_t stored)
+{
+    const CScriptVars* running = CScriptVars::running();
+    return running ? running->varAtStored(stored) : nullptr;
+}
+
+}  // namespace
+
+CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat)
+    : operands(root->operands.size()), operators(root->operators.size())
+{
+    const size_t begin = code.size();
+    emitExpression(root, asFloat, 0);
+    Instruction finish{.kind = asFloat ? FINISH_F : FINISH_I};
+    finish.nested = root;
+    close(root, begin, finish);
+    code.push_back(Instruction{.kind = END});
+}
+
+void CScriptExpressionProgram::close(CScriptParamExpression* expression, size_t begin, const Instruction& closing)
+{
+    // An error inside the expression goes to its closing instruction, which then gives 0.
+    const int32_t at = static_cast<int32_t>(code.size());
+    for (size_t k = begin; k < code.size(); ++k) {
+        if (code[k].owner == expression)
+            code[k].fail = at;
+    }
+    code.push_back(closing);
+}
+
+void CScriptExpressionProgram::emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth)
+{
+    const size_t count = expression->getSlots().size();
+    for (size_t i = 0; i < count; ++i)
+        emitOperand(expression, i, asFloat, i == 0, depth);
+}
+
+void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load,
+                                           int32_t depth)
+{
+    const CScriptParamExpression::Slot& slot = owner->getSlots()[index];
+    const CScriptParamExpression::Slot& first = owner->getSlots()[0];
+    Instruction ins{};
+    ins.owner = owner;
+    ins.slot = static_cast<uint16_t>(index);
+    ins.op = (load || slot.code < 0 || slot.code > 0xfe) ? 0xff : static_cast<uint8_t>(slot.code);
+    ins.first = first.kind == CScriptParamExpression::Slot::VAR ? first.stackPosition : SCRIPT_NONE;
+
+    if (slot.kind == CScriptParamExpression::Slot::EXPRESSION && depth < kMaxInlineDepth && index < 0xffff) {
+        CScriptParamExpression* nested = slot.expression();
+        // Read as an integer, a float-math expression runs in float and converts.
+        const bool nestedFloat = asFloat || (nested->flags & CScriptParamExpression::EF_FLOATMATH) != 0;
+        const size_t enterAt = code.size();
+        Instruction enter = ins;
+        enter.kind = load ? (asFloat ? ENTER_LOAD_F : ENTER_LOAD_I) : (asFloat ? ENTER_F : ENTER_I);
+        enter.nested = nested;
+        code.push_back(enter);
+        if (!load)
+            maxStack = std::max(maxStack, ++stackDepth);
+        emitExpression(nested, nestedFloat, depth + 1);
+        Instruction closing = ins;
+        closing.nested = nested;
+        if (load)
+            closing.kind = !nestedFloat ? FINISH_I : (asFloat ? FINISH_F : FINISH_F_IN_I);
+        else
+            closing.kind = !nestedFloat ? LEAVE_I_IN_I : (asFloat ? LEAVE_F_IN_F : LEAVE_F_IN_I);
+        close(nested, enterAt + 1, closing);
+        if (!load)
+            --stackDepth;
+        code[enterAt].a = static_cast<int32_t>(code.size());
+        return;
+    }
+
+    if (slot.kind == CScriptParamExpression::Slot::CONSTANT) {
+        ins.kind = asFloat ? (load ? LOAD_F_CONST : APPLY_F_CONST) : (load ? LOAD_I_CONST : APPLY_I_CONST);
+        ins.a = slot.intValue;
+        ins.f = slot.floatValue;
+    } else if (slot.kind == CScriptParamExpression::Slot::VAR) {
+        ins.kind = asFloat ? (load ? LOAD_F_VAR : APPLY_F_VAR) : (load ? LOAD_I_VAR : APPLY_I_VAR);
+        ins.a = slot.stackPosition;
+    } else {
+        ins.kind = asFloat ? (load ? LOAD_F_OPERAND : APPLY_F_OPERAND) : (load ? LOAD_I_OPERAND : APPLY_I_OPERAND);
+    }
+    code.push_back(ins);
+}
+
+using Expression = CScriptParamExpression;
+
+// The slow paths of the run loop stay out of line so that the loop keeps its accumulators in
+// registers: the operator on a copy of the accumulator (false when the evaluation must stop).
+[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, int32_t& left, int32_t b)
+{
+    const uint8_t op = ins.op;
+    switch (op) {
+    case SOP_ASSIGN:
+    case SOP_INC:
+    case SOP_DEC:
+    case SOP_ADDSET:
+    case SOP_SUBSET:
+        // A plain variable on the stack: read (as every assignment form does), write and read back.
+        if (ins.first != SCRIPT_NONE) {
+            if (CScriptVar* var = stackVar(ins.first)) {
+                const int32_t old = var->getValue();
+                int32_t value = b;
+                if (op == SOP_INC)
+                    value = wrapAdd(old, 1);
+                else if (op == SOP_DEC)
+                    value = wrapSub(old, 1);
+                else if (op == SOP_ADDSET)
+                    value = wrapAdd(old, b);
+                else if (op == SOP_SUBSET)
+                    value = wrapSub(old, b);
+                var->setValue(value);
+                left = var->getValue();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
+    return ins.owner->applyInt(op, left, b, slots[0], slots[ins.slot]);
+}
+
+[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, float& left, float b)
+{
+    if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
+        if (CScriptVar* var = stackVar(ins.first)) {
+            var->getFloatValue();
+            var->setFloatValue(b);
+            left = var->getFloatValue();
+            return true;
+        }
+    }
+    const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
+    return ins.owner->applyFloat(ins.op, left, b, slots[0], slots[ins.slot]);
+}
+
+inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, int32_t& acc, int32_t b)
+{
+    if (applyPlainInt(ins.op, acc, b))
+        return true;
+    if ((ins.op == SOP_ASSIGN || ins.op == SOP_INC) && ins.first != SCRIPT_NONE) {
+        if (CScriptVar* var = stackVar(ins.first)) {
+            const int32_t old = var->getValue();
+            var->setValue(ins.op == SOP_ASSIGN ? b : wrapAdd(old, 1));
+            acc = var->getValue();
+            return true;
+        }
+    }
+    int32_t left = acc;
+    if (!applyIntSlow(ins, left, b))
+        return false;
+    acc = left;
+    return true;
+}
+
+inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, float& acc, float b)
+{
+    if (applyPlainFloat(ins.op, acc, b))
+        return true;
+    if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
+        if (CScriptVar* var = stackVar(ins.first)) {
+            var->getFloatValue();
+            var->setFloatValue(b);
+            acc = var->getFloatValue();
+            return true;
+        }
+    }
+    float left = acc;
+    if (!applyFloatSlow(ins, left, b))
+        return false;
+    acc = left;
+    return true;
+}
+
+// An operand read as the tree reads it.
+int32_t CScriptExpressionProgram::operandInt(const Instruction& ins)
+{
+    return Expression::readInt(ins.owner->getSlots()[ins.slot]);
+}
+
+float CScriptExpressionProgram::operandFloat(const Instruction& ins)
+{
+    return Expression::readFloat(ins.owner->getSlots()[ins.slot]);
+}
+
+// A plain variable on the running stack (else as the tree reads it).
+inline int32_t CScriptExpressionProgram::varInt(const Instruction& ins)
+{
+    CScriptVar* var = stackVar(ins.a);
+    return var ? var->getValue() : operandInt(ins);
+}
+
+inline float CScriptExpressionProgram::varFloat(const Instruction& ins)
+{
+    CScriptVar* var = stackVar(ins.a);
+    return var ? var->getFloatValue() : operandFloat(ins);
+}
+
+// The end of an expression's evaluation: its flags and its cached value, or nothing after an
+// error (its value is 0 then).
+inline void CScriptExpressionProgram::finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted)
+{
+    if (aborted) {
+        aborted = false;
+        return;
+    }
+    const uint16_t flags = expression->flags;
+    if (flags & Expression::EF_BITNOT)
+        acc = ~acc;
+    if (flags & Expression::EF_NOT)
+        acc = acc ? 0 : 1;
+    expression->cached.i = acc;
+    expression->cachedIsFloat = false;
+    expression->hasCached = true;
+}
+
+inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted)
+{
+    if (aborted) {
+        aborted = false;
+        return;
+    }
+    if (expression->flags & Expression::EF_NOT)
+        acc = acc == 0.0f ? 1.0f : 0.0f;
+    expression->cached.f = acc;
+    expression->cachedIsFloat = true;
+    expression->hasCached = true;
+}
+
+void CScriptExpressionProgram::runOnHeap(int32_t& intResult, float& floatResult) const
+{
+    std::vector<Value> stack(static_cast<size_t>(maxStack));
+    run(stack.data(), intResult, floatResult);
+}
+
+void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floatResult) const
+{
+    int32_t sp = 0;
+    int32_t ai = 0;
+    float af = 0.0f;
+    bool aborted = false;
+    const Instruction* const base = code.data();
+    const Instruction* ins = base;
+
+    for (;;) {
+        switch (ins->kind) {
+        case LOAD_I_CONST:
+            ai = ins->a;
+            break;
+        case LOAD_I_VAR:
+            ai = varInt(*ins);
+            break;
+        case LOAD_I_OPERAND:
+            ai = operandInt(*ins);
+            break;
+        case APPLY_I_CONST:
+            if (!applyInt(*ins, ai, ins->a))
+                goto failed;
+            break;
+        case APPLY_I_VAR:
+            if (!applyInt(*ins, ai, varInt(*ins)))
+                goto failed;
+            break;
+        case APPLY_I_OPERAND:
+            if (!applyInt(*ins, ai, operandInt(*ins)))
+                goto failed;
+            break;
+        case LOAD_F_CONST:
+            af = ins->f;
+            break;
+        case LOAD_F_VAR:
+            af = varFloat(*ins);
+            break;
+        case LOAD_F_OPERAND:
+            af = operandFloat(*ins);
+            break;
+        case APPLY_F_CONST:
+            if (!applyFloat(*ins, af, ins->f))
+                goto failed;
+            break;
+        case APPLY_F_VAR:
+            if (!applyFloat(*ins, af, varFloat(*ins)))
+                goto failed;
+            break;
+        case APPLY_F_OPERAND:
+            if (!applyFloat(*ins, af, operandFloat(*ins)))
+                goto failed;
+            break;
+        case ENTER_I:
+            if (ins->nested->hasCached) {
+                if (!applyInt(*ins, ai, operandInt(*ins)))
+                    goto failed;
+                ins = base + ins->a;
+                continue;
+            }
+            stack[sp++].i = ai;
+            break;
+        case ENTER_F:
+            if (ins->nested->hasCached) {
+                if (!applyFloat(*ins, af, operandFloat(*ins)))
+                    goto failed;
+                ins = base + ins->a;
+                continue;
+            }
+            stack[sp++].f = af;
+            break;
+        case ENTER_LOAD_I:
+            if (ins->nested->hasCached) {
+                ai = operandInt(*ins);
+                ins = base + ins->a;
+                continue;
+            }
+            break;
+        case ENTER_LOAD_F:
+            if (ins->nested->hasCached) {
+                af = operandFloat(*ins);
+                ins = base + ins->a;
+                continue;
+            }
+            break;
+        case LEAVE_I_IN_I: {
+            finishInt(ins->nested, ai, aborted);
+            const int32_t right = ai;
+            ai = stack[--sp].i;
+            if (!applyInt(*ins, ai, right))
+                goto failed;
+            break;
+        }
+        case LEAVE_F_IN_I: {
+            finishFloat(ins->nested, af, aborted);
+            const int32_t right = scriptFloatToInt(af);
+            ai = stack[--sp].i;
+            if (!applyInt(*ins, ai, right))
+                goto failed;
+            break;
+        }
+        case LEAVE_F_IN_F: {
+            finishFloat(ins->nested, af, aborted);
+            const float right = af;
+            af = stack[--sp].f;
+            if (!applyFloat(*ins, af, right))
+                goto failed;
+            break;
+        }
+        case FINISH_I:
+            finishInt(ins->nested, ai, aborted);
+            break;
+        case FINISH_F:
+            finishFloat(ins->nested, af, aborted);
+            break;
+        case FINISH_F_IN_I:
+            finishFloat(ins->nested, af, aborted);
+            ai = scriptFloatToInt(af);
+            break;
+        case END:
+            intResult = ai;
+            floatResult = af;
+            return;
+        default:
+            __builtin_unreachable();
+        }
+        ++ins;
+        continue;
+    failed:
+        // An error ends the expression being evaluated with the value 0 (not cached); the one
+        // around it goes on.
+        ai = 0;
+        af = 0.0f;
+        aborted = true;
+        ins = base + ins->fail;
+    }
+}
+
+}  // namespace zq
