@@ -163,6 +163,7 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
     finish.nested = root;
     close(root, begin, finish);
     code.push_back(Instruction{.kind = END});
+    singleInt = code.size() == 3 && code[0].kind == LOAD_I_VAR_APPLY_CONST;
 }
 
 void CScriptExpressionProgram::close(CScriptParamExpression* expression, size_t begin, const Instruction& closing)
@@ -219,6 +220,18 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         return;
     }
 
+    if (slot.kind == CScriptParamExpression::Slot::CONSTANT && !load && !code.empty()) {
+        // A variable with a literal after it ("i < 10", "x * 0.5"): one instruction.
+        Instruction& previous = code.back();
+        if (previous.owner == owner && previous.slot + 1u == index &&
+            previous.kind == (asFloat ? LOAD_F_VAR : LOAD_I_VAR)) {
+            previous.kind = asFloat ? LOAD_F_VAR_APPLY_CONST : LOAD_I_VAR_APPLY_CONST;
+            previous.op = ins.op;
+            previous.b = slot.intValue;
+            previous.f = slot.floatValue;
+            return;
+        }
+    }
     if (slot.kind == CScriptParamExpression::Slot::CONSTANT) {
         ins.kind = asFloat ? (load ? LOAD_F_CONST : APPLY_F_CONST) : (load ? LOAD_I_CONST : APPLY_I_CONST);
         ins.a = slot.intValue;
@@ -236,7 +249,7 @@ using Expression = CScriptParamExpression;
 
 // The slow paths of the run loop stay out of line so that the loop keeps its accumulators in
 // registers: the operator on a copy of the accumulator (false when the evaluation must stop).
-[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, int32_t& left, int32_t b)
+[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, uint16_t slot, int32_t& left, int32_t b)
 {
     const uint8_t op = ins.op;
     switch (op) {
@@ -268,10 +281,10 @@ using Expression = CScriptParamExpression;
         break;
     }
     const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
-    return ins.owner->applyInt(op, left, b, slots[0], slots[ins.slot]);
+    return ins.owner->applyInt(op, left, b, slots[0], slots[slot]);
 }
 
-[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, float& left, float b)
+[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, uint16_t slot, float& left, float b)
 {
     if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
         if (CScriptVar* var = stackVar(ins.first)) {
@@ -282,10 +295,10 @@ using Expression = CScriptParamExpression;
         }
     }
     const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
-    return ins.owner->applyFloat(ins.op, left, b, slots[0], slots[ins.slot]);
+    return ins.owner->applyFloat(ins.op, left, b, slots[0], slots[slot]);
 }
 
-inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, int32_t& acc, int32_t b)
+inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint16_t slot, int32_t& acc, int32_t b)
 {
     if (applyPlainInt(ins.op, acc, b))
         return true;
@@ -298,13 +311,13 @@ inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, int32_t& 
         }
     }
     int32_t left = acc;
-    if (!applyIntSlow(ins, left, b))
+    if (!applyIntSlow(ins, slot, left, b))
         return false;
     acc = left;
     return true;
 }
 
-inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, float& acc, float b)
+inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, uint16_t slot, float& acc, float b)
 {
     if (applyPlainFloat(ins.op, acc, b))
         return true;
@@ -317,7 +330,7 @@ inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, float& 
         }
     }
     float left = acc;
-    if (!applyFloatSlow(ins, left, b))
+    if (!applyFloatSlow(ins, slot, left, b))
         return false;
     acc = left;
     return true;
@@ -384,6 +397,17 @@ void CScriptExpressionProgram::runOnHeap(int32_t& intResult, float& floatResult)
     run(stack.data(), intResult, floatResult);
 }
 
+int32_t CScriptExpressionProgram::runSingleInt() const
+{
+    const Instruction& ins = code[0];
+    int32_t acc = varInt(ins);
+    if (!applyInt(ins, ins.slot + 1, acc, ins.b))
+        return 0;
+    bool aborted = false;
+    finishInt(code[1].nested, acc, aborted);
+    return acc;
+}
+
 void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floatResult) const
 {
     int32_t sp = 0;
@@ -405,15 +429,20 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             ai = operandInt(*ins);
             break;
         case APPLY_I_CONST:
-            if (!applyInt(*ins, ai, ins->a))
+            if (!applyInt(*ins, ins->slot, ai, ins->a))
+                goto failed;
+            break;
+        case LOAD_I_VAR_APPLY_CONST:
+            ai = varInt(*ins);
+            if (!applyInt(*ins, ins->slot + 1, ai, ins->b))
                 goto failed;
             break;
         case APPLY_I_VAR:
-            if (!applyInt(*ins, ai, varInt(*ins)))
+            if (!applyInt(*ins, ins->slot, ai, varInt(*ins)))
                 goto failed;
             break;
         case APPLY_I_OPERAND:
-            if (!applyInt(*ins, ai, operandInt(*ins)))
+            if (!applyInt(*ins, ins->slot, ai, operandInt(*ins)))
                 goto failed;
             break;
         case LOAD_F_CONST:
@@ -426,20 +455,25 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             af = operandFloat(*ins);
             break;
         case APPLY_F_CONST:
-            if (!applyFloat(*ins, af, ins->f))
+            if (!applyFloat(*ins, ins->slot, af, ins->f))
+                goto failed;
+            break;
+        case LOAD_F_VAR_APPLY_CONST:
+            af = varFloat(*ins);
+            if (!applyFloat(*ins, ins->slot + 1, af, ins->f))
                 goto failed;
             break;
         case APPLY_F_VAR:
-            if (!applyFloat(*ins, af, varFloat(*ins)))
+            if (!applyFloat(*ins, ins->slot, af, varFloat(*ins)))
                 goto failed;
             break;
         case APPLY_F_OPERAND:
-            if (!applyFloat(*ins, af, operandFloat(*ins)))
+            if (!applyFloat(*ins, ins->slot, af, operandFloat(*ins)))
                 goto failed;
             break;
         case ENTER_I:
             if (ins->nested->hasCached) {
-                if (!applyInt(*ins, ai, operandInt(*ins)))
+                if (!applyInt(*ins, ins->slot, ai, operandInt(*ins)))
                     goto failed;
                 ins = base + ins->a;
                 continue;
@@ -448,7 +482,7 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             break;
         case ENTER_F:
             if (ins->nested->hasCached) {
-                if (!applyFloat(*ins, af, operandFloat(*ins)))
+                if (!applyFloat(*ins, ins->slot, af, operandFloat(*ins)))
                     goto failed;
                 ins = base + ins->a;
                 continue;
@@ -473,7 +507,7 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             finishInt(ins->nested, ai, aborted);
             const int32_t right = ai;
             ai = stack[--sp].i;
-            if (!applyInt(*ins, ai, right))
+            if (!applyInt(*ins, ins->slot, ai, right))
                 goto failed;
             break;
         }
@@ -481,7 +515,7 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             finishFloat(ins->nested, af, aborted);
             const int32_t right = scriptFloatToInt(af);
             ai = stack[--sp].i;
-            if (!applyInt(*ins, ai, right))
+            if (!applyInt(*ins, ins->slot, ai, right))
                 goto failed;
             break;
         }
@@ -489,7 +523,7 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             finishFloat(ins->nested, af, aborted);
             const float right = af;
             af = stack[--sp].f;
-            if (!applyFloat(*ins, af, right))
+            if (!applyFloat(*ins, ins->slot, af, right))
                 goto failed;
             break;
         }

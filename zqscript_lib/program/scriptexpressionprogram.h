@@ -20,6 +20,8 @@ public:
 
     int32_t runInt() const
     {
+        if (singleInt)
+            return runSingleInt();
         int32_t intResult = 0;
         float floatResult = 0.0f;
         runWithStack(intResult, floatResult);
@@ -47,12 +49,14 @@ private:
         APPLY_I_CONST,
         APPLY_I_VAR,
         APPLY_I_OPERAND,
+        LOAD_I_VAR_APPLY_CONST,  // acc = variable a <op> literal b (the literal is the next slot)
         LOAD_F_CONST,
         LOAD_F_VAR,
         LOAD_F_OPERAND,
         APPLY_F_CONST,
         APPLY_F_VAR,
         APPLY_F_OPERAND,
+        LOAD_F_VAR_APPLY_CONST,  // acc = variable a <op> literal f
         // A nested expression as an operand (ENTER) or as the first operand (ENTER_LOAD) of an
         // integer (float) expression: ENTER saves the accumulator; a nested expression that
         // already has its value in this line is read and its code skipped (jump to a).
@@ -77,6 +81,7 @@ private:
         uint8_t op = 0xff;    // the operator code of an APPLY, ENTER or LEAVE (0xff: none)
         uint16_t slot = 0;    // the operand's slot in owner
         int32_t a = 0;        // a literal, a stored stack position, or a jump target
+        int32_t b = 0;        // the literal of LOAD_I_VAR_APPLY_CONST
         float f = 0.0f;       // a float literal
         int32_t first = -1;   // the stored position of owner's first operand when it is a plain variable
         int32_t fail = 0;     // where an error in owner's evaluation goes on: owner's closing instruction
@@ -89,10 +94,11 @@ private:
         float f;
     };
 
-    static bool applyIntSlow(const Instruction& ins, int32_t& left, int32_t b);
-    static bool applyFloatSlow(const Instruction& ins, float& left, float b);
-    static bool applyInt(const Instruction& ins, int32_t& acc, int32_t b);
-    static bool applyFloat(const Instruction& ins, float& acc, float b);
+    // The operator of the instruction with the operand of owner's slot as right side.
+    static bool applyIntSlow(const Instruction& ins, uint16_t slot, int32_t& left, int32_t b);
+    static bool applyFloatSlow(const Instruction& ins, uint16_t slot, float& left, float b);
+    static bool applyInt(const Instruction& ins, uint16_t slot, int32_t& acc, int32_t b);
+    static bool applyFloat(const Instruction& ins, uint16_t slot, float& acc, float b);
     static int32_t operandInt(const Instruction& ins);
     static float operandFloat(const Instruction& ins);
     static int32_t varInt(const Instruction& ins);
@@ -120,8 +126,12 @@ private:
         run(stack, intResult, floatResult);
     }
     void runOnHeap(int32_t& intResult, float& floatResult) const;
+    // The program of "variable <op> literal" read as an integer ("i < 10", "i++"), without the
+    // run loop.
+    int32_t runSingleInt() const;
 
     std::vector<Instruction> code;
+    bool singleInt = false;
     int32_t maxStack = 0;
     int32_t stackDepth = 0;
     size_t operands = 0;
