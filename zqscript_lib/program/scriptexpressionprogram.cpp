@@ -15,37 +15,22 @@ namespace {
 // program): flattening recurses once per level.
 constexpr int32_t kMaxInlineDepth = 64;
 
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 // The operators without side effects and without errors, as the tree's evaluation applies them;
 // false when the operator (or this divisor) is left to the tree.
 inline bool applyPlainInt(uint8_t op, int32_t& left, int32_t b)
 {
     switch (op) {
     case SOP_ADD:
-        left = wrapAdd(left, b);
+        left = scriptWrapAdd(left, b);
         return true;
     case SOP_SUB:
-        left = wrapSub(left, b);
+        left = scriptWrapSub(left, b);
         return true;
     case SOP_MUL:
-        left = wrapMul(left, b);
+        left = scriptWrapMul(left, b);
         return true;
     case SOP_MULNEG:
-        left = static_cast<int32_t>(0u - static_cast<uint32_t>(wrapMul(left, b)));
+        left = scriptWrapNeg(scriptWrapMul(left, b));
         return true;
     case SOP_DIV:
         if (b == 0 || b == -1)
@@ -191,11 +176,11 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
     const CScriptParamExpression::Slot& first = owner->getSlots()[0];
     Instruction ins{};
     ins.owner = owner;
-    ins.slot = static_cast<uint16_t>(index);
+    ins.slot = static_cast<uint32_t>(index);
     ins.op = (load || slot.code < 0 || slot.code > 0xfe) ? 0xff : static_cast<uint8_t>(slot.code);
     ins.first = first.kind == CScriptParamExpression::Slot::VAR ? first.stackPosition : SCRIPT_NONE;
 
-    if (slot.kind == CScriptParamExpression::Slot::EXPRESSION && depth < kMaxInlineDepth && index < 0xffff) {
+    if (slot.kind == CScriptParamExpression::Slot::EXPRESSION && depth < kMaxInlineDepth) {
         CScriptParamExpression* nested = slot.expression();
         // Read as an integer, a float-math expression runs in float and converts.
         const bool nestedFloat = asFloat || (nested->flags & CScriptParamExpression::EF_FLOATMATH) != 0;
@@ -249,7 +234,8 @@ using Expression = CScriptParamExpression;
 
 // The slow paths of the run loop stay out of line so that the loop keeps its accumulators in
 // registers: the operator on a copy of the accumulator (false when the evaluation must stop).
-[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, uint16_t slot, int32_t& left, int32_t b)
+[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, uint32_t slot, int32_t& left,
+                                                              int32_t b)
 {
     const uint8_t op = ins.op;
     switch (op) {
@@ -264,13 +250,13 @@ using Expression = CScriptParamExpression;
                 const int32_t old = var->getValue();
                 int32_t value = b;
                 if (op == SOP_INC)
-                    value = wrapAdd(old, 1);
+                    value = scriptWrapAdd(old, 1);
                 else if (op == SOP_DEC)
-                    value = wrapSub(old, 1);
+                    value = scriptWrapSub(old, 1);
                 else if (op == SOP_ADDSET)
-                    value = wrapAdd(old, b);
+                    value = scriptWrapAdd(old, b);
                 else if (op == SOP_SUBSET)
-                    value = wrapSub(old, b);
+                    value = scriptWrapSub(old, b);
                 var->setValue(value);
                 left = var->getValue();
                 return true;
@@ -284,7 +270,8 @@ using Expression = CScriptParamExpression;
     return ins.owner->applyInt(op, left, b, slots[0], slots[slot]);
 }
 
-[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, uint16_t slot, float& left, float b)
+[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, uint32_t slot, float& left,
+                                                                float b)
 {
     if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
         if (CScriptVar* var = stackVar(ins.first)) {
@@ -298,14 +285,14 @@ using Expression = CScriptParamExpression;
     return ins.owner->applyFloat(ins.op, left, b, slots[0], slots[slot]);
 }
 
-inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint16_t slot, int32_t& acc, int32_t b)
+inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b)
 {
     if (applyPlainInt(ins.op, acc, b))
         return true;
     if ((ins.op == SOP_ASSIGN || ins.op == SOP_INC) && ins.first != SCRIPT_NONE) {
         if (CScriptVar* var = stackVar(ins.first)) {
             const int32_t old = var->getValue();
-            var->setValue(ins.op == SOP_ASSIGN ? b : wrapAdd(old, 1));
+            var->setValue(ins.op == SOP_ASSIGN ? b : scriptWrapAdd(old, 1));
             acc = var->getValue();
             return true;
         }
@@ -317,7 +304,7 @@ inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint16_t 
     return true;
 }
 
-inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, uint16_t slot, float& acc, float b)
+inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b)
 {
     if (applyPlainFloat(ins.op, acc, b))
         return true;

@@ -79,7 +79,7 @@ private:
     struct Instruction {
         Kind kind;
         uint8_t op = 0xff;    // the operator code of an APPLY, ENTER or LEAVE (0xff: none)
-        uint16_t slot = 0;    // the operand's slot in owner
+        uint32_t slot = 0;    // the operand's slot in owner
         int32_t a = 0;        // a literal, a stored stack position, or a jump target
         int32_t b = 0;        // the literal of LOAD_I_VAR_APPLY_CONST
         float f = 0.0f;       // a float literal
@@ -95,10 +95,10 @@ private:
     };
 
     // The operator of the instruction with the operand of owner's slot as right side.
-    static bool applyIntSlow(const Instruction& ins, uint16_t slot, int32_t& left, int32_t b);
-    static bool applyFloatSlow(const Instruction& ins, uint16_t slot, float& left, float b);
-    static bool applyInt(const Instruction& ins, uint16_t slot, int32_t& acc, int32_t b);
-    static bool applyFloat(const Instruction& ins, uint16_t slot, float& acc, float b);
+    static bool applyIntSlow(const Instruction& ins, uint32_t slot, int32_t& left, int32_t b);
+    static bool applyFloatSlow(const Instruction& ins, uint32_t slot, float& left, float b);
+    static bool applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b);
+    static bool applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b);
     static int32_t operandInt(const Instruction& ins);
     static float operandFloat(const Instruction& ins);
     static int32_t varInt(const Instruction& ins);

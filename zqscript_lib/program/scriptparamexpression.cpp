@@ -16,27 +16,6 @@ namespace zq {
 
 namespace {
 
-// Wrapping 32-bit arithmetic (the stored values are 32-bit; overflow wraps as on the original).
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-int32_t wrapNeg(int32_t a)
-{
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
-
 // Division and remainder; false (error raised) for a zero divisor. INT_MIN / -1 wraps to INT_MIN
 // and its remainder is 0.
 bool intDivide(int32_t a, int32_t b, int32_t& result)
@@ -134,13 +113,13 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
     int32_t value = 0;
     switch (code) {
     case SOP_ADD:
-        left = wrapAdd(left, b);
+        left = scriptWrapAdd(left, b);
         return true;
     case SOP_SUB:
-        left = wrapSub(left, b);
+        left = scriptWrapSub(left, b);
         return true;
     case SOP_MUL:
-        left = wrapMul(left, b);
+        left = scriptWrapMul(left, b);
         return true;
     case SOP_DIV:
         return intDivide(left, b, left);
@@ -148,12 +127,12 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
     case SOP_MODNEG:
         return intRemainder(left, b, left);
     case SOP_MULNEG:
-        left = wrapNeg(wrapMul(left, b));
+        left = scriptWrapNeg(scriptWrapMul(left, b));
         return true;
     case SOP_DIVNEG:
         if (!intDivide(left, b, value))
             return false;
-        left = wrapNeg(value);
+        left = scriptWrapNeg(value);
         return true;
     case SOP_EQ:
         left = left == b;
@@ -217,13 +196,13 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
         value = b;
         break;
     case SOP_ADDSET:
-        value = wrapAdd(old, b);
+        value = scriptWrapAdd(old, b);
         break;
     case SOP_SUBSET:
-        value = wrapSub(old, b);
+        value = scriptWrapSub(old, b);
         break;
     case SOP_MULSET:
-        value = wrapMul(old, b);
+        value = scriptWrapMul(old, b);
         break;
     case SOP_DIVSET:
         if (!intDivide(old, b, value))
@@ -243,10 +222,10 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
         value = old ^ b;
         break;
     case SOP_INC:
-        value = wrapAdd(old, 1);
+        value = scriptWrapAdd(old, 1);
         break;
     case SOP_DEC:
-        value = wrapSub(old, 1);
+        value = scriptWrapSub(old, 1);
         break;
     default:
         return true;

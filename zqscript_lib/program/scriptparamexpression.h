@@ -156,6 +156,27 @@ private:
     std::unique_ptr<CScriptExpressionProgram> floatProgram;
 };
 
+// Wrapping 32-bit arithmetic: the stored values are 32-bit and overflow wraps.
+inline int32_t scriptWrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+inline int32_t scriptWrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+inline int32_t scriptWrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+inline int32_t scriptWrapNeg(int32_t a)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
 // The operand factory: a literal, a string, a define's value, a variable reference, a nested
 // expression (when nesting is allowed) or a label; null when the text is none of them (error then
 // holds the nested expression's error text, or is empty).
