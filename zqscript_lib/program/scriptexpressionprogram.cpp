@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/values/scriptvars.h"
 
@@ -14,122 +15,6 @@ namespace {
 // Nested expressions deeper than this are read through their operand (they run their own
 // program): flattening recurses once per level.
 constexpr int32_t kMaxInlineDepth = 64;
-
-// The operators without side effects and without errors, as the tree's evaluation applies them;
-// false when the operator (or this divisor) is left to the tree.
-inline bool applyPlainInt(uint8_t op, int32_t& left, int32_t b)
-{
-    switch (op) {
-    case SOP_ADD:
-        left = scriptWrapAdd(left, b);
-        return true;
-    case SOP_SUB:
-        left = scriptWrapSub(left, b);
-        return true;
-    case SOP_MUL:
-        left = scriptWrapMul(left, b);
-        return true;
-    case SOP_MULNEG:
-        left = scriptWrapNeg(scriptWrapMul(left, b));
-        return true;
-    case SOP_DIV:
-        if (b == 0 || b == -1)
-            return false;
-        left /= b;
-        return true;
-    case SOP_MOD:
-    case SOP_MODNEG:
-        if (b == 0 || b == -1)
-            return false;
-        left %= b;
-        return true;
-    case SOP_EQ:
-        left = left == b;
-        return true;
-    case SOP_NE:
-        left = left != b;
-        return true;
-    case SOP_GT:
-        left = left > b;
-        return true;
-    case SOP_GE:
-        left = left >= b;
-        return true;
-    case SOP_LT:
-        left = left < b;
-        return true;
-    case SOP_LE:
-        left = left <= b;
-        return true;
-    case SOP_BITAND:
-        left &= b;
-        return true;
-    case SOP_BITOR:
-        left |= b;
-        return true;
-    case SOP_XOR:
-        left ^= b;
-        return true;
-    case SOP_COMMA:
-    case 0xff:
-        return true;
-    case SOP_AND:
-        left = (left != 0 && b != 0) ? 1 : 0;
-        return true;
-    case SOP_OR:
-        left = (left != 0 || b != 0) ? 1 : 0;
-        return true;
-    default:
-        return false;
-    }
-}
-
-inline bool applyPlainFloat(uint8_t op, float& left, float b)
-{
-    switch (op) {
-    case SOP_ADD:
-        left += b;
-        return true;
-    case SOP_SUB:
-        left -= b;
-        return true;
-    case SOP_MUL:
-        left *= b;
-        return true;
-    case SOP_MULNEG:
-        left *= -b;
-        return true;
-    case SOP_DIV:
-        if (b == 0.0f)
-            return false;
-        left /= b;
-        return true;
-    case SOP_EQ:
-        left = left == b ? 1.0f : 0.0f;
-        return true;
-    case SOP_NE:
-        left = left != b ? 1.0f : 0.0f;
-        return true;
-    case SOP_GT:
-        left = left > b ? 1.0f : 0.0f;
-        return true;
-    case SOP_GE:
-        left = left >= b ? 1.0f : 0.0f;
-        return true;
-    case SOP_LT:
-        left = left < b ? 1.0f : 0.0f;
-        return true;
-    case SOP_LE:
-        left = left <= b ? 1.0f : 0.0f;
-        return true;
-    case SOP_XOR:
-    case SOP_COMMA:
-    case 0xff:
-        return true;
-    default:
-        return false;
-    }
-}
 
 inline CScriptVar* stackVar(int32_t stored)
 {
@@ -287,7 +172,7 @@ using Expression = CScriptParamExpression;
 
 inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b)
 {
-    if (applyPlainInt(ins.op, acc, b))
+    if (scriptApplyPlainInt(ins.op, acc, b))
         return true;
     if ((ins.op == SOP_ASSIGN || ins.op == SOP_INC) && ins.first != SCRIPT_NONE) {
         if (CScriptVar* var = stackVar(ins.first)) {
@@ -306,7 +191,7 @@ inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint32_t 
 
 inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b)
 {
-    if (applyPlainFloat(ins.op, acc, b))
+    if (scriptApplyPlainFloat(ins.op, acc, b))
         return true;
     if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
         if (CScriptVar* var = stackVar(ins.first)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptvarref.h"
@@ -110,64 +111,19 @@ void CScriptParamExpression::assignReference()
 
 bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right)
 {
+    if (code >= 0 && code < SOP_COUNT && scriptApplyPlainInt(static_cast<uint8_t>(code), left, b))
+        return true;
     int32_t value = 0;
     switch (code) {
-    case SOP_ADD:
-        left = scriptWrapAdd(left, b);
-        return true;
-    case SOP_SUB:
-        left = scriptWrapSub(left, b);
-        return true;
-    case SOP_MUL:
-        left = scriptWrapMul(left, b);
-        return true;
     case SOP_DIV:
         return intDivide(left, b, left);
     case SOP_MOD:
     case SOP_MODNEG:
         return intRemainder(left, b, left);
-    case SOP_MULNEG:
-        left = scriptWrapNeg(scriptWrapMul(left, b));
-        return true;
     case SOP_DIVNEG:
         if (!intDivide(left, b, value))
             return false;
         left = scriptWrapNeg(value);
-        return true;
-    case SOP_EQ:
-        left = left == b;
-        return true;
-    case SOP_NE:
-        left = left != b;
-        return true;
-    case SOP_GT:
-        left = left > b;
-        return true;
-    case SOP_GE:
-        left = left >= b;
-        return true;
-    case SOP_LT:
-        left = left < b;
-        return true;
-    case SOP_LE:
-        left = left <= b;
-        return true;
-    case SOP_BITAND:
-        left &= b;
-        return true;
-    case SOP_BITOR:
-        left |= b;
-        return true;
-    case SOP_XOR:
-        left ^= b;
-        return true;
-    case SOP_COMMA:
-        return true;
-    case SOP_AND:
-        left = (left != 0 && b != 0) ? 1 : 0;
-        return true;
-    case SOP_OR:
-        left = (left != 0 || b != 0) ? 1 : 0;
         return true;
     case SOP_IN: {
         auto* list = dynamic_cast<CScriptParamExpression*>(right.param);
@@ -237,17 +193,10 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
 
 bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right)
 {
+    if (code >= 0 && code < SOP_COUNT && scriptApplyPlainFloat(static_cast<uint8_t>(code), left, b))
+        return true;
     float value = 0.0f;
     switch (code) {
-    case SOP_ADD:
-        left += b;
-        return true;
-    case SOP_SUB:
-        left -= b;
-        return true;
-    case SOP_MUL:
-        left *= b;
-        return true;
     case SOP_DIV:
         if (!floatDivisorOk(b))
             return false;
@@ -257,9 +206,6 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, cons
         if (!floatDivisorOk(b))
             return false;
         left = std::fmod(left, b);
-        return true;
-    case SOP_MULNEG:
-        left *= -b;
         return true;
     case SOP_DIVNEG:
         if (!floatDivisorOk(b))
@@ -271,32 +217,11 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, cons
             return false;
         left = -std::fmod(left, b);
         return true;
-    case SOP_EQ:
-        left = left == b ? 1.0f : 0.0f;
-        return true;
-    case SOP_NE:
-        left = left != b ? 1.0f : 0.0f;
-        return true;
-    case SOP_GT:
-        left = left > b ? 1.0f : 0.0f;
-        return true;
-    case SOP_GE:
-        left = left >= b ? 1.0f : 0.0f;
-        return true;
-    case SOP_LT:
-        left = left < b ? 1.0f : 0.0f;
-        return true;
-    case SOP_LE:
-        left = left <= b ? 1.0f : 0.0f;
-        return true;
     case SOP_BITAND:
         left = static_cast<float>(toInt(left) & toInt(b));
         return true;
     case SOP_BITOR:
         left = static_cast<float>(toInt(left) | toInt(b));
-        return true;
-    case SOP_XOR:
-    case SOP_COMMA:
         return true;
     case SOP_AND:
         left = (toInt(left) != 0 && toInt(b) != 0) ? 1.0f : 0.0f;
