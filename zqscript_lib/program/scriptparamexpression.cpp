@@ -7,6 +7,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptvarref.h"
@@ -15,27 +16,6 @@
 namespace zq {
 
 namespace {
-
-// Wrapping 32-bit arithmetic (the stored values are 32-bit; overflow wraps as on the original).
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-int32_t wrapNeg(int32_t a)
-{
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
 
 // Division and remainder; false (error raised) for a zero divisor. INT_MIN / -1 wraps to INT_MIN
 // and its remainder is 0.
@@ -131,64 +111,19 @@ void CScriptParamExpression::assignReference()
 
 bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right)
 {
+    if (code >= 0 && code < SOP_COUNT && scriptApplyPlainInt(static_cast<uint8_t>(code), left, b))
+        return true;
     int32_t value = 0;
     switch (code) {
-    case SOP_ADD:
-        left = wrapAdd(left, b);
-        return true;
-    case SOP_SUB:
-        left = wrapSub(left, b);
-        return true;
-    case SOP_MUL:
-        left = wrapMul(left, b);
-        return true;
     case SOP_DIV:
         return intDivide(left, b, left);
     case SOP_MOD:
     case SOP_MODNEG:
         return intRemainder(left, b, left);
-    case SOP_MULNEG:
-        left = wrapNeg(wrapMul(left, b));
-        return true;
     case SOP_DIVNEG:
         if (!intDivide(left, b, value))
             return false;
-        left = wrapNeg(value);
-        return true;
-    case SOP_EQ:
-        left = left == b;
-        return true;
-    case SOP_NE:
-        left = left != b;
-        return true;
-    case SOP_GT:
-        left = left > b;
-        return true;
-    case SOP_GE:
-        left = left >= b;
-        return true;
-    case SOP_LT:
-        left = left < b;
-        return true;
-    case SOP_LE:
-        left = left <= b;
-        return true;
-    case SOP_BITAND:
-        left &= b;
-        return true;
-    case SOP_BITOR:
-        left |= b;
-        return true;
-    case SOP_XOR:
-        left ^= b;
-        return true;
-    case SOP_COMMA:
-        return true;
-    case SOP_AND:
-        left = (left != 0 && b != 0) ? 1 : 0;
-        return true;
-    case SOP_OR:
-        left = (left != 0 || b != 0) ? 1 : 0;
+        left = scriptWrapNeg(value);
         return true;
     case SOP_IN: {
         auto* list = dynamic_cast<CScriptParamExpression*>(right.param);
@@ -217,13 +152,13 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
         value = b;
         break;
     case SOP_ADDSET:
-        value = wrapAdd(old, b);
+        value = scriptWrapAdd(old, b);
         break;
     case SOP_SUBSET:
-        value = wrapSub(old, b);
+        value = scriptWrapSub(old, b);
         break;
     case SOP_MULSET:
-        value = wrapMul(old, b);
+        value = scriptWrapMul(old, b);
         break;
     case SOP_DIVSET:
         if (!intDivide(old, b, value))
@@ -243,10 +178,10 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
         value = old ^ b;
         break;
     case SOP_INC:
-        value = wrapAdd(old, 1);
+        value = scriptWrapAdd(old, 1);
         break;
     case SOP_DEC:
-        value = wrapSub(old, 1);
+        value = scriptWrapSub(old, 1);
         break;
     default:
         return true;
@@ -258,17 +193,10 @@ bool CScriptParamExpression::applyInt(int32_t code, int32_t& left, int32_t b, co
 
 bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right)
 {
+    if (code >= 0 && code < SOP_COUNT && scriptApplyPlainFloat(static_cast<uint8_t>(code), left, b))
+        return true;
     float value = 0.0f;
     switch (code) {
-    case SOP_ADD:
-        left += b;
-        return true;
-    case SOP_SUB:
-        left -= b;
-        return true;
-    case SOP_MUL:
-        left *= b;
-        return true;
     case SOP_DIV:
         if (!floatDivisorOk(b))
             return false;
@@ -278,9 +206,6 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, cons
         if (!floatDivisorOk(b))
             return false;
         left = std::fmod(left, b);
-        return true;
-    case SOP_MULNEG:
-        left *= -b;
         return true;
     case SOP_DIVNEG:
         if (!floatDivisorOk(b))
@@ -292,32 +217,11 @@ bool CScriptParamExpression::applyFloat(int32_t code, float& left, float b, cons
             return false;
         left = -std::fmod(left, b);
         return true;
-    case SOP_EQ:
-        left = left == b ? 1.0f : 0.0f;
-        return true;
-    case SOP_NE:
-        left = left != b ? 1.0f : 0.0f;
-        return true;
-    case SOP_GT:
-        left = left > b ? 1.0f : 0.0f;
-        return true;
-    case SOP_GE:
-        left = left >= b ? 1.0f : 0.0f;
-        return true;
-    case SOP_LT:
-        left = left < b ? 1.0f : 0.0f;
-        return true;
-    case SOP_LE:
-        left = left <= b ? 1.0f : 0.0f;
-        return true;
     case SOP_BITAND:
         left = static_cast<float>(toInt(left) & toInt(b));
         return true;
     case SOP_BITOR:
         left = static_cast<float>(toInt(left) | toInt(b));
-        return true;
-    case SOP_XOR:
-    case SOP_COMMA:
         return true;
     case SOP_AND:
         left = (toInt(left) != 0 && toInt(b) != 0) ? 1.0f : 0.0f;
@@ -417,14 +321,6 @@ void CScriptParamExpression::buildSlots()
     }
 }
 
-CScriptVar* CScriptParamExpression::stackVar(const Slot& slot)
-{
-    if (slot.kind != Slot::VAR)
-        return nullptr;
-    const CScriptVars* running = CScriptVars::running();
-    return running ? running->varAtStored(slot.stackPosition) : nullptr;
-}
-
 // A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
 // thread, or when the position lies outside the stack, the operand answers itself (and reports).
 int32_t CScriptParamExpression::readInt(const Slot& slot)
@@ -494,145 +390,22 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
     return slot.param->setFloatValue(value);
 }
 
-inline bool CScriptParamExpression::applyIntOnCopy(int32_t code, int32_t& left, int32_t b, const Slot& first,
-                                                   const Slot& right)
-{
-    int32_t value = left;
-    const bool ok = applyInt(code, value, b, first, right);
-    left = value;
-    return ok;
-}
-
-inline bool CScriptParamExpression::applyFloatOnCopy(int32_t code, float& left, float b, const Slot& first,
-                                                     const Slot& right)
-{
-    float value = left;
-    const bool ok = applyFloat(code, value, b, first, right);
-    left = value;
-    return ok;
-}
-
 int32_t CScriptParamExpression::evaluateInt()
 {
-    const std::vector<Slot>& list = getSlots();
-    if (list.empty())
+    if (operands.empty())
         return 0;
-    const Slot& first = list[0];
-    int32_t left = readInt(first);
-    const size_t count = list.size();
-    for (size_t i = 1; i < count; ++i) {
-        const Slot& slot = list[i];
-        const int32_t b = slot.kind == Slot::CONSTANT ? slot.intValue : readInt(slot);
-        // The plain operators here; the others, and every error, in applyInt.
-        switch (slot.code) {
-        case SOP_ADD:
-            left = wrapAdd(left, b);
-            break;
-        case SOP_SUB:
-            left = wrapSub(left, b);
-            break;
-        case SOP_MUL:
-            left = wrapMul(left, b);
-            break;
-        case SOP_LT:
-            left = left < b;
-            break;
-        case SOP_GT:
-            left = left > b;
-            break;
-        case SOP_BITAND:
-            left &= b;
-            break;
-        case SOP_DIV:
-        case SOP_MOD:
-            // A zero divisor and -1 (INT_MIN / -1) are left to applyInt.
-            if (b == 0 || b == -1) {
-                if (!applyIntOnCopy(slot.code, left, b, first, slot))
-                    return 0;
-            } else {
-                left = slot.code == SOP_DIV ? left / b : left % b;
-            }
-            break;
-        case SOP_ASSIGN:
-        case SOP_INC:
-            // A plain variable on the stack: read (as every assignment form does), write and
-            // read back.
-            if (CScriptVar* var = stackVar(first)) {
-                const int32_t old = var->getValue();
-                var->setValue(slot.code == SOP_ASSIGN ? b : wrapAdd(old, 1));
-                left = var->getValue();
-            } else if (!applyIntOnCopy(slot.code, left, b, first, slot)) {
-                return 0;
-            }
-            break;
-        case -1:
-            break;
-        default:
-            if (!applyIntOnCopy(slot.code, left, b, first, slot))
-                return 0;
-            break;
-        }
-    }
-    if (flags & EF_BITNOT)
-        left = ~left;
-    if (flags & EF_NOT)
-        left = left ? 0 : 1;
-    CScriptParamExpression::cv_setLong(left);
-    return left;
+    if (!intProgram || !intProgram->matches(operands.size(), operators.size()))
+        intProgram = std::make_unique<CScriptExpressionProgram>(this, false);
+    return intProgram->runInt();
 }
 
 float CScriptParamExpression::evaluateFloat()
 {
-    const std::vector<Slot>& list = getSlots();
-    if (list.empty())
+    if (operands.empty())
         return 0.0f;
-    const Slot& first = list[0];
-    float left = readFloat(first);
-    const size_t count = list.size();
-    for (size_t i = 1; i < count; ++i) {
-        const Slot& slot = list[i];
-        const float b = slot.kind == Slot::CONSTANT ? slot.floatValue : readFloat(slot);
-        // The plain operators here; the others, and every error, in applyFloat.
-        switch (slot.code) {
-        case SOP_ADD:
-            left += b;
-            break;
-        case SOP_SUB:
-            left -= b;
-            break;
-        case SOP_MUL:
-            left *= b;
-            break;
-        case SOP_DIV:
-            // A zero divisor is left to applyFloat.
-            if (b == 0.0f) {
-                if (!applyFloatOnCopy(slot.code, left, b, first, slot))
-                    return 0.0f;
-            } else {
-                left /= b;
-            }
-            break;
-        case SOP_ASSIGN:
-            if (CScriptVar* var = stackVar(first)) {
-                var->getFloatValue();
-                var->setFloatValue(b);
-                left = var->getFloatValue();
-            } else if (!applyFloatOnCopy(slot.code, left, b, first, slot)) {
-                return 0.0f;
-            }
-            break;
-        case -1:
-            break;
-        default:
-            if (!applyFloatOnCopy(slot.code, left, b, first, slot))
-                return 0.0f;
-            break;
-        }
-    }
-    if (flags & EF_NOT)
-        left = left == 0.0f ? 1.0f : 0.0f;
-    CScriptParamExpression::cv_setFloat(left);
-    return left;
+    if (!floatProgram || !floatProgram->matches(operands.size(), operators.size()))
+        floatProgram = std::make_unique<CScriptExpressionProgram>(this, true);
+    return floatProgram->runFloat();
 }
 
 int32_t CScriptParamExpression::getValue()

@@ -6,10 +6,12 @@
 // Operator codes are stored in compiled script files; their numbering is fixed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zqgen_lib/lasterror.h"
+#include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/program/scriptparam.h"
 
 namespace zq {
@@ -97,11 +99,12 @@ public:
     uint16_t flags = 0;
 
 private:
+    friend class CScriptExpressionProgram;
+
     // Compiles text into this expression (see compile).
     bool compileText(const char* text, CScript* script, CScriptVars* scope);
     bool compileCall(const std::string& text, CScript* script, CScriptVars* scope, bool& isCall);
     bool compileOperators(const std::string& text, CScript* script, CScriptVars* scope);
-    // Applies one operator in integer (float) arithmetic; false when the evaluation must stop.
     // An operand as the evaluator reads it: its kind is known once, so that literals, plain
     // variables and nested expressions are read without going through the operand interface.
     struct Slot {
@@ -127,21 +130,17 @@ private:
         return slots;
     }
     void buildSlots();
-    // The variable of a plain-variable slot on the running thread's stack; null for any other
-    // slot, without a thread or outside the stack.
-    static CScriptVar* stackVar(const Slot& slot);
     static int32_t readInt(const Slot& slot);
     static float readFloat(const Slot& slot);
     static bool writeInt(const Slot& slot, int32_t value);
     static bool writeFloat(const Slot& slot, float value);
+    // Evaluation runs the expression's flat program (made on first use, anew when the operands or
+    // operators changed since).
     int32_t evaluateInt();
     float evaluateFloat();
+    // Applies one operator in integer (float) arithmetic; false when the evaluation must stop.
     bool applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right);
     bool applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right);
-    // The same on a copy of left: inlined into the evaluation loops, their running value never has
-    // its address taken and stays in a register instead of going through memory at every operator.
-    bool applyIntOnCopy(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right);
-    bool applyFloatOnCopy(int32_t code, float& left, float b, const Slot& first, const Slot& right);
     void assignReference();
 
     union {
@@ -153,7 +152,30 @@ private:
     std::vector<Slot> slots;
     size_t slotOperands = 0;
     size_t slotOperators = 0;
+    std::unique_ptr<CScriptExpressionProgram> intProgram;
+    std::unique_ptr<CScriptExpressionProgram> floatProgram;
 };
+
+// Wrapping 32-bit arithmetic: the stored values are 32-bit and overflow wraps.
+inline int32_t scriptWrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+inline int32_t scriptWrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+inline int32_t scriptWrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+inline int32_t scriptWrapNeg(int32_t a)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
 
 // The operand factory: a literal, a string, a define's value, a variable reference, a nested
 // expression (when nesting is allowed) or a label; null when the text is none of them (error then

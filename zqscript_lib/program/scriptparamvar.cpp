@@ -356,7 +356,8 @@ bool CScriptParamVar::resolve(CScriptLabels* labels)
 
 void CScriptParamVar::collectReset(ResetList& list)
 {
-    list.flags.push_back(&hasCached);
+    // A variable operand is read anew every time (its cached-value flag is never set): only the
+    // index expressions of its access path keep values.
     if (!access)
         return;
     for (CScriptParamVarAccessData::Level& level : access->levels) {

@@ -179,6 +179,35 @@ TEST_F(ScriptExpressions, DivisionByZeroRaisesAndGivesZero)
     EXPECT_EQ(evaluate("(0 - 2147483647 - 1) % (0 - 1)"), 0);
 }
 
+// Outside a try bracket an error ends only the expression it happens in: that one gives 0 (and
+// keeps no value), the expressions around it go on.
+TEST_F(ScriptExpressions, AnErrorInANestedExpressionGivesItZeroAndTheRestGoesOn)
+{
+    EXPECT_EQ(evaluate("i = 5 + (10 / 0) * 2 + 1"), 6.0f);
+    EXPECT_EQ(var("i")->getValue(), 6);
+    EXPECT_EQ(evaluate("f = 2.5 + (1.5 / 0) * 2"), 2.5f);
+    EXPECT_EQ(var("f")->getFloatValue(), 2.5f);
+    EXPECT_EQ(evaluate("j = 3 + (7 % (2 - 2) + 4)"), 7.0f);
+}
+
+// An expression runs again after its line resets it, with the values its variables have then;
+// until then it keeps its value.
+TEST_F(ScriptExpressions, AnExpressionKeepsItsValueUntilResetThenRunsAgain)
+{
+    auto expression = compile("j = i * 2 + (i - 1) * (f + 0.5)");
+    ASSERT_TRUE(expression->isCompiled());
+    CScriptThread::setCurrent(thread);
+    var("i")->setValue(3);
+    var("f")->setFloatValue(1.5f);
+    EXPECT_EQ(expression->getValue(), 10);
+    var("i")->setValue(5);
+    EXPECT_EQ(expression->getValue(), 10);
+    expression->reset();
+    EXPECT_EQ(expression->getValue(), 18);
+    EXPECT_EQ(var("j")->getValue(), 18);
+    CScriptThread::setCurrent(nullptr);
+}
+
 TEST_F(ScriptExpressions, CompileErrors)
 {
     struct Case {

@@ -1,0 +1,141 @@
+#pragma once
+// CScriptExpressionProgram: an expression tree flattened once into one list of instructions over
+// an accumulator and a small value stack, run in one loop. Nested expressions are inlined,
+// literals and plain variables are read in place, every other operand (a call, a variable with an
+// access path) is read through its operand; the plain operators run inline and everything else
+// (errors included) takes the tree's own operator code, so the result is exactly the tree's.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+class CScriptParamExpression;
+
+class CScriptExpressionProgram {
+public:
+    // The program of the expression read as an integer (float: as a float).
+    CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
+
+    int32_t runInt() const
+    {
+        if (singleInt)
+            return runSingleInt();
+        int32_t intResult = 0;
+        float floatResult = 0.0f;
+        runWithStack(intResult, floatResult);
+        return intResult;
+    }
+    float runFloat() const
+    {
+        int32_t intResult = 0;
+        float floatResult = 0.0f;
+        runWithStack(intResult, floatResult);
+        return floatResult;
+    }
+    // Made for the tree as it stood: counts that still match say the program is current.
+    bool matches(size_t operandCount, size_t operatorCount) const
+    {
+        return operandCount == operands && operatorCount == operators;
+    }
+
+private:
+    enum Kind : uint8_t {
+        // acc = the operand (LOAD) or acc = acc <op> operand (APPLY), in integer (I) or float (F).
+        LOAD_I_CONST,
+        LOAD_I_VAR,
+        LOAD_I_OPERAND,
+        APPLY_I_CONST,
+        APPLY_I_VAR,
+        APPLY_I_OPERAND,
+        LOAD_I_VAR_APPLY_CONST,  // acc = variable a <op> literal b (the literal is the next slot)
+        LOAD_F_CONST,
+        LOAD_F_VAR,
+        LOAD_F_OPERAND,
+        APPLY_F_CONST,
+        APPLY_F_VAR,
+        APPLY_F_OPERAND,
+        LOAD_F_VAR_APPLY_CONST,  // acc = variable a <op> literal f
+        // A nested expression as an operand (ENTER) or as the first operand (ENTER_LOAD) of an
+        // integer (float) expression: ENTER saves the accumulator; a nested expression that
+        // already has its value in this line is read and its code skipped (jump to a).
+        ENTER_I,
+        ENTER_F,
+        ENTER_LOAD_I,
+        ENTER_LOAD_F,
+        // A nested expression ends (its not/bit-not flags and its cached value), its value taken
+        // to the enclosing expression's arithmetic (float to integer when they differ); LEAVE
+        // restores the saved accumulator and applies op with the nested value as operand.
+        LEAVE_I_IN_I,
+        LEAVE_F_IN_I,
+        LEAVE_F_IN_F,
+        FINISH_I,
+        FINISH_F,
+        FINISH_F_IN_I,
+        END,
+    };
+
+    struct Instruction {
+        Kind kind;
+        uint8_t op = 0xff;    // the operator code of an APPLY, ENTER or LEAVE (0xff: none)
+        uint32_t slot = 0;    // the operand's slot in owner
+        int32_t a = 0;        // a literal, a stored stack position, or a jump target
+        int32_t b = 0;        // the literal of LOAD_I_VAR_APPLY_CONST
+        float f = 0.0f;       // a float literal
+        int32_t first = -1;   // the stored position of owner's first operand when it is a plain variable
+        int32_t fail = 0;     // where an error in owner's evaluation goes on: owner's closing instruction
+        CScriptParamExpression* owner = nullptr;
+        CScriptParamExpression* nested = nullptr;  // ENTER, LEAVE, FINISH
+    };
+
+    union Value {
+        int32_t i;
+        float f;
+    };
+
+    // The operator of the instruction with the operand of owner's slot as right side.
+    static bool applyIntSlow(const Instruction& ins, uint32_t slot, int32_t& left, int32_t b);
+    static bool applyFloatSlow(const Instruction& ins, uint32_t slot, float& left, float b);
+    static bool applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b);
+    static bool applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b);
+    static int32_t operandInt(const Instruction& ins);
+    static float operandFloat(const Instruction& ins);
+    static int32_t varInt(const Instruction& ins);
+    static float varFloat(const Instruction& ins);
+
+    static void finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted);
+    static void finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted);
+
+    // Appends the closing instruction of an expression whose code starts at begin.
+    void close(CScriptParamExpression* expression, size_t begin, const Instruction& closing);
+    void emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth);
+    void emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load, int32_t depth);
+    // Runs the program on a stack of maxStack values; the integer and the float accumulator at
+    // its end.
+    void run(Value* stack, int32_t& intResult, float& floatResult) const;
+    // Values saved while nested expressions run; a deeper program takes its stack from the heap.
+    static constexpr int32_t kLocalStack = 32;
+    void runWithStack(int32_t& intResult, float& floatResult) const
+    {
+        if (maxStack > kLocalStack) {
+            runOnHeap(intResult, floatResult);
+            return;
+        }
+        Value stack[kLocalStack];
+        run(stack, intResult, floatResult);
+    }
+    void runOnHeap(int32_t& intResult, float& floatResult) const;
+    // The program of "variable <op> literal" read as an integer ("i < 10", "i++"), without the
+    // run loop.
+    int32_t runSingleInt() const;
+
+    std::vector<Instruction> code;
+    bool singleInt = false;
+    int32_t maxStack = 0;
+    int32_t stackDepth = 0;
+    size_t operands = 0;
+    size_t operators = 0;
+};
+
+}  // namespace zq
