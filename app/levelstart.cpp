@@ -266,6 +266,18 @@ void resolveTypeTileGroups()
     BuildComplexNames(g_itemDb, g_idsGroup);
 }
 
+// The start-up loader's game-start label (what the level needs beyond the standard resources);
+// without a compiled loader nothing runs.
+void runLoaderAtGameStart()
+{
+    CScriptEngineSlot& loader = shellScripts().loader;
+    if (!(loader.engine().flags & CScript::SF_COMPILED))
+        return;
+    marker("loader");
+    if (!loader.runToEnd("Load_AtGameStart"))
+        dbgLog("[W] level start: the loader's Load_AtGameStart: %s\n", loader.engine().getError());
+}
+
 void loadLevelData(const LevelStart& start)
 {
     marker("level data");
@@ -645,6 +657,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     readLevelSettings(start);
     clearTriggers();
     readPlacedObjects(start);
+    runLoaderAtGameStart();
     loadLevelData(start);
     createLevelGrids();
     prepath(start);

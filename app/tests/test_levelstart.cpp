@@ -327,6 +327,22 @@ TEST_F(LevelStartTest, AHostGivesUpOnASilentClient)
     bus.dispatchAll(kGameControlChannelId);
 }
 
+// The start-up loader runs its game-start label once the placed objects are read.
+TEST_F(LevelStartTest, TheLoaderRunsItsGameStartLabel)
+{
+    CScriptEngineSlot& loader = shellScripts().loader;
+    loader.reset();
+    loader.setDirectCode("function Load_AtGameStart() { }");
+    ASSERT_TRUE(loader.compile());
+    const std::string log = start();
+    const std::vector<std::string> labels = loader.startedLabels();
+    loader.reset();
+    EXPECT_EQ(labels, std::vector<std::string>{"Load_AtGameStart"});
+    EXPECT_TRUE(inOrder(log, {"[levelstart] object definitions", "[levelstart] loader", "[levelstart] level data"}))
+        << log;
+    EXPECT_EQ(log.find("[W] level start: the loader"), std::string::npos) << log;
+}
+
 // A running menu script hears each progress step of the start; each party's fog-of-war map is made
 // anew for the new level; the minimap shows the ground.
 TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
