@@ -55,6 +55,7 @@
 #include "objects/pushcircleobjects.h"
 #include "objects/shapeobjects.h"
 #include "platform/ini.h"
+#include "sound/soundcalls.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqgen_lib/handlertable.h"
@@ -682,6 +683,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     if (!waitForPeers(start) || !syncClocks(start))
         return;
     precacheGround();
+    g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs());  // the unit voices keep their pause from here
     showProgress(kProgressDone);
     marker("done");
 }

@@ -36,10 +36,12 @@
 #include "objects/opstable.h"
 #include "objects/pushcircleobjects.h"
 #include "objects/shapeobjects.h"
+#include "sound/soundcalls.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/idbcell.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
 #include "zqgapi_lib/gapireport.h"
@@ -169,6 +171,7 @@ protected:
 
 TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
 {
+    g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs()) - 100000u;
     const std::string log = start();
     EXPECT_TRUE(inOrder(log, {"[levelstart] map name", "[levelstart] announce", "Starting map 'skirmish1'...\n",
                               "[levelstart] level state", "[levelstart] level ini", "[levelstart] triggers",
@@ -185,6 +188,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     EXPECT_EQ(g_gameState, 30);
     EXPECT_EQ(g_mapPixelSize.width, 2048);
     EXPECT_FALSE(cui_isEnabled()) << "the level's script turns player input on";
+    EXPECT_LT(g_soundCalls.unitVoiceElapsedMs(), 50000u) << "the unit voices' pause starts with the level";
 
     // The route map and the cost map of the 16-pixel cells, with their borders.
     CPathWorld& paths = pathWorld();
