@@ -577,6 +577,13 @@ bool waitForPeers(const LevelStart& start)
     return true;
 }
 
+// The ground's texture cells of the last level go: the first frame composes every cell anew.
+void resetGroundTextureOrigin()
+{
+    marker("ground texture");
+    g_gfxEngine.groundGrid().reset();
+}
+
 // The texture caches start empty for the level; the min-tiles of its ground are cached ahead of the
 // first frame until no cache has room. Without a graphics device there are no caches.
 void precacheGround()
@@ -680,7 +687,10 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     disablePlayerInput();
     if (css_isNetGame())
         showProgress(kProgressSession);
-    if (!waitForPeers(start) || !syncClocks(start))
+    if (!waitForPeers(start))
+        return;
+    resetGroundTextureOrigin();
+    if (!syncClocks(start))
         return;
     precacheGround();
     g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs());  // the unit voices keep their pause from here

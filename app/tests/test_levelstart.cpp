@@ -181,7 +181,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
                               "[levelstart] placed objects", "[level] 10 placed objects created",
                               "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
                               "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
-                              "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
+                              "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
         << log;
     for (const char* network : {"[levelstart] clock sync", "[levelstart] network waits"})
         EXPECT_EQ(log.find(network), std::string::npos) << network;
