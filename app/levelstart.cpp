@@ -232,6 +232,11 @@ void resetLevelState(const LevelStart& start)
     ResetCamera();
     ResetCineScope();
     g_currentLevelPath = start.level;
+    // The handshake of the last level is over: its ready requests, the level-start flag, the
+    // receiver's object map and its execution sync start again.
+    g_readyRequestCounter = 0;
+    netmsgLayer().session().levelStartPhase = 0;
+    netmsgLayer().resetForLevel();
 }
 
 void readLevelSettings(const LevelStart& start)

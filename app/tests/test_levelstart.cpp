@@ -172,7 +172,14 @@ protected:
 TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
 {
     g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs()) - 100000u;
+    // What the handshake of an earlier level left.
+    g_readyRequestCounter = 4;
+    netmsgLayer().session().levelStartPhase = 3;
+    netmsgLayer().dispatcher().setLevelStarted(true);
     const std::string log = start();
+    EXPECT_EQ(g_readyRequestCounter, 0);
+    EXPECT_EQ(netmsgLayer().session().levelStartPhase, 0);
+    EXPECT_FALSE(netmsgLayer().dispatcher().levelStarted());
     EXPECT_TRUE(inOrder(log, {"[levelstart] map name", "[levelstart] announce", "Starting map 'skirmish1'...\n",
                               "[levelstart] level state", "[levelstart] level ini", "[levelstart] triggers",
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
