@@ -32,6 +32,7 @@
 #include "app/tganimtables.h"
 #include "app/unitgfx.h"
 #include "behaviour/commandstepping.h"
+#include "behaviour/damage.h"
 #include "behaviour/eventservice.h"
 #include "behaviour/handlers.h"
 #include "behaviour/party.h"
@@ -232,6 +233,7 @@ void resetLevelState(const LevelStart& start)
     ResetCamera();
     ResetCineScope();
     g_currentLevelPath = start.level;
+    do_party_enableDamageNotify(true);  // a script of the last level may have turned it off
     // The handshake of the last level is over: its ready requests, the level-start flag, the
     // receiver's object map and its execution sync start again.
     g_readyRequestCounter = 0;

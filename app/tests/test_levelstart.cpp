@@ -14,6 +14,7 @@
 #include "app/startscripts.h"
 #include "app/typetables.h"
 #include "app/tests/apptestfolder.h"
+#include "behaviour/damage.h"
 #include "behaviour/handlers.h"
 #include "behaviour/party.h"
 #include "commands/netmsg.h"
@@ -176,7 +177,9 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     g_readyRequestCounter = 4;
     netmsgLayer().session().levelStartPhase = 3;
     netmsgLayer().dispatcher().setLevelStarted(true);
+    do_party_enableDamageNotify(false);
     const std::string log = start();
+    EXPECT_TRUE(do_party_isDamageNotifyOn());
     EXPECT_EQ(g_readyRequestCounter, 0);
     EXPECT_EQ(netmsgLayer().session().levelStartPhase, 0);
     EXPECT_FALSE(netmsgLayer().dispatcher().levelStarted());
