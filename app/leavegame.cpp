@@ -9,6 +9,7 @@
 #include "app/gamewindow.h"
 #include "app/itemdbloader.h"
 #include "app/levelattributegrid.h"
+#include "app/levelground.h"
 #include "app/levelroutes.h"
 #include "app/levelsettings.h"
 #include "app/levelstart.h"
@@ -22,6 +23,7 @@
 #include "app/viewposition.h"
 #include "behaviour/party.h"
 #include "behaviour/resnetworks.h"
+#include "commands/selectioncalls.h"
 #include "gfx/standardfonts.h"
 #include "map/levelcalls.h"
 #include "map/triggers.h"
@@ -114,6 +116,7 @@ void deleteLevelMaps()
     step("route map, level data and add map");
     ReleaseLevelRoutes();  // no route step of this level survives into the next
     ReleaseLevelAttributeGrid();
+    ReleaseLevelGround();
     g_mapPixelSize = MapPixelSize{};
     g_mapSize = MapTileSize{};
 }
@@ -157,6 +160,7 @@ void LeaveGame()
         return;
     resetCineScopeAndMouse();
     step("map names");
+    ForgetCurrentMapName();  // the next start loads the ground and the unit graphics again
     g_currentLevelPath.clear();
     g_currentMapName.clear();
     g_levelSettings = LevelSettings{};
@@ -177,6 +181,7 @@ void LeaveGame()
     step("view");
     resetView();
     step("interface selection");
+    cui_enable(true);
     step("relations, triggers and node systems");
     g_partyRelations.reset();
     gameTriggers().clear();

@@ -2,6 +2,9 @@
 #include "app/levelground.h"
 
 #include "app/gamewindow.h"
+#include "gfx/gfxcache.h"
+#include "gfx/gfxengine.h"
+#include "gfx/gfxenginebrimel.h"
 #include "gfx/puregfxlist.h"
 #include "map/buildinggrid.h"
 #include "map/currentlevel.h"
@@ -9,6 +12,8 @@
 #include "map/leveldrawsource.h"
 #include "map/levelmap.h"
 #include "map/minimapimage.h"
+#include "map/mintile.h"
+#include "map/mintiles.h"
 #include "platform/files.h"
 #include "platform/path.h"
 #include "zqgen_lib/chunkfile.h"
@@ -30,9 +35,17 @@ struct LevelGround {
     CLevelDrawSource drawSource{data};
 };
 
+// Min-tiles freed with their tile sets leave the texture cache that holds them.
+void forgetCachedMinTile(const _MINTILE* tile)
+{
+    g_gfxEngine.gfxCachesMinTileForget(tile);
+}
+
 LevelGround& ground()
 {
     static LevelGround level;
+    static const bool forgetting = (CMinTiles::setCacheForget(&forgetCachedMinTile), true);
+    (void)forgetting;
     return level;
 }
 
@@ -74,6 +87,15 @@ bool LoadLevelGround(const char* level)
     return loaded;
 }
 
+void ReleaseLevelGround()
+{
+    LevelGround& g = ground();
+    setCurrentLevelData(nullptr);
+    g.data.clear();
+    g.actions.clear();
+    g.map.clearTileSets();
+}
+
 void RebuildLevelGround()
 {
     LevelGround& g = ground();
@@ -109,6 +131,30 @@ void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale)
 bool LevelGroundUsesTileSet(const char* fileName)
 {
     return ground().map.usesTileSetFile(fileName);
+}
+
+int32_t PrecacheLevelGroundMinTiles(CGfxEngine& gfx)
+{
+    CLevelData& data = ground().data;
+    int32_t cached = 0;
+    for (int32_t row = 0; row < data.rows32(); ++row) {
+        for (int32_t column = 0; column < data.columns32(); ++column) {
+            for (int32_t layer = 0;; ++layer) {
+                const uint16_t number = data.getTile(layer, column, row);
+                if (number == kNoMinTile)
+                    break;
+                _MINTILE* tile = data.levelMap().getTileByNumber(number);
+                if (!tile || tile->pCache)
+                    continue;
+                CGfxCacheMinTile* cache = gfx.gfxCachesMinTileFindBest(tile);
+                if (!cache || !cache->hasRoom())
+                    return cached;
+                cache->place(tile);
+                ++cached;
+            }
+        }
+    }
+    return cached;
 }
 
 std::vector<_PUSHCIRCLE> LevelGroundPushCircles()

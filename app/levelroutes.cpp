@@ -4,6 +4,7 @@
 #include "map/currentlevel.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
+#include "zqgen_lib/dbglog.h"
 
 namespace zq {
 
@@ -16,6 +17,12 @@ void StartLevelRoutes(const char* levelName)
         return;
     }
     routeServer().setLevel(&pathWorld(), attributes);
+}
+
+void CreateLevelRouteMaps(int32_t columns, int32_t rows)
+{
+    if (!pathWorld().createRouteMaps(columns, rows))
+        dbgLog("[W] the level's %d x %d cells hold no route map\n", int(columns), int(rows));
 }
 
 void ReleaseLevelRoutes()

@@ -12,6 +12,7 @@
 #include "app/gametick.h"
 #include "app/gamewindow.h"
 #include "app/idtables.h"
+#include "app/itemdbloader.h"
 #include "app/leavegame.h"
 #include "app/levelattributegrid.h"
 #include "app/levelground.h"
@@ -25,22 +26,29 @@
 #include "app/partysetup.h"
 #include "app/scriptengineslot.h"
 #include "app/sectorgrids.h"
+#include "app/selectionrect.h"
 #include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/tganimtables.h"
 #include "app/unitgfx.h"
 #include "behaviour/commandstepping.h"
+#include "behaviour/damage.h"
 #include "behaviour/eventservice.h"
+#include "behaviour/handlers.h"
 #include "behaviour/party.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgcodec.h"
 #include "commands/netmsgrecords.h"
+#include "commands/selectioncalls.h"
 #include "commands/sessions.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/mapdisplay.h"
 #include "map/levelcalls.h"
 #include "map/objectdefinitions.h"
+#include "map/triggers.h"
 #include "objects/gameevents.h"
 #include "objects/objectannounce.h"
+#include "objects/objectcreation.h"
 #include "objects/objectptrs.h"
 #include "objects/objectworld.h"
 #include "objects/opsobjects.h"
@@ -48,7 +56,11 @@
 #include "objects/pushcircleobjects.h"
 #include "objects/shapeobjects.h"
 #include "platform/ini.h"
+#include "sound/soundcalls.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
 #include "zqscript_lib/script.h"
@@ -63,11 +75,14 @@ namespace zq {
 bool g_levelInitPhase = false;
 std::string g_currentLevelPath;
 bool g_mapRestarted = false;
+int16_t g_minimapObjectNumber = -1;
 
 namespace {
 
 constexpr int32_t kHostFirstWaitMs = 2000;
 constexpr int32_t kHostWaitStepMs = 100;
+// The fade-out of the menu music's stream as the level comes up.
+constexpr int32_t kMenuStreamFadeMs = 100;
 // The minimap images: one pixel per 32 and per 128 map pixels.
 constexpr float kMinimapScale = 1.0f / 32.0f;
 constexpr float kMinimapSmallScale = 1.0f / 128.0f;
@@ -78,6 +93,7 @@ enum LoadProgress : int32_t {
     kProgressBegin = 1,
     kProgressPathSectors = 2,
     kProgressObjectGraphics = 3,
+    kProgressPrecache = 4,
     kProgressGameScript = 5,
     kProgressSession = 6
 };
@@ -111,6 +127,24 @@ std::string levelPathOf(const char* levelFile)
 void marker(const char* step)
 {
     dbgLog("[levelstart] %s\n", step);
+}
+
+// Two menu frames make a new progress text visible while the program is still in the menu state;
+// a dedicated server draws nothing.
+void drawMenuFrames()
+{
+    if (g_dedicatedServer || g_gameState != kGameStateMenu)
+        return;
+    if (auto menuFrame = CurrentFrameHandlers().menuFrame) {
+        menuFrame(false);
+        menuFrame(false);
+    }
+}
+
+void showProgress(int32_t step)
+{
+    sm_setLoadProgress(step);
+    drawMenuFrames();
 }
 
 // A line for the dedicated server's console and the log.
@@ -161,7 +195,7 @@ void announceStart(LevelStart& start)
     if (g_dedicatedServer)
         ProgressPrintStr(text, "%s");
     dbgLog("%s", text);
-    sm_setLoadProgress(kProgressBegin);
+    showProgress(kProgressBegin);
     start.sameMap = sm_setCurrentMapName(start.level.c_str());
 }
 
@@ -199,12 +233,24 @@ void resetLevelState(const LevelStart& start)
     ResetCamera();
     ResetCineScope();
     g_currentLevelPath = start.level;
+    do_party_enableDamageNotify(true);  // a script of the last level may have turned it off
+    // The handshake of the last level is over: its ready requests, the level-start flag, the
+    // receiver's object map and its execution sync start again.
+    g_readyRequestCounter = 0;
+    netmsgLayer().session().levelStartPhase = 0;
+    netmsgLayer().resetForLevel();
 }
 
 void readLevelSettings(const LevelStart& start)
 {
     marker("level ini");
     ReadLevelIni(start.level.c_str());
+}
+
+void clearTriggers()
+{
+    marker("triggers");
+    gameTriggers().clear();
 }
 
 // The placed objects (mode 2); the parties that own placed objects take part.
@@ -220,6 +266,26 @@ void readPlacedObjects(const LevelStart& start)
     EnablePartiesFromOps(parties);
 }
 
+// The object types' tile groups found again in the level's tile sets, and their complex names.
+// The same map resolves them too: leaving the game in between freed them.
+void resolveTypeTileGroups()
+{
+    BuildTypeTileGroups(g_itemDb);
+    BuildComplexNames(g_itemDb, g_idsGroup);
+}
+
+// The start-up loader's game-start label (what the level needs beyond the standard resources);
+// without a compiled loader nothing runs.
+void runLoaderAtGameStart()
+{
+    CScriptEngineSlot& loader = shellScripts().loader;
+    if (!(loader.engine().flags & CScript::SF_COMPILED))
+        return;
+    marker("loader");
+    if (!loader.runToEnd("Load_AtGameStart"))
+        dbgLog("[W] level start: the loader's Load_AtGameStart: %s\n", loader.engine().getError());
+}
+
 void loadLevelData(const LevelStart& start)
 {
     marker("level data");
@@ -231,6 +297,7 @@ void loadLevelData(const LevelStart& start)
         LoadLevelGround(start.level.c_str());
         dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
     }
+    resolveTypeTileGroups();
     if (LevelGroundWidth() > 0) {
         g_mapPixelSize = {LevelGroundWidth(), LevelGroundHeight()};
         // In 16-pixel cells, as the fog display's size counts them: the fog maps then match it.
@@ -244,7 +311,7 @@ void prepath(const LevelStart& start)
         return;
     marker("prepathing");
     dbgLog("prepathing...");
-    sm_setLoadProgress(kProgressPathSectors);
+    showProgress(kProgressPathSectors);
     const int32_t begin = GetTimeMs();
     StartLevelRoutes(start.level.c_str());
     dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
@@ -259,7 +326,8 @@ void createLevelGrids()
     CreateFowMaps();
 }
 
-// The minimap images of the map's size with the ground's colours; a dedicated server draws nothing.
+// The minimap images of the map's size with the ground's colours, shaded with the fog display; a
+// dedicated server draws nothing.
 void createMinimap()
 {
     if (g_dedicatedServer)
@@ -267,11 +335,19 @@ void createMinimap()
     marker("minimap");
     g_gfxEngine.minimapCreate(g_mapPixelSize.width, g_mapPixelSize.height, kMinimapScale, kMinimapSmallScale);
     CMemRectBuffer* image = g_gfxEngine.minimapCells1();
-    if (!image || image->getWidth() <= 0)
-        return;
-    RenderLevelGroundMiniMap(*image, kMinimapScale);
-    g_gfxEngine.minimapMarkChanged();
+    if (image && image->getWidth() > 0) {
+        RenderLevelGroundMiniMap(*image, kMinimapScale);
+        g_gfxEngine.minimapMarkChanged();
+    }
     g_gfxEngine.minimapUpload();
+    g_gfxEngine.minimapShadeTerrain(mapDisplay().fogDisplay());
+}
+
+// Every machine has the route map and the cost map of the level's 16-pixel cells.
+void createRouteMaps()
+{
+    marker("route maps");
+    CreateLevelRouteMaps(g_mapSize.width, g_mapSize.height);
 }
 
 void readLevelShapes(const LevelStart& start)
@@ -288,7 +364,7 @@ void prepareObjectGraphics(const LevelStart& start)
         return;
     marker("object graphics");
     dbgLog("preparing object-gfx (step 1)...  ");
-    sm_setLoadProgress(kProgressObjectGraphics);
+    showProgress(kProgressObjectGraphics);
     AllocTypeUsedTable();
     LoadLevelUnitGfx();
     dbgLog("   ok.\n");
@@ -310,6 +386,17 @@ void logPlacedObjects()
     dbgLog("[level] %d placed objects created\n", int(created));
 }
 
+// Host: each party's supply and supply bound for the clients, party 0 first.
+void announcePartySupplies()
+{
+    CNetMsgLayer& layer = netmsgLayer();
+    for (int16_t i = 0; i < int16_t(std::size(g_parties)); ++i) {
+        const _PARTY& party = g_parties[size_t(i)];
+        netmsgWrite(layer, NetStream::Scheduled, NetMsg<NETMSG_SETPARTYSUPPLY>{i, party.sSupply});
+        netmsgWrite(layer, NetStream::Scheduled, NetMsg<NETMSG_SETPARTYSUPPLYBOUND>{i, party.sSupplyBound});
+    }
+}
+
 // Host or single play: the placed objects and the static push circles; a client gets them from
 // the host.
 void createPlacedObjects(const LevelStart& start)
@@ -319,15 +406,15 @@ void createPlacedObjects(const LevelStart& start)
     marker("placed objects");
     createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSet));
     logPlacedObjects();
+    if (start.host)
+        announcePartySupplies();
     sm_addLevelPushCircles();
 }
 
 // Host: the clients drop what they have and receive every object's whole state. (The squad links
 // follow with the group-command replication.)
-void sendObjectStates(const LevelStart& start)
+void sendObjectStates()
 {
-    if (!start.host)
-        return;
     marker("object states");
     CNetMsgLayer& layer = netmsgLayer();
     netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_DELETEALLOBJECTS>{});
@@ -337,6 +424,30 @@ void sendObjectStates(const LevelStart& start)
         return 0;
     });
     layer.flush(NetStream::Immediate);
+}
+
+// Host: the clients' game clocks start together with its own. Client: waits for that.
+bool syncClocks(const LevelStart& start)
+{
+    if (!start.host && !start.client)
+        return true;
+    marker("clock sync");
+    const bool synced = start.host ? HostSyncClock(start.timeoutMs) : ClientWaitClockSync(start.timeoutMs);
+    return synced || giveUpWaiting(start);
+}
+
+// The temporary objects of the interface go; the minimap object (pool 2) is made for this level.
+void createMinimapObject()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("minimap object");
+    DeleteTemporaryObjects();
+    CObjectWorld& world = objectWorld();
+    const auto draw = int32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap"));
+    _OBJECT* minimap = createObject(world, 0, kGroupMap, 0, 0, kTypeHandler, draw, kTypeValue, kTypeValue, kTypeValue,
+                                    &world.pool2Used, &world.pool2Free);
+    g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
 }
 
 void startGameScript(const LevelStart& start)
@@ -349,7 +460,7 @@ void startGameScript(const LevelStart& start)
     if (g_dedicatedServer)
         ProgressPrintStr("Initializing & compiling AI...\n", "%s");
     dbgLog("init & compiling AI...");
-    sm_setLoadProgress(kProgressGameScript);
+    showProgress(kProgressGameScript);
     const int32_t begin = GetTimeMs();
     if (!InitGameScript(start.level.c_str())) {
         dbgLog("   failed:\n");
@@ -359,6 +470,7 @@ void startGameScript(const LevelStart& start)
     char text[64];
     std::snprintf(text, sizeof text, "   ok. (%d ms)\n", int(GetTimeMs() - begin));
     report(text);
+    drawMenuFrames();
 }
 
 void enterGameState(const LevelStart& start)
@@ -372,28 +484,69 @@ void enterGameState(const LevelStart& start)
     EnterGameState(kGameStateInGame);
 }
 
-// Host: every player answers two ready requests, then the start is released.
+// The menu music's stream fades out over 100 ms as the level comes up.
+void fadeOutMenuStream()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("sound streams");
+    g_soundEngine.fadeOut(0, kMenuStreamFadeMs);
+}
+
+// Player input is off until the level's script turns it on: what the player held or chose goes.
+void disablePlayerInput()
+{
+    marker("input off");
+    if (!cui_isEnabled())
+        return;
+    g_mouse.releaseButtons(false);
+    g_selectionDrag.active = false;
+    DeselectAll();
+    cui_enable(false);
+}
+
+// Host: a ready request, then waits of stepMs (a "." each) until every player answered; a wait
+// that began at begin gives up at the time limit.
+bool requestReady(const LevelStart& start, int32_t begin, int32_t stepMs)
+{
+    SendRequestReady();
+    while (!WaitForPlayersReady(stepMs)) {
+        ProgressPrintStr(".", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    return true;
+}
+
+// Host: every player answers two ready requests.
 bool hostWaitPlayers(const LevelStart& start)
 {
     report("Waiting for other players...\n");
     dbgLog("waiting for other players...\n");
     const int32_t begin = GetTimeMs();
-    SendRequestReady();
-    while (!WaitForPlayersReady(kHostFirstWaitMs)) {
-        ProgressPrintStr(".", "%s");
-        if (timedOut(begin, start))
-            return giveUpWaiting(start);
-    }
+    if (!requestReady(start, begin, kHostFirstWaitMs))
+        return false;
     report("   ok. All players found...\n");
     dbgLog("-------------------------------------------------------------\nsynchronizing...\n");
-    SendRequestReady();
     ProgressPrintStr("[", "%s");
-    while (!WaitForPlayersReady(kHostWaitStepMs)) {
-        ProgressPrintStr(".", "%s");
-        if (timedOut(begin, start))
-            return giveUpWaiting(start);
-    }
-    ProgressPrintStr("o]\n", "%s");
+    if (!requestReady(start, begin, kHostWaitStepMs))
+        return false;
+    ProgressPrintStr("o]", "%s");
+    drawMenuFrames();
+    ProgressPrintStr("\n", "%s");
+    return true;
+}
+
+// Host: once every player answered a last ready request, NETMSG_STARTLEVEL releases them.
+bool hostStartLevel(const LevelStart& start)
+{
+    if (!requestReady(start, GetTimeMs(), kHostWaitStepMs))
+        return false;
+    drawMenuFrames();
+    CNetMsgLayer& layer = netmsgLayer();
+    layer.flush(NetStream::Immediate);
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_STARTLEVEL>{0});
+    layer.flush(NetStream::Immediate);
     return true;
 }
 
@@ -420,13 +573,43 @@ bool waitForPeers(const LevelStart& start)
 {
     if (!start.host && !start.client)
         return true;
+    if (!syncClocks(start))
+        return false;
     marker("network waits");
     if (start.host)
-        return hostWaitPlayers(start);
+        return hostWaitPlayers(start) && hostStartLevel(start);
     if (!clientWaitStart(start))
         return false;
     readLevelShapes(start);
     return true;
+}
+
+// The ground's texture cells of the last level go: the first frame composes every cell anew.
+void resetGroundTextureOrigin()
+{
+    marker("ground texture");
+    g_gfxEngine.groundGrid().reset();
+}
+
+// The texture caches start empty for the level; the min-tiles of its ground are cached ahead of the
+// first frame until no cache has room. Without a graphics device there are no caches.
+void precacheGround()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("precaching");
+    const bool device = HasGraphicsDevice();
+    if (device) {
+        g_gfxEngine.gfxCachesClear();
+        g_gfxEngine.gfxCachesMinTileClear();
+    }
+    dbgLog("precaching...");
+    showProgress(kProgressPrecache);
+    const int32_t begin = GetTimeMs();
+    const int32_t cached = device ? PrecacheLevelGroundMinTiles(g_gfxEngine) : 0;
+    if (device)
+        g_gfxEngine.gfxCachesUnlock();
+    dbgLog(" %d mts cached - (%d ms)\n", int(cached), int(GetTimeMs() - begin));
 }
 
 }  // namespace
@@ -487,22 +670,38 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     resetInput();
     resetLevelState(start);
     readLevelSettings(start);
+    clearTriggers();
     readPlacedObjects(start);
+    runLoaderAtGameStart();
     loadLevelData(start);
     createLevelGrids();
     prepath(start);
     createMinimap();
+    createRouteMaps();
     readLevelShapes(start);
     prepareObjectGraphics(start);
     createPlacedObjects(start);
-    sendObjectStates(start);
+    if (!syncClocks(start))
+        return;
+    if (start.host)
+        sendObjectStates();
+    createMinimapObject();
     startGameScript(start);
     enterGameState(start);
+    fadeOutMenuStream();
+    // The quick-select groups are cleared here (and the selection restored) once the in-game
+    // input keeps them.
+    disablePlayerInput();
     if (css_isNetGame())
-        sm_setLoadProgress(kProgressSession);
+        showProgress(kProgressSession);
     if (!waitForPeers(start))
         return;
-    sm_setLoadProgress(kProgressDone);
+    resetGroundTextureOrigin();
+    if (!syncClocks(start))
+        return;
+    precacheGround();
+    g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs());  // the unit voices keep their pause from here
+    showProgress(kProgressDone);
     marker("done");
 }
 
@@ -524,6 +723,7 @@ void RestartLevelSteps(int32_t)
     InitObjectPools();
     objectWorld().opsIds.clear();
     LoadLevelGround(start.level.c_str());
+    resolveTypeTileGroups();
     createLevelGrids();
     // The grids were made anew: the route server forgets the steps of the deleted objects.
     prepath(start);

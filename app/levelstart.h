@@ -18,6 +18,9 @@ extern std::string g_currentLevelPath;
 // Set when a script restarted the running map; the game interface clears it once it has seen it.
 extern bool g_mapRestarted;
 
+// The object number of the level's minimap object (pool 2); -1 when none.
+extern int16_t g_minimapObjectNumber;
+
 // The time limit of a network wait at level start: setting "levelStartTimeout" of section
 // "MultiPlayer", in ms.
 inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;

@@ -52,7 +52,67 @@ bool waitClient(bool (*done)(), bool stepClock)
     return true;
 }
 
+// One round of a clock-synchronisation wait: the game clock, the waiting datagrams and one package
+// of the received queue.
+void keepNetworkMoving()
+{
+    UpdateGameTicks(0);
+    drainDatagrams();
+    netmsgProcessQueue(true);
+}
+
+template <typename Done>
+bool waitUntil(Done done, int32_t timeoutMs)
+{
+    const int32_t start = GetTimeMs();
+    while (!done()) {
+        keepNetworkMoving();
+        if (done())
+            return true;
+        if (GetTimeMs() - start > timeoutMs)
+            return false;
+        g_waitSleep(1);
+    }
+    return true;
+}
+
 }  // namespace
+
+int32_t SessionPlayerCount()
+{
+    int32_t used = 0;
+    for (const _NETPLAYER& player : netmsgLayer().session().players)
+        used += player.bSlotUsed ? 1 : 0;
+    return used;
+}
+
+void sm_resetGameClock()
+{
+    UpdateGameTicks(0);
+    ResetGameTicks(0);
+}
+
+bool HostSyncClock(int32_t timeoutMs)
+{
+    CNetMsgLayer& layer = netmsgLayer();
+    layer.session().pingAnswers = 0;
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_PING>{});
+    layer.flush(NetStream::Immediate);
+    const int32_t others = SessionPlayerCount() - 1;
+    if (!waitUntil([&layer, others] { return layer.session().pingAnswers >= others; }, timeoutMs))
+        return false;
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_SYNCNOW>{});
+    layer.flush(NetStream::Immediate);
+    sm_resetGameClock();
+    return true;
+}
+
+bool ClientWaitClockSync(int32_t timeoutMs)
+{
+    CNetMsgLayer& layer = netmsgLayer();
+    layer.session().synchronised = false;
+    return waitUntil([&layer] { return layer.session().synchronised; }, timeoutMs);
+}
 
 void SetWaitSleep(WaitSleep sleep)
 {
@@ -63,7 +123,7 @@ void SendRequestReady()
 {
     CNetMsgLayer& layer = netmsgLayer();
     for (_NETPLAYER& player : layer.session().players)
-        player.bReady = 0;
+        player.bClientReady = 0;
     NetMsg<NETMSG_REQUESTREADY> msg;
     msg.phase = g_readyRequestCounter;
     netmsgWrite(layer, NetStream::Immediate, msg);
@@ -75,7 +135,7 @@ bool AllPlayersReady()
 {
     const NetPlayerTable& players = netmsgLayer().session().players;
     for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot) {
-        if (players[size_t(slot)].bSlotUsed && !players[size_t(slot)].bReady)
+        if (players[size_t(slot)].bSlotUsed && !players[size_t(slot)].bClientReady)
             return false;
     }
     return true;

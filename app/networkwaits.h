@@ -31,6 +31,18 @@ bool WaitForRequestReady();
 // Client: waits likewise for the host's level-start message.
 bool WaitForLevelStart();
 
+// The number of used player slots of the session, the host's own included.
+int32_t SessionPlayerCount();
+// The game clock stepped once, then the tick and the previous tick set to 0.
+void sm_resetGameClock();
+// Host: NETMSG_PING to every client, then the network kept moving until every other player
+// answered (true) or more than timeout ms have passed (false); on success NETMSG_SYNCNOW goes out
+// and the clock is reset.
+bool HostSyncClock(int32_t timeoutMs);
+// Client: the network kept moving until the host's NETMSG_SYNCNOW came (true) or more than
+// timeout ms have passed (false).
+bool ClientWaitClockSync(int32_t timeoutMs);
+
 // Parties 1 ... 8 enabled only when an object definition names them; party 0 always.
 void EnablePartiesFromOps(std::span<const int16_t> definitionParties);
 // A zeroed byte per object type of the item database.

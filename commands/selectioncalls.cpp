@@ -10,6 +10,12 @@ int16_t g_lockState = 0;
 cui_qs g_quickSelect;
 int32_t g_chatInputState = 0;
 
+namespace {
+
+bool g_inputEnabled = true;
+
+}  // namespace
+
 _OBJECT* getFirstSelectedObject()
 {
     return nullptr;
@@ -72,7 +78,12 @@ void resetChatInputWindow()
 
 bool cui_isEnabled()
 {
-    return true;
+    return g_inputEnabled;
+}
+
+void cui_enable(bool enable)
+{
+    g_inputEnabled = enable;
 }
 
 std::vector<_OBJECT*> cui_collectOwnObjectsInRect(const _rect& rect)

@@ -34,6 +34,9 @@ void cui_onSelectRect(int32_t mapX, int32_t mapY);
 extern int16_t g_lockState;
 // Player input is enabled by the scripts and not blocked.
 bool cui_isEnabled();
+// The player-input switch of the scripts (on at program start). The level start turns it off
+// after releasing what the player held; leaving the game turns it on again.
+void cui_enable(bool enable);
 // The local player's objects inside the screen rectangle (corners ordered).
 std::vector<_OBJECT*> cui_collectOwnObjectsInRect(const _rect& rect);
 // A client's rectangle selection over the screen rectangle.

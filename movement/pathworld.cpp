@@ -34,12 +34,24 @@ bool CPathWorld::prepath(CMemRectBuffer& attributes, const char* levelName)
         return false;
     }
     const int32_t start = m_clock();
-    routeMap.createMap(w, h);
-    costMap.createMap(w, h);
+    createRouteMaps(w, h);
     buildSectors(smallUnits, attributes, CPathSectors::kSmallUnits);
     buildSectors(largeUnits, attributes, CPathSectors::kLargeUnits);
     dbgLog("    ok. (%d ms)\n", int(m_clock() - start));
     m_ready = true;
+    return true;
+}
+
+bool CPathWorld::createRouteMaps(int32_t w, int32_t h)
+{
+    search.reset();
+    routeMap.reset();
+    routeMap.pointCount = 0;
+    costMap.reset();
+    if (w < kRouteMinCells || h < kRouteMinCells)
+        return false;
+    routeMap.createMap(w, h);
+    costMap.createMap(w, h);
     return true;
 }
 

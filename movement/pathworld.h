@@ -25,6 +25,9 @@ public:
     // lower than 5 cells cannot hold the maps' border: nothing is built, a line names the level,
     // and the answer is false.
     bool prepath(CMemRectBuffer& attributes, const char* levelName);
+    // The route map and the cost map anew: w x h zeroed cells with their borders (the route map's
+    // queued, the cost map's blocked); a level narrower or lower than 5 cells gets none (false).
+    bool createRouteMaps(int32_t w, int32_t h);
     // Frees the grids (level exit).
     void clear();
     bool isReady() const { return m_ready; }

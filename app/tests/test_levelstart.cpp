@@ -3,6 +3,7 @@
 #include "app/gamecontrol.h"
 #include "app/itemdbloader.h"
 #include "app/leavegame.h"
+#include "app/levelground.h"
 #include "app/levelstart.h"
 #include "app/scriptengineslot.h"
 #include "app/mainloop.h"
@@ -11,29 +12,47 @@
 #include "app/networkwaits.h"
 #include "app/settings.h"
 #include "app/startscripts.h"
+#include "app/typetables.h"
 #include "app/tests/apptestfolder.h"
+#include "behaviour/damage.h"
+#include "behaviour/handlers.h"
 #include "behaviour/party.h"
 #include "commands/netmsg.h"
 #include "commands/netmsgids.h"
 #include "commands/netmsglayer.h"
+#include "commands/netmsgcatalogue.h"
+#include "commands/selectioncalls.h"
+#include "commands/sessionmessages.h"
+#include "commands/tests/fakeshell.h"
 #include "zqgen_lib/littleendian.h"
+#include "gfx/gfxcache.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/tests/spritetest.h"
 #include "map/levelcalls.h"
+#include "map/mintile.h"
+#include "map/tilegroups.h"
+#include "movement/pathworld.h"
 #include "objects/objectworld.h"
 #include "objects/opsobjects.h"
 #include "objects/opstable.h"
 #include "objects/pushcircleobjects.h"
 #include "objects/shapeobjects.h"
+#include "sound/soundcalls.h"
+#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/idbcell.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/resfinder.h"
 #include "zqgen_lib/resptrlist.h"
+#include "zqgapi_lib/gapireport.h"
+#include "zqgapi_lib/zqgapi_bm.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +71,55 @@ bool inOrder(const std::string& text, const std::vector<std::string>& parts)
     }
     return true;
 }
+
+bool isSubsequence(const std::vector<uint16_t>& all, const std::vector<uint16_t>& part)
+{
+    size_t at = 0;
+    for (uint16_t opcode : all) {
+        if (at < part.size() && opcode == part[at])
+            ++at;
+    }
+    return at == part.size();
+}
+
+// The opcodes of a package's messages with their bytes (object prefixes left out).
+std::vector<std::pair<uint16_t, const uint8_t*>> messagesOf(const std::vector<uint8_t>& package)
+{
+    std::vector<std::pair<uint16_t, const uint8_t*>> messages;
+    int32_t at = kNetMsgHeaderSize;
+    while (at + 2 <= int32_t(package.size())) {
+        const uint8_t* message = package.data() + at;
+        const int32_t length = netmsgMessageLength(message, int32_t(package.size()) - at);
+        if (length <= 0)
+            break;
+        const uint16_t opcode = getLE16(message);
+        if (!netmsgIsObjectPrefix(opcode) && opcode != NETMSG_PACKAGEEND)
+            messages.emplace_back(opcode, message);
+        at += length;
+    }
+    return messages;
+}
+
+// The host's side of a direct join: every package reaches the client, which answers at once.
+class ToClientTransport final : public INetMsgTransport {
+public:
+    bool send(const uint8_t* data, int32_t length) override
+    {
+        packages.emplace_back(data, data + length);
+        client->receive(data, length, -1);
+        client->processQueue(false);
+        return true;
+    }
+    CNetMsgLayer* client = nullptr;
+    std::vector<std::vector<uint8_t>> packages;
+};
+
+// The client's side: its answers are queued at the host from slot 1.
+class ToHostTransport final : public INetMsgTransport {
+public:
+    bool send(const uint8_t* data, int32_t length) override { return host->receive(data, length, 1); }
+    CNetMsgLayer* host = nullptr;
+};
 
 // Keeps the packages a layer sends.
 class RecordingTransport final : public INetMsgTransport {
@@ -80,9 +148,11 @@ protected:
         m_world.deleteAllObjects();
         setObjectWorld(nullptr);
         ForgetCurrentMapName();
-        netmsgLayer().session().client = false;
-        netmsgLayer().session().host = false;
+        netmsgLayer().session() = NetSessionState{};
+        netmsgLayer().dispatcher().setLevelStarted(false);
         netmsgLayer().setTransport(nullptr);
+        netmsgReset();  // what a host start left unsent
+        netmsgResetImm();
         g_gameState = m_state;
         for (_PARTY& party : g_parties)
             party = _PARTY{};
@@ -102,18 +172,48 @@ protected:
 
 TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
 {
+    g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs()) - 100000u;
+    // What the handshake of an earlier level left.
+    g_readyRequestCounter = 4;
+    netmsgLayer().session().levelStartPhase = 3;
+    netmsgLayer().dispatcher().setLevelStarted(true);
+    do_party_enableDamageNotify(false);
     const std::string log = start();
+    EXPECT_TRUE(do_party_isDamageNotifyOn());
+    EXPECT_EQ(g_readyRequestCounter, 0);
+    EXPECT_EQ(netmsgLayer().session().levelStartPhase, 0);
+    EXPECT_FALSE(netmsgLayer().dispatcher().levelStarted());
     EXPECT_TRUE(inOrder(log, {"[levelstart] map name", "[levelstart] announce", "Starting map 'skirmish1'...\n",
-                              "[levelstart] level state", "[levelstart] level ini", "[levelstart] object definitions",
-                              "[levelstart] level data", "reading level-data...", "[levelstart] level grids",
-                              "[levelstart] prepathing", "[levelstart] shapes", "[levelstart] object graphics",
+                              "[levelstart] level state", "[levelstart] level ini", "[levelstart] triggers",
+                              "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
+                              "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
+                              "[levelstart] route maps", "[levelstart] shapes", "[levelstart] object graphics",
                               "[levelstart] placed objects", "[level] 10 placed objects created",
-                              "[levelstart] game script", "init & compiling AI...", "[levelstart] game state",
-                              "[levelstart] done"}))
+                              "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
+                              "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
+                              "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
         << log;
-    EXPECT_EQ(log.find("[levelstart] network waits"), std::string::npos);
+    for (const char* network : {"[levelstart] clock sync", "[levelstart] network waits"})
+        EXPECT_EQ(log.find(network), std::string::npos) << network;
     EXPECT_EQ(g_gameState, 30);
     EXPECT_EQ(g_mapPixelSize.width, 2048);
+    EXPECT_FALSE(cui_isEnabled()) << "the level's script turns player input on";
+    EXPECT_LT(g_soundCalls.unitVoiceElapsedMs(), 50000u) << "the unit voices' pause starts with the level";
+
+    // The route map and the cost map of the 16-pixel cells, with their borders.
+    CPathWorld& paths = pathWorld();
+    ASSERT_EQ(paths.routeMap.getWidth(), 128);
+    EXPECT_EQ(paths.costMap.getHeight(), 128);
+    EXPECT_EQ(paths.routeMap.get(1, 1), 0x4FFFu);
+    EXPECT_EQ(paths.costMap.get(126, 1), 0x800Fu);
+
+    // The minimap object: type 81 at 0,0 in pool 2, drawn by DrawMap.
+    ASSERT_GE(g_minimapObjectNumber, 0);
+    const _OBJECT* minimap = m_world.pool2Object(g_minimapObjectNumber);
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_EQ(minimap->sGroup, 81);
+    EXPECT_EQ(int(minimap->fSubX), 0);
+    EXPECT_EQ(minimap->hDraw, uint32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap")));
 
     const struct {
         int32_t opsId;
@@ -209,11 +309,52 @@ TEST_F(LevelStartTest, AClientCreatesNoPlacedObjectsAndGivesUpOnASilentHost)
     const std::string log = start();
     SetWaitSleep(nullptr);
     EXPECT_EQ(log.find("[levelstart] placed objects"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[levelstart] prepathing"), std::string::npos) << log;
     EXPECT_EQ(findObjectByOpsId(1), nullptr);
-    EXPECT_TRUE(inOrder(log, {"[levelstart] network waits", "CLIENT_CODE: Waiting for request ready ...\n",
+    EXPECT_TRUE(inOrder(log, {"[levelstart] route maps", "[levelstart] clock sync",
                               "[E] level start: no answer from the other players within 150 ms\n"}))
         << log;
     EXPECT_EQ(log.find("[levelstart] done"), std::string::npos);
+    EXPECT_EQ(pathWorld().routeMap.getWidth(), 128) << "a client has the route map too";
+}
+
+// A host whose client never answers gives up at the time limit and leaves the game.
+TEST_F(LevelStartTest, AHostGivesUpOnASilentClient)
+{
+    ASSERT_TRUE(WriteSetting("MultiPlayer", "levelStartTimeout", "150"));
+    SetWaitSleep([](uint32_t) {});
+    RecordingTransport transport;
+    netmsgLayer().setTransport(&transport);
+    NetSessionState& session = netmsgLayer().session();
+    session.host = true;
+    session.players[0].bSlotUsed = 1;
+    session.players[1].bSlotUsed = 1;
+    _message& bus = _message::getInstance();
+    bus.dispatchAll(kGameControlChannelId);  // nobody listens: what earlier tests posted goes
+    const std::string log = start();
+    SetWaitSleep(nullptr);
+    EXPECT_TRUE(inOrder(log, {"[levelstart] placed objects", "[levelstart] clock sync",
+                              "[E] level start: no answer from the other players within 150 ms\n"}))
+        << log;
+    EXPECT_EQ(log.find("[levelstart] object states"), std::string::npos) << log;
+    EXPECT_EQ(bus.queuedCount(kGameControlChannelId), 1) << "the stop-session command";
+    bus.dispatchAll(kGameControlChannelId);
+}
+
+// The start-up loader runs its game-start label once the placed objects are read.
+TEST_F(LevelStartTest, TheLoaderRunsItsGameStartLabel)
+{
+    CScriptEngineSlot& loader = shellScripts().loader;
+    loader.reset();
+    loader.setDirectCode("function Load_AtGameStart() { }");
+    ASSERT_TRUE(loader.compile());
+    const std::string log = start();
+    const std::vector<std::string> labels = loader.startedLabels();
+    loader.reset();
+    EXPECT_EQ(labels, std::vector<std::string>{"Load_AtGameStart"});
+    EXPECT_TRUE(inOrder(log, {"[levelstart] object definitions", "[levelstart] loader", "[levelstart] level data"}))
+        << log;
+    EXPECT_EQ(log.find("[W] level start: the loader"), std::string::npos) << log;
 }
 
 // A running menu script hears each progress step of the start; each party's fog-of-war map is made
@@ -231,7 +372,7 @@ TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
     const std::string printed = testing::internal::GetCapturedStdout();
     shellScripts().menu.reset();
     EXPECT_TRUE(inOrder(printed, {"menu: load progress 1 \n", "menu: load progress 2 \n", "menu: load progress 3 \n",
-                                  "menu: load progress 5 \n", "menu: load progress 0 \n"}))
+                                  "menu: load progress 5 \n", "menu: load progress 4 \n", "menu: load progress 0 \n"}))
         << printed;
     EXPECT_EQ(printed.find("menu: load progress 6"), std::string::npos) << "single play is no session";
     EXPECT_NE(g_parties[1].pFowMap, nullptr);
@@ -241,6 +382,94 @@ TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
     ASSERT_NE(minimap, nullptr);
     ASSERT_EQ(minimap->getWidth(), 64) << "one pixel per 32 map pixels";
     EXPECT_NE(minimap->get(10, 10), 0u) << "the ground's colour";
+    CMemRectBuffer* shaded = g_gfxEngine.minimapCells2();
+    ASSERT_NE(shaded, nullptr);
+    ASSERT_EQ(shaded->getWidth(), 16) << "one pixel per 128 map pixels";
+    EXPECT_EQ(shaded->get(3, 3) & 0x8000u, 0x8000u) << "shaded with the fog display";
+}
+
+// In the menu state each progress step draws two menu frames, and the compiled script two more;
+// once the game state is entered nothing draws them.
+TEST_F(LevelStartTest, TwoMenuFramesShowEachProgressStepWhileInTheMenu)
+{
+    static int32_t frames = 0;
+    frames = 0;
+    const FrameHandlers before = CurrentFrameHandlers();
+    SetFrameHandlers({[](bool network) { frames += network ? 100 : 1; }, nullptr});
+    g_gameState = kGameStateMenu;
+    start();
+    SetFrameHandlers(before);
+    EXPECT_EQ(frames, 2 * 4 + 2) << "progress 1, 2, 3 and 5 and the compiled script";
+}
+
+// The object types find their tile groups in the level's tile sets, and their complex names come
+// back; after leaving the game the same map is read again with its unit graphics.
+TEST_F(LevelStartTest, TheTypesFindTheirTileGroupsInTheLevelsTileSets)
+{
+    constexpr int16_t kHar = 2;
+    ASSERT_TRUE(g_itemDb.replaceCell(kHar, kIdbColTileGroups, new CIDbCellString("trees")));
+    for (int32_t round = 0; round < 2; ++round) {
+        const std::string log = start();
+        EXPECT_TRUE(inOrder(log, {"reading level-data...", "[levelstart] object graphics"}))
+            << "leaving the game forgets the map: " << round;
+        CTileGroup* trees = findTileGroupInTables("trees", nullptr);
+        ASSERT_NE(trees, nullptr) << round;
+        ASSERT_NE(g_typeTables.tileGroups[kHar], nullptr) << round;
+        EXPECT_EQ((*g_typeTables.tileGroups[kHar])[0], trees) << round;
+        EXPECT_STREQ(g_typeTables.complexNames[19]->getName(), "Complex_GROUP_HU_EXTRACTORSTATION") << round;
+        LeaveGame();
+        EXPECT_EQ(g_typeTables.tileGroups[kHar], nullptr) << "leaving frees them";
+    }
+}
+
+// A host and one client joined directly: the host writes the parties' supplies, synchronises the
+// clocks, announces its world, waits for the client's ready answers and releases the start.
+TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
+{
+    ASSERT_TRUE(WriteSetting("MultiPlayer", "levelStartTimeout", "5000"));  // a failure ends soon
+    test::FakeShell clientShell;
+    CNetMsgLayer client{&clientShell};
+    installSessionMessages(client);
+    installSessionMessages(netmsgLayer());
+    client.session().client = true;
+    client.session().localSlot = 1;
+    ToHostTransport back;
+    back.host = &netmsgLayer();
+    client.setTransport(&back);
+    ToClientTransport out;
+    out.client = &client;
+    netmsgLayer().setTransport(&out);
+    NetSessionState& session = netmsgLayer().session();
+    session.host = true;
+    session.players[0].bSlotUsed = 1;
+    session.players[1].bSlotUsed = 1;
+
+    const std::string log = start();
+    netmsgLayer().flush(NetStream::Scheduled);
+    EXPECT_TRUE(inOrder(log, {"[levelstart] placed objects", "[levelstart] clock sync", "[levelstart] object states",
+                              "[levelstart] game state", "[levelstart] clock sync", "[levelstart] network waits",
+                              "   ok. All players found...\n", "[levelstart] clock sync", "[levelstart] done"}))
+        << log;
+
+    std::vector<uint16_t> sent;
+    std::vector<int16_t> supplyParties;
+    for (const std::vector<uint8_t>& package : out.packages) {
+        for (const auto& [opcode, message] : messagesOf(package)) {
+            sent.push_back(opcode);
+            if (opcode == NETMSG_SETPARTYSUPPLY)
+                supplyParties.push_back(int16_t(getLE16(message + 2)));
+        }
+    }
+    const std::vector<uint16_t> handshake = {NETMSG_PING,         NETMSG_SYNCNOW,      NETMSG_DELETEALLOBJECTS,
+                                             NETMSG_ADDOBJECT,    NETMSG_PING,         NETMSG_SYNCNOW,
+                                             NETMSG_REQUESTREADY, NETMSG_REQUESTREADY, NETMSG_REQUESTREADY,
+                                             NETMSG_STARTLEVEL,   NETMSG_PING,         NETMSG_SYNCNOW};
+    EXPECT_TRUE(isSubsequence(sent, handshake)) << testing::PrintToString(sent);
+    EXPECT_EQ(supplyParties, (std::vector<int16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), NETMSG_SETPARTYSUPPLYBOUND), 9);
+    EXPECT_TRUE(client.dispatcher().levelStarted());
+    EXPECT_TRUE(client.session().synchronised);
+    EXPECT_EQ(g_gameState, 30);
 }
 
 // game::restartMap posts the restart; the map is made again in place: the placed objects stand at
@@ -281,9 +510,65 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
 
     LeaveGame();
     EXPECT_EQ(opsTable().count(), 0) << "leaving frees the object definitions";
+    EXPECT_TRUE(cui_isEnabled()) << "the menu takes player input again";
     test::LogCapture idle;
     RestartLevelSteps(0);
     EXPECT_NE(idle.text().find("[W] sm_restartMap: no map is running"), std::string::npos);
 }
 
 }  // namespace
+
+namespace zq {
+namespace {
+
+// The sample ground's min-tiles go into the caches of an engine over the null device: every tile
+// the level shows once, until no cache has room.
+class GroundPrecacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gapiSetReportSink([](const std::string&) {});
+        engine = std::make_unique<CGfxEngine>(std::make_unique<zqgapi_bm_null>());
+        ASSERT_EQ(engine->init(nullptr, false, 320, 240, 0, 0, false, 32, 1), 0);
+        ASSERT_TRUE(LoadLevelGround("skirmish1"));
+    }
+    void TearDown() override
+    {
+        engine.reset();  // the caches let go of their tiles
+        gapiSetReportSink(nullptr);
+    }
+    // One cache of each min-tile kind, of that many 32-pixel slots in a row.
+    void createCaches(int16_t slots)
+    {
+        for (int16_t kind : {GFXCACHE_NORMAL, GFXCACHE_A1555, GFXCACHE_A4444})
+            engine->gfxCachesMinTileCreate(1, kind, int16_t(slots * _MINTILE::kSize), int16_t(_MINTILE::kSize));
+    }
+
+    test::GameFolder folder{true};
+    std::unique_ptr<CGfxEngine> engine;
+};
+
+TEST_F(GroundPrecacheTest, EveryShownTileIsCachedOnce)
+{
+    createCaches(128);
+    const int32_t cached = PrecacheLevelGroundMinTiles(*engine);
+    EXPECT_GT(cached, 4);
+    int32_t held = 0;
+    for (const auto& cache : engine->minTileCaches())
+        held += cache->count();
+    EXPECT_EQ(held, cached);
+    EXPECT_EQ(PrecacheLevelGroundMinTiles(*engine), 0) << "the tiles are cached already";
+}
+
+TEST_F(GroundPrecacheTest, ThePassStopsWhenNoCacheHasRoom)
+{
+    createCaches(2);
+    const int32_t cached = PrecacheLevelGroundMinTiles(*engine);
+    EXPECT_GE(cached, 2);
+    EXPECT_LE(cached, 6);
+    for (const auto& cache : engine->minTileCaches())
+        EXPECT_LE(cache->count(), 2) << "nothing was pushed out";
+}
+
+}  // namespace
+}  // namespace zq

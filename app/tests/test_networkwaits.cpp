@@ -58,14 +58,15 @@ TEST_F(NetworkWaitsTest, TheHostWaitsForEveryUsedSlotButItsOwn)
     session().players[0].bSlotUsed = 1;  // the host's own slot never answers
     session().players[3].bSlotUsed = 1;
     session().players[5].bSlotUsed = 1;
-    session().players[5].bReady = 1;
+    session().players[5].bClientReady = 1;
+    session().players[3].bReady = 1;  // the lobby's ready flag answers no request
 
     const int32_t before = GetTimeMs();
     EXPECT_FALSE(WaitForPlayersReady(1000));
     EXPECT_GT(GetTimeMs() - before, 1000);
     EXPECT_EQ(g_sleptMs, 0);  // busy polling
 
-    session().players[3].bReady = 1;
+    session().players[3].bClientReady = 1;
     EXPECT_TRUE(WaitForPlayersReady(1000));
 
     // A new request clears every answer and counts itself.
@@ -73,7 +74,8 @@ TEST_F(NetworkWaitsTest, TheHostWaitsForEveryUsedSlotButItsOwn)
     SendRequestReady();
     EXPECT_EQ(g_readyRequestCounter, counter + 1);
     EXPECT_FALSE(AllPlayersReady());
-    EXPECT_EQ(session().players[5].bReady, 0);
+    EXPECT_EQ(session().players[5].bClientReady, 0);
+    EXPECT_EQ(session().players[3].bReady, 1);
 }
 
 TEST_F(NetworkWaitsTest, AClientWaitsWithinItsBudget)

@@ -87,3 +87,20 @@ TEST_F(PathWorldTest, TooSmallLevelBuildsNothingAndSaysWhich)
     smallest.create32(5, 5);
     EXPECT_TRUE(world.prepath(smallest, "five"));
 }
+
+// A client makes the route maps without prepathing: the borders are set, the inside is free, and a
+// level too small for the border gets none.
+TEST_F(PathWorldTest, RouteMapsAloneHaveTheirBorders)
+{
+    ASSERT_TRUE(world.createRouteMaps(10, 8));
+    EXPECT_FALSE(world.isReady());
+    EXPECT_EQ(world.routeMap.get(0, 0), kDistQueued);
+    EXPECT_EQ(world.routeMap.get(8, 6), kDistQueued);
+    EXPECT_EQ(world.routeMap.get(5, 4), 0u);
+    EXPECT_EQ(world.costMap.get(9, 7), kCostBlocked);
+    EXPECT_EQ(world.costMap.get(2, 2), kCostFree);
+
+    EXPECT_FALSE(world.createRouteMaps(4, 20));
+    EXPECT_FALSE(world.routeMap.hasCells());
+    EXPECT_FALSE(world.costMap.hasCells());
+}
