@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kModelUnits = 10.0f;
 constexpr int32_t kTile = 32;
-constexpr float kMagnetShare = 0.75f;
 constexpr int16_t kEffectDebug = 111;
 constexpr uint32_t kDebugColour = 0xFF400000;
 
@@ -266,29 +265,6 @@ void C3DShape::editDone()
 {
     const bool mapped = sUVMode >= 1 && sUVMode <= 3;
     sDirty = int16_t(sDirty | DIRTY_BOUNDS | (mapped ? DIRTY_COMPUTEUV | DIRTY_TILES : 0));
-}
-
-void C3DShape::selectAll(bool on)
-{
-    for (C3DShapeCV& cv : vecCV)
-        cv.sFlags = int16_t(on ? cv.sFlags | C3DShapeCV::kSelected : cv.sFlags & ~C3DShapeCV::kSelected);
-}
-
-void C3DShape::magnet(float x, float y, float radius, float dx, float dy)
-{
-    if (!(radius > 0))
-        return;
-    for (C3DShapeCV& cv : vecCV) {
-        if (!(cv.sFlags & C3DShapeCV::kSelected))
-            continue;
-        const float distance = std::hypot(cv.fX + float(sX) - x, cv.fY + float(sY) - y);
-        if (distance >= radius)
-            continue;
-        const float share = (radius - distance) / radius * kMagnetShare;
-        cv.fX += dx * share;
-        cv.fY += dy * share;
-    }
-    editDone();
 }
 
 // ---------------------------------------------------------------------------------------------
