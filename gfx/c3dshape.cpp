@@ -58,6 +58,7 @@ void copyGeometry(const CMesh& from, CMesh& to)
     to.fCenterZ = from.fCenterZ;
     to.bCentered = from.bCentered;
     to.fRadius = from.fRadius;
+    to.bUseVertexValues = from.bUseVertexValues;
 }
 
 }  // namespace
@@ -313,6 +314,7 @@ bool C3DShapePatch::buildMesh(uint32_t options)
     }
     mesh.bCentered = 0;
     mesh.fCenterX = mesh.fCenterY = mesh.fCenterZ = 0;
+    mesh.bUseVertexValues = 1;  // the CVs' colours go up with the vertices
     const int32_t stride = sCols + 1;
     for (int32_t c = 0; c < sCols; ++c) {
         for (int32_t r = 0; r <= sRows; ++r) {

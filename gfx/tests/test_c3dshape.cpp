@@ -327,6 +327,31 @@ TEST_F(ShapeDrawing, AShapeDrawsItsStripsUnlessAnOptionHidesIt)
     EXPECT_EQ(renders(empty), 0);
 }
 
+TEST_F(ShapeDrawing, TheDrawnVerticesCarryTheCVColours)
+{
+    // Vertices without their colours are transparent black, which the colour key of the shapes'
+    // effects throws away: the shape would not show.
+    C3DShapePatch shape = patch(1, 1, 32, 32);
+    shape.vecCV[3].lColor = int32_t(0xFF336699);
+    ASSERT_TRUE(shape.buildMesh(0));
+    shape.sX = 200;
+    shape.sY = 150;
+    ASSERT_EQ(renders(shape), 1);
+    ASSERT_EQ(shape.mesh.cacheRefs.size(), 1u);
+    const VCRef& ref = shape.mesh.cacheRefs[0];
+    const VCPool* pool = null->vcp_getPool(int16_t(ref.lPool));
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(ref.count(), 4);  // strip 0, 1, 2, 3
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(pool->vertices[size_t(ref.first() + i)].color, 0xFFFFFFFFu) << i;
+    EXPECT_EQ(pool->vertices[size_t(ref.first() + 3)].color, 0xFF336699u);
+    // A wave's copy keeps them.
+    shape.sWaveMode = 1;
+    shape.animate(40, true);
+    ASSERT_NE(shape.waveMesh(), nullptr);
+    EXPECT_EQ(shape.waveMesh()->bUseVertexValues, shape.mesh.bUseVertexValues);
+}
+
 TEST_F(ShapeDrawing, TheEditingOverlayDrawsTheGridTheCVsAndTheCoveredTiles)
 {
     C3DShapePatch shape = patch(2, 1, 64, 32);  // 3 x 2 CVs: 4 lines across, 3 down
