@@ -142,6 +142,9 @@ public:
 
 protected:
     void editDone();
+    // Moves each selected CV by transform(centre, point) about the map point (x, y).
+    template <class Transform>
+    void transformSelected(float x, float y, Transform transform);
     // The map points of the mesh's triangles.
     template <class Visit>
     void forEachTriangle(Visit visit) const;

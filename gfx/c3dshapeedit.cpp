@@ -111,26 +111,23 @@ void C3DShape::moveCVs(float dx, float dy, bool selectedOnly)
 
 void C3DShape::rotateSelected(float x, float y, int32_t degrees)
 {
-    const MeshPoint3D centre{x - float(sX), y - float(sY), 0};
-    for (C3DShapeCV& cv : vecCV) {
-        if (!selected(cv))
-            continue;
-        MeshPoint3D p{cv.fX, cv.fY, cv.fZ};
-        rotatePoint2D(degrees, &centre, p);
-        cv.fX = p.x;
-        cv.fY = p.y;
-    }
-    editDone();
+    transformSelected(x, y, [degrees](const MeshPoint3D& centre, MeshPoint3D& p) { rotatePoint2D(degrees, &centre, p); });
 }
 
 void C3DShape::scaleSelected(float x, float y, float factor)
+{
+    transformSelected(x, y, [factor](const MeshPoint3D& centre, MeshPoint3D& p) { scalePoint(p, &centre, factor); });
+}
+
+template <class Transform>
+void C3DShape::transformSelected(float x, float y, Transform transform)
 {
     const MeshPoint3D centre{x - float(sX), y - float(sY), 0};
     for (C3DShapeCV& cv : vecCV) {
         if (!selected(cv))
             continue;
         MeshPoint3D p{cv.fX, cv.fY, 0};
-        scalePoint(p, &centre, factor);
+        transform(centre, p);
         cv.fX = p.x;
         cv.fY = p.y;
     }
