@@ -24,6 +24,7 @@ VariableRef variableByNumber(int32_t number)
     case 0x102: return &v.splitImagePreviews;
     case 0x105: return &v.objectDumps;
     case 0x201: return &v.lineOfFireOverlay;
+    case kDbgShapeTest: return &v.shapeTest;
     case 0x204: return &v.commandQueueText;
     case kDbgNoDamage: return &v.noDamage;
     case 0x208: return &v.buildingGridOverlay;
@@ -33,6 +34,7 @@ VariableRef variableByNumber(int32_t number)
     case 0x212: return &v.textureStats;
     case 0x213: return &v.fogGridOverlay;
     case 0x215: return &v.firedEventWindow;
+    case kDbgHideShapes: return &v.hideShapes;
     case kDbgDamageText: return &v.damageText;
     case 0x21D: return &v.hideResourceBar;
     case 0x221: return &v.statisticsOverlay;
@@ -47,7 +49,7 @@ VariableRef variableByNumber(int32_t number)
 // The kinds of variable that store 1 for any non-zero value.
 bool isFlag(int32_t number)
 {
-    return number == kDbgNoDamage || number == kDbgPathSmoothing;
+    return number == kDbgNoDamage || number == kDbgPathSmoothing || number == kDbgHideShapes;
 }
 
 }  // namespace

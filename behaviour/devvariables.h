@@ -11,6 +11,8 @@ inline constexpr int32_t kDbgNoDamage = 519;     // non-zero: hits do no damage
 inline constexpr int32_t kDbgDamageText = 538;   // the damage text: 0 none, 1, 2, other the long form
 inline constexpr int32_t kDbgPathSmoothing = 3;  // non-zero (the start value): paths are smoothed
 inline constexpr int32_t kDbgPathOverlay = 257;  // the paths of the selected objects and their corners
+inline constexpr int32_t kDbgShapeTest = 515;    // 2: the map shape under the mouse shows its overlay
+inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is drawn
 
 // Bits of the developer draw-flag word.
 inline constexpr uint16_t kDrawFlagPipeTest = 0x40;     // the pipe test runs instead of the frame
@@ -26,6 +28,7 @@ struct DevVariables {
     uint8_t splitImagePreviews = 0;  // 0x102
     uint8_t objectDumps = 0;         // 0x105
     uint8_t lineOfFireOverlay = 0;   // 0x201
+    int16_t shapeTest = 0;           // 0x203 (515): 2 shows the editing overlay of the shape under the mouse
     uint8_t commandQueueText = 0;    // 0x204
     uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
     uint8_t buildingGridOverlay = 0; // 0x208
@@ -35,6 +38,7 @@ struct DevVariables {
     int16_t textureStats = 0;        // 0x212
     uint8_t fogGridOverlay = 0;      // 0x213
     uint8_t firedEventWindow = 0;    // 0x215
+    uint8_t hideShapes = 0;          // 0x218 (536), a flag: the map shapes are not drawn
     int16_t damageText = 0;          // 0x21A (538)
     int16_t hideResourceBar = 0;     // 0x21D
     int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full

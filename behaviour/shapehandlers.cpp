@@ -1,7 +1,10 @@
 // The handlers of shape objects: each step moves the object's map shape with it and animates it;
-// drawing hands the shape to the graphics engine at its draw layer while it meets the view.
+// drawing hands the shape to the graphics engine at its draw layer while it meets the view, with
+// its editing overlay while the developer's shape test points at it.
 #include "behaviour/handlers.h"
+#include "behaviour/shapehandlers.h"
 
+#include "behaviour/devvariables.h"
 #include "commands/gameshell.h"
 #include "gfx/gfxenginebrimel.h"
 #include "objects/objectanimation.h"
@@ -44,16 +47,27 @@ void Process3DShape(_OBJECT* object)
     shape->animate(getGameTimeElapsed(), visible);
 }
 
+bool isShapeUnderTest(C3DShape& shape)
+{
+    if (g_devVars.shapeTest != kShapeTestOverlay)
+        return false;
+    const IGameShell& shell = gameShell();
+    const GameView view = shell.view();
+    return shape.hitTest(view.left + shell.mouseScreenX(), view.top + shell.mouseScreenY());
+}
+
 void Draw3DShape(_OBJECT* object)
 {
-    C3DShapePatch* shape = object ? shapeObjects().find(*object) : nullptr;
+    C3DShapePatch* shape = object && !g_devVars.hideShapes ? shapeObjects().find(*object) : nullptr;
     if (!shape)
         return;
     const GameView view = gameShell().view();
     if (!meets(shape->getBounds(), view.left, view.top, view.left + view.width, view.top + view.height))
         return;
     setObjectDrawLayer(*object, g_gfxEngine);
-    shape->draw(g_gfxEngine, view.left, view.top);
+    // The overlay goes after the shape so that the shape does not cover its lines.
+    const bool tested = isShapeUnderTest(*shape);
+    shape->drawWithTiles(g_gfxEngine, view.left, view.top, tested, tested, false);
 }
 
 }  // namespace zq

@@ -1,6 +1,8 @@
 // The in-game frame of the sample skirmish map at 1024 x 768 on llvmpipe (compare with the 16.7 ms
 // frame budget), standing and scrolling one 64-pixel ground cell per frame, with the ground cells
-// composed and the overdraw cells examined per frame. The frame's own waits are left out.
+// composed and the overdraw cells examined per frame. The frame's own waits are left out. Until
+// the graphics side installs the objects' drawing steps, no object registers a rectangle, so the
+// overdraw examines no cells.
 #include <benchmark/benchmark.h>
 
 #include "app/gamecontrol.h"
@@ -29,6 +31,9 @@ using namespace zq;
 namespace fs = std::filesystem;
 
 constexpr int32_t kCell = 64;
+constexpr int32_t kViewY = 1024;
+// The sample map is 2048 pixels wide; the view 1024.
+constexpr int32_t kScrollRange = 2048 - 1024;
 
 void noSleep(uint32_t)
 {
@@ -85,15 +90,19 @@ void runFrames(benchmark::State& state, int32_t step)
         return;
     }
     CGfxEngineBrimel& gfx = g_gfxEngine;
+    // The tree line and the pond in view; the scroll goes to and fro over the map's width so that
+    // every frame brings exactly one new column into view.
     int32_t x = 0;
-    g_viewX = g_viewY = 0;
+    g_viewX = x;
+    g_viewY = kViewY;
     GameFrame();
     const int64_t composed = gfx.groundGrid().cellsComposed();
     const int64_t examined = gfx.overdrawCellsExamined();
     for (auto _ : state) {
-        x = (x + step) % (2048 - 1024);
+        if (x + step > kScrollRange || x + step < 0)
+            step = -step;
+        x += step;
         g_viewX = x;
-        g_viewY = 512;
         GameFrame();
     }
     const auto frames = double(state.iterations());

@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kModelUnits = 10.0f;
 constexpr int32_t kTile = 32;
-constexpr float kMagnetShare = 0.75f;
 constexpr int16_t kEffectDebug = 111;
 constexpr uint32_t kDebugColour = 0xFF400000;
 
@@ -59,6 +58,7 @@ void copyGeometry(const CMesh& from, CMesh& to)
     to.fCenterZ = from.fCenterZ;
     to.bCentered = from.bCentered;
     to.fRadius = from.fRadius;
+    to.bUseVertexValues = from.bUseVertexValues;
 }
 
 }  // namespace
@@ -268,29 +268,6 @@ void C3DShape::editDone()
     sDirty = int16_t(sDirty | DIRTY_BOUNDS | (mapped ? DIRTY_COMPUTEUV | DIRTY_TILES : 0));
 }
 
-void C3DShape::selectAll(bool on)
-{
-    for (C3DShapeCV& cv : vecCV)
-        cv.sFlags = int16_t(on ? cv.sFlags | C3DShapeCV::kSelected : cv.sFlags & ~C3DShapeCV::kSelected);
-}
-
-void C3DShape::magnet(float x, float y, float radius, float dx, float dy)
-{
-    if (!(radius > 0))
-        return;
-    for (C3DShapeCV& cv : vecCV) {
-        if (!(cv.sFlags & C3DShapeCV::kSelected))
-            continue;
-        const float distance = std::hypot(cv.fX + float(sX) - x, cv.fY + float(sY) - y);
-        if (distance >= radius)
-            continue;
-        const float share = (radius - distance) / radius * kMagnetShare;
-        cv.fX += dx * share;
-        cv.fY += dy * share;
-    }
-    editDone();
-}
-
 // ---------------------------------------------------------------------------------------------
 // C3DShapePatch
 
@@ -337,6 +314,7 @@ bool C3DShapePatch::buildMesh(uint32_t options)
     }
     mesh.bCentered = 0;
     mesh.fCenterX = mesh.fCenterY = mesh.fCenterZ = 0;
+    mesh.bUseVertexValues = 1;  // the CVs' colours go up with the vertices
     const int32_t stride = sCols + 1;
     for (int32_t c = 0; c < sCols; ++c) {
         for (int32_t r = 0; r <= sRows; ++r) {

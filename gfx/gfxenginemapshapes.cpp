@@ -64,6 +64,13 @@ void CGfxEngineBrimel::drawShapeMesh(C3DShape* shape, int32_t x, int32_t y, int3
     api.mtx_loadIdentity();
     if (scrolled)
         api.mtx_translate2D(shape->fScrollU, -shape->fScrollV);
+    // Coordinates 0 to 1 span the texture's place in its cache texture. Only a texture that fills a
+    // whole cache texture (256 x 256) repeats across a shape.
+    float rect[4] = {0, 0, 1, 1};
+    if (texture && texture->pCache && texture->pCache->textureRect(texture, rect)) {
+        api.mtx_scale(rect[2] - rect[0], rect[3] - rect[1], 1);
+        api.mtx_translate2D(rect[0], rect[1]);
+    }
     api.pipe_setTextureMatrix();
     for (size_t part = 0; part < mesh.cacheRefs.size(); ++part) {
         const bool strip = part < mesh.groupKinds.size() && mesh.groupKinds[part] == MESH_GROUP_STRIP;

@@ -1,7 +1,8 @@
 // The sample skirmish map on screen: started through game-control command 1, in-game frames at
 // 1024 x 768 on the OpenGL device under the software renderer draw its ground from the ground grid,
-// the tree line over a unit standing behind it, the pond's water shape and the local party's fog;
-// the capture equals its golden, and scrolling by one cell composes one new column.
+// the tree line over a unit standing behind it (drawn as a marker: its type's first sprite at its
+// position and depth), the pond's water shape and the local party's fog; the capture equals its
+// golden, and scrolling by one cell composes one new column.
 
 #include "app/appgameshell.h"
 #include "app/appactive.h"
@@ -22,17 +23,21 @@
 #include "app/startscripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
+#include "app/typetables.h"
 #include "app/unitgfx.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
 #include "behaviour/devvariables.h"
+#include "behaviour/objectdrawsteps.h"
 #include "behaviour/party.h"
 #include "commands/gameshell.h"
 #include "commands/sessioncontrol.h"
 #include "hud/screenfader.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gfx/puregfxlist.h"
 #include "gfx/tests/golden.h"
 #include "map/fowmap.h"
+#include "objects/objectanimation.h"
 #include "objects/objectcreation.h"
 #include "objects/objectworld.h"
 #include "platform/clock.h"
@@ -62,7 +67,28 @@ constexpr int32_t kViewX = 1088;
 constexpr int32_t kViewY = 1024;
 // A harvester of the local party standing just behind the tree line.
 constexpr int16_t kUnitX = 1300;
-constexpr int16_t kUnitY = 1206;
+constexpr int16_t kUnitY = 1212;
+
+// Units drawn as markers: the first sprite of the type's first sprite list centred on the unit,
+// at the unit's draw layer, recorded with its rectangle so that tiles in front are drawn over it.
+class MarkerDrawSteps : public IObjectDrawSteps {
+public:
+    void layer(_OBJECT* object) override { setObjectDrawLayer(*object, g_gfxEngine); }
+    void draw(_OBJECT* object) override
+    {
+        const auto type = size_t(object->sGroup);
+        if (type >= g_typeTables.spriteLists.size() || !g_typeTables.spriteLists[type])
+            return;
+        const std::vector<CPureGfxList*>& lists = *g_typeTables.spriteLists[type];
+        PUREGFX* sprite = lists.empty() || !lists[0] ? nullptr : lists[0]->getAt(0);
+        if (!sprite)
+            return;
+        ++drawn;
+        g_gfxEngine.drawPureGfx(sprite, objectMapX(*object) - float(g_viewX + sprite->sWidth / 2),
+                                objectMapY(*object) - float(g_viewY + sprite->sHeight / 2), 0);
+    }
+    int32_t drawn = 0;
+};
 
 int64_t g_fakeNs = 0;
 int64_t fakeCounter()
@@ -111,9 +137,11 @@ protected:
         platform::setCounterSource(fakeCounter);
         ResetGameFrameState();
         ResetGameTicks(0);
+        setObjectDrawSteps(&m_markers);
     }
     void TearDown() override
     {
+        setObjectDrawSteps(nullptr);
         platform::setCounterSource(nullptr);
         _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
         LeaveGame();
@@ -182,6 +210,7 @@ protected:
     int32_t m_appActive = 0;
     int16_t m_gameState = 0;
     IGameShell* m_shell = nullptr;
+    MarkerDrawSteps m_markers;
 };
 
 }  // namespace
@@ -198,10 +227,17 @@ TEST_F(MapFrameTest, TheSampleMapShowsGroundTreesWaterAndFogAndScrollsByOneColum
     ASSERT_NE(partyFowMap(1), nullptr);
     partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
     frames(120);
+    EXPECT_GT(m_markers.drawn, 0) << "the unit behind the tree line is drawn";
 
     DrawGameFrame();
     const std::vector<uint8_t> rgb = capture();
     test::expectGolden("map_skirmish1", rgb, kWidth, kHeight, "app/tests/golden");
+    // The marker's upper half shows above the tree line; its lower half lies under the trees.
+    const int32_t unitX = kUnitX - kViewX, unitY = kUnitY - kViewY;
+    EXPECT_NE(pixel(rgb, unitX, unitY - 6), pixel(rgb, unitX - 100, unitY - 6));
+    EXPECT_EQ(pixel(rgb, unitX, unitY + 6), pixel(rgb, unitX - 100, unitY + 6));
+    // The pond's water shape (its texture's fill) over the pond's ground.
+    EXPECT_EQ(pixel(rgb, 288, 336), 0x316BBDu);
 
     CGroundTexGrid& grid = g_gfxEngine.groundGrid();
     EXPECT_EQ(grid.columns(), 18);

@@ -27,6 +27,7 @@ TEST(DevVariables, SetAndGetByNumberAtTheirWidths)
         {0x300, 4, 4},
         {kDbgNoDamage, 7, 1}, {kDbgNoDamage, 0, 0}, {kDbgDamageText, 3, 3}, {kDbgDamageText, -2, -2},
         {kDbgPathOverlay, 0x105, 5}, {kDbgPathSmoothing, 9, 1}, {kDbgPathSmoothing, 0, 0},
+        {kDbgShapeTest, 0x10002, 2}, {kDbgHideShapes, 5, 1},
     };
     for (const Case& c : cases) {
         SetDevVariable(c.number, c.set);

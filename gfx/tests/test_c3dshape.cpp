@@ -1,6 +1,6 @@
 // Map shapes: the patch's mesh and indices, texture-coordinate modes, scrolling and the wave,
-// bounds, hit test and covered tiles, the magnet, the blend effects, copies, and the drawing
-// through the engine's shape-mesh command.
+// bounds, hit test and covered tiles, CV and grid editing with the magnet, the blend effects,
+// copies, and the drawing through the engine's shape-mesh command with the editing overlays.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -131,6 +131,147 @@ TEST(C3DShapePatch, TheMagnetPullsByDistance)
     EXPECT_FLOAT_EQ(shape.vecCV[1].fX, 50.0f + 8 * 0.5f * 0.75f);
 }
 
+// The indices of the selected CVs.
+std::vector<size_t> selection(const C3DShape& shape)
+{
+    std::vector<size_t> out;
+    for (size_t i = 0; i < shape.vecCV.size(); ++i)
+        if (shape.vecCV[i].sFlags & C3DShapeCV::kSelected)
+            out.push_back(i);
+    return out;
+}
+
+TEST(C3DShapePatch, SelectionByRectangleRadiusAndColour)
+{
+    // A 2 x 2 grid of 9 CVs 32 units apart, its origin at (100, 200).
+    C3DShapePatch shape = patch(2, 2, 64, 64);
+    shape.sX = 100;
+    shape.sY = 200;
+    shape.vecCV[4].lColor = int32_t(0xFF0000FF);
+    shape.vecCV[8].lColor = int32_t(0xFF0000FF);
+    using Select = void (*)(C3DShapePatch&);
+    struct Case {
+        const char* what;
+        Select select;
+        std::vector<size_t> selected;
+    };
+    const Case cases[] = {
+        {"rectangle, edges included", [](C3DShapePatch& s) { s.selectRect(132, 200, 164, 232, true); }, {1, 2, 4, 5}},
+        {"radius", [](C3DShapePatch& s) { s.selectRadius(132, 232, 32, true); }, {1, 3, 4, 5, 7}},
+        {"colour", [](C3DShapePatch& s) { s.selectColour(int32_t(0xFF0000FF), true); }, {4, 8}},
+        {"deselect by radius", [](C3DShapePatch& s) { s.selectAll(true); s.selectRadius(100, 200, 1, false); },
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"invert", [](C3DShapePatch& s) { s.selectColour(int32_t(0xFF0000FF), true); s.invertSelection(); },
+         {0, 1, 2, 3, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        shape.selectAll(false);
+        c.select(shape);
+        EXPECT_EQ(selection(shape), c.selected) << c.what;
+    }
+    shape.selectAll(false);
+    EXPECT_EQ(shape.selectedColour(), -1);
+    shape.selectRect(164, 264, 164, 264, true);
+    EXPECT_EQ(shape.selectedColour(), int32_t(0xFF0000FF));
+    shape.setSelectedColour(0x7F102030);
+    EXPECT_EQ(shape.vecCV[8].lColor, 0x7F102030);
+    EXPECT_EQ(shape.vecCV[4].lColor, int32_t(0xFF0000FF));
+    EXPECT_EQ(shape.findCV(135, 236), 4);  // within 5 units
+    EXPECT_EQ(shape.findCV(137, 236), -1);
+}
+
+TEST(C3DShapePatch, MovingTurningAndScalingTheSelection)
+{
+    C3DShapePatch shape = patch(2, 2, 64, 64);
+    shape.sX = 100;
+    shape.sY = 200;
+    shape.sUVMode = 1;
+    shape.sDirty = 0;
+    shape.selectRect(164, 200, 164, 264, true);  // the last column
+    EXPECT_EQ(shape.sDirty, C3DShape::DIRTY_COMPUTEUV | C3DShape::DIRTY_TILES | C3DShape::DIRTY_BOUNDS);
+    shape.moveCVs(10, -4, true);
+    EXPECT_FLOAT_EQ(shape.vecCV[2].fX, 74.0f);
+    EXPECT_FLOAT_EQ(shape.vecCV[2].fY, -4.0f);
+    EXPECT_FLOAT_EQ(shape.vecCV[1].fX, 32.0f);
+    shape.moveCVs(-10, 4, false);
+    EXPECT_FLOAT_EQ(shape.vecCV[2].fX, 64.0f);
+    EXPECT_FLOAT_EQ(shape.vecCV[1].fX, 22.0f);
+    // A quarter turn about the middle CV (map 132, 232) takes (64, 0) to (64, 64).
+    shape.rotateSelected(132, 232, 90);
+    EXPECT_NEAR(shape.vecCV[2].fX, 64.0f, 1e-3);
+    EXPECT_NEAR(shape.vecCV[2].fY, 64.0f, 1e-3);
+    EXPECT_NEAR(shape.vecCV[8].fX, 0.0f, 1e-3);
+    shape.scaleSelected(132, 232, 0.5f);
+    EXPECT_NEAR(shape.vecCV[2].fX, 48.0f, 1e-3);
+    EXPECT_NEAR(shape.vecCV[2].fY, 48.0f, 1e-3);
+    EXPECT_FLOAT_EQ(shape.vecCV[0].fX, -10.0f);  // not selected
+
+    // Without a map-bound texture mode an edit only marks the bounds.
+    shape.sUVMode = 0;
+    shape.sDirty = 0;
+    shape.moveCVs(1, 1, false);
+    EXPECT_EQ(shape.sDirty, C3DShape::DIRTY_BOUNDS);
+    ASSERT_TRUE(shape.buildMesh(0));
+    EXPECT_FLOAT_EQ(shape.mesh.vertices[0].x, -90.0f);  // a rebuilt mesh shows the edit
+}
+
+TEST(C3DShapePatch, GridSidesAreSelectedAddedAndRemoved)
+{
+    C3DShapePatch shape = patch(2, 1, 64, 32);  // 3 x 2 CVs
+    using Side = C3DShapePatch::Side;
+    struct Case {
+        Side side;
+        std::vector<size_t> cvs;
+    };
+    const Case sides[] = {
+        {C3DShapePatch::SIDE_FIRSTROW, {0, 1, 2}},
+        {C3DShapePatch::SIDE_LASTROW, {3, 4, 5}},
+        {C3DShapePatch::SIDE_LASTCOLUMN, {2, 5}},
+        {C3DShapePatch::SIDE_FIRSTCOLUMN, {0, 3}},
+    };
+    for (const Case& c : sides) {
+        shape.selectSide(c.side);
+        EXPECT_EQ(selection(shape), c.cvs) << c.side;
+        EXPECT_EQ(shape.selectedSide(), c.side);
+    }
+    shape.selectAll(true);  // every side: the first row is found first
+    EXPECT_EQ(shape.selectedSide(), C3DShapePatch::SIDE_FIRSTROW);
+    shape.selectAll(false);
+    EXPECT_EQ(shape.selectedSide(), C3DShapePatch::SIDE_NONE);
+
+    // A column after the last: copies of its CVs, alone selected.
+    shape.selectAll(true);
+    ASSERT_TRUE(shape.addSide(C3DShapePatch::SIDE_LASTCOLUMN));
+    EXPECT_EQ(shape.sCols, 3);
+    ASSERT_EQ(shape.vecCV.size(), 8u);
+    EXPECT_EQ(selection(shape), (std::vector<size_t>{3, 7}));
+    EXPECT_FLOAT_EQ(shape.vecCV[3].fX, 64.0f);
+    EXPECT_FLOAT_EQ(shape.vecCV[7].fY, 32.0f);
+    shape.moveCVs(32, 0, true);
+    // A row before the first.
+    ASSERT_TRUE(shape.addSide(C3DShapePatch::SIDE_FIRSTROW));
+    EXPECT_EQ(shape.sRows, 2);
+    ASSERT_EQ(shape.vecCV.size(), 12u);
+    EXPECT_EQ(selection(shape), (std::vector<size_t>{0, 1, 2, 3}));
+    EXPECT_FLOAT_EQ(shape.vecCV[3].fX, 96.0f);
+    EXPECT_EQ(shape.selectedSide(), C3DShapePatch::SIDE_FIRSTROW);
+    ASSERT_TRUE(shape.buildMesh(0));
+    EXPECT_EQ(shape.mesh.rclIndices.size(), size_t(3 * (3 * 2 + 1)));
+
+    // Removing: the first column, then rows down to one; the last row stays.
+    ASSERT_TRUE(shape.removeSide(C3DShapePatch::SIDE_FIRSTCOLUMN));
+    EXPECT_EQ(shape.sCols, 2);
+    EXPECT_FLOAT_EQ(shape.vecCV[0].fX, 32.0f);
+    EXPECT_TRUE(shape.removeSide(C3DShapePatch::SIDE_LASTROW));
+    EXPECT_FALSE(shape.removeSide(C3DShapePatch::SIDE_FIRSTROW));
+    EXPECT_EQ(shape.sRows, 1);
+    EXPECT_EQ(shape.vecCV.size(), 6u);
+    EXPECT_FALSE(shape.addSide(C3DShapePatch::SIDE_NONE));
+    // A grid at its largest count grows no further.
+    shape.sRows = 32766;
+    EXPECT_FALSE(shape.addSide(C3DShapePatch::SIDE_LASTROW));
+}
+
 TEST(ShapeBlendEffect, ModesTexturesAndOptions)
 {
     struct Case {
@@ -184,6 +325,67 @@ TEST_F(ShapeDrawing, AShapeDrawsItsStripsUnlessAnOptionHidesIt)
     EXPECT_EQ(engine->deviceBlendMode(), 111);
     C3DShapePatch empty;
     EXPECT_EQ(renders(empty), 0);
+}
+
+TEST_F(ShapeDrawing, TheDrawnVerticesCarryTheCVColours)
+{
+    // Vertices without their colours are transparent black, which the colour key of the shapes'
+    // effects throws away: the shape would not show.
+    C3DShapePatch shape = patch(1, 1, 32, 32);
+    shape.vecCV[3].lColor = int32_t(0xFF336699);
+    ASSERT_TRUE(shape.buildMesh(0));
+    shape.sX = 200;
+    shape.sY = 150;
+    ASSERT_EQ(renders(shape), 1);
+    ASSERT_EQ(shape.mesh.cacheRefs.size(), 1u);
+    const VCRef& ref = shape.mesh.cacheRefs[0];
+    const VCPool* pool = null->vcp_getPool(int16_t(ref.lPool));
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(ref.count(), 4);  // strip 0, 1, 2, 3
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(pool->vertices[size_t(ref.first() + i)].color, 0xFFFFFFFFu) << i;
+    EXPECT_EQ(pool->vertices[size_t(ref.first() + 3)].color, 0xFF336699u);
+    // A wave's copy keeps them.
+    shape.sWaveMode = 1;
+    shape.animate(40, true);
+    ASSERT_NE(shape.waveMesh(), nullptr);
+    EXPECT_EQ(shape.waveMesh()->bUseVertexValues, shape.mesh.bUseVertexValues);
+}
+
+TEST_F(ShapeDrawing, TheEditingOverlayDrawsTheGridTheCVsAndTheCoveredTiles)
+{
+    C3DShapePatch shape = patch(2, 1, 64, 32);  // 3 x 2 CVs: 4 lines across, 3 down
+    shape.sTexture = 0;
+    shape.sX = 200;
+    shape.sY = 150;
+    auto overlay = [&](bool showOverlay, bool highlight, bool showTiles) {
+        engine->beginPipe();
+        shape.drawWithTiles(*engine, 100, 100, showOverlay, highlight, showTiles);
+        replay();
+        return test::deviceRenders(*null);
+    };
+    EXPECT_EQ(overlay(false, false, false), 2);
+    EXPECT_EQ(overlay(true, false, false), 2 + 7);
+    EXPECT_EQ(test::deviceColours(*null).back(), "0xFF202020");
+    EXPECT_EQ(overlay(true, true, false), 2 + 7);
+    EXPECT_EQ(test::deviceColours(*null).back(), "0xFFFFFFFF");
+    EXPECT_EQ(engine->deviceBlendMode(), 110);
+    shape.sDirty = int16_t(shape.sDirty | C3DShape::DIRTY_TILES);
+    shape.refreshTiles();
+    ASSERT_EQ(shape.tileList().size(), 6u);  // 3 x 2 tiles of 32 from (200, 150): rows 4 and 5
+    EXPECT_EQ(overlay(false, false, true), 2 + 6);
+    EXPECT_EQ(test::deviceColours(*null).back(), "0xFF200000");
+
+    // A CV: the grey frame, then red when selected.
+    engine->beginPipe();
+    shape.drawCV(*engine, 4, 100, 100);
+    shape.vecCV[4].sFlags = C3DShapeCV::kSelected;
+    shape.drawCV(*engine, 4, 100, 100);
+    shape.drawCV(*engine, 99, 100, 100);  // no such CV
+    replay();
+    EXPECT_EQ(test::deviceRenders(*null), 4);
+    const std::vector<std::string> colours = test::deviceColours(*null);
+    EXPECT_EQ(colours, (std::vector<std::string>{"0xFF808080", "0xFF808080", "0xFF808080", "0xFFFF0000"}));
 }
 
 }  // namespace

@@ -154,6 +154,14 @@ TEST_F(GroundTexGrid, TheInformationDisplayHidesLayersFromTwentyOneOn)
     grid->setMinTileInfo(false);
     grid->invalidate(0, 0);
     EXPECT_EQ(composedColours().size(), size_t(4 * 23));
+    // A level of more layers than are gathered: the first 128 of each min-tile are drawn.
+    level.layers = CGroundTexGrid::kMaxLayers + 2;
+    layers.assign(size_t(level.layers), Layer{plain, 0x22});
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t r = 0; r < 2; ++r)
+            level.setLayers(c, r, layers);
+    grid->invalidate(0, 0);
+    EXPECT_EQ(composedColours().size(), size_t(4 * CGroundTexGrid::kMaxLayers));
 }
 
 class GroundTexGridGolden : public test::GLEngineTest {
