@@ -9,6 +9,7 @@
 #include "objects/object.h"
 #include "objects/objectptrs.h"
 #include "objects/objext.h"
+#include "objects/objectvector.h"
 #include "objects/opsids.h"
 #include "objects/sectors.h"
 #include "objects/slotstore.h"
@@ -100,6 +101,7 @@ public:
     CSlotStore<_CMDLISTHEADER> cmdLists{"command-list store"};
     CSlotStore<std::string> cmdTexts{"command-text store"};
     CSlotStore<_BUILDLIST> buildLists{"build-list store"};
+    CSlotStore<CObjectVector> refVectors{"reference-vector store"};
 
 private:
     void registerPools();

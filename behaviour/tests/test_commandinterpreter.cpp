@@ -5,6 +5,7 @@
 #include "behaviour/tests/cmdlisttestworld.h"
 
 #include "behaviour/events.h"
+#include "behaviour/referencevectors.h"
 #include "commands/netmsgids.h"
 #include "map/currentlevel.h"
 #include "objects/objectptrs.h"
@@ -415,6 +416,35 @@ TEST_F(CommandInterpreterTest, TriggersEventsAndQueuesWithoutReference)
         EXPECT_EQ(unit->sCmdState, -1) << code;
         EXPECT_TRUE(unit->lObjAttribs2 & kAttr2CmdDone) << code;
     }
+}
+
+// Extractors queue at a station (its vector 2): the first to queue is first; a queued extractor
+// that is gone is purged, and the next one becomes first.
+TEST_F(CommandInterpreterTest, QueuesAtAStationAnswerWhoIsFirst)
+{
+    _OBJECT* station = create(kTank, 1, 600, 400);
+    std::vector<_OBJECT*> units = {create(), create(), create()};
+    const auto run = [&](_OBJECT* unit, int16_t code) {
+        unit->lObjAttribs2 = 0;
+        unit->sCmdState = 5;
+        _GROUPCMD cmd = newGroupCmdRecord(code, 0, 0);
+        setRefFromObject(cmd.ref, station);
+        executeGroupCmd(unit, &cmd);
+        EXPECT_TRUE(unit->lObjAttribs2 & kAttr2CmdDone);
+        return unit->sCmdState;
+    };
+    for (_OBJECT* unit : units)
+        EXPECT_EQ(run(unit, GROUPCMD_QUEUEME), 0);
+    EXPECT_EQ(run(units[1], GROUPCMD_QUEUEME), 0) << "queued once";
+    EXPECT_EQ(do_col_count(station, 2), 3);
+    EXPECT_EQ(run(units[0], GROUPCMD_ISFIRSTINQUEUE), 1);
+    EXPECT_EQ(run(units[1], GROUPCMD_ISFIRSTINQUEUE), 0);
+
+    units[0]->bDeleted = 1;
+    sweep();
+    EXPECT_EQ(run(units[1], GROUPCMD_ISFIRSTINQUEUE), 1);
+    EXPECT_EQ(run(units[2], GROUPCMD_ISFIRSTINQUEUE), 0);
+    EXPECT_EQ(do_col_count(station, 2), 2);
 }
 
 TEST_F(CommandInterpreterTest, RouteTicketsStaggerTheMembersByMode)
