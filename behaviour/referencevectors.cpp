@@ -23,7 +23,7 @@ uint32_t* handleOf(_OBJECT* object, int32_t vector)
 CObjectVector* vectorOf(const _OBJECT* object, int32_t vector)
 {
     uint32_t* handle = handleOf(const_cast<_OBJECT*>(object), vector);
-    return handle ? objectWorld().refVectors.peek(*handle) : nullptr;
+    return handle ? objectWorld().refSets.peek(*handle) : nullptr;
 }
 
 CObjectVector* vectorForAdding(_OBJECT* object, int32_t vector)
@@ -31,7 +31,7 @@ CObjectVector* vectorForAdding(_OBJECT* object, int32_t vector)
     uint32_t* handle = handleOf(object, vector);
     if (!handle)
         return nullptr;
-    CSlotStore<CObjectVector>& store = objectWorld().refVectors;
+    CSlotStore<CObjectVector>& store = objectWorld().refSets;
     if (CObjectVector* held = store.peek(*handle))
         return held;
     *handle = store.add(std::make_unique<CObjectVector>());
@@ -46,8 +46,8 @@ void clearReferenceVectors(_OBJECT* object)
         uint32_t* handle = handleOf(object, vector);
         if (!handle)
             return;
-        if (objectWorld().refVectors.peek(*handle))
-            objectWorld().refVectors.remove(*handle);
+        if (objectWorld().refSets.peek(*handle))
+            objectWorld().refSets.remove(*handle);
         *handle = 0;
     }
 }

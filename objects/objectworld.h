@@ -101,7 +101,8 @@ public:
     CSlotStore<_CMDLISTHEADER> cmdLists{"command-list store"};
     CSlotStore<std::string> cmdTexts{"command-text store"};
     CSlotStore<_BUILDLIST> buildLists{"build-list store"};
-    CSlotStore<CObjectVector> refVectors{"reference-vector store"};
+    // Reference sets of the record's slots hRefSets (holders, second set, reference vectors 0..2).
+    CSlotStore<CObjectVector> refSets{"reference-set store"};
 
 private:
     void registerPools();
