@@ -21,7 +21,11 @@ MapPoint do_obj_getApproachPoint(const _OBJECT* object, int32_t x, int32_t y, in
 {
     if (!object)
         return {};
-    const float px = objectMapX(*object), py = objectMapY(*object);
+    return approachPointFrom(objectMapX(*object), objectMapY(*object), x, y, d);
+}
+
+MapPoint approachPointFrom(float px, float py, int32_t x, int32_t y, int32_t d)
+{
     CLine line(px, py, float(x), float(y));
     const float length = line.getLength();
     if (length == 0.0f)

@@ -13,5 +13,7 @@ namespace zq {
 // coordinate truncated; behind the object when the target is nearer than d. A target on the
 // object's own point answers the object's point; no object answers none.
 MapPoint do_obj_getApproachPoint(const _OBJECT* object, int32_t x, int32_t y, int32_t d);
+// The same from the point (px, py).
+MapPoint approachPointFrom(float px, float py, int32_t x, int32_t y, int32_t d);
 
 }  // namespace zq

@@ -50,7 +50,8 @@ bool executeGroupCmd(_OBJECT* object, _GROUPCMD* cmd);
 // The start of a movement command (GO, GO_LAND, GO_IMMEDIATE, GO_TORESOURCE,
 // GO_TOEXTRACTORSTATION, GO_ATTACKPOS): the move target with its flags and objects; state word 2
 // when the move is ordered. Nothing when parameters 3 or 4 are given and the referenced object
-// lies between them from the squad's centre.
+// lies between them from the squad's centre. A command with an approach distance (offset 40) goes
+// to the point that distance short of its destination, seen from the squad's centre.
 void startMovementCmd(_OBJECT& object, const _GROUPCMD& cmd);
 // The movement flags of a movement command for the object, with the goal and second object.
 uint32_t movementCmdFlags(const _OBJECT& object, const _GROUPCMD& cmd, const _OBJECT*& goal,

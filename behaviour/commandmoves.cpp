@@ -2,6 +2,7 @@
 // and the squad's route start times.
 #include "behaviour/commandinterpreter.h"
 
+#include "behaviour/approachpoint.h"
 #include "behaviour/squadleader.h"
 #include "behaviour/squads.h"
 #include "objects/moverequest.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace zq {
@@ -53,6 +55,20 @@ bool refWithinBand(_OBJECT& object, const _GROUPCMD& cmd)
     const float dy = objectMapY(*ref) - cy;
     const float distance = std::sqrt(dx * dx + dy * dy);
     return distance >= float(low) && distance <= float(high);
+}
+
+// A destination with an approach distance (the command's word at offset 40): the point that
+// distance short of it on the line from the squad's centre (the formation centre of a formation
+// squad, the object's own point alone), so that every member takes the same point. Kept within
+// the 16-bit range of destinations.
+void approachDestination(_OBJECT& object, const _GROUPCMD& cmd, int32_t& x, int32_t& y)
+{
+    if (cmd.lFormationSlot == 0)
+        return;
+    const SquadPoint centre = do_squad_getCenter(&object, true);
+    const MapPoint at = approachPointFrom(float(centre.x), float(centre.y), x, y, cmd.lFormationSlot);
+    x = std::clamp<int32_t>(at.x, INT16_MIN, INT16_MAX);
+    y = std::clamp<int32_t>(at.y, INT16_MIN, INT16_MAX);
 }
 
 int16_t normalisedHeading(int32_t degrees)
@@ -113,8 +129,9 @@ void startMovementCmd(_OBJECT& object, const _GROUPCMD& cmd)
         do_obj_stopMoving(object, kImmediateBrakeMs, 0);
     if (refWithinBand(object, cmd))
         return;
-    const int32_t destX = int16_t(cmd.lDestX);
-    const int32_t destY = int16_t(cmd.lDestY);
+    int32_t destX = int16_t(cmd.lDestX);
+    int32_t destY = int16_t(cmd.lDestY);
+    approachDestination(object, cmd, destX, destY);
     int32_t x = destX;
     int32_t y = destY;
     const _OBJEXT* ext = objExtOf(&object);

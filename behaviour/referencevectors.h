@@ -1,6 +1,7 @@
 #pragma once
-// The reference vectors of an object (holders and the three vectors). Until they land an object
-// has none: clearing does nothing and every vector is empty.
+// The reference vectors of an object (holders and the three vectors). The three vectors hold their
+// entries on the object's CObjectVector records and send nothing to peers; the holder set stays
+// empty until holding lands.
 
 #include "objects/object.h"
 
@@ -8,7 +9,7 @@
 
 namespace zq {
 
-// Empties the object's three reference vectors.
+// Frees the object's three reference vectors (its deletion).
 void clearReferenceVectors(_OBJECT* object);
 // Number of entries of the holder set (offset 1792).
 int32_t holderCount(const _OBJECT* object);

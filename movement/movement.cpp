@@ -6,6 +6,7 @@
 #include "commands/netmsgrecords.h"
 #include "movement/acceleratedmovement.h"
 #include "objects/objectmessages.h"
+#include "objects/objectspeed.h"
 #include "objects/pathfollowing.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/dbglog.h"
@@ -99,9 +100,10 @@ void applyCommand(_OBJECT& object, const _MOVCMD& cmd, int32_t gameTime, const A
         break;
     }
     case MOVCMD_SPEEDCONTROL:
-        // Clients cut their spans at the same marks but take their speeds from the host.
+        // Clients cut their spans at the same marks but take their speeds from the host, which
+        // reports each change of the wanted speed in its live step.
         if (objectsOnHostPath() || movementSimulation())
-            do_obj_speedControl(object, gameTime + cmd.sTime);
+            setSpeedWanted(object, gameTime + cmd.sTime);
         break;
     default:
         break;

@@ -23,7 +23,7 @@ struct _GROUPCMD {
     int32_t lSecondY;       // 28
     int32_t lPatrolX;       // 32: -1 none
     int32_t lPatrolY;       // 36
-    int32_t lFormationSlot; // 40: 0 none
+    int32_t lFormationSlot; // 40: 0 none; a movement's approach distance, ATTACK_REPRESS's radius
     int16_t sParams[4];     // 44: 0x8000 not given; parameter 4 is 90 at creation
     int32_t sOpsId;         // 52: key of the objects the command refers to
     uint32_t hObjects;      // 56: object list, 0 none

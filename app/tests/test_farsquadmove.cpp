@@ -1,6 +1,9 @@
 // End to end on the sample skirmish level, headless: a squad of five test units given one new
 // destination 2,000 units away plans one probe path through the game's route server and gets its
 // waypoint blocks in one shared command list, which an attached client receives as the same list.
+// Carried out by the command interpreter in the game tick, the order brings a formation squad to
+// its slots at the destination, and the client's own game tick on what the host sent ends with the
+// same positions.
 #include "app/gametick.h"
 #include "app/itemdbloader.h"
 #include "app/leavegame.h"
@@ -15,6 +18,7 @@
 #include "behaviour/objectactions.h"
 #include "behaviour/party.h"
 #include "behaviour/squadleader.h"
+#include "behaviour/squads.h"
 #include "commands/groupcmdutils.h"
 #include "commands/movementplanning.h"
 #include "commands/netmsgdispatcher.h"
@@ -31,6 +35,7 @@
 #include "objects/objectmessages.h"
 #include "objects/objectworld.h"
 #include "objects/typeprops.h"
+#include "zqgen_lib/direction32.h"
 #include "zqgen_lib/gametime.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/random.h"
@@ -39,8 +44,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zq;
@@ -49,6 +57,10 @@ using namespace zq::test;
 namespace {
 
 constexpr int16_t kTestUnit = 1;  // the sample's test unit type, class 3 without formation widths
+constexpr int16_t kFormationUnit = 2;  // the sample's Har: squads keep a formation three wide
+constexpr int32_t kTickMs = 40;
+constexpr int32_t kMaxTicks = 6000;
+constexpr int32_t kStillTicks = 100;  // standing this long after the order counts as arrived
 constexpr int32_t kSpacing = 500; // the sample settings' waypoint spacing
 constexpr NetStream kS = NetStream::Scheduled;
 // West of the ridge to the east beyond the gap: 1,600 across and 1,200 down, 2,000 units.
@@ -114,6 +126,7 @@ protected:
     void SetUp() override
     {
         HostClientWorlds::SetUp();
+        fillDirectionTables();  // the game's start-up fills them
         setObjectMessages(nullptr);  // the level starts as in single play
         ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         m_state = g_gameState;
@@ -137,6 +150,7 @@ protected:
         routeServer().clear();
         HostClientWorlds::TearDown();
         setRandom(nullptr);
+        g_animTicks = 0;
         ResetGameTicks(0);
         ResetGameTickState();
         for (_PARTY& party : g_parties)
@@ -146,13 +160,35 @@ protected:
         test::ReleaseLevelStartResources();
     }
 
-    // A host test unit announced to the client.
-    _OBJECT* hostUnit(int16_t x, int16_t y)
+    // A host unit announced to the client.
+    _OBJECT* hostUnit(int16_t x, int16_t y, int16_t type = kTestUnit)
     {
-        _OBJECT* o = createMainObject(hostWorld, 1, kTestUnit, x, y);
+        _OBJECT* o = createMainObject(hostWorld, 1, type, x, y);
         if (o)
-            netmsgWrite(p.host, kS, NetMsg<NETMSG_ADDOBJECT>{o->sObjNr, o->lUniqueId, uint16_t(kTestUnit), 1, x, y, 0});
+            netmsgWrite(p.host, kS, NetMsg<NETMSG_ADDOBJECT>{o->sObjNr, o->lUniqueId, uint16_t(type), 1, x, y, 0});
         return o;
+    }
+    // One in-game frame of the host: the game clock with one 40-ms command step, the object tick
+    // and the route server.
+    void hostFrame()
+    {
+        g_frameMs = kTickMs;
+        g_frameMsFixed = kTickMs;
+        g_prevTick = lCurrentTick;
+        lCurrentTick += kTickMs;
+        advanceGameTime(kTickMs);
+        g_animTicks = 1;
+        GameTick();
+        routeServer().run(kTickMs);
+    }
+    // The client's game tick over the same frame, with tick counters of its own.
+    void clientFrame()
+    {
+        useClient();
+        std::swap(g_tickCounters, m_clientCounters);
+        GameTick();
+        std::swap(g_tickCounters, m_clientCounters);
+        useHost();
     }
     _OBJECT* clientOf(const _OBJECT* host) { return HostClientWorlds::clientOf(host->sObjNr); }
     // Both worlds group the members behind the first (grouping messages are not the subject).
@@ -166,6 +202,22 @@ protected:
             appendToCmdGroup(clientOf(members[i]), clientOf(members[0]), false, false, false);
         useHost();
         g_cmdRecording = recording;
+    }
+    // Five host units in a row, announced to the client and grouped behind the first on both
+    // sides; empty when one is missing on either side.
+    std::vector<_OBJECT*> fiveUnitSquad(int16_t type)
+    {
+        std::vector<_OBJECT*> members;
+        for (int16_t i = 0; i < 5; ++i) {
+            if (_OBJECT* unit = hostUnit(int16_t(kStartX + 30 * i), kStartY, type))
+                members.push_back(unit);
+        }
+        deliver();
+        const bool mapped = std::all_of(members.begin(), members.end(), [this](const _OBJECT* m) { return clientOf(m); });
+        if (members.size() != 5 || !mapped)
+            return {};
+        group(members);
+        return members;
     }
     // The probes flagged for removal in the host world.
     int32_t probes()
@@ -181,21 +233,14 @@ protected:
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
     CRandom m_random{5};
+    GameTickCounters m_clientCounters;
 };
 
 TEST_F(FarSquadMoveTest, FiveTestUnitsPlanOnePathIntoWaypointBlocksOfOneListEqualOnTheClient)
 {
     ASSERT_EQ(settingsLong(kColWaypointSpacing), kSpacing);
-    std::vector<_OBJECT*> members;
-    for (int16_t i = 0; i < 5; ++i) {
-        _OBJECT* unit = hostUnit(int16_t(kStartX + 30 * i), kStartY);
-        ASSERT_NE(unit, nullptr);
-        members.push_back(unit);
-    }
-    deliver();
-    for (const _OBJECT* member : members)
-        ASSERT_NE(clientOf(member), nullptr);
-    group(members);
+    const std::vector<_OBJECT*> members = fiveUnitSquad(kTestUnit);
+    ASSERT_EQ(members.size(), 5u);
     const _OBJECT* leader = do_squad_getLeader(members[2]);
     ASSERT_NE(leader, nullptr);
     const int32_t fromX = int32_t(leader->fSubX), fromY = int32_t(leader->fSubY);
@@ -237,6 +282,59 @@ TEST_F(FarSquadMoveTest, FiveTestUnitsPlanOnePathIntoWaypointBlocksOfOneListEqua
     for (const _OBJECT* member : members) {
         EXPECT_EQ(member->hCmdList, members[0]->hCmdList) << member->sObjNr;
         EXPECT_EQ(seen(clientWorld, clientOf(member)), host) << member->sObjNr;
+    }
+}
+
+TEST_F(FarSquadMoveTest, FiveUnitsWalkTheOrderIntoFormationAndTheClientEndsAtTheSamePlaces)
+{
+    const std::vector<_OBJECT*> members = fiveUnitSquad(kFormationUnit);
+    ASSERT_EQ(members.size(), 5u);
+    ASSERT_TRUE(do_squad_mainTypeHasCol31(members[0])) << "a formation squad";
+
+    CGroupCmdUtils::newDestination(members[2], 0, kDestX, kDestY, -1);
+    deliver();
+    ASSERT_NE(cmdListOf(members[0]), nullptr);
+
+    // The game ticks of both sides until every member has stood still for a while.
+    int32_t still = 0;
+    int32_t tick = 0;
+    for (; tick < kMaxTicks && still < kStillTicks; ++tick) {
+        hostFrame();
+        p.host.flush(NetStream::Immediate);  // the speed reports go out at once
+        deliver();
+        clientFrame();
+        bool moving = false;
+        for (const _OBJECT* member : members)
+            moving = moving || member->sPathIndex > 0 || member->fSpeed != 0.0f ||
+                     routeServer().pendingCount(member->sObjNr) > 0;
+        still = moving ? 0 : still + 1;
+    }
+    ASSERT_LT(tick, kMaxTicks) << "the squad never came to rest";
+
+    // In formation: each member stands at the slot its last move aimed at, no two slots alike, all
+    // at the destination.
+    std::set<std::pair<int16_t, int16_t>> slots;
+    for (const _OBJECT* member : members) {
+        SCOPED_TRACE(member->sObjNr);
+        const float tx = member->sMoveTargetX, ty = member->sMoveTargetY;
+        EXPECT_LE(std::hypot(member->fSubX - tx, member->fSubY - ty), 32.0f)
+            << member->fSubX << ", " << member->fSubY << " for " << tx << ", " << ty;
+        EXPECT_LE(std::hypot(tx - float(kDestX), ty - float(kDestY)), 160.0f) << tx << ", " << ty;
+        slots.insert({member->sFormationX, member->sFormationY});
+        for (const _OBJECT* other : members) {
+            if (other != member) {
+                EXPECT_GE(std::hypot(other->sMoveTargetX - tx, other->sMoveTargetY - ty), 20.0f) << other->sObjNr;
+            }
+        }
+    }
+    EXPECT_EQ(slots.size(), members.size()) << "a slot each";
+
+    // The client followed on the host's paths and movement commands.
+    for (const _OBJECT* member : members) {
+        const _OBJECT* copy = clientOf(member);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NEAR(copy->fSubX, member->fSubX, 1.0f) << member->sObjNr;
+        EXPECT_NEAR(copy->fSubY, member->fSubY, 1.0f) << member->sObjNr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "behaviour/tests/cmdlisttestworld.h"
 
 #include "behaviour/events.h"
+#include "behaviour/referencevectors.h"
 #include "commands/netmsgids.h"
 #include "map/currentlevel.h"
 #include "objects/objectptrs.h"
@@ -135,6 +136,42 @@ TEST_F(CommandInterpreterTest, AMovementWithinTheDistanceBandOfItsObjectSetsNoMo
     EXPECT_EQ(unit->sState, 2);
     EXPECT_EQ(unit->sHeading, 200);
     EXPECT_EQ(unit->lRouteStartTime, getGameTime());
+}
+
+// The word at offset 40 of a movement is its approach distance: the move ends that far short of
+// the destination on the line from the squad's centre, behind the centre when it is nearer.
+TEST_F(CommandInterpreterTest, AnApproachDistanceStopsTheMoveShortOfTheDestination)
+{
+    struct Case {
+        int32_t destX, distance, wantX;
+    };
+    for (const Case& c : {Case{800, 100, 700}, Case{800, 0, 800}, Case{350, 100, 250}, Case{800, -50, 850}}) {
+        _OBJECT* unit = create(kSoldier, 1, 300, 400);
+        _GROUPCMD cmd = newGroupCmdRecord(GROUPCMD_GO, 0, 0);
+        cmd.lDestX = c.destX;
+        cmd.lDestY = 400;
+        cmd.lFormationSlot = c.distance;
+        executeGroupCmd(unit, &cmd);
+        EXPECT_EQ(unit->sMoveTargetX, c.wantX) << c.destX << " less " << c.distance;
+        EXPECT_EQ(unit->sMoveTargetY, 400) << c.destX << " less " << c.distance;
+    }
+
+    // Three tanks at x 300, 340 and 380 (no formation): every member heads for the point short
+    // of the destination seen from their centre (340, 400).
+    std::vector<_OBJECT*> tanks;
+    for (int16_t i = 0; i < 3; ++i)
+        tanks.push_back(create(kTank, 1, int16_t(300 + 40 * i), 400));
+    for (size_t i = 1; i < tanks.size(); ++i)
+        appendToCmdGroup(tanks[i], tanks[0], false, false, false);
+    _GROUPCMD cmd = newGroupCmdRecord(GROUPCMD_GO, 0, 0);
+    cmd.lDestX = 340;
+    cmd.lDestY = 1000;
+    cmd.lFormationSlot = 32;
+    for (_OBJECT* tank : tanks) {
+        executeGroupCmd(tank, &cmd);
+        EXPECT_EQ(tank->sMoveTargetX, 340) << tank->sObjNr;
+        EXPECT_EQ(tank->sMoveTargetY, 1000 - 32) << tank->sObjNr;
+    }
 }
 
 TEST_F(CommandInterpreterTest, TheHeadingIsParameterFourNormalised)
@@ -415,6 +452,35 @@ TEST_F(CommandInterpreterTest, TriggersEventsAndQueuesWithoutReference)
         EXPECT_EQ(unit->sCmdState, -1) << code;
         EXPECT_TRUE(unit->lObjAttribs2 & kAttr2CmdDone) << code;
     }
+}
+
+// Extractors queue at a station (its vector 2): the first to queue is first; a queued extractor
+// that is gone is purged, and the next one becomes first.
+TEST_F(CommandInterpreterTest, QueuesAtAStationAnswerWhoIsFirst)
+{
+    _OBJECT* station = create(kTank, 1, 600, 400);
+    std::vector<_OBJECT*> units = {create(), create(), create()};
+    const auto run = [&](_OBJECT* unit, int16_t code) {
+        unit->lObjAttribs2 = 0;
+        unit->sCmdState = 5;
+        _GROUPCMD cmd = newGroupCmdRecord(code, 0, 0);
+        setRefFromObject(cmd.ref, station);
+        executeGroupCmd(unit, &cmd);
+        EXPECT_TRUE(unit->lObjAttribs2 & kAttr2CmdDone);
+        return unit->sCmdState;
+    };
+    for (_OBJECT* unit : units)
+        EXPECT_EQ(run(unit, GROUPCMD_QUEUEME), 0);
+    EXPECT_EQ(run(units[1], GROUPCMD_QUEUEME), 0) << "queued once";
+    EXPECT_EQ(do_col_count(station, 2), 3);
+    EXPECT_EQ(run(units[0], GROUPCMD_ISFIRSTINQUEUE), 1);
+    EXPECT_EQ(run(units[1], GROUPCMD_ISFIRSTINQUEUE), 0);
+
+    units[0]->bDeleted = 1;
+    sweep();
+    EXPECT_EQ(run(units[1], GROUPCMD_ISFIRSTINQUEUE), 1);
+    EXPECT_EQ(run(units[2], GROUPCMD_ISFIRSTINQUEUE), 0);
+    EXPECT_EQ(do_col_count(station, 2), 2);
 }
 
 TEST_F(CommandInterpreterTest, RouteTicketsStaggerTheMembersByMode)

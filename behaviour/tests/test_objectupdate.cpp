@@ -4,6 +4,9 @@
 #include "animtestworld.h"
 #include "behaviour/microai.h"
 #include "behaviour/objectupdate.h"
+#include "commands/netmsgcatalogue.h"
+#include "commands/netmsgids.h"
+#include "movement/movcmdqueue.h"
 #include "objects/movementstep.h"
 #include "objects/objectgfx.h"
 #include "objects/objext.h"
@@ -284,6 +287,48 @@ TEST_F(ObjectUpdateTest, TheMovementStepFiresStartAndStopOnceAndDropsThePassedPa
         applyMovementStep(unit, queue.queue(), 100, 0);
     EXPECT_EQ(count(kEventStartsMoving), 1);  // clients fire neither
     EXPECT_NE(unit.hPathPoints, 0u);          // bit 22 keeps the path
+}
+
+// The host's speed review along a path changes the wanted speed and reports it to the clients at
+// once (the immediate stream), whose copies take their speeds from the host; a client reports
+// nothing.
+TEST_F(ObjectUpdateTest, TheHostsSpeedReviewReportsTheNewWantedSpeed)
+{
+    set(kType, 2, longs({80}));
+    set(kType, 16, floats({0.0f, 1000.0f}));
+    set(kType, 14, floats({1000.0f}));
+    load();
+    _OBJECT& unit = object();
+    unit.fGpeSpeedFactor = 1.0f;
+    // The speed of the last wanted-speed report in the immediate stream; -1 without one.
+    const auto reported = [this] {
+        const NetMsgWriteBuffer& b = layer.buffer(NetStream::Immediate);
+        int32_t speed = -1;
+        for (int32_t at = kNetMsgHeaderSize; at + 2 <= b.length;) {
+            const uint8_t* msg = b.bytes.data() + at;
+            const int32_t length = netmsgMessageLength(msg, b.length - at);
+            if (length <= 0)
+                break;
+            if ((msg[0] | (msg[1] << 8)) == NETMSG_IMC_SETNORMALSPEEDWANTED)
+                speed = msg[2];
+            at += length;
+        }
+        return speed;
+    };
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "client");
+        layer.session().host = host;
+        layer.session().client = !host;
+        layer.reset(NetStream::Immediate);
+        unit.fSpeed = unit.fWantedSpeed = 10.0f;  // under way
+        setObjectPath(unit, {{500.0f, 0.0f}});
+        ASSERT_TRUE(do_obj_popPathPoint(unit, false));
+        MovCmdBuffer<16> queue;
+        ASSERT_TRUE(insertMovCmd(queue.queue(), 10, MOVCMD_SPEEDCONTROL, 0.0f));
+        applyMovementStep(unit, queue.queue(), 100, 0);
+        EXPECT_EQ(unit.fWantedSpeed != 10.0f, host) << unit.fWantedSpeed;
+        EXPECT_EQ(reported(), host ? int32_t(unit.fWantedSpeed) : -1);
+    }
 }
 
 }  // namespace

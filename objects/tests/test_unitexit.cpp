@@ -1,6 +1,7 @@
 // Tests of a produced unit leaving its building (refusals, rally point or rally target, the key,
 // the extension record's angle) and of centring a party's view.
 #include "behaviour/events.h"
+#include "behaviour/referencevectors.h"
 #include "commands/netmsgids.h"
 #include "grouptestworld.h"
 #include "movement/routeserver.h"
@@ -109,6 +110,34 @@ TEST_F(UnitExitTest, ANotSelectableOrGoneRallyTargetOnlyLendsItsPoint)
     second->sState = 2;
     ASSERT_TRUE(releaseProducedUnit(building, second));
     EXPECT_EQ(second->sMoveTargetY, 1300);
+}
+
+// The building's vector 1 lists the units it produced that wait outside. A released unit joins the
+// first of them that still stands, has its stance and no command list; reaching itself in the list
+// first, it joins nobody.
+TEST_F(UnitExitTest, AReleasedUnitJoinsTheFirstWaitingUnitOfItsStanceUnlessListedBeforeIt)
+{
+    _OBJECT* gone = create(kSoldier, 1, 960, 1300);
+    _OBJECT* otherStance = create(kSoldier, 1, 1000, 1300);
+    otherStance->sOperatingMode = 1;
+    _OBJECT* listed = create(kSoldier, 1, 1000, 1000);
+    listed->sState = 2;
+    _OBJECT* waiting = create(kSoldier, 1, 1040, 1300);
+    for (_OBJECT* o : {gone, otherStance, listed, waiting})
+        do_col_add(building, 1, o);
+    gone->bDeleted = 1;
+    sweep();
+    ASSERT_EQ(do_col_count(building, 1), 4) << "the vector keeps its stale entry";
+
+    ASSERT_TRUE(releaseProducedUnit(building, listed));
+    EXPECT_EQ(squadListOf(listed), nullptr) << "listed before the waiting unit of its stance";
+    EXPECT_EQ(squadListOf(waiting), nullptr);
+
+    ASSERT_TRUE(releaseProducedUnit(building, unit));
+    ASSERT_NE(squadListOf(unit), nullptr);
+    EXPECT_EQ(squadListOf(unit), squadListOf(listed)) << "the first of its stance that stands";
+    EXPECT_EQ(squadListOf(otherStance), nullptr);
+    EXPECT_EQ(squadListOf(waiting), nullptr);
 }
 
 TEST_F(UnitExitTest, TheHostTellsTheViewCentreAndTheLocalPartysViewMoves)
