@@ -671,7 +671,9 @@ bool parseGridHead(_datastream& s, const char* kind, int16_t index, const SavedG
         return false;
     if (grid.index != uint16_t(index) || grid.cellWidth != kSectorCellSize || grid.cellHeight != kSectorCellSize)
         return fault.fail("[sectors]: grid head does not fit");
-    if (grid.rows != g.mapHeight / kSectorCellSize + 1 || grid.columns != g.mapWidth / kSectorCellSize + 1)
+    // The grids of a level without a map have no cells.
+    const bool none = grid.rows == 0 && grid.columns == 0 && (g.mapWidth == 0 || g.mapHeight == 0);
+    if (!none && (grid.rows != g.mapHeight / kSectorCellSize + 1 || grid.columns != g.mapWidth / kSectorCellSize + 1))
         return fault.fail("[sectors]: rows or columns do not fit the level");
     return true;
 }

@@ -27,6 +27,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -395,20 +397,23 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
 
     // The chunk boundaries: every header's offset and its data's end.
     std::vector<size_t> boundaries;
+    std::map<std::string, size_t> dataAt;  // the first chunk of each name
     CChunkFile file;
     ASSERT_TRUE(file.open(savePath("good.sg").c_str(), CChunkFile::kModeMemory));
-    std::function<void()> walk = [&] {
+    std::function<void(const std::string&)> walk = [&](const std::string& prefix) {
         do {
             boundaries.push_back(size_t(file.getHeader().ownOffset));
             boundaries.push_back(size_t(file.getHeader().dataOffset + file.getHeader().dataSize));
+            const std::string name = prefix + file.getHeader().name;
+            dataAt.emplace(name, size_t(file.getHeader().dataOffset));
             if (file.gotoSubChunk()) {
-                walk();
+                walk(name);
                 file.gotoParentChunk();
             }
         } while (file.gotoNextChunk());
     };
     ASSERT_TRUE(file.gotoFirstChunk());
-    walk();
+    walk("");
     file.close();
 
     struct Damage {
@@ -446,6 +451,21 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
             std::string("itemEnabled\xff\xff\x00\x00", 15));
     patched("relation size changed", std::string("prelations\x09\x00", 12), std::string("prelations\x08\x00", 12));
     patched("object-grid mark broken", "objsectors", "objsectorz", 3);
+    // Values at the start of a chunk's data changed.
+    auto atData = [&](const std::string& what, const char* chunk, size_t offset, std::string bytes) {
+        ASSERT_TRUE(dataAt.count(chunk)) << chunk;
+        std::string damagedBytes = good;
+        damagedBytes.replace(dataAt[chunk] + offset, bytes.size(), bytes);
+        damaged.push_back({what, damagedBytes});
+    };
+    atData("layer count changed", "[map]", 8, std::string("\x2c\x01\x00\x00", 4));
+    atData("map width not a multiple of 32", "[map]", 0, std::string("\x21\x00\x00\x00", 4));
+    atData("building-grid cell width 0", "[bgrid]", 0, std::string("\x00\x00", 2));
+    atData("network count changed", "[networks]", 0, std::string("\xe8\x03\x00\x00", 4));
+    atData("trigger count changed", "[triggers]", 0, std::string("\xff\xff\xff\x7f", 4));
+    atData("an object record of an unknown kind", "[chunks]", 0, std::string("\x63\x00", 2));
+    atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
+    atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
     for (Damage& d : damaged) {
         SCOPED_TRACE(d.name);
         writeFile(savePath("bad.sg"), d.bytes);
