@@ -51,6 +51,8 @@ void CMemChunks::destroy()
 
 uint32_t CMemChunks::addLive(int32_t type, int32_t size, uint64_t identity)
 {
+    if (size <= 0)
+        return 0;  // an empty block (a set without elements) is not saved; its slot reads 0
     const auto [where, inserted] = m_byLive.emplace(liveId(type, identity), m_nextKey);
     if (!inserted)
         return 0;

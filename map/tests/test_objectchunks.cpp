@@ -9,6 +9,7 @@
 #include "objects/pathfollowing.h"
 #include "objects/tests/objecttestworld.h"
 #include "platform/tests/tempfolder.h"
+#include "zqgen_lib/random.h"
 #include "zqgen_lib/chunkfile.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/littleendian.h"
@@ -224,6 +225,23 @@ protected:
         }
     }
 
+    // Three objects, two of them a squad with a command list (one text), a path of three points
+    // and a reference set; answers the first.
+    _OBJECT* buildSmallWorld()
+    {
+        _OBJECT* a = make(1, kUnit, 10, 10);
+        _OBJECT* b = make(2, kUnit, 20, 10);
+        _OBJECT* c = make(3, kBuilding, 30, 10);
+        squadOf({a, b});
+        const uint32_t first = newGroupCmd(GROUPCMD_GO, 1, 2);
+        groupCmdOf(first)->hTexts[0] = text("move");
+        appendCmdToList(a, first);
+        appendCmdToList(a, newGroupCmd(GROUPCMD_WAIT, 3, 4));
+        givePath(a, 3);
+        a->hRefSets[0] = refSet({b, c});
+        return a;
+    }
+
     std::vector<uint8_t> encode()
     {
         CMemChunks registry;
@@ -420,6 +438,7 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     c->sLockParty = 3;   // a player's lock does not survive a load
     a->sLockParty = int16_t(0x8000);  // the script's does
     a->bSelected = 1;
+    b->hRefSets[1] = refSet({});  // an empty set is not saved
     const std::vector<uint8_t> data = encode();
     std::string fault;
     ASSERT_TRUE(load(data, fault)) << fault;
@@ -443,6 +462,7 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     EXPECT_EQ(a2->hProcess, m_process);
     EXPECT_EQ(a2->hDraw, m_draw);
     EXPECT_EQ(a2->hClick, 0u);
+    EXPECT_EQ(b2->hRefSets[1], 0u);
     // The live objects keep their bits: saving changes nothing.
     EXPECT_EQ(a->lObjAttribs4 & ((1u << 16) | (1u << 19)), 0u);
     EXPECT_EQ(a->bSelected, 1);
@@ -466,15 +486,7 @@ TEST_F(ObjectChunksTest, SkipsObjectsTheSaveLeavesOut)
 
 TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
 {
-    _OBJECT* a = make(1, kUnit, 10, 10);
-    _OBJECT* b = make(1, kUnit, 20, 10);
-    squadOf({a, b});
-    const uint32_t first = newGroupCmd(GROUPCMD_GO, 1, 2);
-    groupCmdOf(first)->hTexts[0] = text("move");
-    appendCmdToList(a, first);
-    appendCmdToList(a, newGroupCmd(GROUPCMD_WAIT, 3, 4));
-    givePath(a, 3);
-    a->hRefSets[0] = refSet({b});
+    _OBJECT* a = buildSmallWorld();
     const std::string worldBefore = sm_dumpObjectWorld();
     const std::vector<uint8_t> base = encode();
     const std::vector<RecordAt> records = recordsOf(base);
@@ -538,13 +550,17 @@ TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
         {"a list of capacity 0", [&](auto& d) { put32(d, list.payload() + 8, 0); }, "an object list of capacity 0"},
         {"a list of capacity 9000", [&](auto& d) { put32(d, list.payload() + 8, 9000); },
          "an object list of capacity 9000"},
+        {"a path index past the path", [&](auto& d) { putLE16(&d[object.payload() + 1754], 4); },
+         "path index 4 of 3 points"},
+        {"a path count the blocks do not hold", [&](auto& d) { putLE16(&d[object.payload() + 1752], 2); },
+         "a path block of 3 entries for 2 points"},
         {"list items in a loop", [&](auto& d) { put32(d, item.payload(), item.key); }, "list items loop"},
         {"commands in a loop", [&](auto& d) { put32(d, cmd.payload() + 84, cmd.key); }, "commands loop"},
     };
     SavedObjects intact;
     std::string fault;
     ASSERT_TRUE(sm_parseChunks(base.data(), base.size(), intact, fault)) << fault;
-    EXPECT_EQ(intact.objectCount(), 2);
+    EXPECT_EQ(intact.objectCount(), 3);
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = base;
         c.damage(damaged);
@@ -555,6 +571,55 @@ TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
         EXPECT_EQ(saved.recordCount(), 0) << c.name;
     }
     EXPECT_EQ(sm_dumpObjectWorld(), worldBefore);
+}
+
+// Seeded damage anywhere in the data: every file is refused or loads into a world that can be
+// dumped and written again, never read out of bounds.
+TEST_F(ObjectChunksTest, SeededDamageIsRefusedOrLoadsSafely)
+{
+    buildSmallWorld();
+    const std::vector<uint8_t> base = encode();
+    const std::vector<RecordAt> records = recordsOf(base);
+    // Damage aimed at the record heads and the key slots as well as anywhere.
+    std::vector<size_t> targets;
+    for (const RecordAt& r : records) {
+        for (size_t i = 0; i < 10; ++i)
+            targets.push_back(r.offset + i);
+        if (r.type == kChunkObject)
+            for (size_t slot = 1744; slot < 1848; ++slot)
+                targets.push_back(r.payload() + slot);
+        else
+            for (size_t i = 0; i < r.size; ++i)
+                targets.push_back(r.payload() + i);
+    }
+    CRandom random(99);
+    int32_t accepted = 0;
+    for (int32_t round = 0; round < 150; ++round) {
+        std::vector<uint8_t> damaged = base;
+        const int32_t flips = 1 + random.next() % 4;
+        for (int32_t i = 0; i < flips; ++i) {
+            const size_t at = targets[size_t(random.next()) % targets.size()];
+            damaged[at] = uint8_t(random.next() % 3 == 0 ? 0 : random.next());
+        }
+        if (round % 10 == 0)
+            damaged.resize(size_t(random.next()) % damaged.size());
+        SavedObjects saved;
+        std::string fault;
+        if (!sm_parseChunks(damaged.data(), damaged.size(), saved, fault)) {
+            EXPECT_FALSE(fault.empty());
+            continue;
+        }
+        ++accepted;
+        std::unique_ptr<CObjectWorld> loaded = std::make_unique<CObjectWorld>();
+        setObjectWorld(loaded.get());
+        sm_applyChunks(saved);
+        EXPECT_FALSE(sm_dumpObjectWorld().empty());
+        encode();
+        releaseLists(*loaded);
+        setObjectWorld(&world());
+        loaded.reset();
+    }
+    EXPECT_GT(accepted, 0);  // some damage only changes values
 }
 
 TEST_F(ObjectChunksTest, ReadingADamagedFileLeavesTheWorldAsItWas)
