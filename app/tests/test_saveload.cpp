@@ -16,6 +16,7 @@
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
+#include "app/tests/sampleserver.h"
 #include "behaviour/eventservice.h"
 #include "behaviour/party.h"
 #include "commands/gameshell.h"
@@ -51,30 +52,6 @@ std::string g_log;
 void captureLog(const char* text)
 {
     g_log += text;
-}
-
-void startAsDedicatedServer()
-{
-    ForgetCurrentMapName();
-    InstallLevelStartSteps();
-    _message& bus = _message::getInstance();
-    bus.addListener(kGameControlChannelId, OnGameControlCommand);
-    std::string line = "-ds:main";
-    ParseCommandLine(line.data());
-    bus.dispatchAll(kGameControlChannelId);
-    bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
-}
-
-void gameTick(int32_t ms)
-{
-    g_frameMs = ms;
-    g_frameMsFixed = ms;
-    g_prevTick = lCurrentTick;
-    lCurrentTick += ms;
-    advanceGameTime(ms);
-    GameTick();
-    routeServer().run(ms);
-    RunGameScripts();
 }
 
 uint64_t worldHash(CObjectWorld& world)
@@ -137,7 +114,7 @@ protected:
         setObjectWorld(&world);
         ResetGameTickState();
         ResetGameTicks(0);
-        startAsDedicatedServer();
+        test::StartAsDedicatedServer();
         EXPECT_EQ(g_gameState, 30);
         sendSquads(world);
         for (int32_t tick = 1; tick <= kTicksBefore + kTicksAfter; ++tick) {
@@ -150,7 +127,8 @@ protected:
                 m_loadLog = g_log;
                 m_tickAfterLoad = lCurrentTick;
             }
-            gameTick(kTick);
+            test::AdvanceGameFrame(kTick);
+            RunGameScripts();
             if (tick % kHashEvery == 0)
                 hashes.push_back(worldHash(world));
         }
