@@ -1374,6 +1374,7 @@ bool sm_loadGame(const char* path)
         char text[300];
         std::snprintf(text, sizeof text, "loading save game '%.256s'...\n", name);
         gameShell().progressPrint(text);
+        dbgLog("%s", text);
     }
     std::string fault;
     CChunkFile file;
