@@ -135,6 +135,7 @@ constexpr int32_t kMaxItemBits = 1 << 20;
 constexpr int32_t kSectorBits = 8192;
 constexpr int32_t kStreamCapacity = 2 << 20;
 constexpr int32_t kMaxTextBytes = 1024;
+constexpr int32_t kMaxInfoChildren = 32;
 
 // The top-level chunks in file order.
 constexpr const char* kTopChunks[] = {"[info]",     "[map]",     "[bgrid]",   "[networks]",
@@ -1174,7 +1175,12 @@ bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& text)
     if (!file.gotoSubChunk())
         return fault.fail("[info]: children missing");
     bool hasName = false, hasDate = false, hasMap = false, hasMisc = false;
+    // A damaged file may link its chunks in a circle: the walk stops after the children a header
+    // can have.
+    int32_t children = 0;
     do {
+        if (++children > kMaxInfoChildren)
+            return fault.fail("[info]: too many children");
         const char* name = file.getHeader().name;
         std::vector<uint8_t> bytes = chunkBytes(file);
         _datastream s(bytes.data(), int32_t(bytes.size()));

@@ -466,6 +466,15 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
     atData("an object record of an unknown kind", "[chunks]", 0, std::string("\x63\x00", 2));
     atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
     atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
+    // The header's last child linked back to its first: a circle.
+    {
+        std::string circle = good;
+        const size_t first = dataAt["[info][name]"] - 60;
+        const size_t last = dataAt["[info][qs]"] - 60;
+        for (int k = 0; k < 4; ++k)
+            circle[last + 8 + k] = char((first >> (8 * k)) & 0xFF);
+        damaged.push_back({"header children in a circle", circle});
+    }
     for (Damage& d : damaged) {
         SCOPED_TRACE(d.name);
         writeFile(savePath("bad.sg"), d.bytes);
