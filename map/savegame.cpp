@@ -983,7 +983,8 @@ void applyOpsIdGrid(const SavedSectorGrid& saved, CSectors& grid)
         for (_OPSIDENTRY& entry : entries) {
             if (!entry.hObjExt)
                 continue;
-            const _OBJECT* holder = world.opsIds.find(entry.opsId);
+            // Opsids with bit 30 keep no record; an opsid no object holds any more loses it.
+            const _OBJECT* holder = (entry.opsId & 0x40000000) ? nullptr : world.opsIds.find(entry.opsId);
             entry.hObjExt = holder ? holder->hObjExt : 0;
             if (!holder && !(entry.opsId & 0x40000000))
                 dbgLog("[E] opsid: %d not found in g_opsIds, group: %d, party: %d ... \n", int(entry.opsId), -1, -1);
