@@ -26,6 +26,7 @@
 #include "gui/guimanager.h"
 #include "hud/screenfader.h"
 #include "map/levelcalls.h"
+#include "map/savegame.h"
 #include "net/chatclients.h"
 #include "platform/windowsystem.h"
 #include "platform/winmsg.h"

@@ -6,6 +6,7 @@
 #include "app/gameframe.h"
 #include "app/guihostapp.h"
 #include "app/installpath.h"
+#include "app/levelload.h"
 #include "app/levelstart.h"
 #include "app/menuframe.h"
 #include "app/mousehandlersets.h"
@@ -95,6 +96,7 @@ bool InitWindowPresentation()
     InitWindowLibrary();
     InstallGuiHost();
     InstallLevelStartSteps();
+    InstallSaveGameShell();
     InstallAppActiveHandler();
     SetFrameHandlers({MenuFrame, GameFrame});
     return true;

@@ -39,6 +39,13 @@ struct _PARTY {
     std::unique_ptr<CFOWMap> pFowMap;
     // Items waiting for research, in order; 0 is an empty slot and the filled slots come first.
     std::array<int16_t, 16> upgradeQueue{};
+    // Kept for the save game until the economy that reads them lands: the researched upgrades,
+    // the silo data, the opsid list, one enable bit per item and the building restrictions.
+    std::vector<uint16_t> upgrades;
+    std::array<int32_t, 2> siloData{};
+    std::vector<int32_t> opsIdList;
+    std::vector<bool> itemEnabled;
+    std::vector<uint16_t> buildingRestrictions;
 };
 
 inline constexpr int32_t kPartyRecordCount = 9;

@@ -17,6 +17,11 @@ constexpr uint32_t kStartColors[9] = {0xFF000000, 0xFF000A14, 0xFF001400, 0xFF23
 uint32_t g_partyColors[9] = {kStartColors[0], kStartColors[1], kStartColors[2], kStartColors[3], kStartColors[4],
                              kStartColors[5], kStartColors[6], kStartColors[7], kStartColors[8]};
 float g_partyColorFactor2[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+uint32_t g_partyColorShades[9] = {};
+uint32_t g_partyColorShadesMinimap[9] = {};
+float g_partyColorFactor1[9] = {2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
+float g_partyColorFactor3[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+float g_partyColorFactor4[9] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 uint32_t partyColorDefault(int32_t party)
 {

@@ -11,6 +11,14 @@ extern uint32_t g_partyColors[9];
 // The second brightness factor of each party (the one partyColorScaledA multiplies by).
 extern float g_partyColorFactor2[9];
 
+// The two derived shade tables and the other three per-party factors of the colour logic (start
+// values 2.0, 2.5 and 1.0 beside factor 2's 2.5); the save game keeps all seven tables.
+extern uint32_t g_partyColorShades[9];
+extern uint32_t g_partyColorShadesMinimap[9];
+extern float g_partyColorFactor1[9];
+extern float g_partyColorFactor3[9];
+extern float g_partyColorFactor4[9];
+
 // The start colour of a party (0 outside 0..8).
 uint32_t partyColorDefault(int32_t party);
 

@@ -8,8 +8,6 @@ namespace zq {
 namespace {
 
 std::array<_PRICE, 9> g_credited;
-constexpr int32_t kMaxNetworks = 256;
-std::vector<std::unique_ptr<_PRICE>> g_stocks;
 
 }  // namespace
 
@@ -18,26 +16,36 @@ void resNetworksRemoveObject(_OBJECT*) {}
 void resNetworksDeleteAll()
 {
     g_credited.fill(_PRICE{});
-    g_stocks.clear();
+    resNetworkTable().clear();
     resNetworksClientTable().clear();
+}
+
+std::vector<std::unique_ptr<CResNetwork>>& resNetworkTable()
+{
+    static std::vector<std::unique_ptr<CResNetwork>> table;
+    return table;
 }
 
 _PRICE* resNetworkStock(int32_t index)
 {
-    if (index < 0 || index >= int32_t(g_stocks.size()))
+    auto& table = resNetworkTable();
+    if (index < 0 || index >= int32_t(table.size()) || !table[size_t(index)])
         return nullptr;
-    return g_stocks[size_t(index)].get();
+    return &table[size_t(index)]->stock;
 }
 
 bool resNetworkSetStock(int32_t index, const _PRICE& stock)
 {
-    if (index < 0 || index >= kMaxNetworks)
+    if (index < 0 || index >= kMaxResNetworks)
         return false;
-    if (index >= int32_t(g_stocks.size()))
-        g_stocks.resize(size_t(index) + 1);
-    if (!g_stocks[size_t(index)])
-        g_stocks[size_t(index)] = std::make_unique<_PRICE>();
-    *g_stocks[size_t(index)] = stock;
+    auto& table = resNetworkTable();
+    if (index >= int32_t(table.size()))
+        table.resize(size_t(index) + 1);
+    if (!table[size_t(index)]) {
+        table[size_t(index)] = std::make_unique<CResNetwork>();
+        table[size_t(index)]->number = uint16_t(index);
+    }
+    table[size_t(index)]->stock = stock;
     return true;
 }
 

@@ -23,6 +23,18 @@ void resNetworksGetPriceOfParty(int32_t party, const _PRICE& price);
 // What was credited to the party so far (0 outside 0..8).
 _PRICE resNetworksCredited(int32_t party);
 
+// One network of the table: its number, party, stored price and member objects. Until the economy
+// lands networks are only made by resNetworkSetStock and the save game, and nothing merges them.
+struct CResNetwork {
+    uint16_t number = 0;
+    uint16_t party = 0;
+    _PRICE stock;
+    std::vector<_REFOBJ> members;
+};
+inline constexpr int32_t kMaxResNetworks = 256;
+// The table by index; a slot may be empty. resNetworksDeleteAll empties it.
+std::vector<std::unique_ptr<CResNetwork>>& resNetworkTable();
+
 // The amounts the host last told a client for one of its networks (green, red, blue, yellow).
 struct ResNetworkAmounts {
     float amounts[4] = {0, 0, 0, 0};

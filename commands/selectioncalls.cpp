@@ -1,6 +1,7 @@
 // Selection, quick-select groups and chat input: logged until selection is part of the build.
 #include "commands/selectioncalls.h"
 
+#include "zqgen_lib/datastream.h"
 #include "zqgen_lib/dbglog.h"
 
 namespace zq {
@@ -53,6 +54,39 @@ void cui_qs::assign(int32_t group, const std::vector<int32_t>& uids)
 {
     if (group >= 0 && group < 10)
         m_groups[std::size_t(group)] = uids;
+}
+
+void cui_qs::clear()
+{
+    for (std::vector<int32_t>& group : m_groups)
+        group.clear();
+}
+
+void cui_qs::save(_datastream& stream) const
+{
+    stream.writeLong(kGroups);
+    for (const std::vector<int32_t>& group : m_groups) {
+        stream.writeLong(int32_t(group.size()));
+        for (int32_t uid : group)
+            stream.writeLong(uid);
+    }
+}
+
+bool cui_qs::load(_datastream& stream)
+{
+    if (stream.readLong() != kGroups || stream.hasFailed())
+        return false;
+    std::array<std::vector<int32_t>, kGroups> groups;
+    for (std::vector<int32_t>& group : groups) {
+        const int32_t count = stream.readLong();
+        if (stream.hasFailed() || count < 0 || count > stream.getRemaining() / 4)
+            return false;
+        group.resize(size_t(count));
+        for (int32_t& uid : group)
+            uid = stream.readLong();
+    }
+    m_groups = std::move(groups);
+    return true;
 }
 
 int16_t ITIF_NewDestination(_OBJECT*, int32_t mapX, int32_t mapY)

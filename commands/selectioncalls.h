@@ -13,6 +13,8 @@
 
 namespace zq {
 
+class _datastream;
+
 struct cui_selectionState {
     // 1: own units.
     int16_t kind = 0;
@@ -47,11 +49,18 @@ void cui_onCommandClick(const _rect& rect);
 int32_t cui_getQsFirstObjectUid(int32_t group);
 
 // The ten quick-select groups (unique ids) the key commands store and recall.
+// Stored form: i32 group count (10), then per group i32 count and that many i32 unique ids.
 class cui_qs {
 public:
+    static constexpr int32_t kGroups = 10;
+
     virtual ~cui_qs() = default;
     void assign(int32_t group, const std::vector<int32_t>& uids);
     const std::vector<int32_t>& group(int32_t index) const { return m_groups[std::size_t(index)]; }
+    void clear();
+    void save(_datastream& stream) const;
+    // Replaces the groups; false (the groups as they were) when the block is damaged.
+    bool load(_datastream& stream);
 
 private:
     std::array<std::vector<int32_t>, 10> m_groups;

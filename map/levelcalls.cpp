@@ -1,5 +1,4 @@
-// Level start, restart, load and save: a start and a restart run the shell's steps, the others are
-// logged.
+// Level start and restart: both run the shell's steps.
 #include "map/levelcalls.h"
 
 #include "behaviour/eventservice.h"
@@ -42,17 +41,6 @@ void sm_restartMap(int32_t value)
     eventService().clearQueue();
     if (g_levelRestartSteps)
         g_levelRestartSteps(value);
-}
-
-void sm_loadGame(const char* saveFile)
-{
-    dbgLog("(call) sm_loadGame '%s'\n", saveFile);
-    eventService().clearQueue();
-}
-
-void sm_saveGame(const char* saveFile, const char* description)
-{
-    dbgLog("(call) sm_saveGame '%s' '%s'\n", saveFile, description);
 }
 
 }  // namespace zq

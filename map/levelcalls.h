@@ -1,7 +1,6 @@
 #pragma once
-// Starting, restarting, loading and saving levels as the game-control commands ask for them, and
-// the current map's size. Levels are not loaded yet: a start makes an empty level, the other calls
-// are logged.
+// Starting and restarting levels as the game-control commands ask for them, and
+// the current map's size (saving and loading: map/savegame.h).
 
 #include <cstdint>
 
@@ -38,7 +37,5 @@ void sm_startMap(const char* levelFile, const char* mapName, int16_t party);
 // Restarts the current map in place (the delayed events are dropped first); the value is the
 // game-control command's.
 void sm_restartMap(int32_t value);
-void sm_loadGame(const char* saveFile);
-void sm_saveGame(const char* saveFile, const char* description);
 
 }  // namespace zq

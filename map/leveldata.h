@@ -128,6 +128,8 @@ public:
     int32_t rows16() const { return m_rows16; }
     CLevelMap& levelMap() { return m_map; }
     int32_t layerCount() const { return int32_t(m_layers.size()); }
+    // Layer i from the bottom (0 <= i < layerCount()).
+    CMinTileLayer& layer(int32_t i) { return *m_layers[size_t(i)]; }
     CMemRectBuffer& attributeGrid() { return m_attributes; }
     CMemRectBuffer& codeGrid() { return m_codes; }
 

@@ -116,6 +116,13 @@ _OBJECT* CObjectSector::getObjectAt(int32_t i) const
     return getRefObjectValid(m_entries[size_t(i)]);
 }
 
+void CObjectSector::restore(const uint8_t* bits, std::vector<_REFOBJ> entries, int32_t count)
+{
+    std::copy(bits, bits + m_bits.byteCount(), m_bits.data());
+    m_entries = std::move(entries);
+    m_count = count;
+}
+
 // ---- COpsIdSector ----
 
 int32_t COpsIdSector::find(int32_t opsId) const
@@ -161,6 +168,12 @@ void COpsIdSector::clear()
     m_count = 0;
 }
 
+void COpsIdSector::restore(std::vector<_OPSIDENTRY> entries, int32_t count)
+{
+    m_entries = std::move(entries);
+    m_count = count;
+}
+
 bool COpsIdSector::isShown() const
 {
     // A detached extension record hides the cell; a freed one reads as detached.
@@ -188,6 +201,13 @@ void CSectors::create(int32_t rows, int32_t columns, const Factory& factory)
     for (int32_t i = 0; i < rows * columns; ++i)
         m_cells.push_back(factory(i % columns, i / columns));
     m_built = 1;
+}
+
+void CSectors::restoreHead(int32_t cellWidth, int32_t cellHeight, uint8_t built)
+{
+    m_cellWidth = cellWidth;
+    m_cellHeight = cellHeight;
+    m_built = built;
 }
 
 CSector* CSectors::getCellAt(int32_t column, int32_t row) const

@@ -47,6 +47,10 @@ public:
     _OBJECT* getObjectAt(int32_t i) const;
     int32_t getCount() const { return m_count; }
     const std::vector<_REFOBJ>& entries() const { return m_entries; }
+    const CBitArray& bits() const { return m_bits; }
+    // The saved state: the membership bits (as many bytes as the array holds), the entries and
+    // the count.
+    void restore(const uint8_t* bits, std::vector<_REFOBJ> entries, int32_t count);
 
 private:
     CBitArray m_bits;
@@ -71,6 +75,7 @@ public:
     bool isShown() const;
     int32_t getCount() const { return m_count; }
     const std::vector<_OPSIDENTRY>& entries() const { return m_entries; }
+    void restore(std::vector<_OPSIDENTRY> entries, int32_t count);
 
 private:
     std::vector<_OPSIDENTRY> m_entries;
@@ -95,6 +100,8 @@ public:
     int32_t cellWidth() const { return m_cellWidth; }
     int32_t cellHeight() const { return m_cellHeight; }
     bool built() const { return m_built != 0; }
+    // The saved cell size and built flag (the cells stay).
+    void restoreHead(int32_t cellWidth, int32_t cellHeight, uint8_t built);
     const std::vector<std::unique_ptr<CSector>>& cells() const { return m_cells; }
 
 private:

@@ -13,6 +13,8 @@ namespace zq {
 
 namespace {
 
+CChunkFile::WriteFaultHook g_writeFaultHook = nullptr;
+
 const char* fileModeOf(int16_t mode)
 {
     switch (mode) {
@@ -130,6 +132,26 @@ bool CChunkFile::open(const char* path, int16_t mode)
     return true;
 }
 
+bool CChunkFile::openImage(std::vector<uint8_t> image, const char* name)
+{
+    close();
+    m_path = name ? name : "";
+    if (image.size() < size_t(kMagicSize) || std::memcmp(image.data(), kMagic, size_t(kMagicSize)) != 0) {
+        setError("CChunkFile::open: file: '%s': header invalid, closing file...", m_path.c_str());
+        return false;
+    }
+    m_image = std::move(image);
+    m_imagePos = kMagicSize;
+    m_mode = kModeMemory;
+    readHeaderAt(kMagicSize);
+    return true;
+}
+
+void CChunkFile::setWriteFaultHook(WriteFaultHook hook)
+{
+    g_writeFaultHook = hook;
+}
+
 bool CChunkFile::close()
 {
     bool ok = true;
@@ -191,6 +213,8 @@ bool CChunkFile::writeRaw(const void* data, int32_t n)
         fseeko(m_file, ftello(m_file), SEEK_SET);
         m_lastWasWrite = true;
     }
+    if (g_writeFaultHook && !g_writeFaultHook(m_path.c_str(), int64_t(ftello(m_file)), n))
+        return false;
     return fwrite(data, 1, size_t(n), m_file) == size_t(n);
 }
 

@@ -68,8 +68,13 @@ public:
     CChunkFile& operator=(const CChunkFile&) = delete;
 
     bool open(const char* path, int16_t mode);
+    // Mode 4 over bytes already in memory (a fuzzer's input, a save built in memory); the name
+    // stands for the path in messages. False when the magic is missing.
+    bool openImage(std::vector<uint8_t> image, const char* name);
     // Closes; a created file (mode 3) then replaces its path. False when that failed.
     bool close();
+    // Closes a created file without replacing its path: the temporary file goes.
+    void discard() { discardCreated(); }
     bool isOpen() const { return m_mode != kModeClosed; }
     int16_t getMode() const { return m_mode; }
     const char* getPath() const { return m_path.c_str(); }
@@ -144,6 +149,11 @@ public:
     // Copies source to target without the chunks whose own offsets are listed (with their
     // sub-chunks). The target is replaced only when the whole copy succeeded.
     bool copyWithout(const char* source, const char* target, const std::vector<int32_t>& offsets);
+
+    // Tests make writes fail: while a hook is installed each raw write asks it first, and a false
+    // answer fails the write as a full disk would. Null removes it.
+    using WriteFaultHook = bool (*)(const char* path, int64_t offset, int32_t bytes);
+    static void setWriteFaultHook(WriteFaultHook hook);
 
 protected:
     // Low-level access to the file or the memory image.

@@ -61,6 +61,9 @@ void recordScriptText(const char* text)
 
 class BusCommandsTest : public ::testing::Test {
 protected:
+    // The save command writes a file: into the test's own folder.
+    test::GameFolder m_folder;
+
     void SetUp() override
     {
         CapturedLog::clear();

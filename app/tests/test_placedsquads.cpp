@@ -19,6 +19,7 @@
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
+#include "app/tests/sampleserver.h"
 #include "app/unitgfx.h"
 #include "behaviour/squads.h"
 #include "behaviour/party.h"
@@ -108,20 +109,6 @@ std::vector<std::string> misplacedObjects()
     return wrong;
 }
 
-// The dedicated server's start: "-ds:" runs its console script, which posts the start of the sample
-// level on the game-control channel; the bus hands it to the game-control handler.
-void startAsDedicatedServer()
-{
-    ForgetCurrentMapName();  // each run is a new server process
-    InstallLevelStartSteps();
-    _message& bus = _message::getInstance();
-    bus.addListener(kGameControlChannelId, OnGameControlCommand);
-    std::string line = "-ds:main";
-    ParseCommandLine(line.data());
-    bus.dispatchAll(kGameControlChannelId);
-    bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
-}
-
 std::string describe(const _OBJECT& u, const Sent& s)
 {
     char text[200];
@@ -129,19 +116,6 @@ std::string describe(const _OBJECT& u, const Sent& s)
                   int(u.sObjNr), int(u.sOpsId), double(u.fSubX), double(u.fSubY), double(s.tx), double(s.ty),
                   double(s.routeEnd.x), double(s.routeEnd.y), int(u.sPathIndex));
     return text;
-}
-
-// The part of the in-game frame that moves the world: the game clock, the object tick and the
-// route server, as every frame with game time runs them.
-void gameTick(int32_t ms)
-{
-    g_frameMs = ms;
-    g_frameMsFixed = ms;
-    g_prevTick = lCurrentTick;
-    lCurrentTick += ms;
-    advanceGameTime(ms);
-    GameTick();
-    routeServer().run(ms);
 }
 
 class PlacedSquadsTest : public ::testing::Test {
@@ -173,7 +147,7 @@ protected:
         ResetGameTickState();
         ResetGameTicks(0);
         if (how == Start::DedicatedServer)
-            startAsDedicatedServer();
+            test::StartAsDedicatedServer();
         else
             StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
         if (g_gameState != 30)
@@ -183,7 +157,7 @@ protected:
         std::vector<Sent> sent = send(world);
         result.units = sent.size();
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
-            gameTick(kTick);
+            test::AdvanceGameFrame(kTick);
             if (how == Start::DedicatedServer)
                 RunGameScripts();
             for (Sent& s : sent) {

@@ -1,0 +1,214 @@
+// The shell's part of a save game: the header values it keeps, its blocks of "[misc]" and the
+// steps around what a load restores, in the order of a level start without placed objects.
+#include "app/levelload.h"
+
+#include "app/camera.h"
+#include "app/cinescope.h"
+#include "app/gamecontrol.h"
+#include "app/gamepause.h"
+#include "app/gametick.h"
+#include "app/gamewindow.h"
+#include "app/keybindings.h"
+#include "app/leavegame.h"
+#include "app/levelattributegrid.h"
+#include "app/levelground.h"
+#include "app/levelroutes.h"
+#include "app/levelsettings.h"
+#include "app/levelstart.h"
+#include "app/mainloop.h"
+#include "app/mouse.h"
+#include "app/mousehandlersets.h"
+#include "app/networkwaits.h"
+#include "app/objectpools.h"
+#include "app/partysetup.h"
+#include "app/sectorgrids.h"
+#include "app/startscripts.h"
+#include "app/tganimtables.h"
+#include "app/unitgfx.h"
+#include "app/viewposition.h"
+#include "behaviour/commandstepping.h"
+#include "behaviour/eventservice.h"
+#include "commands/sessions.h"
+#include "map/levelcalls.h"
+#include "map/objectdefinitions.h"
+#include "map/savegameshell.h"
+#include "objects/gameevents.h"
+#include "objects/objectworld.h"
+#include "objects/opstable.h"
+#include "objects/shapeobjects.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/dbglog.h"
+
+#include <cstring>
+#include <vector>
+
+namespace zq {
+
+namespace {
+
+void marker(const char* step)
+{
+    dbgLog("[levelload] %s\n", step);
+}
+
+bool isClient()
+{
+    return css_isClient() && !css_isHost();
+}
+
+// The camera as 44 bytes: nine floats and the two opsids, little-endian in field order.
+std::array<uint8_t, kSavedCameraBytes> cameraBytes(const CameraState& camera)
+{
+    _datastream s(kSavedCameraBytes);
+    s << camera.x << camera.y << camera.targetX << camera.targetY << camera.speed << camera.maxSpeed
+      << camera.unused << camera.centreX << camera.centreY << camera.followOpsId << camera.highlightOpsId;
+    std::array<uint8_t, kSavedCameraBytes> bytes{};
+    std::memcpy(bytes.data(), s.getData(), bytes.size());
+    return bytes;
+}
+
+CameraState cameraOf(const std::array<uint8_t, kSavedCameraBytes>& bytes)
+{
+    _datastream s(bytes.data(), kSavedCameraBytes);
+    CameraState camera;
+    s >> camera.x >> camera.y >> camera.targetX >> camera.targetY >> camera.speed >> camera.maxSpeed >>
+        camera.unused >> camera.centreX >> camera.centreY >> camera.followOpsId >> camera.highlightOpsId;
+    return camera;
+}
+
+class CShellSaveGame : public ISaveGameShell {
+public:
+    std::string levelName() override { return g_currentLevelPath; }
+    std::string mapDisplayName() override { return g_currentMapName; }
+    void scrollPos(int32_t& x, int32_t& y) override
+    {
+        x = g_viewX;
+        y = g_viewY;
+    }
+    int32_t initEndPending() override { return g_levelInitPhase ? 1 : 0; }
+
+    SavedCineScope cineScope() override
+    {
+        SavedCineScope scope;
+        scope.flag = g_cineScope.instant;
+        scope.word = uint16_t(g_cineScope.direction);
+        scope.height = uint16_t(g_cineScope.barHeight);
+        scope.time = g_cineScope.fraction;
+        return scope;
+    }
+    std::array<uint8_t, kSavedCameraBytes> camera() override { return cameraBytes(g_camera); }
+    void saveKeyBindings(_datastream& stream) override { g_keyBindings.save(stream); }
+    bool checkKeyBindings(_datastream& stream) override
+    {
+        CKeyBindings scratch;
+        return scratch.load(stream);
+    }
+    bool loadKeyBindings(_datastream& stream) override { return g_keyBindings.load(stream); }
+
+    void beginLoad(SaveGameLevel& level) override
+    {
+        level.sameMap = sm_setCurrentMapName(level.level.c_str());
+        marker("input");
+        g_mouse.reset();
+        g_modifierKeys = 0;
+        marker("level state");
+        g_levelInitPhase = true;
+        g_gamePaused = 0;
+        g_pauseMessageState = 0;
+        ResetGameTicks(0);
+        shapeObjects().clear();
+        objectWorld().deleteAllObjects();
+        InitObjectPools();
+        objectWorld().opsIds.clear();
+        clearJumpCycleReports();
+        InstallTypeTgAnimTables();
+        ResetCamera();
+        ResetCineScope();
+        g_currentLevelPath = level.level;
+        g_currentMapName = level.mapName;
+        marker("level ini");
+        ReadLevelIni(level.level.c_str());
+        marker("object definitions");
+        freeObjectDefinitions();
+        ReadObjectDefinitions(("Levels\\" + level.level).c_str(), kObdReadObjects);
+        std::vector<int16_t> parties;
+        for (int32_t i = 0; i < opsTable().count(); ++i)
+            parties.push_back(opsTable().at(i).party);
+        EnablePartiesFromOps(parties);
+        marker("level data");
+        if (level.sameMap)
+            RebuildLevelGround();
+        else
+            LoadLevelGround(level.level.c_str());
+    }
+
+    void afterMapLayers(const SaveGameLevel& level) override
+    {
+        if (LevelGroundWidth() > 0)
+            g_mapSize = {LevelGroundWidth() / 16, LevelGroundHeight() / 16};
+        marker("level grids");
+        CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
+        CreateLevelAttributeGrid(g_mapPixelSize.width, g_mapPixelSize.height);
+        CopyLevelGroundAttributes();
+        CreateFowMaps();
+        if (!isClient()) {
+            marker("prepathing");
+            StartLevelRoutes(level.level.c_str());
+        }
+    }
+
+    void afterParties(const SaveGameLevel& level) override
+    {
+        if (level.sameMap)
+            return;
+        marker("object graphics");
+        AllocTypeUsedTable();
+        LoadLevelUnitGfx();
+    }
+
+    void beforeScriptState(const SaveGameLevel& level) override
+    {
+        marker("shapes");
+        ReadObjectDefinitions(("Levels\\" + level.level).c_str(), kObdReadShapes);
+        if (level.sameMap)
+            return;
+        marker("game script");
+        if (!InitGameScript(level.level.c_str()))
+            dbgLog("[W] the saved level '%s' runs without its game script\n", level.level.c_str());
+    }
+
+    void applyShellState(const SavedCineScope& scope, const std::array<uint8_t, kSavedCameraBytes>& camera) override
+    {
+        g_cineScope.instant = scope.flag;
+        g_cineScope.direction = int16_t(scope.word);
+        g_cineScope.barHeight = int16_t(scope.height);
+        g_cineScope.fraction = scope.time;
+        g_camera = cameraOf(camera);
+    }
+
+    void finishLoad(const SaveGameLevel& level, const SaveHeaderMisc& misc, uint8_t inputEnabled) override
+    {
+        marker("game state");
+        dbgLog("[level] '%s' loaded for party %d\n", level.level.c_str(), int(level.party));
+        g_levelInitPhase = misc.initEndPending != 0;
+        g_viewIsReset = false;
+        g_gameState = kGameStateInGame;
+        EnterGameState(kGameStateInGame);
+        if (!inputEnabled)
+            dbgLog("[levelload] the saved game had player input switched off\n");
+        RunMenuScriptText("menu_onGameLoaded();");
+        // The clock keeps the loaded tick: its time base restarts now.
+        ResetGameTicks(misc.gameTick);
+    }
+};
+
+CShellSaveGame g_shellSaveGame;
+
+}  // namespace
+
+void InstallSaveGameShell()
+{
+    setSaveGameShell(&g_shellSaveGame);
+}
+
+}  // namespace zq

@@ -1,0 +1,521 @@
+// Save games: the run-length grids, a whole-file round trip, damaged and foreign saves refused
+// without harm, the atomic write and the save paths.
+#include "map/savegame.h"
+
+#include "behaviour/party.h"
+#include "behaviour/resnetworks.h"
+#include "commands/selectioncalls.h"
+#include "map/buildinggrid.h"
+#include "map/levelcalls.h"
+#include "map/objectchunks.h"
+#include "map/rlegrid.h"
+#include "map/triggers.h"
+#include "objects/gameevents.h"
+#include "objects/objectworld.h"
+#include "objects/partyrelations.h"
+#include "platform/tests/scopedenv.h"
+#include "platform/tests/tempfolder.h"
+#include "platform/userfolders.h"
+#include "scriptif/frozenthreads.h"
+#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <fstream>
+#include <sstream>
+
+using namespace zq;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- run-length grids ---------------------------------------------------------------------------
+
+struct Packet {
+    bool literal;
+    int32_t count;
+};
+
+std::vector<Packet> packetsOf(CSerialBuffer& s)
+{
+    s.rewind();
+    s.readLong();
+    s.readLong();
+    const int16_t size = int16_t(s.readUShort());
+    std::vector<Packet> packets;
+    while (s.getRemaining() > 0) {
+        EXPECT_EQ(s.readUShort(), kRleMarker);
+        const uint32_t word = s.readULong();
+        const Packet p{(word & kRleLiteralBit) != 0, int32_t(word & ~kRleLiteralBit)};
+        s.skip((p.literal ? p.count : 1) * size);
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+TEST(RleGrid, PacketsAndRoundTrip)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> cells;
+        std::vector<std::pair<bool, int32_t>> packets;  // (literal, count)
+    };
+    const Case cases[] = {
+        {"all equal: one run", {7, 7, 7, 7, 7, 7}, {{false, 6}}},
+        {"last two differ: a literal holds the last cell", {5, 5, 5, 1, 2, 3}, {{false, 3}, {true, 3}}},
+        {"a lone last cell", {4, 4, 4, 4, 4, 9}, {{false, 5}, {true, 1}}},
+        {"literal up to the next pair", {1, 2, 3, 3, 3, 4}, {{true, 2}, {false, 3}, {true, 1}}},
+        {"alternating", {1, 2, 1, 2, 1, 2}, {{true, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int16_t size : {int16_t(1), int16_t(2)}) {
+            CMemRectBuffer grid;
+            grid.create(size, 3, 2);
+            for (int32_t i = 0; i < 6; ++i)
+                grid.set(i % 3, i / 3, c.cells[size_t(i)] * (size == 2 ? 257 : 1));
+            CSerialBuffer s(64);
+            rleWriteGrid(s, grid);
+            std::vector<std::pair<bool, int32_t>> got;
+            for (const Packet& p : packetsOf(s))
+                got.emplace_back(p.literal, p.count);
+            EXPECT_EQ(got, c.packets);
+
+            s.rewind();
+            RleGrid staged;
+            std::string fault;
+            ASSERT_TRUE(rleReadGrid(s, staged, 6, fault)) << fault;
+            CMemRectBuffer back;
+            rleApplyGrid(staged, back);
+            ASSERT_EQ(back.getCellSize(), size);
+            for (int32_t i = 0; i < 6; ++i)
+                EXPECT_EQ(back.get(i % 3, i / 3), grid.get(i % 3, i / 3));
+        }
+    }
+}
+
+TEST(RleGrid, DamagedGridsAreRefused)
+{
+    CMemRectBuffer grid;
+    grid.create(2, 4, 4);
+    CSerialBuffer good(256);
+    rleWriteGrid(good, grid);
+    const std::vector<uint8_t> bytes(good.getData(), good.getData() + good.getSize());
+    struct Case {
+        const char* name;
+        size_t offset;
+        std::vector<uint8_t> patch;
+        int64_t maxCells;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"larger than the map", 0, {}, 15, "grid larger than the map"},
+        {"negative width", 0, {0xFF, 0xFF, 0xFF, 0xFF}, 100, "grid size negative"},
+        {"huge height", 4, {0xFF, 0xFF, 0xFF, 0x7F}, 100, "grid larger than the map"},
+        {"cell size 4", 8, {4, 0}, 100, "grid cell size not 1 or 2"},
+        {"marker broken", 10, {0x15}, 100, "grid packet marker missing"},
+        {"run longer than the grid", 12, {17}, 100, "grid packet count out of range"},
+        {"run of zero", 12, {0}, 100, "grid packet count out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> damaged = bytes;
+        std::copy(c.patch.begin(), c.patch.end(), damaged.begin() + c.offset);
+        CSerialBuffer s(damaged.data(), int32_t(damaged.size()));
+        RleGrid staged;
+        std::string fault;
+        EXPECT_FALSE(rleReadGrid(s, staged, c.maxCells, fault));
+        EXPECT_EQ(fault, c.fault);
+    }
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        CSerialBuffer s(bytes.data(), int32_t(cut));
+        RleGrid staged;
+        std::string fault;
+        EXPECT_FALSE(rleReadGrid(s, staged, 100, fault)) << "cut at " << cut;
+    }
+}
+
+TEST(RleGrid, FourByteGridsAreTheirHeadAlone)
+{
+    CMemRectBuffer grid;
+    grid.create32(3, 3);
+    CSerialBuffer s(64);
+    rleWriteGrid(s, grid);
+    EXPECT_EQ(s.getSize(), 10);
+}
+
+// ---- save paths ---------------------------------------------------------------------------------
+
+TEST(SaveGamePath, OnlySingleNamesBelowTheSaveFolder)
+{
+    for (const char* good : {"savegames\\q0.sg", "SaveGames\\My save 2.SG", "savegames\\a-b_c.sg"})
+        EXPECT_TRUE(sm_isSaveGamePath(good)) << good;
+    for (const char* bad : {"q0.sg", "savegames\\q0.sav", "savegames\\..\\x.sg", "savegames\\sub\\x.sg",
+                            "savegames/../../etc/x.sg", "/tmp/x.sg", "savegames\\.sg", "savegames\\c:x.sg",
+                            "levels\\x.sg", ""})
+        EXPECT_FALSE(sm_isSaveGamePath(bad)) << bad;
+    EXPECT_FALSE(sm_isSaveGamePath(nullptr));
+}
+
+// ---- the whole file -----------------------------------------------------------------------------
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+constexpr int32_t kMapWidth = 1024;
+constexpr int32_t kMapHeight = 768;
+
+// The running level's state that a load must leave alone or bring back, as text.
+std::string stateText()
+{
+    std::ostringstream out;
+    CObjectWorld& world = objectWorld();
+    out << "objects " << sm_dumpObjectWorld() << "\nuid " << world.uniqueIdCounter << " key " << world.keyCounter;
+    out << "\ntriggers " << gameTriggers().nextId();
+    for (const CTrigger& t : gameTriggers().triggers())
+        out << " " << t.id << "/" << t.value << "/" << int(t.fired);
+    for (int32_t p = 0; p < kPartyRecordCount; ++p) {
+        const _PARTY& party = g_parties[p];
+        out << "\nparty " << p << " " << int(party.bActive) << " " << party.lFlags << " " << party.sSupply << " "
+            << party.sRace << " fog " << (party.pFowMap ? int(party.pFowMap->fogValue(2, 2)) : -1) << " free";
+        for (int16_t t : party.unitsForFree)
+            out << " " << t;
+        out << " up " << party.upgrades.size() << " q " << party.upgradeQueue[0] << " silo " << party.siloData[1]
+            << " bits " << party.itemEnabled.size() << " r " << party.buildingRestrictions.size();
+    }
+    out << "\nrelations";
+    for (int32_t a = 0; a < 9; ++a)
+        for (int32_t b = 0; b < 9; ++b)
+            out << " " << int(g_partyRelations.get(a, b));
+    out << "\nevents " << gameEvents().count();
+    for (const _GAMEEVENT& e : gameEvents().events())
+        out << " " << e.x << "," << e.time;
+    out << "\nnetworks " << resNetworkTable().size();
+    for (const auto& n : resNetworkTable())
+        out << " " << (n ? int(n->members.size()) : -1);
+    out << "\nsectors";
+    for (const auto& cell : world.psectors[1].cells())
+        out << " " << static_cast<const CObjectSector&>(*cell).getCount();
+    out << "\nbgrid " << buildingGrid().cellAt(130, 40) << "\nfrozen " << frozenScriptThreads().size();
+    out << "\nqs " << g_quickSelect.group(3).size();
+    return out.str();
+}
+
+class SaveGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = fs::current_path();
+        fs::current_path(m_temp.path());
+        platform::setPortableMode(true);
+        fs::create_directories("savegames");
+        setObjectWorld(&m_world);
+        setGameTriggers(&m_triggers);
+        setBuildingGrid(&m_bgrid);
+        setLogOutputHook(&SaveGameTest::captureLog);
+        g_log.clear();
+        g_mapPixelSize = {kMapWidth, kMapHeight};
+        buildLevel();
+    }
+    void TearDown() override
+    {
+        setLogOutputHook(nullptr);
+        CChunkFile::setWriteFaultHook(nullptr);
+        m_world.deleteAllObjects();
+        setObjectWorld(nullptr);
+        setGameTriggers(nullptr);
+        setBuildingGrid(nullptr);
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        resNetworksDeleteAll();
+        gameEvents().clear();
+        g_partyRelations.reset();
+        g_quickSelect.clear();
+        frozenScriptThreads().clear();
+        platform::setPortableMode(false);
+        fs::current_path(m_old);
+    }
+
+    static void captureLog(const char* text) { g_log += text; }
+
+    _OBJECT* unit(int16_t party, int16_t x, int16_t y)
+    {
+        _OBJECT* o = m_world.allocObject(party, 5, x, y, 0, 0, &m_world.mainUsed, &m_world.mainFree);
+        o->fSubX = x;
+        o->fSubY = y;
+        sectorsInsertObject(m_world.psectors[size_t(party)], o);
+        return o;
+    }
+
+    void buildLevel()
+    {
+        m_world.setUpPools();
+        m_world.createSectorGrids(kMapWidth, kMapHeight);
+        m_bgrid.create(kMapWidth, kMapHeight);
+        m_bgrid.setAt(7, 130, 40);
+        _OBJECT* a = unit(1, 300, 300);
+        _OBJECT* b = unit(2, 700, 500);
+        unit(1, 310, 320);
+        for (int32_t p : {1, 2}) {
+            g_parties[p].bActive = 1;
+            g_parties[p].pFowMap = std::make_unique<CFOWMap>(kMapWidth, kMapHeight);
+            g_parties[p].pFowMap->revealCircle(0, 300, 300, 200, false);
+            g_parties[p].sSupply = int16_t(10 * p);
+            g_parties[p].sRace = int16_t(p);
+            g_parties[p].lFlags = 0x80000001u;
+        }
+        g_parties[1].unitsForFree = {5, 9, 5};
+        g_parties[1].upgrades = {3, 4};
+        g_parties[1].upgradeQueue[0] = 12;
+        g_parties[1].siloData = {4, 5};
+        g_parties[2].opsIdList = {100, 200};
+        g_parties[2].itemEnabled = {true, false, true};
+        g_parties[2].buildingRestrictions = {8};
+        g_partyRelations.set(1, 2, CPartyRelations::kHostile);
+        gameEvents().append({64, 64, -1, 2, 1, 1000});
+        const int32_t t1 = m_triggers.create();
+        m_triggers.create();
+        m_triggers.fire(t1);
+        resNetworkSetStock(1, _PRICE(1, 2, 3, 4));
+        _REFOBJ ra, rb;
+        setRefFromObject(ra, a);
+        setRefFromObject(rb, b);
+        resNetworkTable()[1]->members = {ra, rb};
+        a->sResNetIndex = 1;
+        b->sResNetIndex = 1;
+        frozenScriptThreads() = {3, 4};
+        g_quickSelect.assign(3, {a->lUniqueId, b->lUniqueId});
+    }
+
+    fs::path savePath(const char* name) const { return fs::path(m_temp.path()) / "savegames" / name; }
+
+    // The world of a fresh level before a load.
+    void resetRunningLevel()
+    {
+        m_world.deleteAllObjects();
+        m_world.setUpPools();
+        m_triggers.clear();
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        resNetworksDeleteAll();
+        gameEvents().clear();
+        g_partyRelations.reset();
+        g_quickSelect.clear();
+        frozenScriptThreads().clear();
+    }
+
+    static std::string g_log;
+    platform::test::TempFolder m_temp;
+    platform::test::TestUserFolders m_folders{m_temp.path()};
+    fs::path m_old;
+    CObjectWorld m_world;
+    CTriggers m_triggers;
+    CBuildingGrid m_bgrid;
+};
+
+std::string SaveGameTest::g_log;
+
+TEST_F(SaveGameTest, RoundTripRestoresTheLevelAndASecondSaveIsByteIdentical)
+{
+    const std::string before = stateText();
+    ASSERT_TRUE(sm_saveGame("savegames\\one.sg", "first"));
+    const std::string first = readFile(savePath("one.sg"));
+    if (const char* seeds = std::getenv("ZQ_SAVEGAME_SEED_DIR"))
+        writeFile(fs::path(seeds) / "round-trip.sg", first);
+    resetRunningLevel();
+    ASSERT_NE(stateText(), before);
+
+    ASSERT_TRUE(sm_loadGame("savegames\\one.sg")) << g_log;
+    EXPECT_EQ(stateText(), before);
+
+    ASSERT_TRUE(sm_saveGame("savegames\\two.sg", "first"));
+    const std::string second = readFile(savePath("two.sg"));
+    // Only the header's save time and date may differ (a second may have passed).
+    ASSERT_EQ(first.size(), second.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != second[i];
+    EXPECT_LE(differing, 8u);
+}
+
+TEST_F(SaveGameTest, AMemberOfAGoneObjectIsWrittenAs0xFFFFAndSkipped)
+{
+    resNetworkTable()[1]->members.push_back(_REFOBJ{100, 0, 999999});
+    ASSERT_TRUE(sm_saveGame("savegames\\net.sg", ""));
+    resetRunningLevel();
+    ASSERT_TRUE(sm_loadGame("savegames\\net.sg")) << g_log;
+    ASSERT_EQ(resNetworkTable().size(), 2u);
+    ASSERT_TRUE(resNetworkTable()[1]);
+    EXPECT_EQ(resNetworkTable()[1]->members.size(), 2u);
+    EXPECT_EQ(objectWorld().mainObject(0)->sResNetIndex, 1);
+}
+
+TEST_F(SaveGameTest, NetworksWithoutEntriesAreWrittenAsCountZeroTwice)
+{
+    resNetworksDeleteAll();
+    ASSERT_TRUE(sm_saveGame("savegames\\n.sg", ""));
+    CChunkFile file;
+    ASSERT_TRUE(file.open(savePath("n.sg").c_str(), CChunkFile::kModeMemory));
+    int32_t found = 0;
+    ASSERT_TRUE(file.gotoFirstChunk());
+    do {
+        if (std::string(file.getHeader().name) != "[networks]")
+            continue;
+        ++found;
+        int32_t count = -1;
+        EXPECT_EQ(file.getChunkDataSize(), 4);
+        file.seekChunkData(0);
+        ASSERT_TRUE(file.readChunkLong(count));
+        EXPECT_EQ(count, 0);
+    } while (file.gotoNextChunk());
+    EXPECT_EQ(found, 2);
+}
+
+// Damaged copies of a good save, each refused with its message and without a change.
+TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
+{
+    ASSERT_TRUE(sm_saveGame("savegames\\good.sg", "good"));
+    const std::string good = readFile(savePath("good.sg"));
+
+    // The chunk boundaries: every header's offset and its data's end.
+    std::vector<size_t> boundaries;
+    std::map<std::string, size_t> dataAt;  // the first chunk of each name
+    CChunkFile file;
+    ASSERT_TRUE(file.open(savePath("good.sg").c_str(), CChunkFile::kModeMemory));
+    std::function<void(const std::string&)> walk = [&](const std::string& prefix) {
+        do {
+            boundaries.push_back(size_t(file.getHeader().ownOffset));
+            boundaries.push_back(size_t(file.getHeader().dataOffset + file.getHeader().dataSize));
+            const std::string name = prefix + file.getHeader().name;
+            dataAt.emplace(name, size_t(file.getHeader().dataOffset));
+            if (file.gotoSubChunk()) {
+                walk(name);
+                file.gotoParentChunk();
+            }
+        } while (file.gotoNextChunk());
+    };
+    ASSERT_TRUE(file.gotoFirstChunk());
+    walk("");
+    file.close();
+
+    struct Damage {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Damage> damaged;
+    for (size_t cut : boundaries)
+        if (cut < good.size())
+            damaged.push_back({"cut at chunk boundary " + std::to_string(cut), good.substr(0, cut)});
+    CRandom random(12345);
+    for (int32_t i = 0; i < 40; ++i) {
+        const size_t cut = size_t(random.next()) * good.size() / 32768;
+        damaged.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
+    }
+    // A text inside the file changed in place.
+    auto patched = [&](const std::string& what, const std::string& from, const std::string& to, size_t skip = 0) {
+        size_t at = good.find(from);
+        for (size_t i = 0; i < skip && at != std::string::npos; ++i)
+            at = good.find(from, at + 1);
+        EXPECT_NE(at, std::string::npos) << what;
+        std::string bytes = good;
+        if (at != std::string::npos)
+            bytes.replace(at, to.size(), to);
+        damaged.push_back({what, bytes});
+    };
+    patched("party mark broken", std::string("\x05\x00party", 7), std::string("\x05\x00parTy", 7));
+    patched("sectors mark broken", "psectors", "psectorz");
+    patched("fthreads mark broken", "fthreads", "fthreadz");
+    patched("party count changed", std::string("\x09\x00\x00\x00\x05\x00party", 11), std::string("\x0a", 1));
+    patched("free-unit count changed", std::string("uff\x03\x00\x00\x00", 7), std::string("uff\xff\xff\xff\x7f", 7));
+    patched("upgrade count changed", std::string("upgrades\x02\x00\x00\x00", 12),
+            std::string("upgrades\x00\x00\x01\x00", 12));
+    patched("item bit count changed", std::string("itemEnabled\x03\x00\x00\x00", 15),
+            std::string("itemEnabled\xff\xff\x00\x00", 15));
+    patched("relation size changed", std::string("prelations\x09\x00", 12), std::string("prelations\x08\x00", 12));
+    patched("object-grid mark broken", "objsectors", "objsectorz", 3);
+    // Values at the start of a chunk's data changed.
+    auto atData = [&](const std::string& what, const char* chunk, size_t offset, std::string bytes) {
+        ASSERT_TRUE(dataAt.count(chunk)) << chunk;
+        std::string damagedBytes = good;
+        damagedBytes.replace(dataAt[chunk] + offset, bytes.size(), bytes);
+        damaged.push_back({what, damagedBytes});
+    };
+    atData("layer count changed", "[map]", 8, std::string("\x2c\x01\x00\x00", 4));
+    atData("map width not a multiple of 32", "[map]", 0, std::string("\x21\x00\x00\x00", 4));
+    atData("building-grid cell width 0", "[bgrid]", 0, std::string("\x00\x00", 2));
+    atData("network count changed", "[networks]", 0, std::string("\xe8\x03\x00\x00", 4));
+    atData("trigger count changed", "[triggers]", 0, std::string("\xff\xff\xff\x7f", 4));
+    atData("an object record of an unknown kind", "[chunks]", 0, std::string("\x63\x00", 2));
+    atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
+    atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
+    // The header's last child linked back to its first: a circle.
+    {
+        std::string circle = good;
+        const size_t first = dataAt["[info][name]"] - 60;
+        const size_t last = dataAt["[info][qs]"] - 60;
+        for (int k = 0; k < 4; ++k)
+            circle[last + 8 + k] = char((first >> (8 * k)) & 0xFF);
+        damaged.push_back({"header children in a circle", circle});
+    }
+    for (Damage& d : damaged) {
+        SCOPED_TRACE(d.name);
+        writeFile(savePath("bad.sg"), d.bytes);
+        const std::string state = stateText();
+        g_log.clear();
+        EXPECT_FALSE(sm_loadGame("savegames\\bad.sg"));
+        EXPECT_NE(g_log.find("[E] sm_loadGame: 'savegames\\bad.sg': "), std::string::npos) << g_log;
+        EXPECT_EQ(stateText(), state);
+    }
+}
+
+TEST_F(SaveGameTest, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile)
+{
+    ASSERT_TRUE(sm_saveGame(kQuickSaveFile, "quick"));
+    const std::string previous = readFile(savePath("q0.sg"));
+    for (int64_t failAt : {int64_t(0), int64_t(100), int64_t(previous.size() / 2), int64_t(previous.size() - 1)}) {
+        SCOPED_TRACE(failAt);
+        static int64_t s_failAt;
+        s_failAt = failAt;
+        CChunkFile::setWriteFaultHook(
+            [](const char*, int64_t offset, int32_t bytes) { return offset + bytes <= s_failAt; });
+        unit(1, 400, 400);
+        EXPECT_FALSE(sm_saveGame(kQuickSaveFile, "quick"));
+        CChunkFile::setWriteFaultHook(nullptr);
+        EXPECT_EQ(readFile(savePath("q0.sg")), previous);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(savePath("")))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"q0.sg"});
+    }
+}
+
+TEST_F(SaveGameTest, PathsOutsideTheSaveFolderAreRefused)
+{
+    EXPECT_FALSE(sm_saveGame("savegames\\..\\escape.sg", ""));
+    EXPECT_FALSE(sm_saveGame("escape.sg", ""));
+    EXPECT_FALSE(fs::exists(fs::path(m_temp.path()) / "escape.sg"));
+    g_log.clear();
+    EXPECT_FALSE(sm_loadGame("../x.sg"));
+    EXPECT_NE(g_log.find("[E] sm_loadGame: '../x.sg': not a save-game path"), std::string::npos);
+    EXPECT_FALSE(sm_loadGame("savegames\\missing.sg"));
+}
+
+}  // namespace
