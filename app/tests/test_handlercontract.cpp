@@ -135,12 +135,14 @@ protected:
     test::FakeRoles roles;
 };
 
-TEST_F(SampleTestUnit, CreationBindsItsOwnHandlersAndItsEventHandlerLetsEveryEventThrough)
+TEST_F(SampleTestUnit, CreationBindsTheClassHandlersAndItsEventHandlerLetsEveryEventThrough)
 {
     _OBJECT* unit = createMainObject(*world, 1, kTestUnit, 400, 300);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->hProcess, uint32_t(g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)")));
-    EXPECT_EQ(unit->hDraw, uint32_t(g_idsHandler.getId("fn:DrawTestUnit(_OBJECT*)")));
+    // The sample's units name no handlers of their own: they run their class's, which save games
+    // can name.
+    EXPECT_EQ(unit->hProcess, handleOf(HandlerKind::Process, &ProcessDefaultClass3));
+    EXPECT_EQ(unit->hDraw, handleOf(HandlerKind::Draw, &DrawDefaultClass3));
     for (int16_t event : {299, 328, 349, 350, 577, 578})
         EXPECT_TRUE(do_event_callEvtFunction(event, unit)) << event;
     EXPECT_TRUE(do_obj_request(unit, nullptr, kReqHeldCount, 0).isNone());  // no request handler

@@ -56,9 +56,10 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_videoSettingsW, (VideoSettings{800, 600, 32, 60, 0, 0}));
 
     ASSERT_EQ(g_itemDb.items.size(), 1279u);  // the sounds take rows up to 1278
-    EXPECT_EQ(g_itemDb.getLong(1, 111, 0), g_idsHandler.getId("fn:ProcessTestUnit(_OBJECT*)"));
-    EXPECT_GT(g_itemDb.getLong(2, 111, 0), 0);
-    EXPECT_EQ(g_itemDb.getLong(2, 111, 0), g_itemDb.getLong(1, 111, 0));
+    // The sample's units run their class's handlers (no column 111 or 112 of their own).
+    EXPECT_EQ(g_itemDb.getLong(1, 111, 0), 0);
+    EXPECT_EQ(g_itemDb.getLong(2, 112, 0), 0);
+    EXPECT_EQ(g_itemDb.getLong(1, 326, 0), g_idsHandler.getId("fn:(bool)evtTestUnit(_OBJECT*,long)"));
     EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 21);
     EXPECT_STREQ(g_typeTables.complexNames[1]->getName(), "Complex_GROUP_HU_BUILDBOT");
 

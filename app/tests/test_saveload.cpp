@@ -152,11 +152,7 @@ protected:
     int32_t m_tickAfterLoad = -1;
 };
 
-// Off until the object records keep the sample's units: their types run the handlers
-// ProcessTestUnit and DrawTestUnit, which the save games' handler table does not hold, so the save
-// leaves them out; and the shape objects the load makes again from the level's definitions are
-// saved as well.
-TEST_F(SaveLoadTest, DISABLED_ALoadHalfWayGivesTheRecordHashesOfAnUninterruptedRun)
+TEST_F(SaveLoadTest, ALoadHalfWayGivesTheRecordHashesOfAnUninterruptedRun)
 {
     const std::vector<uint64_t> straight = run(false);
     const std::vector<uint64_t> split = run(true);
