@@ -10,12 +10,14 @@
 #include "app/settings.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
+#include "apptestfolder.h"
 #include "gui/guimanager.h"
 #include "gui/widget.h"
 
 #include "platform/clipboard.h"
 #include "platform/fakekeystate.h"
 #include "platform/tests/readfile.h"
+#include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowsystem.h"
@@ -95,7 +97,6 @@ class GameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_TRUE(system.init());
         g_dedicatedServer = false;
         g_gameWindow = 0;
@@ -127,6 +128,8 @@ protected:
         g_gameState = 0;
     }
 
+    // Put back afterwards: the tests that follow choose their own video driver or expect the default.
+    platform::test::ScopedEnv m_videoDriver{"SDL_VIDEODRIVER", "dummy"};
     WindowSystem system;
 };
 
@@ -402,10 +405,10 @@ TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
 
 TEST_F(GameWindowTest, MouseMessagesReachTheMouseAndThroughItTheMenusHandlers)
 {
-    platform::test::TempFolder folder(true);
-    std::filesystem::create_directories("GUI");
-    std::ofstream("GUI/main_menu.txt") << "panel screen { size 100 100 position 0 0 "
-                                          "button b { size 10 10 position 0 0 } }";
+    // Loading writes the expanded description below the write root: the test's own folder.
+    zq::test::GameFolder folder;
+    folder.write("GUI/main_menu.txt",
+                 "panel screen { size 100 100 position 0 0 button b { size 10 10 position 0 0 } }");
     g_guiManager = std::make_unique<GuiManager>(nullptr);
     ASSERT_TRUE(g_guiManager->load());
     ASSERT_TRUE(g_guiManager->showPanel("screen"));
@@ -490,7 +493,7 @@ std::string exitLogOf(bool dedicated, const std::string& folder, int& status)
 
 TEST(GameExit, StepsAndLogLinesInOrder)
 {
-    test::TempFolder folder;
+    platform::test::TempFolder folder;
     std::filesystem::create_directories(folder.path() + "/savegames");
     std::ofstream(folder.path() + "/savegames/q0.sg") << "quick";
     std::ofstream(folder.path() + "/savegames/s1.sg") << "kept";

@@ -19,6 +19,7 @@
 #include "app/videosettings.h"
 #include "apptestfolder.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gui/guimanager.h"
 #include "hud/screenfader.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -65,6 +66,9 @@ protected:
     }
     void TearDown() override
     {
+        // The menu frames created the GUI manager and counted its frames.
+        GuiShutdown();
+        g_guiFrames = 0;
         ReleaseGraphicsEngine();
         m_windows.shutdown();
         g_gameWindow = 0;

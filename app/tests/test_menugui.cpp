@@ -8,10 +8,12 @@
 #include "app/commandline.h"
 #include "app/displaysetup.h"
 #include "app/gamewindow.h"
+#include "app/gametick.h"
 #include "app/guihostapp.h"
 #include "app/itemdbloader.h"
 #include "app/mainloop.h"
 #include "app/menuframe.h"
+#include "app/mouse.h"
 #include "app/mousehandlersets.h"
 #include "app/scriptengineslot.h"
 #include "app/settings.h"
@@ -72,6 +74,9 @@ class MenuGuiTest : public ::testing::Test {
 protected:
     void start(int32_t width, int32_t height, const char* language)
     {
+        // The first GUI frame of the program: the frame count and the golden frame depend on it.
+        ASSERT_EQ(g_guiManager, nullptr) << "an earlier test left its GUI manager behind";
+        ASSERT_EQ(g_guiFrames, 0) << "an earlier test left its GUI frames counted";
         ResetMenuFrameState();
         shellScripts().resetAll();
         AddStartupIncludeFolders();
@@ -99,6 +104,8 @@ protected:
         perfCounterInit();
         g_fakeNs = platform::perfCounter();
         platform::setCounterSource(fakeCounter);
+        // The clocks measure from the fake counter's start, whatever earlier clocks left behind.
+        ResetGameTicks();
         _message::getInstance().addListener(kGuiSoundMessageType, recordSound);
         m_started = true;
     }
@@ -115,6 +122,11 @@ protected:
         standardFonts().reset();
         g_resGfx.freeAll();
         SetFrameHandlers({});
+        // The menu's mouse handlers and drag threshold, its pressed buttons.
+        for (int32_t slot = 0; slot < MS_SLOT_COUNT; ++slot)
+            g_mouse.setHandler(slot, nullptr);
+        g_mouse.setDragThreshold(CMouse::kDefaultDragThreshold);
+        g_mouse.reset();
         g_gameState = 0;
         ReleaseGraphicsEngine();
         m_windows.shutdown();

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 #include "app/idtables.h"
 #include "app/itemdbloader.h"
 #include "app/settings.h"
 #include "app/typetables.h"
 #include "app/videosettings.h"
+#include "apptestfolder.h"
 #include "gfx/meshes.h"
-#include "platform/files.h"
 #include "sound/directsound.h"
 #include "sound/soundbuffersfx.h"
 #include "sound/soundengine.h"
@@ -22,14 +21,12 @@
 namespace zq {
 namespace {
 
+// Each test reads a copy of the sample folder, the working and write folder meanwhile, with HOME and
+// the XDG folders inside the test's temporary folder: a settings file in the user's data folder (a
+// copy that the game or an earlier test wrote there) would otherwise take the sample's place.
 class SampleFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous = platform::currentDirectory();
-        ASSERT_TRUE(platform::setCurrentDir(std::string(ZQ_BINARY_DIR) + "/data"));
-        ResetSettingsToStartValues();
-    }
+    void SetUp() override { ResetSettingsToStartValues(); }
     void TearDown() override
     {
         FreeTypeTileGroupsAndNames();
@@ -37,9 +34,8 @@ protected:
         g_typeTextures.clear();
         g_resGfx.freeAll();
         ResetSettingsToStartValues();
-        platform::setCurrentDir(previous);
     }
-    std::string previous;
+    test::GameFolder m_folder{true};
 };
 
 TEST_F(SampleFolder, ReadersAndItemDatabase)
