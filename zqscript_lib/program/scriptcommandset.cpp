@@ -27,8 +27,8 @@ const char* scriptHelpText()
 
 const CScriptCommandSet* CScriptCommandSet::parentSet() const
 {
-    CScript* parent = script ? script->getParentScript() : nullptr;
-    return parent ? &parent->commands : nullptr;
+    const CScriptTableLink* parent = owner ? owner->parentTables() : nullptr;
+    return parent ? &parent->commandTable() : nullptr;
 }
 
 bool CScriptCommandSet::add(const char* name, ScriptCommandCallback callback, bool floatResult)
