@@ -139,6 +139,7 @@ public:
     const CScriptCommandSet& commandTable() const override { return commands; }
     const CScriptDefines& defineTable() const override { return defines; }
     const CScriptLabels& labelTable() const override { return labels; }
+    const CScriptLines& lineTable() const override { return lines; }
     int32_t lineTableCount() const override { return lines.count(); }
 
     CScriptLines lines{this};
