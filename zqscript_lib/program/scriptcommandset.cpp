@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "zqscript_lib/program/scriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvararray.h"
 
