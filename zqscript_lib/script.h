@@ -54,7 +54,7 @@ struct CScriptCodePart {
     std::vector<std::unique_ptr<CScriptLine>> ownedLines;
 };
 
-class CScript : public CLastError, public CEventCaster {
+class CScript : public CLastError, public CEventCaster, public CScriptTableLink {
 public:
     // flags
     static constexpr uint16_t SF_COMPILED = 0x0001;
@@ -134,6 +134,13 @@ public:
     // Runs this script in the context of a thread of the parent script (null: no parent).
     void setParentThread(CScriptThread* thread);
     CScript* getParentScript() const { return parentThread ? parentThread->script : nullptr; }
+
+    const CScriptTableLink* parentTables() const override { return getParentScript(); }
+    const CScriptCommandSet& commandTable() const override { return commands; }
+    const CScriptDefines& defineTable() const override { return defines; }
+    const CScriptLabels& labelTable() const override { return labels; }
+    const CScriptLines& lineTable() const override { return lines; }
+    int32_t lineTableCount() const override { return lines.count(); }
 
     CScriptLines lines{this};
     CScriptCommandSet commands{this};

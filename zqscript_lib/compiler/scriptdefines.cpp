@@ -2,7 +2,6 @@
 
 #include "zqscript_lib/compiler/scriptdefines.h"
 
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
 
 namespace zq {
@@ -33,8 +32,8 @@ const CScriptDefineRow* CScriptDefines::find(const char* name) const
         auto it = table->byName.find(lower);
         if (it != table->byName.end())
             return &table->rows[it->second];
-        CScript* parent = table->script ? table->script->getParentScript() : nullptr;
-        table = parent ? &parent->defines : nullptr;
+        const CScriptTableLink* parent = table->owner ? table->owner->parentTables() : nullptr;
+        table = parent ? &parent->defineTable() : nullptr;
     }
     return nullptr;
 }

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "zqgen_lib/string.h"
+#include "zqscript_lib/support/scripttablelink.h"
 
 namespace zq {
-
-class CScript;
 
 struct CScriptDefineRow {
     static constexpr int32_t KIND_DEFINE = 1;
@@ -25,7 +24,7 @@ struct CScriptDefineRow {
 
 class CScriptDefines {
 public:
-    explicit CScriptDefines(CScript* owner) : script(owner) {}
+    explicit CScriptDefines(const CScriptTableLink* owner) : owner(owner) {}
     CScriptDefines(const CScriptDefines& other) = default;
     // Copies the rows and the map; the owner stays.
     CScriptDefines& operator=(const CScriptDefines& other);
@@ -39,7 +38,7 @@ public:
 private:
     std::vector<CScriptDefineRow> rows;
     std::unordered_map<std::string, int32_t> byName;
-    CScript* script;
+    const CScriptTableLink* owner;
 };
 
 }  // namespace zq

@@ -80,15 +80,6 @@ struct GroupTable {
 };
 const GroupTable kGroupOf;
 
-// The loosest precedence group with an operator in the view; null when it has none.
-const char* loosestGroup(const std::string& view)
-{
-    uint8_t loosest = kNoGroup;
-    for (const char c : view)
-        loosest = std::min(loosest, kGroupOf.group[static_cast<unsigned char>(c)]);
-    return loosest == kNoGroup ? nullptr : kGroups[loosest];
-}
-
 struct OperatorName {
     const char* text;
     int32_t code;
@@ -270,31 +261,30 @@ void stripEnclosingParens(std::string& text)
         text = trimBlanks(text.substr(1, text.size() - 2));
 }
 
-// String literals and the contents of parentheses and brackets blanked.
-std::string topLevelView(const std::string& text)
+// The text with its string literals and the contents of parentheses and brackets blanked, and the
+// loosest precedence group with an operator in it (null when it has none), in one pass.
+const char* topLevelView(const std::string& text, std::string& view)
 {
     const bool quoted = hasQuote(text);
     const std::vector<bool> mask = quoted ? scriptStringMask(text) : std::vector<bool>();
-    std::string view(text);
+    view.assign(text);
+    uint8_t loosest = kNoGroup;
     int depth = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted && mask[i]) {
             view[i] = ' ';
-            continue;
-        }
-        if (c == '(' || c == '[') {
+        } else if (c == '(' || c == '[') {
             ++depth;
-            continue;
-        }
-        if (c == ')' || c == ']') {
+        } else if (c == ')' || c == ']') {
             --depth;
-            continue;
-        }
-        if (depth > 0)
+        } else if (depth > 0) {
             view[i] = ' ';
+        } else {
+            loosest = std::min(loosest, kGroupOf.group[static_cast<unsigned char>(c)]);
+        }
     }
-    return view;
+    return loosest == kNoGroup ? nullptr : kGroups[loosest];
 }
 
 int32_t operatorCode(const std::string& run)
@@ -646,8 +636,8 @@ bool CScriptParamExpression::compileCall(const std::string& text, CScript* scrip
 
 bool CScriptParamExpression::compileOperators(const std::string& text, CScript* script, CScriptVars* scope)
 {
-    const std::string view = topLevelView(text);
-    const char* groupChars = loosestGroup(view);
+    std::string view;
+    const char* groupChars = topLevelView(text, view);
 
     // The operator runs and the pieces between them.
     std::vector<std::string> pieces;

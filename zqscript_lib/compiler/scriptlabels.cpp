@@ -2,7 +2,6 @@
 
 #include "zqscript_lib/compiler/scriptlabels.h"
 
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
 
 namespace zq {
@@ -20,8 +19,8 @@ std::string keyOf(int16_t kind, const std::string& lowerName)
 
 const CScriptLabels* CScriptLabels::parentLabels() const
 {
-    CScript* parent = script ? script->getParentScript() : nullptr;
-    return parent ? &parent->labels : nullptr;
+    const CScriptTableLink* parent = owner ? owner->parentTables() : nullptr;
+    return parent ? &parent->labelTable() : nullptr;
 }
 
 bool CScriptLabels::add(const char* name, int32_t line, int16_t kind)
@@ -51,7 +50,7 @@ int32_t CScriptLabels::find(const char* name, int16_t kind) const
         }
         const CScriptLabels* parent = table->parentLabels();
         if (parent)
-            offset -= parent->script->lines.count();
+            offset -= parent->owner->lineTableCount();
     }
     return static_cast<int32_t>(0x80000000u);
 }
@@ -76,7 +75,7 @@ const char* CScriptLabels::getName(int32_t line) const
         table = table->parentLabels();
         if (!table)
             return "";
-        line += table->script->lines.count();
+        line += table->owner->lineTableCount();
     }
     auto it = table->byLine.find(line);
     return it == table->byLine.end() ? "" : it->second.c_str();

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "zqgen_lib/lasterror.h"
+#include "zqscript_lib/support/scripttablelink.h"
 
 namespace zq {
-
-class CScript;
 
 struct CScriptLabelRow {
     static constexpr int16_t KIND_LABEL = 0;
@@ -26,7 +25,7 @@ struct CScriptLabelRow {
 
 class CScriptLabels : public CLastError {
 public:
-    explicit CScriptLabels(CScript* owner) : script(owner) {}
+    explicit CScriptLabels(const CScriptTableLink* owner) : owner(owner) {}
     CScriptLabels(const CScriptLabels&) = delete;
     CScriptLabels& operator=(const CScriptLabels&) = delete;
     ~CScriptLabels() override = default;
@@ -49,7 +48,7 @@ private:
     std::vector<CScriptLabelRow> rows;
     std::unordered_map<std::string, int32_t> byName;
     std::unordered_map<int32_t, std::string> byLine;
-    CScript* script;
+    const CScriptTableLink* owner;
 };
 
 }  // namespace zq

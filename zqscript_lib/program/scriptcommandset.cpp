@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "zqscript_lib/program/scriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvararray.h"
 
@@ -27,8 +27,8 @@ const char* scriptHelpText()
 
 const CScriptCommandSet* CScriptCommandSet::parentSet() const
 {
-    CScript* parent = script ? script->getParentScript() : nullptr;
-    return parent ? &parent->commands : nullptr;
+    const CScriptTableLink* parent = owner ? owner->parentTables() : nullptr;
+    return parent ? &parent->commandTable() : nullptr;
 }
 
 bool CScriptCommandSet::add(const char* name, ScriptCommandCallback callback, bool floatResult)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "zqscript_lib/support/scripttablelink.h"
+
 namespace zq {
 
 class CScript;
@@ -37,7 +39,7 @@ struct CScriptCommandRow {
 
 class CScriptCommandSet {
 public:
-    explicit CScriptCommandSet(CScript* owner) : script(owner) {}
+    explicit CScriptCommandSet(const CScriptTableLink* owner) : owner(owner) {}
     CScriptCommandSet(const CScriptCommandSet&) = delete;
     CScriptCommandSet& operator=(const CScriptCommandSet&) = delete;
     virtual ~CScriptCommandSet() = default;
@@ -61,7 +63,7 @@ public:
 private:
     const CScriptCommandSet* parentSet() const;
 
-    CScript* script;
+    const CScriptTableLink* owner;
     std::vector<CScriptCommandRow> rows;
 };
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "zqscript_lib/program/scriptparamvar.h"
-#include "zqscript_lib/script.h"
 
 namespace zq {
 
@@ -91,10 +90,10 @@ CScriptLine* CScriptLines::getLineOutside(int32_t index) const
 {
     const CScriptLines* table = this;
     while (index < 0) {
-        CScript* parent = table->script ? table->script->getParentScript() : nullptr;
+        const CScriptTableLink* parent = table->owner ? table->owner->parentTables() : nullptr;
         if (!parent)
             return nullptr;
-        table = &parent->lines;
+        table = &parent->lineTable();
         index += table->count();
     }
     return index < table->count() ? table->lines[index].get() : nullptr;

@@ -10,6 +10,7 @@
 
 #include "zqgen_lib/lasterror.h"
 #include "zqscript_lib/program/scriptparam.h"
+#include "zqscript_lib/support/scripttablelink.h"
 
 namespace zq {
 
@@ -162,7 +163,7 @@ private:
 
 class CScriptLines {
 public:
-    explicit CScriptLines(CScript* owner) : script(owner) {}
+    explicit CScriptLines(const CScriptTableLink* owner) : owner(owner) {}
     CScriptLines(const CScriptLines&) = delete;
     CScriptLines& operator=(const CScriptLines&) = delete;
     virtual ~CScriptLines() { clear(); }
@@ -184,7 +185,7 @@ public:
 private:
     CScriptLine* getLineOutside(int32_t index) const;
 
-    CScript* script;
+    const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptLine>> lines;
 };
 

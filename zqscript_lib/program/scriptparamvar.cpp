@@ -25,81 +25,69 @@ struct LevelText {
     bool hasIndex = false;
 };
 
-// Removes the blanks outside brackets; false when brackets do not pair.
-bool stripBlanks(const char* text, std::string& out)
+// Copies the text without the blanks outside brackets; false when brackets do not pair, when a
+// character outside brackets is neither a name character nor a point, or when nothing is left.
+// One tight pass: the compile of every nesting level of an index runs it over the rest.
+bool stripReference(const char* text, std::string& out)
 {
-    out.reserve(strlen(text));
+    const size_t length = strlen(text);
+    out.resize(length);
+    char* const begin = out.data();
+    char* to = begin;
     int depth = 0;
-    for (const char* p = text; *p; ++p) {
+    for (const char* p = text; p != text + length; ++p) {
         const char c = *p;
-        if (c == '[')
-            ++depth;
-        else if (c == ']' && --depth < 0)
-            return false;
-        if (depth == 0 && (c == ' ' || c == '\t'))
-            continue;
-        out += c;
-    }
-    return depth == 0;
-}
-
-// Outside brackets only name characters, points and brackets may appear.
-bool looksLikeReference(const std::string& text)
-{
-    int depth = 0;
-    for (const char c : text) {
         if (c == '[') {
             ++depth;
-            continue;
+        } else if (c == ']') {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0) {
+            if (c == ' ' || c == '\t')
+                continue;
+            if (!isNameChar(c) && c != '.')
+                return false;
         }
-        if (c == ']') {
-            --depth;
-            continue;
-        }
-        if (depth > 0)
-            continue;
-        if (!isNameChar(c) && c != '.')
-            return false;
+        *to++ = c;
     }
-    return !text.empty();
+    out.resize(static_cast<size_t>(to - begin));
+    return depth == 0 && !out.empty();
 }
 
+// Splits a stripped reference at the points outside brackets into names and their one index each.
 bool splitLevels(const std::string& text, std::vector<LevelText>& levels)
 {
-    int depth = 0;
     size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : '.';
-        if (c == '[')
-            ++depth;
-        else if (c == ']')
-            --depth;
-        if (c != '.' || depth != 0)
-            continue;
-        const std::string piece = text.substr(start, i - start);
-        start = i + 1;
-        LevelText level;
-        const size_t open = piece.find('[');
-        if (open == std::string::npos) {
-            level.name = piece;
-        } else {
-            // One index that closes the level: the bracket opened first closes at the end.
-            if (piece.back() != ']')
-                return false;
-            int d = 0;
-            for (size_t k = open; k < piece.size(); ++k) {
-                if (piece[k] == '[')
-                    ++d;
-                else if (piece[k] == ']' && --d == 0 && k + 1 != piece.size())
-                    return false;
+    while (start <= text.size()) {
+        size_t end = start;
+        size_t open = std::string::npos;
+        size_t close = std::string::npos;
+        int depth = 0;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (depth == 0 && c == '.')
+                break;
+            if (depth == 0 && close != std::string::npos)
+                return false;  // something after the index
+            if (c == '[') {
+                if (depth++ == 0 && open == std::string::npos)
+                    open = end;
+            } else if (c == ']' && --depth == 0) {
+                close = end;
             }
-            level.name = piece.substr(0, open);
-            level.index = piece.substr(open + 1, piece.size() - open - 2);
+        }
+        LevelText level;
+        if (open == std::string::npos) {
+            level.name.assign(text, start, end - start);
+        } else {
+            level.name.assign(text, start, open - start);
+            level.index.assign(text, open + 1, close - open - 1);
             level.hasIndex = true;
         }
         if (level.name.empty() || (level.name[0] >= '0' && level.name[0] <= '9'))
             return false;
         levels.push_back(std::move(level));
+        start = end + 1;
     }
     return !levels.empty();
 }
@@ -124,7 +112,7 @@ bool CScriptParamVar::compile(const char* text, CScriptVars* scope, CScript* own
     if (!text || !scope || !owner)
         return false;
     std::string stripped;
-    if (!stripBlanks(text, stripped) || !looksLikeReference(stripped))
+    if (!stripReference(text, stripped))
         return false;
     std::vector<LevelText> levels;
     if (!splitLevels(stripped, levels))

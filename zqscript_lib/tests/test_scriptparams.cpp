@@ -139,7 +139,8 @@ TEST_F(ScriptParams, AccessPathsThroughIndexesAndMembers)
 TEST_F(ScriptParams, TextsThatAreNoReference)
 {
     for (const char* text : {"nothing", "g[1]", "pts[1].z", "arr.size.x", "arr.size[0]", "g+1", "f(1)", "pts[1",
-                             "pts[1]x", "pts[1][2]", "1g", "", "p..x", "\"g\""})
+                             "pts[1]x", "pts[1][2]", "1g", "", "p..x", "\"g\"", "pts]1[", "pts[1]]", "pts.",
+                             ".g", "g\t+1", "pts[1]x.y"})
         EXPECT_EQ(compile(text), nullptr) << text;
 }
 
