@@ -5,7 +5,6 @@
 #include "map/objectchunklayout.h"
 #include "objects/commandlists.h"
 #include "objects/objectworld.h"
-#include "objects/opstable.h"
 #include "objects/pathfollowing.h"
 #include "objects/typeprops.h"
 #include "zqgen_lib/chunkfile.h"
@@ -43,10 +42,6 @@ bool isSkipped(const CObjectWorld& world, const _OBJECT* object)
     if (kind >= 2 && kind <= 7)
         return true;
     if (object->sGroup == kNoSaveType)
-        return true;
-    // Shape objects hold their patch outside the record, and a load makes them again from the
-    // level's definitions.
-    if (object->sGroup == kGroupShape)
         return true;
     if (handlerIndex(object->hDraw) == kHandlerUnknown || handlerIndex(object->hProcess) == kHandlerUnknown)
         return true;

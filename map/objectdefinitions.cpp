@@ -206,9 +206,26 @@ bool readShapeCvs(CChunkFile& file, C3DShapePatch& shape)
     return ok;
 }
 
+// A shape object a save game brought back: at the shape's place and still without its shape.
+_OBJECT* restoredShapeObject(const C3DShapePatch& shape)
+{
+    _OBJECT* found = nullptr;
+    forEachObjectPtr(&objectWorld().mainUsed, [&](_OBJECT* object) {
+        if (found || object->sGroup != kGroupShape || shapeObjects().find(*object))
+            return 0;
+        if (int32_t(objectMapX(*object)) != shape.sX || int32_t(objectMapY(*object)) != shape.sY)
+            return 0;
+        found = object;
+        return 0;
+    });
+    return found;
+}
+
 void createShapeObject(std::unique_ptr<C3DShapePatch> shape)
 {
-    _OBJECT* object = createMainObject(objectWorld(), 0, kGroupShape, shape->sX, shape->sY);
+    _OBJECT* object = restoredShapeObject(*shape);
+    if (!object)
+        object = createMainObject(objectWorld(), 0, kGroupShape, shape->sX, shape->sY);
     if (object)
         shapeObjects().attach(*object, std::move(shape));
 }
