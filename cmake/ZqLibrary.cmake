@@ -62,8 +62,13 @@ function(zq_tests library)
   target_compile_definitions(${exe} PRIVATE
     ZQ_SOURCE_DIR="${ZQ_SOURCE_ROOT}"
     ZQ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Every test runs with its own home and XDG folders below the build folder, so that nothing a
+  # test forgets to isolate reaches the user's real folders.
+  set(home ${CMAKE_BINARY_DIR}/test-home)
+  file(MAKE_DIRECTORY ${home})
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300
+      ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache")
 endfunction()

@@ -8,6 +8,7 @@
 #include "scriptif/scriptvarvector2d.h"
 #include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/datastream.h"
+#include "zqscript_lib/runtime/scriptthread.h"
 
 #include <cmath>
 #include <memory>
@@ -21,7 +22,10 @@ protected:
     {
         scriptRecord().clear();
         script = std::make_unique<CScriptIG>();
+        // The refused assignments raise script errors; their reports stay out of the user's crash log.
+        CScriptThread::setCrashLogWriter([](const char*) { return true; });
     }
+    void TearDown() override { CScriptThread::setCrashLogWriter(nullptr); }
 
     bool run(const char* text) { return runScriptText(*script, text); }
     const std::vector<int32_t>& ints() const { return scriptRecord().ints; }
