@@ -16,18 +16,16 @@
 #include "app/levelsettings.h"
 #include "app/levelstart.h"
 #include "app/mainloop.h"
-#include "app/mouse.h"
 #include "app/mousehandlersets.h"
 #include "app/networkwaits.h"
-#include "app/objectpools.h"
 #include "app/partysetup.h"
 #include "app/sectorgrids.h"
 #include "app/startscripts.h"
-#include "app/tganimtables.h"
 #include "app/unitgfx.h"
 #include "app/viewposition.h"
 #include "behaviour/commandstepping.h"
 #include "behaviour/eventservice.h"
+#include "commands/selectioncalls.h"
 #include "commands/sessions.h"
 #include "map/levelcalls.h"
 #include "map/objectdefinitions.h"
@@ -35,7 +33,6 @@
 #include "objects/gameevents.h"
 #include "objects/objectworld.h"
 #include "objects/opstable.h"
-#include "objects/shapeobjects.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/dbglog.h"
 
@@ -104,27 +101,13 @@ public:
         return scratch.load(stream);
     }
     bool loadKeyBindings(_datastream& stream) override { return g_keyBindings.load(stream); }
+    uint8_t inputEnabled() override { return cui_isEnabled() ? 1 : 0; }
 
     void beginLoad(SaveGameLevel& level) override
     {
         level.sameMap = sm_setCurrentMapName(level.level.c_str());
-        marker("input");
-        g_mouse.reset();
-        g_modifierKeys = 0;
         marker("level state");
-        g_levelInitPhase = true;
-        g_gamePaused = 0;
-        g_pauseMessageState = 0;
-        ResetGameTicks(0);
-        shapeObjects().clear();
-        objectWorld().deleteAllObjects();
-        InitObjectPools();
-        objectWorld().opsIds.clear();
-        clearJumpCycleReports();
-        InstallTypeTgAnimTables();
-        ResetCamera();
-        ResetCineScope();
-        g_currentLevelPath = level.level;
+        ResetInputAndLevelState(level.level);
         g_currentMapName = level.mapName;
         marker("level ini");
         ReadLevelIni(level.level.c_str());
@@ -194,8 +177,7 @@ public:
         g_viewIsReset = false;
         g_gameState = kGameStateInGame;
         EnterGameState(kGameStateInGame);
-        if (!inputEnabled)
-            dbgLog("[levelload] the saved game had player input switched off\n");
+        cui_enable(inputEnabled != 0);
         RunMenuScriptText("menu_onGameLoaded();");
         // The clock keeps the loaded tick: its time base restarts now.
         ResetGameTicks(misc.gameTick);

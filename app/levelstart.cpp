@@ -215,7 +215,7 @@ void resetInput()
     g_modifierKeys = 0;
 }
 
-void resetLevelState(const LevelStart& start)
+void resetLevelState(const std::string& level)
 {
     marker("level state");
     g_levelInitPhase = true;
@@ -232,7 +232,7 @@ void resetLevelState(const LevelStart& start)
     InstallTypeTgAnimTables();
     ResetCamera();
     ResetCineScope();
-    g_currentLevelPath = start.level;
+    g_currentLevelPath = level;
     do_party_enableDamageNotify(true);  // a script of the last level may have turned it off
     // The handshake of the last level is over: its ready requests, the level-start flag, the
     // receiver's object map and its execution sync start again.
@@ -654,6 +654,12 @@ void sm_addLevelPushCircles()
     addPushCircleObjects(LevelGroundPushCircles());
 }
 
+void ResetInputAndLevelState(const std::string& level)
+{
+    resetInput();
+    resetLevelState(level);
+}
+
 void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
 {
     LevelStart start;
@@ -667,8 +673,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
         return;
     announceStart(start);
     releaseFogMaps();
-    resetInput();
-    resetLevelState(start);
+    ResetInputAndLevelState(start.level);
     readLevelSettings(start);
     clearTriggers();
     readPlacedObjects(start);

@@ -28,6 +28,10 @@ inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;
 // levelFile: the map file as the start command names it ("Levels\skirmish1.ini"); the game script
 // is the one its level settings name.
 void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party);
+// The reset a level start and a save-game load run first: input, game clock, object world and
+// pools, opsids, delayed events, game events, camera, the network handshake; the level becomes the
+// current one.
+void ResetInputAndLevelState(const std::string& level);
 // The restart of the running map from a script: the objects are deleted, the ground is read again,
 // the level grids, placed objects and push circles made anew. Nothing goes to the peers; a client
 // creates no placed objects. Without a running map nothing happens.

@@ -6,12 +6,20 @@
 #include "app/commandline.h"
 #include "app/gamecontrol.h"
 #include "app/gametick.h"
+#include "app/leavegame.h"
 #include "app/levelstart.h"
 #include "app/mainloop.h"
 #include "app/objecttick.h"
+#include "behaviour/party.h"
 #include "movement/routeserver.h"
+#include "objects/objectworld.h"
 #include "zqgen_lib/gametime.h"
+#include "platform/clock.h"
 #include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/random.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -31,10 +39,19 @@ inline void StartAsDedicatedServer()
     bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
 }
 
+// The performance counter of a sample run: it moves only with the frames, so the scripts' time
+// slices, and with them what the level script does in a frame, do not depend on the machine's load.
+inline int64_t g_sampleRunNs = 0;
+inline int64_t sampleRunCounter()
+{
+    return g_sampleRunNs;
+}
+
 // The part of the in-game frame that moves the world: the game clock, the object tick and the
 // route server, as every frame with game time runs them.
 inline void AdvanceGameFrame(int32_t ms)
 {
+    g_sampleRunNs += int64_t(ms) * 1000000;
     g_frameMs = ms;
     g_frameMsFixed = ms;
     g_prevTick = lCurrentTick;
@@ -43,5 +60,48 @@ inline void AdvanceGameFrame(int32_t ms)
     GameTick();
     routeServer().run(ms);
 }
+
+// One run of the sample level in the given fresh world: the seeded generator, empty party records,
+// clocks from 0, the frame-driven performance counter and the standard output captured; end() leaves the game, puts all of it back and
+// answers what was printed.
+class SampleRun {
+public:
+    explicit SampleRun(CObjectWorld& world) : m_world(world)
+    {
+        testing::internal::CaptureStdout();
+        perfCounterInit();
+        g_sampleRunNs = platform::perfCounter();
+        platform::setCounterSource(sampleRunCounter);
+        setRandom(&m_random);
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        setObjectWorld(&world);
+        ResetGameTickState();
+        ResetGameTicks(0);
+    }
+    SampleRun(const SampleRun&) = delete;
+    SampleRun& operator=(const SampleRun&) = delete;
+
+    std::string end()
+    {
+        LeaveGame();
+        ResetCommandLineValues();
+        std::string output = testing::internal::GetCapturedStdout();
+        routeServer().clear();
+        m_world.deleteAllObjects();
+        setObjectWorld(nullptr);
+        setRandom(nullptr);
+        ResetGameTicks(0);
+        ResetGameTickState();
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        platform::setCounterSource(nullptr);
+        return output;
+    }
+
+private:
+    CObjectWorld& m_world;
+    CRandom m_random{7};
+};
 
 }  // namespace zq::test

@@ -137,15 +137,8 @@ protected:
     RunResult run(Start how = Start::Steps, std::vector<Sent> (*send)(CObjectWorld&) = sendSquads)
     {
         RunResult result;
-        testing::internal::CaptureStdout();
-        CRandom random{7};
-        setRandom(&random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
         CObjectWorld world;
-        setObjectWorld(&world);
-        ResetGameTickState();
-        ResetGameTicks(0);
+        test::SampleRun sample(world);
         if (how == Start::DedicatedServer)
             test::StartAsDedicatedServer();
         else
@@ -183,17 +176,7 @@ protected:
                 result.failures.push_back(describe(u, s));
         }
         result.sent = sent;
-        LeaveGame();
-        ResetCommandLineValues();
-        result.output = testing::internal::GetCapturedStdout();
-        routeServer().clear();
-        world.deleteAllObjects();
-        setObjectWorld(nullptr);
-        setRandom(nullptr);
-        ResetGameTicks(0);
-        ResetGameTickState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
+        result.output = sample.end();
         return result;
     }
 

@@ -105,15 +105,8 @@ protected:
     std::vector<uint64_t> run(bool split)
     {
         std::vector<uint64_t> hashes;
-        testing::internal::CaptureStdout();
-        CRandom random{7};
-        setRandom(&random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
         CObjectWorld world;
-        setObjectWorld(&world);
-        ResetGameTickState();
-        ResetGameTicks(0);
+        test::SampleRun sample(world);
         test::StartAsDedicatedServer();
         EXPECT_EQ(g_gameState, 30);
         sendSquads(world);
@@ -132,17 +125,7 @@ protected:
             if (tick % kHashEvery == 0)
                 hashes.push_back(worldHash(world));
         }
-        LeaveGame();
-        ResetCommandLineValues();
-        testing::internal::GetCapturedStdout();
-        routeServer().clear();
-        world.deleteAllObjects();
-        setObjectWorld(nullptr);
-        setRandom(nullptr);
-        ResetGameTicks(0);
-        ResetGameTickState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
+        sample.end();
         return hashes;
     }
 
