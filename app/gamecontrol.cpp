@@ -4,7 +4,7 @@
 #include "app/commandline.h"
 #include "app/directscript.h"
 #include "app/errorhandling.h"
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "app/gamespeed.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"

@@ -5,7 +5,7 @@
 #include "app/displaysetup.h"
 #include "app/errorhandling.h"
 #include "app/gamemessageactions.h"
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "app/itemdbloader.h"
 #include "app/levellist.h"
 #include "app/logfiles.h"

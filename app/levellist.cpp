@@ -1,6 +1,6 @@
 #include "app/levellist.h"
 
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "zqgen_lib/dbglog.h"

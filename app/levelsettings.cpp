@@ -1,7 +1,7 @@
 // A level's settings file: its game script and the starting resources of the parties.
 #include "app/levelsettings.h"
 
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "app/levelresources.h"
 #include "app/startscripts.h"
 #include "platform/ini.h"

@@ -7,7 +7,7 @@
 #include "app/commandline.h"
 #include "app/directscript.h"
 #include "app/gamecontrol.h"
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "app/gamepause.h"
 #include "app/gametick.h"
 #include "app/gamewindow.h"

@@ -1,7 +1,7 @@
 #include "app/startscripts.h"
 
 #include "app/commandline.h"
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "app/scriptdebuggerwindows.h"
 #include "app/scriptengineslot.h"
 #include "commands/sessions.h"

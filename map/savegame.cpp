@@ -27,6 +27,7 @@
 #include "scriptif/frozenthreads.h"
 #include "zqgen_lib/chunkfile.h"
 #include "zqgen_lib/datastream.h"
+#include "zqgen_lib/gamenames.h"
 #include "zqgen_lib/dbglog.h"
 #include "zqscript_lib/script.h"
 
@@ -1200,6 +1201,9 @@ bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& text)
             if (zero == bytes.end() || zero - bytes.begin() >= kMaxTextBytes)
                 return fault.fail("[info] [map] damaged");
             header.level.assign(bytes.begin(), zero);
+            // The level name becomes part of the paths the load reads.
+            if (!header.level.empty() && !isSafeGameName(header.level.c_str(), true))
+                return fault.fail("[info] [map]: the level name is refused");
             const auto second = std::find(zero + 1, bytes.end(), uint8_t(0));
             if (second - (zero + 1) >= kMaxTextBytes)
                 return fault.fail("[info] [map] damaged");

@@ -2,7 +2,7 @@
 
 #include "app/logfiles.h"
 #include "app/appmain.h"
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 #include "apptestfolder.h"
 #include "platform/console.h"
 #include "platform/queuedmsgbox.h"

@@ -466,6 +466,7 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
     atData("an object record of an unknown kind", "[chunks]", 0, std::string("\x63\x00", 2));
     atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
     atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
+    atData("level name leaving the level folder", "[info][map]", 0, "..\\");
     // The header's last child linked back to its first: a circle.
     {
         std::string circle = good;

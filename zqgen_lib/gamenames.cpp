@@ -1,4 +1,4 @@
-#include "app/gamenames.h"
+#include "zqgen_lib/gamenames.h"
 
 #include <cctype>
 #include <cstring>
