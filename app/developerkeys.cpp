@@ -26,6 +26,7 @@
 #include "objects/objectworld.h"
 #include "platform/virtualkeys.h"
 #include "platform/winmsg.h"
+#include "zqgen_lib/gamefuncs.h"
 #include "zqgen_lib/messagebus.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@ namespace {
 
 using namespace platform;
 
-constexpr int16_t kPartyCount = 9;
 constexpr uint32_t kFlagBit28 = 1u << 28;
 constexpr float kLightDamageShare = 1.0f / 20.0f;
 constexpr int32_t kCreateMany = 50;

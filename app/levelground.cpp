@@ -157,9 +157,9 @@ int32_t PrecacheLevelGroundMinTiles(CGfxEngine& gfx)
     return cached;
 }
 
-std::vector<_PUSHCIRCLE> LevelGroundPushCircles()
+std::vector<_TILEPUSHCIRCLE> LevelGroundPushCircles()
 {
-    std::vector<_PUSHCIRCLE> circles(kMaxPushCircles);
+    std::vector<_TILEPUSHCIRCLE> circles(kMaxPushCircles);
     const int32_t count = ground().actions.getAllPushCircles(ground().map, circles.data());
     circles.resize(size_t(std::max(count, 0)));
     return circles;

@@ -36,7 +36,7 @@ void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale);
 // Answers the number cached.
 int32_t PrecacheLevelGroundMinTiles(CGfxEngine& gfx);
 // The push circles of the placed tiles; radius -1 separates the tiles' groups.
-std::vector<_PUSHCIRCLE> LevelGroundPushCircles();
+std::vector<_TILEPUSHCIRCLE> LevelGroundPushCircles();
 // The loaded ground as the map drawing reads it; null before a level is loaded.
 IGfxLevelSource* LevelGroundDrawSource();
 

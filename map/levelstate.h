@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "zqgen_lib/gamefuncs.h"
+
 namespace zq {
 
 inline constexpr int32_t kTileSetSlotCount = 63;
-inline constexpr int32_t kPartyCount = 9;
 
 // Makes the list heads of the 63 tile-set slots empty.
 void resetTileSetSlots();

@@ -105,7 +105,7 @@ void raiseTileLimit(int32_t line, int32_t tileNumber, const std::string& tileSet
 
 }  // namespace
 
-int32_t CTileActionData::getAllPushCircles(const CLevelMap& map, _PUSHCIRCLE* out) const
+int32_t CTileActionData::getAllPushCircles(const CLevelMap& map, _TILEPUSHCIRCLE* out) const
 {
     int32_t count = 0;
     forEachPlacement(records, map, [&](const _TILEACTION& record, int32_t slot, const _TILE& tile) {

@@ -42,7 +42,7 @@ struct _TILEACTION {
 };
 
 // {x, y, radius} in map pixels; radius -1 opens the circles of one placed tile.
-struct _PUSHCIRCLE {
+struct _TILEPUSHCIRCLE {
     int16_t x = 0;
     int16_t y = 0;
     int16_t radius = 0;
@@ -61,7 +61,7 @@ public:
     // Runs every switch record's tile set index through the pairs (old, new) in order.
     void remapTileSets(const std::vector<std::pair<uint16_t, uint16_t>>& pairs);
     // Fills out (room for kMaxPushCircles) and answers the count, separators included.
-    int32_t getAllPushCircles(const CLevelMap& map, _PUSHCIRCLE* out) const;
+    int32_t getAllPushCircles(const CLevelMap& map, _TILEPUSHCIRCLE* out) const;
 
     void clear() { records.clear(); }
     void append(const _TILEACTION& record) { records.push_back(record); }

@@ -21,7 +21,7 @@ void raiseCircleLimit(int32_t line)
     _exception::raise(text);
 }
 
-_OBJECT* newCircleObject(CObjectWorld& world, const _PUSHCIRCLE& first)
+_OBJECT* newCircleObject(CObjectWorld& world, const _TILEPUSHCIRCLE& first)
 {
     _OBJECT* object = createMainObject(world, 0, kPushCircleObjectType, first.x, first.y);
     if (!object)
@@ -39,7 +39,7 @@ bool fitsSignedByte(int32_t value)
 }
 
 // Appends the circle; false when the object is full or the circle lies too far from it.
-bool appendCircle(_OBJECT& object, const _PUSHCIRCLE& circle)
+bool appendCircle(_OBJECT& object, const _TILEPUSHCIRCLE& circle)
 {
     const int32_t count = pushCircleCount(object);
     const int32_t dx = int32_t(std::trunc((float(circle.x) - object.fSubX) / kPushCircleUnit));
@@ -65,14 +65,14 @@ PushCircleEntry pushCircleAt(const _OBJECT& object, int32_t index)
     return readRecordView<PushCircleEntry>(object, kPushCircleTable + size_t(3 * index));
 }
 
-int32_t addPushCircleObjects(const std::vector<_PUSHCIRCLE>& circles)
+int32_t addPushCircleObjects(const std::vector<_TILEPUSHCIRCLE>& circles)
 {
     static_assert(sizeof(PushCircleEntry) == 3);
     CObjectWorld& world = objectWorld();
     _OBJECT* current = nullptr;
     bool groupEnded = true;
     int32_t made = 0;
-    for (const _PUSHCIRCLE& circle : circles) {
+    for (const _TILEPUSHCIRCLE& circle : circles) {
         if (circle.radius == -1) {
             groupEnded = true;
             continue;

@@ -29,6 +29,6 @@ PushCircleEntry pushCircleAt(const _OBJECT& object, int32_t index);
 
 // Creates the objects of the circles (radius -1 separates the groups); a circle beyond an object's
 // 18 or out of the signed-byte range is dropped with the limit error. Answers the objects made.
-int32_t addPushCircleObjects(const std::vector<_PUSHCIRCLE>& circles);
+int32_t addPushCircleObjects(const std::vector<_TILEPUSHCIRCLE>& circles);
 
 }  // namespace zq

@@ -53,7 +53,7 @@ protected:
 TEST_F(PushCircleObjectsTest, EachGroupGetsAnObjectAtItsFirstCircle)
 {
     // Far from the map's origin, where offsets from (0, 0) would not fit a signed byte.
-    const std::vector<_PUSHCIRCLE> circles = {{0, 0, -1}, {6000, 7000, 64}, {6032, 6968, 32}, {0, 0, -1}, {100, 200, 96}};
+    const std::vector<_TILEPUSHCIRCLE> circles = {{0, 0, -1}, {6000, 7000, 64}, {6032, 6968, 32}, {0, 0, -1}, {100, 200, 96}};
     EXPECT_EQ(addPushCircleObjects(circles), 2);
     const std::vector<_OBJECT*> objects = circleObjects();
     ASSERT_EQ(objects.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(PushCircleObjectsTest, EachGroupGetsAnObjectAtItsFirstCircle)
 
 TEST_F(PushCircleObjectsTest, MoreThanEighteenCirclesKeepEighteenAndReportEachDroppedOne)
 {
-    std::vector<_PUSHCIRCLE> circles = {{0, 0, -1}};
+    std::vector<_TILEPUSHCIRCLE> circles = {{0, 0, -1}};
     for (int16_t i = 0; i < 21; ++i)
         circles.push_back({int16_t(100 + 32 * i), 100, 32});
     circles.push_back({100, 100 + 32 * 200, 32});  // 200 cells away: beyond a signed byte

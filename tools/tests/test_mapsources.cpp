@@ -45,7 +45,7 @@ TEST(MapSources, TileSetsAndALevelReadBackAsDescribed)
     EXPECT_EQ(image->minTileAttribs[1] & 0x0FFF, 0x0800 | 0x83);
     EXPECT_EQ(level.attributeAt(7, 3), 0x80000000u);
     EXPECT_EQ(map.tiles(0).findByNumber(2)->circles[0], 0x30);
-    std::vector<_PUSHCIRCLE> circles(kMaxPushCircles);
+    std::vector<_TILEPUSHCIRCLE> circles(kMaxPushCircles);
     EXPECT_EQ(actions.getAllPushCircles(map, circles.data()), 2);
     CTileGroup* outer = g_tileGroupTables[0].find("outer");
     ASSERT_NE(outer, nullptr);

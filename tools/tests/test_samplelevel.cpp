@@ -63,7 +63,7 @@ TEST_F(SampleLevelTest, TheGroundEqualsTheGoldenDump)
 
 TEST_F(SampleLevelTest, RocksPushAndTheBlockedGroundRefusesFoundations)
 {
-    std::vector<_PUSHCIRCLE> circles(kMaxPushCircles);
+    std::vector<_TILEPUSHCIRCLE> circles(kMaxPushCircles);
     EXPECT_EQ(actions.getAllPushCircles(map, circles.data()), 10);
     EXPECT_EQ(circles[1].x, 10 * 32 + 16);
     EXPECT_EQ(circles[1].radius, 32);

@@ -79,7 +79,7 @@ protected:
     platform::test::TempFolder folder;
     CLevelMap map;
     CTileActionData actions;
-    std::vector<_PUSHCIRCLE> circles;
+    std::vector<_TILEPUSHCIRCLE> circles;
 };
 
 TEST_F(TileActionTest, RecordsReadBackAndRewriteToTheSameBytes)
