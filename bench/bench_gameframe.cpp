@@ -13,9 +13,9 @@
 #include "app/settings.h"
 #include "app/gametick.h"
 #include "app/videosettings.h"
+#include "app/tests/headlesswindow.h"
 #include "objects/objectworld.h"
 #include "platform/windowsystem.h"
-#include "zqgapi_lib/glheadless.h"
 #include "zqgen_lib/gametime.h"
 #include "zqgen_lib/handlertable.h"
 #include "zqgen_lib/idbhelpers.h"
@@ -100,17 +100,8 @@ BENCHMARK(BM_GameFrameNoDevice)->Unit(benchmark::kMillisecond);
 void BM_GameFrameOpenGL(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    gapiUseHeadlessGL();
     static platform::WindowSystem windows;
-    if (!windows.init()) {
-        state.SkipWithError("no window system");
-        return;
-    }
-    g_fullScreen = false;
-    g_videoSettingsW = VideoSettings{};
-    g_videoSettingsW.width = 800;
-    g_videoSettingsW.height = 600;
-    if (!CreateGameWindow() || !ApplyWindowMode(false, g_videoSettingsW, true) || !HasGraphicsDevice()) {
+    if (!zq::test::OpenHeadlessGameWindow(windows, 800, 600, true) || !HasGraphicsDevice()) {
         state.SkipWithError("no OpenGL device");
         return;
     }

@@ -14,11 +14,11 @@
 #include "app/startscripts.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
+#include "app/tests/headlesswindow.h"
 #include "gfx/gfxenginebrimel.h"
 #include "objects/objectworld.h"
 #include "platform/userfolders.h"
 #include "platform/windowsystem.h"
-#include "zqgapi_lib/glheadless.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/messagebus.h"
 
@@ -60,15 +60,8 @@ bool startSampleMap()
     InstallLevelStartSteps();
     static CObjectWorld world;
     setObjectWorld(&world);
-    gapiUseHeadlessGL();
     static platform::WindowSystem windows;
-    if (!windows.init())
-        return false;
-    g_fullScreen = false;
-    g_videoSettingsW = VideoSettings{};
-    g_videoSettingsW.width = 1024;
-    g_videoSettingsW.height = 768;
-    if (!CreateGameWindow() || !ApplyWindowMode(false, g_videoSettingsW, true) || !HasGraphicsDevice())
+    if (!zq::test::OpenHeadlessGameWindow(windows, 1024, 768, true) || !HasGraphicsDevice())
         return false;
     SetFrameSleep(noSleep);
     _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);

@@ -27,6 +27,7 @@
 #include "app/unitgfx.h"
 #include "app/videosettings.h"
 #include "app/viewposition.h"
+#include "app/tests/headlesswindow.h"
 #include "behaviour/devvariables.h"
 #include "behaviour/objectdrawsteps.h"
 #include "behaviour/party.h"
@@ -42,7 +43,6 @@
 #include "objects/objectworld.h"
 #include "platform/clock.h"
 #include "platform/windowsystem.h"
-#include "zqgapi_lib/glheadless.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/idbhelpers.h"
 #include "zqgen_lib/messagebus.h"
@@ -109,16 +109,7 @@ protected:
         InstallAppGameShell();
         _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
 
-        gapiUseHeadlessGL();
-        ASSERT_TRUE(m_windows.init());
-        g_dedicatedServer = false;
-        g_gameWindow = 0;
-        g_fullScreen = false;
-        g_videoSettingsW = VideoSettings{};
-        g_videoSettingsW.width = kWidth;
-        g_videoSettingsW.height = kHeight;
-        ASSERT_TRUE(CreateGameWindow());
-        ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
+        ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, kWidth, kHeight, true));
 
         // What earlier tests of the process may have left (a fader, hidden layers, another party),
         // kept to be put back for the tests after.

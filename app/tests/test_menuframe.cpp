@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/videosettings.h"
+#include "app/tests/headlesswindow.h"
 #include "apptestfolder.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gui/guimanager.h"
@@ -31,7 +32,6 @@
 #include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/tests/capturelog.h"
 #include "platform/windowsystem.h"
-#include "zqgapi_lib/glheadless.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +54,7 @@ protected:
         ResetMenuFrameState();
         shellScripts().resetAll();
         AddStartupIncludeFolders();
-        gapiUseHeadlessGL();
-        ASSERT_TRUE(m_windows.init());
-        g_dedicatedServer = false;
-        g_gameWindow = 0;
-        g_fullScreen = false;
-        g_videoSettingsW = VideoSettings{};
-        g_videoSettingsW.width = 320;
-        g_videoSettingsW.height = 240;
-        ASSERT_TRUE(CreateGameWindow());
+        ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, 320, 240, false));
     }
     void TearDown() override
     {

@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "app/startscripts.h"
 #include "app/videosettings.h"
+#include "app/tests/headlesswindow.h"
 #include "apptestfolder.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/puregfxsplitimg.h"
@@ -33,7 +34,6 @@
 #include "platform/windowsystem.h"
 #include "platform/winmsg.h"
 #include "scriptif/gamefonts.h"
-#include "zqgapi_lib/glheadless.h"
 #include "zqgen_lib/datastream.h"
 #include "zqgen_lib/messagebus.h"
 #include "zqgen_lib/perfcounter.h"
@@ -82,17 +82,8 @@ protected:
         AddStartupIncludeFolders();
         std::strncpy(g_language, language, sizeof g_language - 1);
         LoadTextDbs();
-        gapiUseHeadlessGL();
-        ASSERT_TRUE(m_windows.init());
-        g_dedicatedServer = false;
-        g_gameWindow = 0;
-        g_fullScreen = false;
-        g_videoSettingsW = VideoSettings{};
-        g_videoSettingsW.width = width;
-        g_videoSettingsW.height = height;
-        ASSERT_TRUE(CreateGameWindow());
         // Applying the window mode opens the device and creates the program's texture caches.
-        ASSERT_TRUE(ApplyWindowMode(false, g_videoSettingsW, true));
+        ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, width, height, true));
         ASSERT_FALSE(g_gfxEngine.pureGfxCaches().empty());
         LoadGameFonts(platform::currentDirectory());
         standardFonts().bind(g_resGfx);
