@@ -286,11 +286,17 @@ void CScript::dropLockQueueEntries(uint32_t threadId)
     std::erase_if(lockQueue, [id](const std::pair<int32_t, int32_t>& entry) { return entry.first == id; });
 }
 
+const CScriptTableLink* scriptTableLink(const CScript* script)
+{
+    return script;
+}
+
 void CScript::setParentThread(CScriptThread* thread)
 {
     parentThread = thread;
     callerThread = CScriptThread::current();
-    classes.attachParent(thread ? thread->script : nullptr);
+    if (!(flags & SF_COMPILED))
+        classes.attachParent(thread ? thread->script : nullptr);
 }
 
 }  // namespace zq

@@ -137,10 +137,12 @@ public:
 
     const CScriptTableLink* parentTables() const override { return getParentScript(); }
     const CScriptCommandSet& commandTable() const override { return commands; }
+    const CScriptClasses& classTable() const override { return classes; }
     const CScriptDefines& defineTable() const override { return defines; }
     const CScriptLabels& labelTable() const override { return labels; }
     const CScriptLines& lineTable() const override { return lines; }
     int32_t lineTableCount() const override { return lines.count(); }
+    CScriptVars* compileScope() const override { return compileVars; }
 
     CScriptLines lines{this};
     CScriptCommandSet commands{this};

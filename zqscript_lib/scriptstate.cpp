@@ -251,7 +251,7 @@ bool CScript::loadStateRecord(_datastream& stream, CScript* parent)
         CScriptThread* found = parent->threads.findById(parentThreadId);
         parentThread = found;
         callerThread = CScriptThread::current();
-        if (found)
+        if (found && !(flags & SF_COMPILED))
             classes.attachParent(found->script);
     }
 

@@ -23,4 +23,9 @@ bool scriptSubstituteDefines(const std::string& text, CScript* script, std::stri
 // A declared name without a leading "&" and a trailing "[]".
 std::string scriptBareVarName(const std::string& declared);
 
+// Completes the class whose block has just closed: the newest "class" line names it, the variable
+// definitions of its block give the members. Adds the class and its array class, both marked as
+// declared in script text. False when the name is already a class.
+bool scriptCompleteClassDefinition(CScript* script);
+
 }  // namespace zq

@@ -223,7 +223,7 @@ bool CScriptLine::compile_pass2(CScript* owner, CScriptVars* scope, int32_t inde
         --owner->openBlocks;
         if (owner->flags & CScript::SF_CLASSBLOCK) {
             owner->flags &= static_cast<uint16_t>(~CScript::SF_CLASSBLOCK);
-            if (!classes.completeClassDefinition()) {
+            if (!scriptCompleteClassDefinition(owner)) {
                 setError("error in class definition (name already defined?)");
                 if (owner->openBlocks >= 0)
                     popScopeBlock(scope);

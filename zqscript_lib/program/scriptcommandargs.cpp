@@ -9,8 +9,9 @@
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptline.h"
 #include "zqscript_lib/program/scriptparam.h"
-#include "zqscript_lib/script.h"
+#include "zqscript_lib/support/scripttablelink.h"
 #include "zqscript_lib/values/scripthandles.h"
+#include "zqscript_lib/values/scriptvar.h"
 
 namespace zq {
 
@@ -40,8 +41,9 @@ int scriptCommandPrologue(const char* help, std::initializer_list<const char*> t
     case SCRIPT_OP_CHECK: {
         if (typeLists.size() == 0)
             return 0;
-        CScriptClasses* classes = script ? &script->classes : nullptr;
-        CScriptVars* scope = script ? script->compileVars : nullptr;
+        const CScriptTableLink* tables = scriptTableLink(script);
+        const CScriptClasses* classes = tables ? &tables->classTable() : nullptr;
+        CScriptVars* scope = tables ? tables->compileScope() : nullptr;
         const char* first = *typeLists.begin();
         for (const char* list : typeLists) {
             if (wordCount(list) == call->getParamCount())

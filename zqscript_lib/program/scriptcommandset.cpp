@@ -110,7 +110,7 @@ void CScriptCommandSet::appendNames(std::string& text) const
     }
 }
 
-bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, CScriptClasses* classes,
+bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, const CScriptClasses* classes,
                        CScriptVars* compileVars)
 {
     if (!call)

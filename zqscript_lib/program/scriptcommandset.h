@@ -74,7 +74,7 @@ const char* scriptHelpText();
 // Checks a call's argument count and, while compiling, the kinds of its arguments against a type
 // list ("*" anything; a class name, "int", "float", "string", "value", "pfc", each optionally
 // followed by "&" for a variable of that class), one comma-separated word per argument.
-bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, CScriptClasses* classes,
+bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, const CScriptClasses* classes,
                        CScriptVars* compileVars);
 
 // Registers "<type name>.<method>" through CScriptCommandSet::add.

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/support/scriptnames.h"
+#include "zqscript_lib/support/scripttablelink.h"
+#include "zqscript_lib/values/scriptclasses.h"
 #include "zqscript_lib/values/scriptvarct.h"
 
 namespace zq {
@@ -122,7 +123,7 @@ bool CScriptParamVar::compile(const char* text, CScriptVars* scope, CScript* own
     if (found == SCRIPT_NONE)
         return false;
     CScriptVar* var = scope->varAt(found);
-    CScriptClasses& classes = owner->classes;
+    const CScriptClasses& classes = scriptTableLink(owner)->classTable();
     int32_t cls = var ? var->getClassIndex() : SCRIPT_NONE;
     if (!classes.getClass(cls))
         return false;
@@ -195,7 +196,7 @@ CScriptVars* CScriptParamVar::currentStack() const
 {
     if (CScriptVars* running = CScriptVars::running())
         return running;
-    return script ? script->compileVars : nullptr;
+    return script ? scriptTableLink(script)->compileScope() : nullptr;
 }
 
 CScriptVar* CScriptParamVar::entryVar(CScriptVars* stack) const
@@ -267,7 +268,7 @@ ScriptRefClass CScriptParamVar::classOfReference(CScriptVars* stack)
     CScriptVar* var = entryVar(stack ? stack : currentStack());
     if (!var || !script)
         return result;
-    CScriptClasses& classes = script->classes;
+    const CScriptClasses& classes = scriptTableLink(script)->classTable();
     result.classIndex = var->getClassIndex();
     if (!access)
         return result;
@@ -365,7 +366,8 @@ void CScriptParamVar::reset()
     }
 }
 
-bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, CScriptClasses* classes, const char* typeWord)
+bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, const CScriptClasses* classes,
+                            const char* typeWord)
 {
     if (!param || !typeWord)
         return false;

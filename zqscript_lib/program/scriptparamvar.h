@@ -103,6 +103,7 @@ private:
 };
 
 // The operand type check of a command's type list word (see scriptCheckParams).
-bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, CScriptClasses* classes, const char* typeWord);
+bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, const CScriptClasses* classes,
+                            const char* typeWord);
 
 }  // namespace zq

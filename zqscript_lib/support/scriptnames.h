@@ -1,6 +1,7 @@
 #pragma once
-// Script names (variables, classes, commands, labels, defines) are compared without case,
-// ASCII only; the names of the block markers on a thread's stack.
+// Comparing script names, and the names of the block markers on a thread's stack.
+//
+// Script names (variables, classes, commands, labels, defines) are compared without case, ASCII only.
 
 #include <string>
 

@@ -1,29 +1,39 @@
 #pragma once
-// CScriptTableLink: how a script's name and line tables reach the same tables of the script above it,
-// without knowing the engine that holds them.
+// CScriptTableLink: a script's tables as the code below the engine reaches them, and through them the
+// same tables of the script above, without knowing the engine that holds them.
 
 #include <cstdint>
 
 namespace zq {
 
+class CScript;
+class CScriptClasses;
 class CScriptCommandSet;
 class CScriptDefines;
 class CScriptLabels;
 class CScriptLines;
+class CScriptVars;
 
 class CScriptTableLink {
 public:
     // The tables of the script above, or null at the top of the chain.
     virtual const CScriptTableLink* parentTables() const = 0;
     virtual const CScriptCommandSet& commandTable() const = 0;
+    virtual const CScriptClasses& classTable() const = 0;
     virtual const CScriptDefines& defineTable() const = 0;
     virtual const CScriptLabels& labelTable() const = 0;
     virtual const CScriptLines& lineTable() const = 0;
     // The number of compiled lines: a parent's line k is addressed from a child as k minus it.
     virtual int32_t lineTableCount() const = 0;
+    // The variable scope a compile declares into; null outside a compile.
+    virtual CScriptVars* compileScope() const = 0;
 
 protected:
     ~CScriptTableLink() = default;
 };
+
+// The tables of an engine (the engine is the link), for code that is handed the engine but does not
+// know it. Null for null.
+const CScriptTableLink* scriptTableLink(const CScript* script);
 
 }  // namespace zq

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "zqscript_lib/compiler/scriptcompiler.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvardyn.h"
@@ -213,7 +214,7 @@ TEST(ScriptClassDefinition, MembersComeFromTheClassBlock)
     script.lines.add(statement(SSC_BLOCKOPEN, {}));
     script.lines.add(varDef(script, "int", {"hp", "&armour"}));
     script.lines.add(varDef(script, "array.float", {"speeds[]"}));
-    ASSERT_TRUE(script.classes.completeClassDefinition());
+    ASSERT_TRUE(scriptCompleteClassDefinition(&script));
 
     const int32_t unit = script.classes.find("unit");
     EXPECT_EQ(unit, builtins) << "after every built-in row";
@@ -240,7 +241,7 @@ TEST(ScriptClassDefinition, MembersComeFromTheClassBlock)
     script.lines.add(statement(SSC_BLOCKCLOSE, {}));
     script.lines.add(statement(SSC_CLASS, {new CScriptParamString("UNIT", false)}));
     script.lines.add(statement(SSC_BLOCKOPEN, {}));
-    EXPECT_FALSE(script.classes.completeClassDefinition());
+    EXPECT_FALSE(scriptCompleteClassDefinition(&script));
 
     script.classes.removeScriptClasses();
     EXPECT_EQ(script.classes.find("unit"), SCRIPT_NONE);

@@ -1,11 +1,16 @@
 // Script state in save games: a running game script with a console parent saved mid-run and
-// loaded into freshly compiled engines, and the record's checks.
+// loaded into freshly compiled engines, the record's checks, and saved states at fixed points
+// checked byte for byte against the records kept in scripts/state/golden/.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,14 +56,14 @@ struct Engines {
     CScript console;
     CScript game;
 
-    Engines()
+    explicit Engines(const char* gameFile = "state\\game.script")
     {
         EXPECT_TRUE(console.loadFile("state\\console.script") && console.compile()) << console.getError();
         EXPECT_TRUE(console.start(nullptr));
         test::FakeClock::advanceMs(kFrameMs);
         console.process(kFrameMs);
         game.setParentThread(console.threads.at(0));
-        EXPECT_TRUE(game.loadFile("state\\game.script") && game.compile()) << game.getError();
+        EXPECT_TRUE(game.loadFile(gameFile) && game.compile()) << game.getError();
     }
 };
 
@@ -68,8 +73,13 @@ protected:
     {
         const fs::path from = fs::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/state";
         fs::create_directories("state");
-        for (const char* name : {"console.script", "game.script"})
+        // A fixed file time: the code part records of the saved states carry it.
+        const std::chrono::sys_seconds newYear{std::chrono::sys_days{std::chrono::year{2024} / 1 / 1}};
+        const fs::file_time_type fileTime = fs::file_time_type::clock::from_sys(newYear);
+        for (const char* name : {"console.script", "game.script", "golden.script"}) {
             fs::copy_file(from / name, fs::path("state") / name);
+            fs::last_write_time(fs::path("state") / name, fileTime);
+        }
     }
 
     // The state of the game after the frames.
@@ -282,6 +292,169 @@ TEST_F(ScriptState, ACutRecordFailsCleanly)
         fresh.game.setParentThread(fresh.console.threads.at(0));
         _datastream cut(stream.getData(), length);
         EXPECT_FALSE(fresh.game.loadState(cut));
+    }
+}
+
+// Saved states of state\golden.script at fixed points, kept as hex text in scripts/state/golden/.
+// Thread ids come from a process-wide counter and so depend on the tests that ran before: a record
+// is compared with its thread ids renumbered from kGoldenThreadIds in the order the counter gave
+// them (nothing else is changed), and the kept records carry those ids. ZQ_SCRIPT_STATE_UPDATE=1
+// writes the records instead of comparing them: only on purpose, after reviewing the difference.
+constexpr uint32_t kGoldenThreadIds = 0x5a5a0000;
+constexpr uint32_t kGoldenMaxThreads = 64;
+constexpr int32_t kGoldenBytesPerLine = 32;
+
+struct GoldenPoint {
+    const char* name;
+    // Frames run before the save, and the last line printed by then (the main thread then sleeps
+    // at the point).
+    int32_t frames;
+    const char* lastLine;
+};
+
+// Mid "for" inside nested blocks; inside a function with a by-reference parameter, in its loop;
+// inside a "case" block of a "switch"; a second thread waiting for the lock the main thread holds.
+const GoldenPoint kGoldenPoints[] = {
+    {"loop", 4, "at loop 1  total 203  outer 100 "},
+    {"call", 11, "at call 1  target 319 "},
+    {"switch", 18, "at switch 0  word w"},
+    {"threads", 25, "at threads 324 "},
+};
+
+fs::path goldenFile(const GoldenPoint& point)
+{
+    return fs::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/state/golden" / (std::string(point.name) + ".hex");
+}
+
+bool goldenUpdating()
+{
+    const char* update = std::getenv("ZQ_SCRIPT_STATE_UPDATE");
+    return update && std::strcmp(update, "1") == 0;
+}
+
+uint32_t readWord(const std::string& bytes, size_t at)
+{
+    uint32_t word = 0;
+    for (size_t i = 0; i < 4; ++i)
+        word |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return word;
+}
+
+// Every little-endian word above first and at most kGoldenMaxThreads past it (a thread id given
+// since first) becomes kGoldenThreadIds plus the same distance.
+void renumberThreadIds(std::string& bytes, uint32_t first)
+{
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        const uint32_t word = readWord(bytes, at);
+        if (word <= first || word - first > kGoldenMaxThreads)
+            continue;
+        const uint32_t renumbered = kGoldenThreadIds + (word - first);
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = char(uint8_t(renumbered >> (8 * i)));
+        at += 3;
+    }
+}
+
+std::string toHex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        text += digits[uint8_t(bytes[i]) >> 4];
+        text += digits[uint8_t(bytes[i]) & 15];
+        text += (i + 1) % kGoldenBytesPerLine == 0 || i + 1 == bytes.size() ? '\n' : ' ';
+    }
+    return text;
+}
+
+// The bytes of a kept record; lines starting with '#' are comments.
+std::string readGolden(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string bytes;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word)
+            bytes += char(std::stoi(word, nullptr, 16));
+    }
+    return bytes;
+}
+
+void writeGolden(const GoldenPoint& point, const std::string& bytes)
+{
+    std::ofstream out(goldenFile(point), std::ios::trunc);
+    out << "# The saved state of state\\golden.script with the console as parent, after " << point.frames
+        << " frames of " << kFrameMs << " ms\n# on the fake clock (thread ids from 0x" << std::hex << kGoldenThreadIds
+        << std::dec << " on).\n"
+        << toHex(bytes);
+}
+
+TEST_F(ScriptState, SavesAtFixedPointsAreTheKeptRecords)
+{
+    const bool update = goldenUpdating();
+    for (const GoldenPoint& point : kGoldenPoints) {
+        SCOPED_TRACE(point.name);
+        CScriptThread::reserveId(kGoldenThreadIds);
+        const uint32_t first = CScriptThread::nextId();
+        std::string bytes;
+        {
+            Engines engines("state\\golden.script");
+            ASSERT_TRUE(engines.game.start(nullptr));
+            const std::string before = runFrames(engines.game, point.frames);
+            const std::string last = std::string(point.lastLine) + "\n";
+            ASSERT_TRUE(before.size() >= last.size() && before.compare(before.size() - last.size(), last.size(), last) == 0)
+                << before;
+            _datastream stream(1024);
+            ASSERT_TRUE(engines.game.saveState(stream));
+            bytes.assign(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+        }
+        renumberThreadIds(bytes, first);
+        if (update) {
+            writeGolden(point, bytes);
+            continue;
+        }
+        const std::string kept = readGolden(goldenFile(point));
+        ASSERT_FALSE(kept.empty()) << goldenFile(point);
+        if (bytes != kept) {
+            size_t at = 0;
+            while (at < bytes.size() && at < kept.size() && bytes[at] == kept[at])
+                ++at;
+            ADD_FAILURE() << "the saved state differs from the kept one from byte " << at << " on (sizes "
+                          << bytes.size() << " and " << kept.size() << ")";
+        }
+    }
+}
+
+TEST_F(ScriptState, KeptRecordsLoadAndRunOnAsAnUninterruptedRun)
+{
+    std::string whole;
+    {
+        Engines engines("state\\golden.script");
+        ASSERT_TRUE(engines.game.start(nullptr));
+        int32_t result = 0;
+        whole = runFrames(engines.game, 1000, &result);
+        EXPECT_EQ(result, 4096) << whole;
+    }
+    for (const GoldenPoint& point : kGoldenPoints) {
+        SCOPED_TRACE(point.name);
+        const std::string last = std::string(point.lastLine) + "\n";
+        const size_t cut = whole.find(last);
+        ASSERT_NE(cut, std::string::npos) << whole;
+        const std::string kept = readGolden(goldenFile(point));
+        ASSERT_FALSE(kept.empty()) << goldenFile(point);
+
+        Engines fresh("state\\golden.script");
+        _datastream stream(kept.data(), int32_t(kept.size()));
+        ASSERT_TRUE(fresh.game.loadState(stream)) << fresh.game.getError();
+        EXPECT_EQ(stream.getRemaining(), 0);
+        int32_t result = 0;
+        const std::string after = runFrames(fresh.game, 1000, &result);
+        EXPECT_EQ(result, 4096);
+        EXPECT_EQ(whole.substr(0, cut + last.size()) + after, whole);
     }
 }
 

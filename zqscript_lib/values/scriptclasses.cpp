@@ -4,10 +4,8 @@
 
 #include <cstring>
 
-#include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
-#include "zqscript_lib/values/scriptvararray.h"
-#include "zqscript_lib/values/scriptvardyn.h"
+#include "zqscript_lib/support/scripttablelink.h"
 
 namespace zq {
 
@@ -20,8 +18,8 @@ CScriptClassMembers& CScriptClassRow::ensureMembers()
 
 const CScriptClasses* CScriptClasses::parentTable() const
 {
-    CScript* parent = script ? script->getParentScript() : nullptr;
-    return parent ? &parent->classes : nullptr;
+    const CScriptTableLink* parent = owner ? owner->parentTables() : nullptr;
+    return parent ? &parent->classTable() : nullptr;
 }
 
 int32_t CScriptClasses::find(const char* name) const
@@ -144,11 +142,9 @@ bool CScriptClasses::addArrayClassRow(const char* name, ScriptVarFactory factory
     return true;
 }
 
-void CScriptClasses::attachParent(CScript* parent)
+void CScriptClasses::attachParent(const CScriptTableLink* parent)
 {
-    if (script && (script->flags & CScript::SF_COMPILED))
-        return;
-    const CScriptClasses* parentClasses = parent ? &parent->classes : nullptr;
+    const CScriptClasses* parentClasses = parent ? &parent->classTable() : nullptr;
     base = parentClasses ? parentClasses->indexEnd() : 0;
     if (!parentClasses)
         return;
@@ -158,56 +154,6 @@ void CScriptClasses::attachParent(CScript* parent)
         else
             ++i;
     }
-}
-
-bool CScriptClasses::completeClassDefinition()
-{
-    if (!script)
-        return false;
-    const CScriptLines& lines = script->lines;
-    int32_t classLine = lines.count() - 1;
-    while (classLine >= 0 && lines.getLine(classLine)->commandCode != SSC_CLASS)
-        --classLine;
-    if (classLine < 0)
-        return false;
-    const auto* nameParam = dynamic_cast<CScriptParamString*>(lines.getLine(classLine)->getParam(0));
-    if (!nameParam || find(nameParam->getText()) != SCRIPT_NONE)
-        return false;
-
-    std::vector<std::string> memberNames;
-    std::vector<int32_t> memberClasses;
-    for (int32_t i = classLine + 2; i < lines.count(); ++i) {
-        const CScriptLine* line = lines.getLine(i);
-        if (line->commandCode == SSC_BLOCKCLOSE)
-            break;
-        if (line->commandCode != SSC_VARDEF)
-            continue;
-        const int32_t memberClass = line->getParam(1) ? line->getParam(1)->getValue() : SCRIPT_NONE;
-        for (int32_t k = 2; k < line->getParamCount(); ++k) {
-            const auto* declared = dynamic_cast<CScriptParamString*>(line->getParam(k));
-            if (!declared)
-                continue;
-            std::string member = declared->getText();
-            if (!member.empty() && member.front() == '&')
-                member.erase(0, 1);
-            if (member.size() >= 2 && member.compare(member.size() - 2, 2, "[]") == 0)
-                member.resize(member.size() - 2);
-            memberNames.push_back(member);
-            memberClasses.push_back(memberClass);
-        }
-    }
-
-    const std::string name = nameParam->getText();
-    if (!addClass(name.c_str(), nullptr, CScriptVarDyn::factory, CScriptClassRow::CF_SCRIPT))
-        return false;
-    rows.back()->ensureMembers().fillDeclared(std::move(memberNames), std::move(memberClasses));
-    const int32_t classIndex = indexEnd() - 1;
-    if (script->addArrayClass(classIndex, CScriptVarArray::factory)) {
-        CScriptClassRow* arrayRow = getClass(find(("array." + name).c_str()));
-        if (arrayRow)
-            arrayRow->classFlags |= CScriptClassRow::CF_SCRIPT;
-    }
-    return true;
 }
 
 void CScriptClasses::removeScriptClasses()

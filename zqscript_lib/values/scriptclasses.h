@@ -13,8 +13,8 @@
 
 namespace zq {
 
-class CScript;
 class CScriptClasses;
+class CScriptTableLink;
 
 // Makes a new variable of the class; the caller stores the class index into it.
 using ScriptVarFactory = CScriptVar* (*)(const char* varName, CScriptClasses* classes, CScriptClassRow* row,
@@ -39,12 +39,12 @@ struct CScriptClassRow {
 
 class CScriptClasses {
 public:
-    explicit CScriptClasses(CScript* owner) : script(owner) {}
+    // owner: the tables of the script the class table belongs to (null for a table on its own).
+    explicit CScriptClasses(const CScriptTableLink* owner) : owner(owner) {}
     CScriptClasses(const CScriptClasses&) = delete;
     CScriptClasses& operator=(const CScriptClasses&) = delete;
     virtual ~CScriptClasses() = default;
 
-    CScript* getScript() const { return script; }
     int32_t getBase() const { return base; }
     int32_t rowCount() const { return static_cast<int32_t>(rows.size()); }
     // base + own rows: the whole index range this table answers.
@@ -72,12 +72,8 @@ public:
     bool addArrayClassRow(const char* name, ScriptVarFactory factory, int32_t elementClass);
 
     // Links the table to its parent's: the parent's rows become the low indexes, own rows the
-    // parent chain already knows are dropped. Only before the script is compiled.
-    void attachParent(CScript* parent);
-    // Completes the class whose block has just closed: the newest "class" line names it, the
-    // variable definitions of its block give the members. Adds the class and its array class,
-    // both marked as declared in script text. False when the name is already a class.
-    bool completeClassDefinition();
+    // parent chain already knows are dropped. Only before the script is compiled (the caller checks).
+    void attachParent(const CScriptTableLink* parent);
     // Drops the rows declared in script text from the end of the table.
     void removeScriptClasses();
     void clear();
@@ -87,7 +83,7 @@ public:
 private:
     const CScriptClasses* parentTable() const;
 
-    CScript* script;
+    const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptClassRow>> rows;
     int32_t base = 0;
 };

@@ -1,4 +1,6 @@
 #pragma once
+// The script handle table: the 32-bit numbers that stand for texts, arrays, buffers and objects.
+//
 // Script values travel as 32-bit numbers. Where a value stands for something that lives in
 // memory (a text, an array, a serial buffer, an object), the number is a handle from this table,
 // never an address. A handle names a slot and the slot's generation, so a handle whose owner has
