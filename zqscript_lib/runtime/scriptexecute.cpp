@@ -457,9 +457,10 @@ struct Argument {
 
 // Reads one argument of a call: its variable (for a by-reference parameter the variable and
 // member its reference reaches) and its value. varOperand is the argument when it is a variable
-// reference. A reference without access path is looked up once: its variable is what getVar,
-// resolveTarget and the value read would each find again.
-void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOperand, bool byReference)
+// reference, running the running thread's stack. A reference without access path is looked up
+// once: its variable is what getVar, resolveTarget and the value read would each find again.
+void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOperand, bool byReference,
+                  const CScriptVars* running)
 {
     arg.member = -1;
     if (!argument) {
@@ -468,7 +469,6 @@ void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOpe
         arg.value = 0;
         return;
     }
-    const CScriptVars* running = CScriptVars::running();
     if (varOperand && running && !varOperand->hasAccessPath()) {
         if (CScriptVar* var = running->varAtStored(varOperand->getStackPosition())) {
             arg.var = var;
@@ -495,11 +495,11 @@ void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOpe
 
 // A by-value parameter variable of its declared class, as the class table would make it; int and
 // float variables are made directly (simple: they are no block markers). What a literal class
-// makes is looked up once per class table.
-CScriptVar* makeParameter(CScriptClasses& classes, const CScriptLine::CallParam& param, bool& simple)
+// makes is looked up once per class table (tableEnd: where the table ends now).
+CScriptVar* makeParameter(CScriptClasses& classes, int32_t tableEnd, const CScriptLine::CallParam& param, bool& simple)
 {
     using Param = CScriptLine::CallParam;
-    const bool cached = param.classKnown && param.classTable == &classes && param.classTableEnd == classes.indexEnd();
+    const bool cached = param.classKnown && param.classTable == &classes && param.classTableEnd == tableEnd;
     uint8_t make = cached ? param.make : uint8_t(Param::MAKE_UNKNOWN);
     int32_t classIndex = param.classIndex;
     CScriptClassRow* row = nullptr;
@@ -516,7 +516,7 @@ CScriptVar* makeParameter(CScriptClasses& classes, const CScriptLine::CallParam&
                                                            : Param::MAKE_BY_CLASS;
         if (param.classKnown) {
             param.classTable = &classes;
-            param.classTableEnd = classes.indexEnd();
+            param.classTableEnd = tableEnd;
             param.make = make;
         }
     }
@@ -627,10 +627,12 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         args = manyArgs.data();
     }
     const std::vector<CScriptParamVar*>& argVars = call->getCallArgVars();
+    const int32_t argCount = call->getParamCount() - 1;  // a short call leaves the rest unset
+    const CScriptVars* running = CScriptVars::running();
     for (int32_t k = 0; k < paramCount; ++k) {
-        CScriptParam* argument = call->getParam(k + 1);
+        CScriptParam* argument = k < argCount ? call->params[k + 1] : nullptr;
         readArgument(args[k], argument, argument ? argVars[static_cast<size_t>(k) + 1] : nullptr,
-                     declared[k].byReference);
+                     declared[k].byReference, running);
     }
 
     if (!pushMarker(target, call, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1))
@@ -639,6 +641,7 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         target->setLineBase(definitionIndex + 2);
 
     CScriptClasses& classes = target->script->classes;
+    const int32_t tableEnd = classes.indexEnd();
     CScriptVars& vars = target->vars;
     // The new frame holds only the parameters made before: distinct names cannot collide.
     const bool distinct = definition->callParamsDistinct();
@@ -655,7 +658,7 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
             simple = !CScriptVars::isMarker(arg.var);
             var = new CScriptVarRef(arg.var, arg.member);
         } else {
-            var = makeParameter(classes, param, simple);
+            var = makeParameter(classes, tableEnd, param, simple);
             if (!var)
                 continue;
             if (arg.isFloat)
