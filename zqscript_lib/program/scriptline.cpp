@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zqscript_lib/program/scriptparamvar.h"
+#include "zqscript_lib/support/scriptnames.h"
 
 namespace zq {
 
@@ -25,6 +26,7 @@ void CScriptLine::replaceParam(int32_t index, CScriptParam* param)
     params[index] = param;
     resetPlanned = false;
     callParamsKnown = false;
+    callArgVarsKnown = false;
 }
 
 void CScriptLine::removeLastParam()
@@ -35,6 +37,7 @@ void CScriptLine::removeLastParam()
     params.pop_back();
     resetPlanned = false;
     callParamsKnown = false;
+    callArgVarsKnown = false;
 }
 
 void CScriptLine::planReset()
@@ -59,10 +62,8 @@ void CScriptLine::planReset()
     resetPlanned = true;
 }
 
-const std::vector<CScriptLine::CallParam>& CScriptLine::getCallParams()
+const std::vector<CScriptLine::CallParam>& CScriptLine::planCallParams()
 {
-    if (callParamsKnown)
-        return callParams;
     callParams.clear();
     const int32_t count = (getParamCount() - 1) / 3;
     for (int32_t k = 0; k < count; ++k) {
@@ -80,10 +81,37 @@ const std::vector<CScriptLine::CallParam>& CScriptLine::getCallParams()
         const size_t length = param.name.size();
         if (length >= 2 && param.name[length - 2] == '[' && param.name[length - 1] == ']')
             param.name.resize(length - 2);
+        if (!param.name.empty() && param.name[0] != '_' && param.name.size() < CScriptVars::SHORT_NAME) {
+            param.shortName = true;
+            memcpy(param.paddedName, param.name.c_str(), param.name.size());
+        }
+        param.classOperand = getParam(3 * k + 2);
+        if (auto* literal = dynamic_cast<CScriptParamValue*>(param.classOperand)) {
+            param.classKnown = true;
+            param.classIndex = literal->getValue();
+        }
         callParams.push_back(std::move(param));
+    }
+    callParamNamesDistinct = true;
+    for (size_t a = 0; a < callParams.size() && callParamNamesDistinct; ++a) {
+        for (size_t b = a + 1; b < callParams.size(); ++b) {
+            if (scriptNameEquals(callParams[a].name.c_str(), callParams[b].name.c_str())) {
+                callParamNamesDistinct = false;
+                break;
+            }
+        }
     }
     callParamsKnown = true;
     return callParams;
+}
+
+const std::vector<CScriptParamVar*>& CScriptLine::planCallArgVars()
+{
+    callArgVars.clear();
+    for (CScriptParam* param : params)
+        callArgVars.push_back(dynamic_cast<CScriptParamVar*>(param));
+    callArgVarsKnown = true;
+    return callArgVars;
 }
 
 CScriptLine* CScriptLines::getLineOutside(int32_t index) const

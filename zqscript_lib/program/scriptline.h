@@ -11,6 +11,7 @@
 #include "zqgen_lib/lasterror.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripttablelink.h"
+#include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
 
@@ -95,6 +96,7 @@ public:
         params.push_back(param);
         resetPlanned = false;
         callParamsKnown = false;
+        callArgVarsKnown = false;
     }
     // Replaces operand index (the old one is deleted).
     void replaceParam(int32_t index, CScriptParam* param);
@@ -130,14 +132,33 @@ public:
     int32_t blockSpan = 0;
 
     // A parameter of a function definition line as a call takes it: the declared name without
-    // "&" and "[]", and whether it is passed by reference.
+    // "&" and "[]", whether it is passed by reference, and its class operand (3k + 2).
     struct CallParam {
         std::string name;
         bool byReference = false;
+        CScriptParam* classOperand = nullptr;
+        // The name zero-padded for a stack entry, when it is short enough to be kept there
+        // (see CScriptVars::pushLocalShort).
+        bool shortName = false;
+        char paddedName[CScriptVars::SHORT_NAME] = {};
+        // The class operand is a literal: its value, read once.
+        bool classKnown = false;
+        int32_t classIndex = 0;
+        // Run side: how the class table in classTable (while it ends at classTableEnd) makes a
+        // variable of the known class: one of the kinds below, 0 not yet looked up.
+        enum : uint8_t { MAKE_UNKNOWN, MAKE_INT, MAKE_FLOAT, MAKE_BY_CLASS };
+        mutable uint8_t make = MAKE_UNKNOWN;
+        mutable const void* classTable = nullptr;
+        mutable int32_t classTableEnd = 0;
     };
     // Run side: on a function definition line, its parameters (read from the operands on the
     // first call).
-    const std::vector<CallParam>& getCallParams();
+    const std::vector<CallParam>& getCallParams() { return callParamsKnown ? callParams : planCallParams(); }
+    // Whether no two parameters of the definition share a name (valid after getCallParams).
+    bool callParamsDistinct() const { return callParamNamesDistinct; }
+    // Run side: on a call line, its operands that are variable references (null for every other
+    // kind), found once instead of on every call.
+    const std::vector<CScriptParamVar*>& getCallArgVars() { return callArgVarsKnown ? callArgVars : planCallArgVars(); }
     // The embedded lines ("line" operands) among the operands and the receiver, in visiting
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
@@ -149,6 +170,8 @@ public:
 
 private:
     void planReset();
+    const std::vector<CallParam>& planCallParams();
+    const std::vector<CScriptParamVar*>& planCallArgVars();
 
     union {
         int32_t i;
@@ -158,7 +181,10 @@ private:
     bool resetPlanned = false;
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
     std::vector<CallParam> callParams;
+    std::vector<CScriptParamVar*> callArgVars;
     bool callParamsKnown = false;
+    bool callParamNamesDistinct = false;
+    bool callArgVarsKnown = false;
 };
 
 class CScriptLines {

@@ -11,6 +11,7 @@
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
 #include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
@@ -443,14 +444,113 @@ int32_t executeStatement(CScriptThread* thread, CScriptLine* line)
     }
 }
 
+// An argument as a call reads it (every field set by readArgument).
 struct Argument {
-    CScriptVar* var = nullptr;
-    int32_t member = -1;
-    bool byReference = false;
-    bool isFloat = false;
-    int32_t value = 0;
-    float floatValue = 0.0f;
+    CScriptVar* var;
+    int32_t member;
+    bool isFloat;
+    union {
+        int32_t value;
+        float floatValue;
+    };
 };
+
+// Reads one argument of a call: its variable (for a by-reference parameter the variable and
+// member its reference reaches) and its value. varOperand is the argument when it is a variable
+// reference, running the running thread's stack. A reference without access path is looked up
+// once: its variable is what getVar, resolveTarget and the value read would each find again.
+void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOperand, bool byReference,
+                  const CScriptVars* running)
+{
+    arg.member = -1;
+    if (!argument) {
+        arg.var = nullptr;
+        arg.isFloat = false;
+        arg.value = 0;
+        return;
+    }
+    if (varOperand && running && !varOperand->hasAccessPath()) {
+        if (CScriptVar* var = running->varAtStored(varOperand->getStackPosition())) {
+            arg.var = var;
+            arg.isFloat = varOperand->isFloat();
+            if (arg.isFloat)
+                arg.floatValue = var->getFloatValue();
+            else
+                arg.value = var->getValue();
+            return;
+        }
+    }
+    arg.var = argument->getVar();
+    if (byReference && varOperand) {
+        const ScriptVarTarget resolved = varOperand->resolveTarget();
+        arg.var = resolved.var;
+        arg.member = resolved.member;
+    }
+    arg.isFloat = argument->isFloat();
+    if (arg.isFloat)
+        arg.floatValue = argument->getFloatValue();
+    else
+        arg.value = argument->getValue();
+}
+
+// A by-value parameter variable of its declared class, as the class table would make it; int and
+// float variables are made directly (simple: they are no block markers). What a literal class
+// makes is looked up once per class table (tableEnd: where the table ends now).
+CScriptVar* makeParameter(CScriptClasses& classes, int32_t tableEnd, const CScriptLine::CallParam& param, bool& simple)
+{
+    using Param = CScriptLine::CallParam;
+    const bool cached = param.classKnown && param.classTable == &classes && param.classTableEnd == tableEnd;
+    uint8_t make = cached ? param.make : uint8_t(Param::MAKE_UNKNOWN);
+    int32_t classIndex = param.classIndex;
+    CScriptClassRow* row = nullptr;
+    if (make == Param::MAKE_UNKNOWN || make == Param::MAKE_BY_CLASS) {
+        if (!param.classKnown && !param.classOperand)
+            return nullptr;
+        if (!param.classKnown)
+            classIndex = param.classOperand->getValue();
+        row = classes.getClass(classIndex);
+        if (!row || !row->factory)
+            return nullptr;
+        make = row->factory == &CScriptVarInt::factory     ? Param::MAKE_INT
+               : row->factory == &CScriptVarFloat::factory ? Param::MAKE_FLOAT
+                                                           : Param::MAKE_BY_CLASS;
+        if (param.classKnown) {
+            param.classTable = &classes;
+            param.classTableEnd = tableEnd;
+            param.make = make;
+        }
+    }
+    simple = make != Param::MAKE_BY_CLASS;
+    CScriptVar* var;
+    if (make == Param::MAKE_INT)
+        var = new CScriptVarInt();
+    else if (make == Param::MAKE_FLOAT)
+        var = new CScriptVarFloat();
+    else
+        var = row->factory(param.name.c_str(), &classes, row, classIndex);
+    if (var)
+        var->classIndex = classIndex;
+    return var;
+}
+
+// A new thread that runs a function sees the creating thread's top-level variables: a reference
+// to each under its name, unless the name is already taken.
+void inheritTopLevel(CScriptThread* target)
+{
+    CScriptThread* current = CScriptThread::current();
+    if (!current)
+        return;
+    CScriptVars& from = current->vars;
+    for (int32_t p = 0; p < from.count(); ++p) {
+        CScriptVar* var = from.varAt(p);
+        if (strcmp(var->getTypeName(), "block") == 0)
+            break;
+        const char* name = from.nameAt(p);
+        if (target->vars.find(name, true) != SCRIPT_NONE)
+            continue;
+        target->vars.add(name, new CScriptVarRef(var, -1), true);
+    }
+}
 
 }  // namespace
 
@@ -506,19 +606,8 @@ int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId)
 
 bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
 {
-    CScriptThread* current = CScriptThread::current();
-    if (inherit && current) {
-        CScriptVars& from = current->vars;
-        for (int32_t p = 0; p < from.count(); ++p) {
-            CScriptVar* var = from.varAt(p);
-            if (strcmp(var->getTypeName(), "block") == 0)
-                break;
-            const char* name = from.nameAt(p);
-            if (target->vars.find(name, true) != SCRIPT_NONE)
-                continue;
-            target->vars.add(name, new CScriptVarRef(var, -1), true);
-        }
-    }
+    if (inherit)
+        inheritTopLevel(target);
     CScriptParam* labelParam = call->getParam(0);
     if (!labelParam)
         return true;
@@ -537,26 +626,13 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         manyArgs.resize(static_cast<size_t>(paramCount));
         args = manyArgs.data();
     }
+    const std::vector<CScriptParamVar*>& argVars = call->getCallArgVars();
+    const int32_t argCount = call->getParamCount() - 1;  // a short call leaves the rest unset
+    const CScriptVars* running = CScriptVars::running();
     for (int32_t k = 0; k < paramCount; ++k) {
-        CScriptParam* argument = call->getParam(k + 1);
-        Argument& arg = args[k];
-        arg = Argument{};
-        if (!argument)
-            continue;
-        arg.var = argument->getVar();
-        arg.byReference = declared[k].byReference;
-        if (arg.byReference) {
-            if (auto* varParam = dynamic_cast<CScriptParamVar*>(argument)) {
-                const ScriptVarTarget resolved = varParam->resolveTarget();
-                arg.var = resolved.var;
-                arg.member = resolved.member;
-            }
-        }
-        arg.isFloat = argument->isFloat();
-        if (arg.isFloat)
-            arg.floatValue = argument->getFloatValue();
-        else
-            arg.value = argument->getValue();
+        CScriptParam* argument = k < argCount ? call->params[k + 1] : nullptr;
+        readArgument(args[k], argument, argument ? argVars[static_cast<size_t>(k) + 1] : nullptr,
+                     declared[k].byReference, running);
     }
 
     if (!pushMarker(target, call, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1))
@@ -565,24 +641,39 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         target->setLineBase(definitionIndex + 2);
 
     CScriptClasses& classes = target->script->classes;
+    const int32_t tableEnd = classes.indexEnd();
+    CScriptVars& vars = target->vars;
+    // The new frame holds only the parameters made before: distinct names cannot collide.
+    const bool distinct = definition->callParamsDistinct();
     for (int32_t k = 0; k < paramCount; ++k) {
+        const CScriptLine::CallParam& param = declared[k];
         const Argument& arg = args[k];
-        const char* name = declared[k].name.c_str();
         CScriptVar* var = nullptr;
-        if (declared[k].byReference) {
-            if (arg.var)
-                var = new CScriptVarRef(arg.var, arg.member);
+        bool simple = false;
+        if (param.byReference) {
+            if (!arg.var)
+                continue;
+            // A reference to a marker would count as a marker on the stack. The new reference
+            // shows the type its argument shows (both reach the same target).
+            simple = !CScriptVars::isMarker(arg.var);
+            var = new CScriptVarRef(arg.var, arg.member);
         } else {
-            CScriptParam* classParam = definition->getParam(3 * k + 2);
-            var = classParam ? classes.createVar(classParam->getValue(), name) : nullptr;
-            if (var) {
-                if (arg.isFloat)
-                    var->setFloatValue(arg.floatValue);
-                else
-                    var->setValue(arg.value);
-            }
+            var = makeParameter(classes, tableEnd, param, simple);
+            if (!var)
+                continue;
+            if (arg.isFloat)
+                var->setFloatValue(arg.floatValue);
+            else
+                var->setValue(arg.value);
         }
-        if (var && !target->vars.add(name, var, false))
+        bool added;
+        if (!distinct || !simple)
+            added = vars.add(param.name.c_str(), var, distinct);
+        else if (param.shortName)
+            added = vars.pushLocalShort(param.paddedName, var);
+        else
+            added = vars.pushLocal(param.name.c_str(), var);
+        if (!added)
             var->release();
     }
     return true;

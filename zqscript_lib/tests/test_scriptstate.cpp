@@ -458,5 +458,112 @@ TEST_F(ScriptState, KeptRecordsLoadAndRunOnAsAnUninterruptedRun)
     }
 }
 
+// A call whose slice ends inside the function: the frame and every kind of parameter are on the
+// stack as they were made, the saved state loads and writes the same bytes again, and the loaded
+// script runs on as the uninterrupted one.
+TEST_F(ScriptState, ACallSavedInsideItsFunctionLoadsAndRunsOn)
+{
+    const char* code = "class point\n"
+                       "{\n"
+                       "    int x;\n"
+                       "    int y;\n"
+                       "}\n"
+                       "prototype f(int a, float b, int &r, int &m, int &e, string t);\n"
+                       "int g;\n"
+                       "int list[];\n"
+                       "point p;\n"
+                       "g = 5;\n"
+                       "list.fill(1, 2, 3);\n"
+                       "p.y = 4;\n"
+                       "f(2.5, g, g, p.y, list[1], \"txt\");\n"
+                       "print(\"after g=\", g, \" p.y=\", p.y, \" list[1]=\", list[1], \"\\n\");\n"
+                       "function f(int a, float b, int &r, int &m, int &e, string t)\n"
+                       "{\n"
+                       "    thread::sleep(10);\n"
+                       "    r = r + a;\n"
+                       "    m = m + b;\n"
+                       "    e = e * b;\n"
+                       "    print(\"in f \", t, \" \", a, \" \", b, \"\\n\");\n"
+                       "}\n";
+    std::string whole;
+    {
+        CScript script;
+        ASSERT_TRUE(script.setDirectCode(code) && script.compile()) << script.getError();
+        ASSERT_TRUE(script.start(nullptr));
+        int32_t result = 0;
+        whole = runFrames(script, 100, &result);
+        EXPECT_EQ(result, 4096);
+    }
+    EXPECT_EQ(whole, "in f txt 2  5.000 \nafter g=7  p.y=9  list[1]=10 \n");
+
+    _datastream stream(2048);
+    std::string before;
+    std::string firstStack;
+    {
+        CScript script;
+        ASSERT_TRUE(script.setDirectCode(code) && script.compile());
+        ASSERT_TRUE(script.start(nullptr));
+        before = runFrames(script, 1);
+        ASSERT_EQ(script.threads.count(), 1);
+        CScriptVars& vars = script.threads.at(0)->vars;
+        ASSERT_EQ(vars.count(), 10);
+        struct Entry {
+            const char* name;
+            const char* type;
+            uint16_t flags;
+            int32_t refCount;
+        };
+        const Entry expected[] = {
+            {"g", "int", 0, 1},
+            {"list", nullptr, 0, 0},
+            {"p", "point", 0, 0},
+            {"__funcblockbegin", "block", CScriptVar::VF_BLOCK_FUNCTION, 0},
+            {"a", "int", 0, 0},
+            {"b", "float", 0, 0},
+            {"r", "reference", 0, 0},
+            {"m", "reference", 0, 0},
+            {"e", "reference", 0, 0},
+            {"t", "string", 0, 0},
+        };
+        for (int32_t k = 0; k < vars.count(); ++k) {
+            SCOPED_TRACE(k);
+            CScriptVar* var = vars.varAt(k);
+            EXPECT_STREQ(vars.nameAt(k), expected[k].name);
+            if (expected[k].type) {
+                EXPECT_STREQ(var->isReference() ? "reference" : var->getTypeName(), expected[k].type);
+            }
+            EXPECT_EQ(var->varFlags, expected[k].flags);
+            EXPECT_EQ(var->refCount, expected[k].refCount);
+        }
+        EXPECT_EQ(vars.varAt(3)->getValue(), 13) << "the frame returns to the line after the call";
+        EXPECT_EQ(vars.varAt(3)->classIndex, script.classes.find("block"));
+        EXPECT_EQ(vars.varAt(4)->getValue(), 2);
+        EXPECT_EQ(vars.varAt(4)->classIndex, script.classes.find("int"));
+        EXPECT_FLOAT_EQ(vars.varAt(5)->getFloatValue(), 5.0f);
+        EXPECT_EQ(vars.varAt(5)->classIndex, script.classes.find("float"));
+        EXPECT_EQ(static_cast<CScriptVarRef*>(vars.varAt(6))->getTarget(), vars.varAt(0));
+        EXPECT_EQ(vars.varAt(7)->getValue(), 4) << "a member";
+        EXPECT_EQ(vars.varAt(8)->getValue(), 2) << "an array element";
+        ASSERT_TRUE(vars.save(stream));
+        firstStack.assign(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+        stream.rewind();
+        ASSERT_TRUE(script.saveState(stream));
+    }
+    EXPECT_EQ(before, "");
+
+    stream.rewind();
+    CScript fresh;
+    ASSERT_TRUE(fresh.setDirectCode(code) && fresh.compile());
+    ASSERT_TRUE(fresh.loadState(stream)) << fresh.getError();
+    ASSERT_EQ(fresh.threads.count(), 1);
+    _datastream again(2048);
+    ASSERT_TRUE(fresh.threads.at(0)->vars.save(again));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.getData()), size_t(again.getSize())), firstStack);
+    int32_t result = 0;
+    const std::string after = runFrames(fresh, 100, &result);
+    EXPECT_EQ(result, 4096);
+    EXPECT_EQ(before + after, whole);
+}
+
 }  // namespace
 }  // namespace zq

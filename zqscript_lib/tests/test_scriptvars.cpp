@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "zqgen_lib/datastream.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptclasses.h"
@@ -267,6 +269,83 @@ TEST(ScriptVarCT, ValueAccessIsReportedAndClassQueriesAnswer)
               "scriptvarct:CScriptVarCT::getValue;scriptvarct:CScriptVarCT::getMemberVar;"
               "zqscript_lib\\ScriptParam:CScriptParam::cv_getLong;");
     placeholder->release();
+}
+
+// A call frame's parameters are pushed without looking their names up: the entries are the
+// ones add would make, down to the bytes of the saved record.
+TEST(ScriptVars, LocalsPushedDirectlyMatchAddedOnes)
+{
+    const std::string shortest = "a";
+    const std::string edge(22, 'e');
+    const std::string tooLong(23, 'l');
+    const std::string longName(40, 'n');
+    const char* names[] = {shortest.c_str(), edge.c_str(), tooLong.c_str(), longName.c_str(), "_x", "", "___blockbegin"};
+
+    CScriptVars added;
+    CScriptVars pushed;
+    added.add("__funcblockbegin", marker(9), false);
+    pushed.pushMarker(SCRIPT_FRAME_NAME, marker(9));
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(added.add(name, new CScriptVarInt(static_cast<int32_t>(strlen(name))), false));
+        auto* var = new CScriptVarInt(static_cast<int32_t>(strlen(name)));
+        if (name[0] != '_' && strlen(name) < CScriptVars::SHORT_NAME) {
+            char padded[CScriptVars::SHORT_NAME] = {};
+            memcpy(padded, name, strlen(name));
+            ASSERT_TRUE(pushed.pushLocalShort(padded, var));
+        } else {
+            ASSERT_TRUE(pushed.pushLocal(name, var));
+        }
+        EXPECT_STREQ(pushed.nameAt(pushed.count() - 1), name);
+        EXPECT_EQ(pushed.find(name, true), pushed.count() - 1);
+    }
+    EXPECT_EQ(pushed.blockCount(), 1) << "no parameter counts as a marker";
+    EXPECT_TRUE(pushed.isFunctionFrameFromTop(0));
+    EXPECT_EQ(pushed.innermostFunctionBlock(), pushed.varAt(0));
+
+    _datastream a(1024);
+    _datastream b(1024);
+    ASSERT_TRUE(added.save(a));
+    ASSERT_TRUE(pushed.save(b));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.getData()), size_t(a.getSize())),
+              std::string(reinterpret_cast<const char*>(b.getData()), size_t(b.getSize())));
+    EXPECT_EQ(pushed.popBlock(), 9);
+    EXPECT_EQ(pushed.count(), 0);
+}
+
+// Popped markers come back as spares (a few of them); a marker or a local that a reference still
+// holds is released instead and lives on, orphaned, until the reference goes.
+TEST(ScriptVars, PoppedMarkersAreKeptAndHeldVariablesOrphaned)
+{
+    int destroyed = 0;
+    CScriptVars stack;
+    for (int32_t depth = 0; depth < 6; ++depth)
+        stack.pushMarker(SCRIPT_BLOCK_NAME, marker(depth));
+    auto* held = new CountedVar(&destroyed);
+    stack.add("held", held, false);
+    auto* toLocal = new CScriptVarRef(held, -1);
+    auto* toMarker = new CScriptVarRef(stack.innermostBlock(), -1);
+    CScriptVar* heldMarker = stack.innermostBlock();
+
+    EXPECT_EQ(stack.popBlock(), 5);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(held->varFlags & (CScriptVar::VF_ORPHANED | CScriptVar::VF_LOOSE),
+              CScriptVar::VF_ORPHANED | CScriptVar::VF_LOOSE);
+    EXPECT_EQ(heldMarker->varFlags & CScriptVar::VF_ORPHANED, CScriptVar::VF_ORPHANED);
+    for (int32_t depth = 4; depth >= 0; --depth)
+        EXPECT_EQ(stack.popBlock(), depth);
+    int32_t spares = 0;
+    while (CScriptVarBlock* spare = stack.takeSpareMarker()) {
+        EXPECT_NE(spare, heldMarker);
+        EXPECT_EQ(spare->refCount, 0);
+        delete spare;
+        ++spares;
+    }
+    EXPECT_EQ(spares, 4);
+    EXPECT_EQ(toLocal->getValue(), 0);
+    toLocal->release();
+    EXPECT_EQ(destroyed, 1);
+    toMarker->release();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "zqscript_lib/values/scriptvar.h"
 
 #include <new>
-#include <vector>
 
 #include "zqgen_lib/saturate.h"
 
@@ -23,16 +22,26 @@ constexpr size_t kKeptPerSize = 256;
 // Set once the thread's pool is gone: variables that outlive it (static objects) use the heap.
 thread_local bool t_poolGone = false;
 
-// Free blocks by size class (rounded up to kGrain); the memory goes back to the heap when the
-// thread ends.
+// Free blocks by size class (rounded up to kGrain), each list linked through the blocks
+// themselves; the memory goes back to the heap when the thread ends.
 struct VarPool {
-    std::vector<void*> free[kPooledMax / kGrain + 1];
+    struct Block {
+        Block* next;
+    };
+    static constexpr size_t kClasses = kPooledMax / kGrain + 1;
+
+    Block* head[kClasses] = {};
+    size_t kept[kClasses] = {};
+
     ~VarPool()
     {
         t_poolGone = true;
-        for (std::vector<void*>& list : free) {
-            for (void* memory : list)
-                ::operator delete(memory);
+        for (Block*& list : head) {
+            while (list) {
+                Block* block = list;
+                list = block->next;
+                ::operator delete(block);
+            }
         }
     }
 };
@@ -50,12 +59,13 @@ void* CScriptVar::operator new(size_t size)
 {
     if (size > kPooledMax || t_poolGone)
         return ::operator new(size);
-    std::vector<void*>& list = t_pool.free[sizeClass(size)];
-    if (list.empty())
-        return ::operator new(sizeClass(size) * kGrain);
-    void* memory = list.back();
-    list.pop_back();
-    return memory;
+    const size_t c = sizeClass(size);
+    VarPool::Block* block = t_pool.head[c];
+    if (!block)
+        return ::operator new(c * kGrain);
+    t_pool.head[c] = block->next;
+    --t_pool.kept[c];
+    return block;
 }
 
 void CScriptVar::operator delete(void* memory, size_t size)
@@ -66,19 +76,22 @@ void CScriptVar::operator delete(void* memory, size_t size)
         ::operator delete(memory);
         return;
     }
-    std::vector<void*>& list = t_pool.free[sizeClass(size)];
-    if (list.size() >= kKeptPerSize) {
+    const size_t c = sizeClass(size);
+    if (t_pool.kept[c] >= kKeptPerSize) {
         ::operator delete(memory);
         return;
     }
-    list.push_back(memory);
+    auto* block = static_cast<VarPool::Block*>(memory);
+    block->next = t_pool.head[c];
+    t_pool.head[c] = block;
+    ++t_pool.kept[c];
 }
 
 void CScriptVar::release()
 {
-    if (!isReference() && refCount > 0)
-        varFlags |= VF_LOOSE;
     if (refCount > 0) {
+        if (!isReference())
+            varFlags |= VF_LOOSE;
         varFlags |= VF_ORPHANED;
         return;
     }

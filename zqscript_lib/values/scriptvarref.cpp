@@ -7,27 +7,6 @@
 
 namespace zq {
 
-CScriptVarRef::CScriptVarRef(CScriptVar* newTarget, int32_t newMemberIndex)
-{
-    setTarget(newTarget, newMemberIndex);
-}
-
-CScriptVarRef::~CScriptVarRef()
-{
-    dropTarget();
-}
-
-void CScriptVarRef::setTarget(CScriptVar* newTarget, int32_t newMemberIndex)
-{
-    if (newTarget && newTarget->isReference())
-        newTarget = static_cast<CScriptVarRef*>(newTarget)->target;
-    if (newTarget)
-        ++newTarget->refCount;
-    dropTarget();
-    target = newTarget;
-    memberIndex = newMemberIndex;
-}
-
 void CScriptVarRef::bindLoadedTarget(CScriptVar* loadedTarget)
 {
     if (loadedTarget && loadedTarget->isReference())
@@ -45,17 +24,6 @@ bool CScriptVarRef::load(_datastream& stream)
 {
     stream >> savedTargetId >> memberIndex;
     return !stream.hasFailed();
-}
-
-void CScriptVarRef::dropTarget()
-{
-    CScriptVar* old = target;
-    target = nullptr;
-    if (!old)
-        return;
-    --old->refCount;
-    if (old->refCount <= 0 && (old->varFlags & VF_ORPHANED))
-        delete old;
 }
 
 int32_t CScriptVarRef::getValue()

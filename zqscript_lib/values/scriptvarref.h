@@ -10,11 +10,20 @@ namespace zq {
 class CScriptVarRef : public CScriptVar {
 public:
     // A reference to a reference points at that reference's target.
-    CScriptVarRef(CScriptVar* target, int32_t memberIndex);
-    ~CScriptVarRef() override;
+    CScriptVarRef(CScriptVar* newTarget, int32_t newMemberIndex) { setTarget(newTarget, newMemberIndex); }
+    ~CScriptVarRef() override { dropTarget(); }
 
     // Points the reference at a new target (save-game loading connects references this way).
-    void setTarget(CScriptVar* newTarget, int32_t newMemberIndex);
+    void setTarget(CScriptVar* newTarget, int32_t newMemberIndex)
+    {
+        if (newTarget && newTarget->isReference())
+            newTarget = static_cast<CScriptVarRef*>(newTarget)->target;
+        if (newTarget)
+            ++newTarget->refCount;
+        dropTarget();
+        target = newTarget;
+        memberIndex = newMemberIndex;
+    }
     CScriptVar* getTarget() const { return target; }
     int32_t getMemberIndex() const { return memberIndex; }
     // The target's identity read by load, until the loader connects the reference.
@@ -51,7 +60,17 @@ public:
     bool load(_datastream& stream) override;
 
 private:
-    void dropTarget();
+    // Lets go of the target: an orphaned target that no other reference holds goes with it.
+    void dropTarget()
+    {
+        CScriptVar* old = target;
+        target = nullptr;
+        if (!old)
+            return;
+        --old->refCount;
+        if (old->refCount <= 0 && (old->varFlags & VF_ORPHANED))
+            delete old;
+    }
 
     CScriptVar* target = nullptr;
     int32_t memberIndex = -1;

@@ -21,6 +21,23 @@ constexpr const char* kFunctionBlockName = "__funcblockbegin";
 // The same texts the line executor pushes, so that a push mostly compares pointers only.
 constexpr const char* kSharedNames[] = {SCRIPT_BLOCK_NAME, SCRIPT_FRAME_NAME, "___funcblockbegin"};
 
+}  // namespace
+
+const char* const CScriptVars::s_blockName = kSharedNames[0];
+const char* const CScriptVars::s_frameName = kSharedNames[1];
+
+namespace {
+
+// release() of every variable type destroys a variable that no reference holds: that case
+// goes straight to the destructor.
+inline void releaseVar(CScriptVar* var)
+{
+    if (var->refCount <= 0)
+        delete var;
+    else
+        var->release();
+}
+
 // FNV-1a over the name without case: names that compare equal hash equal.
 uint64_t nameHash(const char* name)
 {
@@ -70,7 +87,8 @@ void CScriptVars::freeName(Entry& entry)
 CScriptVars::~CScriptVars()
 {
     clear();
-    delete spareMarker;
+    while (spareCount > 0)
+        delete spareMarkers[--spareCount];
 }
 
 bool CScriptVars::isMarker(CScriptVar* var)
@@ -139,18 +157,10 @@ bool CScriptVars::add(const char* name, CScriptVar* var, bool allowDuplicate)
     return true;
 }
 
-void CScriptVars::pushMarker(const char* markerName, CScriptVar* marker)
+void CScriptVars::pushNamedMarker(const char* markerName, CScriptVar* marker)
 {
-    const char* shared = markerName[1] == '_' && markerName[2] == '_' ? kSharedNames[0] : kSharedNames[1];
     markers.push_back(count());
-    Entry& entry = entries.emplace_back();
-    if (shared != markerName && strcmp(shared, markerName) != 0) {
-        fillEntry(entry, markerName, marker);
-        return;
-    }
-    entry.var = marker;
-    entry.text = shared;
-    entry.storage = Entry::NAME_SHARED;
+    fillEntry(entries.emplace_back(), markerName, marker);
 }
 
 bool CScriptVars::removeAt(int32_t position)
@@ -199,25 +209,24 @@ int32_t CScriptVars::popBlock()
     dropIndexFrom(markerPos);
     CScriptVar* marker = entries[markerPos].var;
     const int32_t value = marker->getValue();
+    // From the top, each entry off the stack before its variable goes: references go before
+    // the variables they point at.
     while (count() > markerPos + 1) {
-        CScriptVar* var = entries.back().var;
-        freeName(entries.back());
+        Entry& entry = entries.back();
+        CScriptVar* var = entry.var;
+        if (entry.storage == Entry::NAME_OWNED)
+            delete[] entry.text;
         entries.pop_back();
-        var->release();
+        releaseVar(var);
     }
     freeName(entries.back());
     entries.pop_back();
     // An unreferenced plain marker is kept for the next push instead of being freed.
-    if (!spareMarker && marker->refCount == 0 && typeid(*marker) == typeid(CScriptVarBlock))
-        spareMarker = static_cast<CScriptVarBlock*>(marker);
+    if (spareCount < SPARE_MARKERS && marker->refCount == 0 && typeid(*marker) == typeid(CScriptVarBlock))
+        spareMarkers[spareCount++] = static_cast<CScriptVarBlock*>(marker);
     else
         marker->release();
     return value;
-}
-
-CScriptVar* CScriptVars::innermostBlock() const
-{
-    return markers.empty() ? nullptr : entries[markers.back()].var;
 }
 
 CScriptVar* CScriptVars::innermostFunctionBlock() const

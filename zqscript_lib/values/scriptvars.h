@@ -8,10 +8,12 @@
 // position accepts both forms.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 namespace zq {
@@ -27,6 +29,8 @@ public:
     static constexpr int32_t TOP_LEVEL_END = 0x9000000;
     // More entries could not be told apart from the top-level encoding.
     static constexpr size_t MAX_ENTRIES = TOP_LEVEL - 1;
+    // A name shorter than this is kept in its entry.
+    static constexpr size_t SHORT_NAME = 23;
 
     // A thread's stack loads its variables with the classes of the thread's script.
     explicit CScriptVars(CScriptThread* owner = nullptr, CScriptClasses* classTable = nullptr)
@@ -48,22 +52,55 @@ public:
     // Appends the entry (the stack owns var). Fails (false, var not taken) when the innermost block
     // already has the name and duplicates are not allowed, or when the stack is full.
     bool add(const char* name, CScriptVar* var, bool allowDuplicate);
+    // Appends an entry that is no block marker under a name of the given length, without looking
+    // for the name first: the caller knows that the innermost block cannot hold it yet (the
+    // parameters of a new call frame). False (var not taken) when the stack is full.
+    bool pushLocal(const char* name, CScriptVar* var)
+    {
+        if (entries.size() >= MAX_ENTRIES)
+            return false;
+        fillEntry(entries.emplace_back(), name, var);
+        return true;
+    }
+    // The same for a name shorter than SHORT_NAME that does not begin with '_', handed over
+    // zero-padded to SHORT_NAME bytes.
+    bool pushLocalShort(const char* paddedName, CScriptVar* var)
+    {
+        if (entries.size() >= MAX_ENTRIES)
+            return false;
+        Entry& entry = entries.emplace_back();
+        entry.var = var;
+        memcpy(entry.inlineText, paddedName, SHORT_NAME);
+        entry.storage = Entry::NAME_INLINE;
+        return true;
+    }
     // Pushes a block marker under one of the shared marker names ("___blockbegin",
     // "__funcblockbegin"): the path every block and call of a running thread takes.
-    void pushMarker(const char* markerName, CScriptVar* marker);
+    void pushMarker(const char* markerName, CScriptVar* marker)
+    {
+        // The entry keeps the library's own copy of the shared text (a literal's address can
+        // differ from one source file to the next).
+        const char* shared = markerName == SCRIPT_BLOCK_NAME   ? s_blockName
+                             : markerName == SCRIPT_FRAME_NAME ? s_frameName
+                                                               : nullptr;
+        if (!shared) {
+            pushNamedMarker(markerName, marker);
+            return;
+        }
+        markers.push_back(count());
+        Entry& entry = entries.emplace_back();
+        entry.var = marker;
+        entry.text = shared;
+        entry.storage = Entry::NAME_SHARED;
+    }
     bool removeAt(int32_t position);
     bool remove(const char* name);
     // Removes entries down to and including the topmost marker; its value, or -1 without marker.
     int32_t popBlock();
     // A block marker popped earlier, kept for the next push (null when there is none); the caller
     // sets it up as a new one.
-    CScriptVarBlock* takeSpareMarker()
-    {
-        CScriptVarBlock* marker = spareMarker;
-        spareMarker = nullptr;
-        return marker;
-    }
-    CScriptVar* innermostBlock() const;
+    CScriptVarBlock* takeSpareMarker() { return spareCount > 0 ? spareMarkers[--spareCount] : nullptr; }
+    CScriptVar* innermostBlock() const { return markers.empty() ? nullptr : entries[markers.back()].var; }
     CScriptVar* innermostFunctionBlock() const;
     bool innermostIsLoop() const;
     // Number of block markers on the stack.
@@ -86,6 +123,8 @@ public:
         const int32_t p = decode(position);
         return p >= 0 ? entries[p].name() : nullptr;
     }
+    // Whether the variable is a block marker (its type is "block").
+    static bool isMarker(CScriptVar* var);
     // Replaces the variable of an entry (the old one is released).
     bool replaceAt(int32_t position, CScriptVar* var);
     void clear();
@@ -118,7 +157,7 @@ private:
     // else as an owned copy: pushing a block or a local allocates nothing for its name.
     struct Entry {
         enum : uint8_t { NAME_INLINE, NAME_SHARED, NAME_OWNED };
-        static constexpr size_t INLINE_SIZE = 23;
+        static constexpr size_t INLINE_SIZE = SHORT_NAME;
 
         CScriptVar* var;
         union {
@@ -132,7 +171,7 @@ private:
     // Top-level entries below this count are searched one by one; above it through the index.
     static constexpr int32_t INDEX_THRESHOLD = 32;
 
-    static bool isMarker(CScriptVar* var);
+    void pushNamedMarker(const char* markerName, CScriptVar* marker);
     int32_t findTopLevel(const char* name, int32_t top) const;
     // Brings the index up to the top-level entries [0, top).
     void indexTopLevel(int32_t top) const;
@@ -156,9 +195,15 @@ private:
     mutable int32_t indexed = 0;
     CScriptThread* thread;
     CScriptClasses* classes;
-    // One popped, unreferenced marker: a loop pushes and pops one every round.
-    CScriptVarBlock* spareMarker = nullptr;
+    // Popped, unreferenced markers kept for the next pushes: a loop pushes and pops one every
+    // round, a call inside it a second one.
+    static constexpr int32_t SPARE_MARKERS = 4;
+    CScriptVarBlock* spareMarkers[SPARE_MARKERS] = {};
+    int32_t spareCount = 0;
     static inline CScriptVars* s_running = nullptr;
+    // The shared marker names as the entries keep them.
+    static const char* const s_blockName;
+    static const char* const s_frameName;
 };
 
 // The 16-bit reference count of a save record (saturated).
