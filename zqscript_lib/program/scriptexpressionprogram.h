@@ -12,6 +12,7 @@
 namespace zq {
 
 class CScriptParamExpression;
+class CScriptVar;
 
 class CScriptExpressionProgram {
 public:
@@ -24,14 +25,16 @@ public:
             return runSingleInt();
         int32_t intResult = 0;
         float floatResult = 0.0f;
-        runWithStack(intResult, floatResult);
+        run(intResult, floatResult);
         return intResult;
     }
     float runFloat() const
     {
+        if (singleFloat)
+            return runSingleFloat();
         int32_t intResult = 0;
         float floatResult = 0.0f;
-        runWithStack(intResult, floatResult);
+        run(intResult, floatResult);
         return floatResult;
     }
     // Made for the tree as it stood: counts that still match say the program is current.
@@ -41,6 +44,8 @@ public:
     }
 
 private:
+    static constexpr int32_t kNoRegister = -1;
+
     enum Kind : uint8_t {
         // acc = the operand (LOAD) or acc = acc <op> operand (APPLY), in integer (I) or float (F).
         LOAD_I_CONST,
@@ -50,6 +55,7 @@ private:
         APPLY_I_VAR,
         APPLY_I_OPERAND,
         LOAD_I_VAR_APPLY_CONST,  // acc = variable a <op> literal b (the literal is the next slot)
+        LOAD_I_VAR_APPLY_VAR,    // acc = variable a <op> variable b (the next slot)
         LOAD_F_CONST,
         LOAD_F_VAR,
         LOAD_F_OPERAND,
@@ -57,6 +63,7 @@ private:
         APPLY_F_VAR,
         APPLY_F_OPERAND,
         LOAD_F_VAR_APPLY_CONST,  // acc = variable a <op> literal f
+        LOAD_F_VAR_APPLY_VAR,    // acc = variable a <op> variable b
         // A nested expression as an operand (ENTER) or as the first operand (ENTER_LOAD) of an
         // integer (float) expression: ENTER saves the accumulator; a nested expression that
         // already has its value in this line is read and its code skipped (jump to a).
@@ -80,10 +87,10 @@ private:
         Kind kind;
         uint8_t op = 0xff;    // the operator code of an APPLY, ENTER or LEAVE (0xff: none)
         uint32_t slot = 0;    // the operand's slot in owner
-        int32_t a = 0;        // a literal, a stored stack position, or a jump target
-        int32_t b = 0;        // the literal of LOAD_I_VAR_APPLY_CONST
+        int32_t a = 0;        // a literal, a variable's register, or a jump target
+        int32_t b = 0;        // the literal (register) of LOAD_I_VAR_APPLY_CONST (_VAR)
         float f = 0.0f;       // a float literal
-        int32_t first = -1;   // the stored position of owner's first operand when it is a plain variable
+        int32_t first = -1;   // the register of owner's first operand when it is a plain variable
         int32_t fail = 0;     // where an error in owner's evaluation goes on: owner's closing instruction
         CScriptParamExpression* owner = nullptr;
         CScriptParamExpression* nested = nullptr;  // ENTER, LEAVE, FINISH
@@ -94,15 +101,21 @@ private:
         float f;
     };
 
-    // The operator of the instruction with the operand of owner's slot as right side.
-    static bool applyIntSlow(const Instruction& ins, uint32_t slot, int32_t& left, int32_t b);
-    static bool applyFloatSlow(const Instruction& ins, uint32_t slot, float& left, float b);
-    static bool applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b);
-    static bool applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b);
-    static int32_t operandInt(const Instruction& ins);
-    static float operandFloat(const Instruction& ins);
-    static int32_t varInt(const Instruction& ins);
-    static float varFloat(const Instruction& ins);
+    static uint32_t rightSlot(const Instruction& ins);
+    // The instruction's operator as the tree applies it, with owner's operand of rightSlot as
+    // right side.
+    static bool applyIntSlow(const Instruction& ins, int32_t& left, int32_t b);
+    static bool applyFloatSlow(const Instruction& ins, float& left, float b);
+    static int32_t operandInt(const Instruction& ins, uint32_t slot);
+    static float operandFloat(const Instruction& ins, uint32_t slot);
+    // Variables are read through registers: vars[k] is the variable at varPositions[k].
+    void resolveVars(CScriptVar** vars) const;
+    int32_t varInt(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
+    float varFloat(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
+    bool applyInt(CScriptVar** vars, const Instruction& ins, int32_t& acc, int32_t b) const;
+    bool applyFloat(CScriptVar** vars, const Instruction& ins, float& acc, float b) const;
+    static int32_t varIntOther(const Instruction& ins, CScriptVar* var, uint32_t slot);
+    static float varFloatOther(const Instruction& ins, CScriptVar* var, uint32_t slot);
 
     static void finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted);
     static void finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted);
@@ -111,27 +124,22 @@ private:
     void close(CScriptParamExpression* expression, size_t begin, const Instruction& closing);
     void emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth);
     void emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load, int32_t depth);
-    // Runs the program on a stack of maxStack values; the integer and the float accumulator at
-    // its end.
-    void run(Value* stack, int32_t& intResult, float& floatResult) const;
-    // Values saved while nested expressions run; a deeper program takes its stack from the heap.
+    // Runs the program: the integer and the float accumulator at its end.
+    void run(int32_t& intResult, float& floatResult) const;
     static constexpr int32_t kLocalStack = 32;
-    void runWithStack(int32_t& intResult, float& floatResult) const
-    {
-        if (maxStack > kLocalStack) {
-            runOnHeap(intResult, floatResult);
-            return;
-        }
-        Value stack[kLocalStack];
-        run(stack, intResult, floatResult);
-    }
-    void runOnHeap(int32_t& intResult, float& floatResult) const;
-    // The program of "variable <op> literal" read as an integer ("i < 10", "i++"), without the
-    // run loop.
+    static constexpr size_t kLocalVars = 16;
+    // The program of "variable <op> literal" or "variable <op> variable" ("i < 10", "i++",
+    // "i < n"), without the run loop.
     int32_t runSingleInt() const;
+    float runSingleFloat() const;
+
+    int32_t registerOf(int32_t stored);
 
     std::vector<Instruction> code;
+    // The stored stack positions of the plain variables the program reads, one per register.
+    std::vector<int32_t> varPositions;
     bool singleInt = false;
+    bool singleFloat = false;
     int32_t maxStack = 0;
     int32_t stackDepth = 0;
     size_t operands = 0;

@@ -323,16 +323,20 @@ void CScriptParamExpression::buildSlots()
 
 // A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
 // thread, or when the position lies outside the stack, the operand answers itself (and reports).
+inline CScriptVar* CScriptParamExpression::stackVar(const Slot& slot)
+{
+    const CScriptVars* running = CScriptVars::running();
+    return running ? running->varAtStored(slot.stackPosition) : nullptr;
+}
+
 int32_t CScriptParamExpression::readInt(const Slot& slot)
 {
     switch (slot.kind) {
     case Slot::CONSTANT:
         return slot.intValue;
     case Slot::VAR:
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->getValue();
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarGetInt(var);
         return slot.param->getValue();
     case Slot::EXPRESSION: {
         // getValue() without its call: an int expression not evaluated in this line yet.
@@ -352,10 +356,8 @@ float CScriptParamExpression::readFloat(const Slot& slot)
     case Slot::CONSTANT:
         return slot.floatValue;
     case Slot::VAR:
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->getFloatValue();
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarGetFloat(var);
         return slot.param->getFloatValue();
     case Slot::EXPRESSION: {
         CScriptParamExpression* expression = slot.expression();
@@ -371,10 +373,8 @@ float CScriptParamExpression::readFloat(const Slot& slot)
 bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
 {
     if (slot.kind == Slot::VAR) {
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->setValue(value);
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarSetInt(var, value);
     }
     return slot.param->setValue(value);
 }
@@ -382,10 +382,8 @@ bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
 bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
 {
     if (slot.kind == Slot::VAR) {
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->setFloatValue(value);
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarSetFloat(var, value);
     }
     return slot.param->setFloatValue(value);
 }

@@ -130,6 +130,7 @@ private:
         return slots;
     }
     void buildSlots();
+    static CScriptVar* stackVar(const Slot& slot);
     static int32_t readInt(const Slot& slot);
     static float readFloat(const Slot& slot);
     static bool writeInt(const Slot& slot, int32_t value);
