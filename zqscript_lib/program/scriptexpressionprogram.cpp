@@ -25,7 +25,7 @@ inline CScriptVar* stackVar(int32_t stored)
 }  // namespace
 
 CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat)
-    : operands(root->operands.size()), operators(root->operators.size())
+    : floatResult(asFloat), operands(root->operands.size()), operators(root->operators.size())
 {
     const size_t begin = code.size();
     emitExpression(root, asFloat, 0);
@@ -336,8 +336,27 @@ inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expres
 }
 
 // A program of one instruction: its first operand is the variable it reads first (register 0),
-// and an assignment writes the variable already found.
+// and an assignment writes the variable already found. "Plain int <op> literal" ("i < 10",
+// "i++") runs without a frame for the slow paths; anything else (reading a plain int again is
+// unobservable) takes the general form.
 int32_t CScriptExpressionProgram::runSingleInt() const
+{
+    const Instruction& ins = code[0];
+    CScriptVar* var = stackVar(varPositions[0]);
+    if (ins.kind == LOAD_I_VAR_APPLY_CONST && var && var->valueKind == CScriptVar::VK_INT) {
+        int32_t acc = static_cast<CScriptVarInt*>(var)->value;
+        if (scriptApplyPlainInt(ins.op, acc, ins.b) || isSimpleAssignment(ins.op)) {
+            if (isSimpleAssignment(ins.op))
+                assignInt(var, ins.op, acc, ins.b);
+            bool aborted = false;
+            finishInt(code[1].nested, acc, aborted);
+            return acc;
+        }
+    }
+    return runSingleIntAny();
+}
+
+[[gnu::noinline]] int32_t CScriptExpressionProgram::runSingleIntAny() const
 {
     const Instruction& ins = code[0];
     CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
@@ -367,7 +386,7 @@ float CScriptExpressionProgram::runSingleFloat() const
     return acc;
 }
 
-void CScriptExpressionProgram::run(int32_t& intResult, float& floatResult) const
+CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
 {
     // Values saved while nested expressions run; a deeper program takes its stack from the heap.
     Value local[kLocalStack];
@@ -511,9 +530,12 @@ void CScriptExpressionProgram::run(int32_t& intResult, float& floatResult) const
             ai = scriptFloatToInt(af);
             break;
         case END:
-            intResult = ai;
-            floatResult = af;
-            return;
+            Value result;
+            if (floatResult)
+                result.f = af;
+            else
+                result.i = ai;
+            return result;
         default:
             __builtin_unreachable();
         }

@@ -19,24 +19,8 @@ public:
     // The program of the expression read as an integer (float: as a float).
     CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
 
-    int32_t runInt() const
-    {
-        if (singleInt)
-            return runSingleInt();
-        int32_t intResult = 0;
-        float floatResult = 0.0f;
-        run(intResult, floatResult);
-        return intResult;
-    }
-    float runFloat() const
-    {
-        if (singleFloat)
-            return runSingleFloat();
-        int32_t intResult = 0;
-        float floatResult = 0.0f;
-        run(intResult, floatResult);
-        return floatResult;
-    }
+    int32_t runInt() const { return singleInt ? runSingleInt() : run().i; }
+    float runFloat() const { return singleFloat ? runSingleFloat() : run().f; }
     // Made for the tree as it stood: counts that still match say the program is current.
     bool matches(size_t operandCount, size_t operatorCount) const
     {
@@ -124,13 +108,14 @@ private:
     void close(CScriptParamExpression* expression, size_t begin, const Instruction& closing);
     void emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth);
     void emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load, int32_t depth);
-    // Runs the program: the integer and the float accumulator at its end.
-    void run(int32_t& intResult, float& floatResult) const;
+    // Runs the program: its result, an integer or a float as the program was made.
+    Value run() const;
     static constexpr int32_t kLocalStack = 32;
     static constexpr size_t kLocalVars = 16;
     // The program of "variable <op> literal" or "variable <op> variable" ("i < 10", "i++",
     // "i < n"), without the run loop.
     int32_t runSingleInt() const;
+    int32_t runSingleIntAny() const;
     float runSingleFloat() const;
 
     int32_t registerOf(int32_t stored);
@@ -138,6 +123,7 @@ private:
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.
     std::vector<int32_t> varPositions;
+    bool floatResult = false;
     bool singleInt = false;
     bool singleFloat = false;
     int32_t maxStack = 0;
