@@ -211,25 +211,23 @@ inline uint32_t CScriptExpressionProgram::rightSlot(const Instruction& ins)
     return Expression::readFloat(ins.owner->getSlots()[slot]);
 }
 
-// A plain variable at a stored position on the running stack: a plain int (float) in place, any
-// other variable through its virtual functions, and without one as the tree reads owner's operand
-// of that slot.
-[[gnu::noinline]] int32_t CScriptExpressionProgram::varIntOther(const Instruction& ins, CScriptVar* var,
-                                                                uint32_t slot)
+// A variable of any other type (or a plain one read in the other arithmetic) through its value
+// functions.
+[[gnu::noinline]] int32_t CScriptExpressionProgram::varIntOther(CScriptVar* var)
 {
-    return var ? scriptVarGetInt(var) : operandInt(ins, slot);
+    return scriptVarGetInt(var);
 }
 
-[[gnu::noinline]] float CScriptExpressionProgram::varFloatOther(const Instruction& ins, CScriptVar* var,
-                                                                uint32_t slot)
+[[gnu::noinline]] float CScriptExpressionProgram::varFloatOther(CScriptVar* var)
 {
-    return var ? scriptVarGetFloat(var) : operandFloat(ins, slot);
+    return scriptVarGetFloat(var);
 }
 
 // The variables of the program's registers as the running stack holds them now (null for a
 // position outside it). Resolved when the program starts and again after anything that may have
-// changed the stack: a call, an operand or an operator read or applied by the tree, a variable
-// of any other type read or written through its virtual functions.
+// changed the stack: a call, an operand or an operator read or applied by the tree. A variable's
+// own value functions never change the stack, so reading or writing a variable of any type keeps
+// the registers.
 inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
 {
     const CScriptVars* running = CScriptVars::running();
@@ -244,7 +242,9 @@ inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
     CScriptVar* var = vars[reg];
     if (var && var->valueKind == CScriptVar::VK_INT)
         return static_cast<CScriptVarInt*>(var)->value;
-    const int32_t value = varIntOther(ins, var, slot);
+    if (var)
+        return varIntOther(var);
+    const int32_t value = operandInt(ins, slot);
     resolveVars(vars);
     return value;
 }
@@ -255,7 +255,9 @@ inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
     CScriptVar* var = vars[reg];
     if (var && var->valueKind == CScriptVar::VK_FLOAT)
         return static_cast<CScriptVarFloat*>(var)->value;
-    const float value = varFloatOther(ins, var, slot);
+    if (var)
+        return varFloatOther(var);
+    const float value = operandFloat(ins, slot);
     resolveVars(vars);
     return value;
 }
@@ -270,8 +272,6 @@ inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
     if (isSimpleAssignment(ins.op) && ins.first != kNoRegister) {
         if (CScriptVar* var = vars[ins.first]) {
             assignInt(var, ins.op, acc, b);
-            if (var->valueKind == CScriptVar::VK_OTHER)
-                resolveVars(vars);
             return true;
         }
     }
@@ -290,8 +290,6 @@ inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
     if (isSimpleAssignment(ins.op) && ins.first != kNoRegister) {
         if (CScriptVar* var = vars[ins.first]) {
             assignFloat(var, ins.op, acc, b);
-            if (var->valueKind == CScriptVar::VK_OTHER)
-                resolveVars(vars);
             return true;
         }
     }
@@ -386,23 +384,9 @@ float CScriptExpressionProgram::runSingleFloat() const
     return acc;
 }
 
-CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
+[[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runWith(Value* stack,
+                                                                                                CScriptVar** vars) const
 {
-    // Values saved while nested expressions run; a deeper program takes its stack from the heap.
-    Value local[kLocalStack];
-    std::vector<Value> heap;
-    Value* stack = local;
-    if (maxStack > kLocalStack) {
-        heap.resize(static_cast<size_t>(maxStack));
-        stack = heap.data();
-    }
-    CScriptVar* localVars[kLocalVars];
-    std::vector<CScriptVar*> heapVars;
-    CScriptVar** vars = localVars;
-    if (varPositions.size() > kLocalVars) {
-        heapVars.resize(varPositions.size());
-        vars = heapVars.data();
-    }
     resolveVars(vars);
     int32_t sp = 0;
     int32_t ai = 0;
@@ -562,6 +546,24 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
         aborted = true;
         ins = base + ins->fail;
     }
+}
+
+// Values saved while nested expressions run and the variable registers are on the machine stack;
+// a larger program takes them from the heap.
+CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
+{
+    if (maxStack > kLocalStack || varPositions.size() > kLocalVars)
+        return runOnHeap();
+    Value stack[kLocalStack];
+    CScriptVar* vars[kLocalVars];
+    return runWith(stack, vars);
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::Value CScriptExpressionProgram::runOnHeap() const
+{
+    std::vector<Value> stack(static_cast<size_t>(maxStack));
+    std::vector<CScriptVar*> vars(varPositions.size());
+    return runWith(stack.data(), vars.data());
 }
 
 }  // namespace zq

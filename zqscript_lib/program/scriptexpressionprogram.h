@@ -98,8 +98,8 @@ private:
     float varFloat(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
     bool applyInt(CScriptVar** vars, const Instruction& ins, int32_t& acc, int32_t b) const;
     bool applyFloat(CScriptVar** vars, const Instruction& ins, float& acc, float b) const;
-    static int32_t varIntOther(const Instruction& ins, CScriptVar* var, uint32_t slot);
-    static float varFloatOther(const Instruction& ins, CScriptVar* var, uint32_t slot);
+    static int32_t varIntOther(CScriptVar* var);
+    static float varFloatOther(CScriptVar* var);
 
     static void finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted);
     static void finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted);
@@ -110,6 +110,8 @@ private:
     void emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load, int32_t depth);
     // Runs the program: its result, an integer or a float as the program was made.
     Value run() const;
+    Value runOnHeap() const;
+    Value runWith(Value* stack, CScriptVar** vars) const;
     static constexpr int32_t kLocalStack = 32;
     static constexpr size_t kLocalVars = 16;
     // The program of "variable <op> literal" or "variable <op> variable" ("i < 10", "i++",

@@ -390,19 +390,33 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
 
 int32_t CScriptParamExpression::evaluateInt()
 {
-    if (operands.empty())
-        return 0;
-    if (!intProgram || !intProgram->matches(operands.size(), operators.size()))
-        intProgram = std::make_unique<CScriptExpressionProgram>(this, false);
-    return intProgram->runInt();
+    const CScriptExpressionProgram* program = intProgram.get();
+    if (program && program->matches(operands.size(), operators.size()))
+        return program->runInt();
+    return evaluateIntAnew();
 }
 
 float CScriptParamExpression::evaluateFloat()
 {
+    const CScriptExpressionProgram* program = floatProgram.get();
+    if (program && program->matches(operands.size(), operators.size()))
+        return program->runFloat();
+    return evaluateFloatAnew();
+}
+
+[[gnu::noinline]] int32_t CScriptParamExpression::evaluateIntAnew()
+{
+    if (operands.empty())
+        return 0;
+    intProgram = std::make_unique<CScriptExpressionProgram>(this, false);
+    return intProgram->runInt();
+}
+
+[[gnu::noinline]] float CScriptParamExpression::evaluateFloatAnew()
+{
     if (operands.empty())
         return 0.0f;
-    if (!floatProgram || !floatProgram->matches(operands.size(), operators.size()))
-        floatProgram = std::make_unique<CScriptExpressionProgram>(this, true);
+    floatProgram = std::make_unique<CScriptExpressionProgram>(this, true);
     return floatProgram->runFloat();
 }
 
