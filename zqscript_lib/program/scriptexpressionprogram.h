@@ -1,9 +1,11 @@
 #pragma once
 // CScriptExpressionProgram: an expression tree flattened once into one list of instructions over
 // an accumulator and a small value stack, run in one loop. Nested expressions are inlined,
-// literals and plain variables are read in place, every other operand (a call, a variable with an
-// access path) is read through its operand; the plain operators run inline and everything else
-// (errors included) takes the tree's own operator code, so the result is exactly the tree's.
+// literals are read in place, plain variables through registers (their stack positions resolved
+// when the program starts and again after a call or the tree's code; a plain int or float is read
+// and written in place), every other operand (a call, a variable with an access path) through its
+// operand; the plain operators and the simple assignments run inline and everything else (errors
+// included) takes the tree's own operator code, so the result is exactly the tree's.
 
 #include <cstddef>
 #include <cstdint>
