@@ -100,6 +100,13 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         if (!load)
             --stackDepth;
         code[enterAt].a = static_cast<int32_t>(code.size());
+        // A nested "variable <op> literal" or "variable <op> variable" in the same arithmetic
+        // ("(i & 15)", "(y / 3.0)") runs within its ENTER instruction.
+        if (code.size() == enterAt + 3 && nestedFloat == asFloat) {
+            const Kind kind = code[enterAt + 1].kind;
+            code[enterAt].inlineNested = asFloat ? (kind == LOAD_F_VAR_APPLY_CONST || kind == LOAD_F_VAR_APPLY_VAR)
+                                                 : (kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR);
+        }
         return;
     }
 
@@ -384,6 +391,35 @@ float CScriptExpressionProgram::runSingleFloat() const
     return acc;
 }
 
+// The nested expression of an ENTER whose code is one "variable <op> literal" or "variable <op>
+// variable" instruction (the next one): its value, cached; after an error 0, not cached, as the
+// run loop gives it.
+[[gnu::always_inline]] inline int32_t CScriptExpressionProgram::runNestedInt(CScriptVar** vars,
+                                                                             const Instruction* enter) const
+{
+    const Instruction& ins = enter[1];
+    int32_t acc = varInt(vars, ins, ins.a, ins.slot);
+    const int32_t b = ins.kind == LOAD_I_VAR_APPLY_CONST ? ins.b : varInt(vars, ins, ins.b, ins.slot + 1);
+    if (!applyInt(vars, ins, acc, b))
+        return 0;
+    bool aborted = false;
+    finishInt(enter->nested, acc, aborted);
+    return acc;
+}
+
+[[gnu::always_inline]] inline float CScriptExpressionProgram::runNestedFloat(CScriptVar** vars,
+                                                                             const Instruction* enter) const
+{
+    const Instruction& ins = enter[1];
+    float acc = varFloat(vars, ins, ins.a, ins.slot);
+    const float b = ins.kind == LOAD_F_VAR_APPLY_CONST ? ins.f : varFloat(vars, ins, ins.b, ins.slot + 1);
+    if (!applyFloat(vars, ins, acc, b))
+        return 0.0f;
+    bool aborted = false;
+    finishFloat(enter->nested, acc, aborted);
+    return acc;
+}
+
 [[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runWith(Value* stack,
                                                                                                 CScriptVar** vars) const
 {
@@ -462,12 +498,23 @@ float CScriptExpressionProgram::runSingleFloat() const
                 resolveVars(vars);
                 goto applyI;
             }
+            if (ins->inlineNested) {
+                // The closing LEAVE (two on) applies the nested value.
+                bi = runNestedInt(vars, ins);
+                ins += 2;
+                goto applyI;
+            }
             stack[sp++].i = ai;
             break;
         case ENTER_F:
             if (ins->nested->hasCached) {
                 bf = operandFloat(*ins, ins->slot);
                 resolveVars(vars);
+                goto applyF;
+            }
+            if (ins->inlineNested) {
+                bf = runNestedFloat(vars, ins);
+                ins += 2;
                 goto applyF;
             }
             stack[sp++].f = af;
@@ -479,11 +526,21 @@ float CScriptExpressionProgram::runSingleFloat() const
                 ins = base + ins->a;
                 continue;
             }
+            if (ins->inlineNested) {
+                ai = runNestedInt(vars, ins);
+                ins = base + ins->a;
+                continue;
+            }
             break;
         case ENTER_LOAD_F:
             if (ins->nested->hasCached) {
                 af = operandFloat(*ins, ins->slot);
                 resolveVars(vars);
+                ins = base + ins->a;
+                continue;
+            }
+            if (ins->inlineNested) {
+                af = runNestedFloat(vars, ins);
                 ins = base + ins->a;
                 continue;
             }

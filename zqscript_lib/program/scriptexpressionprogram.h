@@ -80,6 +80,7 @@ private:
         int32_t fail = 0;     // where an error in owner's evaluation goes on: owner's closing instruction
         CScriptParamExpression* owner = nullptr;
         CScriptParamExpression* nested = nullptr;  // ENTER, LEAVE, FINISH
+        bool inlineNested = false;  // ENTER: the nested expression is the next instruction alone
     };
 
     union Value {
@@ -114,6 +115,8 @@ private:
     Value run() const;
     Value runOnHeap() const;
     Value runWith(Value* stack, CScriptVar** vars) const;
+    int32_t runNestedInt(CScriptVar** vars, const Instruction* enter) const;
+    float runNestedFloat(CScriptVar** vars, const Instruction* enter) const;
     static constexpr int32_t kLocalStack = 32;
     static constexpr size_t kLocalVars = 16;
     // The program of "variable <op> literal" or "variable <op> variable" ("i < 10", "i++",

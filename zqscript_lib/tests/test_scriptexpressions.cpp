@@ -369,6 +369,48 @@ TEST_F(ScriptExpressions, ReferencesAndErrorsInsideFusedForms)
     EXPECT_EQ(var("k")->getValue(), 8);
 }
 
+// A nested "variable op literal" or "variable op variable" runs inside its enclosing expression:
+// its flags, its error (0, the rest goes on) and its cached value stay as they are.
+TEST_F(ScriptExpressions, NestedVariableFormsKeepFlagsErrorsAndCachedValues)
+{
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {"i = 1 + ~(k & 6)", -4.0f},
+        {"i = !(j - 3)", 1.0f},
+        {"i = (j * k) + 1", 13.0f},
+        {"i = (j * k) - (k % 0)", 12.0f},
+        {"f = 1.5 + (g / 0.0)", 1.5f},
+        {"f = (g * 2) + (f / g)", -4.928571f},
+        {"i = (j < k) + (k < j)", 1.0f},
+        {"f = (g - 0.25) * (g + 0.25)", 3.0f},
+    };
+    for (const Case& c : cases) {
+        var("i")->setValue(5);
+        var("j")->setValue(3);
+        var("k")->setValue(4);
+        var("f")->setFloatValue(2.5f);
+        var("g")->setFloatValue(-1.75f);
+        EXPECT_FLOAT_EQ(evaluate(c.text), c.value) << c.text;
+    }
+
+    // The enclosing expression fails and runs again when read again; the nested one keeps its value
+    // (its increment runs once) until the line resets it.
+    var("j")->setValue(3);
+    auto expression = compile("(j++) / 0");
+    ASSERT_TRUE(expression->isCompiled());
+    CScriptThread::setCurrent(thread);
+    EXPECT_EQ(expression->getValue(), 0);
+    EXPECT_EQ(expression->getValue(), 0);
+    EXPECT_EQ(var("j")->getValue(), 4);
+    expression->reset();
+    EXPECT_EQ(expression->getValue(), 0);
+    EXPECT_EQ(var("j")->getValue(), 5);
+    CScriptThread::setCurrent(nullptr);
+}
+
 // The in-place float to integer conversion saturates as the out-of-line one does.
 TEST(ScriptFloatToInt, SaturatesAndTruncates)
 {
