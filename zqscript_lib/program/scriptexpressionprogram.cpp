@@ -340,6 +340,33 @@ inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expres
     expression->hasCached = true;
 }
 
+// A "variable <op> literal" or "variable <op> variable" instruction that is a whole expression
+// (a program of its own, or a nested expression run within its ENTER): its value, cached in the
+// expression; after an error 0, not cached, as the run loop gives it.
+[[gnu::always_inline]] inline int32_t CScriptExpressionProgram::fusedInt(CScriptVar** vars, const Instruction& ins,
+                                                                         CScriptParamExpression* expression) const
+{
+    int32_t acc = varInt(vars, ins, ins.a, ins.slot);
+    const int32_t b = ins.kind == LOAD_I_VAR_APPLY_CONST ? ins.b : varInt(vars, ins, ins.b, ins.slot + 1);
+    if (!applyInt(vars, ins, acc, b))
+        return 0;
+    bool aborted = false;
+    finishInt(expression, acc, aborted);
+    return acc;
+}
+
+[[gnu::always_inline]] inline float CScriptExpressionProgram::fusedFloat(CScriptVar** vars, const Instruction& ins,
+                                                                         CScriptParamExpression* expression) const
+{
+    float acc = varFloat(vars, ins, ins.a, ins.slot);
+    const float b = ins.kind == LOAD_F_VAR_APPLY_CONST ? ins.f : varFloat(vars, ins, ins.b, ins.slot + 1);
+    if (!applyFloat(vars, ins, acc, b))
+        return 0.0f;
+    bool aborted = false;
+    finishFloat(expression, acc, aborted);
+    return acc;
+}
+
 // A program of one instruction: its first operand is the variable it reads first (register 0),
 // and an assignment writes the variable already found. "Plain int <op> literal" ("i < 10",
 // "i++") runs without a frame for the slow paths; anything else (reading a plain int again is
@@ -367,13 +394,7 @@ int32_t CScriptExpressionProgram::runSingleInt() const
     CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
     if (ins.kind == LOAD_I_VAR_APPLY_VAR)
         vars[1] = stackVar(varPositions[ins.b]);
-    int32_t acc = varInt(vars, ins, ins.a, ins.slot);
-    const int32_t b = ins.kind == LOAD_I_VAR_APPLY_CONST ? ins.b : varInt(vars, ins, ins.b, ins.slot + 1);
-    if (!applyInt(vars, ins, acc, b))
-        return 0;
-    bool aborted = false;
-    finishInt(code[1].nested, acc, aborted);
-    return acc;
+    return fusedInt(vars, ins, code[1].nested);
 }
 
 float CScriptExpressionProgram::runSingleFloat() const
@@ -382,42 +403,7 @@ float CScriptExpressionProgram::runSingleFloat() const
     CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
     if (ins.kind == LOAD_F_VAR_APPLY_VAR)
         vars[1] = stackVar(varPositions[ins.b]);
-    float acc = varFloat(vars, ins, ins.a, ins.slot);
-    const float b = ins.kind == LOAD_F_VAR_APPLY_CONST ? ins.f : varFloat(vars, ins, ins.b, ins.slot + 1);
-    if (!applyFloat(vars, ins, acc, b))
-        return 0.0f;
-    bool aborted = false;
-    finishFloat(code[1].nested, acc, aborted);
-    return acc;
-}
-
-// The nested expression of an ENTER whose code is one "variable <op> literal" or "variable <op>
-// variable" instruction (the next one): its value, cached; after an error 0, not cached, as the
-// run loop gives it.
-[[gnu::always_inline]] inline int32_t CScriptExpressionProgram::runNestedInt(CScriptVar** vars,
-                                                                             const Instruction* enter) const
-{
-    const Instruction& ins = enter[1];
-    int32_t acc = varInt(vars, ins, ins.a, ins.slot);
-    const int32_t b = ins.kind == LOAD_I_VAR_APPLY_CONST ? ins.b : varInt(vars, ins, ins.b, ins.slot + 1);
-    if (!applyInt(vars, ins, acc, b))
-        return 0;
-    bool aborted = false;
-    finishInt(enter->nested, acc, aborted);
-    return acc;
-}
-
-[[gnu::always_inline]] inline float CScriptExpressionProgram::runNestedFloat(CScriptVar** vars,
-                                                                             const Instruction* enter) const
-{
-    const Instruction& ins = enter[1];
-    float acc = varFloat(vars, ins, ins.a, ins.slot);
-    const float b = ins.kind == LOAD_F_VAR_APPLY_CONST ? ins.f : varFloat(vars, ins, ins.b, ins.slot + 1);
-    if (!applyFloat(vars, ins, acc, b))
-        return 0.0f;
-    bool aborted = false;
-    finishFloat(enter->nested, acc, aborted);
-    return acc;
+    return fusedFloat(vars, ins, code[1].nested);
 }
 
 [[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runWith(Value* stack,
@@ -500,7 +486,7 @@ float CScriptExpressionProgram::runSingleFloat() const
             }
             if (ins->inlineNested) {
                 // The closing LEAVE (two on) applies the nested value.
-                bi = runNestedInt(vars, ins);
+                bi = fusedInt(vars, ins[1], ins->nested);
                 ins += 2;
                 goto applyI;
             }
@@ -513,7 +499,7 @@ float CScriptExpressionProgram::runSingleFloat() const
                 goto applyF;
             }
             if (ins->inlineNested) {
-                bf = runNestedFloat(vars, ins);
+                bf = fusedFloat(vars, ins[1], ins->nested);
                 ins += 2;
                 goto applyF;
             }
@@ -527,7 +513,7 @@ float CScriptExpressionProgram::runSingleFloat() const
                 continue;
             }
             if (ins->inlineNested) {
-                ai = runNestedInt(vars, ins);
+                ai = fusedInt(vars, ins[1], ins->nested);
                 ins = base + ins->a;
                 continue;
             }
@@ -540,7 +526,7 @@ float CScriptExpressionProgram::runSingleFloat() const
                 continue;
             }
             if (ins->inlineNested) {
-                af = runNestedFloat(vars, ins);
+                af = fusedFloat(vars, ins[1], ins->nested);
                 ins = base + ins->a;
                 continue;
             }

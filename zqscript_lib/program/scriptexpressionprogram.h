@@ -115,8 +115,8 @@ private:
     Value run() const;
     Value runOnHeap() const;
     Value runWith(Value* stack, CScriptVar** vars) const;
-    int32_t runNestedInt(CScriptVar** vars, const Instruction* enter) const;
-    float runNestedFloat(CScriptVar** vars, const Instruction* enter) const;
+    int32_t fusedInt(CScriptVar** vars, const Instruction& ins, CScriptParamExpression* expression) const;
+    float fusedFloat(CScriptVar** vars, const Instruction& ins, CScriptParamExpression* expression) const;
     static constexpr int32_t kLocalStack = 32;
     static constexpr size_t kLocalVars = 16;
     // The program of "variable <op> literal" or "variable <op> variable" ("i < 10", "i++",
