@@ -93,7 +93,7 @@ public:
     void addParam(CScriptParam* param)
     {
         params.push_back(param);
-        resetPlanned = false;
+        resetState = RESET_UNPLANNED;
         callParamsKnown = false;
     }
     // Replaces operand index (the old one is deleted).
@@ -102,7 +102,9 @@ public:
     // Lets every operand (and the receiver) reset itself, as their reset() would.
     void resetParams()
     {
-        if (!resetPlanned)
+        if (resetState == RESET_NOTHING)
+            return;
+        if (resetState == RESET_UNPLANNED)
             planReset();
         for (bool* flag : resetPlan.flags)
             *flag = false;
@@ -142,7 +144,7 @@ public:
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
     {
-        if (!resetPlanned)
+        if (resetState == RESET_UNPLANNED)
             planReset();
         return embeddedLines;
     }
@@ -155,7 +157,10 @@ private:
         float f;
     } result{0};
     CScriptParam::ResetList resetPlan;
-    bool resetPlanned = false;
+    // Whether the reset plan is made, and whether it has anything to do (most block and jump
+    // lines have nothing to reset).
+    enum : uint8_t { RESET_UNPLANNED, RESET_NOTHING, RESET_PLANNED };
+    uint8_t resetState = RESET_UNPLANNED;
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
     std::vector<CallParam> callParams;
     bool callParamsKnown = false;
