@@ -33,11 +33,48 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
     finish.nested = root;
     close(root, begin, finish);
     code.push_back(Instruction{.kind = END});
+    fuseRootAssignment(root, asFloat);
     if (code.size() == 3) {
         const Kind kind = code[0].kind;
         singleInt = kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR;
         singleFloat = kind == LOAD_F_VAR_APPLY_CONST || kind == LOAD_F_VAR_APPLY_VAR;
     }
+}
+
+// "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
+// a load (its value in the accumulator, nothing saved) and one instruction assigns it and ends the
+// expression. The variable's read before the nested expression runs (the tree reads its first
+// operand first) is kept for variables of other types; a plain int or float has nothing to show
+// for it.
+void CScriptExpressionProgram::fuseRootAssignment(CScriptParamExpression* root, bool asFloat)
+{
+    const size_t n = code.size();
+    if (n < 5)
+        return;
+    Instruction& load = code[0];
+    Instruction& enter = code[1];
+    Instruction& leave = code[n - 3];
+    if (load.kind != (asFloat ? LOAD_F_VAR : LOAD_I_VAR) || load.owner != root)
+        return;
+    if (enter.kind != (asFloat ? ENTER_F : ENTER_I) || enter.owner != root || enter.op != SOP_ASSIGN ||
+        enter.inlineNested)
+        return;
+    if (leave.kind != (asFloat ? LEAVE_F_IN_F : LEAVE_I_IN_I) || leave.nested != enter.nested ||
+        code[n - 2].nested != root)
+        return;
+    load.kind = asFloat ? ASSIGN_BEGIN_F : ASSIGN_BEGIN_I;
+    enter.kind = asFloat ? ENTER_LOAD_F : ENTER_LOAD_I;
+    // A nested expression that has its value already goes straight to the assignment.
+    enter.a = static_cast<int32_t>(n - 2);
+    Instruction assign = leave;
+    assign.kind = asFloat ? ASSIGN_END_F : ASSIGN_END_I;
+    assign.nested = root;
+    // An error in the assignment ends the expression with 0, as its closing instruction would.
+    assign.fail = static_cast<int32_t>(n - 1);
+    Instruction finishNested = leave;
+    finishNested.kind = asFloat ? FINISH_F : FINISH_I;
+    code[n - 3] = finishNested;
+    code[n - 2] = assign;
 }
 
 void CScriptExpressionProgram::close(CScriptParamExpression* expression, size_t begin, const Instruction& closing)
@@ -151,35 +188,60 @@ constexpr bool isSimpleAssignment(uint8_t op)
     return op == SOP_ASSIGN || op == SOP_INC || op == SOP_DEC || op == SOP_ADDSET || op == SOP_SUBSET;
 }
 
-inline void assignInt(CScriptVar* var, uint8_t op, int32_t& left, int32_t b)
+// The value a simple assignment gives a variable that held old.
+inline int32_t assignedInt(uint8_t op, int32_t old, int32_t b)
 {
-    const int32_t old = scriptVarGetInt(var);
-    int32_t value = b;
-    if (op == SOP_INC)
-        value = scriptWrapAdd(old, 1);
-    else if (op == SOP_DEC)
-        value = scriptWrapSub(old, 1);
-    else if (op == SOP_ADDSET)
-        value = scriptWrapAdd(old, b);
-    else if (op == SOP_SUBSET)
-        value = scriptWrapSub(old, b);
-    scriptVarSetInt(var, value);
+    switch (op) {
+    case SOP_INC:
+        return scriptWrapAdd(old, 1);
+    case SOP_DEC:
+        return scriptWrapSub(old, 1);
+    case SOP_ADDSET:
+        return scriptWrapAdd(old, b);
+    case SOP_SUBSET:
+        return scriptWrapSub(old, b);
+    default:
+        return b;
+    }
+}
+
+inline float assignedFloat(uint8_t op, float old, float b)
+{
+    switch (op) {
+    case SOP_INC:
+        return old + 1.0f;
+    case SOP_DEC:
+        return old - 1.0f;
+    case SOP_ADDSET:
+        return old + b;
+    case SOP_SUBSET:
+        return old - b;
+    default:
+        return b;
+    }
+}
+
+[[gnu::always_inline]] inline void assignInt(CScriptVar* var, uint8_t op, int32_t& left, int32_t b)
+{
+    if (var->valueKind == CScriptVar::VK_INT) {
+        int32_t& value = static_cast<CScriptVarInt*>(var)->value;
+        value = assignedInt(op, value, b);
+        left = value;
+        return;
+    }
+    scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
     left = scriptVarGetInt(var);
 }
 
-inline void assignFloat(CScriptVar* var, uint8_t op, float& left, float b)
+[[gnu::always_inline]] inline void assignFloat(CScriptVar* var, uint8_t op, float& left, float b)
 {
-    const float old = scriptVarGetFloat(var);
-    float value = b;
-    if (op == SOP_INC)
-        value = old + 1.0f;
-    else if (op == SOP_DEC)
-        value = old - 1.0f;
-    else if (op == SOP_ADDSET)
-        value = old + b;
-    else if (op == SOP_SUBSET)
-        value = old - b;
-    scriptVarSetFloat(var, value);
+    if (var->valueKind == CScriptVar::VK_FLOAT) {
+        float& value = static_cast<CScriptVarFloat*>(var)->value;
+        value = assignedFloat(op, value, b);
+        left = value;
+        return;
+    }
+    scriptVarSetFloat(var, assignedFloat(op, scriptVarGetFloat(var), b));
     left = scriptVarGetFloat(var);
 }
 
@@ -546,6 +608,26 @@ float CScriptExpressionProgram::runSingleFloat() const
             bf = af;
             af = stack[--sp].f;
             goto applyF;
+        case ASSIGN_BEGIN_I:
+            if (!vars[ins->a] || vars[ins->a]->valueKind == CScriptVar::VK_OTHER)
+                varInt(vars, *ins, ins->a, ins->slot);
+            break;
+        case ASSIGN_BEGIN_F:
+            if (!vars[ins->a] || vars[ins->a]->valueKind == CScriptVar::VK_OTHER)
+                varFloat(vars, *ins, ins->a, ins->slot);
+            break;
+        case ASSIGN_END_I:
+            bi = ai;
+            if (!applyInt(vars, *ins, ai, bi))
+                goto failed;
+            finishInt(ins->nested, ai, aborted);
+            break;
+        case ASSIGN_END_F:
+            bf = af;
+            if (!applyFloat(vars, *ins, af, bf))
+                goto failed;
+            finishFloat(ins->nested, af, aborted);
+            break;
         case FINISH_I:
             finishInt(ins->nested, ai, aborted);
             break;

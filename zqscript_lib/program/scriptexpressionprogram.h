@@ -66,6 +66,13 @@ private:
         FINISH_I,
         FINISH_F,
         FINISH_F_IN_I,
+        // "variable = (nested expression)" at the top: BEGIN reads a variable of another type as
+        // the tree would (a plain one needs no read), the nested expression loads, END assigns
+        // and ends the expression.
+        ASSIGN_BEGIN_I,
+        ASSIGN_BEGIN_F,
+        ASSIGN_END_I,
+        ASSIGN_END_F,
         END,
     };
 
@@ -111,6 +118,7 @@ private:
     void close(CScriptParamExpression* expression, size_t begin, const Instruction& closing);
     void emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth);
     void emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load, int32_t depth);
+    void fuseRootAssignment(CScriptParamExpression* root, bool asFloat);
     // Runs the program: its result, an integer or a float as the program was made.
     Value run() const;
     Value runOnHeap() const;

@@ -367,6 +367,15 @@ TEST_F(ScriptExpressions, ReferencesAndErrorsInsideFusedForms)
     var("k")->setValue(0);
     EXPECT_EQ(evaluate("k = 7 + (j / k) + 1"), 8.0f);
     EXPECT_EQ(var("k")->getValue(), 8);
+    // "variable = (expression)" through the reference, and an error in the assigned expression.
+    EXPECT_EQ(evaluate("i = (j * 2) + 1"), 31.0f);
+    EXPECT_EQ(var("j")->getValue(), 31);
+    EXPECT_EQ(evaluate("i = (j / 0) * 2"), 0.0f);
+    EXPECT_EQ(var("j")->getValue(), 0);
+    var("f")->setFloatValue(2.5f);
+    var("g")->setFloatValue(-1.75f);
+    EXPECT_FLOAT_EQ(evaluate("f = (g * 2) + (f / g)"), -4.928571f);
+    EXPECT_FLOAT_EQ(var("f")->getFloatValue(), -4.928571f);
 }
 
 // A nested "variable op literal" or "variable op variable" runs inside its enclosing expression:
