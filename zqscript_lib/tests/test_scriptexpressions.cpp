@@ -142,6 +142,12 @@ TEST_F(ScriptExpressions, ReferenceAssignmentMakesTheLeftAReference)
     var("j")->setValue(11);
     EXPECT_EQ(var("i")->getValue(), 11);
 
+    // A reference made in the middle of an expression replaces the variable the expression has
+    // already read: what follows reads and writes the reference.
+    var("k")->setValue(9);
+    EXPECT_EQ(evaluate("i = j + (i -> k) + i"), 29.0f);
+    EXPECT_EQ(var("k")->getValue(), 29);
+
     _exception::tryOpen();
     EXPECT_THROW(evaluate("i -> 5"), _exception);
     _exception::tryClose();
