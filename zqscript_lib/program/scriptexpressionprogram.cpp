@@ -25,7 +25,7 @@ inline CScriptVar* stackVar(int32_t stored)
 }  // namespace
 
 CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat)
-    : operands(root->operands.size()), operators(root->operators.size())
+    : floatResult(asFloat), operands(root->operands.size()), operators(root->operators.size())
 {
     const size_t begin = code.size();
     emitExpression(root, asFloat, 0);
@@ -33,7 +33,48 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
     finish.nested = root;
     close(root, begin, finish);
     code.push_back(Instruction{.kind = END});
-    singleInt = code.size() == 3 && code[0].kind == LOAD_I_VAR_APPLY_CONST;
+    fuseRootAssignment(root, asFloat);
+    if (code.size() == 3) {
+        const Kind kind = code[0].kind;
+        singleInt = kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR;
+        singleFloat = kind == LOAD_F_VAR_APPLY_CONST || kind == LOAD_F_VAR_APPLY_VAR;
+    }
+}
+
+// "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
+// a load (its value in the accumulator, nothing saved) and one instruction assigns it and ends the
+// expression. The variable's read before the nested expression runs (the tree reads its first
+// operand first) is kept for variables of other types; a plain int or float has nothing to show
+// for it.
+void CScriptExpressionProgram::fuseRootAssignment(CScriptParamExpression* root, bool asFloat)
+{
+    const size_t n = code.size();
+    if (n < 5)
+        return;
+    Instruction& load = code[0];
+    Instruction& enter = code[1];
+    Instruction& leave = code[n - 3];
+    if (load.kind != (asFloat ? LOAD_F_VAR : LOAD_I_VAR) || load.owner != root)
+        return;
+    if (enter.kind != (asFloat ? ENTER_F : ENTER_I) || enter.owner != root || enter.op != SOP_ASSIGN ||
+        enter.inlineNested)
+        return;
+    if (leave.kind != (asFloat ? LEAVE_F_IN_F : LEAVE_I_IN_I) || leave.nested != enter.nested ||
+        code[n - 2].nested != root)
+        return;
+    load.kind = asFloat ? ASSIGN_BEGIN_F : ASSIGN_BEGIN_I;
+    enter.kind = asFloat ? ENTER_LOAD_F : ENTER_LOAD_I;
+    // A nested expression that has its value already goes straight to the assignment.
+    enter.a = static_cast<int32_t>(n - 2);
+    Instruction assign = leave;
+    assign.kind = asFloat ? ASSIGN_END_F : ASSIGN_END_I;
+    assign.nested = root;
+    // An error in the assignment ends the expression with 0, as its closing instruction would.
+    assign.fail = static_cast<int32_t>(n - 1);
+    Instruction finishNested = leave;
+    finishNested.kind = asFloat ? FINISH_F : FINISH_I;
+    code[n - 3] = finishNested;
+    code[n - 2] = assign;
 }
 
 void CScriptExpressionProgram::close(CScriptParamExpression* expression, size_t begin, const Instruction& closing)
@@ -45,6 +86,15 @@ void CScriptExpressionProgram::close(CScriptParamExpression* expression, size_t 
             code[k].fail = at;
     }
     code.push_back(closing);
+}
+
+int32_t CScriptExpressionProgram::registerOf(int32_t stored)
+{
+    const auto found = std::find(varPositions.begin(), varPositions.end(), stored);
+    if (found != varPositions.end())
+        return static_cast<int32_t>(found - varPositions.begin());
+    varPositions.push_back(stored);
+    return static_cast<int32_t>(varPositions.size() - 1);
 }
 
 void CScriptExpressionProgram::emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth)
@@ -63,7 +113,7 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
     ins.owner = owner;
     ins.slot = static_cast<uint32_t>(index);
     ins.op = (load || slot.code < 0 || slot.code > 0xfe) ? 0xff : static_cast<uint8_t>(slot.code);
-    ins.first = first.kind == CScriptParamExpression::Slot::VAR ? first.stackPosition : SCRIPT_NONE;
+    ins.first = first.kind == CScriptParamExpression::Slot::VAR ? registerOf(first.stackPosition) : kNoRegister;
 
     if (slot.kind == CScriptParamExpression::Slot::EXPRESSION && depth < kMaxInlineDepth) {
         CScriptParamExpression* nested = slot.expression();
@@ -87,17 +137,29 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         if (!load)
             --stackDepth;
         code[enterAt].a = static_cast<int32_t>(code.size());
+        // A nested "variable <op> literal" or "variable <op> variable" in the same arithmetic
+        // ("(i & 15)", "(y / 3.0)") runs within its ENTER instruction.
+        if (code.size() == enterAt + 3 && nestedFloat == asFloat) {
+            const Kind kind = code[enterAt + 1].kind;
+            code[enterAt].inlineNested = asFloat ? (kind == LOAD_F_VAR_APPLY_CONST || kind == LOAD_F_VAR_APPLY_VAR)
+                                                 : (kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR);
+        }
         return;
     }
 
-    if (slot.kind == CScriptParamExpression::Slot::CONSTANT && !load && !code.empty()) {
-        // A variable with a literal after it ("i < 10", "x * 0.5"): one instruction.
+    const bool literal = slot.kind == CScriptParamExpression::Slot::CONSTANT;
+    if ((literal || slot.kind == CScriptParamExpression::Slot::VAR) && !load && !code.empty()) {
+        // A variable with a literal or a variable after it ("i < 10", "x * 0.5", "i < n"): one
+        // instruction.
         Instruction& previous = code.back();
         if (previous.owner == owner && previous.slot + 1u == index &&
             previous.kind == (asFloat ? LOAD_F_VAR : LOAD_I_VAR)) {
-            previous.kind = asFloat ? LOAD_F_VAR_APPLY_CONST : LOAD_I_VAR_APPLY_CONST;
+            if (literal)
+                previous.kind = asFloat ? LOAD_F_VAR_APPLY_CONST : LOAD_I_VAR_APPLY_CONST;
+            else
+                previous.kind = asFloat ? LOAD_F_VAR_APPLY_VAR : LOAD_I_VAR_APPLY_VAR;
             previous.op = ins.op;
-            previous.b = slot.intValue;
+            previous.b = literal ? slot.intValue : registerOf(slot.stackPosition);
             previous.f = slot.floatValue;
             return;
         }
@@ -108,7 +170,7 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         ins.f = slot.floatValue;
     } else if (slot.kind == CScriptParamExpression::Slot::VAR) {
         ins.kind = asFloat ? (load ? LOAD_F_VAR : APPLY_F_VAR) : (load ? LOAD_I_VAR : APPLY_I_VAR);
-        ins.a = slot.stackPosition;
+        ins.a = registerOf(slot.stackPosition);
     } else {
         ins.kind = asFloat ? (load ? LOAD_F_OPERAND : APPLY_F_OPERAND) : (load ? LOAD_I_OPERAND : APPLY_I_OPERAND);
     }
@@ -117,119 +179,194 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
 
 using Expression = CScriptParamExpression;
 
-// The slow paths of the run loop stay out of line so that the loop keeps its accumulators in
-// registers: the operator on a copy of the accumulator (false when the evaluation must stop).
-[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, uint32_t slot, int32_t& left,
-                                                              int32_t b)
+namespace {
+
+// The assignment forms that cannot fail on a plain variable, as the tree applies them: read the
+// old value, write, read back.
+constexpr bool isSimpleAssignment(uint8_t op)
 {
-    const uint8_t op = ins.op;
+    return op == SOP_ASSIGN || op == SOP_INC || op == SOP_DEC || op == SOP_ADDSET || op == SOP_SUBSET;
+}
+
+// The value a simple assignment gives a variable that held old.
+inline int32_t assignedInt(uint8_t op, int32_t old, int32_t b)
+{
     switch (op) {
-    case SOP_ASSIGN:
     case SOP_INC:
+        return scriptWrapAdd(old, 1);
     case SOP_DEC:
+        return scriptWrapSub(old, 1);
     case SOP_ADDSET:
+        return scriptWrapAdd(old, b);
     case SOP_SUBSET:
-        // A plain variable on the stack: read (as every assignment form does), write and read back.
-        if (ins.first != SCRIPT_NONE) {
-            if (CScriptVar* var = stackVar(ins.first)) {
-                const int32_t old = var->getValue();
-                int32_t value = b;
-                if (op == SOP_INC)
-                    value = scriptWrapAdd(old, 1);
-                else if (op == SOP_DEC)
-                    value = scriptWrapSub(old, 1);
-                else if (op == SOP_ADDSET)
-                    value = scriptWrapAdd(old, b);
-                else if (op == SOP_SUBSET)
-                    value = scriptWrapSub(old, b);
-                var->setValue(value);
-                left = var->getValue();
-                return true;
-            }
-        }
-        break;
+        return scriptWrapSub(old, b);
     default:
-        break;
+        return b;
     }
-    const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
-    return ins.owner->applyInt(op, left, b, slots[0], slots[slot]);
 }
 
-[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, uint32_t slot, float& left,
-                                                                float b)
+inline float assignedFloat(uint8_t op, float old, float b)
 {
-    if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
-        if (CScriptVar* var = stackVar(ins.first)) {
-            var->getFloatValue();
-            var->setFloatValue(b);
-            left = var->getFloatValue();
-            return true;
-        }
+    switch (op) {
+    case SOP_INC:
+        return old + 1.0f;
+    case SOP_DEC:
+        return old - 1.0f;
+    case SOP_ADDSET:
+        return old + b;
+    case SOP_SUBSET:
+        return old - b;
+    default:
+        return b;
     }
-    const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
-    return ins.owner->applyFloat(ins.op, left, b, slots[0], slots[slot]);
 }
 
-inline bool CScriptExpressionProgram::applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b)
+[[gnu::always_inline]] inline void assignInt(CScriptVar* var, uint8_t op, int32_t& left, int32_t b)
+{
+    if (var->valueKind == CScriptVar::VK_INT) {
+        int32_t& value = static_cast<CScriptVarInt*>(var)->value;
+        value = assignedInt(op, value, b);
+        left = value;
+        return;
+    }
+    scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
+    left = scriptVarGetInt(var);
+}
+
+[[gnu::always_inline]] inline void assignFloat(CScriptVar* var, uint8_t op, float& left, float b)
+{
+    if (var->valueKind == CScriptVar::VK_FLOAT) {
+        float& value = static_cast<CScriptVarFloat*>(var)->value;
+        value = assignedFloat(op, value, b);
+        left = value;
+        return;
+    }
+    scriptVarSetFloat(var, assignedFloat(op, scriptVarGetFloat(var), b));
+    left = scriptVarGetFloat(var);
+}
+
+}  // namespace
+
+// The operand slot an instruction's operator takes as its right side.
+inline uint32_t CScriptExpressionProgram::rightSlot(const Instruction& ins)
+{
+    const bool fused = ins.kind == LOAD_I_VAR_APPLY_CONST || ins.kind == LOAD_I_VAR_APPLY_VAR ||
+                       ins.kind == LOAD_F_VAR_APPLY_CONST || ins.kind == LOAD_F_VAR_APPLY_VAR;
+    return fused ? ins.slot + 1 : ins.slot;
+}
+
+// The slow paths stay out of line so that the run loop keeps its accumulators in registers: the
+// tree's operator on a copy of the accumulator (false when the evaluation must stop).
+[[gnu::noinline]] bool CScriptExpressionProgram::applyIntSlow(const Instruction& ins, int32_t& left, int32_t b)
+{
+    const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
+    return ins.owner->applyInt(ins.op, left, b, slots[0], slots[rightSlot(ins)]);
+}
+
+[[gnu::noinline]] bool CScriptExpressionProgram::applyFloatSlow(const Instruction& ins, float& left, float b)
+{
+    const std::vector<Expression::Slot>& slots = ins.owner->getSlots();
+    return ins.owner->applyFloat(ins.op, left, b, slots[0], slots[rightSlot(ins)]);
+}
+
+// An operand read as the tree reads it.
+[[gnu::noinline]] int32_t CScriptExpressionProgram::operandInt(const Instruction& ins, uint32_t slot)
+{
+    return Expression::readInt(ins.owner->getSlots()[slot]);
+}
+
+[[gnu::noinline]] float CScriptExpressionProgram::operandFloat(const Instruction& ins, uint32_t slot)
+{
+    return Expression::readFloat(ins.owner->getSlots()[slot]);
+}
+
+// A variable of any other type (or a plain one read in the other arithmetic) through its value
+// functions.
+[[gnu::noinline]] int32_t CScriptExpressionProgram::varIntOther(CScriptVar* var)
+{
+    return scriptVarGetInt(var);
+}
+
+[[gnu::noinline]] float CScriptExpressionProgram::varFloatOther(CScriptVar* var)
+{
+    return scriptVarGetFloat(var);
+}
+
+// The variables of the program's registers as the running stack holds them now (null for a
+// position outside it). Resolved when the program starts and again after anything that may have
+// changed the stack: a call, an operand or an operator read or applied by the tree. A variable's
+// own value functions never change the stack, so reading or writing a variable of any type keeps
+// the registers.
+inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    const size_t count = varPositions.size();
+    for (size_t k = 0; k < count; ++k)
+        vars[k] = running ? running->varAtStored(varPositions[k]) : nullptr;
+}
+
+[[gnu::always_inline]] inline int32_t CScriptExpressionProgram::varInt(CScriptVar** vars, const Instruction& ins,
+                                                                       int32_t reg, uint32_t slot) const
+{
+    CScriptVar* var = vars[reg];
+    if (var && var->valueKind == CScriptVar::VK_INT)
+        return static_cast<CScriptVarInt*>(var)->value;
+    if (var)
+        return varIntOther(var);
+    const int32_t value = operandInt(ins, slot);
+    resolveVars(vars);
+    return value;
+}
+
+[[gnu::always_inline]] inline float CScriptExpressionProgram::varFloat(CScriptVar** vars, const Instruction& ins,
+                                                                       int32_t reg, uint32_t slot) const
+{
+    CScriptVar* var = vars[reg];
+    if (var && var->valueKind == CScriptVar::VK_FLOAT)
+        return static_cast<CScriptVarFloat*>(var)->value;
+    if (var)
+        return varFloatOther(var);
+    const float value = operandFloat(ins, slot);
+    resolveVars(vars);
+    return value;
+}
+
+// The operator of the instruction: a plain one inline, a simple assignment to a plain variable
+// in place, the rest through the tree. False when the evaluation must stop.
+[[gnu::always_inline]] inline bool CScriptExpressionProgram::applyInt(CScriptVar** vars, const Instruction& ins,
+                                                                      int32_t& acc, int32_t b) const
 {
     if (scriptApplyPlainInt(ins.op, acc, b))
         return true;
-    if ((ins.op == SOP_ASSIGN || ins.op == SOP_INC) && ins.first != SCRIPT_NONE) {
-        if (CScriptVar* var = stackVar(ins.first)) {
-            const int32_t old = var->getValue();
-            var->setValue(ins.op == SOP_ASSIGN ? b : scriptWrapAdd(old, 1));
-            acc = var->getValue();
+    if (isSimpleAssignment(ins.op) && ins.first != kNoRegister) {
+        if (CScriptVar* var = vars[ins.first]) {
+            assignInt(var, ins.op, acc, b);
             return true;
         }
     }
     int32_t left = acc;
-    if (!applyIntSlow(ins, slot, left, b))
-        return false;
+    const bool ok = applyIntSlow(ins, left, b);
+    resolveVars(vars);
     acc = left;
-    return true;
+    return ok;
 }
 
-inline bool CScriptExpressionProgram::applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b)
+[[gnu::always_inline]] inline bool CScriptExpressionProgram::applyFloat(CScriptVar** vars, const Instruction& ins,
+                                                                        float& acc, float b) const
 {
     if (scriptApplyPlainFloat(ins.op, acc, b))
         return true;
-    if (ins.op == SOP_ASSIGN && ins.first != SCRIPT_NONE) {
-        if (CScriptVar* var = stackVar(ins.first)) {
-            var->getFloatValue();
-            var->setFloatValue(b);
-            acc = var->getFloatValue();
+    if (isSimpleAssignment(ins.op) && ins.first != kNoRegister) {
+        if (CScriptVar* var = vars[ins.first]) {
+            assignFloat(var, ins.op, acc, b);
             return true;
         }
     }
     float left = acc;
-    if (!applyFloatSlow(ins, slot, left, b))
-        return false;
+    const bool ok = applyFloatSlow(ins, left, b);
+    resolveVars(vars);
     acc = left;
-    return true;
-}
-
-// An operand read as the tree reads it.
-int32_t CScriptExpressionProgram::operandInt(const Instruction& ins)
-{
-    return Expression::readInt(ins.owner->getSlots()[ins.slot]);
-}
-
-float CScriptExpressionProgram::operandFloat(const Instruction& ins)
-{
-    return Expression::readFloat(ins.owner->getSlots()[ins.slot]);
-}
-
-// A plain variable on the running stack (else as the tree reads it).
-inline int32_t CScriptExpressionProgram::varInt(const Instruction& ins)
-{
-    CScriptVar* var = stackVar(ins.a);
-    return var ? var->getValue() : operandInt(ins);
-}
-
-inline float CScriptExpressionProgram::varFloat(const Instruction& ins)
-{
-    CScriptVar* var = stackVar(ins.a);
-    return var ? var->getFloatValue() : operandFloat(ins);
+    return ok;
 }
 
 // The end of an expression's evaluation: its flags and its cached value, or nothing after an
@@ -241,10 +378,12 @@ inline void CScriptExpressionProgram::finishInt(CScriptParamExpression* expressi
         return;
     }
     const uint16_t flags = expression->flags;
-    if (flags & Expression::EF_BITNOT)
-        acc = ~acc;
-    if (flags & Expression::EF_NOT)
-        acc = acc ? 0 : 1;
+    if (flags & (Expression::EF_BITNOT | Expression::EF_NOT)) {
+        if (flags & Expression::EF_BITNOT)
+            acc = ~acc;
+        if (flags & Expression::EF_NOT)
+            acc = acc ? 0 : 1;
+    }
     expression->cached.i = acc;
     expression->cachedIsFloat = false;
     expression->hasCached = true;
@@ -263,28 +402,82 @@ inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expres
     expression->hasCached = true;
 }
 
-void CScriptExpressionProgram::runOnHeap(int32_t& intResult, float& floatResult) const
+// A "variable <op> literal" or "variable <op> variable" instruction that is a whole expression
+// (a program of its own, or a nested expression run within its ENTER): its value, cached in the
+// expression; after an error 0, not cached, as the run loop gives it.
+[[gnu::always_inline]] inline int32_t CScriptExpressionProgram::fusedInt(CScriptVar** vars, const Instruction& ins,
+                                                                         CScriptParamExpression* expression) const
 {
-    std::vector<Value> stack(static_cast<size_t>(maxStack));
-    run(stack.data(), intResult, floatResult);
-}
-
-int32_t CScriptExpressionProgram::runSingleInt() const
-{
-    const Instruction& ins = code[0];
-    int32_t acc = varInt(ins);
-    if (!applyInt(ins, ins.slot + 1, acc, ins.b))
+    int32_t acc = varInt(vars, ins, ins.a, ins.slot);
+    const int32_t b = ins.kind == LOAD_I_VAR_APPLY_CONST ? ins.b : varInt(vars, ins, ins.b, ins.slot + 1);
+    if (!applyInt(vars, ins, acc, b))
         return 0;
     bool aborted = false;
-    finishInt(code[1].nested, acc, aborted);
+    finishInt(expression, acc, aborted);
     return acc;
 }
 
-void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floatResult) const
+[[gnu::always_inline]] inline float CScriptExpressionProgram::fusedFloat(CScriptVar** vars, const Instruction& ins,
+                                                                         CScriptParamExpression* expression) const
 {
+    float acc = varFloat(vars, ins, ins.a, ins.slot);
+    const float b = ins.kind == LOAD_F_VAR_APPLY_CONST ? ins.f : varFloat(vars, ins, ins.b, ins.slot + 1);
+    if (!applyFloat(vars, ins, acc, b))
+        return 0.0f;
+    bool aborted = false;
+    finishFloat(expression, acc, aborted);
+    return acc;
+}
+
+// A program of one instruction: its first operand is the variable it reads first (register 0),
+// and an assignment writes the variable already found. "Plain int <op> literal" ("i < 10",
+// "i++") runs without a frame for the slow paths; anything else (reading a plain int again is
+// unobservable) takes the general form.
+int32_t CScriptExpressionProgram::runSingleInt() const
+{
+    const Instruction& ins = code[0];
+    CScriptVar* var = stackVar(varPositions[0]);
+    if (ins.kind == LOAD_I_VAR_APPLY_CONST && var && var->valueKind == CScriptVar::VK_INT) {
+        int32_t acc = static_cast<CScriptVarInt*>(var)->value;
+        if (scriptApplyPlainInt(ins.op, acc, ins.b) || isSimpleAssignment(ins.op)) {
+            if (isSimpleAssignment(ins.op))
+                assignInt(var, ins.op, acc, ins.b);
+            bool aborted = false;
+            finishInt(code[1].nested, acc, aborted);
+            return acc;
+        }
+    }
+    return runSingleIntAny();
+}
+
+[[gnu::noinline]] int32_t CScriptExpressionProgram::runSingleIntAny() const
+{
+    const Instruction& ins = code[0];
+    CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
+    if (ins.kind == LOAD_I_VAR_APPLY_VAR)
+        vars[1] = stackVar(varPositions[ins.b]);
+    return fusedInt(vars, ins, code[1].nested);
+}
+
+float CScriptExpressionProgram::runSingleFloat() const
+{
+    const Instruction& ins = code[0];
+    CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
+    if (ins.kind == LOAD_F_VAR_APPLY_VAR)
+        vars[1] = stackVar(varPositions[ins.b]);
+    return fusedFloat(vars, ins, code[1].nested);
+}
+
+[[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runWith(Value* stack,
+                                                                                                CScriptVar** vars) const
+{
+    resolveVars(vars);
     int32_t sp = 0;
     int32_t ai = 0;
     float af = 0.0f;
+    // The right side of the operator an instruction applies.
+    int32_t bi = 0;
+    float bf = 0.0f;
     bool aborted = false;
     const Instruction* const base = code.data();
     const Instruction* ins = base;
@@ -295,110 +488,146 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             ai = ins->a;
             break;
         case LOAD_I_VAR:
-            ai = varInt(*ins);
+            ai = varInt(vars, *ins, ins->a, ins->slot);
             break;
         case LOAD_I_OPERAND:
-            ai = operandInt(*ins);
+            ai = operandInt(*ins, ins->slot);
+            resolveVars(vars);
             break;
         case APPLY_I_CONST:
-            if (!applyInt(*ins, ins->slot, ai, ins->a))
-                goto failed;
-            break;
+            bi = ins->a;
+            goto applyI;
         case LOAD_I_VAR_APPLY_CONST:
-            ai = varInt(*ins);
-            if (!applyInt(*ins, ins->slot + 1, ai, ins->b))
-                goto failed;
-            break;
+            ai = varInt(vars, *ins, ins->a, ins->slot);
+            bi = ins->b;
+            goto applyI;
+        case LOAD_I_VAR_APPLY_VAR:
+            ai = varInt(vars, *ins, ins->a, ins->slot);
+            bi = varInt(vars, *ins, ins->b, ins->slot + 1);
+            goto applyI;
         case APPLY_I_VAR:
-            if (!applyInt(*ins, ins->slot, ai, varInt(*ins)))
-                goto failed;
-            break;
+            bi = varInt(vars, *ins, ins->a, ins->slot);
+            goto applyI;
         case APPLY_I_OPERAND:
-            if (!applyInt(*ins, ins->slot, ai, operandInt(*ins)))
-                goto failed;
-            break;
+            bi = operandInt(*ins, ins->slot);
+            resolveVars(vars);
+            goto applyI;
         case LOAD_F_CONST:
             af = ins->f;
             break;
         case LOAD_F_VAR:
-            af = varFloat(*ins);
+            af = varFloat(vars, *ins, ins->a, ins->slot);
             break;
         case LOAD_F_OPERAND:
-            af = operandFloat(*ins);
+            af = operandFloat(*ins, ins->slot);
+            resolveVars(vars);
             break;
         case APPLY_F_CONST:
-            if (!applyFloat(*ins, ins->slot, af, ins->f))
-                goto failed;
-            break;
+            bf = ins->f;
+            goto applyF;
         case LOAD_F_VAR_APPLY_CONST:
-            af = varFloat(*ins);
-            if (!applyFloat(*ins, ins->slot + 1, af, ins->f))
-                goto failed;
-            break;
+            af = varFloat(vars, *ins, ins->a, ins->slot);
+            bf = ins->f;
+            goto applyF;
+        case LOAD_F_VAR_APPLY_VAR:
+            af = varFloat(vars, *ins, ins->a, ins->slot);
+            bf = varFloat(vars, *ins, ins->b, ins->slot + 1);
+            goto applyF;
         case APPLY_F_VAR:
-            if (!applyFloat(*ins, ins->slot, af, varFloat(*ins)))
-                goto failed;
-            break;
+            bf = varFloat(vars, *ins, ins->a, ins->slot);
+            goto applyF;
         case APPLY_F_OPERAND:
-            if (!applyFloat(*ins, ins->slot, af, operandFloat(*ins)))
-                goto failed;
-            break;
+            bf = operandFloat(*ins, ins->slot);
+            resolveVars(vars);
+            goto applyF;
         case ENTER_I:
             if (ins->nested->hasCached) {
-                if (!applyInt(*ins, ins->slot, ai, operandInt(*ins)))
-                    goto failed;
-                ins = base + ins->a;
-                continue;
+                bi = operandInt(*ins, ins->slot);
+                resolveVars(vars);
+                goto applyI;
+            }
+            if (ins->inlineNested) {
+                // The closing LEAVE (two on) applies the nested value.
+                bi = fusedInt(vars, ins[1], ins->nested);
+                ins += 2;
+                goto applyI;
             }
             stack[sp++].i = ai;
             break;
         case ENTER_F:
             if (ins->nested->hasCached) {
-                if (!applyFloat(*ins, ins->slot, af, operandFloat(*ins)))
-                    goto failed;
-                ins = base + ins->a;
-                continue;
+                bf = operandFloat(*ins, ins->slot);
+                resolveVars(vars);
+                goto applyF;
+            }
+            if (ins->inlineNested) {
+                bf = fusedFloat(vars, ins[1], ins->nested);
+                ins += 2;
+                goto applyF;
             }
             stack[sp++].f = af;
             break;
         case ENTER_LOAD_I:
             if (ins->nested->hasCached) {
-                ai = operandInt(*ins);
+                ai = operandInt(*ins, ins->slot);
+                resolveVars(vars);
+                ins = base + ins->a;
+                continue;
+            }
+            if (ins->inlineNested) {
+                ai = fusedInt(vars, ins[1], ins->nested);
                 ins = base + ins->a;
                 continue;
             }
             break;
         case ENTER_LOAD_F:
             if (ins->nested->hasCached) {
-                af = operandFloat(*ins);
+                af = operandFloat(*ins, ins->slot);
+                resolveVars(vars);
+                ins = base + ins->a;
+                continue;
+            }
+            if (ins->inlineNested) {
+                af = fusedFloat(vars, ins[1], ins->nested);
                 ins = base + ins->a;
                 continue;
             }
             break;
-        case LEAVE_I_IN_I: {
+        case LEAVE_I_IN_I:
             finishInt(ins->nested, ai, aborted);
-            const int32_t right = ai;
+            bi = ai;
             ai = stack[--sp].i;
-            if (!applyInt(*ins, ins->slot, ai, right))
-                goto failed;
-            break;
-        }
-        case LEAVE_F_IN_I: {
+            goto applyI;
+        case LEAVE_F_IN_I:
             finishFloat(ins->nested, af, aborted);
-            const int32_t right = scriptFloatToInt(af);
+            bi = scriptFloatToInt(af);
             ai = stack[--sp].i;
-            if (!applyInt(*ins, ins->slot, ai, right))
-                goto failed;
-            break;
-        }
-        case LEAVE_F_IN_F: {
+            goto applyI;
+        case LEAVE_F_IN_F:
             finishFloat(ins->nested, af, aborted);
-            const float right = af;
+            bf = af;
             af = stack[--sp].f;
-            if (!applyFloat(*ins, ins->slot, af, right))
-                goto failed;
+            goto applyF;
+        case ASSIGN_BEGIN_I:
+            if (!vars[ins->a] || vars[ins->a]->valueKind == CScriptVar::VK_OTHER)
+                varInt(vars, *ins, ins->a, ins->slot);
             break;
-        }
+        case ASSIGN_BEGIN_F:
+            if (!vars[ins->a] || vars[ins->a]->valueKind == CScriptVar::VK_OTHER)
+                varFloat(vars, *ins, ins->a, ins->slot);
+            break;
+        case ASSIGN_END_I:
+            bi = ai;
+            if (!applyInt(vars, *ins, ai, bi))
+                goto failed;
+            finishInt(ins->nested, ai, aborted);
+            break;
+        case ASSIGN_END_F:
+            bf = af;
+            if (!applyFloat(vars, *ins, af, bf))
+                goto failed;
+            finishFloat(ins->nested, af, aborted);
+            break;
         case FINISH_I:
             finishInt(ins->nested, ai, aborted);
             break;
@@ -410,13 +639,29 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
             ai = scriptFloatToInt(af);
             break;
         case END:
-            intResult = ai;
-            floatResult = af;
-            return;
+            Value result;
+            if (floatResult)
+                result.f = af;
+            else
+                result.i = ai;
+            return result;
         default:
             __builtin_unreachable();
         }
         ++ins;
+        continue;
+
+    applyI:
+        // The operator of the instruction, acc <op> bi; a cached nested expression (ENTER) then
+        // skips its code.
+        if (!applyInt(vars, *ins, ai, bi))
+            goto failed;
+        ins = ins->kind == ENTER_I ? base + ins->a : ins + 1;
+        continue;
+    applyF:
+        if (!applyFloat(vars, *ins, af, bf))
+            goto failed;
+        ins = ins->kind == ENTER_F ? base + ins->a : ins + 1;
         continue;
     failed:
         // An error ends the expression being evaluated with the value 0 (not cached); the one
@@ -426,6 +671,24 @@ void CScriptExpressionProgram::run(Value* stack, int32_t& intResult, float& floa
         aborted = true;
         ins = base + ins->fail;
     }
+}
+
+// Values saved while nested expressions run and the variable registers are on the machine stack;
+// a larger program takes them from the heap.
+CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
+{
+    if (maxStack > kLocalStack || varPositions.size() > kLocalVars)
+        return runOnHeap();
+    Value stack[kLocalStack];
+    CScriptVar* vars[kLocalVars];
+    return runWith(stack, vars);
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::Value CScriptExpressionProgram::runOnHeap() const
+{
+    std::vector<Value> stack(static_cast<size_t>(maxStack));
+    std::vector<CScriptVar*> vars(varPositions.size());
+    return runWith(stack.data(), vars.data());
 }
 
 }  // namespace zq

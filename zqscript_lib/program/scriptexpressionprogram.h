@@ -1,9 +1,11 @@
 #pragma once
 // CScriptExpressionProgram: an expression tree flattened once into one list of instructions over
 // an accumulator and a small value stack, run in one loop. Nested expressions are inlined,
-// literals and plain variables are read in place, every other operand (a call, a variable with an
-// access path) is read through its operand; the plain operators run inline and everything else
-// (errors included) takes the tree's own operator code, so the result is exactly the tree's.
+// literals are read in place, plain variables through registers (their stack positions resolved
+// when the program starts and again after a call or the tree's code; a plain int or float is read
+// and written in place), every other operand (a call, a variable with an access path) through its
+// operand; the plain operators and the simple assignments run inline and everything else (errors
+// included) takes the tree's own operator code, so the result is exactly the tree's.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +14,15 @@
 namespace zq {
 
 class CScriptParamExpression;
+class CScriptVar;
 
 class CScriptExpressionProgram {
 public:
     // The program of the expression read as an integer (float: as a float).
     CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
 
-    int32_t runInt() const
-    {
-        if (singleInt)
-            return runSingleInt();
-        int32_t intResult = 0;
-        float floatResult = 0.0f;
-        runWithStack(intResult, floatResult);
-        return intResult;
-    }
-    float runFloat() const
-    {
-        int32_t intResult = 0;
-        float floatResult = 0.0f;
-        runWithStack(intResult, floatResult);
-        return floatResult;
-    }
+    int32_t runInt() const { return singleInt ? runSingleInt() : run().i; }
+    float runFloat() const { return singleFloat ? runSingleFloat() : run().f; }
     // Made for the tree as it stood: counts that still match say the program is current.
     bool matches(size_t operandCount, size_t operatorCount) const
     {
@@ -41,6 +30,8 @@ public:
     }
 
 private:
+    static constexpr int32_t kNoRegister = -1;
+
     enum Kind : uint8_t {
         // acc = the operand (LOAD) or acc = acc <op> operand (APPLY), in integer (I) or float (F).
         LOAD_I_CONST,
@@ -50,6 +41,7 @@ private:
         APPLY_I_VAR,
         APPLY_I_OPERAND,
         LOAD_I_VAR_APPLY_CONST,  // acc = variable a <op> literal b (the literal is the next slot)
+        LOAD_I_VAR_APPLY_VAR,    // acc = variable a <op> variable b (the next slot)
         LOAD_F_CONST,
         LOAD_F_VAR,
         LOAD_F_OPERAND,
@@ -57,6 +49,7 @@ private:
         APPLY_F_VAR,
         APPLY_F_OPERAND,
         LOAD_F_VAR_APPLY_CONST,  // acc = variable a <op> literal f
+        LOAD_F_VAR_APPLY_VAR,    // acc = variable a <op> variable b
         // A nested expression as an operand (ENTER) or as the first operand (ENTER_LOAD) of an
         // integer (float) expression: ENTER saves the accumulator; a nested expression that
         // already has its value in this line is read and its code skipped (jump to a).
@@ -73,6 +66,13 @@ private:
         FINISH_I,
         FINISH_F,
         FINISH_F_IN_I,
+        // "variable = (nested expression)" at the top: BEGIN reads a variable of another type as
+        // the tree would (a plain one needs no read), the nested expression loads, END assigns
+        // and ends the expression.
+        ASSIGN_BEGIN_I,
+        ASSIGN_BEGIN_F,
+        ASSIGN_END_I,
+        ASSIGN_END_F,
         END,
     };
 
@@ -80,13 +80,14 @@ private:
         Kind kind;
         uint8_t op = 0xff;    // the operator code of an APPLY, ENTER or LEAVE (0xff: none)
         uint32_t slot = 0;    // the operand's slot in owner
-        int32_t a = 0;        // a literal, a stored stack position, or a jump target
-        int32_t b = 0;        // the literal of LOAD_I_VAR_APPLY_CONST
+        int32_t a = 0;        // a literal, a variable's register, or a jump target
+        int32_t b = 0;        // the literal (register) of LOAD_I_VAR_APPLY_CONST (_VAR)
         float f = 0.0f;       // a float literal
-        int32_t first = -1;   // the stored position of owner's first operand when it is a plain variable
+        int32_t first = -1;   // the register of owner's first operand when it is a plain variable
         int32_t fail = 0;     // where an error in owner's evaluation goes on: owner's closing instruction
         CScriptParamExpression* owner = nullptr;
         CScriptParamExpression* nested = nullptr;  // ENTER, LEAVE, FINISH
+        bool inlineNested = false;  // ENTER: the nested expression is the next instruction alone
     };
 
     union Value {
@@ -94,15 +95,21 @@ private:
         float f;
     };
 
-    // The operator of the instruction with the operand of owner's slot as right side.
-    static bool applyIntSlow(const Instruction& ins, uint32_t slot, int32_t& left, int32_t b);
-    static bool applyFloatSlow(const Instruction& ins, uint32_t slot, float& left, float b);
-    static bool applyInt(const Instruction& ins, uint32_t slot, int32_t& acc, int32_t b);
-    static bool applyFloat(const Instruction& ins, uint32_t slot, float& acc, float b);
-    static int32_t operandInt(const Instruction& ins);
-    static float operandFloat(const Instruction& ins);
-    static int32_t varInt(const Instruction& ins);
-    static float varFloat(const Instruction& ins);
+    static uint32_t rightSlot(const Instruction& ins);
+    // The instruction's operator as the tree applies it, with owner's operand of rightSlot as
+    // right side.
+    static bool applyIntSlow(const Instruction& ins, int32_t& left, int32_t b);
+    static bool applyFloatSlow(const Instruction& ins, float& left, float b);
+    static int32_t operandInt(const Instruction& ins, uint32_t slot);
+    static float operandFloat(const Instruction& ins, uint32_t slot);
+    // Variables are read through registers: vars[k] is the variable at varPositions[k].
+    void resolveVars(CScriptVar** vars) const;
+    int32_t varInt(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
+    float varFloat(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
+    bool applyInt(CScriptVar** vars, const Instruction& ins, int32_t& acc, int32_t b) const;
+    bool applyFloat(CScriptVar** vars, const Instruction& ins, float& acc, float b) const;
+    static int32_t varIntOther(CScriptVar* var);
+    static float varFloatOther(CScriptVar* var);
 
     static void finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted);
     static void finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted);
@@ -111,27 +118,29 @@ private:
     void close(CScriptParamExpression* expression, size_t begin, const Instruction& closing);
     void emitExpression(CScriptParamExpression* expression, bool asFloat, int32_t depth);
     void emitOperand(CScriptParamExpression* owner, size_t index, bool asFloat, bool load, int32_t depth);
-    // Runs the program on a stack of maxStack values; the integer and the float accumulator at
-    // its end.
-    void run(Value* stack, int32_t& intResult, float& floatResult) const;
-    // Values saved while nested expressions run; a deeper program takes its stack from the heap.
+    void fuseRootAssignment(CScriptParamExpression* root, bool asFloat);
+    // Runs the program: its result, an integer or a float as the program was made.
+    Value run() const;
+    Value runOnHeap() const;
+    Value runWith(Value* stack, CScriptVar** vars) const;
+    int32_t fusedInt(CScriptVar** vars, const Instruction& ins, CScriptParamExpression* expression) const;
+    float fusedFloat(CScriptVar** vars, const Instruction& ins, CScriptParamExpression* expression) const;
     static constexpr int32_t kLocalStack = 32;
-    void runWithStack(int32_t& intResult, float& floatResult) const
-    {
-        if (maxStack > kLocalStack) {
-            runOnHeap(intResult, floatResult);
-            return;
-        }
-        Value stack[kLocalStack];
-        run(stack, intResult, floatResult);
-    }
-    void runOnHeap(int32_t& intResult, float& floatResult) const;
-    // The program of "variable <op> literal" read as an integer ("i < 10", "i++"), without the
-    // run loop.
+    static constexpr size_t kLocalVars = 16;
+    // The program of "variable <op> literal" or "variable <op> variable" ("i < 10", "i++",
+    // "i < n"), without the run loop.
     int32_t runSingleInt() const;
+    int32_t runSingleIntAny() const;
+    float runSingleFloat() const;
+
+    int32_t registerOf(int32_t stored);
 
     std::vector<Instruction> code;
+    // The stored stack positions of the plain variables the program reads, one per register.
+    std::vector<int32_t> varPositions;
+    bool floatResult = false;
     bool singleInt = false;
+    bool singleFloat = false;
     int32_t maxStack = 0;
     int32_t stackDepth = 0;
     size_t operands = 0;

@@ -24,7 +24,7 @@ void CScriptLine::replaceParam(int32_t index, CScriptParam* param)
     }
     delete params[index];
     params[index] = param;
-    resetPlanned = false;
+    resetState = RESET_UNPLANNED;
     callParamsKnown = false;
     callArgVarsKnown = false;
 }
@@ -35,7 +35,7 @@ void CScriptLine::removeLastParam()
         return;
     delete params.back();
     params.pop_back();
-    resetPlanned = false;
+    resetState = RESET_UNPLANNED;
     callParamsKnown = false;
     callArgVarsKnown = false;
 }
@@ -59,7 +59,7 @@ void CScriptLine::planReset()
         param->visit(collect, &embeddedLines);
     if (receiver)
         receiver->visit(collect, &embeddedLines);
-    resetPlanned = true;
+    resetState = (resetPlan.flags.empty() && resetPlan.others.empty()) ? RESET_NOTHING : RESET_PLANNED;
 }
 
 const std::vector<CScriptLine::CallParam>& CScriptLine::planCallParams()

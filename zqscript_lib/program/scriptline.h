@@ -94,7 +94,7 @@ public:
     void addParam(CScriptParam* param)
     {
         params.push_back(param);
-        resetPlanned = false;
+        resetState = RESET_UNPLANNED;
         callParamsKnown = false;
         callArgVarsKnown = false;
     }
@@ -104,7 +104,9 @@ public:
     // Lets every operand (and the receiver) reset itself, as their reset() would.
     void resetParams()
     {
-        if (!resetPlanned)
+        if (resetState == RESET_NOTHING)
+            return;
+        if (resetState == RESET_UNPLANNED)
             planReset();
         for (bool* flag : resetPlan.flags)
             *flag = false;
@@ -163,7 +165,7 @@ public:
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
     {
-        if (!resetPlanned)
+        if (resetState == RESET_UNPLANNED)
             planReset();
         return embeddedLines;
     }
@@ -178,7 +180,10 @@ private:
         float f;
     } result{0};
     CScriptParam::ResetList resetPlan;
-    bool resetPlanned = false;
+    // Whether the reset plan is made, and whether it has anything to do (most block and jump
+    // lines have nothing to reset).
+    enum : uint8_t { RESET_UNPLANNED, RESET_NOTHING, RESET_PLANNED };
+    uint8_t resetState = RESET_UNPLANNED;
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
     std::vector<CallParam> callParams;
     std::vector<CScriptParamVar*> callArgVars;

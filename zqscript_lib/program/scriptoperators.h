@@ -1,12 +1,61 @@
 #pragma once
 // The expression operators that have neither side effects nor errors, in integer and float
-// arithmetic: shared by the expression tree and its flat program so that both apply them alike.
+// arithmetic, and a variable's value read and written as its virtual functions do: shared by the
+// expression tree and its flat program so that both apply them alike.
 
 #include <cstdint>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
+
+// A plain int or float is read and written in place; every other variable through its virtual
+// functions. The results are exactly those of getValue, getFloatValue, setValue, setFloatValue.
+inline int32_t scriptVarGetInt(CScriptVar* var)
+{
+    if (var->valueKind == CScriptVar::VK_INT)
+        return static_cast<CScriptVarInt*>(var)->value;
+    if (var->valueKind == CScriptVar::VK_FLOAT)
+        return scriptFloatToInt(static_cast<CScriptVarFloat*>(var)->value);
+    return var->getValue();
+}
+
+inline float scriptVarGetFloat(CScriptVar* var)
+{
+    if (var->valueKind == CScriptVar::VK_FLOAT)
+        return static_cast<CScriptVarFloat*>(var)->value;
+    if (var->valueKind == CScriptVar::VK_INT)
+        return static_cast<float>(static_cast<CScriptVarInt*>(var)->value);
+    return var->getFloatValue();
+}
+
+inline bool scriptVarSetInt(CScriptVar* var, int32_t value)
+{
+    if (var->valueKind == CScriptVar::VK_INT) {
+        static_cast<CScriptVarInt*>(var)->value = value;
+        return true;
+    }
+    if (var->valueKind == CScriptVar::VK_FLOAT) {
+        static_cast<CScriptVarFloat*>(var)->value = static_cast<float>(value);
+        return true;
+    }
+    return var->setValue(value);
+}
+
+inline bool scriptVarSetFloat(CScriptVar* var, float value)
+{
+    if (var->valueKind == CScriptVar::VK_FLOAT) {
+        static_cast<CScriptVarFloat*>(var)->value = value;
+        return true;
+    }
+    if (var->valueKind == CScriptVar::VK_INT) {
+        static_cast<CScriptVarInt*>(var)->value = scriptFloatToInt(value);
+        return true;
+    }
+    return var->setFloatValue(value);
+}
 
 // Applies op (0xff: no operator) to left; false when the operator, or this divisor, is not one of
 // them (errors, assignments, lists and references are the tree's own).

@@ -323,16 +323,20 @@ void CScriptParamExpression::buildSlots()
 
 // A plain variable is looked up on the running thread's stack as CScriptParamVar does; without a
 // thread, or when the position lies outside the stack, the operand answers itself (and reports).
+inline CScriptVar* CScriptParamExpression::stackVar(const Slot& slot)
+{
+    const CScriptVars* running = CScriptVars::running();
+    return running ? running->varAtStored(slot.stackPosition) : nullptr;
+}
+
 int32_t CScriptParamExpression::readInt(const Slot& slot)
 {
     switch (slot.kind) {
     case Slot::CONSTANT:
         return slot.intValue;
     case Slot::VAR:
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->getValue();
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarGetInt(var);
         return slot.param->getValue();
     case Slot::EXPRESSION: {
         // getValue() without its call: an int expression not evaluated in this line yet.
@@ -352,10 +356,8 @@ float CScriptParamExpression::readFloat(const Slot& slot)
     case Slot::CONSTANT:
         return slot.floatValue;
     case Slot::VAR:
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->getFloatValue();
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarGetFloat(var);
         return slot.param->getFloatValue();
     case Slot::EXPRESSION: {
         CScriptParamExpression* expression = slot.expression();
@@ -371,10 +373,8 @@ float CScriptParamExpression::readFloat(const Slot& slot)
 bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
 {
     if (slot.kind == Slot::VAR) {
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->setValue(value);
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarSetInt(var, value);
     }
     return slot.param->setValue(value);
 }
@@ -382,29 +382,41 @@ bool CScriptParamExpression::writeInt(const Slot& slot, int32_t value)
 bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
 {
     if (slot.kind == Slot::VAR) {
-        if (const CScriptVars* running = CScriptVars::running()) {
-            if (CScriptVar* var = running->varAtStored(slot.stackPosition))
-                return var->setFloatValue(value);
-        }
+        if (CScriptVar* var = stackVar(slot))
+            return scriptVarSetFloat(var, value);
     }
     return slot.param->setFloatValue(value);
 }
 
 int32_t CScriptParamExpression::evaluateInt()
 {
-    if (operands.empty())
-        return 0;
-    if (!intProgram || !intProgram->matches(operands.size(), operators.size()))
-        intProgram = std::make_unique<CScriptExpressionProgram>(this, false);
-    return intProgram->runInt();
+    const CScriptExpressionProgram* program = intProgram.get();
+    if (program && program->matches(operands.size(), operators.size()))
+        return program->runInt();
+    return evaluateIntAnew();
 }
 
 float CScriptParamExpression::evaluateFloat()
 {
+    const CScriptExpressionProgram* program = floatProgram.get();
+    if (program && program->matches(operands.size(), operators.size()))
+        return program->runFloat();
+    return evaluateFloatAnew();
+}
+
+[[gnu::noinline]] int32_t CScriptParamExpression::evaluateIntAnew()
+{
+    if (operands.empty())
+        return 0;
+    intProgram = std::make_unique<CScriptExpressionProgram>(this, false);
+    return intProgram->runInt();
+}
+
+[[gnu::noinline]] float CScriptParamExpression::evaluateFloatAnew()
+{
     if (operands.empty())
         return 0.0f;
-    if (!floatProgram || !floatProgram->matches(operands.size(), operators.size()))
-        floatProgram = std::make_unique<CScriptExpressionProgram>(this, true);
+    floatProgram = std::make_unique<CScriptExpressionProgram>(this, true);
     return floatProgram->runFloat();
 }
 

@@ -130,6 +130,7 @@ private:
         return slots;
     }
     void buildSlots();
+    static CScriptVar* stackVar(const Slot& slot);
     static int32_t readInt(const Slot& slot);
     static float readFloat(const Slot& slot);
     static bool writeInt(const Slot& slot, int32_t value);
@@ -138,6 +139,9 @@ private:
     // operators changed since).
     int32_t evaluateInt();
     float evaluateFloat();
+    // The program made (anew) and run; 0 without operands.
+    int32_t evaluateIntAnew();
+    float evaluateFloatAnew();
     // Applies one operator in integer (float) arithmetic; false when the evaluation must stop.
     bool applyInt(int32_t code, int32_t& left, int32_t b, const Slot& first, const Slot& right);
     bool applyFloat(int32_t code, float& left, float b, const Slot& first, const Slot& right);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zqgen_lib/exception.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
@@ -140,6 +142,12 @@ TEST_F(ScriptExpressions, ReferenceAssignmentMakesTheLeftAReference)
     var("j")->setValue(11);
     EXPECT_EQ(var("i")->getValue(), 11);
 
+    // A reference made in the middle of an expression replaces the variable the expression has
+    // already read: what follows reads and writes the reference.
+    var("k")->setValue(9);
+    EXPECT_EQ(evaluate("i = j + (i -> k) + i"), 29.0f);
+    EXPECT_EQ(var("k")->getValue(), 29);
+
     _exception::tryOpen();
     EXPECT_THROW(evaluate("i -> 5"), _exception);
     _exception::tryClose();
@@ -262,6 +270,182 @@ TEST_F(ScriptExpressions, CallsAndResultTypes)
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(scriptCheckExpression("i +", &script, &scope, error));
     EXPECT_EQ(error, "Error in parameter: ''...");
+}
+
+// Plain int and float variables are read and written in place; every other variable through its
+// virtual functions. Both ways give the same results and leave the same values behind: each
+// expression runs once on the variables as made (plain) and once with their type tag cleared
+// (the virtual path), from the same start values.
+TEST_F(ScriptExpressions, PlainVariablesInPlaceGiveWhatTheirVirtualFunctionsGive)
+{
+    const char* const cases[] = {
+        "i = j + k * 3 % 7 - (j & 15)",
+        "i < j",
+        "i < 10",
+        "j >= i",
+        "i = j",
+        "i++",
+        "i--",
+        "i += j",
+        "i -= 2",
+        "i = j = k",
+        "i = 2147483647 + j",
+        "i = j * 65536 * 65536 + k",
+        "f = f * 0.999 + g / 3.0",
+        "f = g",
+        "f += g",
+        "f -= 1.25",
+        "f++",
+        "f--",
+        "g < f",
+        "f > 2",
+        "i = f",
+        "i = g * 3",
+        "f = i",
+        "f = i / 2",
+        "i += f",
+        "f += i",
+        "i++, f++",
+        "i = 3000000000.0",
+        "i = 0 - 3000000000.0",
+        "i = g * 1000000000000.0",
+        "i = (j / 0) + k",
+        "f = (g / 0) + f",
+        "i = j % (k - k)",
+        "i = (0 - 2147483647 - 1) / (0 - 1)",
+        "i = !j + ~k",
+        "i = !(f - f)",
+        "i = j .. (1, 2, 3)",
+        "i /= k",
+        "i %= k",
+        "f *= g",
+        "i = (j = k + 1) * (j + 1)",
+    };
+    const auto runAll = [&](bool plain, std::vector<std::string>& outcome) {
+        for (const char* text : cases) {
+            var("i")->setValue(5);
+            var("j")->setValue(3);
+            var("k")->setValue(4);
+            var("f")->setFloatValue(2.5f);
+            var("g")->setFloatValue(-1.75f);
+            for (const char* name : {"i", "j", "k", "f", "g"}) {
+                if (!plain)
+                    var(name)->valueKind = CScriptVar::VK_OTHER;
+            }
+            const float value = evaluate(text);
+            outcome.push_back(std::string(text) + " -> " + std::to_string(value) + " i=" +
+                              std::to_string(var("i")->getValue()) + " j=" + std::to_string(var("j")->getValue()) +
+                              " k=" + std::to_string(var("k")->getValue()) +
+                              " f=" + std::to_string(var("f")->getFloatValue()) +
+                              " g=" + std::to_string(var("g")->getFloatValue()));
+        }
+    };
+    ASSERT_EQ(var("i")->valueKind, CScriptVar::VK_INT);
+    ASSERT_EQ(var("f")->valueKind, CScriptVar::VK_FLOAT);
+    std::vector<std::string> inPlace;
+    std::vector<std::string> virtualPath;
+    runAll(true, inPlace);
+    runAll(false, virtualPath);
+    ASSERT_EQ(inPlace.size(), virtualPath.size());
+    for (size_t n = 0; n < inPlace.size(); ++n)
+        EXPECT_EQ(inPlace[n], virtualPath[n]);
+    // A few results written out: the in-place path is right, not only alike.
+    EXPECT_EQ(inPlace[0], "i = j + k * 3 % 7 - (j & 15) -> 5.000000 i=5 j=3 k=4 f=2.500000 g=-1.750000");
+    EXPECT_EQ(inPlace[10], "i = 2147483647 + j -> -2147483648.000000 i=-2147483646 j=3 k=4 f=2.500000 g=-1.750000");
+    EXPECT_EQ(inPlace[27], "i = 3000000000.0 -> 2147483648.000000 i=2147483647 j=3 k=4 f=2.500000 g=-1.750000");
+}
+
+// A reference to a plain variable is read and written through the reference; a variable reached
+// through an access path is read by its operand.
+TEST_F(ScriptExpressions, ReferencesAndErrorsInsideFusedForms)
+{
+    var("j")->setValue(4);
+    evaluate("i -> j");
+    ASSERT_TRUE(var("i")->isReference());
+    EXPECT_EQ(var("i")->valueKind, CScriptVar::VK_OTHER);
+    EXPECT_EQ(evaluate("i < 5"), 1.0f);
+    EXPECT_EQ(evaluate("i++"), 5.0f);
+    EXPECT_EQ(var("j")->getValue(), 5);
+    EXPECT_EQ(evaluate("k = i + j"), 10.0f);
+    EXPECT_EQ(evaluate("i += k"), 15.0f);
+    EXPECT_EQ(var("j")->getValue(), 15);
+    // An error in a nested "variable op variable" ends only that expression.
+    var("k")->setValue(0);
+    EXPECT_EQ(evaluate("k = 7 + (j / k) + 1"), 8.0f);
+    EXPECT_EQ(var("k")->getValue(), 8);
+    // "variable = (expression)" through the reference, and an error in the assigned expression.
+    EXPECT_EQ(evaluate("i = (j * 2) + 1"), 31.0f);
+    EXPECT_EQ(var("j")->getValue(), 31);
+    EXPECT_EQ(evaluate("i = (j / 0) * 2"), 0.0f);
+    EXPECT_EQ(var("j")->getValue(), 0);
+    var("f")->setFloatValue(2.5f);
+    var("g")->setFloatValue(-1.75f);
+    EXPECT_FLOAT_EQ(evaluate("f = (g * 2) + (f / g)"), -4.928571f);
+    EXPECT_FLOAT_EQ(var("f")->getFloatValue(), -4.928571f);
+}
+
+// A nested "variable op literal" or "variable op variable" runs inside its enclosing expression:
+// its flags, its error (0, the rest goes on) and its cached value stay as they are.
+TEST_F(ScriptExpressions, NestedVariableFormsKeepFlagsErrorsAndCachedValues)
+{
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {"i = 1 + ~(k & 6)", -4.0f},
+        {"i = !(j - 3)", 1.0f},
+        {"i = (j * k) + 1", 13.0f},
+        {"i = (j * k) - (k % 0)", 12.0f},
+        {"f = 1.5 + (g / 0.0)", 1.5f},
+        {"f = (g * 2) + (f / g)", -4.928571f},
+        {"i = (j < k) + (k < j)", 1.0f},
+        {"f = (g - 0.25) * (g + 0.25)", 3.0f},
+    };
+    for (const Case& c : cases) {
+        var("i")->setValue(5);
+        var("j")->setValue(3);
+        var("k")->setValue(4);
+        var("f")->setFloatValue(2.5f);
+        var("g")->setFloatValue(-1.75f);
+        EXPECT_FLOAT_EQ(evaluate(c.text), c.value) << c.text;
+    }
+
+    // The enclosing expression fails and runs again when read again; the nested one keeps its value
+    // (its increment runs once) until the line resets it.
+    var("j")->setValue(3);
+    auto expression = compile("(j++) / 0");
+    ASSERT_TRUE(expression->isCompiled());
+    CScriptThread::setCurrent(thread);
+    EXPECT_EQ(expression->getValue(), 0);
+    EXPECT_EQ(expression->getValue(), 0);
+    EXPECT_EQ(var("j")->getValue(), 4);
+    expression->reset();
+    EXPECT_EQ(expression->getValue(), 0);
+    EXPECT_EQ(var("j")->getValue(), 5);
+    CScriptThread::setCurrent(nullptr);
+}
+
+// The in-place float to integer conversion saturates as the out-of-line one does.
+TEST(ScriptFloatToInt, SaturatesAndTruncates)
+{
+    struct Case {
+        float value;
+        int32_t expected;
+    };
+    const Case cases[] = {{0.0f, 0},
+                          {2.9f, 2},
+                          {-2.9f, -2},
+                          {2147483520.0f, 2147483520},
+                          {2147483648.0f, INT_MAX},
+                          {-2147483648.0f, INT_MIN},
+                          {-2147483904.0f, INT_MIN},
+                          {1e30f, INT_MAX},
+                          {-1e30f, INT_MIN},
+                          {std::numeric_limits<float>::infinity(), INT_MAX},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(scriptFloatToInt(c.value), c.expected) << c.value;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void CScriptVar::release()
     delete this;
 }
 
-int32_t scriptFloatToInt(float value)
+int32_t scriptFloatToIntSaturated(float value)
 {
     return truncateToLong(value);
 }

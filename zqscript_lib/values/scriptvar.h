@@ -25,6 +25,13 @@ public:
     static constexpr uint16_t VF_BLOCK_LOCK = 0x0020;
     static constexpr uint16_t VF_LOOSE = 0x0040;
 
+    // valueKind: what the variable is exactly, so that expressions read and write a plain int or
+    // float without a virtual call. Only the int and float factories set it; every other type
+    // (a derived one, a reference) keeps VK_OTHER and is reached through its virtual functions.
+    static constexpr uint8_t VK_OTHER = 0;
+    static constexpr uint8_t VK_INT = 1;
+    static constexpr uint8_t VK_FLOAT = 2;
+
     CScriptVar() = default;
     CScriptVar(const CScriptVar&) = delete;
     CScriptVar& operator=(const CScriptVar&) = delete;
@@ -71,13 +78,21 @@ public:
     // save record so that many references can never wrap the count.
     int32_t refCount = 0;
     uint16_t varFlags = 0;
+    uint8_t valueKind = VK_OTHER;
     int32_t classIndex = SCRIPT_NONE;
     // Identity of the variable in the save stream it was loaded from.
     uint32_t savedId = 0;
 };
 
 // Converts a float to a 32-bit integer toward zero, saturating (NaN gives 0): the library's one
-// saturating conversion.
-int32_t scriptFloatToInt(float value);
+// saturating conversion. Values in range convert inline; the rest (and NaN) take the saturating
+// path.
+int32_t scriptFloatToIntSaturated(float value);
+inline int32_t scriptFloatToInt(float value)
+{
+    if (value > -2147483648.0f && value < 2147483648.0f)
+        return static_cast<int32_t>(value);
+    return scriptFloatToIntSaturated(value);
+}
 
 }  // namespace zq

@@ -8,7 +8,10 @@ namespace zq {
 
 CScriptVar* CScriptVarFloat::factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t)
 {
-    return new CScriptVarFloat();
+    // Exactly this class: expressions may read and write its value in place.
+    auto* var = new CScriptVarFloat();
+    var->valueKind = VK_FLOAT;
+    return var;
 }
 
 bool CScriptVarFloat::save(_datastream& stream)

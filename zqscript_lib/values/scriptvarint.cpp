@@ -8,7 +8,10 @@ namespace zq {
 
 CScriptVar* CScriptVarInt::factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t)
 {
-    return new CScriptVarInt();
+    // Exactly this class: expressions may read and write its value in place.
+    auto* var = new CScriptVarInt();
+    var->valueKind = VK_INT;
+    return var;
 }
 
 bool CScriptVarInt::save(_datastream& stream)
