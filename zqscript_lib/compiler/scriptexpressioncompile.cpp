@@ -196,7 +196,8 @@ void rewriteOperators(std::string& text)
 // True when the two characters are an operator pair that the rewriting replaces.
 bool isRewrittenPair(char first, char second)
 {
-    return std::any_of(std::begin(kRewrites), std::end(kRewrites), [first, second](const Rewrite& rewrite) {
+    static const CharTable firstOfPair("*/%=!<>+-&|^.", false);
+    return firstOfPair(first) && std::any_of(std::begin(kRewrites), std::end(kRewrites), [first, second](const Rewrite& rewrite) {
         return rewrite.source[0] == first && rewrite.source[1] == second;
     });
 }
@@ -210,16 +211,29 @@ std::string trimBlanks(const std::string& text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Calls visit(i, inString) for every character with the string state before it, as
+// scriptStringMask reads the text (a blank stands inside a literal when the state is open).
+template <typename Visit>
+void forEachWithStringState(const std::string& text, Visit visit)
+{
+    bool open = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool before = open;
+        if (text[i] == '"' && (i == 0 || text[i - 1] != '\\'))
+            open = !open;
+        visit(i, before);
+    }
+}
+
 // Blanks inside string literals become placeholders.
 void protectStringBlanks(std::string& text)
 {
     if (!hasQuote(text))
         return;
-    const std::vector<bool> mask = scriptStringMask(text);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (mask[i] && text[i] == ' ')
+    forEachWithStringState(text, [&text](size_t i, bool inString) {
+        if (inString && text[i] == ' ')
             text[i] = SCRIPT_BLANK_PLACEHOLDER;
-    }
+    });
 }
 
 // Drops the blanks (outside strings) that stand next to a character the predicate accepts.
@@ -228,23 +242,22 @@ void removeBlanksNextTo(std::string& text, const Pred& pred)
 {
     if (text.find(' ') == std::string::npos)
         return;
-    const std::vector<bool> mask = scriptStringMask(text);
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != ' ' || mask[i]) {
-            out += text[i];
-            continue;
+    // A run of blanks outside strings waits here until the character after it is known.
+    size_t blanks = 0;
+    forEachWithStringState(text, [&](size_t i, bool inString) {
+        if (text[i] == ' ' && !inString) {
+            ++blanks;
+            return;
         }
-        size_t next = i;
-        while (next < text.size() && text[next] == ' ' && !mask[next])
-            ++next;
-        const bool before = !out.empty() && pred(out.back());
-        const bool after = next < text.size() && pred(text[next]);
-        if (!before && !after)
-            out.append(next - i, ' ');
-        i = next - 1;
-    }
+        if (blanks > 0 && !(!out.empty() && pred(out.back())) && !pred(text[i]))
+            out.append(blanks, ' ');
+        blanks = 0;
+        out += text[i];
+    });
+    if (blanks > 0 && !(!out.empty() && pred(out.back())))
+        out.append(blanks, ' ');
     text.swap(out);
 }
 

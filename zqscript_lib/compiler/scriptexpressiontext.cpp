@@ -6,27 +6,25 @@
 
 #include "zqscript_lib/compiler/scriptsource.h"
 
+
 namespace zq {
 
 namespace {
 
-// Pairs every opening character with the closing one that brings the count back, one stack for
-// all kinds: isOpen and isClose say which characters count at a position.
-template <typename Open, typename Close>
-std::vector<int32_t> matchPairs(const std::string& text, Open isOpen, Close isClose)
-{
-    std::vector<int32_t> partner(text.size(), -1);
+// Pairs an opening character with the closing one that brings the count back.
+struct PairStack {
     std::vector<int32_t> open;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isOpen(i)) {
-            open.push_back(static_cast<int32_t>(i));
-        } else if (isClose(i) && !open.empty()) {
-            partner[static_cast<size_t>(open.back())] = static_cast<int32_t>(i);
-            open.pop_back();
-        }
+    void push(int32_t position) { open.push_back(position); }
+    // The opening position the closing one at position answers, or -1.
+    int32_t pop()
+    {
+        if (open.empty())
+            return -1;
+        const int32_t position = open.back();
+        open.pop_back();
+        return position;
     }
-    return partner;
-}
+};
 
 }  // namespace
 
@@ -34,40 +32,62 @@ CScriptExpressionText::CScriptExpressionText(std::string text, PairTest pairs)
     : shared(std::make_shared<const std::string>(std::move(text))), normalised(pairs != nullptr)
 {
     const std::string& chars = *shared;
-    const size_t n = chars.size();
-    const std::vector<bool> mask = scriptStringMask(chars);
-    nextClear.assign(n + 1, static_cast<int32_t>(n));
-    nextString.assign(n + 1, static_cast<int32_t>(n));
-    for (size_t i = n; i-- > 0;) {
-        nextClear[i] = mask[i] ? nextClear[i + 1] : static_cast<int32_t>(i);
-        nextString[i] = mask[i] ? static_cast<int32_t>(i) : nextString[i + 1];
-    }
-    // The string state after every character, as scriptStringMask toggles it.
-    openAfter.assign(n, false);
+    const int32_t n = size();
+    cells.assign(static_cast<size_t>(n) + 1, Cell());
+    PairStack parens;
+    PairStack groups;
+    PairStack brackets;
     bool open = false;
-    for (size_t i = 0; i < n; ++i) {
-        if (chars[i] == '"' && (i == 0 || chars[i - 1] != '\\'))
+    int32_t unsettled = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        Cell& cell = cells[static_cast<size_t>(i)];
+        const char c = chars[static_cast<size_t>(i)];
+        // As scriptStringMask reads it: a quote not after a backslash opens or closes a literal.
+        const bool quote = c == '"' && (i == 0 || chars[static_cast<size_t>(i) - 1] != '\\');
+        const bool openBefore = open;
+        cell.masked = openBefore || quote;
+        if (quote)
             open = !open;
-        openAfter[i] = open;
-    }
-    if (normalised) {
-        unsettledBefore.assign(n + 1, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const bool openBefore = i > 0 && openAfter[i - 1];
-            const bool quote = chars[i] == '"' && (i == 0 || chars[i - 1] != '\\');
-            bool unsettled = false;
-            if (i + 1 < n && quote)
-                unsettled = openBefore && chars[i + 1] == '"';
-            else if (i + 1 < n)
-                unsettled = !openBefore && pairs(chars[i], chars[i + 1]);
-            unsettledBefore[i + 1] = unsettledBefore[i] + (unsettled ? 1 : 0);
+        cell.openAfter = open;
+        cell.unsettledBefore = unsettled;
+        if (normalised && i + 1 < n) {
+            const char next = chars[static_cast<size_t>(i) + 1];
+            if (quote ? openBefore && next == '"' : !openBefore && pairs(c, next))
+                ++unsettled;
+        }
+        if (c == '[')
+            brackets.push(i);
+        else if (c == ']')
+            answer(brackets.pop(), i, &Cell::bracket);
+        if (cell.masked)
+            continue;
+        if (c == '(') {
+            parens.push(i);
+            groups.push(i);
+        } else if (c == '[') {
+            groups.push(i);
+        } else if (c == ')') {
+            answer(parens.pop(), i, &Cell::paren);
+            answer(groups.pop(), i, &Cell::group);
+        } else if (c == ']') {
+            answer(groups.pop(), i, &Cell::group);
         }
     }
-    const auto is = [&](size_t i, char c) { return chars[i] == c && !mask[i]; };
-    paren = matchPairs(chars, [&](size_t i) { return is(i, '('); }, [&](size_t i) { return is(i, ')'); });
-    group = matchPairs(chars, [&](size_t i) { return is(i, '(') || is(i, '['); },
-                       [&](size_t i) { return is(i, ')') || is(i, ']'); });
-    bracket = matchPairs(chars, [&](size_t i) { return chars[i] == '['; }, [&](size_t i) { return chars[i] == ']'; });
+    cells[static_cast<size_t>(n)].unsettledBefore = unsettled;
+    cells[static_cast<size_t>(n)].nextClear = n;
+    cells[static_cast<size_t>(n)].nextString = n;
+    for (int32_t i = n; i-- > 0;) {
+        Cell& cell = cells[static_cast<size_t>(i)];
+        const Cell& after = cells[static_cast<size_t>(i) + 1];
+        cell.nextClear = cell.masked ? after.nextClear : i;
+        cell.nextString = cell.masked ? i : after.nextString;
+    }
+}
+
+void CScriptExpressionText::answer(int32_t open, int32_t close, int32_t Cell::*partner)
+{
+    if (open >= 0)
+        cells[static_cast<size_t>(open)].*partner = close;
 }
 
 bool CScriptExpressionText::startsClean(int32_t i) const
@@ -77,7 +97,7 @@ bool CScriptExpressionText::startsClean(int32_t i) const
     // Outside a literal before i, and no backslash that would hide a quote at i from the whole.
     const std::string& chars = *shared;
     const bool quoteAfterBackslash = chars[static_cast<size_t>(i)] == '"' && chars[static_cast<size_t>(i) - 1] == '\\';
-    return !quoteAfterBackslash && !openAfter[static_cast<size_t>(i) - 1];
+    return !quoteAfterBackslash && !cells[static_cast<size_t>(i) - 1].openAfter;
 }
 
 bool CScriptExpressionText::isSettled(int32_t begin, int32_t end) const
@@ -85,7 +105,7 @@ bool CScriptExpressionText::isSettled(int32_t begin, int32_t end) const
     if (!normalised || !startsClean(begin))
         return false;
     // Positions begin .. end - 2: the last character has no partner inside the part.
-    return end - begin < 2 || unsettledBefore[static_cast<size_t>(end) - 1] == unsettledBefore[static_cast<size_t>(begin)];
+    return end - begin < 2 || cell(end - 1).unsettledBefore == cell(begin).unsettledBefore;
 }
 
 bool ScriptTextSpan::hasStringIn(int32_t from, int32_t to) const

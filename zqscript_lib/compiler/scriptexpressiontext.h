@@ -35,15 +35,15 @@ public:
     char operator[](int32_t i) const { return (*shared)[static_cast<size_t>(i)]; }
 
     // Inside a string literal (its quotes included), as scriptStringMask reads the whole text.
-    bool inString(int32_t i) const { return nextClear[static_cast<size_t>(i)] != i; }
+    bool inString(int32_t i) const { return cell(i).masked; }
     // The first position at or after i outside (inside) a string literal; size() when none.
-    int32_t clearFrom(int32_t i) const { return nextClear[static_cast<size_t>(i)]; }
-    int32_t stringFrom(int32_t i) const { return nextString[static_cast<size_t>(i)]; }
+    int32_t clearFrom(int32_t i) const { return cell(i).nextClear; }
+    int32_t stringFrom(int32_t i) const { return cell(i).nextString; }
     // The partner of the opening character at i, or -1: ")" of "(" outside strings; ")" or "]" of
     // "(" or "[" outside strings, whichever closes it; "]" of "[" counting every bracket.
-    int32_t closeParen(int32_t i) const { return paren[static_cast<size_t>(i)]; }
-    int32_t closeGroup(int32_t i) const { return group[static_cast<size_t>(i)]; }
-    int32_t closeBracket(int32_t i) const { return bracket[static_cast<size_t>(i)]; }
+    int32_t closeParen(int32_t i) const { return cell(i).paren; }
+    int32_t closeGroup(int32_t i) const { return cell(i).group; }
+    int32_t closeBracket(int32_t i) const { return cell(i).bracket; }
     // True when a part that starts at i reads its string literals as the whole text does there.
     bool startsClean(int32_t i) const;
     // True for a rewritten text when the rewriting would leave its part [begin, end) as it is: it
@@ -52,17 +52,25 @@ public:
     bool isSettled(int32_t begin, int32_t end) const;
 
 private:
+    // What is known of one position (and of the end, for the counts).
+    struct Cell {
+        int32_t nextClear = 0;
+        int32_t nextString = 0;
+        int32_t paren = -1;
+        int32_t group = -1;
+        int32_t bracket = -1;
+        // The positions before this one where the rewriting would change a part that holds
+        // the character after them too.
+        int32_t unsettledBefore = 0;
+        bool masked = false;
+        bool openAfter = false;
+    };
+    const Cell& cell(int32_t i) const { return cells[static_cast<size_t>(i)]; }
+    void answer(int32_t open, int32_t close, int32_t Cell::*partner);
+
     std::shared_ptr<const std::string> shared;
     bool normalised;
-    std::vector<bool> openAfter;
-    // The number of positions before i where the rewriting would change a part that holds the
-    // character after them too.
-    std::vector<int32_t> unsettledBefore;
-    std::vector<int32_t> nextClear;
-    std::vector<int32_t> nextString;
-    std::vector<int32_t> paren;
-    std::vector<int32_t> group;
-    std::vector<int32_t> bracket;
+    std::vector<Cell> cells;
 };
 
 // A part [begin, end) of an expression text, optionally with a "0" before it (an expression that

@@ -88,14 +88,14 @@ bool CScriptParamVar::compile(const ScriptTextSpan& text, CScriptVars* scope, CS
     if (!classes.getClass(cls))
         return false;
 
-    auto path = std::make_unique<CScriptParamVarAccessData>();
-    bool needPath = levels.size() > 1;
+    // A plain name needs no access path.
+    const bool needPath = levels.size() > 1 || levels[0].hasIndex;
+    auto path = needPath ? std::make_unique<CScriptParamVarAccessData>() : nullptr;
     int32_t nativeMember = -1;
-    for (size_t k = 0; k < levels.size(); ++k) {
+    for (size_t k = 0; needPath && k < levels.size(); ++k) {
         CScriptParamVarAccessData::Level level;
         path->levels.push_back(level);
         if (levels[k].hasIndex) {
-            needPath = true;
             if (!classes.isArrayClass(cls))
                 return false;
             CScriptParamExpression* index = CScriptParamExpression::compile(levels[k].index, owner, scope);
