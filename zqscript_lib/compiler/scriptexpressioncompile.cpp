@@ -303,12 +303,13 @@ void stripEnclosingParens(std::string& text)
         text = inner.str();
 }
 
-// The positions of the characters the operator split looks at: outside string literals and not
-// inside parentheses or brackets (a closing one too many lets the following ones count again, as
-// it always has), brackets themselves left out.
-std::vector<int32_t> topLevelPositions(const ScriptTextSpan& text)
+// Walks a part as the operator split and the argument split read it: string literals and what
+// parentheses and brackets opened at the top level hold are passed over (a closing one too many
+// lets the following ones count again, as it always has); visit(k, depth) sees every other
+// character but the brackets themselves.
+template <typename Visit>
+void walkTopLevel(const ScriptTextSpan& text, Visit visit)
 {
-    std::vector<int32_t> positions;
     int depth = 0;
     for (int32_t k = 0; k < text.size();) {
         if (text.inString(k)) {
@@ -319,7 +320,7 @@ std::vector<int32_t> topLevelPositions(const ScriptTextSpan& text)
         if ((c == '(' || c == '[') && depth == 0) {
             const int32_t close = text.closeGroup(k);
             if (close < 0)
-                break;
+                return;
             k = close + 1;
             continue;
         }
@@ -328,9 +329,16 @@ std::vector<int32_t> topLevelPositions(const ScriptTextSpan& text)
         else if (c == ')' || c == ']')
             --depth;
         else
-            positions.push_back(k);
+            visit(k, depth);
         ++k;
     }
+}
+
+// The positions of the characters the operator split looks at.
+std::vector<int32_t> topLevelPositions(const ScriptTextSpan& text)
+{
+    std::vector<int32_t> positions;
+    walkTopLevel(text, [&positions](int32_t k, int) { positions.push_back(k); });
     return positions;
 }
 
@@ -341,31 +349,13 @@ std::vector<ScriptTextSpan> splitList(const ScriptTextSpan& text)
     std::vector<ScriptTextSpan> pieces;
     if (text.trimmed(true).empty())
         return pieces;
-    int depth = 0;
     int32_t start = 0;
-    for (int32_t k = 0; k < text.size();) {
-        if (text.inString(k)) {
-            k = text.skipString(k);
-            continue;
-        }
-        const char c = text[k];
-        if ((c == '(' || c == '[') && depth == 0) {
-            const int32_t close = text.closeGroup(k);
-            if (close < 0)
-                break;
-            k = close + 1;
-            continue;
-        }
-        if (c == '(' || c == '[') {
-            ++depth;
-        } else if (c == ')' || c == ']') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            pieces.push_back(text.sub(start, k).trimmed(true));
-            start = k + 1;
-        }
-        ++k;
-    }
+    walkTopLevel(text, [&](int32_t k, int depth) {
+        if (text[k] != ',' || depth != 0)
+            return;
+        pieces.push_back(text.sub(start, k).trimmed(true));
+        start = k + 1;
+    });
     pieces.push_back(text.sub(start).trimmed(true));
     return pieces;
 }
