@@ -1,5 +1,6 @@
 // Compiling expression text into a CScriptParamExpression, the recognition and checking of calls,
-// and the operand factory.
+// and the operand factory. A text from outside is rewritten once; its operands, however deeply
+// nested, are compiled from parts of the rewritten text (see scriptexpressiontext.h).
 
 #include <algorithm>
 #include <cstring>
@@ -197,9 +198,10 @@ void rewriteOperators(std::string& text)
 bool isRewrittenPair(char first, char second)
 {
     static const CharTable firstOfPair("*/%=!<>+-&|^.", false);
-    return firstOfPair(first) && std::any_of(std::begin(kRewrites), std::end(kRewrites), [first, second](const Rewrite& rewrite) {
+    const auto isThePair = [first, second](const Rewrite& rewrite) {
         return rewrite.source[0] == first && rewrite.source[1] == second;
-    });
+    };
+    return firstOfPair(first) && std::any_of(std::begin(kRewrites), std::end(kRewrites), isThePair);
 }
 
 // Trims blanks only: the internal operator forms include the codes of tab and line ends.
@@ -445,8 +447,8 @@ bool checkFunctionArgument(CScriptParam* argument, const ScriptTextSpan& argText
         else
             matches = numberParam && !arrayParam;
         if (!matches) {
-            target.setError("type of parameter '%s' doesn't match definition for function '%s'...", sourceForm(argText.str()).c_str(),
-                            functionName);
+            target.setError("type of parameter '%s' doesn't match definition for function '%s'...",
+                            sourceForm(argText.str()).c_str(), functionName);
             return false;
         }
         if (byReference) {
@@ -472,8 +474,8 @@ bool checkFunctionArgument(CScriptParam* argument, const ScriptTextSpan& argText
         matches = !byReference && numberParam && !arrayParam && !wholeArray && numberArg;
     }
     if (!matches) {
-        target.setError("type of parameter '%s' doesn't match definition for function '%s'...", sourceForm(argText.str()).c_str(),
-                        functionName);
+        target.setError("type of parameter '%s' doesn't match definition for function '%s'...",
+                        sourceForm(argText.str()).c_str(), functionName);
         return false;
     }
     return true;
@@ -556,7 +558,11 @@ struct NestingLevel {
 
 }  // namespace
 
-CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
+namespace {
+
+// A new expression compiled by compile (false: failed), one nesting level deeper.
+template <typename Compile>
+CScriptParamExpression* compileNested(Compile compile)
 {
     auto* expression = new CScriptParamExpression();
     if (expressionDepth >= kMaxExpressionDepth) {
@@ -564,22 +570,24 @@ CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScrip
         return expression;
     }
     const NestingLevel level;
-    if (expression->compileText(text ? text : "", script, scope))
-        expression->flags |= EF_COMPILED;
+    if (compile(*expression))
+        expression->flags |= CScriptParamExpression::EF_COMPILED;
     return expression;
+}
+
+}  // namespace
+
+CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
+{
+    return compileNested([&](CScriptParamExpression& expression) {
+        return expression.compileText(text ? text : "", script, scope);
+    });
 }
 
 CScriptParamExpression* CScriptParamExpression::compile(const ScriptTextSpan& text, CScript* script, CScriptVars* scope)
 {
-    auto* expression = new CScriptParamExpression();
-    if (expressionDepth >= kMaxExpressionDepth) {
-        expression->setError("expression nested more than %d levels deep...", kMaxExpressionDepth);
-        return expression;
-    }
-    const NestingLevel level;
-    if (expression->compilePart(text, script, scope))
-        expression->flags |= EF_COMPILED;
-    return expression;
+    return compileNested(
+        [&](CScriptParamExpression& expression) { return expression.compilePart(text, script, scope); });
 }
 
 bool CScriptParamExpression::compileText(const char* source, CScript* script, CScriptVars* scope)

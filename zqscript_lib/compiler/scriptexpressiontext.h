@@ -30,7 +30,6 @@ public:
 
     const std::string& text() const { return *shared; }
     const std::shared_ptr<const std::string>& sharedText() const { return shared; }
-    bool isNormalised() const { return normalised; }
     int32_t size() const { return static_cast<int32_t>(shared->size()); }
     char operator[](int32_t i) const { return (*shared)[static_cast<size_t>(i)]; }
 
@@ -87,18 +86,18 @@ struct ScriptTextSpan {
 
     int32_t size() const { return end - begin + (zero ? 1 : 0); }
     bool empty() const { return size() == 0; }
-    char operator[](int32_t k) const { return (zero && k == 0) ? '0' : (*source)[at(k)]; }
+    char operator[](int32_t k) const { return isZero(k) ? '0' : (*source)[at(k)]; }
     char front() const { return (*this)[0]; }
     char back() const { return (*this)[size() - 1]; }
-    bool inString(int32_t k) const { return !(zero && k == 0) && source->inString(at(k)); }
+    bool inString(int32_t k) const { return !isZero(k) && source->inString(at(k)); }
     // Past the string literal that holds k.
     int32_t skipString(int32_t k) const { return local(std::min(source->clearFrom(at(k)), end)); }
     // True when a character of [from, to) lies inside a string literal.
     bool hasStringIn(int32_t from, int32_t to) const;
     // The partner of the opening character at k inside this part, or -1.
-    int32_t closeParen(int32_t k) const { return inside(source->closeParen(at(k))); }
-    int32_t closeGroup(int32_t k) const { return inside(source->closeGroup(at(k))); }
-    int32_t closeBracket(int32_t k) const { return inside(source->closeBracket(at(k))); }
+    int32_t closeParen(int32_t k) const { return isZero(k) ? -1 : inside(source->closeParen(at(k))); }
+    int32_t closeGroup(int32_t k) const { return isZero(k) ? -1 : inside(source->closeGroup(at(k))); }
+    int32_t closeBracket(int32_t k) const { return isZero(k) ? -1 : inside(source->closeBracket(at(k))); }
 
     ScriptTextSpan sub(int32_t from, int32_t to) const;
     ScriptTextSpan sub(int32_t from) const { return sub(from, size()); }
@@ -108,12 +107,9 @@ struct ScriptTextSpan {
     std::string str() const;
     // The part as the source text of an operand, made when it is asked for (form applied then).
     CScriptParam::SharedSource shared(std::string (*form)(const std::string&) = nullptr) const;
-    bool equals(const ScriptTextSpan& other) const
-    {
-        return source == other.source && begin == other.begin && end == other.end && zero == other.zero;
-    }
 
 private:
+    bool isZero(int32_t k) const { return zero && k == 0; }
     int32_t at(int32_t k) const { return begin + k - (zero ? 1 : 0); }
     int32_t local(int32_t position) const { return position - begin + (zero ? 1 : 0); }
     int32_t inside(int32_t position) const { return (position >= 0 && position < end) ? local(position) : -1; }

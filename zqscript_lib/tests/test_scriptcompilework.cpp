@@ -105,10 +105,14 @@ const ScaleCase kScaleCases[] = {
     {"nested indexes",
      [](int32_t n) { return "int a[];\nint b;\nb = " + repeat("a[", n) + "0" + repeat("]", n) + ";\n"; }, 200, nullptr},
     {"nested calls of a script function",
-     [](int32_t n) { return std::string(kFunction) + "function g()\n{\nf(" + repeat("f(", n) + "1" + repeat(")", n) + ");\n}\n"; },
+     [](int32_t n) {
+         return std::string(kFunction) + "function g()\n{\nf(" + repeat("f(", n) + "1" + repeat(")", n) + ");\n}\n";
+     },
      150, nullptr},
     {"members reached through nested indexes",
-     [](int32_t n) { return "class pt { int x; }\npt p[];\nint b;\nb = " + repeat("p[", n) + "0" + repeat("].x", n) + ";\n"; },
+     [](int32_t n) {
+         return "class pt { int x; }\npt p[];\nint b;\nb = " + repeat("p[", n) + "0" + repeat("].x", n) + ";\n";
+     },
      150, nullptr},
     {"nested negations in parentheses",
      [](int32_t n) { return "int b;\nb = " + repeat("(!", n) + "b" + repeat(")", n) + ";\n"; }, 200, nullptr},
@@ -164,7 +168,8 @@ const ScaleCase kScaleCases[] = {
      [](int32_t n) {
          std::string text = "int a;\n#define D0 a\n";
          for (int32_t i = 1; i <= n; ++i)
-             text += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1) + "\n";
+             text += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1) +
+                     "\n";
          return text + "a = D" + std::to_string(n) + ";\n";
      },
      12, "expands beyond the length of a statement"},
