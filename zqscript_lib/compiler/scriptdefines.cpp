@@ -2,6 +2,7 @@
 
 #include "zqscript_lib/compiler/scriptdefines.h"
 
+#include "zqscript_lib/compiler/scriptsource.h"
 #include "zqscript_lib/support/scriptnames.h"
 
 namespace zq {
@@ -11,6 +12,7 @@ CScriptDefines& CScriptDefines::operator=(const CScriptDefines& other)
     if (this != &other) {
         rows = other.rows;
         byName = other.byName;
+        otherNameLengths = other.otherNameLengths;
     }
     return *this;
 }
@@ -23,6 +25,9 @@ void CScriptDefines::add(const char* name, const char* value, int32_t kind)
     row.kind = kind;
     rows.push_back(std::move(row));
     byName[scriptLowerName(name)] = static_cast<int32_t>(rows.size() - 1);
+    const std::string written = name ? name : "";
+    if (!scriptIsIdentifier(written))
+        otherNameLengths.insert(written.size());
 }
 
 const CScriptDefineRow* CScriptDefines::find(const char* name) const
@@ -38,10 +43,22 @@ const CScriptDefineRow* CScriptDefines::find(const char* name) const
     return nullptr;
 }
 
+bool CScriptDefines::mayName(size_t length, bool identifier) const
+{
+    for (const CScriptDefines* table = this; table;) {
+        if (!table->rows.empty() && (identifier || table->otherNameLengths.count(length) != 0))
+            return true;
+        const CScriptTableLink* parent = table->owner ? table->owner->parentTables() : nullptr;
+        table = parent ? &parent->defineTable() : nullptr;
+    }
+    return false;
+}
+
 void CScriptDefines::clear()
 {
     rows.clear();
     byName.clear();
+    otherNameLengths.clear();
 }
 
 }  // namespace zq

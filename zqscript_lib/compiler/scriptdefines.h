@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zqgen_lib/string.h"
@@ -32,12 +33,17 @@ public:
 
     void add(const char* name, const char* value, int32_t kind);
     const CScriptDefineRow* find(const char* name) const;
+    // False when no define of the chain can have a name of this length (identifier: whether the
+    // name asked for is one), so that find need not be asked.
+    bool mayName(size_t length, bool identifier) const;
     void clear();
     int32_t count() const { return static_cast<int32_t>(rows.size()); }
 
 private:
     std::vector<CScriptDefineRow> rows;
     std::unordered_map<std::string, int32_t> byName;
+    // The lengths of the names that are no identifiers ("#define x[1] 2" is allowed).
+    std::unordered_set<size_t> otherNameLengths;
     const CScriptTableLink* owner;
 };
 

@@ -1,10 +1,13 @@
 // Compiling expression text into a CScriptParamExpression, the recognition and checking of calls,
-// and the operand factory.
+// and the operand factory. A text from outside is rewritten once; its operands, however deeply
+// nested, are compiled from parts of the rewritten text (see scriptexpressiontext.h).
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
+#include "zqscript_lib/compiler/scriptexpressiontext.h"
 #include "zqscript_lib/compiler/scriptsource.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
@@ -160,27 +163,45 @@ bool hasPair(const std::string& text, const char* pair)
 }
 
 // One pass per operator, in table order. A pass never makes a pair another pass looks for, so a
-// pair missing from the text skips its pass.
+// pair missing from the text skips its pass. Each pass copies the text once.
 void rewriteOperators(std::string& text)
 {
+    std::string out;
     for (const Rewrite& rewrite : kRewrites) {
         if (!hasPair(text, rewrite.source))
             continue;
+        out.clear();
+        out.reserve(text.size());
         bool inString = false;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
+            const char c = text[i];
+            if (c == '"' && (out.empty() || out.back() != '\\')) {
                 inString = !inString;
+                out += c;
                 continue;
             }
-            if (inString || text[i] != rewrite.source[0] || i + 1 >= text.size() || text[i + 1] != rewrite.source[1])
+            if (inString || c != rewrite.source[0] || i + 1 >= text.size() || text[i + 1] != rewrite.source[1]) {
+                out += c;
                 continue;
-            text[i] = rewrite.internal;
+            }
+            out += rewrite.internal;
+            // "++" and "--" keep a dummy operand.
             if (rewrite.internal == IC_INC || rewrite.internal == IC_DEC)
-                text[i + 1] = '0';
-            else
-                text.erase(i + 1, 1);
+                out += '0';
+            ++i;
         }
+        text.swap(out);
     }
+}
+
+// True when the two characters are an operator pair that the rewriting replaces.
+bool isRewrittenPair(char first, char second)
+{
+    static const CharTable firstOfPair("*/%=!<>+-&|^.", false);
+    const auto isThePair = [first, second](const Rewrite& rewrite) {
+        return rewrite.source[0] == first && rewrite.source[1] == second;
+    };
+    return firstOfPair(first) && std::any_of(std::begin(kRewrites), std::end(kRewrites), isThePair);
 }
 
 // Trims blanks only: the internal operator forms include the codes of tab and line ends.
@@ -192,16 +213,29 @@ std::string trimBlanks(const std::string& text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Calls visit(i, inString) for every character with the string state before it, as
+// scriptStringMask reads the text (a blank stands inside a literal when the state is open).
+template <typename Visit>
+void forEachWithStringState(const std::string& text, Visit visit)
+{
+    bool open = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool before = open;
+        if (text[i] == '"' && (i == 0 || text[i - 1] != '\\'))
+            open = !open;
+        visit(i, before);
+    }
+}
+
 // Blanks inside string literals become placeholders.
 void protectStringBlanks(std::string& text)
 {
     if (!hasQuote(text))
         return;
-    const std::vector<bool> mask = scriptStringMask(text);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (mask[i] && text[i] == ' ')
+    forEachWithStringState(text, [&text](size_t i, bool inString) {
+        if (inString && text[i] == ' ')
             text[i] = SCRIPT_BLANK_PLACEHOLDER;
-    }
+    });
 }
 
 // Drops the blanks (outside strings) that stand next to a character the predicate accepts.
@@ -210,25 +244,22 @@ void removeBlanksNextTo(std::string& text, const Pred& pred)
 {
     if (text.find(' ') == std::string::npos)
         return;
-    const std::vector<bool> mask = scriptStringMask(text);
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != ' ' || mask[i]) {
-            out += text[i];
-            continue;
+    // A run of blanks outside strings waits here until the character after it is known.
+    size_t blanks = 0;
+    forEachWithStringState(text, [&](size_t i, bool inString) {
+        if (text[i] == ' ' && !inString) {
+            ++blanks;
+            return;
         }
-        size_t next = i;
-        while (next < text.size() && text[next] == ' ' && !mask[next])
-            ++next;
-        const bool before = !out.empty() && pred(out.back());
-        const bool after = next < text.size() && pred(text[next]);
-        if (before || after) {
-            i = next - 1;
-            continue;
-        }
+        if (blanks > 0 && !(!out.empty() && pred(out.back())) && !pred(text[i]))
+            out.append(blanks, ' ');
+        blanks = 0;
         out += text[i];
-    }
+    });
+    if (blanks > 0 && !(!out.empty() && pred(out.back())))
+        out.append(blanks, ' ');
     text.swap(out);
 }
 
@@ -254,37 +285,81 @@ void joinStrings(std::string& text)
     text.swap(out);
 }
 
-// Strips parentheses that enclose the whole text, repeatedly.
-void stripEnclosingParens(std::string& text)
+// Parentheses that enclose the whole part, stripped repeatedly.
+ScriptTextSpan stripEnclosingParens(ScriptTextSpan text)
 {
-    while (text.size() >= 2 && text.front() == '(' && scriptMatchingParen(text, 0) == text.size() - 1)
-        text = trimBlanks(text.substr(1, text.size() - 2));
+    while (text.size() >= 2 && text.front() == '(' && text.closeParen(0) == text.size() - 1)
+        text = text.sub(1, text.size() - 1);
+    return text;
 }
 
-// The text with its string literals and the contents of parentheses and brackets blanked, and the
-// loosest precedence group with an operator in it (null when it has none), in one pass.
-const char* topLevelView(const std::string& text, std::string& view)
+// The same for a text from outside. (No blank stands next to a parenthesis any more, so the
+// parts need no trimming.)
+void stripEnclosingParens(std::string& text)
 {
-    const bool quoted = hasQuote(text);
-    const std::vector<bool> mask = quoted ? scriptStringMask(text) : std::vector<bool>();
-    view.assign(text);
-    uint8_t loosest = kNoGroup;
+    if (text.size() < 2 || text.front() != '(')
+        return;
+    const CScriptExpressionText whole(text, nullptr);
+    const ScriptTextSpan inner = stripEnclosingParens(ScriptTextSpan(whole));
+    if (inner.size() != whole.size())
+        text = inner.str();
+}
+
+// Walks a part as the operator split and the argument split read it: string literals and what
+// parentheses and brackets opened at the top level hold are passed over (a closing one too many
+// lets the following ones count again, as it always has); visit(k, depth) sees every other
+// character but the brackets themselves.
+template <typename Visit>
+void walkTopLevel(const ScriptTextSpan& text, Visit visit)
+{
     int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted && mask[i]) {
-            view[i] = ' ';
-        } else if (c == '(' || c == '[') {
-            ++depth;
-        } else if (c == ')' || c == ']') {
-            --depth;
-        } else if (depth > 0) {
-            view[i] = ' ';
-        } else {
-            loosest = std::min(loosest, kGroupOf.group[static_cast<unsigned char>(c)]);
+    for (int32_t k = 0; k < text.size();) {
+        if (text.inString(k)) {
+            k = text.skipString(k);
+            continue;
         }
+        const char c = text[k];
+        if ((c == '(' || c == '[') && depth == 0) {
+            const int32_t close = text.closeGroup(k);
+            if (close < 0)
+                return;
+            k = close + 1;
+            continue;
+        }
+        if (c == '(' || c == '[')
+            ++depth;
+        else if (c == ')' || c == ']')
+            --depth;
+        else
+            visit(k, depth);
+        ++k;
     }
-    return loosest == kNoGroup ? nullptr : kGroups[loosest];
+}
+
+// The positions of the characters the operator split looks at.
+std::vector<int32_t> topLevelPositions(const ScriptTextSpan& text)
+{
+    std::vector<int32_t> positions;
+    walkTopLevel(text, [&positions](int32_t k, int) { positions.push_back(k); });
+    return positions;
+}
+
+// Cuts a part at the commas outside strings, parentheses and brackets; each piece trimmed. An
+// empty part gives no pieces.
+std::vector<ScriptTextSpan> splitList(const ScriptTextSpan& text)
+{
+    std::vector<ScriptTextSpan> pieces;
+    if (text.trimmed(true).empty())
+        return pieces;
+    int32_t start = 0;
+    walkTopLevel(text, [&](int32_t k, int depth) {
+        if (text[k] != ',' || depth != 0)
+            return;
+        pieces.push_back(text.sub(start, k).trimmed(true));
+        start = k + 1;
+    });
+    pieces.push_back(text.sub(start).trimmed(true));
+    return pieces;
 }
 
 int32_t operatorCode(const std::string& run)
@@ -296,15 +371,49 @@ int32_t operatorCode(const std::string& run)
     return -1;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// False when the part cannot be a number or string literal; looks no further than it must.
+bool mayBeLiteral(const ScriptTextSpan& text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return true;
+    for (int32_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        const bool hexLetter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x' || c == 'X';
+        if (!isDigit(c) && !hexLetter && c != '.' && c != '+' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+// A name as scriptIsIdentifier takes it; looks no further than it must.
+bool isIdentifier(const ScriptTextSpan& text)
+{
+    if (text.empty() || isDigit(text.front()))
+        return false;
+    for (int32_t k = 0; k < text.size(); ++k) {
+        if (!scriptIsNameChar(text[k]))
+            return false;
+    }
+    return true;
+}
+
+CScriptParam* makeParam(const ScriptTextSpan& source, std::string& error, CScript* script, CScriptVars* scope,
+                        bool allowNesting);
+
 // Makes an argument of a call; false with the error set on the expression.
-CScriptParam* makeArgument(const std::string& text, CScript* script, CScriptVars* scope, CLastError& target)
+CScriptParam* makeArgument(const ScriptTextSpan& text, CScript* script, CScriptVars* scope, CLastError& target)
 {
     std::string error;
-    CScriptParam* param = scriptMakeParam(text.c_str(), error, script, scope, true);
+    CScriptParam* param = makeParam(text, error, script, scope, true);
     if (param)
         return param;
     if (error.empty())
-        target.setError("Error in parameter: '%s'...", sourceForm(text).c_str());
+        target.setError("Error in parameter: '%s'...", sourceForm(text.str()).c_str());
     else
         target.setError("%s", error.c_str());
     return nullptr;
@@ -317,7 +426,7 @@ bool isClassName(CScript* script, int32_t classIndex, const char* name)
 }
 
 // Checks argument k of a script-function call against the definition's parameter k.
-bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, CScriptLine* definition, int32_t k,
+bool checkFunctionArgument(CScriptParam* argument, const ScriptTextSpan& argText, CScriptLine* definition, int32_t k,
                            const char* functionName, CScript* script, CScriptVars* scope, CLastError& target)
 {
     CScriptParam* declaredParam = definition->getParam(3 * k + 3);
@@ -328,7 +437,6 @@ bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, C
     const int32_t declaredClass = definition->getParam(3 * k + 2) ? definition->getParam(3 * k + 2)->getValue()
                                                                    : SCRIPT_NONE;
     const bool numberParam = isClassName(script, declaredClass, "int") || isClassName(script, declaredClass, "float");
-    const std::string shownArg = sourceForm(argText);
 
     bool matches;
     if (strcmp(argument->getTypeName(), "var") != 0) {
@@ -339,13 +447,13 @@ bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, C
         else
             matches = numberParam && !arrayParam;
         if (!matches) {
-            target.setError("type of parameter '%s' doesn't match definition for function '%s'...", shownArg.c_str(),
-                            functionName);
+            target.setError("type of parameter '%s' doesn't match definition for function '%s'...",
+                            sourceForm(argText.str()).c_str(), functionName);
             return false;
         }
         if (byReference) {
             target.setError("expected a variable for parameter '%s': call by reference defined in function...",
-                            shownArg.c_str());
+                            sourceForm(argText.str()).c_str());
             return false;
         }
         return true;
@@ -366,8 +474,8 @@ bool checkFunctionArgument(CScriptParam* argument, const std::string& argText, C
         matches = !byReference && numberParam && !arrayParam && !wholeArray && numberArg;
     }
     if (!matches) {
-        target.setError("type of parameter '%s' doesn't match definition for function '%s'...", shownArg.c_str(),
-                        functionName);
+        target.setError("type of parameter '%s' doesn't match definition for function '%s'...",
+                        sourceForm(argText.str()).c_str(), functionName);
         return false;
     }
     return true;
@@ -450,7 +558,11 @@ struct NestingLevel {
 
 }  // namespace
 
-CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
+namespace {
+
+// A new expression compiled by compile (false: failed), one nesting level deeper.
+template <typename Compile>
+CScriptParamExpression* compileNested(Compile compile)
 {
     auto* expression = new CScriptParamExpression();
     if (expressionDepth >= kMaxExpressionDepth) {
@@ -458,9 +570,24 @@ CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScrip
         return expression;
     }
     const NestingLevel level;
-    if (expression->compileText(text ? text : "", script, scope))
-        expression->flags |= EF_COMPILED;
+    if (compile(*expression))
+        expression->flags |= CScriptParamExpression::EF_COMPILED;
     return expression;
+}
+
+}  // namespace
+
+CScriptParamExpression* CScriptParamExpression::compile(const char* text, CScript* script, CScriptVars* scope)
+{
+    return compileNested([&](CScriptParamExpression& expression) {
+        return expression.compileText(text ? text : "", script, scope);
+    });
+}
+
+CScriptParamExpression* CScriptParamExpression::compile(const ScriptTextSpan& text, CScript* script, CScriptVars* scope)
+{
+    return compileNested(
+        [&](CScriptParamExpression& expression) { return expression.compilePart(text, script, scope); });
 }
 
 bool CScriptParamExpression::compileText(const char* source, CScript* script, CScriptVars* scope)
@@ -485,16 +612,32 @@ bool CScriptParamExpression::compileText(const char* source, CScript* script, CS
             setError("expression '%s' not valid...", shown.c_str());
         return false;
     }
+    const CScriptExpressionText rewritten(std::move(text), isRewrittenPair);
+    return compileRewritten(ScriptTextSpan(rewritten), script, scope);
+}
 
-    while (!text.empty() && text[0] == '!') {
+bool CScriptParamExpression::compilePart(const ScriptTextSpan& text, CScript* script, CScriptVars* scope)
+{
+    // A part the rewriting would still change (or a text from outside) goes the whole way.
+    if (!text.isSettled())
+        return compileText(text.str().c_str(), script, scope);
+    setSourceText(text.shared());
+    ScriptTextSpan part = stripEnclosingParens(text);
+    if (!part.empty() && part.front() == '-')
+        part.zero = true;
+    return compileRewritten(part, script, scope);
+}
+
+bool CScriptParamExpression::compileRewritten(const ScriptTextSpan& source, CScript* script, CScriptVars* scope)
+{
+    ScriptTextSpan text = source;
+    while (!text.empty() && text.front() == '!') {
         flags ^= EF_NOT;
-        text.erase(0, 1);
-        stripEnclosingParens(text);
+        text = stripEnclosingParens(text.sub(1));
     }
-    if (!text.empty() && text[0] == '~') {
+    if (!text.empty() && text.front() == '~') {
         flags |= EF_BITNOT;
-        text.erase(0, 1);
-        stripEnclosingParens(text);
+        text = stripEnclosingParens(text.sub(1));
     }
 
     if (script) {
@@ -506,62 +649,76 @@ bool CScriptParamExpression::compileText(const char* source, CScript* script, CS
     return compileOperators(text, script, scope);
 }
 
-bool CScriptParamExpression::compileCall(const std::string& text, CScript* script, CScriptVars* scope, bool& isCall)
+bool CScriptParamExpression::compileCall(const ScriptTextSpan& text, CScript* script, CScriptVars* scope, bool& isCall)
 {
     isCall = false;
-    // A name, then one argument list that closes at the end of the text.
-    const bool quoted = hasQuote(text);
-    const std::vector<bool> mask = quoted ? scriptStringMask(text) : std::vector<bool>();
-    size_t open = std::string::npos;
+    // A name, then one argument list that closes at the end of the text. A string literal before
+    // the list (also inside brackets) makes it none.
+    int32_t open = -1;
     int brackets = 0;
-    for (size_t i = 0; i < text.size() && open == std::string::npos; ++i) {
-        if (quoted && mask[i])
+    for (int32_t k = 0; k < text.size() && open < 0; ++k) {
+        if (text.inString(k))
             return true;
-        const char c = text[i];
-        if (c == '[')
+        const char c = text[k];
+        if (c == '[' && brackets == 0) {
+            const int32_t close = text.closeBracket(k);
+            if (close < 0 || text.hasStringIn(k + 1, close))
+                return true;
+            k = close;
+        } else if (c == '[') {
             ++brackets;
-        else if (c == ']')
+        } else if (c == ']') {
             --brackets;
-        else if (c == '(' && brackets == 0)
-            open = i;
-        else if (brackets == 0 && isOperatorChar(c))
+        } else if (c == '(' && brackets == 0) {
+            open = k;
+        } else if (brackets == 0 && isOperatorChar(c)) {
             return true;
+        }
     }
-    if (open == std::string::npos || open == 0 || scriptMatchingParen(text, open) != text.size() - 1)
+    if (open <= 0 || text.closeParen(open) != text.size() - 1)
         return true;
 
-    std::string name = text.substr(0, open);
-    const std::vector<std::string> args = scriptSplitList(text.substr(open + 1, text.size() - open - 2));
-    const bool pfc = name[0] == '@';
+    ScriptTextSpan name = text.sub(0, open);
+    const std::vector<ScriptTextSpan> args = splitList(text.sub(open + 1, text.size() - 1));
+    const bool pfc = name.front() == '@';
     if (pfc)
-        name.erase(0, 1);
+        name = name.sub(1);
     if (name.empty())
         return true;
 
     // A method: the part before the last point outside brackets names the receiver.
     CScriptParamVar* receiver = nullptr;
-    size_t point = std::string::npos;
+    int32_t point = -1;
     brackets = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '[')
+    for (int32_t k = 0; k < name.size(); ++k) {
+        const char c = name[k];
+        if (c == '[' && brackets == 0) {
+            const int32_t close = name.closeBracket(k);
+            if (close < 0)
+                break;
+            k = close;
+        } else if (c == '[') {
             ++brackets;
-        else if (name[i] == ']')
+        } else if (c == ']') {
             --brackets;
-        else if (name[i] == '.' && brackets == 0)
-            point = i;
+        } else if (c == '.' && brackets == 0) {
+            point = k;
+        }
     }
-    std::string callName = name;
-    if (point != std::string::npos) {
-        const std::string varText = name.substr(0, point);
+    std::string callName;
+    if (point >= 0) {
+        const ScriptTextSpan varText = name.sub(0, point);
         receiver = new CScriptParamVar();
-        if (!receiver->compile(varText.c_str(), scope, script)) {
+        if (!receiver->compile(varText, scope, script)) {
             delete receiver;
             isCall = true;
-            setError("error in expression '%s'...", sourceForm(varText).c_str());
+            setError("error in expression '%s'...", sourceForm(varText.str()).c_str());
             return false;
         }
         const char* className = script->classes.getName(receiver->classOfReference(scope).classIndex);
-        callName = std::string(className ? className : "") + "." + name.substr(point + 1);
+        callName = std::string(className ? className : "") + "." + name.sub(point + 1).str();
+    } else {
+        callName = name.str();
     }
 
     // A script function (or its prototype).
@@ -584,7 +741,7 @@ bool CScriptParamExpression::compileCall(const std::string& text, CScript* scrip
             return false;
         }
         CScriptParamScriptLine* call = pfc ? new CScriptParamPFC() : new CScriptParamScriptLine();
-        call->setSourceText(sourceForm(text).c_str());
+        call->setSourceText(text.shared(sourceForm));
         call->commandCode = code;
         call->addParam(new CScriptParamValue(definitionLine));
         operands.push_back(call);
@@ -611,13 +768,13 @@ bool CScriptParamExpression::compileCall(const std::string& text, CScript* scrip
     isCall = true;
     const CScriptCommandRow* row = script->commands.getCommand(command);
     auto* call = new CScriptParamScriptLine();
-    call->setSourceText(sourceForm(text).c_str());
+    call->setSourceText(text.shared(sourceForm));
     call->commandCode = command;
     call->receiver = receiver;
     if (row && (row->resultFlags & CScriptCommandRow::RF_FLOAT))
         call->flags |= CScriptLine::LF_FLOAT;
     operands.push_back(call);
-    for (const std::string& arg : args) {
+    for (const ScriptTextSpan& arg : args) {
         CScriptParam* argument = makeArgument(arg, script, scope, *this);
         if (!argument)
             return false;
@@ -634,28 +791,33 @@ bool CScriptParamExpression::compileCall(const std::string& text, CScript* scrip
     return true;
 }
 
-bool CScriptParamExpression::compileOperators(const std::string& text, CScript* script, CScriptVars* scope)
+bool CScriptParamExpression::compileOperators(const ScriptTextSpan& text, CScript* script, CScriptVars* scope)
 {
-    std::string view;
-    const char* groupChars = topLevelView(text, view);
+    // The loosest precedence group with an operator at the top level.
+    const std::vector<int32_t> positions = topLevelPositions(text);
+    uint8_t loosest = kNoGroup;
+    for (const int32_t k : positions)
+        loosest = std::min(loosest, kGroupOf.group[static_cast<unsigned char>(text[k])]);
 
-    // The operator runs and the pieces between them.
-    std::vector<std::string> pieces;
-    if (!groupChars) {
+    // The operator runs of that group and the pieces between them.
+    std::vector<ScriptTextSpan> pieces;
+    if (loosest == kNoGroup) {
         pieces.push_back(text);
     } else {
-        const CharTable inGroup(groupChars, false);
-        size_t start = 0;
-        size_t i = 0;
-        while (i < view.size()) {
-            if (!inGroup(view[i])) {
-                ++i;
+        const auto inGroup = [&](int32_t k) { return kGroupOf.group[static_cast<unsigned char>(text[k])] == loosest; };
+        int32_t start = 0;
+        size_t v = 0;
+        while (v < positions.size()) {
+            const int32_t first = positions[v];
+            if (!inGroup(first)) {
+                ++v;
                 continue;
             }
-            size_t end = i;
-            while (end < view.size() && inGroup(view[end]))
-                ++end;
-            const std::string run = text.substr(i, end - i);
+            size_t w = v + 1;
+            while (w < positions.size() && positions[w] == positions[w - 1] + 1 && inGroup(positions[w]))
+                ++w;
+            const int32_t end = positions[w - 1] + 1;
+            const std::string run = text.sub(first, end).str();
             const int32_t code = operatorCode(run);
             if (code < 0) {
                 const std::string shown = sourceForm(run);
@@ -663,18 +825,19 @@ bool CScriptParamExpression::compileOperators(const std::string& text, CScript* 
                 return false;
             }
             operators.push_back(code);
-            pieces.push_back(text.substr(start, i - start));
-            start = i = end;
+            pieces.push_back(text.sub(start, first));
+            start = end;
+            v = w;
         }
-        pieces.push_back(text.substr(start));
+        pieces.push_back(text.sub(start));
     }
 
-    for (const std::string& piece : pieces) {
+    for (const ScriptTextSpan& piece : pieces) {
         std::string error;
-        CScriptParam* operand = scriptMakeParam(piece.c_str(), error, script, scope, piece != text);
+        CScriptParam* operand = makeParam(piece, error, script, scope, pieces.size() > 1);
         if (!operand) {
             if (error.empty())
-                setError("Error in parameter: '%s'...", sourceForm(piece).c_str());
+                setError("Error in parameter: '%s'...", sourceForm(piece.str()).c_str());
             else
                 setError("%s", error.c_str());
             return false;
@@ -683,7 +846,6 @@ bool CScriptParamExpression::compileOperators(const std::string& text, CScript* 
         if (operand->isFloat())
             flags |= EF_FLOAT | EF_FLOATMATH;
     }
-
     if (!(flags & EF_FLOAT))
         return true;
     for (const int32_t code : operators) {
@@ -715,42 +877,51 @@ bool CScriptParamExpression::compileOperators(const std::string& text, CScript* 
     return true;
 }
 
-CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* script, CScriptVars* scope,
-                              bool allowNesting)
+namespace {
+
+CScriptParam* makeParam(const ScriptTextSpan& source, std::string& error, CScript* script, CScriptVars* scope,
+                        bool allowNesting)
 {
     error.clear();
-    std::string text = trimBlanks(source ? source : "");
+    ScriptTextSpan text = source.trimmed(false);
     if (text.empty())
         return nullptr;
 
-    if (CScriptParam* literal = makeLiteral(text, nullptr))
-        return literal;
+    if (mayBeLiteral(text)) {
+        if (CScriptParam* literal = makeLiteral(text.str(), nullptr))
+            return literal;
+    }
 
-    const std::string written = text;
+    const ScriptTextSpan written = text;
     DefineExpansion expansion;
-    if (script && !DefineExpansion::active(text)) {
-        if (const CScriptDefineRow* define = script->defines.find(text.c_str())) {
+    // A define's value, as a text of its own.
+    std::unique_ptr<CScriptExpressionText> value;
+    if (script && script->defines.mayName(text.size(), isIdentifier(text))) {
+        const std::string name = text.str();
+        const CScriptDefineRow* define = DefineExpansion::active(name) ? nullptr : script->defines.find(name.c_str());
+        if (define) {
             if (!DefineExpansion::charge(static_cast<size_t>(define->value.length()))) {
-                error = "define '" + DefineExpansion::outermost(written) + "' expands beyond the length of a statement...";
+                error = "define '" + DefineExpansion::outermost(name) + "' expands beyond the length of a statement...";
                 return nullptr;
             }
-            expansion.enter(written);
-            text = trimBlanks(define->value.text());
+            expansion.enter(name);
+            value = std::make_unique<CScriptExpressionText>(define->value.text(), nullptr);
+            text = ScriptTextSpan(*value).trimmed(false);
             // A define's value that is a literal stands for that literal.
-            if (CScriptParam* literal = makeLiteral(text, &written))
+            if (CScriptParam* literal = makeLiteral(text.str(), &name))
                 return literal;
         }
     }
 
     if (script && scope) {
         auto* var = new CScriptParamVar();
-        if (var->compile(text.c_str(), scope, script))
+        if (var->compile(text, scope, script))
             return var;
         delete var;
     }
 
     if (allowNesting) {
-        CScriptParamExpression* nested = CScriptParamExpression::compile(text.c_str(), script, scope);
+        CScriptParamExpression* nested = CScriptParamExpression::compile(text, script, scope);
         if (nested->isCompiled()) {
             if (nested->getOperandCount() == 1 && nested->operators.empty() && !(nested->flags & ~0x0007) &&
                 strcmp(nested->operands[0]->getTypeName(), "pfc") == 0) {
@@ -765,16 +936,26 @@ CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* s
         delete nested;
     }
 
-    if (script) {
-        const int32_t line = script->labels.find(text.c_str(), CScriptLabelRow::KIND_LABEL);
+    // Only functions and prototypes have labels, and their names are identifiers.
+    if (script && isIdentifier(text)) {
+        const int32_t line = script->labels.find(text.str().c_str(), CScriptLabelRow::KIND_LABEL);
         if (line != SCRIPT_NONE) {
             error.clear();
             auto* label = new CScriptParamLabel(line);
-            label->setSourceText(written.c_str());
+            label->setSourceText(written.str().c_str());
             return label;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+CScriptParam* scriptMakeParam(const char* source, std::string& error, CScript* script, CScriptVars* scope,
+                              bool allowNesting)
+{
+    const CScriptExpressionText text(source ? source : "", nullptr);
+    return makeParam(ScriptTextSpan(text), error, script, scope, allowNesting);
 }
 
 bool scriptCheckExpression(const char* text, CScript* script, CScriptVars* scope, std::string& error)

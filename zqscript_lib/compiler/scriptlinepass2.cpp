@@ -66,15 +66,14 @@ void popScopeBlock(CScriptVars* scope)
 }
 
 // The kinds of the open blocks from the innermost outwards, up to the innermost function frame.
+// Only the block markers are looked at, however many variables the blocks hold.
 bool insideLoop(const CScriptVars* scope)
 {
-    for (int32_t p = scope->count() - 1; p >= 0; --p) {
-        CScriptVar* var = scope->varAt(p);
-        if (!var || strcmp(var->getTypeName(), "block") != 0)
-            continue;
-        if (var->varFlags & CScriptVar::VF_BLOCK_FUNCTION)
+    for (int32_t n = 0; n < scope->blockCount(); ++n) {
+        const CScriptVar* marker = scope->markerFromTop(n);
+        if (marker->varFlags & CScriptVar::VF_BLOCK_FUNCTION)
             return false;
-        if (var->varFlags & CScriptVar::VF_BLOCK_LOOP)
+        if (marker->varFlags & CScriptVar::VF_BLOCK_LOOP)
             return true;
     }
     return false;
@@ -82,9 +81,8 @@ bool insideLoop(const CScriptVars* scope)
 
 bool insideFunction(const CScriptVars* scope)
 {
-    for (int32_t p = scope->count() - 1; p >= 0; --p) {
-        CScriptVar* var = scope->varAt(p);
-        if (var && (var->varFlags & CScriptVar::VF_BLOCK_FUNCTION) && strcmp(var->getTypeName(), "block") == 0)
+    for (int32_t n = 0; n < scope->blockCount(); ++n) {
+        if (scope->markerFromTop(n)->varFlags & CScriptVar::VF_BLOCK_FUNCTION)
             return true;
     }
     return false;

@@ -35,6 +35,7 @@ bool CScriptCommandSet::add(const char* name, ScriptCommandCallback callback, bo
 {
     if (!name || find(name) != SCRIPT_NONE)
         return false;
+    byName.emplace(scriptLowerName(name), static_cast<int32_t>(rows.size()));
     rows.push_back(CScriptCommandRow{name, callback, floatResult ? CScriptCommandRow::RF_FLOAT : uint16_t(0)});
     return true;
 }
@@ -43,12 +44,12 @@ int32_t CScriptCommandSet::find(const char* name) const
 {
     if (!name)
         return SCRIPT_NONE;
+    const std::string lower = scriptLowerName(name);
     int32_t offset = 0;
     for (const CScriptCommandSet* set = this; set;) {
-        for (size_t i = 0; i < set->rows.size(); ++i) {
-            if (scriptNameEquals(set->rows[i].name.c_str(), name))
-                return static_cast<int32_t>(i) + offset;
-        }
+        const auto it = set->byName.find(lower);
+        if (it != set->byName.end())
+            return it->second + offset;
         set = set->parentSet();
         if (set)
             offset -= set->count();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zqscript_lib/support/scripttablelink.h"
@@ -55,7 +56,11 @@ public:
     ScriptCommandCallback getCallbackByName(const char* name) const;
     // The row's help text (op 3), or null.
     const char* getHelp(int32_t index) const;
-    void clear() { rows.clear(); }
+    void clear()
+    {
+        rows.clear();
+        byName.clear();
+    }
     int32_t count() const { return static_cast<int32_t>(rows.size()); }
     // The own rows' names, each followed by a line feed.
     void appendNames(std::string& text) const;
@@ -65,6 +70,8 @@ private:
 
     const CScriptTableLink* owner;
     std::vector<CScriptCommandRow> rows;
+    // Lower-case name to the row's position.
+    std::unordered_map<std::string, int32_t> byName;
 };
 
 // The process-wide help-text slot of op 3.

@@ -14,6 +14,30 @@ namespace {
 constexpr const char* kSource = "zqscript_lib\\ScriptParam";
 }
 
+const char* CScriptParam::getSourceText() const
+{
+    if (sharedSource) {
+        const SharedSource& source = *sharedSource;
+        std::string part = source.zero ? "0" : "";
+        part.append(*source.text, source.begin, source.end - source.begin);
+        sourceText = source.form ? source.form(part) : std::move(part);
+        sharedSource.reset();
+    }
+    return sourceText.c_str();
+}
+
+void CScriptParam::setSourceText(const char* text)
+{
+    sharedSource.reset();
+    sourceText = text ? text : "";
+}
+
+void CScriptParam::setSourceText(SharedSource source)
+{
+    sourceText.clear();
+    sharedSource = std::make_unique<SharedSource>(std::move(source));
+}
+
 int32_t CScriptParam::cv_getLong()
 {
     scriptAssertReport(kSource, __LINE__, "CScriptParam::cv_getLong");

@@ -6,6 +6,7 @@
 // Literal operands: CScriptParamValue, CScriptParamString, CScriptParamLabel.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,23 @@ public:
     virtual bool cv_hasCv();
 
     // The operand as written in the source (messages quote it); empty when not known.
-    const char* getSourceText() const { return sourceText.c_str(); }
-    void setSourceText(const char* text) { sourceText = text ? text : ""; }
+    const char* getSourceText() const;
+    void setSourceText(const char* text);
+    // A part of a text the compiler shares among the operands it makes from one statement, and
+    // how the source text is made from it when it is first asked for: the compiler makes every
+    // operand of a deeply nested expression without copying the text of each level.
+    struct SharedSource {
+        std::shared_ptr<const std::string> text;
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        bool zero = false;                                  // a "0" stands before the part
+        std::string (*form)(const std::string&) = nullptr;  // applied to the part, or none
+    };
+    void setSourceText(SharedSource source);
 
 private:
-    std::string sourceText;
+    mutable std::string sourceText;
+    mutable std::unique_ptr<SharedSource> sharedSource;
 };
 
 // An operand that keeps its value for one execution of its line (a variable, an embedded call):

@@ -18,6 +18,7 @@ namespace zq {
 
 class CScript;
 class CScriptVars;
+struct ScriptTextSpan;
 
 // Operator codes.
 enum : int32_t {
@@ -71,6 +72,8 @@ public:
     // A new expression; EF_COMPILED is set on success, else the error text says why. Without a
     // script, calls are not recognised.
     static CScriptParamExpression* compile(const char* text, CScript* script, CScriptVars* scope);
+    // The same for a part of an expression text that is being compiled.
+    static CScriptParamExpression* compile(const ScriptTextSpan& text, CScript* script, CScriptVars* scope);
 
     bool isCompiled() const { return (flags & EF_COMPILED) != 0; }
     int32_t getValue() override;
@@ -101,10 +104,13 @@ public:
 private:
     friend class CScriptExpressionProgram;
 
-    // Compiles text into this expression (see compile).
+    // Compiles text into this expression (see compile): a text from outside is rewritten into
+    // the compiler's form first, a part of a rewritten text is compiled as it stands.
     bool compileText(const char* text, CScript* script, CScriptVars* scope);
-    bool compileCall(const std::string& text, CScript* script, CScriptVars* scope, bool& isCall);
-    bool compileOperators(const std::string& text, CScript* script, CScriptVars* scope);
+    bool compilePart(const ScriptTextSpan& text, CScript* script, CScriptVars* scope);
+    bool compileRewritten(const ScriptTextSpan& text, CScript* script, CScriptVars* scope);
+    bool compileCall(const ScriptTextSpan& text, CScript* script, CScriptVars* scope, bool& isCall);
+    bool compileOperators(const ScriptTextSpan& text, CScript* script, CScriptVars* scope);
     // An operand as the evaluator reads it: its kind is known once, so that literals, plain
     // variables and nested expressions are read without going through the operand interface.
     struct Slot {

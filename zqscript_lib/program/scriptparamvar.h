@@ -19,6 +19,7 @@ namespace zq {
 class CScript;
 class CScriptClasses;
 class CScriptParamExpression;
+struct ScriptTextSpan;
 
 class CScriptParamVarAccessData {
 public:
@@ -58,6 +59,8 @@ public:
     // Compiles the text as a variable reference in the scope; false (nothing kept) when the text
     // is no variable reference there.
     bool compile(const char* text, CScriptVars* scope, CScript* owner);
+    // The same for a part of an expression text that is being compiled.
+    bool compile(const ScriptTextSpan& text, CScriptVars* scope, CScript* owner);
 
     int32_t getValue() override;
     bool setValue(int32_t value) override;

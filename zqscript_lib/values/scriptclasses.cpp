@@ -27,12 +27,24 @@ int32_t CScriptClasses::find(const char* name) const
     if (!name)
         return SCRIPT_NONE;
     for (const CScriptClasses* table = this; table; table = table->parentTable()) {
-        for (size_t i = 0; i < table->rows.size(); ++i) {
-            if (scriptNameEquals(table->rows[i]->name.c_str(), name))
-                return table->base + static_cast<int32_t>(i);
-        }
+        const int32_t own = table->findOwn(name);
+        if (own >= 0)
+            return table->base + own;
     }
     return SCRIPT_NONE;
+}
+
+int32_t CScriptClasses::findOwn(const char* name) const
+{
+    const auto it = byName.find(scriptLowerName(name));
+    return it == byName.end() ? -1 : it->second;
+}
+
+void CScriptClasses::indexRows()
+{
+    byName.clear();
+    for (size_t i = 0; i < rows.size(); ++i)
+        byName.emplace(scriptLowerName(rows[i]->name.c_str()), static_cast<int32_t>(i));
 }
 
 CScriptClassRow* CScriptClasses::getClass(int32_t index) const
@@ -130,6 +142,7 @@ bool CScriptClasses::addClass(const char* name, ScriptMembersInit membersInit, S
     row->classFlags = flags;
     if (membersInit)
         membersInit(row.get());
+    byName.emplace(scriptLowerName(name), static_cast<int32_t>(rows.size()));
     rows.push_back(std::move(row));
     return true;
 }
@@ -154,17 +167,22 @@ void CScriptClasses::attachParent(const CScriptTableLink* parent)
         else
             ++i;
     }
+    indexRows();
 }
 
 void CScriptClasses::removeScriptClasses()
 {
+    const size_t before = rows.size();
     while (!rows.empty() && (rows.back()->classFlags & CScriptClassRow::CF_SCRIPT))
         rows.pop_back();
+    if (rows.size() != before)
+        indexRows();
 }
 
 void CScriptClasses::clear()
 {
     rows.clear();
+    byName.clear();
 }
 
 void CScriptClasses::appendNames(std::string& text) const

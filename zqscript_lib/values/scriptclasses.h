@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zqscript_lib/values/scriptclassmembers.h"
@@ -82,9 +83,14 @@ public:
 
 private:
     const CScriptClasses* parentTable() const;
+    // Position of the own row of that name, or -1.
+    int32_t findOwn(const char* name) const;
+    void indexRows();
 
     const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptClassRow>> rows;
+    // Lower-case name to the first own row's position.
+    std::unordered_map<std::string, int32_t> byName;
     int32_t base = 0;
 };
 

@@ -16,6 +16,7 @@ void CScriptClassMembers::fill(int16_t count, const uint8_t* newKinds, const cha
         names.emplace_back(newNames[i] ? newNames[i] : "");
     if (newKinds)
         kinds.assign(newKinds, newKinds + count);
+    indexNames();
 }
 
 void CScriptClassMembers::fillDeclared(std::vector<std::string> memberNames, std::vector<int32_t> memberClasses)
@@ -24,6 +25,14 @@ void CScriptClassMembers::fillDeclared(std::vector<std::string> memberNames, std
     classes = std::move(memberClasses);
     classes.resize(names.size(), SCRIPT_NONE);
     kinds.clear();
+    indexNames();
+}
+
+void CScriptClassMembers::indexNames()
+{
+    byName.clear();
+    for (size_t i = 0; i < names.size(); ++i)
+        byName.emplace(scriptLowerName(names[i].c_str()), static_cast<int32_t>(i));
 }
 
 const char* CScriptClassMembers::name(int32_t member) const
@@ -35,11 +44,8 @@ const char* CScriptClassMembers::name(int32_t member) const
 
 int32_t CScriptClassMembers::find(const char* memberName) const
 {
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (scriptNameEquals(names[i].c_str(), memberName))
-            return static_cast<int32_t>(i);
-    }
-    return SCRIPT_NONE;
+    const auto it = byName.find(scriptLowerName(memberName));
+    return it == byName.end() ? SCRIPT_NONE : it->second;
 }
 
 int32_t CScriptClassMembers::memberClass(int32_t member) const

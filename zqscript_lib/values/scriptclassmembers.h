@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zq {
@@ -29,9 +30,13 @@ public:
     bool hasMemberClasses() const { return !classes.empty(); }
 
 private:
+    void indexNames();
+
     std::vector<std::string> names;
     std::vector<int32_t> classes;
     std::vector<uint8_t> kinds;
+    // Lower-case name to its first position.
+    std::unordered_map<std::string, int32_t> byName;
 };
 
 }  // namespace zq
