@@ -4,7 +4,8 @@
 // The work of a compile is counted as the bytes it takes from the heap, which every copy of a
 // text, every rescan that copies and every table shows: a generated input four times as large
 // may take at most five times as much (a compile that copies the text of every nesting level
-// takes sixteen times as much).
+// takes sixteen times as much). Under the address sanitizer its allocator's hooks count the
+// bytes; elsewhere this test binary's global allocation functions do.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,38 @@
 
 #include "zqscript_lib/script.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_COUNT_WITH_SANITIZER_HOOKS 1
+// The sanitizer runtime's allocation hooks (its interface header does not come with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 namespace {
 
 thread_local bool g_counting = false;
 thread_local size_t g_allocated = 0;
+
+}  // namespace
+
+#ifdef ZQ_COUNT_WITH_SANITIZER_HOOKS
+// Under the address sanitizer its allocator reports every allocation, so the global allocation
+// functions stay the sanitizer's own (with their mismatch checks).
+namespace {
+
+void countAllocation(const volatile void*, size_t size)
+{
+    if (g_counting)
+        g_allocated += size;
+}
+
+void ignoreRelease(const volatile void*) {}
+
+const bool g_hooksInstalled = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreRelease) != 0;
+
+}  // namespace
+#else
+namespace {
 
 void* countedAllocation(size_t size)
 {
@@ -60,6 +89,7 @@ void operator delete[](void* memory, size_t) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace zq {
 namespace {
@@ -177,6 +207,9 @@ const ScaleCase kScaleCases[] = {
 
 TEST(ScriptCompileWork, GrowsLinearlyWithTheInput)
 {
+#ifdef ZQ_COUNT_WITH_SANITIZER_HOOKS
+    ASSERT_TRUE(g_hooksInstalled);
+#endif
     for (const ScaleCase& c : kScaleCases) {
         SCOPED_TRACE(c.name);
         const CompileWork small = compileCounted(c.make(c.size));
@@ -189,6 +222,7 @@ TEST(ScriptCompileWork, GrowsLinearlyWithTheInput)
                 EXPECT_TRUE(work->compiled) << work->error;
             }
         }
+        EXPECT_GT(small.bytes, 0u) << "the allocations were not counted";
         EXPECT_LE(large.bytes, 5 * small.bytes) << small.bytes << " bytes, four times the input " << large.bytes;
     }
 }
