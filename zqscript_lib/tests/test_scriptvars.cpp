@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripterror.h"
+#include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptclasses.h"
 #include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvarct.h"
@@ -346,6 +348,70 @@ TEST(ScriptVars, PoppedMarkersAreKeptAndHeldVariablesOrphaned)
     toLocal->release();
     EXPECT_EQ(destroyed, 1);
     toMarker->release();
+}
+
+// The innermost entry named so, searched one by one as the stack's contract says: from the top
+// through the locals (only the innermost block's with innermost), then the top-level entries.
+int32_t findOneByOne(const CScriptVars& stack, const char* name, bool innermost)
+{
+    int32_t firstMarker = stack.count();
+    int32_t lastMarker = -1;
+    for (int32_t p = 0; p < stack.count(); ++p) {
+        if (std::strcmp(stack.varAt(p)->getTypeName(), "block") == 0) {
+            firstMarker = std::min(firstMarker, p);
+            lastMarker = p;
+        }
+    }
+    const int32_t stop = (innermost && lastMarker >= 0) ? lastMarker : firstMarker - 1;
+    for (int32_t p = stack.count() - 1; p > stop; --p) {
+        if (scriptNameEquals(stack.nameAt(p), name))
+            return p;
+    }
+    if (stop >= firstMarker)
+        return SCRIPT_NONE;
+    for (int32_t p = firstMarker - 1; p >= 0; --p) {
+        if (scriptNameEquals(stack.nameAt(p), name))
+            return p + CScriptVars::TOP_LEVEL;
+    }
+    return SCRIPT_NONE;
+}
+
+// Many locals are found through an index: through pushes, pops, removals in the middle, shadowing
+// names in nested blocks and names differing only in case, every search answers what a search one
+// by one answers.
+TEST(ScriptVars, ManyLocalsAreFoundAsOneByOne)
+{
+    CScriptVars stack;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const char* const names[] = {"a", "B", "b", "count", "Count", "x1", "x2", "y", "z", "w"};
+    auto nameOf = [&](uint32_t k) {
+        return std::string(names[k % 10]) + (k >= 10 ? std::to_string(k / 10) : "");
+    };
+    for (int32_t g = 0; g < 40; ++g)
+        stack.add(nameOf(next(60)).c_str(), new CScriptVarInt(g), true);
+    for (int32_t round = 0; round < 2000; ++round) {
+        const uint32_t what = next(100);
+        if (what < 60) {
+            stack.add(nameOf(next(120)).c_str(), new CScriptVarInt(round), true);
+        } else if (what < 66) {
+            stack.add("___blockbegin", marker(), false);
+        } else if (what < 70 && stack.blockCount() > 0) {
+            stack.popBlock();
+        } else if (what < 74 && stack.count() > 0) {
+            stack.removeAt(int32_t(next(uint32_t(stack.count()))));
+        }
+        for (uint32_t k = 0; k < 130; k += 7) {
+            const std::string name = nameOf(k);
+            for (bool innermost : {false, true})
+                ASSERT_EQ(stack.find(name.c_str(), innermost), findOneByOne(stack, name.c_str(), innermost))
+                    << "round " << round << " name " << name << " innermost " << innermost;
+        }
+    }
+    EXPECT_GT(stack.count(), 200) << "the locals grew past the index threshold";
 }
 
 }  // namespace

@@ -106,9 +106,15 @@ int32_t CScriptVars::find(const char* name, bool innermost) const
     // Entries above the first marker: locals, searched one by one from the top.
     const int32_t top = markers.empty() ? count() : markers.front();
     const int32_t stop = (innermost && !markers.empty()) ? markers.back() : top - 1;
-    for (int32_t p = count() - 1; p > stop; --p) {
-        if (scriptNameEquals(entries[p].name(), name))
+    if (count() - 1 - stop > INDEX_THRESHOLD) {
+        const int32_t p = findLocalIndexed(name, top, stop);
+        if (p != SCRIPT_NONE)
             return p;
+    } else {
+        for (int32_t p = count() - 1; p > stop; --p) {
+            if (scriptNameEquals(entries[p].name(), name))
+                return p;
+        }
     }
     if (stop >= top)
         return SCRIPT_NONE;
@@ -143,6 +149,47 @@ void CScriptVars::indexTopLevel(int32_t top) const
     }
     for (; indexed < top; ++indexed)
         topIndex[nameHash(entries[indexed].name())].push_back(indexed);
+}
+
+int32_t CScriptVars::findLocalIndexed(const char* name, int32_t top, int32_t stop) const
+{
+    indexLocals(top);
+    const auto it = localIndex.find(nameHash(name));
+    if (it == localIndex.end())
+        return SCRIPT_NONE;
+    // Positions ascend: the first match from the back is the innermost entry of the name.
+    for (auto p = it->second.rbegin(); p != it->second.rend(); ++p) {
+        if (scriptNameEquals(entries[*p].name(), name))
+            return *p > stop ? *p : SCRIPT_NONE;
+    }
+    return SCRIPT_NONE;
+}
+
+void CScriptVars::indexLocals(int32_t top) const
+{
+    if (localFrom != top) {
+        localIndex.clear();
+        localFrom = top;
+        localIndexed = top;
+    }
+    for (; localIndexed < count(); ++localIndexed)
+        localIndex[nameHash(entries[localIndexed].name())].push_back(localIndexed);
+}
+
+void CScriptVars::dropLocalsFrom(int32_t position) const
+{
+    if (position <= localFrom) {
+        localIndex.clear();
+        localIndexed = localFrom;
+        return;
+    }
+    // Each entry going is the last position of its name's list.
+    for (; localIndexed > position; --localIndexed) {
+        const auto it = localIndex.find(nameHash(entries[localIndexed - 1].name()));
+        it->second.pop_back();
+        if (it->second.empty())
+            localIndex.erase(it);
+    }
 }
 
 bool CScriptVars::add(const char* name, CScriptVar* var, bool allowDuplicate)

@@ -169,20 +169,29 @@ private:
         const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
     };
     // Top-level entries below this count are searched one by one; above it through the index.
+    // The same holds for a search among the locals.
     static constexpr int32_t INDEX_THRESHOLD = 32;
 
     void pushNamedMarker(const char* markerName, CScriptVar* marker);
     int32_t findTopLevel(const char* name, int32_t top) const;
     // Brings the index up to the top-level entries [0, top).
     void indexTopLevel(int32_t top) const;
-    // Forgets the index when an indexed entry goes.
+    // The innermost entry named so among the locals above stop (below: SCRIPT_NONE), found through
+    // the local index.
+    int32_t findLocalIndexed(const char* name, int32_t top, int32_t stop) const;
+    // Brings the local index up to the entries [top, count()).
+    void indexLocals(int32_t top) const;
+    // Forgets what the indexes hold from the position up, while the entries are still there.
     void dropIndexFrom(int32_t position) const
     {
         if (position < indexed) {
             topIndex.clear();
             indexed = 0;
         }
+        if (position < localIndexed)
+            dropLocalsFrom(position);
     }
+    void dropLocalsFrom(int32_t position) const;
     static void fillEntry(Entry& entry, const char* name, CScriptVar* var);
     static void freeName(Entry& entry);
 
@@ -193,6 +202,12 @@ private:
     // Keeps finding a global among many at constant cost.
     mutable std::unordered_map<uint64_t, std::vector<int32_t>> topIndex;
     mutable int32_t indexed = 0;
+    // The locals [localFrom, localIndexed) the same way (localFrom: the first marker's position).
+    // Keeps a compile scope or a function with many locals from searching them one by one; the
+    // runtime's short searches (inside the innermost block) never build it.
+    mutable std::unordered_map<uint64_t, std::vector<int32_t>> localIndex;
+    mutable int32_t localFrom = 0;
+    mutable int32_t localIndexed = 0;
     CScriptThread* thread;
     CScriptClasses* classes;
     // Popped, unreferenced markers kept for the next pushes: a loop pushes and pops one every
