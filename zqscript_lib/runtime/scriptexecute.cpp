@@ -484,6 +484,16 @@ bool scriptTakeEmbeddedError(std::string& text)
     return true;
 }
 
+int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
+{
+    return pushMarker(thread, line, SCRIPT_BLOCK_NAME, kind, value) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+}
+
+int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
+{
+    return executeBlockClose(thread, line);
+}
+
 bool scriptJumpOverBlock(CScriptThread* thread)
 {
     const int32_t target = lineAfterBlock(thread, thread->lineIndex + 1);

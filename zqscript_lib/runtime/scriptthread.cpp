@@ -16,6 +16,7 @@
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptdebugger.h"
+#include "zqscript_lib/runtime/scriptrunplan.h"
 #include "zqscript_lib/script.h"
 
 namespace zq {
@@ -204,6 +205,11 @@ int32_t CScriptThread::step()
         result = offerErrorDialog(line, nullptr, false);
     }
 
+    return finishStep(line, startIndex, result);
+}
+
+int32_t CScriptThread::finishStep(CScriptLine* line, int32_t startIndex, int32_t result)
+{
     if (result == SCRIPT_LINE_DONE || result == SCRIPT_LINE_NEXT_AT_ONCE || result == SCRIPT_LINE_END_SLICE) {
         if (!(flags & TF_JUMPED))
             ++lineIndex;
@@ -219,22 +225,147 @@ int32_t CScriptThread::step()
     return result;
 }
 
+// The simple lines of the run plan, with exactly the effects step() and scriptExecuteLine have
+// for them: no debugger, no embedded call, no error left from an earlier line (the caller checks).
+int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, SliceCursor& cursor)
+{
+    CScriptLine* line = entry.line;
+    flags &= ~TF_JUMPED;
+    ++s_executedLines;
+    const int32_t startIndex = lineIndex;
+    cursor.runningLine = line;
+    cursor.runningIndex = startIndex;
+    line->resetParams();
+    flags &= ~TF_LINE;
+    line->setResult(0);
+    // Jumps stay inside this script's lines (the plan checked the targets).
+    auto jumpInside = [this](int32_t target) {
+        lineIndex = target;
+        flags |= TF_JUMPED;
+        lineBase = 0;
+    };
+    int32_t result = SCRIPT_LINE_DONE;
+    switch (entry.kind) {
+    case ScriptPlanEntry::EXPRESSION:
+        if (entry.a->isFloat())
+            entry.a->getFloatValue();
+        else
+            entry.a->getValue();
+        break;
+    case ScriptPlanEntry::IF:
+        if (entry.a->getValue() == 0)
+            jumpInside(entry.target);
+        break;
+    case ScriptPlanEntry::ELSE:
+        jumpInside(entry.target);
+        break;
+    case ScriptPlanEntry::WHILE:
+        flags &= ~TF_LOOPRETURN;
+        if (entry.a->getValue() == 0)
+            jumpInside(entry.target);
+        break;
+    case ScriptPlanEntry::FOR: {
+        const bool returning = (flags & TF_LOOPRETURN) != 0;
+        flags &= ~TF_LOOPRETURN;
+        if (CScriptParam* first = returning ? entry.c : entry.a) {
+            if (first->isFloat())
+                first->getFloatValue();
+            else
+                first->getValue();
+        }
+        if (!entry.b || entry.b->getValue() == 0)
+            jumpInside(entry.target);
+        break;
+    }
+    case ScriptPlanEntry::OPEN:
+        result = scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
+        break;
+    case ScriptPlanEntry::CLOSE:
+        result = scriptCloseBlock(this, line);
+        break;
+    default:
+        break;
+    }
+    cursor.runningLine = nullptr;
+    // A command that failed inside an operand fails the line.
+    if (scriptEmbeddedErrorPending()) {
+        std::string embeddedError;
+        if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+            line->setError("%s", embeddedError.c_str());
+            result = SCRIPT_LINE_ERROR;
+        }
+    }
+    return finishStep(line, startIndex, result);
+}
+
+bool CScriptThread::sliceEndsAfter(int32_t& result, SliceCursor& cursor)
+{
+    cursor.atOnce = false;
+    switch (result) {
+    case SCRIPT_LINE_END:
+        flags = (flags | TF_ENDED) & ~TF_RUNNING;
+        result = SCRIPT_LINE_DONE;
+        return true;
+    case SCRIPT_LINE_ERROR:
+    case SCRIPT_LINE_END_SLICE:
+        return true;
+    case SCRIPT_LINE_NEXT_AT_ONCE:
+        cursor.atOnce = true;
+        break;
+    default:
+        break;
+    }
+    if (atonceDepth != 0)
+        sleepMs = 0;
+    else if (flags & TF_SKIP)
+        return true;
+    if (sleepMs != 0)
+        return true;
+    if (atonceDepth > 0)
+        cursor.atOnce = true;
+    if (flags & TF_LOCKWAIT)
+        return true;
+    return ++cursor.lines >= cursor.lineLimit;
+}
+
+int32_t CScriptThread::runLines(uint64_t deadline, CPerfDeadline& timeUp, SliceCursor& cursor)
+{
+    CScriptRunPlan& plan = script->runPlan;
+    for (;;) {
+        if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
+            return cursor.result;
+        if (deadline != 0 && atonceDepth == 0 && !cursor.atOnce && timeUp.passed())
+            return SCRIPT_LINE_TIME_UP;
+        // A line the plan covers runs here unless a debugger watches, an error of an earlier
+        // line waits or the thread is not the current one; any other line takes the step.
+        plan.refresh(script->lines);
+        const ScriptPlanEntry* entry = plan.at(lineIndex);
+        int32_t result;
+        if (entry && entry->kind != ScriptPlanEntry::STEP && s_current == this && !script->debugger &&
+            !scriptEmbeddedErrorPending() && !s_stepEveryLine)
+            result = runPlanned(*entry, cursor);
+        else
+            result = step();
+        cursor.result = result;
+        if (sliceEndsAfter(result, cursor))
+            return result;
+    }
+}
+
 int32_t CScriptThread::runSlice(uint64_t deadline)
 {
-    int32_t lineLimit = MAX_LINES_PER_SLICE;
+    SliceCursor cursor;
     switch (script->runState) {
     case CScript::RS_RUNNING:
     case CScript::RS_CONTINUE:
         break;
     case CScript::RS_STEP:
-        lineLimit = 1;
+        cursor.lineLimit = 1;
         sleepMs = 0;
         break;
     default:
         return SCRIPT_LINE_DONE;
     }
-    int32_t result = SCRIPT_LINE_DONE;
-    bool atOnce = false;
     // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
     TryBracket bracket(true);
     const bool outerInSlice = s_inSlice;
@@ -245,38 +376,26 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
     } restore{outerInSlice};
     // Asked before every line; the deadline object reads the clock only every so many lines.
     CPerfDeadline timeUp(deadline);
-    for (int32_t lines = 0;;) {
-        if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
-            return result;
-        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
-            return SCRIPT_LINE_TIME_UP;
-        result = step();
-        atOnce = false;
-        switch (result) {
-        case SCRIPT_LINE_END:
-            flags = (flags | TF_ENDED) & ~TF_RUNNING;
-            return SCRIPT_LINE_DONE;
-        case SCRIPT_LINE_ERROR:
-            return SCRIPT_LINE_ERROR;
-        case SCRIPT_LINE_NEXT_AT_ONCE:
-            atOnce = true;
-            break;
-        case SCRIPT_LINE_END_SLICE:
-            return SCRIPT_LINE_END_SLICE;
-        default:
-            break;
+    for (;;) {
+        // An exception raised inside a line the loop runs itself gets the dialog step() offers,
+        // and the slice goes on as after that line.
+        int32_t result;
+        try {
+            return runLines(deadline, timeUp, cursor);
+        } catch (const _exception& error) {
+            if (!cursor.runningLine)
+                throw;
+            result = offerErrorDialog(cursor.runningLine, error.text(), true);
+        } catch (...) {
+            if (!cursor.runningLine)
+                throw;
+            result = offerErrorDialog(cursor.runningLine, nullptr, false);
         }
-        if (atonceDepth != 0)
-            sleepMs = 0;
-        else if (flags & TF_SKIP)
-            return result;
-        if (sleepMs != 0)
-            return result;
-        if (atonceDepth > 0)
-            atOnce = true;
-        if (flags & TF_LOCKWAIT)
-            return result;
-        if (++lines >= lineLimit)
+        CScriptLine* line = cursor.runningLine;
+        cursor.runningLine = nullptr;
+        result = finishStep(line, cursor.runningIndex, result);
+        cursor.result = result;
+        if (sliceEndsAfter(result, cursor))
             return result;
     }
 }
@@ -362,6 +481,16 @@ void CScriptThread::reserveId(uint32_t id)
 {
     if (g_nextThreadId <= id)
         g_nextThreadId = id + 1;
+}
+
+uint32_t CScriptThread::idCounter()
+{
+    return g_nextThreadId;
+}
+
+void CScriptThread::restoreIdCounter(uint32_t next)
+{
+    g_nextThreadId = next;
 }
 
 CScriptThread* CScriptThreads::create(const char* name)

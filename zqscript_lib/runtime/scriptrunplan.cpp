@@ -1,0 +1,130 @@
+// The run plan: which lines the thread's line loop runs itself, decoded once per compile.
+
+#include "zqscript_lib/runtime/scriptrunplan.h"
+
+#include "zqscript_lib/values/scriptvar.h"
+
+namespace zq {
+
+namespace {
+
+bool isOpen(const CScriptLine* line)
+{
+    return line->commandCode == SSC_BLOCKOPEN || line->commandCode == SSC_BLOCKOPEN_FUNCTION;
+}
+
+// For every block-open line, the index of its matching block close (-1: never closed), found as
+// the step's look-up finds it: opens and closes counted from the open on.
+std::vector<int32_t> matchingCloses(const CScriptLines& lines)
+{
+    const int32_t count = lines.count();
+    std::vector<int32_t> closes(static_cast<size_t>(count), -1);
+    std::vector<int32_t> open;
+    for (int32_t index = 0; index < count; ++index) {
+        const CScriptLine* line = lines.getLine(index);
+        if (isOpen(line)) {
+            open.push_back(index);
+        } else if (line->commandCode == SSC_BLOCKCLOSE && !open.empty()) {
+            closes[static_cast<size_t>(open.back())] = index;
+            open.pop_back();
+        }
+    }
+    return closes;
+}
+
+}  // namespace
+
+void CScriptRunPlan::build(const CScriptLines& lines)
+{
+    const int32_t count = lines.count();
+    const std::vector<int32_t> closes = matchingCloses(lines);
+    // The line after the block that opens right after the line at index; -1 when the step would
+    // not jump there (no block, a block never closed, or nothing after it).
+    auto afterBlock = [&](int32_t index) -> int32_t {
+        const int32_t openIndex = index + 1;
+        if (openIndex >= count || lines.getLine(openIndex)->commandCode != SSC_BLOCKOPEN)
+            return -1;
+        const int32_t close = closes[static_cast<size_t>(openIndex)];
+        return close >= 0 && close + 1 < count ? close + 1 : -1;
+    };
+
+    entries.assign(static_cast<size_t>(count), ScriptPlanEntry{});
+    for (int32_t index = 0; index < count; ++index) {
+        CScriptLine* line = lines.getLine(index);
+        ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
+        entry.line = line;
+        // Lines that run embedded function calls, and lines that were never compiled, take the step.
+        if (!(line->flags & CScriptLine::LF_COMPILED) || (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)))
+            continue;
+        const int32_t paramCount = line->getParamCount();
+        switch (line->commandCode) {
+        case SSC_NOP:
+        case SSC_INCLUDE:
+        case SSC_DEFINE:
+        case SSC_VDEFINE:
+        case SSC_SKIPIF:
+        case SSC_BREAKPOINT:
+        case SSC_ATONCE:
+        case SSC_PROTOTYPE:
+            entry.kind = ScriptPlanEntry::NOP;
+            break;
+        case SSC_EXPRESSION:
+            entry.a = line->getParam(0);
+            entry.kind = entry.a ? ScriptPlanEntry::EXPRESSION : ScriptPlanEntry::NOP;
+            break;
+        case SSC_IF: {
+            // Only the plain form: a condition without further operands.
+            int32_t target = afterBlock(index);
+            if (target < 0 || paramCount != 1)
+                break;
+            if (lines.getLine(target)->commandCode == SSC_ELSE && ++target >= count)
+                break;
+            entry.a = line->getParam(0);
+            entry.target = target;
+            entry.kind = ScriptPlanEntry::IF;
+            break;
+        }
+        case SSC_ELSE:
+        case SSC_WHILE:
+            entry.target = afterBlock(index);
+            if (entry.target < 0 || (line->commandCode == SSC_WHILE && paramCount != 1))
+                break;
+            entry.a = line->getParam(0);
+            entry.kind = line->commandCode == SSC_ELSE ? ScriptPlanEntry::ELSE : ScriptPlanEntry::WHILE;
+            break;
+        case SSC_FOR:
+            entry.target = afterBlock(index);
+            if (entry.target < 0)
+                break;
+            entry.a = line->getParam(0);
+            entry.b = line->getParam(1);
+            entry.c = line->getParam(2);
+            entry.kind = ScriptPlanEntry::FOR;
+            break;
+        case SSC_BLOCKOPEN: {
+            // The line before decides the kind of block; switch, atonce and lock bodies, and a
+            // first line (whose line before lies in a parent script), take the step.
+            if (index == 0)
+                break;
+            const int32_t before = lines.getLine(index - 1)->commandCode;
+            if (before == SSC_WHILE || before == SSC_FOR) {
+                entry.blockKind = CScriptVar::VF_BLOCK_LOOP;
+                entry.blockValue = index - 1;
+            } else if (before == SSC_SWITCH || before == SSC_ATONCE || before == SSC_LOCK) {
+                break;
+            }
+            entry.kind = ScriptPlanEntry::OPEN;
+            break;
+        }
+        case SSC_BLOCKCLOSE:
+            entry.kind = ScriptPlanEntry::CLOSE;
+            break;
+        default:
+            break;
+        }
+    }
+    builtFrom = lines.changes();
+    built = true;
+}
+
+}  // namespace zq
