@@ -494,6 +494,11 @@ int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
     return executeBlockClose(thread, line);
 }
 
+int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line)
+{
+    return executeStatement(thread, line);
+}
+
 bool scriptJumpOverBlock(CScriptThread* thread)
 {
     const int32_t target = lineAfterBlock(thread, thread->lineIndex + 1);

@@ -53,8 +53,9 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         CScriptLine* line = lines.getLine(index);
         ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
         entry.line = line;
-        // Lines that run embedded function calls, and lines that were never compiled, take the step.
-        if (!(line->flags & CScriptLine::LF_COMPILED) || (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)))
+        // Lines with embedded commands or calls (which may change anything about the thread), and
+        // lines that were never compiled, take the step.
+        if (!(line->flags & CScriptLine::LF_COMPILED) || !line->getEmbeddedLines().empty())
             continue;
         const int32_t paramCount = line->getParamCount();
         switch (line->commandCode) {
@@ -72,11 +73,24 @@ void CScriptRunPlan::build(const CScriptLines& lines)
             entry.a = line->getParam(0);
             entry.kind = entry.a ? ScriptPlanEntry::EXPRESSION : ScriptPlanEntry::NOP;
             break;
+        case SSC_VARDEF:
+        case SSC_FUNCTION:
+        case SSC_CALLFUNCTION:
+        case SSC_SWITCH:
+        case SSC_CASE:
+        case SSC_BREAK:
+        case SSC_CONTINUE:
+        case SSC_RETURN:
+        case SSC_CLASS:
+            entry.kind = ScriptPlanEntry::STATEMENT;
+            break;
         case SSC_IF: {
-            // Only the plain form: a condition without further operands.
+            // The plain form runs here: a condition without further operands.
             int32_t target = afterBlock(index);
-            if (target < 0 || paramCount != 1)
+            if (target < 0 || paramCount != 1) {
+                entry.kind = ScriptPlanEntry::STATEMENT;
                 break;
+            }
             if (lines.getLine(target)->commandCode == SSC_ELSE && ++target >= count)
                 break;
             entry.a = line->getParam(0);
@@ -87,23 +101,29 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         case SSC_ELSE:
         case SSC_WHILE:
             entry.target = afterBlock(index);
-            if (entry.target < 0 || (line->commandCode == SSC_WHILE && paramCount != 1))
+            if (entry.target < 0 || (line->commandCode == SSC_WHILE && paramCount != 1)) {
+                entry.kind = ScriptPlanEntry::STATEMENT;
                 break;
+            }
             entry.a = line->getParam(0);
             entry.kind = line->commandCode == SSC_ELSE ? ScriptPlanEntry::ELSE : ScriptPlanEntry::WHILE;
             break;
         case SSC_FOR:
             entry.target = afterBlock(index);
-            if (entry.target < 0)
+            if (entry.target < 0) {
+                entry.kind = ScriptPlanEntry::STATEMENT;
                 break;
+            }
             entry.a = line->getParam(0);
             entry.b = line->getParam(1);
             entry.c = line->getParam(2);
             entry.kind = ScriptPlanEntry::FOR;
             break;
         case SSC_BLOCKOPEN: {
-            // The line before decides the kind of block; switch, atonce and lock bodies, and a
-            // first line (whose line before lies in a parent script), take the step.
+            // The line before decides the kind of block: plain blocks and loop bodies are decoded
+            // here; switch, atonce and lock bodies, and a first line (whose line before lies in a
+            // parent script), look it up when they run.
+            entry.kind = ScriptPlanEntry::STATEMENT;
             if (index == 0)
                 break;
             const int32_t before = lines.getLine(index - 1)->commandCode;

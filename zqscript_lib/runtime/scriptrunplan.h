@@ -21,6 +21,7 @@ struct ScriptPlanEntry {
         FOR,         // a: the initialisation, b: the condition, c: the step; target: the line after the loop
         OPEN,        // a plain block or a loop body: blockKind and blockValue make its marker
         CLOSE,
+        STATEMENT,   // another statement that leaves the thread's sleep, skip and lock wait alone
     };
 
     CScriptLine* line = nullptr;
@@ -41,6 +42,8 @@ public:
     {
         return static_cast<uint32_t>(index) < entries.size() ? &entries[static_cast<uint32_t>(index)] : nullptr;
     }
+    const ScriptPlanEntry* data() const { return entries.data(); }
+    uint32_t size() const { return static_cast<uint32_t>(entries.size()); }
     // Rebuilds the plan when the lines changed since it was built.
     void refresh(const CScriptLines& lines)
     {

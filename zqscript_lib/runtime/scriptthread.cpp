@@ -225,16 +225,13 @@ int32_t CScriptThread::finishStep(CScriptLine* line, int32_t startIndex, int32_t
     return result;
 }
 
-// The simple lines of the run plan, with exactly the effects step() and scriptExecuteLine have
-// for them: no debugger, no embedded call, no error left from an earlier line (the caller checks).
-int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, SliceCursor& cursor)
+// A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
+// it, up to the line's result (the caller ends the step).
+inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
 {
     CScriptLine* line = entry.line;
     flags &= ~TF_JUMPED;
     ++s_executedLines;
-    const int32_t startIndex = lineIndex;
-    cursor.runningLine = line;
-    cursor.runningIndex = startIndex;
     line->resetParams();
     flags &= ~TF_LINE;
     line->setResult(0);
@@ -244,7 +241,6 @@ int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, SliceCursor& cur
         flags |= TF_JUMPED;
         lineBase = 0;
     };
-    int32_t result = SCRIPT_LINE_DONE;
     switch (entry.kind) {
     case ScriptPlanEntry::EXPRESSION:
         if (entry.a->isFloat())
@@ -278,89 +274,133 @@ int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, SliceCursor& cur
         break;
     }
     case ScriptPlanEntry::OPEN:
-        result = scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
-        break;
+        return scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
     case ScriptPlanEntry::CLOSE:
-        result = scriptCloseBlock(this, line);
-        break;
+        return scriptCloseBlock(this, line);
+    case ScriptPlanEntry::STATEMENT:
+        return scriptExecuteStatement(this, line);
     default:
         break;
     }
-    cursor.runningLine = nullptr;
-    // A command that failed inside an operand fails the line.
-    if (scriptEmbeddedErrorPending()) {
-        std::string embeddedError;
-        if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
-            line->setError("%s", embeddedError.c_str());
-            result = SCRIPT_LINE_ERROR;
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
+{
+    int32_t result = SCRIPT_LINE_DONE;
+    int32_t lines = 0;
+    // The next line runs without a time check (after result 3, inside atonce blocks).
+    bool atOnce = false;
+    // The slice's rules after a line; true when the slice ends with result.
+    auto sliceEnds = [&]() {
+        atOnce = false;
+        switch (result) {
+        case SCRIPT_LINE_END:
+            flags = (flags | TF_ENDED) & ~TF_RUNNING;
+            result = SCRIPT_LINE_DONE;
+            return true;
+        case SCRIPT_LINE_ERROR:
+        case SCRIPT_LINE_END_SLICE:
+            return true;
+        case SCRIPT_LINE_NEXT_AT_ONCE:
+            atOnce = true;
+            break;
+        default:
+            break;
         }
-    }
-    return finishStep(line, startIndex, result);
-}
-
-bool CScriptThread::sliceEndsAfter(int32_t& result, SliceCursor& cursor)
-{
-    cursor.atOnce = false;
-    switch (result) {
-    case SCRIPT_LINE_END:
-        flags = (flags | TF_ENDED) & ~TF_RUNNING;
-        result = SCRIPT_LINE_DONE;
-        return true;
-    case SCRIPT_LINE_ERROR:
-    case SCRIPT_LINE_END_SLICE:
-        return true;
-    case SCRIPT_LINE_NEXT_AT_ONCE:
-        cursor.atOnce = true;
-        break;
-    default:
-        break;
-    }
-    if (atonceDepth != 0)
-        sleepMs = 0;
-    else if (flags & TF_SKIP)
-        return true;
-    if (sleepMs != 0)
-        return true;
-    if (atonceDepth > 0)
-        cursor.atOnce = true;
-    if (flags & TF_LOCKWAIT)
-        return true;
-    return ++cursor.lines >= cursor.lineLimit;
-}
-
-int32_t CScriptThread::runLines(uint64_t deadline, CPerfDeadline& timeUp, SliceCursor& cursor)
-{
-    CScriptRunPlan& plan = script->runPlan;
+        if (atonceDepth != 0)
+            sleepMs = 0;
+        else if (flags & TF_SKIP)
+            return true;
+        if (sleepMs != 0)
+            return true;
+        if (atonceDepth > 0)
+            atOnce = true;
+        if (flags & TF_LOCKWAIT)
+            return true;
+        return ++lines >= lineLimit;
+    };
+    // The plan's lines run here while nothing the plan leaves out is in play: a debugger, an error
+    // an earlier line left, a sleeping, skipping or lock-waiting thread, another current thread.
+    // None of that changes while plan lines run, so it is looked at again only after a step.
+    const ScriptPlanEntry* entries = nullptr;
+    uint32_t planned = 0;
+    auto lookAgain = [&]() {
+        script->runPlan.refresh(script->lines);
+        entries = script->runPlan.data();
+        const bool plain = s_current == this && !script->debugger && !scriptEmbeddedErrorPending() &&
+                           !s_stepEveryLine && sleepMs == 0 && !(flags & (TF_SKIP | TF_LOCKWAIT));
+        planned = plain ? script->runPlan.size() : 0;
+    };
+    lookAgain();
+    // Asked before every line; the deadline object reads the clock only every so many lines.
+    CPerfDeadline timeUp(deadline);
     for (;;) {
         if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
-            return cursor.result;
-        if (deadline != 0 && atonceDepth == 0 && !cursor.atOnce && timeUp.passed())
+            return result;
+        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
             return SCRIPT_LINE_TIME_UP;
-        // A line the plan covers runs here unless a debugger watches, an error of an earlier
-        // line waits or the thread is not the current one; any other line takes the step.
-        plan.refresh(script->lines);
-        const ScriptPlanEntry* entry = plan.at(lineIndex);
-        int32_t result;
-        if (entry && entry->kind != ScriptPlanEntry::STEP && s_current == this && !script->debugger &&
-            !scriptEmbeddedErrorPending() && !s_stepEveryLine)
-            result = runPlanned(*entry, cursor);
+        // Plan lines one after the other while they run through; nothing they do can stop the
+        // thread or pause the script but leaving the last block.
+        bool failed = false;
+        int32_t startIndex = 0;
+        while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {
+            const ScriptPlanEntry& entry = entries[lineIndex];
+            startIndex = lineIndex;
+            try {
+                result = runPlanned(entry);
+            } catch (const _exception& error) {
+                result = offerErrorDialog(entry.line, error.text(), true);
+                failed = true;
+                break;
+            } catch (...) {
+                result = offerErrorDialog(entry.line, nullptr, false);
+                failed = true;
+                break;
+            }
+            if (result != SCRIPT_LINE_DONE || scriptEmbeddedErrorPending()) {
+                // A command that failed inside an operand fails the line.
+                std::string embeddedError;
+                if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+                    entry.line->setError("%s", embeddedError.c_str());
+                    result = SCRIPT_LINE_ERROR;
+                }
+                failed = true;
+                break;
+            }
+            // The end of the step and the slice's rules for a line that ran through.
+            if (!(flags & TF_JUMPED))
+                ++lineIndex;
+            if (blockDepth == 0 && ((script->flags & CScript::SF_STARTENTERED) || (flags & TF_CALLED))) {
+                end();
+                return result;
+            }
+            atOnce = atonceDepth > 0;
+            if (++lines >= lineLimit)
+                return result;
+            if (deadline != 0 && atonceDepth == 0 && timeUp.passed())
+                return SCRIPT_LINE_TIME_UP;
+        }
+        // Any other line takes the step; a plan line that failed ends its step as step() does.
+        if (failed)
+            result = finishStep(entries[startIndex].line, startIndex, result);
         else
             result = step();
-        cursor.result = result;
-        if (sliceEndsAfter(result, cursor))
+        if (sliceEnds())
             return result;
+        lookAgain();
     }
 }
 
 int32_t CScriptThread::runSlice(uint64_t deadline)
 {
-    SliceCursor cursor;
+    int32_t lineLimit = MAX_LINES_PER_SLICE;
     switch (script->runState) {
     case CScript::RS_RUNNING:
     case CScript::RS_CONTINUE:
         break;
     case CScript::RS_STEP:
-        cursor.lineLimit = 1;
+        lineLimit = 1;
         sleepMs = 0;
         break;
     default:
@@ -374,30 +414,7 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         bool value;
         ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
     } restore{outerInSlice};
-    // Asked before every line; the deadline object reads the clock only every so many lines.
-    CPerfDeadline timeUp(deadline);
-    for (;;) {
-        // An exception raised inside a line the loop runs itself gets the dialog step() offers,
-        // and the slice goes on as after that line.
-        int32_t result;
-        try {
-            return runLines(deadline, timeUp, cursor);
-        } catch (const _exception& error) {
-            if (!cursor.runningLine)
-                throw;
-            result = offerErrorDialog(cursor.runningLine, error.text(), true);
-        } catch (...) {
-            if (!cursor.runningLine)
-                throw;
-            result = offerErrorDialog(cursor.runningLine, nullptr, false);
-        }
-        CScriptLine* line = cursor.runningLine;
-        cursor.runningLine = nullptr;
-        result = finishStep(line, cursor.runningIndex, result);
-        cursor.result = result;
-        if (sliceEndsAfter(result, cursor))
-            return result;
-    }
+    return runLines(deadline, lineLimit);
 }
 
 bool CScriptThread::save(_datastream& stream)

@@ -16,7 +16,6 @@
 
 namespace zq {
 
-class CPerfDeadline;
 class CScript;
 class CScriptLine;
 class _datastream;
@@ -110,26 +109,13 @@ public:
     float priorityFactor = 1.0f;
 
 private:
-    // Where a slice stands: its line count and limit, the last line result, whether the next line
-    // runs without a time check, and the line the slice runs itself at the moment (for the error
-    // dialog of an exception raised inside it).
-    struct SliceCursor {
-        int32_t lineLimit = MAX_LINES_PER_SLICE;
-        int32_t lines = 0;
-        int32_t result = 0;
-        bool atOnce = false;
-        CScriptLine* runningLine = nullptr;
-        int32_t runningIndex = 0;
-    };
     // The slice's line loop: runs lines until the slice ends; the slice's result.
-    int32_t runLines(uint64_t deadline, CPerfDeadline& timeUp, SliceCursor& cursor);
-    // Runs a line of the run plan as step() would run it.
-    int32_t runPlanned(const ScriptPlanEntry& entry, SliceCursor& cursor);
+    int32_t runLines(uint64_t deadline, int32_t lineLimit);
+    // Runs a line of the run plan as step() would run it, up to its result.
+    int32_t runPlanned(const ScriptPlanEntry& entry);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
-    // Applies the slice's rules after a line; true when the slice ends (result: what it returns).
-    bool sliceEndsAfter(int32_t& result, SliceCursor& cursor);
     // Runs the line (or the script-function call inside its operands that has not run yet).
     int32_t executeLineOrPendingCall(CScriptLine* line);
     // The runtime-error dialog; 0 (step over the line) or 256.
