@@ -24,7 +24,11 @@ constexpr int32_t kBlockClass = 2;
 // Jumps and takes the line base of the target (a target in a parent script's lines).
 void jump(CScriptThread* thread, int32_t index)
 {
-    if (thread->jumpTo(index))
+    if (!thread->jumpTo(index))
+        return;
+    if (index >= 0)
+        thread->lineBase = 0;  // a line of the thread's own script
+    else
         thread->setLineBase(index);
 }
 

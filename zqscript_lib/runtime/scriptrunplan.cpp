@@ -2,6 +2,7 @@
 
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
+#include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 namespace zq {
@@ -32,6 +33,18 @@ std::vector<int32_t> matchingCloses(const CScriptLines& lines)
     return closes;
 }
 
+// True when the line's embedded lines are all script-function calls, which its step runs.
+bool onlyFunctionCalls(CScriptLine* line)
+{
+    if (!(line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)))
+        return false;
+    for (CScriptParam* embedded : line->getEmbeddedLines()) {
+        if (!static_cast<CScriptParamScriptLine*>(embedded)->isFunctionCall())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CScriptRunPlan::build(const CScriptLines& lines)
@@ -53,9 +66,13 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         CScriptLine* line = lines.getLine(index);
         ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
         entry.line = line;
-        // Lines with embedded commands or calls (which may change anything about the thread), and
-        // lines that were never compiled, take the step.
-        if (!(line->flags & CScriptLine::LF_COMPILED) || !line->getEmbeddedLines().empty())
+        // Lines with embedded commands (which may change anything about the thread), and lines
+        // that were never compiled, take the step. Embedded script-function calls run one by one
+        // as the step runs them.
+        if (!(line->flags & CScriptLine::LF_COMPILED))
+            continue;
+        const bool withCalls = !line->getEmbeddedLines().empty();
+        if (withCalls && !onlyFunctionCalls(line))
             continue;
         const int32_t paramCount = line->getParamCount();
         switch (line->commandCode) {
@@ -142,6 +159,8 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         default:
             break;
         }
+        if (withCalls && entry.kind != ScriptPlanEntry::STEP)
+            entry.kind = ScriptPlanEntry::CALLS;
     }
     builtFrom = lines.changes();
     built = true;

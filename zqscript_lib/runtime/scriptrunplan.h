@@ -22,6 +22,7 @@ struct ScriptPlanEntry {
         OPEN,        // a plain block or a loop body: blockKind and blockValue make its marker
         CLOSE,
         STATEMENT,   // another statement that leaves the thread's sleep, skip and lock wait alone
+        CALLS,       // any of these with script-function calls embedded in its operands
     };
 
     CScriptLine* line = nullptr;

@@ -230,10 +230,13 @@ int32_t CScriptThread::finishStep(CScriptLine* line, int32_t startIndex, int32_t
 inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
 {
     CScriptLine* line = entry.line;
-    flags &= ~TF_JUMPED;
+    // The step clears the jumped flag before the operands reset and flag 32 after: nothing in
+    // between reads them.
+    flags &= ~(TF_JUMPED | TF_LINE);
     ++s_executedLines;
     line->resetParams();
-    flags &= ~TF_LINE;
+    if (entry.kind == ScriptPlanEntry::CALLS)
+        return executeLineOrPendingCall(line);
     line->setResult(0);
     // Jumps stay inside this script's lines (the plan checked the targets).
     auto jumpInside = [this](int32_t target) {
