@@ -148,5 +148,29 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
     }
 }
 
+// The plan follows the lines: a script compiled again runs its new lines, also when the new
+// program has the same number of lines.
+TEST(ScriptLineLoop, ScriptCompiledAgainRunsItsNewLines)
+{
+    test::FakeClock clock;
+    CScript script;
+    const char* programs[] = {
+        "int i, s;\ns = 0;\nfor (i = 0, i < 5, i++) { s = s + i; }\nprint(s, \"\\n\");\n",
+        "int i, s;\ns = 100;\nwhile (s > 90) { s = s - 3; }\nprint(s, \"\\n\");\n",
+        "int i, s;\ns = 7;\nif (s > 90) { s = s - 3; }\nprint(s, \"\\n\");\n",
+    };
+    std::string printed;
+    for (const char* program : programs) {
+        script.setDirectCode(program);
+        ASSERT_TRUE(script.compile()) << script.getError();
+        testing::internal::CaptureStdout();
+        const int32_t result = script.run(nullptr);
+        fflush(stdout);
+        printed += testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 0) << script.getError();
+    }
+    EXPECT_EQ(printed, "10 \n88 \n7 \n");
+}
+
 }  // namespace
 }  // namespace zq
