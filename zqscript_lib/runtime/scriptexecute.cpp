@@ -488,6 +488,23 @@ bool scriptTakeEmbeddedError(std::string& text)
     return true;
 }
 
+bool scriptStatementDoesNothing(int32_t commandCode)
+{
+    switch (commandCode) {
+    case SSC_NOP:
+    case SSC_INCLUDE:
+    case SSC_DEFINE:
+    case SSC_VDEFINE:
+    case SSC_SKIPIF:
+    case SSC_BREAKPOINT:
+    case SSC_ATONCE:
+    case SSC_PROTOTYPE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
 {
     return pushMarker(thread, line, SCRIPT_BLOCK_NAME, kind, value) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
@@ -616,16 +633,9 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     line->setResult(0);
-    switch (line->commandCode) {
-    case SSC_NOP:
-    case SSC_INCLUDE:
-    case SSC_DEFINE:
-    case SSC_VDEFINE:
-    case SSC_SKIPIF:
-    case SSC_BREAKPOINT:
-    case SSC_ATONCE:
-    case SSC_PROTOTYPE:
+    if (scriptStatementDoesNothing(line->commandCode))
         return SCRIPT_LINE_DONE;
+    switch (line->commandCode) {
     case SSC_EXPRESSION:
         evaluate(line->getParam(0));
         return SCRIPT_LINE_DONE;

@@ -30,6 +30,9 @@ inline constexpr int16_t SCRIPT_MAX_BLOCK_DEPTH = 32767;
 
 int32_t scriptExecuteLine(CScriptLine* line);
 
+// Statements that do nothing when they run (their work was done by the compiler).
+bool scriptStatementDoesNothing(int32_t commandCode);
+
 // The block statements as scriptExecuteLine runs them, for the thread's line loop: opens a block
 // with a marker of the kind and value (a plain block or a loop body), closes the innermost block.
 int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value);

@@ -3,6 +3,7 @@
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
 #include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 namespace zq {
@@ -75,17 +76,11 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         if (withCalls && !onlyFunctionCalls(line))
             continue;
         const int32_t paramCount = line->getParamCount();
+        if (scriptStatementDoesNothing(line->commandCode)) {
+            entry.kind = withCalls ? ScriptPlanEntry::CALLS : ScriptPlanEntry::NOP;
+            continue;
+        }
         switch (line->commandCode) {
-        case SSC_NOP:
-        case SSC_INCLUDE:
-        case SSC_DEFINE:
-        case SSC_VDEFINE:
-        case SSC_SKIPIF:
-        case SSC_BREAKPOINT:
-        case SSC_ATONCE:
-        case SSC_PROTOTYPE:
-            entry.kind = ScriptPlanEntry::NOP;
-            break;
         case SSC_EXPRESSION:
             entry.a = line->getParam(0);
             entry.kind = entry.a ? ScriptPlanEntry::EXPRESSION : ScriptPlanEntry::NOP;
