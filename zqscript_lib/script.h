@@ -19,6 +19,7 @@
 #include "zqscript_lib/compiler/scriptlabels.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptline.h"
+#include "zqscript_lib/runtime/scriptrunplan.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/values/scriptclasses.h"
 #include "zqscript_lib/values/scriptsaveids.h"
@@ -175,6 +176,8 @@ public:
     std::vector<std::pair<int32_t, int32_t>> lockQueue;
     CScriptDebugger* debugger = nullptr;
     std::vector<std::unique_ptr<CScriptCodePart>> codeParts;
+    // The lines decoded for the threads' line loop (rebuilt when the lines change).
+    CScriptRunPlan runPlan;
 
 private:
     void registerBuiltins();

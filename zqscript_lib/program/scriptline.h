@@ -207,8 +207,18 @@ public:
             return lines[index].get();
         return getLineOutside(index);
     }
-    void add(CScriptLine* line) { lines.emplace_back(line); }
-    void clear() { lines.clear(); }
+    void add(CScriptLine* line)
+    {
+        lines.emplace_back(line);
+        ++changeCount;
+    }
+    void clear()
+    {
+        lines.clear();
+        ++changeCount;
+    }
+    // Counts every add and clear: what is derived from the lines is current while it is unchanged.
+    uint32_t changes() const { return changeCount; }
     // Resolves every line (see CScriptLine::resolve); each failure is appended to the script's last
     // error, and the other lines are still resolved. True when no line failed.
     bool resolveAll(CScript* target);
@@ -218,6 +228,7 @@ private:
 
     const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptLine>> lines;
+    uint32_t changeCount = 0;
 };
 
 }  // namespace zq

@@ -25,7 +25,11 @@ constexpr int32_t kBlockClass = 2;
 // Jumps and takes the line base of the target (a target in a parent script's lines).
 void jump(CScriptThread* thread, int32_t index)
 {
-    if (thread->jumpTo(index))
+    if (!thread->jumpTo(index))
+        return;
+    if (index >= 0)
+        thread->lineBase = 0;  // a line of the thread's own script
+    else
         thread->setLineBase(index);
 }
 
@@ -584,6 +588,38 @@ bool scriptTakeEmbeddedError(std::string& text)
     return true;
 }
 
+bool scriptStatementDoesNothing(int32_t commandCode)
+{
+    switch (commandCode) {
+    case SSC_NOP:
+    case SSC_INCLUDE:
+    case SSC_DEFINE:
+    case SSC_VDEFINE:
+    case SSC_SKIPIF:
+    case SSC_BREAKPOINT:
+    case SSC_ATONCE:
+    case SSC_PROTOTYPE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
+{
+    return pushMarker(thread, line, SCRIPT_BLOCK_NAME, kind, value) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+}
+
+int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
+{
+    return executeBlockClose(thread, line);
+}
+
+int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line)
+{
+    return executeStatement(thread, line);
+}
+
 bool scriptJumpOverBlock(CScriptThread* thread)
 {
     const int32_t target = lineAfterBlock(thread, thread->lineIndex + 1);
@@ -688,16 +724,9 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     line->setResult(0);
-    switch (line->commandCode) {
-    case SSC_NOP:
-    case SSC_INCLUDE:
-    case SSC_DEFINE:
-    case SSC_VDEFINE:
-    case SSC_SKIPIF:
-    case SSC_BREAKPOINT:
-    case SSC_ATONCE:
-    case SSC_PROTOTYPE:
+    if (scriptStatementDoesNothing(line->commandCode))
         return SCRIPT_LINE_DONE;
+    switch (line->commandCode) {
     case SSC_EXPRESSION:
         evaluate(line->getParam(0));
         return SCRIPT_LINE_DONE;

@@ -30,6 +30,16 @@ inline constexpr int16_t SCRIPT_MAX_BLOCK_DEPTH = 32767;
 
 int32_t scriptExecuteLine(CScriptLine* line);
 
+// Statements that do nothing when they run (their work was done by the compiler).
+bool scriptStatementDoesNothing(int32_t commandCode);
+
+// The block statements as scriptExecuteLine runs them, for the thread's line loop: opens a block
+// with a marker of the kind and value (a plain block or a loop body), closes the innermost block.
+int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value);
+int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line);
+// Any other statement (not a command call) as scriptExecuteLine runs it, for the thread.
+int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line);
+
 // Moves the thread past the block that follows its current line. The next line must open a
 // block, else the library error "jumpOverBlock() called at non-blockopen - instruction..." is
 // raised and the result is false.

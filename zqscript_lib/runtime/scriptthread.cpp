@@ -16,6 +16,7 @@
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptdebugger.h"
+#include "zqscript_lib/runtime/scriptrunplan.h"
 #include "zqscript_lib/script.h"
 
 namespace zq {
@@ -204,6 +205,11 @@ int32_t CScriptThread::step()
         result = offerErrorDialog(line, nullptr, false);
     }
 
+    return finishStep(line, startIndex, result);
+}
+
+int32_t CScriptThread::finishStep(CScriptLine* line, int32_t startIndex, int32_t result)
+{
     if (result == SCRIPT_LINE_DONE || result == SCRIPT_LINE_NEXT_AT_ONCE || result == SCRIPT_LINE_END_SLICE) {
         if (!(flags & TF_JUMPED))
             ++lineIndex;
@@ -217,6 +223,176 @@ int32_t CScriptThread::step()
         script->setError("Script-Runtime-Error in line %d: %s", startIndex + 1, line->getError());
     }
     return result;
+}
+
+// A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
+// it, up to the line's result (the caller ends the step).
+inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
+{
+    CScriptLine* line = entry.line;
+    // The step clears the jumped flag before the operands reset and flag 32 after: nothing in
+    // between reads them.
+    flags &= ~(TF_JUMPED | TF_LINE);
+    ++s_executedLines;
+    line->resetParams();
+    if (entry.kind == ScriptPlanEntry::CALLS)
+        return executeLineOrPendingCall(line);
+    line->setResult(0);
+    // Jumps stay inside this script's lines (the plan checked the targets).
+    auto jumpInside = [this](int32_t target) {
+        lineIndex = target;
+        flags |= TF_JUMPED;
+        lineBase = 0;
+    };
+    switch (entry.kind) {
+    case ScriptPlanEntry::EXPRESSION:
+        if (entry.a->isFloat())
+            entry.a->getFloatValue();
+        else
+            entry.a->getValue();
+        break;
+    case ScriptPlanEntry::IF:
+        if (entry.a->getValue() == 0)
+            jumpInside(entry.target);
+        break;
+    case ScriptPlanEntry::ELSE:
+        jumpInside(entry.target);
+        break;
+    case ScriptPlanEntry::WHILE:
+        flags &= ~TF_LOOPRETURN;
+        if (entry.a->getValue() == 0)
+            jumpInside(entry.target);
+        break;
+    case ScriptPlanEntry::FOR: {
+        const bool returning = (flags & TF_LOOPRETURN) != 0;
+        flags &= ~TF_LOOPRETURN;
+        if (CScriptParam* first = returning ? entry.c : entry.a) {
+            if (first->isFloat())
+                first->getFloatValue();
+            else
+                first->getValue();
+        }
+        if (!entry.b || entry.b->getValue() == 0)
+            jumpInside(entry.target);
+        break;
+    }
+    case ScriptPlanEntry::OPEN:
+        return scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
+    case ScriptPlanEntry::CLOSE:
+        return scriptCloseBlock(this, line);
+    case ScriptPlanEntry::STATEMENT:
+        return scriptExecuteStatement(this, line);
+    default:
+        break;
+    }
+    return SCRIPT_LINE_DONE;
+}
+
+int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
+{
+    int32_t result = SCRIPT_LINE_DONE;
+    int32_t lines = 0;
+    // The next line runs without a time check (after result 3, inside atonce blocks).
+    bool atOnce = false;
+    // The slice's rules after a line; true when the slice ends with result.
+    auto sliceEnds = [&]() {
+        atOnce = false;
+        switch (result) {
+        case SCRIPT_LINE_END:
+            flags = (flags | TF_ENDED) & ~TF_RUNNING;
+            result = SCRIPT_LINE_DONE;
+            return true;
+        case SCRIPT_LINE_ERROR:
+        case SCRIPT_LINE_END_SLICE:
+            return true;
+        case SCRIPT_LINE_NEXT_AT_ONCE:
+            atOnce = true;
+            break;
+        default:
+            break;
+        }
+        if (atonceDepth != 0)
+            sleepMs = 0;
+        else if (flags & TF_SKIP)
+            return true;
+        if (sleepMs != 0)
+            return true;
+        if (atonceDepth > 0)
+            atOnce = true;
+        if (flags & TF_LOCKWAIT)
+            return true;
+        return ++lines >= lineLimit;
+    };
+    // The plan's lines run here while nothing the plan leaves out is in play: a debugger, an error
+    // an earlier line left, a sleeping, skipping or lock-waiting thread, another current thread.
+    // None of that changes while plan lines run, so it is looked at again only after a step.
+    const ScriptPlanEntry* entries = nullptr;
+    uint32_t planned = 0;
+    auto lookAgain = [&]() {
+        script->runPlan.refresh(script->lines);
+        entries = script->runPlan.data();
+        const bool plain = s_current == this && !script->debugger && !scriptEmbeddedErrorPending() &&
+                           !s_stepEveryLine && sleepMs == 0 && !(flags & (TF_SKIP | TF_LOCKWAIT));
+        planned = plain ? script->runPlan.size() : 0;
+    };
+    lookAgain();
+    // Asked before every line; the deadline object reads the clock only every so many lines.
+    CPerfDeadline timeUp(deadline);
+    for (;;) {
+        if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
+            return result;
+        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
+            return SCRIPT_LINE_TIME_UP;
+        // Plan lines one after the other while they run through; nothing they do can stop the
+        // thread or pause the script but leaving the last block.
+        bool failed = false;
+        int32_t startIndex = 0;
+        while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {
+            const ScriptPlanEntry& entry = entries[lineIndex];
+            startIndex = lineIndex;
+            try {
+                result = runPlanned(entry);
+            } catch (const _exception& error) {
+                result = offerErrorDialog(entry.line, error.text(), true);
+                failed = true;
+                break;
+            } catch (...) {
+                result = offerErrorDialog(entry.line, nullptr, false);
+                failed = true;
+                break;
+            }
+            if (result != SCRIPT_LINE_DONE || scriptEmbeddedErrorPending()) {
+                // A command that failed inside an operand fails the line.
+                std::string embeddedError;
+                if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
+                    entry.line->setError("%s", embeddedError.c_str());
+                    result = SCRIPT_LINE_ERROR;
+                }
+                failed = true;
+                break;
+            }
+            // The end of the step and the slice's rules for a line that ran through.
+            if (!(flags & TF_JUMPED))
+                ++lineIndex;
+            if (blockDepth == 0 && ((script->flags & CScript::SF_STARTENTERED) || (flags & TF_CALLED))) {
+                end();
+                return result;
+            }
+            atOnce = atonceDepth > 0;
+            if (++lines >= lineLimit)
+                return result;
+            if (deadline != 0 && atonceDepth == 0 && timeUp.passed())
+                return SCRIPT_LINE_TIME_UP;
+        }
+        // Any other line takes the step; a plan line that failed ends its step as step() does.
+        if (failed)
+            result = finishStep(entries[startIndex].line, startIndex, result);
+        else
+            result = step();
+        if (sliceEnds())
+            return result;
+        lookAgain();
+    }
 }
 
 int32_t CScriptThread::runSlice(uint64_t deadline)
@@ -233,8 +409,6 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
     default:
         return SCRIPT_LINE_DONE;
     }
-    int32_t result = SCRIPT_LINE_DONE;
-    bool atOnce = false;
     // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
     TryBracket bracket(true);
     const bool outerInSlice = s_inSlice;
@@ -243,42 +417,7 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         bool value;
         ~RestoreInSlice() { CScriptThread::s_inSlice = value; }
     } restore{outerInSlice};
-    // Asked before every line; the deadline object reads the clock only every so many lines.
-    CPerfDeadline timeUp(deadline);
-    for (int32_t lines = 0;;) {
-        if (!(flags & TF_RUNNING) || script->runState == CScript::RS_PAUSED)
-            return result;
-        if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
-            return SCRIPT_LINE_TIME_UP;
-        result = step();
-        atOnce = false;
-        switch (result) {
-        case SCRIPT_LINE_END:
-            flags = (flags | TF_ENDED) & ~TF_RUNNING;
-            return SCRIPT_LINE_DONE;
-        case SCRIPT_LINE_ERROR:
-            return SCRIPT_LINE_ERROR;
-        case SCRIPT_LINE_NEXT_AT_ONCE:
-            atOnce = true;
-            break;
-        case SCRIPT_LINE_END_SLICE:
-            return SCRIPT_LINE_END_SLICE;
-        default:
-            break;
-        }
-        if (atonceDepth != 0)
-            sleepMs = 0;
-        else if (flags & TF_SKIP)
-            return result;
-        if (sleepMs != 0)
-            return result;
-        if (atonceDepth > 0)
-            atOnce = true;
-        if (flags & TF_LOCKWAIT)
-            return result;
-        if (++lines >= lineLimit)
-            return result;
-    }
+    return runLines(deadline, lineLimit);
 }
 
 bool CScriptThread::save(_datastream& stream)
@@ -362,6 +501,16 @@ void CScriptThread::reserveId(uint32_t id)
 {
     if (g_nextThreadId <= id)
         g_nextThreadId = id + 1;
+}
+
+uint32_t CScriptThread::idCounter()
+{
+    return g_nextThreadId;
+}
+
+void CScriptThread::restoreIdCounter(uint32_t next)
+{
+    g_nextThreadId = next;
 }
 
 CScriptThread* CScriptThreads::create(const char* name)

@@ -19,6 +19,7 @@ namespace zq {
 class CScript;
 class CScriptLine;
 class _datastream;
+struct ScriptPlanEntry;
 
 
 class CScriptThread {
@@ -54,6 +55,10 @@ public:
     static uint32_t nextId();
     // Raises the counter past an id a saved thread brings back.
     static void reserveId(uint32_t id);
+    // The counter as it stands, and putting it back there: a test that runs a script twice gives
+    // both runs the same ids.
+    static uint32_t idCounter();
+    static void restoreIdCounter(uint32_t next);
     // The number of lines executed by every thread of the process.
     static uint64_t executedLines() { return s_executedLines; }
     // The map name the runtime-error dialog shows (the game sets it when a map is loaded).
@@ -65,6 +70,9 @@ public:
 
     // The most lines one slice runs.
     static constexpr int32_t MAX_LINES_PER_SLICE = 5000000;
+    // With on, a slice hands every line to step() instead of running the simple ones itself (the
+    // results are the same; tests compare both ways).
+    static void setStepEveryLine(bool on) { s_stepEveryLine = on; }
 
     // Runs lines until the deadline (performance-counter ticks since its start; 0 = none) or
     // another stop condition; the last line result.
@@ -101,6 +109,13 @@ public:
     float priorityFactor = 1.0f;
 
 private:
+    // The slice's line loop: runs lines until the slice ends; the slice's result.
+    int32_t runLines(uint64_t deadline, int32_t lineLimit);
+    // Runs a line of the run plan as step() would run it, up to its result.
+    int32_t runPlanned(const ScriptPlanEntry& entry);
+    // The end of a step: moves to the next line unless the line jumped, ends the thread when it
+    // left its last block, notes a runtime error; the result.
+    int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
     // Runs the line (or the script-function call inside its operands that has not run yet).
     int32_t executeLineOrPendingCall(CScriptLine* line);
     // The runtime-error dialog; 0 (step over the line) or 256.
@@ -112,6 +127,7 @@ private:
     static inline uint64_t s_executedLines = 0;
     // True while runSlice runs lines (its try bracket is open).
     static inline bool s_inSlice = false;
+    static inline bool s_stepEveryLine = false;
 };
 
 class CScriptThreads {

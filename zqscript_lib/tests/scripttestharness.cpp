@@ -97,7 +97,7 @@ void scriptTestCheckFolder(const fs::path& folder, bool run)
     }
 }
 
-std::string scriptTestRunCase(const ScriptTestCase& testCase)
+std::string scriptTestRunCase(const ScriptTestCase& testCase, const ScriptTestRunHooks& hooks)
 {
     const fs::path folder = testCase.script.parent_path();
     CurrentFolder inParent(folder.parent_path());
@@ -113,7 +113,7 @@ std::string scriptTestRunCase(const ScriptTestCase& testCase)
     report += script.getError();
     report += compiled ? "compile: ok\n" : "compile: failed\n";
     if (compiled && testCase.run)
-        scriptTestRunCompiled(script, report);
+        scriptTestRunCompiled(script, report, hooks);
     return report;
 }
 
@@ -157,10 +157,14 @@ bool ignoreCrashLog(const char*)
 
 }  // namespace
 
-void scriptTestRunCompiled(CScript& script, std::string& report)
+void scriptTestRunCompiled(CScript& script, std::string& report, const ScriptTestRunHooks& hooks)
 {
     constexpr int32_t kFrameMs = 16;
-    const RunOptions options = runOptionsOf(script);
+    RunOptions options = runOptionsOf(script);
+    if (hooks.clockStep >= 0)
+        options.clockStep = hooks.clockStep;
+    if (hooks.maxFrames >= 0 && hooks.maxFrames < options.frames)
+        options.frames = hooks.maxFrames;
     test::FakeClock clock(options.clockStep);
     // Files the script reads and writes live in a temporary folder.
     const fs::path files = fs::temp_directory_path() / ("zq_script_run_" + std::to_string(getpid()));
@@ -177,6 +181,8 @@ void scriptTestRunCompiled(CScript& script, std::string& report)
         for (; frame < options.frames; ++frame) {
             test::FakeClock::advanceMs(kFrameMs);
             const int32_t result = script.process(kFrameMs);
+            if (hooks.afterFrame)
+                hooks.afterFrame(script);
             if (result == 4096)
                 break;
             if (result == 256) {

@@ -10,7 +10,9 @@
 // Environment: ZQ_SCRIPT_TEST_DIR names another folder of cases; ZQ_SCRIPT_TEST_UPDATE=1 writes
 // each report into its expected file instead of comparing (review the difference before committing).
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,15 @@ struct ScriptTestCase {
 std::filesystem::path scriptTestFolder(const char* environmentVariable, const std::filesystem::path& fallback);
 // The cases of a folder, sorted by name; with run, each compiled script is also run.
 std::vector<ScriptTestCase> scriptTestCases(const std::filesystem::path& folder, bool run = false);
+// What a caller sets for a run instead of the script's own options, and a look after every frame.
+struct ScriptTestRunHooks {
+    int64_t clockStep = -1;  // the fake counter's step per read; -1: the script's own
+    int32_t maxFrames = -1;  // at most this many frames; -1: the script's own count
+    std::function<void(CScript&)> afterFrame;
+};
+
 // Compiles (and runs) one case; its report.
-std::string scriptTestRunCase(const ScriptTestCase& testCase);
+std::string scriptTestRunCase(const ScriptTestCase& testCase, const ScriptTestRunHooks& hooks = {});
 // The expected report ("\r\n" read as "\n"); empty when the file is missing.
 std::string scriptTestExpected(const ScriptTestCase& testCase);
 // True when reports are written into the expected files instead of being compared.
@@ -44,6 +53,6 @@ void scriptTestCheckFolder(const std::filesystem::path& folder, bool run = false
 // what it printed, the dialogs it showed and how it ended to the report. Options in comment lines
 // of the script: "//@start name" runs the function name as start label, "//@frames n" stops after
 // n frames (default 2000).
-void scriptTestRunCompiled(CScript& script, std::string& report);
+void scriptTestRunCompiled(CScript& script, std::string& report, const ScriptTestRunHooks& hooks = {});
 
 }  // namespace zq

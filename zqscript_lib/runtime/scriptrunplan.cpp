@@ -1,0 +1,164 @@
+// The run plan: which lines the thread's line loop runs itself, decoded once per compile.
+
+#include "zqscript_lib/runtime/scriptrunplan.h"
+
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/values/scriptvar.h"
+
+namespace zq {
+
+namespace {
+
+bool isOpen(const CScriptLine* line)
+{
+    return line->commandCode == SSC_BLOCKOPEN || line->commandCode == SSC_BLOCKOPEN_FUNCTION;
+}
+
+// For every block-open line, the index of its matching block close (-1: never closed), found as
+// the step's look-up finds it: opens and closes counted from the open on.
+std::vector<int32_t> matchingCloses(const CScriptLines& lines)
+{
+    const int32_t count = lines.count();
+    std::vector<int32_t> closes(static_cast<size_t>(count), -1);
+    std::vector<int32_t> open;
+    for (int32_t index = 0; index < count; ++index) {
+        const CScriptLine* line = lines.getLine(index);
+        if (isOpen(line)) {
+            open.push_back(index);
+        } else if (line->commandCode == SSC_BLOCKCLOSE && !open.empty()) {
+            closes[static_cast<size_t>(open.back())] = index;
+            open.pop_back();
+        }
+    }
+    return closes;
+}
+
+// True when the line's embedded lines are all script-function calls, which its step runs.
+bool onlyFunctionCalls(CScriptLine* line)
+{
+    if (!(line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)))
+        return false;
+    for (CScriptParam* embedded : line->getEmbeddedLines()) {
+        if (!static_cast<CScriptParamScriptLine*>(embedded)->isFunctionCall())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CScriptRunPlan::build(const CScriptLines& lines)
+{
+    const int32_t count = lines.count();
+    const std::vector<int32_t> closes = matchingCloses(lines);
+    // The line after the block that opens right after the line at index; -1 when the step would
+    // not jump there (no block, a block never closed, or nothing after it).
+    auto afterBlock = [&](int32_t index) -> int32_t {
+        const int32_t openIndex = index + 1;
+        if (openIndex >= count || lines.getLine(openIndex)->commandCode != SSC_BLOCKOPEN)
+            return -1;
+        const int32_t close = closes[static_cast<size_t>(openIndex)];
+        return close >= 0 && close + 1 < count ? close + 1 : -1;
+    };
+
+    entries.assign(static_cast<size_t>(count), ScriptPlanEntry{});
+    for (int32_t index = 0; index < count; ++index) {
+        CScriptLine* line = lines.getLine(index);
+        ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
+        entry.line = line;
+        // Lines with embedded commands (which may change anything about the thread), and lines
+        // that were never compiled, take the step. Embedded script-function calls run one by one
+        // as the step runs them.
+        if (!(line->flags & CScriptLine::LF_COMPILED))
+            continue;
+        const bool withCalls = !line->getEmbeddedLines().empty();
+        if (withCalls && !onlyFunctionCalls(line))
+            continue;
+        const int32_t paramCount = line->getParamCount();
+        if (scriptStatementDoesNothing(line->commandCode)) {
+            entry.kind = withCalls ? ScriptPlanEntry::CALLS : ScriptPlanEntry::NOP;
+            continue;
+        }
+        switch (line->commandCode) {
+        case SSC_EXPRESSION:
+            entry.a = line->getParam(0);
+            entry.kind = entry.a ? ScriptPlanEntry::EXPRESSION : ScriptPlanEntry::NOP;
+            break;
+        case SSC_VARDEF:
+        case SSC_FUNCTION:
+        case SSC_CALLFUNCTION:
+        case SSC_SWITCH:
+        case SSC_CASE:
+        case SSC_BREAK:
+        case SSC_CONTINUE:
+        case SSC_RETURN:
+        case SSC_CLASS:
+            entry.kind = ScriptPlanEntry::STATEMENT;
+            break;
+        case SSC_IF: {
+            // The plain form runs here: a condition without further operands.
+            int32_t target = afterBlock(index);
+            if (target < 0 || paramCount != 1) {
+                entry.kind = ScriptPlanEntry::STATEMENT;
+                break;
+            }
+            if (lines.getLine(target)->commandCode == SSC_ELSE && ++target >= count)
+                break;
+            entry.a = line->getParam(0);
+            entry.target = target;
+            entry.kind = ScriptPlanEntry::IF;
+            break;
+        }
+        case SSC_ELSE:
+        case SSC_WHILE:
+            entry.target = afterBlock(index);
+            if (entry.target < 0 || (line->commandCode == SSC_WHILE && paramCount != 1)) {
+                entry.kind = ScriptPlanEntry::STATEMENT;
+                break;
+            }
+            entry.a = line->getParam(0);
+            entry.kind = line->commandCode == SSC_ELSE ? ScriptPlanEntry::ELSE : ScriptPlanEntry::WHILE;
+            break;
+        case SSC_FOR:
+            entry.target = afterBlock(index);
+            if (entry.target < 0) {
+                entry.kind = ScriptPlanEntry::STATEMENT;
+                break;
+            }
+            entry.a = line->getParam(0);
+            entry.b = line->getParam(1);
+            entry.c = line->getParam(2);
+            entry.kind = ScriptPlanEntry::FOR;
+            break;
+        case SSC_BLOCKOPEN: {
+            // The line before decides the kind of block: plain blocks and loop bodies are decoded
+            // here; switch, atonce and lock bodies, and a first line (whose line before lies in a
+            // parent script), look it up when they run.
+            entry.kind = ScriptPlanEntry::STATEMENT;
+            if (index == 0)
+                break;
+            const int32_t before = lines.getLine(index - 1)->commandCode;
+            if (before == SSC_WHILE || before == SSC_FOR) {
+                entry.blockKind = CScriptVar::VF_BLOCK_LOOP;
+                entry.blockValue = index - 1;
+            } else if (before == SSC_SWITCH || before == SSC_ATONCE || before == SSC_LOCK) {
+                break;
+            }
+            entry.kind = ScriptPlanEntry::OPEN;
+            break;
+        }
+        case SSC_BLOCKCLOSE:
+            entry.kind = ScriptPlanEntry::CLOSE;
+            break;
+        default:
+            break;
+        }
+        if (withCalls && entry.kind != ScriptPlanEntry::STEP)
+            entry.kind = ScriptPlanEntry::CALLS;
+    }
+    builtFrom = lines.changes();
+    built = true;
+}
+
+}  // namespace zq

@@ -1,0 +1,63 @@
+#pragma once
+// CScriptRunPlan: the compiled lines of one script decoded for the thread's line loop: per line,
+// whether the loop may run it itself and what running it needs (operands, jump targets, the kind
+// of block it opens).
+
+#include <cstdint>
+#include <vector>
+
+#include "zqscript_lib/program/scriptline.h"
+
+namespace zq {
+
+struct ScriptPlanEntry {
+    enum Kind : uint8_t {
+        STEP,        // anything else: the thread's step runs it
+        NOP,         // a statement that does nothing when it runs
+        EXPRESSION,  // a: the expression
+        IF,          // a: the condition; target: where a false condition goes
+        ELSE,        // target: the line after its block
+        WHILE,       // a: the condition; target: the line after the loop
+        FOR,         // a: the initialisation, b: the condition, c: the step; target: the line after the loop
+        OPEN,        // a plain block or a loop body: blockKind and blockValue make its marker
+        CLOSE,
+        STATEMENT,   // another statement that leaves the thread's sleep, skip and lock wait alone
+        CALLS,       // any of these with script-function calls embedded in its operands
+    };
+
+    CScriptLine* line = nullptr;
+    CScriptParam* a = nullptr;
+    CScriptParam* b = nullptr;
+    CScriptParam* c = nullptr;
+    int32_t target = 0;
+    int32_t blockValue = -1;
+    uint16_t blockKind = 0;
+    Kind kind = STEP;
+};
+
+class CScriptRunPlan {
+public:
+    // The entry of a line of the script (index >= 0), or null for a line outside the plan. The
+    // plan must be current (see refresh).
+    const ScriptPlanEntry* at(int32_t index) const
+    {
+        return static_cast<uint32_t>(index) < entries.size() ? &entries[static_cast<uint32_t>(index)] : nullptr;
+    }
+    const ScriptPlanEntry* data() const { return entries.data(); }
+    uint32_t size() const { return static_cast<uint32_t>(entries.size()); }
+    // Rebuilds the plan when the lines changed since it was built.
+    void refresh(const CScriptLines& lines)
+    {
+        if (!built || builtFrom != lines.changes())
+            build(lines);
+    }
+
+private:
+    void build(const CScriptLines& lines);
+
+    std::vector<ScriptPlanEntry> entries;
+    uint32_t builtFrom = 0;
+    bool built = false;
+};
+
+}  // namespace zq
