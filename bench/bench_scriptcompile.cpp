@@ -99,4 +99,20 @@ void BM_CompileNestedIndexes(benchmark::State& state)
 }
 BENCHMARK(BM_CompileNestedIndexes)->Arg(250)->Arg(500)->Arg(999)->Unit(benchmark::kMillisecond);
 
+// One function with `count` locals, each declared and then read by a statement: the time per
+// local should stay flat as their number grows.
+void BM_CompileManyLocals(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    std::string text = "function many()\n{\n    int total;\n";
+    for (int32_t i = 0; i < count; ++i)
+        text += "    int local" + std::to_string(i) + ";\n    total = total + local" + std::to_string(i) + ";\n";
+    text += "}\n";
+    if (!compileEachIteration(state, text))
+        return;
+    state.counters["locals_per_second"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CompileManyLocals)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
