@@ -34,6 +34,13 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
     close(root, begin, finish);
     code.push_back(Instruction{.kind = END});
     fuseRootAssignment(root, asFloat);
+    allTopLevel = !varPositions.empty() &&
+                  std::all_of(varPositions.begin(), varPositions.end(), [](int32_t stored) {
+                      return stored >= CScriptVars::TOP_LEVEL && stored < CScriptVars::TOP_LEVEL_END;
+                  });
+    if (allTopLevel)
+        kept.resize(varPositions.size());
+    onHeap = maxStack > kLocalStack || varPositions.size() > kLocalVars;
     if (code.size() == 3) {
         const Kind kind = code[0].kind;
         singleInt = kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR;
@@ -299,10 +306,44 @@ inline uint32_t CScriptExpressionProgram::rightSlot(const Instruction& ins)
 // the registers.
 inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
 {
-    const CScriptVars* running = CScriptVars::running();
     const size_t count = varPositions.size();
+    if (CScriptVar* const* registers = keptRegisters()) {
+        if (registers != vars) {
+            for (size_t k = 0; k < count; ++k)
+                vars[k] = registers[k];
+        }
+        return;
+    }
+    const CScriptVars* running = CScriptVars::running();
     for (size_t k = 0; k < count; ++k)
         vars[k] = running ? running->varAtStored(varPositions[k]) : nullptr;
+}
+
+// Top-level variables keep their entries while no entry below the first block marker is removed
+// or replaced (the stack's generation says so); locals move with every call and block.
+inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
+{
+    if (!allTopLevel)
+        return nullptr;
+    const CScriptVars* running = CScriptVars::running();
+    if (running && running->topLevelGeneration() == keptGeneration)
+        return kept.data();
+    return keepRegisters(running);
+}
+
+[[gnu::noinline]] CScriptVar** CScriptExpressionProgram::keepRegisters(const CScriptVars* running) const
+{
+    keptGeneration = 0;
+    if (!running)
+        return nullptr;
+    const int32_t end = running->topLevelEnd();
+    for (size_t k = 0; k < varPositions.size(); ++k) {
+        if (varPositions[k] - CScriptVars::TOP_LEVEL >= end)
+            return nullptr;
+        kept[k] = running->varAtStored(varPositions[k]);
+    }
+    keptGeneration = running->topLevelGeneration();
+    return kept.data();
 }
 
 [[gnu::always_inline]] inline int32_t CScriptExpressionProgram::varInt(CScriptVar** vars, const Instruction& ins,
@@ -436,7 +477,8 @@ inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expres
 int32_t CScriptExpressionProgram::runSingleInt() const
 {
     const Instruction& ins = code[0];
-    CScriptVar* var = stackVar(varPositions[0]);
+    CScriptVar* const* registers = keptRegisters();
+    CScriptVar* var = registers ? registers[0] : stackVar(varPositions[0]);
     if (ins.kind == LOAD_I_VAR_APPLY_CONST && var && var->valueKind == CScriptVar::VK_INT) {
         int32_t acc = static_cast<CScriptVarInt*>(var)->value;
         if (scriptApplyPlainInt(ins.op, acc, ins.b) || isSimpleAssignment(ins.op)) {
@@ -453,25 +495,22 @@ int32_t CScriptExpressionProgram::runSingleInt() const
 [[gnu::noinline]] int32_t CScriptExpressionProgram::runSingleIntAny() const
 {
     const Instruction& ins = code[0];
-    CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
-    if (ins.kind == LOAD_I_VAR_APPLY_VAR)
-        vars[1] = stackVar(varPositions[ins.b]);
+    CScriptVar* vars[2] = {};
+    resolveVars(vars);
     return fusedInt(vars, ins, code[1].nested);
 }
 
 float CScriptExpressionProgram::runSingleFloat() const
 {
     const Instruction& ins = code[0];
-    CScriptVar* vars[2] = {stackVar(varPositions[0]), nullptr};
-    if (ins.kind == LOAD_F_VAR_APPLY_VAR)
-        vars[1] = stackVar(varPositions[ins.b]);
+    CScriptVar* vars[2] = {};
+    resolveVars(vars);
     return fusedFloat(vars, ins, code[1].nested);
 }
 
 [[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runWith(Value* stack,
                                                                                                 CScriptVar** vars) const
 {
-    resolveVars(vars);
     int32_t sp = 0;
     int32_t ai = 0;
     float af = 0.0f;
@@ -674,13 +713,18 @@ float CScriptExpressionProgram::runSingleFloat() const
 }
 
 // Values saved while nested expressions run and the variable registers are on the machine stack;
-// a larger program takes them from the heap.
+// a larger program takes them from the heap. Registers kept from the last run are used in place.
 CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
 {
-    if (maxStack > kLocalStack || varPositions.size() > kLocalVars)
+    if (onHeap)
         return runOnHeap();
     Value stack[kLocalStack];
-    CScriptVar* vars[kLocalVars];
+    CScriptVar* local[kLocalVars];
+    CScriptVar** vars = keptRegisters();
+    if (!vars) {
+        vars = local;
+        resolveVars(vars);
+    }
     return runWith(stack, vars);
 }
 
@@ -688,6 +732,7 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
 {
     std::vector<Value> stack(static_cast<size_t>(maxStack));
     std::vector<CScriptVar*> vars(varPositions.size());
+    resolveVars(vars.data());
     return runWith(stack.data(), vars.data());
 }
 

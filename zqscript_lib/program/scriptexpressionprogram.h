@@ -2,10 +2,12 @@
 // CScriptExpressionProgram: an expression tree flattened once into one list of instructions over
 // an accumulator and a small value stack, run in one loop. Nested expressions are inlined,
 // literals are read in place, plain variables through registers (their stack positions resolved
-// when the program starts and again after a call or the tree's code; a plain int or float is read
-// and written in place), every other operand (a call, a variable with an access path) through its
-// operand; the plain operators and the simple assignments run inline and everything else (errors
-// included) takes the tree's own operator code, so the result is exactly the tree's.
+// when the program starts and again after a call or the tree's code, or, for a program of
+// top-level variables only, kept from run to run while the stack's top level stays; a plain int
+// or float is read and written in place), every other operand (a call, a variable with an access
+// path) through its operand; the plain operators and the simple assignments run inline and
+// everything else (errors included) takes the tree's own operator code, so the result is exactly
+// the tree's.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@ namespace zq {
 
 class CScriptParamExpression;
 class CScriptVar;
+class CScriptVars;
 
 class CScriptExpressionProgram {
 public:
@@ -104,6 +107,11 @@ private:
     static float operandFloat(const Instruction& ins, uint32_t slot);
     // Variables are read through registers: vars[k] is the variable at varPositions[k].
     void resolveVars(CScriptVar** vars) const;
+    // The registers of a program that reads top-level variables only, kept from one run to the
+    // next while the running stack's top-level generation stays; null when they cannot be kept
+    // (a local, no running stack, a position outside the stack's top level).
+    CScriptVar** keptRegisters() const;
+    CScriptVar** keepRegisters(const CScriptVars* running) const;
     int32_t varInt(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
     float varFloat(CScriptVar** vars, const Instruction& ins, int32_t reg, uint32_t slot) const;
     bool applyInt(CScriptVar** vars, const Instruction& ins, int32_t& acc, int32_t b) const;
@@ -122,6 +130,7 @@ private:
     // Runs the program: its result, an integer or a float as the program was made.
     Value run() const;
     Value runOnHeap() const;
+    // vars: the registers, resolved.
     Value runWith(Value* stack, CScriptVar** vars) const;
     int32_t fusedInt(CScriptVar** vars, const Instruction& ins, CScriptParamExpression* expression) const;
     float fusedFloat(CScriptVar** vars, const Instruction& ins, CScriptParamExpression* expression) const;
@@ -138,6 +147,10 @@ private:
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.
     std::vector<int32_t> varPositions;
+    mutable std::vector<CScriptVar*> kept;
+    mutable uint64_t keptGeneration = 0;
+    bool allTopLevel = false;
+    bool onHeap = false;
     bool floatResult = false;
     bool singleInt = false;
     bool singleFloat = false;

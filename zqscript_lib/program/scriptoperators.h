@@ -59,7 +59,7 @@ inline bool scriptVarSetFloat(CScriptVar* var, float value)
 
 // Applies op (0xff: no operator) to left; false when the operator, or this divisor, is not one of
 // them (errors, assignments, lists and references are the tree's own).
-inline bool scriptApplyPlainInt(uint8_t op, int32_t& left, int32_t b)
+[[gnu::always_inline]] inline bool scriptApplyPlainInt(uint8_t op, int32_t& left, int32_t b)
 {
     switch (op) {
     case SOP_ADD:
@@ -126,7 +126,7 @@ inline bool scriptApplyPlainInt(uint8_t op, int32_t& left, int32_t b)
     }
 }
 
-inline bool scriptApplyPlainFloat(uint8_t op, float& left, float b)
+[[gnu::always_inline]] inline bool scriptApplyPlainFloat(uint8_t op, float& left, float b)
 {
     switch (op) {
     case SOP_ADD:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/support/scriptnames.h"
+#include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvarct.h"
 #include "zqscript_lib/values/scriptvarref.h"
 #include "zqscript_lib/values/scriptvarstring.h"
@@ -213,6 +216,93 @@ TEST_F(ScriptExpressions, AnExpressionKeepsItsValueUntilResetThenRunsAgain)
     expression->reset();
     EXPECT_EQ(expression->getValue(), 18);
     EXPECT_EQ(var("j")->getValue(), 18);
+    CScriptThread::setCurrent(nullptr);
+}
+
+// A program that reads top-level variables keeps them from one run to the next; every change of
+// the stack's top level between two runs is seen by the next one, as a fresh read would see it.
+TEST_F(ScriptExpressions, TopLevelVariablesKeptAcrossRunsFollowTheStack)
+{
+    auto sum = compile("j = j + i * 2");
+    auto below = compile("j < 100");
+    auto step = compile("j++");
+    ASSERT_TRUE(sum->isCompiled() && below->isCompiled() && step->isCompiled());
+    auto run = [&](CScriptParamExpression& expression) {
+        expression.reset();
+        return expression.getValue();
+    };
+    CScriptThread::setCurrent(thread);
+    var("i")->setValue(3);
+    var("j")->setValue(1);
+    EXPECT_EQ(run(*sum), 7);
+    EXPECT_EQ(run(*sum), 13);
+    EXPECT_EQ(run(*step), 14);
+    EXPECT_EQ(run(*below), 1);
+
+    // A reference made between two runs: the next run reads and writes its target.
+    var("k")->setValue(50);
+    evaluate("j -> k");
+    ASSERT_TRUE(var("j")->isReference());
+    CScriptThread::setCurrent(thread);
+    EXPECT_EQ(run(*sum), 56);
+    EXPECT_EQ(run(*step), 57);
+    EXPECT_EQ(var("k")->getValue(), 57);
+    EXPECT_EQ(run(*below), 1);
+
+    // A variable replaced in its entry.
+    CScriptVars& stack = thread->vars;
+    CScriptVar* fresh = script.classes.createVar(script.classes.find("int"), "j");
+    fresh->setValue(200);
+    ASSERT_TRUE(stack.replaceAt(stack.find("j", false), fresh));
+    EXPECT_EQ(run(*below), 0);
+    EXPECT_EQ(run(*sum), 206);
+    EXPECT_EQ(var("k")->getValue(), 57);
+
+    // An entry below removed: the positions the expressions read now hold the next variables
+    // (j's position holds k, i's holds j).
+    ASSERT_TRUE(stack.removeAt(stack.find("i", false)));
+    var("k")->setValue(5);
+    EXPECT_EQ(run(*sum), 5 + 206 * 2);
+    EXPECT_EQ(var("k")->getValue(), 417);
+    EXPECT_EQ(run(*step), 418);
+
+    // Entries and blocks above the top level leave the kept variables as they are.
+    stack.pushMarker(SCRIPT_BLOCK_NAME, new CScriptVarBlock());
+    stack.add("local", script.classes.createVar(script.classes.find("int"), "local"), true);
+    EXPECT_EQ(run(*step), 419);
+    stack.popBlock();
+    EXPECT_EQ(run(*step), 420);
+
+    // Another thread's stack of the same layout: its own variables, and back again.
+    CScriptThread* other = script.threads.create("u");
+    for (const auto& [name, cls] : layout) {
+        if (strcmp(name, "i") != 0)
+            other->vars.add(name, script.classes.createVar(script.classes.find(cls), name), true);
+    }
+    CScriptThread::setCurrent(other);
+    EXPECT_EQ(run(*step), 1);
+    EXPECT_EQ(other->vars.varAt(other->vars.find("k", false))->getValue(), 1);
+    CScriptThread::setCurrent(thread);
+    EXPECT_EQ(run(*step), 421);
+
+    // The stack emptied and filled anew.
+    stack.clear();
+    for (const char* name : {"a", "b"}) {
+        CScriptVar* made = script.classes.createVar(script.classes.find("int"), name);
+        made->setValue(name[0] == 'a' ? 10 : 20);
+        stack.add(name, made, true);
+    }
+    EXPECT_EQ(run(*sum), 40);
+    EXPECT_EQ(run(*below), 1);
+    // Fewer entries than the expression reads: the missing variable is an error, as it is for a
+    // new program.
+    ASSERT_TRUE(stack.removeAt(stack.find("b", false)));
+    auto anew = compile("j < 100");
+    CScriptThread::setCurrent(thread);
+    _exception::tryOpen();
+    EXPECT_THROW(anew->getValue(), _exception);
+    EXPECT_THROW(run(*below), _exception);
+    _exception::tryClose();
     CScriptThread::setCurrent(nullptr);
 }
 

@@ -147,6 +147,43 @@ TEST(ScriptVars, RemovingFromTheTopDropsTheMarkerThere)
     EXPECT_EQ(stack.markerFromTop(0), stack.varAt(3));
 }
 
+// The top-level generation changes with every removal or replacement below the first marker and
+// when the stack empties; blocks and locals above leave it; no two stacks share one.
+TEST(ScriptVars, TopLevelGenerationFollowsTheTopLevelEntries)
+{
+    CScriptVars stack;
+    CScriptVars other;
+    EXPECT_NE(stack.topLevelGeneration(), other.topLevelGeneration());
+    stack.add("g", new CScriptVarInt(1), false);
+    stack.add("h", new CScriptVarInt(2), false);
+    uint64_t seen = stack.topLevelGeneration();
+    EXPECT_EQ(stack.topLevelEnd(), 2);
+
+    stack.pushMarker(SCRIPT_BLOCK_NAME, marker());
+    stack.add("local", new CScriptVarInt(3), false);
+    EXPECT_TRUE(stack.replaceAt(3, new CScriptVarInt(4)));
+    EXPECT_TRUE(stack.removeAt(3));
+    stack.popBlock();
+    EXPECT_EQ(stack.topLevelGeneration(), seen) << "nothing below the first marker changed";
+
+    auto changes = [&](bool changed) {
+        const uint64_t now = stack.topLevelGeneration();
+        EXPECT_EQ(now != seen, changed);
+        EXPECT_NE(now, other.topLevelGeneration());
+        seen = now;
+    };
+    EXPECT_TRUE(stack.replaceAt(CScriptVars::TOP_LEVEL + 1, new CScriptVarInt(5)));
+    changes(true);
+    stack.pushMarker(SCRIPT_BLOCK_NAME, marker());
+    EXPECT_TRUE(stack.removeAt(0));
+    changes(true);
+    EXPECT_EQ(stack.topLevelEnd(), 1);
+    stack.popBlock();
+    changes(false);
+    stack.clear();
+    changes(true);
+}
+
 TEST(ScriptVars, DuplicateNamesOnlyInOtherBlocks)
 {
     CScriptVars stack;

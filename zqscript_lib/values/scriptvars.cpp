@@ -216,6 +216,7 @@ bool CScriptVars::removeAt(int32_t position)
     if (p < 0)
         return false;
     CScriptVar* var = entries[p].var;
+    topLevelChanged(p);
     dropIndexFrom(p);
     freeName(entries[p]);
     entries.erase(entries.begin() + p);
@@ -307,6 +308,7 @@ bool CScriptVars::replaceAt(int32_t position, CScriptVar* var)
     if (p < 0 || !var)
         return false;
     CScriptVar* old = entries[p].var;
+    topLevelChanged(p);
     entries[p].var = var;
     old->release();
     return true;
@@ -323,6 +325,7 @@ void CScriptVars::clear()
     }
     markers.clear();
     dropIndexFrom(0);
+    generation = ++s_generations;
 }
 
 bool CScriptVars::save(_datastream& stream)

@@ -142,6 +142,12 @@ public:
         const int32_t p = (stored >= TOP_LEVEL && stored < TOP_LEVEL_END) ? stored - TOP_LEVEL : count() - 1 - stored;
         return (p >= 0 && p < count()) ? entries[p].var : nullptr;
     }
+    // Changes whenever an entry below the first block marker is removed or replaced and when the
+    // stack is emptied; drawn from one sequence for all stacks, so that a value names one stack in
+    // one state. While it stays, the variable at a top-level position below topLevelEnd() stays.
+    uint64_t topLevelGeneration() const { return generation; }
+    // The first block marker's position (the count without markers).
+    int32_t topLevelEnd() const { return markers.empty() ? count() : markers.front(); }
     // A stored position (either form) as a plain index, -1 outside the stack.
     int32_t decode(int32_t position) const
     {
@@ -216,6 +222,13 @@ private:
     CScriptVarBlock* spareMarkers[SPARE_MARKERS] = {};
     int32_t spareCount = 0;
     static inline CScriptVars* s_running = nullptr;
+    static inline uint64_t s_generations = 0;
+    uint64_t generation = ++s_generations;
+    void topLevelChanged(int32_t p)
+    {
+        if (p < topLevelEnd())
+            generation = ++s_generations;
+    }
     // The shared marker names as the entries keep them.
     static const char* const s_blockName;
     static const char* const s_frameName;
