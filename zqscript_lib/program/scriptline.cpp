@@ -105,11 +105,22 @@ const std::vector<CScriptLine::CallParam>& CScriptLine::planCallParams()
     return callParams;
 }
 
-const std::vector<CScriptParamVar*>& CScriptLine::planCallArgVars()
+const std::vector<CScriptLine::CallArg>& CScriptLine::planCallArgVars()
 {
     callArgVars.clear();
-    for (CScriptParam* param : params)
-        callArgVars.push_back(dynamic_cast<CScriptParamVar*>(param));
+    for (CScriptParam* param : params) {
+        CallArg arg;
+        arg.var = dynamic_cast<CScriptParamVar*>(param);
+        if (auto* literal = dynamic_cast<CScriptParamValue*>(param)) {
+            arg.literal = true;
+            arg.literalFloat = literal->isFloat();
+            if (arg.literalFloat)
+                arg.literalFloatValue = literal->getFloatValue();
+            else
+                arg.literalInt = literal->getValue();
+        }
+        callArgVars.push_back(arg);
+    }
     callArgVarsKnown = true;
     return callArgVars;
 }

@@ -158,9 +158,19 @@ public:
     const std::vector<CallParam>& getCallParams() { return callParamsKnown ? callParams : planCallParams(); }
     // Whether no two parameters of the definition share a name (valid after getCallParams).
     bool callParamsDistinct() const { return callParamNamesDistinct; }
-    // Run side: on a call line, its operands that are variable references (null for every other
-    // kind), found once instead of on every call.
-    const std::vector<CScriptParamVar*>& getCallArgVars() { return callArgVarsKnown ? callArgVars : planCallArgVars(); }
+    // An operand of a call line as the call reads it: a variable reference (var), or a number
+    // written in the call (literal, its value read once).
+    struct CallArg {
+        CScriptParamVar* var = nullptr;
+        bool literal = false;
+        bool literalFloat = false;
+        union {
+            int32_t literalInt = 0;
+            float literalFloatValue;
+        };
+    };
+    // Run side: on a call line, what its operands are, found once instead of on every call.
+    const std::vector<CallArg>& getCallArgVars() { return callArgVarsKnown ? callArgVars : planCallArgVars(); }
     // The embedded lines ("line" operands) among the operands and the receiver, in visiting
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
@@ -173,7 +183,7 @@ public:
 private:
     void planReset();
     const std::vector<CallParam>& planCallParams();
-    const std::vector<CScriptParamVar*>& planCallArgVars();
+    const std::vector<CallArg>& planCallArgVars();
 
     union {
         int32_t i;
@@ -186,7 +196,7 @@ private:
     uint8_t resetState = RESET_UNPLANNED;
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
     std::vector<CallParam> callParams;
-    std::vector<CScriptParamVar*> callArgVars;
+    std::vector<CallArg> callArgVars;
     bool callParamsKnown = false;
     bool callParamNamesDistinct = false;
     bool callArgVarsKnown = false;

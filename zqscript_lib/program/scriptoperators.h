@@ -8,13 +8,21 @@
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/values/scriptvarfloat.h"
 #include "zqscript_lib/values/scriptvarint.h"
+#include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
 
-// A plain int or float is read and written in place; every other variable through its virtual
-// functions. The results are exactly those of getValue, getFloatValue, setValue, setFloatValue.
+// A plain int or float (or a reference to one) is read and written in place; every other variable
+// through its virtual functions. The results are exactly those of getValue, getFloatValue,
+// setValue, setFloatValue.
+inline CScriptVar* scriptVarPlainTarget(CScriptVar* var)
+{
+    return var->valueKind == CScriptVar::VK_REF_PLAIN ? static_cast<CScriptVarRef*>(var)->getTarget() : var;
+}
+
 inline int32_t scriptVarGetInt(CScriptVar* var)
 {
+    var = scriptVarPlainTarget(var);
     if (var->valueKind == CScriptVar::VK_INT)
         return static_cast<CScriptVarInt*>(var)->value;
     if (var->valueKind == CScriptVar::VK_FLOAT)
@@ -24,6 +32,7 @@ inline int32_t scriptVarGetInt(CScriptVar* var)
 
 inline float scriptVarGetFloat(CScriptVar* var)
 {
+    var = scriptVarPlainTarget(var);
     if (var->valueKind == CScriptVar::VK_FLOAT)
         return static_cast<CScriptVarFloat*>(var)->value;
     if (var->valueKind == CScriptVar::VK_INT)
@@ -33,6 +42,7 @@ inline float scriptVarGetFloat(CScriptVar* var)
 
 inline bool scriptVarSetInt(CScriptVar* var, int32_t value)
 {
+    var = scriptVarPlainTarget(var);
     if (var->valueKind == CScriptVar::VK_INT) {
         static_cast<CScriptVarInt*>(var)->value = value;
         return true;
@@ -46,6 +56,7 @@ inline bool scriptVarSetInt(CScriptVar* var, int32_t value)
 
 inline bool scriptVarSetFloat(CScriptVar* var, float value)
 {
+    var = scriptVarPlainTarget(var);
     if (var->valueKind == CScriptVar::VK_FLOAT) {
         static_cast<CScriptVarFloat*>(var)->value = value;
         return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zqgen_lib/exception.h"
+#include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
@@ -460,10 +461,11 @@ struct Argument {
 };
 
 // Reads one argument of a call: its variable (for a by-reference parameter the variable and
-// member its reference reaches) and its value. varOperand is the argument when it is a variable
-// reference, running the running thread's stack. A reference without access path is looked up
-// once: its variable is what getVar, resolveTarget and the value read would each find again.
-void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOperand, bool byReference,
+// member its reference reaches) and its value. decoded says what the operand is (a variable
+// reference, a number written in the call), running is the running thread's stack. A reference
+// without access path is looked up once: its variable is what getVar, resolveTarget and the value
+// read would each find again.
+void readArgument(Argument& arg, CScriptParam* argument, const CScriptLine::CallArg& decoded, bool byReference,
                   const CScriptVars* running)
 {
     arg.member = -1;
@@ -473,14 +475,24 @@ void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOpe
         arg.value = 0;
         return;
     }
+    if (decoded.literal) {
+        arg.var = nullptr;
+        arg.isFloat = decoded.literalFloat;
+        if (arg.isFloat)
+            arg.floatValue = decoded.literalFloatValue;
+        else
+            arg.value = decoded.literalInt;
+        return;
+    }
+    CScriptParamVar* varOperand = decoded.var;
     if (varOperand && running && !varOperand->hasAccessPath()) {
         if (CScriptVar* var = running->varAtStored(varOperand->getStackPosition())) {
             arg.var = var;
             arg.isFloat = varOperand->isFloat();
             if (arg.isFloat)
-                arg.floatValue = var->getFloatValue();
+                arg.floatValue = scriptVarGetFloat(var);
             else
-                arg.value = var->getValue();
+                arg.value = scriptVarGetInt(var);
             return;
         }
     }
@@ -497,10 +509,12 @@ void readArgument(Argument& arg, CScriptParam* argument, CScriptParamVar* varOpe
         arg.value = argument->getValue();
 }
 
-// A by-value parameter variable of its declared class, as the class table would make it; int and
-// float variables are made directly (simple: they are no block markers). What a literal class
-// makes is looked up once per class table (tableEnd: where the table ends now).
-CScriptVar* makeParameter(CScriptClasses& classes, int32_t tableEnd, const CScriptLine::CallParam& param, bool& simple)
+// A by-value parameter variable of its declared class holding the argument's value, as the class
+// table would make it and the value functions would set it; int and float variables are made
+// directly, with their value (simple: they are no block markers). What a literal class makes is
+// looked up once per class table (tableEnd: where the table ends now).
+CScriptVar* makeParameter(CScriptClasses& classes, int32_t tableEnd, const CScriptLine::CallParam& param,
+                          const Argument& arg, bool& simple)
 {
     using Param = CScriptLine::CallParam;
     const bool cached = param.classKnown && param.classTable == &classes && param.classTableEnd == tableEnd;
@@ -526,14 +540,24 @@ CScriptVar* makeParameter(CScriptClasses& classes, int32_t tableEnd, const CScri
     }
     simple = make != Param::MAKE_BY_CLASS;
     CScriptVar* var;
-    if (make == Param::MAKE_INT)
-        var = new CScriptVarInt();
-    else if (make == Param::MAKE_FLOAT)
-        var = new CScriptVarFloat();
-    else
+    if (make == Param::MAKE_INT) {
+        var = new CScriptVarInt(arg.isFloat ? scriptFloatToInt(arg.floatValue) : arg.value);
+        var->valueKind = CScriptVar::VK_INT;
+    } else if (make == Param::MAKE_FLOAT) {
+        auto* made = new CScriptVarFloat();
+        made->value = arg.isFloat ? arg.floatValue : static_cast<float>(arg.value);
+        made->valueKind = CScriptVar::VK_FLOAT;
+        var = made;
+    } else {
         var = row->factory(param.name.c_str(), &classes, row, classIndex);
-    if (var)
-        var->classIndex = classIndex;
+        if (!var)
+            return nullptr;
+        if (arg.isFloat)
+            var->setFloatValue(arg.floatValue);
+        else
+            var->setValue(arg.value);
+    }
+    var->classIndex = classIndex;
     return var;
 }
 
@@ -647,7 +671,10 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     CScriptParam* labelParam = call->getParam(0);
     if (!labelParam)
         return true;
-    const int32_t definitionIndex = labelParam->getValue() + target->lineBase;
+    const std::vector<CScriptLine::CallArg>& decoded = call->getCallArgVars();
+    const CScriptLine::CallArg& label = decoded[0];
+    const int32_t labelIndex = label.literal && !label.literalFloat ? label.literalInt : labelParam->getValue();
+    const int32_t definitionIndex = labelIndex + target->lineBase;
     CScriptLine* definition = target->script->lines.getLine(definitionIndex);
     if (!definition)
         return true;
@@ -662,19 +689,17 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         manyArgs.resize(static_cast<size_t>(paramCount));
         args = manyArgs.data();
     }
-    const std::vector<CScriptParamVar*>& argVars = call->getCallArgVars();
     const int32_t argCount = call->getParamCount() - 1;  // a short call leaves the rest unset
     const CScriptVars* running = CScriptVars::running();
     for (int32_t k = 0; k < paramCount; ++k) {
-        CScriptParam* argument = k < argCount ? call->params[k + 1] : nullptr;
-        readArgument(args[k], argument, argument ? argVars[static_cast<size_t>(k) + 1] : nullptr,
+        const bool given = k < argCount;
+        readArgument(args[k], given ? call->params[k + 1] : nullptr, decoded[given ? k + 1 : 0],
                      declared[k].byReference, running);
     }
 
     if (!pushMarker(target, call, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1))
         return false;
-    if (target->jumpTo(definitionIndex + 2))
-        target->setLineBase(definitionIndex + 2);
+    jump(target, definitionIndex + 2);
 
     CScriptClasses& classes = target->script->classes;
     const int32_t tableEnd = classes.indexEnd();
@@ -691,16 +716,12 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
                 continue;
             // A reference to a marker would count as a marker on the stack. The new reference
             // shows the type its argument shows (both reach the same target).
-            simple = !CScriptVars::isMarker(arg.var);
+            simple = arg.var->valueKind != CScriptVar::VK_OTHER || !CScriptVars::isMarker(arg.var);
             var = new CScriptVarRef(arg.var, arg.member);
         } else {
-            var = makeParameter(classes, tableEnd, param, simple);
+            var = makeParameter(classes, tableEnd, param, arg, simple);
             if (!var)
                 continue;
-            if (arg.isFloat)
-                var->setFloatValue(arg.floatValue);
-            else
-                var->setValue(arg.value);
         }
         bool added;
         if (!distinct || !simple)

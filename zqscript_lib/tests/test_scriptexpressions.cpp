@@ -452,7 +452,8 @@ TEST_F(ScriptExpressions, ReferencesAndErrorsInsideFusedForms)
     var("j")->setValue(4);
     evaluate("i -> j");
     ASSERT_TRUE(var("i")->isReference());
-    EXPECT_EQ(var("i")->valueKind, CScriptVar::VK_OTHER);
+    // The fused forms take their other path for it: no plain int itself, its target in place.
+    EXPECT_EQ(var("i")->valueKind, CScriptVar::VK_REF_PLAIN);
     EXPECT_EQ(evaluate("i < 5"), 1.0f);
     EXPECT_EQ(evaluate("i++"), 5.0f);
     EXPECT_EQ(var("j")->getValue(), 5);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zqgen_lib/datastream.h"
+#include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/support/scriptnames.h"
@@ -98,6 +99,54 @@ TEST(ScriptVarRef, MemberReferenceReadsAndWritesTheMember)
     EXPECT_EQ(object->getMemberValue(3), 2) << "a member reference truncates floats";
     ref->release();
     object->release();
+}
+
+// Only a reference to a whole plain int or float is read and written in place, through the
+// helpers expressions use; what they read and write is what the virtual functions do.
+TEST(ScriptVarRef, PlainTargetsAreReachedInPlaceAndGiveTheSameValues)
+{
+    CScriptClasses classes(nullptr);
+    classes.addClass("int", nullptr, CScriptVarInt::factory, 0);
+    classes.addClass("float", nullptr, CScriptVarFloat::factory, CScriptClassRow::CF_FLOAT);
+    classes.addClass("obj", nullptr, CScriptVarDyn::factory, CScriptClassRow::CF_SCRIPT);
+    classes.getClass(classes.find("obj"))->ensureMembers().fillDeclared({"a"}, {0});
+    CScriptVar* plainInt = classes.createVar(classes.find("int"), "i");
+    CScriptVar* plainFloat = classes.createVar(classes.find("float"), "f");
+    CScriptVar* object = classes.createVar(classes.find("obj"), "o");
+    auto* derived = new CScriptVarInt();  // made outside the factory: not known as plain
+
+    struct Case {
+        CScriptVar* target;
+        int32_t member;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        {plainInt, -1, CScriptVar::VK_REF_PLAIN},  {plainFloat, -1, CScriptVar::VK_REF_PLAIN},
+        {object, 0, CScriptVar::VK_OTHER},         {derived, -1, CScriptVar::VK_OTHER},
+        {nullptr, -1, CScriptVar::VK_OTHER},
+    };
+    for (const Case& c : cases) {
+        auto* ref = new CScriptVarRef(c.target, c.member);
+        auto* chained = new CScriptVarRef(ref, c.member);  // points at the final target
+        for (CScriptVar* var : {static_cast<CScriptVar*>(ref), static_cast<CScriptVar*>(chained)}) {
+            EXPECT_EQ(var->valueKind, c.kind);
+            EXPECT_TRUE(var->setFloatValue(-7.75f) || !c.target);
+            EXPECT_EQ(scriptVarGetInt(var), var->getValue());
+            EXPECT_FLOAT_EQ(scriptVarGetFloat(var), var->getFloatValue());
+            EXPECT_EQ(scriptVarSetInt(var, 9), var->setValue(9));
+            EXPECT_EQ(scriptVarGetInt(var), c.target ? 9 : 0);
+            scriptVarSetFloat(var, 2.5f);
+            EXPECT_FLOAT_EQ(var->getFloatValue(), c.target == plainFloat ? 2.5f : (c.target ? 2.0f : 0.0f));
+        }
+        chained->release();
+        ref->setTarget(nullptr, -1);
+        EXPECT_EQ(ref->valueKind, CScriptVar::VK_OTHER) << "a reference let go of its target";
+        ref->release();
+    }
+    derived->release();
+    object->release();
+    plainFloat->release();
+    plainInt->release();
 }
 
 TEST(ScriptVars, FindEncodesTopLevelPositions)

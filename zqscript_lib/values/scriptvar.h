@@ -27,10 +27,12 @@ public:
 
     // valueKind: what the variable is exactly, so that expressions read and write a plain int or
     // float without a virtual call. Only the int and float factories set it; every other type
-    // (a derived one, a reference) keeps VK_OTHER and is reached through its virtual functions.
+    // (a derived one) keeps VK_OTHER and is reached through its virtual functions. A reference to
+    // a whole plain int or float is VK_REF_PLAIN: its target is read and written in place.
     static constexpr uint8_t VK_OTHER = 0;
     static constexpr uint8_t VK_INT = 1;
     static constexpr uint8_t VK_FLOAT = 2;
+    static constexpr uint8_t VK_REF_PLAIN = 3;
 
     CScriptVar() = default;
     CScriptVar(const CScriptVar&) = delete;

@@ -12,6 +12,7 @@ void CScriptVarRef::bindLoadedTarget(CScriptVar* loadedTarget)
     if (loadedTarget && loadedTarget->isReference())
         loadedTarget = static_cast<CScriptVarRef*>(loadedTarget)->target;
     target = loadedTarget;
+    noteKind();
 }
 
 bool CScriptVarRef::save(_datastream& stream)
@@ -23,6 +24,7 @@ bool CScriptVarRef::save(_datastream& stream)
 bool CScriptVarRef::load(_datastream& stream)
 {
     stream >> savedTargetId >> memberIndex;
+    noteKind();
     return !stream.hasFailed();
 }
 

@@ -16,13 +16,14 @@ public:
     // Points the reference at a new target (save-game loading connects references this way).
     void setTarget(CScriptVar* newTarget, int32_t newMemberIndex)
     {
-        if (newTarget && newTarget->isReference())
+        if (newTarget && newTarget->valueKind != VK_INT && newTarget->valueKind != VK_FLOAT && newTarget->isReference())
             newTarget = static_cast<CScriptVarRef*>(newTarget)->target;
         if (newTarget)
             ++newTarget->refCount;
         dropTarget();
         target = newTarget;
         memberIndex = newMemberIndex;
+        noteKind();
     }
     CScriptVar* getTarget() const { return target; }
     int32_t getMemberIndex() const { return memberIndex; }
@@ -60,6 +61,14 @@ public:
     bool load(_datastream& stream) override;
 
 private:
+    // VK_REF_PLAIN while the reference stands for a whole plain int or float (its target keeps its
+    // kind for life), else VK_OTHER.
+    void noteKind()
+    {
+        valueKind = (target && memberIndex < 0 && (target->valueKind == VK_INT || target->valueKind == VK_FLOAT))
+                        ? VK_REF_PLAIN
+                        : VK_OTHER;
+    }
     // Lets go of the target: an orphaned target that no other reference holds goes with it.
     void dropTarget()
     {
