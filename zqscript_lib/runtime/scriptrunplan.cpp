@@ -59,8 +59,9 @@ void planLine(ScriptPlanEntry& entry)
 {
     const CScriptParam::ResetList& reset = entry.line->getResetPlan();
     if (!reset.others.empty() || reset.flags.size() > ScriptPlanEntry::RESET_FLAGS) {
-        entry.resetLine = true;
-    } else {
+        entry.reset = ScriptPlanEntry::RESET_LINE;
+    } else if (!reset.flags.empty()) {
+        entry.reset = ScriptPlanEntry::RESET_FLAGS_ONLY;
         for (size_t index = 0; index < reset.flags.size(); ++index)
             entry.resetFlags[index] = reset.flags[index];
     }
