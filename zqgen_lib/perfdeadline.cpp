@@ -35,10 +35,15 @@ bool CPerfDeadline::look()
         if (perfCounterElapsed() > deadline)
             return true;
     }
+    startBudget(now);
+    return false;
+}
+
+void CPerfDeadline::startBudget(uint64_t now)
+{
     budget = nextBudget(now);
     stepsLeft = budget;
     lastLook = now;
-    return false;
 }
 
 int64_t CPerfDeadline::nextBudget(uint64_t now) const
@@ -47,7 +52,7 @@ int64_t CPerfDeadline::nextBudget(uint64_t now) const
     if (now <= lastLook)
         return grown;
     const double ticksPerStep = double(now - lastLook) / double(budget);
-    const double window = std::min(gapTicks, double(fastDeadline - now));
+    const double window = now < fastDeadline ? std::min(gapTicks, double(fastDeadline - now)) : gapTicks;
     const double steps = std::floor(window / ticksPerStep);
     return std::clamp(int64_t(steps), int64_t(1), grown);
 }

@@ -35,11 +35,26 @@ public:
             return false;
         return look();
     }
+    // How many of the next questions are sure to be answered false without reading a counter:
+    // a loop may let that many steps pass and ask only after them. 0 with a replaced counter
+    // source, where every question reads perfCounterElapsed().
+    int64_t quietSteps() const { return fast ? stepsLeft - 1 : 0; }
+    // Steps (at most quietSteps()) that passed without asking, as if each had asked.
+    void skipQuiet(int64_t steps) { stepsLeft -= steps; }
+    // For a stretch of steps that do not ask (at most quietSteps() more were let pass): when the
+    // budget is spent, the next one starts from the time-stamp counter without answering. Reads
+    // nothing with a replaced counter source.
+    void renew()
+    {
+        if (fast && stepsLeft <= 1)
+            startBudget(platform::fastCounter());
+    }
 
 private:
     static constexpr int32_t EXACT_EVERY = 256;
 
     bool look();
+    void startBudget(uint64_t now);
     // The steps until the next look, from the rate of the last stretch.
     int64_t nextBudget(uint64_t now) const;
 

@@ -113,6 +113,14 @@ public:
         for (CScriptParam* param : resetPlan.others)
             param->reset();
     }
+    // The reset plan (made on first use): the cached-value flags resetParams clears and the
+    // operands it lets reset themselves.
+    const CScriptParam::ResetList& getResetPlan()
+    {
+        if (resetState == RESET_UNPLANNED)
+            planReset();
+        return resetPlan;
+    }
     bool isFloatResult() const { return (flags & LF_FLOAT) != 0; }
     bool isCommandCall() const { return commandCode < SSC_NOP || commandCode > SSC_SKIP; }
 

@@ -2,6 +2,9 @@
 
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
+#include <typeinfo>
+
+#include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/values/scriptvar.h"
@@ -44,6 +47,30 @@ bool onlyFunctionCalls(CScriptLine* line)
             return false;
     }
     return true;
+}
+
+bool isExpression(CScriptParam* param)
+{
+    return param && typeid(*param) == typeid(CScriptParamExpression);
+}
+
+// What a planned line's reset and evaluation need beyond its kind.
+void planLine(ScriptPlanEntry& entry)
+{
+    const CScriptParam::ResetList& reset = entry.line->getResetPlan();
+    if (!reset.others.empty() || reset.flags.size() > ScriptPlanEntry::RESET_FLAGS) {
+        entry.reset = ScriptPlanEntry::RESET_LINE;
+    } else if (!reset.flags.empty()) {
+        entry.reset = ScriptPlanEntry::RESET_FLAGS_ONLY;
+        for (size_t index = 0; index < reset.flags.size(); ++index)
+            entry.resetFlags[index] = reset.flags[index];
+    }
+    if (isExpression(entry.a))
+        entry.expressions |= ScriptPlanEntry::A_EXPRESSION;
+    if (isExpression(entry.b))
+        entry.expressions |= ScriptPlanEntry::B_EXPRESSION;
+    if (isExpression(entry.c))
+        entry.expressions |= ScriptPlanEntry::C_EXPRESSION;
 }
 
 }  // namespace
@@ -156,6 +183,8 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         }
         if (withCalls && entry.kind != ScriptPlanEntry::STEP)
             entry.kind = ScriptPlanEntry::CALLS;
+        if (entry.kind != ScriptPlanEntry::STEP)
+            planLine(entry);
     }
     builtFrom = lines.changes();
     built = true;

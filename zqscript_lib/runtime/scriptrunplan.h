@@ -3,6 +3,7 @@
 // whether the loop may run it itself and what running it needs (operands, jump targets, the kind
 // of block it opens).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,14 +26,44 @@ struct ScriptPlanEntry {
         CALLS,       // any of these with script-function calls embedded in its operands
     };
 
+    // Which operands are expressions, evaluated without asking the operand what it is.
+    enum : uint8_t { A_EXPRESSION = 1, B_EXPRESSION = 2, C_EXPRESSION = 4 };
+    // The most cached-value flags a line's reset clears from the entry itself.
+    static constexpr size_t RESET_FLAGS = 4;
+    // What the line's operand reset does: nothing, clear the entry's flags, the line's own reset.
+    enum Reset : uint8_t { RESET_NONE, RESET_FLAGS_ONLY, RESET_LINE };
+    // Where unused reset flags point: clearing it has no effect.
+    static inline bool s_resetSink = false;
+
+    // Kinds from here on may open or close blocks or change the script's flags: the thread's
+    // end rules are looked at after them.
+    bool mayEndThread() const { return kind >= OPEN; }
+    // The line's operand reset: none, the flags it clears, or the line's own reset when it does more.
+    void resetOperands() const
+    {
+        if (reset == RESET_NONE)
+            return;
+        if (reset == RESET_LINE) {
+            line->resetParams();
+            return;
+        }
+        *resetFlags[0] = false;
+        *resetFlags[1] = false;
+        *resetFlags[2] = false;
+        *resetFlags[3] = false;
+    }
+
     CScriptLine* line = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
+    bool* resetFlags[RESET_FLAGS] = {&s_resetSink, &s_resetSink, &s_resetSink, &s_resetSink};
     int32_t target = 0;
     int32_t blockValue = -1;
     uint16_t blockKind = 0;
     Kind kind = STEP;
+    uint8_t expressions = 0;
+    Reset reset = RESET_NONE;
 };
 
 class CScriptRunPlan {

@@ -2,6 +2,7 @@
 
 #include "zqscript_lib/runtime/scriptthread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "zqgen_lib/exception.h"
 #include "zqgen_lib/perfcounter.h"
 #include "zqgen_lib/perfdeadline.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptdebugger.h"
@@ -105,6 +107,11 @@ void CScriptThread::setLineBase(int32_t index)
             return;
         }
     }
+}
+
+inline bool CScriptThread::endsAtTop() const
+{
+    return (script->flags & CScript::SF_STARTENTERED) || (flags & TF_CALLED);
 }
 
 int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
@@ -213,17 +220,42 @@ int32_t CScriptThread::finishStep(CScriptLine* line, int32_t startIndex, int32_t
     if (result == SCRIPT_LINE_DONE || result == SCRIPT_LINE_NEXT_AT_ONCE || result == SCRIPT_LINE_END_SLICE) {
         if (!(flags & TF_JUMPED))
             ++lineIndex;
-        if (blockDepth == 0 && (script->flags & CScript::SF_STARTENTERED))
-            end();
-        // A thread that runs a called function (made by thread::create) ends when it has
-        // returned from it, instead of running the top-level code after its creation point.
-        if (blockDepth == 0 && (flags & TF_CALLED))
+        if (blockDepth == 0 && endsAtTop())
             end();
     } else if (result == SCRIPT_LINE_ERROR) {
         script->setError("Script-Runtime-Error in line %d: %s", startIndex + 1, line->getError());
     }
     return result;
 }
+
+namespace {
+
+// Evaluates an operand for its effects as the expression statement does; expression: the operand
+// is known to be a plain expression, evaluated without asking the operand interface.
+inline void evaluateForEffect(CScriptParam* param, bool expression)
+{
+    if (expression) {
+        auto* parsed = static_cast<CScriptParamExpression*>(param);
+        if (parsed->CScriptParamExpression::isFloat())
+            parsed->CScriptParamExpression::getFloatValue();
+        else
+            parsed->CScriptParamExpression::getValue();
+    } else if (param->isFloat()) {
+        param->getFloatValue();
+    } else {
+        param->getValue();
+    }
+}
+
+// A condition's value, as evaluateForEffect reads it.
+inline int32_t conditionValue(CScriptParam* param, bool expression)
+{
+    if (expression)
+        return static_cast<CScriptParamExpression*>(param)->CScriptParamExpression::getValue();
+    return param->getValue();
+}
+
+}  // namespace
 
 // A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
 // it, up to the line's result (the caller ends the step).
@@ -234,7 +266,7 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
     // between reads them.
     flags &= ~(TF_JUMPED | TF_LINE);
     ++s_executedLines;
-    line->resetParams();
+    entry.resetOperands();
     if (entry.kind == ScriptPlanEntry::CALLS)
         return executeLineOrPendingCall(line);
     line->setResult(0);
@@ -244,15 +276,13 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
         flags |= TF_JUMPED;
         lineBase = 0;
     };
+    const uint8_t expressions = entry.expressions;
     switch (entry.kind) {
     case ScriptPlanEntry::EXPRESSION:
-        if (entry.a->isFloat())
-            entry.a->getFloatValue();
-        else
-            entry.a->getValue();
+        evaluateForEffect(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION);
         break;
     case ScriptPlanEntry::IF:
-        if (entry.a->getValue() == 0)
+        if (conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     case ScriptPlanEntry::ELSE:
@@ -260,19 +290,19 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
         break;
     case ScriptPlanEntry::WHILE:
         flags &= ~TF_LOOPRETURN;
-        if (entry.a->getValue() == 0)
+        if (conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     case ScriptPlanEntry::FOR: {
         const bool returning = (flags & TF_LOOPRETURN) != 0;
         flags &= ~TF_LOOPRETURN;
-        if (CScriptParam* first = returning ? entry.c : entry.a) {
-            if (first->isFloat())
-                first->getFloatValue();
-            else
-                first->getValue();
+        if (returning) {
+            if (entry.c)
+                evaluateForEffect(entry.c, expressions & ScriptPlanEntry::C_EXPRESSION);
+        } else if (entry.a) {
+            evaluateForEffect(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION);
         }
-        if (!entry.b || entry.b->getValue() == 0)
+        if (!entry.b || conditionValue(entry.b, expressions & ScriptPlanEntry::B_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     }
@@ -324,15 +354,17 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
         return ++lines >= lineLimit;
     };
     // The plan's lines run here while nothing the plan leaves out is in play: a debugger, an error
-    // an earlier line left, a sleeping, skipping or lock-waiting thread, another current thread.
-    // None of that changes while plan lines run, so it is looked at again only after a step.
+    // an earlier line left, a sleeping, skipping or lock-waiting thread, another current thread,
+    // a thread that ends after its next line. None of that changes while plan lines run but by
+    // the lines that may end the thread, so it is looked at again only after a step.
     const ScriptPlanEntry* entries = nullptr;
     uint32_t planned = 0;
     auto lookAgain = [&]() {
         script->runPlan.refresh(script->lines);
         entries = script->runPlan.data();
         const bool plain = s_current == this && !script->debugger && !scriptEmbeddedErrorPending() &&
-                           !s_stepEveryLine && sleepMs == 0 && !(flags & (TF_SKIP | TF_LOCKWAIT));
+                           !s_stepEveryLine && sleepMs == 0 && !(flags & (TF_SKIP | TF_LOCKWAIT)) &&
+                           !(blockDepth == 0 && endsAtTop());
         planned = plain ? script->runPlan.size() : 0;
     };
     lookAgain();
@@ -343,8 +375,19 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
             return result;
         if (deadline != 0 && atonceDepth == 0 && !atOnce && timeUp.passed())
             return SCRIPT_LINE_TIME_UP;
-        // Plan lines one after the other while they run through; nothing they do can stop the
-        // thread or pause the script but leaving the last block.
+        // Plan lines one after the other while they run through. The line cap and the deadline's
+        // quiet questions make one countdown: the lines granted run with one decrement each, and
+        // the last of them asks as every line would (with a replaced clock every line asks).
+        int32_t granted = 0;
+        int32_t countdown = 0;
+        auto grant = [&]() {
+            int64_t allowed = lineLimit - lines;
+            if (deadline != 0)
+                allowed = std::min(allowed, timeUp.quietSteps() + 1);
+            granted = static_cast<int32_t>(allowed);
+            countdown = granted;
+        };
+        grant();
         bool failed = false;
         int32_t startIndex = 0;
         while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {
@@ -374,16 +417,29 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
             // The end of the step and the slice's rules for a line that ran through.
             if (!(flags & TF_JUMPED))
                 ++lineIndex;
-            if (blockDepth == 0 && ((script->flags & CScript::SF_STARTENTERED) || (flags & TF_CALLED))) {
+            if (entry.mayEndThread() && blockDepth == 0 && endsAtTop()) {
                 end();
                 return result;
             }
-            atOnce = atonceDepth > 0;
-            if (++lines >= lineLimit)
-                return result;
-            if (deadline != 0 && atonceDepth == 0 && timeUp.passed())
-                return SCRIPT_LINE_TIME_UP;
+            if (--countdown == 0) {
+                lines += granted;
+                if (lines >= lineLimit)
+                    return result;
+                if (deadline != 0) {
+                    timeUp.skipQuiet(granted - 1);
+                    if (atonceDepth != 0)
+                        timeUp.renew();
+                    else if (timeUp.passed())
+                        return SCRIPT_LINE_TIME_UP;
+                }
+                grant();
+            }
         }
+        // The lines that ran through since the last grant, as if each had been counted and asked.
+        const int32_t quiet = granted - countdown;
+        lines += quiet;
+        if (deadline != 0)
+            timeUp.skipQuiet(quiet);
         // Any other line takes the step; a plan line that failed ends its step as step() does.
         if (failed)
             result = finishStep(entries[startIndex].line, startIndex, result);

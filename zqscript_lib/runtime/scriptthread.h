@@ -116,6 +116,10 @@ private:
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
+    // Whether the thread ends once it has left its last block: the script entered at its start
+    // label, or the thread runs a called function (made by thread::create) and ends when it has
+    // returned from it, instead of running the top-level code after its creation point.
+    bool endsAtTop() const;
     // Runs the line (or the script-function call inside its operands that has not run yet).
     int32_t executeLineOrPendingCall(CScriptLine* line);
     // The runtime-error dialog; 0 (step over the line) or 256.

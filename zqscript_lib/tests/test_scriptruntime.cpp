@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -688,21 +690,28 @@ TEST(ScriptRun, RunHandsOutPassesOf5000Ms)
         << "asleep in pass 1, counted down to 7000, 2000 and 0 in passes 2 to 4, the rest runs in pass 5";
 }
 
+// Also on the system clock, where the line loop counts the cap and the clock's quiet questions
+// down together.
 TEST(ScriptThreads, ASliceRunsAtMostFiveMillionLines)
 {
-    Program p;
-    p.add(SSC_ATONCE);
-    p.add(SSC_BLOCKOPEN);
-    p.add(SSC_WHILE, {val(1)});
-    p.add(SSC_BLOCKOPEN);
-    p.add(SSC_BLOCKCLOSE);
-    p.add(SSC_BLOCKCLOSE);
-    p.add(SSC_END);
-    FakeClock clock;
-    ASSERT_TRUE(p.script.start(nullptr));
-    const uint64_t before = CScriptThread::executedLines();
-    EXPECT_EQ(p.script.process(16), 0) << "an endless atonce loop still gives the pass back";
-    EXPECT_EQ(CScriptThread::executedLines() - before, 5000000u);
+    for (const bool fakeClock : {true, false}) {
+        SCOPED_TRACE(fakeClock ? "fake clock" : "system clock");
+        Program p;
+        p.add(SSC_ATONCE);
+        p.add(SSC_BLOCKOPEN);
+        p.add(SSC_WHILE, {val(1)});
+        p.add(SSC_BLOCKOPEN);
+        p.add(SSC_BLOCKCLOSE);
+        p.add(SSC_BLOCKCLOSE);
+        p.add(SSC_END);
+        std::optional<FakeClock> clock;
+        if (fakeClock)
+            clock.emplace();
+        ASSERT_TRUE(p.script.start(nullptr));
+        const uint64_t before = CScriptThread::executedLines();
+        EXPECT_EQ(p.script.process(16), 0) << "an endless atonce loop still gives the pass back";
+        EXPECT_EQ(CScriptThread::executedLines() - before, 5000000u);
+    }
 }
 
 TEST(ScriptRun, PauseAndResumeWithParents)
