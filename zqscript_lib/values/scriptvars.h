@@ -203,6 +203,10 @@ private:
         enum : uint8_t { NAME_INLINE, NAME_SHARED, NAME_OWNED };
         static constexpr size_t INLINE_SIZE = SHORT_NAME;
 
+        // Left unset: every push fills the variable, the name and its storage itself (a pushed
+        // marker costs no clearing of the 40 bytes first).
+        Entry() {}
+
         CScriptVar* var;
         union {
             const char* text;
