@@ -34,6 +34,15 @@ void jump(CScriptThread* thread, int32_t index)
         thread->setLineBase(index);
 }
 
+// A new or recycled marker set up for its block (a recycled one has no reference left).
+inline void setUpMarker(CScriptVarBlock* marker, uint16_t kind, int32_t value)
+{
+    marker->savedId = 0;
+    marker->classIndex = kBlockClass;
+    marker->varFlags = kind;
+    marker->value = value;
+}
+
 // Pushes a block marker; false (with the error on the line) when the thread already nests
 // as deep as its saved depth can count.
 bool pushMarker(CScriptThread* thread, CScriptLine* line, const char* name, uint16_t kind, int32_t value)
@@ -43,31 +52,36 @@ bool pushMarker(CScriptThread* thread, CScriptLine* line, const char* name, uint
         return false;
     }
     CScriptVarBlock* marker = thread->vars.takeSpareMarker();
-    if (marker) {
-        marker->savedId = 0;  // a recycled marker starts as a new one (its count is already 0)
-    } else {
+    if (!marker)
         marker = new CScriptVarBlock();
-    }
-    marker->classIndex = kBlockClass;
-    marker->varFlags = kind;
-    marker->value = value;
-    thread->vars.pushMarker(name, marker);
+    setUpMarker(marker, kind, value);
+    if (name == SCRIPT_BLOCK_NAME)
+        thread->vars.pushBlockMarker(marker);
+    else
+        thread->vars.pushMarker(name, marker);
     ++thread->blockDepth;
     return true;
 }
 
-// Pops the innermost marker with everything above it and undoes what its block holds (atonce
-// depth, lock entry); the marker's value.
+// Pops the innermost marker, of the given kind, with everything above it and undoes what its
+// block holds (atonce depth, lock entry); the marker's value.
+inline int32_t popMarkerOfKind(CScriptThread* thread, uint16_t kind)
+{
+    --thread->blockDepth;
+    if (kind & (CScriptVar::VF_BLOCK_ATONCE | CScriptVar::VF_BLOCK_LOCK)) {
+        if (kind & CScriptVar::VF_BLOCK_ATONCE)
+            --thread->atonceDepth;
+        if (kind & CScriptVar::VF_BLOCK_LOCK)
+            thread->script->releaseLock(static_cast<int32_t>(thread->threadId));
+    }
+    return thread->vars.popBlock();
+}
+
+// The same for whatever marker is innermost (none: the stack is emptied).
 int32_t popMarker(CScriptThread* thread)
 {
     const CScriptVar* marker = thread->vars.innermostBlock();
-    const uint16_t kind = marker ? marker->varFlags : 0;
-    --thread->blockDepth;
-    if (kind & CScriptVar::VF_BLOCK_ATONCE)
-        --thread->atonceDepth;
-    if (kind & CScriptVar::VF_BLOCK_LOCK)
-        thread->script->releaseLock(static_cast<int32_t>(thread->threadId));
-    return thread->vars.popBlock();
+    return popMarkerOfKind(thread, marker ? marker->varFlags : 0);
 }
 
 // Counts markers from the innermost one up to the first that matches, never past the innermost
@@ -195,7 +209,7 @@ int32_t executeBlockClose(CScriptThread* thread, CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     const uint16_t kind = marker->varFlags;
-    const int32_t target = popMarker(thread);
+    const int32_t target = popMarkerOfKind(thread, kind);
     if (target == -1 || (kind & CScriptVar::VF_BLOCK_SWITCH))
         return SCRIPT_LINE_DONE;
     jump(thread, target);
@@ -629,14 +643,54 @@ bool scriptStatementDoesNothing(int32_t commandCode)
     }
 }
 
-int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
+namespace {
+// Kept apart, so that the short paths below stay leaves that save no registers.
+[[gnu::noinline]] int32_t closeBlockGeneral(CScriptThread* thread, CScriptLine* line)
+{
+    return executeBlockClose(thread, line);
+}
+
+[[gnu::noinline]] int32_t openBlockGeneral(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
 {
     return pushMarker(thread, line, SCRIPT_BLOCK_NAME, kind, value) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+}
+}  // namespace
+
+int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
+{
+    // A loop's body takes back the marker its last round gave up.
+    if (thread->blockDepth < SCRIPT_MAX_BLOCK_DEPTH) {
+        if (CScriptVarBlock* marker = thread->vars.pushSpareBlockMarker()) {
+            setUpMarker(marker, kind, value);
+            ++thread->blockDepth;
+            return SCRIPT_LINE_DONE;
+        }
+    }
+    return openBlockGeneral(thread, line, kind, value);
 }
 
 int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
 {
-    return executeBlockClose(thread, line);
+    // A loop's body or a plain block closing with nothing to undo, going back to a line of the
+    // thread's own script or on: executeBlockClose's effects without its general steps.
+    if (CScriptVarBlock* marker = thread->vars.plainTopMarker()) {
+        const uint16_t kind = marker->varFlags;
+        const int32_t target = marker->value;
+        if (!(kind & (CScriptVar::VF_BLOCK_ATONCE | CScriptVar::VF_BLOCK_LOCK | CScriptVar::VF_BLOCK_SWITCH)) &&
+            (target == -1 || (target >= 0 && target < thread->script->lines.count()))) {
+            thread->vars.popPlainMarker(marker);
+            --thread->blockDepth;
+            if (target != -1) {
+                thread->lineIndex = target;
+                thread->lineBase = 0;
+                thread->flags |= (kind & CScriptVar::VF_BLOCK_LOOP)
+                                     ? CScriptThread::TF_JUMPED | CScriptThread::TF_LOOPRETURN
+                                     : CScriptThread::TF_JUMPED;
+            }
+            return SCRIPT_LINE_DONE;
+        }
+    }
+    return closeBlockGeneral(thread, line);
 }
 
 int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line)

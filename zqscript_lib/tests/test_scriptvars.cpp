@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zqgen_lib/datastream.h"
 #include "zqscript_lib/program/scriptoperators.h"
@@ -498,6 +499,89 @@ TEST(ScriptVars, ManyLocalsAreFoundAsOneByOne)
         }
     }
     EXPECT_GT(stack.count(), 200) << "the locals grew past the index threshold";
+}
+
+// Block markers pushed from the spares and popped the short way leave every stack exactly as the
+// general push and pop do: through pushes and pops of nested blocks with short and long locals,
+// references on the stack and outside it to markers and locals, and spare markers running out
+// and coming back, both stacks save the same bytes after every step and pop the same values.
+TEST(ScriptVars, ShortMarkerPathsLeaveTheStackAsTheGeneralOnes)
+{
+    CScriptVars fast;
+    CScriptVars general;
+    std::vector<CScriptVarRef*> heldFast;
+    std::vector<CScriptVarRef*> heldGeneral;
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    auto setUp = [](CScriptVarBlock* block, uint16_t kind, int32_t value) {
+        block->savedId = 0;
+        block->classIndex = 2;
+        block->varFlags = kind;
+        block->value = value;
+    };
+    auto savedBytes = [](CScriptVars& stack) {
+        _datastream stream(1 << 16);
+        EXPECT_TRUE(stack.save(stream));
+        return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    };
+    const std::string longName(30, 'q');
+    int32_t shortPops = 0;
+    int32_t shortPushes = 0;
+    for (int32_t round = 0; round < 3000; ++round) {
+        const uint32_t what = next(100);
+        if (what < 35) {
+            const uint16_t kind = next(2) ? CScriptVar::VF_BLOCK_LOOP : 0;
+            const int32_t value = int32_t(next(50)) - 1;
+            if (CScriptVarBlock* block = fast.pushSpareBlockMarker()) {
+                setUp(block, kind, value);
+                ++shortPushes;
+            } else {
+                CScriptVarBlock* spare = fast.takeSpareMarker();
+                CScriptVarBlock* made = spare ? spare : new CScriptVarBlock();
+                setUp(made, kind, value);
+                fast.pushMarker(SCRIPT_BLOCK_NAME, made);
+            }
+            CScriptVarBlock* spare = general.takeSpareMarker();
+            CScriptVarBlock* pushed = spare ? spare : new CScriptVarBlock();
+            setUp(pushed, kind, value);
+            general.pushMarker(SCRIPT_BLOCK_NAME, pushed);
+        } else if (what < 70 && general.blockCount() > 0) {
+            if (fast.plainTopMarker())
+                ++shortPops;
+            ASSERT_EQ(fast.popBlock(), general.popBlockGeneral()) << "round " << round;
+        } else if (what < 85) {
+            const char* name = next(4) == 0 ? longName.c_str() : "local";
+            fast.add(name, new CScriptVarInt(round), true);
+            general.add(name, new CScriptVarInt(round), true);
+        } else if (what < 92 && general.count() > 0) {
+            // A reference to an entry near the top (often a marker), on the stack or held outside.
+            const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 3))));
+            if (next(2)) {
+                fast.add("r", new CScriptVarRef(fast.varAt(position), -1), true);
+                general.add("r", new CScriptVarRef(general.varAt(position), -1), true);
+            } else {
+                heldFast.push_back(new CScriptVarRef(fast.varAt(position), -1));
+                heldGeneral.push_back(new CScriptVarRef(general.varAt(position), -1));
+            }
+        } else if (!heldGeneral.empty()) {
+            const size_t k = next(uint32_t(heldGeneral.size()));
+            heldFast[k]->release();
+            heldGeneral[k]->release();
+            heldFast.erase(heldFast.begin() + std::ptrdiff_t(k));
+            heldGeneral.erase(heldGeneral.begin() + std::ptrdiff_t(k));
+        }
+        ASSERT_EQ(fast.blockCount(), general.blockCount());
+        ASSERT_EQ(savedBytes(fast), savedBytes(general)) << "round " << round;
+    }
+    EXPECT_GT(shortPushes, 100);
+    EXPECT_GT(shortPops, 100);
+    for (size_t k = 0; k < heldGeneral.size(); ++k) {
+        heldFast[k]->release();
+        heldGeneral[k]->release();
+    }
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ bool CScriptVars::remove(const char* name)
     return removeAt(find(name, false));
 }
 
-int32_t CScriptVars::popBlock()
+int32_t CScriptVars::popBlockGeneral()
 {
     if (markers.empty()) {
         clear();

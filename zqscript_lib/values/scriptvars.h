@@ -10,18 +10,19 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvar.h"
+#include "zqscript_lib/values/scriptvarblock.h"
 
 namespace zq {
 
 class CScriptClasses;
 class CScriptThread;
 class _datastream;
-class CScriptVarBlock;
 
 class CScriptVars {
 public:
@@ -87,16 +88,59 @@ public:
             pushNamedMarker(markerName, marker);
             return;
         }
-        markers.push_back(count());
-        Entry& entry = entries.emplace_back();
-        entry.var = marker;
-        entry.text = shared;
-        entry.storage = Entry::NAME_SHARED;
+        pushSharedMarker(shared, marker);
+    }
+    // The same under "___blockbegin", the name of every block a running thread opens.
+    void pushBlockMarker(CScriptVar* marker) { pushSharedMarker(s_blockName, marker); }
+    // Pushes a spare marker under "___blockbegin" when there is one and the stack has room without
+    // growing: the marker, which the caller sets up as a new one; else null and nothing changed.
+    CScriptVarBlock* pushSpareBlockMarker()
+    {
+        if (spareCount == 0 || markers.size() == markers.capacity() || entries.size() == entries.capacity())
+            return nullptr;
+        // Tells the compiler that neither push below grows its vector.
+        if (markers.size() == markers.capacity() || entries.size() == entries.capacity())
+            __builtin_unreachable();
+        CScriptVarBlock* marker = spareMarkers[--spareCount];
+        pushSharedMarker(s_blockName, marker);
+        return marker;
     }
     bool removeAt(int32_t position);
     bool remove(const char* name);
     // Removes entries down to and including the topmost marker; its value, or -1 without marker.
-    int32_t popBlock();
+    int32_t popBlock()
+    {
+        if (CScriptVarBlock* marker = plainTopMarker())
+            return popPlainMarker(marker);
+        return popBlockGeneral();
+    }
+    // A loop's body pops its marker every round. The innermost marker when it can go the short
+    // way: nothing lies above it, no index holds it, it has a shared name, it is a plain marker
+    // nothing refers to and a spare place is free; else null. (The type test compares the type's
+    // record by address: a copy of it elsewhere would only send the pop the general way.)
+    CScriptVarBlock* plainTopMarker() const
+    {
+        if (markers.empty() || spareCount >= SPARE_MARKERS)
+            return nullptr;
+        const int32_t markerPos = markers.back();
+        const Entry& entry = entries.back();
+        CScriptVar* var = entry.var;
+        if (&entries[static_cast<size_t>(markerPos)] != &entry || markerPos < indexed || markerPos < localIndexed ||
+            entry.storage != Entry::NAME_SHARED || var->refCount != 0 || &typeid(*var) != &typeid(CScriptVarBlock))
+            return nullptr;
+        return static_cast<CScriptVarBlock*>(var);
+    }
+    // Pops the marker plainTopMarker gave, which goes among the spares, just as popBlock does;
+    // its value.
+    int32_t popPlainMarker(CScriptVarBlock* marker)
+    {
+        markers.pop_back();
+        entries.pop_back();
+        spareMarkers[spareCount++] = marker;
+        return marker->value;
+    }
+    // popBlock for any stack, without the shortcut (the tests compare the two).
+    int32_t popBlockGeneral();
     // A block marker popped earlier, kept for the next push (null when there is none); the caller
     // sets it up as a new one.
     CScriptVarBlock* takeSpareMarker() { return spareCount > 0 ? spareMarkers[--spareCount] : nullptr; }
@@ -165,6 +209,10 @@ private:
         enum : uint8_t { NAME_INLINE, NAME_SHARED, NAME_OWNED };
         static constexpr size_t INLINE_SIZE = SHORT_NAME;
 
+        // Left unset: every push fills the variable, the name and its storage itself (a pushed
+        // marker costs no clearing of the 40 bytes first).
+        Entry() {}
+
         CScriptVar* var;
         union {
             const char* text;
@@ -179,6 +227,14 @@ private:
     static constexpr int32_t INDEX_THRESHOLD = 32;
 
     void pushNamedMarker(const char* markerName, CScriptVar* marker);
+    void pushSharedMarker(const char* shared, CScriptVar* marker)
+    {
+        markers.push_back(count());
+        Entry& entry = entries.emplace_back();
+        entry.var = marker;
+        entry.text = shared;
+        entry.storage = Entry::NAME_SHARED;
+    }
     int32_t findTopLevel(const char* name, int32_t top) const;
     // Brings the index up to the top-level entries [0, top).
     void indexTopLevel(int32_t top) const;
