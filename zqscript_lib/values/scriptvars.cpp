@@ -131,14 +131,21 @@ int32_t CScriptVars::findTopLevel(const char* name, int32_t top) const
         return SCRIPT_NONE;
     }
     indexTopLevel(top);
-    const auto it = topIndex.find(nameHash(name));
-    if (it == topIndex.end())
-        return SCRIPT_NONE;
+    const int32_t p = innermostIndexed(topIndex, name);
+    return p >= 0 ? p + TOP_LEVEL : SCRIPT_NONE;
+}
+
+int32_t CScriptVars::innermostIndexed(const NameIndex& index, const char* name) const
+{
+    const auto it = index.find(nameHash(name));
+    if (it == index.end())
+        return -1;
+    // Positions ascend: the first match from the back is the innermost entry of the name.
     for (auto p = it->second.rbegin(); p != it->second.rend(); ++p) {
         if (scriptNameEquals(entries[*p].name(), name))
-            return *p + TOP_LEVEL;
+            return *p;
     }
-    return SCRIPT_NONE;
+    return -1;
 }
 
 void CScriptVars::indexTopLevel(int32_t top) const
@@ -154,15 +161,8 @@ void CScriptVars::indexTopLevel(int32_t top) const
 int32_t CScriptVars::findLocalIndexed(const char* name, int32_t top, int32_t stop) const
 {
     indexLocals(top);
-    const auto it = localIndex.find(nameHash(name));
-    if (it == localIndex.end())
-        return SCRIPT_NONE;
-    // Positions ascend: the first match from the back is the innermost entry of the name.
-    for (auto p = it->second.rbegin(); p != it->second.rend(); ++p) {
-        if (scriptNameEquals(entries[*p].name(), name))
-            return *p > stop ? *p : SCRIPT_NONE;
-    }
-    return SCRIPT_NONE;
+    const int32_t p = innermostIndexed(localIndex, name);
+    return p > stop ? p : SCRIPT_NONE;
 }
 
 void CScriptVars::indexLocals(int32_t top) const

@@ -238,6 +238,10 @@ private:
     int32_t findTopLevel(const char* name, int32_t top) const;
     // Brings the index up to the top-level entries [0, top).
     void indexTopLevel(int32_t top) const;
+    // Entry positions by the hash of their case-folded name; each list ascends.
+    using NameIndex = std::unordered_map<uint64_t, std::vector<int32_t>>;
+    // The highest position of an entry named so in the index, -1 without one.
+    int32_t innermostIndexed(const NameIndex& index, const char* name) const;
     // The innermost entry named so among the locals above stop (below: SCRIPT_NONE), found through
     // the local index.
     int32_t findLocalIndexed(const char* name, int32_t top, int32_t stop) const;
@@ -262,12 +266,12 @@ private:
     std::vector<int32_t> markers;
     // The top-level entries [0, indexed) by the hash of their case-folded name; positions ascend.
     // Keeps finding a global among many at constant cost.
-    mutable std::unordered_map<uint64_t, std::vector<int32_t>> topIndex;
+    mutable NameIndex topIndex;
     mutable int32_t indexed = 0;
     // The locals [localFrom, localIndexed) the same way (localFrom: the first marker's position).
     // Keeps a compile scope or a function with many locals from searching them one by one; the
     // runtime's short searches (inside the innermost block) never build it.
-    mutable std::unordered_map<uint64_t, std::vector<int32_t>> localIndex;
+    mutable NameIndex localIndex;
     mutable int32_t localFrom = 0;
     mutable int32_t localIndexed = 0;
     CScriptThread* thread;
