@@ -135,8 +135,9 @@ TEST_F(ScriptState, SavedMidRunAndLoadedRunsOnAsAnUninterruptedRun)
             Engines engines;
             ASSERT_TRUE(engines.game.start(nullptr));
             before = runFrames(engines.game, saveAt);
-            if (saveAt <= 2)
+            if (saveAt <= 2) {
                 ASSERT_EQ(engines.game.threads.count(), 3);
+            }
             for (int32_t t = 0; t < engines.game.threads.count(); ++t) {
                 ids.push_back(engines.game.threads.at(t)->threadId);
                 names.push_back(engines.game.threads.at(t)->name);
