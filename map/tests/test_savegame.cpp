@@ -243,13 +243,7 @@ protected:
         setObjectWorld(nullptr);
         setGameTriggers(nullptr);
         setBuildingGrid(nullptr);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        resNetworksDeleteAll();
-        gameEvents().clear();
-        g_partyRelations.reset();
-        g_quickSelect.clear();
-        frozenScriptThreads().clear();
+        clearLevelRecords();
         platform::setPortableMode(false);
         fs::current_path(m_old);
     }
@@ -307,12 +301,10 @@ protected:
 
     fs::path savePath(const char* name) const { return fs::path(m_temp.path()) / "savegames" / name; }
 
-    // The world of a fresh level before a load.
-    void resetRunningLevel()
+    // The level's records outside the object world: parties, resource networks, game events,
+    // party relations, quick-select groups and frozen script threads.
+    static void clearLevelRecords()
     {
-        m_world.deleteAllObjects();
-        m_world.setUpPools();
-        m_triggers.clear();
         for (_PARTY& party : g_parties)
             party = _PARTY{};
         resNetworksDeleteAll();
@@ -320,6 +312,14 @@ protected:
         g_partyRelations.reset();
         g_quickSelect.clear();
         frozenScriptThreads().clear();
+    }
+    // The world of a fresh level before a load.
+    void resetRunningLevel()
+    {
+        m_world.deleteAllObjects();
+        m_world.setUpPools();
+        m_triggers.clear();
+        clearLevelRecords();
     }
 
     static std::string g_log;
