@@ -5,6 +5,7 @@
 #include "app/commandline.h"
 #include "app/displaysetup.h"
 #include "app/gamewindow.h"
+#include "app/guihostapp.h"
 #include "app/igvpanel.h"
 #include "app/cinescope.h"
 #include "app/gamecontrol.h"
@@ -20,6 +21,7 @@
 #include "app/tests/headlesswindow.h"
 #include "apptestfolder.h"
 #include "gfx/gfxenginebrimel.h"
+#include "gui/guihost.h"
 #include "gui/guimanager.h"
 #include "hud/screenfader.h"
 #include "platform/clock.h"
@@ -55,12 +57,15 @@ protected:
         shellScripts().resetAll();
         AddStartupIncludeFolders();
         ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, 320, 240, false));
+        // As at start-up: the GUI's scripted actions compile against the menu script.
+        InstallGuiHost();
     }
     void TearDown() override
     {
         // The menu frames created the GUI manager and counted its frames.
         GuiShutdown();
         g_guiFrames = 0;
+        SetGuiHost(nullptr);
         ReleaseGraphicsEngine();
         m_windows.shutdown();
         g_gameWindow = 0;
