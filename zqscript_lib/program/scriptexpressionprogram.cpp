@@ -46,6 +46,10 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
         singleInt = kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR;
         singleFloat = kind == LOAD_F_VAR_APPLY_CONST || kind == LOAD_F_VAR_APPLY_VAR;
     }
+    if (s_typedForms && !onHeap && !buildTyped(root)) {
+        typed.clear();
+        typedSingle = false;
+    }
 }
 
 // "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
@@ -341,6 +345,8 @@ inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
         if (varPositions[k] - CScriptVars::TOP_LEVEL >= end)
             return nullptr;
         kept[k] = running->varAtStored(varPositions[k]);
+        if (!kept[k])
+            return nullptr;
     }
     keptGeneration = running->topLevelGeneration();
     return kept.data();
@@ -735,5 +741,791 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
     resolveVars(vars.data());
     return runWith(stack.data(), vars.data());
 }
+
+// ---------------------------------------------------------------------------------------------
+// The typed form.
+
+namespace {
+
+// The operators of the typed form, per arithmetic, and the simple assignments.
+#define ZQ_TYPED_INT_OPS(X) \
+    X(ADD) X(SUB) X(MUL) X(MULNEG) X(DIV) X(DIVNEG) X(MOD) X(MODNEG) X(EQ) X(NE) X(GT) X(GE) X(LT) X(LE) \
+    X(BITAND) X(BITOR) X(XOR) X(COMMA) X(AND) X(OR)
+#define ZQ_TYPED_FLOAT_OPS(X) X(ADD) X(SUB) X(MUL) X(MULNEG) X(DIV) X(EQ) X(NE) X(GT) X(GE) X(LT) X(LE) X(XOR) X(COMMA)
+#define ZQ_TYPED_SET_OPS(X) X(ASSIGN) X(INC) X(DEC) X(ADDSET) X(SUBSET)
+
+#define ZQ_INDEX(OP) IOP_##OP,
+enum IntOpIndex : uint16_t { ZQ_TYPED_INT_OPS(ZQ_INDEX) IOP_COUNT };
+#undef ZQ_INDEX
+#define ZQ_INDEX(OP) FOP_##OP,
+enum FloatOpIndex : uint16_t { ZQ_TYPED_FLOAT_OPS(ZQ_INDEX) FOP_COUNT };
+#undef ZQ_INDEX
+#define ZQ_INDEX(OP) SOP_INDEX_##OP,
+enum SetOpIndex : uint16_t { ZQ_TYPED_SET_OPS(ZQ_INDEX) SETOP_COUNT };
+#undef ZQ_INDEX
+
+// Where an operator's operands come from and where its result goes (acc: the accumulator; b: the
+// right side register; var: a register; lit: the literal; pop: the value saved by a push).
+enum ArithShape : uint16_t {
+    SH_LIT,  // acc = acc op lit
+    SH_VAR,  // acc = acc op var a
+    SH_VL,   // acc = var a op lit
+    SH_VV,   // acc = var a op var b
+    SH_POP,  // acc = pop op acc
+    SH_B,    // acc = acc op b
+    SH_BL,   // b = var a op lit (a nested expression of its own; after an error b = 0)
+    SH_BV,   // b = var a op var b
+    SH_ARITH_COUNT
+};
+// An assignment to the variable of register first: its right side, its value the accumulator.
+enum SetShape : uint16_t {
+    SS_LIT,   // lit
+    SS_VAR,   // var a
+    SS_ACC,   // the accumulator
+    SS_B,     // b
+    SS_VLIT,  // lit, var a read first (the expression's first operand)
+    SS_VVAR,  // var b, var a read first
+    SS_COUNT
+};
+
+enum FixedKind : uint16_t {
+    T_I_LIT,     // acc = lit
+    T_I_VAR,     // acc = var a
+    T_F_LIT,
+    T_F_VAR,
+    T_PUSH_I,    // save acc
+    T_PUSH_F,
+    T_FLAGS_I,   // the owner's not and bit-not flags on acc
+    T_FLAGS_F,
+    T_I_FROM_F,  // integer acc = float acc, saturated
+    T_RET_I,     // the owner (the root) keeps acc as its value; the result
+    T_RET_F,
+    T_FIXED_COUNT
+};
+
+constexpr uint16_t kIntArith = T_FIXED_COUNT;
+constexpr uint16_t kFloatArith = kIntArith + uint16_t{SH_ARITH_COUNT} * uint16_t{IOP_COUNT};
+constexpr uint16_t kIntSet = kFloatArith + uint16_t{SH_ARITH_COUNT} * uint16_t{FOP_COUNT};
+constexpr uint16_t kFloatSet = kIntSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT};
+static_assert(kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT} < 0xffff);
+
+constexpr uint16_t intArith(uint16_t shape, uint16_t index) { return kIntArith + shape * IOP_COUNT + index; }
+constexpr uint16_t floatArith(uint16_t shape, uint16_t index) { return kFloatArith + shape * FOP_COUNT + index; }
+constexpr uint16_t intSet(uint16_t shape, uint16_t index) { return kIntSet + shape * SETOP_COUNT + index; }
+constexpr uint16_t floatSet(uint16_t shape, uint16_t index) { return kFloatSet + shape * SETOP_COUNT + index; }
+
+constexpr int32_t kNone = -1;
+
+// The index of an operator in its list, kNone when it has no typed form.
+int32_t intOpIndex(uint8_t op)
+{
+    switch (op) {
+#define ZQ_CASE(OP)    \
+    case SOP_##OP: \
+        return IOP_##OP;
+        ZQ_TYPED_INT_OPS(ZQ_CASE)
+#undef ZQ_CASE
+    default:
+        return kNone;
+    }
+}
+
+int32_t floatOpIndex(uint8_t op)
+{
+    switch (op) {
+#define ZQ_CASE(OP)    \
+    case SOP_##OP: \
+        return FOP_##OP;
+        ZQ_TYPED_FLOAT_OPS(ZQ_CASE)
+#undef ZQ_CASE
+    default:
+        return kNone;
+    }
+}
+
+int32_t setOpIndex(uint8_t op)
+{
+    switch (op) {
+#define ZQ_CASE(OP)    \
+    case SOP_##OP: \
+        return SOP_INDEX_##OP;
+        ZQ_TYPED_SET_OPS(ZQ_CASE)
+#undef ZQ_CASE
+    default:
+        return kNone;
+    }
+}
+
+// The operators exactly as the tree applies them; false for a zero divisor (the tree raises its
+// error then). INT_MIN / -1 wraps to INT_MIN and its remainder is 0.
+template <int32_t OP>
+[[gnu::always_inline]] inline bool typedInt(int32_t& left, int32_t b)
+{
+    if constexpr (OP == SOP_ADD)
+        left = scriptWrapAdd(left, b);
+    else if constexpr (OP == SOP_SUB)
+        left = scriptWrapSub(left, b);
+    else if constexpr (OP == SOP_MUL)
+        left = scriptWrapMul(left, b);
+    else if constexpr (OP == SOP_MULNEG)
+        left = scriptWrapNeg(scriptWrapMul(left, b));
+    else if constexpr (OP == SOP_DIV || OP == SOP_DIVNEG) {
+        if (b == 0)
+            return false;
+        const int32_t quotient = b == -1 ? scriptWrapNeg(left) : left / b;
+        left = OP == SOP_DIV ? quotient : scriptWrapNeg(quotient);
+    } else if constexpr (OP == SOP_MOD || OP == SOP_MODNEG) {
+        if (b == 0)
+            return false;
+        left = b == -1 ? 0 : left % b;
+    } else if constexpr (OP == SOP_EQ)
+        left = left == b;
+    else if constexpr (OP == SOP_NE)
+        left = left != b;
+    else if constexpr (OP == SOP_GT)
+        left = left > b;
+    else if constexpr (OP == SOP_GE)
+        left = left >= b;
+    else if constexpr (OP == SOP_LT)
+        left = left < b;
+    else if constexpr (OP == SOP_LE)
+        left = left <= b;
+    else if constexpr (OP == SOP_BITAND)
+        left &= b;
+    else if constexpr (OP == SOP_BITOR)
+        left |= b;
+    else if constexpr (OP == SOP_XOR)
+        left ^= b;
+    else if constexpr (OP == SOP_AND)
+        left = (left != 0 && b != 0) ? 1 : 0;
+    else if constexpr (OP == SOP_OR)
+        left = (left != 0 || b != 0) ? 1 : 0;
+    else
+        static_assert(OP == SOP_COMMA);
+    return true;
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline bool typedFloat(float& left, float b)
+{
+    if constexpr (OP == SOP_ADD)
+        left += b;
+    else if constexpr (OP == SOP_SUB)
+        left -= b;
+    else if constexpr (OP == SOP_MUL)
+        left *= b;
+    else if constexpr (OP == SOP_MULNEG)
+        left *= -b;
+    else if constexpr (OP == SOP_DIV) {
+        if (b == 0.0f)
+            return false;
+        left /= b;
+    } else if constexpr (OP == SOP_EQ)
+        left = left == b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_NE)
+        left = left != b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_GT)
+        left = left > b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_GE)
+        left = left >= b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_LT)
+        left = left < b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_LE)
+        left = left <= b ? 1.0f : 0.0f;
+    else
+        static_assert(OP == SOP_XOR || OP == SOP_COMMA);
+    return true;
+}
+
+// A variable's value: a plain one of the arithmetic in place, any other through its value
+// functions.
+[[gnu::noinline]] int32_t readIntOther(CScriptVar* var)
+{
+    return scriptVarGetInt(var);
+}
+
+[[gnu::noinline]] float readFloatOther(CScriptVar* var)
+{
+    return scriptVarGetFloat(var);
+}
+
+[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
+{
+    return var->valueKind == CScriptVar::VK_INT ? static_cast<CScriptVarInt*>(var)->value : readIntOther(var);
+}
+
+[[gnu::always_inline]] inline float readFloat(CScriptVar* var)
+{
+    return var->valueKind == CScriptVar::VK_FLOAT ? static_cast<CScriptVarFloat*>(var)->value : readFloatOther(var);
+}
+
+// The value read back.
+[[gnu::noinline]] int32_t assignIntOther(CScriptVar* var, uint8_t op, int32_t b)
+{
+    scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
+    return scriptVarGetInt(var);
+}
+
+[[gnu::noinline]] float assignFloatOther(CScriptVar* var, uint8_t op, float b)
+{
+    scriptVarSetFloat(var, assignedFloat(op, scriptVarGetFloat(var), b));
+    return scriptVarGetFloat(var);
+}
+
+// A simple assignment as the tree makes it: the new value from the old one, written, read back.
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
+{
+    if (var->valueKind == CScriptVar::VK_INT) {
+        int32_t& value = static_cast<CScriptVarInt*>(var)->value;
+        value = assignedInt(OP, value, b);
+        left = value;
+        return;
+    }
+    left = assignIntOther(var, OP, b);
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
+{
+    if (var->valueKind == CScriptVar::VK_FLOAT) {
+        float& value = static_cast<CScriptVarFloat*>(var)->value;
+        value = assignedFloat(OP, value, b);
+        left = value;
+        return;
+    }
+    left = assignFloatOther(var, OP, b);
+}
+
+constexpr bool isDivision(uint8_t op)
+{
+    return op == SOP_DIV || op == SOP_DIVNEG || op == SOP_MOD || op == SOP_MODNEG;
+}
+
+}  // namespace
+
+void CScriptExpressionProgram::emitFlags(CScriptParamExpression* expression, bool asFloat)
+{
+    const uint16_t flags = expression->flags & (asFloat ? Expression::EF_NOT : Expression::EF_NOT | Expression::EF_BITNOT);
+    if (!flags)
+        return;
+    TypedOp op;
+    op.kind = asFloat ? T_FLAGS_F : T_FLAGS_I;
+    op.owner = expression;
+    typed.push_back(op);
+}
+
+// The general form read from start to end, each instruction as the typed ones that do the same
+// (the checks for nested expressions that already have their value and their cached values left
+// out); resume[k]: where an error whose evaluation goes on at instruction k goes on now.
+bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& at, std::vector<int32_t>& resume)
+{
+    for (; at < code.size(); ++at) {
+        const Instruction& ins = code[at];
+        const bool asFloat = ins.kind >= LOAD_F_CONST && ins.kind <= LOAD_F_VAR_APPLY_VAR;
+        TypedOp op;
+        op.op = ins.op;
+        op.owner = ins.owner;
+        op.a = ins.a;
+        op.first = ins.first;
+        op.fail = kNone;
+        const int32_t set = ins.first == kNoRegister ? kNone : setOpIndex(ins.op);
+        // An operator given its shape; false when it has none.
+        const auto shaped = [&](uint16_t arithShape, uint16_t setShape, bool floatMath) {
+            const int32_t index = floatMath ? floatOpIndex(op.op) : intOpIndex(op.op);
+            const int32_t assignment = op.first == kNoRegister ? kNone : setOpIndex(op.op);
+            if (index != kNone && arithShape != SH_ARITH_COUNT) {
+                op.kind = floatMath ? floatArith(arithShape, static_cast<uint16_t>(index))
+                                    : intArith(arithShape, static_cast<uint16_t>(index));
+                return true;
+            }
+            if (assignment != kNone && setShape != SS_COUNT) {
+                op.kind = floatMath ? floatSet(setShape, static_cast<uint16_t>(assignment))
+                                    : intSet(setShape, static_cast<uint16_t>(assignment));
+                return true;
+            }
+            return false;
+        };
+        // A division whose divisor is not a literal other than 0 may fail: an error ends the
+        // expression it happens in, and never the root (that one must always keep its value).
+        const auto mayFail = [&](bool literalDivisor, bool literalZero) {
+            if (!isDivision(op.op) || (literalDivisor && !literalZero))
+                return true;
+            if (op.owner == root)
+                return false;
+            op.fail = ins.fail;
+            return true;
+        };
+        switch (ins.kind) {
+        case LOAD_I_CONST:
+        case LOAD_F_CONST:
+            op.kind = asFloat ? T_F_LIT : T_I_LIT;
+            if (asFloat)
+                op.literal.f = ins.f;
+            else
+                op.literal.i = ins.a;
+            break;
+        case LOAD_I_VAR:
+        case LOAD_F_VAR:
+            op.kind = asFloat ? T_F_VAR : T_I_VAR;
+            break;
+        case APPLY_I_CONST:
+        case APPLY_F_CONST:
+        case LOAD_I_VAR_APPLY_CONST:
+        case LOAD_F_VAR_APPLY_CONST: {
+            const bool load = ins.kind == LOAD_I_VAR_APPLY_CONST || ins.kind == LOAD_F_VAR_APPLY_CONST;
+            if (asFloat)
+                op.literal.f = ins.f;
+            else
+                op.literal.i = load ? ins.b : ins.a;
+            if (!shaped(load ? SH_VL : SH_LIT, load ? SS_VLIT : SS_LIT, asFloat) ||
+                !mayFail(true, asFloat ? op.literal.f == 0.0f : op.literal.i == 0))
+                return false;
+            break;
+        }
+        case APPLY_I_VAR:
+        case APPLY_F_VAR:
+            if (!shaped(SH_VAR, SS_VAR, asFloat) || !mayFail(false, false))
+                return false;
+            break;
+        case LOAD_I_VAR_APPLY_VAR:
+        case LOAD_F_VAR_APPLY_VAR:
+            op.b = ins.b;
+            if (!shaped(SH_VV, SS_VVAR, asFloat) || !mayFail(false, false))
+                return false;
+            break;
+        case ENTER_I:
+        case ENTER_F: {
+            const bool floatMath = ins.kind == ENTER_F;
+            const uint16_t nestedFlags =
+                ins.nested->flags & (floatMath ? Expression::EF_NOT : Expression::EF_NOT | Expression::EF_BITNOT);
+            if (ins.inlineNested && !nestedFlags) {
+                // The nested "variable op literal (variable)" into b, then the operator with b.
+                const Instruction& fused = code[at + 1];
+                TypedOp inner;
+                inner.op = fused.op;
+                inner.owner = fused.owner;
+                inner.a = fused.a;
+                inner.b = fused.b;
+                const int32_t index = floatMath ? floatOpIndex(fused.op) : intOpIndex(fused.op);
+                if (index != kNone) {
+                    const bool literal = fused.kind == LOAD_I_VAR_APPLY_CONST || fused.kind == LOAD_F_VAR_APPLY_CONST;
+                    if (floatMath)
+                        inner.literal.f = fused.f;
+                    else
+                        inner.literal.i = fused.b;
+                    const uint16_t shape = literal ? SH_BL : SH_BV;
+                    inner.kind = floatMath ? floatArith(shape, static_cast<uint16_t>(index))
+                                           : intArith(shape, static_cast<uint16_t>(index));
+                    if (!shaped(SH_B, SS_B, floatMath) || !mayFail(false, false))
+                        return false;
+                    typed.push_back(inner);
+                    typed.push_back(op);
+                    at += 2;
+                    continue;
+                }
+            }
+            // An assignment takes the nested value alone: nothing to save.
+            if (set == kNone) {
+                op.kind = floatMath ? T_PUSH_F : T_PUSH_I;
+                typed.push_back(op);
+            }
+            continue;
+        }
+        case ENTER_LOAD_I:
+        case ENTER_LOAD_F:
+            continue;
+        case LEAVE_I_IN_I:
+        case LEAVE_F_IN_I:
+        case LEAVE_F_IN_F: {
+            const bool nestedFloat = ins.kind != LEAVE_I_IN_I;
+            const bool floatMath = ins.kind == LEAVE_F_IN_F;
+            emitFlags(ins.nested, nestedFloat);
+            resume[at] = static_cast<int32_t>(typed.size());
+            if (ins.kind == LEAVE_F_IN_I) {
+                TypedOp convert;
+                convert.kind = T_I_FROM_F;
+                typed.push_back(convert);
+            }
+            if (!shaped(SH_POP, SS_ACC, floatMath) || !mayFail(false, false))
+                return false;
+            break;
+        }
+        case FINISH_I:
+        case FINISH_F:
+        case FINISH_F_IN_I:
+            emitFlags(ins.nested, ins.kind != FINISH_I);
+            resume[at] = static_cast<int32_t>(typed.size());
+            if (ins.kind == FINISH_F_IN_I) {
+                op.kind = T_I_FROM_F;
+            } else if (ins.nested == root) {
+                op.kind = ins.kind == FINISH_F ? T_RET_F : T_RET_I;
+                op.owner = root;
+            } else {
+                continue;
+            }
+            break;
+        case ASSIGN_BEGIN_I:
+        case ASSIGN_BEGIN_F:
+            // Read only when it is of another type: at the start of the run.
+            touchRegister = ins.a;
+            continue;
+        case ASSIGN_END_I:
+        case ASSIGN_END_F: {
+            const bool floatMath = ins.kind == ASSIGN_END_F;
+            resume[at] = static_cast<int32_t>(typed.size());
+            if (set == kNone || !shaped(SH_ARITH_COUNT, SS_ACC, floatMath))
+                return false;
+            typed.push_back(op);
+            emitFlags(root, floatMath);
+            TypedOp ret;
+            ret.kind = floatMath ? T_RET_F : T_RET_I;
+            ret.owner = root;
+            typed.push_back(ret);
+            continue;
+        }
+        case END:
+            continue;
+        default:
+            // Operands the tree reads itself.
+            return false;
+        }
+        typed.push_back(op);
+    }
+    return true;
+}
+
+bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
+{
+    std::vector<int32_t> resume(code.size(), kNone);
+    size_t at = 0;
+    if (!translate(root, at, resume) || typed.empty())
+        return false;
+    const TypedOp& last = typed.back();
+    if (last.kind != T_RET_I && last.kind != T_RET_F)
+        return false;
+    for (TypedOp& op : typed) {
+        if (op.fail == kNone)
+            continue;
+        op.fail = resume[static_cast<size_t>(op.fail)];
+        if (op.fail == kNone)
+            return false;
+    }
+    if (typed.size() == 2) {
+        const uint16_t kind = typed[0].kind;
+        const auto within = [kind](uint16_t from, uint16_t count) { return kind >= from && kind < from + count; };
+        typedSingle = within(intArith(SH_VL, 0), 2 * IOP_COUNT) || within(floatArith(SH_VL, 0), 2 * FOP_COUNT) ||
+                      within(intSet(SS_VLIT, 0), 2 * SETOP_COUNT) || within(floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
+    }
+    return true;
+}
+
+inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local) const
+{
+    CScriptVar** vars = keptRegisters();
+    if (!vars) {
+        const size_t count = varPositions.size();
+        const CScriptVars* running = CScriptVars::running();
+        if (count && !running)
+            return nullptr;
+        for (size_t k = 0; k < count; ++k) {
+            local[k] = running->varAtStored(varPositions[k]);
+            if (!local[k])
+                return nullptr;
+        }
+        vars = local;
+    }
+    if (touchRegister != kNoRegister && vars[touchRegister]->valueKind == CScriptVar::VK_OTHER)
+        return nullptr;
+    return vars;
+}
+
+[[gnu::noinline]] int32_t CScriptExpressionProgram::runGeneralInt() const
+{
+    return singleInt ? runSingleInt() : run().i;
+}
+
+[[gnu::noinline]] float CScriptExpressionProgram::runGeneralFloat() const
+{
+    return singleFloat ? runSingleFloat() : run().f;
+}
+
+int32_t CScriptExpressionProgram::runTypedInt() const
+{
+    Value stack[kLocalStack];
+    CScriptVar* local[kLocalVars];
+    if (CScriptVar** vars = typedRegisters(local))
+        return runTyped(stack, vars).i;
+    return runGeneralInt();
+}
+
+float CScriptExpressionProgram::runTypedFloat() const
+{
+    Value stack[kLocalStack];
+    CScriptVar* local[kLocalVars];
+    if (CScriptVar** vars = typedRegisters(local))
+        return runTyped(stack, vars).f;
+    return runGeneralFloat();
+}
+
+// A zero divisor: the tree's operator raises its error (ok false: the evaluation stops). The
+// values go in and out by value so that the run loop keeps its accumulators in registers.
+[[gnu::noinline]] CScriptExpressionProgram::IntOutcome CScriptExpressionProgram::failInt(const TypedOp& op,
+                                                                                        int32_t left, int32_t b)
+{
+    const std::vector<Expression::Slot>& slots = op.owner->getSlots();
+    const bool ok = op.owner->applyInt(op.op, left, b, slots[0], slots[0]);
+    return {left, ok};
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::FloatOutcome CScriptExpressionProgram::failFloat(const TypedOp& op,
+                                                                                            float left, float b)
+{
+    const std::vector<Expression::Slot>& slots = op.owner->getSlots();
+    const bool ok = op.owner->applyFloat(op.op, left, b, slots[0], slots[0]);
+    return {left, ok};
+}
+
+// left = left op b; an error goes to failed (FAILED) or gives 0 (b forms).
+#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR)            \
+    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {               \
+        const auto outcome = FAIL(*p, LEFT, RIGHT);                 \
+        LEFT = outcome.value;                                       \
+        if (!outcome.ok)                                            \
+            ON_ERROR;                                               \
+    }
+
+#define ZQ_ARITH_CASES(KIND, T, APPLY, FAIL, READ, OP, INDEX)                               \
+    case KIND(SH_LIT, INDEX):                                                               \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed)                          \
+        break;                                                                              \
+    case KIND(SH_VAR, INDEX):                                                               \
+        b##T = READ(vars[p->a]);                                                            \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
+        break;                                                                              \
+    case KIND(SH_VL, INDEX):                                                                \
+        a##T = READ(vars[p->a]);                                                            \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed)                          \
+        break;                                                                              \
+    case KIND(SH_VV, INDEX):                                                                \
+        a##T = READ(vars[p->a]);                                                            \
+        b##T = READ(vars[p->b]);                                                            \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
+        break;                                                                              \
+    case KIND(SH_POP, INDEX):                                                               \
+        b##T = a##T;                                                                        \
+        a##T = stack[--sp].T;                                                               \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
+        break;                                                                              \
+    case KIND(SH_B, INDEX):                                                                 \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
+        break;                                                                              \
+    case KIND(SH_BL, INDEX):                                                                \
+        b##T = READ(vars[p->a]);                                                            \
+        ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0)                             \
+        break;                                                                              \
+    case KIND(SH_BV, INDEX): {                                                              \
+        b##T = READ(vars[p->a]);                                                            \
+        const auto right = READ(vars[p->b]);                                                \
+        ZQ_APPLY(APPLY, FAIL, OP, b##T, right, b##T = 0)                                    \
+        break;                                                                              \
+    }
+
+#define ZQ_SET_CASES(KIND, T, SET, READ, OP, INDEX)                                        \
+    case KIND(SS_LIT, INDEX):                                                              \
+        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                 \
+        break;                                                                             \
+    case KIND(SS_VAR, INDEX):                                                              \
+        SET<SOP_##OP>(vars[p->first], a##T, READ(vars[p->a]));                             \
+        break;                                                                             \
+    case KIND(SS_ACC, INDEX):                                                              \
+        SET<SOP_##OP>(vars[p->first], a##T, a##T);                                         \
+        break;                                                                             \
+    case KIND(SS_B, INDEX):                                                                \
+        SET<SOP_##OP>(vars[p->first], a##T, b##T);                                         \
+        break;                                                                             \
+    case KIND(SS_VLIT, INDEX):                                                             \
+        READ(vars[p->a]);                                                                  \
+        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                 \
+        break;                                                                             \
+    case KIND(SS_VVAR, INDEX): {                                                           \
+        READ(vars[p->a]);                                                                  \
+        const auto right = READ(vars[p->b]);                                               \
+        SET<SOP_##OP>(vars[p->first], a##T, right);                                        \
+        break;                                                                             \
+    }
+
+#define ZQ_INT_ARITH(OP) ZQ_ARITH_CASES(intArith, i, typedInt, failInt, readInt, OP, IOP_##OP)
+#define ZQ_FLOAT_ARITH(OP) ZQ_ARITH_CASES(floatArith, f, typedFloat, failFloat, readFloat, OP, FOP_##OP)
+#define ZQ_INT_SET(OP) ZQ_SET_CASES(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
+#define ZQ_FLOAT_SET(OP) ZQ_SET_CASES(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
+
+// One dispatch per operation; the accumulators and the right side stay in machine registers.
+[[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped(Value* stack,
+                                                                                                  CScriptVar** vars) const
+{
+    int32_t sp = 0;
+    int32_t ai = 0;
+    int32_t bi = 0;
+    float af = 0.0f;
+    float bf = 0.0f;
+    const TypedOp* const base = typed.data();
+    const TypedOp* p = base;
+    for (;; ++p) {
+        switch (p->kind) {
+        case T_I_LIT:
+            ai = p->literal.i;
+            break;
+        case T_I_VAR:
+            ai = readInt(vars[p->a]);
+            break;
+        case T_F_LIT:
+            af = p->literal.f;
+            break;
+        case T_F_VAR:
+            af = readFloat(vars[p->a]);
+            break;
+        case T_PUSH_I:
+            stack[sp++].i = ai;
+            break;
+        case T_PUSH_F:
+            stack[sp++].f = af;
+            break;
+        case T_FLAGS_I: {
+            const uint16_t flags = p->owner->flags;
+            if (flags & Expression::EF_BITNOT)
+                ai = ~ai;
+            if (flags & Expression::EF_NOT)
+                ai = ai ? 0 : 1;
+            break;
+        }
+        case T_FLAGS_F:
+            af = af == 0.0f ? 1.0f : 0.0f;
+            break;
+        case T_I_FROM_F:
+            ai = scriptFloatToInt(af);
+            break;
+        case T_RET_I: {
+            CScriptParamExpression* root = p->owner;
+            root->cached.i = ai;
+            root->cachedIsFloat = false;
+            root->hasCached = true;
+            Value result;
+            result.i = ai;
+            return result;
+        }
+        case T_RET_F: {
+            CScriptParamExpression* root = p->owner;
+            root->cached.f = af;
+            root->cachedIsFloat = true;
+            root->hasCached = true;
+            Value result;
+            result.f = af;
+            return result;
+        }
+            ZQ_TYPED_INT_OPS(ZQ_INT_ARITH)
+            ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH)
+            ZQ_TYPED_SET_OPS(ZQ_INT_SET)
+            ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET)
+        default:
+            __builtin_unreachable();
+        }
+        continue;
+    failed:
+        // The expression the error happens in ends with 0; the one around it goes on.
+        ai = 0;
+        af = 0.0f;
+        p = base + p->fail - 1;
+    }
+}
+
+#define ZQ_SINGLE_ARITH(KIND, T, APPLY, FAIL, READ, OP, INDEX)                              \
+    case KIND(SH_VL, INDEX):                                                                \
+        a##T = READ(vars[p->a]);                                                            \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, return 0)                             \
+        break;                                                                              \
+    case KIND(SH_VV, INDEX): {                                                              \
+        a##T = READ(vars[p->a]);                                                            \
+        const auto right = READ(vars[p->b]);                                                \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, right, return 0)                                    \
+        break;                                                                              \
+    }
+
+#define ZQ_SINGLE_SET(KIND, T, SET, READ, OP, INDEX)                                        \
+    case KIND(SS_VLIT, INDEX):                                                              \
+        READ(vars[p->a]);                                                                   \
+        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                  \
+        break;                                                                              \
+    case KIND(SS_VVAR, INDEX): {                                                            \
+        READ(vars[p->a]);                                                                   \
+        const auto right = READ(vars[p->b]);                                                \
+        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+        break;                                                                              \
+    }
+
+#define ZQ_SINGLE_INT_ARITH(OP) ZQ_SINGLE_ARITH(intArith, i, typedInt, failInt, readInt, OP, IOP_##OP)
+#define ZQ_SINGLE_FLOAT_ARITH(OP) ZQ_SINGLE_ARITH(floatArith, f, typedFloat, failFloat, readFloat, OP, FOP_##OP)
+#define ZQ_SINGLE_INT_SET(OP) ZQ_SINGLE_SET(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
+#define ZQ_SINGLE_FLOAT_SET(OP) ZQ_SINGLE_SET(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
+
+int32_t CScriptExpressionProgram::runTypedSingleInt() const
+{
+    CScriptVar* local[kLocalVars];
+    CScriptVar** vars = typedRegisters(local);
+    if (!vars) [[unlikely]]
+        return runGeneralInt();
+    const TypedOp* const p = typed.data();
+    int32_t ai = 0;
+    switch (p->kind) {
+        ZQ_TYPED_INT_OPS(ZQ_SINGLE_INT_ARITH)
+        ZQ_TYPED_SET_OPS(ZQ_SINGLE_INT_SET)
+    default:
+        __builtin_unreachable();
+    }
+    CScriptParamExpression* root = p[1].owner;
+    root->cached.i = ai;
+    root->cachedIsFloat = false;
+    root->hasCached = true;
+    return ai;
+}
+
+float CScriptExpressionProgram::runTypedSingleFloat() const
+{
+    CScriptVar* local[kLocalVars];
+    CScriptVar** vars = typedRegisters(local);
+    if (!vars) [[unlikely]]
+        return runGeneralFloat();
+    const TypedOp* const p = typed.data();
+    float af = 0.0f;
+    switch (p->kind) {
+        ZQ_TYPED_FLOAT_OPS(ZQ_SINGLE_FLOAT_ARITH)
+        ZQ_TYPED_SET_OPS(ZQ_SINGLE_FLOAT_SET)
+    default:
+        __builtin_unreachable();
+    }
+    CScriptParamExpression* root = p[1].owner;
+    root->cached.f = af;
+    root->cachedIsFloat = true;
+    root->hasCached = true;
+    return af;
+}
+
+#undef ZQ_SINGLE_INT_ARITH
+#undef ZQ_SINGLE_FLOAT_ARITH
+#undef ZQ_SINGLE_INT_SET
+#undef ZQ_SINGLE_FLOAT_SET
+#undef ZQ_SINGLE_ARITH
+#undef ZQ_SINGLE_SET
+
+#undef ZQ_INT_ARITH
+#undef ZQ_FLOAT_ARITH
+#undef ZQ_INT_SET
+#undef ZQ_FLOAT_SET
+#undef ZQ_ARITH_CASES
+#undef ZQ_APPLY
+#undef ZQ_SET_CASES
+#undef ZQ_TYPED_INT_OPS
+#undef ZQ_TYPED_FLOAT_OPS
+#undef ZQ_TYPED_SET_OPS
 
 }  // namespace zq

@@ -8,6 +8,12 @@
 // path) through its operand; the plain operators and the simple assignments run inline and
 // everything else (errors included) takes the tree's own operator code, so the result is exactly
 // the tree's.
+//
+// An expression of plain variables, literals, nested expressions, the plain operators and the
+// simple assignments to a plain variable gets a second, typed form besides: one instruction per
+// operation with the operator folded into its kind, nothing written for its nested expressions
+// (nothing can read their values: the whole expression always ends with its value), run while its
+// variables are on the stack.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,13 +30,31 @@ public:
     // The program of the expression read as an integer (float: as a float).
     CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
 
-    int32_t runInt() const { return singleInt ? runSingleInt() : run().i; }
-    float runFloat() const { return singleFloat ? runSingleFloat() : run().f; }
+    int32_t runInt() const
+    {
+        if (typedSingle)
+            return runTypedSingleInt();
+        if (!typed.empty())
+            return runTypedInt();
+        return singleInt ? runSingleInt() : run().i;
+    }
+    float runFloat() const
+    {
+        if (typedSingle)
+            return runTypedSingleFloat();
+        if (!typed.empty())
+            return runTypedFloat();
+        return singleFloat ? runSingleFloat() : run().f;
+    }
     // Made for the tree as it stood: counts that still match say the program is current.
     bool matches(size_t operandCount, size_t operatorCount) const
     {
         return operandCount == operands && operatorCount == operators;
     }
+
+    // Programs made while this is off keep to the general form (tests compare the two).
+    static void setTypedForms(bool on) { s_typedForms = on; }
+    bool hasTypedForm() const { return !typed.empty(); }
 
 private:
     static constexpr int32_t kNoRegister = -1;
@@ -143,6 +167,54 @@ private:
     float runSingleFloat() const;
 
     int32_t registerOf(int32_t stored);
+
+    // One operation of the typed form: its kind names the shape (where the operands come from and
+    // where the result goes) and the operator.
+    struct TypedOp {
+        uint16_t kind = 0;
+        uint8_t op = 0xff;  // the operator code, for the tree's error on a zero divisor
+        int32_t a = 0;      // a register
+        int32_t b = 0;      // a second register
+        union {
+            int32_t i;
+            float f;
+        } literal{0};
+        int32_t first = kNoRegister;  // the register an assignment writes
+        int32_t fail = -1;            // where the evaluation goes on after an error (-1: none)
+        CScriptParamExpression* owner = nullptr;
+    };
+    // Translates the general form into the typed one; false (nothing made) when some part of it
+    // has no typed form.
+    bool buildTyped(CScriptParamExpression* root);
+    bool translate(CScriptParamExpression* root, size_t& at, std::vector<int32_t>& resume);
+    void emitFlags(CScriptParamExpression* expression, bool asFloat);
+    // The registers for a typed run (kept or resolved into local), null when the general form must
+    // run: a variable outside the stack, or an assigned variable of another type.
+    CScriptVar** typedRegisters(CScriptVar** local) const;
+    int32_t runTypedInt() const;
+    float runTypedFloat() const;
+    Value runTyped(Value* stack, CScriptVar** vars) const;
+    // A typed form of one operation and its end ("i < 10", "i++", "x * 0.5"): no run loop.
+    int32_t runTypedSingleInt() const;
+    float runTypedSingleFloat() const;
+    // The general form, when the typed one cannot run.
+    int32_t runGeneralInt() const;
+    float runGeneralFloat() const;
+    struct IntOutcome {
+        int32_t value;
+        bool ok;
+    };
+    struct FloatOutcome {
+        float value;
+        bool ok;
+    };
+    static IntOutcome failInt(const TypedOp& op, int32_t left, int32_t b);
+    static FloatOutcome failFloat(const TypedOp& op, float left, float b);
+
+    static inline bool s_typedForms = true;
+    std::vector<TypedOp> typed;
+    int32_t touchRegister = kNoRegister;
+    bool typedSingle = false;
 
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.

@@ -388,7 +388,7 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
     return slot.param->setFloatValue(value);
 }
 
-int32_t CScriptParamExpression::evaluateInt()
+[[gnu::always_inline]] inline int32_t CScriptParamExpression::evaluateInt()
 {
     const CScriptExpressionProgram* program = intProgram.get();
     if (program && program->matches(operands.size(), operators.size()))
@@ -396,7 +396,7 @@ int32_t CScriptParamExpression::evaluateInt()
     return evaluateIntAnew();
 }
 
-float CScriptParamExpression::evaluateFloat()
+[[gnu::always_inline]] inline float CScriptParamExpression::evaluateFloat()
 {
     const CScriptExpressionProgram* program = floatProgram.get();
     if (program && program->matches(operands.size(), operators.size()))
