@@ -748,20 +748,19 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
 namespace {
 
 // The operators of the typed form, per arithmetic, and the simple assignments.
-#define ZQ_TYPED_INT_OPS(X) \
-    X(ADD) X(SUB) X(MUL) X(MULNEG) X(DIV) X(DIVNEG) X(MOD) X(MODNEG) X(EQ) X(NE) X(GT) X(GE) X(LT) X(LE) \
-    X(BITAND) X(BITOR) X(XOR) X(COMMA) X(AND) X(OR)
-#define ZQ_TYPED_FLOAT_OPS(X) X(ADD) X(SUB) X(MUL) X(MULNEG) X(DIV) X(EQ) X(NE) X(GT) X(GE) X(LT) X(LE) X(XOR) X(COMMA)
-#define ZQ_TYPED_SET_OPS(X) X(ASSIGN) X(INC) X(DEC) X(ADDSET) X(SUBSET)
+// X(P, OP) for each, P passed through.
+#define ZQ_TYPED_INT_OPS(X, P)                                                                               \
+    X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, DIVNEG) X(P, MOD) X(P, MODNEG) X(P, EQ) X(P, NE) \
+    X(P, GT) X(P, GE) X(P, LT) X(P, LE) X(P, BITAND) X(P, BITOR) X(P, XOR) X(P, COMMA) X(P, AND) X(P, OR)
+#define ZQ_TYPED_FLOAT_OPS(X, P)                                                                          \
+    X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, EQ) X(P, NE) X(P, GT) X(P, GE) X(P, LT) X(P, LE) \
+    X(P, XOR) X(P, COMMA)
+#define ZQ_TYPED_SET_OPS(X, P) X(P, ASSIGN) X(P, INC) X(P, DEC) X(P, ADDSET) X(P, SUBSET)
 
-#define ZQ_INDEX(OP) IOP_##OP,
-enum IntOpIndex : uint16_t { ZQ_TYPED_INT_OPS(ZQ_INDEX) IOP_COUNT };
-#undef ZQ_INDEX
-#define ZQ_INDEX(OP) FOP_##OP,
-enum FloatOpIndex : uint16_t { ZQ_TYPED_FLOAT_OPS(ZQ_INDEX) FOP_COUNT };
-#undef ZQ_INDEX
-#define ZQ_INDEX(OP) SOP_INDEX_##OP,
-enum SetOpIndex : uint16_t { ZQ_TYPED_SET_OPS(ZQ_INDEX) SETOP_COUNT };
+#define ZQ_INDEX(P, OP) P##OP,
+enum IntOpIndex : uint16_t { ZQ_TYPED_INT_OPS(ZQ_INDEX, IOP_) IOP_COUNT };
+enum FloatOpIndex : uint16_t { ZQ_TYPED_FLOAT_OPS(ZQ_INDEX, FOP_) FOP_COUNT };
+enum SetOpIndex : uint16_t { ZQ_TYPED_SET_OPS(ZQ_INDEX, SOP_INDEX_) SETOP_COUNT };
 #undef ZQ_INDEX
 
 // Where an operator's operands come from and where its result goes (acc: the accumulator; b: the
@@ -820,10 +819,10 @@ constexpr int32_t kNone = -1;
 int32_t intOpIndex(uint8_t op)
 {
     switch (op) {
-#define ZQ_CASE(OP)    \
-    case SOP_##OP: \
-        return IOP_##OP;
-        ZQ_TYPED_INT_OPS(ZQ_CASE)
+#define ZQ_CASE(P, OP) \
+    case SOP_##OP:     \
+        return P##OP;
+        ZQ_TYPED_INT_OPS(ZQ_CASE, IOP_)
 #undef ZQ_CASE
     default:
         return kNone;
@@ -833,10 +832,10 @@ int32_t intOpIndex(uint8_t op)
 int32_t floatOpIndex(uint8_t op)
 {
     switch (op) {
-#define ZQ_CASE(OP)    \
-    case SOP_##OP: \
-        return FOP_##OP;
-        ZQ_TYPED_FLOAT_OPS(ZQ_CASE)
+#define ZQ_CASE(P, OP) \
+    case SOP_##OP:     \
+        return P##OP;
+        ZQ_TYPED_FLOAT_OPS(ZQ_CASE, FOP_)
 #undef ZQ_CASE
     default:
         return kNone;
@@ -846,10 +845,10 @@ int32_t floatOpIndex(uint8_t op)
 int32_t setOpIndex(uint8_t op)
 {
     switch (op) {
-#define ZQ_CASE(OP)    \
-    case SOP_##OP: \
-        return SOP_INDEX_##OP;
-        ZQ_TYPED_SET_OPS(ZQ_CASE)
+#define ZQ_CASE(P, OP) \
+    case SOP_##OP:     \
+        return P##OP;
+        ZQ_TYPED_SET_OPS(ZQ_CASE, SOP_INDEX_)
 #undef ZQ_CASE
     default:
         return kNone;
@@ -949,14 +948,30 @@ template <int32_t OP>
     return scriptVarGetFloat(var);
 }
 
+// A reference to a plain variable stands for its target.
+[[gnu::always_inline]] inline CScriptVar* plainTarget(CScriptVar* var)
+{
+    return var->valueKind == CScriptVar::VK_REF_PLAIN ? static_cast<CScriptVarRef*>(var)->getTarget() : var;
+}
+
 [[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
 {
-    return var->valueKind == CScriptVar::VK_INT ? static_cast<CScriptVarInt*>(var)->value : readIntOther(var);
+    if (var->valueKind == CScriptVar::VK_INT) [[likely]]
+        return static_cast<CScriptVarInt*>(var)->value;
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_INT)
+        return static_cast<CScriptVarInt*>(target)->value;
+    return readIntOther(var);
 }
 
 [[gnu::always_inline]] inline float readFloat(CScriptVar* var)
 {
-    return var->valueKind == CScriptVar::VK_FLOAT ? static_cast<CScriptVarFloat*>(var)->value : readFloatOther(var);
+    if (var->valueKind == CScriptVar::VK_FLOAT) [[likely]]
+        return static_cast<CScriptVarFloat*>(var)->value;
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_FLOAT)
+        return static_cast<CScriptVarFloat*>(target)->value;
+    return readFloatOther(var);
 }
 
 // The value read back.
@@ -976,7 +991,9 @@ template <int32_t OP>
 template <int32_t OP>
 [[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
 {
-    if (var->valueKind == CScriptVar::VK_INT) {
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_INT) [[likely]] {
+        var = target;
         int32_t& value = static_cast<CScriptVarInt*>(var)->value;
         value = assignedInt(OP, value, b);
         left = value;
@@ -988,7 +1005,9 @@ template <int32_t OP>
 template <int32_t OP>
 [[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
 {
-    if (var->valueKind == CScriptVar::VK_FLOAT) {
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_FLOAT) [[likely]] {
+        var = target;
         float& value = static_cast<CScriptVarFloat*>(var)->value;
         value = assignedFloat(OP, value, b);
         left = value;
@@ -1250,22 +1269,15 @@ inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local)
     return singleFloat ? runSingleFloat() : run().f;
 }
 
-int32_t CScriptExpressionProgram::runTypedInt() const
+// The general form's value, as the typed form gives it.
+[[gnu::noinline]] CScriptExpressionProgram::Value CScriptExpressionProgram::runGeneral() const
 {
-    Value stack[kLocalStack];
-    CScriptVar* local[kLocalVars];
-    if (CScriptVar** vars = typedRegisters(local))
-        return runTyped(stack, vars).i;
-    return runGeneralInt();
-}
-
-float CScriptExpressionProgram::runTypedFloat() const
-{
-    Value stack[kLocalStack];
-    CScriptVar* local[kLocalVars];
-    if (CScriptVar** vars = typedRegisters(local))
-        return runTyped(stack, vars).f;
-    return runGeneralFloat();
+    Value result;
+    if (floatResult)
+        result.f = runGeneralFloat();
+    else
+        result.i = runGeneralInt();
+    return result;
 }
 
 // A zero divisor: the tree's operator raises its error (ok false: the evaluation stops). The
@@ -1286,7 +1298,7 @@ float CScriptExpressionProgram::runTypedFloat() const
     return {left, ok};
 }
 
-// left = left op b; an error goes to failed (FAILED) or gives 0 (b forms).
+// left = left op b; after an error ON_ERROR.
 #define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR)            \
     if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {               \
         const auto outcome = FAIL(*p, LEFT, RIGHT);                 \
@@ -1295,75 +1307,92 @@ float CScriptExpressionProgram::runTypedFloat() const
             ON_ERROR;                                               \
     }
 
-#define ZQ_ARITH_CASES(KIND, T, APPLY, FAIL, READ, OP, INDEX)                               \
-    case KIND(SH_LIT, INDEX):                                                               \
-        ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed)                          \
-        break;                                                                              \
-    case KIND(SH_VAR, INDEX):                                                               \
-        b##T = READ(vars[p->a]);                                                            \
-        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
-        break;                                                                              \
-    case KIND(SH_VL, INDEX):                                                                \
-        a##T = READ(vars[p->a]);                                                            \
-        ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed)                          \
-        break;                                                                              \
-    case KIND(SH_VV, INDEX):                                                                \
-        a##T = READ(vars[p->a]);                                                            \
-        b##T = READ(vars[p->b]);                                                            \
-        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
-        break;                                                                              \
-    case KIND(SH_POP, INDEX):                                                               \
-        b##T = a##T;                                                                        \
-        a##T = stack[--sp].T;                                                               \
-        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
-        break;                                                                              \
-    case KIND(SH_B, INDEX):                                                                 \
-        ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed)                                  \
-        break;                                                                              \
-    case KIND(SH_BL, INDEX):                                                                \
-        b##T = READ(vars[p->a]);                                                            \
-        ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0)                             \
-        break;                                                                              \
-    case KIND(SH_BV, INDEX): {                                                              \
-        b##T = READ(vars[p->a]);                                                            \
+// The next operation, dispatched from where this one ends.
+#define ZQ_NEXT          \
+    ++p;                 \
+    goto* table[p->kind]
+
+// The handlers of one operator in every shape (P: I_ or F_; T: i or f), labelled P<shape>_OP.
+#define ZQ_ARITH_HANDLERS(P, T, APPLY, FAIL, READ, OP)                                      \
+    P##LIT_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;       \
+    P##VAR_##OP : b##T = READ(vars[p->a]);                                                  \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
+    P##VL_##OP : a##T = READ(vars[p->a]);                                                   \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                    \
+    P##VV_##OP : a##T = READ(vars[p->a]);                                                   \
+    b##T = READ(vars[p->b]);                                                                \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
+    P##POP_##OP : b##T = a##T;                                                              \
+    a##T = stack[--sp].T;                                                                   \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
+    P##B_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                 \
+    P##BL_##OP : b##T = READ(vars[p->a]);                                                   \
+    ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                       \
+    P##BV_##OP : b##T = READ(vars[p->a]);                                                   \
+    {                                                                                       \
         const auto right = READ(vars[p->b]);                                                \
         ZQ_APPLY(APPLY, FAIL, OP, b##T, right, b##T = 0)                                    \
-        break;                                                                              \
-    }
+    }                                                                                       \
+    ZQ_NEXT;
 
-#define ZQ_SET_CASES(KIND, T, SET, READ, OP, INDEX)                                        \
-    case KIND(SS_LIT, INDEX):                                                              \
-        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                 \
-        break;                                                                             \
-    case KIND(SS_VAR, INDEX):                                                              \
-        SET<SOP_##OP>(vars[p->first], a##T, READ(vars[p->a]));                             \
-        break;                                                                             \
-    case KIND(SS_ACC, INDEX):                                                              \
-        SET<SOP_##OP>(vars[p->first], a##T, a##T);                                         \
-        break;                                                                             \
-    case KIND(SS_B, INDEX):                                                                \
-        SET<SOP_##OP>(vars[p->first], a##T, b##T);                                         \
-        break;                                                                             \
-    case KIND(SS_VLIT, INDEX):                                                             \
-        READ(vars[p->a]);                                                                  \
-        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                 \
-        break;                                                                             \
-    case KIND(SS_VVAR, INDEX): {                                                           \
-        READ(vars[p->a]);                                                                  \
-        const auto right = READ(vars[p->b]);                                               \
-        SET<SOP_##OP>(vars[p->first], a##T, right);                                        \
-        break;                                                                             \
-    }
+// The handlers of one assignment in every shape (P: IS_ or FS_).
+#define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                \
+    P##LIT_##OP : SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                       \
+    ZQ_NEXT;                                                                                \
+    P##VAR_##OP : SET<SOP_##OP>(vars[p->first], a##T, READ(vars[p->a]));                   \
+    ZQ_NEXT;                                                                                \
+    P##ACC_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                               \
+    ZQ_NEXT;                                                                                \
+    P##B_##OP : SET<SOP_##OP>(vars[p->first], a##T, b##T);                                 \
+    ZQ_NEXT;                                                                                \
+    P##VLIT_##OP : READ(vars[p->a]);                                                        \
+    SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                      \
+    ZQ_NEXT;                                                                                \
+    P##VVAR_##OP : READ(vars[p->a]);                                                        \
+    {                                                                                       \
+        const auto right = READ(vars[p->b]);                                                \
+        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+    }                                                                                       \
+    ZQ_NEXT;
 
-#define ZQ_INT_ARITH(OP) ZQ_ARITH_CASES(intArith, i, typedInt, failInt, readInt, OP, IOP_##OP)
-#define ZQ_FLOAT_ARITH(OP) ZQ_ARITH_CASES(floatArith, f, typedFloat, failFloat, readFloat, OP, FOP_##OP)
-#define ZQ_INT_SET(OP) ZQ_SET_CASES(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
-#define ZQ_FLOAT_SET(OP) ZQ_SET_CASES(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
+#define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
+#define ZQ_FLOAT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, f, typedFloat, failFloat, readFloat, OP)
+#define ZQ_INT_SET(P, OP) ZQ_SET_HANDLERS(P, i, typedSetInt, readInt, OP)
+#define ZQ_FLOAT_SET(P, OP) ZQ_SET_HANDLERS(P, f, typedSetFloat, readFloat, OP)
+#define ZQ_ADDRESS(P, OP) &&P##OP,
 
-// One dispatch per operation; the accumulators and the right side stay in machine registers.
-[[gnu::always_inline]] inline CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped(Value* stack,
-                                                                                                  CScriptVar** vars) const
+// One indirect jump per operation, from the end of the one before; the accumulators and the
+// right side stay in machine registers.
+CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 {
+    // In the order of the kinds: the fixed ones, then per shape every operator.
+    static const void* const table[] = {
+        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
+        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F,
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
+    };
+    static_assert(sizeof table / sizeof table[0] == kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT});
+    static_assert(SH_LIT == 0 && SH_VAR == 1 && SH_VL == 2 && SH_VV == 3 && SH_POP == 4 && SH_B == 5 && SH_BL == 6 &&
+                  SH_BV == 7 && SS_LIT == 0 && SS_VAR == 1 && SS_ACC == 2 && SS_B == 3 && SS_VLIT == 4 && SS_VVAR == 5);
+
+    Value stack[kLocalStack];
+    CScriptVar* local[kLocalVars];
+    CScriptVar** const vars = typedRegisters(local);
+    if (!vars) [[unlikely]]
+        return runGeneral();
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
@@ -1371,72 +1400,67 @@ float CScriptExpressionProgram::runTypedFloat() const
     float bf = 0.0f;
     const TypedOp* const base = typed.data();
     const TypedOp* p = base;
-    for (;; ++p) {
-        switch (p->kind) {
-        case T_I_LIT:
-            ai = p->literal.i;
-            break;
-        case T_I_VAR:
-            ai = readInt(vars[p->a]);
-            break;
-        case T_F_LIT:
-            af = p->literal.f;
-            break;
-        case T_F_VAR:
-            af = readFloat(vars[p->a]);
-            break;
-        case T_PUSH_I:
-            stack[sp++].i = ai;
-            break;
-        case T_PUSH_F:
-            stack[sp++].f = af;
-            break;
-        case T_FLAGS_I: {
-            const uint16_t flags = p->owner->flags;
-            if (flags & Expression::EF_BITNOT)
-                ai = ~ai;
-            if (flags & Expression::EF_NOT)
-                ai = ai ? 0 : 1;
-            break;
-        }
-        case T_FLAGS_F:
-            af = af == 0.0f ? 1.0f : 0.0f;
-            break;
-        case T_I_FROM_F:
-            ai = scriptFloatToInt(af);
-            break;
-        case T_RET_I: {
-            CScriptParamExpression* root = p->owner;
-            root->cached.i = ai;
-            root->cachedIsFloat = false;
-            root->hasCached = true;
-            Value result;
-            result.i = ai;
-            return result;
-        }
-        case T_RET_F: {
-            CScriptParamExpression* root = p->owner;
-            root->cached.f = af;
-            root->cachedIsFloat = true;
-            root->hasCached = true;
-            Value result;
-            result.f = af;
-            return result;
-        }
-            ZQ_TYPED_INT_OPS(ZQ_INT_ARITH)
-            ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH)
-            ZQ_TYPED_SET_OPS(ZQ_INT_SET)
-            ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET)
-        default:
-            __builtin_unreachable();
-        }
-        continue;
-    failed:
-        // The expression the error happens in ends with 0; the one around it goes on.
-        ai = 0;
-        af = 0.0f;
-        p = base + p->fail - 1;
-    }
+    goto* table[p->kind];
+
+L_I_LIT:
+    ai = p->literal.i;
+    ZQ_NEXT;
+L_I_VAR:
+    ai = readInt(vars[p->a]);
+    ZQ_NEXT;
+L_F_LIT:
+    af = p->literal.f;
+    ZQ_NEXT;
+L_F_VAR:
+    af = readFloat(vars[p->a]);
+    ZQ_NEXT;
+L_PUSH_I:
+    stack[sp++].i = ai;
+    ZQ_NEXT;
+L_PUSH_F:
+    stack[sp++].f = af;
+    ZQ_NEXT;
+L_FLAGS_I:
+    if (p->owner->flags & Expression::EF_BITNOT)
+        ai = ~ai;
+    if (p->owner->flags & Expression::EF_NOT)
+        ai = ai ? 0 : 1;
+    ZQ_NEXT;
+L_FLAGS_F:
+    af = af == 0.0f ? 1.0f : 0.0f;
+    ZQ_NEXT;
+L_I_FROM_F:
+    ai = scriptFloatToInt(af);
+    ZQ_NEXT;
+L_RET_I: {
+    CScriptParamExpression* root = p->owner;
+    root->cached.i = ai;
+    root->cachedIsFloat = false;
+    root->hasCached = true;
+    Value result;
+    result.i = ai;
+    return result;
+}
+L_RET_F: {
+    CScriptParamExpression* root = p->owner;
+    root->cached.f = af;
+    root->cachedIsFloat = true;
+    root->hasCached = true;
+    Value result;
+    result.f = af;
+    return result;
+}
+    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
+    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
+    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
+    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)
+
+failed:
+    // The expression the error happens in ends with 0; the one around it goes on.
+    ai = 0;
+    af = 0.0f;
+    p = base + p->fail;
+    goto* table[p->kind];
 }
 
 #define ZQ_SINGLE_ARITH(KIND, T, APPLY, FAIL, READ, OP, INDEX)                              \
@@ -1463,10 +1487,10 @@ float CScriptExpressionProgram::runTypedFloat() const
         break;                                                                              \
     }
 
-#define ZQ_SINGLE_INT_ARITH(OP) ZQ_SINGLE_ARITH(intArith, i, typedInt, failInt, readInt, OP, IOP_##OP)
-#define ZQ_SINGLE_FLOAT_ARITH(OP) ZQ_SINGLE_ARITH(floatArith, f, typedFloat, failFloat, readFloat, OP, FOP_##OP)
-#define ZQ_SINGLE_INT_SET(OP) ZQ_SINGLE_SET(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
-#define ZQ_SINGLE_FLOAT_SET(OP) ZQ_SINGLE_SET(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
+#define ZQ_SINGLE_INT_ARITH(P, OP) ZQ_SINGLE_ARITH(intArith, i, typedInt, failInt, readInt, OP, IOP_##OP)
+#define ZQ_SINGLE_FLOAT_ARITH(P, OP) ZQ_SINGLE_ARITH(floatArith, f, typedFloat, failFloat, readFloat, OP, FOP_##OP)
+#define ZQ_SINGLE_INT_SET(P, OP) ZQ_SINGLE_SET(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
+#define ZQ_SINGLE_FLOAT_SET(P, OP) ZQ_SINGLE_SET(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
 
 int32_t CScriptExpressionProgram::runTypedSingleInt() const
 {
@@ -1477,8 +1501,8 @@ int32_t CScriptExpressionProgram::runTypedSingleInt() const
     const TypedOp* const p = typed.data();
     int32_t ai = 0;
     switch (p->kind) {
-        ZQ_TYPED_INT_OPS(ZQ_SINGLE_INT_ARITH)
-        ZQ_TYPED_SET_OPS(ZQ_SINGLE_INT_SET)
+        ZQ_TYPED_INT_OPS(ZQ_SINGLE_INT_ARITH, _)
+        ZQ_TYPED_SET_OPS(ZQ_SINGLE_INT_SET, _)
     default:
         __builtin_unreachable();
     }
@@ -1498,8 +1522,8 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
     const TypedOp* const p = typed.data();
     float af = 0.0f;
     switch (p->kind) {
-        ZQ_TYPED_FLOAT_OPS(ZQ_SINGLE_FLOAT_ARITH)
-        ZQ_TYPED_SET_OPS(ZQ_SINGLE_FLOAT_SET)
+        ZQ_TYPED_FLOAT_OPS(ZQ_SINGLE_FLOAT_ARITH, _)
+        ZQ_TYPED_SET_OPS(ZQ_SINGLE_FLOAT_SET, _)
     default:
         __builtin_unreachable();
     }
@@ -1521,9 +1545,11 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
 #undef ZQ_FLOAT_ARITH
 #undef ZQ_INT_SET
 #undef ZQ_FLOAT_SET
-#undef ZQ_ARITH_CASES
+#undef ZQ_ARITH_HANDLERS
+#undef ZQ_SET_HANDLERS
+#undef ZQ_NEXT
+#undef ZQ_ADDRESS
 #undef ZQ_APPLY
-#undef ZQ_SET_CASES
 #undef ZQ_TYPED_INT_OPS
 #undef ZQ_TYPED_FLOAT_OPS
 #undef ZQ_TYPED_SET_OPS

@@ -35,7 +35,7 @@ public:
         if (typedSingle)
             return runTypedSingleInt();
         if (!typed.empty())
-            return runTypedInt();
+            return runTyped().i;
         return singleInt ? runSingleInt() : run().i;
     }
     float runFloat() const
@@ -43,7 +43,7 @@ public:
         if (typedSingle)
             return runTypedSingleFloat();
         if (!typed.empty())
-            return runTypedFloat();
+            return runTyped().f;
         return singleFloat ? runSingleFloat() : run().f;
     }
     // Made for the tree as it stood: counts that still match say the program is current.
@@ -191,9 +191,9 @@ private:
     // The registers for a typed run (kept or resolved into local), null when the general form must
     // run: a variable outside the stack, or an assigned variable of another type.
     CScriptVar** typedRegisters(CScriptVar** local) const;
-    int32_t runTypedInt() const;
-    float runTypedFloat() const;
-    Value runTyped(Value* stack, CScriptVar** vars) const;
+    // The typed form's value (the general form's when the typed one cannot run).
+    Value runTyped() const;
+    Value runGeneral() const;
     // A typed form of one operation and its end ("i < 10", "i++", "x * 0.5"): no run loop.
     int32_t runTypedSingleInt() const;
     float runTypedSingleFloat() const;
