@@ -327,12 +327,11 @@ inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
 // or replaced (the stack's generation says so); locals move with every call and block.
 inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
 {
-    if (!allTopLevel)
-        return nullptr;
+    // No stack's generation is 0: a program that keeps nothing never matches.
     const CScriptVars* running = CScriptVars::running();
     if (running && running->topLevelGeneration() == keptGeneration)
         return kept.data();
-    return keepRegisters(running);
+    return allTopLevel ? keepRegisters(running) : nullptr;
 }
 
 [[gnu::noinline]] CScriptVar** CScriptExpressionProgram::keepRegisters(const CScriptVars* running) const
@@ -1230,7 +1229,7 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
         if (op.fail == kNone)
             return false;
     }
-    if (typed.size() == 2) {
+    if (typed.size() == 2 && varPositions.size() <= kSingleVars) {
         const uint16_t kind = typed[0].kind;
         const auto within = [kind](uint16_t from, uint16_t count) { return kind >= from && kind < from + count; };
         typedSingle = within(intArith(SH_VL, 0), 2 * IOP_COUNT) || within(floatArith(SH_VL, 0), 2 * FOP_COUNT) ||
@@ -1239,24 +1238,36 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
     return true;
 }
 
-inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local) const
+[[gnu::always_inline]] inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local) const
 {
-    CScriptVar** vars = keptRegisters();
-    if (!vars) {
-        const size_t count = varPositions.size();
-        const CScriptVars* running = CScriptVars::running();
-        if (count && !running)
-            return nullptr;
-        for (size_t k = 0; k < count; ++k) {
-            local[k] = running->varAtStored(varPositions[k]);
-            if (!local[k])
-                return nullptr;
-        }
-        vars = local;
+    const CScriptVars* running = CScriptVars::running();
+    if (running && running->topLevelGeneration() == keptGeneration) [[likely]]
+        return kept.data();
+    return resolveTypedRegisters(local);
+}
+
+// Locals: resolved at every run (a program of one operation takes them out of line).
+[[gnu::always_inline]] inline CScriptVar** CScriptExpressionProgram::resolveTypedRegisters(CScriptVar** local) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (allTopLevel) {
+        if (CScriptVar** vars = keepRegisters(running))
+            return vars;
     }
-    if (touchRegister != kNoRegister && vars[touchRegister]->valueKind == CScriptVar::VK_OTHER)
+    const size_t count = varPositions.size();
+    if (count && !running)
         return nullptr;
-    return vars;
+    for (size_t k = 0; k < count; ++k) {
+        local[k] = running->varAtStored(varPositions[k]);
+        if (!local[k])
+            return nullptr;
+    }
+    return local;
+}
+
+[[gnu::noinline]] CScriptVar** CScriptExpressionProgram::resolveSingleRegisters(CScriptVar** local) const
+{
+    return resolveTypedRegisters(local);
 }
 
 [[gnu::noinline]] int32_t CScriptExpressionProgram::runGeneralInt() const
@@ -1391,8 +1402,9 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
     Value stack[kLocalStack];
     CScriptVar* local[kLocalVars];
     CScriptVar** const vars = typedRegisters(local);
-    if (!vars) [[unlikely]]
-        return runGeneral();
+    // An assigned variable of another type is read before the assignment: the general form.
+    if (!vars || (touchRegister != kNoRegister && vars[touchRegister]->valueKind == CScriptVar::VK_OTHER))
+        [[unlikely]] return runGeneral();
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
@@ -1494,8 +1506,10 @@ failed:
 
 int32_t CScriptExpressionProgram::runTypedSingleInt() const
 {
-    CScriptVar* local[kLocalVars];
-    CScriptVar** vars = typedRegisters(local);
+    CScriptVar* local[kSingleVars];
+    const CScriptVars* running = CScriptVars::running();
+    CScriptVar** vars = (running && running->topLevelGeneration() == keptGeneration) ? kept.data()
+                                                                                     : resolveSingleRegisters(local);
     if (!vars) [[unlikely]]
         return runGeneralInt();
     const TypedOp* const p = typed.data();
@@ -1515,8 +1529,10 @@ int32_t CScriptExpressionProgram::runTypedSingleInt() const
 
 float CScriptExpressionProgram::runTypedSingleFloat() const
 {
-    CScriptVar* local[kLocalVars];
-    CScriptVar** vars = typedRegisters(local);
+    CScriptVar* local[kSingleVars];
+    const CScriptVars* running = CScriptVars::running();
+    CScriptVar** vars = (running && running->topLevelGeneration() == keptGeneration) ? kept.data()
+                                                                                     : resolveSingleRegisters(local);
     if (!vars) [[unlikely]]
         return runGeneralFloat();
     const TypedOp* const p = typed.data();

@@ -189,8 +189,11 @@ private:
     bool translate(CScriptParamExpression* root, size_t& at, std::vector<int32_t>& resume);
     void emitFlags(CScriptParamExpression* expression, bool asFloat);
     // The registers for a typed run (kept or resolved into local), null when the general form must
-    // run: a variable outside the stack, or an assigned variable of another type.
+    // run: a variable outside the stack.
     CScriptVar** typedRegisters(CScriptVar** local) const;
+    CScriptVar** resolveTypedRegisters(CScriptVar** local) const;
+    CScriptVar** resolveSingleRegisters(CScriptVar** local) const;
+    static constexpr size_t kSingleVars = 2;
     // The typed form's value (the general form's when the typed one cannot run).
     Value runTyped() const;
     Value runGeneral() const;
