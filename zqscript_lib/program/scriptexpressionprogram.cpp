@@ -783,6 +783,7 @@ enum SetShape : uint16_t {
     SS_B,     // b
     SS_VLIT,  // lit, var a read first (the expression's first operand)
     SS_VVAR,  // var b, var a read first
+    SS_ACCRET,  // the accumulator; then the root keeps it as its value, the result
     SS_COUNT
 };
 
@@ -798,6 +799,8 @@ enum FixedKind : uint16_t {
     T_I_FROM_F,  // integer acc = float acc, saturated
     T_RET_I,     // the owner (the root) keeps acc as its value; the result
     T_RET_F,
+    T_PUSHV_I,   // acc = var a, saved
+    T_PUSHV_F,
     T_FIXED_COUNT
 };
 
@@ -1038,6 +1041,12 @@ void CScriptExpressionProgram::emitFlags(CScriptParamExpression* expression, boo
 // out); resume[k]: where an error whose evaluation goes on at instruction k goes on now.
 bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& at, std::vector<int32_t>& resume)
 {
+    // The last place an error may go on at: an operation there keeps its own.
+    int32_t resumed = kNone;
+    const auto resumeHere = [&]() {
+        resumed = static_cast<int32_t>(typed.size());
+        resume[at] = resumed;
+    };
     for (; at < code.size(); ++at) {
         const Instruction& ins = code[at];
         const bool asFloat = ins.kind >= LOAD_F_CONST && ins.kind <= LOAD_F_VAR_APPLY_VAR;
@@ -1144,10 +1153,16 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
                 }
             }
             // An assignment takes the nested value alone: nothing to save.
-            if (set == kNone) {
-                op.kind = floatMath ? T_PUSH_F : T_PUSH_I;
-                typed.push_back(op);
+            if (set != kNone)
+                continue;
+            // A variable read just before is read and saved in one.
+            if (!typed.empty() && resumed != static_cast<int32_t>(typed.size()) &&
+                typed.back().kind == (floatMath ? T_F_VAR : T_I_VAR)) {
+                typed.back().kind = floatMath ? T_PUSHV_F : T_PUSHV_I;
+                continue;
             }
+            op.kind = floatMath ? T_PUSH_F : T_PUSH_I;
+            typed.push_back(op);
             continue;
         }
         case ENTER_LOAD_I:
@@ -1159,7 +1174,7 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
             const bool nestedFloat = ins.kind != LEAVE_I_IN_I;
             const bool floatMath = ins.kind == LEAVE_F_IN_F;
             emitFlags(ins.nested, nestedFloat);
-            resume[at] = static_cast<int32_t>(typed.size());
+            resumeHere();
             if (ins.kind == LEAVE_F_IN_I) {
                 TypedOp convert;
                 convert.kind = T_I_FROM_F;
@@ -1173,7 +1188,7 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
         case FINISH_F:
         case FINISH_F_IN_I:
             emitFlags(ins.nested, ins.kind != FINISH_I);
-            resume[at] = static_cast<int32_t>(typed.size());
+            resumeHere();
             if (ins.kind == FINISH_F_IN_I) {
                 op.kind = T_I_FROM_F;
             } else if (ins.nested == root) {
@@ -1191,10 +1206,15 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
         case ASSIGN_END_I:
         case ASSIGN_END_F: {
             const bool floatMath = ins.kind == ASSIGN_END_F;
-            resume[at] = static_cast<int32_t>(typed.size());
-            if (set == kNone || !shaped(SH_ARITH_COUNT, SS_ACC, floatMath))
+            resumeHere();
+            // Without flags the root's end comes with the assignment.
+            const bool flags = (root->flags & (floatMath ? Expression::EF_NOT : Expression::EF_NOT | Expression::EF_BITNOT)) != 0;
+            if (set == kNone || !shaped(SH_ARITH_COUNT, flags ? SS_ACC : SS_ACCRET, floatMath))
                 return false;
+            op.owner = root;
             typed.push_back(op);
+            if (!flags)
+                continue;
             emitFlags(root, floatMath);
             TypedOp ret;
             ret.kind = floatMath ? T_RET_F : T_RET_I;
@@ -1219,8 +1239,10 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
     size_t at = 0;
     if (!translate(root, at, resume) || typed.empty())
         return false;
-    const TypedOp& last = typed.back();
-    if (last.kind != T_RET_I && last.kind != T_RET_F)
+    const uint16_t last = typed.back().kind;
+    const auto within = [](uint16_t kind, uint16_t from, uint16_t count) { return kind >= from && kind < from + count; };
+    if (last != T_RET_I && last != T_RET_F && !within(last, intSet(SS_ACCRET, 0), SETOP_COUNT) &&
+        !within(last, floatSet(SS_ACCRET, 0), SETOP_COUNT))
         return false;
     for (TypedOp& op : typed) {
         if (op.fail == kNone)
@@ -1229,11 +1251,11 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
         if (op.fail == kNone)
             return false;
     }
-    if (typed.size() == 2 && varPositions.size() <= kSingleVars) {
+    if (typed.size() == 2 && (last == T_RET_I || last == T_RET_F) && varPositions.size() <= kSingleVars) {
         const uint16_t kind = typed[0].kind;
-        const auto within = [kind](uint16_t from, uint16_t count) { return kind >= from && kind < from + count; };
-        typedSingle = within(intArith(SH_VL, 0), 2 * IOP_COUNT) || within(floatArith(SH_VL, 0), 2 * FOP_COUNT) ||
-                      within(intSet(SS_VLIT, 0), 2 * SETOP_COUNT) || within(floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
+        typedSingle = within(kind, intArith(SH_VL, 0), 2 * IOP_COUNT) || within(kind, floatArith(SH_VL, 0), 2 * FOP_COUNT) ||
+                      within(kind, intSet(SS_VLIT, 0), 2 * SETOP_COUNT) ||
+                      within(kind, floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
     }
     return true;
 }
@@ -1346,6 +1368,28 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
     }                                                                                       \
     ZQ_NEXT;
 
+// The root keeps the accumulator as its value; the result.
+#define ZQ_RETURN_i                                                                         \
+    {                                                                                       \
+        CScriptParamExpression* root = p->owner;                                            \
+        root->cached.i = ai;                                                                \
+        root->cachedIsFloat = false;                                                        \
+        root->hasCached = true;                                                             \
+        Value result;                                                                       \
+        result.i = ai;                                                                      \
+        return result;                                                                      \
+    }
+#define ZQ_RETURN_f                                                                         \
+    {                                                                                       \
+        CScriptParamExpression* root = p->owner;                                            \
+        root->cached.f = af;                                                                \
+        root->cachedIsFloat = true;                                                         \
+        root->hasCached = true;                                                             \
+        Value result;                                                                       \
+        result.f = af;                                                                      \
+        return result;                                                                      \
+    }
+
 // The handlers of one assignment in every shape (P: IS_ or FS_).
 #define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                \
     P##LIT_##OP : SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                       \
@@ -1364,7 +1408,9 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
         const auto right = READ(vars[p->b]);                                                \
         SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
     }                                                                                       \
-    ZQ_NEXT;
+    ZQ_NEXT;                                                                                \
+    P##ACCRET_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                            \
+    ZQ_RETURN_##T
 
 #define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
 #define ZQ_FLOAT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, f, typedFloat, failFloat, readFloat, OP)
@@ -1379,7 +1425,7 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
     // In the order of the kinds: the fixed ones, then per shape every operator.
     static const void* const table[] = {
         &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
-        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F,
+        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F,
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
@@ -1391,13 +1437,16 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)
     };
     static_assert(sizeof table / sizeof table[0] == kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT});
     static_assert(SH_LIT == 0 && SH_VAR == 1 && SH_VL == 2 && SH_VV == 3 && SH_POP == 4 && SH_B == 5 && SH_BL == 6 &&
-                  SH_BV == 7 && SS_LIT == 0 && SS_VAR == 1 && SS_ACC == 2 && SS_B == 3 && SS_VLIT == 4 && SS_VVAR == 5);
+                  SH_BV == 7 && SS_LIT == 0 && SS_VAR == 1 && SS_ACC == 2 && SS_B == 3 && SS_VLIT == 4 && SS_VVAR == 5 &&
+                  SS_ACCRET == 6 && T_RET_F == 10 && T_PUSHV_F == 12);
 
     Value stack[kLocalStack];
     CScriptVar* local[kLocalVars];
@@ -1444,24 +1493,18 @@ L_FLAGS_F:
 L_I_FROM_F:
     ai = scriptFloatToInt(af);
     ZQ_NEXT;
-L_RET_I: {
-    CScriptParamExpression* root = p->owner;
-    root->cached.i = ai;
-    root->cachedIsFloat = false;
-    root->hasCached = true;
-    Value result;
-    result.i = ai;
-    return result;
-}
-L_RET_F: {
-    CScriptParamExpression* root = p->owner;
-    root->cached.f = af;
-    root->cachedIsFloat = true;
-    root->hasCached = true;
-    Value result;
-    result.f = af;
-    return result;
-}
+L_RET_I:
+    ZQ_RETURN_i
+L_RET_F:
+    ZQ_RETURN_f
+L_PUSHV_I:
+    ai = readInt(vars[p->a]);
+    stack[sp++].i = ai;
+    ZQ_NEXT;
+L_PUSHV_F:
+    af = readFloat(vars[p->a]);
+    stack[sp++].f = af;
+    ZQ_NEXT;
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
     ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
     ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
@@ -1564,6 +1607,8 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
 #undef ZQ_ARITH_HANDLERS
 #undef ZQ_SET_HANDLERS
 #undef ZQ_NEXT
+#undef ZQ_RETURN_i
+#undef ZQ_RETURN_f
 #undef ZQ_ADDRESS
 #undef ZQ_APPLY
 #undef ZQ_TYPED_INT_OPS

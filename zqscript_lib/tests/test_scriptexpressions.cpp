@@ -542,7 +542,8 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
     const char* const floatOps[] = {"+", "-", "*", "/", "*-", "==", "!=", ">", ">=", "<", "<="};
     for (const char* op : floatOps) {
         for (const char* form : {"f = f @ g", "f = g @ 1.5", "f = g @ 0.0", "f = (f @ g) @ (g @ 0.5)", "f @ g",
-                                 "g @ 0.5", "f = !(f @ g) + 1.0", "i = f @ g", "i = (f @ 2) + j"}) {
+                                 "g @ 0.5", "f = !(f @ g) + 1.0", "i = f @ g", "i = (f @ 2) + j",
+                                 "f = g + (f @ g) * 2.0"}) {
             std::string text = form;
             for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
                 text.replace(at, 1, op);
