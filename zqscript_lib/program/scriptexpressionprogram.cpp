@@ -415,6 +415,21 @@ inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
     return ok;
 }
 
+// An expression keeps its value until its line resets it.
+inline void CScriptExpressionProgram::keepValue(CScriptParamExpression* root, int32_t value)
+{
+    root->cached.i = value;
+    root->cachedIsFloat = false;
+    root->hasCached = true;
+}
+
+inline void CScriptExpressionProgram::keepValue(CScriptParamExpression* root, float value)
+{
+    root->cached.f = value;
+    root->cachedIsFloat = true;
+    root->hasCached = true;
+}
+
 // The end of an expression's evaluation: its flags and its cached value, or nothing after an
 // error (its value is 0 then).
 inline void CScriptExpressionProgram::finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted)
@@ -430,9 +445,7 @@ inline void CScriptExpressionProgram::finishInt(CScriptParamExpression* expressi
         if (flags & Expression::EF_NOT)
             acc = acc ? 0 : 1;
     }
-    expression->cached.i = acc;
-    expression->cachedIsFloat = false;
-    expression->hasCached = true;
+    keepValue(expression, acc);
 }
 
 inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted)
@@ -443,9 +456,7 @@ inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expres
     }
     if (expression->flags & Expression::EF_NOT)
         acc = acc == 0.0f ? 1.0f : 0.0f;
-    expression->cached.f = acc;
-    expression->cachedIsFloat = true;
-    expression->hasCached = true;
+    keepValue(expression, acc);
 }
 
 // A "variable <op> literal" or "variable <op> variable" instruction that is a whole expression
@@ -818,14 +829,13 @@ constexpr uint16_t floatSet(uint16_t shape, uint16_t index) { return kFloatSet +
 constexpr int32_t kNone = -1;
 
 // The index of an operator in its list, kNone when it has no typed form.
-int32_t intOpIndex(uint8_t op)
-{
-    switch (op) {
 #define ZQ_CASE(P, OP) \
     case SOP_##OP:     \
         return P##OP;
+int32_t intOpIndex(uint8_t op)
+{
+    switch (op) {
         ZQ_TYPED_INT_OPS(ZQ_CASE, IOP_)
-#undef ZQ_CASE
     default:
         return kNone;
     }
@@ -834,11 +844,7 @@ int32_t intOpIndex(uint8_t op)
 int32_t floatOpIndex(uint8_t op)
 {
     switch (op) {
-#define ZQ_CASE(P, OP) \
-    case SOP_##OP:     \
-        return P##OP;
         ZQ_TYPED_FLOAT_OPS(ZQ_CASE, FOP_)
-#undef ZQ_CASE
     default:
         return kNone;
     }
@@ -847,15 +853,12 @@ int32_t floatOpIndex(uint8_t op)
 int32_t setOpIndex(uint8_t op)
 {
     switch (op) {
-#define ZQ_CASE(P, OP) \
-    case SOP_##OP:     \
-        return P##OP;
         ZQ_TYPED_SET_OPS(ZQ_CASE, SOP_INDEX_)
-#undef ZQ_CASE
     default:
         return kNone;
     }
 }
+#undef ZQ_CASE
 
 // The operators exactly as the tree applies them; false for a zero divisor (the tree raises its
 // error then). INT_MIN / -1 wraps to INT_MIN and its remainder is 0.
@@ -1292,6 +1295,14 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
     return resolveTypedRegisters(local);
 }
 
+inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (running && running->topLevelGeneration() == keptGeneration) [[likely]]
+        return kept.data();
+    return resolveSingleRegisters(local);
+}
+
 [[gnu::noinline]] int32_t CScriptExpressionProgram::runGeneralInt() const
 {
     return singleInt ? runSingleInt() : run().i;
@@ -1369,25 +1380,12 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
     ZQ_NEXT;
 
 // The root keeps the accumulator as its value; the result.
-#define ZQ_RETURN_i                                                                         \
-    {                                                                                       \
-        CScriptParamExpression* root = p->owner;                                            \
-        root->cached.i = ai;                                                                \
-        root->cachedIsFloat = false;                                                        \
-        root->hasCached = true;                                                             \
-        Value result;                                                                       \
-        result.i = ai;                                                                      \
-        return result;                                                                      \
-    }
-#define ZQ_RETURN_f                                                                         \
-    {                                                                                       \
-        CScriptParamExpression* root = p->owner;                                            \
-        root->cached.f = af;                                                                \
-        root->cachedIsFloat = true;                                                         \
-        root->hasCached = true;                                                             \
-        Value result;                                                                       \
-        result.f = af;                                                                      \
-        return result;                                                                      \
+#define ZQ_RETURN(T)              \
+    {                             \
+        keepValue(p->owner, a##T); \
+        Value result;             \
+        result.T = a##T;          \
+        return result;            \
     }
 
 // The handlers of one assignment in every shape (P: IS_ or FS_).
@@ -1410,7 +1408,7 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
     }                                                                                       \
     ZQ_NEXT;                                                                                \
     P##ACCRET_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                            \
-    ZQ_RETURN_##T
+    ZQ_RETURN(T)
 
 #define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
 #define ZQ_FLOAT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, f, typedFloat, failFloat, readFloat, OP)
@@ -1494,9 +1492,9 @@ L_I_FROM_F:
     ai = scriptFloatToInt(af);
     ZQ_NEXT;
 L_RET_I:
-    ZQ_RETURN_i
+    ZQ_RETURN(i)
 L_RET_F:
-    ZQ_RETURN_f
+    ZQ_RETURN(f)
 L_PUSHV_I:
     ai = readInt(vars[p->a]);
     stack[sp++].i = ai;
@@ -1550,9 +1548,7 @@ failed:
 int32_t CScriptExpressionProgram::runTypedSingleInt() const
 {
     CScriptVar* local[kSingleVars];
-    const CScriptVars* running = CScriptVars::running();
-    CScriptVar** vars = (running && running->topLevelGeneration() == keptGeneration) ? kept.data()
-                                                                                     : resolveSingleRegisters(local);
+    CScriptVar** const vars = singleRegisters(local);
     if (!vars) [[unlikely]]
         return runGeneralInt();
     const TypedOp* const p = typed.data();
@@ -1563,19 +1559,14 @@ int32_t CScriptExpressionProgram::runTypedSingleInt() const
     default:
         __builtin_unreachable();
     }
-    CScriptParamExpression* root = p[1].owner;
-    root->cached.i = ai;
-    root->cachedIsFloat = false;
-    root->hasCached = true;
+    keepValue(p[1].owner, ai);
     return ai;
 }
 
 float CScriptExpressionProgram::runTypedSingleFloat() const
 {
     CScriptVar* local[kSingleVars];
-    const CScriptVars* running = CScriptVars::running();
-    CScriptVar** vars = (running && running->topLevelGeneration() == keptGeneration) ? kept.data()
-                                                                                     : resolveSingleRegisters(local);
+    CScriptVar** const vars = singleRegisters(local);
     if (!vars) [[unlikely]]
         return runGeneralFloat();
     const TypedOp* const p = typed.data();
@@ -1586,10 +1577,7 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
     default:
         __builtin_unreachable();
     }
-    CScriptParamExpression* root = p[1].owner;
-    root->cached.f = af;
-    root->cachedIsFloat = true;
-    root->hasCached = true;
+    keepValue(p[1].owner, af);
     return af;
 }
 
@@ -1607,8 +1595,7 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
 #undef ZQ_ARITH_HANDLERS
 #undef ZQ_SET_HANDLERS
 #undef ZQ_NEXT
-#undef ZQ_RETURN_i
-#undef ZQ_RETURN_f
+#undef ZQ_RETURN
 #undef ZQ_ADDRESS
 #undef ZQ_APPLY
 #undef ZQ_TYPED_INT_OPS

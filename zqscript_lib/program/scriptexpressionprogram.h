@@ -9,11 +9,16 @@
 // everything else (errors included) takes the tree's own operator code, so the result is exactly
 // the tree's.
 //
-// An expression of plain variables, literals, nested expressions, the plain operators and the
-// simple assignments to a plain variable gets a second, typed form besides: one instruction per
-// operation with the operator folded into its kind, nothing written for its nested expressions
-// (nothing can read their values: the whole expression always ends with its value), run while its
-// variables are on the stack.
+// An expression of variables without access paths, literals and nested expressions, joined by the
+// plain operators and the simple assignments to its first operand, gets a second, typed form: one
+// operation per step with its operator and its operands' places folded into its kind, dispatched
+// from the end of the one before. Its nested expressions keep no values: those are read only by a
+// second evaluation of an expression that ended without its value (after an error at the top), by
+// ".." lists and by the tree's other assignment forms, and a typed form has none of them (an
+// operation at the top that may fail, a division by a variable, leaves the expression to the
+// general form). A typed form runs while its variables are on the stack (and the variable of a
+// "variable = (expression)" at the top is no variable of another type, which the tree reads
+// first), the general form otherwise.
 
 #include <cstddef>
 #include <cstdint>
@@ -193,6 +198,9 @@ private:
     CScriptVar** typedRegisters(CScriptVar** local) const;
     CScriptVar** resolveTypedRegisters(CScriptVar** local) const;
     CScriptVar** resolveSingleRegisters(CScriptVar** local) const;
+    CScriptVar** singleRegisters(CScriptVar** local) const;
+    static void keepValue(CScriptParamExpression* root, int32_t value);
+    static void keepValue(CScriptParamExpression* root, float value);
     static constexpr size_t kSingleVars = 2;
     // The typed form's value (the general form's when the typed one cannot run).
     Value runTyped() const;
