@@ -3,6 +3,7 @@
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
@@ -25,7 +26,9 @@ inline CScriptVar* stackVar(int32_t stored)
 }  // namespace
 
 CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat)
-    : floatResult(asFloat), operands(root->operands.size()), operators(root->operators.size())
+    : floatResult(asFloat),
+      operands(std::to_address(root->operands.end())),
+      operators(std::to_address(root->operators.end()))
 {
     const size_t begin = code.size();
     emitExpression(root, asFloat, 0);

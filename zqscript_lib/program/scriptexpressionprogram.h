@@ -51,10 +51,12 @@ public:
             return runTyped().f;
         return singleFloat ? runSingleFloat() : run().f;
     }
-    // Made for the tree as it stood: counts that still match say the program is current.
-    bool matches(size_t operandCount, size_t operatorCount) const
+    // Made for the tree as it stood: the ends of its operand and operator lists that still match
+    // say the program is current (every operand or operator added or removed moves an end; a list
+    // moved to new storage leaves its old end behind).
+    bool matches(const void* operandsEnd, const void* operatorsEnd) const
     {
-        return operandCount == operands && operatorCount == operators;
+        return operandsEnd == operands && operatorsEnd == operators;
     }
 
     // Programs made while this is off keep to the general form (tests compare the two).
@@ -239,8 +241,8 @@ private:
     bool singleFloat = false;
     int32_t maxStack = 0;
     int32_t stackDepth = 0;
-    size_t operands = 0;
-    size_t operators = 0;
+    const void* operands = nullptr;
+    const void* operators = nullptr;
 };
 
 }  // namespace zq

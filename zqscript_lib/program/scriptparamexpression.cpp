@@ -391,7 +391,7 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
 [[gnu::always_inline]] inline int32_t CScriptParamExpression::evaluateInt()
 {
     const CScriptExpressionProgram* program = intProgram.get();
-    if (program && program->matches(operands.size(), operators.size()))
+    if (program && program->matches(std::to_address(operands.end()), std::to_address(operators.end())))
         return program->runInt();
     return evaluateIntAnew();
 }
@@ -399,7 +399,7 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
 [[gnu::always_inline]] inline float CScriptParamExpression::evaluateFloat()
 {
     const CScriptExpressionProgram* program = floatProgram.get();
-    if (program && program->matches(operands.size(), operators.size()))
+    if (program && program->matches(std::to_address(operands.end()), std::to_address(operators.end())))
         return program->runFloat();
     return evaluateFloatAnew();
 }
