@@ -53,6 +53,8 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
         typed.clear();
         typedSingle = false;
     }
+    if (typedSingle && allTopLevel)
+        pickSingle();
 }
 
 // "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
@@ -1582,6 +1584,129 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
     }
     keepValue(p[1].owner, af);
     return af;
+}
+
+// The variables of a program that keeps them; without them now the general way (SLOW).
+#define ZQ_KEPT_OR(SLOW)                                                                   \
+    const CScriptVars* running = CScriptVars::running();                                    \
+    if (!running || running->topLevelGeneration() != program.keptGeneration) [[unlikely]]   \
+        return program.SLOW();                                                              \
+    CScriptVar* const* vars = program.kept.data();                                          \
+    const TypedOp& p = program.typed[0];
+
+template <int32_t OP, bool RIGHT_VAR>
+int32_t CScriptExpressionProgram::singleArithInt(const CScriptExpressionProgram& program)
+{
+    ZQ_KEPT_OR(runTypedSingleInt)
+    CScriptVar* left = vars[p.a];
+    int32_t b = p.literal.i;
+    if constexpr (RIGHT_VAR) {
+        CScriptVar* right = vars[p.b];
+        if (right->valueKind != CScriptVar::VK_INT) [[unlikely]]
+            return program.runTypedSingleInt();
+        b = static_cast<CScriptVarInt*>(right)->value;
+    }
+    if (left->valueKind != CScriptVar::VK_INT) [[unlikely]]
+        return program.runTypedSingleInt();
+    int32_t acc = static_cast<CScriptVarInt*>(left)->value;
+    if (!typedInt<OP>(acc, b)) [[unlikely]]
+        return program.runTypedSingleInt();
+    keepValue(program.typed[1].owner, acc);
+    return acc;
+}
+
+template <int32_t OP, bool RIGHT_VAR>
+float CScriptExpressionProgram::singleArithFloat(const CScriptExpressionProgram& program)
+{
+    ZQ_KEPT_OR(runTypedSingleFloat)
+    CScriptVar* left = vars[p.a];
+    float b = p.literal.f;
+    if constexpr (RIGHT_VAR) {
+        CScriptVar* right = vars[p.b];
+        if (right->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
+            return program.runTypedSingleFloat();
+        b = static_cast<CScriptVarFloat*>(right)->value;
+    }
+    if (left->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
+        return program.runTypedSingleFloat();
+    float acc = static_cast<CScriptVarFloat*>(left)->value;
+    if (!typedFloat<OP>(acc, b)) [[unlikely]]
+        return program.runTypedSingleFloat();
+    keepValue(program.typed[1].owner, acc);
+    return acc;
+}
+
+// The expression's first operand (a) is read before the assignment: unobservable for a plain one.
+template <int32_t OP, bool RIGHT_VAR>
+int32_t CScriptExpressionProgram::singleSetInt(const CScriptExpressionProgram& program)
+{
+    ZQ_KEPT_OR(runTypedSingleInt)
+    CScriptVar* target = vars[p.first];
+    int32_t b = p.literal.i;
+    if constexpr (RIGHT_VAR) {
+        CScriptVar* right = vars[p.b];
+        if (right->valueKind != CScriptVar::VK_INT) [[unlikely]]
+            return program.runTypedSingleInt();
+        b = static_cast<CScriptVarInt*>(right)->value;
+    }
+    if (vars[p.a]->valueKind != CScriptVar::VK_INT || target->valueKind != CScriptVar::VK_INT) [[unlikely]]
+        return program.runTypedSingleInt();
+    int32_t& value = static_cast<CScriptVarInt*>(target)->value;
+    value = assignedInt(OP, value, b);
+    const int32_t acc = value;
+    keepValue(program.typed[1].owner, acc);
+    return acc;
+}
+
+template <int32_t OP, bool RIGHT_VAR>
+float CScriptExpressionProgram::singleSetFloat(const CScriptExpressionProgram& program)
+{
+    ZQ_KEPT_OR(runTypedSingleFloat)
+    CScriptVar* target = vars[p.first];
+    float b = p.literal.f;
+    if constexpr (RIGHT_VAR) {
+        CScriptVar* right = vars[p.b];
+        if (right->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
+            return program.runTypedSingleFloat();
+        b = static_cast<CScriptVarFloat*>(right)->value;
+    }
+    if (vars[p.a]->valueKind != CScriptVar::VK_FLOAT || target->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
+        return program.runTypedSingleFloat();
+    float& value = static_cast<CScriptVarFloat*>(target)->value;
+    value = assignedFloat(OP, value, b);
+    const float acc = value;
+    keepValue(program.typed[1].owner, acc);
+    return acc;
+}
+
+#undef ZQ_KEPT_OR
+
+void CScriptExpressionProgram::pickSingle()
+{
+#define ZQ_PICK(KIND, SHAPE, VAR_SHAPE, FN, TEMPLATE, INDEX, OP) \
+    case KIND(SHAPE, INDEX):                                    \
+        FN = &TEMPLATE<SOP_##OP, false>;                        \
+        break;                                                  \
+    case KIND(VAR_SHAPE, INDEX):                                \
+        FN = &TEMPLATE<SOP_##OP, true>;                         \
+        break;
+#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, singleIntFn, singleArithInt, IOP_##OP, OP)
+#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, singleFloatFn, singleArithFloat, FOP_##OP, OP)
+#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, singleIntFn, singleSetInt, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, singleFloatFn, singleSetFloat, SOP_INDEX_##OP, OP)
+    switch (typed[0].kind) {
+        ZQ_TYPED_INT_OPS(ZQ_PICK_INT_ARITH, _)
+        ZQ_TYPED_FLOAT_OPS(ZQ_PICK_FLOAT_ARITH, _)
+        ZQ_TYPED_SET_OPS(ZQ_PICK_INT_SET, _)
+        ZQ_TYPED_SET_OPS(ZQ_PICK_FLOAT_SET, _)
+    default:
+        break;
+    }
+#undef ZQ_PICK_INT_ARITH
+#undef ZQ_PICK_FLOAT_ARITH
+#undef ZQ_PICK_INT_SET
+#undef ZQ_PICK_FLOAT_SET
+#undef ZQ_PICK
 }
 
 #undef ZQ_SINGLE_INT_ARITH

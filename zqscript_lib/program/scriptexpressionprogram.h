@@ -37,6 +37,8 @@ public:
 
     int32_t runInt() const
     {
+        if (singleIntFn)
+            return singleIntFn(*this);
         if (typedSingle)
             return runTypedSingleInt();
         if (!typed.empty())
@@ -45,6 +47,8 @@ public:
     }
     float runFloat() const
     {
+        if (singleFloatFn)
+            return singleFloatFn(*this);
         if (typedSingle)
             return runTypedSingleFloat();
         if (!typed.empty())
@@ -210,6 +214,18 @@ private:
     // A typed form of one operation and its end ("i < 10", "i++", "x * 0.5"): no run loop.
     int32_t runTypedSingleInt() const;
     float runTypedSingleFloat() const;
+    // The same for one operator on kept plain variables of the arithmetic, a function of its own
+    // per operator (anything else goes on as runTypedSingle*). RIGHT_VAR: a variable on the right,
+    // else the literal.
+    template <int32_t OP, bool RIGHT_VAR>
+    static int32_t singleArithInt(const CScriptExpressionProgram& program);
+    template <int32_t OP, bool RIGHT_VAR>
+    static float singleArithFloat(const CScriptExpressionProgram& program);
+    template <int32_t OP, bool RIGHT_VAR>
+    static int32_t singleSetInt(const CScriptExpressionProgram& program);
+    template <int32_t OP, bool RIGHT_VAR>
+    static float singleSetFloat(const CScriptExpressionProgram& program);
+    void pickSingle();
     // The general form, when the typed one cannot run.
     int32_t runGeneralInt() const;
     float runGeneralFloat() const;
@@ -228,6 +244,8 @@ private:
     std::vector<TypedOp> typed;
     int32_t touchRegister = kNoRegister;
     bool typedSingle = false;
+    int32_t (*singleIntFn)(const CScriptExpressionProgram&) = nullptr;
+    float (*singleFloatFn)(const CScriptExpressionProgram&) = nullptr;
 
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.
