@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
@@ -1586,114 +1587,103 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
     return af;
 }
 
-// The variables of a program that keeps them; without them now the general way (SLOW).
-#define ZQ_KEPT_OR(SLOW)                                                                   \
-    const CScriptVars* running = CScriptVars::running();                                    \
-    if (!running || running->topLevelGeneration() != program.keptGeneration) [[unlikely]]   \
-        return program.SLOW();                                                              \
-    CScriptVar* const* vars = program.kept.data();                                          \
+namespace {
+
+// A plain variable of the arithmetic T, its operators and its assignments.
+template <typename T>
+struct PlainOf;
+
+template <>
+struct PlainOf<int32_t> {
+    static constexpr uint8_t kKind = CScriptVar::VK_INT;
+    using Var = CScriptVarInt;
+    template <int32_t OP>
+    static bool apply(int32_t& left, int32_t b)
+    {
+        return typedInt<OP>(left, b);
+    }
+    static int32_t assigned(uint8_t op, int32_t old, int32_t b) { return assignedInt(op, old, b); }
+};
+
+template <>
+struct PlainOf<float> {
+    static constexpr uint8_t kKind = CScriptVar::VK_FLOAT;
+    using Var = CScriptVarFloat;
+    template <int32_t OP>
+    static bool apply(float& left, float b)
+    {
+        return typedFloat<OP>(left, b);
+    }
+    static float assigned(uint8_t op, float old, float b) { return assignedFloat(op, old, b); }
+};
+
+}  // namespace
+
+template <typename T>
+T CScriptExpressionProgram::runTypedSingleAs() const
+{
+    if constexpr (std::is_same_v<T, float>)
+        return runTypedSingleFloat();
+    else
+        return runTypedSingleInt();
+}
+
+// Anything but kept plain variables of the arithmetic (and a zero divisor) goes the general way,
+// before anything is written. An assignment reads the expression's first operand (a) first:
+// unobservable for a plain one.
+template <typename T, int32_t OP, bool RIGHT_VAR, bool SET>
+T CScriptExpressionProgram::single(const CScriptExpressionProgram& program)
+{
+    using Plain = PlainOf<T>;
+    const CScriptVars* running = CScriptVars::running();
+    if (!running || running->topLevelGeneration() != program.keptGeneration) [[unlikely]]
+        return program.runTypedSingleAs<T>();
+    CScriptVar* const* vars = program.kept.data();
     const TypedOp& p = program.typed[0];
-
-template <int32_t OP, bool RIGHT_VAR>
-int32_t CScriptExpressionProgram::singleArithInt(const CScriptExpressionProgram& program)
-{
-    ZQ_KEPT_OR(runTypedSingleInt)
     CScriptVar* left = vars[p.a];
-    int32_t b = p.literal.i;
+    T b;
+    if constexpr (std::is_same_v<T, float>)
+        b = p.literal.f;
+    else
+        b = p.literal.i;
     if constexpr (RIGHT_VAR) {
         CScriptVar* right = vars[p.b];
-        if (right->valueKind != CScriptVar::VK_INT) [[unlikely]]
-            return program.runTypedSingleInt();
-        b = static_cast<CScriptVarInt*>(right)->value;
+        if (right->valueKind != Plain::kKind) [[unlikely]]
+            return program.runTypedSingleAs<T>();
+        b = static_cast<typename Plain::Var*>(right)->value;
     }
-    if (left->valueKind != CScriptVar::VK_INT) [[unlikely]]
-        return program.runTypedSingleInt();
-    int32_t acc = static_cast<CScriptVarInt*>(left)->value;
-    if (!typedInt<OP>(acc, b)) [[unlikely]]
-        return program.runTypedSingleInt();
+    if (left->valueKind != Plain::kKind) [[unlikely]]
+        return program.runTypedSingleAs<T>();
+    T acc;
+    if constexpr (SET) {
+        CScriptVar* target = vars[p.first];
+        if (target->valueKind != Plain::kKind) [[unlikely]]
+            return program.runTypedSingleAs<T>();
+        T& value = static_cast<typename Plain::Var*>(target)->value;
+        value = Plain::assigned(OP, value, b);
+        acc = value;
+    } else {
+        acc = static_cast<typename Plain::Var*>(left)->value;
+        if (!Plain::template apply<OP>(acc, b)) [[unlikely]]
+            return program.runTypedSingleAs<T>();
+    }
     keepValue(program.typed[1].owner, acc);
     return acc;
 }
-
-template <int32_t OP, bool RIGHT_VAR>
-float CScriptExpressionProgram::singleArithFloat(const CScriptExpressionProgram& program)
-{
-    ZQ_KEPT_OR(runTypedSingleFloat)
-    CScriptVar* left = vars[p.a];
-    float b = p.literal.f;
-    if constexpr (RIGHT_VAR) {
-        CScriptVar* right = vars[p.b];
-        if (right->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
-            return program.runTypedSingleFloat();
-        b = static_cast<CScriptVarFloat*>(right)->value;
-    }
-    if (left->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
-        return program.runTypedSingleFloat();
-    float acc = static_cast<CScriptVarFloat*>(left)->value;
-    if (!typedFloat<OP>(acc, b)) [[unlikely]]
-        return program.runTypedSingleFloat();
-    keepValue(program.typed[1].owner, acc);
-    return acc;
-}
-
-// The expression's first operand (a) is read before the assignment: unobservable for a plain one.
-template <int32_t OP, bool RIGHT_VAR>
-int32_t CScriptExpressionProgram::singleSetInt(const CScriptExpressionProgram& program)
-{
-    ZQ_KEPT_OR(runTypedSingleInt)
-    CScriptVar* target = vars[p.first];
-    int32_t b = p.literal.i;
-    if constexpr (RIGHT_VAR) {
-        CScriptVar* right = vars[p.b];
-        if (right->valueKind != CScriptVar::VK_INT) [[unlikely]]
-            return program.runTypedSingleInt();
-        b = static_cast<CScriptVarInt*>(right)->value;
-    }
-    if (vars[p.a]->valueKind != CScriptVar::VK_INT || target->valueKind != CScriptVar::VK_INT) [[unlikely]]
-        return program.runTypedSingleInt();
-    int32_t& value = static_cast<CScriptVarInt*>(target)->value;
-    value = assignedInt(OP, value, b);
-    const int32_t acc = value;
-    keepValue(program.typed[1].owner, acc);
-    return acc;
-}
-
-template <int32_t OP, bool RIGHT_VAR>
-float CScriptExpressionProgram::singleSetFloat(const CScriptExpressionProgram& program)
-{
-    ZQ_KEPT_OR(runTypedSingleFloat)
-    CScriptVar* target = vars[p.first];
-    float b = p.literal.f;
-    if constexpr (RIGHT_VAR) {
-        CScriptVar* right = vars[p.b];
-        if (right->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
-            return program.runTypedSingleFloat();
-        b = static_cast<CScriptVarFloat*>(right)->value;
-    }
-    if (vars[p.a]->valueKind != CScriptVar::VK_FLOAT || target->valueKind != CScriptVar::VK_FLOAT) [[unlikely]]
-        return program.runTypedSingleFloat();
-    float& value = static_cast<CScriptVarFloat*>(target)->value;
-    value = assignedFloat(OP, value, b);
-    const float acc = value;
-    keepValue(program.typed[1].owner, acc);
-    return acc;
-}
-
-#undef ZQ_KEPT_OR
 
 void CScriptExpressionProgram::pickSingle()
 {
-#define ZQ_PICK(KIND, SHAPE, VAR_SHAPE, FN, TEMPLATE, INDEX, OP) \
-    case KIND(SHAPE, INDEX):                                    \
-        FN = &TEMPLATE<SOP_##OP, false>;                        \
-        break;                                                  \
-    case KIND(VAR_SHAPE, INDEX):                                \
-        FN = &TEMPLATE<SOP_##OP, true>;                         \
+#define ZQ_PICK(KIND, SHAPE, VAR_SHAPE, FN, T, SET, INDEX, OP) \
+    case KIND(SHAPE, INDEX):                                   \
+        FN = &single<T, SOP_##OP, false, SET>;                 \
+        break;                                                 \
+    case KIND(VAR_SHAPE, INDEX):                               \
+        FN = &single<T, SOP_##OP, true, SET>;                  \
         break;
-#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, singleIntFn, singleArithInt, IOP_##OP, OP)
-#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, singleFloatFn, singleArithFloat, FOP_##OP, OP)
-#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, singleIntFn, singleSetInt, SOP_INDEX_##OP, OP)
-#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, singleFloatFn, singleSetFloat, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, singleIntFn, int32_t, false, IOP_##OP, OP)
+#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, singleFloatFn, float, false, FOP_##OP, OP)
+#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, singleIntFn, int32_t, true, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, singleFloatFn, float, true, SOP_INDEX_##OP, OP)
     switch (typed[0].kind) {
         ZQ_TYPED_INT_OPS(ZQ_PICK_INT_ARITH, _)
         ZQ_TYPED_FLOAT_OPS(ZQ_PICK_FLOAT_ARITH, _)

@@ -214,17 +214,13 @@ private:
     // A typed form of one operation and its end ("i < 10", "i++", "x * 0.5"): no run loop.
     int32_t runTypedSingleInt() const;
     float runTypedSingleFloat() const;
-    // The same for one operator on kept plain variables of the arithmetic, a function of its own
+    template <typename T>
+    T runTypedSingleAs() const;
+    // The same for one operator on kept plain variables of the arithmetic T, a function of its own
     // per operator (anything else goes on as runTypedSingle*). RIGHT_VAR: a variable on the right,
-    // else the literal.
-    template <int32_t OP, bool RIGHT_VAR>
-    static int32_t singleArithInt(const CScriptExpressionProgram& program);
-    template <int32_t OP, bool RIGHT_VAR>
-    static float singleArithFloat(const CScriptExpressionProgram& program);
-    template <int32_t OP, bool RIGHT_VAR>
-    static int32_t singleSetInt(const CScriptExpressionProgram& program);
-    template <int32_t OP, bool RIGHT_VAR>
-    static float singleSetFloat(const CScriptExpressionProgram& program);
+    // else the literal; SET: an assignment to the first operand.
+    template <typename T, int32_t OP, bool RIGHT_VAR, bool SET>
+    static T single(const CScriptExpressionProgram& program);
     void pickSingle();
     // The general form, when the typed one cannot run.
     int32_t runGeneralInt() const;
