@@ -3,6 +3,8 @@
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
@@ -25,7 +27,9 @@ inline CScriptVar* stackVar(int32_t stored)
 }  // namespace
 
 CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat)
-    : floatResult(asFloat), operands(root->operands.size()), operators(root->operators.size())
+    : floatResult(asFloat),
+      operands(std::to_address(root->operands.end())),
+      operators(std::to_address(root->operators.end()))
 {
     const size_t begin = code.size();
     emitExpression(root, asFloat, 0);
@@ -46,6 +50,12 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
         singleInt = kind == LOAD_I_VAR_APPLY_CONST || kind == LOAD_I_VAR_APPLY_VAR;
         singleFloat = kind == LOAD_F_VAR_APPLY_CONST || kind == LOAD_F_VAR_APPLY_VAR;
     }
+    if (s_typedForms && !onHeap && !buildTyped(root)) {
+        typed.clear();
+        typedSingle = false;
+    }
+    if (typedSingle && allTopLevel)
+        pickSingle();
 }
 
 // "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
@@ -323,12 +333,11 @@ inline void CScriptExpressionProgram::resolveVars(CScriptVar** vars) const
 // or replaced (the stack's generation says so); locals move with every call and block.
 inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
 {
-    if (!allTopLevel)
-        return nullptr;
+    // No stack's generation is 0: a program that keeps nothing never matches.
     const CScriptVars* running = CScriptVars::running();
     if (running && running->topLevelGeneration() == keptGeneration)
         return kept.data();
-    return keepRegisters(running);
+    return allTopLevel ? keepRegisters(running) : nullptr;
 }
 
 [[gnu::noinline]] CScriptVar** CScriptExpressionProgram::keepRegisters(const CScriptVars* running) const
@@ -341,6 +350,8 @@ inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
         if (varPositions[k] - CScriptVars::TOP_LEVEL >= end)
             return nullptr;
         kept[k] = running->varAtStored(varPositions[k]);
+        if (!kept[k])
+            return nullptr;
     }
     keptGeneration = running->topLevelGeneration();
     return kept.data();
@@ -410,6 +421,21 @@ inline CScriptVar** CScriptExpressionProgram::keptRegisters() const
     return ok;
 }
 
+// An expression keeps its value until its line resets it.
+inline void CScriptExpressionProgram::keepValue(CScriptParamExpression* root, int32_t value)
+{
+    root->cached.i = value;
+    root->cachedIsFloat = false;
+    root->hasCached = true;
+}
+
+inline void CScriptExpressionProgram::keepValue(CScriptParamExpression* root, float value)
+{
+    root->cached.f = value;
+    root->cachedIsFloat = true;
+    root->hasCached = true;
+}
+
 // The end of an expression's evaluation: its flags and its cached value, or nothing after an
 // error (its value is 0 then).
 inline void CScriptExpressionProgram::finishInt(CScriptParamExpression* expression, int32_t& acc, bool& aborted)
@@ -425,9 +451,7 @@ inline void CScriptExpressionProgram::finishInt(CScriptParamExpression* expressi
         if (flags & Expression::EF_NOT)
             acc = acc ? 0 : 1;
     }
-    expression->cached.i = acc;
-    expression->cachedIsFloat = false;
-    expression->hasCached = true;
+    keepValue(expression, acc);
 }
 
 inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expression, float& acc, bool& aborted)
@@ -438,9 +462,7 @@ inline void CScriptExpressionProgram::finishFloat(CScriptParamExpression* expres
     }
     if (expression->flags & Expression::EF_NOT)
         acc = acc == 0.0f ? 1.0f : 0.0f;
-    expression->cached.f = acc;
-    expression->cachedIsFloat = true;
-    expression->hasCached = true;
+    keepValue(expression, acc);
 }
 
 // A "variable <op> literal" or "variable <op> variable" instruction that is a whole expression
@@ -735,5 +757,967 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::run() const
     resolveVars(vars.data());
     return runWith(stack.data(), vars.data());
 }
+
+// ---------------------------------------------------------------------------------------------
+// The typed form.
+
+namespace {
+
+// The operators of the typed form, per arithmetic, and the simple assignments.
+// X(P, OP) for each, P passed through.
+#define ZQ_TYPED_INT_OPS(X, P)                                                                               \
+    X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, DIVNEG) X(P, MOD) X(P, MODNEG) X(P, EQ) X(P, NE) \
+    X(P, GT) X(P, GE) X(P, LT) X(P, LE) X(P, BITAND) X(P, BITOR) X(P, XOR) X(P, COMMA) X(P, AND) X(P, OR)
+#define ZQ_TYPED_FLOAT_OPS(X, P)                                                                          \
+    X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, EQ) X(P, NE) X(P, GT) X(P, GE) X(P, LT) X(P, LE) \
+    X(P, XOR) X(P, COMMA)
+#define ZQ_TYPED_SET_OPS(X, P) X(P, ASSIGN) X(P, INC) X(P, DEC) X(P, ADDSET) X(P, SUBSET)
+
+#define ZQ_INDEX(P, OP) P##OP,
+enum IntOpIndex : uint16_t { ZQ_TYPED_INT_OPS(ZQ_INDEX, IOP_) IOP_COUNT };
+enum FloatOpIndex : uint16_t { ZQ_TYPED_FLOAT_OPS(ZQ_INDEX, FOP_) FOP_COUNT };
+enum SetOpIndex : uint16_t { ZQ_TYPED_SET_OPS(ZQ_INDEX, SOP_INDEX_) SETOP_COUNT };
+#undef ZQ_INDEX
+
+// Where an operator's operands come from and where its result goes (acc: the accumulator; b: the
+// right side register; var: a register; lit: the literal; pop: the value saved by a push).
+enum ArithShape : uint16_t {
+    SH_LIT,  // acc = acc op lit
+    SH_VAR,  // acc = acc op var a
+    SH_VL,   // acc = var a op lit
+    SH_VV,   // acc = var a op var b
+    SH_POP,  // acc = pop op acc
+    SH_B,    // acc = acc op b
+    SH_BL,   // b = var a op lit (a nested expression of its own; after an error b = 0)
+    SH_BV,   // b = var a op var b
+    SH_ARITH_COUNT
+};
+// An assignment to the variable of register first: its right side, its value the accumulator.
+enum SetShape : uint16_t {
+    SS_LIT,   // lit
+    SS_VAR,   // var a
+    SS_ACC,   // the accumulator
+    SS_B,     // b
+    SS_VLIT,  // lit, var a read first (the expression's first operand)
+    SS_VVAR,  // var b, var a read first
+    SS_ACCRET,  // the accumulator; then the root keeps it as its value, the result
+    SS_COUNT
+};
+
+enum FixedKind : uint16_t {
+    T_I_LIT,     // acc = lit
+    T_I_VAR,     // acc = var a
+    T_F_LIT,
+    T_F_VAR,
+    T_PUSH_I,    // save acc
+    T_PUSH_F,
+    T_FLAGS_I,   // the owner's not and bit-not flags on acc
+    T_FLAGS_F,
+    T_I_FROM_F,  // integer acc = float acc, saturated
+    T_RET_I,     // the owner (the root) keeps acc as its value; the result
+    T_RET_F,
+    T_PUSHV_I,   // acc = var a, saved
+    T_PUSHV_F,
+    T_FIXED_COUNT
+};
+
+constexpr uint16_t kIntArith = T_FIXED_COUNT;
+constexpr uint16_t kFloatArith = kIntArith + uint16_t{SH_ARITH_COUNT} * uint16_t{IOP_COUNT};
+constexpr uint16_t kIntSet = kFloatArith + uint16_t{SH_ARITH_COUNT} * uint16_t{FOP_COUNT};
+constexpr uint16_t kFloatSet = kIntSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT};
+static_assert(kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT} < 0xffff);
+
+constexpr uint16_t intArith(uint16_t shape, uint16_t index) { return kIntArith + shape * IOP_COUNT + index; }
+constexpr uint16_t floatArith(uint16_t shape, uint16_t index) { return kFloatArith + shape * FOP_COUNT + index; }
+constexpr uint16_t intSet(uint16_t shape, uint16_t index) { return kIntSet + shape * SETOP_COUNT + index; }
+constexpr uint16_t floatSet(uint16_t shape, uint16_t index) { return kFloatSet + shape * SETOP_COUNT + index; }
+
+constexpr int32_t kNone = -1;
+
+// The index of an operator in its list, kNone when it has no typed form.
+#define ZQ_CASE(P, OP) \
+    case SOP_##OP:     \
+        return P##OP;
+int32_t intOpIndex(uint8_t op)
+{
+    switch (op) {
+        ZQ_TYPED_INT_OPS(ZQ_CASE, IOP_)
+    default:
+        return kNone;
+    }
+}
+
+int32_t floatOpIndex(uint8_t op)
+{
+    switch (op) {
+        ZQ_TYPED_FLOAT_OPS(ZQ_CASE, FOP_)
+    default:
+        return kNone;
+    }
+}
+
+int32_t setOpIndex(uint8_t op)
+{
+    switch (op) {
+        ZQ_TYPED_SET_OPS(ZQ_CASE, SOP_INDEX_)
+    default:
+        return kNone;
+    }
+}
+#undef ZQ_CASE
+
+// The operators exactly as the tree applies them; false for a zero divisor (the tree raises its
+// error then). INT_MIN / -1 wraps to INT_MIN and its remainder is 0.
+template <int32_t OP>
+[[gnu::always_inline]] inline bool typedInt(int32_t& left, int32_t b)
+{
+    if constexpr (OP == SOP_ADD)
+        left = scriptWrapAdd(left, b);
+    else if constexpr (OP == SOP_SUB)
+        left = scriptWrapSub(left, b);
+    else if constexpr (OP == SOP_MUL)
+        left = scriptWrapMul(left, b);
+    else if constexpr (OP == SOP_MULNEG)
+        left = scriptWrapNeg(scriptWrapMul(left, b));
+    else if constexpr (OP == SOP_DIV || OP == SOP_DIVNEG) {
+        if (b == 0)
+            return false;
+        const int32_t quotient = b == -1 ? scriptWrapNeg(left) : left / b;
+        left = OP == SOP_DIV ? quotient : scriptWrapNeg(quotient);
+    } else if constexpr (OP == SOP_MOD || OP == SOP_MODNEG) {
+        if (b == 0)
+            return false;
+        left = b == -1 ? 0 : left % b;
+    } else if constexpr (OP == SOP_EQ)
+        left = left == b;
+    else if constexpr (OP == SOP_NE)
+        left = left != b;
+    else if constexpr (OP == SOP_GT)
+        left = left > b;
+    else if constexpr (OP == SOP_GE)
+        left = left >= b;
+    else if constexpr (OP == SOP_LT)
+        left = left < b;
+    else if constexpr (OP == SOP_LE)
+        left = left <= b;
+    else if constexpr (OP == SOP_BITAND)
+        left &= b;
+    else if constexpr (OP == SOP_BITOR)
+        left |= b;
+    else if constexpr (OP == SOP_XOR)
+        left ^= b;
+    else if constexpr (OP == SOP_AND)
+        left = (left != 0 && b != 0) ? 1 : 0;
+    else if constexpr (OP == SOP_OR)
+        left = (left != 0 || b != 0) ? 1 : 0;
+    else
+        static_assert(OP == SOP_COMMA);
+    return true;
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline bool typedFloat(float& left, float b)
+{
+    if constexpr (OP == SOP_ADD)
+        left += b;
+    else if constexpr (OP == SOP_SUB)
+        left -= b;
+    else if constexpr (OP == SOP_MUL)
+        left *= b;
+    else if constexpr (OP == SOP_MULNEG)
+        left *= -b;
+    else if constexpr (OP == SOP_DIV) {
+        if (b == 0.0f)
+            return false;
+        left /= b;
+    } else if constexpr (OP == SOP_EQ)
+        left = left == b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_NE)
+        left = left != b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_GT)
+        left = left > b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_GE)
+        left = left >= b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_LT)
+        left = left < b ? 1.0f : 0.0f;
+    else if constexpr (OP == SOP_LE)
+        left = left <= b ? 1.0f : 0.0f;
+    else
+        static_assert(OP == SOP_XOR || OP == SOP_COMMA);
+    return true;
+}
+
+// A variable's value: a plain one of the arithmetic in place, any other through its value
+// functions.
+[[gnu::noinline]] int32_t readIntOther(CScriptVar* var)
+{
+    return scriptVarGetInt(var);
+}
+
+[[gnu::noinline]] float readFloatOther(CScriptVar* var)
+{
+    return scriptVarGetFloat(var);
+}
+
+// A reference to a plain variable stands for its target.
+[[gnu::always_inline]] inline CScriptVar* plainTarget(CScriptVar* var)
+{
+    return var->valueKind == CScriptVar::VK_REF_PLAIN ? static_cast<CScriptVarRef*>(var)->getTarget() : var;
+}
+
+[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
+{
+    if (var->valueKind == CScriptVar::VK_INT) [[likely]]
+        return static_cast<CScriptVarInt*>(var)->value;
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_INT)
+        return static_cast<CScriptVarInt*>(target)->value;
+    return readIntOther(var);
+}
+
+[[gnu::always_inline]] inline float readFloat(CScriptVar* var)
+{
+    if (var->valueKind == CScriptVar::VK_FLOAT) [[likely]]
+        return static_cast<CScriptVarFloat*>(var)->value;
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_FLOAT)
+        return static_cast<CScriptVarFloat*>(target)->value;
+    return readFloatOther(var);
+}
+
+// The value read back.
+[[gnu::noinline]] int32_t assignIntOther(CScriptVar* var, uint8_t op, int32_t b)
+{
+    scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
+    return scriptVarGetInt(var);
+}
+
+[[gnu::noinline]] float assignFloatOther(CScriptVar* var, uint8_t op, float b)
+{
+    scriptVarSetFloat(var, assignedFloat(op, scriptVarGetFloat(var), b));
+    return scriptVarGetFloat(var);
+}
+
+// A simple assignment as the tree makes it: the new value from the old one, written, read back.
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
+{
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_INT) [[likely]] {
+        var = target;
+        int32_t& value = static_cast<CScriptVarInt*>(var)->value;
+        value = assignedInt(OP, value, b);
+        left = value;
+        return;
+    }
+    left = assignIntOther(var, OP, b);
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
+{
+    CScriptVar* target = plainTarget(var);
+    if (target->valueKind == CScriptVar::VK_FLOAT) [[likely]] {
+        var = target;
+        float& value = static_cast<CScriptVarFloat*>(var)->value;
+        value = assignedFloat(OP, value, b);
+        left = value;
+        return;
+    }
+    left = assignFloatOther(var, OP, b);
+}
+
+constexpr bool isDivision(uint8_t op)
+{
+    return op == SOP_DIV || op == SOP_DIVNEG || op == SOP_MOD || op == SOP_MODNEG;
+}
+
+}  // namespace
+
+void CScriptExpressionProgram::emitFlags(CScriptParamExpression* expression, bool asFloat)
+{
+    const uint16_t flags = expression->flags & (asFloat ? Expression::EF_NOT : Expression::EF_NOT | Expression::EF_BITNOT);
+    if (!flags)
+        return;
+    TypedOp op;
+    op.kind = asFloat ? T_FLAGS_F : T_FLAGS_I;
+    op.owner = expression;
+    typed.push_back(op);
+}
+
+// The general form read from start to end, each instruction as the typed ones that do the same
+// (the checks for nested expressions that already have their value and their cached values left
+// out); resume[k]: where an error whose evaluation goes on at instruction k goes on now.
+bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& at, std::vector<int32_t>& resume)
+{
+    // The last place an error may go on at: an operation there keeps its own.
+    int32_t resumed = kNone;
+    const auto resumeHere = [&]() {
+        resumed = static_cast<int32_t>(typed.size());
+        resume[at] = resumed;
+    };
+    for (; at < code.size(); ++at) {
+        const Instruction& ins = code[at];
+        const bool asFloat = ins.kind >= LOAD_F_CONST && ins.kind <= LOAD_F_VAR_APPLY_VAR;
+        TypedOp op;
+        op.op = ins.op;
+        op.owner = ins.owner;
+        op.a = ins.a;
+        op.first = ins.first;
+        op.fail = kNone;
+        const int32_t set = ins.first == kNoRegister ? kNone : setOpIndex(ins.op);
+        // An operator given its shape; false when it has none.
+        const auto shaped = [&](uint16_t arithShape, uint16_t setShape, bool floatMath) {
+            const int32_t index = floatMath ? floatOpIndex(op.op) : intOpIndex(op.op);
+            const int32_t assignment = op.first == kNoRegister ? kNone : setOpIndex(op.op);
+            if (index != kNone && arithShape != SH_ARITH_COUNT) {
+                op.kind = floatMath ? floatArith(arithShape, static_cast<uint16_t>(index))
+                                    : intArith(arithShape, static_cast<uint16_t>(index));
+                return true;
+            }
+            if (assignment != kNone && setShape != SS_COUNT) {
+                op.kind = floatMath ? floatSet(setShape, static_cast<uint16_t>(assignment))
+                                    : intSet(setShape, static_cast<uint16_t>(assignment));
+                return true;
+            }
+            return false;
+        };
+        // A division whose divisor is not a literal other than 0 may fail: an error ends the
+        // expression it happens in, and never the root (that one must always keep its value).
+        const auto mayFail = [&](bool literalDivisor, bool literalZero) {
+            if (!isDivision(op.op) || (literalDivisor && !literalZero))
+                return true;
+            if (op.owner == root)
+                return false;
+            op.fail = ins.fail;
+            return true;
+        };
+        switch (ins.kind) {
+        case LOAD_I_CONST:
+        case LOAD_F_CONST:
+            op.kind = asFloat ? T_F_LIT : T_I_LIT;
+            if (asFloat)
+                op.literal.f = ins.f;
+            else
+                op.literal.i = ins.a;
+            break;
+        case LOAD_I_VAR:
+        case LOAD_F_VAR:
+            op.kind = asFloat ? T_F_VAR : T_I_VAR;
+            break;
+        case APPLY_I_CONST:
+        case APPLY_F_CONST:
+        case LOAD_I_VAR_APPLY_CONST:
+        case LOAD_F_VAR_APPLY_CONST: {
+            const bool load = ins.kind == LOAD_I_VAR_APPLY_CONST || ins.kind == LOAD_F_VAR_APPLY_CONST;
+            if (asFloat)
+                op.literal.f = ins.f;
+            else
+                op.literal.i = load ? ins.b : ins.a;
+            if (!shaped(load ? SH_VL : SH_LIT, load ? SS_VLIT : SS_LIT, asFloat) ||
+                !mayFail(true, asFloat ? op.literal.f == 0.0f : op.literal.i == 0))
+                return false;
+            break;
+        }
+        case APPLY_I_VAR:
+        case APPLY_F_VAR:
+            if (!shaped(SH_VAR, SS_VAR, asFloat) || !mayFail(false, false))
+                return false;
+            break;
+        case LOAD_I_VAR_APPLY_VAR:
+        case LOAD_F_VAR_APPLY_VAR:
+            op.b = ins.b;
+            if (!shaped(SH_VV, SS_VVAR, asFloat) || !mayFail(false, false))
+                return false;
+            break;
+        case ENTER_I:
+        case ENTER_F: {
+            const bool floatMath = ins.kind == ENTER_F;
+            const uint16_t nestedFlags =
+                ins.nested->flags & (floatMath ? Expression::EF_NOT : Expression::EF_NOT | Expression::EF_BITNOT);
+            if (ins.inlineNested && !nestedFlags) {
+                // The nested "variable op literal (variable)" into b, then the operator with b.
+                const Instruction& fused = code[at + 1];
+                TypedOp inner;
+                inner.op = fused.op;
+                inner.owner = fused.owner;
+                inner.a = fused.a;
+                inner.b = fused.b;
+                const int32_t index = floatMath ? floatOpIndex(fused.op) : intOpIndex(fused.op);
+                if (index != kNone) {
+                    const bool literal = fused.kind == LOAD_I_VAR_APPLY_CONST || fused.kind == LOAD_F_VAR_APPLY_CONST;
+                    if (floatMath)
+                        inner.literal.f = fused.f;
+                    else
+                        inner.literal.i = fused.b;
+                    const uint16_t shape = literal ? SH_BL : SH_BV;
+                    inner.kind = floatMath ? floatArith(shape, static_cast<uint16_t>(index))
+                                           : intArith(shape, static_cast<uint16_t>(index));
+                    if (!shaped(SH_B, SS_B, floatMath) || !mayFail(false, false))
+                        return false;
+                    typed.push_back(inner);
+                    typed.push_back(op);
+                    at += 2;
+                    continue;
+                }
+            }
+            // An assignment takes the nested value alone: nothing to save.
+            if (set != kNone)
+                continue;
+            // A variable read just before is read and saved in one.
+            if (!typed.empty() && resumed != static_cast<int32_t>(typed.size()) &&
+                typed.back().kind == (floatMath ? T_F_VAR : T_I_VAR)) {
+                typed.back().kind = floatMath ? T_PUSHV_F : T_PUSHV_I;
+                continue;
+            }
+            op.kind = floatMath ? T_PUSH_F : T_PUSH_I;
+            typed.push_back(op);
+            continue;
+        }
+        case ENTER_LOAD_I:
+        case ENTER_LOAD_F:
+            continue;
+        case LEAVE_I_IN_I:
+        case LEAVE_F_IN_I:
+        case LEAVE_F_IN_F: {
+            const bool nestedFloat = ins.kind != LEAVE_I_IN_I;
+            const bool floatMath = ins.kind == LEAVE_F_IN_F;
+            emitFlags(ins.nested, nestedFloat);
+            resumeHere();
+            if (ins.kind == LEAVE_F_IN_I) {
+                TypedOp convert;
+                convert.kind = T_I_FROM_F;
+                typed.push_back(convert);
+            }
+            if (!shaped(SH_POP, SS_ACC, floatMath) || !mayFail(false, false))
+                return false;
+            break;
+        }
+        case FINISH_I:
+        case FINISH_F:
+        case FINISH_F_IN_I:
+            emitFlags(ins.nested, ins.kind != FINISH_I);
+            resumeHere();
+            if (ins.kind == FINISH_F_IN_I) {
+                op.kind = T_I_FROM_F;
+            } else if (ins.nested == root) {
+                op.kind = ins.kind == FINISH_F ? T_RET_F : T_RET_I;
+                op.owner = root;
+            } else {
+                continue;
+            }
+            break;
+        case ASSIGN_BEGIN_I:
+        case ASSIGN_BEGIN_F:
+            // Read only when it is of another type: at the start of the run.
+            touchRegister = ins.a;
+            continue;
+        case ASSIGN_END_I:
+        case ASSIGN_END_F: {
+            const bool floatMath = ins.kind == ASSIGN_END_F;
+            resumeHere();
+            // Without flags the root's end comes with the assignment.
+            const bool flags = (root->flags & (floatMath ? Expression::EF_NOT : Expression::EF_NOT | Expression::EF_BITNOT)) != 0;
+            if (set == kNone || !shaped(SH_ARITH_COUNT, flags ? SS_ACC : SS_ACCRET, floatMath))
+                return false;
+            op.owner = root;
+            typed.push_back(op);
+            if (!flags)
+                continue;
+            emitFlags(root, floatMath);
+            TypedOp ret;
+            ret.kind = floatMath ? T_RET_F : T_RET_I;
+            ret.owner = root;
+            typed.push_back(ret);
+            continue;
+        }
+        case END:
+            continue;
+        default:
+            // Operands the tree reads itself.
+            return false;
+        }
+        typed.push_back(op);
+    }
+    return true;
+}
+
+bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
+{
+    std::vector<int32_t> resume(code.size(), kNone);
+    size_t at = 0;
+    if (!translate(root, at, resume) || typed.empty())
+        return false;
+    const uint16_t last = typed.back().kind;
+    const auto within = [](uint16_t kind, uint16_t from, uint16_t count) { return kind >= from && kind < from + count; };
+    if (last != T_RET_I && last != T_RET_F && !within(last, intSet(SS_ACCRET, 0), SETOP_COUNT) &&
+        !within(last, floatSet(SS_ACCRET, 0), SETOP_COUNT))
+        return false;
+    for (TypedOp& op : typed) {
+        if (op.fail == kNone)
+            continue;
+        op.fail = resume[static_cast<size_t>(op.fail)];
+        if (op.fail == kNone)
+            return false;
+    }
+    if (typed.size() == 2 && (last == T_RET_I || last == T_RET_F) && varPositions.size() <= kSingleVars) {
+        const uint16_t kind = typed[0].kind;
+        typedSingle = within(kind, intArith(SH_VL, 0), 2 * IOP_COUNT) || within(kind, floatArith(SH_VL, 0), 2 * FOP_COUNT) ||
+                      within(kind, intSet(SS_VLIT, 0), 2 * SETOP_COUNT) ||
+                      within(kind, floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (running && running->topLevelGeneration() == keptGeneration) [[likely]]
+        return kept.data();
+    return resolveTypedRegisters(local);
+}
+
+// Locals: resolved at every run (a program of one operation takes them out of line).
+[[gnu::always_inline]] inline CScriptVar** CScriptExpressionProgram::resolveTypedRegisters(CScriptVar** local) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (allTopLevel) {
+        if (CScriptVar** vars = keepRegisters(running))
+            return vars;
+    }
+    const size_t count = varPositions.size();
+    if (count && !running)
+        return nullptr;
+    for (size_t k = 0; k < count; ++k) {
+        local[k] = running->varAtStored(varPositions[k]);
+        if (!local[k])
+            return nullptr;
+    }
+    return local;
+}
+
+[[gnu::noinline]] CScriptVar** CScriptExpressionProgram::resolveSingleRegisters(CScriptVar** local) const
+{
+    return resolveTypedRegisters(local);
+}
+
+inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (running && running->topLevelGeneration() == keptGeneration) [[likely]]
+        return kept.data();
+    return resolveSingleRegisters(local);
+}
+
+[[gnu::noinline]] int32_t CScriptExpressionProgram::runGeneralInt() const
+{
+    return singleInt ? runSingleInt() : run().i;
+}
+
+[[gnu::noinline]] float CScriptExpressionProgram::runGeneralFloat() const
+{
+    return singleFloat ? runSingleFloat() : run().f;
+}
+
+// The general form's value, as the typed form gives it.
+[[gnu::noinline]] CScriptExpressionProgram::Value CScriptExpressionProgram::runGeneral() const
+{
+    Value result;
+    if (floatResult)
+        result.f = runGeneralFloat();
+    else
+        result.i = runGeneralInt();
+    return result;
+}
+
+// A zero divisor: the tree's operator raises its error (ok false: the evaluation stops). The
+// values go in and out by value so that the run loop keeps its accumulators in registers.
+[[gnu::noinline]] CScriptExpressionProgram::IntOutcome CScriptExpressionProgram::failInt(const TypedOp& op,
+                                                                                        int32_t left, int32_t b)
+{
+    const std::vector<Expression::Slot>& slots = op.owner->getSlots();
+    const bool ok = op.owner->applyInt(op.op, left, b, slots[0], slots[0]);
+    return {left, ok};
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::FloatOutcome CScriptExpressionProgram::failFloat(const TypedOp& op,
+                                                                                            float left, float b)
+{
+    const std::vector<Expression::Slot>& slots = op.owner->getSlots();
+    const bool ok = op.owner->applyFloat(op.op, left, b, slots[0], slots[0]);
+    return {left, ok};
+}
+
+// left = left op b; after an error ON_ERROR.
+#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR)            \
+    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {               \
+        const auto outcome = FAIL(*p, LEFT, RIGHT);                 \
+        LEFT = outcome.value;                                       \
+        if (!outcome.ok)                                            \
+            ON_ERROR;                                               \
+    }
+
+// The next operation, dispatched from where this one ends.
+#define ZQ_NEXT          \
+    ++p;                 \
+    goto* table[p->kind]
+
+// The handlers of one operator in every shape (P: I_ or F_; T: i or f), labelled P<shape>_OP.
+#define ZQ_ARITH_HANDLERS(P, T, APPLY, FAIL, READ, OP)                                      \
+    P##LIT_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;       \
+    P##VAR_##OP : b##T = READ(vars[p->a]);                                                  \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
+    P##VL_##OP : a##T = READ(vars[p->a]);                                                   \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                    \
+    P##VV_##OP : a##T = READ(vars[p->a]);                                                   \
+    b##T = READ(vars[p->b]);                                                                \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
+    P##POP_##OP : b##T = a##T;                                                              \
+    a##T = stack[--sp].T;                                                                   \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
+    P##B_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                 \
+    P##BL_##OP : b##T = READ(vars[p->a]);                                                   \
+    ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                       \
+    P##BV_##OP : b##T = READ(vars[p->a]);                                                   \
+    {                                                                                       \
+        const auto right = READ(vars[p->b]);                                                \
+        ZQ_APPLY(APPLY, FAIL, OP, b##T, right, b##T = 0)                                    \
+    }                                                                                       \
+    ZQ_NEXT;
+
+// The root keeps the accumulator as its value; the result.
+#define ZQ_RETURN(T)              \
+    {                             \
+        keepValue(p->owner, a##T); \
+        Value result;             \
+        result.T = a##T;          \
+        return result;            \
+    }
+
+// The handlers of one assignment in every shape (P: IS_ or FS_).
+#define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                \
+    P##LIT_##OP : SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                       \
+    ZQ_NEXT;                                                                                \
+    P##VAR_##OP : SET<SOP_##OP>(vars[p->first], a##T, READ(vars[p->a]));                   \
+    ZQ_NEXT;                                                                                \
+    P##ACC_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                               \
+    ZQ_NEXT;                                                                                \
+    P##B_##OP : SET<SOP_##OP>(vars[p->first], a##T, b##T);                                 \
+    ZQ_NEXT;                                                                                \
+    P##VLIT_##OP : READ(vars[p->a]);                                                        \
+    SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                      \
+    ZQ_NEXT;                                                                                \
+    P##VVAR_##OP : READ(vars[p->a]);                                                        \
+    {                                                                                       \
+        const auto right = READ(vars[p->b]);                                                \
+        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+    }                                                                                       \
+    ZQ_NEXT;                                                                                \
+    P##ACCRET_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                            \
+    ZQ_RETURN(T)
+
+#define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
+#define ZQ_FLOAT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, f, typedFloat, failFloat, readFloat, OP)
+#define ZQ_INT_SET(P, OP) ZQ_SET_HANDLERS(P, i, typedSetInt, readInt, OP)
+#define ZQ_FLOAT_SET(P, OP) ZQ_SET_HANDLERS(P, f, typedSetFloat, readFloat, OP)
+#define ZQ_ADDRESS(P, OP) &&P##OP,
+
+// One indirect jump per operation, from the end of the one before; the accumulators and the
+// right side stay in machine registers.
+CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
+{
+    // In the order of the kinds: the fixed ones, then per shape every operator.
+    static const void* const table[] = {
+        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
+        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F,
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)
+    };
+    static_assert(sizeof table / sizeof table[0] == kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT});
+    static_assert(SH_LIT == 0 && SH_VAR == 1 && SH_VL == 2 && SH_VV == 3 && SH_POP == 4 && SH_B == 5 && SH_BL == 6 &&
+                  SH_BV == 7 && SS_LIT == 0 && SS_VAR == 1 && SS_ACC == 2 && SS_B == 3 && SS_VLIT == 4 && SS_VVAR == 5 &&
+                  SS_ACCRET == 6 && T_RET_F == 10 && T_PUSHV_F == 12);
+
+    Value stack[kLocalStack];
+    CScriptVar* local[kLocalVars];
+    CScriptVar** const vars = typedRegisters(local);
+    // An assigned variable of another type is read before the assignment: the general form.
+    if (!vars || (touchRegister != kNoRegister && vars[touchRegister]->valueKind == CScriptVar::VK_OTHER))
+        [[unlikely]] return runGeneral();
+    int32_t sp = 0;
+    int32_t ai = 0;
+    int32_t bi = 0;
+    float af = 0.0f;
+    float bf = 0.0f;
+    const TypedOp* const base = typed.data();
+    const TypedOp* p = base;
+    goto* table[p->kind];
+
+L_I_LIT:
+    ai = p->literal.i;
+    ZQ_NEXT;
+L_I_VAR:
+    ai = readInt(vars[p->a]);
+    ZQ_NEXT;
+L_F_LIT:
+    af = p->literal.f;
+    ZQ_NEXT;
+L_F_VAR:
+    af = readFloat(vars[p->a]);
+    ZQ_NEXT;
+L_PUSH_I:
+    stack[sp++].i = ai;
+    ZQ_NEXT;
+L_PUSH_F:
+    stack[sp++].f = af;
+    ZQ_NEXT;
+L_FLAGS_I:
+    if (p->owner->flags & Expression::EF_BITNOT)
+        ai = ~ai;
+    if (p->owner->flags & Expression::EF_NOT)
+        ai = ai ? 0 : 1;
+    ZQ_NEXT;
+L_FLAGS_F:
+    af = af == 0.0f ? 1.0f : 0.0f;
+    ZQ_NEXT;
+L_I_FROM_F:
+    ai = scriptFloatToInt(af);
+    ZQ_NEXT;
+L_RET_I:
+    ZQ_RETURN(i)
+L_RET_F:
+    ZQ_RETURN(f)
+L_PUSHV_I:
+    ai = readInt(vars[p->a]);
+    stack[sp++].i = ai;
+    ZQ_NEXT;
+L_PUSHV_F:
+    af = readFloat(vars[p->a]);
+    stack[sp++].f = af;
+    ZQ_NEXT;
+    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
+    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
+    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
+    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)
+
+failed:
+    // The expression the error happens in ends with 0; the one around it goes on.
+    ai = 0;
+    af = 0.0f;
+    p = base + p->fail;
+    goto* table[p->kind];
+}
+
+#define ZQ_SINGLE_ARITH(KIND, T, APPLY, FAIL, READ, OP, INDEX)                              \
+    case KIND(SH_VL, INDEX):                                                                \
+        a##T = READ(vars[p->a]);                                                            \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, return 0)                             \
+        break;                                                                              \
+    case KIND(SH_VV, INDEX): {                                                              \
+        a##T = READ(vars[p->a]);                                                            \
+        const auto right = READ(vars[p->b]);                                                \
+        ZQ_APPLY(APPLY, FAIL, OP, a##T, right, return 0)                                    \
+        break;                                                                              \
+    }
+
+#define ZQ_SINGLE_SET(KIND, T, SET, READ, OP, INDEX)                                        \
+    case KIND(SS_VLIT, INDEX):                                                              \
+        READ(vars[p->a]);                                                                   \
+        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                  \
+        break;                                                                              \
+    case KIND(SS_VVAR, INDEX): {                                                            \
+        READ(vars[p->a]);                                                                   \
+        const auto right = READ(vars[p->b]);                                                \
+        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+        break;                                                                              \
+    }
+
+#define ZQ_SINGLE_INT_ARITH(P, OP) ZQ_SINGLE_ARITH(intArith, i, typedInt, failInt, readInt, OP, IOP_##OP)
+#define ZQ_SINGLE_FLOAT_ARITH(P, OP) ZQ_SINGLE_ARITH(floatArith, f, typedFloat, failFloat, readFloat, OP, FOP_##OP)
+#define ZQ_SINGLE_INT_SET(P, OP) ZQ_SINGLE_SET(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
+#define ZQ_SINGLE_FLOAT_SET(P, OP) ZQ_SINGLE_SET(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
+
+int32_t CScriptExpressionProgram::runTypedSingleInt() const
+{
+    CScriptVar* local[kSingleVars];
+    CScriptVar** const vars = singleRegisters(local);
+    if (!vars) [[unlikely]]
+        return runGeneralInt();
+    const TypedOp* const p = typed.data();
+    int32_t ai = 0;
+    switch (p->kind) {
+        ZQ_TYPED_INT_OPS(ZQ_SINGLE_INT_ARITH, _)
+        ZQ_TYPED_SET_OPS(ZQ_SINGLE_INT_SET, _)
+    default:
+        __builtin_unreachable();
+    }
+    keepValue(p[1].owner, ai);
+    return ai;
+}
+
+float CScriptExpressionProgram::runTypedSingleFloat() const
+{
+    CScriptVar* local[kSingleVars];
+    CScriptVar** const vars = singleRegisters(local);
+    if (!vars) [[unlikely]]
+        return runGeneralFloat();
+    const TypedOp* const p = typed.data();
+    float af = 0.0f;
+    switch (p->kind) {
+        ZQ_TYPED_FLOAT_OPS(ZQ_SINGLE_FLOAT_ARITH, _)
+        ZQ_TYPED_SET_OPS(ZQ_SINGLE_FLOAT_SET, _)
+    default:
+        __builtin_unreachable();
+    }
+    keepValue(p[1].owner, af);
+    return af;
+}
+
+namespace {
+
+// A plain variable of the arithmetic T, its operators and its assignments.
+template <typename T>
+struct PlainOf;
+
+template <>
+struct PlainOf<int32_t> {
+    static constexpr uint8_t kKind = CScriptVar::VK_INT;
+    using Var = CScriptVarInt;
+    template <int32_t OP>
+    static bool apply(int32_t& left, int32_t b)
+    {
+        return typedInt<OP>(left, b);
+    }
+    static int32_t assigned(uint8_t op, int32_t old, int32_t b) { return assignedInt(op, old, b); }
+};
+
+template <>
+struct PlainOf<float> {
+    static constexpr uint8_t kKind = CScriptVar::VK_FLOAT;
+    using Var = CScriptVarFloat;
+    template <int32_t OP>
+    static bool apply(float& left, float b)
+    {
+        return typedFloat<OP>(left, b);
+    }
+    static float assigned(uint8_t op, float old, float b) { return assignedFloat(op, old, b); }
+};
+
+}  // namespace
+
+template <typename T>
+T CScriptExpressionProgram::runTypedSingleAs() const
+{
+    if constexpr (std::is_same_v<T, float>)
+        return runTypedSingleFloat();
+    else
+        return runTypedSingleInt();
+}
+
+// Anything but kept plain variables of the arithmetic (and a zero divisor) goes the general way,
+// before anything is written. An assignment reads the expression's first operand (a) first:
+// unobservable for a plain one.
+template <typename T, int32_t OP, bool RIGHT_VAR, bool SET>
+T CScriptExpressionProgram::single(const CScriptExpressionProgram& program)
+{
+    using Plain = PlainOf<T>;
+    const CScriptVars* running = CScriptVars::running();
+    if (!running || running->topLevelGeneration() != program.keptGeneration) [[unlikely]]
+        return program.runTypedSingleAs<T>();
+    CScriptVar* const* vars = program.kept.data();
+    const TypedOp& p = program.typed[0];
+    CScriptVar* left = vars[p.a];
+    T b;
+    if constexpr (std::is_same_v<T, float>)
+        b = p.literal.f;
+    else
+        b = p.literal.i;
+    if constexpr (RIGHT_VAR) {
+        CScriptVar* right = vars[p.b];
+        if (right->valueKind != Plain::kKind) [[unlikely]]
+            return program.runTypedSingleAs<T>();
+        b = static_cast<typename Plain::Var*>(right)->value;
+    }
+    if (left->valueKind != Plain::kKind) [[unlikely]]
+        return program.runTypedSingleAs<T>();
+    T acc;
+    if constexpr (SET) {
+        CScriptVar* target = vars[p.first];
+        if (target->valueKind != Plain::kKind) [[unlikely]]
+            return program.runTypedSingleAs<T>();
+        T& value = static_cast<typename Plain::Var*>(target)->value;
+        value = Plain::assigned(OP, value, b);
+        acc = value;
+    } else {
+        acc = static_cast<typename Plain::Var*>(left)->value;
+        if (!Plain::template apply<OP>(acc, b)) [[unlikely]]
+            return program.runTypedSingleAs<T>();
+    }
+    keepValue(program.typed[1].owner, acc);
+    return acc;
+}
+
+void CScriptExpressionProgram::pickSingle()
+{
+#define ZQ_PICK(KIND, SHAPE, VAR_SHAPE, FN, T, SET, INDEX, OP) \
+    case KIND(SHAPE, INDEX):                                   \
+        FN = &single<T, SOP_##OP, false, SET>;                 \
+        break;                                                 \
+    case KIND(VAR_SHAPE, INDEX):                               \
+        FN = &single<T, SOP_##OP, true, SET>;                  \
+        break;
+#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, singleIntFn, int32_t, false, IOP_##OP, OP)
+#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, singleFloatFn, float, false, FOP_##OP, OP)
+#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, singleIntFn, int32_t, true, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, singleFloatFn, float, true, SOP_INDEX_##OP, OP)
+    switch (typed[0].kind) {
+        ZQ_TYPED_INT_OPS(ZQ_PICK_INT_ARITH, _)
+        ZQ_TYPED_FLOAT_OPS(ZQ_PICK_FLOAT_ARITH, _)
+        ZQ_TYPED_SET_OPS(ZQ_PICK_INT_SET, _)
+        ZQ_TYPED_SET_OPS(ZQ_PICK_FLOAT_SET, _)
+    default:
+        break;
+    }
+#undef ZQ_PICK_INT_ARITH
+#undef ZQ_PICK_FLOAT_ARITH
+#undef ZQ_PICK_INT_SET
+#undef ZQ_PICK_FLOAT_SET
+#undef ZQ_PICK
+}
+
+#undef ZQ_SINGLE_INT_ARITH
+#undef ZQ_SINGLE_FLOAT_ARITH
+#undef ZQ_SINGLE_INT_SET
+#undef ZQ_SINGLE_FLOAT_SET
+#undef ZQ_SINGLE_ARITH
+#undef ZQ_SINGLE_SET
+
+#undef ZQ_INT_ARITH
+#undef ZQ_FLOAT_ARITH
+#undef ZQ_INT_SET
+#undef ZQ_FLOAT_SET
+#undef ZQ_ARITH_HANDLERS
+#undef ZQ_SET_HANDLERS
+#undef ZQ_NEXT
+#undef ZQ_RETURN
+#undef ZQ_ADDRESS
+#undef ZQ_APPLY
+#undef ZQ_TYPED_INT_OPS
+#undef ZQ_TYPED_FLOAT_OPS
+#undef ZQ_TYPED_SET_OPS
 
 }  // namespace zq

@@ -8,6 +8,17 @@
 // path) through its operand; the plain operators and the simple assignments run inline and
 // everything else (errors included) takes the tree's own operator code, so the result is exactly
 // the tree's.
+//
+// An expression of variables without access paths, literals and nested expressions, joined by the
+// plain operators and the simple assignments to its first operand, gets a second, typed form: one
+// operation per step with its operator and its operands' places folded into its kind, dispatched
+// from the end of the one before. Its nested expressions keep no values: those are read only by a
+// second evaluation of an expression that ended without its value (after an error at the top), by
+// ".." lists and by the tree's other assignment forms, and a typed form has none of them (an
+// operation at the top that may fail, a division by a variable, leaves the expression to the
+// general form). A typed form runs while its variables are on the stack (and the variable of a
+// "variable = (expression)" at the top is no variable of another type, which the tree reads
+// first), the general form otherwise.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,13 +35,37 @@ public:
     // The program of the expression read as an integer (float: as a float).
     CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
 
-    int32_t runInt() const { return singleInt ? runSingleInt() : run().i; }
-    float runFloat() const { return singleFloat ? runSingleFloat() : run().f; }
-    // Made for the tree as it stood: counts that still match say the program is current.
-    bool matches(size_t operandCount, size_t operatorCount) const
+    int32_t runInt() const
     {
-        return operandCount == operands && operatorCount == operators;
+        if (singleIntFn)
+            return singleIntFn(*this);
+        if (typedSingle)
+            return runTypedSingleInt();
+        if (!typed.empty())
+            return runTyped().i;
+        return singleInt ? runSingleInt() : run().i;
     }
+    float runFloat() const
+    {
+        if (singleFloatFn)
+            return singleFloatFn(*this);
+        if (typedSingle)
+            return runTypedSingleFloat();
+        if (!typed.empty())
+            return runTyped().f;
+        return singleFloat ? runSingleFloat() : run().f;
+    }
+    // Made for the tree as it stood: the ends of its operand and operator lists that still match
+    // say the program is current (every operand or operator added or removed moves an end; a list
+    // moved to new storage leaves its old end behind).
+    bool matches(const void* operandsEnd, const void* operatorsEnd) const
+    {
+        return operandsEnd == operands && operatorsEnd == operators;
+    }
+
+    // Programs made while this is off keep to the general form (tests compare the two).
+    static void setTypedForms(bool on) { s_typedForms = on; }
+    bool hasTypedForm() const { return !typed.empty(); }
 
 private:
     static constexpr int32_t kNoRegister = -1;
@@ -144,6 +179,70 @@ private:
 
     int32_t registerOf(int32_t stored);
 
+    // One operation of the typed form: its kind names the shape (where the operands come from and
+    // where the result goes) and the operator.
+    struct TypedOp {
+        uint16_t kind = 0;
+        uint8_t op = 0xff;  // the operator code, for the tree's error on a zero divisor
+        int32_t a = 0;      // a register
+        int32_t b = 0;      // a second register
+        union {
+            int32_t i;
+            float f;
+        } literal{0};
+        int32_t first = kNoRegister;  // the register an assignment writes
+        int32_t fail = -1;            // where the evaluation goes on after an error (-1: none)
+        CScriptParamExpression* owner = nullptr;
+    };
+    // Translates the general form into the typed one; false (nothing made) when some part of it
+    // has no typed form.
+    bool buildTyped(CScriptParamExpression* root);
+    bool translate(CScriptParamExpression* root, size_t& at, std::vector<int32_t>& resume);
+    void emitFlags(CScriptParamExpression* expression, bool asFloat);
+    // The registers for a typed run (kept or resolved into local), null when the general form must
+    // run: a variable outside the stack.
+    CScriptVar** typedRegisters(CScriptVar** local) const;
+    CScriptVar** resolveTypedRegisters(CScriptVar** local) const;
+    CScriptVar** resolveSingleRegisters(CScriptVar** local) const;
+    CScriptVar** singleRegisters(CScriptVar** local) const;
+    static void keepValue(CScriptParamExpression* root, int32_t value);
+    static void keepValue(CScriptParamExpression* root, float value);
+    static constexpr size_t kSingleVars = 2;
+    // The typed form's value (the general form's when the typed one cannot run).
+    Value runTyped() const;
+    Value runGeneral() const;
+    // A typed form of one operation and its end ("i < 10", "i++", "x * 0.5"): no run loop.
+    int32_t runTypedSingleInt() const;
+    float runTypedSingleFloat() const;
+    template <typename T>
+    T runTypedSingleAs() const;
+    // The same for one operator on kept plain variables of the arithmetic T, a function of its own
+    // per operator (anything else goes on as runTypedSingle*). RIGHT_VAR: a variable on the right,
+    // else the literal; SET: an assignment to the first operand.
+    template <typename T, int32_t OP, bool RIGHT_VAR, bool SET>
+    static T single(const CScriptExpressionProgram& program);
+    void pickSingle();
+    // The general form, when the typed one cannot run.
+    int32_t runGeneralInt() const;
+    float runGeneralFloat() const;
+    struct IntOutcome {
+        int32_t value;
+        bool ok;
+    };
+    struct FloatOutcome {
+        float value;
+        bool ok;
+    };
+    static IntOutcome failInt(const TypedOp& op, int32_t left, int32_t b);
+    static FloatOutcome failFloat(const TypedOp& op, float left, float b);
+
+    static inline bool s_typedForms = true;
+    std::vector<TypedOp> typed;
+    int32_t touchRegister = kNoRegister;
+    bool typedSingle = false;
+    int32_t (*singleIntFn)(const CScriptExpressionProgram&) = nullptr;
+    float (*singleFloatFn)(const CScriptExpressionProgram&) = nullptr;
+
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.
     std::vector<int32_t> varPositions;
@@ -156,8 +255,8 @@ private:
     bool singleFloat = false;
     int32_t maxStack = 0;
     int32_t stackDepth = 0;
-    size_t operands = 0;
-    size_t operators = 0;
+    const void* operands = nullptr;
+    const void* operators = nullptr;
 };
 
 }  // namespace zq

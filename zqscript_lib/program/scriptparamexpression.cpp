@@ -388,18 +388,18 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
     return slot.param->setFloatValue(value);
 }
 
-int32_t CScriptParamExpression::evaluateInt()
+[[gnu::always_inline]] inline int32_t CScriptParamExpression::evaluateInt()
 {
     const CScriptExpressionProgram* program = intProgram.get();
-    if (program && program->matches(operands.size(), operators.size()))
+    if (program && program->matches(std::to_address(operands.end()), std::to_address(operators.end())))
         return program->runInt();
     return evaluateIntAnew();
 }
 
-float CScriptParamExpression::evaluateFloat()
+[[gnu::always_inline]] inline float CScriptParamExpression::evaluateFloat()
 {
     const CScriptExpressionProgram* program = floatProgram.get();
-    if (program && program->matches(operands.size(), operators.size()))
+    if (program && program->matches(std::to_address(operands.end()), std::to_address(operators.end())))
         return program->runFloat();
     return evaluateFloatAnew();
 }

@@ -96,6 +96,12 @@ public:
         return (index >= 0 && index < getOperandCount()) ? operands[index] : nullptr;
     }
 
+    // The program made for integer (float) reads; null before the first.
+    const CScriptExpressionProgram* getProgram(bool asFloat) const
+    {
+        return asFloat ? floatProgram.get() : intProgram.get();
+    }
+
     std::vector<CScriptParam*> operands;
     // One code per gap between operands.
     std::vector<int32_t> operators;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        CScriptExpressionProgram::setTypedForms(true);
         CScriptThread::setCurrent(nullptr);
         script.compileVars = nullptr;
     }
@@ -515,6 +517,160 @@ TEST_F(ScriptExpressions, NestedVariableFormsKeepFlagsErrorsAndCachedValues)
     EXPECT_EQ(expression->getValue(), 0);
     EXPECT_EQ(var("j")->getValue(), 5);
     CScriptThread::setCurrent(nullptr);
+}
+
+// The typed form of an expression gives exactly what the general form gives: values, errors
+// inside and outside a try bracket, the value kept until the reset, the variables left behind;
+// for plain variables, variables of other types and references to plain ones, over every
+// operator in integer and float arithmetic, with a variable or a literal as operand, nested, as a
+// condition and as a step, at the edges (wrap-around, zero divisors, INT_MIN / -1, saturation).
+TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
+{
+    std::vector<std::string> texts;
+    const char* const intOps[] = {"+", "-",  "*", "/",  "%", "*-", "/-", "%-", "==",
+                                  "!=", ">", ">=", "<", "<=", "&", "|",  "&&", "||"};
+    for (const char* op : intOps) {
+        for (const char* form : {"i = j @ k", "i = j @ 3", "i = j @ 0", "i = 2 @ j", "i = j @ k @ 2",
+                                 "i = (j @ k) @ (k @ 3)", "j @ k", "j @ 3", "i = !(j @ k) + ~(k @ 2)",
+                                 "i = i @ f", "f = i @ g", "i = k + (j @ k) * 2"}) {
+            std::string text = form;
+            for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+                text.replace(at, 1, op);
+            texts.push_back(text);
+        }
+    }
+    const char* const floatOps[] = {"+", "-", "*", "/", "*-", "==", "!=", ">", ">=", "<", "<="};
+    for (const char* op : floatOps) {
+        for (const char* form : {"f = f @ g", "f = g @ 1.5", "f = g @ 0.0", "f = (f @ g) @ (g @ 0.5)", "f @ g",
+                                 "g @ 0.5", "f = !(f @ g) + 1.0", "i = f @ g", "i = (f @ 2) + j",
+                                 "f = g + (f @ g) * 2.0"}) {
+            std::string text = form;
+            for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+                text.replace(at, 1, op);
+            texts.push_back(text);
+        }
+    }
+    for (const char* text : {"i++", "i--", "i += 3", "i -= k", "i = k", "i += f", "f++", "f--", "f += 0.5", "f -= g",
+                             "f = g", "f += i", "i = j = k", "i = (j = k + 1) * (j + 1)", "i = 5, i += 2",
+                             "i = i + j * 3 % 7 - (j & 15)", "f = f * 0.999 + g / 3.0", "i < 100000", "f < 2.5",
+                             "i = (j / k) + (k % j)", "f = (f / g) * (g / f)", "i = j .. (1, 2, 3)", "i *= 3"})
+        texts.push_back(text);
+
+    struct Start {
+        int32_t i, j, k;
+        float f, g;
+    };
+    const Start starts[] = {{5, 3, 4, 2.5f, -1.75f},
+                            {-7, INT_MIN, -1, 0.0f, 0.0f},
+                            {INT_MAX, INT_MAX, 0, 3.0e9f, -1.0e12f}};
+    enum Mode { PLAIN, OTHER, REFERENCES };
+    CScriptVars& stack = thread->vars;
+    const auto plainAgain = [&](const char* name) {
+        const char* cls = name[0] == 'f' || name[0] == 'g' ? "float" : "int";
+        ASSERT_TRUE(stack.replaceAt(stack.find(name, false),
+                                    script.classes.createVar(script.classes.find(cls), name)));
+    };
+    const auto prepare = [&](const Start& start, Mode mode) {
+        plainAgain("i");
+        plainAgain("f");
+        var("i")->setValue(start.i);
+        var("j")->setValue(start.j);
+        var("k")->setValue(start.k);
+        var("f")->setFloatValue(start.f);
+        var("g")->setFloatValue(start.g);
+        if (mode == REFERENCES) {
+            ASSERT_TRUE(stack.replaceAt(stack.find("i", false), new CScriptVarRef(var("k"), -1)));
+            ASSERT_TRUE(stack.replaceAt(stack.find("f", false), new CScriptVarRef(var("g"), -1)));
+        }
+        for (const char* name : {"i", "j", "k", "f", "g"}) {
+            if (mode == OTHER)
+                var(name)->valueKind = CScriptVar::VK_OTHER;
+        }
+    };
+    const auto variables = [&]() {
+        char text[200];
+        snprintf(text, sizeof text, " i=%d j=%d k=%d f=%.9g g=%.9g", var("i")->getValue(), var("j")->getValue(),
+                 var("k")->getValue(), double(var("f")->getFloatValue()), double(var("g")->getFloatValue()));
+        return std::string(text);
+    };
+    // Read by its result type (a statement) or as an integer (a condition), twice: the second
+    // read gives the value kept.
+    const auto read = [](CScriptParamExpression& expression, bool byType) {
+        char text[64];
+        if (byType && expression.isFloat())
+            snprintf(text, sizeof text, "%.9g", double(expression.getFloatValue()));
+        else
+            snprintf(text, sizeof text, "%d", expression.getValue());
+        return std::string(text);
+    };
+    const auto outcome = [&](const std::string& text, const Start& start, Mode mode, bool byType) {
+        std::string result = text + (byType ? " as statement:" : " as condition:");
+        prepare(start, mode);
+        auto expression = compile(text.c_str());
+        if (!expression->isCompiled())
+            return result + " not compiled";
+        CScriptThread::setCurrent(thread);
+        _exception::tryOpen();
+        try {
+            result += " " + read(*expression, byType);
+            result += " " + read(*expression, byType);
+        } catch (const _exception& error) {
+            result += std::string(" raised ") + error.text();
+        }
+        _exception::tryClose();
+        result += variables();
+        prepare(start, mode);
+        expression = compile(text.c_str());
+        CScriptThread::setCurrent(thread);
+        result += " | " + read(*expression, byType);
+        result += " " + read(*expression, byType) + variables();
+        expression->reset();
+        result += " reset: " + read(*expression, byType) + variables();
+        CScriptThread::setCurrent(nullptr);
+        return result;
+    };
+    const auto runAll = [&](bool typedForms) {
+        CScriptExpressionProgram::setTypedForms(typedForms);
+        std::vector<std::string> all;
+        for (const std::string& text : texts) {
+            for (const Start& start : starts) {
+                for (Mode mode : {PLAIN, OTHER, REFERENCES}) {
+                    all.push_back(outcome(text, start, mode, true));
+                    all.push_back(outcome(text, start, mode, false));
+                }
+            }
+        }
+        prepare(starts[0], PLAIN);
+        return all;
+    };
+    const std::vector<std::string> general = runAll(false);
+    const std::vector<std::string> typedForm = runAll(true);
+    ASSERT_EQ(general.size(), typedForm.size());
+    for (size_t n = 0; n < general.size(); ++n)
+        EXPECT_EQ(typedForm[n], general[n]);
+
+    // The typed forms are there to be compared: made for the plain forms, not for the rest.
+    const auto typedMade = [&](const char* text) {
+        auto expression = compile(text);
+        EXPECT_TRUE(expression->isCompiled()) << text;
+        CScriptThread::setCurrent(thread);
+        const bool asFloat = expression->isFloat();
+        asFloat ? expression->getFloatValue() : static_cast<float>(expression->getValue());
+        CScriptThread::setCurrent(nullptr);
+        // An integer read of an expression in float arithmetic runs its float program.
+        const CScriptExpressionProgram* program = expression->getProgram(asFloat);
+        if (!program)
+            program = expression->getProgram(!asFloat);
+        return program && program->hasTypedForm();
+    };
+    for (const char* text : {"i = i + j * 3 % 7 - (j & 15)", "f = f * 0.999 + g / 3.0", "i < 100000", "i++",
+                             "f += 0.5", "i = (j / k) + (k % j)", "i = !(j < k) + ~(k & 2)", "i = f * g",
+                             "f = i / 2", "i = (j = k + 1) * (j + 1)"})
+        EXPECT_TRUE(typedMade(text)) << text;
+    // An error at the top would leave the expression without its value; other operators, other
+    // operands and other assignments take the general form.
+    for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "i = s.length()"})
+        EXPECT_FALSE(typedMade(text)) << text;
 }
 
 // The in-place float to integer conversion saturates as the out-of-line one does.
