@@ -11,6 +11,21 @@
 
 namespace zq {
 
+// A for or while loop whose passes the thread's line loop runs whole, without each line's own
+// bookkeeping. A pass is the loop line (its step or initialisation and its condition), the
+// body's block open, the body's lines (expressions, lines that do nothing) and the body's block
+// close; none of them can end the slice, sleep, call, wait or declare a variable.
+struct ScriptLoopKernel {
+    // The body's block close: the body's lines lie between the loop line + 2 and it.
+    int32_t close = 0;
+    // The lines a pass that goes round counts: the loop line to the block close.
+    int32_t passLines = 0;
+    // The body reads variables by their distance from the stack's top: its block marker is
+    // pushed and popped every pass as the lines would. Otherwise nothing a pass runs can see the
+    // marker, and it is left out while passes run through.
+    bool keepsMarker = false;
+};
+
 struct ScriptPlanEntry {
     enum Kind : uint8_t {
         STEP,        // anything else: the thread's step runs it
@@ -54,6 +69,8 @@ struct ScriptPlanEntry {
     }
 
     CScriptLine* line = nullptr;
+    // A loop line whose passes run whole (null: the loop runs line by line).
+    const ScriptLoopKernel* kernel = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -85,8 +102,11 @@ public:
 
 private:
     void build(const CScriptLines& lines);
+    // Describes the loops whose passes can run whole (closes: see build).
+    void planKernels(const std::vector<int32_t>& closes);
 
     std::vector<ScriptPlanEntry> entries;
+    std::vector<ScriptLoopKernel> kernels;
     uint32_t builtFrom = 0;
     bool built = false;
 };

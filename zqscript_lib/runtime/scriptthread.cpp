@@ -318,6 +318,111 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
     return SCRIPT_LINE_DONE;
 }
 
+int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown, int32_t& startIndex)
+{
+    const int32_t headIndex = lineIndex;
+    const ScriptPlanEntry& head = entries[headIndex];
+    const ScriptLoopKernel& kernel = *head.kernel;
+    const ScriptPlanEntry& open = entries[headIndex + 1];
+    const ScriptPlanEntry& close = entries[kernel.close];
+    const int32_t passLines = kernel.passLines;
+    const bool keepsMarker = kernel.keepsMarker;
+    const bool isFor = head.kind == ScriptPlanEntry::FOR;
+    const uint8_t headExpressions = head.expressions;
+    bool returning = (flags & TF_LOOPRETURN) != 0;
+    int32_t passes = 0;
+    // The line of the pass that runs now.
+    const ScriptPlanEntry* at = &head;
+    // The thread as running the lines one by one leaves it when the line at `at` has run (or
+    // thrown), before the line's end: the body's marker on the stack inside the body, the lines
+    // counted up to this one, the grant counted down by the lines before it.
+    auto standAtLine = [&]() {
+        const int32_t position = static_cast<int32_t>(at - &head);
+        lineIndex = headIndex + position;
+        startIndex = lineIndex;
+        flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
+        if (passes > 0)
+            lineBase = 0;
+        if (!keepsMarker && at > &open && at < &close)
+            scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
+        s_executedLines += static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines) + uint64_t(position) + 1;
+        s_kernelPasses += static_cast<uint64_t>(passes);
+        countdown -= position;
+    };
+    // The line at `at` gave a result other than done, or left an embedded command error.
+    auto stopAtLine = [&](int32_t result) {
+        standAtLine();
+        return result;
+    };
+    try {
+        for (;;) {
+            at = &head;
+            head.resetOperands();
+            head.line->setResult(0);
+            bool goesRound;
+            if (isFor) {
+                if (returning) {
+                    if (head.c)
+                        evaluateForEffect(head.c, headExpressions & ScriptPlanEntry::C_EXPRESSION);
+                } else if (head.a) {
+                    evaluateForEffect(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION);
+                }
+                goesRound = head.b && conditionValue(head.b, headExpressions & ScriptPlanEntry::B_EXPRESSION) != 0;
+            } else {
+                goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
+            }
+            if (!goesRound)
+                break;
+            returning = true;
+            at = &open;
+            open.resetOperands();
+            open.line->setResult(0);
+            if (keepsMarker) {
+                const int32_t result = scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
+                if (result != SCRIPT_LINE_DONE)
+                    return stopAtLine(result);
+            }
+            for (at = &open + 1; at != &close; ++at) {
+                at->resetOperands();
+                at->line->setResult(0);
+                if (at->kind == ScriptPlanEntry::EXPRESSION)
+                    evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                if (scriptEmbeddedErrorPending())
+                    return stopAtLine(SCRIPT_LINE_DONE);
+            }
+            close.resetOperands();
+            close.line->setResult(0);
+            if (keepsMarker) {
+                const int32_t result = scriptCloseBlock(this, close.line);
+                if (result != SCRIPT_LINE_DONE)
+                    return stopAtLine(result);
+            }
+            ++passes;
+            countdown -= passLines;
+            if (countdown <= passLines) {
+                // Back at the loop line, returning to it, as the body's close leaves the thread.
+                lineIndex = headIndex;
+                lineBase = 0;
+                flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
+                s_executedLines += static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines);
+                s_kernelPasses += static_cast<uint64_t>(passes);
+                return KERNEL_RAN;
+            }
+        }
+    } catch (...) {
+        standAtLine();
+        throw;
+    }
+    // The condition let the loop go: the loop line jumps past the body.
+    lineIndex = kernel.close + 1;
+    lineBase = 0;
+    flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED;
+    s_executedLines += static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines) + 1;
+    s_kernelPasses += static_cast<uint64_t>(passes);
+    countdown -= 1;
+    return KERNEL_RAN;
+}
+
 int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
 {
     int32_t result = SCRIPT_LINE_DONE;
@@ -394,13 +499,24 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
             const ScriptPlanEntry& entry = entries[lineIndex];
             startIndex = lineIndex;
             try {
-                result = runPlanned(entry);
+                // A loop that runs whole passes, while the grant covers more than one; a line
+                // that stops it ends below as that line.
+                if (entry.kernel && countdown > entry.kernel->passLines && blockDepth < SCRIPT_MAX_BLOCK_DEPTH &&
+                    !(blockDepth == 0 && endsAtTop())) {
+                    result = runLoopKernel(entries, countdown, startIndex);
+                    if (result == KERNEL_RAN) {
+                        result = SCRIPT_LINE_DONE;
+                        continue;
+                    }
+                } else {
+                    result = runPlanned(entry);
+                }
             } catch (const _exception& error) {
-                result = offerErrorDialog(entry.line, error.text(), true);
+                result = offerErrorDialog(entries[startIndex].line, error.text(), true);
                 failed = true;
                 break;
             } catch (...) {
-                result = offerErrorDialog(entry.line, nullptr, false);
+                result = offerErrorDialog(entries[startIndex].line, nullptr, false);
                 failed = true;
                 break;
             }
@@ -408,7 +524,7 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                 // A command that failed inside an operand fails the line.
                 std::string embeddedError;
                 if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
-                    entry.line->setError("%s", embeddedError.c_str());
+                    entries[startIndex].line->setError("%s", embeddedError.c_str());
                     result = SCRIPT_LINE_ERROR;
                 }
                 failed = true;
@@ -464,6 +580,10 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         break;
     default:
         return SCRIPT_LINE_DONE;
+    }
+    if (s_sliceLines > 0) {
+        lineLimit = std::min(lineLimit, s_sliceLines);
+        deadline = 0;
     }
     // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
     TryBracket bracket(true);

@@ -148,6 +148,128 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
     }
 }
 
+// Loops whose passes the line loop runs whole, made to hit the edges of running them so: every
+// line of a pass where a slice ends, errors in the body on the first, a middle and the last pass
+// and in the condition, loops at the top level and inside functions (over globals and over
+// locals), nested loops, an empty body, a body that declares a variable (never run whole).
+struct LoopCase {
+    const char* name;
+    const char* code;
+    bool runsWhole;  // the line loop runs whole passes of one of its loops (never with an error every pass)
+};
+
+const LoopCase kLoopCases[] = {
+    {"for", "int i, s;\ns = 0;\nfor (i = 0, i < 12, i++) { s = s + i * 3 % 7 - (i & 15); }\nprint(\"s=\", s, \" i=\", i, \"\\n\");\n",
+     true},
+    {"longer body",
+     "int i, s;\nfloat x;\nx = 0.5;\nfor (i = 0, i < 9, i++) {\n    s = s + i;\n    x = x * 1.5 + 0.25;\n"
+     "    s = s * 2 % 1000;\n}\nprint(s, \" \", x, \"\\n\");\n",
+     true},
+    {"while", "int n, s;\nn = 15;\nwhile (n > 0) { s = s + n * n; n--; }\nprint(\"s=\", s, \" n=\", n, \"\\n\");\n", true},
+    {"empty body", "int i;\nfor (i = 0, i < 7, i++) { }\nprint(\"i=\", i, \"\\n\");\n", true},
+    {"error on the first pass",
+     "int i, s;\nfor (i = 0, i < 6, i++) { s = s + 1; s = s + 10 / (i * 7 % 8); s = s + 2; }\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error on every pass",
+     "int i, s, d;\nfor (i = 0, i < 4, i++) { s = s + 1; s = s + 10 / d; s = s + 2; }\nprint(\"s=\", s, \"\\n\");\n", false},
+    {"error on a middle pass",
+     "int i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; s = s + 100 / (4 - i); s = s + 2; }\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error on the last pass",
+     "int i, s;\nfor (i = 0, i < 5, i++) {\n    s = s + 1;\n    s = s + 100 / (4 - i);\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"float error in the body",
+     "int i;\nfloat x, z;\nx = 1.0;\nfor (i = 0, i < 6, i++) { z = i % 3 - 1; x = x + 1.0 / z; }\nprint(x, \"\\n\");\n",
+     true},
+    {"error in the condition",
+     "int n, s;\nn = 5;\nwhile (60 / n > 5) { n = n - 1; s = s + n; }\nprint(\"n=\", n, \" s=\", s, \"\\n\");\n",
+     true},
+    {"error in the step",
+     "int i, s;\nfor (i = 0, s < 30, i = i + 12 / (5 - i)) { s = s + 1; i = i + 1; }\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
+     true},
+    {"array elements",
+     "int i, s;\nint list[];\nlist.fill(3, 5, 7);\nfor (i = 0, i < 5, i++) { s = s + list[i % 3] * i; }\n"
+     "for (i = 0, i < 5, i++) { s = s + list[i]; }\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"function over locals",
+     "prototype total(int n, int &r);\nint t;\ntotal(10, t);\nprint(\"t=\", t, \"\\n\");\ntotal(6, t);\n"
+     "print(\"t=\", t, \"\\n\");\nfunction total(int n, int &r)\n{\n    int i;\n"
+     "    for (i = 0, i < n, i++) { r = r + i * n; r = r + 60 / (n - 2 - i); }\n}\n",
+     true},
+    {"function over globals",
+     "prototype run();\nint i, s;\nrun();\nrun();\nprint(\"s=\", s, \"\\n\");\nfunction run()\n{\n"
+     "    for (i = 0, i < 10, i++) { s = s + i; s = s + 7 / (9 - i); }\n}\n",
+     true},
+    {"nested loops",
+     "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 5, j++) { s = s + i * j; }\n    s = s + 1;\n"
+     "    j = 0;\n    while (j < 3) { j++; s = s * 3 % 1001; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"body declares a variable",
+     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
+};
+
+// Crash-log entries of the error dialog are not written while testing.
+bool ignoreCrashLog(const char*)
+{
+    return true;
+}
+
+// Runs the program frame by frame with slices of at most sliceLines lines and no clock; the
+// printed text, the dialogs shown, the outcome, the saved state after every frame.
+Trace runLoopProgram(const char* code, int32_t sliceLines)
+{
+    Trace trace;
+    test::FakeClock clock;
+    platform::ScopedQueuedMessageBox box;
+    CScriptThread::setCrashLogWriter(ignoreCrashLog);
+    CScriptThread::setSliceLines(sliceLines);
+    CScript script;
+    testing::internal::CaptureStdout();
+    script.setDirectCode(code);
+    if (!script.compile() || !script.start(nullptr)) {
+        trace.report += "cannot run\n";
+    } else {
+        for (int32_t frame = 0; frame < 1000; ++frame) {
+            test::FakeClock::advanceMs(kFrameMs);
+            const int32_t result = script.process(kFrameMs);
+            trace.states.push_back(savedState(script));
+            if (result != 0) {
+                trace.report += "result " + std::to_string(result) + " after frame " + std::to_string(frame + 1) + "\n";
+                break;
+            }
+        }
+    }
+    CScriptThread::setSliceLines(0);
+    CScriptThread::setCrashLogWriter(nullptr);
+    fflush(stdout);
+    std::string dialogs;
+    for (const platform::MessageBoxRequest& shown : box.box.shown())
+        dialogs += "dialog: " + shown.text + "\n";
+    trace.report = testing::internal::GetCapturedStdout() + dialogs + trace.report + script.getError();
+    return trace;
+}
+
+TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
+{
+    for (const LoopCase& loopCase : kLoopCases) {
+        bool ranWhole = false;
+        for (int32_t sliceLines : {1, 2, 3, 4, 5, 6, 7, 50, 1000000}) {
+            SCOPED_TRACE(std::string(loopCase.name) + " in slices of " + std::to_string(sliceLines) + " lines");
+            uint64_t passes = 0;
+            const auto [stepped, looped] = runBothWays([&]() {
+                const uint64_t before = CScriptThread::loopKernelPasses();
+                Trace trace = runLoopProgram(loopCase.code, sliceLines);
+                passes = CScriptThread::loopKernelPasses() - before;
+                return trace;
+            });
+            ranWhole = ranWhole || passes > 0;
+            EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
+            expectSameTrace(stepped, looped);
+        }
+        EXPECT_EQ(ranWhole, loopCase.runsWhole) << loopCase.name;
+    }
+}
+
 // The plan follows the lines: a script compiled again runs its new lines, also when the new
 // program has the same number of lines.
 TEST(ScriptLineLoop, ScriptCompiledAgainRunsItsNewLines)
