@@ -3,6 +3,7 @@
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
 #include <typeinfo>
+#include <utility>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
@@ -137,8 +138,13 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         }
         if (!runsWhole)
             continue;
+        for (int32_t index = head; index <= close; ++index) {
+            const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();
+            kernel.eachLineResets = kernel.eachLineResets || !reset.others.empty();
+            kernel.resetFlags.insert(kernel.resetFlags.end(), reset.flags.begin(), reset.flags.end());
+        }
         loops.push_back(head);
-        kernels.push_back(kernel);
+        kernels.push_back(std::move(kernel));
     }
     // The entries point into the finished list.
     for (size_t k = 0; k < loops.size(); ++k)

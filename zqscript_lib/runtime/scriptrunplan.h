@@ -24,6 +24,11 @@ struct ScriptLoopKernel {
     // pushed and popped every pass as the lines would. Otherwise nothing a pass runs can see the
     // marker, and it is left out while passes run through.
     bool keepsMarker = false;
+    // The cached-value flags the pass's lines clear before they run, cleared together before the
+    // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
+    // and every line runs its own reset instead.
+    std::vector<bool*> resetFlags;
+    bool eachLineResets = false;
 };
 
 struct ScriptPlanEntry {

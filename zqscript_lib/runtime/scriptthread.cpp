@@ -354,11 +354,21 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         standAtLine();
         return result;
     };
+    // Every line of a pass sets its result word to 0, and nothing else writes these lines' words.
+    for (const ScriptPlanEntry* line = &head; line <= &close; ++line)
+        line->line->setResult(0);
+    const bool eachLineResets = kernel.eachLineResets;
+    bool* const* const resetBegin = kernel.resetFlags.data();
+    bool* const* const resetEnd = resetBegin + kernel.resetFlags.size();
     try {
         for (;;) {
             at = &head;
-            head.resetOperands();
-            head.line->setResult(0);
+            if (eachLineResets) {
+                head.resetOperands();
+            } else {
+                for (bool* const* flag = resetBegin; flag != resetEnd; ++flag)
+                    **flag = false;
+            }
             bool goesRound;
             if (isFor) {
                 if (returning) {
@@ -375,23 +385,23 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 break;
             returning = true;
             at = &open;
-            open.resetOperands();
-            open.line->setResult(0);
+            if (eachLineResets)
+                open.resetOperands();
             if (keepsMarker) {
                 const int32_t result = scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
                 if (result != SCRIPT_LINE_DONE)
                     return stopAtLine(result);
             }
             for (at = &open + 1; at != &close; ++at) {
-                at->resetOperands();
-                at->line->setResult(0);
+                if (eachLineResets)
+                    at->resetOperands();
                 if (at->kind == ScriptPlanEntry::EXPRESSION)
                     evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                 if (scriptEmbeddedErrorPending())
                     return stopAtLine(SCRIPT_LINE_DONE);
             }
-            close.resetOperands();
-            close.line->setResult(0);
+            if (eachLineResets)
+                close.resetOperands();
             if (keepsMarker) {
                 const int32_t result = scriptCloseBlock(this, close.line);
                 if (result != SCRIPT_LINE_DONE)
