@@ -131,10 +131,32 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         bool runsWhole = true;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
-            if (line.kind == ScriptPlanEntry::EXPRESSION)
+            switch (line.kind) {
+            case ScriptPlanEntry::EXPRESSION:
                 kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
-            else
-                runsWhole = line.kind == ScriptPlanEntry::NOP;
+                break;
+            case ScriptPlanEntry::NOP:
+                break;
+            case ScriptPlanEntry::IF:
+                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
+                [[fallthrough]];
+            case ScriptPlanEntry::ELSE:
+                // Jumps forward, past a block inside the body.
+                runsWhole = line.target > index && line.target <= close;
+                kernel.straight = false;
+                break;
+            case ScriptPlanEntry::OPEN:
+                // A plain block (after an if or an else, or standing alone).
+                runsWhole = line.blockKind == 0 && line.blockValue == -1;
+                kernel.straight = false;
+                break;
+            case ScriptPlanEntry::CLOSE:
+                kernel.straight = false;
+                break;
+            default:
+                runsWhole = false;
+                break;
+            }
         }
         if (!runsWhole)
             continue;

@@ -327,25 +327,44 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry& close = entries[kernel.close];
     const int32_t passLines = kernel.passLines;
     const bool keepsMarker = kernel.keepsMarker;
+    const bool straight = kernel.straight;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
     bool returning = (flags & TF_LOOPRETURN) != 0;
     int32_t passes = 0;
-    // The line of the pass that runs now.
+    // The lines of the passes gone round.
+    uint64_t linesDone = 0;
+    // The line of the pass that runs now, and (in a body with blocks) the lines of the pass before
+    // it.
     const ScriptPlanEntry* at = &head;
+    int32_t passRan = 0;
+    // A jump of a line of this call set the line base.
+    bool rebased = false;
     // The thread as running the lines one by one leaves it when the line at `at` has run (or
-    // thrown), before the line's end: the body's marker on the stack inside the body, the lines
-    // counted up to this one, the grant counted down by the lines before it.
+    // thrown), before the line's end: the body's markers on the stack, the lines counted up to
+    // this one, the grant counted down by the lines before it.
     auto standAtLine = [&]() {
-        const int32_t position = static_cast<int32_t>(at - &head);
-        lineIndex = headIndex + position;
+        const int32_t position = straight ? static_cast<int32_t>(at - &head) : passRan;
+        lineIndex = static_cast<int32_t>(at - entries);
         startIndex = lineIndex;
         flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
-        if (passes > 0)
+        if (passes > 0 || rebased)
             lineBase = 0;
-        if (!keepsMarker && at > &open && at < &close)
+        if (!keepsMarker && at > &open && at < &close) {
+            // The loop's marker and those of the body's blocks around the line, pushed as the
+            // lines went into them.
             scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
-        s_executedLines += static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines) + uint64_t(position) + 1;
+            std::vector<const ScriptPlanEntry*> around;
+            for (const ScriptPlanEntry* line = &open + 1; line < at; ++line) {
+                if (line->kind == ScriptPlanEntry::OPEN)
+                    around.push_back(line);
+                else if (line->kind == ScriptPlanEntry::CLOSE && !around.empty())
+                    around.pop_back();
+            }
+            for (const ScriptPlanEntry* block : around)
+                scriptOpenBlock(this, block->line, block->blockKind, block->blockValue);
+        }
+        s_executedLines += linesDone + uint64_t(position) + 1;
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
     };
@@ -363,6 +382,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     try {
         for (;;) {
             at = &head;
+            passRan = 0;
             if (eachLineResets) {
                 head.resetOperands();
             } else {
@@ -385,6 +405,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 break;
             returning = true;
             at = &open;
+            passRan = 1;
             if (eachLineResets)
                 open.resetOperands();
             if (keepsMarker) {
@@ -392,13 +413,59 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 if (result != SCRIPT_LINE_DONE)
                     return stopAtLine(result);
             }
-            for (at = &open + 1; at != &close; ++at) {
-                if (eachLineResets)
-                    at->resetOperands();
-                if (at->kind == ScriptPlanEntry::EXPRESSION)
-                    evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
-                if (scriptEmbeddedErrorPending())
-                    return stopAtLine(SCRIPT_LINE_DONE);
+            int32_t passCount = passLines;
+            if (straight) {
+                for (at = &open + 1; at != &close; ++at) {
+                    if (eachLineResets)
+                        at->resetOperands();
+                    if (at->kind == ScriptPlanEntry::EXPRESSION)
+                        evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                    if (scriptEmbeddedErrorPending())
+                        return stopAtLine(SCRIPT_LINE_DONE);
+                }
+            } else {
+                // Expressions, ifs and elses, and the plain blocks they open; jumps go forward
+                // inside the body.
+                for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
+                    if (eachLineResets)
+                        at->resetOperands();
+                    const ScriptPlanEntry* next = at + 1;
+                    switch (at->kind) {
+                    case ScriptPlanEntry::EXPRESSION:
+                        evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                        break;
+                    case ScriptPlanEntry::IF:
+                        if (conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) == 0) {
+                            next = entries + at->target;
+                            rebased = true;
+                        }
+                        break;
+                    case ScriptPlanEntry::ELSE:
+                        next = entries + at->target;
+                        rebased = true;
+                        break;
+                    case ScriptPlanEntry::OPEN:
+                        if (keepsMarker) {
+                            const int32_t result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
+                            if (result != SCRIPT_LINE_DONE)
+                                return stopAtLine(result);
+                        }
+                        break;
+                    case ScriptPlanEntry::CLOSE:
+                        if (keepsMarker) {
+                            const int32_t result = scriptCloseBlock(this, at->line);
+                            if (result != SCRIPT_LINE_DONE)
+                                return stopAtLine(result);
+                        }
+                        break;
+                    default:
+                        break;
+                    }
+                    at = next;
+                }
+                passCount = passRan + 1;
             }
             if (eachLineResets)
                 close.resetOperands();
@@ -408,13 +475,14 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     return stopAtLine(result);
             }
             ++passes;
-            countdown -= passLines;
+            linesDone += static_cast<uint64_t>(passCount);
+            countdown -= passCount;
             if (countdown <= passLines) {
                 // Back at the loop line, returning to it, as the body's close leaves the thread.
                 lineIndex = headIndex;
                 lineBase = 0;
                 flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
-                s_executedLines += static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines);
+                s_executedLines += linesDone;
                 s_kernelPasses += static_cast<uint64_t>(passes);
                 return KERNEL_RAN;
             }
@@ -427,7 +495,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     lineIndex = kernel.close + 1;
     lineBase = 0;
     flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED;
-    s_executedLines += static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines) + 1;
+    s_executedLines += linesDone + 1;
     s_kernelPasses += static_cast<uint64_t>(passes);
     countdown -= 1;
     return KERNEL_RAN;

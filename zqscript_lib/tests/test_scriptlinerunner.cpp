@@ -204,6 +204,28 @@ const LoopCase kLoopCases[] = {
      "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 5, j++) { s = s + i * j; }\n    s = s + 1;\n"
      "    j = 0;\n    while (j < 3) { j++; s = s * 3 % 1001; }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true},
+    {"if and else",
+     "int i, s;\nfor (i = 0, i < 10, i++) {\n    if (i % 3 == 0) { s = s + i; }\n    else { s = s - 1; }\n"
+     "    if (i > 6) { s = s * 2; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error inside an if's block",
+     "int i, s;\nfor (i = 0, i < 7, i++) {\n    s = s + 1;\n    if (i == 3) {\n        s = s + 2;\n"
+     "        s = s / (i - 3);\n    }\n    s = s + 3;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error in an if's condition",
+     "int i, s;\nfor (i = 0, i < 7, i++) {\n    if (10 / (i - 4) > 1) { s = s + 1; }\n    s = s + 2;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error in an else's nested if",
+     "int n, s;\nwhile (n < 8) {\n    n++;\n    if (n % 2) { s = s + n; }\n    else {\n"
+     "        if (n == 6) { s = s + 100 / (n - 6); }\n        s = s + 1;\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"function with ifs over locals",
+     "prototype count(int n, int &r);\nint t;\ncount(9, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
+     "        if (i % 2) { odd = odd + 1; }\n        else { if (i == 4) { r = r + 8 / (i - 4); } r = r + i; }\n"
+     "    }\n    r = r * 100 + odd;\n}\n",
+     true},
     {"body declares a variable",
      "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
 };
