@@ -153,6 +153,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             case ScriptPlanEntry::CLOSE:
                 kernel.straight = false;
                 break;
+            case ScriptPlanEntry::STATEMENT:
+                // Leaves the loop or its pass (no other loop lies inside this one).
+                runsWhole = line.line->commandCode == SSC_BREAK || line.line->commandCode == SSC_CONTINUE;
+                kernel.straight = false;
+                break;
             default:
                 runsWhole = false;
                 break;

@@ -14,15 +14,15 @@ namespace zq {
 // A for or while loop whose passes the thread's line loop runs whole, without each line's own
 // bookkeeping. A pass is the loop line (its step or initialisation and its condition), the
 // body's block open, the body's lines (expressions, lines that do nothing, plain ifs and elses
-// over such lines with their blocks) and the body's block close; none of them can end the slice,
-// sleep, call, wait or declare a variable.
+// over such lines with their blocks, break and continue) and the body's block close; none of
+// them can end the slice, sleep, call, wait or declare a variable.
 struct ScriptLoopKernel {
     // The body's block close: the body's lines lie between the loop line + 2 and it.
     int32_t close = 0;
     // The most lines a pass that goes round counts: the loop line to the block close (all of
     // them in a straight body).
     int32_t passLines = 0;
-    // The body holds expressions and lines that do nothing alone.
+    // The body holds expressions and lines that do nothing alone (every pass runs every line).
     bool straight = true;
     // The body reads variables by their distance from the stack's top: its block marker is
     // pushed and popped every pass as the lines would. Otherwise nothing a pass runs can see the

@@ -379,6 +379,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const bool eachLineResets = kernel.eachLineResets;
     bool* const* const resetBegin = kernel.resetFlags.data();
     bool* const* const resetEnd = resetBegin + kernel.resetFlags.size();
+    // The lines of the pass that leaves the loop: the loop line, or the pass up to a break.
+    int32_t leaveLines = 1;
+    enum { NOT_CUT, CUT_BREAK, CUT_CONTINUE } cut = NOT_CUT;
     try {
         for (;;) {
             at = &head;
@@ -414,6 +417,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     return stopAtLine(result);
             }
             int32_t passCount = passLines;
+            cut = NOT_CUT;
             if (straight) {
                 for (at = &open + 1; at != &close; ++at) {
                     if (eachLineResets)
@@ -460,19 +464,38 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                 return stopAtLine(result);
                         }
                         break;
+                    case ScriptPlanEntry::STATEMENT:
+                        // break or continue: the markers down to the loop's go, and the pass
+                        // ends without the body's close.
+                        if (keepsMarker) {
+                            const int32_t result = scriptExecuteStatement(this, at->line);
+                            if (result != SCRIPT_LINE_DONE)
+                                return stopAtLine(result);
+                        }
+                        cut = at->line->commandCode == SSC_BREAK ? CUT_BREAK : CUT_CONTINUE;
+                        break;
                     default:
                         break;
                     }
+                    if (cut != NOT_CUT)
+                        break;
                     at = next;
                 }
                 passCount = passRan + 1;
+                if (cut == CUT_BREAK) {
+                    leaveLines = passCount;
+                    break;
+                }
             }
-            if (eachLineResets)
-                close.resetOperands();
-            if (keepsMarker) {
-                const int32_t result = scriptCloseBlock(this, close.line);
-                if (result != SCRIPT_LINE_DONE)
-                    return stopAtLine(result);
+            if (cut == NOT_CUT) {
+                at = &close;
+                if (eachLineResets)
+                    close.resetOperands();
+                if (keepsMarker) {
+                    const int32_t result = scriptCloseBlock(this, close.line);
+                    if (result != SCRIPT_LINE_DONE)
+                        return stopAtLine(result);
+                }
             }
             ++passes;
             linesDone += static_cast<uint64_t>(passCount);
@@ -491,13 +514,13 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         standAtLine();
         throw;
     }
-    // The condition let the loop go: the loop line jumps past the body.
+    // The condition or a break let the loop go: the thread goes on past the body.
     lineIndex = kernel.close + 1;
     lineBase = 0;
     flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED;
-    s_executedLines += linesDone + 1;
+    s_executedLines += linesDone + static_cast<uint64_t>(leaveLines);
     s_kernelPasses += static_cast<uint64_t>(passes);
-    countdown -= 1;
+    countdown -= leaveLines;
     return KERNEL_RAN;
 }
 

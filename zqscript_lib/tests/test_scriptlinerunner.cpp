@@ -149,9 +149,10 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
 }
 
 // Loops whose passes the line loop runs whole, made to hit the edges of running them so: every
-// line of a pass where a slice ends, errors in the body on the first, a middle and the last pass
-// and in the condition, loops at the top level and inside functions (over globals and over
-// locals), nested loops, an empty body, a body that declares a variable (never run whole).
+// line of a pass where a slice ends, errors in the body on the first, a middle and the last pass,
+// in the condition and the step and inside an if's blocks, loops at the top level and inside
+// functions (over globals and over locals), ifs and elses, break and continue, nested loops, an
+// empty body, a body that declares a variable (never run whole).
 struct LoopCase {
     const char* name;
     const char* code;
@@ -225,6 +226,16 @@ const LoopCase kLoopCases[] = {
      "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
      "        if (i % 2) { odd = odd + 1; }\n        else { if (i == 4) { r = r + 8 / (i - 4); } r = r + i; }\n"
      "    }\n    r = r * 100 + odd;\n}\n",
+     true},
+    {"break and continue",
+     "int i, s;\nfor (i = 0, i < 20, i++) {\n    if (i % 4 == 1) { continue; }\n    s = s + i;\n"
+     "    if (s > 60) { s = s + 1000; break; }\n}\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
+     true},
+    {"break and continue over locals",
+     "prototype scan(int n, int &r);\nint t;\nscan(30, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "function scan(int n, int &r)\n{\n    int k;\n    k = 0;\n    while (k < n) {\n        k++;\n"
+     "        if (k % 3 == 0) { continue; }\n        if (k > 20) { if (r > 5) { break; } }\n        r = r + k % 5;\n"
+     "    }\n    r = r * 100 + k;\n}\n",
      true},
     {"body declares a variable",
      "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
