@@ -170,6 +170,8 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             kernel.eachLineResets = kernel.eachLineResets || !reset.others.empty();
             kernel.resetFlags.insert(kernel.resetFlags.end(), reset.flags.begin(), reset.flags.end());
         }
+        while (kernel.resetFlags.size() % ScriptLoopKernel::RESET_STRIDE != 0)
+            kernel.resetFlags.push_back(&ScriptPlanEntry::s_resetSink);
         loops.push_back(head);
         kernels.push_back(std::move(kernel));
     }

@@ -30,7 +30,9 @@ struct ScriptLoopKernel {
     bool keepsMarker = false;
     // The cached-value flags the pass's lines clear before they run, cleared together before the
     // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
-    // and every line runs its own reset instead.
+    // and every line runs its own reset instead. The list is filled up to a multiple of
+    // RESET_STRIDE with the entries' sink (see ScriptPlanEntry).
+    static constexpr size_t RESET_STRIDE = 4;
     std::vector<bool*> resetFlags;
     bool eachLineResets = false;
 };

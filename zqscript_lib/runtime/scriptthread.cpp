@@ -376,6 +376,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // Every line of a pass sets its result word to 0, and nothing else writes these lines' words.
     for (const ScriptPlanEntry* line = &head; line <= &close; ++line)
         line->line->setResult(0);
+    static_assert(ScriptLoopKernel::RESET_STRIDE == 4, "a pass clears four flags at a time");
     const bool eachLineResets = kernel.eachLineResets;
     bool* const* const resetBegin = kernel.resetFlags.data();
     bool* const* const resetEnd = resetBegin + kernel.resetFlags.size();
@@ -389,8 +390,12 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             if (eachLineResets) {
                 head.resetOperands();
             } else {
-                for (bool* const* flag = resetBegin; flag != resetEnd; ++flag)
-                    **flag = false;
+                for (bool* const* flag = resetBegin; flag != resetEnd; flag += ScriptLoopKernel::RESET_STRIDE) {
+                    *flag[0] = false;
+                    *flag[1] = false;
+                    *flag[2] = false;
+                    *flag[3] = false;
+                }
             }
             bool goesRound;
             if (isFor) {
