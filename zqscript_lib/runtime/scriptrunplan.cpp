@@ -2,6 +2,7 @@
 
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -129,6 +130,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.close = close;
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
+        int32_t depth = 1;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
             switch (line.kind) {
@@ -149,9 +151,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 // A plain block (after an if or an else, or standing alone).
                 runsWhole = line.blockKind == 0 && line.blockValue == -1;
                 kernel.straight = false;
+                kernel.depth = std::max(kernel.depth, ++depth);
                 break;
             case ScriptPlanEntry::CLOSE:
                 kernel.straight = false;
+                --depth;
                 break;
             case ScriptPlanEntry::STATEMENT:
                 // Leaves the loop or its pass (no other loop lies inside this one).

@@ -22,6 +22,8 @@ struct ScriptLoopKernel {
     // The most lines a pass that goes round counts: the loop line to the block close (all of
     // them in a straight body).
     int32_t passLines = 0;
+    // The most block markers a pass has on the stack at once: the body's and those of its blocks.
+    int32_t depth = 1;
     // The body holds expressions and lines that do nothing alone (every pass runs every line).
     bool straight = true;
     // The body reads variables by their distance from the stack's top: its block marker is

@@ -607,8 +607,8 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
             try {
                 // A loop that runs whole passes, while the grant covers more than one; a line
                 // that stops it ends below as that line.
-                if (entry.kernel && countdown > entry.kernel->passLines && blockDepth < SCRIPT_MAX_BLOCK_DEPTH &&
-                    !(blockDepth == 0 && endsAtTop())) {
+                if (entry.kernel && countdown > entry.kernel->passLines &&
+                    blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - entry.kernel->depth && !(blockDepth == 0 && endsAtTop())) {
                     result = runLoopKernel(entries, countdown, startIndex);
                     if (result == KERNEL_RAN) {
                         result = SCRIPT_LINE_DONE;

@@ -152,11 +152,12 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
 // line of a pass where a slice ends, errors in the body on the first, a middle and the last pass,
 // in the condition and the step and inside an if's blocks, loops at the top level and inside
 // functions (over globals and over locals), ifs and elses, break and continue, nested loops, an
-// empty body, a body that declares a variable (never run whole).
+// empty body, blocks that would nest too deep, a body that declares a variable (never run whole).
 struct LoopCase {
     const char* name;
     const char* code;
     bool runsWhole;  // the line loop runs whole passes of one of its loops (never with an error every pass)
+    int16_t blockDepth = 0;  // the main thread's block depth at its start
 };
 
 const LoopCase kLoopCases[] = {
@@ -237,6 +238,10 @@ const LoopCase kLoopCases[] = {
      "        if (k % 3 == 0) { continue; }\n        if (k > 20) { if (r > 5) { break; } }\n        r = r + k % 5;\n"
      "    }\n    r = r * 100 + k;\n}\n",
      true},
+    {"blocks nested as deep as they can",
+     "int i, s;\nfor (i = 0, i < 5, i++) { s = s + i; }\nfor (i = 0, i < 5, i++) {\n    s = s + i;\n"
+     "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true, SCRIPT_MAX_BLOCK_DEPTH - 1},
     {"body declares a variable",
      "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
 };
@@ -249,7 +254,7 @@ bool ignoreCrashLog(const char*)
 
 // Runs the program frame by frame with slices of at most sliceLines lines and no clock; the
 // printed text, the dialogs shown, the outcome, the saved state after every frame.
-Trace runLoopProgram(const char* code, int32_t sliceLines)
+Trace runLoopProgram(const LoopCase& loopCase, int32_t sliceLines)
 {
     Trace trace;
     test::FakeClock clock;
@@ -258,10 +263,11 @@ Trace runLoopProgram(const char* code, int32_t sliceLines)
     CScriptThread::setSliceLines(sliceLines);
     CScript script;
     testing::internal::CaptureStdout();
-    script.setDirectCode(code);
+    script.setDirectCode(loopCase.code);
     if (!script.compile() || !script.start(nullptr)) {
         trace.report += "cannot run\n";
     } else {
+        script.threads.at(0)->blockDepth = loopCase.blockDepth;
         for (int32_t frame = 0; frame < 1000; ++frame) {
             test::FakeClock::advanceMs(kFrameMs);
             const int32_t result = script.process(kFrameMs);
@@ -291,7 +297,7 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
             uint64_t passes = 0;
             const auto [stepped, looped] = runBothWays([&]() {
                 const uint64_t before = CScriptThread::loopKernelPasses();
-                Trace trace = runLoopProgram(loopCase.code, sliceLines);
+                Trace trace = runLoopProgram(loopCase, sliceLines);
                 passes = CScriptThread::loopKernelPasses() - before;
                 return trace;
             });
