@@ -439,6 +439,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     if (eachLineResets)
                         at->resetOperands();
                     const ScriptPlanEntry* next = at + 1;
+                    int32_t result = SCRIPT_LINE_DONE;
                     switch (at->kind) {
                     case ScriptPlanEntry::EXPRESSION:
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
@@ -456,32 +457,25 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         rebased = true;
                         break;
                     case ScriptPlanEntry::OPEN:
-                        if (keepsMarker) {
-                            const int32_t result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
-                            if (result != SCRIPT_LINE_DONE)
-                                return stopAtLine(result);
-                        }
+                        if (keepsMarker)
+                            result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
                         break;
                     case ScriptPlanEntry::CLOSE:
-                        if (keepsMarker) {
-                            const int32_t result = scriptCloseBlock(this, at->line);
-                            if (result != SCRIPT_LINE_DONE)
-                                return stopAtLine(result);
-                        }
+                        if (keepsMarker)
+                            result = scriptCloseBlock(this, at->line);
                         break;
                     case ScriptPlanEntry::STATEMENT:
                         // break or continue: the markers down to the loop's go, and the pass
                         // ends without the body's close.
-                        if (keepsMarker) {
-                            const int32_t result = scriptExecuteStatement(this, at->line);
-                            if (result != SCRIPT_LINE_DONE)
-                                return stopAtLine(result);
-                        }
+                        if (keepsMarker)
+                            result = scriptExecuteStatement(this, at->line);
                         cut = at->line->commandCode == SSC_BREAK ? CUT_BREAK : CUT_CONTINUE;
                         break;
                     default:
                         break;
                     }
+                    if (result != SCRIPT_LINE_DONE)
+                        return stopAtLine(result);
                     if (cut != NOT_CUT)
                         break;
                     at = next;
