@@ -309,6 +309,34 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
     }
 }
 
+// With the real clock the slices end where the time runs out (the saved state's run time differs
+// from run to run), and the grant a loop's passes run in comes from the deadline's quiet
+// questions: the loops run whole there too, and print and count what the lines one by one do.
+TEST(ScriptLineLoop, LoopsRunWholeUnderTheRealClock)
+{
+    const char* program =
+        "int i, j, s;\nfloat x;\nfor (i = 0, i < 30000, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
+        "for (i = 0, i < 20000, i++) {\n    x = x * 0.999 + 1.5;\n    if (i % 5 == 0) { continue; }\n"
+        "    s = s + (i & 7);\n}\nj = 0;\nwhile (j < 20000) { j++; if (j > 15000) { break; } s = s - 1; }\n"
+        "print(s, \" \", x, \" \", j, \"\\n\");\n";
+    uint64_t passes = 0;
+    const auto [stepped, looped] = runBothWays([&]() {
+        Trace trace;
+        CScript script;
+        script.setDirectCode(program);
+        const uint64_t before = CScriptThread::loopKernelPasses();
+        testing::internal::CaptureStdout();
+        const bool ran = script.compile() && script.run(nullptr) == 0;
+        fflush(stdout);
+        trace.report = testing::internal::GetCapturedStdout() + (ran ? "" : script.getError());
+        passes = CScriptThread::loopKernelPasses() - before;
+        return trace;
+    });
+    EXPECT_EQ(stepped.report, looped.report);
+    EXPECT_EQ(looped.report.rfind("-93999  1499.958  15001 \n", 0), 0u) << looped.report;
+    EXPECT_GT(passes, 0u);
+}
+
 // The plan follows the lines: a script compiled again runs its new lines, also when the new
 // program has the same number of lines.
 TEST(ScriptLineLoop, ScriptCompiledAgainRunsItsNewLines)
