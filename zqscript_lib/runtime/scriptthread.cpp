@@ -259,7 +259,7 @@ inline int32_t conditionValue(CScriptParam* param, bool expression)
 
 // A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
 // it, up to the line's result (the caller ends the step).
-inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
+inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool wholeLoops)
 {
     CScriptLine* line = entry.line;
     // The step clears the jumped flag before the operands reset and flag 32 after: nothing in
@@ -289,11 +289,15 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
         jumpInside(entry.target);
         break;
     case ScriptPlanEntry::WHILE:
+        if (wholeLoops && entry.kernel)
+            return LOOP_RUNS_WHOLE;
         flags &= ~TF_LOOPRETURN;
         if (conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     case ScriptPlanEntry::FOR: {
+        if (wholeLoops && entry.kernel)
+            return LOOP_RUNS_WHOLE;
         const bool returning = (flags & TF_LOOPRETURN) != 0;
         flags &= ~TF_LOOPRETURN;
         if (returning) {
@@ -318,7 +322,7 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
     return SCRIPT_LINE_DONE;
 }
 
-int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown, int32_t& startIndex)
+int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown)
 {
     const int32_t headIndex = lineIndex;
     const ScriptPlanEntry& head = entries[headIndex];
@@ -346,7 +350,6 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     auto standAtLine = [&]() {
         const int32_t position = straight ? static_cast<int32_t>(at - &head) : passRan;
         lineIndex = static_cast<int32_t>(at - entries);
-        startIndex = lineIndex;
         flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
         if (passes > 0 || rebased)
             lineBase = 0;
@@ -595,27 +598,47 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
         grant();
         bool failed = false;
         int32_t startIndex = 0;
+        // The countdown as a loop's whole passes leave it, also when one of their lines throws.
+        int32_t kernelCountdown = 0;
+        bool inKernel = false;
+        auto leaveKernel = [&]() {
+            countdown = kernelCountdown;
+            startIndex = lineIndex;
+            inKernel = false;
+        };
         while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {
             const ScriptPlanEntry& entry = entries[lineIndex];
             startIndex = lineIndex;
             try {
-                // A loop that runs whole passes, while the grant covers more than one; a line
-                // that stops it ends below as that line.
-                if (entry.kernel && countdown > entry.kernel->passLines &&
-                    blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - entry.kernel->depth && !(blockDepth == 0 && endsAtTop())) {
-                    result = runLoopKernel(entries, countdown, startIndex);
-                    if (result == KERNEL_RAN) {
-                        result = SCRIPT_LINE_DONE;
-                        continue;
+                result = runPlanned(entry, true);
+                if (result == LOOP_RUNS_WHOLE) {
+                    // The loop line's step has begun (what it did so far the kernel does again):
+                    // its passes run whole while the grant covers more than one, and a line that
+                    // stops them ends below as that line; else the loop line runs on its own.
+                    --s_executedLines;
+                    if (countdown > entry.kernel->passLines &&
+                        blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - entry.kernel->depth && !(blockDepth == 0 && endsAtTop())) {
+                        kernelCountdown = countdown;
+                        inKernel = true;
+                        result = runLoopKernel(entries, kernelCountdown);
+                        leaveKernel();
+                        if (result == KERNEL_RAN) {
+                            result = SCRIPT_LINE_DONE;
+                            continue;
+                        }
+                    } else {
+                        result = runPlanned(entry, false);
                     }
-                } else {
-                    result = runPlanned(entry);
                 }
             } catch (const _exception& error) {
+                if (inKernel)
+                    leaveKernel();
                 result = offerErrorDialog(entries[startIndex].line, error.text(), true);
                 failed = true;
                 break;
             } catch (...) {
+                if (inKernel)
+                    leaveKernel();
                 result = offerErrorDialog(entries[startIndex].line, nullptr, false);
                 failed = true;
                 break;

@@ -117,16 +117,18 @@ public:
 private:
     // The slice's line loop: runs lines until the slice ends; the slice's result.
     int32_t runLines(uint64_t deadline, int32_t lineLimit);
-    // Runs a line of the run plan as step() would run it, up to its result.
-    int32_t runPlanned(const ScriptPlanEntry& entry);
+    // Runs a line of the run plan as step() would run it, up to its result; with wholeLoops, a
+    // loop line whose passes can run whole gives LOOP_RUNS_WHOLE after the step's start instead.
+    static constexpr int32_t LOOP_RUNS_WHOLE = -2;
+    int32_t runPlanned(const ScriptPlanEntry& entry, bool wholeLoops);
     // Runs whole passes of the loop at lineIndex (its plan entry has a kernel) while the countdown
     // of granted lines covers more than a pass, each pass counted as its lines count one by one;
     // KERNEL_RAN when it stopped back at the loop line or left the loop. A line that throws, gives
     // a result other than done or leaves an embedded command error stops it there: the thread is
     // left as running the lines one by one leaves it after that line's run and before the line's
-    // end (startIndex: that line), and the result is the line's (what it threw is thrown on).
+    // end (lineIndex: that line), and the result is the line's (what it threw is thrown on).
     static constexpr int32_t KERNEL_RAN = -1;
-    int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown, int32_t& startIndex);
+    int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
