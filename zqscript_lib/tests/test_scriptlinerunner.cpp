@@ -1,7 +1,9 @@
-// The slice's line loop runs the simple lines itself instead of handing each to the thread's
-// step: both ways must be indistinguishable. Every run case and the saved-game scripts run both
-// ways, in slices of 1, 2, 3, 7 and unlimited lines, and must print the same and save the same
-// state, byte for byte, after every frame.
+// The slice's line loop runs the simple lines itself, and whole passes of simple loops, instead of
+// handing each line to the thread's step: both ways must be indistinguishable. Every run case and
+// the saved-game scripts run both ways, in slices of 1, 2, 3, 7 and unlimited lines (ended by the
+// fake clock, which leaves loops to run line by line) and in slices of 1, 2, 3 and 7 lines without
+// a clock (where loops run whole passes), and must print the same and save the same state, byte
+// for byte, after every frame.
 
 #include <gtest/gtest.h>
 
@@ -79,26 +81,37 @@ void expectSameTrace(const Trace& stepped, const Trace& looped)
 TEST(ScriptLineLoop, RunCasesRunAsStepByStep)
 {
     const fs::path cases = std::filesystem::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/run";
+    const uint64_t passesBefore = CScriptThread::loopKernelPasses();
     for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
         for (int32_t sliceLines : {1, 2, 3, 7, 0}) {
             // A runaway recursion ends 32767 calls deep in one slice; saving that stack takes
             // seconds with the sanitizers (the run case test checks its outcome).
             if (sliceLines == 0 && testCase.name.rfind("recursiondepth", 0) == 0)
                 continue;
-            SCOPED_TRACE(testCase.name + " in slices of " + std::to_string(sliceLines) + " lines");
-            auto run = [&testCase, sliceLines]() {
-                Trace trace;
-                ScriptTestRunHooks hooks;
-                hooks.clockStep = clockStepFor(sliceLines);
-                hooks.maxFrames = kMaxFrames;
-                hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
-                trace.report = scriptTestRunCase(testCase, hooks);
-                return trace;
-            };
-            const auto [stepped, looped] = runBothWays(run);
-            expectSameTrace(stepped, looped);
+            // Slices ended by the fake clock, then slices of so many lines that read no clock,
+            // where loops run whole passes.
+            for (const bool byLines : {false, true}) {
+                if (byLines && sliceLines == 0)
+                    continue;
+                SCOPED_TRACE(testCase.name + " in slices of " + std::to_string(sliceLines) + " lines" +
+                             (byLines ? " without clock" : ""));
+                auto run = [&testCase, sliceLines, byLines]() {
+                    Trace trace;
+                    ScriptTestRunHooks hooks;
+                    hooks.clockStep = byLines ? 0 : clockStepFor(sliceLines);
+                    hooks.maxFrames = kMaxFrames;
+                    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
+                    CScriptThread::setSliceLines(byLines ? sliceLines : 0);
+                    trace.report = scriptTestRunCase(testCase, hooks);
+                    CScriptThread::setSliceLines(0);
+                    return trace;
+                };
+                const auto [stepped, looped] = runBothWays(run);
+                expectSameTrace(stepped, looped);
+            }
         }
     }
+    EXPECT_GT(CScriptThread::loopKernelPasses(), passesBefore);
 }
 
 // The game script of the save-game tests, under its console script.
@@ -145,6 +158,16 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
         if (sliceLines == 0)
             EXPECT_NE(looped.report.find("history 6"), std::string::npos) << looped.report;
         expectSameTrace(stepped, looped);
+        if (sliceLines == 0)
+            continue;
+        SCOPED_TRACE("without clock");
+        const auto [steppedByLines, loopedByLines] = runBothWays([sliceLines]() {
+            CScriptThread::setSliceLines(sliceLines);
+            Trace trace = runGameUnderConsole(0);
+            CScriptThread::setSliceLines(0);
+            return trace;
+        });
+        expectSameTrace(steppedByLines, loopedByLines);
     }
 }
 
