@@ -616,8 +616,9 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                     // its passes run whole while the grant covers more than one, and a line that
                     // stops them ends below as that line; else the loop line runs on its own.
                     --s_executedLines;
-                    if (countdown > entry.kernel->passLines &&
-                        blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - entry.kernel->depth && !(blockDepth == 0 && endsAtTop())) {
+                    const ScriptLoopKernel& kernel = *entry.kernel;
+                    if (countdown > kernel.passLines && blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - kernel.depth &&
+                        !(blockDepth == 0 && endsAtTop())) {
                         kernelCountdown = countdown;
                         inKernel = true;
                         result = runLoopKernel(entries, kernelCountdown);

@@ -184,24 +184,33 @@ struct LoopCase {
 };
 
 const LoopCase kLoopCases[] = {
-    {"for", "int i, s;\ns = 0;\nfor (i = 0, i < 12, i++) { s = s + i * 3 % 7 - (i & 15); }\nprint(\"s=\", s, \" i=\", i, \"\\n\");\n",
+    {"for", "int i, s;\ns = 0;\nfor (i = 0, i < 12, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
+     "print(\"s=\", s, \" i=\", i, \"\\n\");\n",
      true},
     {"longer body",
      "int i, s;\nfloat x;\nx = 0.5;\nfor (i = 0, i < 9, i++) {\n    s = s + i;\n    x = x * 1.5 + 0.25;\n"
      "    s = s * 2 % 1000;\n}\nprint(s, \" \", x, \"\\n\");\n",
      true},
-    {"while", "int n, s;\nn = 15;\nwhile (n > 0) { s = s + n * n; n--; }\nprint(\"s=\", s, \" n=\", n, \"\\n\");\n", true},
+    {"while",
+     "int n, s;\nn = 15;\nwhile (n > 0) { s = s + n * n; n--; }\n"
+     "print(\"s=\", s, \" n=\", n, \"\\n\");\n",
+     true},
     {"empty body", "int i;\nfor (i = 0, i < 7, i++) { }\nprint(\"i=\", i, \"\\n\");\n", true},
     {"error on the first pass",
-     "int i, s;\nfor (i = 0, i < 6, i++) { s = s + 1; s = s + 10 / (i * 7 % 8); s = s + 2; }\nprint(\"s=\", s, \"\\n\");\n",
+     "int i, s;\nfor (i = 0, i < 6, i++) { s = s + 1; s = s + 10 / (i * 7 % 8); s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\n",
      true},
     {"error on every pass",
-     "int i, s, d;\nfor (i = 0, i < 4, i++) { s = s + 1; s = s + 10 / d; s = s + 2; }\nprint(\"s=\", s, \"\\n\");\n", false},
+     "int i, s, d;\nfor (i = 0, i < 4, i++) { s = s + 1; s = s + 10 / d; s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     false},
     {"error on a middle pass",
-     "int i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; s = s + 100 / (4 - i); s = s + 2; }\nprint(\"s=\", s, \"\\n\");\n",
+     "int i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; s = s + 100 / (4 - i); s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\n",
      true},
     {"error on the last pass",
-     "int i, s;\nfor (i = 0, i < 5, i++) {\n    s = s + 1;\n    s = s + 100 / (4 - i);\n}\nprint(\"s=\", s, \"\\n\");\n",
+     "int i, s;\nfor (i = 0, i < 5, i++) {\n    s = s + 1;\n    s = s + 100 / (4 - i);\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
      true},
     {"float error in the body",
      "int i;\nfloat x, z;\nx = 1.0;\nfor (i = 0, i < 6, i++) { z = i % 3 - 1; x = x + 1.0 / z; }\nprint(x, \"\\n\");\n",
@@ -210,7 +219,8 @@ const LoopCase kLoopCases[] = {
      "int n, s;\nn = 5;\nwhile (60 / n > 5) { n = n - 1; s = s + n; }\nprint(\"n=\", n, \" s=\", s, \"\\n\");\n",
      true},
     {"error in the step",
-     "int i, s;\nfor (i = 0, s < 30, i = i + 12 / (5 - i)) { s = s + 1; i = i + 1; }\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
+     "int i, s;\nfor (i = 0, s < 30, i = i + 12 / (5 - i)) { s = s + 1; i = i + 1; }\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
      true},
     {"array elements",
      "int i, s;\nint list[];\nlist.fill(3, 5, 7);\nfor (i = 0, i < 5, i++) { s = s + list[i % 3] * i; }\n"
