@@ -37,6 +37,9 @@ struct ScriptLoopKernel {
     static constexpr size_t RESET_STRIDE = 4;
     std::vector<bool*> resetFlags;
     bool eachLineResets = false;
+
+    // The common kind: a straight body without marker and with flag resets alone.
+    bool plain() const { return straight && !keepsMarker && !eachLineResets; }
 };
 
 struct ScriptPlanEntry {

@@ -322,6 +322,7 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool whol
     return SCRIPT_LINE_DONE;
 }
 
+template <bool Plain>
 int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown)
 {
     const int32_t headIndex = lineIndex;
@@ -330,8 +331,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry& open = entries[headIndex + 1];
     const ScriptPlanEntry& close = entries[kernel.close];
     const int32_t passLines = kernel.passLines;
-    const bool keepsMarker = kernel.keepsMarker;
-    const bool straight = kernel.straight;
+    const bool keepsMarker = !Plain && kernel.keepsMarker;
+    const bool straight = Plain || kernel.straight;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
     bool returning = (flags & TF_LOOPRETURN) != 0;
@@ -380,7 +381,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     for (const ScriptPlanEntry* line = &head; line <= &close; ++line)
         line->line->setResult(0);
     static_assert(ScriptLoopKernel::RESET_STRIDE == 4, "a pass clears four flags at a time");
-    const bool eachLineResets = kernel.eachLineResets;
+    const bool eachLineResets = !Plain && kernel.eachLineResets;
     bool* const* const resetBegin = kernel.resetFlags.data();
     bool* const* const resetEnd = resetBegin + kernel.resetFlags.size();
     // The lines of the pass that leaves the loop: the loop line, or the pass up to a break.
@@ -621,7 +622,8 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                         !(blockDepth == 0 && endsAtTop())) {
                         kernelCountdown = countdown;
                         inKernel = true;
-                        result = runLoopKernel(entries, kernelCountdown);
+                        result = kernel.plain() ? runLoopKernel<true>(entries, kernelCountdown)
+                                                : runLoopKernel<false>(entries, kernelCountdown);
                         leaveKernel();
                         if (result == KERNEL_RAN) {
                             result = SCRIPT_LINE_DONE;

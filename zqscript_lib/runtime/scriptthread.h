@@ -127,7 +127,9 @@ private:
     // a result other than done or leaves an embedded command error stops it there: the thread is
     // left as running the lines one by one leaves it after that line's run and before the line's
     // end (lineIndex: that line), and the result is the line's (what it threw is thrown on).
+    // Plain: the kernel is plain() (made for it, without the steps it does not need).
     static constexpr int32_t KERNEL_RAN = -1;
+    template <bool Plain>
     int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
