@@ -2,10 +2,13 @@
 
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/values/scriptvar.h"
 
@@ -73,7 +76,113 @@ void planLine(ScriptPlanEntry& entry)
         entry.expressions |= ScriptPlanEntry::C_EXPRESSION;
 }
 
+// True when the operand reads nothing but literals and variables at top-level positions (below
+// every block marker), which stay where they are whatever lies above them.
+bool readsTopLevelOnly(CScriptParam* param)
+{
+    bool topLevel = true;
+    param->visit(
+        [](CScriptParam* visited, void* context) {
+            bool& result = *static_cast<bool*>(context);
+            const std::type_info& type = typeid(*visited);
+            if (type == typeid(CScriptParamExpression) || type == typeid(CScriptParamValue) ||
+                type == typeid(CScriptParamString) || type == typeid(CScriptParamLabel))
+                return;
+            if (type != typeid(CScriptParamVar)) {
+                result = false;
+                return;
+            }
+            auto* var = static_cast<CScriptParamVar*>(visited);
+            const int32_t position = var->getStackPosition();
+            if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
+                result = false;
+            if (const CScriptParamVarAccessData* path = var->getAccessPath()) {
+                for (const CScriptParamVarAccessData::Level& level : path->levels) {
+                    if (level.index && !readsTopLevelOnly(level.index))
+                        result = false;
+                }
+            }
+        },
+        &topLevel);
+    return topLevel;
+}
+
 }  // namespace
+
+void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
+{
+    const int32_t count = size();
+    kernels.clear();
+    std::vector<int32_t> loops;
+    for (int32_t head = 0; head + 1 < count; ++head) {
+        const ScriptPlanEntry& entry = entries[static_cast<size_t>(head)];
+        if (entry.kind != ScriptPlanEntry::FOR && entry.kind != ScriptPlanEntry::WHILE)
+            continue;
+        // The body's marker as the open line pushes it for this loop, closed before the line the
+        // loop leaves to.
+        const ScriptPlanEntry& open = entries[static_cast<size_t>(head) + 1];
+        const int32_t close = closes[static_cast<size_t>(head) + 1];
+        if (open.kind != ScriptPlanEntry::OPEN || open.blockKind != CScriptVar::VF_BLOCK_LOOP ||
+            open.blockValue != head || close < 0 || entry.target != close + 1 ||
+            entries[static_cast<size_t>(close)].kind != ScriptPlanEntry::CLOSE)
+            continue;
+        ScriptLoopKernel kernel;
+        kernel.close = close;
+        kernel.passLines = close - head + 1;
+        bool runsWhole = true;
+        int32_t depth = 1;
+        for (int32_t index = head + 2; index < close && runsWhole; ++index) {
+            const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
+            switch (line.kind) {
+            case ScriptPlanEntry::EXPRESSION:
+                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
+                break;
+            case ScriptPlanEntry::NOP:
+                break;
+            case ScriptPlanEntry::IF:
+                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
+                [[fallthrough]];
+            case ScriptPlanEntry::ELSE:
+                // Jumps forward, past a block inside the body.
+                runsWhole = line.target > index && line.target <= close;
+                kernel.straight = false;
+                break;
+            case ScriptPlanEntry::OPEN:
+                // A plain block (after an if or an else, or standing alone).
+                runsWhole = line.blockKind == 0 && line.blockValue == -1;
+                kernel.straight = false;
+                kernel.depth = std::max(kernel.depth, ++depth);
+                break;
+            case ScriptPlanEntry::CLOSE:
+                kernel.straight = false;
+                --depth;
+                break;
+            case ScriptPlanEntry::STATEMENT:
+                // Leaves the loop or its pass (no other loop lies inside this one).
+                runsWhole = line.line->commandCode == SSC_BREAK || line.line->commandCode == SSC_CONTINUE;
+                kernel.straight = false;
+                break;
+            default:
+                runsWhole = false;
+                break;
+            }
+        }
+        if (!runsWhole)
+            continue;
+        for (int32_t index = head; index <= close; ++index) {
+            const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();
+            kernel.eachLineResets = kernel.eachLineResets || !reset.others.empty();
+            kernel.resetFlags.insert(kernel.resetFlags.end(), reset.flags.begin(), reset.flags.end());
+        }
+        while (kernel.resetFlags.size() % ScriptLoopKernel::RESET_STRIDE != 0)
+            kernel.resetFlags.push_back(&ScriptPlanEntry::s_resetSink);
+        loops.push_back(head);
+        kernels.push_back(std::move(kernel));
+    }
+    // The entries point into the finished list.
+    for (size_t k = 0; k < loops.size(); ++k)
+        entries[static_cast<size_t>(loops[k])].kernel = &kernels[k];
+}
 
 void CScriptRunPlan::build(const CScriptLines& lines)
 {
@@ -186,6 +295,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
     }
+    planKernels(closes);
     builtFrom = lines.changes();
     built = true;
 }

@@ -11,6 +11,37 @@
 
 namespace zq {
 
+// A for or while loop whose passes the thread's line loop runs whole, without each line's own
+// bookkeeping. A pass is the loop line (its step or initialisation and its condition), the
+// body's block open, the body's lines (expressions, lines that do nothing, plain ifs and elses
+// over such lines with their blocks, break and continue) and the body's block close; none of
+// them can end the slice, sleep, call, wait or declare a variable.
+struct ScriptLoopKernel {
+    // The body's block close: the body's lines lie between the loop line + 2 and it.
+    int32_t close = 0;
+    // The most lines a pass that goes round counts: the loop line to the block close (all of
+    // them in a straight body).
+    int32_t passLines = 0;
+    // The most block markers a pass has on the stack at once: the body's and those of its blocks.
+    int32_t depth = 1;
+    // The body holds expressions and lines that do nothing alone (every pass runs every line).
+    bool straight = true;
+    // The body reads variables by their distance from the stack's top: its block marker is
+    // pushed and popped every pass as the lines would. Otherwise nothing a pass runs can see the
+    // marker, and it is left out while passes run through.
+    bool keepsMarker = false;
+    // The cached-value flags the pass's lines clear before they run, cleared together before the
+    // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
+    // and every line runs its own reset instead. The list is filled up to a multiple of
+    // RESET_STRIDE with the entries' sink (see ScriptPlanEntry).
+    static constexpr size_t RESET_STRIDE = 4;
+    std::vector<bool*> resetFlags;
+    bool eachLineResets = false;
+
+    // The common kind: a straight body without marker and with flag resets alone.
+    bool plain() const { return straight && !keepsMarker && !eachLineResets; }
+};
+
 struct ScriptPlanEntry {
     enum Kind : uint8_t {
         STEP,        // anything else: the thread's step runs it
@@ -54,6 +85,8 @@ struct ScriptPlanEntry {
     }
 
     CScriptLine* line = nullptr;
+    // A loop line whose passes run whole (null: the loop runs line by line).
+    const ScriptLoopKernel* kernel = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -85,8 +118,11 @@ public:
 
 private:
     void build(const CScriptLines& lines);
+    // Describes the loops whose passes can run whole (closes: see build).
+    void planKernels(const std::vector<int32_t>& closes);
 
     std::vector<ScriptPlanEntry> entries;
+    std::vector<ScriptLoopKernel> kernels;
     uint32_t builtFrom = 0;
     bool built = false;
 };

@@ -259,7 +259,7 @@ inline int32_t conditionValue(CScriptParam* param, bool expression)
 
 // A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
 // it, up to the line's result (the caller ends the step).
-inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
+inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool wholeLoops)
 {
     CScriptLine* line = entry.line;
     // The step clears the jumped flag before the operands reset and flag 32 after: nothing in
@@ -289,11 +289,15 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
         jumpInside(entry.target);
         break;
     case ScriptPlanEntry::WHILE:
+        if (wholeLoops && entry.kernel)
+            return LOOP_RUNS_WHOLE;
         flags &= ~TF_LOOPRETURN;
         if (conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     case ScriptPlanEntry::FOR: {
+        if (wholeLoops && entry.kernel)
+            return LOOP_RUNS_WHOLE;
         const bool returning = (flags & TF_LOOPRETURN) != 0;
         flags &= ~TF_LOOPRETURN;
         if (returning) {
@@ -316,6 +320,211 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry)
         break;
     }
     return SCRIPT_LINE_DONE;
+}
+
+template <bool Plain>
+int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown)
+{
+    const int32_t headIndex = lineIndex;
+    const ScriptPlanEntry& head = entries[headIndex];
+    const ScriptLoopKernel& kernel = *head.kernel;
+    const ScriptPlanEntry& open = entries[headIndex + 1];
+    const ScriptPlanEntry& close = entries[kernel.close];
+    const int32_t passLines = kernel.passLines;
+    const bool keepsMarker = !Plain && kernel.keepsMarker;
+    const bool straight = Plain || kernel.straight;
+    const bool isFor = head.kind == ScriptPlanEntry::FOR;
+    const uint8_t headExpressions = head.expressions;
+    bool returning = (flags & TF_LOOPRETURN) != 0;
+    int32_t passes = 0;
+    // The lines of the passes gone round.
+    uint64_t linesDone = 0;
+    // The line of the pass that runs now, and (in a body with blocks) the lines of the pass before
+    // it.
+    const ScriptPlanEntry* at = &head;
+    int32_t passRan = 0;
+    // A jump of a line of this call set the line base.
+    bool rebased = false;
+    // The thread as running the lines one by one leaves it when the line at `at` has run (or
+    // thrown), before the line's end: the body's markers on the stack, the lines counted up to
+    // this one, the grant counted down by the lines before it.
+    auto standAtLine = [&]() {
+        const int32_t position = straight ? static_cast<int32_t>(at - &head) : passRan;
+        lineIndex = static_cast<int32_t>(at - entries);
+        flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
+        if (passes > 0 || rebased)
+            lineBase = 0;
+        if (!keepsMarker && at > &open && at < &close) {
+            // The loop's marker and those of the body's blocks around the line, pushed as the
+            // lines went into them.
+            scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
+            std::vector<const ScriptPlanEntry*> around;
+            for (const ScriptPlanEntry* line = &open + 1; line < at; ++line) {
+                if (line->kind == ScriptPlanEntry::OPEN)
+                    around.push_back(line);
+                else if (line->kind == ScriptPlanEntry::CLOSE && !around.empty())
+                    around.pop_back();
+            }
+            for (const ScriptPlanEntry* block : around)
+                scriptOpenBlock(this, block->line, block->blockKind, block->blockValue);
+        }
+        s_executedLines += linesDone + uint64_t(position) + 1;
+        s_kernelPasses += static_cast<uint64_t>(passes);
+        countdown -= position;
+    };
+    // The line at `at` gave a result other than done, or left an embedded command error.
+    auto stopAtLine = [&](int32_t result) {
+        standAtLine();
+        return result;
+    };
+    // Every line of a pass sets its result word to 0, and nothing else writes these lines' words.
+    for (const ScriptPlanEntry* line = &head; line <= &close; ++line)
+        line->line->setResult(0);
+    static_assert(ScriptLoopKernel::RESET_STRIDE == 4, "a pass clears four flags at a time");
+    const bool eachLineResets = !Plain && kernel.eachLineResets;
+    bool* const* const resetBegin = kernel.resetFlags.data();
+    bool* const* const resetEnd = resetBegin + kernel.resetFlags.size();
+    // The lines of the pass that leaves the loop: the loop line, or the pass up to a break.
+    int32_t leaveLines = 1;
+    enum { NOT_CUT, CUT_BREAK, CUT_CONTINUE } cut = NOT_CUT;
+    try {
+        for (;;) {
+            at = &head;
+            passRan = 0;
+            if (eachLineResets) {
+                head.resetOperands();
+            } else {
+                for (bool* const* flag = resetBegin; flag != resetEnd; flag += ScriptLoopKernel::RESET_STRIDE) {
+                    *flag[0] = false;
+                    *flag[1] = false;
+                    *flag[2] = false;
+                    *flag[3] = false;
+                }
+            }
+            bool goesRound;
+            if (isFor) {
+                if (returning) {
+                    if (head.c)
+                        evaluateForEffect(head.c, headExpressions & ScriptPlanEntry::C_EXPRESSION);
+                } else if (head.a) {
+                    evaluateForEffect(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION);
+                }
+                goesRound = head.b && conditionValue(head.b, headExpressions & ScriptPlanEntry::B_EXPRESSION) != 0;
+            } else {
+                goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
+            }
+            if (!goesRound)
+                break;
+            returning = true;
+            at = &open;
+            passRan = 1;
+            if (eachLineResets)
+                open.resetOperands();
+            if (keepsMarker) {
+                const int32_t result = scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
+                if (result != SCRIPT_LINE_DONE)
+                    return stopAtLine(result);
+            }
+            int32_t passCount = passLines;
+            cut = NOT_CUT;
+            if (straight) {
+                for (at = &open + 1; at != &close; ++at) {
+                    if (eachLineResets)
+                        at->resetOperands();
+                    if (at->kind == ScriptPlanEntry::EXPRESSION)
+                        evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                    if (scriptEmbeddedErrorPending())
+                        return stopAtLine(SCRIPT_LINE_DONE);
+                }
+            } else {
+                // Expressions, ifs and elses, and the plain blocks they open; jumps go forward
+                // inside the body.
+                for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
+                    if (eachLineResets)
+                        at->resetOperands();
+                    const ScriptPlanEntry* next = at + 1;
+                    int32_t result = SCRIPT_LINE_DONE;
+                    switch (at->kind) {
+                    case ScriptPlanEntry::EXPRESSION:
+                        evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                        break;
+                    case ScriptPlanEntry::IF:
+                        if (conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) == 0) {
+                            next = entries + at->target;
+                            rebased = true;
+                        }
+                        break;
+                    case ScriptPlanEntry::ELSE:
+                        next = entries + at->target;
+                        rebased = true;
+                        break;
+                    case ScriptPlanEntry::OPEN:
+                        if (keepsMarker)
+                            result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
+                        break;
+                    case ScriptPlanEntry::CLOSE:
+                        if (keepsMarker)
+                            result = scriptCloseBlock(this, at->line);
+                        break;
+                    case ScriptPlanEntry::STATEMENT:
+                        // break or continue: the markers down to the loop's go, and the pass
+                        // ends without the body's close.
+                        if (keepsMarker)
+                            result = scriptExecuteStatement(this, at->line);
+                        cut = at->line->commandCode == SSC_BREAK ? CUT_BREAK : CUT_CONTINUE;
+                        break;
+                    default:
+                        break;
+                    }
+                    if (result != SCRIPT_LINE_DONE)
+                        return stopAtLine(result);
+                    if (cut != NOT_CUT)
+                        break;
+                    at = next;
+                }
+                passCount = passRan + 1;
+                if (cut == CUT_BREAK) {
+                    leaveLines = passCount;
+                    break;
+                }
+            }
+            if (cut == NOT_CUT) {
+                at = &close;
+                if (eachLineResets)
+                    close.resetOperands();
+                if (keepsMarker) {
+                    const int32_t result = scriptCloseBlock(this, close.line);
+                    if (result != SCRIPT_LINE_DONE)
+                        return stopAtLine(result);
+                }
+            }
+            ++passes;
+            linesDone += static_cast<uint64_t>(passCount);
+            countdown -= passCount;
+            if (countdown <= passLines) {
+                // Back at the loop line, returning to it, as the body's close leaves the thread.
+                lineIndex = headIndex;
+                lineBase = 0;
+                flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
+                s_executedLines += linesDone;
+                s_kernelPasses += static_cast<uint64_t>(passes);
+                return KERNEL_RAN;
+            }
+        }
+    } catch (...) {
+        standAtLine();
+        throw;
+    }
+    // The condition or a break let the loop go: the thread goes on past the body.
+    lineIndex = kernel.close + 1;
+    lineBase = 0;
+    flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED;
+    s_executedLines += linesDone + static_cast<uint64_t>(leaveLines);
+    s_kernelPasses += static_cast<uint64_t>(passes);
+    countdown -= leaveLines;
+    return KERNEL_RAN;
 }
 
 int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
@@ -390,17 +599,50 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
         grant();
         bool failed = false;
         int32_t startIndex = 0;
+        // The countdown as a loop's whole passes leave it, also when one of their lines throws.
+        int32_t kernelCountdown = 0;
+        bool inKernel = false;
+        auto leaveKernel = [&]() {
+            countdown = kernelCountdown;
+            startIndex = lineIndex;
+            inKernel = false;
+        };
         while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {
             const ScriptPlanEntry& entry = entries[lineIndex];
             startIndex = lineIndex;
             try {
-                result = runPlanned(entry);
+                result = runPlanned(entry, true);
+                if (result == LOOP_RUNS_WHOLE) {
+                    // The loop line's step has begun (what it did so far the kernel does again):
+                    // its passes run whole while the grant covers more than one, and a line that
+                    // stops them ends below as that line; else the loop line runs on its own.
+                    --s_executedLines;
+                    const ScriptLoopKernel& kernel = *entry.kernel;
+                    if (countdown > kernel.passLines && blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - kernel.depth &&
+                        !(blockDepth == 0 && endsAtTop())) {
+                        kernelCountdown = countdown;
+                        inKernel = true;
+                        result = kernel.plain() ? runLoopKernel<true>(entries, kernelCountdown)
+                                                : runLoopKernel<false>(entries, kernelCountdown);
+                        leaveKernel();
+                        if (result == KERNEL_RAN) {
+                            result = SCRIPT_LINE_DONE;
+                            continue;
+                        }
+                    } else {
+                        result = runPlanned(entry, false);
+                    }
+                }
             } catch (const _exception& error) {
-                result = offerErrorDialog(entry.line, error.text(), true);
+                if (inKernel)
+                    leaveKernel();
+                result = offerErrorDialog(entries[startIndex].line, error.text(), true);
                 failed = true;
                 break;
             } catch (...) {
-                result = offerErrorDialog(entry.line, nullptr, false);
+                if (inKernel)
+                    leaveKernel();
+                result = offerErrorDialog(entries[startIndex].line, nullptr, false);
                 failed = true;
                 break;
             }
@@ -408,7 +650,7 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                 // A command that failed inside an operand fails the line.
                 std::string embeddedError;
                 if (scriptTakeEmbeddedError(embeddedError) && result != SCRIPT_LINE_ERROR) {
-                    entry.line->setError("%s", embeddedError.c_str());
+                    entries[startIndex].line->setError("%s", embeddedError.c_str());
                     result = SCRIPT_LINE_ERROR;
                 }
                 failed = true;
@@ -464,6 +706,10 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         break;
     default:
         return SCRIPT_LINE_DONE;
+    }
+    if (s_sliceLines > 0) {
+        lineLimit = std::min(lineLimit, s_sliceLines);
+        deadline = 0;
     }
     // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
     TryBracket bracket(true);

@@ -73,6 +73,12 @@ public:
     // With on, a slice hands every line to step() instead of running the simple ones itself (the
     // results are the same; tests compare both ways).
     static void setStepEveryLine(bool on) { s_stepEveryLine = on; }
+    // With lines > 0, every slice ends after at most that many lines and never looks at the clock
+    // (tests: slices that end at every line of a loop, also where loops run whole passes); 0 turns
+    // it off.
+    static void setSliceLines(int32_t lines) { s_sliceLines = lines; }
+    // The loop passes run whole since the start of the process (see ScriptLoopKernel).
+    static uint64_t loopKernelPasses() { return s_kernelPasses; }
 
     // Runs lines until the deadline (performance-counter ticks since its start; 0 = none) or
     // another stop condition; the last line result.
@@ -111,8 +117,20 @@ public:
 private:
     // The slice's line loop: runs lines until the slice ends; the slice's result.
     int32_t runLines(uint64_t deadline, int32_t lineLimit);
-    // Runs a line of the run plan as step() would run it, up to its result.
-    int32_t runPlanned(const ScriptPlanEntry& entry);
+    // Runs a line of the run plan as step() would run it, up to its result; with wholeLoops, a
+    // loop line whose passes can run whole gives LOOP_RUNS_WHOLE after the step's start instead.
+    static constexpr int32_t LOOP_RUNS_WHOLE = -2;
+    int32_t runPlanned(const ScriptPlanEntry& entry, bool wholeLoops);
+    // Runs whole passes of the loop at lineIndex (its plan entry has a kernel) while the countdown
+    // of granted lines covers more than a pass, each pass counted as its lines count one by one;
+    // KERNEL_RAN when it stopped back at the loop line or left the loop. A line that throws, gives
+    // a result other than done or leaves an embedded command error stops it there: the thread is
+    // left as running the lines one by one leaves it after that line's run and before the line's
+    // end (lineIndex: that line), and the result is the line's (what it threw is thrown on).
+    // Plain: the kernel is plain() (made for it, without the steps it does not need).
+    static constexpr int32_t KERNEL_RAN = -1;
+    template <bool Plain>
+    int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
@@ -132,6 +150,8 @@ private:
     // True while runSlice runs lines (its try bracket is open).
     static inline bool s_inSlice = false;
     static inline bool s_stepEveryLine = false;
+    static inline int32_t s_sliceLines = 0;
+    static inline uint64_t s_kernelPasses = 0;
 };
 
 class CScriptThreads {

@@ -1,7 +1,9 @@
-// The slice's line loop runs the simple lines itself instead of handing each to the thread's
-// step: both ways must be indistinguishable. Every run case and the saved-game scripts run both
-// ways, in slices of 1, 2, 3, 7 and unlimited lines, and must print the same and save the same
-// state, byte for byte, after every frame.
+// The slice's line loop runs the simple lines itself, and whole passes of simple loops, instead of
+// handing each line to the thread's step: both ways must be indistinguishable. Every run case and
+// the saved-game scripts run both ways, in slices of 1, 2, 3, 7 and unlimited lines (ended by the
+// fake clock, which leaves loops to run line by line) and in slices of 1, 2, 3 and 7 lines without
+// a clock (where loops run whole passes), and must print the same and save the same state, byte
+// for byte, after every frame.
 
 #include <gtest/gtest.h>
 
@@ -79,26 +81,37 @@ void expectSameTrace(const Trace& stepped, const Trace& looped)
 TEST(ScriptLineLoop, RunCasesRunAsStepByStep)
 {
     const fs::path cases = std::filesystem::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/run";
+    const uint64_t passesBefore = CScriptThread::loopKernelPasses();
     for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
         for (int32_t sliceLines : {1, 2, 3, 7, 0}) {
             // A runaway recursion ends 32767 calls deep in one slice; saving that stack takes
             // seconds with the sanitizers (the run case test checks its outcome).
             if (sliceLines == 0 && testCase.name.rfind("recursiondepth", 0) == 0)
                 continue;
-            SCOPED_TRACE(testCase.name + " in slices of " + std::to_string(sliceLines) + " lines");
-            auto run = [&testCase, sliceLines]() {
-                Trace trace;
-                ScriptTestRunHooks hooks;
-                hooks.clockStep = clockStepFor(sliceLines);
-                hooks.maxFrames = kMaxFrames;
-                hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
-                trace.report = scriptTestRunCase(testCase, hooks);
-                return trace;
-            };
-            const auto [stepped, looped] = runBothWays(run);
-            expectSameTrace(stepped, looped);
+            // Slices ended by the fake clock, then slices of so many lines that read no clock,
+            // where loops run whole passes.
+            for (const bool byLines : {false, true}) {
+                if (byLines && sliceLines == 0)
+                    continue;
+                SCOPED_TRACE(testCase.name + " in slices of " + std::to_string(sliceLines) + " lines" +
+                             (byLines ? " without clock" : ""));
+                auto run = [&testCase, sliceLines, byLines]() {
+                    Trace trace;
+                    ScriptTestRunHooks hooks;
+                    hooks.clockStep = byLines ? 0 : clockStepFor(sliceLines);
+                    hooks.maxFrames = kMaxFrames;
+                    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
+                    CScriptThread::setSliceLines(byLines ? sliceLines : 0);
+                    trace.report = scriptTestRunCase(testCase, hooks);
+                    CScriptThread::setSliceLines(0);
+                    return trace;
+                };
+                const auto [stepped, looped] = runBothWays(run);
+                expectSameTrace(stepped, looped);
+            }
         }
     }
+    EXPECT_GT(CScriptThread::loopKernelPasses(), passesBefore);
 }
 
 // The game script of the save-game tests, under its console script.
@@ -145,7 +158,216 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
         if (sliceLines == 0)
             EXPECT_NE(looped.report.find("history 6"), std::string::npos) << looped.report;
         expectSameTrace(stepped, looped);
+        if (sliceLines == 0)
+            continue;
+        SCOPED_TRACE("without clock");
+        const auto [steppedByLines, loopedByLines] = runBothWays([sliceLines]() {
+            CScriptThread::setSliceLines(sliceLines);
+            Trace trace = runGameUnderConsole(0);
+            CScriptThread::setSliceLines(0);
+            return trace;
+        });
+        expectSameTrace(steppedByLines, loopedByLines);
     }
+}
+
+// Loops whose passes the line loop runs whole, made to hit the edges of running them so: every
+// line of a pass where a slice ends, errors in the body on the first, a middle and the last pass,
+// in the condition and the step and inside an if's blocks, loops at the top level and inside
+// functions (over globals and over locals), ifs and elses, break and continue, nested loops, an
+// empty body, blocks that would nest too deep, a body that declares a variable (never run whole).
+struct LoopCase {
+    const char* name;
+    const char* code;
+    bool runsWhole;  // the line loop runs whole passes of one of its loops (never with an error every pass)
+    int16_t blockDepth = 0;  // the main thread's block depth at its start
+};
+
+const LoopCase kLoopCases[] = {
+    {"for", "int i, s;\ns = 0;\nfor (i = 0, i < 12, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
+     "print(\"s=\", s, \" i=\", i, \"\\n\");\n",
+     true},
+    {"longer body",
+     "int i, s;\nfloat x;\nx = 0.5;\nfor (i = 0, i < 9, i++) {\n    s = s + i;\n    x = x * 1.5 + 0.25;\n"
+     "    s = s * 2 % 1000;\n}\nprint(s, \" \", x, \"\\n\");\n",
+     true},
+    {"while",
+     "int n, s;\nn = 15;\nwhile (n > 0) { s = s + n * n; n--; }\n"
+     "print(\"s=\", s, \" n=\", n, \"\\n\");\n",
+     true},
+    {"empty body", "int i;\nfor (i = 0, i < 7, i++) { }\nprint(\"i=\", i, \"\\n\");\n", true},
+    {"error on the first pass",
+     "int i, s;\nfor (i = 0, i < 6, i++) { s = s + 1; s = s + 10 / (i * 7 % 8); s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error on every pass",
+     "int i, s, d;\nfor (i = 0, i < 4, i++) { s = s + 1; s = s + 10 / d; s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     false},
+    {"error on a middle pass",
+     "int i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; s = s + 100 / (4 - i); s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error on the last pass",
+     "int i, s;\nfor (i = 0, i < 5, i++) {\n    s = s + 1;\n    s = s + 100 / (4 - i);\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"float error in the body",
+     "int i;\nfloat x, z;\nx = 1.0;\nfor (i = 0, i < 6, i++) { z = i % 3 - 1; x = x + 1.0 / z; }\nprint(x, \"\\n\");\n",
+     true},
+    {"error in the condition",
+     "int n, s;\nn = 5;\nwhile (60 / n > 5) { n = n - 1; s = s + n; }\nprint(\"n=\", n, \" s=\", s, \"\\n\");\n",
+     true},
+    {"error in the step",
+     "int i, s;\nfor (i = 0, s < 30, i = i + 12 / (5 - i)) { s = s + 1; i = i + 1; }\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
+     true},
+    {"array elements",
+     "int i, s;\nint list[];\nlist.fill(3, 5, 7);\nfor (i = 0, i < 5, i++) { s = s + list[i % 3] * i; }\n"
+     "for (i = 0, i < 5, i++) { s = s + list[i]; }\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"function over locals",
+     "prototype total(int n, int &r);\nint t;\ntotal(10, t);\nprint(\"t=\", t, \"\\n\");\ntotal(6, t);\n"
+     "print(\"t=\", t, \"\\n\");\nfunction total(int n, int &r)\n{\n    int i;\n"
+     "    for (i = 0, i < n, i++) { r = r + i * n; r = r + 60 / (n - 2 - i); }\n}\n",
+     true},
+    {"function over globals",
+     "prototype run();\nint i, s;\nrun();\nrun();\nprint(\"s=\", s, \"\\n\");\nfunction run()\n{\n"
+     "    for (i = 0, i < 10, i++) { s = s + i; s = s + 7 / (9 - i); }\n}\n",
+     true},
+    {"nested loops",
+     "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 5, j++) { s = s + i * j; }\n    s = s + 1;\n"
+     "    j = 0;\n    while (j < 3) { j++; s = s * 3 % 1001; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"if and else",
+     "int i, s;\nfor (i = 0, i < 10, i++) {\n    if (i % 3 == 0) { s = s + i; }\n    else { s = s - 1; }\n"
+     "    if (i > 6) { s = s * 2; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error inside an if's block",
+     "int i, s;\nfor (i = 0, i < 7, i++) {\n    s = s + 1;\n    if (i == 3) {\n        s = s + 2;\n"
+     "        s = s / (i - 3);\n    }\n    s = s + 3;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error in an if's condition",
+     "int i, s;\nfor (i = 0, i < 7, i++) {\n    if (10 / (i - 4) > 1) { s = s + 1; }\n    s = s + 2;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"error in an else's nested if",
+     "int n, s;\nwhile (n < 8) {\n    n++;\n    if (n % 2) { s = s + n; }\n    else {\n"
+     "        if (n == 6) { s = s + 100 / (n - 6); }\n        s = s + 1;\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"function with ifs over locals",
+     "prototype count(int n, int &r);\nint t;\ncount(9, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
+     "        if (i % 2) { odd = odd + 1; }\n        else { if (i == 4) { r = r + 8 / (i - 4); } r = r + i; }\n"
+     "    }\n    r = r * 100 + odd;\n}\n",
+     true},
+    {"break and continue",
+     "int i, s;\nfor (i = 0, i < 20, i++) {\n    if (i % 4 == 1) { continue; }\n    s = s + i;\n"
+     "    if (s > 60) { s = s + 1000; break; }\n}\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
+     true},
+    {"break and continue over locals",
+     "prototype scan(int n, int &r);\nint t;\nscan(30, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "function scan(int n, int &r)\n{\n    int k;\n    k = 0;\n    while (k < n) {\n        k++;\n"
+     "        if (k % 3 == 0) { continue; }\n        if (k > 20) { if (r > 5) { break; } }\n        r = r + k % 5;\n"
+     "    }\n    r = r * 100 + k;\n}\n",
+     true},
+    {"blocks nested as deep as they can",
+     "int i, s;\nfor (i = 0, i < 5, i++) { s = s + i; }\nfor (i = 0, i < 5, i++) {\n    s = s + i;\n"
+     "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true, SCRIPT_MAX_BLOCK_DEPTH - 1},
+    {"body declares a variable",
+     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
+};
+
+// Crash-log entries of the error dialog are not written while testing.
+bool ignoreCrashLog(const char*)
+{
+    return true;
+}
+
+// Runs the program frame by frame with slices of at most sliceLines lines and no clock; the
+// printed text, the dialogs shown, the outcome, the saved state after every frame.
+Trace runLoopProgram(const LoopCase& loopCase, int32_t sliceLines)
+{
+    Trace trace;
+    test::FakeClock clock;
+    platform::ScopedQueuedMessageBox box;
+    CScriptThread::setCrashLogWriter(ignoreCrashLog);
+    CScriptThread::setSliceLines(sliceLines);
+    CScript script;
+    testing::internal::CaptureStdout();
+    script.setDirectCode(loopCase.code);
+    if (!script.compile() || !script.start(nullptr)) {
+        trace.report += "cannot run\n";
+    } else {
+        script.threads.at(0)->blockDepth = loopCase.blockDepth;
+        for (int32_t frame = 0; frame < 1000; ++frame) {
+            test::FakeClock::advanceMs(kFrameMs);
+            const int32_t result = script.process(kFrameMs);
+            trace.states.push_back(savedState(script));
+            if (result != 0) {
+                trace.report += "result " + std::to_string(result) + " after frame " + std::to_string(frame + 1) + "\n";
+                break;
+            }
+        }
+    }
+    CScriptThread::setSliceLines(0);
+    CScriptThread::setCrashLogWriter(nullptr);
+    fflush(stdout);
+    std::string dialogs;
+    for (const platform::MessageBoxRequest& shown : box.box.shown())
+        dialogs += "dialog: " + shown.text + "\n";
+    trace.report = testing::internal::GetCapturedStdout() + dialogs + trace.report + script.getError();
+    return trace;
+}
+
+TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
+{
+    for (const LoopCase& loopCase : kLoopCases) {
+        bool ranWhole = false;
+        for (int32_t sliceLines : {1, 2, 3, 4, 5, 6, 7, 50, 1000000}) {
+            SCOPED_TRACE(std::string(loopCase.name) + " in slices of " + std::to_string(sliceLines) + " lines");
+            uint64_t passes = 0;
+            const auto [stepped, looped] = runBothWays([&]() {
+                const uint64_t before = CScriptThread::loopKernelPasses();
+                Trace trace = runLoopProgram(loopCase, sliceLines);
+                passes = CScriptThread::loopKernelPasses() - before;
+                return trace;
+            });
+            ranWhole = ranWhole || passes > 0;
+            EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
+            expectSameTrace(stepped, looped);
+        }
+        EXPECT_EQ(ranWhole, loopCase.runsWhole) << loopCase.name;
+    }
+}
+
+// With the real clock the slices end where the time runs out (the saved state's run time differs
+// from run to run), and the grant a loop's passes run in comes from the deadline's quiet
+// questions: the loops run whole there too, and print and count what the lines one by one do.
+TEST(ScriptLineLoop, LoopsRunWholeUnderTheRealClock)
+{
+    const char* program =
+        "int i, j, s;\nfloat x;\nfor (i = 0, i < 30000, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
+        "for (i = 0, i < 20000, i++) {\n    x = x * 0.999 + 1.5;\n    if (i % 5 == 0) { continue; }\n"
+        "    s = s + (i & 7);\n}\nj = 0;\nwhile (j < 20000) { j++; if (j > 15000) { break; } s = s - 1; }\n"
+        "print(s, \" \", x, \" \", j, \"\\n\");\n";
+    uint64_t passes = 0;
+    const auto [stepped, looped] = runBothWays([&]() {
+        Trace trace;
+        CScript script;
+        script.setDirectCode(program);
+        const uint64_t before = CScriptThread::loopKernelPasses();
+        testing::internal::CaptureStdout();
+        const bool ran = script.compile() && script.run(nullptr) == 0;
+        fflush(stdout);
+        trace.report = testing::internal::GetCapturedStdout() + (ran ? "" : script.getError());
+        passes = CScriptThread::loopKernelPasses() - before;
+        return trace;
+    });
+    EXPECT_EQ(stepped.report, looped.report);
+    EXPECT_EQ(looped.report.rfind("-93999  1499.958  15001 \n", 0), 0u) << looped.report;
+    EXPECT_GT(passes, 0u);
 }
 
 // The plan follows the lines: a script compiled again runs its new lines, also when the new
