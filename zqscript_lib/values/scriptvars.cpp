@@ -28,16 +28,6 @@ const char* const CScriptVars::s_frameName = kSharedNames[1];
 
 namespace {
 
-// release() of every variable type destroys a variable that no reference holds: that case
-// goes straight to the destructor.
-inline void releaseVar(CScriptVar* var)
-{
-    if (var->refCount <= 0)
-        delete var;
-    else
-        var->release();
-}
-
 // FNV-1a over the name without case: names that compare equal hash equal.
 uint64_t nameHash(const char* name)
 {
@@ -89,6 +79,17 @@ CScriptVars::~CScriptVars()
     clear();
     while (spareCount > 0)
         delete spareMarkers[--spareCount];
+    while (cellCount > 0)
+        CScriptVar::operator delete(spareCells[--cellCount], CELL_SIZE);
+}
+
+void CScriptVars::growForFrame(size_t need)
+{
+    // Doubling keeps deep recursion from reserving one frame at a time.
+    if (need > entries.capacity())
+        entries.reserve(std::max(need, entries.capacity() * 2));
+    if (markers.size() == markers.capacity())
+        markers.reserve(markers.capacity() * 2 + 8);
 }
 
 bool CScriptVars::isMarker(CScriptVar* var)
@@ -256,7 +257,8 @@ int32_t CScriptVars::popBlockGeneral()
     markers.pop_back();
     dropIndexFrom(markerPos);
     CScriptVar* marker = entries[markerPos].var;
-    const int32_t value = marker->getValue();
+    const bool plainMarker = typeid(*marker) == typeid(CScriptVarBlock);
+    const int32_t value = plainMarker ? static_cast<CScriptVarBlock*>(marker)->value : marker->getValue();
     // From the top, each entry off the stack before its variable goes: references go before
     // the variables they point at.
     while (count() > markerPos + 1) {
@@ -270,7 +272,7 @@ int32_t CScriptVars::popBlockGeneral()
     freeName(entries.back());
     entries.pop_back();
     // An unreferenced plain marker is kept for the next push instead of being freed.
-    if (spareCount < SPARE_MARKERS && marker->refCount == 0 && typeid(*marker) == typeid(CScriptVarBlock))
+    if (spareCount < SPARE_MARKERS && marker->refCount == 0 && plainMarker)
         spareMarkers[spareCount++] = static_cast<CScriptVarBlock*>(marker);
     else
         marker->release();
