@@ -289,11 +289,14 @@ private:
         static constexpr size_t INLINE_SIZE = SHORT_NAME;
 
         // Left unset: every push fills the variable, the name and its storage itself (a pushed
-        // marker costs no clearing of the 40 bytes first).
+        // marker costs no clearing of the 32 bytes first).
         Entry() {}
 
         CScriptVar* var;
-        union {
+        // Packed, so that the storage byte follows the inline name and an entry takes 32 bytes:
+        // the stack's count is then a shift of its size in bytes. (The text pointer still lies on
+        // an 8-byte boundary.)
+        union [[gnu::packed]] {
             const char* text;
             char inlineText[INLINE_SIZE];
         };
@@ -301,6 +304,7 @@ private:
 
         const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
     };
+    static_assert(sizeof(Entry) == 32, "a stack entry is four words");
     // Top-level entries below this count are searched one by one; above it through the index.
     // The same holds for a search among the locals.
     static constexpr int32_t INDEX_THRESHOLD = 32;
