@@ -859,7 +859,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, CallArgument
 [[gnu::noinline]] CScriptLine::CallPlan* makeCallPlan(CScriptLine* call, CScriptThread* target)
 {
     using Step = CScriptLine::CallStep;
-    if (!g_callPlans || call->getParamCount() == 0)
+    if (call->getParamCount() == 0)
         return nullptr;
     const std::vector<CScriptLine::CallArg>& decoded = call->getCallArgVars();
     const CScriptLine::CallArg& label = decoded[0];
@@ -1057,6 +1057,8 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
 {
     if (inherit)
         inheritTopLevel(target);
+    if (!g_callPlans)
+        return callGeneral(call, target);
     if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
         return callPlanned(call, target, *plan);
     return callGeneral(call, target);
