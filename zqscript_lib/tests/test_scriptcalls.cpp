@@ -1,7 +1,7 @@
 // Script-function calls follow a plan kept on their line; with the plans switched off every call
 // looks each step up again. Both ways must be indistinguishable: the same output, errors, executed
-// lines and saved state after every line, for every kind of parameter, and a plan must follow the
-// script its call lands in.
+// lines and saved state after every frame, for every kind of parameter; a state saved inside a
+// callee loads and runs on; and a plan must follow the script its call lands in.
 
 #include <gtest/gtest.h>
 
@@ -171,8 +171,7 @@ const CallCase kCallCases[] = {
      "}\n"},
 };
 
-// The fake clock's step per read that ends a slice of the default budget (2 ms) after one line:
-// a frame runs one line of each thread, and the state is saved after it.
+// The fake clock's step per read that ends a slice of the default budget (2 ms) after one line.
 constexpr int64_t kOneLinePerSlice = 2000000;
 
 struct Trace {
@@ -280,6 +279,69 @@ TEST(ScriptCallPlans, RunCasesRunAsTheGeneralSteps)
                 trace.report = scriptTestRunCase(testCase, hooks);
             };
             expectSameWithoutPlans(run, clockStep);
+        }
+    }
+}
+
+// Runs frames of 2 ms until the script ends or the count is reached; what it printed.
+std::string runFrames(CScript& script, int32_t frames, int32_t* framesRun = nullptr)
+{
+    testing::internal::CaptureStdout();
+    int32_t frame = 0;
+    while (frame < frames) {
+        test::FakeClock::advanceMs(2);
+        ++frame;
+        if (script.process(2) != 0)
+            break;
+    }
+    fflush(stdout);
+    if (framesRun)
+        *framesRun = frame;
+    return testing::internal::GetCapturedStdout();
+}
+
+// A state saved after any line, inside a callee or between calls, loads into the script compiled
+// again and runs on as the uninterrupted run.
+TEST(ScriptCallPlans, AStateSavedAfterAnyLineLoadsAndRunsOn)
+{
+    // Frames of 2 ms, each clock read 2 ms on: a frame runs one line.
+    test::FakeClock clock(kOneLinePerSlice);
+    const char* recursion = "prototype count(int n, int &total, float half);\n"
+                            "int total;\n"
+                            "count(4, total, 0.5);\n"
+                            "print(\"total \", total, \"\\n\");\n"
+                            "function count(int n, int &total, float half)\n"
+                            "{\n"
+                            "    total = total + n * half;\n"
+                            "    if (n > 0) { count(n - 1, total, half * 2); }\n"
+                            "}\n";
+    const char* codes[] = {kCallCases[0].code, kCallCases[1].code, kCallCases[3].code, recursion};
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        std::string whole;
+        int32_t frames = 0;
+        {
+            CScript script;
+            ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr)) << script.getError();
+            whole = runFrames(script, 1000, &frames);
+        }
+        // One line a frame: a save lands inside every callee.
+        ASSERT_GT(frames, 10);
+        for (int32_t cut = 1; cut < frames; ++cut) {
+            SCOPED_TRACE("saved after frame " + std::to_string(cut));
+            _datastream stream(4096);
+            std::string before;
+            {
+                CScript script;
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
+                before = runFrames(script, cut);
+                ASSERT_TRUE(script.saveState(stream)) << script.getError();
+            }
+            _datastream saved(stream.getData(), stream.getPosition());
+            CScript script;
+            ASSERT_TRUE(script.setDirectCode(code) && script.compile());
+            ASSERT_TRUE(script.loadState(saved)) << script.getError();
+            EXPECT_EQ(before + runFrames(script, 1000), whole);
         }
     }
 }
