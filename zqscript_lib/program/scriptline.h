@@ -206,6 +206,8 @@ public:
         char paddedName[CScriptVars::SHORT_NAME] = {};
     };
     struct CallPlan {
+        // A call of more parameters takes the general steps.
+        static constexpr size_t MAX_PARAMETERS = 8;
         const void* script = nullptr;
         uint32_t lineChanges = 0;
         int32_t lineBase = 0;

@@ -101,6 +101,10 @@ inline int32_t popMarkerOfKind(CScriptThread* thread, uint16_t kind)
         if (kind & CScriptVar::VF_BLOCK_LOCK)
             thread->script->releaseLock(static_cast<int32_t>(thread->threadId));
     }
+    // A function's frame mostly holds its parameters above its marker: the short way would only
+    // look and refuse.
+    if (kind & CScriptVar::VF_BLOCK_FUNCTION)
+        return thread->vars.popBlockGeneral();
     return thread->vars.popBlock();
 }
 
@@ -761,6 +765,7 @@ public:
         }
     }
     Argument& operator[](size_t k) { return args[k]; }
+    const Argument* data() const { return args; }
 
 private:
     Argument few[8];
@@ -779,7 +784,7 @@ bool enterFunction(CScriptLine* call, CScriptThread* target, int32_t definitionI
     return true;
 }
 
-void pushParameters(CScriptThread* target, CScriptLine* definition, CallArguments& args);
+void pushParameters(CScriptThread* target, CScriptLine* definition, const Argument* args);
 
 // A call by its operands alone: every step looked up again.
 bool callGeneral(CScriptLine* call, CScriptThread* target)
@@ -809,12 +814,12 @@ bool callGeneral(CScriptLine* call, CScriptThread* target)
     if (!enterFunction(call, target, definitionIndex))
         return false;
 
-    pushParameters(target, definition, args);
+    pushParameters(target, definition, args.data());
     return true;
 }
 
 // Pushes the parameters of the definition, made from the arguments, into the new frame.
-void pushParameters(CScriptThread* target, CScriptLine* definition, CallArguments& args)
+void pushParameters(CScriptThread* target, CScriptLine* definition, const Argument* args)
 {
     const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
     const int32_t paramCount = static_cast<int32_t>(declared.size());
@@ -874,6 +879,8 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, CallArgument
     if (!definition->callParamsDistinct())
         return nullptr;
     CScriptClasses& classes = script->classes;
+    if (declared.size() > CScriptLine::CallPlan::MAX_PARAMETERS)
+        return nullptr;
     std::vector<Step> steps(declared.size());
     const int32_t argCount = call->getParamCount() - 1;
     for (int32_t k = 0; k < static_cast<int32_t>(steps.size()); ++k) {
@@ -980,12 +987,14 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
 bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
     using Step = CScriptLine::CallStep;
-    const std::vector<Step>& steps = plan.steps;
-    const size_t paramCount = steps.size();
-    CallArguments args(paramCount);
+    const Step* const first = plan.steps.data();
+    const Step* const end = first + plan.steps.size();
+    const size_t paramCount = plan.steps.size();
+    Argument args[CScriptLine::CallPlan::MAX_PARAMETERS];
     const CScriptVars* running = CScriptVars::running();
-    for (size_t k = 0; k < paramCount; ++k)
-        readPlanned(args[k], steps[k], running);
+    Argument* arg = args;
+    for (const Step* step = first; step != end; ++step, ++arg)
+        readPlanned(*arg, *step, running);
 
     CScriptVars& vars = target->vars;
     if (!vars.reserveFrame(static_cast<int32_t>(paramCount))) {
@@ -1004,34 +1013,34 @@ bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::Ca
     target->flags |= CScriptThread::TF_JUMPED;
     target->lineBase = 0;
 
-    for (size_t k = 0; k < paramCount; ++k) {
-        const Step& step = steps[k];
-        const Argument& arg = args[k];
+    arg = args;
+    for (const Step* each = first; each != end; ++each, ++arg) {
+        const Step& step = *each;
         CScriptVar* var;
         switch (step.make) {
         case Step::MAKE_INT:
-            var = vars.makeIntCell(arg.isFloat ? scriptFloatToInt(arg.floatValue) : arg.value);
+            var = vars.makeIntCell(arg->isFloat ? scriptFloatToInt(arg->floatValue) : arg->value);
             var->classIndex = step.classIndex;
             break;
         case Step::MAKE_FLOAT:
-            var = vars.makeFloatCell(arg.isFloat ? arg.floatValue : static_cast<float>(arg.value));
+            var = vars.makeFloatCell(arg->isFloat ? arg->floatValue : static_cast<float>(arg->value));
             var->classIndex = step.classIndex;
             break;
         case Step::MAKE_REF:
-            if (!arg.var)
+            if (!arg->var)
                 continue;
             // A reference to a marker would count as a marker on the stack.
-            if (arg.var->valueKind == CScriptVar::VK_OTHER && CScriptVars::isMarker(arg.var)) {
-                vars.add(step.paddedName, new CScriptVarRef(arg.var, arg.member), true);
+            if (arg->var->valueKind == CScriptVar::VK_OTHER && CScriptVars::isMarker(arg->var)) {
+                vars.add(step.paddedName, new CScriptVarRef(arg->var, arg->member), true);
                 continue;
             }
-            var = vars.makeRefCell(arg.var, arg.member);
+            var = vars.makeRefCell(arg->var, arg->member);
             break;
         default: {
             bool simple = false;
             CScriptClasses& classes = target->script->classes;
-            const CScriptLine::CallParam& param = plan.definition->getCallParams()[k];
-            var = makeParameter(classes, classes.indexEnd(), param, arg, simple);
+            const CScriptLine::CallParam& param = plan.definition->getCallParams()[static_cast<size_t>(each - first)];
+            var = makeParameter(classes, classes.indexEnd(), param, *arg, simple);
             if (!var)
                 continue;
             if (!simple) {

@@ -260,8 +260,9 @@ int32_t CScriptVars::popBlockGeneral()
     const bool plainMarker = typeid(*marker) == typeid(CScriptVarBlock);
     const int32_t value = plainMarker ? static_cast<CScriptVarBlock*>(marker)->value : marker->getValue();
     // From the top, each entry off the stack before its variable goes: references go before
-    // the variables they point at.
-    while (count() > markerPos + 1) {
+    // the variables they point at. (Parameters made in cells go without virtual calls.)
+    const Entry* const keep = entries.data() + markerPos + 1;
+    while (&entries.back() >= keep) {
         Entry& entry = entries.back();
         CScriptVar* var = entry.var;
         if (entry.storage == Entry::NAME_OWNED)
@@ -269,7 +270,8 @@ int32_t CScriptVars::popBlockGeneral()
         entries.pop_back();
         releaseVar(var);
     }
-    freeName(entries.back());
+    if (entries.back().storage == Entry::NAME_OWNED)
+        delete[] entries.back().text;
     entries.pop_back();
     // An unreferenced plain marker is kept for the next push instead of being freed.
     if (spareCount < SPARE_MARKERS && marker->refCount == 0 && plainMarker)
