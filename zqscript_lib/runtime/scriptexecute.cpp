@@ -968,6 +968,9 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
         if (CScriptVar* var = running ? running->varAtStored(step.stackPosition) : nullptr) {
             arg.var = var;
             arg.isFloat = step.stackFloat;
+            // A reference parameter leaves the value unused: a plain one is not even read.
+            if (step.make == Step::MAKE_REF && var->valueKind != CScriptVar::VK_OTHER)
+                return;
             if (arg.isFloat)
                 arg.floatValue = scriptVarGetFloat(var);
             else
@@ -1082,6 +1085,12 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     line->setResult(0);
+    // A script function's call, without the statement switch.
+    if (line->commandCode == SSC_CALLFUNCTION) {
+        CScriptThread* thread = CScriptThread::current();
+        if (thread && thread->script)
+            return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+    }
     if (scriptStatementDoesNothing(line->commandCode))
         return SCRIPT_LINE_DONE;
     switch (line->commandCode) {
