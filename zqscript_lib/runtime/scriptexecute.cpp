@@ -101,10 +101,8 @@ inline int32_t popMarkerOfKind(CScriptThread* thread, uint16_t kind)
         if (kind & CScriptVar::VF_BLOCK_LOCK)
             thread->script->releaseLock(static_cast<int32_t>(thread->threadId));
     }
-    // A function's frame mostly holds its parameters above its marker: the short way would only
-    // look and refuse.
     if (kind & CScriptVar::VF_BLOCK_FUNCTION)
-        return thread->vars.popBlockGeneral();
+        return thread->vars.popFrame();
     return thread->vars.popBlock();
 }
 

@@ -281,6 +281,32 @@ int32_t CScriptVars::popBlockGeneral()
     return value;
 }
 
+int32_t CScriptVars::popFrame()
+{
+    if (markers.empty() || spareCount >= SPARE_MARKERS)
+        return popBlockGeneral();
+    const int32_t markerPos = markers.back();
+    Entry* const base = entries.data() + markerPos;
+    CScriptVar* const marker = base->var;
+    if (markerPos < indexed || markerPos < localIndexed || base->storage != Entry::NAME_SHARED ||
+        marker->refCount != 0 || &typeid(*marker) != &typeid(CScriptVarBlock))
+        return popBlockGeneral();
+    markers.pop_back();
+    // From the top, each entry off the stack before its variable goes, as popBlockGeneral does.
+    while (&entries.back() > base) {
+        Entry& entry = entries.back();
+        CScriptVar* var = entry.var;
+        if (entry.storage == Entry::NAME_OWNED)
+            delete[] entry.text;
+        entries.pop_back();
+        releaseVar(var);
+    }
+    entries.pop_back();
+    auto* plain = static_cast<CScriptVarBlock*>(marker);
+    spareMarkers[spareCount++] = plain;
+    return plain->value;
+}
+
 CScriptVar* CScriptVars::innermostFunctionBlock() const
 {
     for (auto it = markers.rbegin(); it != markers.rend(); ++it) {

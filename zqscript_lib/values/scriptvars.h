@@ -220,6 +220,10 @@ public:
     }
     // popBlock for any stack, without the shortcut (the tests compare the two).
     int32_t popBlockGeneral();
+    // popBlock for a function's frame: its entries above the marker taken apart from the top
+    // (cells without virtual calls) and an unreferenced plain marker kept among the spares, the
+    // general way for anything else.
+    int32_t popFrame();
     // A block marker popped earlier, kept for the next push (null when there is none); the caller
     // sets it up as a new one.
     CScriptVarBlock* takeSpareMarker() { return spareCount > 0 ? spareMarkers[--spareCount] : nullptr; }
