@@ -179,14 +179,6 @@ struct Trace {
     std::vector<std::string> states;
 };
 
-std::string savedState(CScript& script)
-{
-    _datastream stream(4096);
-    if (!script.saveState(stream))
-        return std::string("save failed: ") + script.getError();
-    return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getPosition()));
-}
-
 // Runs the case's script on the fake clock and keeps the state after every frame.
 Trace runTraced(const std::function<void(ScriptTestRunHooks&, Trace&)>& run, int64_t clockStep)
 {
@@ -194,7 +186,7 @@ Trace runTraced(const std::function<void(ScriptTestRunHooks&, Trace&)>& run, int
     ScriptTestRunHooks hooks;
     hooks.clockStep = clockStep;
     hooks.maxFrames = 400;
-    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
+    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(scriptTestSavedState(script)); };
     const uint64_t linesBefore = CScriptThread::executedLines();
     run(hooks, trace);
     trace.report += "lines executed: " + std::to_string(CScriptThread::executedLines() - linesBefore) + "\n";

@@ -14,7 +14,6 @@
 
 #include "platform/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/tests/scripttestharness.h"
@@ -40,14 +39,6 @@ struct Trace {
     std::string report;
     std::vector<std::string> states;
 };
-
-std::string savedState(CScript& script)
-{
-    _datastream stream(4096);
-    if (!script.saveState(stream))
-        return std::string("save failed: ") + script.getError();
-    return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getPosition()));
-}
 
 // Runs the work twice from the same thread-id counter: first with every line handed to the step,
 // then as a slice runs lines; both traces.
@@ -91,7 +82,7 @@ TEST(ScriptLineLoop, RunCasesRunAsStepByStep)
                 ScriptTestRunHooks hooks;
                 hooks.clockStep = clockStepFor(sliceLines);
                 hooks.maxFrames = kMaxFrames;
-                hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
+                hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(scriptTestSavedState(script)); };
                 trace.report = scriptTestRunCase(testCase, hooks);
                 return trace;
             };
@@ -118,7 +109,7 @@ Trace runGameUnderConsole(int64_t clockStep)
             for (int32_t frame = 0; frame < kMaxFrames; ++frame) {
                 test::FakeClock::advanceMs(kFrameMs);
                 const int32_t result = game.process(kFrameMs);
-                trace.states.push_back(savedState(game));
+                trace.states.push_back(scriptTestSavedState(game));
                 if (result != 0) {
                     trace.report += "result " + std::to_string(result) + "\n";
                     break;

@@ -247,6 +247,20 @@ bool CScriptVars::remove(const char* name)
     return removeAt(find(name, false));
 }
 
+void CScriptVars::releaseAbove(const Entry* keep)
+{
+    // From the top, each entry off the stack before its variable goes: references go before
+    // the variables they point at. (Parameters made in cells go without virtual calls.)
+    while (&entries.back() > keep) {
+        Entry& entry = entries.back();
+        CScriptVar* var = entry.var;
+        if (entry.storage == Entry::NAME_OWNED)
+            delete[] entry.text;
+        entries.pop_back();
+        releaseVar(var);
+    }
+}
+
 int32_t CScriptVars::popBlockGeneral()
 {
     if (markers.empty()) {
@@ -259,17 +273,7 @@ int32_t CScriptVars::popBlockGeneral()
     CScriptVar* marker = entries[markerPos].var;
     const bool plainMarker = typeid(*marker) == typeid(CScriptVarBlock);
     const int32_t value = plainMarker ? static_cast<CScriptVarBlock*>(marker)->value : marker->getValue();
-    // From the top, each entry off the stack before its variable goes: references go before
-    // the variables they point at. (Parameters made in cells go without virtual calls.)
-    const Entry* const keep = entries.data() + markerPos + 1;
-    while (&entries.back() >= keep) {
-        Entry& entry = entries.back();
-        CScriptVar* var = entry.var;
-        if (entry.storage == Entry::NAME_OWNED)
-            delete[] entry.text;
-        entries.pop_back();
-        releaseVar(var);
-    }
+    releaseAbove(entries.data() + markerPos);
     if (entries.back().storage == Entry::NAME_OWNED)
         delete[] entries.back().text;
     entries.pop_back();
@@ -292,15 +296,7 @@ int32_t CScriptVars::popFrame()
         marker->refCount != 0 || &typeid(*marker) != &typeid(CScriptVarBlock))
         return popBlockGeneral();
     markers.pop_back();
-    // From the top, each entry off the stack before its variable goes, as popBlockGeneral does.
-    while (&entries.back() > base) {
-        Entry& entry = entries.back();
-        CScriptVar* var = entry.var;
-        if (entry.storage == Entry::NAME_OWNED)
-            delete[] entry.text;
-        entries.pop_back();
-        releaseVar(var);
-    }
+    releaseAbove(base);
     entries.pop_back();
     auto* plain = static_cast<CScriptVarBlock*>(marker);
     spareMarkers[spareCount++] = plain;

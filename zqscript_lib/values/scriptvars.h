@@ -323,6 +323,8 @@ private:
         entry.storage = Entry::NAME_SHARED;
     }
     void growForFrame(size_t need);
+    // Takes every entry above keep off the stack, from the top.
+    void releaseAbove(const Entry* keep);
     void* takeCell() { return cellCount > 0 ? spareCells[--cellCount] : CScriptVar::operator new(CELL_SIZE); }
     void giveCell(void* block)
     {
