@@ -180,7 +180,8 @@ public:
     // Run side: on a call line, the call as the runtime set it up last (see scriptCallFunction):
     // the definition it reached and, for every parameter, how its argument is read and how the
     // parameter is made. Current while the script, its line table (unchanged since), the thread's
-    // line base and the class table are those it was made for.
+    // line base and the class table are those it was made for. Only a definition whose parameter
+    // names are distinct and short enough for their entries has one.
     struct CallStep {
         // How the argument is read: none given, a number written in the call, a variable without
         // access path on the running stack, or through the operand.
@@ -215,9 +216,6 @@ public:
         int32_t classTableEnd = 0;
         CScriptLine* definition = nullptr;
         int32_t definitionIndex = 0;
-        // Whether no two parameters share a name, and every name is short enough for its entry.
-        bool distinct = false;
-        bool shortNames = false;
         std::vector<CallStep> steps;
     };
     CallPlan* getCallPlan() const { return callPlan.get(); }
