@@ -24,9 +24,7 @@ void CScriptLine::replaceParam(int32_t index, CScriptParam* param)
     }
     delete params[index];
     params[index] = param;
-    resetState = RESET_UNPLANNED;
-    callParamsKnown = false;
-    callArgVarsKnown = false;
+    operandsChanged();
 }
 
 void CScriptLine::removeLastParam()
@@ -35,9 +33,7 @@ void CScriptLine::removeLastParam()
         return;
     delete params.back();
     params.pop_back();
-    resetState = RESET_UNPLANNED;
-    callParamsKnown = false;
-    callArgVarsKnown = false;
+    operandsChanged();
 }
 
 void CScriptLine::planReset()

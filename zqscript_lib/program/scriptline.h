@@ -94,9 +94,7 @@ public:
     void addParam(CScriptParam* param)
     {
         params.push_back(param);
-        resetState = RESET_UNPLANNED;
-        callParamsKnown = false;
-        callArgVarsKnown = false;
+        operandsChanged();
     }
     // Replaces operand index (the old one is deleted).
     void replaceParam(int32_t index, CScriptParam* param);
@@ -179,6 +177,54 @@ public:
     };
     // Run side: on a call line, what its operands are, found once instead of on every call.
     const std::vector<CallArg>& getCallArgVars() { return callArgVarsKnown ? callArgVars : planCallArgVars(); }
+    // Run side: on a call line, the call as the runtime set it up last (see scriptCallFunction):
+    // the definition it reached and, for every parameter, how its argument is read and how the
+    // parameter is made. Current while the script, its line table (unchanged since), the thread's
+    // line base and the class table are those it was made for. Only a definition whose parameter
+    // names are distinct and short enough for their entries has one.
+    struct CallStep {
+        // How the argument is read: none given, a number written in the call, a variable without
+        // access path on the running stack, or through the operand.
+        enum : uint8_t { READ_NONE, READ_INT, READ_FLOAT, READ_STACK, READ_OPERAND };
+        // How the parameter is made: a plain int or float by value, a reference, or by the
+        // general steps (any other class, a class operand that is no literal).
+        enum : uint8_t { MAKE_INT, MAKE_FLOAT, MAKE_REF, MAKE_GENERAL };
+        uint8_t read = READ_NONE;
+        uint8_t make = MAKE_GENERAL;
+        // READ_STACK: whether the operand reads a float.
+        bool stackFloat = false;
+        union {
+            int32_t literalInt = 0;
+            float literalFloat;
+            int32_t stackPosition;
+        };
+        // MAKE_INT and MAKE_FLOAT: the class index the parameter takes.
+        int32_t classIndex = 0;
+        // The argument's operand and what it is (in getCallArgVars; READ_NONE: none).
+        CScriptParam* argument = nullptr;
+        const CallArg* decoded = nullptr;
+        // The parameter's name as its stack entry keeps it (see CallParam).
+        char paddedName[CScriptVars::SHORT_NAME] = {};
+    };
+    struct CallPlan {
+        // A call of more parameters takes the general steps.
+        static constexpr size_t MAX_PARAMETERS = 8;
+        const void* script = nullptr;
+        uint32_t lineChanges = 0;
+        int32_t lineBase = 0;
+        const void* classes = nullptr;
+        int32_t classTableEnd = 0;
+        CScriptLine* definition = nullptr;
+        int32_t definitionIndex = 0;
+        std::vector<CallStep> steps;
+    };
+    CallPlan* getCallPlan() const { return callPlan.get(); }
+    // An empty plan in place of the old one.
+    CallPlan& newCallPlan()
+    {
+        callPlan = std::make_unique<CallPlan>();
+        return *callPlan;
+    }
     // The embedded lines ("line" operands) among the operands and the receiver, in visiting
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
@@ -189,6 +235,14 @@ public:
     }
 
 private:
+    // What is derived from the operands is made again on next use.
+    void operandsChanged()
+    {
+        resetState = RESET_UNPLANNED;
+        callParamsKnown = false;
+        callArgVarsKnown = false;
+        callPlan.reset();
+    }
     void planReset();
     const std::vector<CallParam>& planCallParams();
     const std::vector<CallArg>& planCallArgVars();
@@ -205,6 +259,7 @@ private:
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
     std::vector<CallParam> callParams;
     std::vector<CallArg> callArgVars;
+    std::unique_ptr<CallPlan> callPlan;
     bool callParamsKnown = false;
     bool callParamNamesDistinct = false;
     bool callArgVarsKnown = false;

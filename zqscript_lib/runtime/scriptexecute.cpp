@@ -3,6 +3,7 @@
 #include "zqscript_lib/runtime/scriptexecute.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,28 @@ namespace {
 // parent's indexes, so the index is the same in every script.
 constexpr int32_t kBlockClass = 2;
 
-// Jumps and takes the line base of the target (a target in a parent script's lines).
-void jump(CScriptThread* thread, int32_t index)
+// jump for a target outside the thread's own lines.
+[[gnu::noinline]] void jumpOutside(CScriptThread* thread, int32_t index)
 {
     if (!thread->jumpTo(index))
         return;
     if (index >= 0)
-        thread->lineBase = 0;  // a line of the thread's own script
+        thread->lineBase = 0;
     else
         thread->setLineBase(index);
+}
+
+// Jumps and takes the line base of the target (a target in a parent script's lines).
+inline void jump(CScriptThread* thread, int32_t index)
+{
+    // A line of the thread's own script: what jumpTo does, inline.
+    if (index >= 0 && thread->script && index < thread->script->lines.count()) {
+        thread->lineIndex = index;
+        thread->flags |= CScriptThread::TF_JUMPED;
+        thread->lineBase = 0;
+        return;
+    }
+    jumpOutside(thread, index);
 }
 
 // A new or recycled marker set up for its block (a recycled one has no reference left).
@@ -45,16 +59,29 @@ inline void setUpMarker(CScriptVarBlock* marker, uint16_t kind, int32_t value)
 
 // Pushes a block marker; false (with the error on the line) when the thread already nests
 // as deep as its saved depth can count.
-bool pushMarker(CScriptThread* thread, CScriptLine* line, const char* name, uint16_t kind, int32_t value)
+bool markerFits(CScriptThread* thread, CScriptLine* line)
 {
-    if (thread->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH) {
-        line->setError("blocks nested too deep (more than %d blocks and calls)...", SCRIPT_MAX_BLOCK_DEPTH);
-        return false;
-    }
+    if (thread->blockDepth < SCRIPT_MAX_BLOCK_DEPTH)
+        return true;
+    line->setError("blocks nested too deep (more than %d blocks and calls)...", SCRIPT_MAX_BLOCK_DEPTH);
+    return false;
+}
+
+// A spare marker or a new one, set up.
+inline CScriptVarBlock* newMarker(CScriptThread* thread, uint16_t kind, int32_t value)
+{
     CScriptVarBlock* marker = thread->vars.takeSpareMarker();
     if (!marker)
         marker = new CScriptVarBlock();
     setUpMarker(marker, kind, value);
+    return marker;
+}
+
+bool pushMarker(CScriptThread* thread, CScriptLine* line, const char* name, uint16_t kind, int32_t value)
+{
+    if (!markerFits(thread, line))
+        return false;
+    CScriptVarBlock* marker = newMarker(thread, kind, value);
     if (name == SCRIPT_BLOCK_NAME)
         thread->vars.pushBlockMarker(marker);
     else
@@ -74,6 +101,8 @@ inline int32_t popMarkerOfKind(CScriptThread* thread, uint16_t kind)
         if (kind & CScriptVar::VF_BLOCK_LOCK)
             thread->script->releaseLock(static_cast<int32_t>(thread->threadId));
     }
+    if (kind & CScriptVar::VF_BLOCK_FUNCTION)
+        return thread->vars.popFrame();
     return thread->vars.popBlock();
 }
 
@@ -718,10 +747,46 @@ int32_t scriptBalancedSleepDelay(const CScript* script, uint32_t threadId)
     return slotStart > position ? slotStart - position : period + slotStart - position;
 }
 
-bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+namespace {
+
+bool g_callPlans = true;
+
+// The arguments of one call, read before the first parameter exists: on the native stack for
+// up to eight parameters.
+class CallArguments {
+public:
+    explicit CallArguments(size_t count)
+    {
+        if (count > std::size(few)) {
+            many.resize(count);
+            args = many.data();
+        }
+    }
+    Argument& operator[](size_t k) { return args[k]; }
+    const Argument* data() const { return args; }
+
+private:
+    Argument few[8];
+    std::vector<Argument> many;
+    Argument* args = few;
+};
+
+// The call's frame on the target: its marker (the return to the line after the call) and the
+// jump into the function's body after the definition and its block's opening. False (with the
+// error on the call line) when the target nests too deep.
+bool enterFunction(CScriptLine* call, CScriptThread* target, int32_t definitionIndex)
 {
-    if (inherit)
-        inheritTopLevel(target);
+    if (!pushMarker(target, call, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1))
+        return false;
+    jump(target, definitionIndex + 2);
+    return true;
+}
+
+void pushParameters(CScriptThread* target, CScriptLine* definition, const Argument* args);
+
+// A call by its operands alone: every step looked up again.
+bool callGeneral(CScriptLine* call, CScriptThread* target)
+{
     CScriptParam* labelParam = call->getParam(0);
     if (!labelParam)
         return true;
@@ -735,14 +800,7 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
     const int32_t paramCount = static_cast<int32_t>(declared.size());
 
-    // Every argument is read before the first parameter exists.
-    Argument smallArgs[8];
-    std::vector<Argument> manyArgs;
-    Argument* args = smallArgs;
-    if (paramCount > 8) {
-        manyArgs.resize(static_cast<size_t>(paramCount));
-        args = manyArgs.data();
-    }
+    CallArguments args(static_cast<size_t>(paramCount));
     const int32_t argCount = call->getParamCount() - 1;  // a short call leaves the rest unset
     const CScriptVars* running = CScriptVars::running();
     for (int32_t k = 0; k < paramCount; ++k) {
@@ -751,10 +809,18 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
                      declared[k].byReference, running);
     }
 
-    if (!pushMarker(target, call, SCRIPT_FRAME_NAME, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1))
+    if (!enterFunction(call, target, definitionIndex))
         return false;
-    jump(target, definitionIndex + 2);
 
+    pushParameters(target, definition, args.data());
+    return true;
+}
+
+// Pushes the parameters of the definition, made from the arguments, into the new frame.
+void pushParameters(CScriptThread* target, CScriptLine* definition, const Argument* args)
+{
+    const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
+    const int32_t paramCount = static_cast<int32_t>(declared.size());
     CScriptClasses& classes = target->script->classes;
     const int32_t tableEnd = classes.indexEnd();
     CScriptVars& vars = target->vars;
@@ -787,7 +853,225 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
         if (!added)
             var->release();
     }
+}
+
+// Makes the call line's plan for the target; null when the call takes the general steps: a label
+// that is no number written in the call, a definition outside the thread's own lines (or one
+// whose body would lie outside them), parameters sharing a name or with a name too long for its
+// entry.
+[[gnu::noinline]] CScriptLine::CallPlan* makeCallPlan(CScriptLine* call, CScriptThread* target)
+{
+    using Step = CScriptLine::CallStep;
+    if (call->getParamCount() == 0)
+        return nullptr;
+    const std::vector<CScriptLine::CallArg>& decoded = call->getCallArgVars();
+    const CScriptLine::CallArg& label = decoded[0];
+    if (!label.literal || label.literalFloat)
+        return nullptr;
+    CScript* script = target->script;
+    const int32_t definitionIndex = label.literalInt + target->lineBase;
+    if (definitionIndex < 0 || definitionIndex >= script->lines.count() - 2)
+        return nullptr;
+    CScriptLine* definition = script->lines.getLine(definitionIndex);
+    const std::vector<CScriptLine::CallParam>& declared = definition->getCallParams();
+    if (!definition->callParamsDistinct())
+        return nullptr;
+    CScriptClasses& classes = script->classes;
+    if (declared.size() > CScriptLine::CallPlan::MAX_PARAMETERS)
+        return nullptr;
+    std::vector<Step> steps(declared.size());
+    const int32_t argCount = call->getParamCount() - 1;
+    for (int32_t k = 0; k < static_cast<int32_t>(steps.size()); ++k) {
+        const CScriptLine::CallParam& param = declared[static_cast<size_t>(k)];
+        if (!param.shortName)
+            return nullptr;
+        Step& step = steps[static_cast<size_t>(k)];
+        memcpy(step.paddedName, param.paddedName, sizeof(step.paddedName));
+        step.decoded = &decoded[0];
+        if (k < argCount) {
+            const CScriptLine::CallArg& arg = decoded[static_cast<size_t>(k) + 1];
+            step.argument = call->params[static_cast<size_t>(k) + 1];
+            step.decoded = &arg;
+            if (arg.literal && arg.literalFloat) {
+                step.read = Step::READ_FLOAT;
+                step.literalFloat = arg.literalFloatValue;
+            } else if (arg.literal) {
+                step.read = Step::READ_INT;
+                step.literalInt = arg.literalInt;
+            } else if (arg.var && !arg.var->hasAccessPath()) {
+                step.read = Step::READ_STACK;
+                step.stackPosition = arg.var->getStackPosition();
+                step.stackFloat = arg.var->isFloat();
+            } else {
+                step.read = Step::READ_OPERAND;
+            }
+        }
+        if (param.byReference) {
+            step.make = Step::MAKE_REF;
+        } else if (param.classKnown) {
+            const CScriptClassRow* row = classes.getClass(param.classIndex);
+            step.classIndex = param.classIndex;
+            if (row && row->factory == &CScriptVarInt::factory)
+                step.make = Step::MAKE_INT;
+            else if (row && row->factory == &CScriptVarFloat::factory)
+                step.make = Step::MAKE_FLOAT;
+        }
+    }
+    CScriptLine::CallPlan& plan = call->newCallPlan();
+    plan.script = script;
+    plan.lineChanges = script->lines.changes();
+    plan.lineBase = target->lineBase;
+    plan.classes = &classes;
+    plan.classTableEnd = classes.indexEnd();
+    plan.definition = definition;
+    plan.definitionIndex = definitionIndex;
+    plan.steps = std::move(steps);
+    return &plan;
+}
+
+// The call line's plan for the target when it is still current, else a new one (or null).
+inline CScriptLine::CallPlan* callPlanFor(CScriptLine* call, CScriptThread* target)
+{
+    CScriptLine::CallPlan* plan = call->getCallPlan();
+    const CScript* script = target->script;
+    if (plan && plan->script == script && plan->lineChanges == script->lines.changes() &&
+        plan->lineBase == target->lineBase && plan->classes == &script->classes &&
+        plan->classTableEnd == script->classes.indexEnd())
+        return plan;
+    return makeCallPlan(call, target);
+}
+
+// Reads an argument as the plan says, with readArgument's results.
+inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const CScriptVars* running)
+{
+    using Step = CScriptLine::CallStep;
+    arg.member = -1;
+    switch (step.read) {
+    case Step::READ_NONE:
+        arg.var = nullptr;
+        arg.isFloat = false;
+        arg.value = 0;
+        return;
+    case Step::READ_INT:
+        arg.var = nullptr;
+        arg.isFloat = false;
+        arg.value = step.literalInt;
+        return;
+    case Step::READ_FLOAT:
+        arg.var = nullptr;
+        arg.isFloat = true;
+        arg.floatValue = step.literalFloat;
+        return;
+    case Step::READ_STACK:
+        if (CScriptVar* var = running ? running->varAtStored(step.stackPosition) : nullptr) {
+            arg.var = var;
+            arg.isFloat = step.stackFloat;
+            // A reference parameter leaves the value unused: a plain one is not even read.
+            if (step.make == Step::MAKE_REF && var->valueKind != CScriptVar::VK_OTHER)
+                return;
+            if (arg.isFloat)
+                arg.floatValue = scriptVarGetFloat(var);
+            else
+                arg.value = scriptVarGetInt(var);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    readArgument(arg, step.argument, *step.decoded, step.make == Step::MAKE_REF, running);
+}
+
+// A call by its plan: what callGeneral does, with the definition, its parameters and the way
+// each argument is read known beforehand, the frame's entries reserved at once and the plain
+// parameters made in the stack's cells.
+bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    using Step = CScriptLine::CallStep;
+    const Step* const first = plan.steps.data();
+    const Step* const end = first + plan.steps.size();
+    const size_t paramCount = plan.steps.size();
+    Argument args[CScriptLine::CallPlan::MAX_PARAMETERS];
+    const CScriptVars* running = CScriptVars::running();
+    Argument* arg = args;
+    for (const Step* step = first; step != end; ++step, ++arg)
+        readPlanned(*arg, *step, running);
+
+    CScriptVars& vars = target->vars;
+    if (!vars.reserveFrame(static_cast<int32_t>(paramCount))) {
+        // The stack is (nearly) full: the general steps push what still fits.
+        if (!enterFunction(call, target, plan.definitionIndex))
+            return false;
+        pushParameters(target, plan.definition, args);
+        return true;
+    }
+    if (!markerFits(target, call))
+        return false;
+    vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
+    ++target->blockDepth;
+    // The plan checked that the body lies in the thread's own lines.
+    target->lineIndex = plan.definitionIndex + 2;
+    target->flags |= CScriptThread::TF_JUMPED;
+    target->lineBase = 0;
+
+    arg = args;
+    for (const Step* each = first; each != end; ++each, ++arg) {
+        const Step& step = *each;
+        CScriptVar* var;
+        switch (step.make) {
+        case Step::MAKE_INT:
+            var = vars.makeIntCell(arg->isFloat ? scriptFloatToInt(arg->floatValue) : arg->value);
+            var->classIndex = step.classIndex;
+            break;
+        case Step::MAKE_FLOAT:
+            var = vars.makeFloatCell(arg->isFloat ? arg->floatValue : static_cast<float>(arg->value));
+            var->classIndex = step.classIndex;
+            break;
+        case Step::MAKE_REF:
+            if (!arg->var)
+                continue;
+            // A reference to a marker would count as a marker on the stack.
+            if (arg->var->valueKind == CScriptVar::VK_OTHER && CScriptVars::isMarker(arg->var)) {
+                vars.add(step.paddedName, new CScriptVarRef(arg->var, arg->member), true);
+                continue;
+            }
+            var = vars.makeRefCell(arg->var, arg->member);
+            break;
+        default: {
+            bool simple = false;
+            CScriptClasses& classes = target->script->classes;
+            const CScriptLine::CallParam& param = plan.definition->getCallParams()[static_cast<size_t>(each - first)];
+            var = makeParameter(classes, classes.indexEnd(), param, *arg, simple);
+            if (!var)
+                continue;
+            if (!simple) {
+                vars.add(step.paddedName, var, true);
+                continue;
+            }
+            break;
+        }
+        }
+        vars.pushReservedShort(step.paddedName, var);
+    }
     return true;
+}
+
+}  // namespace
+
+void scriptUseCallPlans(bool use)
+{
+    g_callPlans = use;
+}
+
+bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+{
+    if (inherit)
+        inheritTopLevel(target);
+    if (!g_callPlans)
+        return callGeneral(call, target);
+    if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
+        return callPlanned(call, target, *plan);
+    return callGeneral(call, target);
 }
 
 int32_t scriptExecuteLine(CScriptLine* line)
@@ -799,6 +1083,12 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     line->setResult(0);
+    // A script function's call, without the statement switch.
+    if (line->commandCode == SSC_CALLFUNCTION) {
+        CScriptThread* thread = CScriptThread::current();
+        if (thread && thread->script)
+            return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+    }
     if (scriptStatementDoesNothing(line->commandCode))
         return SCRIPT_LINE_DONE;
     switch (line->commandCode) {

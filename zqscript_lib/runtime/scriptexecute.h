@@ -50,6 +50,9 @@ bool scriptJumpOverBlock(CScriptThread* thread);
 // references to the current thread's top-level variables. False (with the error on the call
 // line) when the target's blocks and calls already nest SCRIPT_MAX_BLOCK_DEPTH deep.
 bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+// Whether calls keep and follow a plan on their line (the default) or look every step up again;
+// both ways have the same effects (the tests compare them).
+void scriptUseCallPlans(bool use);
 
 // Runs a command or function call embedded in an operand; a failure is noted as below.
 void scriptRunEmbeddedLine(CScriptLine* line);

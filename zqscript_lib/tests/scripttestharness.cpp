@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/queuedmsgbox.h"
+#include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/values/scriptvarfile.h"
@@ -76,6 +77,14 @@ bool scriptTestUpdating()
 {
     const char* update = getenv("ZQ_SCRIPT_TEST_UPDATE");
     return update && strcmp(update, "1") == 0;
+}
+
+std::string scriptTestSavedState(CScript& script)
+{
+    _datastream stream(4096);
+    if (!script.saveState(stream))
+        return std::string("save failed: ") + script.getError();
+    return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getPosition()));
 }
 
 std::string scriptTestExpected(const ScriptTestCase& testCase)

@@ -49,6 +49,9 @@ bool scriptTestUpdating();
 // written into it). Fails when the folder holds no script.
 void scriptTestCheckFolder(const std::filesystem::path& folder, bool run = false);
 
+// The script's saved state as bytes, or "save failed: " and the error.
+std::string scriptTestSavedState(CScript& script);
+
 // Runs a compiled script on a fake clock, frame by frame (16 ms each) until it ends, and appends
 // what it printed, the dialogs it showed and how it ended to the report. Options in comment lines
 // of the script: "//@start name" runs the function name as start label, "//@frames n" stops after

@@ -16,7 +16,6 @@
 
 #include "platform/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/tests/scripttestharness.h"
@@ -42,14 +41,6 @@ struct Trace {
     std::string report;
     std::vector<std::string> states;
 };
-
-std::string savedState(CScript& script)
-{
-    _datastream stream(4096);
-    if (!script.saveState(stream))
-        return std::string("save failed: ") + script.getError();
-    return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getPosition()));
-}
 
 // Runs the work twice from the same thread-id counter: first with every line handed to the step,
 // then as a slice runs lines; both traces.
@@ -100,7 +91,7 @@ TEST(ScriptLineLoop, RunCasesRunAsStepByStep)
                     ScriptTestRunHooks hooks;
                     hooks.clockStep = byLines ? 0 : clockStepFor(sliceLines);
                     hooks.maxFrames = kMaxFrames;
-                    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(savedState(script)); };
+                    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(scriptTestSavedState(script)); };
                     CScriptThread::setSliceLines(byLines ? sliceLines : 0);
                     trace.report = scriptTestRunCase(testCase, hooks);
                     CScriptThread::setSliceLines(0);
@@ -131,7 +122,7 @@ Trace runGameUnderConsole(int64_t clockStep)
             for (int32_t frame = 0; frame < kMaxFrames; ++frame) {
                 test::FakeClock::advanceMs(kFrameMs);
                 const int32_t result = game.process(kFrameMs);
-                trace.states.push_back(savedState(game));
+                trace.states.push_back(scriptTestSavedState(game));
                 if (result != 0) {
                     trace.report += "result " + std::to_string(result) + "\n";
                     break;
@@ -155,8 +146,9 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
         SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines");
         const auto [stepped, looped] =
             runBothWays([sliceLines]() { return runGameUnderConsole(sliceLines > 0 ? clockStepFor(sliceLines) : 0); });
-        if (sliceLines == 0)
+        if (sliceLines == 0) {
             EXPECT_NE(looped.report.find("history 6"), std::string::npos) << looped.report;
+        }
         expectSameTrace(stepped, looped);
         if (sliceLines == 0)
             continue;
@@ -304,7 +296,7 @@ Trace runLoopProgram(const LoopCase& loopCase, int32_t sliceLines)
         for (int32_t frame = 0; frame < 1000; ++frame) {
             test::FakeClock::advanceMs(kFrameMs);
             const int32_t result = script.process(kFrameMs);
-            trace.states.push_back(savedState(script));
+            trace.states.push_back(scriptTestSavedState(script));
             if (result != 0) {
                 trace.report += "result " + std::to_string(result) + " after frame " + std::to_string(frame + 1) + "\n";
                 break;

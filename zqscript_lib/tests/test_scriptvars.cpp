@@ -501,31 +501,72 @@ TEST(ScriptVars, ManyLocalsAreFoundAsOneByOne)
     EXPECT_GT(stack.count(), 200) << "the locals grew past the index threshold";
 }
 
+// Two stacks driven alike, one the short way and one the general way: references made in pairs
+// to the same entries, on the stacks or held outside them, and what each stack saves.
+struct TwinStacks {
+    CScriptVars fast;
+    CScriptVars general;
+    std::vector<CScriptVarRef*> heldFast;
+    std::vector<CScriptVarRef*> heldGeneral;
+    // The steps are drawn from a fixed sequence.
+    uint32_t seed;
+
+    explicit TwinStacks(uint32_t start) : seed(start) {}
+
+    ~TwinStacks()
+    {
+        for (size_t k = 0; k < heldGeneral.size(); ++k) {
+            heldFast[k]->release();
+            heldGeneral[k]->release();
+        }
+    }
+    // A reference to the entry at position in each stack, pushed onto it or held outside.
+    void reference(int32_t position, bool onStack)
+    {
+        if (onStack) {
+            fast.add("r", new CScriptVarRef(fast.varAt(position), -1), true);
+            general.add("r", new CScriptVarRef(general.varAt(position), -1), true);
+        } else {
+            heldFast.push_back(new CScriptVarRef(fast.varAt(position), -1));
+            heldGeneral.push_back(new CScriptVarRef(general.varAt(position), -1));
+        }
+    }
+    void releaseHeld(size_t k)
+    {
+        heldFast[k]->release();
+        heldGeneral[k]->release();
+        heldFast.erase(heldFast.begin() + std::ptrdiff_t(k));
+        heldGeneral.erase(heldGeneral.begin() + std::ptrdiff_t(k));
+    }
+    static std::string savedBytes(CScriptVars& stack)
+    {
+        _datastream stream(1 << 16);
+        EXPECT_TRUE(stack.save(stream));
+        return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    }
+    bool same() { return fast.blockCount() == general.blockCount() && savedBytes(fast) == savedBytes(general); }
+    uint32_t next(uint32_t range)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    }
+};
+
 // Block markers pushed from the spares and popped the short way leave every stack exactly as the
 // general push and pop do: through pushes and pops of nested blocks with short and long locals,
 // references on the stack and outside it to markers and locals, and spare markers running out
 // and coming back, both stacks save the same bytes after every step and pop the same values.
 TEST(ScriptVars, ShortMarkerPathsLeaveTheStackAsTheGeneralOnes)
 {
-    CScriptVars fast;
-    CScriptVars general;
-    std::vector<CScriptVarRef*> heldFast;
-    std::vector<CScriptVarRef*> heldGeneral;
-    uint32_t seed = 777;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
+    TwinStacks twins(777);
+    CScriptVars& fast = twins.fast;
+    CScriptVars& general = twins.general;
+    auto next = [&twins](uint32_t range) { return twins.next(range); };
     auto setUp = [](CScriptVarBlock* block, uint16_t kind, int32_t value) {
         block->savedId = 0;
         block->classIndex = 2;
         block->varFlags = kind;
         block->value = value;
-    };
-    auto savedBytes = [](CScriptVars& stack) {
-        _datastream stream(1 << 16);
-        EXPECT_TRUE(stack.save(stream));
-        return std::string(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
     };
     const std::string longName(30, 'q');
     int32_t shortPops = 0;
@@ -559,29 +600,90 @@ TEST(ScriptVars, ShortMarkerPathsLeaveTheStackAsTheGeneralOnes)
         } else if (what < 92 && general.count() > 0) {
             // A reference to an entry near the top (often a marker), on the stack or held outside.
             const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 3))));
-            if (next(2)) {
-                fast.add("r", new CScriptVarRef(fast.varAt(position), -1), true);
-                general.add("r", new CScriptVarRef(general.varAt(position), -1), true);
-            } else {
-                heldFast.push_back(new CScriptVarRef(fast.varAt(position), -1));
-                heldGeneral.push_back(new CScriptVarRef(general.varAt(position), -1));
-            }
-        } else if (!heldGeneral.empty()) {
-            const size_t k = next(uint32_t(heldGeneral.size()));
-            heldFast[k]->release();
-            heldGeneral[k]->release();
-            heldFast.erase(heldFast.begin() + std::ptrdiff_t(k));
-            heldGeneral.erase(heldGeneral.begin() + std::ptrdiff_t(k));
+            twins.reference(position, next(2) != 0);
+        } else if (!twins.heldGeneral.empty()) {
+            twins.releaseHeld(next(uint32_t(twins.heldGeneral.size())));
         }
-        ASSERT_EQ(fast.blockCount(), general.blockCount());
-        ASSERT_EQ(savedBytes(fast), savedBytes(general)) << "round " << round;
+        ASSERT_TRUE(twins.same()) << "round " << round;
     }
     EXPECT_GT(shortPushes, 100);
     EXPECT_GT(shortPops, 100);
-    for (size_t k = 0; k < heldGeneral.size(); ++k) {
-        heldFast[k]->release();
-        heldGeneral[k]->release();
+}
+
+// A call's frame made the planned way (its entries reserved at once, int, float and reference
+// parameters made in cells) and popped by popFrame leaves every stack exactly as the general push
+// and pop of heap-made variables do: through nested frames with locals, references on the stack
+// and held outside to parameters (which then outlive their frame) and to markers, both stacks save
+// the same bytes after every step and pop the same values.
+TEST(ScriptVars, FramesOfCellsLeaveTheStackAsTheGeneralOnes)
+{
+    TwinStacks twins(4242);
+    CScriptVars& fast = twins.fast;
+    CScriptVars& general = twins.general;
+    auto next = [&twins](uint32_t range) { return twins.next(range); };
+    auto marker = [](CScriptVars& stack, int32_t value) {
+        CScriptVarBlock* spare = stack.takeSpareMarker();
+        CScriptVarBlock* block = spare ? spare : new CScriptVarBlock();
+        block->savedId = 0;
+        block->classIndex = 2;
+        block->varFlags = CScriptVar::VF_BLOCK_FUNCTION;
+        block->value = value;
+        return block;
+    };
+    const char padded[CScriptVars::SHORT_NAME] = "p";
+    int32_t cells = 0;
+    for (int32_t round = 0; round < 3000; ++round) {
+        const uint32_t what = next(100);
+        if (what < 20) {
+            ASSERT_TRUE(fast.reserveFrame(int32_t(next(4))));
+            fast.pushFrameMarker(marker(fast, round));
+            general.pushMarker(SCRIPT_FRAME_NAME, marker(general, round));
+        } else if (what < 50 && general.blockCount() > 0) {
+            // A parameter: an int, a float, or a reference to an entry near the top.
+            const uint32_t kind = next(3);
+            const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 4))));
+            CScriptVar* made;
+            CScriptVar* heap;
+            if (kind == 0) {
+                made = fast.makeIntCell(round);
+                heap = new CScriptVarInt(round);
+                heap->valueKind = CScriptVar::VK_INT;
+            } else if (kind == 1) {
+                made = fast.makeFloatCell(float(round) / 4);
+                auto* f = new CScriptVarFloat();
+                f->value = float(round) / 4;
+                f->valueKind = CScriptVar::VK_FLOAT;
+                heap = f;
+            } else if (CScriptVars::isMarker(fast.varAt(position))) {
+                // As a call makes it: a reference to a marker counts as a marker on the stack.
+                made = new CScriptVarRef(fast.varAt(position), -1);
+                heap = new CScriptVarRef(general.varAt(position), -1);
+                fast.add("p", made, true);
+                general.add("p", heap, true);
+                ASSERT_TRUE(twins.same()) << "round " << round;
+                continue;
+            } else {
+                made = fast.makeRefCell(fast.varAt(position), -1);
+                heap = new CScriptVarRef(general.varAt(position), -1);
+            }
+            ++cells;
+            ASSERT_TRUE(fast.reserveFrame(0));
+            fast.pushReservedShort(padded, made);
+            general.add("p", heap, true);
+        } else if (what < 60) {
+            fast.add("local", new CScriptVarInt(round), true);
+            general.add("local", new CScriptVarInt(round), true);
+        } else if (what < 85 && general.blockCount() > 0) {
+            ASSERT_EQ(fast.popFrame(), general.popBlockGeneral()) << "round " << round;
+        } else if (what < 93 && general.count() > 0) {
+            const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 4))));
+            twins.reference(position, next(2) != 0);
+        } else if (!twins.heldGeneral.empty()) {
+            twins.releaseHeld(next(uint32_t(twins.heldGeneral.size())));
+        }
+        ASSERT_TRUE(twins.same()) << "round " << round;
     }
+    EXPECT_GT(cells, 500);
 }
 
 }  // namespace

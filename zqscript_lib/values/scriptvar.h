@@ -81,6 +81,14 @@ public:
     int32_t refCount = 0;
     uint16_t varFlags = 0;
     uint8_t valueKind = VK_OTHER;
+    // A call parameter's variable made in a block of its stack's cells (CScriptVars::makeIntCell
+    // and its neighbours) says so with its exact type, so that its frame's pop can take it apart
+    // without virtual calls and keep the block for the next call; 0 for every other variable.
+    static constexpr uint8_t CELL_NONE = 0;
+    static constexpr uint8_t CELL_INT = 1;
+    static constexpr uint8_t CELL_FLOAT = 2;
+    static constexpr uint8_t CELL_REF = 3;
+    uint8_t cell = CELL_NONE;
     int32_t classIndex = SCRIPT_NONE;
     // Identity of the variable in the save stream it was loaded from.
     uint32_t savedId = 0;

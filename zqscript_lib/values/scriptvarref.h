@@ -16,7 +16,8 @@ public:
     // Points the reference at a new target (save-game loading connects references this way).
     void setTarget(CScriptVar* newTarget, int32_t newMemberIndex)
     {
-        if (newTarget && newTarget->valueKind != VK_INT && newTarget->valueKind != VK_FLOAT && newTarget->isReference())
+        if (newTarget && newTarget->valueKind != VK_INT && newTarget->valueKind != VK_FLOAT &&
+            (newTarget->valueKind == VK_REF_PLAIN || newTarget->isReference()))
             newTarget = static_cast<CScriptVarRef*>(newTarget)->target;
         if (newTarget)
             ++newTarget->refCount;

@@ -28,16 +28,6 @@ const char* const CScriptVars::s_frameName = kSharedNames[1];
 
 namespace {
 
-// release() of every variable type destroys a variable that no reference holds: that case
-// goes straight to the destructor.
-inline void releaseVar(CScriptVar* var)
-{
-    if (var->refCount <= 0)
-        delete var;
-    else
-        var->release();
-}
-
 // FNV-1a over the name without case: names that compare equal hash equal.
 uint64_t nameHash(const char* name)
 {
@@ -89,6 +79,17 @@ CScriptVars::~CScriptVars()
     clear();
     while (spareCount > 0)
         delete spareMarkers[--spareCount];
+    while (cellCount > 0)
+        CScriptVar::operator delete(spareCells[--cellCount], CELL_SIZE);
+}
+
+void CScriptVars::growForFrame(size_t need)
+{
+    // Doubling keeps deep recursion from reserving one frame at a time.
+    if (need > entries.capacity())
+        entries.reserve(std::max(need, entries.capacity() * 2));
+    if (markers.size() == markers.capacity())
+        markers.reserve(markers.capacity() * 2 + 8);
 }
 
 bool CScriptVars::isMarker(CScriptVar* var)
@@ -246,6 +247,20 @@ bool CScriptVars::remove(const char* name)
     return removeAt(find(name, false));
 }
 
+void CScriptVars::releaseAbove(const Entry* keep)
+{
+    // From the top, each entry off the stack before its variable goes: references go before
+    // the variables they point at. (Parameters made in cells go without virtual calls.)
+    while (&entries.back() > keep) {
+        Entry& entry = entries.back();
+        CScriptVar* var = entry.var;
+        if (entry.storage == Entry::NAME_OWNED)
+            delete[] entry.text;
+        entries.pop_back();
+        releaseVar(var);
+    }
+}
+
 int32_t CScriptVars::popBlockGeneral()
 {
     if (markers.empty()) {
@@ -256,25 +271,36 @@ int32_t CScriptVars::popBlockGeneral()
     markers.pop_back();
     dropIndexFrom(markerPos);
     CScriptVar* marker = entries[markerPos].var;
-    const int32_t value = marker->getValue();
-    // From the top, each entry off the stack before its variable goes: references go before
-    // the variables they point at.
-    while (count() > markerPos + 1) {
-        Entry& entry = entries.back();
-        CScriptVar* var = entry.var;
-        if (entry.storage == Entry::NAME_OWNED)
-            delete[] entry.text;
-        entries.pop_back();
-        releaseVar(var);
-    }
-    freeName(entries.back());
+    const bool plainMarker = typeid(*marker) == typeid(CScriptVarBlock);
+    const int32_t value = plainMarker ? static_cast<CScriptVarBlock*>(marker)->value : marker->getValue();
+    releaseAbove(entries.data() + markerPos);
+    if (entries.back().storage == Entry::NAME_OWNED)
+        delete[] entries.back().text;
     entries.pop_back();
     // An unreferenced plain marker is kept for the next push instead of being freed.
-    if (spareCount < SPARE_MARKERS && marker->refCount == 0 && typeid(*marker) == typeid(CScriptVarBlock))
+    if (spareCount < SPARE_MARKERS && marker->refCount == 0 && plainMarker)
         spareMarkers[spareCount++] = static_cast<CScriptVarBlock*>(marker);
     else
         marker->release();
     return value;
+}
+
+int32_t CScriptVars::popFrame()
+{
+    if (markers.empty() || spareCount >= SPARE_MARKERS)
+        return popBlockGeneral();
+    const int32_t markerPos = markers.back();
+    Entry* const base = entries.data() + markerPos;
+    CScriptVar* const marker = base->var;
+    if (markerPos < indexed || markerPos < localIndexed || base->storage != Entry::NAME_SHARED ||
+        marker->refCount != 0 || &typeid(*marker) != &typeid(CScriptVarBlock))
+        return popBlockGeneral();
+    markers.pop_back();
+    releaseAbove(base);
+    entries.pop_back();
+    auto* plain = static_cast<CScriptVarBlock*>(marker);
+    spareMarkers[spareCount++] = plain;
+    return plain->value;
 }
 
 CScriptVar* CScriptVars::innermostFunctionBlock() const

@@ -7,8 +7,10 @@
 // at p lies below every block marker; 0x80000000 means not found. Every operation that takes a
 // position accepts both forms.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -17,6 +19,8 @@
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvar.h"
 #include "zqscript_lib/values/scriptvarblock.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
 
@@ -75,6 +79,81 @@ public:
         entry.storage = Entry::NAME_INLINE;
         return true;
     }
+    // A call's frame: makes room for its marker and n entries above it at once, so that
+    // pushFrameMarker and pushReservedShort do not grow the stack. False when the stack cannot
+    // take that many entries (nothing changed).
+    bool reserveFrame(int32_t n)
+    {
+        const size_t need = entries.size() + 1 + static_cast<size_t>(n);
+        if (need > MAX_ENTRIES)
+            return false;
+        if (need > entries.capacity() || markers.size() == markers.capacity())
+            growForFrame(need);
+        return true;
+    }
+    // Pushes a function frame's marker ("__funcblockbegin") into the room reserveFrame made.
+    void pushFrameMarker(CScriptVar* marker)
+    {
+        if (entries.size() == entries.capacity() || markers.size() == markers.capacity())
+            __builtin_unreachable();
+        pushSharedMarker(s_frameName, marker);
+    }
+    // pushLocalShort into the room reserveFrame made.
+    void pushReservedShort(const char* paddedName, CScriptVar* var)
+    {
+        if (entries.size() == entries.capacity())
+            __builtin_unreachable();
+        Entry& entry = entries.emplace_back();
+        entry.var = var;
+        memcpy(entry.inlineText, paddedName, SHORT_NAME);
+        entry.storage = Entry::NAME_INLINE;
+    }
+
+    // Call parameters of the plain types (int, float, a reference) are made in cells: blocks of
+    // CELL_SIZE bytes from the variable pool, of which the stack keeps some between calls. The
+    // variable says so (CScriptVar::cell); its frame's pop takes it apart without virtual calls
+    // and keeps its block. One still referenced when its frame goes lives on as any variable does
+    // (its block is big enough for its type wherever it is freed).
+    static constexpr size_t CELL_SIZE =
+        std::max({sizeof(CScriptVarInt), sizeof(CScriptVarFloat), sizeof(CScriptVarRef)});
+    CScriptVar* makeIntCell(int32_t value)
+    {
+        auto* var = ::new (takeCell()) CScriptVarInt(value);
+        var->valueKind = CScriptVar::VK_INT;
+        var->cell = CScriptVar::CELL_INT;
+        return var;
+    }
+    CScriptVar* makeFloatCell(float value)
+    {
+        auto* var = ::new (takeCell()) CScriptVarFloat();
+        var->value = value;
+        var->valueKind = CScriptVar::VK_FLOAT;
+        var->cell = CScriptVar::CELL_FLOAT;
+        return var;
+    }
+    CScriptVar* makeRefCell(CScriptVar* target, int32_t member)
+    {
+        auto* var = ::new (takeCell()) CScriptVarRef(target, member);
+        var->cell = CScriptVar::CELL_REF;
+        return var;
+    }
+    // A variable that goes: a cell nothing refers to is taken apart here (a reference lets go of
+    // its target), anything else is released.
+    void releaseVar(CScriptVar* var)
+    {
+        if (var->cell != CScriptVar::CELL_NONE && var->refCount == 0) {
+            // int and float variables have nothing to take apart.
+            if (var->cell == CScriptVar::CELL_REF)
+                static_cast<CScriptVarRef*>(var)->CScriptVarRef::~CScriptVarRef();
+            giveCell(var);
+        } else if (var->refCount <= 0) {
+            // release() of every type destroys a variable that no reference holds.
+            delete var;
+        } else {
+            var->release();
+        }
+    }
+
     // Pushes a block marker under one of the shared marker names ("___blockbegin",
     // "__funcblockbegin"): the path every block and call of a running thread takes.
     void pushMarker(const char* markerName, CScriptVar* marker)
@@ -141,6 +220,10 @@ public:
     }
     // popBlock for any stack, without the shortcut (the tests compare the two).
     int32_t popBlockGeneral();
+    // popBlock for a function's frame: its entries above the marker taken apart from the top
+    // (cells without virtual calls) and an unreferenced plain marker kept among the spares, the
+    // general way for anything else.
+    int32_t popFrame();
     // A block marker popped earlier, kept for the next push (null when there is none); the caller
     // sets it up as a new one.
     CScriptVarBlock* takeSpareMarker() { return spareCount > 0 ? spareMarkers[--spareCount] : nullptr; }
@@ -210,11 +293,14 @@ private:
         static constexpr size_t INLINE_SIZE = SHORT_NAME;
 
         // Left unset: every push fills the variable, the name and its storage itself (a pushed
-        // marker costs no clearing of the 40 bytes first).
+        // marker costs no clearing of the 32 bytes first).
         Entry() {}
 
         CScriptVar* var;
-        union {
+        // Packed, so that the storage byte follows the inline name and an entry takes 32 bytes:
+        // the stack's count is then a shift of its size in bytes. (The text pointer still lies on
+        // an 8-byte boundary.)
+        union [[gnu::packed]] {
             const char* text;
             char inlineText[INLINE_SIZE];
         };
@@ -222,6 +308,7 @@ private:
 
         const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
     };
+    static_assert(sizeof(Entry) == 32, "a stack entry is four words");
     // Top-level entries below this count are searched one by one; above it through the index.
     // The same holds for a search among the locals.
     static constexpr int32_t INDEX_THRESHOLD = 32;
@@ -234,6 +321,17 @@ private:
         entry.var = marker;
         entry.text = shared;
         entry.storage = Entry::NAME_SHARED;
+    }
+    void growForFrame(size_t need);
+    // Takes every entry above keep off the stack, from the top.
+    void releaseAbove(const Entry* keep);
+    void* takeCell() { return cellCount > 0 ? spareCells[--cellCount] : CScriptVar::operator new(CELL_SIZE); }
+    void giveCell(void* block)
+    {
+        if (cellCount < SPARE_CELLS)
+            spareCells[cellCount++] = block;
+        else
+            CScriptVar::operator delete(block, CELL_SIZE);
     }
     int32_t findTopLevel(const char* name, int32_t top) const;
     // Brings the index up to the top-level entries [0, top).
@@ -281,6 +379,15 @@ private:
     static constexpr int32_t SPARE_MARKERS = 4;
     CScriptVarBlock* spareMarkers[SPARE_MARKERS] = {};
     int32_t spareCount = 0;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker must see every parameter's memory come and go.
+    static constexpr int32_t SPARE_CELLS = 0;
+#else
+    // Enough for calls a few levels deep in a loop; deeper recursion takes from the pool.
+    static constexpr int32_t SPARE_CELLS = 64;
+#endif
+    void* spareCells[SPARE_CELLS > 0 ? SPARE_CELLS : 1] = {};
+    int32_t cellCount = 0;
     static inline CScriptVars* s_running = nullptr;
     static inline uint64_t s_generations = 0;
     uint64_t generation = ++s_generations;

@@ -1,0 +1,412 @@
+// Script-function calls follow a plan kept on their line; with the plans switched off every call
+// looks each step up again. Both ways must be indistinguishable: the same output, errors, executed
+// lines and saved state after every frame, for every kind of parameter; a state saved inside a
+// callee loads and runs on; and a plan must follow the script its call lands in.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "zqgen_lib/datastream.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/tests/scripttestharness.h"
+
+namespace zq {
+namespace {
+
+// Restores the default (plans on) however a test ends.
+struct CallPlansOff {
+    CallPlansOff() { scriptUseCallPlans(false); }
+    ~CallPlansOff() { scriptUseCallPlans(true); }
+};
+
+// A program of calls and what it shows.
+struct CallCase {
+    const char* name;
+    const char* code;
+};
+
+const CallCase kCallCases[] = {
+    {"values",
+     "prototype byValue(int a, float b, int c, float d);\n"
+     "prototype byRef(int &r, float &g);\n"
+     "int a, i;\n"
+     "float f;\n"
+     "a = 7;\n"
+     "f = 2.75;\n"
+     "byValue(3.9, a, f, a + 0.5);\n"
+     "byValue(-30000000000.0, f, a * 2, 4);\n"
+     "for (i = 0, i < 3, i++) { byRef(a, f); }\n"
+     "print(\"a=\", a, \" f=\", f, \"\\n\");\n"
+     "function byValue(int a, float b, int c, float d)\n"
+     "{\n"
+     "    print(\"byValue \", a, \" \", b, \" \", c, \" \", d, \"\\n\");\n"
+     "    a = a + 1;\n"
+     "}\n"
+     "function byRef(int &r, float &g)\n"
+     "{\n"
+     "    r = r * 2 + 1;\n"
+     "    g = g / 2 + r;\n"
+     "}\n"},
+    {"strings arrays classes",
+     "class point\n"
+     "{\n"
+     "    int x;\n"
+     "    float y;\n"
+     "}\n"
+     "prototype text(string t, string &u);\n"
+     "prototype list(int arr[], int &e);\n"
+     "prototype members(int &x, float &y, point &p);\n"
+     "string s;\n"
+     "int l[];\n"
+     "point p;\n"
+     "s = \"abc\";\n"
+     "l.fill(4, 5, 6);\n"
+     "text(s, s);\n"
+     "list(l, l[1]);\n"
+     "members(p.x, p.y, p);\n"
+     "print(\"s=\", s, \" size=\", l.size, \" l[1]=\", l[1], \" p=\", p.x, \",\", p.y, \"\\n\");\n"
+     "function text(string t, string &u)\n"
+     "{\n"
+     "    u.append(\"d\");\n"
+     "    print(\"t=\", t, \" u=\", u, \"\\n\");\n"
+     "}\n"
+     "function list(int arr[], int &e)\n"
+     "{\n"
+     "    arr.add(7);\n"
+     "    e = e * 10;\n"
+     "}\n"
+     "function members(int &x, float &y, point &p)\n"
+     "{\n"
+     "    x = 3;\n"
+     "    y = 1.5;\n"
+     "    p.x = p.x + 1;\n"
+     "}\n"},
+    {"recursion and locals",
+     "prototype fib(int n, int &out);\n"
+     "int r;\n"
+     "fib(12, r);\n"
+     "print(\"fib \", r, \"\\n\");\n"
+     "function fib(int n, int &out)\n"
+     "{\n"
+     "    int a, b;\n"
+     "    if (n < 2) { out = n; return; }\n"
+     "    fib(n - 1, a);\n"
+     "    fib(n - 2, b);\n"
+     "    out = a + b;\n"
+     "}\n"},
+    {"a parameter outlives its frame",
+     "prototype keep(int v, float w);\n"
+     "int g;\n"
+     "float h;\n"
+     "keep(41, 0.5);\n"
+     "print(\"kept \", g, \" \", h, \"\\n\");\n"
+     "keep(7, 2.5);\n"
+     "print(\"kept \", g, \" \", h, \"\\n\");\n"
+     "function keep(int v, float w)\n"
+     "{\n"
+     "    g -> v;\n"
+     "    h -> w;\n"
+     "    v = v + 1;\n"
+     "}\n"},
+    {"names the plan leaves to the general steps",
+     "prototype longName(int aParameterNameLongerThanAnEntry, int _under);\n"
+     "prototype many(int a1, int a2, int a3, int a4, int a5, float a6, int a7, int a8, int &a9, int a10);\n"
+     "int t;\n"
+     "longName(3, 4);\n"
+     "many(1, 2, 3, 4, 5, 6.5, 7, 8, t, 10);\n"
+     "print(\"many \", t, \"\\n\");\n"
+     "function longName(int aParameterNameLongerThanAnEntry, int _under)\n"
+     "{\n"
+     "    print(\"long \", aParameterNameLongerThanAnEntry, \" \", _under, \"\\n\");\n"
+     "}\n"
+     "function many(int a1, int a2, int a3, int a4, int a5, float a6, int a7, int a8, int &a9, int a10)\n"
+     "{\n"
+     "    a9 = a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a10;\n"
+     "}\n"},
+    {"errors in arguments and callees",
+     "prototype divide(int a, int b);\n"
+     "prototype show(int v);\n"
+     "int z, i;\n"
+     "int l[];\n"
+     "l.fill(1, 2);\n"
+     "z = 0;\n"
+     "show(l[5]);\n"
+     "show(7 / z);\n"
+     "for (i = 0, i < 2, i++) { divide(i, z); }\n"
+     "print(\"end\\n\");\n"
+     "function divide(int a, int b)\n"
+     "{\n"
+     "    print(\"divide \", a / b, \"\\n\");\n"
+     "}\n"
+     "function show(int v)\n"
+     "{\n"
+     "    print(\"show \", v, \"\\n\");\n"
+     "}\n"},
+    {"calls from expressions, values and threads",
+     "prototype twice(int n);\n"
+     "prototype worker(int n, int &total);\n"
+     "int a, total;\n"
+     "pfc p;\n"
+     "a = twice(4) + twice(5);\n"
+     "p = pfunc(@twice(6));\n"
+     "p.call();\n"
+     "thread::create(@worker(3, total), \"worker\");\n"
+     "thread::sleep(50);\n"
+     "print(\"a=\", a, \" total=\", total, \"\\n\");\n"
+     "function twice(int n)\n"
+     "{\n"
+     "    print(\"twice \", n * 2, \"\\n\");\n"
+     "}\n"
+     "function worker(int n, int &total)\n"
+     "{\n"
+     "    int i;\n"
+     "    for (i = 0, i < n, i++) { total = total + i; thread::sleep(1); }\n"
+     "}\n"},
+};
+
+// The fake clock's step per read that ends a slice of the default budget (2 ms) after one line.
+constexpr int64_t kOneLinePerSlice = 2000000;
+
+struct Trace {
+    std::string report;
+    std::vector<std::string> states;
+};
+
+// Runs the case's script on the fake clock and keeps the state after every frame.
+Trace runTraced(const std::function<void(ScriptTestRunHooks&, Trace&)>& run, int64_t clockStep)
+{
+    Trace trace;
+    ScriptTestRunHooks hooks;
+    hooks.clockStep = clockStep;
+    hooks.maxFrames = 400;
+    hooks.afterFrame = [&trace](CScript& script) { trace.states.push_back(scriptTestSavedState(script)); };
+    const uint64_t linesBefore = CScriptThread::executedLines();
+    run(hooks, trace);
+    trace.report += "lines executed: " + std::to_string(CScriptThread::executedLines() - linesBefore) + "\n";
+    return trace;
+}
+
+// The run with plans and the run without them, from the same thread-id counter.
+void expectSameWithoutPlans(const std::function<void(ScriptTestRunHooks&, Trace&)>& run, int64_t clockStep)
+{
+    const uint32_t ids = CScriptThread::idCounter();
+    const Trace planned = runTraced(run, clockStep);
+    CScriptThread::restoreIdCounter(ids);
+    Trace general;
+    {
+        CallPlansOff off;
+        general = runTraced(run, clockStep);
+    }
+    EXPECT_EQ(planned.report, general.report);
+    ASSERT_EQ(planned.states.size(), general.states.size());
+    for (size_t frame = 0; frame < planned.states.size(); ++frame)
+        ASSERT_EQ(planned.states[frame], general.states[frame]) << "saved state after frame " << frame + 1;
+}
+
+void runCallCase(const CallCase& callCase, ScriptTestRunHooks& hooks, Trace& trace)
+{
+    CScript script;
+    if (!script.setDirectCode(callCase.code) || !script.compile()) {
+        trace.report = std::string("compile failed: ") + script.getError();
+        return;
+    }
+    scriptTestRunCompiled(script, trace.report, hooks);
+}
+
+TEST(ScriptCallPlans, CallTableRunsAsTheGeneralSteps)
+{
+    for (const CallCase& callCase : kCallCases) {
+        for (const int64_t clockStep : {kOneLinePerSlice, int64_t(-1)}) {
+            SCOPED_TRACE(std::string(callCase.name) + (clockStep > 0 ? ", one line a slice" : ""));
+            const auto run = [&callCase](ScriptTestRunHooks& hooks, Trace& trace) {
+                runCallCase(callCase, hooks, trace);
+            };
+            expectSameWithoutPlans(run, clockStep);
+        }
+    }
+}
+
+TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
+{
+    // The general steps' results themselves, so that a fault shared by both ways shows too.
+    const char* expected[] = {
+        "byValue 3  7.000  2  7.500 \nbyValue -2147483648  2.750  14  4.000 \na=63  f=82.594 \n",
+        // The array goes by value: the callee adds to its copy.
+        "t=abc u=abcd\ns=abcd size=3  l[1]=50  p=4 ,1.500 \n",
+        "fib 144 \n",
+        "kept 42  0.500 \nkept 8  2.500 \n",
+        "long 3  4 \nmany 46 \n",
+    };
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        SCOPED_TRACE(kCallCases[k].name);
+        CScript script;
+        ASSERT_TRUE(script.setDirectCode(kCallCases[k].code) && script.compile()) << script.getError();
+        std::string report;
+        scriptTestRunCompiled(script, report);
+        EXPECT_NE(report.find(expected[k]), std::string::npos) << report;
+    }
+}
+
+TEST(ScriptCallPlans, RunCasesRunAsTheGeneralSteps)
+{
+    const std::filesystem::path cases = std::filesystem::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/run";
+    for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
+        // A runaway recursion saved after every frame takes seconds with the sanitizers; the
+        // unsliced run still compares its outcome.
+        const bool deep = testCase.name.rfind("recursiondepth", 0) == 0 || testCase.name == "deeprecursion";
+        for (const int64_t clockStep : {kOneLinePerSlice, int64_t(-1)}) {
+            if (deep && clockStep > 0)
+                continue;
+            SCOPED_TRACE(testCase.name + (clockStep > 0 ? ", one line a slice" : ""));
+            const auto run = [&testCase, deep](ScriptTestRunHooks& hooks, Trace& trace) {
+                if (deep)
+                    hooks.afterFrame = nullptr;
+                trace.report = scriptTestRunCase(testCase, hooks);
+            };
+            expectSameWithoutPlans(run, clockStep);
+        }
+    }
+}
+
+// Runs frames of 2 ms until the script ends or the count is reached; what it printed.
+std::string runFrames(CScript& script, int32_t frames, int32_t* framesRun = nullptr)
+{
+    testing::internal::CaptureStdout();
+    int32_t frame = 0;
+    while (frame < frames) {
+        test::FakeClock::advanceMs(2);
+        ++frame;
+        if (script.process(2) != 0)
+            break;
+    }
+    fflush(stdout);
+    if (framesRun)
+        *framesRun = frame;
+    return testing::internal::GetCapturedStdout();
+}
+
+// A state saved after any line, inside a callee or between calls, loads into the script compiled
+// again and runs on as the uninterrupted run.
+TEST(ScriptCallPlans, AStateSavedAfterAnyLineLoadsAndRunsOn)
+{
+    // Frames of 2 ms, each clock read 2 ms on: a frame runs one line.
+    test::FakeClock clock(kOneLinePerSlice);
+    const char* recursion = "prototype count(int n, int &total, float half);\n"
+                            "int total;\n"
+                            "count(4, total, 0.5);\n"
+                            "print(\"total \", total, \"\\n\");\n"
+                            "function count(int n, int &total, float half)\n"
+                            "{\n"
+                            "    total = total + n * half;\n"
+                            "    if (n > 0) { count(n - 1, total, half * 2); }\n"
+                            "}\n";
+    const char* codes[] = {kCallCases[0].code, kCallCases[1].code, kCallCases[3].code, recursion};
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        std::string whole;
+        int32_t frames = 0;
+        {
+            CScript script;
+            ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr)) << script.getError();
+            whole = runFrames(script, 1000, &frames);
+        }
+        // One line a frame: a save lands inside every callee.
+        ASSERT_GT(frames, 10);
+        for (int32_t cut = 1; cut < frames; ++cut) {
+            SCOPED_TRACE("saved after frame " + std::to_string(cut));
+            _datastream stream(4096);
+            std::string before;
+            {
+                CScript script;
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
+                before = runFrames(script, cut);
+                ASSERT_TRUE(script.saveState(stream)) << script.getError();
+            }
+            _datastream saved(stream.getData(), stream.getPosition());
+            CScript script;
+            ASSERT_TRUE(script.setDirectCode(code) && script.compile());
+            ASSERT_TRUE(script.loadState(saved)) << script.getError();
+            EXPECT_EQ(before + runFrames(script, 1000), whole);
+        }
+    }
+}
+
+// What a thread's stack holds: each entry's name, type and value.
+std::string stackText(CScriptVars& vars)
+{
+    std::string text;
+    for (int32_t p = 0; p < vars.count(); ++p) {
+        CScriptVar* var = vars.varAt(p);
+        char value[64];
+        if (var->isFloat())
+            snprintf(value, sizeof(value), "%g", static_cast<double>(var->getFloatValue()));
+        else
+            snprintf(value, sizeof(value), "%d", var->getValue());
+        text += std::string(vars.nameAt(p)) + ":" + (var->isReference() ? "reference" : var->getTypeName()) + "=" +
+                value + " ";
+    }
+    return text;
+}
+
+// A plan is made for the script a call lands in: the same call line into a script compiled again
+// with another definition at the label's line makes the new definition's frame, as the general
+// steps do.
+TEST(ScriptCallPlans, APlanFollowsTheScriptItsCallLandsIn)
+{
+    test::FakeClock clock;
+    CScript caller;
+    ASSERT_TRUE(caller.setDirectCode("prototype f(int a, float b, int c);\n"
+                                     "f(7, 2.5, 9);\n"
+                                     "function f(int a, float b, int c)\n"
+                                     "{\n"
+                                     "}\n") &&
+                caller.compile())
+        << caller.getError();
+    // The statement's call is embedded in its expression.
+    CScriptLine* statement = caller.lines.getLine(1);
+    ASSERT_TRUE(statement && statement->getEmbeddedLines().size() == 1);
+    auto* call = dynamic_cast<CScriptParamScriptLine*>(statement->getEmbeddedLines()[0]);
+    ASSERT_TRUE(call && call->commandCode == SSC_CALLFUNCTION);
+
+    struct Target {
+        const char* code;
+        const char* stack;
+    };
+    // The label's line (2) defines a function of other parameters each time; a literal argument
+    // to a reference parameter makes none, parameters beyond the definition's are left out.
+    const Target targets[] = {
+        {"int x;\nx = 1;\nfunction g(float q, int r, float s)\n{\n}\n",
+         "__funcblockbegin:block=2 q:float=7 r:int=2 s:float=9 line 4"},
+        {"int x;\nint y;\nfunction h(int z)\n{\n    y = z;\n}\n", "__funcblockbegin:block=2 z:int=7 line 4"},
+        {"int x;\nx = 1;\nfunction g(float q, int r, float s)\n{\n}\n",
+         "__funcblockbegin:block=2 q:float=7 r:int=2 s:float=9 line 4"},
+        {"float w;\nw = 2;\nfunction k(int &r, float s, int t)\n{\n}\n",
+         "__funcblockbegin:block=2 s:float=2.5 t:int=9 line 4"},
+    };
+    CScript target;
+    for (const Target& each : targets) {
+        SCOPED_TRACE(each.code);
+        ASSERT_TRUE(target.setDirectCode(each.code) && target.compile()) << target.getError();
+        std::string stacks[2];
+        for (int way = 0; way < 2; ++way) {
+            CallPlansOff* off = way == 1 ? new CallPlansOff : nullptr;
+            CScriptThread* thread = target.threads.create("t");
+            thread->lineIndex = 1;
+            ASSERT_TRUE(scriptCallFunction(call, thread, false));
+            stacks[way] = stackText(thread->vars) + "line " + std::to_string(thread->lineIndex);
+            delete off;
+        }
+        EXPECT_EQ(stacks[0], each.stack);
+        EXPECT_EQ(stacks[0], stacks[1]);
+    }
+}
+
+}  // namespace
+}  // namespace zq
