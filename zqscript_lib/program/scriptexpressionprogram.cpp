@@ -1706,6 +1706,289 @@ void CScriptExpressionProgram::pickSingle()
 #undef ZQ_SINGLE_ARITH
 #undef ZQ_SINGLE_SET
 
+// ---------------------------------------------------------------------------------------------
+// The loop program.
+
+namespace {
+
+// The loop's own operations, after the typed form's.
+enum LoopKind : uint16_t {
+    T_LINE = kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT},  // a line starts: a, b, first below
+    T_JUMP,      // go on at a
+    T_BRANCH_I,  // the condition's value (integer): 0 leaves the loop
+    T_BRANCH_F,  // the same, read as an integer from the float
+    T_PASS,      // a pass went round: the budget, then back to the step
+};
+
+// A division's zero divisor stops the typed form (the expression's own operator raises the error).
+constexpr bool mayStop(uint16_t kind, uint8_t op)
+{
+    return kind >= kIntArith && kind < kIntSet && isDivision(op);
+}
+
+}  // namespace
+
+// A line that cannot go on stops before it did anything: its own operator, fed the same values,
+// raises the error when the line runs again through its expression.
+#undef ZQ_APPLY
+#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR) \
+    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]]       \
+        return STOPPED;
+
+// The root keeps its value and the next line goes on.
+#undef ZQ_RETURN
+#define ZQ_RETURN(T)                                           \
+    CScriptExpressionProgram::keepValue(p->owner, a##T);      \
+    ZQ_NEXT;
+
+// The typed form's handlers, and the loop's operations. T_LINE: the line at position b starts
+// (its registers from a; first: an assigned variable of another type stops it).
+CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
+{
+    static const void* const table[] = {
+        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
+        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F,
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)
+        &&L_LINE, &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
+    };
+    static_assert(sizeof table / sizeof table[0] == T_PASS + 1);
+    using Value = CScriptExpressionProgram::Value;
+
+    progress = Progress{};
+    // The register file, as each line's program would resolve its registers now.
+    CScriptVar* file[kMaxRegisters];
+    const CScriptVars* running = CScriptVars::running();
+    for (const Line& line : lines) {
+        const std::vector<int32_t>& positions = line.program->varPositions;
+        if (positions.empty())
+            continue;
+        if (!running)
+            return STOPPED;
+        const int32_t end = running->topLevelEnd();
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const int32_t stored = positions[k];
+            // A program of top-level variables goes its general way for a position past the
+            // stack's top level.
+            if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
+                return STOPPED;
+            CScriptVar* var = running->varAtStored(stored);
+            if (!var)
+                return STOPPED;
+            file[static_cast<size_t>(line.registers) + k] = var;
+        }
+    }
+
+    Value stack[CScriptExpressionProgram::kLocalStack];
+    CScriptVar** vars = file;
+    int32_t sp = 0;
+    int32_t ai = 0;
+    int32_t bi = 0;
+    float af = 0.0f;
+    float bf = 0.0f;
+    int32_t passes = 0;
+    const CScriptExpressionProgram::TypedOp* const base = ops.data();
+    const CScriptExpressionProgram::TypedOp* p = base + (returning ? entryStep : entryInit);
+    goto* table[p->kind];
+
+L_LINE:
+    progress.position = p->b;
+    vars = file + p->a;
+    if (p->first != CScriptExpressionProgram::kNoRegister && vars[p->first]->valueKind == CScriptVar::VK_OTHER)
+        [[unlikely]] return STOPPED;
+    ZQ_NEXT;
+L_JUMP:
+    p = base + p->a;
+    goto* table[p->kind];
+L_BRANCH_I:
+    if (ai == 0)
+        return LEFT;
+    ZQ_NEXT;
+L_BRANCH_F:
+    if (scriptFloatToInt(af) == 0)
+        return LEFT;
+    ZQ_NEXT;
+L_PASS:
+    progress.passes = ++passes;
+    if (passes == budget)
+        return BUDGET;
+    p = base + entryStep;
+    goto* table[p->kind];
+
+L_I_LIT:
+    ai = p->literal.i;
+    ZQ_NEXT;
+L_I_VAR:
+    ai = readInt(vars[p->a]);
+    ZQ_NEXT;
+L_F_LIT:
+    af = p->literal.f;
+    ZQ_NEXT;
+L_F_VAR:
+    af = readFloat(vars[p->a]);
+    ZQ_NEXT;
+L_PUSH_I:
+    stack[sp++].i = ai;
+    ZQ_NEXT;
+L_PUSH_F:
+    stack[sp++].f = af;
+    ZQ_NEXT;
+L_FLAGS_I:
+    if (p->owner->flags & Expression::EF_BITNOT)
+        ai = ~ai;
+    if (p->owner->flags & Expression::EF_NOT)
+        ai = ai ? 0 : 1;
+    ZQ_NEXT;
+L_FLAGS_F:
+    af = af == 0.0f ? 1.0f : 0.0f;
+    ZQ_NEXT;
+L_I_FROM_F:
+    ai = scriptFloatToInt(af);
+    ZQ_NEXT;
+L_RET_I:
+    ZQ_RETURN(i)
+L_RET_F:
+    ZQ_RETURN(f)
+L_PUSHV_I:
+    ai = readInt(vars[p->a]);
+    stack[sp++].i = ai;
+    ZQ_NEXT;
+L_PUSHV_F:
+    af = readFloat(vars[p->a]);
+    stack[sp++].f = af;
+    ZQ_NEXT;
+    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
+    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
+    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
+    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)
+}
+
+bool CScriptLoopProgram::join(const Line& line)
+{
+    const std::vector<CScriptExpressionProgram::TypedOp>& typed = line.program->typed;
+    if (typed.empty() || line.program->onHeap)
+        return false;
+    const bool condition = line.position == 1;
+    // Nothing is written before the last point where the line may stop.
+    bool wrote = false;
+    for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        if (mayStop(op.kind, op.op) && (wrote || condition))
+            return false;
+        wrote = wrote || op.kind >= kIntSet;
+    }
+    const int32_t touch = line.program->touchRegister;
+    if (condition && touch != CScriptExpressionProgram::kNoRegister)
+        return false;
+    CScriptExpressionProgram::TypedOp start;
+    start.kind = T_LINE;
+    start.a = static_cast<int32_t>(varPositions.size());
+    start.b = line.position;
+    start.first = touch;
+    ops.push_back(start);
+    ops.insert(ops.end(), typed.begin(), typed.end());
+    varPositions.insert(varPositions.end(), line.program->varPositions.begin(), line.program->varPositions.end());
+    Line joined = line;
+    joined.registers = start.a;
+    lines.push_back(joined);
+    return varPositions.size() <= kMaxRegisters;
+}
+
+std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
+                                                             CScriptParamExpression* condition,
+                                                             const std::vector<BodyLine>& body)
+{
+    auto program = std::make_unique<CScriptLoopProgram>();
+    CScriptLoopProgram& loop = *program;
+    // A line's program as the thread reads it: a float expression (and one of float arithmetic)
+    // in float, a condition by its integer value.
+    const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect) {
+        const bool asFloat = (forEffect && expression->isFloat()) ||
+                             (expression->flags & CScriptParamExpression::EF_FLOATMATH) != 0;
+        Line line;
+        line.expression = expression;
+        line.program = expression->currentProgram(asFloat);
+        line.asFloat = asFloat;
+        line.position = position;
+        return line.program && loop.join(line);
+    };
+    CScriptExpressionProgram::TypedOp jump;
+    jump.kind = T_JUMP;
+    if (init) {
+        loop.hasInit = true;
+        loop.entryInit = loop.ops.size();
+        if (!add(init, 0, true))
+            return nullptr;
+        loop.ops.push_back(jump);
+    }
+    const size_t initJump = loop.ops.size() - 1;
+    loop.entryStep = loop.ops.size();
+    if (step) {
+        loop.hasStep = true;
+        if (!add(step, 0, true))
+            return nullptr;
+    }
+    const size_t conditionAt = loop.ops.size();
+    if (!init)
+        loop.entryInit = conditionAt;
+    else
+        loop.ops[initJump].a = static_cast<int32_t>(conditionAt);
+    if (!add(condition, 1, false))
+        return nullptr;
+    CScriptExpressionProgram::TypedOp branch;
+    branch.kind = loop.lines.back().asFloat ? T_BRANCH_F : T_BRANCH_I;
+    loop.ops.push_back(branch);
+    for (const BodyLine& line : body) {
+        if (!add(line.expression, line.position, true))
+            return nullptr;
+    }
+    CScriptExpressionProgram::TypedOp pass;
+    pass.kind = T_PASS;
+    loop.ops.push_back(pass);
+    return program;
+}
+
+bool CScriptLoopProgram::current() const
+{
+    for (const Line& line : lines) {
+        if (!line.expression->runsProgram(line.program, line.asFloat))
+            return false;
+    }
+    return true;
+}
+
+void CScriptLoopProgram::keepRanValues(bool initRan, int32_t position) const
+{
+    size_t k = 0;
+    if (hasInit) {
+        if (initRan && position > 0)
+            lines[k].expression->hasCached = true;
+        ++k;
+    }
+    if (hasStep) {
+        if (!initRan && position > 0)
+            lines[k].expression->hasCached = true;
+        ++k;
+    }
+    for (; k < lines.size(); ++k) {
+        if (lines[k].position < position)
+            lines[k].expression->hasCached = true;
+    }
+}
+
 #undef ZQ_INT_ARITH
 #undef ZQ_FLOAT_ARITH
 #undef ZQ_INT_SET
