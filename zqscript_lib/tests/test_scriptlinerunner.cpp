@@ -17,6 +17,7 @@
 #include "platform/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgen_lib/datastream.h"
+#include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/tests/scripttestharness.h"
@@ -353,6 +354,7 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
             SCOPED_TRACE(std::string(loopCase.name) + " in slices of " + std::to_string(sliceLines) + " lines");
             uint64_t passes = 0;
             uint64_t programPasses = 0;
+            const uint32_t ids = CScriptThread::idCounter();
             const auto [stepped, looped] = runBothWays([&]() {
                 const uint64_t before = CScriptThread::loopKernelPasses();
                 const uint64_t programBefore = CScriptThread::loopProgramPasses();
@@ -365,6 +367,17 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
             ranProgram = ranProgram || programPasses > 0;
             EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
             expectSameTrace(stepped, looped);
+            if (sliceLines != 3 && sliceLines != 1000000)
+                continue;
+            // Without typed forms (no loop program either) the general form gives the same.
+            SCOPED_TRACE("general form");
+            CScriptThread::restoreIdCounter(ids);
+            CScriptExpressionProgram::setTypedForms(false);
+            const uint64_t linesBefore = CScriptThread::executedLines();
+            Trace general = runLoopProgram(loopCase, sliceLines);
+            general.report += "lines executed: " + std::to_string(CScriptThread::executedLines() - linesBefore) + "\n";
+            CScriptExpressionProgram::setTypedForms(true);
+            expectSameTrace(general, looped);
         }
         EXPECT_EQ(ranWhole, loopCase.runsWhole) << loopCase.name;
         EXPECT_EQ(ranProgram, loopCase.asProgram) << loopCase.name;
