@@ -1422,30 +1422,84 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 #define ZQ_FLOAT_SET(P, OP) ZQ_SET_HANDLERS(P, f, typedSetFloat, readFloat, OP)
 #define ZQ_ADDRESS(P, OP) &&P##OP,
 
+// The handlers' addresses in the order of the kinds: the fixed ones, then per shape every operator.
+#define ZQ_TYPED_TABLE \
+        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,                     \
+        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F, \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)               \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)                 \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)                 \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)                 \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)           \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)             \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)             \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)             \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)             \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)               \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)           \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)                                                \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)             \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)               \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)           \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)                                                \
+
+// The typed form's handlers over sp, stack, vars, the accumulators ai, af and the right sides bi,
+// bf; ZQ_RETURN says how the root's end goes on, ZQ_APPLY what an error does.
+#define ZQ_TYPED_HANDLERS \
+L_I_LIT:                                         \
+    ai = p->literal.i;                           \
+    ZQ_NEXT;                                     \
+L_I_VAR:                                         \
+    ai = readInt(vars[p->a]);                    \
+    ZQ_NEXT;                                     \
+L_F_LIT:                                         \
+    af = p->literal.f;                           \
+    ZQ_NEXT;                                     \
+L_F_VAR:                                         \
+    af = readFloat(vars[p->a]);                  \
+    ZQ_NEXT;                                     \
+L_PUSH_I:                                        \
+    stack[sp++].i = ai;                          \
+    ZQ_NEXT;                                     \
+L_PUSH_F:                                        \
+    stack[sp++].f = af;                          \
+    ZQ_NEXT;                                     \
+L_FLAGS_I:                                       \
+    if (p->owner->flags & Expression::EF_BITNOT) \
+        ai = ~ai;                                \
+    if (p->owner->flags & Expression::EF_NOT)    \
+        ai = ai ? 0 : 1;                         \
+    ZQ_NEXT;                                     \
+L_FLAGS_F:                                       \
+    af = af == 0.0f ? 1.0f : 0.0f;               \
+    ZQ_NEXT;                                     \
+L_I_FROM_F:                                      \
+    ai = scriptFloatToInt(af);                   \
+    ZQ_NEXT;                                     \
+L_RET_I:                                         \
+    ZQ_RETURN(i)                                 \
+L_RET_F:                                         \
+    ZQ_RETURN(f)                                 \
+L_PUSHV_I:                                       \
+    ai = readInt(vars[p->a]);                    \
+    stack[sp++].i = ai;                          \
+    ZQ_NEXT;                                     \
+L_PUSHV_F:                                       \
+    af = readFloat(vars[p->a]);                  \
+    stack[sp++].f = af;                          \
+    ZQ_NEXT;                                     \
+    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
+    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)       \
+    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)            \
+    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)          \
+
 // One indirect jump per operation, from the end of the one before; the accumulators and the
 // right side stay in machine registers.
 CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 {
     // In the order of the kinds: the fixed ones, then per shape every operator.
     static const void* const table[] = {
-        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
-        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F,
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)
+        ZQ_TYPED_TABLE
     };
     static_assert(sizeof table / sizeof table[0] == kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT});
     static_assert(SH_LIT == 0 && SH_VAR == 1 && SH_VL == 2 && SH_VV == 3 && SH_POP == 4 && SH_B == 5 && SH_BL == 6 &&
@@ -1467,52 +1521,7 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
     const TypedOp* p = base;
     goto* table[p->kind];
 
-L_I_LIT:
-    ai = p->literal.i;
-    ZQ_NEXT;
-L_I_VAR:
-    ai = readInt(vars[p->a]);
-    ZQ_NEXT;
-L_F_LIT:
-    af = p->literal.f;
-    ZQ_NEXT;
-L_F_VAR:
-    af = readFloat(vars[p->a]);
-    ZQ_NEXT;
-L_PUSH_I:
-    stack[sp++].i = ai;
-    ZQ_NEXT;
-L_PUSH_F:
-    stack[sp++].f = af;
-    ZQ_NEXT;
-L_FLAGS_I:
-    if (p->owner->flags & Expression::EF_BITNOT)
-        ai = ~ai;
-    if (p->owner->flags & Expression::EF_NOT)
-        ai = ai ? 0 : 1;
-    ZQ_NEXT;
-L_FLAGS_F:
-    af = af == 0.0f ? 1.0f : 0.0f;
-    ZQ_NEXT;
-L_I_FROM_F:
-    ai = scriptFloatToInt(af);
-    ZQ_NEXT;
-L_RET_I:
-    ZQ_RETURN(i)
-L_RET_F:
-    ZQ_RETURN(f)
-L_PUSHV_I:
-    ai = readInt(vars[p->a]);
-    stack[sp++].i = ai;
-    ZQ_NEXT;
-L_PUSHV_F:
-    af = readFloat(vars[p->a]);
-    stack[sp++].f = af;
-    ZQ_NEXT;
-    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
-    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
-    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
-    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)
+    ZQ_TYPED_HANDLERS
 
 failed:
     // The expression the error happens in ends with 0; the one around it goes on.
@@ -1746,24 +1755,7 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
 {
     static const void* const table[] = {
-        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
-        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F,
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)
+        ZQ_TYPED_TABLE
         &&L_LINE, &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
     };
     static_assert(sizeof table / sizeof table[0] == T_PASS + 1);
@@ -1829,52 +1821,7 @@ L_PASS:
     p = base + entryStep;
     goto* table[p->kind];
 
-L_I_LIT:
-    ai = p->literal.i;
-    ZQ_NEXT;
-L_I_VAR:
-    ai = readInt(vars[p->a]);
-    ZQ_NEXT;
-L_F_LIT:
-    af = p->literal.f;
-    ZQ_NEXT;
-L_F_VAR:
-    af = readFloat(vars[p->a]);
-    ZQ_NEXT;
-L_PUSH_I:
-    stack[sp++].i = ai;
-    ZQ_NEXT;
-L_PUSH_F:
-    stack[sp++].f = af;
-    ZQ_NEXT;
-L_FLAGS_I:
-    if (p->owner->flags & Expression::EF_BITNOT)
-        ai = ~ai;
-    if (p->owner->flags & Expression::EF_NOT)
-        ai = ai ? 0 : 1;
-    ZQ_NEXT;
-L_FLAGS_F:
-    af = af == 0.0f ? 1.0f : 0.0f;
-    ZQ_NEXT;
-L_I_FROM_F:
-    ai = scriptFloatToInt(af);
-    ZQ_NEXT;
-L_RET_I:
-    ZQ_RETURN(i)
-L_RET_F:
-    ZQ_RETURN(f)
-L_PUSHV_I:
-    ai = readInt(vars[p->a]);
-    stack[sp++].i = ai;
-    ZQ_NEXT;
-L_PUSHV_F:
-    af = readFloat(vars[p->a]);
-    stack[sp++].f = af;
-    ZQ_NEXT;
-    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
-    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
-    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
-    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)
+    ZQ_TYPED_HANDLERS
 }
 
 bool CScriptLoopProgram::join(const Line& line)
@@ -1998,6 +1945,8 @@ void CScriptLoopProgram::keepRanValues(bool initRan, int32_t position) const
 #undef ZQ_NEXT
 #undef ZQ_RETURN
 #undef ZQ_ADDRESS
+#undef ZQ_TYPED_TABLE
+#undef ZQ_TYPED_HANDLERS
 #undef ZQ_APPLY
 #undef ZQ_TYPED_INT_OPS
 #undef ZQ_TYPED_FLOAT_OPS

@@ -419,6 +419,16 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
     };
+    // The grant holds no further pass: back at the loop line, returning to it, as the body's close
+    // leaves the thread.
+    auto grantUsed = [&]() {
+        lineIndex = headIndex;
+        lineBase = 0;
+        flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
+        s_executedLines += linesDone;
+        s_kernelPasses += static_cast<uint64_t>(passes);
+        return KERNEL_RAN;
+    };
     // The line at `at` gave a result other than done, or left an embedded command error.
     auto stopAtLine = [&](int32_t result) {
         standAtLine();
@@ -465,12 +475,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
             if (end == CScriptLoopProgram::BUDGET) {
                 account(passLines);
-                lineIndex = headIndex;
-                lineBase = 0;
-                flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
-                s_executedLines += linesDone;
-                s_kernelPasses += static_cast<uint64_t>(passes);
-                return KERNEL_RAN;
+                return grantUsed();
             }
             if (end == CScriptLoopProgram::LEFT) {
                 account(2);
@@ -604,15 +609,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             ++passes;
             linesDone += static_cast<uint64_t>(passCount);
             countdown -= passCount;
-            if (countdown <= passLines) {
-                // Back at the loop line, returning to it, as the body's close leaves the thread.
-                lineIndex = headIndex;
-                lineBase = 0;
-                flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
-                s_executedLines += linesDone;
-                s_kernelPasses += static_cast<uint64_t>(passes);
-                return KERNEL_RAN;
-            }
+            if (countdown <= passLines)
+                return grantUsed();
         }
     } catch (...) {
         standAtLine();
