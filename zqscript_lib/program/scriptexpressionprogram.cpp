@@ -1751,7 +1751,8 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
     ZQ_NEXT;
 
 // The typed form's handlers, and the loop's operations. T_LINE: the line at position b starts
-// (its registers from a; first: an assigned variable of another type stops it).
+// (its registers from a). Its registers hold plain variables only (the typed form's general way
+// for an assigned variable of another type is never needed).
 CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
 {
     static const void* const table[] = {
@@ -1778,8 +1779,10 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
             // stack's top level.
             if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
                 return STOPPED;
+            // A variable of another type may do anything when read or written (a derived one):
+            // the loop runs line by line.
             CScriptVar* var = running->varAtStored(stored);
-            if (!var)
+            if (!var || var->valueKind == CScriptVar::VK_OTHER)
                 return STOPPED;
             file[static_cast<size_t>(line.registers) + k] = var;
         }
@@ -1800,8 +1803,6 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
 L_LINE:
     progress.position = p->b;
     vars = file + p->a;
-    if (p->first != CScriptExpressionProgram::kNoRegister && vars[p->first]->valueKind == CScriptVar::VK_OTHER)
-        [[unlikely]] return STOPPED;
     ZQ_NEXT;
 L_JUMP:
     p = base + p->a;
@@ -1837,14 +1838,10 @@ bool CScriptLoopProgram::join(const Line& line)
             return false;
         wrote = wrote || op.kind >= kIntSet;
     }
-    const int32_t touch = line.program->touchRegister;
-    if (condition && touch != CScriptExpressionProgram::kNoRegister)
-        return false;
     CScriptExpressionProgram::TypedOp start;
     start.kind = T_LINE;
     start.a = static_cast<int32_t>(varPositions.size());
     start.b = line.position;
-    start.first = touch;
     ops.push_back(start);
     ops.insert(ops.end(), typed.begin(), typed.end());
     varPositions.insert(varPositions.end(), line.program->varPositions.begin(), line.program->varPositions.end());
