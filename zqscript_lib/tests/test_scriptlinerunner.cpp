@@ -21,6 +21,8 @@
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/tests/scripttestharness.h"
+#include "zqscript_lib/values/scriptclasses.h"
+#include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
 namespace {
@@ -185,6 +187,15 @@ struct LoopCase {
     bool asProgram = false;  // some of its passes run as one typed loop program
 };
 
+// An int that expressions reach through its value functions, as they reach a derived type
+// ("otherint" in the loop cases).
+CScriptVar* otherIntFactory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex)
+{
+    CScriptVar* var = CScriptVarInt::factory(varName, classes, row, classIndex);
+    var->valueKind = CScriptVar::VK_OTHER;
+    return var;
+}
+
 const LoopCase kLoopCases[] = {
     {"for", "int i, s;\ns = 0;\nfor (i = 0, i < 12, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
      "print(\"s=\", s, \" i=\", i, \"\\n\");\n",
@@ -294,6 +305,10 @@ const LoopCase kLoopCases[] = {
      "int i;\nfloat x, z;\nx = 1.0;\nz = 1.0;\nfor (i = 0, i < 6, i++) {\n    z = z - 0.5;\n    x = x + (1.0 / z);\n}\n"
      "print(x, \"\\n\");\n",
      true, 0, true},
+    {"program: a variable of another type",
+     "int i, s;\notherint t;\nt = 7;\nfor (i = 0, i < 6, i++) {\n    s = s + i;\n    s = s + t;\n    t += 2;\n}\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\n",
+     true},
     {"program: condition over a float",
      "int n;\nfloat x;\nx = 2.0;\nwhile (x * 1.0) {\n    x = x - 0.25;\n    n++;\n}\nprint(\"n=\", n, \" x=\", x, \"\\n\");\n",
      true, 0, true},
@@ -319,6 +334,7 @@ Trace runLoopProgram(const LoopCase& loopCase, int32_t sliceLines)
     CScriptThread::setCrashLogWriter(ignoreCrashLog);
     CScriptThread::setSliceLines(sliceLines);
     CScript script;
+    script.classes.addClass("otherint", nullptr, otherIntFactory, 0);
     testing::internal::CaptureStdout();
     script.setDirectCode(loopCase.code);
     if (!script.compile() || !script.start(nullptr)) {
