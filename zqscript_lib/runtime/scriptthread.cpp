@@ -291,7 +291,8 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
 }
 
 // The kernel's loop program while it is current.
-const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t headIndex, const ScriptLoopKernel& kernel)
+const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t headIndex,
+                                        const ScriptLoopKernel& kernel)
 {
     if (!kernel.programTried) {
         kernel.programTried = true;

@@ -310,7 +310,8 @@ const LoopCase kLoopCases[] = {
      "print(\"s=\", s, \" t=\", t, \"\\n\");\n",
      true},
     {"program: condition over a float",
-     "int n;\nfloat x;\nx = 2.0;\nwhile (x * 1.0) {\n    x = x - 0.25;\n    n++;\n}\nprint(\"n=\", n, \" x=\", x, \"\\n\");\n",
+     "int n;\nfloat x;\nx = 2.0;\nwhile (x * 1.0) {\n    x = x - 0.25;\n    n++;\n}\n"
+     "print(\"n=\", n, \" x=\", x, \"\\n\");\n",
      true, 0, true},
     {"program: steps of += and --",
      "int i, s;\nfloat x;\nfor (i = 0, i < 30, i += 4) {\n    s = s + i;\n    x = x + 0.5;\n}\n"
