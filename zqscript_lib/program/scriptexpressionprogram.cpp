@@ -1422,30 +1422,84 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 #define ZQ_FLOAT_SET(P, OP) ZQ_SET_HANDLERS(P, f, typedSetFloat, readFloat, OP)
 #define ZQ_ADDRESS(P, OP) &&P##OP,
 
+// The handlers' addresses in the order of the kinds: the fixed ones, then per shape every operator.
+#define ZQ_TYPED_TABLE \
+        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,                     \
+        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F, \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)               \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)                 \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)                 \
+        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)                 \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)           \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)             \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)             \
+        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)             \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)             \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)               \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)           \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)                                                \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)             \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)               \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)           \
+        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)                                                \
+
+// The typed form's handlers over sp, stack, vars, the accumulators ai, af and the right sides bi,
+// bf; ZQ_RETURN says how the root's end goes on, ZQ_APPLY what an error does.
+#define ZQ_TYPED_HANDLERS \
+L_I_LIT:                                         \
+    ai = p->literal.i;                           \
+    ZQ_NEXT;                                     \
+L_I_VAR:                                         \
+    ai = readInt(vars[p->a]);                    \
+    ZQ_NEXT;                                     \
+L_F_LIT:                                         \
+    af = p->literal.f;                           \
+    ZQ_NEXT;                                     \
+L_F_VAR:                                         \
+    af = readFloat(vars[p->a]);                  \
+    ZQ_NEXT;                                     \
+L_PUSH_I:                                        \
+    stack[sp++].i = ai;                          \
+    ZQ_NEXT;                                     \
+L_PUSH_F:                                        \
+    stack[sp++].f = af;                          \
+    ZQ_NEXT;                                     \
+L_FLAGS_I:                                       \
+    if (p->owner->flags & Expression::EF_BITNOT) \
+        ai = ~ai;                                \
+    if (p->owner->flags & Expression::EF_NOT)    \
+        ai = ai ? 0 : 1;                         \
+    ZQ_NEXT;                                     \
+L_FLAGS_F:                                       \
+    af = af == 0.0f ? 1.0f : 0.0f;               \
+    ZQ_NEXT;                                     \
+L_I_FROM_F:                                      \
+    ai = scriptFloatToInt(af);                   \
+    ZQ_NEXT;                                     \
+L_RET_I:                                         \
+    ZQ_RETURN(i)                                 \
+L_RET_F:                                         \
+    ZQ_RETURN(f)                                 \
+L_PUSHV_I:                                       \
+    ai = readInt(vars[p->a]);                    \
+    stack[sp++].i = ai;                          \
+    ZQ_NEXT;                                     \
+L_PUSHV_F:                                       \
+    af = readFloat(vars[p->a]);                  \
+    stack[sp++].f = af;                          \
+    ZQ_NEXT;                                     \
+    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
+    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)       \
+    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)            \
+    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)          \
+
 // One indirect jump per operation, from the end of the one before; the accumulators and the
 // right side stay in machine registers.
 CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 {
     // In the order of the kinds: the fixed ones, then per shape every operator.
     static const void* const table[] = {
-        &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,
-        &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F,
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)
-        ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_BV_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_LIT_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VAR_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_VV_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_POP_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_B_)
-        ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BL_) ZQ_TYPED_FLOAT_OPS(ZQ_ADDRESS, F_BV_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_B_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_VVAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, IS_ACCRET_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_LIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)
-        ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)
+        ZQ_TYPED_TABLE
     };
     static_assert(sizeof table / sizeof table[0] == kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT});
     static_assert(SH_LIT == 0 && SH_VAR == 1 && SH_VL == 2 && SH_VV == 3 && SH_POP == 4 && SH_B == 5 && SH_BL == 6 &&
@@ -1467,52 +1521,7 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
     const TypedOp* p = base;
     goto* table[p->kind];
 
-L_I_LIT:
-    ai = p->literal.i;
-    ZQ_NEXT;
-L_I_VAR:
-    ai = readInt(vars[p->a]);
-    ZQ_NEXT;
-L_F_LIT:
-    af = p->literal.f;
-    ZQ_NEXT;
-L_F_VAR:
-    af = readFloat(vars[p->a]);
-    ZQ_NEXT;
-L_PUSH_I:
-    stack[sp++].i = ai;
-    ZQ_NEXT;
-L_PUSH_F:
-    stack[sp++].f = af;
-    ZQ_NEXT;
-L_FLAGS_I:
-    if (p->owner->flags & Expression::EF_BITNOT)
-        ai = ~ai;
-    if (p->owner->flags & Expression::EF_NOT)
-        ai = ai ? 0 : 1;
-    ZQ_NEXT;
-L_FLAGS_F:
-    af = af == 0.0f ? 1.0f : 0.0f;
-    ZQ_NEXT;
-L_I_FROM_F:
-    ai = scriptFloatToInt(af);
-    ZQ_NEXT;
-L_RET_I:
-    ZQ_RETURN(i)
-L_RET_F:
-    ZQ_RETURN(f)
-L_PUSHV_I:
-    ai = readInt(vars[p->a]);
-    stack[sp++].i = ai;
-    ZQ_NEXT;
-L_PUSHV_F:
-    af = readFloat(vars[p->a]);
-    stack[sp++].f = af;
-    ZQ_NEXT;
-    ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)
-    ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)
-    ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)
-    ZQ_TYPED_SET_OPS(ZQ_FLOAT_SET, FS_)
+    ZQ_TYPED_HANDLERS
 
 failed:
     // The expression the error happens in ends with 0; the one around it goes on.
@@ -1706,6 +1715,224 @@ void CScriptExpressionProgram::pickSingle()
 #undef ZQ_SINGLE_ARITH
 #undef ZQ_SINGLE_SET
 
+// ---------------------------------------------------------------------------------------------
+// The loop program.
+
+namespace {
+
+// The loop's own operations, after the typed form's.
+enum LoopKind : uint16_t {
+    T_LINE = kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT},  // a line starts: a, b, first below
+    T_JUMP,      // go on at a
+    T_BRANCH_I,  // the condition's value (integer): 0 leaves the loop
+    T_BRANCH_F,  // the same, read as an integer from the float
+    T_PASS,      // a pass went round: the budget, then back to the step
+};
+
+// A division's zero divisor stops the typed form (the expression's own operator raises the error).
+constexpr bool mayStop(uint16_t kind, uint8_t op)
+{
+    return kind >= kIntArith && kind < kIntSet && isDivision(op);
+}
+
+}  // namespace
+
+// A line that cannot go on stops before it did anything: its own operator, fed the same values,
+// raises the error when the line runs again through its expression.
+#undef ZQ_APPLY
+#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR) \
+    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]]       \
+        return STOPPED;
+
+// The root keeps its value and the next line goes on.
+#undef ZQ_RETURN
+#define ZQ_RETURN(T)                                           \
+    CScriptExpressionProgram::keepValue(p->owner, a##T);      \
+    ZQ_NEXT;
+
+// The typed form's handlers, and the loop's operations. T_LINE: the line at position b starts
+// (its registers from a). Its registers hold plain variables only (the typed form's general way
+// for an assigned variable of another type is never needed).
+CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
+{
+    static const void* const table[] = {
+        ZQ_TYPED_TABLE
+        &&L_LINE, &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
+    };
+    static_assert(sizeof table / sizeof table[0] == T_PASS + 1);
+    using Value = CScriptExpressionProgram::Value;
+
+    progress = Progress{};
+    // The register file, as each line's program would resolve its registers now.
+    CScriptVar* file[kMaxRegisters];
+    const CScriptVars* running = CScriptVars::running();
+    for (const Line& line : lines) {
+        const std::vector<int32_t>& positions = line.program->varPositions;
+        if (positions.empty())
+            continue;
+        if (!running)
+            return STOPPED;
+        const int32_t end = running->topLevelEnd();
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const int32_t stored = positions[k];
+            // A program of top-level variables goes its general way for a position past the
+            // stack's top level.
+            if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
+                return STOPPED;
+            // A variable of another type may do anything when read or written (a derived one):
+            // the loop runs line by line.
+            CScriptVar* var = running->varAtStored(stored);
+            if (!var || var->valueKind == CScriptVar::VK_OTHER)
+                return STOPPED;
+            file[static_cast<size_t>(line.registers) + k] = var;
+        }
+    }
+
+    Value stack[CScriptExpressionProgram::kLocalStack];
+    CScriptVar** vars = file;
+    int32_t sp = 0;
+    int32_t ai = 0;
+    int32_t bi = 0;
+    float af = 0.0f;
+    float bf = 0.0f;
+    int32_t passes = 0;
+    const CScriptExpressionProgram::TypedOp* const base = ops.data();
+    const CScriptExpressionProgram::TypedOp* p = base + (returning ? entryStep : entryInit);
+    goto* table[p->kind];
+
+L_LINE:
+    progress.position = p->b;
+    vars = file + p->a;
+    ZQ_NEXT;
+L_JUMP:
+    p = base + p->a;
+    goto* table[p->kind];
+L_BRANCH_I:
+    if (ai == 0)
+        return LEFT;
+    ZQ_NEXT;
+L_BRANCH_F:
+    if (scriptFloatToInt(af) == 0)
+        return LEFT;
+    ZQ_NEXT;
+L_PASS:
+    progress.passes = ++passes;
+    if (passes == budget)
+        return BUDGET;
+    p = base + entryStep;
+    goto* table[p->kind];
+
+    ZQ_TYPED_HANDLERS
+}
+
+bool CScriptLoopProgram::join(const Line& line)
+{
+    const std::vector<CScriptExpressionProgram::TypedOp>& typed = line.program->typed;
+    if (typed.empty() || line.program->onHeap)
+        return false;
+    const bool condition = line.position == 1;
+    // Nothing is written before the last point where the line may stop.
+    bool wrote = false;
+    for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        if (mayStop(op.kind, op.op) && (wrote || condition))
+            return false;
+        wrote = wrote || op.kind >= kIntSet;
+    }
+    CScriptExpressionProgram::TypedOp start;
+    start.kind = T_LINE;
+    start.a = static_cast<int32_t>(varPositions.size());
+    start.b = line.position;
+    ops.push_back(start);
+    ops.insert(ops.end(), typed.begin(), typed.end());
+    varPositions.insert(varPositions.end(), line.program->varPositions.begin(), line.program->varPositions.end());
+    Line joined = line;
+    joined.registers = start.a;
+    lines.push_back(joined);
+    return varPositions.size() <= kMaxRegisters;
+}
+
+std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
+                                                             CScriptParamExpression* condition,
+                                                             const std::vector<BodyLine>& body)
+{
+    auto program = std::make_unique<CScriptLoopProgram>();
+    CScriptLoopProgram& loop = *program;
+    // A line's program as the thread reads it: a float expression (and one of float arithmetic)
+    // in float, a condition by its integer value.
+    const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect) {
+        const bool asFloat = (forEffect && expression->isFloat()) ||
+                             (expression->flags & CScriptParamExpression::EF_FLOATMATH) != 0;
+        Line line;
+        line.expression = expression;
+        line.program = expression->currentProgram(asFloat);
+        line.asFloat = asFloat;
+        line.position = position;
+        return line.program && loop.join(line);
+    };
+    CScriptExpressionProgram::TypedOp jump;
+    jump.kind = T_JUMP;
+    if (init) {
+        loop.hasInit = true;
+        loop.entryInit = loop.ops.size();
+        if (!add(init, 0, true))
+            return nullptr;
+        loop.ops.push_back(jump);
+    }
+    const size_t initJump = loop.ops.size() - 1;
+    loop.entryStep = loop.ops.size();
+    if (step) {
+        loop.hasStep = true;
+        if (!add(step, 0, true))
+            return nullptr;
+    }
+    const size_t conditionAt = loop.ops.size();
+    if (!init)
+        loop.entryInit = conditionAt;
+    else
+        loop.ops[initJump].a = static_cast<int32_t>(conditionAt);
+    if (!add(condition, 1, false))
+        return nullptr;
+    CScriptExpressionProgram::TypedOp branch;
+    branch.kind = loop.lines.back().asFloat ? T_BRANCH_F : T_BRANCH_I;
+    loop.ops.push_back(branch);
+    for (const BodyLine& line : body) {
+        if (!add(line.expression, line.position, true))
+            return nullptr;
+    }
+    CScriptExpressionProgram::TypedOp pass;
+    pass.kind = T_PASS;
+    loop.ops.push_back(pass);
+    return program;
+}
+
+bool CScriptLoopProgram::current() const
+{
+    for (const Line& line : lines) {
+        if (!line.expression->runsProgram(line.program, line.asFloat))
+            return false;
+    }
+    return true;
+}
+
+void CScriptLoopProgram::keepRanValues(bool initRan, int32_t position) const
+{
+    size_t k = 0;
+    if (hasInit) {
+        if (initRan && position > 0)
+            lines[k].expression->hasCached = true;
+        ++k;
+    }
+    if (hasStep) {
+        if (!initRan && position > 0)
+            lines[k].expression->hasCached = true;
+        ++k;
+    }
+    for (; k < lines.size(); ++k) {
+        if (lines[k].position < position)
+            lines[k].expression->hasCached = true;
+    }
+}
+
 #undef ZQ_INT_ARITH
 #undef ZQ_FLOAT_ARITH
 #undef ZQ_INT_SET
@@ -1715,6 +1942,8 @@ void CScriptExpressionProgram::pickSingle()
 #undef ZQ_NEXT
 #undef ZQ_RETURN
 #undef ZQ_ADDRESS
+#undef ZQ_TYPED_TABLE
+#undef ZQ_TYPED_HANDLERS
 #undef ZQ_APPLY
 #undef ZQ_TYPED_INT_OPS
 #undef ZQ_TYPED_FLOAT_OPS

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zq {
@@ -68,6 +69,7 @@ public:
     bool hasTypedForm() const { return !typed.empty(); }
 
 private:
+    friend class CScriptLoopProgram;
     static constexpr int32_t kNoRegister = -1;
 
     enum Kind : uint8_t {
@@ -257,6 +259,70 @@ private:
     int32_t stackDepth = 0;
     const void* operands = nullptr;
     const void* operators = nullptr;
+};
+
+// A for or while loop whose lines (the initialisation, the step, the condition and a straight
+// body of expressions) all have typed forms, joined into one program: the initialisation or the
+// step, the condition as a compare and a jump out, the body's lines one after the other, and a
+// jump back, over one register file of plain variables resolved once per run (a variable of
+// another type leaves the run to the lines). It runs whole passes up to a budget and stops at the
+// start of a line that would divide by zero, before that line did anything, so that the line runs
+// again through its expression. Positions count lines within a pass as the thread does: the loop line 0, the
+// body's open 1, the body's lines from 2.
+class CScriptLoopProgram {
+public:
+    // An expression line of the body at its position.
+    struct BodyLine {
+        CScriptParamExpression* expression = nullptr;
+        int32_t position = 0;
+    };
+    // The program of the loop, or null when some line has no typed form, the condition could
+    // stop or a line writes before a point where it could stop. init and step may be null.
+    static std::unique_ptr<CScriptLoopProgram> make(CScriptParamExpression* init, CScriptParamExpression* step,
+                                                    CScriptParamExpression* condition,
+                                                    const std::vector<BodyLine>& body);
+
+    // Every line's program is still the one joined.
+    bool current() const;
+
+    enum End : uint8_t {
+        BUDGET,   // passes reached the budget
+        LEFT,     // the condition let the loop go (in pass `passes`)
+        STOPPED,  // stopped before the line at `position` of pass `passes` (or it threw there)
+    };
+    // Where a run stands: the passes gone round, the line (0: the loop line's initialisation or
+    // step, 1: its condition, from 2: the body's lines) that runs now.
+    struct Progress {
+        int32_t passes = 0;
+        int32_t position = 0;
+    };
+    // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
+    // initialisation, first.
+    End run(bool returning, int32_t budget, Progress& progress) const;
+    // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
+    // ran in the pass under way (up to, not including, the line at position) keep their values
+    // again, as they did when they ran; initRan: that pass ran the initialisation.
+    void keepRanValues(bool initRan, int32_t position) const;
+
+private:
+    static constexpr size_t kMaxRegisters = 64;
+    struct Line {
+        CScriptParamExpression* expression = nullptr;
+        const CScriptExpressionProgram* program = nullptr;
+        bool asFloat = false;
+        int32_t position = 0;
+        // Where the line's register block starts in the register file.
+        int32_t registers = 0;
+    };
+    bool join(const Line& line);
+
+    std::vector<Line> lines;  // init (if any), step (if any), condition, the body's lines
+    std::vector<CScriptExpressionProgram::TypedOp> ops;
+    std::vector<int32_t> varPositions;
+    size_t entryInit = 0;
+    size_t entryStep = 0;
+    bool hasInit = false;
+    bool hasStep = false;
 };
 
 }  // namespace zq

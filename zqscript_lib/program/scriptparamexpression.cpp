@@ -420,6 +420,17 @@ bool CScriptParamExpression::writeFloat(const Slot& slot, float value)
     return floatProgram->runFloat();
 }
 
+const CScriptExpressionProgram* CScriptParamExpression::currentProgram(bool asFloat)
+{
+    std::unique_ptr<CScriptExpressionProgram>& program = asFloat ? floatProgram : intProgram;
+    if (runsProgram(program.get(), asFloat))
+        return program.get();
+    if (operands.empty())
+        return nullptr;
+    program = std::make_unique<CScriptExpressionProgram>(this, asFloat);
+    return program.get();
+}
+
 int32_t CScriptParamExpression::getValue()
 {
     if (flags & EF_FLOATMATH)

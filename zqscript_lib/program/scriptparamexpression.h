@@ -101,6 +101,15 @@ public:
     {
         return asFloat ? floatProgram.get() : intProgram.get();
     }
+    // The program integer (float) reads run now, made when there is none current (null without
+    // operands); making one runs nothing.
+    const CScriptExpressionProgram* currentProgram(bool asFloat);
+    // program is the one integer (float) reads run now.
+    bool runsProgram(const CScriptExpressionProgram* program, bool asFloat) const
+    {
+        return program && getProgram(asFloat) == program &&
+               program->matches(std::to_address(operands.end()), std::to_address(operators.end()));
+    }
 
     std::vector<CScriptParam*> operands;
     // One code per gap between operands.
@@ -109,6 +118,7 @@ public:
 
 private:
     friend class CScriptExpressionProgram;
+    friend class CScriptLoopProgram;
 
     // Compiles text into this expression (see compile): a text from outside is rewritten into
     // the compiler's form first, a part of a rewritten text is compiled as it stands.

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/program/scriptline.h"
 
 namespace zq {
@@ -40,6 +42,11 @@ struct ScriptLoopKernel {
 
     // The common kind: a straight body without marker and with flag resets alone.
     bool plain() const { return straight && !keepsMarker && !eachLineResets; }
+
+    // A plain loop whose lines all have typed forms runs as one program (made when the loop first
+    // runs whole; null when it has none).
+    mutable std::unique_ptr<CScriptLoopProgram> program;
+    mutable bool programTried = false;
 };
 
 struct ScriptPlanEntry {

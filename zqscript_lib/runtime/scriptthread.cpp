@@ -255,6 +255,54 @@ inline int32_t conditionValue(CScriptParam* param, bool expression)
     return param->getValue();
 }
 
+// The plain loop at head as one typed program, or null: every operand of the loop line and every
+// body line an expression (the body's lines that do nothing aside) with a typed form.
+std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entries, int32_t headIndex,
+                                                    const ScriptLoopKernel& kernel)
+{
+    const ScriptPlanEntry& head = entries[headIndex];
+    const auto expression = [&head](CScriptParam* param, uint8_t bit) -> CScriptParamExpression* {
+        return param && (head.expressions & bit) ? static_cast<CScriptParamExpression*>(param) : nullptr;
+    };
+    CScriptParamExpression* init = nullptr;
+    CScriptParamExpression* step = nullptr;
+    CScriptParamExpression* condition = nullptr;
+    if (head.kind == ScriptPlanEntry::FOR) {
+        init = expression(head.a, ScriptPlanEntry::A_EXPRESSION);
+        step = expression(head.c, ScriptPlanEntry::C_EXPRESSION);
+        condition = expression(head.b, ScriptPlanEntry::B_EXPRESSION);
+        if ((head.a && !init) || (head.c && !step))
+            return nullptr;
+    } else {
+        condition = expression(head.a, ScriptPlanEntry::A_EXPRESSION);
+    }
+    if (!condition)
+        return nullptr;
+    std::vector<CScriptLoopProgram::BodyLine> body;
+    for (int32_t index = headIndex + 2; index < kernel.close; ++index) {
+        const ScriptPlanEntry& line = entries[index];
+        if (line.kind == ScriptPlanEntry::NOP)
+            continue;
+        if (line.kind != ScriptPlanEntry::EXPRESSION || !(line.expressions & ScriptPlanEntry::A_EXPRESSION))
+            return nullptr;
+        body.push_back({static_cast<CScriptParamExpression*>(line.a), index - headIndex});
+    }
+    return CScriptLoopProgram::make(init, step, condition, body);
+}
+
+// The kernel's loop program while it is current.
+const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t headIndex,
+                                        const ScriptLoopKernel& kernel)
+{
+    if (!kernel.programTried) {
+        kernel.programTried = true;
+        kernel.program = makeLoopProgram(entries, headIndex, kernel);
+    }
+    if (kernel.program && !kernel.program->current())
+        kernel.program.reset();
+    return kernel.program.get();
+}
+
 }  // namespace
 
 // A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
@@ -372,6 +420,16 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
     };
+    // The grant holds no further pass: back at the loop line, returning to it, as the body's close
+    // leaves the thread.
+    auto grantUsed = [&]() {
+        lineIndex = headIndex;
+        lineBase = 0;
+        flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
+        s_executedLines += linesDone;
+        s_kernelPasses += static_cast<uint64_t>(passes);
+        return KERNEL_RAN;
+    };
     // The line at `at` gave a result other than done, or left an embedded command error.
     auto stopAtLine = [&](int32_t result) {
         standAtLine();
@@ -387,13 +445,59 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // The lines of the pass that leaves the loop: the loop line, or the pass up to a break.
     int32_t leaveLines = 1;
     enum { NOT_CUT, CUT_BREAK, CUT_CONTINUE } cut = NOT_CUT;
+    // Where the pass under way goes on after the loop program stopped in its body.
+    const ScriptPlanEntry* resumeAt = nullptr;
+    // The loop program's condition let the loop go.
+    bool programLeft = false;
+    if constexpr (Plain) {
+        if (const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel)) {
+            // Whole passes as one program up to the grant; the line it stops before runs below
+            // from its start, and the flags stand as the passes would have left them.
+            const bool initFirst = isFor && !returning;
+            CScriptLoopProgram::Progress progress;
+            CScriptLoopProgram::End end = CScriptLoopProgram::STOPPED;
+            auto account = [&](int32_t ranTo) {
+                passes = progress.passes;
+                linesDone = static_cast<uint64_t>(passes) * static_cast<uint64_t>(passLines);
+                countdown -= passes * passLines;
+                s_programPasses += static_cast<uint64_t>(passes);
+                for (bool* flag : kernel.resetFlags)
+                    *flag = false;
+                const bool passDone = end == CScriptLoopProgram::BUDGET;
+                program->keepRanValues(initFirst && passes == (passDone ? 1 : 0), ranTo);
+            };
+            try {
+                end = program->run(returning, (countdown - 1) / passLines, progress);
+            } catch (...) {
+                account(progress.position);
+                at = &head + (progress.position <= 1 ? 0 : progress.position);
+                standAtLine();
+                throw;
+            }
+            if (end == CScriptLoopProgram::BUDGET) {
+                account(passLines);
+                return grantUsed();
+            }
+            if (end == CScriptLoopProgram::LEFT) {
+                account(2);
+                programLeft = true;
+            } else {
+                account(progress.position);
+                returning = returning || passes > 0;
+                if (progress.position >= 2)
+                    resumeAt = &head + progress.position;
+            }
+        }
+    }
     try {
         for (;;) {
+            if (Plain && programLeft)
+                break;
             at = &head;
             passRan = 0;
             if (eachLineResets) {
                 head.resetOperands();
-            } else {
+            } else if (!resumeAt) {
                 for (bool* const* flag = resetBegin; flag != resetEnd; flag += ScriptLoopKernel::RESET_STRIDE) {
                     *flag[0] = false;
                     *flag[1] = false;
@@ -401,17 +505,20 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     *flag[3] = false;
                 }
             }
-            bool goesRound;
-            if (isFor) {
-                if (returning) {
-                    if (head.c)
-                        evaluateForEffect(head.c, headExpressions & ScriptPlanEntry::C_EXPRESSION);
-                } else if (head.a) {
-                    evaluateForEffect(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION);
+            // After the loop program the loop line ran in this pass.
+            bool goesRound = true;
+            if (!resumeAt) {
+                if (isFor) {
+                    if (returning) {
+                        if (head.c)
+                            evaluateForEffect(head.c, headExpressions & ScriptPlanEntry::C_EXPRESSION);
+                    } else if (head.a) {
+                        evaluateForEffect(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION);
+                    }
+                    goesRound = head.b && conditionValue(head.b, headExpressions & ScriptPlanEntry::B_EXPRESSION) != 0;
+                } else {
+                    goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
                 }
-                goesRound = head.b && conditionValue(head.b, headExpressions & ScriptPlanEntry::B_EXPRESSION) != 0;
-            } else {
-                goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
             }
             if (!goesRound)
                 break;
@@ -428,7 +535,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             int32_t passCount = passLines;
             cut = NOT_CUT;
             if (straight) {
-                for (at = &open + 1; at != &close; ++at) {
+                for (at = resumeAt ? resumeAt : &open + 1, resumeAt = nullptr; at != &close; ++at) {
                     if (eachLineResets)
                         at->resetOperands();
                     if (at->kind == ScriptPlanEntry::EXPRESSION)
@@ -503,15 +610,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             ++passes;
             linesDone += static_cast<uint64_t>(passCount);
             countdown -= passCount;
-            if (countdown <= passLines) {
-                // Back at the loop line, returning to it, as the body's close leaves the thread.
-                lineIndex = headIndex;
-                lineBase = 0;
-                flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
-                s_executedLines += linesDone;
-                s_kernelPasses += static_cast<uint64_t>(passes);
-                return KERNEL_RAN;
-            }
+            if (countdown <= passLines)
+                return grantUsed();
         }
     } catch (...) {
         standAtLine();

@@ -79,6 +79,8 @@ public:
     static void setSliceLines(int32_t lines) { s_sliceLines = lines; }
     // The loop passes run whole since the start of the process (see ScriptLoopKernel).
     static uint64_t loopKernelPasses() { return s_kernelPasses; }
+    // Of those, the passes run as one typed program (see CScriptLoopProgram).
+    static uint64_t loopProgramPasses() { return s_programPasses; }
 
     // Runs lines until the deadline (performance-counter ticks since its start; 0 = none) or
     // another stop condition; the last line result.
@@ -152,6 +154,7 @@ private:
     static inline bool s_stepEveryLine = false;
     static inline int32_t s_sliceLines = 0;
     static inline uint64_t s_kernelPasses = 0;
+    static inline uint64_t s_programPasses = 0;
 };
 
 class CScriptThreads {

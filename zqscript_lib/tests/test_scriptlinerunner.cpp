@@ -16,9 +16,12 @@
 
 #include "platform/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
+#include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/tests/scripttestharness.h"
+#include "zqscript_lib/values/scriptclasses.h"
+#include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
 namespace {
@@ -173,25 +176,35 @@ struct LoopCase {
     const char* code;
     bool runsWhole;  // the line loop runs whole passes of one of its loops (never with an error every pass)
     int16_t blockDepth = 0;  // the main thread's block depth at its start
+    bool asProgram = false;  // some of its passes run as one typed loop program
 };
+
+// An int that expressions reach through its value functions, as they reach a derived type
+// ("otherint" in the loop cases).
+CScriptVar* otherIntFactory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex)
+{
+    CScriptVar* var = CScriptVarInt::factory(varName, classes, row, classIndex);
+    var->valueKind = CScriptVar::VK_OTHER;
+    return var;
+}
 
 const LoopCase kLoopCases[] = {
     {"for", "int i, s;\ns = 0;\nfor (i = 0, i < 12, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
      "print(\"s=\", s, \" i=\", i, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"longer body",
      "int i, s;\nfloat x;\nx = 0.5;\nfor (i = 0, i < 9, i++) {\n    s = s + i;\n    x = x * 1.5 + 0.25;\n"
      "    s = s * 2 % 1000;\n}\nprint(s, \" \", x, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"while",
      "int n, s;\nn = 15;\nwhile (n > 0) { s = s + n * n; n--; }\n"
      "print(\"s=\", s, \" n=\", n, \"\\n\");\n",
-     true},
-    {"empty body", "int i;\nfor (i = 0, i < 7, i++) { }\nprint(\"i=\", i, \"\\n\");\n", true},
+     true, 0, true},
+    {"empty body", "int i;\nfor (i = 0, i < 7, i++) { }\nprint(\"i=\", i, \"\\n\");\n", true, 0, true},
     {"error on the first pass",
      "int i, s;\nfor (i = 0, i < 6, i++) { s = s + 1; s = s + 10 / (i * 7 % 8); s = s + 2; }\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error on every pass",
      "int i, s, d;\nfor (i = 0, i < 4, i++) { s = s + 1; s = s + 10 / d; s = s + 2; }\n"
      "print(\"s=\", s, \"\\n\");\n",
@@ -199,11 +212,11 @@ const LoopCase kLoopCases[] = {
     {"error on a middle pass",
      "int i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; s = s + 100 / (4 - i); s = s + 2; }\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error on the last pass",
      "int i, s;\nfor (i = 0, i < 5, i++) {\n    s = s + 1;\n    s = s + 100 / (4 - i);\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"float error in the body",
      "int i;\nfloat x, z;\nx = 1.0;\nfor (i = 0, i < 6, i++) { z = i % 3 - 1; x = x + 1.0 / z; }\nprint(x, \"\\n\");\n",
      true},
@@ -213,7 +226,7 @@ const LoopCase kLoopCases[] = {
     {"error in the step",
      "int i, s;\nfor (i = 0, s < 30, i = i + 12 / (5 - i)) { s = s + 1; i = i + 1; }\n"
      "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"array elements",
      "int i, s;\nint list[];\nlist.fill(3, 5, 7);\nfor (i = 0, i < 5, i++) { s = s + list[i % 3] * i; }\n"
      "for (i = 0, i < 5, i++) { s = s + list[i]; }\nprint(\"s=\", s, \"\\n\");\n",
@@ -226,11 +239,11 @@ const LoopCase kLoopCases[] = {
     {"function over globals",
      "prototype run();\nint i, s;\nrun();\nrun();\nprint(\"s=\", s, \"\\n\");\nfunction run()\n{\n"
      "    for (i = 0, i < 10, i++) { s = s + i; s = s + 7 / (9 - i); }\n}\n",
-     true},
+     true, 0, true},
     {"nested loops",
      "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 5, j++) { s = s + i * j; }\n    s = s + 1;\n"
      "    j = 0;\n    while (j < 3) { j++; s = s * 3 % 1001; }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"if and else",
      "int i, s;\nfor (i = 0, i < 10, i++) {\n    if (i % 3 == 0) { s = s + i; }\n    else { s = s - 1; }\n"
      "    if (i > 6) { s = s * 2; }\n}\nprint(\"s=\", s, \"\\n\");\n",
@@ -266,9 +279,36 @@ const LoopCase kLoopCases[] = {
     {"blocks nested as deep as they can",
      "int i, s;\nfor (i = 0, i < 5, i++) { s = s + i; }\nfor (i = 0, i < 5, i++) {\n    s = s + i;\n"
      "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true, SCRIPT_MAX_BLOCK_DEPTH - 1},
+     true, SCRIPT_MAX_BLOCK_DEPTH - 1, true},
     {"body declares a variable",
      "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
+    {"program: zero divisor on the first pass",
+     "int i, s, d;\nfor (i = 0, i < 6, i++) {\n    d = i * 7 % 8;\n    s = s + 1 + 10 / d;\n    s = s + 2;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: zero divisor on a middle pass",
+     "int i, s, d;\nfor (i = 0, i < 8, i++) {\n    d = 4 - i;\n    s = s + 1 + 100 / d;\n    s = s + 2;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: zero divisor on the last pass",
+     "int i, s, d;\nfor (i = 0, i < 5, i++) {\n    d = 4 - i;\n    s = s + 100 % d;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: float zero divisor",
+     "int i;\nfloat x, z;\nx = 1.0;\nz = 1.0;\nfor (i = 0, i < 6, i++) {\n    z = z - 0.5;\n    x = x + (1.0 / z);\n}\n"
+     "print(x, \"\\n\");\n",
+     true, 0, true},
+    {"program: a variable of another type",
+     "int i, s;\notherint t;\nt = 7;\nfor (i = 0, i < 6, i++) {\n    s = s + i;\n    s = s + t;\n    t += 2;\n}\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\n",
+     true},
+    {"program: condition over a float",
+     "int n;\nfloat x;\nx = 2.0;\nwhile (x * 1.0) {\n    x = x - 0.25;\n    n++;\n}\n"
+     "print(\"n=\", n, \" x=\", x, \"\\n\");\n",
+     true, 0, true},
+    {"program: steps of += and --",
+     "int i, s;\nfloat x;\nfor (i = 0, i < 30, i += 4) {\n    s = s + i;\n    x = x + 0.5;\n}\n"
+     "for (i = 12, i > 0, i--) { s = s * 3 % 1009 - i; }\nprint(\"s=\", s, \" x=\", x, \" i=\", i, \"\\n\");\n",
+     true, 0, true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -287,6 +327,7 @@ Trace runLoopProgram(const LoopCase& loopCase, int32_t sliceLines)
     CScriptThread::setCrashLogWriter(ignoreCrashLog);
     CScriptThread::setSliceLines(sliceLines);
     CScript script;
+    script.classes.addClass("otherint", nullptr, otherIntFactory, 0);
     testing::internal::CaptureStdout();
     script.setDirectCode(loopCase.code);
     if (!script.compile() || !script.start(nullptr)) {
@@ -317,20 +358,38 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
 {
     for (const LoopCase& loopCase : kLoopCases) {
         bool ranWhole = false;
+        bool ranProgram = false;
         for (int32_t sliceLines : {1, 2, 3, 4, 5, 6, 7, 50, 1000000}) {
             SCOPED_TRACE(std::string(loopCase.name) + " in slices of " + std::to_string(sliceLines) + " lines");
             uint64_t passes = 0;
+            uint64_t programPasses = 0;
+            const uint32_t ids = CScriptThread::idCounter();
             const auto [stepped, looped] = runBothWays([&]() {
                 const uint64_t before = CScriptThread::loopKernelPasses();
+                const uint64_t programBefore = CScriptThread::loopProgramPasses();
                 Trace trace = runLoopProgram(loopCase, sliceLines);
                 passes = CScriptThread::loopKernelPasses() - before;
+                programPasses = CScriptThread::loopProgramPasses() - programBefore;
                 return trace;
             });
             ranWhole = ranWhole || passes > 0;
+            ranProgram = ranProgram || programPasses > 0;
             EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
             expectSameTrace(stepped, looped);
+            if (sliceLines != 3 && sliceLines != 1000000)
+                continue;
+            // Without typed forms (no loop program either) the general form gives the same.
+            SCOPED_TRACE("general form");
+            CScriptThread::restoreIdCounter(ids);
+            CScriptExpressionProgram::setTypedForms(false);
+            const uint64_t linesBefore = CScriptThread::executedLines();
+            Trace general = runLoopProgram(loopCase, sliceLines);
+            general.report += "lines executed: " + std::to_string(CScriptThread::executedLines() - linesBefore) + "\n";
+            CScriptExpressionProgram::setTypedForms(true);
+            expectSameTrace(general, looped);
         }
         EXPECT_EQ(ranWhole, loopCase.runsWhole) << loopCase.name;
+        EXPECT_EQ(ranProgram, loopCase.asProgram) << loopCase.name;
     }
 }
 
