@@ -225,6 +225,9 @@ public:
         callPlan = std::make_unique<CallPlan>();
         return *callPlan;
     }
+    // Run side: set on a block's closing line once it closed a function's frame; the close tries
+    // the frame's own steps first from then on (a hint only: the marker decides).
+    bool closesFrame = false;
     // The embedded lines ("line" operands) among the operands and the receiver, in visiting
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
@@ -232,6 +235,14 @@ public:
         if (resetState == RESET_UNPLANNED)
             planReset();
         return embeddedLines;
+    }
+    // The function calls among the embedded lines, in the same order (planned with them): a line
+    // without any runs as it stands.
+    const std::vector<CScriptParam*>& getEmbeddedCalls()
+    {
+        if (resetState == RESET_UNPLANNED)
+            planReset();
+        return embeddedCalls;
     }
 
 private:
@@ -257,6 +268,7 @@ private:
     enum : uint8_t { RESET_UNPLANNED, RESET_NOTHING, RESET_PLANNED };
     uint8_t resetState = RESET_UNPLANNED;
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
+    std::vector<CScriptParam*> embeddedCalls;
     std::vector<CallParam> callParams;
     std::vector<CallArg> callArgVars;
     std::unique_ptr<CallPlan> callPlan;

@@ -676,7 +676,24 @@ namespace {
 // Kept apart, so that the short paths below stay leaves that save no registers.
 [[gnu::noinline]] int32_t closeBlockGeneral(CScriptThread* thread, CScriptLine* line)
 {
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    if (marker && marker->varFlags == CScriptVar::VF_BLOCK_FUNCTION)
+        line->closesFrame = true;
     return executeBlockClose(thread, line);
+}
+
+// A function's frame closing (its marker innermost, of no other kind): executeBlockClose's
+// effects without its general steps. False (nothing done) for any other innermost marker.
+inline bool closeFrame(CScriptThread* thread)
+{
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    if (!marker || marker->varFlags != CScriptVar::VF_BLOCK_FUNCTION)
+        return false;
+    --thread->blockDepth;
+    const int32_t target = thread->vars.popFrame();
+    if (target != -1)
+        jump(thread, target);
+    return true;
 }
 
 [[gnu::noinline]] int32_t openBlockGeneral(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
@@ -700,6 +717,8 @@ int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind,
 
 int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
 {
+    if (line->closesFrame && closeFrame(thread))
+        return SCRIPT_LINE_DONE;
     // A loop's body or a plain block closing with nothing to undo, going back to a line of the
     // thread's own script or on: executeBlockClose's effects without its general steps.
     if (CScriptVarBlock* marker = thread->vars.plainTopMarker()) {
