@@ -191,6 +191,11 @@ public:
         enum : uint8_t { MAKE_INT, MAKE_FLOAT, MAKE_REF, MAKE_GENERAL };
         uint8_t read = READ_NONE;
         uint8_t make = MAKE_GENERAL;
+        // The common pairs of the two, read and made in one step: an int written in the call or
+        // an int variable on the running stack for an int parameter, a variable on the running
+        // stack for a reference (DIRECT_NONE: any other pair).
+        enum : uint8_t { DIRECT_NONE, DIRECT_LITERAL_INT, DIRECT_STACK_INT, DIRECT_STACK_REF };
+        uint8_t direct = DIRECT_NONE;
         // READ_STACK: whether the operand reads a float.
         bool stackFloat = false;
         union {
@@ -216,6 +221,8 @@ public:
         int32_t classTableEnd = 0;
         CScriptLine* definition = nullptr;
         int32_t definitionIndex = 0;
+        // Whether every step is one of the direct pairs.
+        bool direct = false;
         std::vector<CallStep> steps;
     };
     CallPlan* getCallPlan() const { return callPlan.get(); }

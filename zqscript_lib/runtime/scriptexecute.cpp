@@ -936,7 +936,19 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
                 step.make = Step::MAKE_FLOAT;
         }
     }
+    bool direct = true;
+    for (Step& step : steps) {
+        if (step.make == Step::MAKE_INT && step.read == Step::READ_INT)
+            step.direct = Step::DIRECT_LITERAL_INT;
+        else if (step.make == Step::MAKE_INT && step.read == Step::READ_STACK && !step.stackFloat)
+            step.direct = Step::DIRECT_STACK_INT;
+        else if (step.make == Step::MAKE_REF && step.read == Step::READ_STACK)
+            step.direct = Step::DIRECT_STACK_REF;
+        else
+            direct = false;
+    }
     CScriptLine::CallPlan& plan = call->newCallPlan();
+    plan.direct = direct;
     plan.script = script;
     plan.lineChanges = script->lines.changes();
     plan.lineBase = target->lineBase;
@@ -999,6 +1011,58 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
         break;
     }
     readArgument(arg, step.argument, *step.decoded, step.make == Step::MAKE_REF, running);
+}
+
+// A call by a plan of direct steps only: each parameter made as its argument is read, the
+// frame pushed after. False (nothing changed) when an argument is not what the plan expects (no
+// variable at its place, an int parameter's variable holds no int, a reference's variable is no
+// plain value), or when the frame does not fit: callPlanned's general steps take the call then.
+// The reads here have no effects, so reading again there changes nothing.
+bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    using Step = CScriptLine::CallStep;
+    const size_t paramCount = plan.steps.size();
+    CScriptVars& vars = target->vars;
+    if (target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH || !vars.reserveFrame(static_cast<int32_t>(paramCount)))
+        return false;
+    const CScriptVars* running = CScriptVars::running();
+    CScriptVar* made[CScriptLine::CallPlan::MAX_PARAMETERS];
+    size_t k = 0;
+    for (; k < paramCount; ++k) {
+        const Step& step = plan.steps[k];
+        if (step.direct == Step::DIRECT_LITERAL_INT) {
+            made[k] = vars.makeIntCell(step.literalInt);
+            made[k]->classIndex = step.classIndex;
+            continue;
+        }
+        CScriptVar* from = running ? running->varAtStored(step.stackPosition) : nullptr;
+        if (!from)
+            break;
+        if (step.direct == Step::DIRECT_STACK_INT) {
+            if (from->valueKind != CScriptVar::VK_INT)
+                break;
+            made[k] = vars.makeIntCell(static_cast<CScriptVarInt*>(from)->value);
+            made[k]->classIndex = step.classIndex;
+        } else {
+            if (from->valueKind == CScriptVar::VK_OTHER)
+                break;
+            made[k] = vars.makeRefCell(from, -1);
+        }
+    }
+    if (k < paramCount) {
+        while (k > 0)
+            vars.releaseVar(made[--k]);
+        return false;
+    }
+    vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
+    ++target->blockDepth;
+    // The plan checked that the body lies in the thread's own lines.
+    target->lineIndex = plan.definitionIndex + 2;
+    target->flags |= CScriptThread::TF_JUMPED;
+    target->lineBase = 0;
+    for (k = 0; k < paramCount; ++k)
+        vars.pushReservedShort(plan.steps[k].paddedName, made[k]);
+    return true;
 }
 
 // A call by its plan: what callGeneral does, with the definition, its parameters and the way
@@ -1089,7 +1153,7 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     if (!g_callPlans)
         return callGeneral(call, target);
     if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
-        return callPlanned(call, target, *plan);
+        return (plan->direct && callDirect(call, target, *plan)) || callPlanned(call, target, *plan);
     return callGeneral(call, target);
 }
 
