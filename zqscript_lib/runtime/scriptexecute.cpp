@@ -1015,8 +1015,8 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
 
 // A call by a plan of direct steps only: each parameter made as its argument is read, the
 // frame pushed after. False (nothing changed) when an argument is not what the plan expects (no
-// variable at its place, an int parameter's variable holds no int, a reference's variable is no
-// plain value), or when the frame does not fit: callPlanned's general steps take the call then.
+// variable at its place, an int parameter's variable (or the one its plain reference reaches)
+// holds no int, a reference's variable is no plain value), or when the frame does not fit: callPlanned's general steps take the call then.
 // The reads here have no effects, so reading again there changes nothing.
 bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
@@ -1039,6 +1039,7 @@ bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::Cal
         if (!from)
             break;
         if (step.direct == Step::DIRECT_STACK_INT) {
+            from = scriptVarPlainTarget(from);
             if (from->valueKind != CScriptVar::VK_INT)
                 break;
             made[k] = vars.makeIntCell(static_cast<CScriptVarInt*>(from)->value);
