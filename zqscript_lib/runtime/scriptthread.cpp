@@ -114,28 +114,16 @@ inline bool CScriptThread::endsAtTop() const
     return (script->flags & CScript::SF_STARTENTERED) || (flags & TF_CALLED);
 }
 
-namespace {
-
-// The last function call among the line's embedded calls that has not delivered its value yet,
-// run in the line's place; null when every one has (the line itself runs then).
-[[gnu::noinline]] CScriptParamScriptLine* pendingCall(CScriptLine* line)
-{
-    CScriptParamScriptLine* pending = nullptr;
-    for (CScriptParam* param : line->getEmbeddedCalls()) {
-        auto* embedded = static_cast<CScriptParamScriptLine*>(param);
-        if (!embedded->cv_hasCv())
-            pending = embedded;
-    }
-    return pending;
-}
-
-}  // namespace
-
 int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
 {
-    // A call statement has no embedded calls of its own: its call is the line.
-    if ((line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) && !line->getEmbeddedCalls().empty()) {
-        if (CScriptParamScriptLine* pending = pendingCall(line)) {
+    if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
+        // The last function call among the embedded lines that has not delivered its value yet
+        // runs in the line's place (a line of one call finds it at once).
+        const std::vector<CScriptParam*>& calls = line->getEmbeddedCalls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            auto* pending = static_cast<CScriptParamScriptLine*>(*it);
+            if (pending->cv_hasCv())
+                continue;
             flags &= ~TF_LINE;
             const int32_t result = scriptExecuteLine(pending);
             pending->cv_setLong(1);
