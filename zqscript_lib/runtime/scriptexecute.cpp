@@ -1013,6 +1013,17 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
     readArgument(arg, step.argument, *step.decoded, step.make == Step::MAKE_REF, running);
 }
 
+// The planned call's frame marker, pushed into the room reserveFrame made, and the jump into the
+// function's body (the plan checked that it lies in the thread's own lines).
+inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    target->vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
+    ++target->blockDepth;
+    target->lineIndex = plan.definitionIndex + 2;
+    target->flags |= CScriptThread::TF_JUMPED;
+    target->lineBase = 0;
+}
+
 // A call by a plan of direct steps only: each parameter made as its argument is read, the
 // frame pushed after. False (nothing changed) when an argument is not what the plan expects (no
 // variable at its place, an int parameter's variable (or the one its plain reference reaches)
@@ -1055,12 +1066,7 @@ bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::Cal
             vars.releaseVar(made[--k]);
         return false;
     }
-    vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
-    ++target->blockDepth;
-    // The plan checked that the body lies in the thread's own lines.
-    target->lineIndex = plan.definitionIndex + 2;
-    target->flags |= CScriptThread::TF_JUMPED;
-    target->lineBase = 0;
+    enterPlannedFrame(target, plan);
     for (k = 0; k < paramCount; ++k)
         vars.pushReservedShort(plan.steps[k].paddedName, made[k]);
     return true;
@@ -1091,12 +1097,7 @@ bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::Ca
     }
     if (!markerFits(target, call))
         return false;
-    vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
-    ++target->blockDepth;
-    // The plan checked that the body lies in the thread's own lines.
-    target->lineIndex = plan.definitionIndex + 2;
-    target->flags |= CScriptThread::TF_JUMPED;
-    target->lineBase = 0;
+    enterPlannedFrame(target, plan);
 
     arg = args;
     for (const Step* each = first; each != end; ++each, ++arg) {
