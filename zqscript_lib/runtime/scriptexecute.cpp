@@ -1159,21 +1159,12 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     return callGeneral(call, target);
 }
 
-int32_t scriptExecuteLine(CScriptLine* line)
+namespace {
+
+// scriptExecuteLine for any line but a script function's call, kept apart so that the call
+// saves no registers for the statements.
+[[gnu::noinline]] int32_t executeOtherLine(CScriptLine* line)
 {
-    if (!line)
-        return SCRIPT_LINE_ERROR;
-    if (!(line->flags & CScriptLine::LF_COMPILED)) {
-        line->setError("Line not compiled...");
-        return SCRIPT_LINE_ERROR;
-    }
-    line->setResult(0);
-    // A script function's call, without the statement switch.
-    if (line->commandCode == SSC_CALLFUNCTION) {
-        CScriptThread* thread = CScriptThread::current();
-        if (thread && thread->script)
-            return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
-    }
     if (scriptStatementDoesNothing(line->commandCode))
         return SCRIPT_LINE_DONE;
     switch (line->commandCode) {
@@ -1193,6 +1184,26 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     return executeStatement(thread, line);
+}
+
+}  // namespace
+
+int32_t scriptExecuteLine(CScriptLine* line)
+{
+    if (!line)
+        return SCRIPT_LINE_ERROR;
+    if (!(line->flags & CScriptLine::LF_COMPILED)) {
+        line->setError("Line not compiled...");
+        return SCRIPT_LINE_ERROR;
+    }
+    line->setResult(0);
+    // A script function's call, without the statement switch.
+    if (line->commandCode == SSC_CALLFUNCTION) {
+        CScriptThread* thread = CScriptThread::current();
+        if (thread && thread->script)
+            return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+    }
+    return executeOtherLine(line);
 }
 
 }  // namespace zq
