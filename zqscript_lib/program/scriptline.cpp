@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/support/scriptnames.h"
 
@@ -55,6 +56,11 @@ void CScriptLine::planReset()
         param->visit(collect, &embeddedLines);
     if (receiver)
         receiver->visit(collect, &embeddedLines);
+    embeddedCalls.clear();
+    for (CScriptParam* embedded : embeddedLines) {
+        if (static_cast<CScriptParamScriptLine*>(embedded)->isFunctionCall())
+            embeddedCalls.push_back(embedded);
+    }
     resetState = (resetPlan.flags.empty() && resetPlan.others.empty()) ? RESET_NOTHING : RESET_PLANNED;
 }
 

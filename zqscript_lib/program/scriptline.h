@@ -191,6 +191,11 @@ public:
         enum : uint8_t { MAKE_INT, MAKE_FLOAT, MAKE_REF, MAKE_GENERAL };
         uint8_t read = READ_NONE;
         uint8_t make = MAKE_GENERAL;
+        // The common pairs of the two, read and made in one step: an int written in the call or
+        // an int variable on the running stack for an int parameter, a variable on the running
+        // stack for a reference (DIRECT_NONE: any other pair).
+        enum : uint8_t { DIRECT_NONE, DIRECT_LITERAL_INT, DIRECT_STACK_INT, DIRECT_STACK_REF };
+        uint8_t direct = DIRECT_NONE;
         // READ_STACK: whether the operand reads a float.
         bool stackFloat = false;
         union {
@@ -216,6 +221,8 @@ public:
         int32_t classTableEnd = 0;
         CScriptLine* definition = nullptr;
         int32_t definitionIndex = 0;
+        // Whether every step is one of the direct pairs.
+        bool direct = false;
         std::vector<CallStep> steps;
     };
     CallPlan* getCallPlan() const { return callPlan.get(); }
@@ -225,6 +232,9 @@ public:
         callPlan = std::make_unique<CallPlan>();
         return *callPlan;
     }
+    // Run side: set on a block's closing line once it closed a function's frame; the close tries
+    // the frame's own steps first from then on (a hint only: the marker decides).
+    bool closesFrame = false;
     // The embedded lines ("line" operands) among the operands and the receiver, in visiting
     // order.
     const std::vector<CScriptParam*>& getEmbeddedLines()
@@ -232,6 +242,14 @@ public:
         if (resetState == RESET_UNPLANNED)
             planReset();
         return embeddedLines;
+    }
+    // The function calls among the embedded lines, in the same order (planned with them): a line
+    // without any runs as it stands.
+    const std::vector<CScriptParam*>& getEmbeddedCalls()
+    {
+        if (resetState == RESET_UNPLANNED)
+            planReset();
+        return embeddedCalls;
     }
 
 private:
@@ -257,6 +275,7 @@ private:
     enum : uint8_t { RESET_UNPLANNED, RESET_NOTHING, RESET_PLANNED };
     uint8_t resetState = RESET_UNPLANNED;
     std::vector<CScriptParam*> embeddedLines;  // planned together with the reset
+    std::vector<CScriptParam*> embeddedCalls;
     std::vector<CallParam> callParams;
     std::vector<CallArg> callArgVars;
     std::unique_ptr<CallPlan> callPlan;

@@ -676,7 +676,24 @@ namespace {
 // Kept apart, so that the short paths below stay leaves that save no registers.
 [[gnu::noinline]] int32_t closeBlockGeneral(CScriptThread* thread, CScriptLine* line)
 {
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    if (marker && marker->varFlags == CScriptVar::VF_BLOCK_FUNCTION)
+        line->closesFrame = true;
     return executeBlockClose(thread, line);
+}
+
+// A function's frame closing (its marker innermost, of no other kind): executeBlockClose's
+// effects without its general steps. False (nothing done) for any other innermost marker.
+inline bool closeFrame(CScriptThread* thread)
+{
+    const CScriptVar* marker = thread->vars.innermostBlock();
+    if (!marker || marker->varFlags != CScriptVar::VF_BLOCK_FUNCTION)
+        return false;
+    --thread->blockDepth;
+    const int32_t target = thread->vars.popFrame();
+    if (target != -1)
+        jump(thread, target);
+    return true;
 }
 
 [[gnu::noinline]] int32_t openBlockGeneral(CScriptThread* thread, CScriptLine* line, uint16_t kind, int32_t value)
@@ -700,6 +717,8 @@ int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind,
 
 int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
 {
+    if (line->closesFrame && closeFrame(thread))
+        return SCRIPT_LINE_DONE;
     // A loop's body or a plain block closing with nothing to undo, going back to a line of the
     // thread's own script or on: executeBlockClose's effects without its general steps.
     if (CScriptVarBlock* marker = thread->vars.plainTopMarker()) {
@@ -917,7 +936,19 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
                 step.make = Step::MAKE_FLOAT;
         }
     }
+    bool direct = true;
+    for (Step& step : steps) {
+        if (step.make == Step::MAKE_INT && step.read == Step::READ_INT)
+            step.direct = Step::DIRECT_LITERAL_INT;
+        else if (step.make == Step::MAKE_INT && step.read == Step::READ_STACK && !step.stackFloat)
+            step.direct = Step::DIRECT_STACK_INT;
+        else if (step.make == Step::MAKE_REF && step.read == Step::READ_STACK)
+            step.direct = Step::DIRECT_STACK_REF;
+        else
+            direct = false;
+    }
     CScriptLine::CallPlan& plan = call->newCallPlan();
+    plan.direct = direct;
     plan.script = script;
     plan.lineChanges = script->lines.changes();
     plan.lineBase = target->lineBase;
@@ -982,6 +1013,65 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
     readArgument(arg, step.argument, *step.decoded, step.make == Step::MAKE_REF, running);
 }
 
+// The planned call's frame marker, pushed into the room reserveFrame made, and the jump into the
+// function's body (the plan checked that it lies in the thread's own lines).
+inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    target->vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
+    ++target->blockDepth;
+    target->lineIndex = plan.definitionIndex + 2;
+    target->flags |= CScriptThread::TF_JUMPED;
+    target->lineBase = 0;
+}
+
+// A call by a plan of direct steps only: each parameter made as its argument is read, the
+// frame pushed after. False (nothing changed) when an argument is not what the plan expects (no
+// variable at its place, an int parameter's variable (or the one its plain reference reaches)
+// holds no int, a reference's variable is no plain value), or when the frame does not fit: callPlanned's general steps take the call then.
+// The reads here have no effects, so reading again there changes nothing.
+bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    using Step = CScriptLine::CallStep;
+    const size_t paramCount = plan.steps.size();
+    CScriptVars& vars = target->vars;
+    if (target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH || !vars.reserveFrame(static_cast<int32_t>(paramCount)))
+        return false;
+    const CScriptVars* running = CScriptVars::running();
+    CScriptVar* made[CScriptLine::CallPlan::MAX_PARAMETERS];
+    size_t k = 0;
+    for (; k < paramCount; ++k) {
+        const Step& step = plan.steps[k];
+        if (step.direct == Step::DIRECT_LITERAL_INT) {
+            made[k] = vars.makeIntCell(step.literalInt);
+            made[k]->classIndex = step.classIndex;
+            continue;
+        }
+        CScriptVar* from = running ? running->varAtStored(step.stackPosition) : nullptr;
+        if (!from)
+            break;
+        if (step.direct == Step::DIRECT_STACK_INT) {
+            from = scriptVarPlainTarget(from);
+            if (from->valueKind != CScriptVar::VK_INT)
+                break;
+            made[k] = vars.makeIntCell(static_cast<CScriptVarInt*>(from)->value);
+            made[k]->classIndex = step.classIndex;
+        } else {
+            if (from->valueKind == CScriptVar::VK_OTHER)
+                break;
+            made[k] = vars.makeRefCell(from, -1);
+        }
+    }
+    if (k < paramCount) {
+        while (k > 0)
+            vars.releaseVar(made[--k]);
+        return false;
+    }
+    enterPlannedFrame(target, plan);
+    for (k = 0; k < paramCount; ++k)
+        vars.pushReservedShort(plan.steps[k].paddedName, made[k]);
+    return true;
+}
+
 // A call by its plan: what callGeneral does, with the definition, its parameters and the way
 // each argument is read known beforehand, the frame's entries reserved at once and the plain
 // parameters made in the stack's cells.
@@ -1007,12 +1097,7 @@ bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::Ca
     }
     if (!markerFits(target, call))
         return false;
-    vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
-    ++target->blockDepth;
-    // The plan checked that the body lies in the thread's own lines.
-    target->lineIndex = plan.definitionIndex + 2;
-    target->flags |= CScriptThread::TF_JUMPED;
-    target->lineBase = 0;
+    enterPlannedFrame(target, plan);
 
     arg = args;
     for (const Step* each = first; each != end; ++each, ++arg) {
@@ -1070,25 +1155,16 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     if (!g_callPlans)
         return callGeneral(call, target);
     if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
-        return callPlanned(call, target, *plan);
+        return (plan->direct && callDirect(call, target, *plan)) || callPlanned(call, target, *plan);
     return callGeneral(call, target);
 }
 
-int32_t scriptExecuteLine(CScriptLine* line)
+namespace {
+
+// scriptExecuteLine for any line but a script function's call, kept apart so that the call
+// saves no registers for the statements.
+[[gnu::noinline]] int32_t executeOtherLine(CScriptLine* line)
 {
-    if (!line)
-        return SCRIPT_LINE_ERROR;
-    if (!(line->flags & CScriptLine::LF_COMPILED)) {
-        line->setError("Line not compiled...");
-        return SCRIPT_LINE_ERROR;
-    }
-    line->setResult(0);
-    // A script function's call, without the statement switch.
-    if (line->commandCode == SSC_CALLFUNCTION) {
-        CScriptThread* thread = CScriptThread::current();
-        if (thread && thread->script)
-            return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
-    }
     if (scriptStatementDoesNothing(line->commandCode))
         return SCRIPT_LINE_DONE;
     switch (line->commandCode) {
@@ -1108,6 +1184,26 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     return executeStatement(thread, line);
+}
+
+}  // namespace
+
+int32_t scriptExecuteLine(CScriptLine* line)
+{
+    if (!line)
+        return SCRIPT_LINE_ERROR;
+    if (!(line->flags & CScriptLine::LF_COMPILED)) {
+        line->setError("Line not compiled...");
+        return SCRIPT_LINE_ERROR;
+    }
+    line->setResult(0);
+    // A script function's call, without the statement switch.
+    if (line->commandCode == SSC_CALLFUNCTION) {
+        CScriptThread* thread = CScriptThread::current();
+        if (thread && thread->script)
+            return scriptCallFunction(line, thread, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+    }
+    return executeOtherLine(line);
 }
 
 }  // namespace zq

@@ -117,14 +117,13 @@ inline bool CScriptThread::endsAtTop() const
 int32_t CScriptThread::executeLineOrPendingCall(CScriptLine* line)
 {
     if (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)) {
-        // The last function call among the embedded lines that has not delivered its value yet.
-        CScriptParamScriptLine* pending = nullptr;
-        for (CScriptParam* param : line->getEmbeddedLines()) {
-            auto* embedded = static_cast<CScriptParamScriptLine*>(param);
-            if (embedded->isFunctionCall() && !embedded->cv_hasCv())
-                pending = embedded;
-        }
-        if (pending) {
+        // The last function call among the embedded lines that has not delivered its value yet
+        // runs in the line's place (a line of one call finds it at once).
+        const std::vector<CScriptParam*>& calls = line->getEmbeddedCalls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            auto* pending = static_cast<CScriptParamScriptLine*>(*it);
+            if (pending->cv_hasCv())
+                continue;
             flags &= ~TF_LINE;
             const int32_t result = scriptExecuteLine(pending);
             pending->cv_setLong(1);

@@ -130,6 +130,32 @@ const CallCase kCallCases[] = {
      "{\n"
      "    a9 = a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a10;\n"
      "}\n"},
+    {"arguments the short steps hand back",
+     "prototype take(int a, int &r, int b);\n"
+     "prototype pass(int &q, int &w);\n"
+     "prototype grow(int &r, string &u);\n"
+     "int n, m, i;\n"
+     "float f;\n"
+     "string s;\n"
+     "n = 5;\n"
+     "f = 2.5;\n"
+     "for (i = 0, i < 2, i++) { take(n, m, 3); take(f, m, i); pass(n, m); grow(n, s); }\n"
+     "print(\"n=\", n, \" m=\", m, \" s=\", s, \"\\n\");\n"
+     "function take(int a, int &r, int b)\n"
+     "{\n"
+     "    r = r + a * b;\n"
+     "    print(\"take \", a, \" \", r, \" \", b, \"\\n\");\n"
+     "}\n"
+     "function pass(int &q, int &w)\n"
+     "{\n"
+     "    take(q, w, q);\n"
+     "    q = q + 1;\n"
+     "}\n"
+     "function grow(int &r, string &u)\n"
+     "{\n"
+     "    r = r + 1;\n"
+     "    u.append(\"x\");\n"
+     "}\n"},
     {"errors in arguments and callees",
      "prototype divide(int a, int b);\n"
      "prototype show(int v);\n"
@@ -243,6 +269,10 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
         "fib 144 \n",
         "kept 42  0.500 \nkept 8  2.500 \n",
         "long 3  4 \nmany 46 \n",
+        // An int by plain reference, a float for an int and a string for a reference leave the
+        // short steps: what they made goes back.
+        "take 5  15  3 \ntake 2  15  0 \ntake 5  40  5 \ntake 7  61  3 \ntake 2  63  1 \ntake 7  112  7 \n"
+        "n=9  m=112  s=xx\n",
     };
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(kCallCases[k].name);
