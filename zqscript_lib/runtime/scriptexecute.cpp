@@ -1027,9 +1027,10 @@ inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan
 // A call by a plan of direct steps only: each parameter made as its argument is read, the
 // frame pushed after. False (nothing changed) when an argument is not what the plan expects (no
 // variable at its place, an int parameter's variable (or the one its plain reference reaches)
-// holds no int, a reference's variable is no plain value), or when the frame does not fit: callPlanned's general steps take the call then.
+// holds no int, a reference's variable is no plain value), or when the frame does not fit:
+// callPlanned's general steps take the call then.
 // The reads here have no effects, so reading again there changes nothing.
-bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+bool callDirect(CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
     using Step = CScriptLine::CallStep;
     const size_t paramCount = plan.steps.size();
@@ -1155,7 +1156,7 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     if (!g_callPlans)
         return callGeneral(call, target);
     if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
-        return (plan->direct && callDirect(call, target, *plan)) || callPlanned(call, target, *plan);
+        return (plan->direct && callDirect(target, *plan)) || callPlanned(call, target, *plan);
     return callGeneral(call, target);
 }
 
