@@ -13,15 +13,4 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-results="$PWD/$build/ctest-results.xml"
-if ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit "$results"; then
-    exit 0
-fi
-# LeakSanitizer's exit-time scan now and then crashes in its own tracer thread after every test of
-# the binary has passed. Such tests, and only those, run once more; any other failure stands.
-if rerun=$(scripts/sanitizer-exit-crashes.py "$results"); then
-    echo "Only LeakSanitizer's tracer crashed, after the tests passed; running these again once: $rerun"
-    ctest --test-dir "$build" --output-on-failure -R "$rerun"
-else
-    exit 1
-fi
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -1,0 +1,16 @@
+# zq_sanitizer_defaults(<folder>)
+# Builds cmake/asandefaults.cpp into every executable defined in the folder and the folders below
+# it, so that each one carries the project's AddressSanitizer defaults however it is started.
+function(zq_sanitizer_defaults folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${ZQ_SOURCE_ROOT}/cmake/asandefaults.cpp)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(below IN LISTS folders)
+    zq_sanitizer_defaults(${below})
+  endforeach()
+endfunction()
