@@ -214,6 +214,39 @@ TEST(ScriptCompileParent, ParentVariablesAreKnownUpToTheFirstBlock)
     }
 }
 
+// The built-in classes a parent shadows while linked are the child's own again once it is
+// linked to no parent, or to a parent that knows fewer, and keep their indexes.
+TEST(ScriptCompileParent, ClassesAParentShadowedComeBackWhenTheLinkGoes)
+{
+    CScript parent;
+    CScriptThread* parentMain = parent.threads.create("_mainThread");
+    CScript child;
+    const int32_t floatIndex = child.classes.find("float");
+    ASSERT_TRUE(child.classes.addClass("hostonly", nullptr, nullptr, 0));
+    const int32_t hostIndex = child.classes.find("hostonly");
+
+    child.setParentThread(parentMain);
+    EXPECT_EQ(child.classes.rowCount(), 1) << "only the row the parent does not know stays";
+    child.setParentThread(nullptr);
+    EXPECT_EQ(child.classes.find("float"), floatIndex);
+    EXPECT_EQ(child.classes.find("hostonly"), hostIndex);
+    child.setDirectCode("int a;\nfloat b;\na = 2;\nb = 1.5;\n");
+    EXPECT_TRUE(child.compile()) << child.getError();
+
+    // Linked twice over, then to none: nothing is lost or doubled.
+    child.reset();
+    child.setParentThread(parentMain);
+    child.setParentThread(parentMain);
+    child.setParentThread(nullptr);
+    std::string names;
+    child.classes.appendNames(names);
+    std::string expected;
+    CScript fresh;
+    ASSERT_TRUE(fresh.classes.addClass("hostonly", nullptr, nullptr, 0));
+    fresh.classes.appendNames(expected);
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(ScriptCompile, StatementFormsAndOperands)
 {
     ASSERT_TRUE(compile("int a;\n"

@@ -2,6 +2,7 @@
 
 #include "zqscript_lib/values/scriptclasses.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zqscript_lib/support/scriptnames.h"
@@ -157,15 +158,22 @@ bool CScriptClasses::addArrayClassRow(const char* name, ScriptVarFactory factory
 
 void CScriptClasses::attachParent(const CScriptTableLink* parent)
 {
+    // What an earlier parent shadowed is the table's own again first.
+    for (auto& [place, row] : shadowed)
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(place, rows.size())), std::move(row));
+    shadowed.clear();
     const CScriptClasses* parentClasses = parent ? &parent->classTable() : nullptr;
     base = parentClasses ? parentClasses->indexEnd() : 0;
-    if (!parentClasses)
-        return;
-    for (size_t i = 0; i < rows.size();) {
-        if (parentClasses->find(rows[i]->name.c_str()) != SCRIPT_NONE)
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
+    if (parentClasses) {
+        size_t place = 0;
+        for (size_t i = 0; i < rows.size(); ++place) {
+            if (parentClasses->find(rows[i]->name.c_str()) != SCRIPT_NONE) {
+                shadowed.emplace_back(place, std::move(rows[i]));
+                rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
     }
     indexRows();
 }
@@ -182,6 +190,7 @@ void CScriptClasses::removeScriptClasses()
 void CScriptClasses::clear()
 {
     rows.clear();
+    shadowed.clear();
     byName.clear();
 }
 

@@ -73,7 +73,9 @@ public:
     bool addArrayClassRow(const char* name, ScriptVarFactory factory, int32_t elementClass);
 
     // Links the table to its parent's: the parent's rows become the low indexes, own rows the
-    // parent chain already knows are dropped. Only before the script is compiled (the caller checks).
+    // parent chain already knows are set aside (a later link to a parent without them, or to
+    // none, brings them back at their places). Only before the script is compiled (the caller
+    // checks).
     void attachParent(const CScriptTableLink* parent);
     // Drops the rows declared in script text from the end of the table.
     void removeScriptClasses();
@@ -89,6 +91,8 @@ private:
 
     const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptClassRow>> rows;
+    // Own rows the parent's chain shadows, by their places among the own rows, places ascending.
+    std::vector<std::pair<size_t, std::unique_ptr<CScriptClassRow>>> shadowed;
     // Lower-case name to the first own row's position.
     std::unordered_map<std::string, int32_t> byName;
     int32_t base = 0;
