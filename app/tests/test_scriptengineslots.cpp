@@ -23,7 +23,9 @@ TEST(ScriptEngineSlots, EachSlotHoldsTheEngineOfItsClass)
     EXPECT_NE(scripts.loader.engine().commands.find("game::pause"), SCRIPT_NONE);
     EXPECT_EQ(scripts.loader.engine().commands.find("dbgsetvar"), SCRIPT_NONE);
     EXPECT_NE(scripts.console.engine().commands.find("dbgsetvar"), SCRIPT_NONE);
-    EXPECT_EQ(scripts.game.engine().commands.find("game::pause"), SCRIPT_NONE) << "found through the parent only";
+    // Not a row of the level script's own: unknown, or reached through a parent (a negative index)
+    // once a level has linked it below the loader.
+    EXPECT_LT(scripts.game.engine().commands.find("game::pause"), 0) << "a row of the level script's own";
 
     const auto& casters = scriptEventListener().casters();
     EXPECT_EQ(std::count(casters.begin(), casters.end(), &scripts.game.engine()), 1)

@@ -221,7 +221,8 @@ TEST_F(ScriptParams, CheckParamsMessages)
 TEST_F(ScriptParams, CommandCallByTheProtocol)
 {
     // A native command registered by name, checked (op 1) and run (op 2) on a receiver.
-    static int runs = 0;
+    static int runs;
+    runs = 0;
     auto callback = [](CScriptVar* receiver, CScript* owner, CScriptLine* call, int16_t op) -> bool {
         switch (op) {
         case SCRIPT_OP_HELP:
