@@ -10,7 +10,10 @@
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvar.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
 
@@ -107,7 +110,92 @@ bool readsTopLevelOnly(CScriptParam* param)
     return topLevel;
 }
 
+// True when every parameter of the function definition is an int or a float by value, or a
+// reference.
+bool plainParameters(CScriptLine* definition)
+{
+    const CScriptClasses& classes = definition->script->classes;
+    for (const CScriptLine::CallParam& param : definition->getCallParams()) {
+        if (param.byReference)
+            continue;
+        const CScriptClassRow* row = param.classKnown ? classes.getClass(param.classIndex) : nullptr;
+        if (!row || (row->factory != &CScriptVarInt::factory && row->factory != &CScriptVarFloat::factory))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
+{
+    const int32_t count = size();
+    calls.clear();
+    std::vector<int32_t> callLines;
+    for (int32_t index = 0; index < count; ++index) {
+        const ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
+        if (entry.kind != ScriptPlanEntry::CALLS || entry.line->commandCode != SSC_EXPRESSION)
+            continue;
+        // The line's only embedded line, a direct call of a script function (no function-call
+        // value for a new thread). The step runs it in the line's place and goes on after the
+        // line when the function returns: the rest of the line never runs.
+        const std::vector<CScriptParam*>& embedded = entry.line->getEmbeddedLines();
+        if (embedded.size() != 1 || typeid(*embedded[0]) != typeid(CScriptParamScriptLine))
+            continue;
+        auto* call = static_cast<CScriptParamScriptLine*>(embedded[0]);
+        if (call->commandCode != SSC_CALLFUNCTION || call->getParamCount() == 0 ||
+            !(call->flags & CScriptLine::LF_COMPILED))
+            continue;
+        // A definition among this script's lines (the label is its index while the thread's line
+        // base is 0), with its block.
+        const CScriptLine::CallArg& label = call->getCallArgVars()[0];
+        const int32_t definition = label.literalInt;
+        if (!label.literal || label.literalFloat || definition < 0 || definition + 2 >= count ||
+            entries[static_cast<size_t>(definition)].line->commandCode != SSC_FUNCTION ||
+            !isOpen(entries[static_cast<size_t>(definition) + 1].line))
+            continue;
+        const int32_t close = closes[static_cast<size_t>(definition) + 1];
+        if (close < 0 || entries[static_cast<size_t>(close)].kind != ScriptPlanEntry::CLOSE ||
+            !plainParameters(entries[static_cast<size_t>(definition)].line))
+            continue;
+        ScriptKernelCall planned;
+        planned.call = call;
+        planned.body = definition + 2;
+        planned.close = close;
+        bool runsWhole = true;
+        int32_t depth = 1;
+        for (int32_t at = planned.body; at < close && runsWhole; ++at) {
+            const ScriptPlanEntry& line = entries[static_cast<size_t>(at)];
+            switch (line.kind) {
+            case ScriptPlanEntry::EXPRESSION:
+            case ScriptPlanEntry::NOP:
+                break;
+            case ScriptPlanEntry::IF:
+            case ScriptPlanEntry::ELSE:
+                // Jumps forward, past a block inside the body.
+                runsWhole = line.target > at && line.target <= close;
+                break;
+            case ScriptPlanEntry::OPEN:
+                runsWhole = line.blockKind == 0 && line.blockValue == -1;
+                planned.depth = std::max(planned.depth, ++depth);
+                break;
+            case ScriptPlanEntry::CLOSE:
+                --depth;
+                break;
+            default:
+                runsWhole = false;
+                break;
+            }
+        }
+        if (!runsWhole)
+            continue;
+        callLines.push_back(index);
+        calls.push_back(planned);
+    }
+    // The entries point into the finished list.
+    for (size_t k = 0; k < callLines.size(); ++k)
+        entries[static_cast<size_t>(callLines[k])].kernelCall = &calls[k];
+}
 
 void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
 {
@@ -162,6 +250,20 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 runsWhole = line.line->commandCode == SSC_BREAK || line.line->commandCode == SSC_CONTINUE;
                 kernel.straight = false;
                 break;
+            case ScriptPlanEntry::CALLS: {
+                // A function whose lines lie outside the loop: its frame goes above the body's
+                // marker and blocks, which the pass keeps on the stack as the lines do.
+                const ScriptKernelCall* call = line.kernelCall;
+                runsWhole = call && (call->close < head || call->body > close);
+                if (runsWhole) {
+                    kernel.calls = true;
+                    kernel.keepsMarker = true;
+                    kernel.straight = false;
+                    kernel.passLines += call->close - call->body + 1;
+                    kernel.depth = std::max(kernel.depth, depth + call->depth);
+                }
+                break;
+            }
             default:
                 runsWhole = false;
                 break;
@@ -295,6 +397,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
     }
+    planCalls(closes);
     planKernels(closes);
     builtFrom = lines.changes();
     built = true;

@@ -544,13 +544,40 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 }
             } else {
                 // Expressions, ifs and elses, and the plain blocks they open; jumps go forward
-                // inside the body.
+                // inside the body. A call runs its function's lines in its place: they reset
+                // their operands and result word each time they run, as their steps do.
+                const ScriptPlanEntry* returnTo = nullptr;
+                const ScriptPlanEntry* frameClose = nullptr;
                 for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
-                    if (eachLineResets)
+                    if (returnTo) {
                         at->resetOperands();
+                        at->line->setResult(0);
+                    } else if (eachLineResets) {
+                        at->resetOperands();
+                    }
                     const ScriptPlanEntry* next = at + 1;
                     int32_t result = SCRIPT_LINE_DONE;
                     switch (at->kind) {
+                    case ScriptPlanEntry::CALLS: {
+                        // The call as the step makes it: its frame returns to the line after
+                        // this one, and the thread goes to the function's first body line.
+                        const ScriptKernelCall& call = *at->kernelCall;
+                        lineIndex = static_cast<int32_t>(at - entries);
+                        call.call->setResult(0);
+                        const bool called = scriptCallFunction(call.call, this, false);
+                        call.call->cv_setLong(1);
+                        if (!called) {
+                            at->line->setError("%s", call.call->getError());
+                            return stopAtLine(SCRIPT_LINE_ERROR);
+                        }
+                        rebased = true;
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                        returnTo = next;
+                        frameClose = entries + call.close;
+                        next = entries + call.body;
+                        break;
+                    }
                     case ScriptPlanEntry::EXPRESSION:
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                         if (scriptEmbeddedErrorPending())
@@ -571,8 +598,15 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
                         break;
                     case ScriptPlanEntry::CLOSE:
-                        if (keepsMarker)
+                        if (at == frameClose) {
+                            // The function's closing brace closes its frame.
                             result = scriptCloseBlock(this, at->line);
+                            next = returnTo;
+                            returnTo = nullptr;
+                            frameClose = nullptr;
+                        } else if (keepsMarker) {
+                            result = scriptCloseBlock(this, at->line);
+                        }
                         break;
                     case ScriptPlanEntry::STATEMENT:
                         // break or continue: the markers down to the loop's go, and the pass
@@ -717,8 +751,10 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                     // stops them ends below as that line; else the loop line runs on its own.
                     --s_executedLines;
                     const ScriptLoopKernel& kernel = *entry.kernel;
+                    // A call's definition is found by the line base: in this script's lines
+                    // while it is 0.
                     if (countdown > kernel.passLines && blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - kernel.depth &&
-                        !(blockDepth == 0 && endsAtTop())) {
+                        !(blockDepth == 0 && endsAtTop()) && !(kernel.calls && lineBase != 0)) {
                         kernelCountdown = countdown;
                         inKernel = true;
                         result = kernel.plain() ? runLoopKernel<true>(entries, kernelCountdown)
