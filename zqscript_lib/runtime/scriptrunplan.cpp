@@ -218,6 +218,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.close = close;
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
+        bool leaves = false;
         int32_t depth = 1;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
@@ -249,6 +250,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 // Leaves the loop or its pass (no other loop lies inside this one).
                 runsWhole = line.line->commandCode == SSC_BREAK || line.line->commandCode == SSC_CONTINUE;
                 kernel.straight = false;
+                leaves = true;
                 break;
             case ScriptPlanEntry::CALLS: {
                 // A function whose lines lie outside the loop: its frame goes above the body's
@@ -271,6 +273,9 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         }
         if (!runsWhole)
             continue;
+        const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
+        kernel.holdsMarker =
+            kernel.keepsMarker && !leaves && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
         for (int32_t index = head; index <= close; ++index) {
             const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();
             kernel.eachLineResets = kernel.eachLineResets || !reset.others.empty();

@@ -53,6 +53,10 @@ struct ScriptLoopKernel {
     bool keepsMarker = false;
     // The body calls functions (their frames lie above the body's marker: it is kept).
     bool calls = false;
+    // A kept marker may stay on the stack from one pass to the next, popped only where the
+    // passes stop: the loop line reads nothing but top-level variables, and no break or continue
+    // takes the marker away in the middle of a pass.
+    bool holdsMarker = false;
     // The cached-value flags the pass's lines clear before they run, cleared together before the
     // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
     // and every line runs its own reset instead. The list is filled up to a multiple of

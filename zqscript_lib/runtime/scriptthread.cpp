@@ -379,6 +379,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry& close = entries[kernel.close];
     const int32_t passLines = kernel.passLines;
     const bool keepsMarker = !Plain && kernel.keepsMarker;
+    const bool holdsMarker = !Plain && kernel.holdsMarker;
+    // The body's marker stays from the pass that pushed it on (see holdsMarker).
+    bool markerHeld = false;
     const bool straight = Plain || kernel.straight;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
@@ -419,9 +422,17 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
     };
+    // Pops a held marker as the body's close that ended the last pass would have.
+    auto letMarkerGo = [&]() {
+        if (markerHeld) {
+            markerHeld = false;
+            scriptCloseBlock(this, close.line);
+        }
+    };
     // The grant holds no further pass: back at the loop line, returning to it, as the body's close
     // leaves the thread.
     auto grantUsed = [&]() {
+        letMarkerGo();
         lineIndex = headIndex;
         lineBase = 0;
         flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
@@ -519,17 +530,20 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
                 }
             }
-            if (!goesRound)
+            if (!goesRound) {
+                letMarkerGo();
                 break;
+            }
             returning = true;
             at = &open;
             passRan = 1;
             if (eachLineResets)
                 open.resetOperands();
-            if (keepsMarker) {
+            if (keepsMarker && !markerHeld) {
                 const int32_t result = scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
                 if (result != SCRIPT_LINE_DONE)
                     return stopAtLine(result);
+                markerHeld = holdsMarker;
             }
             int32_t passCount = passLines;
             cut = NOT_CUT;
@@ -634,7 +648,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 at = &close;
                 if (eachLineResets)
                     close.resetOperands();
-                if (keepsMarker) {
+                if (keepsMarker && !markerHeld) {
                     const int32_t result = scriptCloseBlock(this, close.line);
                     if (result != SCRIPT_LINE_DONE)
                         return stopAtLine(result);
@@ -647,6 +661,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 return grantUsed();
         }
     } catch (...) {
+        // The loop line runs without the body's marker.
+        if (at == &head)
+            letMarkerGo();
         standAtLine();
         throw;
     }

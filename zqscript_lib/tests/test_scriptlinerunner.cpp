@@ -355,6 +355,14 @@ const LoopCase kLoopCases[] = {
      "    for (j = 0, j < 6, j++) { add(i * j, 5, s); }\n    while (j > 0) { j--; add(j, 3, s); }\n}\n"
      "print(\"s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
      true},
+    {"calling loop fails in its condition",
+     "prototype add(int a, int b, int &r);\nint n, s;\nn = 6;\nwhile (60 / n > 5) { n--; add(n, 4, s); }\n"
+     "print(\"n=\", n, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
+     true},
+    {"calling loop fails in its step",
+     "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, s < 40, i = i + 12 / (5 - i)) { add(i, 4, s); i++; }\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b + 1;\n}\n",
+     true},
     {"call with blocks as deep as they can",
      "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { pick(i, s); }\n"
      "print(\"s=\", s, \"\\n\");\nfunction pick(int k, int &r)\n{\n    if (k % 2) { r = r + k; }\n}\n",
