@@ -174,13 +174,16 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
             case ScriptPlanEntry::ELSE:
                 // Jumps forward, past a block inside the body.
                 runsWhole = line.target > at && line.target <= close;
+                planned.straight = false;
                 break;
             case ScriptPlanEntry::OPEN:
                 runsWhole = line.blockKind == 0 && line.blockValue == -1;
                 planned.depth = std::max(planned.depth, ++depth);
+                planned.straight = false;
                 break;
             case ScriptPlanEntry::CLOSE:
                 --depth;
+                planned.straight = false;
                 break;
             default:
                 runsWhole = false;
@@ -260,7 +263,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 if (runsWhole) {
                     kernel.calls = true;
                     kernel.keepsMarker = true;
-                    kernel.straight = false;
+                    kernel.straight = kernel.straight && call->straight;
                     kernel.passLines += call->close - call->body + 1;
                     kernel.depth = std::max(kernel.depth, depth + call->depth);
                 }

@@ -28,6 +28,8 @@ struct ScriptKernelCall {
     int32_t close = 0;
     // The most block markers the call has on the stack at once: its frame and the body's blocks.
     int32_t depth = 1;
+    // The body holds expressions and lines that do nothing alone.
+    bool straight = true;
 };
 
 // A for or while loop whose passes the thread's line loop runs whole, without each line's own
@@ -45,7 +47,8 @@ struct ScriptLoopKernel {
     int32_t passLines = 0;
     // The most block markers a pass has on the stack at once: the body's and those of its blocks.
     int32_t depth = 1;
-    // The body holds expressions and lines that do nothing alone (every pass runs every line).
+    // The body holds expressions, lines that do nothing and calls of straight functions alone
+    // (every pass runs every line).
     bool straight = true;
     // The body reads variables by their distance from the stack's top: its block marker is
     // pushed and popped every pass as the lines would. Otherwise nothing a pass runs can see the

@@ -383,6 +383,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // The body's marker stays from the pass that pushed it on (see holdsMarker).
     bool markerHeld = false;
     const bool straight = Plain || kernel.straight;
+    // A straight body with calls counts the lines its functions run as it goes.
+    const bool counted = !Plain && kernel.calls;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
     bool returning = (flags & TF_LOOPRETURN) != 0;
@@ -399,7 +401,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
     // this one, the grant counted down by the lines before it.
     auto standAtLine = [&]() {
-        const int32_t position = straight ? static_cast<int32_t>(at - &head) : passRan;
+        const int32_t position = straight && !counted ? static_cast<int32_t>(at - &head) : passRan;
         lineIndex = static_cast<int32_t>(at - entries);
         flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
         if (passes > 0 || rebased)
@@ -421,6 +423,21 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         s_executedLines += linesDone + uint64_t(position) + 1;
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
+    };
+    // The call of the line at `at` as the step makes it: its frame returns to the line after it,
+    // and the thread goes to the function's first body line. Done, or the line's error.
+    auto enterCall = [&]() {
+        const ScriptKernelCall& call = *at->kernelCall;
+        lineIndex = static_cast<int32_t>(at - entries);
+        call.call->setResult(0);
+        const bool called = scriptCallFunction(call.call, this, false);
+        call.call->cv_setLong(1);
+        if (!called) {
+            at->line->setError("%s", call.call->getError());
+            return SCRIPT_LINE_ERROR;
+        }
+        rebased = true;
+        return SCRIPT_LINE_DONE;
     };
     // Pops a held marker as the body's close that ended the last pass would have.
     auto letMarkerGo = [&]() {
@@ -547,7 +564,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
             int32_t passCount = passLines;
             cut = NOT_CUT;
-            if (straight) {
+            if (straight && !counted) {
                 for (at = resumeAt ? resumeAt : &open + 1, resumeAt = nullptr; at != &close; ++at) {
                     if (eachLineResets)
                         at->resetOperands();
@@ -555,6 +572,44 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                     if (scriptEmbeddedErrorPending())
                         return stopAtLine(SCRIPT_LINE_DONE);
+                }
+            } else if (straight) {
+                // Expressions and calls of functions of expressions: every line runs, each call's
+                // function's lines (which reset their operands and result word as their steps do)
+                // and closing brace in its place.
+                for (at = &open + 1, passRan = 2; at != &close; ++at, ++passRan) {
+                    if (eachLineResets)
+                        at->resetOperands();
+                    if (at->kind == ScriptPlanEntry::CALLS) {
+                        const int32_t result = enterCall();
+                        if (result != SCRIPT_LINE_DONE)
+                            return stopAtLine(result);
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                        const ScriptPlanEntry* const callLine = at;
+                        const ScriptPlanEntry* const frameClose = entries + at->kernelCall->close;
+                        for (at = entries + at->kernelCall->body; at != frameClose; ++at) {
+                            ++passRan;
+                            at->resetOperands();
+                            at->line->setResult(0);
+                            if (at->kind == ScriptPlanEntry::EXPRESSION) {
+                                evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                                if (scriptEmbeddedErrorPending())
+                                    return stopAtLine(SCRIPT_LINE_DONE);
+                            }
+                        }
+                        ++passRan;
+                        at->resetOperands();
+                        at->line->setResult(0);
+                        const int32_t closed = scriptCloseBlock(this, at->line);
+                        if (closed != SCRIPT_LINE_DONE)
+                            return stopAtLine(closed);
+                        at = callLine;
+                    } else if (at->kind == ScriptPlanEntry::EXPRESSION) {
+                        evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                    }
                 }
             } else {
                 // Expressions, ifs and elses, and the plain blocks they open; jumps go forward
@@ -572,26 +627,16 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     const ScriptPlanEntry* next = at + 1;
                     int32_t result = SCRIPT_LINE_DONE;
                     switch (at->kind) {
-                    case ScriptPlanEntry::CALLS: {
-                        // The call as the step makes it: its frame returns to the line after
-                        // this one, and the thread goes to the function's first body line.
-                        const ScriptKernelCall& call = *at->kernelCall;
-                        lineIndex = static_cast<int32_t>(at - entries);
-                        call.call->setResult(0);
-                        const bool called = scriptCallFunction(call.call, this, false);
-                        call.call->cv_setLong(1);
-                        if (!called) {
-                            at->line->setError("%s", call.call->getError());
-                            return stopAtLine(SCRIPT_LINE_ERROR);
-                        }
-                        rebased = true;
+                    case ScriptPlanEntry::CALLS:
+                        result = enterCall();
+                        if (result != SCRIPT_LINE_DONE)
+                            break;
                         if (scriptEmbeddedErrorPending())
                             return stopAtLine(SCRIPT_LINE_DONE);
                         returnTo = next;
-                        frameClose = entries + call.close;
-                        next = entries + call.body;
+                        frameClose = entries + at->kernelCall->close;
+                        next = entries + at->kernelCall->body;
                         break;
-                    }
                     case ScriptPlanEntry::EXPRESSION:
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                         if (scriptEmbeddedErrorPending())
