@@ -110,6 +110,38 @@ bool readsTopLevelOnly(CScriptParam* param)
     return topLevel;
 }
 
+// The blocks of a body a whole pass runs: ifs and elses that jump forward past a block inside the
+// body, and plain blocks (after an if or an else, or standing alone).
+struct BodyBlocks {
+    // The markers on the stack at the line looked at (the body's own counts one), and the most.
+    int32_t depth = 1;
+    int32_t deepest = 1;
+    // No block line so far.
+    bool straight = true;
+
+    enum Line { NO_BLOCK, RUNS, REFUSED };
+    // Takes the body's line at index when it is a block line (the body's close is at end).
+    Line take(const ScriptPlanEntry& line, int32_t index, int32_t end)
+    {
+        switch (line.kind) {
+        case ScriptPlanEntry::IF:
+        case ScriptPlanEntry::ELSE:
+            straight = false;
+            return line.target > index && line.target <= end ? RUNS : REFUSED;
+        case ScriptPlanEntry::OPEN:
+            straight = false;
+            deepest = std::max(deepest, ++depth);
+            return line.blockKind == 0 && line.blockValue == -1 ? RUNS : REFUSED;
+        case ScriptPlanEntry::CLOSE:
+            straight = false;
+            --depth;
+            return RUNS;
+        default:
+            return NO_BLOCK;
+        }
+    }
+};
+
 // True when every parameter of the function definition is an int or a float by value, or a
 // reference.
 bool plainParameters(CScriptLine* definition)
@@ -163,35 +195,18 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
         planned.body = definition + 2;
         planned.close = close;
         bool runsWhole = true;
-        int32_t depth = 1;
+        BodyBlocks blocks;
         for (int32_t at = planned.body; at < close && runsWhole; ++at) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(at)];
-            switch (line.kind) {
-            case ScriptPlanEntry::EXPRESSION:
-            case ScriptPlanEntry::NOP:
-                break;
-            case ScriptPlanEntry::IF:
-            case ScriptPlanEntry::ELSE:
-                // Jumps forward, past a block inside the body.
-                runsWhole = line.target > at && line.target <= close;
-                planned.straight = false;
-                break;
-            case ScriptPlanEntry::OPEN:
-                runsWhole = line.blockKind == 0 && line.blockValue == -1;
-                planned.depth = std::max(planned.depth, ++depth);
-                planned.straight = false;
-                break;
-            case ScriptPlanEntry::CLOSE:
-                --depth;
-                planned.straight = false;
-                break;
-            default:
-                runsWhole = false;
-                break;
-            }
+            const BodyBlocks::Line block = blocks.take(line, at, close);
+            runsWhole = block == BodyBlocks::NO_BLOCK
+                            ? line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::NOP
+                            : block == BodyBlocks::RUNS;
         }
         if (!runsWhole)
             continue;
+        planned.depth = blocks.deepest;
+        planned.straight = blocks.straight;
         callLines.push_back(index);
         calls.push_back(planned);
     }
@@ -222,32 +237,19 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
         bool leaves = false;
-        int32_t depth = 1;
+        BodyBlocks blocks;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
+            if (line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF)
+                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
+            const BodyBlocks::Line block = blocks.take(line, index, close);
+            if (block != BodyBlocks::NO_BLOCK) {
+                runsWhole = block == BodyBlocks::RUNS;
+                continue;
+            }
             switch (line.kind) {
             case ScriptPlanEntry::EXPRESSION:
-                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
-                break;
             case ScriptPlanEntry::NOP:
-                break;
-            case ScriptPlanEntry::IF:
-                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
-                [[fallthrough]];
-            case ScriptPlanEntry::ELSE:
-                // Jumps forward, past a block inside the body.
-                runsWhole = line.target > index && line.target <= close;
-                kernel.straight = false;
-                break;
-            case ScriptPlanEntry::OPEN:
-                // A plain block (after an if or an else, or standing alone).
-                runsWhole = line.blockKind == 0 && line.blockValue == -1;
-                kernel.straight = false;
-                kernel.depth = std::max(kernel.depth, ++depth);
-                break;
-            case ScriptPlanEntry::CLOSE:
-                kernel.straight = false;
-                --depth;
                 break;
             case ScriptPlanEntry::STATEMENT:
                 // Leaves the loop or its pass (no other loop lies inside this one).
@@ -265,7 +267,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                     kernel.keepsMarker = true;
                     kernel.straight = kernel.straight && call->straight;
                     kernel.passLines += call->close - call->body + 1;
-                    kernel.depth = std::max(kernel.depth, depth + call->depth);
+                    kernel.depth = std::max(kernel.depth, blocks.depth + call->depth);
                 }
                 break;
             }
@@ -276,6 +278,8 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         }
         if (!runsWhole)
             continue;
+        kernel.straight = kernel.straight && blocks.straight;
+        kernel.depth = std::max(kernel.depth, blocks.deepest);
         const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
         kernel.holdsMarker =
             kernel.keepsMarker && !leaves && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
