@@ -146,6 +146,8 @@ struct BodyBlocks {
 // reference.
 bool plainParameters(CScriptLine* definition)
 {
+    if (!(definition->flags & CScriptLine::LF_COMPILED) || !definition->script)
+        return false;
     const CScriptClasses& classes = definition->script->classes;
     for (const CScriptLine::CallParam& param : definition->getCallParams()) {
         if (param.byReference)

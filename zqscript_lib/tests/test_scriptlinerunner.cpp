@@ -355,6 +355,10 @@ const LoopCase kLoopCases[] = {
      "    for (j = 0, j < 6, j++) { add(i * j, 5, s); }\n    while (j > 0) { j--; add(j, 3, s); }\n}\n"
      "print(\"s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
      true},
+    {"call of an empty function",
+     "prototype nothing(int a, float &r);\nint i;\nfloat s;\nfor (i = 0, i < 9, i++) { nothing(i, s); s = s + i * 0.5; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction nothing(int a, float &r)\n{\n}\n",
+     true},
     {"calling loop fails in its condition",
      "prototype add(int a, int b, int &r);\nint n, s;\nn = 6;\nwhile (60 / n > 5) { n--; add(n, 4, s); }\n"
      "print(\"n=\", n, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
