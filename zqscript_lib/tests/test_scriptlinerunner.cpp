@@ -346,9 +346,13 @@ const LoopCase kLoopCases[] = {
      true},
     {"loop over locals calls",
      "prototype outer(int n, int &r);\nprototype inner(int a, int &r);\nint t;\nouter(7, t);\n"
-     "print(\"t=\", t, \"\\n\");\nfunction outer(int n, int &r)\n{\n    int i, k;\n"
-     "    for (i = 0, i < n, i++) { k = i * n; inner(k, r); inner(i, k); r = r + k; }\n}\n"
-     "function inner(int a, int &r)\n{\n    r = r + a % 7;\n}\n",
+     "print(\"t=\", t, \"\\n\");\nfunction inner(int a, int &r)\n{\n    r = r + a % 7;\n}\n"
+     "function outer(int n, int &r)\n{\n    int i, k;\n"
+     "    for (i = 0, i < n, i++) { k = i * n; inner(k, r); inner(i, k); r = r + k; }\n}\n",
+     true},
+    {"call moves the loop's counter",
+     "prototype skip(int &r, int by);\nint i, s;\nfor (i = 0, i < 40, i++) { skip(i, i % 3); s = s + i; }\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\nfunction skip(int &r, int by)\n{\n    r = r + by;\n}\n",
      true},
     {"nested loops call",
      "prototype add(int a, int b, int &r);\nint i, j, s;\nfor (i = 0, i < 4, i++) {\n"
