@@ -10,7 +10,10 @@
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvar.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
 
@@ -107,7 +110,112 @@ bool readsTopLevelOnly(CScriptParam* param)
     return topLevel;
 }
 
+// The blocks of a body a whole pass runs: ifs and elses that jump forward past a block inside the
+// body, and plain blocks (after an if or an else, or standing alone).
+struct BodyBlocks {
+    // The markers on the stack at the line looked at (the body's own counts one), and the most.
+    int32_t depth = 1;
+    int32_t deepest = 1;
+    // No block line so far.
+    bool straight = true;
+
+    enum Line { NO_BLOCK, RUNS, REFUSED };
+    // Takes the body's line at index when it is a block line (the body's close is at end).
+    Line take(const ScriptPlanEntry& line, int32_t index, int32_t end)
+    {
+        switch (line.kind) {
+        case ScriptPlanEntry::IF:
+        case ScriptPlanEntry::ELSE:
+            straight = false;
+            return line.target > index && line.target <= end ? RUNS : REFUSED;
+        case ScriptPlanEntry::OPEN:
+            straight = false;
+            deepest = std::max(deepest, ++depth);
+            return line.blockKind == 0 && line.blockValue == -1 ? RUNS : REFUSED;
+        case ScriptPlanEntry::CLOSE:
+            straight = false;
+            --depth;
+            return RUNS;
+        default:
+            return NO_BLOCK;
+        }
+    }
+};
+
+// True when every parameter of the function definition is an int or a float by value, or a
+// reference.
+bool plainParameters(CScriptLine* definition)
+{
+    if (!(definition->flags & CScriptLine::LF_COMPILED) || !definition->script)
+        return false;
+    const CScriptClasses& classes = definition->script->classes;
+    for (const CScriptLine::CallParam& param : definition->getCallParams()) {
+        if (param.byReference)
+            continue;
+        const CScriptClassRow* row = param.classKnown ? classes.getClass(param.classIndex) : nullptr;
+        if (!row || (row->factory != &CScriptVarInt::factory && row->factory != &CScriptVarFloat::factory))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
+{
+    const int32_t count = size();
+    calls.clear();
+    std::vector<int32_t> callLines;
+    for (int32_t index = 0; index < count; ++index) {
+        const ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
+        if (entry.kind != ScriptPlanEntry::CALLS || entry.line->commandCode != SSC_EXPRESSION)
+            continue;
+        // The line's only embedded line, a direct call of a script function (no function-call
+        // value for a new thread). The step runs it in the line's place and goes on after the
+        // line when the function returns: the rest of the line never runs.
+        const std::vector<CScriptParam*>& embedded = entry.line->getEmbeddedLines();
+        if (embedded.size() != 1 || typeid(*embedded[0]) != typeid(CScriptParamScriptLine))
+            continue;
+        auto* call = static_cast<CScriptParamScriptLine*>(embedded[0]);
+        if (call->commandCode != SSC_CALLFUNCTION || call->getParamCount() == 0 ||
+            !(call->flags & CScriptLine::LF_COMPILED))
+            continue;
+        // A definition among this script's lines (the label is its index while the thread's line
+        // base is 0), with its block.
+        const CScriptLine::CallArg& label = call->getCallArgVars()[0];
+        const int32_t definition = label.literalInt;
+        if (!label.literal || label.literalFloat || definition < 0 || definition + 2 >= count ||
+            entries[static_cast<size_t>(definition)].line->commandCode != SSC_FUNCTION ||
+            !isOpen(entries[static_cast<size_t>(definition) + 1].line))
+            continue;
+        const int32_t close = closes[static_cast<size_t>(definition) + 1];
+        if (close < 0 || entries[static_cast<size_t>(close)].kind != ScriptPlanEntry::CLOSE ||
+            !plainParameters(entries[static_cast<size_t>(definition)].line))
+            continue;
+        ScriptKernelCall planned;
+        planned.call = call;
+        planned.body = definition + 2;
+        planned.close = close;
+        bool runsWhole = true;
+        BodyBlocks blocks;
+        for (int32_t at = planned.body; at < close && runsWhole; ++at) {
+            const ScriptPlanEntry& line = entries[static_cast<size_t>(at)];
+            const BodyBlocks::Line block = blocks.take(line, at, close);
+            runsWhole = block == BodyBlocks::NO_BLOCK
+                            ? line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::NOP
+                            : block == BodyBlocks::RUNS;
+        }
+        if (!runsWhole)
+            continue;
+        planned.depth = blocks.deepest;
+        planned.straight = blocks.straight;
+        callLines.push_back(index);
+        calls.push_back(planned);
+    }
+    // The entries point into the finished list.
+    for (size_t k = 0; k < callLines.size(); ++k)
+        entries[static_cast<size_t>(callLines[k])].kernelCall = &calls[k];
+}
 
 void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
 {
@@ -130,38 +238,41 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.close = close;
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
-        int32_t depth = 1;
+        bool leaves = false;
+        BodyBlocks blocks;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
+            if (line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF)
+                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
+            const BodyBlocks::Line block = blocks.take(line, index, close);
+            if (block != BodyBlocks::NO_BLOCK) {
+                runsWhole = block == BodyBlocks::RUNS;
+                continue;
+            }
             switch (line.kind) {
             case ScriptPlanEntry::EXPRESSION:
-                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
-                break;
             case ScriptPlanEntry::NOP:
-                break;
-            case ScriptPlanEntry::IF:
-                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
-                [[fallthrough]];
-            case ScriptPlanEntry::ELSE:
-                // Jumps forward, past a block inside the body.
-                runsWhole = line.target > index && line.target <= close;
-                kernel.straight = false;
-                break;
-            case ScriptPlanEntry::OPEN:
-                // A plain block (after an if or an else, or standing alone).
-                runsWhole = line.blockKind == 0 && line.blockValue == -1;
-                kernel.straight = false;
-                kernel.depth = std::max(kernel.depth, ++depth);
-                break;
-            case ScriptPlanEntry::CLOSE:
-                kernel.straight = false;
-                --depth;
                 break;
             case ScriptPlanEntry::STATEMENT:
                 // Leaves the loop or its pass (no other loop lies inside this one).
                 runsWhole = line.line->commandCode == SSC_BREAK || line.line->commandCode == SSC_CONTINUE;
                 kernel.straight = false;
+                leaves = true;
                 break;
+            case ScriptPlanEntry::CALLS: {
+                // A function whose lines lie outside the loop: its frame goes above the body's
+                // marker and blocks, which the pass keeps on the stack as the lines do.
+                const ScriptKernelCall* call = line.kernelCall;
+                runsWhole = call && (call->close < head || call->body > close);
+                if (runsWhole) {
+                    kernel.calls = true;
+                    kernel.keepsMarker = true;
+                    kernel.straight = kernel.straight && call->straight;
+                    kernel.passLines += call->close - call->body + 1;
+                    kernel.depth = std::max(kernel.depth, blocks.depth + call->depth);
+                }
+                break;
+            }
             default:
                 runsWhole = false;
                 break;
@@ -169,6 +280,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         }
         if (!runsWhole)
             continue;
+        kernel.straight = kernel.straight && blocks.straight;
+        kernel.depth = std::max(kernel.depth, blocks.deepest);
+        const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
+        kernel.holdsMarker =
+            kernel.keepsMarker && !leaves && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
         for (int32_t index = head; index <= close; ++index) {
             const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();
             kernel.eachLineResets = kernel.eachLineResets || !reset.others.empty();
@@ -295,6 +411,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
     }
+    planCalls(closes);
     planKernels(closes);
     builtFrom = lines.changes();
     built = true;

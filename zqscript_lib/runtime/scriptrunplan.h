@@ -13,25 +13,53 @@
 
 namespace zq {
 
+class CScriptParamScriptLine;
+
+// A call statement whose function a loop's whole passes run as its lines would: a call of a
+// script function of the same script, written as a line of its own (no other embedded lines),
+// whose parameters are ints, floats and references and whose body holds only what a whole pass
+// runs (expressions, lines that do nothing, plain ifs and elses with their blocks).
+struct ScriptKernelCall {
+    // The embedded call the line runs.
+    CScriptParamScriptLine* call = nullptr;
+    // The function's first body line (after its definition and block opening) and its closing
+    // brace, which closes the frame and goes back to the line after the call.
+    int32_t body = 0;
+    int32_t close = 0;
+    // The most block markers the call has on the stack at once: its frame and the body's blocks.
+    int32_t depth = 1;
+    // The body holds expressions and lines that do nothing alone.
+    bool straight = true;
+};
+
 // A for or while loop whose passes the thread's line loop runs whole, without each line's own
 // bookkeeping. A pass is the loop line (its step or initialisation and its condition), the
 // body's block open, the body's lines (expressions, lines that do nothing, plain ifs and elses
 // over such lines with their blocks, break and continue) and the body's block close; none of
-// them can end the slice, sleep, call, wait or declare a variable.
+// them can end the slice, sleep, wait or declare a variable. A body line may call a function
+// (see ScriptKernelCall): the pass then runs the call, the function's lines and its closing brace
+// in the line's place.
 struct ScriptLoopKernel {
     // The body's block close: the body's lines lie between the loop line + 2 and it.
     int32_t close = 0;
-    // The most lines a pass that goes round counts: the loop line to the block close (all of
-    // them in a straight body).
+    // The most lines a pass that goes round counts: the loop line to the block close and the
+    // lines of the functions its calls run (all of them in a straight body).
     int32_t passLines = 0;
     // The most block markers a pass has on the stack at once: the body's and those of its blocks.
     int32_t depth = 1;
-    // The body holds expressions and lines that do nothing alone (every pass runs every line).
+    // The body holds expressions, lines that do nothing and calls of straight functions alone
+    // (every pass runs every line).
     bool straight = true;
     // The body reads variables by their distance from the stack's top: its block marker is
     // pushed and popped every pass as the lines would. Otherwise nothing a pass runs can see the
     // marker, and it is left out while passes run through.
     bool keepsMarker = false;
+    // The body calls functions (their frames lie above the body's marker: it is kept).
+    bool calls = false;
+    // A kept marker may stay on the stack from one pass to the next, popped only where the
+    // passes stop: the loop line reads nothing but top-level variables, and no break or continue
+    // takes the marker away in the middle of a pass.
+    bool holdsMarker = false;
     // The cached-value flags the pass's lines clear before they run, cleared together before the
     // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
     // and every line runs its own reset instead. The list is filled up to a multiple of
@@ -94,6 +122,9 @@ struct ScriptPlanEntry {
     CScriptLine* line = nullptr;
     // A loop line whose passes run whole (null: the loop runs line by line).
     const ScriptLoopKernel* kernel = nullptr;
+    // A call line whose function a whole pass can run (null: a loop that holds it runs line by
+    // line).
+    const ScriptKernelCall* kernelCall = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -125,11 +156,14 @@ public:
 
 private:
     void build(const CScriptLines& lines);
-    // Describes the loops whose passes can run whole (closes: see build).
+    // Describes the call lines whose functions whole passes can run, then the loops whose passes
+    // can run whole (closes: see build).
+    void planCalls(const std::vector<int32_t>& closes);
     void planKernels(const std::vector<int32_t>& closes);
 
     std::vector<ScriptPlanEntry> entries;
     std::vector<ScriptLoopKernel> kernels;
+    std::vector<ScriptKernelCall> calls;
     uint32_t builtFrom = 0;
     bool built = false;
 };

@@ -379,7 +379,12 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry& close = entries[kernel.close];
     const int32_t passLines = kernel.passLines;
     const bool keepsMarker = !Plain && kernel.keepsMarker;
+    const bool holdsMarker = !Plain && kernel.holdsMarker;
+    // The body's marker stays from the pass that pushed it on (see holdsMarker).
+    bool markerHeld = false;
     const bool straight = Plain || kernel.straight;
+    // A straight body with calls counts the lines its functions run as it goes.
+    const bool counted = !Plain && kernel.calls;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
     bool returning = (flags & TF_LOOPRETURN) != 0;
@@ -396,7 +401,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
     // this one, the grant counted down by the lines before it.
     auto standAtLine = [&]() {
-        const int32_t position = straight ? static_cast<int32_t>(at - &head) : passRan;
+        const int32_t position = straight && !counted ? static_cast<int32_t>(at - &head) : passRan;
         lineIndex = static_cast<int32_t>(at - entries);
         flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
         if (passes > 0 || rebased)
@@ -419,9 +424,32 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
     };
+    // The call of the line at `at` as the step makes it: its frame returns to the line after it,
+    // and the thread goes to the function's first body line. Done, or the line's error.
+    auto enterCall = [&]() {
+        const ScriptKernelCall& call = *at->kernelCall;
+        lineIndex = static_cast<int32_t>(at - entries);
+        call.call->setResult(0);
+        const bool called = scriptCallFunction(call.call, this, false);
+        call.call->cv_setLong(1);
+        if (!called) {
+            at->line->setError("%s", call.call->getError());
+            return SCRIPT_LINE_ERROR;
+        }
+        rebased = true;
+        return SCRIPT_LINE_DONE;
+    };
+    // Pops a held marker as the body's close that ended the last pass would have.
+    auto letMarkerGo = [&]() {
+        if (markerHeld) {
+            markerHeld = false;
+            scriptCloseBlock(this, close.line);
+        }
+    };
     // The grant holds no further pass: back at the loop line, returning to it, as the body's close
     // leaves the thread.
     auto grantUsed = [&]() {
+        letMarkerGo();
         lineIndex = headIndex;
         lineBase = 0;
         flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
@@ -519,21 +547,24 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
                 }
             }
-            if (!goesRound)
+            if (!goesRound) {
+                letMarkerGo();
                 break;
+            }
             returning = true;
             at = &open;
             passRan = 1;
             if (eachLineResets)
                 open.resetOperands();
-            if (keepsMarker) {
+            if (keepsMarker && !markerHeld) {
                 const int32_t result = scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
                 if (result != SCRIPT_LINE_DONE)
                     return stopAtLine(result);
+                markerHeld = holdsMarker;
             }
             int32_t passCount = passLines;
             cut = NOT_CUT;
-            if (straight) {
+            if (straight && !counted) {
                 for (at = resumeAt ? resumeAt : &open + 1, resumeAt = nullptr; at != &close; ++at) {
                     if (eachLineResets)
                         at->resetOperands();
@@ -542,15 +573,70 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     if (scriptEmbeddedErrorPending())
                         return stopAtLine(SCRIPT_LINE_DONE);
                 }
-            } else {
-                // Expressions, ifs and elses, and the plain blocks they open; jumps go forward
-                // inside the body.
-                for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
+            } else if (straight) {
+                // Expressions and calls of functions of expressions: every line runs, each call's
+                // function's lines (which reset their operands and result word as their steps do)
+                // and closing brace in its place.
+                for (at = &open + 1, passRan = 2; at != &close; ++at, ++passRan) {
                     if (eachLineResets)
                         at->resetOperands();
+                    if (at->kind == ScriptPlanEntry::CALLS) {
+                        const int32_t result = enterCall();
+                        if (result != SCRIPT_LINE_DONE)
+                            return stopAtLine(result);
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                        const ScriptPlanEntry* const callLine = at;
+                        const ScriptPlanEntry* const frameClose = entries + at->kernelCall->close;
+                        for (at = entries + at->kernelCall->body; at != frameClose; ++at) {
+                            ++passRan;
+                            at->resetOperands();
+                            at->line->setResult(0);
+                            if (at->kind == ScriptPlanEntry::EXPRESSION) {
+                                evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                                if (scriptEmbeddedErrorPending())
+                                    return stopAtLine(SCRIPT_LINE_DONE);
+                            }
+                        }
+                        ++passRan;
+                        at->resetOperands();
+                        at->line->setResult(0);
+                        const int32_t closed = scriptCloseBlock(this, at->line);
+                        if (closed != SCRIPT_LINE_DONE)
+                            return stopAtLine(closed);
+                        at = callLine;
+                    } else if (at->kind == ScriptPlanEntry::EXPRESSION) {
+                        evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                    }
+                }
+            } else {
+                // Expressions, ifs and elses, and the plain blocks they open; jumps go forward
+                // inside the body. A call runs its function's lines in its place: they reset
+                // their operands and result word each time they run, as their steps do.
+                const ScriptPlanEntry* returnTo = nullptr;
+                const ScriptPlanEntry* frameClose = nullptr;
+                for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
+                    if (returnTo) {
+                        at->resetOperands();
+                        at->line->setResult(0);
+                    } else if (eachLineResets) {
+                        at->resetOperands();
+                    }
                     const ScriptPlanEntry* next = at + 1;
                     int32_t result = SCRIPT_LINE_DONE;
                     switch (at->kind) {
+                    case ScriptPlanEntry::CALLS:
+                        result = enterCall();
+                        if (result != SCRIPT_LINE_DONE)
+                            break;
+                        if (scriptEmbeddedErrorPending())
+                            return stopAtLine(SCRIPT_LINE_DONE);
+                        returnTo = next;
+                        frameClose = entries + at->kernelCall->close;
+                        next = entries + at->kernelCall->body;
+                        break;
                     case ScriptPlanEntry::EXPRESSION:
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                         if (scriptEmbeddedErrorPending())
@@ -571,8 +657,15 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
                         break;
                     case ScriptPlanEntry::CLOSE:
-                        if (keepsMarker)
+                        if (at == frameClose) {
+                            // The function's closing brace closes its frame.
                             result = scriptCloseBlock(this, at->line);
+                            next = returnTo;
+                            returnTo = nullptr;
+                            frameClose = nullptr;
+                        } else if (keepsMarker) {
+                            result = scriptCloseBlock(this, at->line);
+                        }
                         break;
                     case ScriptPlanEntry::STATEMENT:
                         // break or continue: the markers down to the loop's go, and the pass
@@ -600,7 +693,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 at = &close;
                 if (eachLineResets)
                     close.resetOperands();
-                if (keepsMarker) {
+                if (keepsMarker && !markerHeld) {
                     const int32_t result = scriptCloseBlock(this, close.line);
                     if (result != SCRIPT_LINE_DONE)
                         return stopAtLine(result);
@@ -613,6 +706,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 return grantUsed();
         }
     } catch (...) {
+        // The loop line runs without the body's marker.
+        if (at == &head)
+            letMarkerGo();
         standAtLine();
         throw;
     }
@@ -717,8 +813,10 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                     // stops them ends below as that line; else the loop line runs on its own.
                     --s_executedLines;
                     const ScriptLoopKernel& kernel = *entry.kernel;
+                    // A call's definition is found by the line base: in this script's lines
+                    // while it is 0.
                     if (countdown > kernel.passLines && blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - kernel.depth &&
-                        !(blockDepth == 0 && endsAtTop())) {
+                        !(blockDepth == 0 && endsAtTop()) && !(kernel.calls && lineBase != 0)) {
                         kernelCountdown = countdown;
                         inKernel = true;
                         result = kernel.plain() ? runLoopKernel<true>(entries, kernelCountdown)

@@ -309,6 +309,90 @@ const LoopCase kLoopCases[] = {
      "int i, s;\nfloat x;\nfor (i = 0, i < 30, i += 4) {\n    s = s + i;\n    x = x + 0.5;\n}\n"
      "for (i = 12, i > 0, i--) { s = s * 3 % 1009 - i; }\nprint(\"s=\", s, \" x=\", x, \" i=\", i, \"\\n\");\n",
      true, 0, true},
+    {"calls by value and by reference",
+     "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
+     "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
+     true},
+    {"calls with floats and computed arguments",
+     "prototype scale(float x, float &r, int n);\nint i;\nfloat t;\nt = 0.5;\n"
+     "for (i = 0, i < 9, i++) { scale(i * 0.5, t, i + 1); t = t + 0.125; }\nprint(t, \"\\n\");\n"
+     "function scale(float x, float &r, int n)\n{\n    r = r * 0.5 + x * n;\n    n = n * 2;\n}\n",
+     true},
+    {"call into ifs and elses",
+     "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    pick(i, s);\n"
+     "    if (i > 6) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\nfunction pick(int k, int &r)\n{\n"
+     "    if (k % 3 == 0) { r = r + k; }\n    else {\n        r = r - 1;\n        if (k == 5) { r = r * 2; }\n"
+     "    }\n    r = r + 1;\n}\n",
+     true},
+    {"call fails on a middle pass",
+     "prototype risky(int k, int &r);\nint i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; risky(i, s); s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction risky(int k, int &r)\n{\n    r = r + 10;\n"
+     "    r = r + 100 / (4 - k);\n    r = r + 1000;\n}\n",
+     true},
+    {"call fails on the first pass inside an if",
+     "prototype risky(int k, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { risky(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction risky(int k, int &r)\n{\n    if (k < 3) {\n        r = r + 1;\n"
+     "        r = r + 10 / (k * 7 % 8);\n    }\n    r = r + 2;\n}\n",
+     true},
+    {"call fails in an argument",
+     "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 7, i++) { add(60 / (i - 3), 7, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
+     true},
+    {"same function twice a pass, continue and break",
+     "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 30, i++) {\n    add(i, 5, s);\n"
+     "    if (i % 4 == 1) { continue; }\n    add(s, 7, s);\n    if (s > 150) { break; }\n}\n"
+     "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n"
+     "    if (a % 2) { r = r + a % b; }\n    r = r + 1;\n}\n",
+     true},
+    {"loop over locals calls",
+     "prototype outer(int n, int &r);\nprototype inner(int a, int &r);\nint t;\nouter(7, t);\n"
+     "print(\"t=\", t, \"\\n\");\nfunction inner(int a, int &r)\n{\n    r = r + a % 7;\n}\n"
+     "function outer(int n, int &r)\n{\n    int i, k;\n"
+     "    for (i = 0, i < n, i++) { k = i * n; inner(k, r); inner(i, k); r = r + k; }\n}\n",
+     true},
+    {"call moves the loop's counter",
+     "prototype skip(int &r, int by);\nint i, s;\nfor (i = 0, i < 40, i++) { skip(i, i % 3); s = s + i; }\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\nfunction skip(int &r, int by)\n{\n    r = r + by;\n}\n",
+     true},
+    {"nested loops call",
+     "prototype add(int a, int b, int &r);\nint i, j, s;\nfor (i = 0, i < 4, i++) {\n"
+     "    for (j = 0, j < 6, j++) { add(i * j, 5, s); }\n    while (j > 0) { j--; add(j, 3, s); }\n}\n"
+     "print(\"s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
+     true},
+    {"call of an empty function",
+     "prototype nothing(int a, float &r);\nint i;\nfloat s;\nfor (i = 0, i < 9, i++) { nothing(i, s); s = s + i * 0.5; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction nothing(int a, float &r)\n{\n}\n",
+     true},
+    {"calling loop fails in its condition",
+     "prototype add(int a, int b, int &r);\nint n, s;\nn = 6;\nwhile (60 / n > 5) { n--; add(n, 4, s); }\n"
+     "print(\"n=\", n, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
+     true},
+    {"calling loop fails in its step",
+     "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, s < 40, i = i + 12 / (5 - i)) { add(i, 4, s); i++; }\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b + 1;\n}\n",
+     true},
+    {"call with blocks as deep as they can",
+     "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { pick(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction pick(int k, int &r)\n{\n    if (k % 2) { r = r + k; }\n}\n",
+     true, SCRIPT_MAX_BLOCK_DEPTH - 3},
+    {"call nests too deep",
+     "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { pick(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction pick(int k, int &r)\n{\n    if (k % 2) { r = r + k; }\n}\n",
+     false, SCRIPT_MAX_BLOCK_DEPTH - 2},
+    {"call of a function with a string parameter",
+     "prototype named(string text, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { named(\"ab\", s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction named(string text, int &r)\n{\n    r = r + 1;\n}\n",
+     false},
+    {"call of a function that calls",
+     "prototype add(int a, int b, int &r);\nprototype twice(int k, int &r);\nint i, s;\n"
+     "for (i = 0, i < 6, i++) { twice(i, s); }\nprint(\"s=\", s, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n"
+     "function twice(int k, int &r)\n{\n    add(k, 4, r);\n    add(k, 3, r);\n}\n",
+     false},
+    {"call of a function that sleeps",
+     "prototype pause(int k, int &r);\nint i, s;\nfor (i = 0, i < 4, i++) { pause(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction pause(int k, int &r)\n{\n    r = r + k;\n    thread::sleep(1);\n}\n",
+     false},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -391,6 +475,31 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
         EXPECT_EQ(ranWhole, loopCase.runsWhole) << loopCase.name;
         EXPECT_EQ(ranProgram, loopCase.asProgram) << loopCase.name;
     }
+}
+
+// The calls benchmark's loop: in one slice without clock every pass runs whole, its call and the
+// function's lines with it.
+TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
+{
+    const char* program =
+        "prototype add(int a, int b, int &r);\nint i, s;\ns = 0;\nfor (i = 0, i < 20000, i++) { add(i, 3, s); }\n"
+        "print(s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n";
+    CScript script;
+    script.setDirectCode(program);
+    ASSERT_TRUE(script.compile()) << script.getError();
+    const uint64_t before = CScriptThread::loopKernelPasses();
+    const uint64_t linesBefore = CScriptThread::executedLines();
+    CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
+    testing::internal::CaptureStdout();
+    const int32_t result = script.run(nullptr);
+    fflush(stdout);
+    CScriptThread::setSliceLines(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "19999 \n");
+    EXPECT_EQ(result, 0) << script.getError();
+    EXPECT_EQ(CScriptThread::loopKernelPasses() - before, 20000u);
+    // Six lines a pass (the loop line, the body's open, the call, the function's line and its
+    // close, the body's close) as the lines one by one count them, and seven around the loop.
+    EXPECT_EQ(CScriptThread::executedLines() - linesBefore, 20000u * 6u + 7u);
 }
 
 // With the real clock the slices end where the time runs out (the saved state's run time differs
