@@ -34,6 +34,7 @@
 #include "commands/gameshell.h"
 #include "commands/sessioncontrol.h"
 #include "hud/screenfader.h"
+#include "map/levelcalls.h"
 #include "gfx/gfxenginebrimel.h"
 #include "gfx/puregfxlist.h"
 #include "gfx/tests/golden.h"
@@ -133,6 +134,8 @@ protected:
     void TearDown() override
     {
         setObjectDrawSteps(nullptr);
+        setLevelStartSteps(nullptr);
+        setLevelRestartSteps(nullptr);
         platform::setCounterSource(nullptr);
         _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
         LeaveGame();

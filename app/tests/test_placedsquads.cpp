@@ -130,6 +130,7 @@ protected:
         ForgetCurrentMapName();
         ResetCommandLineValues();
         setLevelStartSteps(nullptr);
+        setLevelRestartSteps(nullptr);
         g_gameState = m_state;
         test::ReleaseLevelStartResources();
     }
