@@ -384,6 +384,7 @@ void ResetGameFrameState()
 {
     g_timers = FrameTimers{};
     g_gameFrameCounts = GameFrameCounts{};
+    g_endOfFrame = false;
 }
 
 }  // namespace zq

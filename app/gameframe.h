@@ -49,7 +49,7 @@ void RepaintDedicatedWindow();
 // Client only: the local view rectangle to the host.
 void SendViewportToHost();
 
-// Back to program start: timers, accumulators and counts (tests).
+// Back to program start: timers, accumulators, counts and a pending end of frame (tests).
 void ResetGameFrameState();
 
 }  // namespace zq
