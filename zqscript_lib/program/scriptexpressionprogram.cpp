@@ -1032,6 +1032,27 @@ constexpr bool isDivision(uint8_t op)
     return op == SOP_DIV || op == SOP_DIVNEG || op == SOP_MOD || op == SOP_MODNEG;
 }
 
+// The registers an operation reads: a and b of the shapes that name variables, first of every
+// assignment (elsewhere a and b may hold anything).
+struct RegistersRead {
+    bool a = false;
+    bool b = false;
+    bool first = false;
+};
+
+RegistersRead registersRead(uint16_t kind)
+{
+    if (kind < kIntArith)
+        return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F, false, false};
+    if (kind < kIntSet) {
+        const int32_t shape = kind < kFloatArith ? (kind - kIntArith) / IOP_COUNT : (kind - kFloatArith) / FOP_COUNT;
+        return {shape == SH_VAR || shape == SH_VL || shape == SH_VV || shape == SH_BL || shape == SH_BV,
+                shape == SH_VV || shape == SH_BV, false};
+    }
+    const int32_t shape = kind < kFloatSet ? (kind - kIntSet) / SETOP_COUNT : (kind - kFloatSet) / SETOP_COUNT;
+    return {shape == SS_VAR || shape == SS_VLIT || shape == SS_VVAR, shape == SS_VVAR, true};
+}
+
 }  // namespace
 
 void CScriptExpressionProgram::emitFlags(CScriptParamExpression* expression, bool asFloat)
@@ -1266,7 +1287,36 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
                       within(kind, intSet(SS_VLIT, 0), 2 * SETOP_COUNT) ||
                       within(kind, floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
     }
+    makeTypedRun();
     return true;
+}
+
+void CScriptExpressionProgram::makeTypedRun()
+{
+    // A local is stored as its distance from the stack's top (a top-level variable in the
+    // TOP_LEVEL range above it).
+    frameLocals = !varPositions.empty() && std::all_of(varPositions.begin(), varPositions.end(), [](int32_t stored) {
+        return stored >= 0 && stored < INT32_MAX / CScriptVars::ENTRY_BYTES;
+    });
+    frameReach = frameLocals ? *std::max_element(varPositions.begin(), varPositions.end()) : 0;
+    const auto offset = [&](int32_t reg) {
+        if (reg < 0)
+            return reg;
+        if (frameLocals)
+            return -varPositions[static_cast<size_t>(reg)] * CScriptVars::ENTRY_BYTES;
+        return reg * static_cast<int32_t>(sizeof(CScriptVar*));
+    };
+    typedRun = typed;
+    for (TypedOp& op : typedRun) {
+        const RegistersRead read = registersRead(op.kind);
+        if (read.a)
+            op.a = offset(op.a);
+        if (read.b)
+            op.b = offset(op.b);
+        if (read.first)
+            op.first = offset(op.first);
+    }
+    touchOffset = offset(touchRegister);
 }
 
 [[gnu::always_inline]] inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local) const
@@ -1365,22 +1415,22 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 // The handlers of one operator in every shape (P: I_ or F_; T: i or f), labelled P<shape>_OP.
 #define ZQ_ARITH_HANDLERS(P, T, APPLY, FAIL, READ, OP)                                      \
     P##LIT_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;       \
-    P##VAR_##OP : b##T = READ(vars[p->a]);                                                  \
+    P##VAR_##OP : b##T = READ(ZQ_VAR(p->a));                                                \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
-    P##VL_##OP : a##T = READ(vars[p->a]);                                                   \
-    ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                    \
-    P##VV_##OP : a##T = READ(vars[p->a]);                                                   \
-    b##T = READ(vars[p->b]);                                                                \
+    P##VL_##OP : a##T = READ(ZQ_VAR(p->a));                                                 \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                     \
+    P##VV_##OP : a##T = READ(ZQ_VAR(p->a));                                                 \
+    b##T = READ(ZQ_VAR(p->b));                                                              \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
     P##POP_##OP : b##T = a##T;                                                              \
     a##T = stack[--sp].T;                                                                   \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
     P##B_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                 \
-    P##BL_##OP : b##T = READ(vars[p->a]);                                                   \
-    ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                       \
-    P##BV_##OP : b##T = READ(vars[p->a]);                                                   \
+    P##BL_##OP : b##T = READ(ZQ_VAR(p->a));                                                 \
+    ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                        \
+    P##BV_##OP : b##T = READ(ZQ_VAR(p->a));                                                 \
     {                                                                                       \
-        const auto right = READ(vars[p->b]);                                                \
+        const auto right = READ(ZQ_VAR(p->b));                                              \
         ZQ_APPLY(APPLY, FAIL, OP, b##T, right, b##T = 0)                                    \
     }                                                                                       \
     ZQ_NEXT;
@@ -1396,24 +1446,24 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 
 // The handlers of one assignment in every shape (P: IS_ or FS_).
 #define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                \
-    P##LIT_##OP : SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                       \
+    P##LIT_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T);                      \
     ZQ_NEXT;                                                                                \
-    P##VAR_##OP : SET<SOP_##OP>(vars[p->first], a##T, READ(vars[p->a]));                   \
+    P##VAR_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, READ(ZQ_VAR(p->a)));                \
     ZQ_NEXT;                                                                                \
-    P##ACC_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                               \
+    P##ACC_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T);                              \
     ZQ_NEXT;                                                                                \
-    P##B_##OP : SET<SOP_##OP>(vars[p->first], a##T, b##T);                                 \
+    P##B_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, b##T);                                \
     ZQ_NEXT;                                                                                \
-    P##VLIT_##OP : READ(vars[p->a]);                                                        \
-    SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                      \
+    P##VLIT_##OP : READ(ZQ_VAR(p->a));                                                      \
+    SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T);                                    \
     ZQ_NEXT;                                                                                \
-    P##VVAR_##OP : READ(vars[p->a]);                                                        \
+    P##VVAR_##OP : READ(ZQ_VAR(p->a));                                                      \
     {                                                                                       \
-        const auto right = READ(vars[p->b]);                                                \
-        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+        const auto right = READ(ZQ_VAR(p->b));                                              \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, right);                                       \
     }                                                                                       \
     ZQ_NEXT;                                                                                \
-    P##ACCRET_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                            \
+    P##ACCRET_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T);                           \
     ZQ_RETURN(T)
 
 #define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
@@ -1443,20 +1493,21 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)           \
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)                                                \
 
-// The typed form's handlers over sp, stack, vars, the accumulators ai, af and the right sides bi,
-// bf; ZQ_RETURN says how the root's end goes on, ZQ_APPLY what an error does.
-#define ZQ_TYPED_HANDLERS \
+// The typed form's handlers over sp, stack, the accumulators ai, af and the right sides bi, bf;
+// ZQ_VAR(register) is the variable of a register, ZQ_RETURN says how the root's end goes on,
+// ZQ_APPLY what an error does.
+#define ZQ_TYPED_HANDLERS                        \
 L_I_LIT:                                         \
     ai = p->literal.i;                           \
     ZQ_NEXT;                                     \
 L_I_VAR:                                         \
-    ai = readInt(vars[p->a]);                    \
+    ai = readInt(ZQ_VAR(p->a));                  \
     ZQ_NEXT;                                     \
 L_F_LIT:                                         \
     af = p->literal.f;                           \
     ZQ_NEXT;                                     \
 L_F_VAR:                                         \
-    af = readFloat(vars[p->a]);                  \
+    af = readFloat(ZQ_VAR(p->a));                \
     ZQ_NEXT;                                     \
 L_PUSH_I:                                        \
     stack[sp++].i = ai;                          \
@@ -1481,11 +1532,11 @@ L_RET_I:                                         \
 L_RET_F:                                         \
     ZQ_RETURN(f)                                 \
 L_PUSHV_I:                                       \
-    ai = readInt(vars[p->a]);                    \
+    ai = readInt(ZQ_VAR(p->a));                  \
     stack[sp++].i = ai;                          \
     ZQ_NEXT;                                     \
 L_PUSHV_F:                                       \
-    af = readFloat(vars[p->a]);                  \
+    af = readFloat(ZQ_VAR(p->a));                \
     stack[sp++].f = af;                          \
     ZQ_NEXT;                                     \
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
@@ -1495,6 +1546,9 @@ L_PUSHV_F:                                       \
 
 // One indirect jump per operation, from the end of the one before; the accumulators and the
 // right side stay in machine registers.
+// The registers are byte offsets (typedRun): from the register file, or for a program of locals
+// only from the stack's topmost entry, so that a function's parameters and locals are read in
+// place with nothing resolved first. Entries always hold a variable.
 CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 {
     // In the order of the kinds: the fixed ones, then per shape every operator.
@@ -1508,16 +1562,29 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 
     Value stack[kLocalStack];
     CScriptVar* local[kLocalVars];
-    CScriptVar** const vars = typedRegisters(local);
+    const char* registers;
+    if (frameLocals) {
+        // The stack is not changed while the typed form runs: its topmost entry stays.
+        const CScriptVars* running = CScriptVars::running();
+        if (!running || running->count() <= frameReach) [[unlikely]]
+            return runGeneral();
+        registers = reinterpret_cast<const char*>(running->topVarSlot());
+    } else {
+        CScriptVar** const vars = typedRegisters(local);
+        if (!vars) [[unlikely]]
+            return runGeneral();
+        registers = reinterpret_cast<const char*>(vars);
+    }
+#define ZQ_VAR(OFFSET) (*reinterpret_cast<CScriptVar* const*>(registers + (OFFSET)))
     // An assigned variable of another type is read before the assignment: the general form.
-    if (!vars || (touchRegister != kNoRegister && vars[touchRegister]->valueKind == CScriptVar::VK_OTHER))
-        [[unlikely]] return runGeneral();
+    if (touchRegister != kNoRegister && ZQ_VAR(touchOffset)->valueKind == CScriptVar::VK_OTHER) [[unlikely]]
+        return runGeneral();
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
     float af = 0.0f;
     float bf = 0.0f;
-    const TypedOp* const base = typed.data();
+    const TypedOp* const base = typedRun.data();
     const TypedOp* p = base;
     goto* table[p->kind];
 
@@ -1529,6 +1596,7 @@ failed:
     af = 0.0f;
     p = base + p->fail;
     goto* table[p->kind];
+#undef ZQ_VAR
 }
 
 #define ZQ_SINGLE_ARITH(KIND, T, APPLY, FAIL, READ, OP, INDEX)                              \
@@ -1790,6 +1858,7 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
 
     Value stack[CScriptExpressionProgram::kLocalStack];
     CScriptVar** vars = file;
+#define ZQ_VAR(REGISTER) vars[REGISTER]
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
@@ -1823,6 +1892,7 @@ L_PASS:
     goto* table[p->kind];
 
     ZQ_TYPED_HANDLERS
+#undef ZQ_VAR
 }
 
 bool CScriptLoopProgram::join(const Line& line)

@@ -18,7 +18,8 @@
 // operation at the top that may fail, a division by a variable, leaves the expression to the
 // general form). A typed form runs while its variables are on the stack (and the variable of a
 // "variable = (expression)" at the top is no variable of another type, which the tree reads
-// first), the general form otherwise.
+// first), the general form otherwise. The variables of a program of locals only (a function's
+// parameters and variables) are read in place on the stack, found by their distance from its top.
 
 #include <cstddef>
 #include <cstdint>
@@ -238,9 +239,21 @@ private:
     static IntOutcome failInt(const TypedOp& op, int32_t left, int32_t b);
     static FloatOutcome failFloat(const TypedOp& op, float left, float b);
 
+    // typed as runTyped runs it: its registers (a, b, first) as byte offsets from the register
+    // base, the register file or, for a program of locals only, the running stack's topmost
+    // entry (see frameLocals).
+    void makeTypedRun();
+
     static inline bool s_typedForms = true;
     std::vector<TypedOp> typed;
+    std::vector<TypedOp> typedRun;
     int32_t touchRegister = kNoRegister;
+    int32_t touchOffset = 0;  // touchRegister's offset in typedRun
+    // Every variable is a local (a parameter or a variable of the running frame, found by its
+    // distance from the stack's top): the typed form reads them in place on the stack while it
+    // holds more entries than frameReach, the largest distance.
+    bool frameLocals = false;
+    int32_t frameReach = 0;
     bool typedSingle = false;
     int32_t (*singleIntFn)(const CScriptExpressionProgram&) = nullptr;
     float (*singleFloatFn)(const CScriptExpressionProgram&) = nullptr;
