@@ -1790,8 +1790,7 @@ namespace {
 
 // The loop's own operations, after the typed form's.
 enum LoopKind : uint16_t {
-    T_LINE = kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT},  // a line starts: a, b, first below
-    T_JUMP,      // go on at a
+    T_JUMP = kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT},  // go on at a
     T_BRANCH_I,  // the condition's value (integer): 0 leaves the loop
     T_BRANCH_F,  // the same, read as an integer from the float
     T_PASS,      // a pass went round: the budget, then back to the step
@@ -1809,8 +1808,10 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 // raises the error when the line runs again through its expression.
 #undef ZQ_APPLY
 #define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR) \
-    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]]       \
-        return STOPPED;
+    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {     \
+        progress.position = positions[p - base];          \
+        return STOPPED;                                   \
+    }
 
 // The root keeps its value and the next line goes on.
 #undef ZQ_RETURN
@@ -1818,14 +1819,14 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
     CScriptExpressionProgram::keepValue(p->owner, a##T);      \
     ZQ_NEXT;
 
-// The typed form's handlers, and the loop's operations. T_LINE: the line at position b starts
-// (its registers from a). Its registers hold plain variables only (the typed form's general way
-// for an assigned variable of another type is never needed).
+// The typed form's handlers, and the loop's operations. The register file holds plain variables
+// only (the typed form's general way for an assigned variable of another type is never needed),
+// and nothing in it raises an error: a line stops before its operator would.
 CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
 {
     static const void* const table[] = {
         ZQ_TYPED_TABLE
-        &&L_LINE, &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
+        &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
     };
     static_assert(sizeof table / sizeof table[0] == T_PASS + 1);
     using Value = CScriptExpressionProgram::Value;
@@ -1857,8 +1858,7 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     }
 
     Value stack[CScriptExpressionProgram::kLocalStack];
-    CScriptVar** vars = file;
-#define ZQ_VAR(REGISTER) vars[REGISTER]
+#define ZQ_VAR(REGISTER) file[REGISTER]
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
@@ -1866,13 +1866,10 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     float bf = 0.0f;
     int32_t passes = 0;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
+    const int32_t* const positions = opPositions.data();
     const CScriptExpressionProgram::TypedOp* p = base + (returning ? entryStep : entryInit);
     goto* table[p->kind];
 
-L_LINE:
-    progress.position = p->b;
-    vars = file + p->a;
-    ZQ_NEXT;
 L_JUMP:
     p = base + p->a;
     goto* table[p->kind];
@@ -1908,17 +1905,30 @@ bool CScriptLoopProgram::join(const Line& line)
             return false;
         wrote = wrote || op.kind >= kIntSet;
     }
-    CScriptExpressionProgram::TypedOp start;
-    start.kind = T_LINE;
-    start.a = static_cast<int32_t>(varPositions.size());
-    start.b = line.position;
-    ops.push_back(start);
-    ops.insert(ops.end(), typed.begin(), typed.end());
+    // The line's registers follow those of the lines before in the one register file.
+    const int32_t registers = static_cast<int32_t>(varPositions.size());
+    for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        CScriptExpressionProgram::TypedOp moved = op;
+        const RegistersRead read = registersRead(op.kind);
+        if (read.a)
+            moved.a += registers;
+        if (read.b)
+            moved.b += registers;
+        if (read.first)
+            moved.first += registers;
+        push(moved, line.position);
+    }
     varPositions.insert(varPositions.end(), line.program->varPositions.begin(), line.program->varPositions.end());
     Line joined = line;
-    joined.registers = start.a;
+    joined.registers = registers;
     lines.push_back(joined);
     return varPositions.size() <= kMaxRegisters;
+}
+
+void CScriptLoopProgram::push(const CScriptExpressionProgram::TypedOp& op, int32_t position)
+{
+    ops.push_back(op);
+    opPositions.push_back(position);
 }
 
 std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
@@ -1946,7 +1956,7 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         loop.entryInit = loop.ops.size();
         if (!add(init, 0, true))
             return nullptr;
-        loop.ops.push_back(jump);
+        loop.push(jump, 0);
     }
     const size_t initJump = loop.ops.size() - 1;
     loop.entryStep = loop.ops.size();
@@ -1964,14 +1974,14 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         return nullptr;
     CScriptExpressionProgram::TypedOp branch;
     branch.kind = loop.lines.back().asFloat ? T_BRANCH_F : T_BRANCH_I;
-    loop.ops.push_back(branch);
+    loop.push(branch, 0);
     for (const BodyLine& line : body) {
         if (!add(line.expression, line.position, true))
             return nullptr;
     }
     CScriptExpressionProgram::TypedOp pass;
     pass.kind = T_PASS;
-    loop.ops.push_back(pass);
+    loop.push(pass, 0);
     return program;
 }
 

@@ -310,7 +310,7 @@ public:
         int32_t position = 0;
     };
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
-    // initialisation, first.
+    // initialisation, first. It raises no error (progress.position is set when it stops).
     End run(bool returning, int32_t budget, Progress& progress) const;
     // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
     // ran in the pass under way (up to, not including, the line at position) keep their values
@@ -328,9 +328,14 @@ private:
         int32_t registers = 0;
     };
     bool join(const Line& line);
+    // Appends an operation of the line at position.
+    void push(const CScriptExpressionProgram::TypedOp& op, int32_t position);
 
     std::vector<Line> lines;  // init (if any), step (if any), condition, the body's lines
+    // The lines' operations one after the other, their registers moved to the lines' blocks of
+    // the one register file; opPositions[k]: the position of the line of ops[k].
     std::vector<CScriptExpressionProgram::TypedOp> ops;
+    std::vector<int32_t> opPositions;
     std::vector<int32_t> varPositions;
     size_t entryInit = 0;
     size_t entryStep = 0;
