@@ -765,10 +765,10 @@ namespace {
 
 // The operators of the typed form, per arithmetic, and the simple assignments.
 // X(P, OP) for each, P passed through.
-#define ZQ_TYPED_INT_OPS(X, P)                                                                               \
+#define ZQ_TYPED_INT_OPS(X, P)                                                                                 \
     X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, DIVNEG) X(P, MOD) X(P, MODNEG) X(P, EQ) X(P, NE) \
     X(P, GT) X(P, GE) X(P, LT) X(P, LE) X(P, BITAND) X(P, BITOR) X(P, XOR) X(P, COMMA) X(P, AND) X(P, OR)
-#define ZQ_TYPED_FLOAT_OPS(X, P)                                                                          \
+#define ZQ_TYPED_FLOAT_OPS(X, P)                                                                               \
     X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, EQ) X(P, NE) X(P, GT) X(P, GE) X(P, LT) X(P, LE) \
     X(P, XOR) X(P, COMMA)
 #define ZQ_TYPED_SET_OPS(X, P) X(P, ASSIGN) X(P, INC) X(P, DEC) X(P, ADDSET) X(P, SUBSET)
@@ -947,16 +947,39 @@ template <int32_t OP>
     return true;
 }
 
+// The run loops keep their float accumulator (af) and right side (bf) in machine registers only
+// while nothing they call has them live across it (no register of that kind survives a call): the
+// out-of-line paths below take them in and hand them back.
+struct KeptInt {
+    int32_t value;
+    float af;
+    float bf;
+};
+
+struct KeptFloat {
+    float value;
+    float af;
+    float bf;
+};
+
 // A variable's value: a plain one of the arithmetic in place, any other through its value
 // functions.
-[[gnu::noinline]] int32_t readIntOther(CScriptVar* var)
+[[gnu::noinline]] KeptInt readIntOther(CScriptVar* var, float af, float bf)
 {
-    return scriptVarGetInt(var);
+    return {scriptVarGetInt(var), af, bf};
 }
 
-[[gnu::noinline]] float readFloatOther(CScriptVar* var)
+[[gnu::noinline]] KeptFloat readFloatOther(CScriptVar* var, float af, float bf)
 {
-    return scriptVarGetFloat(var);
+    return {scriptVarGetFloat(var), af, bf};
+}
+
+template <typename Kept>
+[[gnu::always_inline]] inline auto handBack(const Kept& kept, float& af, float& bf)
+{
+    af = kept.af;
+    bf = kept.bf;
+    return kept.value;
 }
 
 // A reference to a plain variable stands for its target.
@@ -965,42 +988,58 @@ template <int32_t OP>
     return var->valueKind == CScriptVar::VK_REF_PLAIN ? static_cast<CScriptVarRef*>(var)->getTarget() : var;
 }
 
-[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
+[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var, float& af, float& bf)
 {
     if (var->valueKind == CScriptVar::VK_INT) [[likely]]
         return static_cast<CScriptVarInt*>(var)->value;
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_INT)
         return static_cast<CScriptVarInt*>(target)->value;
-    return readIntOther(var);
+    return handBack(readIntOther(var, af, bf), af, bf);
 }
 
-[[gnu::always_inline]] inline float readFloat(CScriptVar* var)
+[[gnu::always_inline]] inline float readFloat(CScriptVar* var, float& af, float& bf)
 {
     if (var->valueKind == CScriptVar::VK_FLOAT) [[likely]]
         return static_cast<CScriptVarFloat*>(var)->value;
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_FLOAT)
         return static_cast<CScriptVarFloat*>(target)->value;
-    return readFloatOther(var);
+    return handBack(readFloatOther(var, af, bf), af, bf);
+}
+
+// The same where nothing is kept in registers.
+[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    return readInt(var, af, bf);
+}
+
+[[gnu::always_inline]] inline float readFloat(CScriptVar* var)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    return readFloat(var, af, bf);
 }
 
 // The value read back.
-[[gnu::noinline]] int32_t assignIntOther(CScriptVar* var, uint8_t op, int32_t b)
+[[gnu::noinline]] KeptInt assignIntOther(CScriptVar* var, uint8_t op, int32_t b, float af, float bf)
 {
     scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
-    return scriptVarGetInt(var);
+    return {scriptVarGetInt(var), af, bf};
 }
 
-[[gnu::noinline]] float assignFloatOther(CScriptVar* var, uint8_t op, float b)
+[[gnu::noinline]] KeptFloat assignFloatOther(CScriptVar* var, uint8_t op, float b, float af, float bf)
 {
     scriptVarSetFloat(var, assignedFloat(op, scriptVarGetFloat(var), b));
-    return scriptVarGetFloat(var);
+    return {scriptVarGetFloat(var), af, bf};
 }
 
-// A simple assignment as the tree makes it: the new value from the old one, written, read back.
+// A simple assignment as the tree makes it: the new value from the old one, written, read back
+// into left (which may be af itself: it is handed back first).
 template <int32_t OP>
-[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
+[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b, float& af, float& bf)
 {
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_INT) [[likely]] {
@@ -1010,11 +1049,11 @@ template <int32_t OP>
         left = value;
         return;
     }
-    left = assignIntOther(var, OP, b);
+    left = handBack(assignIntOther(var, OP, b, af, bf), af, bf);
 }
 
 template <int32_t OP>
-[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
+[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b, float& af, float& bf)
 {
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_FLOAT) [[likely]] {
@@ -1024,7 +1063,34 @@ template <int32_t OP>
         left = value;
         return;
     }
-    left = assignFloatOther(var, OP, b);
+    const float value = handBack(assignFloatOther(var, OP, b, af, bf), af, bf);
+    left = value;
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    typedSetInt<OP>(var, left, b, af, bf);
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    typedSetFloat<OP>(var, left, b, af, bf);
+}
+
+// scriptFloatToInt without its call for the values out of range.
+[[gnu::always_inline]] inline int32_t toIntInPlace(float value)
+{
+    if (value > -2147483648.0f && value < 2147483648.0f) [[likely]]
+        return static_cast<int32_t>(value);
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return value <= -2147483648.0f ? INT32_MIN : 0;
 }
 
 constexpr bool isDivision(uint8_t op)
@@ -1415,55 +1481,55 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 // The handlers of one operator in every shape (P: I_ or F_; T: i or f), labelled P<shape>_OP.
 #define ZQ_ARITH_HANDLERS(P, T, APPLY, FAIL, READ, OP)                                      \
     P##LIT_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;       \
-    P##VAR_##OP : b##T = READ(ZQ_VAR(p->a));                                                \
+    P##VAR_##OP : b##T = READ(ZQ_VAR(p->a), af, bf);                                        \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
-    P##VL_##OP : a##T = READ(ZQ_VAR(p->a));                                                 \
+    P##VL_##OP : a##T = READ(ZQ_VAR(p->a), af, bf);                                         \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                     \
-    P##VV_##OP : a##T = READ(ZQ_VAR(p->a));                                                 \
-    b##T = READ(ZQ_VAR(p->b));                                                              \
+    P##VV_##OP : a##T = READ(ZQ_VAR(p->a), af, bf);                                         \
+    b##T = READ(ZQ_VAR(p->b), af, bf);                                                      \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
     P##POP_##OP : b##T = a##T;                                                              \
     a##T = stack[--sp].T;                                                                   \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
     P##B_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                 \
-    P##BL_##OP : b##T = READ(ZQ_VAR(p->a));                                                 \
+    P##BL_##OP : b##T = READ(ZQ_VAR(p->a), af, bf);                                         \
     ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                        \
-    P##BV_##OP : b##T = READ(ZQ_VAR(p->a));                                                 \
+    P##BV_##OP : b##T = READ(ZQ_VAR(p->a), af, bf);                                         \
     {                                                                                       \
-        const auto right = READ(ZQ_VAR(p->b));                                              \
+        const auto right = READ(ZQ_VAR(p->b), af, bf);                                      \
         ZQ_APPLY(APPLY, FAIL, OP, b##T, right, b##T = 0)                                    \
     }                                                                                       \
     ZQ_NEXT;
 
 // The root keeps the accumulator as its value; the result.
-#define ZQ_RETURN(T)              \
-    {                             \
+#define ZQ_RETURN(T)               \
+    {                              \
         keepValue(p->owner, a##T); \
-        Value result;             \
-        result.T = a##T;          \
-        return result;            \
+        Value result;              \
+        result.T = a##T;           \
+        return result;             \
     }
 
 // The handlers of one assignment in every shape (P: IS_ or FS_).
-#define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                \
-    P##LIT_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T);                      \
-    ZQ_NEXT;                                                                                \
-    P##VAR_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, READ(ZQ_VAR(p->a)));                \
-    ZQ_NEXT;                                                                                \
-    P##ACC_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T);                              \
-    ZQ_NEXT;                                                                                \
-    P##B_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, b##T);                                \
-    ZQ_NEXT;                                                                                \
-    P##VLIT_##OP : READ(ZQ_VAR(p->a));                                                      \
-    SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T);                                    \
-    ZQ_NEXT;                                                                                \
-    P##VVAR_##OP : READ(ZQ_VAR(p->a));                                                      \
-    {                                                                                       \
-        const auto right = READ(ZQ_VAR(p->b));                                              \
-        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, right);                                       \
-    }                                                                                       \
-    ZQ_NEXT;                                                                                \
-    P##ACCRET_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T);                           \
+#define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                        \
+    P##LIT_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T, af, bf);                      \
+    ZQ_NEXT;                                                                                        \
+    P##VAR_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, READ(ZQ_VAR(p->a), af, bf), af, bf);        \
+    ZQ_NEXT;                                                                                        \
+    P##ACC_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T, af, bf);                              \
+    ZQ_NEXT;                                                                                        \
+    P##B_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, b##T, af, bf);                                \
+    ZQ_NEXT;                                                                                        \
+    P##VLIT_##OP : READ(ZQ_VAR(p->a), af, bf);                                                      \
+    SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T, af, bf);                                    \
+    ZQ_NEXT;                                                                                        \
+    P##VVAR_##OP : READ(ZQ_VAR(p->a), af, bf);                                                      \
+    {                                                                                               \
+        const auto right = READ(ZQ_VAR(p->b), af, bf);                                              \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, right, af, bf);                                       \
+    }                                                                                               \
+    ZQ_NEXT;                                                                                        \
+    P##ACCRET_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T, af, bf);                           \
     ZQ_RETURN(T)
 
 #define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
@@ -1473,7 +1539,7 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 #define ZQ_ADDRESS(P, OP) &&P##OP,
 
 // The handlers' addresses in the order of the kinds: the fixed ones, then per shape every operator.
-#define ZQ_TYPED_TABLE \
+#define ZQ_TYPED_TABLE                                                                          \
         &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,                     \
         &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F, \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)               \
@@ -1501,13 +1567,13 @@ L_I_LIT:                                         \
     ai = p->literal.i;                           \
     ZQ_NEXT;                                     \
 L_I_VAR:                                         \
-    ai = readInt(ZQ_VAR(p->a));                  \
+    ai = readInt(ZQ_VAR(p->a), af, bf);          \
     ZQ_NEXT;                                     \
 L_F_LIT:                                         \
     af = p->literal.f;                           \
     ZQ_NEXT;                                     \
 L_F_VAR:                                         \
-    af = readFloat(ZQ_VAR(p->a));                \
+    af = readFloat(ZQ_VAR(p->a), af, bf);        \
     ZQ_NEXT;                                     \
 L_PUSH_I:                                        \
     stack[sp++].i = ai;                          \
@@ -1525,18 +1591,18 @@ L_FLAGS_F:                                       \
     af = af == 0.0f ? 1.0f : 0.0f;               \
     ZQ_NEXT;                                     \
 L_I_FROM_F:                                      \
-    ai = scriptFloatToInt(af);                   \
+    ai = toIntInPlace(af);                       \
     ZQ_NEXT;                                     \
 L_RET_I:                                         \
     ZQ_RETURN(i)                                 \
 L_RET_F:                                         \
     ZQ_RETURN(f)                                 \
 L_PUSHV_I:                                       \
-    ai = readInt(ZQ_VAR(p->a));                  \
+    ai = readInt(ZQ_VAR(p->a), af, bf);          \
     stack[sp++].i = ai;                          \
     ZQ_NEXT;                                     \
 L_PUSHV_F:                                       \
-    af = readFloat(ZQ_VAR(p->a));                \
+    af = readFloat(ZQ_VAR(p->a), af, bf);        \
     stack[sp++].f = af;                          \
     ZQ_NEXT;                                     \
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
@@ -1807,7 +1873,7 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 // A line that cannot go on stops before it did anything: its own operator, fed the same values,
 // raises the error when the line runs again through its expression.
 #undef ZQ_APPLY
-#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR) \
+#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR)  \
     if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {     \
         progress.position = positions[p - base];          \
         return STOPPED;                                   \
@@ -1815,7 +1881,7 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 
 // The root keeps its value and the next line goes on.
 #undef ZQ_RETURN
-#define ZQ_RETURN(T)                                           \
+#define ZQ_RETURN(T)                                          \
     CScriptExpressionProgram::keepValue(p->owner, a##T);      \
     ZQ_NEXT;
 
@@ -1878,7 +1944,7 @@ L_BRANCH_I:
         return LEFT;
     ZQ_NEXT;
 L_BRANCH_F:
-    if (scriptFloatToInt(af) == 0)
+    if (toIntInPlace(af) == 0)
         return LEFT;
     ZQ_NEXT;
 L_PASS:

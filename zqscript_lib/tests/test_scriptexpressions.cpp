@@ -535,7 +535,7 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
     for (const char* op : intOps) {
         for (const char* form : {"i = j @ k", "i = j @ 3", "i = j @ 0", "i = 2 @ j", "i = j @ k @ 2",
                                  "i = (j @ k) @ (k @ 3)", "j @ k", "j @ 3", "i = !(j @ k) + ~(k @ 2)",
-                                 "i = i @ f", "f = i @ g", "i = k + (j @ k) * 2"}) {
+                                 "i = i @ f", "f = i @ g", "i = k + (j @ k) * 2", "i = (f - g) @ (g * f)"}) {
             std::string text = form;
             for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
                 text.replace(at, 1, op);
