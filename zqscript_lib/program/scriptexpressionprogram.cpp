@@ -54,8 +54,7 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
         typed.clear();
         typedSingle = false;
     }
-    if (typedSingle && allTopLevel)
-        pickSingle();
+    pickEntries();
 }
 
 // "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
@@ -1823,10 +1822,10 @@ void CScriptExpressionProgram::pickSingle()
     case KIND(VAR_SHAPE, INDEX):                               \
         FN = &single<T, SOP_##OP, true, SET>;                  \
         break;
-#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, singleIntFn, int32_t, false, IOP_##OP, OP)
-#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, singleFloatFn, float, false, FOP_##OP, OP)
-#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, singleIntFn, int32_t, true, SOP_INDEX_##OP, OP)
-#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, singleFloatFn, float, true, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, intEntry, int32_t, false, IOP_##OP, OP)
+#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, floatEntry, float, false, FOP_##OP, OP)
+#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, intEntry, int32_t, true, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, floatEntry, float, true, SOP_INDEX_##OP, OP)
     switch (typed[0].kind) {
         ZQ_TYPED_INT_OPS(ZQ_PICK_INT_ARITH, _)
         ZQ_TYPED_FLOAT_OPS(ZQ_PICK_FLOAT_ARITH, _)
@@ -1840,6 +1839,47 @@ void CScriptExpressionProgram::pickSingle()
 #undef ZQ_PICK_INT_SET
 #undef ZQ_PICK_FLOAT_SET
 #undef ZQ_PICK
+}
+
+void CScriptExpressionProgram::pickEntries()
+{
+    if (typed.empty())
+        return;
+    intEntry = typedSingle ? &entryTypedSingleInt : &entryTypedInt;
+    floatEntry = typedSingle ? &entryTypedSingleFloat : &entryTypedFloat;
+    // A single operation on kept variables: a function of its own for its operator.
+    if (typedSingle && allTopLevel)
+        pickSingle();
+}
+
+int32_t CScriptExpressionProgram::entryGeneralInt(const CScriptExpressionProgram& program)
+{
+    return program.runGeneralInt();
+}
+
+float CScriptExpressionProgram::entryGeneralFloat(const CScriptExpressionProgram& program)
+{
+    return program.runGeneralFloat();
+}
+
+int32_t CScriptExpressionProgram::entryTypedInt(const CScriptExpressionProgram& program)
+{
+    return program.runTyped().i;
+}
+
+float CScriptExpressionProgram::entryTypedFloat(const CScriptExpressionProgram& program)
+{
+    return program.runTyped().f;
+}
+
+int32_t CScriptExpressionProgram::entryTypedSingleInt(const CScriptExpressionProgram& program)
+{
+    return program.runTypedSingleInt();
+}
+
+float CScriptExpressionProgram::entryTypedSingleFloat(const CScriptExpressionProgram& program)
+{
+    return program.runTypedSingleFloat();
 }
 
 #undef ZQ_SINGLE_INT_ARITH

@@ -37,26 +37,9 @@ public:
     // The program of the expression read as an integer (float: as a float).
     CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
 
-    int32_t runInt() const
-    {
-        if (singleIntFn)
-            return singleIntFn(*this);
-        if (typedSingle)
-            return runTypedSingleInt();
-        if (!typed.empty())
-            return runTyped().i;
-        return singleInt ? runSingleInt() : run().i;
-    }
-    float runFloat() const
-    {
-        if (singleFloatFn)
-            return singleFloatFn(*this);
-        if (typedSingle)
-            return runTypedSingleFloat();
-        if (!typed.empty())
-            return runTyped().f;
-        return singleFloat ? runSingleFloat() : run().f;
-    }
+    // One indirect call to the form picked when the program was made.
+    int32_t runInt() const { return intEntry(*this); }
+    float runFloat() const { return floatEntry(*this); }
     // Made for the tree as it stood: the ends of its operand and operator lists that still match
     // say the program is current (every operand or operator added or removed moves an end; a list
     // moved to new storage leaves its old end behind).
@@ -225,6 +208,14 @@ private:
     template <typename T, int32_t OP, bool RIGHT_VAR, bool SET>
     static T single(const CScriptExpressionProgram& program);
     void pickSingle();
+    // The entries of runInt and runFloat: the form the program runs in.
+    void pickEntries();
+    static int32_t entryGeneralInt(const CScriptExpressionProgram& program);
+    static float entryGeneralFloat(const CScriptExpressionProgram& program);
+    static int32_t entryTypedInt(const CScriptExpressionProgram& program);
+    static float entryTypedFloat(const CScriptExpressionProgram& program);
+    static int32_t entryTypedSingleInt(const CScriptExpressionProgram& program);
+    static float entryTypedSingleFloat(const CScriptExpressionProgram& program);
     // The general form, when the typed one cannot run.
     int32_t runGeneralInt() const;
     float runGeneralFloat() const;
@@ -255,8 +246,8 @@ private:
     bool frameLocals = false;
     int32_t frameReach = 0;
     bool typedSingle = false;
-    int32_t (*singleIntFn)(const CScriptExpressionProgram&) = nullptr;
-    float (*singleFloatFn)(const CScriptExpressionProgram&) = nullptr;
+    int32_t (*intEntry)(const CScriptExpressionProgram&) = &entryGeneralInt;
+    float (*floatEntry)(const CScriptExpressionProgram&) = &entryGeneralFloat;
 
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.
