@@ -1911,10 +1911,12 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 }  // namespace
 
 // A line that cannot go on stops before it did anything: its own operator, fed the same values,
-// raises the error when the line runs again through its expression.
+// raises the error when the line runs again through its expression. The progress is written when
+// the run ends.
 #undef ZQ_APPLY
 #define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR)  \
     if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {     \
+        progress.passes = passes;                         \
         progress.position = positions[p - base];          \
         return STOPPED;                                   \
     }
@@ -1973,25 +1975,31 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     int32_t passes = 0;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
     const int32_t* const positions = opPositions.data();
-    const CScriptExpressionProgram::TypedOp* p = base + (returning ? entryStep : entryInit);
+    const CScriptExpressionProgram::TypedOp* const stepAt = base + entryStep;
+    const CScriptExpressionProgram::TypedOp* p = returning ? stepAt : base + entryInit;
     goto* table[p->kind];
 
 L_JUMP:
     p = base + p->a;
     goto* table[p->kind];
 L_BRANCH_I:
-    if (ai == 0)
+    if (ai == 0) {
+        progress.passes = passes;
         return LEFT;
+    }
     ZQ_NEXT;
 L_BRANCH_F:
-    if (toIntInPlace(af) == 0)
+    if (toIntInPlace(af) == 0) {
+        progress.passes = passes;
         return LEFT;
+    }
     ZQ_NEXT;
 L_PASS:
-    progress.passes = ++passes;
-    if (passes == budget)
+    if (++passes == budget) {
+        progress.passes = passes;
         return BUDGET;
-    p = base + entryStep;
+    }
+    p = stepAt;
     goto* table[p->kind];
 
     ZQ_TYPED_HANDLERS
