@@ -1411,6 +1411,16 @@ void CScriptExpressionProgram::makeTypedRun()
     return local;
 }
 
+// The register base of a program of locals only: the stack's topmost entry (the stack is not
+// changed while a typed form runs, so it stays); null when the stack is too short.
+[[gnu::always_inline]] inline const char* CScriptExpressionProgram::frameRegisters() const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (!running || running->count() <= frameReach) [[unlikely]]
+        return nullptr;
+    return reinterpret_cast<const char*>(running->topVarSlot());
+}
+
 [[gnu::noinline]] CScriptVar** CScriptExpressionProgram::resolveSingleRegisters(CScriptVar** local) const
 {
     return resolveTypedRegisters(local);
@@ -1629,11 +1639,9 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
     CScriptVar* local[kLocalVars];
     const char* registers;
     if (frameLocals) {
-        // The stack is not changed while the typed form runs: its topmost entry stays.
-        const CScriptVars* running = CScriptVars::running();
-        if (!running || running->count() <= frameReach) [[unlikely]]
+        registers = frameRegisters();
+        if (!registers) [[unlikely]]
             return runGeneral();
-        registers = reinterpret_cast<const char*>(running->topVarSlot());
     } else {
         CScriptVar** const vars = typedRegisters(local);
         if (!vars) [[unlikely]]
@@ -1666,25 +1674,25 @@ failed:
 
 #define ZQ_SINGLE_ARITH(KIND, T, APPLY, FAIL, READ, OP, INDEX)                              \
     case KIND(SH_VL, INDEX):                                                                \
-        a##T = READ(vars[p->a]);                                                            \
+        a##T = READ(ZQ_VAR(p->a));                                                          \
         ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, return 0)                             \
         break;                                                                              \
     case KIND(SH_VV, INDEX): {                                                              \
-        a##T = READ(vars[p->a]);                                                            \
-        const auto right = READ(vars[p->b]);                                                \
+        a##T = READ(ZQ_VAR(p->a));                                                          \
+        const auto right = READ(ZQ_VAR(p->b));                                              \
         ZQ_APPLY(APPLY, FAIL, OP, a##T, right, return 0)                                    \
         break;                                                                              \
     }
 
 #define ZQ_SINGLE_SET(KIND, T, SET, READ, OP, INDEX)                                        \
     case KIND(SS_VLIT, INDEX):                                                              \
-        READ(vars[p->a]);                                                                   \
-        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                  \
+        READ(ZQ_VAR(p->a));                                                                 \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T);                                \
         break;                                                                              \
     case KIND(SS_VVAR, INDEX): {                                                            \
-        READ(vars[p->a]);                                                                   \
-        const auto right = READ(vars[p->b]);                                                \
-        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+        READ(ZQ_VAR(p->a));                                                                 \
+        const auto right = READ(ZQ_VAR(p->b));                                              \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, right);                                       \
         break;                                                                              \
     }
 
@@ -1693,13 +1701,16 @@ failed:
 #define ZQ_SINGLE_INT_SET(P, OP) ZQ_SINGLE_SET(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
 #define ZQ_SINGLE_FLOAT_SET(P, OP) ZQ_SINGLE_SET(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
 
+#define ZQ_VAR(OFFSET) (*reinterpret_cast<CScriptVar* const*>(registers + (OFFSET)))
+
 int32_t CScriptExpressionProgram::runTypedSingleInt() const
 {
     CScriptVar* local[kSingleVars];
-    CScriptVar** const vars = singleRegisters(local);
-    if (!vars) [[unlikely]]
+    const char* const registers =
+        frameLocals ? frameRegisters() : reinterpret_cast<const char*>(singleRegisters(local));
+    if (!registers) [[unlikely]]
         return runGeneralInt();
-    const TypedOp* const p = typed.data();
+    const TypedOp* const p = typedRun.data();
     int32_t ai = 0;
     switch (p->kind) {
         ZQ_TYPED_INT_OPS(ZQ_SINGLE_INT_ARITH, _)
@@ -1714,10 +1725,11 @@ int32_t CScriptExpressionProgram::runTypedSingleInt() const
 float CScriptExpressionProgram::runTypedSingleFloat() const
 {
     CScriptVar* local[kSingleVars];
-    CScriptVar** const vars = singleRegisters(local);
-    if (!vars) [[unlikely]]
+    const char* const registers =
+        frameLocals ? frameRegisters() : reinterpret_cast<const char*>(singleRegisters(local));
+    if (!registers) [[unlikely]]
         return runGeneralFloat();
-    const TypedOp* const p = typed.data();
+    const TypedOp* const p = typedRun.data();
     float af = 0.0f;
     switch (p->kind) {
         ZQ_TYPED_FLOAT_OPS(ZQ_SINGLE_FLOAT_ARITH, _)
@@ -1728,6 +1740,8 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
     keepValue(p[1].owner, af);
     return af;
 }
+
+#undef ZQ_VAR
 
 namespace {
 

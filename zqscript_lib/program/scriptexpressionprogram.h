@@ -191,6 +191,7 @@ private:
     CScriptVar** resolveTypedRegisters(CScriptVar** local) const;
     CScriptVar** resolveSingleRegisters(CScriptVar** local) const;
     CScriptVar** singleRegisters(CScriptVar** local) const;
+    const char* frameRegisters() const;
     static void keepValue(CScriptParamExpression* root, int32_t value);
     static void keepValue(CScriptParamExpression* root, float value);
     static constexpr size_t kSingleVars = 2;
