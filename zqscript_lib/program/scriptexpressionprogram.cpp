@@ -54,8 +54,7 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
         typed.clear();
         typedSingle = false;
     }
-    if (typedSingle && allTopLevel)
-        pickSingle();
+    pickEntries();
 }
 
 // "variable = (nested expression)" at the top, in one arithmetic: the nested expression runs as
@@ -765,10 +764,10 @@ namespace {
 
 // The operators of the typed form, per arithmetic, and the simple assignments.
 // X(P, OP) for each, P passed through.
-#define ZQ_TYPED_INT_OPS(X, P)                                                                               \
+#define ZQ_TYPED_INT_OPS(X, P)                                                                                 \
     X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, DIVNEG) X(P, MOD) X(P, MODNEG) X(P, EQ) X(P, NE) \
     X(P, GT) X(P, GE) X(P, LT) X(P, LE) X(P, BITAND) X(P, BITOR) X(P, XOR) X(P, COMMA) X(P, AND) X(P, OR)
-#define ZQ_TYPED_FLOAT_OPS(X, P)                                                                          \
+#define ZQ_TYPED_FLOAT_OPS(X, P)                                                                               \
     X(P, ADD) X(P, SUB) X(P, MUL) X(P, MULNEG) X(P, DIV) X(P, EQ) X(P, NE) X(P, GT) X(P, GE) X(P, LT) X(P, LE) \
     X(P, XOR) X(P, COMMA)
 #define ZQ_TYPED_SET_OPS(X, P) X(P, ASSIGN) X(P, INC) X(P, DEC) X(P, ADDSET) X(P, SUBSET)
@@ -947,16 +946,39 @@ template <int32_t OP>
     return true;
 }
 
+// The run loops keep their float accumulator (af) and right side (bf) in machine registers only
+// while nothing they call has them live across it (no register of that kind survives a call): the
+// out-of-line paths below take them in and hand them back.
+struct KeptInt {
+    int32_t value;
+    float af;
+    float bf;
+};
+
+struct KeptFloat {
+    float value;
+    float af;
+    float bf;
+};
+
 // A variable's value: a plain one of the arithmetic in place, any other through its value
 // functions.
-[[gnu::noinline]] int32_t readIntOther(CScriptVar* var)
+[[gnu::noinline]] KeptInt readIntOther(CScriptVar* var, float af, float bf)
 {
-    return scriptVarGetInt(var);
+    return {scriptVarGetInt(var), af, bf};
 }
 
-[[gnu::noinline]] float readFloatOther(CScriptVar* var)
+[[gnu::noinline]] KeptFloat readFloatOther(CScriptVar* var, float af, float bf)
 {
-    return scriptVarGetFloat(var);
+    return {scriptVarGetFloat(var), af, bf};
+}
+
+template <typename Kept>
+[[gnu::always_inline]] inline auto handBack(const Kept& kept, float& af, float& bf)
+{
+    af = kept.af;
+    bf = kept.bf;
+    return kept.value;
 }
 
 // A reference to a plain variable stands for its target.
@@ -965,42 +987,58 @@ template <int32_t OP>
     return var->valueKind == CScriptVar::VK_REF_PLAIN ? static_cast<CScriptVarRef*>(var)->getTarget() : var;
 }
 
-[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
+[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var, float& af, float& bf)
 {
     if (var->valueKind == CScriptVar::VK_INT) [[likely]]
         return static_cast<CScriptVarInt*>(var)->value;
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_INT)
         return static_cast<CScriptVarInt*>(target)->value;
-    return readIntOther(var);
+    return handBack(readIntOther(var, af, bf), af, bf);
 }
 
-[[gnu::always_inline]] inline float readFloat(CScriptVar* var)
+[[gnu::always_inline]] inline float readFloat(CScriptVar* var, float& af, float& bf)
 {
     if (var->valueKind == CScriptVar::VK_FLOAT) [[likely]]
         return static_cast<CScriptVarFloat*>(var)->value;
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_FLOAT)
         return static_cast<CScriptVarFloat*>(target)->value;
-    return readFloatOther(var);
+    return handBack(readFloatOther(var, af, bf), af, bf);
+}
+
+// The same where nothing is kept in registers.
+[[gnu::always_inline]] inline int32_t readInt(CScriptVar* var)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    return readInt(var, af, bf);
+}
+
+[[gnu::always_inline]] inline float readFloat(CScriptVar* var)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    return readFloat(var, af, bf);
 }
 
 // The value read back.
-[[gnu::noinline]] int32_t assignIntOther(CScriptVar* var, uint8_t op, int32_t b)
+[[gnu::noinline]] KeptInt assignIntOther(CScriptVar* var, uint8_t op, int32_t b, float af, float bf)
 {
     scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
-    return scriptVarGetInt(var);
+    return {scriptVarGetInt(var), af, bf};
 }
 
-[[gnu::noinline]] float assignFloatOther(CScriptVar* var, uint8_t op, float b)
+[[gnu::noinline]] KeptFloat assignFloatOther(CScriptVar* var, uint8_t op, float b, float af, float bf)
 {
     scriptVarSetFloat(var, assignedFloat(op, scriptVarGetFloat(var), b));
-    return scriptVarGetFloat(var);
+    return {scriptVarGetFloat(var), af, bf};
 }
 
-// A simple assignment as the tree makes it: the new value from the old one, written, read back.
+// A simple assignment as the tree makes it: the new value from the old one, written, read back
+// into left (which may be af itself: it is handed back first).
 template <int32_t OP>
-[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
+[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b, float& af, float& bf)
 {
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_INT) [[likely]] {
@@ -1010,11 +1048,11 @@ template <int32_t OP>
         left = value;
         return;
     }
-    left = assignIntOther(var, OP, b);
+    left = handBack(assignIntOther(var, OP, b, af, bf), af, bf);
 }
 
 template <int32_t OP>
-[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
+[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b, float& af, float& bf)
 {
     CScriptVar* target = plainTarget(var);
     if (target->valueKind == CScriptVar::VK_FLOAT) [[likely]] {
@@ -1024,12 +1062,60 @@ template <int32_t OP>
         left = value;
         return;
     }
-    left = assignFloatOther(var, OP, b);
+    const float value = handBack(assignFloatOther(var, OP, b, af, bf), af, bf);
+    left = value;
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetInt(CScriptVar* var, int32_t& left, int32_t b)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    typedSetInt<OP>(var, left, b, af, bf);
+}
+
+template <int32_t OP>
+[[gnu::always_inline]] inline void typedSetFloat(CScriptVar* var, float& left, float b)
+{
+    float af = 0.0f;
+    float bf = 0.0f;
+    typedSetFloat<OP>(var, left, b, af, bf);
+}
+
+// scriptFloatToInt without its call for the values out of range.
+[[gnu::always_inline]] inline int32_t toIntInPlace(float value)
+{
+    if (value > -2147483648.0f && value < 2147483648.0f) [[likely]]
+        return static_cast<int32_t>(value);
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return value <= -2147483648.0f ? INT32_MIN : 0;
 }
 
 constexpr bool isDivision(uint8_t op)
 {
     return op == SOP_DIV || op == SOP_DIVNEG || op == SOP_MOD || op == SOP_MODNEG;
+}
+
+// The registers an operation reads: a and b of the shapes that name variables, first of every
+// assignment (elsewhere a and b may hold anything).
+struct RegistersRead {
+    bool a = false;
+    bool b = false;
+    bool first = false;
+};
+
+RegistersRead registersRead(uint16_t kind)
+{
+    if (kind < kIntArith)
+        return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F, false, false};
+    if (kind < kIntSet) {
+        const int32_t shape = kind < kFloatArith ? (kind - kIntArith) / IOP_COUNT : (kind - kFloatArith) / FOP_COUNT;
+        return {shape == SH_VAR || shape == SH_VL || shape == SH_VV || shape == SH_BL || shape == SH_BV,
+                shape == SH_VV || shape == SH_BV, false};
+    }
+    const int32_t shape = kind < kFloatSet ? (kind - kIntSet) / SETOP_COUNT : (kind - kFloatSet) / SETOP_COUNT;
+    return {shape == SS_VAR || shape == SS_VLIT || shape == SS_VVAR, shape == SS_VVAR, true};
 }
 
 }  // namespace
@@ -1266,7 +1352,36 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
                       within(kind, intSet(SS_VLIT, 0), 2 * SETOP_COUNT) ||
                       within(kind, floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
     }
+    makeTypedRun();
     return true;
+}
+
+void CScriptExpressionProgram::makeTypedRun()
+{
+    // A local is stored as its distance from the stack's top (a top-level variable in the
+    // TOP_LEVEL range above it).
+    frameLocals = !varPositions.empty() && std::all_of(varPositions.begin(), varPositions.end(), [](int32_t stored) {
+        return stored >= 0 && stored < INT32_MAX / CScriptVars::ENTRY_BYTES;
+    });
+    frameReach = frameLocals ? *std::max_element(varPositions.begin(), varPositions.end()) : 0;
+    const auto offset = [&](int32_t reg) {
+        if (reg < 0)
+            return reg;
+        if (frameLocals)
+            return -varPositions[static_cast<size_t>(reg)] * CScriptVars::ENTRY_BYTES;
+        return reg * static_cast<int32_t>(sizeof(CScriptVar*));
+    };
+    typedRun = typed;
+    for (TypedOp& op : typedRun) {
+        const RegistersRead read = registersRead(op.kind);
+        if (read.a)
+            op.a = offset(op.a);
+        if (read.b)
+            op.b = offset(op.b);
+        if (read.first)
+            op.first = offset(op.first);
+    }
+    touchOffset = offset(touchRegister);
 }
 
 [[gnu::always_inline]] inline CScriptVar** CScriptExpressionProgram::typedRegisters(CScriptVar** local) const
@@ -1294,6 +1409,16 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
             return nullptr;
     }
     return local;
+}
+
+// The register base of a program of locals only: the stack's topmost entry (the stack is not
+// changed while a typed form runs, so it stays); null when the stack is too short.
+[[gnu::always_inline]] inline const char* CScriptExpressionProgram::frameRegisters() const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (!running || running->count() <= frameReach) [[unlikely]]
+        return nullptr;
+    return reinterpret_cast<const char*>(running->topVarSlot());
 }
 
 [[gnu::noinline]] CScriptVar** CScriptExpressionProgram::resolveSingleRegisters(CScriptVar** local) const
@@ -1365,55 +1490,55 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 // The handlers of one operator in every shape (P: I_ or F_; T: i or f), labelled P<shape>_OP.
 #define ZQ_ARITH_HANDLERS(P, T, APPLY, FAIL, READ, OP)                                      \
     P##LIT_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;       \
-    P##VAR_##OP : b##T = READ(vars[p->a]);                                                  \
+    P##VAR_##OP : b##T = READ(ZQ_VAR(p->a), af, bf);                                        \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
-    P##VL_##OP : a##T = READ(vars[p->a]);                                                   \
-    ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                    \
-    P##VV_##OP : a##T = READ(vars[p->a]);                                                   \
-    b##T = READ(vars[p->b]);                                                                \
+    P##VL_##OP : a##T = READ(ZQ_VAR(p->a), af, bf);                                         \
+    ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, goto failed) ZQ_NEXT;                     \
+    P##VV_##OP : a##T = READ(ZQ_VAR(p->a), af, bf);                                         \
+    b##T = READ(ZQ_VAR(p->b), af, bf);                                                      \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
     P##POP_##OP : b##T = a##T;                                                              \
     a##T = stack[--sp].T;                                                                   \
     ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                             \
     P##B_##OP : ZQ_APPLY(APPLY, FAIL, OP, a##T, b##T, goto failed) ZQ_NEXT;                 \
-    P##BL_##OP : b##T = READ(vars[p->a]);                                                   \
-    ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                       \
-    P##BV_##OP : b##T = READ(vars[p->a]);                                                   \
+    P##BL_##OP : b##T = READ(ZQ_VAR(p->a), af, bf);                                         \
+    ZQ_APPLY(APPLY, FAIL, OP, b##T, p->literal.T, b##T = 0) ZQ_NEXT;                        \
+    P##BV_##OP : b##T = READ(ZQ_VAR(p->a), af, bf);                                         \
     {                                                                                       \
-        const auto right = READ(vars[p->b]);                                                \
+        const auto right = READ(ZQ_VAR(p->b), af, bf);                                      \
         ZQ_APPLY(APPLY, FAIL, OP, b##T, right, b##T = 0)                                    \
     }                                                                                       \
     ZQ_NEXT;
 
 // The root keeps the accumulator as its value; the result.
-#define ZQ_RETURN(T)              \
-    {                             \
+#define ZQ_RETURN(T)               \
+    {                              \
         keepValue(p->owner, a##T); \
-        Value result;             \
-        result.T = a##T;          \
-        return result;            \
+        Value result;              \
+        result.T = a##T;           \
+        return result;             \
     }
 
 // The handlers of one assignment in every shape (P: IS_ or FS_).
-#define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                \
-    P##LIT_##OP : SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                       \
-    ZQ_NEXT;                                                                                \
-    P##VAR_##OP : SET<SOP_##OP>(vars[p->first], a##T, READ(vars[p->a]));                   \
-    ZQ_NEXT;                                                                                \
-    P##ACC_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                               \
-    ZQ_NEXT;                                                                                \
-    P##B_##OP : SET<SOP_##OP>(vars[p->first], a##T, b##T);                                 \
-    ZQ_NEXT;                                                                                \
-    P##VLIT_##OP : READ(vars[p->a]);                                                        \
-    SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                      \
-    ZQ_NEXT;                                                                                \
-    P##VVAR_##OP : READ(vars[p->a]);                                                        \
-    {                                                                                       \
-        const auto right = READ(vars[p->b]);                                                \
-        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
-    }                                                                                       \
-    ZQ_NEXT;                                                                                \
-    P##ACCRET_##OP : SET<SOP_##OP>(vars[p->first], a##T, a##T);                            \
+#define ZQ_SET_HANDLERS(P, T, SET, READ, OP)                                                        \
+    P##LIT_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T, af, bf);                      \
+    ZQ_NEXT;                                                                                        \
+    P##VAR_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, READ(ZQ_VAR(p->a), af, bf), af, bf);        \
+    ZQ_NEXT;                                                                                        \
+    P##ACC_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T, af, bf);                              \
+    ZQ_NEXT;                                                                                        \
+    P##B_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, b##T, af, bf);                                \
+    ZQ_NEXT;                                                                                        \
+    P##VLIT_##OP : READ(ZQ_VAR(p->a), af, bf);                                                      \
+    SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T, af, bf);                                    \
+    ZQ_NEXT;                                                                                        \
+    P##VVAR_##OP : READ(ZQ_VAR(p->a), af, bf);                                                      \
+    {                                                                                               \
+        const auto right = READ(ZQ_VAR(p->b), af, bf);                                              \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, right, af, bf);                                       \
+    }                                                                                               \
+    ZQ_NEXT;                                                                                        \
+    P##ACCRET_##OP : SET<SOP_##OP>(ZQ_VAR(p->first), a##T, a##T, af, bf);                           \
     ZQ_RETURN(T)
 
 #define ZQ_INT_ARITH(P, OP) ZQ_ARITH_HANDLERS(P, i, typedInt, failInt, readInt, OP)
@@ -1423,7 +1548,7 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 #define ZQ_ADDRESS(P, OP) &&P##OP,
 
 // The handlers' addresses in the order of the kinds: the fixed ones, then per shape every operator.
-#define ZQ_TYPED_TABLE \
+#define ZQ_TYPED_TABLE                                                                          \
         &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,                     \
         &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F, \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)               \
@@ -1443,20 +1568,21 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)           \
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)                                                \
 
-// The typed form's handlers over sp, stack, vars, the accumulators ai, af and the right sides bi,
-// bf; ZQ_RETURN says how the root's end goes on, ZQ_APPLY what an error does.
-#define ZQ_TYPED_HANDLERS \
+// The typed form's handlers over sp, stack, the accumulators ai, af and the right sides bi, bf;
+// ZQ_VAR(register) is the variable of a register, ZQ_RETURN says how the root's end goes on,
+// ZQ_APPLY what an error does.
+#define ZQ_TYPED_HANDLERS                        \
 L_I_LIT:                                         \
     ai = p->literal.i;                           \
     ZQ_NEXT;                                     \
 L_I_VAR:                                         \
-    ai = readInt(vars[p->a]);                    \
+    ai = readInt(ZQ_VAR(p->a), af, bf);          \
     ZQ_NEXT;                                     \
 L_F_LIT:                                         \
     af = p->literal.f;                           \
     ZQ_NEXT;                                     \
 L_F_VAR:                                         \
-    af = readFloat(vars[p->a]);                  \
+    af = readFloat(ZQ_VAR(p->a), af, bf);        \
     ZQ_NEXT;                                     \
 L_PUSH_I:                                        \
     stack[sp++].i = ai;                          \
@@ -1474,18 +1600,18 @@ L_FLAGS_F:                                       \
     af = af == 0.0f ? 1.0f : 0.0f;               \
     ZQ_NEXT;                                     \
 L_I_FROM_F:                                      \
-    ai = scriptFloatToInt(af);                   \
+    ai = toIntInPlace(af);                       \
     ZQ_NEXT;                                     \
 L_RET_I:                                         \
     ZQ_RETURN(i)                                 \
 L_RET_F:                                         \
     ZQ_RETURN(f)                                 \
 L_PUSHV_I:                                       \
-    ai = readInt(vars[p->a]);                    \
+    ai = readInt(ZQ_VAR(p->a), af, bf);          \
     stack[sp++].i = ai;                          \
     ZQ_NEXT;                                     \
 L_PUSHV_F:                                       \
-    af = readFloat(vars[p->a]);                  \
+    af = readFloat(ZQ_VAR(p->a), af, bf);        \
     stack[sp++].f = af;                          \
     ZQ_NEXT;                                     \
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
@@ -1495,6 +1621,9 @@ L_PUSHV_F:                                       \
 
 // One indirect jump per operation, from the end of the one before; the accumulators and the
 // right side stay in machine registers.
+// The registers are byte offsets (typedRun): from the register file, or for a program of locals
+// only from the stack's topmost entry, so that a function's parameters and locals are read in
+// place with nothing resolved first. Entries always hold a variable.
 CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 {
     // In the order of the kinds: the fixed ones, then per shape every operator.
@@ -1508,16 +1637,27 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 
     Value stack[kLocalStack];
     CScriptVar* local[kLocalVars];
-    CScriptVar** const vars = typedRegisters(local);
+    const char* registers;
+    if (frameLocals) {
+        registers = frameRegisters();
+        if (!registers) [[unlikely]]
+            return runGeneral();
+    } else {
+        CScriptVar** const vars = typedRegisters(local);
+        if (!vars) [[unlikely]]
+            return runGeneral();
+        registers = reinterpret_cast<const char*>(vars);
+    }
+#define ZQ_VAR(OFFSET) (*reinterpret_cast<CScriptVar* const*>(registers + (OFFSET)))
     // An assigned variable of another type is read before the assignment: the general form.
-    if (!vars || (touchRegister != kNoRegister && vars[touchRegister]->valueKind == CScriptVar::VK_OTHER))
-        [[unlikely]] return runGeneral();
+    if (touchRegister != kNoRegister && ZQ_VAR(touchOffset)->valueKind == CScriptVar::VK_OTHER) [[unlikely]]
+        return runGeneral();
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
     float af = 0.0f;
     float bf = 0.0f;
-    const TypedOp* const base = typed.data();
+    const TypedOp* const base = typedRun.data();
     const TypedOp* p = base;
     goto* table[p->kind];
 
@@ -1529,29 +1669,30 @@ failed:
     af = 0.0f;
     p = base + p->fail;
     goto* table[p->kind];
+#undef ZQ_VAR
 }
 
 #define ZQ_SINGLE_ARITH(KIND, T, APPLY, FAIL, READ, OP, INDEX)                              \
     case KIND(SH_VL, INDEX):                                                                \
-        a##T = READ(vars[p->a]);                                                            \
+        a##T = READ(ZQ_VAR(p->a));                                                          \
         ZQ_APPLY(APPLY, FAIL, OP, a##T, p->literal.T, return 0)                             \
         break;                                                                              \
     case KIND(SH_VV, INDEX): {                                                              \
-        a##T = READ(vars[p->a]);                                                            \
-        const auto right = READ(vars[p->b]);                                                \
+        a##T = READ(ZQ_VAR(p->a));                                                          \
+        const auto right = READ(ZQ_VAR(p->b));                                              \
         ZQ_APPLY(APPLY, FAIL, OP, a##T, right, return 0)                                    \
         break;                                                                              \
     }
 
 #define ZQ_SINGLE_SET(KIND, T, SET, READ, OP, INDEX)                                        \
     case KIND(SS_VLIT, INDEX):                                                              \
-        READ(vars[p->a]);                                                                   \
-        SET<SOP_##OP>(vars[p->first], a##T, p->literal.T);                                  \
+        READ(ZQ_VAR(p->a));                                                                 \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, p->literal.T);                                \
         break;                                                                              \
     case KIND(SS_VVAR, INDEX): {                                                            \
-        READ(vars[p->a]);                                                                   \
-        const auto right = READ(vars[p->b]);                                                \
-        SET<SOP_##OP>(vars[p->first], a##T, right);                                         \
+        READ(ZQ_VAR(p->a));                                                                 \
+        const auto right = READ(ZQ_VAR(p->b));                                              \
+        SET<SOP_##OP>(ZQ_VAR(p->first), a##T, right);                                       \
         break;                                                                              \
     }
 
@@ -1560,13 +1701,16 @@ failed:
 #define ZQ_SINGLE_INT_SET(P, OP) ZQ_SINGLE_SET(intSet, i, typedSetInt, readInt, OP, SOP_INDEX_##OP)
 #define ZQ_SINGLE_FLOAT_SET(P, OP) ZQ_SINGLE_SET(floatSet, f, typedSetFloat, readFloat, OP, SOP_INDEX_##OP)
 
+#define ZQ_VAR(OFFSET) (*reinterpret_cast<CScriptVar* const*>(registers + (OFFSET)))
+
 int32_t CScriptExpressionProgram::runTypedSingleInt() const
 {
     CScriptVar* local[kSingleVars];
-    CScriptVar** const vars = singleRegisters(local);
-    if (!vars) [[unlikely]]
+    const char* const registers =
+        frameLocals ? frameRegisters() : reinterpret_cast<const char*>(singleRegisters(local));
+    if (!registers) [[unlikely]]
         return runGeneralInt();
-    const TypedOp* const p = typed.data();
+    const TypedOp* const p = typedRun.data();
     int32_t ai = 0;
     switch (p->kind) {
         ZQ_TYPED_INT_OPS(ZQ_SINGLE_INT_ARITH, _)
@@ -1581,10 +1725,11 @@ int32_t CScriptExpressionProgram::runTypedSingleInt() const
 float CScriptExpressionProgram::runTypedSingleFloat() const
 {
     CScriptVar* local[kSingleVars];
-    CScriptVar** const vars = singleRegisters(local);
-    if (!vars) [[unlikely]]
+    const char* const registers =
+        frameLocals ? frameRegisters() : reinterpret_cast<const char*>(singleRegisters(local));
+    if (!registers) [[unlikely]]
         return runGeneralFloat();
-    const TypedOp* const p = typed.data();
+    const TypedOp* const p = typedRun.data();
     float af = 0.0f;
     switch (p->kind) {
         ZQ_TYPED_FLOAT_OPS(ZQ_SINGLE_FLOAT_ARITH, _)
@@ -1595,6 +1740,8 @@ float CScriptExpressionProgram::runTypedSingleFloat() const
     keepValue(p[1].owner, af);
     return af;
 }
+
+#undef ZQ_VAR
 
 namespace {
 
@@ -1689,10 +1836,10 @@ void CScriptExpressionProgram::pickSingle()
     case KIND(VAR_SHAPE, INDEX):                               \
         FN = &single<T, SOP_##OP, true, SET>;                  \
         break;
-#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, singleIntFn, int32_t, false, IOP_##OP, OP)
-#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, singleFloatFn, float, false, FOP_##OP, OP)
-#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, singleIntFn, int32_t, true, SOP_INDEX_##OP, OP)
-#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, singleFloatFn, float, true, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_INT_ARITH(P, OP) ZQ_PICK(intArith, SH_VL, SH_VV, intEntry, int32_t, false, IOP_##OP, OP)
+#define ZQ_PICK_FLOAT_ARITH(P, OP) ZQ_PICK(floatArith, SH_VL, SH_VV, floatEntry, float, false, FOP_##OP, OP)
+#define ZQ_PICK_INT_SET(P, OP) ZQ_PICK(intSet, SS_VLIT, SS_VVAR, intEntry, int32_t, true, SOP_INDEX_##OP, OP)
+#define ZQ_PICK_FLOAT_SET(P, OP) ZQ_PICK(floatSet, SS_VLIT, SS_VVAR, floatEntry, float, true, SOP_INDEX_##OP, OP)
     switch (typed[0].kind) {
         ZQ_TYPED_INT_OPS(ZQ_PICK_INT_ARITH, _)
         ZQ_TYPED_FLOAT_OPS(ZQ_PICK_FLOAT_ARITH, _)
@@ -1706,6 +1853,47 @@ void CScriptExpressionProgram::pickSingle()
 #undef ZQ_PICK_INT_SET
 #undef ZQ_PICK_FLOAT_SET
 #undef ZQ_PICK
+}
+
+void CScriptExpressionProgram::pickEntries()
+{
+    if (typed.empty())
+        return;
+    intEntry = typedSingle ? &entryTypedSingleInt : &entryTypedInt;
+    floatEntry = typedSingle ? &entryTypedSingleFloat : &entryTypedFloat;
+    // A single operation on kept variables: a function of its own for its operator.
+    if (typedSingle && allTopLevel)
+        pickSingle();
+}
+
+int32_t CScriptExpressionProgram::entryGeneralInt(const CScriptExpressionProgram& program)
+{
+    return program.runGeneralInt();
+}
+
+float CScriptExpressionProgram::entryGeneralFloat(const CScriptExpressionProgram& program)
+{
+    return program.runGeneralFloat();
+}
+
+int32_t CScriptExpressionProgram::entryTypedInt(const CScriptExpressionProgram& program)
+{
+    return program.runTyped().i;
+}
+
+float CScriptExpressionProgram::entryTypedFloat(const CScriptExpressionProgram& program)
+{
+    return program.runTyped().f;
+}
+
+int32_t CScriptExpressionProgram::entryTypedSingleInt(const CScriptExpressionProgram& program)
+{
+    return program.runTypedSingleInt();
+}
+
+float CScriptExpressionProgram::entryTypedSingleFloat(const CScriptExpressionProgram& program)
+{
+    return program.runTypedSingleFloat();
 }
 
 #undef ZQ_SINGLE_INT_ARITH
@@ -1722,8 +1910,7 @@ namespace {
 
 // The loop's own operations, after the typed form's.
 enum LoopKind : uint16_t {
-    T_LINE = kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT},  // a line starts: a, b, first below
-    T_JUMP,      // go on at a
+    T_JUMP = kFloatSet + uint16_t{SS_COUNT} * uint16_t{SETOP_COUNT},  // go on at a
     T_BRANCH_I,  // the condition's value (integer): 0 leaves the loop
     T_BRANCH_F,  // the same, read as an integer from the float
     T_PASS,      // a pass went round: the budget, then back to the step
@@ -1738,26 +1925,30 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 }  // namespace
 
 // A line that cannot go on stops before it did anything: its own operator, fed the same values,
-// raises the error when the line runs again through its expression.
+// raises the error when the line runs again through its expression. The progress is written when
+// the run ends.
 #undef ZQ_APPLY
-#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR) \
-    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]]       \
-        return STOPPED;
+#define ZQ_APPLY(APPLY, FAIL, OP, LEFT, RIGHT, ON_ERROR)  \
+    if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {     \
+        progress.passes = passes;                         \
+        progress.position = positions[p - base];          \
+        return STOPPED;                                   \
+    }
 
 // The root keeps its value and the next line goes on.
 #undef ZQ_RETURN
-#define ZQ_RETURN(T)                                           \
+#define ZQ_RETURN(T)                                          \
     CScriptExpressionProgram::keepValue(p->owner, a##T);      \
     ZQ_NEXT;
 
-// The typed form's handlers, and the loop's operations. T_LINE: the line at position b starts
-// (its registers from a). Its registers hold plain variables only (the typed form's general way
-// for an assigned variable of another type is never needed).
+// The typed form's handlers, and the loop's operations. The register file holds plain variables
+// only (the typed form's general way for an assigned variable of another type is never needed),
+// and nothing in it raises an error: a line stops before its operator would.
 CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
 {
     static const void* const table[] = {
         ZQ_TYPED_TABLE
-        &&L_LINE, &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
+        &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
     };
     static_assert(sizeof table / sizeof table[0] == T_PASS + 1);
     using Value = CScriptExpressionProgram::Value;
@@ -1789,7 +1980,7 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     }
 
     Value stack[CScriptExpressionProgram::kLocalStack];
-    CScriptVar** vars = file;
+#define ZQ_VAR(REGISTER) file[REGISTER]
     int32_t sp = 0;
     int32_t ai = 0;
     int32_t bi = 0;
@@ -1797,32 +1988,36 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     float bf = 0.0f;
     int32_t passes = 0;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
-    const CScriptExpressionProgram::TypedOp* p = base + (returning ? entryStep : entryInit);
+    const int32_t* const positions = opPositions.data();
+    const CScriptExpressionProgram::TypedOp* const stepAt = base + entryStep;
+    const CScriptExpressionProgram::TypedOp* p = returning ? stepAt : base + entryInit;
     goto* table[p->kind];
 
-L_LINE:
-    progress.position = p->b;
-    vars = file + p->a;
-    ZQ_NEXT;
 L_JUMP:
     p = base + p->a;
     goto* table[p->kind];
 L_BRANCH_I:
-    if (ai == 0)
+    if (ai == 0) {
+        progress.passes = passes;
         return LEFT;
+    }
     ZQ_NEXT;
 L_BRANCH_F:
-    if (scriptFloatToInt(af) == 0)
+    if (toIntInPlace(af) == 0) {
+        progress.passes = passes;
         return LEFT;
+    }
     ZQ_NEXT;
 L_PASS:
-    progress.passes = ++passes;
-    if (passes == budget)
+    if (++passes == budget) {
+        progress.passes = passes;
         return BUDGET;
-    p = base + entryStep;
+    }
+    p = stepAt;
     goto* table[p->kind];
 
     ZQ_TYPED_HANDLERS
+#undef ZQ_VAR
 }
 
 bool CScriptLoopProgram::join(const Line& line)
@@ -1838,17 +2033,30 @@ bool CScriptLoopProgram::join(const Line& line)
             return false;
         wrote = wrote || op.kind >= kIntSet;
     }
-    CScriptExpressionProgram::TypedOp start;
-    start.kind = T_LINE;
-    start.a = static_cast<int32_t>(varPositions.size());
-    start.b = line.position;
-    ops.push_back(start);
-    ops.insert(ops.end(), typed.begin(), typed.end());
+    // The line's registers follow those of the lines before in the one register file.
+    const int32_t registers = static_cast<int32_t>(varPositions.size());
+    for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        CScriptExpressionProgram::TypedOp moved = op;
+        const RegistersRead read = registersRead(op.kind);
+        if (read.a)
+            moved.a += registers;
+        if (read.b)
+            moved.b += registers;
+        if (read.first)
+            moved.first += registers;
+        push(moved, line.position);
+    }
     varPositions.insert(varPositions.end(), line.program->varPositions.begin(), line.program->varPositions.end());
     Line joined = line;
-    joined.registers = start.a;
+    joined.registers = registers;
     lines.push_back(joined);
     return varPositions.size() <= kMaxRegisters;
+}
+
+void CScriptLoopProgram::push(const CScriptExpressionProgram::TypedOp& op, int32_t position)
+{
+    ops.push_back(op);
+    opPositions.push_back(position);
 }
 
 std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
@@ -1876,7 +2084,7 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         loop.entryInit = loop.ops.size();
         if (!add(init, 0, true))
             return nullptr;
-        loop.ops.push_back(jump);
+        loop.push(jump, 0);
     }
     const size_t initJump = loop.ops.size() - 1;
     loop.entryStep = loop.ops.size();
@@ -1894,14 +2102,14 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         return nullptr;
     CScriptExpressionProgram::TypedOp branch;
     branch.kind = loop.lines.back().asFloat ? T_BRANCH_F : T_BRANCH_I;
-    loop.ops.push_back(branch);
+    loop.push(branch, 0);
     for (const BodyLine& line : body) {
         if (!add(line.expression, line.position, true))
             return nullptr;
     }
     CScriptExpressionProgram::TypedOp pass;
     pass.kind = T_PASS;
-    loop.ops.push_back(pass);
+    loop.push(pass, 0);
     return program;
 }
 

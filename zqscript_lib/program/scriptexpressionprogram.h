@@ -18,7 +18,8 @@
 // operation at the top that may fail, a division by a variable, leaves the expression to the
 // general form). A typed form runs while its variables are on the stack (and the variable of a
 // "variable = (expression)" at the top is no variable of another type, which the tree reads
-// first), the general form otherwise.
+// first), the general form otherwise. The variables of a program of locals only (a function's
+// parameters and variables) are read in place on the stack, found by their distance from its top.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,26 +37,9 @@ public:
     // The program of the expression read as an integer (float: as a float).
     CScriptExpressionProgram(CScriptParamExpression* root, bool asFloat);
 
-    int32_t runInt() const
-    {
-        if (singleIntFn)
-            return singleIntFn(*this);
-        if (typedSingle)
-            return runTypedSingleInt();
-        if (!typed.empty())
-            return runTyped().i;
-        return singleInt ? runSingleInt() : run().i;
-    }
-    float runFloat() const
-    {
-        if (singleFloatFn)
-            return singleFloatFn(*this);
-        if (typedSingle)
-            return runTypedSingleFloat();
-        if (!typed.empty())
-            return runTyped().f;
-        return singleFloat ? runSingleFloat() : run().f;
-    }
+    // One indirect call to the form picked when the program was made.
+    int32_t runInt() const { return intEntry(*this); }
+    float runFloat() const { return floatEntry(*this); }
     // Made for the tree as it stood: the ends of its operand and operator lists that still match
     // say the program is current (every operand or operator added or removed moves an end; a list
     // moved to new storage leaves its old end behind).
@@ -207,6 +191,7 @@ private:
     CScriptVar** resolveTypedRegisters(CScriptVar** local) const;
     CScriptVar** resolveSingleRegisters(CScriptVar** local) const;
     CScriptVar** singleRegisters(CScriptVar** local) const;
+    const char* frameRegisters() const;
     static void keepValue(CScriptParamExpression* root, int32_t value);
     static void keepValue(CScriptParamExpression* root, float value);
     static constexpr size_t kSingleVars = 2;
@@ -224,6 +209,14 @@ private:
     template <typename T, int32_t OP, bool RIGHT_VAR, bool SET>
     static T single(const CScriptExpressionProgram& program);
     void pickSingle();
+    // The entries of runInt and runFloat: the form the program runs in.
+    void pickEntries();
+    static int32_t entryGeneralInt(const CScriptExpressionProgram& program);
+    static float entryGeneralFloat(const CScriptExpressionProgram& program);
+    static int32_t entryTypedInt(const CScriptExpressionProgram& program);
+    static float entryTypedFloat(const CScriptExpressionProgram& program);
+    static int32_t entryTypedSingleInt(const CScriptExpressionProgram& program);
+    static float entryTypedSingleFloat(const CScriptExpressionProgram& program);
     // The general form, when the typed one cannot run.
     int32_t runGeneralInt() const;
     float runGeneralFloat() const;
@@ -238,12 +231,24 @@ private:
     static IntOutcome failInt(const TypedOp& op, int32_t left, int32_t b);
     static FloatOutcome failFloat(const TypedOp& op, float left, float b);
 
+    // typed as runTyped runs it: its registers (a, b, first) as byte offsets from the register
+    // base, the register file or, for a program of locals only, the running stack's topmost
+    // entry (see frameLocals).
+    void makeTypedRun();
+
     static inline bool s_typedForms = true;
     std::vector<TypedOp> typed;
+    std::vector<TypedOp> typedRun;
     int32_t touchRegister = kNoRegister;
+    int32_t touchOffset = 0;  // touchRegister's offset in typedRun
+    // Every variable is a local (a parameter or a variable of the running frame, found by its
+    // distance from the stack's top): the typed form reads them in place on the stack while it
+    // holds more entries than frameReach, the largest distance.
+    bool frameLocals = false;
+    int32_t frameReach = 0;
     bool typedSingle = false;
-    int32_t (*singleIntFn)(const CScriptExpressionProgram&) = nullptr;
-    float (*singleFloatFn)(const CScriptExpressionProgram&) = nullptr;
+    int32_t (*intEntry)(const CScriptExpressionProgram&) = &entryGeneralInt;
+    float (*floatEntry)(const CScriptExpressionProgram&) = &entryGeneralFloat;
 
     std::vector<Instruction> code;
     // The stored stack positions of the plain variables the program reads, one per register.
@@ -297,7 +302,7 @@ public:
         int32_t position = 0;
     };
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
-    // initialisation, first.
+    // initialisation, first. It raises no error (progress.position is set when it stops).
     End run(bool returning, int32_t budget, Progress& progress) const;
     // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
     // ran in the pass under way (up to, not including, the line at position) keep their values
@@ -315,9 +320,14 @@ private:
         int32_t registers = 0;
     };
     bool join(const Line& line);
+    // Appends an operation of the line at position.
+    void push(const CScriptExpressionProgram::TypedOp& op, int32_t position);
 
     std::vector<Line> lines;  // init (if any), step (if any), condition, the body's lines
+    // The lines' operations one after the other, their registers moved to the lines' blocks of
+    // the one register file; opPositions[k]: the position of the line of ops[k].
     std::vector<CScriptExpressionProgram::TypedOp> ops;
+    std::vector<int32_t> opPositions;
     std::vector<int32_t> varPositions;
     size_t entryInit = 0;
     size_t entryStep = 0;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -521,9 +522,11 @@ TEST_F(ScriptExpressions, NestedVariableFormsKeepFlagsErrorsAndCachedValues)
 
 // The typed form of an expression gives exactly what the general form gives: values, errors
 // inside and outside a try bracket, the value kept until the reset, the variables left behind;
-// for plain variables, variables of other types and references to plain ones, over every
-// operator in integer and float arithmetic, with a variable or a literal as operand, nested, as a
-// condition and as a step, at the edges (wrap-around, zero divisors, INT_MIN / -1, saturation).
+// for plain variables, variables of other types, references to plain ones of the same and of the
+// other arithmetic, over every operator in integer and float arithmetic, with a variable or a
+// literal as operand, nested, as a condition and as a step, at the edges (wrap-around, zero
+// divisors, INT_MIN / -1, saturation); the variables top-level, locals of a block (read in place
+// on the stack, as a function's parameters are) or some of each.
 TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
 {
     std::vector<std::string> texts;
@@ -532,7 +535,7 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
     for (const char* op : intOps) {
         for (const char* form : {"i = j @ k", "i = j @ 3", "i = j @ 0", "i = 2 @ j", "i = j @ k @ 2",
                                  "i = (j @ k) @ (k @ 3)", "j @ k", "j @ 3", "i = !(j @ k) + ~(k @ 2)",
-                                 "i = i @ f", "f = i @ g", "i = k + (j @ k) * 2"}) {
+                                 "i = i @ f", "f = i @ g", "i = k + (j @ k) * 2", "i = (f - g) @ (g * f)"}) {
             std::string text = form;
             for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
                 text.replace(at, 1, op);
@@ -563,7 +566,9 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
     const Start starts[] = {{5, 3, 4, 2.5f, -1.75f},
                             {-7, INT_MIN, -1, 0.0f, 0.0f},
                             {INT_MAX, INT_MAX, 0, 3.0e9f, -1.0e12f}};
-    enum Mode { PLAIN, OTHER, REFERENCES };
+    // REFERENCES: i stands for k, f for g; ACROSS: i for g, f for k (a reference to the other
+    // arithmetic).
+    enum Mode { PLAIN, OTHER, REFERENCES, ACROSS };
     CScriptVars& stack = thread->vars;
     const auto plainAgain = [&](const char* name) {
         const char* cls = name[0] == 'f' || name[0] == 'g' ? "float" : "int";
@@ -578,9 +583,10 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
         var("k")->setValue(start.k);
         var("f")->setFloatValue(start.f);
         var("g")->setFloatValue(start.g);
-        if (mode == REFERENCES) {
-            ASSERT_TRUE(stack.replaceAt(stack.find("i", false), new CScriptVarRef(var("k"), -1)));
-            ASSERT_TRUE(stack.replaceAt(stack.find("f", false), new CScriptVarRef(var("g"), -1)));
+        if (mode == REFERENCES || mode == ACROSS) {
+            const bool across = mode == ACROSS;
+            ASSERT_TRUE(stack.replaceAt(stack.find("i", false), new CScriptVarRef(var(across ? "g" : "k"), -1)));
+            ASSERT_TRUE(stack.replaceAt(stack.find("f", false), new CScriptVarRef(var(across ? "k" : "g"), -1)));
         }
         for (const char* name : {"i", "j", "k", "f", "g"}) {
             if (mode == OTHER)
@@ -634,7 +640,7 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
         std::vector<std::string> all;
         for (const std::string& text : texts) {
             for (const Start& start : starts) {
-                for (Mode mode : {PLAIN, OTHER, REFERENCES}) {
+                for (Mode mode : {PLAIN, OTHER, REFERENCES, ACROSS}) {
                     all.push_back(outcome(text, start, mode, true));
                     all.push_back(outcome(text, start, mode, false));
                 }
@@ -643,34 +649,59 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
         prepare(starts[0], PLAIN);
         return all;
     };
-    const std::vector<std::string> general = runAll(false);
-    const std::vector<std::string> typedForm = runAll(true);
-    ASSERT_EQ(general.size(), typedForm.size());
-    for (size_t n = 0; n < general.size(); ++n)
-        EXPECT_EQ(typedForm[n], general[n]);
-
     // The typed forms are there to be compared: made for the plain forms, not for the rest.
-    const auto typedMade = [&](const char* text) {
-        auto expression = compile(text);
-        EXPECT_TRUE(expression->isCompiled()) << text;
-        CScriptThread::setCurrent(thread);
-        const bool asFloat = expression->isFloat();
-        asFloat ? expression->getFloatValue() : static_cast<float>(expression->getValue());
-        CScriptThread::setCurrent(nullptr);
-        // An integer read of an expression in float arithmetic runs its float program.
-        const CScriptExpressionProgram* program = expression->getProgram(asFloat);
-        if (!program)
-            program = expression->getProgram(!asFloat);
-        return program && program->hasTypedForm();
+    const auto checkMade = [&]() {
+        const auto typedMade = [&](const char* text) {
+            auto expression = compile(text);
+            EXPECT_TRUE(expression->isCompiled()) << text;
+            CScriptThread::setCurrent(thread);
+            const bool asFloat = expression->isFloat();
+            asFloat ? expression->getFloatValue() : static_cast<float>(expression->getValue());
+            CScriptThread::setCurrent(nullptr);
+            // An integer read of an expression in float arithmetic runs its float program.
+            const CScriptExpressionProgram* program = expression->getProgram(asFloat);
+            if (!program)
+                program = expression->getProgram(!asFloat);
+            return program && program->hasTypedForm();
+        };
+        for (const char* text : {"i = i + j * 3 % 7 - (j & 15)", "f = f * 0.999 + g / 3.0", "i < 100000", "i++",
+                                 "f += 0.5", "i = (j / k) + (k % j)", "i = !(j < k) + ~(k & 2)", "i = f * g",
+                                 "f = i / 2", "i = (j = k + 1) * (j + 1)"})
+            EXPECT_TRUE(typedMade(text)) << text;
+        // An error at the top would leave the expression without its value; other operators,
+        // other operands and other assignments take the general form.
+        for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "i = s.length()"})
+            EXPECT_FALSE(typedMade(text)) << text;
     };
-    for (const char* text : {"i = i + j * 3 % 7 - (j & 15)", "f = f * 0.999 + g / 3.0", "i < 100000", "i++",
-                             "f += 0.5", "i = (j / k) + (k % j)", "i = !(j < k) + ~(k & 2)", "i = f * g",
-                             "f = i / 2", "i = (j = k + 1) * (j + 1)"})
-        EXPECT_TRUE(typedMade(text)) << text;
-    // An error at the top would leave the expression without its value; other operators, other
-    // operands and other assignments take the general form.
-    for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "i = s.length()"})
-        EXPECT_FALSE(typedMade(text)) << text;
+    // Locals of a block above the top-level variables, in the compile scope and on the stack alike.
+    const auto pushLocals = [&](std::initializer_list<const char*> names) {
+        scope.pushMarker(SCRIPT_BLOCK_NAME, new CScriptVarBlock());
+        stack.pushMarker(SCRIPT_BLOCK_NAME, new CScriptVarBlock());
+        for (const char* name : names) {
+            const int32_t index = script.classes.find(name[0] == 'f' || name[0] == 'g' ? "float" : "int");
+            scope.add(name, new CScriptVarCT(script.classes.getClass(index), index, false), true);
+            stack.add(name, script.classes.createVar(index, name), true);
+        }
+    };
+    enum Placement { TOP_LEVEL, LOCALS, SOME_OF_EACH };
+    for (Placement placement : {TOP_LEVEL, LOCALS, SOME_OF_EACH}) {
+        SCOPED_TRACE(placement);
+        if (placement == LOCALS)
+            pushLocals({"i", "j", "k", "f", "g"});
+        else if (placement == SOME_OF_EACH)
+            pushLocals({"j", "f"});
+        const std::vector<std::string> general = runAll(false);
+        const std::vector<std::string> typedForm = runAll(true);
+        ASSERT_EQ(general.size(), typedForm.size());
+        for (size_t n = 0; n < general.size(); ++n)
+            EXPECT_EQ(typedForm[n], general[n]);
+        checkMade();
+        if (placement != TOP_LEVEL) {
+            scope.popBlock();
+            stack.popBlock();
+        }
+    }
+
 }
 
 // The in-place float to integer conversion saturates as the out-of-line one does.

@@ -8,6 +8,7 @@
 // position accepts both forms.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -269,6 +270,10 @@ public:
         const int32_t p = (stored >= TOP_LEVEL && stored < TOP_LEVEL_END) ? stored - TOP_LEVEL : count() - 1 - stored;
         return (p >= 0 && p < count()) ? entries[p].var : nullptr;
     }
+    // The topmost entry's variable, for reading locals in place: the one at distance d from the top
+    // lies ENTRY_BYTES * d bytes below it. Only while the stack has entries.
+    CScriptVar* const* topVarSlot() const { return &entries.back().var; }
+    static constexpr int32_t ENTRY_BYTES = 32;
     // Changes whenever an entry below the first block marker is removed or replaced and when the
     // stack is emptied; drawn from one sequence for all stacks, so that a value names one stack in
     // one state. While it stays, the variable at a top-level position below topLevelEnd() stays.
@@ -308,7 +313,7 @@ private:
 
         const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
     };
-    static_assert(sizeof(Entry) == 32, "a stack entry is four words");
+    static_assert(sizeof(Entry) == ENTRY_BYTES && offsetof(Entry, var) == 0, "a stack entry is four words");
     // Top-level entries below this count are searched one by one; above it through the index.
     // The same holds for a search among the locals.
     static constexpr int32_t INDEX_THRESHOLD = 32;
