@@ -40,6 +40,12 @@ int32_t CScriptClasses::findOwn(const char* name) const
     return it == byName.end() ? -1 : it->second;
 }
 
+void CScriptClasses::changed()
+{
+    if (owner)
+        owner->tablesChanged();
+}
+
 void CScriptClasses::indexRows()
 {
     byName.clear();
@@ -144,6 +150,7 @@ bool CScriptClasses::addClass(const char* name, ScriptMembersInit membersInit, S
         membersInit(row.get());
     byName.emplace(scriptLowerName(name), static_cast<int32_t>(rows.size()));
     rows.push_back(std::move(row));
+    changed();
     return true;
 }
 
@@ -152,6 +159,7 @@ bool CScriptClasses::addArrayClassRow(const char* name, ScriptVarFactory factory
     if (!addClass(name, nullptr, factory, CScriptClassRow::CF_ARRAY))
         return false;
     rows.back()->elementClass = elementClass;
+    changed();
     return true;
 }
 
@@ -159,6 +167,7 @@ void CScriptClasses::attachParent(const CScriptTableLink* parent)
 {
     const CScriptClasses* parentClasses = parent ? &parent->classTable() : nullptr;
     base = parentClasses ? parentClasses->indexEnd() : 0;
+    changed();
     if (!parentClasses)
         return;
     for (size_t i = 0; i < rows.size();) {
@@ -175,14 +184,17 @@ void CScriptClasses::removeScriptClasses()
     const size_t before = rows.size();
     while (!rows.empty() && (rows.back()->classFlags & CScriptClassRow::CF_SCRIPT))
         rows.pop_back();
-    if (rows.size() != before)
+    if (rows.size() != before) {
         indexRows();
+        changed();
+    }
 }
 
 void CScriptClasses::clear()
 {
     rows.clear();
     byName.clear();
+    changed();
 }
 
 void CScriptClasses::appendNames(std::string& text) const
