@@ -982,14 +982,20 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
     return &plan;
 }
 
+// Whether the plan was made for the target's script tables as they stand and its line base: one
+// compare for both (a stamp is never 0, so that a plan made before the last change never matches,
+// and names one script's tables in one state).
+inline bool planIsCurrent(const CScriptLine::CallPlan& plan, const CScriptThread* target)
+{
+    return ((plan.tableStamp ^ target->script->currentStamp()) |
+            static_cast<uint32_t>(plan.lineBase ^ target->lineBase)) == 0;
+}
+
 // The call line's plan for the target when it is still current, else a new one (or null).
 inline CScriptLine::CallPlan* callPlanFor(CScriptLine* call, CScriptThread* target)
 {
     CScriptLine::CallPlan* plan = call->getCallPlan();
-    // One compare for both: a stamp is never 0 (a plan made before the last change never
-    // matches) and names one script's tables in one state.
-    if (plan && ((plan->tableStamp ^ target->script->currentStamp()) |
-                 static_cast<uint32_t>(plan->lineBase ^ target->lineBase)) == 0)
+    if (plan && planIsCurrent(*plan, target))
         return plan;
     return makeCallPlan(call, target);
 }
@@ -1202,7 +1208,10 @@ void scriptUseCallPlans(bool use)
     g_callPlans = use;
 }
 
-bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+namespace {
+
+// scriptCallFunction for any call but one by a current plan of direct steps.
+[[gnu::noinline]] bool callOther(CScriptLine* call, CScriptThread* target, bool inherit)
 {
     if (inherit)
         inheritTopLevel(target);
@@ -1211,6 +1220,19 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
     if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
         return plan->direct ? callDirect(call, target, *plan) : callPlanned(call, target, *plan);
     return callGeneral(call, target);
+}
+
+}  // namespace
+
+bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+{
+    // The common call, kept apart from the others so that it saves no registers for them.
+    if (!inherit && g_callPlans) {
+        const CScriptLine::CallPlan* plan = call->getCallPlan();
+        if (plan && plan->direct && planIsCurrent(*plan, target))
+            return callDirect(call, target, *plan);
+    }
+    return callOther(call, target, inherit);
 }
 
 namespace {
