@@ -197,24 +197,29 @@ public:
         entry->storage = Entry::NAME_SHARED;
         void* const* cells = takeCells(n);
         for (int32_t k = 0; k < n; ++k) {
+            // Read before the cell is written: the compiler cannot tell the cell from the slot.
             const FrameSlot& slot = slots[k];
+            const uint8_t kind = slot.cell;
+            const int32_t classIndex = slot.classIndex;
+            const FrameValue value = values[k];
             void* block = cells[k];
             CScriptVar* var;
-            if (slot.cell == CScriptVar::CELL_INT) {
-                auto* made = ::new (block) CScriptVarInt(values[k].i);
-                made->valueKind = CScriptVar::VK_INT;
-                made->classIndex = slot.classIndex;
-                var = made;
-            } else if (slot.cell == CScriptVar::CELL_FLOAT) {
+            if (kind == CScriptVar::CELL_INT) {
+                var = ::new (block) CScriptVarInt(value.i);
+                var->valueKind = CScriptVar::VK_INT;
+                var->cell = CScriptVar::CELL_INT;
+                var->classIndex = classIndex;
+            } else if (kind == CScriptVar::CELL_FLOAT) {
                 auto* made = ::new (block) CScriptVarFloat();
-                made->value = values[k].f;
+                made->value = value.f;
                 made->valueKind = CScriptVar::VK_FLOAT;
-                made->classIndex = slot.classIndex;
+                made->cell = CScriptVar::CELL_FLOAT;
+                made->classIndex = classIndex;
                 var = made;
             } else {
-                var = ::new (block) CScriptVarRef(CScriptVarRef::PlainTarget{}, values[k].target);
+                var = ::new (block) CScriptVarRef(CScriptVarRef::PlainTarget{}, value.target);
+                var->cell = CScriptVar::CELL_REF;
             }
-            var->cell = slot.cell;
             ++entry;
             entry->var = var;
             memcpy(reinterpret_cast<char*>(entry) + Entry::TAIL_OFFSET, slot.entryTail, sizeof(slot.entryTail));
