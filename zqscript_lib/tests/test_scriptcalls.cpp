@@ -228,6 +228,23 @@ const CallCase kCallCases[] = {
      "}\n"},
 };
 
+// The spare-cell limits a case runs under: the default, and under the address checker (which
+// keeps no spares by default) the full count too, so that kept cells and frames run there.
+std::vector<int32_t> spareCellLimits()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return {-1, CScriptVars::SPARE_CELLS};
+#else
+    return {-1};
+#endif
+}
+
+// Sets the stacks' spare-cell limit for a scope (see CScriptVars::setSpareCellLimit).
+struct SpareCellLimit {
+    explicit SpareCellLimit(int32_t limit) { CScriptVars::setSpareCellLimit(limit); }
+    ~SpareCellLimit() { CScriptVars::setSpareCellLimit(-1); }
+};
+
 // The fake clock's step per read that ends a slice of the default budget (2 ms) after one line.
 constexpr int64_t kOneLinePerSlice = 2000000;
 
@@ -295,7 +312,7 @@ TEST(ScriptCallPlans, CallTableRunsAsTheGeneralSteps)
 TEST(ScriptCallPlans, CallTableRunsAsTheGeneralStepsWithFewOrManySpareCells)
 {
     for (const int32_t limit : {2, CScriptVars::SPARE_CELLS}) {
-        CScriptVars::setSpareCellLimit(limit);
+        SpareCellLimit spares(limit);
         for (const CallCase& callCase : kCallCases) {
             SCOPED_TRACE(std::string(callCase.name) + ", spare cells " + std::to_string(limit));
             const auto run = [&callCase](ScriptTestRunHooks& hooks, Trace& trace) {
@@ -303,7 +320,6 @@ TEST(ScriptCallPlans, CallTableRunsAsTheGeneralStepsWithFewOrManySpareCells)
             };
             expectSameWithoutPlans(run, -1);
         }
-        CScriptVars::setSpareCellLimit(-1);
     }
 }
 
@@ -339,20 +355,24 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
 TEST(ScriptCallPlans, RunCasesRunAsTheGeneralSteps)
 {
     const std::filesystem::path cases = std::filesystem::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/run";
-    for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
-        // A runaway recursion saved after every frame takes seconds with the sanitizers; the
-        // unsliced run still compares its outcome.
-        const bool deep = testCase.name.rfind("recursiondepth", 0) == 0 || testCase.name == "deeprecursion";
-        for (const int64_t clockStep : {kOneLinePerSlice, int64_t(-1)}) {
-            if (deep && clockStep > 0)
-                continue;
-            SCOPED_TRACE(testCase.name + (clockStep > 0 ? ", one line a slice" : ""));
-            const auto run = [&testCase, deep](ScriptTestRunHooks& hooks, Trace& trace) {
-                if (deep)
-                    hooks.afterFrame = nullptr;
-                trace.report = scriptTestRunCase(testCase, hooks);
-            };
-            expectSameWithoutPlans(run, clockStep);
+    for (const int32_t limit : spareCellLimits()) {
+        SpareCellLimit spares(limit);
+        SCOPED_TRACE("spare cells " + std::to_string(limit));
+        for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
+            // A runaway recursion saved after every frame takes seconds with the sanitizers; the
+            // unsliced run still compares its outcome.
+            const bool deep = testCase.name.rfind("recursiondepth", 0) == 0 || testCase.name == "deeprecursion";
+            for (const int64_t clockStep : {kOneLinePerSlice, int64_t(-1)}) {
+                if (deep && clockStep > 0)
+                    continue;
+                SCOPED_TRACE(testCase.name + (clockStep > 0 ? ", one line a slice" : ""));
+                const auto run = [&testCase, deep](ScriptTestRunHooks& hooks, Trace& trace) {
+                    if (deep)
+                        hooks.afterFrame = nullptr;
+                    trace.report = scriptTestRunCase(testCase, hooks);
+                };
+                expectSameWithoutPlans(run, clockStep);
+            }
         }
     }
 }
@@ -389,33 +409,39 @@ TEST(ScriptCallPlans, AStateSavedAfterAnyLineLoadsAndRunsOn)
                             "    total = total + n * half;\n"
                             "    if (n > 0) { count(n - 1, total, half * 2); }\n"
                             "}\n";
-    const char* codes[] = {kCallCases[0].code, kCallCases[1].code, kCallCases[3].code, kCallCases[6].code, recursion};
-    for (const char* code : codes) {
-        SCOPED_TRACE(code);
-        std::string whole;
-        int32_t frames = 0;
-        {
-            CScript script;
-            ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr)) << script.getError();
-            whole = runFrames(script, 1000, &frames);
-        }
-        // One line a frame: a save lands inside every callee.
-        ASSERT_GT(frames, 10);
-        for (int32_t cut = 1; cut < frames; ++cut) {
-            SCOPED_TRACE("saved after frame " + std::to_string(cut));
-            _datastream stream(4096);
-            std::string before;
+    const char* codes[] = {kCallCases[0].code, kCallCases[1].code, kCallCases[3].code, kCallCases[6].code,
+                           recursion};
+    for (const int32_t limit : spareCellLimits()) {
+        SpareCellLimit spares(limit);
+        SCOPED_TRACE("spare cells " + std::to_string(limit));
+        for (const char* code : codes) {
+            SCOPED_TRACE(code);
+            std::string whole;
+            int32_t frames = 0;
             {
                 CScript script;
-                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
-                before = runFrames(script, cut);
-                ASSERT_TRUE(script.saveState(stream)) << script.getError();
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr))
+                    << script.getError();
+                whole = runFrames(script, 1000, &frames);
             }
-            _datastream saved(stream.getData(), stream.getPosition());
-            CScript script;
-            ASSERT_TRUE(script.setDirectCode(code) && script.compile());
-            ASSERT_TRUE(script.loadState(saved)) << script.getError();
-            EXPECT_EQ(before + runFrames(script, 1000), whole);
+            // One line a frame: a save lands inside every callee.
+            ASSERT_GT(frames, 10);
+            for (int32_t cut = 1; cut < frames; ++cut) {
+                SCOPED_TRACE("saved after frame " + std::to_string(cut));
+                _datastream stream(4096);
+                std::string before;
+                {
+                    CScript script;
+                    ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
+                    before = runFrames(script, cut);
+                    ASSERT_TRUE(script.saveState(stream)) << script.getError();
+                }
+                _datastream saved(stream.getData(), stream.getPosition());
+                CScript script;
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile());
+                ASSERT_TRUE(script.loadState(saved)) << script.getError();
+                EXPECT_EQ(before + runFrames(script, 1000), whole);
+            }
         }
     }
 }

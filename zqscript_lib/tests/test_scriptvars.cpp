@@ -652,6 +652,7 @@ TEST(ScriptVars, FramesOfCellsLeaveTheStackAsTheGeneralOnes)
         const char padded[CScriptVars::SHORT_NAME] = "p";
         int32_t cells = 0;
         int32_t wholeFrames = 0;
+        std::vector<uint32_t> lastKinds;
         for (int32_t round = 0; round < 3000; ++round) {
             const uint32_t what = next(100);
             if (what < 10) {
@@ -662,7 +663,11 @@ TEST(ScriptVars, FramesOfCellsLeaveTheStackAsTheGeneralOnes)
                 // A whole frame at once: ints, floats and references to plain variables near the
                 // top (a reference's target as a call reads it: a plain reference stands for its
                 // target).
-                const int32_t n = int32_t(next(4));
+                // Half of them of the kinds of the last one, as a call in a loop makes them.
+                const bool again = next(2) == 0;
+                const int32_t n = again ? int32_t(lastKinds.size()) : int32_t(next(4));
+                if (!again)
+                    lastKinds.clear();
                 CScriptVars::FrameSlot slots[3];
                 CScriptVars::FrameValue values[3];
                 std::vector<CScriptVar*> heap;
@@ -671,9 +676,11 @@ TEST(ScriptVars, FramesOfCellsLeaveTheStackAsTheGeneralOnes)
                         general.count() - 1 - int32_t(next(uint32_t(std::max(std::min(general.count(), 4), 1))));
                     CScriptVar* target = fast.varAt(position);
                     const bool plain = target && target->valueKind != CScriptVar::VK_OTHER;
-                    const uint32_t kind = next(3);
+                    if (!again)
+                        lastKinds.push_back(next(3));
+                    const uint32_t kind = lastKinds[size_t(k)] == 2 && !plain ? 0 : lastKinds[size_t(k)];
                     slots[k].entryTail[0] = char('a' + k);
-                    if (kind == 2 && plain) {
+                    if (kind == 2) {
                         slots[k].cell = CScriptVar::CELL_REF;
                         values[k].target = scriptVarPlainTarget(target);
                         heap.push_back(new CScriptVarRef(general.varAt(position), -1));
@@ -753,7 +760,8 @@ TEST(ScriptVars, FramesOfCellsLeaveTheStackAsTheGeneralOnes)
 }
 
 // A frame pushed at once and taken down the short way gives its cells back to the spares, which
-// the next frame takes again; under the address checker a kept cell is poisoned while it waits.
+// the next frame takes again, whatever kinds it makes of them (a reference first at last); under
+// the address checker a kept cell is poisoned while it waits.
 TEST(ScriptVars, AFrameTakenDownKeepsItsCellsForTheNext)
 {
     SpareCellLimit spares(CScriptVars::SPARE_CELLS);
@@ -797,6 +805,21 @@ TEST(ScriptVars, AFrameTakenDownKeepsItsCellsForTheNext)
             EXPECT_TRUE(__asan_address_is_poisoned(cell));
 #endif
     }
+    // Other kinds (a reference first) made in the same cells.
+    std::swap(slots[0], slots[2]);
+    std::swap(values[0], values[2]);
+    ASSERT_NE(stack.pushCellFrame(slots, values, 3), nullptr);
+    EXPECT_STREQ(stack.nameAt(1), "c");
+    EXPECT_TRUE(stack.varAt(1)->isReference());
+    EXPECT_EQ(stack.varAt(1)->getValue(), 5);
+    EXPECT_EQ(stack.varAt(2)->getFloatValue(), 2.5f);
+    EXPECT_EQ(stack.varAt(3)->getValue(), 7);
+    EXPECT_EQ(stack.varAt(3)->classIndex, 1);
+    EXPECT_EQ(global.refCount, 1);
+    std::vector<CScriptVar*> again = {stack.varAt(1), stack.varAt(2), stack.varAt(3)};
+    EXPECT_TRUE(std::is_permutation(again.begin(), again.end(), first.begin()));
+    stack.clear();
+    EXPECT_EQ(global.refCount, 0);
 }
 
 }  // namespace
