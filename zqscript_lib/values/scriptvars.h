@@ -174,10 +174,11 @@ public:
         float f;
         CScriptVar* target;
     };
-    // Pushes a function frame's marker ("__funcblockbegin", a spare one or a new one, returned for
-    // the caller to set up) and above it one entry per slot, each a cell made from its slot and
-    // value. Null (nothing changed) when the stack cannot take that many entries.
     static constexpr int32_t MAX_FRAME_CELLS = 8;
+    // Pushes a function frame's marker ("__funcblockbegin", a spare one or a new one, returned for
+    // the caller to set up) and above it one entry per slot (at most MAX_FRAME_CELLS), each a cell
+    // made from its slot and value. Null (nothing changed) when the stack cannot take that many
+    // entries.
     [[gnu::always_inline]] CScriptVarBlock* pushCellFrame(const FrameSlot* slots, const FrameValue* values,
                                                           int32_t n)
     {
@@ -470,7 +471,6 @@ private:
             memmove(static_cast<void*>(at), at + 1, static_cast<size_t>(last - at - 1) * sizeof(Entry));
             --last;
         }
-        void clear() { last = first; }
         void reserve(size_t n)
         {
             if (n <= capacity())
