@@ -473,8 +473,14 @@ private:
         }
         void reserve(size_t n)
         {
-            if (n <= capacity())
-                return;
+            if (n > capacity())
+                moveTo(n);
+        }
+
+    private:
+        // The entries moved into new room for n.
+        [[gnu::noinline]] void moveTo(size_t n)
+        {
             auto* fresh = static_cast<Entry*>(::operator new(n * sizeof(Entry)));
             const size_t kept = size();
             if (kept > 0)
@@ -485,7 +491,6 @@ private:
             limit = fresh + n;
         }
 
-    private:
         Entry* first = nullptr;
         Entry* last = nullptr;
         Entry* limit = nullptr;
