@@ -179,9 +179,9 @@ public:
     const std::vector<CallArg>& getCallArgVars() { return callArgVarsKnown ? callArgVars : planCallArgVars(); }
     // Run side: on a call line, the call as the runtime set it up last (see scriptCallFunction):
     // the definition it reached and, for every parameter, how its argument is read and how the
-    // parameter is made. Current while the script, its line table (unchanged since), the thread's
-    // line base and the class table are those it was made for. Only a definition whose parameter
-    // names are distinct and short enough for their entries has one.
+    // parameter is made. Current while the stamp of the script's tables (its lines and class
+    // table unchanged since) and the thread's line base are those it was made for. Only a
+    // definition whose parameter names are distinct and short enough for their entries has one.
     struct CallStep {
         // How the argument is read: none given, a number written in the call, a variable without
         // access path on the running stack, or through the operand.
@@ -191,10 +191,20 @@ public:
         enum : uint8_t { MAKE_INT, MAKE_FLOAT, MAKE_REF, MAKE_GENERAL };
         uint8_t read = READ_NONE;
         uint8_t make = MAKE_GENERAL;
-        // The common pairs of the two, read and made in one step: an int written in the call or
-        // an int variable on the running stack for an int parameter, a variable on the running
-        // stack for a reference (DIRECT_NONE: any other pair).
-        enum : uint8_t { DIRECT_NONE, DIRECT_LITERAL_INT, DIRECT_STACK_INT, DIRECT_STACK_REF };
+        // The common pairs of the two, read and made in one step into the frame's cell (see
+        // CScriptVars::pushCellFrame): a number written in the call for an int or float parameter
+        // (its value as the parameter takes it in literalCell); a plain int or float variable on
+        // the running stack, read as the operand reads it (an int, a float) for an int or float
+        // parameter; a variable on the running stack for a reference (DIRECT_NONE: any other pair).
+        enum : uint8_t {
+            DIRECT_NONE,
+            DIRECT_LITERAL,
+            DIRECT_INT_TO_INT,
+            DIRECT_INT_TO_FLOAT,
+            DIRECT_FLOAT_TO_INT,
+            DIRECT_FLOAT_TO_FLOAT,
+            DIRECT_STACK_REF
+        };
         uint8_t direct = DIRECT_NONE;
         // READ_STACK: whether the operand reads a float.
         bool stackFloat = false;
@@ -203,27 +213,32 @@ public:
             float literalFloat;
             int32_t stackPosition;
         };
+        // DIRECT_LITERAL: the cell's value; any other direct pair: where its variable lies.
+        CScriptVars::FrameValue literalCell{};
+        CScriptVars::StoredPlace stackPlace;
         // MAKE_INT and MAKE_FLOAT: the class index the parameter takes.
         int32_t classIndex = 0;
         // The argument's operand and what it is (in getCallArgVars; READ_NONE: none).
         CScriptParam* argument = nullptr;
         const CallArg* decoded = nullptr;
-        // The parameter's name as its stack entry keeps it (see CallParam).
-        char paddedName[CScriptVars::SHORT_NAME] = {};
     };
     struct CallPlan {
         // A call of more parameters takes the general steps.
         static constexpr size_t MAX_PARAMETERS = 8;
-        const void* script = nullptr;
-        uint32_t lineChanges = 0;
+        static_assert(MAX_PARAMETERS <= CScriptVars::MAX_FRAME_CELLS, "a planned call's frame is pushed at once");
+        // The stamp of the script's tables (see CScriptTableLink::stamp) and the thread's line
+        // base it was made for.
+        uint64_t tableStamp = 0;
         int32_t lineBase = 0;
-        const void* classes = nullptr;
-        int32_t classTableEnd = 0;
         CScriptLine* definition = nullptr;
         int32_t definitionIndex = 0;
         // Whether every step is one of the direct pairs.
         bool direct = false;
         std::vector<CallStep> steps;
+        int32_t paramCount = 0;  // steps.size()
+        // Each parameter's entry (its name as the stack entry keeps it, see CallParam) and, for a
+        // direct step, the cell made for it: the frame's fixed shape.
+        CScriptVars::FrameSlot slots[MAX_PARAMETERS];
     };
     CallPlan* getCallPlan() const { return callPlan.get(); }
     // An empty plan in place of the old one.
@@ -302,12 +317,12 @@ public:
     void add(CScriptLine* line)
     {
         lines.emplace_back(line);
-        ++changeCount;
+        changed();
     }
     void clear()
     {
         lines.clear();
-        ++changeCount;
+        changed();
     }
     // Counts every add and clear: what is derived from the lines is current while it is unchanged.
     uint32_t changes() const { return changeCount; }
@@ -317,6 +332,12 @@ public:
 
 private:
     CScriptLine* getLineOutside(int32_t index) const;
+    void changed()
+    {
+        ++changeCount;
+        if (owner)
+            owner->tablesChanged();
+    }
 
     const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptLine>> lines;

@@ -2,6 +2,7 @@
 
 #include "zqscript_lib/runtime/scriptexecute.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -899,13 +900,14 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
     if (declared.size() > CScriptLine::CallPlan::MAX_PARAMETERS)
         return nullptr;
     std::vector<Step> steps(declared.size());
+    CScriptVars::FrameSlot slots[CScriptLine::CallPlan::MAX_PARAMETERS];
     const int32_t argCount = call->getParamCount() - 1;
     for (int32_t k = 0; k < static_cast<int32_t>(steps.size()); ++k) {
         const CScriptLine::CallParam& param = declared[static_cast<size_t>(k)];
         if (!param.shortName)
             return nullptr;
         Step& step = steps[static_cast<size_t>(k)];
-        memcpy(step.paddedName, param.paddedName, sizeof(step.paddedName));
+        memcpy(slots[k].entryTail, param.paddedName, sizeof(param.paddedName));
         step.decoded = &decoded[0];
         if (k < argCount) {
             const CScriptLine::CallArg& arg = decoded[static_cast<size_t>(k) + 1];
@@ -920,6 +922,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
             } else if (arg.var && !arg.var->hasAccessPath()) {
                 step.read = Step::READ_STACK;
                 step.stackPosition = arg.var->getStackPosition();
+                step.stackPlace = CScriptVars::placeOf(step.stackPosition);
                 step.stackFloat = arg.var->isFloat();
             } else {
                 step.read = Step::READ_OPERAND;
@@ -937,37 +940,62 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
         }
     }
     bool direct = true;
-    for (Step& step : steps) {
-        if (step.make == Step::MAKE_INT && step.read == Step::READ_INT)
-            step.direct = Step::DIRECT_LITERAL_INT;
-        else if (step.make == Step::MAKE_INT && step.read == Step::READ_STACK && !step.stackFloat)
-            step.direct = Step::DIRECT_STACK_INT;
-        else if (step.make == Step::MAKE_REF && step.read == Step::READ_STACK)
+    for (size_t k = 0; k < steps.size(); ++k) {
+        Step& step = steps[k];
+        CScriptVars::FrameSlot& slot = slots[k];
+        slot.classIndex = step.classIndex;
+        const bool literal = step.read == Step::READ_INT || step.read == Step::READ_FLOAT;
+        if (step.make == Step::MAKE_INT) {
+            slot.cell = CScriptVar::CELL_INT;
+            // A number for an int parameter as makeParameter converts it.
+            if (literal)
+                step.literalCell.i =
+                    step.read == Step::READ_FLOAT ? scriptFloatToInt(step.literalFloat) : step.literalInt;
+            step.direct = literal                   ? Step::DIRECT_LITERAL
+                          : step.read != Step::READ_STACK ? Step::DIRECT_NONE
+                          : step.stackFloat               ? Step::DIRECT_FLOAT_TO_INT
+                                                          : Step::DIRECT_INT_TO_INT;
+        } else if (step.make == Step::MAKE_FLOAT) {
+            slot.cell = CScriptVar::CELL_FLOAT;
+            if (literal)
+                step.literalCell.f =
+                    step.read == Step::READ_FLOAT ? step.literalFloat : static_cast<float>(step.literalInt);
+            step.direct = literal                   ? Step::DIRECT_LITERAL
+                          : step.read != Step::READ_STACK ? Step::DIRECT_NONE
+                          : step.stackFloat               ? Step::DIRECT_FLOAT_TO_FLOAT
+                                                          : Step::DIRECT_INT_TO_FLOAT;
+        } else if (step.make == Step::MAKE_REF && step.read == Step::READ_STACK) {
+            slot.cell = CScriptVar::CELL_REF;
             step.direct = Step::DIRECT_STACK_REF;
-        else
-            direct = false;
+        }
+        direct = direct && step.direct != Step::DIRECT_NONE;
     }
     CScriptLine::CallPlan& plan = call->newCallPlan();
     plan.direct = direct;
-    plan.script = script;
-    plan.lineChanges = script->lines.changes();
+    plan.tableStamp = script->stamp();
     plan.lineBase = target->lineBase;
-    plan.classes = &classes;
-    plan.classTableEnd = classes.indexEnd();
     plan.definition = definition;
     plan.definitionIndex = definitionIndex;
+    plan.paramCount = static_cast<int32_t>(steps.size());
     plan.steps = std::move(steps);
+    std::copy(std::begin(slots), std::end(slots), std::begin(plan.slots));
     return &plan;
+}
+
+// Whether the plan was made for the target's script tables as they stand and its line base: one
+// compare for both (a stamp is never 0, so that a plan made before the last change never matches,
+// and names one script's tables in one state).
+inline bool planIsCurrent(const CScriptLine::CallPlan& plan, const CScriptThread* target)
+{
+    return ((plan.tableStamp ^ target->script->currentStamp()) |
+            static_cast<uint32_t>(plan.lineBase ^ target->lineBase)) == 0;
 }
 
 // The call line's plan for the target when it is still current, else a new one (or null).
 inline CScriptLine::CallPlan* callPlanFor(CScriptLine* call, CScriptThread* target)
 {
     CScriptLine::CallPlan* plan = call->getCallPlan();
-    const CScript* script = target->script;
-    if (plan && plan->script == script && plan->lineChanges == script->lines.changes() &&
-        plan->lineBase == target->lineBase && plan->classes == &script->classes &&
-        plan->classTableEnd == script->classes.indexEnd())
+    if (plan && planIsCurrent(*plan, target))
         return plan;
     return makeCallPlan(call, target);
 }
@@ -1013,70 +1041,100 @@ inline void readPlanned(Argument& arg, const CScriptLine::CallStep& step, const 
     readArgument(arg, step.argument, *step.decoded, step.make == Step::MAKE_REF, running);
 }
 
-// The planned call's frame marker, pushed into the room reserveFrame made, and the jump into the
-// function's body (the plan checked that it lies in the thread's own lines).
-inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan& plan)
+// A planned call's frame counted and the jump into the function's body (the plan checked that it
+// lies in the thread's own lines).
+inline void enterPlannedBody(CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
-    target->vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
     ++target->blockDepth;
     target->lineIndex = plan.definitionIndex + 2;
     target->flags |= CScriptThread::TF_JUMPED;
     target->lineBase = 0;
 }
 
-// A call by a plan of direct steps only: each parameter made as its argument is read, the
-// frame pushed after. False (nothing changed) when an argument is not what the plan expects (no
-// variable at its place, an int parameter's variable (or the one its plain reference reaches)
-// holds no int, a reference's variable is no plain value), or when the frame does not fit:
-// callPlanned's general steps take the call then.
-// The reads here have no effects, so reading again there changes nothing.
-bool callDirect(CScriptThread* target, const CScriptLine::CallPlan& plan)
+// The planned call's frame marker, pushed into the room reserveFrame made, and the jump into the
+// function's body (the plan checked that it lies in the thread's own lines).
+inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    target->vars.pushFrameMarker(newMarker(target, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1));
+    enterPlannedBody(target, plan);
+}
+
+// Reads the arguments of a plan of direct steps only into the values of their cells. False when
+// an argument is not what the plan expects: no variable at its place, a plain int or float read
+// that finds no variable of that kind (after following a plain reference), a reference's variable
+// that is no plain value. The reads have no effects, so reading again changes nothing.
+inline bool readDirect(CScriptVars::FrameValue* values, const CScriptLine::CallPlan& plan,
+                       const CScriptVars& running)
 {
     using Step = CScriptLine::CallStep;
-    const size_t paramCount = plan.steps.size();
-    CScriptVars& vars = target->vars;
-    if (target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH || !vars.reserveFrame(static_cast<int32_t>(paramCount)))
-        return false;
-    const CScriptVars* running = CScriptVars::running();
-    CScriptVar* made[CScriptLine::CallPlan::MAX_PARAMETERS];
-    size_t k = 0;
-    for (; k < paramCount; ++k) {
-        const Step& step = plan.steps[k];
-        if (step.direct == Step::DIRECT_LITERAL_INT) {
-            made[k] = vars.makeIntCell(step.literalInt);
-            made[k]->classIndex = step.classIndex;
+    const int32_t paramCount = plan.paramCount;
+    const Step* const steps = plan.steps.data();
+    const CScriptVars::Reader stack(running);
+    for (int32_t k = 0; k < paramCount; ++k) {
+        const Step& step = steps[k];
+        if (step.direct == Step::DIRECT_LITERAL) {
+            values[k] = step.literalCell;
             continue;
         }
-        CScriptVar* from = running ? running->varAtStored(step.stackPosition) : nullptr;
+        CScriptVar* from = stack.varAt(step.stackPlace);
         if (!from)
-            break;
-        if (step.direct == Step::DIRECT_STACK_INT) {
-            from = scriptVarPlainTarget(from);
-            if (from->valueKind != CScriptVar::VK_INT)
-                break;
-            made[k] = vars.makeIntCell(static_cast<CScriptVarInt*>(from)->value);
-            made[k]->classIndex = step.classIndex;
-        } else {
+            return false;
+        if (step.direct == Step::DIRECT_STACK_REF) {
             if (from->valueKind == CScriptVar::VK_OTHER)
-                break;
-            made[k] = vars.makeRefCell(from, -1);
+                return false;
+            values[k].target = scriptVarPlainTarget(from);
+            continue;
+        }
+        from = scriptVarPlainTarget(from);
+        switch (step.direct) {
+        case Step::DIRECT_INT_TO_INT:
+            if (from->valueKind != CScriptVar::VK_INT)
+                return false;
+            values[k].i = static_cast<CScriptVarInt*>(from)->value;
+            break;
+        case Step::DIRECT_INT_TO_FLOAT:
+            if (from->valueKind != CScriptVar::VK_INT)
+                return false;
+            values[k].f = static_cast<float>(static_cast<CScriptVarInt*>(from)->value);
+            break;
+        case Step::DIRECT_FLOAT_TO_INT:
+            if (from->valueKind != CScriptVar::VK_FLOAT)
+                return false;
+            values[k].i = scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value);
+            break;
+        default:
+            if (from->valueKind != CScriptVar::VK_FLOAT)
+                return false;
+            values[k].f = static_cast<CScriptVarFloat*>(from)->value;
+            break;
         }
     }
-    if (k < paramCount) {
-        while (k > 0)
-            vars.releaseVar(made[--k]);
-        return false;
-    }
-    enterPlannedFrame(target, plan);
-    for (k = 0; k < paramCount; ++k)
-        vars.pushReservedShort(plan.steps[k].paddedName, made[k]);
+    return true;
+}
+
+[[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan);
+
+// A call by a plan of direct steps only: every argument read first, then the frame written in
+// one pass over the plan's slots. Without a running stack (the reads' stack), with an argument
+// that is not what the plan expects or a frame that does not fit, callPlanned's general steps
+// take the call (nothing changed before).
+[[gnu::noinline]] bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+{
+    CScriptVars::FrameValue values[CScriptLine::CallPlan::MAX_PARAMETERS];
+    const CScriptVars* running = CScriptVars::running();
+    CScriptVarBlock* marker = nullptr;
+    if (!running || target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH || !readDirect(values, plan, *running) ||
+        !(marker = target->vars.pushCellFrame(plan.slots, values, plan.paramCount)))
+        return callPlanned(call, target, plan);
+    setUpMarker(marker, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);
+    enterPlannedBody(target, plan);
     return true;
 }
 
 // A call by its plan: what callGeneral does, with the definition, its parameters and the way
 // each argument is read known beforehand, the frame's entries reserved at once and the plain
 // parameters made in the stack's cells.
-bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+[[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
     using Step = CScriptLine::CallStep;
     const Step* const first = plan.steps.data();
@@ -1103,6 +1161,7 @@ bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::Ca
     arg = args;
     for (const Step* each = first; each != end; ++each, ++arg) {
         const Step& step = *each;
+        const char* name = plan.slots[each - first].entryTail;
         CScriptVar* var;
         switch (step.make) {
         case Step::MAKE_INT:
@@ -1118,7 +1177,7 @@ bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::Ca
                 continue;
             // A reference to a marker would count as a marker on the stack.
             if (arg->var->valueKind == CScriptVar::VK_OTHER && CScriptVars::isMarker(arg->var)) {
-                vars.add(step.paddedName, new CScriptVarRef(arg->var, arg->member), true);
+                vars.add(name, new CScriptVarRef(arg->var, arg->member), true);
                 continue;
             }
             var = vars.makeRefCell(arg->var, arg->member);
@@ -1131,13 +1190,13 @@ bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::Ca
             if (!var)
                 continue;
             if (!simple) {
-                vars.add(step.paddedName, var, true);
+                vars.add(name, var, true);
                 continue;
             }
             break;
         }
         }
-        vars.pushReservedShort(step.paddedName, var);
+        vars.pushReservedShort(name, var);
     }
     return true;
 }
@@ -1149,15 +1208,31 @@ void scriptUseCallPlans(bool use)
     g_callPlans = use;
 }
 
-bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+namespace {
+
+// scriptCallFunction for any call but one by a current plan of direct steps.
+[[gnu::noinline]] bool callOther(CScriptLine* call, CScriptThread* target, bool inherit)
 {
     if (inherit)
         inheritTopLevel(target);
     if (!g_callPlans)
         return callGeneral(call, target);
     if (const CScriptLine::CallPlan* plan = callPlanFor(call, target))
-        return (plan->direct && callDirect(target, *plan)) || callPlanned(call, target, *plan);
+        return plan->direct ? callDirect(call, target, *plan) : callPlanned(call, target, *plan);
     return callGeneral(call, target);
+}
+
+}  // namespace
+
+bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
+{
+    // The common call, kept apart from the others so that it saves no registers for them.
+    if (!inherit && g_callPlans) {
+        const CScriptLine::CallPlan* plan = call->getCallPlan();
+        if (plan && plan->direct && planIsCurrent(*plan, target))
+            return callDirect(call, target, *plan);
+    }
+    return callOther(call, target, inherit);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // CScriptTableLink: a script's tables as the code below the engine reaches them, and through them the
 // same tables of the script above, without knowing the engine that holds them.
 
+#include <atomic>
 #include <cstdint>
 
 namespace zq {
@@ -28,8 +29,20 @@ public:
     // The variable scope a compile declares into; null outside a compile.
     virtual CScriptVars* compileScope() const = 0;
 
+    // What is planned from the lines and the class table together (a call's plan) is current while
+    // this stamp stays: 0 after either changes, a new value of one sequence for all scripts once
+    // a plan asks for it (stamp), so that a value names one script's tables in one state.
+    uint64_t currentStamp() const { return tableStamp; }
+    uint64_t stamp() const { return tableStamp != 0 ? tableStamp : (tableStamp = s_stamps.fetch_add(1) + 1); }
+    // The lines or the class table changed.
+    void tablesChanged() const { tableStamp = 0; }
+
 protected:
     ~CScriptTableLink() = default;
+
+private:
+    mutable uint64_t tableStamp = 0;
+    static inline std::atomic<uint64_t> s_stamps{0};
 };
 
 // The tables of an engine (the engine is the link), for code that is handed the engine but does not

@@ -156,6 +156,37 @@ const CallCase kCallCases[] = {
      "    r = r + 1;\n"
      "    u.append(\"x\");\n"
      "}\n"},
+    {"frames made at once",
+     "prototype mix(int a, float b, int c, float d, int &r, float &g);\n"
+     "prototype down(int n, float x, int &acc);\n"
+     "prototype hold(int v, float &w);\n"
+     "int i, n, acc, g;\n"
+     "float f, h;\n"
+     "n = 3;\n"
+     "f = 1.75;\n"
+     "h = 0.5;\n"
+     "for (i = 0, i < 2, i++) { mix(n, n, f, f, acc, h); mix(7, 2, 2.9, -1.5, n, f); }\n"
+     "down(4, 0.25, acc);\n"
+     "hold(9, h);\n"
+     "print(\"n=\", n, \" acc=\", acc, \" f=\", f, \" h=\", h, \" g=\", g, \"\\n\");\n"
+     "function mix(int a, float b, int c, float d, int &r, float &g)\n"
+     "{\n"
+     "    r = r + a + c;\n"
+     "    g = g + b + d;\n"
+     "    print(\"mix \", a, \" \", b, \" \", c, \" \", d, \"\\n\");\n"
+     "}\n"
+     "function down(int n, float x, int &acc)\n"
+     "{\n"
+     "    int m;\n"
+     "    acc = acc + n;\n"
+     "    m = n - 1;\n"
+     "    if (n > 0) { down(m, x, acc); }\n"
+     "}\n"
+     "function hold(int v, float &w)\n"
+     "{\n"
+     "    g -> v;\n"
+     "    w = w + v;\n"
+     "}\n"},
     {"errors in arguments and callees",
      "prototype divide(int a, int b);\n"
      "prototype show(int v);\n"
@@ -195,6 +226,23 @@ const CallCase kCallCases[] = {
      "    int i;\n"
      "    for (i = 0, i < n, i++) { total = total + i; thread::sleep(1); }\n"
      "}\n"},
+};
+
+// The spare-cell limits a case runs under: the default, and under the address checker (which
+// keeps no spares by default) the full count too, so that kept cells and frames run there.
+std::vector<int32_t> spareCellLimits()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return {-1, CScriptVars::SPARE_CELLS};
+#else
+    return {-1};
+#endif
+}
+
+// Sets the stacks' spare-cell limit for a scope (see CScriptVars::setSpareCellLimit).
+struct SpareCellLimit {
+    explicit SpareCellLimit(int32_t limit) { CScriptVars::setSpareCellLimit(limit); }
+    ~SpareCellLimit() { CScriptVars::setSpareCellLimit(-1); }
 };
 
 // The fake clock's step per read that ends a slice of the default budget (2 ms) after one line.
@@ -259,6 +307,22 @@ TEST(ScriptCallPlans, CallTableRunsAsTheGeneralSteps)
     }
 }
 
+// The same with the spare cells a stack keeps limited to a few (cells going back to the pool) and
+// at their full count, which the stacks then keep even under the address checker.
+TEST(ScriptCallPlans, CallTableRunsAsTheGeneralStepsWithFewOrManySpareCells)
+{
+    for (const int32_t limit : {2, CScriptVars::SPARE_CELLS}) {
+        SpareCellLimit spares(limit);
+        for (const CallCase& callCase : kCallCases) {
+            SCOPED_TRACE(std::string(callCase.name) + ", spare cells " + std::to_string(limit));
+            const auto run = [&callCase](ScriptTestRunHooks& hooks, Trace& trace) {
+                runCallCase(callCase, hooks, trace);
+            };
+            expectSameWithoutPlans(run, -1);
+        }
+    }
+}
+
 TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
 {
     // The general steps' results themselves, so that a fault shared by both ways shows too.
@@ -273,6 +337,10 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
         // short steps: what they made goes back.
         "take 5  15  3 \ntake 2  15  0 \ntake 5  40  5 \ntake 7  61  3 \ntake 2  63  1 \ntake 7  112  7 \n"
         "n=9  m=112  s=xx\n",
+        // Every parameter converted as the general steps convert it; a frame with a local and
+        // recursion; a parameter that outlives its frame.
+        "mix 3  3.000  1  1.750 \nmix 7  2.000  2  -1.500 \nmix 12  12.000  2  2.250 \nmix 7  2.000  2  -1.500 \n"
+        "n=21  acc=28  f=2.750  h=28.500  g=9 \n",
     };
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(kCallCases[k].name);
@@ -287,20 +355,24 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
 TEST(ScriptCallPlans, RunCasesRunAsTheGeneralSteps)
 {
     const std::filesystem::path cases = std::filesystem::path(ZQ_SOURCE_DIR) / "zqscript_lib/tests/scripts/run";
-    for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
-        // A runaway recursion saved after every frame takes seconds with the sanitizers; the
-        // unsliced run still compares its outcome.
-        const bool deep = testCase.name.rfind("recursiondepth", 0) == 0 || testCase.name == "deeprecursion";
-        for (const int64_t clockStep : {kOneLinePerSlice, int64_t(-1)}) {
-            if (deep && clockStep > 0)
-                continue;
-            SCOPED_TRACE(testCase.name + (clockStep > 0 ? ", one line a slice" : ""));
-            const auto run = [&testCase, deep](ScriptTestRunHooks& hooks, Trace& trace) {
-                if (deep)
-                    hooks.afterFrame = nullptr;
-                trace.report = scriptTestRunCase(testCase, hooks);
-            };
-            expectSameWithoutPlans(run, clockStep);
+    for (const int32_t limit : spareCellLimits()) {
+        SpareCellLimit spares(limit);
+        SCOPED_TRACE("spare cells " + std::to_string(limit));
+        for (const ScriptTestCase& testCase : scriptTestCases(cases, true)) {
+            // A runaway recursion saved after every frame takes seconds with the sanitizers; the
+            // unsliced run still compares its outcome.
+            const bool deep = testCase.name.rfind("recursiondepth", 0) == 0 || testCase.name == "deeprecursion";
+            for (const int64_t clockStep : {kOneLinePerSlice, int64_t(-1)}) {
+                if (deep && clockStep > 0)
+                    continue;
+                SCOPED_TRACE(testCase.name + (clockStep > 0 ? ", one line a slice" : ""));
+                const auto run = [&testCase, deep](ScriptTestRunHooks& hooks, Trace& trace) {
+                    if (deep)
+                        hooks.afterFrame = nullptr;
+                    trace.report = scriptTestRunCase(testCase, hooks);
+                };
+                expectSameWithoutPlans(run, clockStep);
+            }
         }
     }
 }
@@ -337,35 +409,94 @@ TEST(ScriptCallPlans, AStateSavedAfterAnyLineLoadsAndRunsOn)
                             "    total = total + n * half;\n"
                             "    if (n > 0) { count(n - 1, total, half * 2); }\n"
                             "}\n";
-    const char* codes[] = {kCallCases[0].code, kCallCases[1].code, kCallCases[3].code, recursion};
-    for (const char* code : codes) {
-        SCOPED_TRACE(code);
-        std::string whole;
-        int32_t frames = 0;
-        {
-            CScript script;
-            ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr)) << script.getError();
-            whole = runFrames(script, 1000, &frames);
-        }
-        // One line a frame: a save lands inside every callee.
-        ASSERT_GT(frames, 10);
-        for (int32_t cut = 1; cut < frames; ++cut) {
-            SCOPED_TRACE("saved after frame " + std::to_string(cut));
-            _datastream stream(4096);
-            std::string before;
+    const char* codes[] = {kCallCases[0].code, kCallCases[1].code, kCallCases[3].code, kCallCases[6].code,
+                           recursion};
+    for (const int32_t limit : spareCellLimits()) {
+        SpareCellLimit spares(limit);
+        SCOPED_TRACE("spare cells " + std::to_string(limit));
+        for (const char* code : codes) {
+            SCOPED_TRACE(code);
+            std::string whole;
+            int32_t frames = 0;
             {
                 CScript script;
-                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
-                before = runFrames(script, cut);
-                ASSERT_TRUE(script.saveState(stream)) << script.getError();
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr))
+                    << script.getError();
+                whole = runFrames(script, 1000, &frames);
             }
-            _datastream saved(stream.getData(), stream.getPosition());
-            CScript script;
-            ASSERT_TRUE(script.setDirectCode(code) && script.compile());
-            ASSERT_TRUE(script.loadState(saved)) << script.getError();
-            EXPECT_EQ(before + runFrames(script, 1000), whole);
+            // One line a frame: a save lands inside every callee.
+            ASSERT_GT(frames, 10);
+            for (int32_t cut = 1; cut < frames; ++cut) {
+                SCOPED_TRACE("saved after frame " + std::to_string(cut));
+                _datastream stream(4096);
+                std::string before;
+                {
+                    CScript script;
+                    ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
+                    before = runFrames(script, cut);
+                    ASSERT_TRUE(script.saveState(stream)) << script.getError();
+                }
+                _datastream saved(stream.getData(), stream.getPosition());
+                CScript script;
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile());
+                ASSERT_TRUE(script.loadState(saved)) << script.getError();
+                EXPECT_EQ(before + runFrames(script, 1000), whole);
+            }
         }
     }
+}
+
+// The embedded call of a statement line.
+CScriptLine* embeddedCall(CScript& script, int32_t lineIndex)
+{
+    CScriptLine* statement = script.lines.getLine(lineIndex);
+    if (!statement || statement->getEmbeddedLines().size() != 1)
+        return nullptr;
+    auto* call = dynamic_cast<CScriptParamScriptLine*>(statement->getEmbeddedLines()[0]);
+    return call && call->commandCode == SSC_CALLFUNCTION ? call : nullptr;
+}
+
+// A plan stays while the script's lines and class table stay (one stamp for both), and is made
+// again once either changes; a call of plain parameters from plain variables and numbers takes
+// the direct way.
+TEST(ScriptCallPlans, APlanStaysWhileItsTablesStay)
+{
+    test::FakeClock clock;
+    CScript script;
+    ASSERT_TRUE(script.setDirectCode("prototype f(int a, float b, int &r);\n"
+                                     "int x;\n"
+                                     "float y;\n"
+                                     "f(x, y, x);\n"
+                                     "f(2, 0.5, x);\n"
+                                     "function f(int a, float b, int &r)\n"
+                                     "{\n"
+                                     "    r = r + a + b;\n"
+                                     "}\n") &&
+                script.compile())
+        << script.getError();
+    CScriptLine* calls[] = {embeddedCall(script, 3), embeddedCall(script, 4)};
+    ASSERT_TRUE(calls[0] && calls[1]);
+    ASSERT_EQ(script.run(nullptr), 0) << script.getError();
+    uint64_t stamps[2];
+    for (int k = 0; k < 2; ++k) {
+        const CScriptLine::CallPlan* plan = calls[k]->getCallPlan();
+        ASSERT_TRUE(plan);
+        EXPECT_TRUE(plan->direct);
+        EXPECT_EQ(plan->tableStamp, script.currentStamp());
+        stamps[k] = plan->tableStamp;
+    }
+    EXPECT_EQ(stamps[0], stamps[1]);
+    const CScriptLine::CallPlan* kept = calls[0]->getCallPlan();
+    ASSERT_EQ(script.run(nullptr), 0) << script.getError();
+    EXPECT_EQ(calls[0]->getCallPlan(), kept);
+    EXPECT_EQ(calls[0]->getCallPlan()->tableStamp, stamps[0]);
+
+    ASSERT_TRUE(script.addClass("extra", nullptr, CScriptVarInt::factory, 0));
+    EXPECT_EQ(script.currentStamp(), 0u);
+    ASSERT_EQ(script.run(nullptr), 0) << script.getError();
+    EXPECT_NE(script.currentStamp(), 0u);
+    EXPECT_NE(script.currentStamp(), stamps[0]);
+    EXPECT_EQ(calls[0]->getCallPlan()->tableStamp, script.currentStamp());
 }
 
 // What a thread's stack holds: each entry's name, type and value.

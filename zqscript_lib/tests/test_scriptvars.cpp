@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -610,80 +614,212 @@ TEST(ScriptVars, ShortMarkerPathsLeaveTheStackAsTheGeneralOnes)
     EXPECT_GT(shortPops, 100);
 }
 
+// Sets the stacks' spare-cell limit for a scope (see CScriptVars::setSpareCellLimit).
+struct SpareCellLimit {
+    explicit SpareCellLimit(int32_t limit) { CScriptVars::setSpareCellLimit(limit); }
+    ~SpareCellLimit() { CScriptVars::setSpareCellLimit(-1); }
+};
+
 // A call's frame made the planned way (its entries reserved at once, int, float and reference
-// parameters made in cells) and popped by popFrame leaves every stack exactly as the general push
-// and pop of heap-made variables do: through nested frames with locals, references on the stack
-// and held outside to parameters (which then outlive their frame) and to markers, both stacks save
-// the same bytes after every step and pop the same values.
+// parameters made in cells, or the whole frame pushed at once from its slots) and popped by
+// popFrame leaves every stack exactly as the general push and pop of heap-made variables do:
+// through nested frames with locals, references on the stack and held outside to parameters
+// (which then outlive their frame) and to markers, both stacks save the same bytes after every
+// step and pop the same values. The same with no spare cells kept, with few (cells going back to
+// the pool) and with the full count: the spares are kept even under the address checker then,
+// poisoned while they wait.
 TEST(ScriptVars, FramesOfCellsLeaveTheStackAsTheGeneralOnes)
 {
-    TwinStacks twins(4242);
-    CScriptVars& fast = twins.fast;
-    CScriptVars& general = twins.general;
-    auto next = [&twins](uint32_t range) { return twins.next(range); };
-    auto marker = [](CScriptVars& stack, int32_t value) {
-        CScriptVarBlock* spare = stack.takeSpareMarker();
-        CScriptVarBlock* block = spare ? spare : new CScriptVarBlock();
-        block->savedId = 0;
-        block->classIndex = 2;
-        block->varFlags = CScriptVar::VF_BLOCK_FUNCTION;
-        block->value = value;
-        return block;
-    };
-    const char padded[CScriptVars::SHORT_NAME] = "p";
-    int32_t cells = 0;
-    for (int32_t round = 0; round < 3000; ++round) {
-        const uint32_t what = next(100);
-        if (what < 20) {
-            ASSERT_TRUE(fast.reserveFrame(int32_t(next(4))));
-            fast.pushFrameMarker(marker(fast, round));
-            general.pushMarker(SCRIPT_FRAME_NAME, marker(general, round));
-        } else if (what < 50 && general.blockCount() > 0) {
-            // A parameter: an int, a float, or a reference to an entry near the top.
-            const uint32_t kind = next(3);
-            const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 4))));
-            CScriptVar* made;
-            CScriptVar* heap;
-            if (kind == 0) {
-                made = fast.makeIntCell(round);
-                heap = new CScriptVarInt(round);
-                heap->valueKind = CScriptVar::VK_INT;
-            } else if (kind == 1) {
-                made = fast.makeFloatCell(float(round) / 4);
-                auto* f = new CScriptVarFloat();
-                f->value = float(round) / 4;
-                f->valueKind = CScriptVar::VK_FLOAT;
-                heap = f;
-            } else if (CScriptVars::isMarker(fast.varAt(position))) {
-                // As a call makes it: a reference to a marker counts as a marker on the stack.
-                made = new CScriptVarRef(fast.varAt(position), -1);
-                heap = new CScriptVarRef(general.varAt(position), -1);
-                fast.add("p", made, true);
+    for (const int32_t limit : {-1, 0, 2, CScriptVars::SPARE_CELLS}) {
+        SCOPED_TRACE("spare cells " + std::to_string(limit));
+        SpareCellLimit spares(limit);
+        TwinStacks twins(4242);
+        CScriptVars& fast = twins.fast;
+        CScriptVars& general = twins.general;
+        auto next = [&twins](uint32_t range) { return twins.next(range); };
+        auto setUp = [](CScriptVarBlock* block, int32_t value) {
+            block->savedId = 0;
+            block->classIndex = 2;
+            block->varFlags = CScriptVar::VF_BLOCK_FUNCTION;
+            block->value = value;
+        };
+        auto marker = [&setUp](CScriptVars& stack, int32_t value) {
+            CScriptVarBlock* spare = stack.takeSpareMarker();
+            CScriptVarBlock* block = spare ? spare : new CScriptVarBlock();
+            setUp(block, value);
+            return block;
+        };
+        const char padded[CScriptVars::SHORT_NAME] = "p";
+        int32_t cells = 0;
+        int32_t wholeFrames = 0;
+        std::vector<uint32_t> lastKinds;
+        for (int32_t round = 0; round < 3000; ++round) {
+            const uint32_t what = next(100);
+            if (what < 10) {
+                ASSERT_TRUE(fast.reserveFrame(int32_t(next(4))));
+                fast.pushFrameMarker(marker(fast, round));
+                general.pushMarker(SCRIPT_FRAME_NAME, marker(general, round));
+            } else if (what < 20) {
+                // A whole frame at once: ints, floats and references to plain variables near the
+                // top (a reference's target as a call reads it: a plain reference stands for its
+                // target).
+                // Half of them of the kinds of the last one, as a call in a loop makes them.
+                const bool again = next(2) == 0;
+                const int32_t n = again ? int32_t(lastKinds.size()) : int32_t(next(4));
+                if (!again)
+                    lastKinds.clear();
+                CScriptVars::FrameSlot slots[3];
+                CScriptVars::FrameValue values[3];
+                std::vector<CScriptVar*> heap;
+                for (int32_t k = 0; k < n; ++k) {
+                    const int32_t position =
+                        general.count() - 1 - int32_t(next(uint32_t(std::max(std::min(general.count(), 4), 1))));
+                    CScriptVar* target = fast.varAt(position);
+                    const bool plain = target && target->valueKind != CScriptVar::VK_OTHER;
+                    if (!again)
+                        lastKinds.push_back(next(3));
+                    const uint32_t kind = lastKinds[size_t(k)] == 2 && !plain ? 0 : lastKinds[size_t(k)];
+                    slots[k].entryTail[0] = char('a' + k);
+                    if (kind == 2) {
+                        slots[k].cell = CScriptVar::CELL_REF;
+                        values[k].target = scriptVarPlainTarget(target);
+                        heap.push_back(new CScriptVarRef(general.varAt(position), -1));
+                    } else if (kind == 1) {
+                        slots[k].cell = CScriptVar::CELL_FLOAT;
+                        slots[k].classIndex = 3;
+                        values[k].f = float(round) / 8;
+                        auto* f = new CScriptVarFloat();
+                        f->value = values[k].f;
+                        f->valueKind = CScriptVar::VK_FLOAT;
+                        heap.push_back(f);
+                    } else {
+                        slots[k].cell = CScriptVar::CELL_INT;
+                        slots[k].classIndex = 1;
+                        values[k].i = round * 3;
+                        heap.push_back(new CScriptVarInt(values[k].i));
+                        heap.back()->valueKind = CScriptVar::VK_INT;
+                    }
+                    heap.back()->classIndex = slots[k].cell == CScriptVar::CELL_REF ? SCRIPT_NONE : slots[k].classIndex;
+                }
+                CScriptVarBlock* pushed = fast.pushCellFrame(slots, values, n);
+                ASSERT_NE(pushed, nullptr);
+                setUp(pushed, round);
+                general.pushMarker(SCRIPT_FRAME_NAME, marker(general, round));
+                for (int32_t k = 0; k < n; ++k)
+                    general.add(slots[k].entryTail, heap[size_t(k)], true);
+                cells += n;
+                ++wholeFrames;
+            } else if (what < 50 && general.blockCount() > 0) {
+                // A parameter: an int, a float, or a reference to an entry near the top.
+                const uint32_t kind = next(3);
+                const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 4))));
+                CScriptVar* made;
+                CScriptVar* heap;
+                if (kind == 0) {
+                    made = fast.makeIntCell(round);
+                    heap = new CScriptVarInt(round);
+                    heap->valueKind = CScriptVar::VK_INT;
+                } else if (kind == 1) {
+                    made = fast.makeFloatCell(float(round) / 4);
+                    auto* f = new CScriptVarFloat();
+                    f->value = float(round) / 4;
+                    f->valueKind = CScriptVar::VK_FLOAT;
+                    heap = f;
+                } else if (CScriptVars::isMarker(fast.varAt(position))) {
+                    // As a call makes it: a reference to a marker counts as a marker on the stack.
+                    made = new CScriptVarRef(fast.varAt(position), -1);
+                    heap = new CScriptVarRef(general.varAt(position), -1);
+                    fast.add("p", made, true);
+                    general.add("p", heap, true);
+                    ASSERT_TRUE(twins.same()) << "round " << round;
+                    continue;
+                } else {
+                    made = fast.makeRefCell(fast.varAt(position), -1);
+                    heap = new CScriptVarRef(general.varAt(position), -1);
+                }
+                ++cells;
+                ASSERT_TRUE(fast.reserveFrame(0));
+                fast.pushReservedShort(padded, made);
                 general.add("p", heap, true);
-                ASSERT_TRUE(twins.same()) << "round " << round;
-                continue;
-            } else {
-                made = fast.makeRefCell(fast.varAt(position), -1);
-                heap = new CScriptVarRef(general.varAt(position), -1);
+            } else if (what < 60) {
+                fast.add("local", new CScriptVarInt(round), true);
+                general.add("local", new CScriptVarInt(round), true);
+            } else if (what < 85 && general.blockCount() > 0) {
+                ASSERT_EQ(fast.popFrame(), general.popBlockGeneral()) << "round " << round;
+            } else if (what < 93 && general.count() > 0) {
+                const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 4))));
+                twins.reference(position, next(2) != 0);
+            } else if (!twins.heldGeneral.empty()) {
+                twins.releaseHeld(next(uint32_t(twins.heldGeneral.size())));
             }
-            ++cells;
-            ASSERT_TRUE(fast.reserveFrame(0));
-            fast.pushReservedShort(padded, made);
-            general.add("p", heap, true);
-        } else if (what < 60) {
-            fast.add("local", new CScriptVarInt(round), true);
-            general.add("local", new CScriptVarInt(round), true);
-        } else if (what < 85 && general.blockCount() > 0) {
-            ASSERT_EQ(fast.popFrame(), general.popBlockGeneral()) << "round " << round;
-        } else if (what < 93 && general.count() > 0) {
-            const int32_t position = general.count() - 1 - int32_t(next(uint32_t(std::min(general.count(), 4))));
-            twins.reference(position, next(2) != 0);
-        } else if (!twins.heldGeneral.empty()) {
-            twins.releaseHeld(next(uint32_t(twins.heldGeneral.size())));
+            ASSERT_TRUE(twins.same()) << "round " << round;
         }
-        ASSERT_TRUE(twins.same()) << "round " << round;
+        EXPECT_GT(cells, 500);
+        EXPECT_GT(wholeFrames, 200);
     }
-    EXPECT_GT(cells, 500);
+}
+
+// A frame pushed at once and taken down the short way gives its cells back to the spares, which
+// the next frame takes again, whatever kinds it makes of them (a reference first at last); under
+// the address checker a kept cell is poisoned while it waits.
+TEST(ScriptVars, AFrameTakenDownKeepsItsCellsForTheNext)
+{
+    SpareCellLimit spares(CScriptVars::SPARE_CELLS);
+    CScriptVars stack;
+    CScriptVarInt global(5);
+    global.valueKind = CScriptVar::VK_INT;
+    CScriptVars::FrameSlot slots[3];
+    CScriptVars::FrameValue values[3];
+    slots[0].cell = CScriptVar::CELL_INT;
+    slots[0].classIndex = 1;
+    values[0].i = 7;
+    slots[1].cell = CScriptVar::CELL_FLOAT;
+    slots[1].classIndex = 3;
+    values[1].f = 2.5f;
+    slots[2].cell = CScriptVar::CELL_REF;
+    values[2].target = &global;
+    for (int32_t k = 0; k < 3; ++k)
+        slots[k].entryTail[0] = char('a' + k);
+    std::vector<CScriptVar*> first;
+    for (int32_t round = 0; round < 2; ++round) {
+        CScriptVarBlock* marker = stack.pushCellFrame(slots, values, 3);
+        ASSERT_NE(marker, nullptr);
+        marker->varFlags = CScriptVar::VF_BLOCK_FUNCTION;
+        marker->value = 40 + round;
+        ASSERT_EQ(stack.count(), 4);
+        EXPECT_EQ(global.refCount, 1);
+        EXPECT_STREQ(stack.nameAt(3), "c");
+        EXPECT_EQ(stack.varAt(1)->getValue(), 7);
+        EXPECT_EQ(stack.varAt(2)->getFloatValue(), 2.5f);
+        EXPECT_EQ(stack.varAt(3)->getValue(), 5);
+        std::vector<CScriptVar*> made = {stack.varAt(1), stack.varAt(2), stack.varAt(3)};
+        if (round == 0)
+            first = made;
+        else
+            EXPECT_TRUE(std::is_permutation(made.begin(), made.end(), first.begin()));
+        EXPECT_EQ(stack.popFrame(), 40 + round);
+        EXPECT_EQ(stack.count(), 0);
+        EXPECT_EQ(global.refCount, 0);
+#if defined(__SANITIZE_ADDRESS__)
+        for (CScriptVar* cell : made)
+            EXPECT_TRUE(__asan_address_is_poisoned(cell));
+#endif
+    }
+    // Other kinds (a reference first) made in the same cells.
+    std::swap(slots[0], slots[2]);
+    std::swap(values[0], values[2]);
+    ASSERT_NE(stack.pushCellFrame(slots, values, 3), nullptr);
+    EXPECT_STREQ(stack.nameAt(1), "c");
+    EXPECT_TRUE(stack.varAt(1)->isReference());
+    EXPECT_EQ(stack.varAt(1)->getValue(), 5);
+    EXPECT_EQ(stack.varAt(2)->getFloatValue(), 2.5f);
+    EXPECT_EQ(stack.varAt(3)->getValue(), 7);
+    EXPECT_EQ(stack.varAt(3)->classIndex, 1);
+    EXPECT_EQ(global.refCount, 1);
+    std::vector<CScriptVar*> again = {stack.varAt(1), stack.varAt(2), stack.varAt(3)};
+    EXPECT_TRUE(std::is_permutation(again.begin(), again.end(), first.begin()));
+    stack.clear();
+    EXPECT_EQ(global.refCount, 0);
 }
 
 }  // namespace

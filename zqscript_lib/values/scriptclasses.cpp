@@ -41,6 +41,12 @@ int32_t CScriptClasses::findOwn(const char* name) const
     return it == byName.end() ? -1 : it->second;
 }
 
+void CScriptClasses::changed()
+{
+    if (owner)
+        owner->tablesChanged();
+}
+
 void CScriptClasses::indexRows()
 {
     byName.clear();
@@ -145,6 +151,7 @@ bool CScriptClasses::addClass(const char* name, ScriptMembersInit membersInit, S
         membersInit(row.get());
     byName.emplace(scriptLowerName(name), static_cast<int32_t>(rows.size()));
     rows.push_back(std::move(row));
+    changed();
     return true;
 }
 
@@ -153,6 +160,7 @@ bool CScriptClasses::addArrayClassRow(const char* name, ScriptVarFactory factory
     if (!addClass(name, nullptr, factory, CScriptClassRow::CF_ARRAY))
         return false;
     rows.back()->elementClass = elementClass;
+    changed();
     return true;
 }
 
@@ -164,6 +172,7 @@ void CScriptClasses::attachParent(const CScriptTableLink* parent)
     shadowed.clear();
     const CScriptClasses* parentClasses = parent ? &parent->classTable() : nullptr;
     base = parentClasses ? parentClasses->indexEnd() : 0;
+    changed();
     if (parentClasses) {
         size_t place = 0;
         for (size_t i = 0; i < rows.size(); ++place) {
@@ -183,8 +192,10 @@ void CScriptClasses::removeScriptClasses()
     const size_t before = rows.size();
     while (!rows.empty() && (rows.back()->classFlags & CScriptClassRow::CF_SCRIPT))
         rows.pop_back();
-    if (rows.size() != before)
+    if (rows.size() != before) {
         indexRows();
+        changed();
+    }
 }
 
 void CScriptClasses::clear()
@@ -192,6 +203,7 @@ void CScriptClasses::clear()
     rows.clear();
     shadowed.clear();
     byName.clear();
+    changed();
 }
 
 void CScriptClasses::appendNames(std::string& text) const

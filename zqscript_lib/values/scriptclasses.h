@@ -88,6 +88,8 @@ private:
     // Position of the own row of that name, or -1.
     int32_t findOwn(const char* name) const;
     void indexRows();
+    // A row came, went or moved: what the owner planned from the table is made again.
+    void changed();
 
     const CScriptTableLink* owner;
     std::vector<std::unique_ptr<CScriptClassRow>> rows;

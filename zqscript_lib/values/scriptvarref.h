@@ -11,6 +11,14 @@ class CScriptVarRef : public CScriptVar {
 public:
     // A reference to a reference points at that reference's target.
     CScriptVarRef(CScriptVar* newTarget, int32_t newMemberIndex) { setTarget(newTarget, newMemberIndex); }
+    // A reference to a whole plain int or float (itself no reference), as a call's frame makes
+    // it: what the constructor above makes of that target, without its general steps.
+    struct PlainTarget {};
+    CScriptVarRef(PlainTarget, CScriptVar* plain) : target(plain)
+    {
+        ++plain->refCount;
+        valueKind = VK_REF_PLAIN;
+    }
     ~CScriptVarRef() override { dropTarget(); }
 
     // Points the reference at a new target (save-game loading connects references this way).

@@ -79,8 +79,17 @@ CScriptVars::~CScriptVars()
     clear();
     while (spareCount > 0)
         delete spareMarkers[--spareCount];
-    while (cellCount > 0)
-        CScriptVar::operator delete(spareCells[--cellCount], CELL_SIZE);
+    while (cellCount > 0) {
+        void* block = spareCells[--cellCount];
+        cellInUse(block);
+        CScriptVar::operator delete(block, CELL_SIZE);
+    }
+}
+
+void CScriptVars::addSpareCells(int32_t n)
+{
+    while (cellCount < n)
+        spareCells[cellCount++] = CScriptVar::operator new(CELL_SIZE);
 }
 
 void CScriptVars::growForFrame(size_t need)
@@ -295,8 +304,20 @@ int32_t CScriptVars::popFrame()
     if (markerPos < indexed || markerPos < localIndexed || base->storage != Entry::NAME_SHARED ||
         marker->refCount != 0 || &typeid(*marker) != &typeid(CScriptVarBlock))
         return popBlockGeneral();
+    // The cells the call made, from the top, each off the stack before it goes: an unreferenced
+    // one is taken apart (a reference lets go of its target) and kept among the spares at once.
+    // The first entry of any other kind leaves the rest of the frame to the general pop, which
+    // would have taken the same steps up to there.
+    for (Entry* top = &entries.back(); top != base; top = &entries.back()) {
+        CScriptVar* var = top->var;
+        if (var->cell == CScriptVar::CELL_NONE || var->refCount != 0 || top->storage == Entry::NAME_OWNED)
+            return popBlockGeneral();
+        entries.pop_back();
+        if (var->cell == CScriptVar::CELL_REF)
+            static_cast<CScriptVarRef*>(var)->CScriptVarRef::~CScriptVarRef();
+        giveCell(var);
+    }
     markers.pop_back();
-    releaseAbove(base);
     entries.pop_back();
     auto* plain = static_cast<CScriptVarBlock*>(marker);
     spareMarkers[spareCount++] = plain;

@@ -17,6 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvar.h"
 #include "zqscript_lib/values/scriptvarblock.h"
@@ -30,6 +34,8 @@ class CScriptThread;
 class _datastream;
 
 class CScriptVars {
+    struct Entry;  // one entry of the stack (below)
+
 public:
     static constexpr int32_t TOP_LEVEL = 0x8000000;
     static constexpr int32_t TOP_LEVEL_END = 0x9000000;
@@ -117,6 +123,18 @@ public:
     // (its block is big enough for its type wherever it is freed).
     static constexpr size_t CELL_SIZE =
         std::max({sizeof(CScriptVarInt), sizeof(CScriptVarFloat), sizeof(CScriptVarRef)});
+    // Enough spare cells for calls a few levels deep in a loop; deeper recursion takes from the
+    // pool. A stack keeps at most spareCellLimit() of them: SPARE_CELLS, none under the address
+    // checker, which must see every parameter's memory come and go. Tests set another limit (at
+    // most SPARE_CELLS) to run the recycling there too, or the pool's way with few spares; a cell
+    // kept under the checker is poisoned while it waits. The limit is the default again on
+    // setSpareCellLimit(-1).
+    static constexpr int32_t SPARE_CELLS = 64;
+    static int32_t spareCellLimit() { return s_cellLimit; }
+    static void setSpareCellLimit(int32_t limit)
+    {
+        s_cellLimit = limit < 0 ? DEFAULT_CELL_LIMIT : std::min(limit, SPARE_CELLS);
+    }
     CScriptVar* makeIntCell(int32_t value)
     {
         auto* var = ::new (takeCell()) CScriptVarInt(value);
@@ -138,6 +156,78 @@ public:
         var->cell = CScriptVar::CELL_REF;
         return var;
     }
+    // A call's frame made in one pass (pushCellFrame): for each parameter, its entry's name and
+    // storage tag as the entry keeps them, and the cell made for it.
+    struct FrameSlot {
+        // The name zero-padded to SHORT_NAME bytes, then the inline storage tag (0): the entry's
+        // last 24 bytes as they are written.
+        char entryTail[SHORT_NAME + 1] = {};
+        // CELL_INT, CELL_FLOAT or CELL_REF (a reference to a whole plain int or float).
+        uint8_t cell = CScriptVar::CELL_NONE;
+        // The class index of an int or float cell.
+        int32_t classIndex = 0;
+    };
+    // What a frame's cell starts with: an int, a float, or the plain variable a reference stands
+    // for (itself no reference).
+    union FrameValue {
+        int32_t i;
+        float f;
+        CScriptVar* target;
+    };
+    static constexpr int32_t MAX_FRAME_CELLS = 8;
+    // Pushes a function frame's marker ("__funcblockbegin", a spare one or a new one, returned for
+    // the caller to set up) and above it one entry per slot (at most MAX_FRAME_CELLS), each a cell
+    // made from its slot and value. Null (nothing changed) when the stack cannot take that many
+    // entries.
+    [[gnu::always_inline]] CScriptVarBlock* pushCellFrame(const FrameSlot* slots, const FrameValue* values,
+                                                          int32_t n)
+    {
+        const size_t need = entries.size() + 1 + static_cast<size_t>(n);
+        if (need > MAX_ENTRIES || n > MAX_FRAME_CELLS)
+            return nullptr;
+        if (need > entries.capacity() || markers.size() == markers.capacity())
+            growForFrame(need);
+        CScriptVarBlock* marker = spareCount > 0 ? spareMarkers[--spareCount] : new CScriptVarBlock();
+        // Tells the compiler that the push below does not grow its vector.
+        if (markers.size() == markers.capacity())
+            __builtin_unreachable();
+        markers.push_back(count());
+        Entry* entry = entries.grow(need - entries.size());
+        entry->var = marker;
+        entry->text = s_frameName;
+        entry->storage = Entry::NAME_SHARED;
+        void* const* cells = takeCells(n);
+        for (int32_t k = 0; k < n; ++k) {
+            // Read before the cell is written: the compiler cannot tell the cell from the slot.
+            const FrameSlot& slot = slots[k];
+            const uint8_t kind = slot.cell;
+            const int32_t classIndex = slot.classIndex;
+            const FrameValue value = values[k];
+            void* block = cells[k];
+            CScriptVar* var;
+            if (kind == CScriptVar::CELL_INT) {
+                var = ::new (block) CScriptVarInt(value.i);
+                var->valueKind = CScriptVar::VK_INT;
+                var->cell = CScriptVar::CELL_INT;
+                var->classIndex = classIndex;
+            } else if (kind == CScriptVar::CELL_FLOAT) {
+                auto* made = ::new (block) CScriptVarFloat();
+                made->value = value.f;
+                made->valueKind = CScriptVar::VK_FLOAT;
+                made->cell = CScriptVar::CELL_FLOAT;
+                made->classIndex = classIndex;
+                var = made;
+            } else {
+                var = ::new (block) CScriptVarRef(CScriptVarRef::PlainTarget{}, value.target);
+                var->cell = CScriptVar::CELL_REF;
+            }
+            ++entry;
+            entry->var = var;
+            memcpy(reinterpret_cast<char*>(entry) + Entry::TAIL_OFFSET, slot.entryTail, sizeof(slot.entryTail));
+        }
+        return marker;
+    }
+
     // A variable that goes: a cell nothing refers to is taken apart here (a reference lets go of
     // its target), anything else is released.
     void releaseVar(CScriptVar* var)
@@ -274,6 +364,33 @@ public:
     // lies ENTRY_BYTES * d bytes below it. Only while the stack has entries.
     CScriptVar* const* topVarSlot() const { return &entries.back().var; }
     static constexpr int32_t ENTRY_BYTES = 32;
+    // A stored position taken apart once, for reads that repeat: whether it counts from the top
+    // and its distance from there, or its top-level index.
+    struct StoredPlace {
+        bool fromTop = false;
+        int32_t index = 0;
+    };
+    static StoredPlace placeOf(int32_t stored)
+    {
+        if (stored >= TOP_LEVEL && stored < TOP_LEVEL_END)
+            return {false, stored - TOP_LEVEL};
+        return {true, stored};
+    }
+    // The stack as it stands, for several reads in a row that change nothing.
+    class Reader {
+    public:
+        explicit Reader(const CScriptVars& vars) : first(vars.entries.data()), n(vars.count()) {}
+        // varAtStored of the stored position the place was taken from.
+        CScriptVar* varAt(StoredPlace place) const
+        {
+            const int32_t p = place.fromTop ? n - 1 - place.index : place.index;
+            return static_cast<uint32_t>(p) < static_cast<uint32_t>(n) ? first[p].var : nullptr;
+        }
+
+    private:
+        const Entry* first;
+        int32_t n;
+    };
     // Changes whenever an entry below the first block marker is removed or replaced and when the
     // stack is emptied; drawn from one sequence for all stacks, so that a value names one stack in
     // one state. While it stays, the variable at a top-level position below topLevelEnd() stays.
@@ -312,8 +429,79 @@ private:
         uint8_t storage;
 
         const char* name() const { return storage == NAME_INLINE ? inlineText : text; }
+        // Where the inline name begins: it and the storage tag after it fill the rest.
+        static constexpr size_t TAIL_OFFSET = sizeof(CScriptVar*);
     };
     static_assert(sizeof(Entry) == ENTRY_BYTES && offsetof(Entry, var) == 0, "a stack entry is four words");
+    // The entries in order, as a vector keeps them, except that a push leaves its entry unset and
+    // that room reserved beforehand takes a whole frame at once (grow).
+    class EntryStack {
+    public:
+        EntryStack() = default;
+        EntryStack(const EntryStack&) = delete;
+        EntryStack& operator=(const EntryStack&) = delete;
+        ~EntryStack() { ::operator delete(first); }
+
+        size_t size() const { return static_cast<size_t>(last - first); }
+        size_t capacity() const { return static_cast<size_t>(limit - first); }
+        bool empty() const { return last == first; }
+        Entry* data() { return first; }
+        const Entry* data() const { return first; }
+        Entry* begin() { return first; }
+        Entry* end() { return last; }
+        const Entry* begin() const { return first; }
+        const Entry* end() const { return last; }
+        Entry& back() { return last[-1]; }
+        const Entry& back() const { return last[-1]; }
+        Entry& operator[](size_t i) { return first[i]; }
+        const Entry& operator[](size_t i) const { return first[i]; }
+        Entry& emplace_back()
+        {
+            if (last == limit)
+                reserve(capacity() > 0 ? capacity() * 2 : 16);
+            return *::new (last++) Entry;
+        }
+        // n entries pushed at once into room reserved before, unset (an entry needs no
+        // construction: its storage came from operator new); the first of them.
+        Entry* grow(size_t n)
+        {
+            Entry* const at = last;
+            last = at + n;
+            return at;
+        }
+        void pop_back() { --last; }
+        void erase(Entry* at)
+        {
+            memmove(static_cast<void*>(at), at + 1, static_cast<size_t>(last - at - 1) * sizeof(Entry));
+            --last;
+        }
+        void reserve(size_t n)
+        {
+            if (n > capacity())
+                moveTo(n);
+        }
+
+    private:
+        // The entries moved into new room for n.
+        [[gnu::noinline]] void moveTo(size_t n)
+        {
+            auto* fresh = static_cast<Entry*>(::operator new(n * sizeof(Entry)));
+            const size_t kept = size();
+            if (kept > 0)
+                memcpy(static_cast<void*>(fresh), first, kept * sizeof(Entry));
+            ::operator delete(first);
+            first = fresh;
+            last = fresh + kept;
+            limit = fresh + n;
+        }
+
+        Entry* first = nullptr;
+        Entry* last = nullptr;
+        Entry* limit = nullptr;
+    };
+    static_assert(Entry::NAME_INLINE == 0 && offsetof(Entry, storage) == Entry::TAIL_OFFSET + SHORT_NAME &&
+                      sizeof(FrameSlot::entryTail) == sizeof(Entry) - Entry::TAIL_OFFSET,
+                  "a frame slot's tail is the entry's inline name and storage tag");
     // Top-level entries below this count are searched one by one; above it through the index.
     // The same holds for a search among the locals.
     static constexpr int32_t INDEX_THRESHOLD = 32;
@@ -330,14 +518,43 @@ private:
     void growForFrame(size_t need);
     // Takes every entry above keep off the stack, from the top.
     void releaseAbove(const Entry* keep);
-    void* takeCell() { return cellCount > 0 ? spareCells[--cellCount] : CScriptVar::operator new(CELL_SIZE); }
+    void* takeCell()
+    {
+        if (cellCount == 0)
+            return CScriptVar::operator new(CELL_SIZE);
+        void* block = spareCells[--cellCount];
+        cellInUse(block);
+        return block;
+    }
+    // n cells (at most MAX_FRAME_CELLS) at once, the spares made up first where they run short.
+    void* const* takeCells(int32_t n)
+    {
+        if (cellCount < n)
+            addSpareCells(n);
+        cellCount -= n;
+        void* const* cells = spareCells + cellCount;
+        for (int32_t k = 0; k < n; ++k)
+            cellInUse(cells[k]);
+        return cells;
+    }
+    void addSpareCells(int32_t n);
     void giveCell(void* block)
     {
-        if (cellCount < SPARE_CELLS)
+        if (cellCount < s_cellLimit) {
+            cellKept(block);
             spareCells[cellCount++] = block;
-        else
+        } else {
             CScriptVar::operator delete(block, CELL_SIZE);
+        }
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // A kept cell is poisoned while it waits: the address checker reports any use of it.
+    static void cellKept(void* block) { ASAN_POISON_MEMORY_REGION(block, CELL_SIZE); }
+    static void cellInUse(void* block) { ASAN_UNPOISON_MEMORY_REGION(block, CELL_SIZE); }
+#else
+    static void cellKept(void*) {}
+    static void cellInUse(void*) {}
+#endif
     int32_t findTopLevel(const char* name, int32_t top) const;
     // Brings the index up to the top-level entries [0, top).
     void indexTopLevel(int32_t top) const;
@@ -364,7 +581,7 @@ private:
     static void fillEntry(Entry& entry, const char* name, CScriptVar* var);
     static void freeName(Entry& entry);
 
-    std::vector<Entry> entries;
+    EntryStack entries;
     // Positions of the block markers, ascending.
     std::vector<int32_t> markers;
     // The top-level entries [0, indexed) by the hash of their case-folded name; positions ascend.
@@ -384,15 +601,15 @@ private:
     static constexpr int32_t SPARE_MARKERS = 4;
     CScriptVarBlock* spareMarkers[SPARE_MARKERS] = {};
     int32_t spareCount = 0;
+    void* spareCells[SPARE_CELLS] = {};
+    int32_t cellCount = 0;
 #if defined(__SANITIZE_ADDRESS__)
     // The address checker must see every parameter's memory come and go.
-    static constexpr int32_t SPARE_CELLS = 0;
+    static constexpr int32_t DEFAULT_CELL_LIMIT = 0;
 #else
-    // Enough for calls a few levels deep in a loop; deeper recursion takes from the pool.
-    static constexpr int32_t SPARE_CELLS = 64;
+    static constexpr int32_t DEFAULT_CELL_LIMIT = SPARE_CELLS;
 #endif
-    void* spareCells[SPARE_CELLS > 0 ? SPARE_CELLS : 1] = {};
-    int32_t cellCount = 0;
+    static inline int32_t s_cellLimit = DEFAULT_CELL_LIMIT;
     static inline CScriptVars* s_running = nullptr;
     static inline uint64_t s_generations = 0;
     uint64_t generation = ++s_generations;
