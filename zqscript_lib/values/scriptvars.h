@@ -135,21 +135,8 @@ public:
     {
         s_cellLimit = limit < 0 ? DEFAULT_CELL_LIMIT : std::min(limit, SPARE_CELLS);
     }
-    CScriptVar* makeIntCell(int32_t value)
-    {
-        auto* var = ::new (takeCell()) CScriptVarInt(value);
-        var->valueKind = CScriptVar::VK_INT;
-        var->cell = CScriptVar::CELL_INT;
-        return var;
-    }
-    CScriptVar* makeFloatCell(float value)
-    {
-        auto* var = ::new (takeCell()) CScriptVarFloat();
-        var->value = value;
-        var->valueKind = CScriptVar::VK_FLOAT;
-        var->cell = CScriptVar::CELL_FLOAT;
-        return var;
-    }
+    CScriptVar* makeIntCell(int32_t value) { return makeIntCellIn(takeCell(), value, SCRIPT_NONE); }
+    CScriptVar* makeFloatCell(float value) { return makeFloatCellIn(takeCell(), value, SCRIPT_NONE); }
     CScriptVar* makeRefCell(CScriptVar* target, int32_t member)
     {
         auto* var = ::new (takeCell()) CScriptVarRef(target, member);
