@@ -198,7 +198,8 @@ public:
         // parameter; a variable on the running stack for a reference (DIRECT_NONE: any other pair).
         enum : uint8_t {
             DIRECT_NONE,
-            DIRECT_LITERAL,
+            DIRECT_LITERAL_INT,
+            DIRECT_LITERAL_FLOAT,
             DIRECT_INT_TO_INT,
             DIRECT_INT_TO_FLOAT,
             DIRECT_FLOAT_TO_INT,

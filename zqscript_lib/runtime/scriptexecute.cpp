@@ -951,7 +951,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
             if (literal)
                 step.literalCell.i =
                     step.read == Step::READ_FLOAT ? scriptFloatToInt(step.literalFloat) : step.literalInt;
-            step.direct = literal                   ? Step::DIRECT_LITERAL
+            step.direct = literal                   ? Step::DIRECT_LITERAL_INT
                           : step.read != Step::READ_STACK ? Step::DIRECT_NONE
                           : step.stackFloat               ? Step::DIRECT_FLOAT_TO_INT
                                                           : Step::DIRECT_INT_TO_INT;
@@ -960,7 +960,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
             if (literal)
                 step.literalCell.f =
                     step.read == Step::READ_FLOAT ? step.literalFloat : static_cast<float>(step.literalInt);
-            step.direct = literal                   ? Step::DIRECT_LITERAL
+            step.direct = literal                   ? Step::DIRECT_LITERAL_FLOAT
                           : step.read != Step::READ_STACK ? Step::DIRECT_NONE
                           : step.stackFloat               ? Step::DIRECT_FLOAT_TO_FLOAT
                                                           : Step::DIRECT_INT_TO_FLOAT;
@@ -1059,72 +1059,77 @@ inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan
     enterPlannedBody(target, plan);
 }
 
-// Reads the arguments of a plan of direct steps only into the values of their cells. False when
-// an argument is not what the plan expects: no variable at its place, a plain int or float read
-// that finds no variable of that kind (after following a plain reference), a reference's variable
-// that is no plain value. The reads have no effects, so reading again changes nothing.
-inline bool readDirect(CScriptVars::FrameValue* values, const CScriptLine::CallPlan& plan,
-                       const CScriptVars& running)
+// The cell of a direct step made in its block from the argument it reads, or null when the
+// argument is not what the plan expects: no variable at its place, a plain int or float read that
+// finds no variable of that kind (after following a plain reference), a reference's variable that
+// is no plain value. The reads have no effects.
+inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScriptVars::Reader& stack, void* block)
 {
     using Step = CScriptLine::CallStep;
-    const int32_t paramCount = plan.paramCount;
-    const Step* const steps = plan.steps.data();
-    const CScriptVars::Reader stack(running);
-    for (int32_t k = 0; k < paramCount; ++k) {
-        const Step& step = steps[k];
-        if (step.direct == Step::DIRECT_LITERAL) {
-            values[k] = step.literalCell;
-            continue;
-        }
+    // The plain variable a value step reads, when it is of the kind the step expects.
+    auto plainOfKind = [&](uint8_t kind) -> CScriptVar* {
         CScriptVar* from = stack.varAt(step.stackPlace);
         if (!from)
-            return false;
-        if (step.direct == Step::DIRECT_STACK_REF) {
-            if (from->valueKind == CScriptVar::VK_OTHER)
-                return false;
-            values[k].target = scriptVarPlainTarget(from);
-            continue;
-        }
+            return nullptr;
         from = scriptVarPlainTarget(from);
-        switch (step.direct) {
-        case Step::DIRECT_INT_TO_INT:
-            if (from->valueKind != CScriptVar::VK_INT)
-                return false;
-            values[k].i = static_cast<CScriptVarInt*>(from)->value;
-            break;
-        case Step::DIRECT_INT_TO_FLOAT:
-            if (from->valueKind != CScriptVar::VK_INT)
-                return false;
-            values[k].f = static_cast<float>(static_cast<CScriptVarInt*>(from)->value);
-            break;
-        case Step::DIRECT_FLOAT_TO_INT:
-            if (from->valueKind != CScriptVar::VK_FLOAT)
-                return false;
-            values[k].i = scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value);
-            break;
-        default:
-            if (from->valueKind != CScriptVar::VK_FLOAT)
-                return false;
-            values[k].f = static_cast<CScriptVarFloat*>(from)->value;
-            break;
-        }
+        return from->valueKind == kind ? from : nullptr;
+    };
+    switch (step.direct) {
+    case Step::DIRECT_LITERAL_INT:
+        return CScriptVars::makeIntCellIn(block, step.literalCell.i, step.classIndex);
+    case Step::DIRECT_LITERAL_FLOAT:
+        return CScriptVars::makeFloatCellIn(block, step.literalCell.f, step.classIndex);
+    case Step::DIRECT_INT_TO_INT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
+            return CScriptVars::makeIntCellIn(block, static_cast<CScriptVarInt*>(from)->value, step.classIndex);
+        return nullptr;
+    case Step::DIRECT_INT_TO_FLOAT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
+            return CScriptVars::makeFloatCellIn(block, static_cast<float>(static_cast<CScriptVarInt*>(from)->value),
+                                                step.classIndex);
+        return nullptr;
+    case Step::DIRECT_FLOAT_TO_INT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
+            return CScriptVars::makeIntCellIn(
+                block, scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value), step.classIndex);
+        return nullptr;
+    case Step::DIRECT_FLOAT_TO_FLOAT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
+            return CScriptVars::makeFloatCellIn(block, static_cast<CScriptVarFloat*>(from)->value, step.classIndex);
+        return nullptr;
+    case Step::DIRECT_STACK_REF: {
+        CScriptVar* from = stack.varAt(step.stackPlace);
+        if (!from || from->valueKind == CScriptVar::VK_OTHER)
+            return nullptr;
+        return CScriptVars::makeRefCellIn(block, scriptVarPlainTarget(from));
     }
-    return true;
+    default:
+        // No direct step: the general steps take the call.
+        return nullptr;
+    }
 }
 
 [[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan);
 
-// A call by a plan of direct steps only: every argument read first, then the frame written in
-// one pass over the plan's slots. Without a running stack (the reads' stack), with an argument
-// that is not what the plan expects or a frame that does not fit, callPlanned's general steps
-// take the call (nothing changed before).
+// A call by a plan of direct steps only: each argument read and its cell made in one step, the
+// frame's entries written as they go and taken at the end. Without a running stack (the reads'
+// stack), with an argument that is not what the plan expects or a frame that does not fit,
+// callPlanned's general steps take the call (nothing changed before).
 [[gnu::noinline]] bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
-    CScriptVars::FrameValue values[CScriptLine::CallPlan::MAX_PARAMETERS];
     const CScriptVars* running = CScriptVars::running();
-    CScriptVarBlock* marker = nullptr;
-    if (!running || target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH || !readDirect(values, plan, *running) ||
-        !(marker = target->vars.pushCellFrame(plan.slots, values, plan.paramCount)))
+    if (!running || target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH)
+        return callPlanned(call, target, plan);
+    const CScriptLine::CallStep* const steps = plan.steps.data();
+    // The reads' stack as it stands once the frame's room is made (the first cell's turn), when
+    // nothing on it moves any more.
+    CScriptVars::Reader stack;
+    CScriptVarBlock* marker = target->vars.pushCellFrame(plan.slots, plan.paramCount, [&](int32_t k, void* block) {
+        if (k == 0)
+            stack = CScriptVars::Reader(*running);
+        return makeDirectCell(steps[k], stack, block);
+    });
+    if (!marker)
         return callPlanned(call, target, plan);
     setUpMarker(marker, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);
     enterPlannedBody(target, plan);

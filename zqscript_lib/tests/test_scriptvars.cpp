@@ -822,5 +822,51 @@ TEST(ScriptVars, AFrameTakenDownKeepsItsCellsForTheNext)
     EXPECT_EQ(global.refCount, 0);
 }
 
+// A frame whose maker refuses a cell after others were made leaves the stack as it was: no entry
+// or marker pushed, the reference made before lets go of its target, the cells stay spare (and
+// poisoned under the address checker); the next frame takes them as if nothing happened.
+TEST(ScriptVars, ARefusedFrameChangesNothing)
+{
+    SpareCellLimit spares(CScriptVars::SPARE_CELLS);
+    CScriptVars stack;
+    CScriptVarInt global(5);
+    global.valueKind = CScriptVar::VK_INT;
+    stack.add("g", new CScriptVarInt(1), false);
+    CScriptVars::FrameSlot slots[3];
+    for (int32_t k = 0; k < 3; ++k)
+        slots[k].entryTail[0] = char('a' + k);
+    for (int32_t refuseAt = 0; refuseAt < 3; ++refuseAt) {
+        std::vector<void*> blocks;
+        CScriptVarBlock* marker = stack.pushCellFrame(slots, 3, [&](int32_t k, void* block) -> CScriptVar* {
+            blocks.push_back(block);
+            if (k == refuseAt)
+                return nullptr;
+            return k == 0 ? CScriptVars::makeRefCellIn(block, &global) : CScriptVars::makeIntCellIn(block, k, 1);
+        });
+        EXPECT_EQ(marker, nullptr);
+        EXPECT_EQ(stack.count(), 1);
+        EXPECT_EQ(stack.blockCount(), 0);
+        EXPECT_EQ(global.refCount, 0);
+#if defined(__SANITIZE_ADDRESS__)
+        for (void* block : blocks)
+            EXPECT_TRUE(__asan_address_is_poisoned(block));
+#endif
+    }
+    CScriptVars::FrameValue values[3];
+    slots[0].cell = CScriptVar::CELL_REF;
+    values[0].target = &global;
+    slots[1].cell = slots[2].cell = CScriptVar::CELL_INT;
+    values[1].i = 8;
+    values[2].i = 9;
+    ASSERT_NE(stack.pushCellFrame(slots, values, 3), nullptr);
+    EXPECT_EQ(stack.count(), 5);
+    EXPECT_EQ(stack.blockCount(), 1);
+    EXPECT_EQ(global.refCount, 1);
+    EXPECT_EQ(stack.varAt(2)->getValue(), 5);
+    EXPECT_EQ(stack.varAt(4)->getValue(), 9);
+    stack.clear();
+    EXPECT_EQ(global.refCount, 0);
+}
+
 }  // namespace
 }  // namespace zq

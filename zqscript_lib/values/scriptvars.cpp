@@ -92,6 +92,16 @@ void CScriptVars::addSpareCells(int32_t n)
         spareCells[cellCount++] = CScriptVar::operator new(CELL_SIZE);
 }
 
+void CScriptVars::unmakeCells(const Entry* frame, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        CScriptVar* var = frame[1 + k].var;
+        // int and float cells have nothing to take apart; a reference lets go of its target.
+        if (var->cell == CScriptVar::CELL_REF)
+            static_cast<CScriptVarRef*>(var)->CScriptVarRef::~CScriptVarRef();
+    }
+}
+
 void CScriptVars::growForFrame(size_t need)
 {
     // Doubling keeps deep recursion from reserving one frame at a time.

@@ -135,21 +135,8 @@ public:
     {
         s_cellLimit = limit < 0 ? DEFAULT_CELL_LIMIT : std::min(limit, SPARE_CELLS);
     }
-    CScriptVar* makeIntCell(int32_t value)
-    {
-        auto* var = ::new (takeCell()) CScriptVarInt(value);
-        var->valueKind = CScriptVar::VK_INT;
-        var->cell = CScriptVar::CELL_INT;
-        return var;
-    }
-    CScriptVar* makeFloatCell(float value)
-    {
-        auto* var = ::new (takeCell()) CScriptVarFloat();
-        var->value = value;
-        var->valueKind = CScriptVar::VK_FLOAT;
-        var->cell = CScriptVar::CELL_FLOAT;
-        return var;
-    }
+    CScriptVar* makeIntCell(int32_t value) { return makeIntCellIn(takeCell(), value, SCRIPT_NONE); }
+    CScriptVar* makeFloatCell(float value) { return makeFloatCellIn(takeCell(), value, SCRIPT_NONE); }
     CScriptVar* makeRefCell(CScriptVar* target, int32_t member)
     {
         auto* var = ::new (takeCell()) CScriptVarRef(target, member);
@@ -175,57 +162,90 @@ public:
         CScriptVar* target;
     };
     static constexpr int32_t MAX_FRAME_CELLS = 8;
+    // A frame's cell made in its block: an int or float with its class index, or a reference to a
+    // plain variable (itself no reference).
+    static CScriptVar* makeIntCellIn(void* block, int32_t value, int32_t classIndex)
+    {
+        auto* var = ::new (block) CScriptVarInt(value);
+        var->valueKind = CScriptVar::VK_INT;
+        var->cell = CScriptVar::CELL_INT;
+        var->classIndex = classIndex;
+        return var;
+    }
+    static CScriptVar* makeFloatCellIn(void* block, float value, int32_t classIndex)
+    {
+        auto* var = ::new (block) CScriptVarFloat();
+        var->value = value;
+        var->valueKind = CScriptVar::VK_FLOAT;
+        var->cell = CScriptVar::CELL_FLOAT;
+        var->classIndex = classIndex;
+        return var;
+    }
+    static CScriptVar* makeRefCellIn(void* block, CScriptVar* plain)
+    {
+        CScriptVar* var = ::new (block) CScriptVarRef(CScriptVarRef::PlainTarget{}, plain);
+        var->cell = CScriptVar::CELL_REF;
+        return var;
+    }
     // Pushes a function frame's marker ("__funcblockbegin", a spare one or a new one, returned for
-    // the caller to set up) and above it one entry per slot (at most MAX_FRAME_CELLS), each a cell
-    // made from its slot and value. Null (nothing changed) when the stack cannot take that many
-    // entries.
-    [[gnu::always_inline]] CScriptVarBlock* pushCellFrame(const FrameSlot* slots, const FrameValue* values,
-                                                          int32_t n)
+    // the caller to set up) and above it one entry per slot (at most MAX_FRAME_CELLS), each the
+    // cell make(k, block) builds in a block of the stack's spares (with makeIntCellIn and its
+    // neighbours) for slot k, or null to refuse the frame. Null with nothing changed when the
+    // stack cannot take that many entries or make refuses: the cells made before are taken apart
+    // again. make is called once the room is made, for k = 0 first: from then on no entry of any
+    // stack moves until the frame is pushed.
+    template <class Make>
+    [[gnu::always_inline]] CScriptVarBlock* pushCellFrame(const FrameSlot* slots, int32_t n, Make&& make)
     {
         const size_t need = entries.size() + 1 + static_cast<size_t>(n);
         if (need > MAX_ENTRIES || n > MAX_FRAME_CELLS)
             return nullptr;
         if (need > entries.capacity() || markers.size() == markers.capacity())
             growForFrame(need);
+        if (cellCount < n)
+            addSpareCells(n);
+        // The cells and the entries are written in the room above the stack's top, and taken
+        // once the last cell is made.
+        void* const* cells = spareCells + (cellCount - n);
+        Entry* const frame = entries.room();
+        for (int32_t k = 0; k < n; ++k) {
+            cellInUse(cells[k]);
+            CScriptVar* var = make(k, cells[k]);
+            if (!var) {
+                unmakeCells(frame, k);
+                for (int32_t j = 0; j <= k; ++j)
+                    cellKept(cells[j]);
+                return nullptr;
+            }
+            Entry* entry = frame + 1 + k;
+            entry->var = var;
+            memcpy(reinterpret_cast<char*>(entry) + Entry::TAIL_OFFSET, slots[k].entryTail,
+                   sizeof(slots[k].entryTail));
+        }
+        cellCount -= n;
         CScriptVarBlock* marker = spareCount > 0 ? spareMarkers[--spareCount] : new CScriptVarBlock();
         // Tells the compiler that the push below does not grow its vector.
         if (markers.size() == markers.capacity())
             __builtin_unreachable();
         markers.push_back(count());
-        Entry* entry = entries.grow(need - entries.size());
-        entry->var = marker;
-        entry->text = s_frameName;
-        entry->storage = Entry::NAME_SHARED;
-        void* const* cells = takeCells(n);
-        for (int32_t k = 0; k < n; ++k) {
-            // Read before the cell is written: the compiler cannot tell the cell from the slot.
-            const FrameSlot& slot = slots[k];
-            const uint8_t kind = slot.cell;
-            const int32_t classIndex = slot.classIndex;
-            const FrameValue value = values[k];
-            void* block = cells[k];
-            CScriptVar* var;
-            if (kind == CScriptVar::CELL_INT) {
-                var = ::new (block) CScriptVarInt(value.i);
-                var->valueKind = CScriptVar::VK_INT;
-                var->cell = CScriptVar::CELL_INT;
-                var->classIndex = classIndex;
-            } else if (kind == CScriptVar::CELL_FLOAT) {
-                auto* made = ::new (block) CScriptVarFloat();
-                made->value = value.f;
-                made->valueKind = CScriptVar::VK_FLOAT;
-                made->cell = CScriptVar::CELL_FLOAT;
-                made->classIndex = classIndex;
-                var = made;
-            } else {
-                var = ::new (block) CScriptVarRef(CScriptVarRef::PlainTarget{}, value.target);
-                var->cell = CScriptVar::CELL_REF;
-            }
-            ++entry;
-            entry->var = var;
-            memcpy(reinterpret_cast<char*>(entry) + Entry::TAIL_OFFSET, slot.entryTail, sizeof(slot.entryTail));
-        }
+        entries.grow(static_cast<size_t>(n) + 1);
+        frame->var = marker;
+        frame->text = s_frameName;
+        frame->storage = Entry::NAME_SHARED;
         return marker;
+    }
+    // The same with each cell's value given: an int, a float, or the plain variable a reference
+    // stands for (itself no reference), made as the slot's cell says.
+    CScriptVarBlock* pushCellFrame(const FrameSlot* slots, const FrameValue* values, int32_t n)
+    {
+        return pushCellFrame(slots, n, [slots, values](int32_t k, void* block) {
+            const FrameSlot& slot = slots[k];
+            if (slot.cell == CScriptVar::CELL_INT)
+                return makeIntCellIn(block, values[k].i, slot.classIndex);
+            if (slot.cell == CScriptVar::CELL_FLOAT)
+                return makeFloatCellIn(block, values[k].f, slot.classIndex);
+            return makeRefCellIn(block, values[k].target);
+        });
     }
 
     // A variable that goes: a cell nothing refers to is taken apart here (a reference lets go of
@@ -379,6 +399,7 @@ public:
     // The stack as it stands, for several reads in a row that change nothing.
     class Reader {
     public:
+        Reader() = default;
         explicit Reader(const CScriptVars& vars) : first(vars.entries.data()), n(vars.count()) {}
         // varAtStored of the stored position the place was taken from.
         CScriptVar* varAt(StoredPlace place) const
@@ -388,8 +409,8 @@ public:
         }
 
     private:
-        const Entry* first;
-        int32_t n;
+        const Entry* first = nullptr;
+        int32_t n = 0;
     };
     // Changes whenever an entry below the first block marker is removed or replaced and when the
     // stack is emptied; drawn from one sequence for all stacks, so that a value names one stack in
@@ -463,6 +484,8 @@ private:
         }
         // n entries pushed at once into room reserved before, unset (an entry needs no
         // construction: its storage came from operator new); the first of them.
+        // Where the next entry goes (within the capacity): written before grow takes it.
+        Entry* room() { return last; }
         Entry* grow(size_t n)
         {
             Entry* const at = last;
@@ -516,6 +539,8 @@ private:
         entry.storage = Entry::NAME_SHARED;
     }
     void growForFrame(size_t need);
+    // Takes apart the first n cells written above the frame's marker entry (a refused frame).
+    static void unmakeCells(const Entry* frame, int32_t n);
     // Takes every entry above keep off the stack, from the top.
     void releaseAbove(const Entry* keep);
     void* takeCell()
