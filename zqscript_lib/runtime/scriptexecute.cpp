@@ -716,12 +716,11 @@ int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind,
     return openBlockGeneral(thread, line, kind, value);
 }
 
-int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
+namespace {
+// A loop's body or a plain block closing with nothing to undo, going back to a line of the
+// thread's own script or on: executeBlockClose's effects without its general steps.
+inline int32_t closePlainBlock(CScriptThread* thread, CScriptLine* line)
 {
-    if (line->closesFrame && closeFrame(thread))
-        return SCRIPT_LINE_DONE;
-    // A loop's body or a plain block closing with nothing to undo, going back to a line of the
-    // thread's own script or on: executeBlockClose's effects without its general steps.
     if (CScriptVarBlock* marker = thread->vars.plainTopMarker()) {
         const uint16_t kind = marker->varFlags;
         const int32_t target = marker->value;
@@ -740,6 +739,22 @@ int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
         }
     }
     return closeBlockGeneral(thread, line);
+}
+
+// Kept apart: the frame's pop inline needs registers that a plain block's close does not.
+[[gnu::noinline]] int32_t closeFrameOrBlock(CScriptThread* thread, CScriptLine* line)
+{
+    if (closeFrame(thread))
+        return SCRIPT_LINE_DONE;
+    return closePlainBlock(thread, line);
+}
+}  // namespace
+
+int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
+{
+    if (line->closesFrame)
+        return closeFrameOrBlock(thread, line);
+    return closePlainBlock(thread, line);
 }
 
 int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line)

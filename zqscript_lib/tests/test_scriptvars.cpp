@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -866,6 +867,51 @@ TEST(ScriptVars, ARefusedFrameChangesNothing)
     EXPECT_EQ(stack.varAt(4)->getValue(), 9);
     stack.clear();
     EXPECT_EQ(global.refCount, 0);
+}
+
+// A frame's reference whose target was taken off the stack while the call ran (an orphan only
+// the reference holds) lets it go with the frame, the cells before and after it taken down and
+// kept as usual; a target still held elsewhere stays.
+TEST(ScriptVars, AFramesReferenceTakesItsOrphanedTargetAlong)
+{
+    struct Watched : CScriptVarInt {
+        explicit Watched(bool* gone) : CScriptVarInt(9), gone(gone) { valueKind = VK_INT; }
+        ~Watched() override { *gone = true; }
+        bool* gone;
+    };
+    SpareCellLimit spares(CScriptVars::SPARE_CELLS);
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "orphan");
+        CScriptVars stack;
+        bool gone = false;
+        auto* target = new Watched(&gone);
+        stack.add("g", target, true);
+        CScriptVars::FrameSlot slots[3];
+        CScriptVars::FrameValue values[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            slots[k].entryTail[0] = char('a' + k);
+            slots[k].cell = k == 1 ? CScriptVar::CELL_REF : CScriptVar::CELL_INT;
+            values[k].i = k;
+        }
+        values[1].target = target;
+        CScriptVarBlock* marker = stack.pushCellFrame(slots, values, 3);
+        ASSERT_NE(marker, nullptr);
+        marker->varFlags = CScriptVar::VF_BLOCK_FUNCTION;
+        marker->value = 17;
+        std::unique_ptr<CScriptVarRef> outside;
+        if (heldElsewhere)
+            outside = std::make_unique<CScriptVarRef>(target, -1);
+        ASSERT_TRUE(stack.remove("g"));
+        EXPECT_FALSE(gone);
+        EXPECT_EQ(stack.popFrame(), 17);
+        EXPECT_EQ(stack.count(), 0);
+        EXPECT_EQ(gone, !heldElsewhere);
+        if (heldElsewhere) {
+            EXPECT_EQ(target->refCount, 1);
+            outside.reset();
+            EXPECT_TRUE(gone);
+        }
+    }
 }
 
 }  // namespace

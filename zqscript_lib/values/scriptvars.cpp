@@ -304,7 +304,7 @@ int32_t CScriptVars::popBlockGeneral()
     return value;
 }
 
-int32_t CScriptVars::popFrame()
+int32_t CScriptVars::popFrameSteps()
 {
     if (markers.empty() || spareCount >= SPARE_MARKERS)
         return popBlockGeneral();

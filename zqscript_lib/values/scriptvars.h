@@ -334,7 +334,52 @@ public:
     // popBlock for a function's frame: its entries above the marker taken apart from the top
     // (cells without virtual calls) and an unreferenced plain marker kept among the spares, the
     // general way for anything else.
-    int32_t popFrame();
+    [[gnu::always_inline]] int32_t popFrame()
+    {
+        if (markers.empty() || spareCount >= SPARE_MARKERS)
+            return popFrameSteps();
+        const int32_t markerPos = markers.back();
+        Entry* const base = entries.data() + markerPos;
+        CScriptVar* const marker = base->var;
+        Entry* const top = entries.end();
+        if (markerPos < indexed || markerPos < localIndexed || base->storage != Entry::NAME_SHARED ||
+            marker->refCount != 0 || &typeid(*marker) != &typeid(CScriptVarBlock) ||
+            top - base - 1 > s_cellLimit - cellCount)
+            return popFrameSteps();
+        // Room among the spares for the whole frame: its cells go in one pass and the stack's top
+        // moves once. An unreferenced cell with an inline name is kept at once, a reference letting
+        // go of its target first (a cell's type has nothing else to take apart). The first entry
+        // of any other kind, or a reference whose target would go with it, leaves the rest of the
+        // frame to popFrameSteps, the stack as its steps would have left it.
+        void** spare = spareCells + cellCount;
+        Entry* at = top - 1;
+        for (; at != base; --at) {
+            CScriptVar* var = at->var;
+            if (var->cell == CScriptVar::CELL_NONE || var->refCount != 0 || at->storage == Entry::NAME_OWNED)
+                break;
+            if (var->cell == CScriptVar::CELL_REF) {
+                if (CScriptVar* target = static_cast<CScriptVarRef*>(var)->getTarget()) {
+                    if (target->refCount <= 1 && (target->varFlags & CScriptVar::VF_ORPHANED))
+                        break;
+                    --target->refCount;
+                }
+            }
+            cellKept(var);
+            *spare++ = var;
+        }
+        cellCount = static_cast<int32_t>(spare - spareCells);
+        if (at != base) {
+            entries.setEnd(at + 1);
+            return popFrameSteps();
+        }
+        markers.pop_back();
+        entries.setEnd(base);
+        auto* plain = static_cast<CScriptVarBlock*>(marker);
+        spareMarkers[spareCount++] = plain;
+        return plain->value;
+    }
+    // popFrame's steps one entry at a time, for any frame.
+    int32_t popFrameSteps();
     // A block marker popped earlier, kept for the next push (null when there is none); the caller
     // sets it up as a new one.
     CScriptVarBlock* takeSpareMarker() { return spareCount > 0 ? spareMarkers[--spareCount] : nullptr; }
@@ -493,6 +538,8 @@ private:
             return at;
         }
         void pop_back() { --last; }
+        // The entries from at up off the stack, without a step for each.
+        void setEnd(Entry* at) { last = at; }
         void erase(Entry* at)
         {
             memmove(static_cast<void*>(at), at + 1, static_cast<size_t>(last - at - 1) * sizeof(Entry));
