@@ -489,6 +489,7 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     ASSERT_TRUE(script.compile()) << script.getError();
     const uint64_t before = CScriptThread::loopKernelPasses();
     const uint64_t linesBefore = CScriptThread::executedLines();
+    const uint64_t stayingBefore = CScriptThread::callsInStayingFrames();
     CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
     testing::internal::CaptureStdout();
     const int32_t result = script.run(nullptr);
@@ -500,6 +501,9 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     // Six lines a pass (the loop line, the body's open, the call, the function's line and its
     // close, the body's close) as the lines one by one count them, and seven around the loop.
     EXPECT_EQ(CScriptThread::executedLines() - linesBefore, 20000u * 6u + 7u);
+    // The first call pushes the function's frame; every later one is made into the frame the
+    // call before left on the stack.
+    EXPECT_EQ(CScriptThread::callsInStayingFrames() - stayingBefore, 19999u);
 }
 
 // With the real clock the slices end where the time runs out (the saved state's run time differs
