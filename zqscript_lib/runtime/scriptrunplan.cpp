@@ -81,7 +81,8 @@ void planLine(ScriptPlanEntry& entry)
 
 // True when the operand reads and writes nothing but literals and variables (no command runs,
 // no line is embedded); with topLevel, variables at top-level positions alone (below every block
-// marker), which stay where they are whatever lies above them.
+// marker), which stay where they are whatever lies above them, and else no "->" either (which
+// puts a new reference in a variable's place).
 bool readsVariablesOnly(CScriptParam* param, bool topLevel)
 {
     struct Visit {
@@ -92,8 +93,14 @@ bool readsVariablesOnly(CScriptParam* param, bool topLevel)
         [](CScriptParam* visited, void* context) {
             Visit& state = *static_cast<Visit*>(context);
             const std::type_info& type = typeid(*visited);
-            if (type == typeid(CScriptParamExpression) || type == typeid(CScriptParamValue) ||
-                type == typeid(CScriptParamString) || type == typeid(CScriptParamLabel))
+            if (type == typeid(CScriptParamExpression)) {
+                const std::vector<int32_t>& operators = static_cast<CScriptParamExpression*>(visited)->operators;
+                if (!state.topLevel && std::find(operators.begin(), operators.end(), SOP_REF) != operators.end())
+                    state.result = false;
+                return;
+            }
+            if (type == typeid(CScriptParamValue) || type == typeid(CScriptParamString) ||
+                type == typeid(CScriptParamLabel))
                 return;
             if (type != typeid(CScriptParamVar)) {
                 state.result = false;
