@@ -235,6 +235,8 @@ public:
         int32_t definitionIndex = 0;
         // Whether every step is one of the direct pairs.
         bool direct = false;
+        // Whether every argument is a number or a variable at a top-level position.
+        bool topLevelReads = false;
         std::vector<CallStep> steps;
         int32_t paramCount = 0;  // steps.size()
         // Each parameter's entry (its name as the stack entry keeps it, see CallParam) and, for a

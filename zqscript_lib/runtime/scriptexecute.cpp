@@ -955,6 +955,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
         }
     }
     bool direct = true;
+    bool topLevelReads = true;
     for (size_t k = 0; k < steps.size(); ++k) {
         Step& step = steps[k];
         CScriptVars::FrameSlot& slot = slots[k];
@@ -984,9 +985,11 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
             step.direct = Step::DIRECT_STACK_REF;
         }
         direct = direct && step.direct != Step::DIRECT_NONE;
+        topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop));
     }
     CScriptLine::CallPlan& plan = call->newCallPlan();
     plan.direct = direct;
+    plan.topLevelReads = topLevelReads;
     plan.tableStamp = script->stamp();
     plan.lineBase = target->lineBase;
     plan.definition = definition;
@@ -1074,16 +1077,19 @@ inline void enterPlannedFrame(CScriptThread* target, const CScriptLine::CallPlan
     enterPlannedBody(target, plan);
 }
 
-// The cell of a direct step made in its block from the argument it reads, or null when the
-// argument is not what the plan expects: no variable at its place, a plain int or float read that
-// finds no variable of that kind (after following a plain reference), a reference's variable that
-// is no plain value. The reads have no effects.
-inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScriptVars::Reader& stack, void* block)
+// The value of a direct step's cell as it reads its argument: an int, a float, or the plain
+// variable a reference stands for. argument() gives the variable at the argument's place (null
+// when there is none) and is asked only for a step that reads one. False when the argument is not
+// what the plan expects: no variable at its place, a plain int or float read that finds no
+// variable of that kind (after following a plain reference), a reference's variable that is no
+// plain value. The reads have no effects.
+template <class Argument>
+inline bool directValue(const CScriptLine::CallStep& step, Argument&& argument, CScriptVars::FrameValue& value)
 {
     using Step = CScriptLine::CallStep;
     // The plain variable a value step reads, when it is of the kind the step expects.
     auto plainOfKind = [&](uint8_t kind) -> CScriptVar* {
-        CScriptVar* from = stack.varAt(step.stackPlace);
+        CScriptVar* from = argument();
         if (!from)
             return nullptr;
         from = scriptVarPlainTarget(from);
@@ -1091,36 +1097,61 @@ inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScri
     };
     switch (step.direct) {
     case Step::DIRECT_LITERAL_INT:
-        return CScriptVars::makeIntCellIn(block, step.literalCell.i, step.classIndex);
     case Step::DIRECT_LITERAL_FLOAT:
-        return CScriptVars::makeFloatCellIn(block, step.literalCell.f, step.classIndex);
+        value = step.literalCell;
+        return true;
     case Step::DIRECT_INT_TO_INT:
-        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
-            return CScriptVars::makeIntCellIn(block, static_cast<CScriptVarInt*>(from)->value, step.classIndex);
-        return nullptr;
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT)) {
+            value.i = static_cast<CScriptVarInt*>(from)->value;
+            return true;
+        }
+        return false;
     case Step::DIRECT_INT_TO_FLOAT:
-        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
-            return CScriptVars::makeFloatCellIn(block, static_cast<float>(static_cast<CScriptVarInt*>(from)->value),
-                                                step.classIndex);
-        return nullptr;
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT)) {
+            value.f = static_cast<float>(static_cast<CScriptVarInt*>(from)->value);
+            return true;
+        }
+        return false;
     case Step::DIRECT_FLOAT_TO_INT:
-        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
-            return CScriptVars::makeIntCellIn(
-                block, scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value), step.classIndex);
-        return nullptr;
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT)) {
+            value.i = scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value);
+            return true;
+        }
+        return false;
     case Step::DIRECT_FLOAT_TO_FLOAT:
-        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
-            return CScriptVars::makeFloatCellIn(block, static_cast<CScriptVarFloat*>(from)->value, step.classIndex);
-        return nullptr;
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT)) {
+            value.f = static_cast<CScriptVarFloat*>(from)->value;
+            return true;
+        }
+        return false;
     case Step::DIRECT_STACK_REF: {
-        CScriptVar* from = stack.varAt(step.stackPlace);
+        CScriptVar* from = argument();
         if (!from || from->valueKind == CScriptVar::VK_OTHER)
-            return nullptr;
-        return CScriptVars::makeRefCellIn(block, scriptVarPlainTarget(from));
+            return false;
+        value.target = scriptVarPlainTarget(from);
+        return true;
     }
     default:
         // No direct step: the general steps take the call.
+        return false;
+    }
+}
+
+// The cell of a direct step made in its block from the argument it reads, or null when the
+// argument is not what the plan expects (see directValue).
+inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScriptVars::Reader& stack, void* block)
+{
+    using Step = CScriptLine::CallStep;
+    CScriptVars::FrameValue value;
+    if (!directValue(step, [&]() { return stack.varAt(step.stackPlace); }, value))
         return nullptr;
+    switch (step.make) {
+    case Step::MAKE_INT:
+        return CScriptVars::makeIntCellIn(block, value.i, step.classIndex);
+    case Step::MAKE_FLOAT:
+        return CScriptVars::makeFloatCellIn(block, value.f, step.classIndex);
+    default:
+        return CScriptVars::makeRefCellIn(block, value.target);
     }
 }
 
@@ -1253,6 +1284,151 @@ bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit)
             return callDirect(call, target, *plan);
     }
     return callOther(call, target, inherit);
+}
+
+namespace {
+
+// How a call writes the cell of a direct step into a frame that stayed, its argument's variable
+// (null for a number) as it stands now; false when the call cannot be made so.
+bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* source, ScriptStayingFrame::Cell& cell)
+{
+    using Step = CScriptLine::CallStep;
+    using Frame = ScriptStayingFrame;
+    cell.source = source;
+    switch (step.direct) {
+    case Step::DIRECT_LITERAL_INT:
+        cell.write = Frame::SET_INT;
+        cell.number.i = step.literalCell.i;
+        return true;
+    case Step::DIRECT_LITERAL_FLOAT:
+        cell.write = Frame::SET_FLOAT;
+        cell.number.f = step.literalCell.f;
+        return true;
+    default:
+        break;
+    }
+    if (!source)
+        return false;
+    // A variable that is a reference itself is followed on every call.
+    if (source->valueKind == CScriptVar::VK_REF_PLAIN) {
+        cell.write = Frame::READ;
+        return true;
+    }
+    switch (step.direct) {
+    case Step::DIRECT_INT_TO_INT:
+    case Step::DIRECT_INT_TO_FLOAT:
+        cell.write = step.direct == Step::DIRECT_INT_TO_INT ? Frame::INT_TO_INT : Frame::INT_TO_FLOAT;
+        return source->valueKind == CScriptVar::VK_INT;
+    case Step::DIRECT_FLOAT_TO_INT:
+    case Step::DIRECT_FLOAT_TO_FLOAT:
+        cell.write = step.direct == Step::DIRECT_FLOAT_TO_INT ? Frame::FLOAT_TO_INT : Frame::FLOAT_TO_FLOAT;
+        return source->valueKind == CScriptVar::VK_FLOAT;
+    case Step::DIRECT_STACK_REF:
+        // Bound to this plain variable, which stays while the generation does.
+        cell.write = Frame::KEEP;
+        return source->valueKind != CScriptVar::VK_OTHER &&
+               static_cast<CScriptVarRef*>(cell.var)->getTarget() == source;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingFrame& frame, bool known)
+{
+    static_assert(ScriptStayingFrame::MAX_CELLS == CScriptVars::MAX_FRAME_CELLS, "a staying frame holds any cell frame");
+    const CScriptLine::CallPlan* plan = call->getCallPlan();
+    CScriptVars& vars = thread->vars;
+    if (known) {
+        if (plan != frame.plan || !planIsCurrent(*plan, thread))
+            return false;
+        CScriptVar* cells[ScriptStayingFrame::MAX_CELLS];
+        for (int32_t k = 0; k < frame.cellCount; ++k)
+            cells[k] = frame.cells[k].var;
+        return vars.frameStillStands(cells, frame.cellCount, frame.stackCount);
+    }
+    if (!g_callPlans || !plan || !plan->direct || !plan->topLevelReads || !planIsCurrent(*plan, thread) ||
+        CScriptVars::running() != &vars || !vars.frameStandsAsMade(plan->slots, plan->paramCount))
+        return false;
+    const int32_t topLevel = vars.topLevelEnd();
+    const CScriptVars::Reader stack(vars);
+    const CScriptVars::FrameCells cells(vars);
+    for (int32_t k = 0; k < plan->paramCount; ++k) {
+        const CScriptLine::CallStep& step = plan->steps[static_cast<size_t>(k)];
+        ScriptStayingFrame::Cell& cell = frame.cells[k];
+        cell.var = cells[k];
+        // A variable below the first marker stays while the generation does.
+        const bool reads = step.direct != CScriptLine::CallStep::DIRECT_LITERAL_INT &&
+                           step.direct != CScriptLine::CallStep::DIRECT_LITERAL_FLOAT;
+        if (reads && (step.stackPlace.fromTop || step.stackPlace.index >= topLevel))
+            return false;
+        if (!describeStayingCell(step, reads ? stack.varAt(step.stackPlace) : nullptr, cell))
+            return false;
+    }
+    frame.plan = plan;
+    frame.cellCount = plan->paramCount;
+    frame.stackCount = vars.count();
+    frame.generation = vars.topLevelGeneration();
+    return true;
+}
+
+bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* thread)
+{
+    using Frame = ScriptStayingFrame;
+    if (thread->vars.topLevelGeneration() != frame.generation)
+        return false;
+    const Frame::Cell* const end = frame.cells + frame.cellCount;
+    for (const Frame::Cell* cell = frame.cells; cell != end; ++cell) {
+        // Each cell is cast to its own type alone.
+        auto asInt = [cell]() { return static_cast<CScriptVarInt*>(cell->var); };
+        auto asFloat = [cell]() { return static_cast<CScriptVarFloat*>(cell->var); };
+        switch (cell->write) {
+        case Frame::SET_INT:
+            asInt()->value = cell->number.i;
+            break;
+        case Frame::SET_FLOAT:
+            asFloat()->value = cell->number.f;
+            break;
+        case Frame::INT_TO_INT:
+            asInt()->value = static_cast<CScriptVarInt*>(cell->source)->value;
+            break;
+        case Frame::INT_TO_FLOAT:
+            asFloat()->value = static_cast<float>(static_cast<CScriptVarInt*>(cell->source)->value);
+            break;
+        case Frame::FLOAT_TO_INT:
+            asInt()->value = scriptFloatToInt(static_cast<CScriptVarFloat*>(cell->source)->value);
+            break;
+        case Frame::FLOAT_TO_FLOAT:
+            asFloat()->value = static_cast<CScriptVarFloat*>(cell->source)->value;
+            break;
+        case Frame::KEEP:
+            break;
+        default: {
+            // Through a reference variable, whose target may differ from call to call.
+            using Step = CScriptLine::CallStep;
+            const size_t k = static_cast<size_t>(cell - frame.cells);
+            const Step& step = static_cast<const CScriptLine::CallPlan*>(frame.plan)->steps[k];
+            CScriptVars::FrameValue value;
+            if (!directValue(step, [cell]() { return cell->source; }, value))
+                return false;
+            if (step.make == Step::MAKE_INT)
+                asInt()->value = value.i;
+            else if (step.make == Step::MAKE_FLOAT)
+                asFloat()->value = value.f;
+            else if (static_cast<CScriptVarRef*>(cell->var)->getTarget() != value.target)
+                return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void scriptTakeDownFrame(CScriptThread* thread)
+{
+    --thread->blockDepth;
+    thread->vars.popFrame();
 }
 
 namespace {

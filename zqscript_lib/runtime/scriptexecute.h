@@ -14,6 +14,7 @@ namespace zq {
 class CScript;
 class CScriptLine;
 class CScriptThread;
+class CScriptVar;
 
 enum : int32_t {
     SCRIPT_LINE_DONE = 0,
@@ -50,6 +51,47 @@ bool scriptJumpOverBlock(CScriptThread* thread);
 // references to the current thread's top-level variables. False (with the error on the call
 // line) when the target's blocks and calls already nest SCRIPT_MAX_BLOCK_DEPTH deep.
 bool scriptCallFunction(CScriptLine* call, CScriptThread* target, bool inherit);
+// A loop whose passes call the same function may keep its frame on the stack from one call to
+// the next (see CScriptThread::runLoopKernel): the function's closing brace leaves its effects
+// waiting, and the next call writes only its arguments' values into the frame's cells. What the
+// calls need of such a frame: its cells, and the variables its arguments read.
+struct ScriptStayingFrame {
+    static constexpr int32_t MAX_CELLS = 8;
+    // How a call writes a cell: the number written in the call, a plain variable's value as the
+    // parameter takes it, nothing (a reference bound to a plain variable stays bound to it), or
+    // as the plan reads the argument (a variable that is itself a reference).
+    enum Write : uint8_t { SET_INT, SET_FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, KEEP, READ };
+    struct Cell {
+        CScriptVar* var = nullptr;
+        // The top-level variable the argument reads (null for a number).
+        CScriptVar* source = nullptr;
+        union {
+            int32_t i;
+            float f;
+        } number{};
+        Write write = KEEP;
+    };
+    // The call's plan the frame was made by.
+    const void* plan = nullptr;
+    int32_t cellCount = 0;
+    // The stack's count with the frame on it, and the top-level generation the sources belong to.
+    int32_t stackCount = 0;
+    uint64_t generation = 0;
+    Cell cells[MAX_CELLS];
+};
+// At the function's closing brace: true when the frame may stay, described in frame: the call's
+// current plan of direct steps made it, its arguments read nothing but numbers and top-level
+// variables (which stay where they are while the frame stays), and the frame stands as it was
+// made. With known (frame described by an earlier call of this loop), only whether it still
+// stands as it was.
+bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingFrame& frame, bool known);
+// The call made again into the frame that stayed: each argument read as its plan says and its
+// value written into the parameter's cell. False when an argument is not what the plan expects,
+// the top-level variables changed or a reference argument names another variable: the frame must
+// then be taken down and the call made anew (the values written so far go with the frame).
+bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* thread);
+// Takes a frame that stayed down as the function's closing brace does, without its jump.
+void scriptTakeDownFrame(CScriptThread* thread);
 // Whether calls keep and follow a plan on their line (the default) or look every step up again;
 // both ways have the same effects (the tests compare them).
 void scriptUseCallPlans(bool use);

@@ -79,35 +79,51 @@ void planLine(ScriptPlanEntry& entry)
         entry.expressions |= ScriptPlanEntry::C_EXPRESSION;
 }
 
-// True when the operand reads nothing but literals and variables at top-level positions (below
-// every block marker), which stay where they are whatever lies above them.
-bool readsTopLevelOnly(CScriptParam* param)
+// True when the operand reads and writes nothing but literals and variables (no command runs,
+// no line is embedded); with topLevel, variables at top-level positions alone (below every block
+// marker), which stay where they are whatever lies above them, and else no "->" either (which
+// puts a new reference in a variable's place).
+bool readsVariablesOnly(CScriptParam* param, bool topLevel)
 {
-    bool topLevel = true;
+    struct Visit {
+        bool topLevel;
+        bool result;
+    } visit{topLevel, true};
     param->visit(
         [](CScriptParam* visited, void* context) {
-            bool& result = *static_cast<bool*>(context);
+            Visit& state = *static_cast<Visit*>(context);
             const std::type_info& type = typeid(*visited);
-            if (type == typeid(CScriptParamExpression) || type == typeid(CScriptParamValue) ||
-                type == typeid(CScriptParamString) || type == typeid(CScriptParamLabel))
+            if (type == typeid(CScriptParamExpression)) {
+                const std::vector<int32_t>& operators = static_cast<CScriptParamExpression*>(visited)->operators;
+                if (!state.topLevel && std::find(operators.begin(), operators.end(), SOP_REF) != operators.end())
+                    state.result = false;
+                return;
+            }
+            if (type == typeid(CScriptParamValue) || type == typeid(CScriptParamString) ||
+                type == typeid(CScriptParamLabel))
                 return;
             if (type != typeid(CScriptParamVar)) {
-                result = false;
+                state.result = false;
                 return;
             }
             auto* var = static_cast<CScriptParamVar*>(visited);
             const int32_t position = var->getStackPosition();
-            if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
-                result = false;
+            if (state.topLevel && (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END))
+                state.result = false;
             if (const CScriptParamVarAccessData* path = var->getAccessPath()) {
                 for (const CScriptParamVarAccessData::Level& level : path->levels) {
-                    if (level.index && !readsTopLevelOnly(level.index))
-                        result = false;
+                    if (level.index && !readsVariablesOnly(level.index, state.topLevel))
+                        state.result = false;
                 }
             }
         },
-        &topLevel);
-    return topLevel;
+        &visit);
+    return visit.result;
+}
+
+bool readsTopLevelOnly(CScriptParam* param)
+{
+    return readsVariablesOnly(param, true);
 }
 
 // The blocks of a body a whole pass runs: ifs and elses that jump forward past a block inside the
@@ -204,6 +220,8 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
             runsWhole = block == BodyBlocks::NO_BLOCK
                             ? line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::NOP
                             : block == BodyBlocks::RUNS;
+            if ((line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF) && line.a)
+                planned.variablesOnly = planned.variablesOnly && readsVariablesOnly(line.a, false);
         }
         if (!runsWhole)
             continue;
@@ -239,11 +257,17 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
         bool leaves = false;
+        // The body's call lines, and whether its other lines read top-level variables alone.
+        int32_t callLines = 0;
+        bool othersTopLevel = true;
         BodyBlocks blocks;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
-            if (line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF)
-                kernel.keepsMarker = kernel.keepsMarker || !readsTopLevelOnly(line.a);
+            if (line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF) {
+                const bool topLevel = readsTopLevelOnly(line.a);
+                kernel.keepsMarker = kernel.keepsMarker || !topLevel;
+                othersTopLevel = othersTopLevel && topLevel;
+            }
             const BodyBlocks::Line block = blocks.take(line, index, close);
             if (block != BodyBlocks::NO_BLOCK) {
                 runsWhole = block == BodyBlocks::RUNS;
@@ -265,6 +289,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 const ScriptKernelCall* call = line.kernelCall;
                 runsWhole = call && (call->close < head || call->body > close);
                 if (runsWhole) {
+                    ++callLines;
                     kernel.calls = true;
                     kernel.keepsMarker = true;
                     kernel.straight = kernel.straight && call->straight;
@@ -285,6 +310,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
         kernel.holdsMarker =
             kernel.keepsMarker && !leaves && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
+        kernel.holdsFrame = kernel.holdsMarker && kernel.straight && callLines == 1 && othersTopLevel;
         for (int32_t index = head; index <= close; ++index) {
             const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();
             kernel.eachLineResets = kernel.eachLineResets || !reset.others.empty();

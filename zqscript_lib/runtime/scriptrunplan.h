@@ -30,6 +30,9 @@ struct ScriptKernelCall {
     int32_t depth = 1;
     // The body holds expressions and lines that do nothing alone.
     bool straight = true;
+    // The body's lines read and write variables and nothing else (no command runs): running them
+    // leaves the frame's entries, references and flags as they are.
+    bool variablesOnly = true;
 };
 
 // A for or while loop whose passes the thread's line loop runs whole, without each line's own
@@ -60,6 +63,11 @@ struct ScriptLoopKernel {
     // passes stop: the loop line reads nothing but top-level variables, and no break or continue
     // takes the marker away in the middle of a pass.
     bool holdsMarker = false;
+    // A straight body with one call that holds its marker may also keep the call's frame from one
+    // pass to the next, taken down where the passes stop (see scriptFrameMayStay): the body's
+    // other lines read nothing but top-level variables (nor do the loop line and, as the call's
+    // plan says, its arguments), so nothing but the call's function sees the frame.
+    bool holdsFrame = false;
     // The cached-value flags the pass's lines clear before they run, cleared together before the
     // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
     // and every line runs its own reset instead. The list is filled up to a multiple of

@@ -382,6 +382,22 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const bool holdsMarker = !Plain && kernel.holdsMarker;
     // The body's marker stays from the pass that pushed it on (see holdsMarker).
     bool markerHeld = false;
+    // The call's frame stays on the stack after its function's closing brace, whose effects wait
+    // until the next call is made into it or the passes stop (see holdsFrame).
+    const bool holdsFrame = !Plain && kernel.holdsFrame;
+    bool frameHeld = false;
+    // The frame described: the last close let it stay, and the frame has not gone since.
+    ScriptStayingFrame staying;
+    bool frameKnown = false;
+    uint64_t stayingCalls = 0;
+    // Takes a staying frame down as the closing brace that left it would have.
+    auto letFrameGo = [&]() {
+        if (frameHeld) {
+            frameHeld = false;
+            frameKnown = false;
+            scriptTakeDownFrame(this);
+        }
+    };
     const bool straight = Plain || kernel.straight;
     // A straight body with calls counts the lines its functions run as it goes.
     const bool counted = !Plain && kernel.calls;
@@ -401,6 +417,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
     // this one, the grant counted down by the lines before it.
     auto standAtLine = [&]() {
+        // No line but a call's function's sees its frame.
+        letFrameGo();
+        s_stayingFrameCalls += stayingCalls;
         const int32_t position = straight && !counted ? static_cast<int32_t>(at - &head) : passRan;
         lineIndex = static_cast<int32_t>(at - entries);
         flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
@@ -441,6 +460,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     };
     // Pops a held marker as the body's close that ended the last pass would have.
     auto letMarkerGo = [&]() {
+        letFrameGo();
         if (markerHeld) {
             markerHeld = false;
             scriptCloseBlock(this, close.line);
@@ -455,6 +475,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
         s_executedLines += linesDone;
         s_kernelPasses += static_cast<uint64_t>(passes);
+        s_stayingFrameCalls += stayingCalls;
         return KERNEL_RAN;
     };
     // The line at `at` gave a result other than done, or left an embedded command error.
@@ -581,7 +602,23 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     if (eachLineResets)
                         at->resetOperands();
                     if (at->kind == ScriptPlanEntry::CALLS) {
-                        const int32_t result = enterCall();
+                        CScriptParamScriptLine* const call = at->kernelCall->call;
+                        int32_t result = SCRIPT_LINE_DONE;
+                        if (frameHeld) {
+                            // The call as enterCall makes it, into the frame that stayed.
+                            frameHeld = false;
+                            call->setResult(0);
+                            if (scriptCallInStayingFrame(staying, this)) {
+                                call->cv_setLong(1);
+                                ++stayingCalls;
+                            } else {
+                                frameKnown = false;
+                                scriptTakeDownFrame(this);
+                                result = enterCall();
+                            }
+                        } else {
+                            result = enterCall();
+                        }
                         if (result != SCRIPT_LINE_DONE)
                             return stopAtLine(result);
                         if (scriptEmbeddedErrorPending())
@@ -601,9 +638,17 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         ++passRan;
                         at->resetOperands();
                         at->line->setResult(0);
-                        const int32_t closed = scriptCloseBlock(this, at->line);
-                        if (closed != SCRIPT_LINE_DONE)
-                            return stopAtLine(closed);
+                        // A body of variables alone leaves a known frame as it was.
+                        if (holdsFrame && ((frameKnown && callLine->kernelCall->variablesOnly) ||
+                                           scriptFrameMayStay(call, this, staying, frameKnown))) {
+                            frameHeld = true;
+                            frameKnown = true;
+                        } else {
+                            frameKnown = false;
+                            const int32_t closed = scriptCloseBlock(this, at->line);
+                            if (closed != SCRIPT_LINE_DONE)
+                                return stopAtLine(closed);
+                        }
                         at = callLine;
                     } else if (at->kind == ScriptPlanEntry::EXPRESSION) {
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
@@ -718,6 +763,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED;
     s_executedLines += linesDone + static_cast<uint64_t>(leaveLines);
     s_kernelPasses += static_cast<uint64_t>(passes);
+    s_stayingFrameCalls += stayingCalls;
     countdown -= leaveLines;
     return KERNEL_RAN;
 }

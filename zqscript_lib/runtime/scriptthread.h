@@ -81,6 +81,9 @@ public:
     static uint64_t loopKernelPasses() { return s_kernelPasses; }
     // Of those, the passes run as one typed program (see CScriptLoopProgram).
     static uint64_t loopProgramPasses() { return s_programPasses; }
+    // Of the calls those passes made, the ones made into the frame the call before left on the
+    // stack (see ScriptLoopKernel::holdsFrame).
+    static uint64_t callsInStayingFrames() { return s_stayingFrameCalls; }
 
     // Runs lines until the deadline (performance-counter ticks since its start; 0 = none) or
     // another stop condition; the last line result.
@@ -155,6 +158,7 @@ private:
     static inline int32_t s_sliceLines = 0;
     static inline uint64_t s_kernelPasses = 0;
     static inline uint64_t s_programPasses = 0;
+    static inline uint64_t s_stayingFrameCalls = 0;
 };
 
 class CScriptThreads {

@@ -489,6 +489,7 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     ASSERT_TRUE(script.compile()) << script.getError();
     const uint64_t before = CScriptThread::loopKernelPasses();
     const uint64_t linesBefore = CScriptThread::executedLines();
+    const uint64_t stayingBefore = CScriptThread::callsInStayingFrames();
     CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
     testing::internal::CaptureStdout();
     const int32_t result = script.run(nullptr);
@@ -500,6 +501,71 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     // Six lines a pass (the loop line, the body's open, the call, the function's line and its
     // close, the body's close) as the lines one by one count them, and seven around the loop.
     EXPECT_EQ(CScriptThread::executedLines() - linesBefore, 20000u * 6u + 7u);
+    // The first call pushes the function's frame; every later one is made into the frame the
+    // call before left on the stack.
+    EXPECT_EQ(CScriptThread::callsInStayingFrames() - stayingBefore, 19999u);
+}
+
+// Which calls of a loop are made into the frame the call before left on the stack: only where
+// nothing but the call's function sees the frame, and only while the frame stands as it was made
+// and the variables its arguments read stay. Every other call makes its frame anew.
+TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* printed;
+        uint64_t staying;
+    };
+    const Case cases[] = {
+        {"plain", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); }\nprint(s, \"\\n\");\n", "49 \n", 49},
+        {"arguments through a reference variable",
+         "int i, s, g, x;\nx -> g;\ng = 5;\nfor (i = 0, i < 50, i++) { add(x, 3, x); }\nprint(g, \"\\n\");\n",
+         "80 \n", 49},
+        // A global put anew changes the top-level generation: the next call makes a new frame,
+        // whose description at its close sees the globals as the call after it finds them.
+        {"the function points one global at another",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { repoint(i, s); }\nprint(s, \"\\n\");\n", "49 \n", 25},
+        {"the function points its reference elsewhere",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { rebind(i, s); }\nprint(s, \" \", g, \"\\n\");\n",
+         "1225  0 \n", 0},
+        {"the function points a global at its parameter",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { grab(i, s); }\nprint(s, \" \", g, \"\\n\");\n", "1225  49 \n",
+         0},
+        {"arguments read a function's locals", "int i, s, g, x;\nlocals();\nprint(s, \"\\n\");\n", "49 \n", 0},
+        {"two calls a pass", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); add(i, 5, s); }\nprint(s, \"\\n\");\n",
+         "149 \n", 0},
+        {"the loop replaces the call's variable",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0},
+    };
+    const char* const functions =
+        "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n"
+        "function repoint(int a, int &r)\n{\n    r = r + a % 3;\n    x -> g;\n}\n"
+        "function rebind(int a, int &r)\n{\n    r = r + a;\n    r -> g;\n}\n"
+        "function grab(int a, int &r)\n{\n    r = r + a;\n    g -> a;\n}\n"
+        "function locals()\n{\n    int k;\n    k = 3;\n    for (i = 0, i < 50, i++) { add(i, k, s); }\n}\n";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CScript script;
+        const std::string code = std::string("prototype add(int a, int b, int &r);\n"
+                                             "prototype repoint(int a, int &r);\n"
+                                             "prototype rebind(int a, int &r);\nprototype grab(int a, int &r);\n"
+                                             "prototype locals();\n") +
+                                 each.code + functions;
+        script.setDirectCode(code.c_str());
+        ASSERT_TRUE(script.compile()) << script.getError();
+        const uint64_t passes = CScriptThread::loopKernelPasses();
+        const uint64_t staying = CScriptThread::callsInStayingFrames();
+        CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
+        testing::internal::CaptureStdout();
+        const int32_t result = script.run(nullptr);
+        fflush(stdout);
+        CScriptThread::setSliceLines(0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), each.printed);
+        EXPECT_EQ(result, 0) << script.getError();
+        EXPECT_EQ(CScriptThread::loopKernelPasses() - passes, 50u);
+        EXPECT_EQ(CScriptThread::callsInStayingFrames() - staying, each.staying);
+    }
 }
 
 // With the real clock the slices end where the time runs out (the saved state's run time differs

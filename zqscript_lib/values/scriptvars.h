@@ -380,6 +380,72 @@ public:
     }
     // popFrame's steps one entry at a time, for any frame.
     int32_t popFrameSteps();
+    // A loop that calls the same function pass after pass may keep the function's frame on the
+    // stack from one call to the next and only write the cells' values again. It may when the
+    // innermost frame stands as pushCellFrame made it for these n slots: its cells are the top
+    // entries, its marker and cells are unreferenced and unflagged, each cell is of its slot's
+    // kind, and no reference cell holds the last count of an orphaned target (which the frame's
+    // pop would take along).
+    bool frameStandsAsMade(const FrameSlot* slots, int32_t n) const
+    {
+        if (markers.empty())
+            return false;
+        const size_t markerPos = static_cast<size_t>(markers.back());
+        if (entries.size() != markerPos + 1 + static_cast<size_t>(n))
+            return false;
+        const Entry* const base = &entries[markerPos];
+        const CScriptVar* const marker = base->var;
+        if (base->storage != Entry::NAME_SHARED || marker->refCount != 0 ||
+            marker->varFlags != CScriptVar::VF_BLOCK_FUNCTION)
+            return false;
+        for (int32_t k = 0; k < n; ++k) {
+            const CScriptVar* var = base[1 + k].var;
+            if (var->cell != slots[k].cell || !cellMayStay(var))
+                return false;
+        }
+        return true;
+    }
+    // Whether a frame frameStandsAsMade said yes to still does: the stack's count with it is
+    // count, and its marker and the n cells (the same variables) still may stay.
+    bool frameStillStands(CScriptVar* const* cells, int32_t n, int32_t count) const
+    {
+        const size_t markerPos = static_cast<size_t>(count - n - 1);
+        if (entries.size() != static_cast<size_t>(count) || markers.empty() ||
+            static_cast<size_t>(markers.back()) != markerPos)
+            return false;
+        const Entry* const base = &entries[markerPos];
+        if (base->var->refCount != 0 || base->var->varFlags != CScriptVar::VF_BLOCK_FUNCTION)
+            return false;
+        for (int32_t k = 0; k < n; ++k) {
+            const CScriptVar* var = base[1 + k].var;
+            if (var != cells[k] || !cellMayStay(var))
+                return false;
+        }
+        return true;
+    }
+    // A frame's cell that nothing refers to or flagged, and that is not the last hold on an
+    // orphaned target.
+    static bool cellMayStay(const CScriptVar* var)
+    {
+        if (var->refCount != 0 || var->varFlags != 0)
+            return false;
+        if (var->cell != CScriptVar::CELL_REF)
+            return true;
+        const CScriptVar* target = static_cast<const CScriptVarRef*>(var)->getTarget();
+        return !target || target->refCount > 1 || !(target->varFlags & CScriptVar::VF_ORPHANED);
+    }
+    // The variables of the innermost frame's cells, by parameter (frameStandsAsMade said so).
+    class FrameCells {
+    public:
+        explicit FrameCells(const CScriptVars& vars)
+            : first(&vars.entries[static_cast<size_t>(vars.markers.back()) + 1])
+        {
+        }
+        CScriptVar* operator[](int32_t k) const { return first[k].var; }
+
+    private:
+        const Entry* first;
+    };
     // A block marker popped earlier, kept for the next push (null when there is none); the caller
     // sets it up as a new one.
     CScriptVarBlock* takeSpareMarker() { return spareCount > 0 ? spareMarkers[--spareCount] : nullptr; }
