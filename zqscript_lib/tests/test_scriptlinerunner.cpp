@@ -427,6 +427,17 @@ const LoopCase kLoopCases[] = {
      "    for (i = 0, i < 6, i++) { k = k + n + s; add(k, i, r); s = s + r % 5; k = k * 2 % 97; }\n"
      "    r = r * 1000 + k;\n}\n",
      true},
+    {"loop over globals with lines over locals",
+     "prototype add(int a, int b, int &r);\nprototype outer(int n, int &r);\nint i, s, t;\nouter(4, t);\n"
+     "print(\"t=\", t, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a * b;\n"
+     "    a = a + 5;\n    b = 0;\n}\nfunction outer(int n, int &r)\n{\n    int k;\n    k = 1;\n"
+     "    for (i = 0, i < 6, i++) { k = k * 3 % 101 + n; add(i, 3, s); r = r + k + s; }\n    r = r * 1000 + k;\n}\n",
+     true},
+    {"loop over globals calls with locals by value",
+     "prototype add(int a, int b, int &r);\nprototype outer(int n);\nint i, t;\nouter(4);\nprint(\"t=\", t, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a * b;\n    a = 0;\n    b = -1;\n}\n"
+     "function outer(int n)\n{\n    int k;\n    k = n * 2;\n    for (i = 0, i < 6, i++) { add(k, n, t); }\n}\n",
+     true},
     {"parameters named like the loop's globals",
      "prototype add(int i, int n, int &s);\nint i, n, s;\nn = 9;\nfor (i = 0, i < n, i++) { add(i, n, s); }\n"
      "print(\"i=\", i, \" n=\", n, \" s=\", s, \"\\n\");\nfunction add(int i, int n, int &s)\n{\n"
@@ -442,6 +453,11 @@ const LoopCase kLoopCases[] = {
      "for (i = 0, i < 9, i++) { add(list[i % 2], i, list[(i + 1) % 2]); }\n"
      "print(list[0], \" \", list[1], \"\\n\");\nfunction add(int a, int b, int &r)\n{\n"
      "    r = r + a % 7 + b;\n    a = 50;\n}\n",
+     true},
+    {"references swapped between passes",
+     "prototype add(int a, int b, int &r);\nint i, s, t, p, q, w;\np -> s;\nq -> t;\n"
+     "for (i = 0, i < 9, i++) { add(i, 3, p); w -> p; p -> q; q -> w; }\nprint(\"s=\", s, \" t=\", t, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a % b + 1;\n}\n",
      true},
     {"same variable by value and by reference",
      "prototype twice(int a, int &r);\nint i, s;\ns = 1;\nfor (i = 0, i < 8, i++) { twice(s, s); }\n"
@@ -465,10 +481,9 @@ const LoopCase kLoopCases[] = {
      "    a = b;\n}\n",
      true},
     {"call points a global at a parameter",
-     "prototype grab(int a, int &r);\nint i, s, g;\n"
-     "for (i = 0, i < 6, i++) { s = s + g; grab(i, s); s = s + g * 10; g = g + 100; }\n"
-     "print(\"s=\", s, \" g=\", g, \"\\n\");\nfunction grab(int a, int &r)\n{\n    a = a * 3;\n    g -> a;\n"
-     "    r = r + a;\n    a = a + 1;\n}\n",
+     "prototype grab(int a, int &r);\nint i, s, g;\nfor (i = 0, i < 6, i++) { s = s + g; grab(i, s); g = g + 100; }\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\nfunction grab(int a, int &r)\n{\n    r = r + g;\n    g -> a;\n"
+     "    a = a * 3;\n    r = r + a;\n}\n",
      true},
     {"call points a reference parameter at a parameter",
      "prototype rebind(int a, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { rebind(i, s); }\n"
@@ -501,6 +516,11 @@ const LoopCase kLoopCases[] = {
      "prototype pick(int k, float x, int &r);\nint i, s;\nfor (i = 0, i < 8, i++) { pick(i, 1.5, s); s = s + 1; }\n"
      "print(\"s=\", s, \"\\n\");\nfunction pick(int k, float x, int &r)\n{\n    x = x + k;\n"
      "    if (k > 2) {\n        r = r + x;\n        r = r + 12 / (k - 5);\n    }\n    k = k * 2;\n    r = r + k;\n}\n",
+     true},
+    {"lines beside a call fail",
+     "prototype add(int a, int b, int &r);\nint i, s, t;\n"
+     "for (i = 0, i < 8, i++) { s = s + 100 / (5 - i); add(i, 3, s); t = t + 60 / (2 - i); }\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n    a = 7;\n}\n",
      true},
     {"call fails in a later argument",
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 7, i++) { add(i, 60 / (i - 3), s); }\n"
