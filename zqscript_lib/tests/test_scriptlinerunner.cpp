@@ -495,6 +495,10 @@ const LoopCase kLoopCases[] = {
      "print(\"s=\", s, \" g=\", g, \"\\n\");\nfunction seize(int a, int &r)\n{\n    r = r + a;\n    a -> g;\n"
      "    a = a + 5;\n}\n",
      true},
+    {"call points its reference's variable elsewhere",
+     "prototype add(int a, int &r);\nint i, s, t;\ns = 5;\nfor (i = 0, i < 6, i++) { add(i, s); t = t + 1; }\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\nfunction add(int a, int &r)\n{\n    s -> t;\n    r = r + a * 10;\n}\n",
+     true},
     {"thread calls the same function",
      "prototype add(int a, int b, int &r);\nprototype spin(int n);\nint i, j, s, t;\nthread w;\n"
      "w = thread::create(@spin(30), \"w\");\nfor (i = 0, i < 40, i++) { add(i, 3, s); }\n"
