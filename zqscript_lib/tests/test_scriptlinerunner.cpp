@@ -651,9 +651,8 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
 
 // With the real clock the slices end where the time runs out (the saved state's run time differs
 // from run to run), and the grant a loop's passes run in comes from the deadline's quiet
-// questions: the loops run whole there too, and print and count what the lines one by one do. The
-// program run both ways so: what it printed (or its error), and the passes run whole.
-std::pair<std::string, uint64_t> runUnderRealClock(const char* program)
+// questions: the loops run whole there too, and print and count what the lines one by one do.
+void expectRunsWholeUnderTheRealClock(const char* program, const char* printed)
 {
     uint64_t passes = 0;
     const auto [stepped, looped] = runBothWays([&]() {
@@ -669,39 +668,36 @@ std::pair<std::string, uint64_t> runUnderRealClock(const char* program)
         return trace;
     });
     EXPECT_EQ(stepped.report, looped.report);
-    return {looped.report, passes};
+    EXPECT_EQ(looped.report.rfind(printed, 0), 0u) << looped.report;
+    EXPECT_GT(passes, 0u);
 }
 
 TEST(ScriptLineLoop, LoopsRunWholeUnderTheRealClock)
 {
-    const char* program =
+    expectRunsWholeUnderTheRealClock(
         "int i, j, s;\nfloat x;\nfor (i = 0, i < 30000, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
         "for (i = 0, i < 20000, i++) {\n    x = x * 0.999 + 1.5;\n    if (i % 5 == 0) { continue; }\n"
         "    s = s + (i & 7);\n}\nj = 0;\nwhile (j < 20000) { j++; if (j > 15000) { break; } s = s - 1; }\n"
-        "print(s, \" \", x, \" \", j, \"\\n\");\n";
-    const auto [report, passes] = runUnderRealClock(program);
-    EXPECT_EQ(report.rfind("-93999  1499.958  15001 \n", 0), 0u) << report;
-    EXPECT_GT(passes, 0u);
+        "print(s, \" \", x, \" \", j, \"\\n\");\n",
+        "-93999  1499.958  15001 \n");
 }
 
 // Calling loops under the real clock: wherever a slice's time runs out, the call's frame, its
-// parameters changed by the body, a reference to another element each pass and a global pointed
-// at a parameter come out as the lines one by one leave them.
+// parameters changed by the body, references swapped between passes and a global pointed at a
+// parameter come out as the lines one by one leave them.
 TEST(ScriptLineLoop, CallingLoopsRunWholeUnderTheRealClock)
 {
-    const char* program =
+    expectRunsWholeUnderTheRealClock(
         "prototype bump(int a, float x, int &r);\nprototype add(int a, int b, int &r);\n"
-        "prototype grab(int a, int &r);\nint i, s, g;\nint list[];\nlist.fill(0, 0);\n"
+        "prototype grab(int a, int &r);\nint i, s, g, u, v, p, q, w;\np -> u;\nq -> v;\n"
         "for (i = 0, i < 20000, i++) { bump(i, 0.5, s); }\n"
-        "for (i = 0, i < 20000, i++) { add(i, 7, list[i % 2]); }\n"
+        "for (i = 0, i < 20000, i++) { add(i, 7, p); w -> p; p -> q; q -> w; }\n"
         "for (i = 0, i < 10000, i++) { grab(i, s); s = s + g; }\n"
-        "print(s, \" \", list[0], \" \", list[1], \" \", g, \"\\n\");\n"
+        "print(s, \" \", u, \" \", v, \" \", g, \"\\n\");\n"
         "function bump(int a, float x, int &r)\n{\n    a = a % 7 * 2;\n    x = x + a;\n    r = r + x;\n    a = 0;\n}\n"
         "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n    a = b;\n}\n"
-        "function grab(int a, int &r)\n{\n    a = a % 4;\n    g -> a;\n    r = r + a;\n    a = a + 1;\n}\n";
-    const auto [report, passes] = runUnderRealClock(program);
-    EXPECT_EQ(report.rfind("159994  30000  29997  4 \n", 0), 0u) << report;
-    EXPECT_GT(passes, 0u);
+        "function grab(int a, int &r)\n{\n    r = r + g;\n    g -> a;\n    a = a % 4;\n    r = r + a;\n    a = a + 1;\n}\n",
+        "184990  30000  29997  4 \n");
 }
 
 // The plan follows the lines: a script compiled again runs its new lines, also when the new
