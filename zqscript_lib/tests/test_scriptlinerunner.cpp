@@ -393,6 +393,153 @@ const LoopCase kLoopCases[] = {
      "prototype pause(int k, int &r);\nint i, s;\nfor (i = 0, i < 4, i++) { pause(i, s); }\n"
      "print(\"s=\", s, \"\\n\");\nfunction pause(int k, int &r)\n{\n    r = r + k;\n    thread::sleep(1);\n}\n",
      false},
+    // A frame kept from one pass to the next must look each pass as a new one would: every
+    // parameter's cell written again (literal arguments too, and those the body changed), each
+    // argument converted as the call converts it, each reference bound to what the argument names
+    // now, the loop's locals read where they are, a frame a body line pointed something at (or
+    // that points elsewhere) made anew, and nothing of it left where the passes stop.
+    {"call changes its by-value parameters",
+     "prototype bump(int a, float x, int k, float &r);\nint i, s;\nfloat t;\n"
+     "for (i = 0, i < 8, i++) { bump(i, 0.5, 3, t); s = s + i; }\nprint(\"s=\", s, \" t=\", t, \"\\n\");\n"
+     "bump(100, 2.5, 7, t);\nprint(\"t=\", t, \"\\n\");\nfunction bump(int a, float x, int k, float &r)\n{\n"
+     "    a = a * 2 + k;\n    x = x * 3.0 + a;\n    k = k + 1;\n    r = r + x + k;\n}\n",
+     true},
+    {"call converts its arguments",
+     "prototype conv(float a, int b, float c, int d, float e, float &r);\nint i, n;\nfloat f, t;\nf = 3.5;\n"
+     "for (i = 0, i < 7, i++) { conv(i, f, n, -2.75, 7, t); f = f * -40.0; n = n - 3; }\n"
+     "print(\"t=\", t, \" f=\", f, \"\\n\");\nfunction conv(float a, int b, float c, int d, float e, float &r)\n{\n"
+     "    a = a * 0.5 + b % 1000;\n    c = c / 4.0;\n    r = r + a + c + d + e;\n    d = d * 10;\n"
+     "    e = e * 0.5;\n    a = 99.0;\n}\n",
+     true},
+    {"loop over globals calls with locals",
+     "prototype add(int a, int b, int &r);\nprototype outer(int n, int &r);\nint i, t;\nouter(5, t);\n"
+     "print(\"t=\", t, \"\\n\");\nouter(3, t);\nprint(\"t=\", t, \" i=\", i, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a * b;\n    a = 0;\n    b = -1;\n}\n"
+     "function outer(int n, int &r)\n{\n    int k;\n    k = n;\n    for (i = 0, i < 6, i++) { add(k, n, r); }\n"
+     "    for (i = 0, i < 5, i++) { add(r % 7, i, k); }\n    r = r + k;\n}\n",
+     true},
+    {"lines around a call over globals and locals",
+     "prototype add(int a, int b, int &r);\nprototype outer(int n, int &r);\nint i, s, t;\nouter(4, t);\n"
+     "print(\"t=\", t, \" s=\", s, \"\\n\");\n"
+     "for (i = 0, i < 7, i++) { s = s + i; add(s, i, t); t = t % 1000 + s; s = s * 3 % 101; }\n"
+     "print(\"t=\", t, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a * b;\n"
+     "    a = a + 5;\n}\nfunction outer(int n, int &r)\n{\n    int k;\n"
+     "    for (i = 0, i < 6, i++) { k = k + n + s; add(k, i, r); s = s + r % 5; k = k * 2 % 97; }\n"
+     "    r = r * 1000 + k;\n}\n",
+     true},
+    {"loop over globals with lines over locals",
+     "prototype add(int a, int b, int &r);\nprototype outer(int n, int &r);\nint i, s, t;\nouter(4, t);\n"
+     "print(\"t=\", t, \" s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a * b;\n"
+     "    a = a + 5;\n    b = 0;\n}\nfunction outer(int n, int &r)\n{\n    int k;\n    k = 1;\n"
+     "    for (i = 0, i < 6, i++) { k = k * 3 % 101 + n; add(i, 3, s); r = r + k + s; }\n    r = r * 1000 + k;\n}\n",
+     true},
+    {"loop over globals calls with locals by value",
+     "prototype add(int a, int b, int &r);\nprototype outer(int n);\nint i, t;\nouter(4);\nprint(\"t=\", t, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a * b;\n    a = 0;\n    b = -1;\n}\n"
+     "function outer(int n)\n{\n    int k;\n    k = n * 2;\n    for (i = 0, i < 6, i++) { add(k, n, t); }\n}\n",
+     true},
+    {"parameters named like the loop's globals",
+     "prototype add(int i, int n, int &s);\nint i, n, s;\nn = 9;\nfor (i = 0, i < n, i++) { add(i, n, s); }\n"
+     "print(\"i=\", i, \" n=\", n, \" s=\", s, \"\\n\");\nfunction add(int i, int n, int &s)\n{\n"
+     "    s = s + i * n;\n    i = i + 100;\n    n = 0;\n}\n",
+     true},
+    {"two calls with different references",
+     "prototype add(int a, int b, int &r);\nint i, s, t;\nfor (i = 0, i < 9, i++) { add(i, 3, s); add(i, 5, t); }\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n"
+     "    a = b;\n}\n",
+     true},
+    {"reference to another element each pass",
+     "prototype add(int a, int b, int &r);\nint i;\nint list[];\nlist.fill(1, 2);\n"
+     "for (i = 0, i < 9, i++) { add(list[i % 2], i, list[(i + 1) % 2]); }\n"
+     "print(list[0], \" \", list[1], \"\\n\");\nfunction add(int a, int b, int &r)\n{\n"
+     "    r = r + a % 7 + b;\n    a = 50;\n}\n",
+     true},
+    {"references swapped between passes",
+     "prototype add(int a, int b, int &r);\nint i, s, t, p, q, w;\np -> s;\nq -> t;\n"
+     "for (i = 0, i < 9, i++) { add(i, 3, p); w -> p; p -> q; q -> w; }\nprint(\"s=\", s, \" t=\", t, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a % b + 1;\n}\n",
+     true},
+    {"same variable by value and by reference",
+     "prototype twice(int a, int &r);\nint i, s;\ns = 1;\nfor (i = 0, i < 8, i++) { twice(s, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction twice(int a, int &r)\n{\n    r = r + a;\n    a = a * 3;\n"
+     "    r = r % 10007 + a;\n}\n",
+     true},
+    {"call with more parameters than a plan takes",
+     "prototype many(int a1, int a2, int a3, int a4, int a5, float a6, int a7, int a8, int &a9, int a10);\n"
+     "int i, s;\nfor (i = 0, i < 6, i++) { many(i, 2, 3, 4, 5, 0.5, 7, 8, s, i); }\nprint(\"s=\", s, \"\\n\");\n"
+     "function many(int a1, int a2, int a3, int a4, int a5, float a6, int a7, int a8, int &a9, int a10)\n{\n"
+     "    a9 = a9 + a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a10;\n    a1 = 0;\n    a10 = a10 * 2;\n}\n",
+     true},
+    {"call without parameters",
+     "prototype tick();\nint i, s;\nfor (i = 0, i < 7, i++) { tick(); s = s + 1; }\nprint(\"s=\", s, \"\\n\");\n"
+     "function tick()\n{\n    s = s * 2 + i;\n}\n",
+     true},
+    {"call inside an if on some passes",
+     "prototype add(int a, int b, int &r);\nint i, s, t;\nfor (i = 0, i < 12, i++) {\n"
+     "    if (i % 3 == 1) { t = t + 1; add(i, 5, s); t = t + s; }\n    else { add(t, 4, s); }\n    s = s + 1;\n}\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n"
+     "    a = b;\n}\n",
+     true},
+    {"call points a global at a parameter",
+     "prototype grab(int a, int &r);\nint i, s, g;\nfor (i = 0, i < 6, i++) { s = s + g; grab(i, s); g = g + 100; }\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\nfunction grab(int a, int &r)\n{\n    r = r + g;\n    g -> a;\n"
+     "    a = a * 3;\n    r = r + a;\n}\n",
+     true},
+    {"call points a reference parameter at a parameter",
+     "prototype rebind(int a, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { rebind(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction rebind(int a, int &r)\n{\n    r = r + a;\n    r -> a;\n"
+     "    r = r + 1000;\n}\n",
+     true},
+    {"call points a parameter at a global",
+     "prototype seize(int a, int &r);\nint i, s, g;\nfor (i = 0, i < 6, i++) { seize(i, s); s = s + g; }\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\nfunction seize(int a, int &r)\n{\n    r = r + a;\n    a -> g;\n"
+     "    a = a + 5;\n}\n",
+     true},
+    {"call points its reference's variable elsewhere",
+     "prototype add(int a, int &r);\nint i, s, t;\ns = 5;\nfor (i = 0, i < 6, i++) { add(i, s); t = t + 1; }\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\nfunction add(int a, int &r)\n{\n    s -> t;\n    r = r + a * 10;\n}\n",
+     true},
+    {"thread calls the same function",
+     "prototype add(int a, int b, int &r);\nprototype spin(int n);\nint i, j, s, t;\nthread w;\n"
+     "w = thread::create(@spin(30), \"w\");\nfor (i = 0, i < 40, i++) { add(i, 3, s); }\n"
+     "print(\"main s=\", s, \" t=\", t, \"\\n\");\nthread::sleep(50);\nprint(\"main s=\", s, \" t=\", t, \"\\n\");\n"
+     "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n    a = b * 2;\n}\n"
+     "function spin(int n)\n{\n    for (j = 0, j < n, j++) { add(j, 7, t); }\n    print(\"spin t=\", t, \"\\n\");\n}\n",
+     true},
+    {"call fails after changing its parameters",
+     "prototype bump(int a, float x, int &r);\nint i, s;\nfor (i = 0, i < 8, i++) { s = s + 1; bump(i, 0.5, s); s = s + 2; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction bump(int a, float x, int &r)\n{\n    a = a * 2;\n    x = x + a;\n"
+     "    r = r + x;\n    r = r + 100 / (8 - a);\n    a = 1000;\n}\n",
+     true},
+    {"call fails on the first pass after changing its parameters",
+     "prototype bump(int a, float x, int &r);\nint i, s;\nfor (i = 0, i < 6, i++) { bump(i, 0.5, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction bump(int a, float x, int &r)\n{\n    a = a * 7 % 8;\n    x = x * a;\n"
+     "    r = r + x + 10 / a;\n    x = -1.0;\n}\n",
+     true},
+    {"call fails inside its if on a middle pass",
+     "prototype pick(int k, float x, int &r);\nint i, s;\nfor (i = 0, i < 8, i++) { pick(i, 1.5, s); s = s + 1; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction pick(int k, float x, int &r)\n{\n    x = x + k;\n"
+     "    if (k > 2) {\n        r = r + x;\n        r = r + 12 / (k - 5);\n    }\n    k = k * 2;\n    r = r + k;\n}\n",
+     true},
+    {"lines beside a call fail",
+     "prototype add(int a, int b, int &r);\nint i, s, t;\n"
+     "for (i = 0, i < 8, i++) { s = s + 100 / (5 - i); add(i, 3, s); t = t + 60 / (2 - i); }\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n    a = 7;\n}\n",
+     true},
+    {"call fails in a later argument",
+     "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 7, i++) { add(i, 60 / (i - 3), s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a * b;\n    a = 0;\n}\n",
+     true},
+    {"call fails in a float argument",
+     "prototype scale(float x, float y, float &r);\nint i;\nfloat z, t;\nz = 1.0;\n"
+     "for (i = 0, i < 6, i++) { z = z - 0.25; scale(i, 1.0 / z, t); }\nprint(\"t=\", t, \"\\n\");\n"
+     "function scale(float x, float y, float &r)\n{\n    r = r + x * y;\n    x = 0.0;\n}\n",
+     true},
+    {"calling for fails in its condition",
+     "prototype add(int a, float b, int &r);\nint i, s;\nfloat f;\nf = 4.0;\n"
+     "for (i = 0, 10 / (4 - i) > 0, i++) { add(i, f, s); f = f - 0.5; }\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n"
+     "function add(int a, float b, int &r)\n{\n    r = r + a * b;\n    b = b * 2.0;\n    a = -1;\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -571,13 +718,8 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
 // With the real clock the slices end where the time runs out (the saved state's run time differs
 // from run to run), and the grant a loop's passes run in comes from the deadline's quiet
 // questions: the loops run whole there too, and print and count what the lines one by one do.
-TEST(ScriptLineLoop, LoopsRunWholeUnderTheRealClock)
+void expectRunsWholeUnderTheRealClock(const char* program, const char* printed)
 {
-    const char* program =
-        "int i, j, s;\nfloat x;\nfor (i = 0, i < 30000, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
-        "for (i = 0, i < 20000, i++) {\n    x = x * 0.999 + 1.5;\n    if (i % 5 == 0) { continue; }\n"
-        "    s = s + (i & 7);\n}\nj = 0;\nwhile (j < 20000) { j++; if (j > 15000) { break; } s = s - 1; }\n"
-        "print(s, \" \", x, \" \", j, \"\\n\");\n";
     uint64_t passes = 0;
     const auto [stepped, looped] = runBothWays([&]() {
         Trace trace;
@@ -592,8 +734,36 @@ TEST(ScriptLineLoop, LoopsRunWholeUnderTheRealClock)
         return trace;
     });
     EXPECT_EQ(stepped.report, looped.report);
-    EXPECT_EQ(looped.report.rfind("-93999  1499.958  15001 \n", 0), 0u) << looped.report;
+    EXPECT_EQ(looped.report.rfind(printed, 0), 0u) << looped.report;
     EXPECT_GT(passes, 0u);
+}
+
+TEST(ScriptLineLoop, LoopsRunWholeUnderTheRealClock)
+{
+    expectRunsWholeUnderTheRealClock(
+        "int i, j, s;\nfloat x;\nfor (i = 0, i < 30000, i++) { s = s + i * 3 % 7 - (i & 15); }\n"
+        "for (i = 0, i < 20000, i++) {\n    x = x * 0.999 + 1.5;\n    if (i % 5 == 0) { continue; }\n"
+        "    s = s + (i & 7);\n}\nj = 0;\nwhile (j < 20000) { j++; if (j > 15000) { break; } s = s - 1; }\n"
+        "print(s, \" \", x, \" \", j, \"\\n\");\n",
+        "-93999  1499.958  15001 \n");
+}
+
+// Calling loops under the real clock: wherever a slice's time runs out, the call's frame, its
+// parameters changed by the body, references swapped between passes and a global pointed at a
+// parameter come out as the lines one by one leave them.
+TEST(ScriptLineLoop, CallingLoopsRunWholeUnderTheRealClock)
+{
+    expectRunsWholeUnderTheRealClock(
+        "prototype bump(int a, float x, int &r);\nprototype add(int a, int b, int &r);\n"
+        "prototype grab(int a, int &r);\nint i, s, g, u, v, p, q, w;\np -> u;\nq -> v;\n"
+        "for (i = 0, i < 20000, i++) { bump(i, 0.5, s); }\n"
+        "for (i = 0, i < 20000, i++) { add(i, 7, p); w -> p; p -> q; q -> w; }\n"
+        "for (i = 0, i < 10000, i++) { grab(i, s); s = s + g; }\n"
+        "print(s, \" \", u, \" \", v, \" \", g, \"\\n\");\n"
+        "function bump(int a, float x, int &r)\n{\n    a = a % 7 * 2;\n    x = x + a;\n    r = r + x;\n    a = 0;\n}\n"
+        "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n    a = b;\n}\n"
+        "function grab(int a, int &r)\n{\n    r = r + g;\n    g -> a;\n    a = a % 4;\n    r = r + a;\n    a = a + 1;\n}\n",
+        "184990  30000  29997  4 \n");
 }
 
 // The plan follows the lines: a script compiled again runs its new lines, also when the new
