@@ -71,7 +71,8 @@ struct ScriptStayingFrame {
         } number{};
         Write write = KEEP;
     };
-    // The call's plan the frame was made by.
+    // The call's plan the frame was made by (its line's CScriptLine::CallPlan, a nested type
+    // this header does not see).
     const void* plan = nullptr;
     int32_t cellCount = 0;
     // The stack's count with the frame on it, and the top-level generation the sources belong to.
