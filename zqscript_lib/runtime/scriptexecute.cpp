@@ -1290,7 +1290,8 @@ namespace {
 
 // How a call writes the cell of a direct step into a frame that stayed, its argument's variable
 // (null for a number) as it stands now; false when the call cannot be made so.
-bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* source, ScriptStayingFrame::Cell& cell)
+bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CScriptVar* source,
+                         ScriptStayingFrame::Cell& cell)
 {
     using Step = CScriptLine::CallStep;
     using Frame = ScriptStayingFrame;
@@ -1326,8 +1327,7 @@ bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* source, 
     case Step::DIRECT_STACK_REF:
         // Bound to this plain variable, which stays while the generation does.
         cell.write = Frame::KEEP;
-        return source->valueKind != CScriptVar::VK_OTHER &&
-               static_cast<CScriptVarRef*>(cell.var)->getTarget() == source;
+        return source->valueKind != CScriptVar::VK_OTHER && static_cast<CScriptVarRef*>(var)->getTarget() == source;
     default:
         return false;
     }
@@ -1341,12 +1341,8 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
     const CScriptLine::CallPlan* plan = call->getCallPlan();
     CScriptVars& vars = thread->vars;
     if (known) {
-        if (plan != frame.plan || !planIsCurrent(*plan, thread))
-            return false;
-        CScriptVar* cells[ScriptStayingFrame::MAX_CELLS];
-        for (int32_t k = 0; k < frame.cellCount; ++k)
-            cells[k] = frame.cells[k].var;
-        return vars.frameStillStands(cells, frame.cellCount, frame.stackCount);
+        return plan == frame.plan && planIsCurrent(*plan, thread) &&
+               vars.frameStillStands(frame.vars, frame.cellCount, frame.stackCount);
     }
     if (!g_callPlans || !plan || !plan->direct || !plan->topLevelReads || !planIsCurrent(*plan, thread) ||
         CScriptVars::running() != &vars || !vars.frameStandsAsMade(plan->slots, plan->paramCount))
@@ -1356,14 +1352,13 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
     const CScriptVars::FrameCells cells(vars);
     for (int32_t k = 0; k < plan->paramCount; ++k) {
         const CScriptLine::CallStep& step = plan->steps[static_cast<size_t>(k)];
-        ScriptStayingFrame::Cell& cell = frame.cells[k];
-        cell.var = cells[k];
+        frame.vars[k] = cells[k];
         // A variable below the first marker stays while the generation does.
         const bool reads = step.direct != CScriptLine::CallStep::DIRECT_LITERAL_INT &&
                            step.direct != CScriptLine::CallStep::DIRECT_LITERAL_FLOAT;
         if (reads && (step.stackPlace.fromTop || step.stackPlace.index >= topLevel))
             return false;
-        if (!describeStayingCell(step, reads ? stack.varAt(step.stackPlace) : nullptr, cell))
+        if (!describeStayingCell(step, cells[k], reads ? stack.varAt(step.stackPlace) : nullptr, frame.cells[k]))
             return false;
     }
     frame.plan = plan;
@@ -1378,11 +1373,12 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
     using Frame = ScriptStayingFrame;
     if (thread->vars.topLevelGeneration() != frame.generation)
         return false;
-    const Frame::Cell* const end = frame.cells + frame.cellCount;
-    for (const Frame::Cell* cell = frame.cells; cell != end; ++cell) {
+    for (int32_t k = 0; k < frame.cellCount; ++k) {
+        const Frame::Cell* const cell = &frame.cells[k];
+        CScriptVar* const var = frame.vars[k];
         // Each cell is cast to its own type alone.
-        auto asInt = [cell]() { return static_cast<CScriptVarInt*>(cell->var); };
-        auto asFloat = [cell]() { return static_cast<CScriptVarFloat*>(cell->var); };
+        auto asInt = [var]() { return static_cast<CScriptVarInt*>(var); };
+        auto asFloat = [var]() { return static_cast<CScriptVarFloat*>(var); };
         switch (cell->write) {
         case Frame::SET_INT:
             asInt()->value = cell->number.i;
@@ -1407,8 +1403,7 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
         default: {
             // Through a reference variable, whose target may differ from call to call.
             using Step = CScriptLine::CallStep;
-            const size_t k = static_cast<size_t>(cell - frame.cells);
-            const Step& step = static_cast<const CScriptLine::CallPlan*>(frame.plan)->steps[k];
+            const Step& step = static_cast<const CScriptLine::CallPlan*>(frame.plan)->steps[static_cast<size_t>(k)];
             CScriptVars::FrameValue value;
             if (!directValue(step, [cell]() { return cell->source; }, value))
                 return false;
@@ -1416,7 +1411,7 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
                 asInt()->value = value.i;
             else if (step.make == Step::MAKE_FLOAT)
                 asFloat()->value = value.f;
-            else if (static_cast<CScriptVarRef*>(cell->var)->getTarget() != value.target)
+            else if (static_cast<CScriptVarRef*>(var)->getTarget() != value.target)
                 return false;
             break;
         }

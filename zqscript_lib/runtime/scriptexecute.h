@@ -62,7 +62,6 @@ struct ScriptStayingFrame {
     // as the plan reads the argument (a variable that is itself a reference).
     enum Write : uint8_t { SET_INT, SET_FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, KEEP, READ };
     struct Cell {
-        CScriptVar* var = nullptr;
         // The top-level variable the argument reads (null for a number).
         CScriptVar* source = nullptr;
         union {
@@ -78,6 +77,8 @@ struct ScriptStayingFrame {
     // The stack's count with the frame on it, and the top-level generation the sources belong to.
     int32_t stackCount = 0;
     uint64_t generation = 0;
+    // The frame's cells, and how each is written.
+    CScriptVar* vars[MAX_CELLS] = {};
     Cell cells[MAX_CELLS];
 };
 // At the function's closing brace: true when the frame may stay, described in frame: the call's
