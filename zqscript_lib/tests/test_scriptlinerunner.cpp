@@ -624,6 +624,18 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
     }
 }
 
+// Runs a compiled script to its end in slices as long as a slice can be, without clock: what it
+// printed, and its result.
+std::pair<std::string, int32_t> runInOneSlice(CScript& script)
+{
+    CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
+    testing::internal::CaptureStdout();
+    const int32_t result = script.run(nullptr);
+    fflush(stdout);
+    CScriptThread::setSliceLines(0);
+    return {testing::internal::GetCapturedStdout(), result};
+}
+
 // The calls benchmark's loop: in one slice without clock every pass runs whole, its call and the
 // function's lines with it.
 TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
@@ -637,12 +649,8 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     const uint64_t before = CScriptThread::loopKernelPasses();
     const uint64_t linesBefore = CScriptThread::executedLines();
     const uint64_t stayingBefore = CScriptThread::callsInStayingFrames();
-    CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
-    testing::internal::CaptureStdout();
-    const int32_t result = script.run(nullptr);
-    fflush(stdout);
-    CScriptThread::setSliceLines(0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "19999 \n");
+    const auto [printed, result] = runInOneSlice(script);
+    EXPECT_EQ(printed, "19999 \n");
     EXPECT_EQ(result, 0) << script.getError();
     EXPECT_EQ(CScriptThread::loopKernelPasses() - before, 20000u);
     // Six lines a pass (the loop line, the body's open, the call, the function's line and its
@@ -703,12 +711,8 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         ASSERT_TRUE(script.compile()) << script.getError();
         const uint64_t passes = CScriptThread::loopKernelPasses();
         const uint64_t staying = CScriptThread::callsInStayingFrames();
-        CScriptThread::setSliceLines(CScriptThread::MAX_LINES_PER_SLICE);
-        testing::internal::CaptureStdout();
-        const int32_t result = script.run(nullptr);
-        fflush(stdout);
-        CScriptThread::setSliceLines(0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), each.printed);
+        const auto [printed, result] = runInOneSlice(script);
+        EXPECT_EQ(printed, each.printed);
         EXPECT_EQ(result, 0) << script.getError();
         EXPECT_EQ(CScriptThread::loopKernelPasses() - passes, 50u);
         EXPECT_EQ(CScriptThread::callsInStayingFrames() - staying, each.staying);
