@@ -1,3 +1,4 @@
+// The application main: the global services set up in their order, initialisation, main loop.
 #include "app/appmain.h"
 
 #include "app/appgameshell.h"

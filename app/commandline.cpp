@@ -1,3 +1,5 @@
+// The command line's evaluation: update switches, start-up and script values, log modes, the
+// dedicated-server role and the tool modes.
 #include "app/commandline.h"
 
 #include "app/logfiles.h"

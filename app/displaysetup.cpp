@@ -1,3 +1,4 @@
+// The set-up step that follows the graphics engine's start in a player's game.
 #include "app/displaysetup.h"
 
 #include "app/gametick.h"

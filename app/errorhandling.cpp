@@ -1,3 +1,4 @@
+// The error reports of library errors, assertions and processor faults, and the crash log.
 #include "app/errorhandling.h"
 
 #include "app/gamewindow.h"

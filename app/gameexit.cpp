@@ -1,3 +1,4 @@
+// The exit sequence: its steps in their fixed order over the services start-up filled in.
 #include "app/gameexit.h"
 
 #include "app/commandline.h"

@@ -1,3 +1,4 @@
+// The game clock: its pause state, speed factor and ticks, and the cursor clip that goes with it.
 #include "app/gametick.h"
 
 #include "app/gamewindow.h"

@@ -1,3 +1,5 @@
+// The game window: its creation and window modes, and the window procedure that routes messages by
+// role and game state.
 #include "app/gamewindow.h"
 
 #include "app/commandline.h"

@@ -1,3 +1,4 @@
+// The fixed id/name tables of the game and their construction before main.
 #include "app/idtables.h"
 
 #include "behaviour/handlers.h"

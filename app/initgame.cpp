@@ -1,3 +1,4 @@
+// Initialisation: the command line, then the steps of a player's game or a dedicated server.
 #include "app/initgame.h"
 
 #include "app/animtables.h"

@@ -1,3 +1,5 @@
+// Loading the item database and what is made from it (handler cells, flag lists, per-type tables,
+// sounds, meshes), the text databases and the change checks.
 #include "app/itemdbloader.h"
 
 #include <cstring>

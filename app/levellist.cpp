@@ -1,3 +1,4 @@
+// The list of playable levels: found below "Levels", named by their settings files, sorted.
 #include "app/levellist.h"
 
 #include "zqgen_lib/gamenames.h"

@@ -1,3 +1,4 @@
+// The log writers of the main log and the network log, by their modes.
 #include "app/logfiles.h"
 
 #include "platform/files.h"

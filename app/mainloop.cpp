@@ -1,3 +1,4 @@
+// The main loop: the three message passes, the frame by game state and the progress lines.
 #include "app/mainloop.h"
 
 #include "app/commandline.h"

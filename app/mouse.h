@@ -1,9 +1,9 @@
 #pragma once
-// CMouse turns the window's mouse messages into gestures (down, up, click, double-click, hold,
-// drag start, drag, drag end, wheel, free move) of the left, right and middle buttons and calls
-// the handler installed in the gesture's slot. The frames call update once per frame with the
-// real elapsed milliseconds (also while the game is paused), which drives holds, double-clicks
-// and the speed. One mouse per process: g_mouse.
+// The mouse state machine and its gesture slots. CMouse turns the window's mouse messages into
+// gestures (down, up, click, double-click, hold, drag start, drag, drag end, wheel, free move) of
+// the left, right and middle buttons and calls the handler installed in the gesture's slot. The
+// frames call update once per frame with the real elapsed milliseconds (also while the game is
+// paused), which drives holds, double-clicks and the speed. One mouse per process: g_mouse.
 //
 // Slots (handler arguments): 0 left down, 1 left up, 2 left click, 3 left hold, 4 left drag start,
 // 5 left drag end, 6 left double-click (mapped x, y); 7 left drag (scaled dx, dy); 8 … 15 the same

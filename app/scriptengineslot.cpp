@@ -1,3 +1,4 @@
+// The shell's script engines: loading, compiling and running in a slot, and the set of slots.
 #include "app/scriptengineslot.h"
 
 #include "scriptif/scripteventlistener.h"

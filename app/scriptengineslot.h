@@ -1,6 +1,6 @@
 #pragma once
-// CScriptEngineSlot: one of the shell's script engines (the start-up loader, the console, the
-// menu, the game and the keep-alive script): the engine object, which loads the files (through
+// The shell's script engines (the start-up loader, the console, the menu, the game and the
+// keep-alive script), each a CScriptEngineSlot: the engine object, which loads the files (through
 // the include folders, the ".script" text or else its scrambled ".scry" form), compiles and runs
 // them, with the parent link and the labels the shell started (for the tests). The engine's class
 // gives its commands: the loader holds the game's functions, the console, menu and keep-alive

@@ -1,3 +1,4 @@
+// The dedicated server's status lines.
 #include "app/serverstatus.h"
 
 namespace zq {

@@ -1,3 +1,4 @@
+// The user settings in "Brimel.ini": the start-up readers, written settings and start values.
 #include "app/settings.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The shell's scripts: the loader, console, menu and game scripts set up, loaded and started, and
+// the dedicated server's console script.
 #include "app/startscripts.h"
 
 #include "app/commandline.h"

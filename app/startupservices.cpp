@@ -1,3 +1,4 @@
+// The start-up steps, one per service (some not part of this build yet), and the reachability test.
 #include "app/startupservices.h"
 
 #include "app/appactive.h"

@@ -1,3 +1,4 @@
+// Reading the display-mode files "video-settings.txt" and "video-settings_w.txt".
 #include "app/videosettings.h"
 
 #include <cstdint>

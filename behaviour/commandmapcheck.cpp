@@ -1,5 +1,5 @@
-// GROUPCMD_CHECKMAPTHERE: whether the ground at the members' formation positions of a destination
-// is free of blocking attribute cells.
+// The interpreter's map check of GROUPCMD_CHECKMAPTHERE: whether the ground at the members'
+// formation positions of a destination is free of blocking attribute cells.
 #include "behaviour/commandinterpreter.h"
 
 #include "behaviour/squadleader.h"

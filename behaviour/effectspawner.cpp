@@ -38,10 +38,4 @@ void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter)
     dbgLog("(call) showLaserImpact %d %d %d %d\n", int(value), int(object->fSubX), int(object->fSubY), int(jitter));
 }
 
-CRandom& visualRandom()
-{
-    static CRandom generator(0x5EED);
-    return generator;
-}
-
 }  // namespace zq

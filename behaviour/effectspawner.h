@@ -5,7 +5,6 @@
 // the next effects is kept.
 
 #include "objects/object.h"
-#include "zqgen_lib/random.h"
 
 #include <cstdint>
 
@@ -25,8 +24,5 @@ _OBJECT* otaoParent();
 // The laser-impact visual on the object at its map point, lifted by the jitter (logged until the
 // effect objects exist).
 void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter);
-// The generator of what only looks random (effect spread, jitter): it never draws from the game's
-// generator, whose sequence host and clients must share.
-CRandom& visualRandom();
 
 }  // namespace zq

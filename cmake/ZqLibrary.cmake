@@ -1,12 +1,34 @@
-# One library per source folder: every .cpp directly in the folder belongs to it,
-# every .cpp in its tests/ folder to its test executable.
+# One library per source folder: every .cpp of the folder and of its sub-folders by concern belongs
+# to it, every .cpp in its tests/ folder to its test executable.
 
 set(ZQ_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+
+# Sub-folders that hold no library sources: tests, fuzz targets, an executable's entry, the
+# sample-folder generator.
+set(ZQ_NON_LIBRARY_FOLDERS tests fuzz main gamedata)
+
+# zq_folder_sources(<out-var> <folder>)
+# The .cpp and .c files of <folder> and of its sub-folders, less those below the folder's own
+# ZQ_NON_LIBRARY_FOLDERS.
+function(zq_folder_sources out folder)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*.cpp ${folder}/*.c)
+  set(sources)
+  foreach(file IN LISTS found)
+    string(REPLACE "/" ";" parts ${file})
+    list(GET parts 0 first)
+    list(LENGTH parts depth)
+    if(depth EQUAL 1 OR NOT first IN_LIST ZQ_NON_LIBRARY_FOLDERS)
+      list(APPEND sources ${folder}/${file})
+    endif()
+  endforeach()
+  list(SORT sources)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
 
 # zq_library(<name> [DEPS <targets...>])
 function(zq_library name)
   cmake_parse_arguments(ZQ "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  zq_folder_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${ZQ_SOURCE_ROOT})
@@ -26,8 +48,7 @@ function(zq_game_library name)
   cmake_parse_arguments(ZQ "" "" "FOLDERS;DEPS" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ZQ_FOLDERS)
-    file(GLOB folder_sources CONFIGURE_DEPENDS
-      ${ZQ_SOURCE_ROOT}/${folder}/*.cpp ${ZQ_SOURCE_ROOT}/${folder}/*.c)
+    zq_folder_sources(folder_sources ${ZQ_SOURCE_ROOT}/${folder})
     list(APPEND sources ${folder_sources})
   endforeach()
   add_library(${name} STATIC ${sources})

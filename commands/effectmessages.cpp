@@ -7,6 +7,7 @@
 #include "gfx/igvtable.h"
 #include "movement/routeserver.h"
 #include "platform/path.h"
+#include "zqgen_lib/random.h"
 
 #include <algorithm>
 #include <string>

@@ -1,3 +1,5 @@
+// Display modes: listing them from SDL's displays or a given source, filtering and sorting them, and
+// the getters over the list.
 #include "gfx/displaymodeenumerator.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,5 @@
+// CGfxEngine: the device's start and release, attribute words, the state stack, visibility tests,
+// scenes, and the render pipe's recording, replay and command dispatch.
 #include "gfx/gfxengine.h"
 #include "gfx/puregfxsplitimg.h"
 

@@ -1,3 +1,5 @@
+// JPEG screenshots through libjpeg, with an error handler that returns to the caller instead of
+// ending the program.
 #include "gfx/savejpeg.h"
 
 #include <csetjmp>

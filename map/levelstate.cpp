@@ -1,3 +1,4 @@
+// Map-layer state put in order before any level is loaded: the tile-set slots and party records.
 #include "map/levelstate.h"
 
 namespace zq {

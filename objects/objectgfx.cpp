@@ -6,6 +6,7 @@
 #include "objects/objext.h"
 #include "zqgen_lib/direction32.h"
 #include "zqgen_lib/gametime.h"
+#include "zqgen_lib/random.h"
 
 #include <algorithm>
 

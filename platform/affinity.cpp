@@ -1,3 +1,4 @@
+// Processor affinity: pinning the process to the first processor it may use.
 #include "platform/affinity.h"
 
 #include <sched.h>

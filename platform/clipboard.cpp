@@ -1,3 +1,4 @@
+// The clipboard services: SDL's clipboard, the in-memory fake and the installed one.
 #include "platform/clipboard.h"
 
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// The performance counter (with its fast TSC source), the millisecond clock and the local time,
+// each with its replaceable source.
 #include "platform/clock.h"
 
 #include <atomic>

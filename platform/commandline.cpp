@@ -1,3 +1,4 @@
+// The process's command line rebuilt as one text from /proc/self/cmdline.
 #include "platform/commandline.h"
 
 #include <fstream>

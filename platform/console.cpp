@@ -1,3 +1,4 @@
+// Terminal keys read without echo, and the queue of keys that tests type.
 #include "platform/console.h"
 
 #include <cstdio>

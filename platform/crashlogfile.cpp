@@ -1,3 +1,4 @@
+// The crash log file: its path fixed beforehand and the signal-safe append of an entry.
 #include "platform/crashlogfile.h"
 
 #include "platform/safetext.h"

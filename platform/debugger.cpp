@@ -1,3 +1,4 @@
+// Detection of an attached debugger (tracer) and the break into it.
 #include "platform/debugger.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// The key and cursor state kept from window events, with the generic codes of sided modifiers.
 #include "platform/eventkeystate.h"
 
 #include "platform/virtualkeys.h"

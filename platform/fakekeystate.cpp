@@ -1,3 +1,4 @@
+// The key and cursor source that tests set by hand.
 #include "platform/fakekeystate.h"
 
 namespace zq::platform {

@@ -1,3 +1,5 @@
+// The fault-injecting socket shim: loss, duplication, reordering and delay of sent datagrams to
+// loopback.
 #include "platform/faultyudpsockets.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,5 @@
+// Files and folders on Linux: opening (with text mode), listing, creating, removing, copying and
+// moving, file times and attributes.
 #include "platform/files.h"
 
 #include "platform/path.h"

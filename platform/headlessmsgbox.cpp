@@ -1,3 +1,4 @@
+// The message box without a display: text to a stream, the configured answer back.
 #include "platform/headlessmsgbox.h"
 
 namespace zq::platform {

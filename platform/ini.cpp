@@ -1,3 +1,4 @@
+// Profile (ini) file reading and line-preserving writing.
 #include "platform/ini.h"
 
 #include "platform/files.h"

@@ -1,3 +1,5 @@
+// The installed key and cursor source, and the idle one used until the window layer installs its
+// own.
 #include "platform/keystate.h"
 
 #include <atomic>

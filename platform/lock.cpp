@@ -1,3 +1,4 @@
+// Named locks: recursive mutexes by id, created on first use, inert after shutdown.
 #include "platform/lock.h"
 
 namespace zq::platform {

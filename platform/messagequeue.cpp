@@ -1,3 +1,5 @@
+// The window system's message queue: posting, taking by message range, removing a window's
+// messages.
 #include "platform/messagequeue.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The installed message-box service, with the headless one as default, and the rules of box types
+// and answers.
 #include "platform/msgbox.h"
 
 #include "platform/headlessmsgbox.h"

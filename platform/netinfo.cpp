@@ -1,3 +1,4 @@
+// Host name, IPv4 name resolution and the list of network adapters.
 #include "platform/netinfo.h"
 
 #include <arpa/inet.h>

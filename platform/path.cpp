@@ -1,3 +1,5 @@
+// Game paths resolved to Linux paths without regard to case, kept inside a root, and wildcard
+// matching.
 #include "platform/path.h"
 
 #include "platform/textcase.h"

@@ -1,3 +1,5 @@
+// Other programs: starting and waiting for them, their existence and memory, opening documents
+// with the desktop's handler.
 #include "platform/process.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The test message box that records the boxes shown and answers from a queue.
 #include "platform/queuedmsgbox.h"
 
 namespace zq::platform {

@@ -1,3 +1,4 @@
+// The registry stand-in: a small text file of keys and values in the user's config folder.
 #include "platform/registry.h"
 
 #include "platform/files.h"

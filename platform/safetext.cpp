@@ -1,3 +1,4 @@
+// SafeText: texts and numbers appended to a fixed buffer, safe inside a signal handler.
 #include "platform/safetext.h"
 
 namespace zq::platform {

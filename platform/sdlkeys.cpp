@@ -1,3 +1,4 @@
+// The table from SDL scancodes and keycodes to virtual-key codes.
 #include "platform/sdlkeys.h"
 
 #include "platform/virtualkeys.h"

@@ -1,3 +1,4 @@
+// The SDL message box of a player's game and its fallback without a display.
 #include "platform/sdlmsgbox.h"
 
 #include "platform/headlessmsgbox.h"

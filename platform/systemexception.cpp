@@ -1,3 +1,5 @@
+// Fault signals turned into SystemException records: the handlers, the alternate signal stack and
+// the safe memory read.
 #include "platform/systemexception.h"
 
 #include "platform/crashlogfile.h"

@@ -1,3 +1,4 @@
+// The handlers of SIGINT, SIGTERM and SIGHUP that note a request to end.
 #include "platform/termination.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// ASCII case folding and comparison without case.
 #include "platform/textcase.h"
 
 namespace zq::platform {

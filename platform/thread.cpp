@@ -1,3 +1,4 @@
+// Threads started detached with their stack size, the kernel's thread id, and sleeping.
 #include "platform/thread.h"
 
 #include <pthread.h>

@@ -1,3 +1,5 @@
+// Tool windows and modeless dialogs: window classes, visibility, messages to dialog items and
+// dialog-message filters.
 #include "platform/toolwindow.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The system's non-blocking IPv4 datagram sockets over POSIX calls.
 #include "platform/udpsockets.h"
 
 #include <arpa/inet.h>

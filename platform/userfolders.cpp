@@ -1,3 +1,4 @@
+// The user's XDG folders, portable mode and the write root of the game's files.
 #include "platform/userfolders.h"
 
 #include "platform/files.h"

@@ -1,3 +1,5 @@
+// The window system over SDL2: windows and their procedures, SDL events turned into window
+// messages, key state, cursor and the message loop's calls.
 #include "platform/windowsystem.h"
 
 #include "platform/sdlkeys.h"

@@ -1,3 +1,4 @@
+// The mod to load: the name the scripts set, checked to be a plain mod folder name.
 #include "scriptif/modtoload.h"
 
 #include "zqgen_lib/dbglog.h"

@@ -1,3 +1,4 @@
+// Writing the syntax word file: keywords, command names and class names of the script engines.
 #include "scriptif/syntaxwordfile.h"
 
 #include "platform/files.h"

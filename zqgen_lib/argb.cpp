@@ -1,3 +1,6 @@
+// Packed ARGB colours: channel packing, scaling, blending with the blend-colour slots, and ordered
+// dithering.
+
 #include "zqgen_lib/argb.h"
 
 #include <cmath>

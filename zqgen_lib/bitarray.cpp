@@ -1,3 +1,5 @@
+// CBitArray: construction, copying and the operations on all bits.
+
 #include "zqgen_lib/bitarray.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// _bitset: setting, clearing and toggling ranges of bits.
+
 #include "zqgen_lib/bitset.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// CChunkFile: opening and closing chunk files, chunk headers, moving between chunks, typed chunk
+// data, adding, copying and deleting chunks.
+
 #include "zqgen_lib/chunkfile.h"
 
 #include "zqgen_lib/littleendian.h"

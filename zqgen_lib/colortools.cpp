@@ -1,3 +1,5 @@
+// CColorTools: the conversions between RGB and hue, saturation and lightness.
+
 #include "zqgen_lib/colortools.h"
 
 #include <algorithm>

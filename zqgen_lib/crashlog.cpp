@@ -1,3 +1,5 @@
+// The crash log: dated entries appended to "crash.txt" below the write root.
+
 #include "zqgen_lib/crashlog.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,5 @@
+// CCrypter: the scrambling key, scrambling and unscrambling, and reading and writing ".scry" files.
+
 #include "zqgen_lib/crypter.h"
 
 #include "platform/files.h"

@@ -1,3 +1,5 @@
+// _datastream: length-prefixed texts, named marks and the program-wide global stream.
+
 #include "zqgen_lib/datastream.h"
 
 #include "zqgen_lib/exception.h"

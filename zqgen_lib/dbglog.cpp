@@ -1,3 +1,5 @@
+// The debug log: formatting, the prefix filter and the output hook.
+
 #include "zqgen_lib/dbglog.h"
 
 #include "zqgen_lib/scratchformat.h"

@@ -1,3 +1,6 @@
+// Directions and angles: the direction tables, conversions between vectors, angles and directions,
+// turning and angle differences.
+
 #include "zqgen_lib/direction32.h"
 
 #include <cmath>

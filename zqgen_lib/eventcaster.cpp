@@ -1,3 +1,5 @@
+// CEventCaster: attaching and detaching listeners and casting events to them.
+
 #include "zqgen_lib/eventcaster.h"
 
 #include <algorithm>

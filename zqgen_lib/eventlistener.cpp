@@ -1,3 +1,5 @@
+// CEventListener: a listener unlinking itself from its casters when it is destroyed.
+
 #include "zqgen_lib/eventlistener.h"
 
 #include "zqgen_lib/eventcaster.h"

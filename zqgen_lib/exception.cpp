@@ -1,3 +1,5 @@
+// _exception: raising errors, the try brackets and the application's error callback.
+
 #include "zqgen_lib/exception.h"
 
 #include <atomic>

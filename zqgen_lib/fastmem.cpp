@@ -1,3 +1,5 @@
+// CFastMem: handing out pieces from the arena's blocks and freeing them all at once.
+
 #include "zqgen_lib/fastmem.h"
 
 namespace zq {

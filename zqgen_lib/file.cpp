@@ -1,3 +1,6 @@
+// _file: opening stdio files, the binary encodings of integers, floats and texts, lines, seeks and
+// the log file.
+
 #include "zqgen_lib/file.h"
 
 #include "platform/files.h"

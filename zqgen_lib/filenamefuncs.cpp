@@ -1,3 +1,5 @@
+// CFileNameFuncs: file names, extensions, base names and folders of game paths.
+
 #include "zqgen_lib/filenamefuncs.h"
 
 #include <cstring>

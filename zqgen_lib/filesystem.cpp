@@ -1,3 +1,6 @@
+// The file-system helpers: files and folders, attributes, copies and moves, path names, file times
+// and file searches.
+
 #include "zqgen_lib/filesystem.h"
 
 #include "platform/files.h"

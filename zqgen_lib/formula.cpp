@@ -1,3 +1,5 @@
+// CFormula: the quadratic solver and powers of two.
+
 #include "zqgen_lib/formula.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The small shared functions: counted text copies, vector and rectangle tests, party hostility and
+// small name tables.
+
 #include "zqgen_lib/gamefuncs.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The check of mod, level and language names from outside before they become parts of paths.
+
 #include "zqgen_lib/gamenames.h"
 
 #include <cctype>

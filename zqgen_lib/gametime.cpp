@@ -1,3 +1,6 @@
+// The game-time readings: advancing, setting, lending and restoring the game time, and the frame
+// time.
+
 #include "zqgen_lib/gametime.h"
 
 namespace zq {

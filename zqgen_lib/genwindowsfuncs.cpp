@@ -1,3 +1,6 @@
+// CGenWindowsFuncs: install path, tip counter, working directory, file search, tool windows, the
+// updater dialog's pump, date parts and the clipboard.
+
 #include "zqgen_lib/genwindowsfuncs.h"
 
 #include "platform/clipboard.h"

@@ -1,3 +1,6 @@
+// The numeric helpers on points and segments: lengths, normalising, clamps, swaps and point tests
+// against triangles, diamonds and segments.
+
 #include "zqgen_lib/geometry.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CHandlerTable: registering native handlers, finding them by handle, and the process-wide table.
+
 #include "zqgen_lib/handlertable.h"
 
 namespace zq {

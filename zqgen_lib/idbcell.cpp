@@ -1,3 +1,5 @@
+// The item-database cells: reads of plain, parameter, list, random and reference cells.
+
 #include "zqgen_lib/idbcell.h"
 
 #include <cmath>

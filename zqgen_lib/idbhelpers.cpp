@@ -1,3 +1,6 @@
+// The helpers that read fixed properties of the game's item database, its parameter sources and the
+// backup of cell values.
+
 #include "zqgen_lib/idbhelpers.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The bounded reader of the binary item file and the building of cells from it.
+
 #include "zqgen_lib/idbreader.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The id/name tables: building them and the look-ups in both directions.
+
 #include "zqgen_lib/idstring.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Key and cursor state read from the platform's key state.
+
 #include "zqgen_lib/input.h"
 
 #include "platform/keystate.h"

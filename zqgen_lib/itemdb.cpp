@@ -1,3 +1,6 @@
+// CItemDb: reading the binary item file, the cell look-ups by item, property and sub-cell, and cell
+// edits with backups.
+
 #include "zqgen_lib/itemdb.h"
 
 #include <algorithm>

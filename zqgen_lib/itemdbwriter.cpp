@@ -1,3 +1,5 @@
+// CItemDbWriter: encoding classes, rows and typed cells into the binary item-database layout.
+
 #include "zqgen_lib/itemdbwriter.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// _keyset: key bindings, the used key range, polling the keys each frame, posting on the bus, and
+// saving bindings.
+
 #include "zqgen_lib/keyset.h"
 
 #include "zqgen_lib/exception.h"

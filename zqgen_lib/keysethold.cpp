@@ -1,3 +1,5 @@
+// _keysetHold: posting a binding once after its keys have been held for the ticker period.
+
 #include "zqgen_lib/keysethold.h"
 
 namespace zq {

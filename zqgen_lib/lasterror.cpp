@@ -1,3 +1,5 @@
+// CLastError: setting, adding to and clearing the held error text.
+
 #include "zqgen_lib/lasterror.h"
 
 #include "zqgen_lib/scratchformat.h"

@@ -1,3 +1,5 @@
+// CLine and CLine3D: lengths and directions, intersection, cell walks and sampling along segments.
+
 #include "zqgen_lib/line.h"
 
 #include <cmath>

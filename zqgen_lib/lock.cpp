@@ -1,3 +1,5 @@
+// The named locks over the platform's recursive locks, and the scoped holder.
+
 #include "zqgen_lib/lock.h"
 
 #include "platform/lock.h"

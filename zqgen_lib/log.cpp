@@ -1,3 +1,5 @@
+// The levelled log: information, warnings and errors, the log level and the per-thread last errors.
+
 #include "zqgen_lib/log.h"
 
 #include "zqgen_lib/scratchformat.h"

@@ -1,3 +1,5 @@
+// The default output hook of the logs: standard output.
+
 #include "zqgen_lib/loghook.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// CLongVector: the out-of-line destructor.
+
 #include "zqgen_lib/longvector.h"
 
 namespace zq {

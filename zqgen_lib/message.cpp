@@ -1,3 +1,5 @@
+// The library's message boxes: plain, error and info boxes with the pause and resume hooks.
+
 #include "zqgen_lib/message.h"
 
 #include "zqgen_lib/scratchformat.h"

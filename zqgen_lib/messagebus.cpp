@@ -1,3 +1,6 @@
+// The message bus: channels and listeners, sending and posting payloads, keyed queues and
+// dispatching.
+
 #include "zqgen_lib/messagebus.h"
 
 #include <cstring>

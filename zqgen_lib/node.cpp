@@ -1,3 +1,5 @@
+// _node: values, the flood and link tests and their process-wide hooks.
+
 #include "zqgen_lib/node.h"
 
 #include <utility>

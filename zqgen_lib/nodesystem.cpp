@@ -1,3 +1,5 @@
+// _nodesystem: adding and finding nodes, linking them and the breadth-first flood fill.
+
 #include "zqgen_lib/nodesystem.h"
 
 #include "zqgen_lib/exception.h"

@@ -1,3 +1,5 @@
+// _object: the children of an object tree node and the operations passed down the tree.
+
 #include "zqgen_lib/object.h"
 
 namespace zq {

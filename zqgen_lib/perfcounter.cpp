@@ -1,3 +1,5 @@
+// The game's clock: starting the performance counter and its millisecond readings.
+
 #include "zqgen_lib/perfcounter.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,5 @@
+// The 16-bit pixel layout: the colour constants of a selector and unpacking 16-bit pixels.
+
 #include "zqgen_lib/pixellayout16.h"
 
 namespace zq {

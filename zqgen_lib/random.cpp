@@ -1,3 +1,5 @@
+// The game's generator, installed or per thread, and the presentation generator.
+
 #include "zqgen_lib/random.h"
 
 #include <atomic>
@@ -41,6 +43,12 @@ int32_t rand()
 void srand(uint32_t seed)
 {
     currentRandom().seed(seed);
+}
+
+CRandom& visualRandom()
+{
+    static CRandom generator(0x5EED);
+    return generator;
 }
 
 }  // namespace zq

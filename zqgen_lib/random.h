@@ -1,6 +1,7 @@
 #pragma once
-// The game's pseudo-random generator: the linear congruential generator of the original C
-// run-time library, so that seeded sequences and the 15-bit value range stay the same.
+// The game's pseudo-random generator and the presentation generator beside it. The game's is the
+// linear congruential generator of the original C run-time library, so that seeded sequences and
+// the 15-bit value range stay the same.
 //
 //   state = state * 214013 + 2531011;  result = (state >> 16) & 0x7fff
 //
@@ -41,5 +42,9 @@ int32_t rand();
 
 // Seeds the current generator.
 void srand(uint32_t seed);
+
+// The generator of what only looks random (effect spread, jitter, sound variations): it never
+// draws from the game's generator, whose sequence host and clients must share.
+CRandom& visualRandom();
 
 }  // namespace zq

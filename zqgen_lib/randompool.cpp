@@ -1,3 +1,5 @@
+// The random pool: filling, renewing with the frame time and reading its entries.
+
 #include "zqgen_lib/randompool.h"
 
 #include <cstddef>

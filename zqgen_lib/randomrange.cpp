@@ -1,3 +1,5 @@
+// Random floats and integers in a range from the game's generator.
+
 #include "zqgen_lib/randomrange.h"
 
 #include "zqgen_lib/random.h"

@@ -1,3 +1,5 @@
+// _rect: normalising, sizes, union, intersection, bounds and point tests of integer rectangles.
+
 #include "zqgen_lib/rect.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CResFinder: registering cached references and resetting them when resources are unloaded.
+
 #include "zqgen_lib/resfinder.h"
 
 #include <algorithm>

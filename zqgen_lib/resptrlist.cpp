@@ -1,3 +1,5 @@
+// The named resource lists: adding, finding, removing, freeing and purging entries.
+
 #include "zqgen_lib/resptrlist.h"
 
 #include <algorithm>

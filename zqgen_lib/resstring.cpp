@@ -1,3 +1,5 @@
+// CResString: resolving and caching named resources, and the reference's chunk form.
+
 #include "zqgen_lib/resstring.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// _rtmData: one measurement's totals, extremes and per-frame history.
+
 #include "zqgen_lib/rtmdata.h"
 
 #include <algorithm>

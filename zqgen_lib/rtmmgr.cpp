@@ -1,3 +1,6 @@
+// The run-time measurement manager: the measurement tree, begin/end and frame brackets, and the
+// graphs.
+
 #include "zqgen_lib/rtmmgr.h"
 
 #include <algorithm>

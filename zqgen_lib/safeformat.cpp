@@ -1,3 +1,5 @@
+// The checked printf-style formatting of formats from outside the program.
+
 #include "zqgen_lib/safeformat.h"
 
 #include <cstdio>

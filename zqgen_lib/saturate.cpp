@@ -1,3 +1,5 @@
+// The saturating float-to-integer conversion.
+
 #include "zqgen_lib/saturate.h"
 
 #include <cmath>

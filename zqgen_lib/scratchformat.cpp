@@ -1,3 +1,5 @@
+// The per-thread formatting scratch areas.
+
 #include "zqgen_lib/scratchformat.h"
 
 #include <cstdio>

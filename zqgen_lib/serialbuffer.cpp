@@ -1,3 +1,5 @@
+// CSerialBuffer: the buffer and its cursor, and the typed writers and readers.
+
 #include "zqgen_lib/serialbuffer.h"
 
 #include "zqgen_lib/exception.h"

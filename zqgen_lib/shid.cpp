@@ -1,3 +1,5 @@
+// _shId: moving the cursor over the components of a '/' path.
+
 #include "zqgen_lib/shid.h"
 
 #include <cstring>

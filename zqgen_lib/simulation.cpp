@@ -1,3 +1,5 @@
+// _simulation: the out-of-line constructor and destructor.
+
 #include "zqgen_lib/simulation.h"
 
 namespace zq {

@@ -1,3 +1,5 @@
+// _spline2D: the out-of-line constructor and destructor.
+
 #include "zqgen_lib/spline2d.h"
 
 namespace zq {

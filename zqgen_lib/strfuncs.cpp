@@ -1,3 +1,5 @@
+// CStrFuncs: the in-place edits of zero-terminated character arrays.
+
 #include "zqgen_lib/strfuncs.h"
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// _string: construction, assignment, editing, conversion, search, splitting and formatting of the
+// library's text class.
+
 #include "zqgen_lib/string.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// Threads, processes, the desktop shell and the install's stored values over the platform layer.
+
 #include "zqgen_lib/system.h"
 
 #include "zqgen_lib/log.h"

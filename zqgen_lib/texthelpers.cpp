@@ -1,3 +1,6 @@
+// The free text helpers: case-aware comparison and search, hexadecimal and character literals,
+// bracket sets and the date text.
+
 #include "zqgen_lib/texthelpers.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// CTextItemDb: parsing text database files into items, and the text look-ups.
+
 #include "zqgen_lib/textitemdb.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// _ticker: starting and advancing the interval counter, and its progress.
+
 #include "zqgen_lib/ticker.h"
 
 namespace zq {

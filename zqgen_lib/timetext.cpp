@@ -1,3 +1,5 @@
+// The local time and date as texts in per-thread buffers.
+
 #include "zqgen_lib/timetext.h"
 
 #include "platform/clock.h"

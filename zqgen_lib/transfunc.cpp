@@ -1,3 +1,5 @@
+// The transfer curves and their differences between two progress values.
+
 #include "zqgen_lib/transfunc.h"
 
 #include <cmath>

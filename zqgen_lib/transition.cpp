@@ -1,3 +1,5 @@
+// _transition: starting a transition and advancing it by the frame time.
+
 #include "zqgen_lib/transition.h"
 
 #include <algorithm>

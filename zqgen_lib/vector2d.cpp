@@ -1,3 +1,5 @@
+// _vector2D: length, normalising and angle.
+
 #include "zqgen_lib/vector2d.h"
 
 #include "zqgen_lib/direction32.h"

@@ -17,6 +17,7 @@
 #include "objects/partyrelations.h"
 #include "objects/tests/objecttestworld.h"
 #include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/random.h"
 
 #include <gtest/gtest.h>
 
