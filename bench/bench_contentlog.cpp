@@ -4,15 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gui/contentbm.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
 #include "gui/tests/testfonts.h"
+#include "gui/text/contentbm.h"
 #include "hud/contentlog.h"
 #include "hud/hudscreen.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
-#include "zqgen_lib/content.h"
+#include "zqgen_lib/markup/content.h"
 
 #include <memory>
 

@@ -4,14 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "behaviour/animstates.h"
-#include "behaviour/eventparams.h"
-#include "behaviour/eventservice.h"
-#include "objects/animcounter.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "behaviour/animation/animstates.h"
+#include "behaviour/events/eventparams.h"
+#include "behaviour/events/eventservice.h"
+#include "objects/drawing/animcounter.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <vector>
 

@@ -5,22 +5,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/commandline.h"
-#include "app/gameframe.h"
-#include "app/gamewindow.h"
-#include "app/levelstart.h"
-#include "app/objecttick.h"
-#include "app/settings.h"
-#include "app/gametick.h"
-#include "app/videosettings.h"
+#include "app/startup/commandline.h"
+#include "app/frame/gameframe.h"
+#include "app/frame/gamewindow.h"
+#include "app/level/levelstart.h"
+#include "app/frame/objecttick.h"
+#include "app/settings/settings.h"
+#include "app/frame/gametick.h"
+#include "app/settings/videosettings.h"
 #include "app/tests/headlesswindow.h"
-#include "objects/objectworld.h"
-#include "platform/windowsystem.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdbwriter.h"
-#include "zqgen_lib/random.h"
+#include "objects/world/objectworld.h"
+#include "platform/window/windowsystem.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/random/random.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 namespace {
 

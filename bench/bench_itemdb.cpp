@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 namespace {
 

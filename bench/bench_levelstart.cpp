@@ -2,16 +2,16 @@
 // sample ground with 2048 placed units, on a copy of the assembled game folder.
 #include <benchmark/benchmark.h>
 
-#include "app/itemdbloader.h"
-#include "app/leavegame.h"
-#include "app/levelstart.h"
-#include "app/startscripts.h"
-#include "app/unitgfx.h"
-#include "objects/objectworld.h"
-#include "platform/userfolders.h"
+#include "app/level/leavegame.h"
+#include "app/level/levelstart.h"
+#include "app/scripts/startscripts.h"
+#include "app/typedata/itemdbloader.h"
+#include "app/typedata/unitgfx.h"
+#include "objects/world/objectworld.h"
+#include "platform/files/userfolders.h"
 #include "tools/objectsource.h"
-#include "zqgen_lib/resfinder.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/resources/resfinder.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,22 +5,22 @@
 // overdraw examines no cells.
 #include <benchmark/benchmark.h>
 
-#include "app/gamecontrol.h"
-#include "app/gameframe.h"
-#include "app/gamewindow.h"
-#include "app/itemdbloader.h"
-#include "app/levelstart.h"
-#include "app/settings.h"
-#include "app/startscripts.h"
-#include "app/videosettings.h"
-#include "app/viewposition.h"
+#include "app/control/gamecontrol.h"
+#include "app/frame/gameframe.h"
+#include "app/frame/gamewindow.h"
+#include "app/typedata/itemdbloader.h"
+#include "app/level/levelstart.h"
+#include "app/settings/settings.h"
+#include "app/scripts/startscripts.h"
+#include "app/settings/videosettings.h"
+#include "app/view/viewposition.h"
 #include "app/tests/headlesswindow.h"
-#include "gfx/gfxenginebrimel.h"
-#include "objects/objectworld.h"
-#include "platform/userfolders.h"
-#include "platform/windowsystem.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/messagebus.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "objects/world/objectworld.h"
+#include "platform/files/userfolders.h"
+#include "platform/window/windowsystem.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // Speed of the game-message layer: a host writes 1 MB of mixed object messages, a client receives
 // them package by package and dispatches them into recording actions; memcpy of the same bytes for
 // comparison; and the insertion of a package into a queue that already holds 100.
-#include "commands/netmsgcodec.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/tests/fakeshell.h"
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <benchmark/benchmark.h>
 

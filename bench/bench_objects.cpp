@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "objects/objectcreation.h"
-#include "objects/objectptrcallbacks.h"
-#include "objects/objectworld.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "objects/queries/objectptrcallbacks.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 namespace {
 

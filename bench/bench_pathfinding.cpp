@@ -6,10 +6,10 @@
 #include "movement/pathworld.h"
 #include "movement/routemap.h"
 #include "movement/routesearch.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/direction32.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/pathfollowing.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <benchmark/benchmark.h>
 

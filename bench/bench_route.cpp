@@ -8,12 +8,12 @@
 #include "bench/roomlevel.h"
 #include "bench/silentmessages.h"
 #include "movement/routeserver.h"
-#include "objects/moverequest.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/random.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/moverequest.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
 

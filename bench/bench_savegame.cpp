@@ -6,18 +6,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "behaviour/party.h"
-#include "map/levelcalls.h"
-#include "map/savegame.h"
-#include "map/triggers.h"
-#include "objects/commandlists.h"
-#include "objects/gameevents.h"
-#include "objects/objectptrs.h"
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
-#include "platform/userfolders.h"
-#include "zqgen_lib/chunkfile.h"
-#include "zqgen_lib/dbglog.h"
+#include "behaviour/party/party.h"
+#include "map/level/levelcalls.h"
+#include "map/missions/triggers.h"
+#include "map/savegame/savegame.h"
+#include "objects/interface/gameevents.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/orders/commandlists.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "platform/files/userfolders.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 #include <unistd.h>
 

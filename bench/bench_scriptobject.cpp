@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "objects/objectcreation.h"
-#include "objects/objectworld.h"
-#include "scriptif/objecthandles.h"
-#include "scriptif/scriptig.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/support/objecthandles.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptvarref.h"
 

@@ -2,18 +2,18 @@
 // step of every unit of 400 five-member formation squads for one 40 ms tick (µs per tick and its
 // share of the 4 ms tick budget), members following paths so that speed matching runs.
 #include "bench/silentmessages.h"
-#include "behaviour/squads.h"
-#include "objects/cmdgroups.h"
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdbwriter.h"
-#include "zqgen_lib/random.h"
+#include "behaviour/squads/squads.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/world/objectcreation.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/world/objectworld.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/records/typeprops.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
 

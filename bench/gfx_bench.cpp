@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "gfx/font.h"
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/fonts/font.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "tools/pixelfont.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"

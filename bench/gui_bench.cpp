@@ -9,17 +9,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "gfx/font.h"
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/puregfxlist.h"
-#include "gui/guigrammarfile.h"
-#include "gui/guimanager.h"
-#include "gui/guistate.h"
-#include "platform/userfolders.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/fonts/font.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gui/description/guigrammarfile.h"
+#include "gui/manager/guimanager.h"
+#include "gui/widgets/guistate.h"
+#include "platform/files/userfolders.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace {
 

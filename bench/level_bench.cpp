@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <string>
 
-#include "gfx/puregfx.h"
-#include "map/buildinggrid.h"
-#include "map/leveldata.h"
-#include "map/levelfile.h"
-#include "map/levelmap.h"
-#include "map/tileactiondata.h"
+#include "gfx/sprites/puregfx.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelfile.h"
+#include "map/level/levelmap.h"
+#include "map/level/tileactiondata.h"
 #include "tools/tileactionwriter.h"
 #include "tools/tilesetwriter.h"
-#include "zqgen_lib/log.h"
+#include "zqgen_lib/diagnostics/log.h"
 
 namespace {
 

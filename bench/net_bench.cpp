@@ -10,9 +10,9 @@
 
 #include "net/udp.h"
 #include "net/udpprotocol.h"
-#include "platform/clock.h"
-#include "platform/faultyudpsockets.h"
-#include "zqgen_lib/dbglog.h"
+#include "platform/network/faultyudpsockets.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>

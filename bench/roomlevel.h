@@ -2,7 +2,7 @@
 // The benchmark level of the route server: 256 x 256 cells of 32-cell rooms whose walls have one
 // or two four-cell doorways placed from a seed, and the small generator that places them.
 
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include <cstdint>
 

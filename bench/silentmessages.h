@@ -2,7 +2,7 @@
 // What the object benchmarks install so that nothing is announced or logged: object messages of a
 // machine that is neither host nor client, and a log output that drops every line.
 
-#include "objects/objectmessages.h"
+#include "objects/messages/objectmessages.h"
 
 #include <cstdint>
 

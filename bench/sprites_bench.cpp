@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/puregfx.h"
-#include "gfx/tgachunk.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/sprites/puregfx.h"
+#include "gfx/sprites/tgachunk.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #ifdef ZQ_HAVE_STB_IMAGE
 #define STB_IMAGE_IMPLEMENTATION

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/itemdbloader.h"
-#include "app/networkwaits.h"
-#include "app/typetables.h"
-#include "app/unitgfx.h"
-#include "gfx/g3dwriter.h"
-#include "gfx/spritelistwriter.h"
-#include "platform/files.h"
+#include "app/level/networkwaits.h"
+#include "app/typedata/itemdbloader.h"
+#include "app/typedata/typetables.h"
+#include "app/typedata/unitgfx.h"
+#include "gfx/meshes/g3dwriter.h"
+#include "gfx/sprites/spritelistwriter.h"
+#include "platform/files/files.h"
 #include "tools/itemdbsource.h"
-#include "zqgen_lib/log.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/diagnostics/log.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The program's game-message layer and the netmsg* functions that reach it.
 #include "commands/netmsg.h"
 
-#include "commands/effectmessages.h"
-#include "commands/netmsgcodec.h"
-#include "commands/sessionmessages.h"
-#include "commands/worldmessages.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/replication/effectmessages.h"
+#include "commands/replication/worldmessages.h"
+#include "commands/session/sessionmessages.h"
 
 namespace zq {
 

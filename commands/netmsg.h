@@ -2,8 +2,8 @@
 // The program's game-message layer behind the netmsg* functions: the writers of the scheduled
 // stream and their immediate twins (suffix Imm), flushing, the receive queue and the dispatcher.
 
-#include "commands/netmsgcatalogue.h"
-#include "commands/netmsglayer.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsglayer.h"
 
 #include <cstdint>
 

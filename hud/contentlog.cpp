@@ -2,10 +2,10 @@
 
 #include "hud/contentlog.h"
 
-#include "gfx/gfxengine.h"
+#include "gfx/engine/gfxengine.h"
 #include "hud/contentlogcells.h"
 #include "hud/hudscreen.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <algorithm>
 #include <cstdint>

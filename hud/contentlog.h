@@ -6,8 +6,8 @@
 //
 // Row tops and heights are 32-bit: a log that keeps every row of a mission passes 32,767 pixels.
 
-#include "zqgen_lib/frame.h"
-#include "zqgen_lib/ticker.h"
+#include "zqgen_lib/markup/frame.h"
+#include "zqgen_lib/time/ticker.h"
 
 #include <cstdint>
 #include <string>

@@ -2,11 +2,11 @@
 
 #include "hud/contentlogcells.h"
 
-#include "gfx/gfxengine.h"
-#include "gui/contentbm.h"
-#include "gui/contenticonlookup.h"
+#include "gfx/engine/gfxengine.h"
+#include "gui/text/contentbm.h"
+#include "gui/text/contenticonlookup.h"
 #include "hud/hudscreen.h"
-#include "zqgen_lib/frame.h"
+#include "zqgen_lib/markup/frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "hud/gamedialog.h"
 
-#include "gfx/gfxengine.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "hud/hudscreen.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // portrait fades out. Saved between "gamedialog" and "/gamedialog" around its log block.
 
 #include "hud/contentlog.h"
-#include "zqgen_lib/resstring.h"
+#include "zqgen_lib/resources/resstring.h"
 
 namespace zq {
 

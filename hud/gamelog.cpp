@@ -2,7 +2,7 @@
 
 #include "hud/gamelog.h"
 
-#include "gfx/gfxengine.h"
+#include "gfx/engine/gfxengine.h"
 #include "hud/hudscreen.h"
 
 namespace zq {

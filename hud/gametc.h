@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "gui/textcontainer.h"
-#include "zqgen_lib/ticker.h"
+#include "gui/text/textcontainer.h"
+#include "zqgen_lib/time/ticker.h"
 
 namespace zq {
 

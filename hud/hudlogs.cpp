@@ -2,7 +2,7 @@
 
 #include "hud/hudlogs.h"
 
-#include "gui/contentbm.h"
+#include "gui/text/contentbm.h"
 
 namespace zq {
 

@@ -2,7 +2,7 @@
 
 #include "hud/hudscreen.h"
 
-#include "gfx/gfxenginebrimel.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 
 namespace zq {
 

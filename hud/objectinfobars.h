@@ -3,7 +3,7 @@
 // object and the time of the last selection. Until the interface is built nothing is drawn and no
 // selection was ever made.
 
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // is part of the build.
 #include "hud/screenfader.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace zq {
 

@@ -3,7 +3,7 @@
 // the shell uses them. The in-game interface is not part of this build yet: the fader fades
 // linearly, the drawing draws nothing and the mouse handlers are logged.
 
-#include "zqgen_lib/ticker.h"
+#include "zqgen_lib/time/ticker.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // CBSplineFuncs: handles from headings, Bernstein evaluation and end tangents.
 #include "movement/bsplinefuncs.h"
 
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/geometry.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/geometry/geometry.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // Formation rows, slots of unit indices and the turning of slot offsets.
 #include "movement/formation.h"
 
-#include "behaviour/screengeometry.h"
-#include "objects/objectptrs.h"
-#include "objects/objext.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/saturate.h"
+#include "behaviour/drawing/screengeometry.h"
+#include "objects/records/objext.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectptrs.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/geometry/saturate.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // Formations: rows of slots around a centre, chosen by the formation kind and the unit count; the
 // slot of a unit index in half-slot coordinates, and turning slot offsets into map offsets.
 
-#include "objects/object.h"
-#include "zqgen_lib/vector2d.h"
+#include "objects/records/object.h"
+#include "zqgen_lib/geometry/vector2d.h"
 
 #include <cstdint>
 #include <optional>

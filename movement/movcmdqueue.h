@@ -3,7 +3,7 @@
 // time. The object's own queue (8 entries, in the record), the per-tick working queue (1,024, one
 // for the program, empty between object updates) and prediction queues (1,024, on the stack).
 
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 #include <cstdint>
 

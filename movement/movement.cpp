@@ -1,17 +1,17 @@
 // Applying movement-command queues, the per-tick update, predictions and the movement trace.
 #include "movement/movement.h"
 
-#include "commands/netmsgcodec.h"
-#include "commands/netmsglayer.h"
-#include "commands/netmsgrecords.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsglayer.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "movement/acceleratedmovement.h"
-#include "objects/objectmessages.h"
-#include "objects/objectspeed.h"
-#include "objects/pathfollowing.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/geometry.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/objectspeed.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/records/typeprops.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/geometry/geometry.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // clients run the same arithmetic on the same commands.
 
 #include "movement/movcmdqueue.h"
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Path flag markers for the object debug overlay.
 #include "movement/pathdebug.h"
 
-#include "behaviour/effectspawner.h"
-#include "objects/pathfollowing.h"
-#include "zqgen_lib/saturate.h"
+#include "behaviour/effects/effectspawner.h"
+#include "objects/motion/pathfollowing.h"
+#include "zqgen_lib/geometry/saturate.h"
 
 #include <algorithm>
 #include <cstddef>

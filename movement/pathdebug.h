@@ -2,7 +2,7 @@
 // The path markers of the object debug overlay: effects at the points of an object's path that
 // show its turning flags and its zero-length segments.
 
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 namespace zq {
 

@@ -2,8 +2,8 @@
 // Path nodes: one per sector-edge portal cell, linked to the portals of the same region, and the
 // node system that owns them and floods them toward a target region.
 
-#include "zqgen_lib/node.h"
-#include "zqgen_lib/nodesystem.h"
+#include "zqgen_lib/containers/node.h"
+#include "zqgen_lib/containers/nodesystem.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 #include "movement/pathpoints.h"
 
 #include "movement/bsplinefuncs.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/geometry.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/geometry/geometry.h"
 
 #include <algorithm>
 #include <vector>

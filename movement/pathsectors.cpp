@@ -2,7 +2,7 @@
 // look-ups.
 #include "movement/pathsectors.h"
 
-#include "zqgen_lib/geometry.h"
+#include "zqgen_lib/geometry/geometry.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // are) and one for large units (obstacles grown by one cell).
 
 #include "movement/pathnode.h"
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include <cstdint>
 #include <memory>

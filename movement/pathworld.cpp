@@ -1,8 +1,8 @@
 // Prepathing: the route maps and both path-sector grids of a level.
 #include "movement/pathworld.h"
 
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
 

@@ -1,7 +1,7 @@
 // Polyline length and the point at a distance along a polyline.
 #include "movement/polyline.h"
 
-#include "zqgen_lib/geometry.h"
+#include "zqgen_lib/geometry/geometry.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Polyline measures of a _spline2D: its length and the point at a distance along it.
 
-#include "zqgen_lib/spline2d.h"
+#include "zqgen_lib/geometry/spline2d.h"
 
 namespace zq {
 

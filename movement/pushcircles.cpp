@@ -2,13 +2,13 @@
 #include "movement/pushcircles.h"
 
 #include "movement/formation.h"
-#include "objects/areaobjects.h"
-#include "objects/objext.h"
-#include "objects/partyrelations.h"
-#include "objects/pushcirclelist.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/exception.h"
-#include "zqgen_lib/saturate.h"
+#include "objects/placed/pushcirclelist.h"
+#include "objects/queries/areaobjects.h"
+#include "objects/records/objext.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/partyrelations.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/geometry/saturate.h"
 
 #include <algorithm>
 #include <cmath>

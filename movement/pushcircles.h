@@ -2,7 +2,7 @@
 // Push circles: objects and formation blocks approximated by circles, and the push that moves a
 // squad's circles out of the static circles around its destination.
 
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 #include <cstdint>
 #include <source_location>

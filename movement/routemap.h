@@ -4,7 +4,7 @@
 // one 16-bit cell per 16 x 16 map units, as large as the level's cell attribute grid.
 
 #include "movement/curvepoint.h"
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include <cstdint>
 

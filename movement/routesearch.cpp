@@ -1,7 +1,7 @@
 // The wavefront search: seeding, expansion with resumable lists, and the list check.
 #include "movement/routesearch.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <algorithm>
 

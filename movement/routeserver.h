@@ -6,7 +6,7 @@
 
 #include "movement/pathworld.h"
 #include "movement/routestep.h"
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 #include <array>
 #include <cstdint>

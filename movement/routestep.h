@@ -2,7 +2,7 @@
 // One queued step of a route request: its owner, two doors, its due time, the step kind with its
 // options, and two 32-bit parameters that also read as four 16-bit values.
 
-#include "objects/object.h"
+#include "objects/records/object.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The least session-list client: queries are kept, nothing is sent.
 #include "net/appsessions.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace zq {
 

@@ -1,7 +1,7 @@
 // The start-up updater's operations: without a secure download in this build, the feed update fails.
 #include "net/autoupdater.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace zq {
 

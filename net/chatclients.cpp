@@ -1,7 +1,7 @@
 // The chat clients and the chat service: none exists until online chat is part of the build.
 #include "net/chatclients.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace zq {
 

@@ -1,9 +1,9 @@
 #include "net/inet.h"
 
-#include "platform/netinfo.h"
-#include "platform/thread.h"
-#include "zqgen_lib/lasterror.h"
-#include "zqgen_lib/lock.h"
+#include "platform/network/netinfo.h"
+#include "platform/threads/thread.h"
+#include "zqgen_lib/diagnostics/lasterror.h"
+#include "zqgen_lib/system/lock.h"
 
 #include <atomic>
 #include <cstdarg>

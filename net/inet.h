@@ -5,7 +5,7 @@
 // 0 done, 1 would block (send), 2 no socket, 3 failed, and keep the failure text as the last error.
 
 #include "net/peeraddress.h"
-#include "platform/udpsockets.h"
+#include "platform/network/udpsockets.h"
 
 #include <cstddef>
 #include <cstdint>

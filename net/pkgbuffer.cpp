@@ -1,6 +1,6 @@
 #include "net/pkgbuffer.h"
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 #include "net/sendwindow.h"
 
 #include "net/inet.h"
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "net/servicepost.h"
 
 #include "net/servicepacket.h"
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 namespace zq {
 

@@ -4,10 +4,10 @@
 #include "net/inet.h"
 #include "net/servicepacket.h"
 #include "net/servicepost.h"
-#include "platform/thread.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/log.h"
-#include "zqgen_lib/perfcounter.h"
+#include "platform/threads/thread.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/log.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include "net/peeraddress.h"
 #include "net/sendwindow.h"
 #include "net/udprecords.h"
-#include "platform/udpsockets.h"
-#include "zqgen_lib/lock.h"
+#include "platform/network/udpsockets.h"
+#include "zqgen_lib/system/lock.h"
 
 #include <atomic>
 #include <cstdint>

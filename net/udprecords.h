@@ -6,7 +6,7 @@
 #include "net/pbsent.h"
 #include "net/peeraddress.h"
 #include "net/udpprotocol.h"
-#include "zqgen_lib/ticker.h"
+#include "zqgen_lib/time/ticker.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

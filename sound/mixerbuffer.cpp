@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "sound/soundmixer.h"
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

@@ -3,8 +3,8 @@
 
 #include "sound/soundmixer.h"
 #include "sound/soundoutput.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

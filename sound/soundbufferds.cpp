@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sound/directsound.h"
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
 

@@ -3,8 +3,8 @@
 
 #include "sound/soundnet.h"
 
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
 

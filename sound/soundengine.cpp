@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/path.h"
+#include "platform/files/files.h"
+#include "platform/files/path.h"
 #include "sound/soundbufferds.h"
 #include "sound/soundbuffersfx.h"
 #include "sound/soundfile.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

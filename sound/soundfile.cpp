@@ -5,7 +5,7 @@
 
 #include "sound/oggfile.h"
 #include "sound/wavefile.h"
-#include "zqgen_lib/texthelpers.h"
+#include "zqgen_lib/text/texthelpers.h"
 
 namespace zq {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "sound/mixerbuffer.h"
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

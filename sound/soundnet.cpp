@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/path.h"
+#include "platform/files/files.h"
+#include "platform/files/path.h"
 #include "sound/soundobjectset.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/texthelpers.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/text/texthelpers.h"
 
 namespace zq {
 

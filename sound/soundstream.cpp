@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "sound/soundengine.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/system/lock.h"
 
 namespace zq {
 

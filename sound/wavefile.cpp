@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "gfx/gfxlistwriter.h"
-#include "gfx/gfxpack.h"
-#include "gfx/spritelistwriter.h"
-#include "gfx/tgachunk.h"
+#include "gfx/packs/gfxlistwriter.h"
+#include "gfx/packs/gfxpack.h"
+#include "gfx/sprites/spritelistwriter.h"
+#include "gfx/sprites/tgachunk.h"
 
 namespace zq {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/puregfx.h"
+#include "gfx/sprites/puregfx.h"
 
 namespace zq {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "gfx/puregfx.h"
-#include "gfx/tgachunk.h"
+#include "gfx/sprites/puregfx.h"
+#include "gfx/sprites/tgachunk.h"
 #include "tools/pixelfont.h"
 
 namespace zq {

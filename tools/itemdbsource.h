@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 namespace zq {
 

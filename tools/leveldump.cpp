@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "map/leveldata.h"
+#include "map/level/leveldata.h"
 
 namespace zq {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <strings.h>
 
-#include "map/leveldata.h"
-#include "map/levelmap.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
 #include "tools/tileactionwriter.h"
 #include "tools/sourcetext.h"
 

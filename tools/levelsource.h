@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "map/tileactiondata.h"
+#include "map/level/tileactiondata.h"
 #include "tools/sourcetext.h"
 #include "tools/tilesetsource.h"
 

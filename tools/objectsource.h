@@ -21,9 +21,9 @@
 //
 // Every error names the file and the line.
 
-#include "gfx/c3dshape.h"
-#include "map/objectdefinitions.h"
-#include "objects/opstable.h"
+#include "gfx/gameengine/c3dshape.h"
+#include "map/level/objectdefinitions.h"
+#include "objects/placed/opstable.h"
 #include "tools/sourcetext.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <array>
 #include <filesystem>
 
-#include "gfx/fontfile.h"
+#include "gfx/fonts/fontfile.h"
 
 namespace zq {
 

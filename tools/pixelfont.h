@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/puregfx.h"
+#include "gfx/sprites/puregfx.h"
 
 namespace zq {
 

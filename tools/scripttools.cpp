@@ -1,9 +1,9 @@
 #include "tools/scripttools.h"
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "zqgen_lib/crypter.h"
-#include "zqgen_lib/filesystem.h"
+#include "platform/files/files.h"
+#include "platform/process/console.h"
+#include "zqgen_lib/io/crypter.h"
+#include "zqgen_lib/io/filesystem.h"
 
 #include <cctype>
 #include <cstdio>

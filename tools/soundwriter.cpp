@@ -9,7 +9,7 @@
 
 #include <vorbis/vorbisenc.h>
 
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "map/tileactiondata.h"
+#include "map/level/tileactiondata.h"
 
 namespace zq {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "map/tile.h"
+#include "map/tiles/tile.h"
 #include "tools/sourcetext.h"
 #include "tools/tilesetwriter.h"
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "gfx/tgachunk.h"
-#include "map/tilerecord.h"
-#include "platform/path.h"
-#include "zqgen_lib/chunkfile.h"
-#include "zqgen_lib/littleendian.h"
+#include "gfx/sprites/tgachunk.h"
+#include "map/tiles/tilerecord.h"
+#include "platform/files/path.h"
+#include "zqgen_lib/io/chunkfile.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/puregfx.h"
-#include "map/tile.h"
-#include "map/tilebones.h"
-#include "map/tilegroup.h"
+#include "gfx/sprites/puregfx.h"
+#include "map/tilegroups/tilegroup.h"
+#include "map/tiles/tile.h"
+#include "map/tiles/tilebones.h"
 
 namespace zq {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 namespace zq {
 

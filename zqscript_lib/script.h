@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "zqgen_lib/eventcaster.h"
-#include "zqgen_lib/lasterror.h"
-#include "zqgen_lib/string.h"
+#include "zqgen_lib/diagnostics/lasterror.h"
+#include "zqgen_lib/messaging/eventcaster.h"
+#include "zqgen_lib/text/string.h"
 #include "zqscript_lib/compiler/scriptdefines.h"
 #include "zqscript_lib/compiler/scriptlabels.h"
 #include "zqscript_lib/program/scriptcommandset.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/messagebus.h"
-#include "zqgen_lib/string.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/text/string.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/script.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/compiler/scriptsource.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvarct.h"

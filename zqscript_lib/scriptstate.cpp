@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/io/filesystem.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptsaveids.h"

@@ -7,14 +7,14 @@
 // game folder instead of the user's data folder. Exit code: 0 when a tool mode succeeded or the
 // game ended, 1 when a tool mode failed or the start-up failed.
 
-#include "app/appmain.h"
-#include "app/commandline.h"
-#include "app/initgame.h"
-#include "app/logfiles.h"
+#include "app/reports/logfiles.h"
+#include "app/startup/appmain.h"
+#include "app/startup/commandline.h"
+#include "app/startup/initgame.h"
 #include "net/udp.h"
-#include "platform/affinity.h"
-#include "platform/files.h"
-#include "platform/userfolders.h"
+#include "platform/files/files.h"
+#include "platform/files/userfolders.h"
+#include "platform/threads/affinity.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,9 +4,9 @@
 // HOME and the XDG user folders point into it meanwhile, so the game and its log writer started by a
 // test never write into the real user's folders.
 
+#include "platform/files/userfolders.h"
 #include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
-#include "platform/userfolders.h"
 
 #include <filesystem>
 #include <fstream>

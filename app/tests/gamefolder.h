@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/tests/tempfolder.h"
 
 namespace zq::test {

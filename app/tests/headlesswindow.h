@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "app/commandline.h"
-#include "app/gamewindow.h"
-#include "app/settings.h"
-#include "app/videosettings.h"
-#include "platform/windowsystem.h"
+#include "app/frame/gamewindow.h"
+#include "app/settings/settings.h"
+#include "app/settings/videosettings.h"
+#include "app/startup/commandline.h"
+#include "platform/window/windowsystem.h"
 #include "zqgapi_lib/glheadless.h"
 
 namespace zq::test {

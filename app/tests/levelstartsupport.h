@@ -4,14 +4,14 @@
 // script reaches the game's classes through the running console script); and releasing what the
 // level start loaded.
 
-#include "app/itemdbloader.h"
-#include "app/levelstart.h"
-#include "app/scriptengineslot.h"
-#include "app/startscripts.h"
-#include "app/unitgfx.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/resfinder.h"
-#include "zqgen_lib/resptrlist.h"
+#include "app/level/levelstart.h"
+#include "app/scripts/scriptengineslot.h"
+#include "app/scripts/startscripts.h"
+#include "app/typedata/itemdbloader.h"
+#include "app/typedata/unitgfx.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/resources/resfinder.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // A hash of an object record for repeatability tests: the record without its store handles (they
 // name slots of stores that outlive a run), and its path points.
 
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/world/objectworld.h"
 
 #include <cstdint>
 #include <cstring>

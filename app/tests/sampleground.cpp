@@ -1,9 +1,9 @@
 // Test support: a generated level's ground through the level loader.
 #include "app/tests/sampleground.h"
 
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/tileactiondata.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/level/tileactiondata.h"
 #include "movement/routemap.h"
 
 namespace zq::test {

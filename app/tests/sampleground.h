@@ -2,7 +2,7 @@
 // Test support: the ground of a generated level loaded by the level loader, kept behind a small
 // interface so that tests holding the object world need not see the map headers.
 
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include <cstdint>
 #include <memory>

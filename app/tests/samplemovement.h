@@ -4,18 +4,18 @@
 // builds its route map and installs the object world, the route server and the attribute grid
 // for the game tick, undoing it all at its end.
 
-#include "app/itemdbloader.h"
-#include "app/objecttick.h"
+#include "app/frame/objecttick.h"
 #include "app/tests/sampleground.h"
-#include "behaviour/party.h"
-#include "map/currentlevel.h"
+#include "app/typedata/itemdbloader.h"
+#include "behaviour/party/party.h"
+#include "map/level/currentlevel.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
-#include "objects/objectworld.h"
-#include "platform/files.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/random.h"
+#include "objects/world/objectworld.h"
+#include "platform/files/files.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

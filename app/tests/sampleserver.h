@@ -2,22 +2,22 @@
 // Test support for running the sample level as the dedicated server runs it: its start through the
 // "-ds:" switch and the part of the in-game frame that moves the world.
 
-#include "app/buslisteners.h"
-#include "app/commandline.h"
-#include "app/gamecontrol.h"
-#include "app/gametick.h"
-#include "app/leavegame.h"
-#include "app/levelstart.h"
-#include "app/mainloop.h"
-#include "app/objecttick.h"
-#include "behaviour/party.h"
+#include "app/control/buslisteners.h"
+#include "app/startup/commandline.h"
+#include "app/control/gamecontrol.h"
+#include "app/frame/gametick.h"
+#include "app/level/leavegame.h"
+#include "app/level/levelstart.h"
+#include "app/frame/mainloop.h"
+#include "app/frame/objecttick.h"
+#include "behaviour/party/party.h"
 #include "movement/routeserver.h"
-#include "objects/objectworld.h"
-#include "zqgen_lib/gametime.h"
-#include "platform/clock.h"
-#include "zqgen_lib/messagebus.h"
-#include "zqgen_lib/perfcounter.h"
-#include "zqgen_lib/random.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/time/gametime.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
+#include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
 

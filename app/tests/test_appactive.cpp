@@ -1,9 +1,9 @@
 // Window activation and the sound-streaming thread.
-#include "app/appactive.h"
-#include "app/commandline.h"
-#include "app/gamewindow.h"
-#include "app/settings.h"
-#include "app/streamingsoundthread.h"
+#include "app/frame/appactive.h"
+#include "app/frame/gamewindow.h"
+#include "app/frame/streamingsoundthread.h"
+#include "app/settings/settings.h"
+#include "app/startup/commandline.h"
 
 #include <gtest/gtest.h>
 

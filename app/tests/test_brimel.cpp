@@ -2,7 +2,7 @@
 // log modes, the start-up order and the exit sequence, all without a display.
 
 #include "apptestfolder.h"
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 #include "zqgapi_lib/glheadless.h"
 
 #include <gtest/gtest.h>

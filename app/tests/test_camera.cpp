@@ -1,9 +1,9 @@
 // The camera's motion and the cinema-scope bars.
-#include "app/camera.h"
-#include "app/cinescope.h"
-#include "app/gametick.h"
-#include "app/viewposition.h"
-#include "map/levelcalls.h"
+#include "app/frame/gametick.h"
+#include "app/view/camera.h"
+#include "app/view/cinescope.h"
+#include "app/view/viewposition.h"
+#include "map/level/levelcalls.h"
 
 #include <gtest/gtest.h>
 

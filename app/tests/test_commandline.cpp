@@ -1,13 +1,13 @@
-#include "app/commandline.h"
+#include "app/startup/commandline.h"
 
-#include "app/logfiles.h"
-#include "app/appmain.h"
-#include "zqgen_lib/gamenames.h"
+#include "app/reports/logfiles.h"
+#include "app/startup/appmain.h"
+#include "zqgen_lib/io/gamenames.h"
 #include "apptestfolder.h"
-#include "platform/console.h"
-#include "platform/queuedmsgbox.h"
+#include "platform/process/console.h"
+#include "platform/msgbox/queuedmsgbox.h"
 #include "sound/soundnet.h"
-#include "zqgen_lib/pixellayout16.h"
+#include "zqgen_lib/colour/pixellayout16.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // squad given the group order's patrol program walks its loop the same way.
 #include "app/tests/recordhash.h"
 #include "app/tests/samplemovement.h"
-#include "behaviour/commandinterpreter.h"
-#include "behaviour/commandstepping.h"
-#include "behaviour/events.h"
-#include "commands/groupcmdutils.h"
-#include "behaviour/squadorders.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
-#include "objects/objectcreation.h"
-#include "objects/pathfollowing.h"
+#include "behaviour/orders/commandinterpreter.h"
+#include "behaviour/orders/commandstepping.h"
+#include "behaviour/events/events.h"
+#include "commands/orders/groupcmdutils.h"
+#include "behaviour/orders/squadorders.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
+#include "objects/world/objectcreation.h"
+#include "objects/motion/pathfollowing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The console and debugger windows' places on an 800×600 screen by view, with the debugger's
 // split dragged by the right mouse button.
-#include "app/consolelayout.h"
-#include "app/debugwindows.h"
-#include "app/developermode.h"
-#include "app/mouse.h"
-#include "app/viewposition.h"
-#include "gui/window.h"
-#include "platform/winmsg.h"
+#include "app/console/consolelayout.h"
+#include "app/console/debugwindows.h"
+#include "app/devtools/developermode.h"
+#include "app/input/mouse.h"
+#include "app/view/viewposition.h"
+#include "gui/windows/window.h"
+#include "platform/window/winmsg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The script debugger's six windows: selection by index and keys, the order in which the console
 // views offer window messages, and the debugger's keys reaching a hidden code window.
-#include "app/debugwindows.h"
-#include "app/developermode.h"
-#include "app/gamewindow.h"
-#include "gui/window.h"
-#include "platform/virtualkeys.h"
-#include "platform/winmsg.h"
+#include "app/console/debugwindows.h"
+#include "app/devtools/developermode.h"
+#include "app/frame/gamewindow.h"
+#include "gui/windows/window.h"
+#include "platform/input/virtualkeys.h"
+#include "platform/window/winmsg.h"
 
 #include <gtest/gtest.h>
 

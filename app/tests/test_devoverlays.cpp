@@ -1,9 +1,9 @@
 // The developer overlays on the null device: the statistics texts and places by mode and session, the vertex-cache texts, the sector dump's
 // title, the pipe test and the route-agent command names.
-#include "app/devoverlays.h"
-#include "behaviour/devvariables.h"
+#include "app/devtools/devoverlays.h"
+#include "behaviour/developer/devvariables.h"
 #include "gfx/tests/enginetest.h"
-#include "map/fowmap.h"
+#include "map/fog/fowmap.h"
 #include "zqgapi_lib/zqgapi.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "app/errorhandling.h"
+#include "app/reports/errorhandling.h"
 
-#include "platform/crashlogfile.h"
-#include "platform/queuedmsgbox.h"
+#include "platform/crash/crashlogfile.h"
+#include "platform/files/userfolders.h"
+#include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/childprocess.h"
 #include "platform/tests/faults.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
-#include "platform/userfolders.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The game clock on a fake millisecond clock: running, paused, single steps, speed steps, reset;
 // the speed factors from outside and the host's pause message.
-#include "app/gamepause.h"
-#include "app/gamespeed.h"
-#include "app/gametick.h"
-#include "commands/chatline.h"
+#include "app/frame/gamepause.h"
+#include "app/frame/gamespeed.h"
+#include "app/frame/gametick.h"
 #include "commands/netmsg.h"
-#include "commands/netmsgids.h"
-#include "platform/clock.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/perfcounter.h"
+#include "commands/protocol/netmsgids.h"
+#include "commands/session/chatline.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <gtest/gtest.h>
 

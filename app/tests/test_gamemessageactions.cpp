@@ -1,19 +1,19 @@
 // The start-up registration of the object-message actions: every family is there, and no opcode
 // is claimed by two of them or by the session and world messages.
-#include "app/gamemessageactions.h"
+#include "app/control/gamemessageactions.h"
 
-#include "behaviour/eventactions.h"
-#include "behaviour/mirroredsetters.h"
-#include "commands/netmsgdispatcher.h"
-#include "commands/netmsgids.h"
-#include "commands/netmsglayer.h"
-#include "commands/objectreplication.h"
-#include "commands/objectstateactions.h"
-#include "commands/sessionmessages.h"
-#include "commands/soundmessages.h"
-#include "commands/worldmessages.h"
+#include "behaviour/events/eventactions.h"
+#include "behaviour/state/mirroredsetters.h"
+#include "commands/protocol/netmsgdispatcher.h"
+#include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsglayer.h"
+#include "commands/replication/objectreplication.h"
+#include "commands/replication/objectstateactions.h"
+#include "commands/session/sessionmessages.h"
+#include "commands/replication/soundmessages.h"
+#include "commands/replication/worldmessages.h"
 #include "commands/tests/fakeshell.h"
-#include "map/buildinggrid.h"
+#include "map/buildgrid/buildinggrid.h"
 
 #include <gtest/gtest.h>
 

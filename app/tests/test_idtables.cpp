@@ -1,8 +1,8 @@
-#include "app/idtables.h"
+#include "app/typedata/idtables.h"
 
-#include "behaviour/handlers.h"
-#include "commands/interfacecommands.h"
-#include "zqgen_lib/handlertable.h"
+#include "behaviour/handlers/handlers.h"
+#include "commands/input/interfacecommands.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 

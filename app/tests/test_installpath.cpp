@@ -1,8 +1,8 @@
 // Storing the install path: kept once stored, never for a developer build.
-#include "app/installpath.h"
+#include "app/settings/installpath.h"
 #include "app/tests/apptestfolder.h"
-#include "platform/registry.h"
-#include "zqgen_lib/genwindowsfuncs.h"
+#include "platform/files/registry.h"
+#include "zqgen_lib/system/genwindowsfuncs.h"
 
 #include <gtest/gtest.h>
 

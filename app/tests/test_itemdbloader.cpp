@@ -1,4 +1,4 @@
-#include "app/itemdbloader.h"
+#include "app/typedata/itemdbloader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "app/idtables.h"
-#include "behaviour/party.h"
-#include "app/settings.h"
+#include "app/typedata/idtables.h"
+#include "behaviour/party/party.h"
+#include "app/settings/settings.h"
 #include "app/tests/gamefolder.h"
-#include "app/typetables.h"
-#include "gfx/g3dwriter.h"
-#include "gfx/meshes.h"
-#include "map/tilegroups.h"
+#include "app/typedata/typetables.h"
+#include "gfx/meshes/g3dwriter.h"
+#include "gfx/meshes/meshes.h"
+#include "map/tilegroups/tilegroups.h"
 #include "sound/directsound.h"
 #include "sound/soundbuffersfx.h"
 #include "sound/soundengine.h"
 #include "tools/soundwriter.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/idbcell.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdbwriter.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/idbcell.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 namespace zq {

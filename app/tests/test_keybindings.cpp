@@ -1,12 +1,12 @@
 // Script key bindings: which key presses they take, how their text runs, and the "kbind" chunk
 // of the save games.
 
-#include "app/developermode.h"
-#include "app/directscript.h"
-#include "app/keybindings.h"
-#include "platform/fakekeystate.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
+#include "app/devtools/developermode.h"
+#include "app/input/keybindings.h"
+#include "app/scripts/directscript.h"
+#include "platform/input/fakekeystate.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/script.h"
 
 #include <gtest/gtest.h>

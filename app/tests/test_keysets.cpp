@@ -1,12 +1,12 @@
 // The application's key sets: the default bindings, "user.keys" and the sets polled on a fake
 // keyboard.
 
-#include "app/keysets.h"
+#include "app/input/keysets.h"
 #include "apptestfolder.h"
-#include "platform/fakekeystate.h"
-#include "platform/virtualkeys.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/messagebus.h"
+#include "platform/input/fakekeystate.h"
+#include "platform/input/virtualkeys.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/levellist.h"
+#include "app/menu/levellist.h"
 
 #include "apptestfolder.h"
 

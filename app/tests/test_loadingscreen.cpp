@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/loadingscreen.h"
-#include "app/menuframe.h"
-#include "gfx/fontfile.h"
-#include "gfx/gfxcache.h"
-#include "gfx/puregfxlist.h"
-#include "gfx/standardfonts.h"
+#include "app/menu/loadingscreen.h"
+#include "app/menu/menuframe.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/fonts/standardfonts.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/golden.h"
-#include "zqgen_lib/pixellayout16.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/colour/pixellayout16.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

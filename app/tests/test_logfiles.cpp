@@ -1,9 +1,9 @@
-#include "app/logfiles.h"
+#include "app/reports/logfiles.h"
 
+#include "platform/files/userfolders.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
-#include "platform/userfolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The mouse state machine: message sequences on a stepped clock and the handler slots they call;
 // the handler sets of the menu, the game and the full-screen view.
 
-#include "app/igvpanel.h"
-#include "app/mouse.h"
-#include "app/mousehandlersets.h"
-#include "app/viewposition.h"
-#include "gui/guimanager.h"
+#include "app/input/mouse.h"
+#include "app/input/mousehandlersets.h"
+#include "app/view/igvpanel.h"
+#include "app/view/viewposition.h"
+#include "gui/manager/guimanager.h"
 #include "hud/screenfader.h"
-#include "platform/winmsg.h"
+#include "platform/window/winmsg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The level-start handshake on a fake clock: the host's wait for ready players, the client's waits
 // and their budgets, and the parties that take part.
-#include "app/networkwaits.h"
-#include "behaviour/party.h"
+#include "app/level/networkwaits.h"
+#include "behaviour/party/party.h"
 #include "commands/netmsg.h"
-#include "commands/netmsgids.h"
-#include "platform/clock.h"
-#include "zqgen_lib/perfcounter.h"
+#include "commands/protocol/netmsgids.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Setting up and clearing the object pools, and the temporary objects of the game interface.
-#include "app/objectpools.h"
-#include "objects/objectptrs.h"
-#include "objects/objectworld.h"
+#include "app/world/objectpools.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/tests/raisedtexts.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
 
 #include <gtest/gtest.h>
 

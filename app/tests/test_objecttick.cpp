@@ -1,16 +1,16 @@
 // The game tick: the processing lists, their visibility rules, the phase spreading and the sweep.
-#include "behaviour/devvariables.h"
-#include "app/gametick.h"
-#include "app/objecttick.h"
-#include "behaviour/party.h"
+#include "behaviour/developer/devvariables.h"
+#include "app/frame/gametick.h"
+#include "app/frame/objecttick.h"
+#include "behaviour/party/party.h"
 #include "commands/netmsg.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/gpetable.h"
-#include "objects/objectptrs.h"
-#include "objects/objectworld.h"
+#include "objects/records/gpetable.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
 #include "objects/tests/objecttestworld.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,23 +1,23 @@
 // The party set-up of a level start: relations and their game messages, the parties' level
 // state, fog-of-war maps sized from the map in tiles, switching parties on and off, and the level
 // start that sets the parties up and hands out the starting resources.
-#include "app/leavegame.h"
-#include "app/levelstart.h"
-#include "app/mainloop.h"
-#include "app/partysetup.h"
+#include "app/frame/mainloop.h"
+#include "app/level/leavegame.h"
+#include "app/level/levelstart.h"
+#include "app/level/partysetup.h"
 #include "app/tests/apptestfolder.h"
-#include "behaviour/party.h"
-#include "behaviour/resnetworks.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/party/party.h"
 #include "commands/netmsg.h"
-#include "commands/netmsgcodec.h"
-#include "commands/netmsgids.h"
-#include "commands/netmsgrecords.h"
-#include "map/currentlevel.h"
-#include "map/levelcalls.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "map/level/currentlevel.h"
+#include "map/level/levelcalls.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
-#include "objects/objectworld.h"
-#include "objects/partyrelations.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
 
 #include <gtest/gtest.h>
 

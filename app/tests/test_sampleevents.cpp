@@ -6,19 +6,19 @@
 #include <memory>
 #include <string>
 
-#include "app/itemdbloader.h"
-#include "behaviour/animchannels.h"
-#include "behaviour/animstates.h"
-#include "behaviour/dme.h"
-#include "behaviour/events.h"
-#include "behaviour/eventservice.h"
-#include "behaviour/objecttimers.h"
-#include "objects/objectcreation.h"
-#include "objects/objectworld.h"
-#include "platform/files.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/random.h"
+#include "app/typedata/itemdbloader.h"
+#include "behaviour/animation/animchannels.h"
+#include "behaviour/animation/animstates.h"
+#include "behaviour/events/events.h"
+#include "behaviour/events/eventservice.h"
+#include "behaviour/state/dme.h"
+#include "behaviour/state/objecttimers.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+#include "platform/files/files.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/time/gametime.h"
 
 namespace zq {
 namespace {

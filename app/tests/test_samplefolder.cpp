@@ -4,19 +4,19 @@
 
 #include <cstring>
 
-#include "app/idtables.h"
-#include "app/itemdbloader.h"
-#include "app/settings.h"
-#include "app/typetables.h"
-#include "app/videosettings.h"
+#include "app/settings/settings.h"
+#include "app/settings/videosettings.h"
+#include "app/typedata/idtables.h"
+#include "app/typedata/itemdbloader.h"
+#include "app/typedata/typetables.h"
 #include "apptestfolder.h"
-#include "gfx/meshes.h"
+#include "gfx/meshes/meshes.h"
 #include "sound/directsound.h"
 #include "sound/soundbuffersfx.h"
 #include "sound/soundengine.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/resptrlist.h"
-#include "zqgen_lib/textitemdb.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

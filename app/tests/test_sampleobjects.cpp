@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/idtables.h"
-#include "app/itemdbloader.h"
-#include "behaviour/defaulthandlers.h"
-#include "behaviour/party.h"
-#include "objects/objectcreation.h"
-#include "objects/objectworld.h"
-#include "objects/typeprops.h"
-#include "platform/files.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/idbhelpers.h"
+#include "app/typedata/idtables.h"
+#include "app/typedata/itemdbloader.h"
+#include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/party/party.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+#include "platform/files/files.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 
 namespace zq {
 namespace {

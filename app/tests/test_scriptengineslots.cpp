@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/scriptengineslot.h"
-#include "scriptif/scripteventlistener.h"
-#include "scriptif/scriptig.h"
+#include "app/scripts/scriptengineslot.h"
+#include "scriptif/engines/scripteventlistener.h"
+#include "scriptif/engines/scriptig.h"
 
 namespace zq {
 namespace {

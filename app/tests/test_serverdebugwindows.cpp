@@ -1,13 +1,13 @@
 // The dedicated server's terminal lines and debug windows: the menu lines, a grey map window
 // opened and closed by the same line, the object info of object 0 with its numbers wrapping, the
 // 100 ms repaint, and lines cut from what arrives on the terminal.
-#include "app/serverdebugwindows.h"
-#include "app/serverterminal.h"
-#include "objects/objectworld.h"
-#include "platform/toolwindow.h"
-#include "platform/virtualkeys.h"
-#include "platform/winmsg.h"
-#include "zqgen_lib/dbglog.h"
+#include "app/server/serverdebugwindows.h"
+#include "app/server/serverterminal.h"
+#include "objects/world/objectworld.h"
+#include "platform/input/virtualkeys.h"
+#include "platform/window/toolwindow.h"
+#include "platform/window/winmsg.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
-#include "app/settings.h"
+#include "app/settings/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/settings/videosettings.h"
 #include "app/tests/gamefolder.h"
-#include "app/videosettings.h"
-#include "gfx/displaymodeenumerator.h"
-#include "gfx/gfxenginebrimel.h"
-#include "zqgen_lib/pixellayout16.h"
+#include "gfx/display/displaymodeenumerator.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "zqgen_lib/colour/pixellayout16.h"
 
 namespace zq {
 namespace {

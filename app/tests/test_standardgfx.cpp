@@ -1,12 +1,12 @@
 // The standard graphics on the sample folder: the 2D and 3D lists loaded and compacted, the fonts
 // bound, and emptying a list leaving no table entry behind in its freed block.
-#include "app/animtables.h"
-#include "app/standardgfx.h"
-#include "gfx/standardfonts.h"
-#include "platform/files.h"
-#include "scriptif/gamefonts.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/resptrlist.h"
+#include "app/typedata/animtables.h"
+#include "app/typedata/standardgfx.h"
+#include "gfx/fonts/standardfonts.h"
+#include "platform/files/files.h"
+#include "scriptif/mediafunctions/gamefonts.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "app/startscripts.h"
+#include "app/scripts/startscripts.h"
 
-#include "app/commandline.h"
-#include "app/scriptengineslot.h"
+#include "app/scripts/scriptengineslot.h"
+#include "app/startup/commandline.h"
 #include "apptestfolder.h"
-#include "platform/queuedmsgbox.h"
-#include "scriptif/modtoload.h"
-#include "zqgen_lib/crypter.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "scriptif/gamefunctions/modtoload.h"
+#include "zqgen_lib/io/crypter.h"
 
 #include <gtest/gtest.h>
 

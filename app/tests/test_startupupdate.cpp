@@ -1,8 +1,8 @@
 // The start-up update: the datagram to each master server, the wait, the updater's steps in order
 // and the switch that turns it all off.
-#include "app/settings.h"
-#include "app/startupservices.h"
-#include "app/startupupdate.h"
+#include "app/settings/settings.h"
+#include "app/startup/startupservices.h"
+#include "app/startup/startupupdate.h"
 #include "app/tests/apptestfolder.h"
 #include "net/inet.h"
 

@@ -1,9 +1,9 @@
 // Reading the source revisions from ".svn\entries" in both layouts, and their way into the crash report.
-#include "app/errorhandling.h"
-#include "app/startupservices.h"
-#include "app/svnrevision.h"
+#include "app/reports/errorhandling.h"
+#include "app/reports/svnrevision.h"
+#include "app/startup/startupservices.h"
 #include "app/tests/apptestfolder.h"
-#include "platform/queuedmsgbox.h"
+#include "platform/msgbox/queuedmsgbox.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "app/tganimtables.h"
-#include "app/typetables.h"
-#include "map/tile.h"
-#include "map/tilegroup.h"
+#include "app/typedata/tganimtables.h"
+#include "app/typedata/typetables.h"
+#include "map/tilegroups/tilegroup.h"
+#include "map/tiles/tile.h"
 
 namespace zq {
 namespace {

@@ -3,9 +3,9 @@
 // the move order and the game tick that moves them; arrival, walkable ground and repeatability.
 #include "app/tests/recordhash.h"
 #include "app/tests/samplemovement.h"
-#include "objects/moverequest.h"
-#include "objects/objectcreation.h"
-#include "objects/pathfollowing.h"
+#include "objects/motion/moverequest.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/world/objectcreation.h"
 
 #include <gtest/gtest.h>
 

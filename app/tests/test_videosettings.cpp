@@ -1,11 +1,11 @@
-#include "app/videosettings.h"
+#include "app/settings/videosettings.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/pixellayout16.h"
+#include "zqgen_lib/colour/pixellayout16.h"
 
 namespace zq {
 namespace {

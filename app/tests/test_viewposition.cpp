@@ -1,11 +1,11 @@
 // The view position kept inside the map, group anchors, hover tracking of markers, the video
 // panel's start layout and the fade-out of the game's sounds.
 
-#include "app/igvpanel.h"
-#include "app/levelglobals.h"
-#include "app/mouse.h"
-#include "app/viewposition.h"
-#include "zqgen_lib/dbglog.h"
+#include "app/input/mouse.h"
+#include "app/level/levelglobals.h"
+#include "app/view/igvpanel.h"
+#include "app/view/viewposition.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>

@@ -2,17 +2,17 @@
 // Test support for animation states, channels, timers and dme entries: an item database built
 // in memory with nested cells, a small main pool, and a message layer whose role the test sets.
 
-#include "behaviour/eventservice.h"
-#include "behaviour/events.h"
-#include "commands/netmsgcatalogue.h"
-#include "commands/netmsglayer.h"
+#include "behaviour/events/eventservice.h"
+#include "behaviour/events/events.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/mainpool.h"
-#include "objects/objectmessages.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "objects/world/mainpool.h"
+#include "objects/messages/objectmessages.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // Test support for the command interpreter and the stepping: a group world with triggers, and
 // helpers that build a command list entry by entry and name its entries by index.
 
-#include "commands/groupcmdutils.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/tests/cmdlistview.h"
-#include "map/triggers.h"
+#include "map/missions/triggers.h"
 #include "movement/routeserver.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
 #include "objects/tests/grouptestworld.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // Test support for the object behaviour tests: the group test world with the generated sample
 // object types (bmdb.idb of the assembled sample folder) in place of its own small table.
 
-#include "behaviour/devvariables.h"
+#include "behaviour/developer/devvariables.h"
 #include "movement/routeserver.h"
 #include "objects/tests/grouptestworld.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/idbhelpers.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 
 #include <string>
 

@@ -3,13 +3,13 @@
 // formation type (column 31, spacing 10), a line type, a special member type and an action type
 // whose requests a test answers and records.
 
-#include "behaviour/handlers.h"
+#include "behaviour/handlers/handlers.h"
 #include "movement/routeserver.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
 #include "objects/tests/grouptestworld.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <utility>
 #include <vector>

@@ -1,11 +1,11 @@
 // Tests of animation channel starts and stops with their messages, the fade steps and the
 // colour routines.
 #include "animtestworld.h"
-#include "behaviour/animchannels.h"
-#include "behaviour/colorscale.h"
-#include "behaviour/objectfade.h"
-#include "behaviour/party.h"
-#include "objects/animcounter.h"
+#include "behaviour/animation/animchannels.h"
+#include "behaviour/drawing/colorscale.h"
+#include "behaviour/drawing/objectfade.h"
+#include "behaviour/party/party.h"
+#include "objects/drawing/animcounter.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // Tests of animation states: looping and chained channels, distance-driven channels, direction,
 // hold marks, pause and refresh, the column byte, and tile-group animation in the level's layers.
 #include "animtestworld.h"
-#include "behaviour/animchannels.h"
-#include "behaviour/animstates.h"
-#include "behaviour/tganimstates.h"
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/tile.h"
-#include "objects/animcounter.h"
+#include "behaviour/animation/animchannels.h"
+#include "behaviour/animation/animstates.h"
+#include "behaviour/buildings/tganimstates.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/tiles/tile.h"
+#include "objects/drawing/animcounter.h"
 
 #include <algorithm>
 #include <memory>

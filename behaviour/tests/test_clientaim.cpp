@@ -1,7 +1,7 @@
 // Tests of a client's aim step: the linked object's position becomes the aim point unless the
 // weapon fires unaimed or the linked object is flagged for removal.
-#include "behaviour/objectupdate.h"
-#include "objects/targetlinks.h"
+#include "behaviour/units/objectupdate.h"
+#include "objects/orders/targetlinks.h"
 #include "objects/tests/grouptestworld.h"
 
 using namespace zq;

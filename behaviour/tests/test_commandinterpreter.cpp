@@ -1,20 +1,20 @@
 // Tests of the command interpreter: the jumps over commands, labels and main commands, the
 // movement flags and the distance band, the work orders' reaches, loading, waiting, the ground
 // target range, the route tickets and the choice of a target from a command's object list.
-#include "behaviour/commandinterpreter.h"
+#include "behaviour/orders/commandinterpreter.h"
 #include "behaviour/tests/cmdlisttestworld.h"
 
-#include "behaviour/events.h"
-#include "behaviour/referencevectors.h"
-#include "commands/netmsgids.h"
-#include "map/currentlevel.h"
-#include "objects/objectptrs.h"
-#include "objects/pathfollowing.h"
-#include "objects/objectworld.h"
-#include "objects/objext.h"
-#include "objects/targetlinks.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/memrectbuffer.h"
+#include "behaviour/events/events.h"
+#include "behaviour/state/referencevectors.h"
+#include "commands/protocol/netmsgids.h"
+#include "map/level/currentlevel.h"
+#include "objects/world/objectptrs.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/world/objectworld.h"
+#include "objects/records/objext.h"
+#include "objects/orders/targetlinks.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // Tests of the command-list stepping: 40-ms steps, entries that finish at once running through in
 // one tick, the completion checks of the waiting entries, the end of a list, squad merging and the
 // bound on conditional jump cycles.
-#include "behaviour/commandinterpreter.h"
-#include "behaviour/commandstepping.h"
+#include "behaviour/orders/commandinterpreter.h"
+#include "behaviour/orders/commandstepping.h"
 #include "behaviour/tests/cmdlisttestworld.h"
 
-#include "behaviour/events.h"
+#include "behaviour/events/events.h"
 #include "commands/netmsg.h"
-#include "commands/netmsglayer.h"
-#include "objects/objext.h"
-#include "objects/pathfollowing.h"
-#include "objects/targetlinks.h"
-#include "objects/cmdgroups.h"
-#include "objects/opsobjects.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/ticker.h"
+#include "commands/protocol/netmsglayer.h"
+#include "objects/records/objext.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/orders/targetlinks.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/placed/opsobjects.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/ticker.h"
 
 #include <algorithm>
 #include <string>

@@ -1,17 +1,17 @@
 // Tests of energy changes, hits, the death delay, the damage texts, the push and the request
 // gateway, on the generated sample object types.
-#include "behaviour/damage.h"
-#include "behaviour/energy.h"
-#include "behaviour/handlers.h"
-#include "behaviour/objectrequests.h"
-#include "behaviour/party.h"
-#include "behaviour/push.h"
+#include "behaviour/combat/damage.h"
+#include "behaviour/combat/energy.h"
+#include "behaviour/combat/push.h"
+#include "behaviour/handlers/handlers.h"
+#include "behaviour/handlers/objectrequests.h"
+#include "behaviour/party/party.h"
 #include "behaviour/tests/sampletypesworld.h"
-#include "commands/netmsgids.h"
-#include "map/currentlevel.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/idbcell.h"
-#include "zqgen_lib/littleendian.h"
+#include "commands/protocol/netmsgids.h"
+#include "map/level/currentlevel.h"
+#include "zqgen_lib/io/littleendian.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/idbcell.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The developer variables by number: each at its width, flags as 0 or 1, numbers outside the table
 // ignored; path smoothing is the move orders' own switch.
-#include "behaviour/devvariables.h"
-#include "objects/moverequest.h"
+#include "behaviour/developer/devvariables.h"
+#include "objects/motion/moverequest.h"
 
 #include <gtest/gtest.h>
 

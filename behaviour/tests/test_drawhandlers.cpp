@@ -1,14 +1,14 @@
 // Tests of the default drawing handlers and the test unit's: the screen margins, the large-object
 // and extra steps, effects of objects not built yet, the launch delay of shots, and nothing drawn
 // on a dedicated server.
-#include "behaviour/defaulthandlers.h"
-#include "behaviour/handlers.h"
-#include "behaviour/objectdrawsteps.h"
-#include "behaviour/shotlaunch.h"
+#include "behaviour/drawing/objectdrawsteps.h"
+#include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/handlers/handlers.h"
+#include "behaviour/weapons/shotlaunch.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/objectcreation.h"
 #include "objects/tests/objecttestworld.h"
-#include "zqgen_lib/gametime.h"
+#include "objects/world/objectcreation.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

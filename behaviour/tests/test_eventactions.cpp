@@ -1,14 +1,14 @@
 // A host and a client joined in process: timer starts and stops, animation channels, the animation
 // state and the spawn height the host records reach the client's copy of the object.
-#include "behaviour/animchannels.h"
-#include "behaviour/animstates.h"
-#include "behaviour/eventactions.h"
-#include "behaviour/objecttimers.h"
+#include "behaviour/animation/animchannels.h"
+#include "behaviour/animation/animstates.h"
+#include "behaviour/events/eventactions.h"
+#include "behaviour/state/objecttimers.h"
 #include "behaviour/tests/sampletypesworld.h"
-#include "commands/netmsgids.h"
-#include "commands/netmsgrecords.h"
+#include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/tests/netmsgpeers.h"
-#include "objects/groupmessages.h"
+#include "objects/messages/groupmessages.h"
 
 using namespace zq;
 using namespace zq::test;

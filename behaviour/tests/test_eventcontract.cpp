@@ -1,16 +1,16 @@
 // Tests of the event handler contract on rows made here: a type without event handler runs every
 // list, a handler's false suppresses exactly the list of that event, and a client lets only event
 // 349 through to handler and list.
-#include "behaviour/events.h"
-#include "behaviour/eventservice.h"
-#include "behaviour/handlers.h"
-#include "objects/mainpool.h"
-#include "objects/objectmessages.h"
+#include "behaviour/events/events.h"
+#include "behaviour/events/eventservice.h"
+#include "behaviour/handlers/handlers.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/fakeroles.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "objects/world/mainpool.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Tests of the in-effect test of event lists, the emitter error texts of the "[el]" log and the
 // visibility refresh for the parties.
 #include "animtestworld.h"
-#include "behaviour/emitters.h"
-#include "behaviour/eventlistactive.h"
-#include "behaviour/party.h"
-#include "behaviour/partynotify.h"
-#include "zqgen_lib/dbglog.h"
+#include "behaviour/effects/emitters.h"
+#include "behaviour/events/eventlistactive.h"
+#include "behaviour/party/party.h"
+#include "behaviour/party/partynotify.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <string>
 

@@ -1,18 +1,18 @@
 // Tests of event lists: firing, the native handler, conditions, actions, delayed lines,
 // parameter and random cells, and the "[el]" log.
-#include "behaviour/eventparams.h"
-#include "behaviour/events.h"
-#include "behaviour/eventservice.h"
-#include "behaviour/objecttimers.h"
-#include "behaviour/handlers.h"
-#include "objects/mainpool.h"
-#include "objects/objectmessages.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "behaviour/events/eventparams.h"
+#include "behaviour/events/events.h"
+#include "behaviour/events/eventservice.h"
+#include "behaviour/state/objecttimers.h"
+#include "behaviour/handlers/handlers.h"
+#include "objects/world/mainpool.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/records/typeprops.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 #include <gtest/gtest.h>
 

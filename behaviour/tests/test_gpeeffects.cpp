@@ -1,11 +1,11 @@
 // The timed state's periodic hit: damage from the entry's value and the object's defence against
 // kind 3, decaying by the settings factor each period.
-#include "behaviour/damage.h"
-#include "behaviour/energy.h"
-#include "behaviour/gpeeffects.h"
-#include "objects/objectworld.h"
+#include "behaviour/combat/damage.h"
+#include "behaviour/combat/energy.h"
+#include "behaviour/combat/gpeeffects.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
-#include "objects/typeprops.h"
+#include "objects/world/objectworld.h"
 
 #include <gtest/gtest.h>
 

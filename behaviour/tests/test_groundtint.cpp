@@ -1,13 +1,13 @@
 // Tests of the ground tint (the min-tile under a point, its tint bit, the suppressing attribute
 // bit, the brightened average colour) and of the object's tint state; and of the approach point.
-#include "behaviour/approachpoint.h"
-#include "behaviour/events.h"
-#include "behaviour/groundtint.h"
-#include "map/currentlevel.h"
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/mintile.h"
-#include "map/tile.h"
+#include "behaviour/drawing/groundtint.h"
+#include "behaviour/events/events.h"
+#include "behaviour/orders/approachpoint.h"
+#include "map/level/currentlevel.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/tiles/mintile.h"
+#include "map/tiles/tile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Tests of the patterns the type handlers share: the search list's reservation and release, the
 // explosion on death, the self-destruct, the shield line against a shot's path and the phased
 // start timers.
-#include "behaviour/events.h"
-#include "behaviour/handlerpatterns.h"
-#include "behaviour/objecttimers.h"
-#include "objects/objectcreation.h"
-#include "objects/partyrelations.h"
-#include "objects/typeprops.h"
+#include "behaviour/events/events.h"
+#include "behaviour/handlers/handlerpatterns.h"
+#include "behaviour/state/objecttimers.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/partyrelations.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
-#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 

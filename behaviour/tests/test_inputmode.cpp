@@ -1,6 +1,6 @@
 // The player input mode and its time-out.
-#include "behaviour/inputmode.h"
-#include "commands/netmsgcodec.h"
+#include "behaviour/input/inputmode.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/tests/fakeshell.h"
 
 #include <gtest/gtest.h>

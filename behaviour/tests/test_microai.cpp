@@ -1,16 +1,16 @@
 // Tests of the micro-AI step of the once-a-second checks: a squad moves against its target to the
 // range its battle estimate asks for, waits while it drives away from it, stops when the target is
 // gone and does nothing while its reaction delay runs.
-#include "behaviour/microai.h"
-#include "behaviour/objectupdate.h"
-#include "commands/groupcmdutils.h"
+#include "behaviour/units/microai.h"
+#include "behaviour/units/objectupdate.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/tests/cmdlistview.h"
-#include "objects/cmdgroups.h"
-#include "objects/objectentry.h"
-#include "objects/objext.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/processing/objectentry.h"
+#include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // Tests of the attribute setters mirrored to peers: what each writes on the host, byte for byte,
 // and a host and a client joined in process, where the client applies what the host sent.
-#include "behaviour/energy.h"
-#include "behaviour/mirroredsetters.h"
-#include "behaviour/objectflags.h"
-#include "behaviour/push.h"
+#include "behaviour/combat/energy.h"
+#include "behaviour/combat/push.h"
+#include "behaviour/state/mirroredsetters.h"
+#include "behaviour/state/objectflags.h"
 #include "behaviour/tests/sampletypesworld.h"
-#include "commands/netmsgids.h"
+#include "commands/protocol/netmsgids.h"
 #include "commands/tests/netmsgpeers.h"
 
 #include <functional>

@@ -1,12 +1,12 @@
 // Tests of locks, the attribute bits with events, presence on the map, activity, the squad's
 // shield and bonus flags and the party change of a squad.
-#include "behaviour/objectflags.h"
+#include "behaviour/state/objectflags.h"
 #include "behaviour/tests/sampletypesworld.h"
-#include "commands/netmsgids.h"
-#include "objects/cmdgroups.h"
-#include "objects/gpetable.h"
-#include "objects/objext.h"
-#include "zqgen_lib/littleendian.h"
+#include "commands/protocol/netmsgids.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/records/gpetable.h"
+#include "objects/records/objext.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // Tests of the object predicates, the micro-AI switch, footprint points, the neighbourhood tests
 // and the small mirrored fields.
-#include "behaviour/microai.h"
-#include "behaviour/objectpredicates.h"
+#include "behaviour/state/objectpredicates.h"
 #include "behaviour/tests/sampletypesworld.h"
-#include "commands/netmsgids.h"
-#include "objects/cmdgroups.h"
-#include "objects/objext.h"
-#include "objects/partyrelations.h"
-#include "zqgen_lib/littleendian.h"
+#include "behaviour/units/microai.h"
+#include "commands/protocol/netmsgids.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/records/objext.h"
+#include "objects/world/partyrelations.h"
+#include "zqgen_lib/io/littleendian.h"
 
 using namespace zq;
 using namespace zq::test;

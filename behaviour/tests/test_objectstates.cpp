@@ -1,14 +1,14 @@
 // Tests of the state steps of the unit update (entry, wait countdown, rebuild), the wanted
 // height, the building-cell insertion and the lock owner of a group.
 #include "animtestworld.h"
-#include "behaviour/objectupdate.h"
-#include "behaviour/party.h"
-#include "objects/buildcellinsert.h"
-#include "objects/commandlists.h"
-#include "objects/groupcmd.h"
-#include "objects/locklist.h"
-#include "objects/objectentry.h"
-#include "objects/objectworld.h"
+#include "behaviour/party/party.h"
+#include "behaviour/units/objectupdate.h"
+#include "objects/buildings/buildcellinsert.h"
+#include "objects/orders/commandlists.h"
+#include "objects/orders/groupcmd.h"
+#include "objects/orders/locklist.h"
+#include "objects/processing/objectentry.h"
+#include "objects/world/objectworld.h"
 
 #include <algorithm>
 #include <memory>

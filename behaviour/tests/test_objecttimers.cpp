@@ -1,12 +1,12 @@
 // Tests of object timers, dme entries and the host's messages for them, and of the spawn of an
 // event-list line.
 #include "animtestworld.h"
-#include "behaviour/dme.h"
-#include "behaviour/eventspawn.h"
-#include "behaviour/objecttimers.h"
-#include "objects/objectworld.h"
-#include "zqgen_lib/idbcell.h"
-#include "zqgen_lib/random.h"
+#include "behaviour/events/eventspawn.h"
+#include "behaviour/state/dme.h"
+#include "behaviour/state/objecttimers.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/itemdb/idbcell.h"
+#include "zqgen_lib/random/random.h"
 
 #include <cstring>
 #include <memory>

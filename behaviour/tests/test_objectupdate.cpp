@@ -2,17 +2,17 @@
 // movement trace, a dead body's drift, the micro-AI ticker and the movement step's start and stop
 // events.
 #include "animtestworld.h"
-#include "behaviour/microai.h"
-#include "behaviour/objectupdate.h"
-#include "commands/netmsgcatalogue.h"
-#include "commands/netmsgids.h"
+#include "behaviour/units/microai.h"
+#include "behaviour/units/objectupdate.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsgids.h"
 #include "movement/movcmdqueue.h"
-#include "objects/movementstep.h"
-#include "objects/objectgfx.h"
-#include "objects/objext.h"
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
-#include "zqgen_lib/dbglog.h"
+#include "objects/motion/movementstep.h"
+#include "objects/drawing/objectgfx.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectworld.h"
+#include "objects/motion/pathfollowing.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <algorithm>
 #include <string>

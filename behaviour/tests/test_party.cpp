@@ -1,5 +1,5 @@
 // Tests of the party records' fog-of-war maps.
-#include "behaviour/party.h"
+#include "behaviour/party/party.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // colour brightened by the party's second factor.
 #include <gtest/gtest.h>
 
-#include "behaviour/partycolors.h"
-#include "gfx/partycolors.h"
+#include "behaviour/party/partycolors.h"
+#include "gfx/engine/partycolors.h"
 
 namespace zq {
 namespace {

@@ -1,5 +1,5 @@
 // Price arithmetic: snapping, capping, settling, comparisons and NaN amounts.
-#include "behaviour/price.h"
+#include "behaviour/economy/price.h"
 
 #include <gtest/gtest.h>
 

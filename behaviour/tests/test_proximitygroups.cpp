@@ -1,9 +1,9 @@
 // Tests of the proximity groups: clusters of a squad, the connect distance, a lone object, and
 // picking groups by size rank.
-#include "behaviour/proximitygroups.h"
-#include "objects/cmdgroups.h"
-#include "objects/objectworld.h"
+#include "behaviour/squads/proximitygroups.h"
+#include "objects/orders/cmdgroups.h"
 #include "objects/tests/grouptestworld.h"
+#include "objects/world/objectworld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The developer's shape test: with variable 515 at 2 the shape under the mouse's map position (the
 // view's origin plus the pointer's screen position) is the one that shows its editing overlay.
-#include "behaviour/devvariables.h"
-#include "behaviour/shapehandlers.h"
+#include "behaviour/developer/devvariables.h"
+#include "behaviour/handlers/shapehandlers.h"
 #include "commands/gameshell.h"
 #include "commands/tests/fakeshell.h"
-#include "gfx/c3dshape.h"
+#include "gfx/gameengine/c3dshape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Tests of the squad stop and the squad actions: a client only asks the host, the deferred-action
 // program, the action kinds and their requests, the refused client action numbers and the stop.
-#include "behaviour/squadactions.h"
-#include "behaviour/squads.h"
+#include "behaviour/orders/squadactions.h"
+#include "behaviour/squads/squads.h"
 #include "behaviour/tests/squadtestworld.h"
-#include "commands/groupcmdutils.h"
-#include "commands/netmsgids.h"
+#include "commands/orders/groupcmdutils.h"
+#include "commands/protocol/netmsgids.h"
 #include "hud/screenfader.h"
-#include "objects/objext.h"
-#include "objects/pathfollowing.h"
-#include "zqgen_lib/gametime.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/records/objext.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of the squad leader: the leader tests, the leader and the next leader by slot, the lead
 // passed on when the leader is killed, and the formation position of a member around a centre.
-#include "behaviour/objectkill.h"
-#include "behaviour/squadleader.h"
-#include "behaviour/squads.h"
+#include "behaviour/combat/objectkill.h"
+#include "behaviour/squads/squadleader.h"
+#include "behaviour/squads/squads.h"
 #include "behaviour/tests/squadtestworld.h"
-#include "commands/netmsgids.h"
-#include "objects/objectptrs.h"
-#include "objects/objext.h"
+#include "commands/protocol/netmsgids.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectptrs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of the group orders: the immediate stop, the move-to-point patrol program with and
 // without formation, and the timed build.
-#include "behaviour/events.h"
-#include "behaviour/squadorders.h"
+#include "behaviour/events/events.h"
+#include "behaviour/orders/squadorders.h"
 #include "behaviour/tests/squadtestworld.h"
-#include "commands/groupcmdutils.h"
-#include "commands/netmsgids.h"
-#include "objects/gpetable.h"
-#include "objects/objext.h"
+#include "commands/orders/groupcmdutils.h"
+#include "commands/protocol/netmsgids.h"
+#include "objects/records/gpetable.h"
+#include "objects/records/objext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of the squad queries, the join check, lanes, start phases, the formation step, speed
 // matching and the squad upkeep.
-#include "behaviour/squads.h"
-#include "objects/cmdgroups.h"
-#include "objects/gpetable.h"
-#include "objects/objectptrs.h"
-#include "objects/pathfollowing.h"
+#include "behaviour/squads/squads.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/records/gpetable.h"
 #include "objects/tests/grouptestworld.h"
-#include "zqgen_lib/dbglog.h"
+#include "objects/world/objectptrs.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>

@@ -1,19 +1,19 @@
 // Tests of the fighting, under-attack and idle queries the squad upkeep asks, of the squad's
 // settling and re-forming after a rest, and of the rally point check.
-#include "behaviour/mirroredsetters.h"
-#include "behaviour/objectpredicates.h"
-#include "behaviour/squads.h"
-#include "commands/groupcmdutils.h"
-#include "commands/netmsgids.h"
-#include "map/bgridfreepos.h"
-#include "map/buildinggrid.h"
-#include "map/levelcalls.h"
+#include "behaviour/squads/squads.h"
+#include "behaviour/state/mirroredsetters.h"
+#include "behaviour/state/objectpredicates.h"
+#include "commands/orders/groupcmdutils.h"
+#include "commands/protocol/netmsgids.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/levelcalls.h"
+#include "map/search/bgridfreepos.h"
 #include "movement/routeserver.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
-#include "objects/groupcmd.h"
-#include "objects/objectptrs.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
+#include "objects/orders/groupcmd.h"
 #include "objects/tests/grouptestworld.h"
+#include "objects/world/objectptrs.h"
 
 #include <gtest/gtest.h>
 

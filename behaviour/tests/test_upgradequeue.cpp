@@ -1,5 +1,5 @@
 // A party's research queue: order, repeats, a full queue and removal.
-#include "behaviour/upgradequeue.h"
+#include "behaviour/economy/upgradequeue.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 // bits 1-3 the sender's slot on the host, bit 4 runs both queues afterwards, bit 5 sets the
 // client's execution sync flag, bits 6-7 move both clocks on by 100 ticks each.
 
-#include "commands/netmsgcodec.h"
-#include "commands/sessionmessages.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/session/sessionmessages.h"
 #include "commands/tests/fakeshell.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/exception.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // Test support: the commands of an object's (squad's) list in order.
 
-#include "objects/commandlists.h"
+#include "objects/orders/commandlists.h"
 
 #include <vector>
 

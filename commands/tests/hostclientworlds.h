@@ -2,11 +2,11 @@
 // A host and a client world in one process, joined by two message layers: the test works in the
 // host's world, and deliver() flushes the host's scheduled stream and runs it in the client's.
 
-#include "commands/netmsgdispatcher.h"
+#include "commands/protocol/netmsgdispatcher.h"
 #include "commands/tests/netmsgpeers.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/world/objectworld.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // A host and a client layer joined directly: what one side flushes the other receives, with the
 // client's slot on the host side. Each side has its own shell and its own small object world.
 
-#include "commands/netmsgcodec.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/tests/fakeshell.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <array>
 #include <vector>

@@ -1,10 +1,10 @@
 // Loading a sample level's ground for the route tests (kept apart from the object headers).
 #include "commands/tests/sampleground.h"
 
-#include "map/buildinggrid.h"
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/tileactiondata.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/level/tileactiondata.h"
 
 #include <gtest/gtest.h>
 

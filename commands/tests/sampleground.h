@@ -2,7 +2,7 @@
 // The ground of a level of the generated sample folder, loaded headless: its 32-bit cell
 // attribute grid (16 x 16 map units a cell), as prepathing takes it.
 
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 namespace zq::test {
 

@@ -2,24 +2,24 @@
 // builds reach the client as the same command lists (codes, flags, parameters A and B, points and
 // texts) completed as on the host, for a lone unit and for a squad of five whose far move is
 // planned into waypoint blocks.
-#include "commands/groupcmdutils.h"
-#include "commands/movementplanning.h"
-#include "commands/objectreplication.h"
+#include "commands/orders/groupcmdutils.h"
+#include "commands/orders/movementplanning.h"
+#include "commands/replication/objectreplication.h"
 
-#include "commands/netmsgdispatcher.h"
-#include "commands/netmsgrecords.h"
+#include "commands/protocol/netmsgdispatcher.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/tests/cmdlistview.h"
 #include "commands/tests/netmsgpeers.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
 #include "movement/tests/asciilevel.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
-#include "objects/typeprops.h"
+#include "objects/world/objectcreation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Tests of the group-command builders: what each simple builder appends for a lone unit and for a
 // squad, the start of a squad's list, the host's mirror of completed commands, the setters, the
 // list queries and a client's completion.
-#include "commands/groupcmdutils.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/tests/cmdlistview.h"
 
-#include "commands/netmsgids.h"
-#include "map/triggers.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
-#include "objects/gpetable.h"
-#include "objects/objectptrs.h"
-#include "objects/objext.h"
+#include "commands/protocol/netmsgids.h"
+#include "map/missions/triggers.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
+#include "objects/records/gpetable.h"
+#include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
-#include "zqgen_lib/littleendian.h"
+#include "objects/world/objectptrs.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <gtest/gtest.h>
 

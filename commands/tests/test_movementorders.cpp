@@ -1,17 +1,17 @@
 // Tests of the movement orders: the waypoint count of planned paths (with a missing spacing), when
 // a squad's path is planned, the blocks a destination appends for lone units and formation squads,
 // appending behind a list, the travel heading, and narrowing a formation that does not fit.
-#include "commands/groupcmdutils.h"
-#include "commands/interfacecommands.h"
+#include "commands/orders/groupcmdutils.h"
+#include "commands/input/interfacecommands.h"
 #include "commands/tests/cmdlistview.h"
-#include "commands/movementplanning.h"
+#include "commands/orders/movementplanning.h"
 
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
 #include "movement/tests/asciilevel.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
-#include "objects/objext.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
+#include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
 
 #include <gtest/gtest.h>

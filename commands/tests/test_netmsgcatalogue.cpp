@@ -1,5 +1,5 @@
 // The catalogue's sizes and the record codecs: every message round-trips, golden bytes, checked reads.
-#include "commands/netmsgcodec.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/tests/fakeshell.h"
 
 #include <gtest/gtest.h>

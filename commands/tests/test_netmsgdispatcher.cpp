@@ -2,7 +2,7 @@
 // packages.
 #include "commands/tests/netmsgpeers.h"
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <gtest/gtest.h>
 

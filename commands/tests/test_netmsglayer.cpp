@@ -2,8 +2,8 @@
 #include "commands/tests/netmsgpeers.h"
 
 #include "commands/netmsg.h"
-#include "commands/sessions.h"
-#include "zqgen_lib/exception.h"
+#include "commands/session/sessions.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,30 +1,30 @@
 // Object replication: a host and a client world in one process joined by two message layers; a
 // table of replicated messages replayed on the client, and a unit whose path and movement
 // commands the host plans and the client replays.
-#include "commands/objectreplication.h"
+#include "commands/replication/objectreplication.h"
 
-#include "behaviour/energy.h"
-#include "behaviour/eventactions.h"
-#include "behaviour/mirroredsetters.h"
+#include "behaviour/combat/energy.h"
+#include "behaviour/events/eventactions.h"
+#include "behaviour/state/mirroredsetters.h"
 
-#include "commands/netmsgdispatcher.h"
-#include "commands/netmsgrecords.h"
-#include "commands/objectstateactions.h"
+#include "commands/protocol/netmsgdispatcher.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "commands/replication/objectstateactions.h"
 #include "commands/tests/netmsgpeers.h"
 #include "movement/movcmdqueue.h"
 #include "movement/movement.h"
 #include "movement/routeserver.h"
 #include "movement/tests/asciilevel.h"
-#include "objects/commandlists.h"
-#include "objects/gpetable.h"
-#include "objects/moverequest.h"
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
-#include "objects/replicatedviews.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/moverequest.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/orders/commandlists.h"
+#include "objects/records/gpetable.h"
+#include "objects/records/replicatedviews.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
-#include "objects/typeprops.h"
-#include "zqgen_lib/direction32.h"
+#include "objects/world/objectcreation.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 

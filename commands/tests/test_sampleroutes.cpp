@@ -1,22 +1,22 @@
 // The sample route level: its generated ground loaded headless and prepathed, fifty units of a
 // host sent from one room to the opposite one through the doorways, the route server run frame by
 // frame within its search budget, and a client that replays every path the host sent.
-#include "commands/objectreplication.h"
+#include "commands/replication/objectreplication.h"
 
-#include "commands/netmsgcatalogue.h"
-#include "commands/netmsgrecords.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/tests/hostclientworlds.h"
 #include "commands/tests/sampleground.h"
-#include "map/objectdefinitions.h"
+#include "map/level/objectdefinitions.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
-#include "objects/moverequest.h"
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/moverequest.h"
+#include "objects/motion/pathfollowing.h"
 #include "objects/tests/objecttestworld.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/littleendian.h"
+#include "objects/world/objectcreation.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // quit-on-empty, the end of a client session and lost clients; the session list's queries and the
 // datagrams to the master servers.
 #include "commands/netmsg.h"
-#include "commands/sessionconnection.h"
-#include "commands/selectioncalls.h"
-#include "commands/sessioncontrol.h"
-#include "commands/sessionlist.h"
-#include "commands/sessions.h"
+#include "commands/session/sessionconnection.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/session/sessioncontrol.h"
+#include "commands/session/sessionlist.h"
+#include "commands/session/sessions.h"
 #include "commands/tests/fakeshell.h"
 #include "commands/tests/netmsgpeers.h"
 #include "net/appsessions.h"
@@ -15,8 +15,8 @@
 #include "net/servicepost.h"
 #include "net/tests/udpharness.h"
 #include "net/udpprotocol.h"
-#include "zqgen_lib/littleendian.h"
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/io/littleendian.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/script.h"
 
 #include <gtest/gtest.h>

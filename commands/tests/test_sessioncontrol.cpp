@@ -1,10 +1,10 @@
 // Session roles, the player table, the hosted session record and the end of a session once the
 // package buffers are empty.
-#include "commands/appsession.h"
 #include "commands/netmsg.h"
-#include "commands/sessionannounce.h"
-#include "commands/sessioncontrol.h"
-#include "commands/sessions.h"
+#include "commands/protocol/appsession.h"
+#include "commands/session/sessionannounce.h"
+#include "commands/session/sessioncontrol.h"
+#include "commands/session/sessions.h"
 #include "commands/tests/fakeshell.h"
 #include "commands/tests/netmsgpeers.h"
 #include "net/inet.h"

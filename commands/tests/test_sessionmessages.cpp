@@ -1,9 +1,9 @@
 // The session and control messages: golden bytes and their receivers between a host and clients.
-#include "commands/sessionmessages.h"
-#include "commands/chatline.h"
+#include "commands/session/sessionmessages.h"
+#include "commands/session/chatline.h"
 #include "commands/tests/netmsgpeers.h"
 #include "hud/screenfader.h"
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 #include "platform/tests/tempfolder.h"
 #include "zqscript_lib/script.h"
 

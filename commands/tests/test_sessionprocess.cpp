@@ -1,7 +1,7 @@
 // Three session processes on 127.0.0.1, each losing, duplicating and reordering datagrams: one
 // hosts, two join, ready up, get the level and the start, then leave or are killed by the host.
 #include "platform/tests/tempfolder.h"
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sound messages between a host and a client: the host engine writes 800 to 808 through the real
 // writers, the client's dispatcher applies them to the engine object without writing them again.
-#include "commands/soundmessages.h"
+#include "commands/replication/soundmessages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/netmsgcodec.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/tests/netmsgpeers.h"
-#include "objects/mainpool.h"
+#include "objects/world/mainpool.h"
 #include "platform/tests/tempfolder.h"
 #include "sound/directsound.h"
 #include "sound/soundbuffersfx.h"
 #include "sound/soundnet.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 namespace {

@@ -1,19 +1,19 @@
 // The party, world and presentation messages replayed from a host into a client: one row per
 // opcode, values outside their tables, the opcodes that are only named, and the network update's
 // errors.
-#include "behaviour/party.h"
-#include "behaviour/partycolors.h"
-#include "behaviour/resnetworks.h"
-#include "commands/netmsgcodec.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/party/party.h"
+#include "behaviour/party/partycolors.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/replication/worldmessages.h"
 #include "commands/tests/netmsgpeers.h"
-#include "commands/worldmessages.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
-#include "map/fowmap.h"
-#include "objects/objectworld.h"
-#include "objects/partyrelations.h"
-#include "zqgen_lib/exception.h"
-#include "zqgen_lib/littleendian.h"
+#include "map/fog/fowmap.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <gtest/gtest.h>
 

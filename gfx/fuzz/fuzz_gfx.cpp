@@ -8,15 +8,15 @@
 // record, the pack, the G3D file, the font file or the split image. Files are read through a
 // temporary file. Seeds of each kind: gfx_fuzz_seeds <folder> (see run.sh).
 
-#include "gfx/fontfile.h"
-#include "gfx/g3dfile.h"
-#include "gfx/gfxpack.h"
-#include "gfx/meshes.h"
-#include "gfx/puregfxlist.h"
-#include "gfx/puregfxsplitimg.h"
-#include "gfx/puregfxstream.h"
-#include "gfx/tgachunk.h"
-#include "zqgen_lib/log.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/meshes/g3dfile.h"
+#include "gfx/meshes/meshes.h"
+#include "gfx/packs/gfxpack.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gfx/sprites/puregfxsplitimg.h"
+#include "gfx/sprites/puregfxstream.h"
+#include "gfx/sprites/tgachunk.h"
+#include "zqgen_lib/diagnostics/log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Seeds of the graphics readers' fuzz target: one small valid input of each reader, written as
 // <folder>/seed-<name> with the reader and option bytes in front.
 
-#include "gfx/fontfile.h"
-#include "gfx/g3dwriter.h"
-#include "gfx/puregfx.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/meshes/g3dwriter.h"
+#include "gfx/sprites/puregfx.h"
 
 #include <array>
 #include <cstdint>

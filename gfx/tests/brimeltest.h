@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxenginebrimel.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/chunkfile.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/chunkfile.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq::test {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "gfx/gfxengine.h"
-#include "platform/queuedmsgbox.h"
-#include "zqgen_lib/message.h"
+#include "gfx/engine/gfxengine.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "zqgen_lib/diagnostics/message.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/gfxlevelsource.h"
-#include "map/mintile.h"
+#include "gfx/engine/gfxlevelsource.h"
+#include "map/tiles/mintile.h"
 
 namespace zq::test {
 

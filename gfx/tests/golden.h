@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxengine.h"
+#include "gfx/engine/gfxengine.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "gfx/puregfx.h"
-#include "platform/queuedmsgbox.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/littleendian.h"
-#include "zqgen_lib/log.h"
-#include "zqgen_lib/message.h"
+#include "gfx/sprites/puregfx.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/log.h"
+#include "zqgen_lib/diagnostics/message.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/c3danimation.h"
+#include "gfx/gameengine/c3danimation.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/c3dshape.h"
-#include "gfx/gfxenginebrimel.h"
+#include "gfx/gameengine/c3dshape.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/tests/brimeltest.h"
 
 namespace zq {

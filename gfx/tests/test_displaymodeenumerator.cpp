@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/displaymodeenumerator.h"
+#include "gfx/display/displaymodeenumerator.h"
 
 namespace zq {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "gfx/font.h"
-#include "gfx/fontfile.h"
-#include "gfx/puregfxlist.h"
-#include "gfx/tgachunk.h"
+#include "gfx/fonts/font.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gfx/sprites/tgachunk.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {

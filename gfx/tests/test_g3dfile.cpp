@@ -1,4 +1,4 @@
-#include "gfx/g3dfile.h"
+#include "gfx/meshes/g3dfile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "gfx/chunkdata.h"
-#include "gfx/g3dwriter.h"
-#include "gfx/meshes.h"
-#include "gfx/puregfx.h"
+#include "gfx/meshes/g3dwriter.h"
+#include "gfx/meshes/meshes.h"
+#include "gfx/sprites/chunkdata.h"
+#include "gfx/sprites/puregfx.h"
 #include "gfx/tests/chunkpatch.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/pixellayout16.h"
+#include "zqgen_lib/colour/pixellayout16.h"
 
 namespace zq {
 namespace {

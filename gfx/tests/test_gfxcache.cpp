@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
 #include "gfx/tests/spritetest.h"
-#include "map/mintile.h"
+#include "map/tiles/mintile.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"

@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gfx/gfxlist.h"
-#include "gfx/gfxlistwriter.h"
-#include "gfx/gfxpack.h"
-#include "gfx/puregfxlist.h"
-#include "gfx/spritelistwriter.h"
+#include "gfx/packs/gfxlist.h"
+#include "gfx/packs/gfxlistwriter.h"
+#include "gfx/packs/gfxpack.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gfx/sprites/spritelistwriter.h"
 #include "gfx/tests/spritetest.h"
-#include "gfx/tgachunk.h"
+#include "gfx/sprites/tgachunk.h"
 #include "gfx/tests/chunkpatch.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "gfx/font.h"
-#include "gfx/fontfile.h"
-#include "gfx/g3dfile.h"
-#include "gfx/g3dwriter.h"
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/meshes.h"
-#include "gfx/partycolors.h"
-#include "gfx/puregfxlist.h"
-#include "gfx/puregfxsplitimg.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/engine/partycolors.h"
+#include "gfx/fonts/font.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/meshes/g3dfile.h"
+#include "gfx/meshes/g3dwriter.h"
+#include "gfx/meshes/meshes.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gfx/sprites/puregfxsplitimg.h"
 #include "gfx/tests/golden.h"
-#include "map/mintile.h"
+#include "map/tiles/mintile.h"
 #include "platform/tests/tempfolder.h"
 
 namespace zq {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/groundtexgrid.h"
-#include "gfx/mapdisplay.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/gameengine/groundtexgrid.h"
+#include "gfx/gameengine/mapdisplay.h"
 #include "gfx/tests/brimeltest.h"
 #include "gfx/tests/enginetest.h"
 #include "gfx/tests/fakelevel.h"

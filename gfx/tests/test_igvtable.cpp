@@ -1,5 +1,5 @@
 // The in-game video table: ids, freed slots and the lookups that stop at them.
-#include "gfx/igvtable.h"
+#include "gfx/display/igvtable.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <set>
 
-#include "gfx/mesh.h"
-#include "gfx/meshes.h"
-#include "gfx/rcl.h"
+#include "gfx/meshes/mesh.h"
+#include "gfx/meshes/meshes.h"
+#include "gfx/meshes/rcl.h"
 #include "gfx/tests/enginetest.h"
 
 namespace zq {

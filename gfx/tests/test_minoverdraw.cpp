@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxenginebrimel.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/tests/brimeltest.h"
 #include "gfx/tests/enginetest.h"
 #include "gfx/tests/fakelevel.h"
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 namespace zq {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "gfx/puregfx.h"
-#include "gfx/puregfxstream.h"
+#include "gfx/sprites/puregfx.h"
+#include "gfx/sprites/puregfxstream.h"
 #include "gfx/tests/spritetest.h"
 
 namespace zq {

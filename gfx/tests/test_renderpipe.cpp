@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "gfx/puregfx.h"
+#include "gfx/sprites/puregfx.h"
 #include "gfx/tests/enginetest.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 namespace zq {
 namespace {

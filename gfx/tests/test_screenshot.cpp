@@ -10,8 +10,8 @@
 #include <vector>
 
 
-#include "gfx/gfxengine.h"
-#include "gfx/savejpeg.h"
+#include "gfx/display/savejpeg.h"
+#include "gfx/engine/gfxengine.h"
 #include "gfx/tests/golden.h"
 #include "gfx/tests/jpegreader.h"
 #include "platform/tests/tempfolder.h"

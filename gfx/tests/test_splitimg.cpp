@@ -4,12 +4,12 @@
 #include <fstream>
 #include <vector>
 
-#include "gfx/puregfxsplitimg.h"
-#include "gfx/puregfxstream.h"
+#include "gfx/sprites/puregfxsplitimg.h"
+#include "gfx/sprites/puregfxstream.h"
 #include "gfx/tests/spritetest.h"
 #include "gfx/tests/tgatestwriter.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/pixellayout16.h"
+#include "zqgen_lib/colour/pixellayout16.h"
 
 namespace zq {
 namespace {

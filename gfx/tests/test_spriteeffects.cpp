@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxenginebrimel.h"
-#include "gfx/objectgfxeffect.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/gameengine/objectgfxeffect.h"
 #include "gfx/tests/brimeltest.h"
-#include "platform/clock.h"
+#include "platform/threads/clock.h"
 
 namespace zq {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "gfx/fontfile.h"
-#include "gfx/puregfxlist.h"
-#include "gfx/standardfonts.h"
-#include "zqgen_lib/pixellayout16.h"
-#include "zqgen_lib/resptrlist.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/fonts/standardfonts.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "zqgen_lib/colour/pixellayout16.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

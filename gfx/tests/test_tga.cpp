@@ -4,13 +4,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "gfx/gfxenginebrimel.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/sprites/tgachunk.h"
 #include "gfx/tests/spritetest.h"
 #include "gfx/tests/tgatestwriter.h"
-#include "gfx/tgachunk.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/argb.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/colour/argb.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/windowenvironment.h"
-#include "gui/windowpresentation.h"
+#include "gui/windows/windowenvironment.h"
+#include "gui/windows/windowpresentation.h"
 
 namespace zq::test {
 

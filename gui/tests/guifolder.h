@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files/userfolders.h"
 #include "platform/tests/tempfolder.h"
-#include "platform/userfolders.h"
 
 namespace zq::test {
 

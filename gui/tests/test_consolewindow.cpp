@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/consolewindow.h"
+#include "gui/debugger/consolewindow.h"
 #include "gui/tests/fakepresentation.h"
-#include "platform/queuedmsgbox.h"
-#include "platform/virtualkeys.h"
+#include "platform/input/virtualkeys.h"
+#include "platform/msgbox/queuedmsgbox.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 #include "zqscript_lib/tests/scriptprogram.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/partycolors.h"
-#include "gui/contentbm.h"
-#include "gui/contenticonlookup.h"
+#include "gfx/engine/partycolors.h"
 #include "gui/tests/testfonts.h"
-#include "zqgen_lib/resptrlist.h"
+#include "gui/text/contentbm.h"
+#include "gui/text/contenticonlookup.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/dbgcodewindow.h"
-#include "gui/dbgexpressionwindow.h"
-#include "gui/dbgfileswindow.h"
-#include "gui/dbgstackwindow.h"
-#include "gui/dbgthreadswindow.h"
+#include "gui/debugger/dbgcodewindow.h"
+#include "gui/debugger/dbgexpressionwindow.h"
+#include "gui/debugger/dbgfileswindow.h"
+#include "gui/debugger/dbgstackwindow.h"
+#include "gui/debugger/dbgthreadswindow.h"
 #include "gui/tests/fakepresentation.h"
-#include "platform/queuedmsgbox.h"
-#include "platform/virtualkeys.h"
-#include "zqgen_lib/exception.h"
+#include "platform/input/virtualkeys.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 #include "zqscript_lib/tests/scriptprogram.h"

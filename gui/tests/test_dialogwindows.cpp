@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxpipecmd.h"
-#include "gfx/partycolors.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxpipecmd.h"
+#include "gfx/engine/partycolors.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/enginetest.h"
-#include "gui/dialogwindows.h"
 #include "gui/tests/fakepresentation.h"
-#include "zqgen_lib/resptrlist.h"
+#include "gui/textwindows/dialogwindows.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/grammarfile.h"
+#include "gui/description/grammarfile.h"
 #include "gui/tests/guifolder.h"
-#include "zqgen_lib/textitemdb.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
 
 namespace zq {
 namespace {

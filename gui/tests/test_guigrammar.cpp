@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "gui/guigrammarfile.h"
+#include "gui/description/guigrammarfile.h"
 #include "gui/tests/guifolder.h"
 
 namespace zq {

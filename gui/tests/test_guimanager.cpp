@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "gui/buttonwidget.h"
-#include "gui/guihost.h"
-#include "gui/guimanager.h"
-#include "gui/panelwidget.h"
+#include "gui/manager/guihost.h"
+#include "gui/manager/guimanager.h"
 #include "gui/tests/guifolder.h"
+#include "gui/widgets/buttonwidget.h"
+#include "gui/widgets/panelwidget.h"
 
 namespace zq {
 namespace {

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <string>
 
-#include "gfx/puregfxsplitimg.h"
-#include "gui/buttonwidget.h"
-#include "gui/grammarfile.h"
-#include "gui/guihost.h"
-#include "gui/guimanager.h"
-#include "gui/panelwidget.h"
+#include "gfx/sprites/puregfxsplitimg.h"
+#include "gui/description/grammarfile.h"
+#include "gui/manager/guihost.h"
+#include "gui/manager/guimanager.h"
 #include "gui/tests/guifolder.h"
-#include "zqgen_lib/textitemdb.h"
+#include "gui/widgets/buttonwidget.h"
+#include "gui/widgets/panelwidget.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
 
 namespace zq {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/console.h"
 #include "gui/tests/fakepresentation.h"
-#include "gui/textcontainer.h"
-#include "gui/titledwindows.h"
-#include "platform/virtualkeys.h"
+#include "gui/text/textcontainer.h"
+#include "gui/textwindows/console.h"
+#include "gui/textwindows/titledwindows.h"
+#include "platform/input/virtualkeys.h"
 
 namespace zq {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "gfx/font.h"
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/fonts/font.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/golden.h"
-#include "gui/buttonwidget.h"
-#include "gui/guistate.h"
-#include "gui/panelwidget.h"
+#include "gui/widgets/buttonwidget.h"
+#include "gui/widgets/guistate.h"
+#include "gui/widgets/panelwidget.h"
 
 namespace zq {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/buttonwidget.h"
-#include "gui/guistate.h"
-#include "gui/panelwidget.h"
+#include "gui/widgets/buttonwidget.h"
+#include "gui/widgets/guistate.h"
+#include "gui/widgets/panelwidget.h"
 #include "gui/tests/guifolder.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "gui/parentwindow.h"
 #include "gui/tests/fakepresentation.h"
+#include "gui/windows/parentwindow.h"
 
 namespace zq {
 namespace {

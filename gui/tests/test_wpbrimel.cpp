@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gfx/font.h"
-#include "gfx/gfxpipecmd.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxpipecmd.h"
+#include "gfx/fonts/font.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/enginetest.h"
-#include "gui/windowpresentation.h"
-#include "gui/wpbrimel.h"
+#include "gui/windows/windowpresentation.h"
+#include "gui/windows/wpbrimel.h"
 
 namespace zq {
 namespace {

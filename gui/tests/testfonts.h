@@ -6,10 +6,10 @@
 #include <array>
 #include <memory>
 
-#include "gfx/font.h"
-#include "gfx/puregfx.h"
-#include "gfx/puregfxlist.h"
-#include "gui/contentbm.h"
+#include "gfx/fonts/font.h"
+#include "gfx/sprites/puregfx.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gui/text/contentbm.h"
 
 namespace zq::test {
 

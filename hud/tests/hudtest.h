@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxpipecmd.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxpipecmd.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/enginetest.h"
-#include "gui/contentbm.h"
-#include "gui/contenticonlookup.h"
 #include "gui/tests/testfonts.h"
+#include "gui/text/contentbm.h"
+#include "gui/text/contenticonlookup.h"
 #include "hud/hudscreen.h"
-#include "zqgen_lib/content.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/markup/content.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq::test {
 

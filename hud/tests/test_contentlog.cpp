@@ -7,7 +7,7 @@
 
 #include "hud/contentlog.h"
 #include "hud/tests/hudtest.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 namespace zq {
 namespace {

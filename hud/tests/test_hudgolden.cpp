@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxcache.h"
-#include "gfx/gfxengine.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/golden.h"
-#include "gui/contentbm.h"
-#include "gui/contenticonlookup.h"
 #include "gui/tests/testfonts.h"
+#include "gui/text/contentbm.h"
+#include "gui/text/contenticonlookup.h"
 #include "hud/gamedialog.h"
 #include "hud/gamelog.h"
 #include "hud/hudscreen.h"
 #include "hud/mapprogress.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
-#include "zqgen_lib/content.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/markup/content.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

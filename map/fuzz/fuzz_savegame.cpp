@@ -2,11 +2,11 @@
 // checks over a small object world; an input that passes is applied to it (pass two) and saved
 // again into memory. Nothing touches the user's folders.
 
-#include "map/savegame.h"
-#include "objects/objectworld.h"
-#include "zqgen_lib/chunkfile.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/exception.h"
+#include "map/savegame/savegame.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Tests of the attribute-grid searches: the free 5 x 5 block near a point and the first masked
 // cell along a line.
-#include "map/attribsearch.h"
-#include "map/currentlevel.h"
+#include "map/level/currentlevel.h"
+#include "map/search/attribsearch.h"
 
 #include <gtest/gtest.h>
 

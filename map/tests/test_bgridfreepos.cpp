@@ -1,15 +1,15 @@
 // Tests of free building-grid positions: a free cell answers itself, an occupied one the first
 // free spiral cell strictly inside the map's margin, a full grid none; a cell held by the
 // non-blocking type counts as free, on a client through the host-number map.
-#include "commands/netmsgdispatcher.h"
-#include "commands/netmsglayer.h"
+#include "commands/protocol/netmsgdispatcher.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
-#include "map/bgridfreepos.h"
-#include "map/buildinggrid.h"
-#include "map/levelcalls.h"
-#include "map/mappoint.h"
-#include "objects/mainpool.h"
-#include "objects/objectmessages.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/levelcalls.h"
+#include "map/search/bgridfreepos.h"
+#include "map/search/mappoint.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/world/mainpool.h"
 
 #include <gtest/gtest.h>
 

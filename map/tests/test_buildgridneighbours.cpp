@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "map/buildgridneighbours.h"
+#include "map/buildgrid/buildgridneighbours.h"
 #include "objects/tests/objecttestworld.h"
-#include "objects/sectors.h"
+#include "objects/world/sectors.h"
 
 namespace zq {
 namespace {

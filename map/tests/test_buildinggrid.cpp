@@ -4,19 +4,19 @@
 
 #include <vector>
 
-#include "commands/netmsgcatalogue.h"
-#include "commands/netmsgdispatcher.h"
-#include "commands/netmsgids.h"
-#include "commands/netmsglayer.h"
-#include "map/buildinggrid.h"
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/leveltilecommands.h"
-#include "map/tile.h"
-#include "map/tilegroup.h"
-#include "objects/objectmessages.h"
-#include "zqgen_lib/geometry.h"
-#include "zqgen_lib/littleendian.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsgdispatcher.h"
+#include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsglayer.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/level/leveltilecommands.h"
+#include "map/tilegroups/tilegroup.h"
+#include "map/tiles/tile.h"
+#include "objects/messages/objectmessages.h"
+#include "zqgen_lib/geometry/geometry.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 namespace {

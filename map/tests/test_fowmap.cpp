@@ -1,9 +1,9 @@
 // Tests of the fog-of-war map: reveals, the mask cache, the fade steps, the point tests and the
 // stream form with its checks.
-#include "map/fogservice.h"
-#include "map/fowmap.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
+#include "map/fog/fogservice.h"
+#include "map/fog/fowmap.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <gtest/gtest.h>
 

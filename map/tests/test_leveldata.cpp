@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "gfx/mapdisplay.h"
-#include "map/leveldata.h"
-#include "map/leveldrawsource.h"
-#include "map/levelmap.h"
-#include "map/minimapimage.h"
-#include "map/tile.h"
-#include "map/tilegroup.h"
-#include "objects/mainpool.h"
+#include "gfx/gameengine/mapdisplay.h"
+#include "map/level/leveldata.h"
+#include "map/level/leveldrawsource.h"
+#include "map/level/levelmap.h"
+#include "map/level/minimapimage.h"
+#include "map/tilegroups/tilegroup.h"
+#include "map/tiles/tile.h"
+#include "objects/world/mainpool.h"
 
 namespace zq {
 namespace {

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "gfx/tests/spritetest.h"
-#include "map/leveldata.h"
-#include "map/levelfile.h"
-#include "map/levelmap.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelfile.h"
+#include "map/level/levelmap.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "map/levelmap.h"
-#include "map/mintilelayer.h"
-#include "map/mintileposlist.h"
-#include "map/mintiles.h"
-#include "map/tile.h"
-#include "platform/queuedmsgbox.h"
+#include "map/level/levelmap.h"
+#include "map/tiles/mintilelayer.h"
+#include "map/tiles/mintileposlist.h"
+#include "map/tiles/mintiles.h"
+#include "map/tiles/tile.h"
+#include "platform/msgbox/queuedmsgbox.h"
 
 namespace zq {
 namespace {

@@ -1,18 +1,18 @@
 // Tests of the object records of save games: a full pool written and read back, the sharing and
 // reference cases, and damaged `[chunks]` data refused without touching the world.
-#include "behaviour/defaulthandlers.h"
-#include "map/memchunks.h"
-#include "map/objectchunks.h"
-#include "objects/commandlists.h"
-#include "objects/objectptrs.h"
-#include "objects/objectworld.h"
-#include "objects/pathfollowing.h"
+#include "behaviour/handlers/defaulthandlers.h"
+#include "map/savegame/memchunks.h"
+#include "map/savegame/objectchunks.h"
+#include "objects/orders/commandlists.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "objects/motion/pathfollowing.h"
 #include "objects/tests/objecttestworld.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/random.h"
-#include "zqgen_lib/chunkfile.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/io/chunkfile.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/io/littleendian.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The save list: headers read, damaged files left out, newest first.
-#include "map/savegamelist.h"
+#include "map/savegame/savegamelist.h"
 
-#include "map/savegame.h"
+#include "map/savegame/savegame.h"
+#include "platform/files/userfolders.h"
 #include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
-#include "platform/userfolders.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "map/tile.h"
-#include "map/tilecommands.h"
-#include "map/tilegroups.h"
+#include "map/tilegroups/tilecommands.h"
+#include "map/tilegroups/tilegroups.h"
+#include "map/tiles/tile.h"
 
 namespace zq {
 namespace {

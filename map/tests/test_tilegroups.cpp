@@ -1,9 +1,9 @@
-#include "map/tilegroups.h"
+#include "map/tilegroups/tilegroups.h"
 
 #include <gtest/gtest.h>
 
-#include "zqgen_lib/resfinder.h"
-#include "zqgen_lib/resstring.h"
+#include "zqgen_lib/resources/resfinder.h"
+#include "zqgen_lib/resources/resstring.h"
 
 namespace zq {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of triggers (ids, waiting counts, firing, removal) and of sub-missions (growth by number,
 // refused numbers, parameters and results).
-#include "map/submissions.h"
-#include "map/triggers.h"
+#include "map/missions/submissions.h"
+#include "map/missions/triggers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // attribute grid as the level data holds it.
 
 #include "movement/routemap.h"
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include <cstdint>
 #include <string>

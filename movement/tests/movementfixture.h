@@ -3,9 +3,9 @@
 // own queue of 8, and object messages whose session role the test chooses.
 
 #include "movement/movement.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
-#include "zqgen_lib/direction32.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/pathfollowing.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "asciilevel.h"
 #include "movement/routeserver.h"
-#include "objects/moverequest.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/moverequest.h"
+#include "objects/motion/pathfollowing.h"
 #include "objects/tests/objecttestworld.h"
 
 #include <gtest/gtest.h>

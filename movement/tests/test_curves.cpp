@@ -1,7 +1,7 @@
 // Path curves: control lists with their handles, evaluation, end tangents and polyline measures.
 #include "movement/bsplinefuncs.h"
 #include "movement/polyline.h"
-#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 

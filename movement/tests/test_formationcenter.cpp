@@ -3,11 +3,11 @@
 #include "movement/formation.h"
 #include "movement/pathdebug.h"
 
-#include "objects/cmdgroups.h"
-#include "objects/objext.h"
-#include "objects/pathfollowing.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>

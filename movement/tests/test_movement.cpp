@@ -1,6 +1,6 @@
 // Movement commands: queue order, periodic commands, a client's waiting commands, arrival with
 // its message, corrections, turning, the accelerated step, predictions, and the direction tables.
-#include "commands/netmsglayer.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
 #include "movement/acceleratedmovement.h"
 #include "movementfixture.h"

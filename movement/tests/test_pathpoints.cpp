@@ -1,8 +1,8 @@
 // Path-point operations: sub-cell blending, both simplifications, curve smoothing with its trim,
 // ring copy and prepend.
 #include "movement/pathpoints.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/geometry.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/geometry/geometry.h"
 
 #include <gtest/gtest.h>
 

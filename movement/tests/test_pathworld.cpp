@@ -1,9 +1,9 @@
 // Prepathing: both grids and the route maps built from level data, the progress line, and levels
 // too small for the maps' border.
-#include "map/leveldata.h"
-#include "map/levelmap.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
 #include "movement/pathworld.h"
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // circles, placement offsets and the capacity errors.
 #include "movement/pushcircles.h"
 
-#include "objects/cmdgroups.h"
-#include "objects/objext.h"
-#include "objects/pushcirclelist.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/placed/pushcirclelist.h"
+#include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // messages a host sends.
 #include "routeserverfixture.h"
 
-#include "commands/netmsglayer.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
 
 #include <gtest/gtest.h>

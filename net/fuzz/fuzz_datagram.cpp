@@ -8,8 +8,8 @@
 #include "net/datagram.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/log.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/log.h"
 
 #include <cstddef>
 #include <cstdint>

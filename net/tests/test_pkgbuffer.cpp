@@ -1,6 +1,6 @@
 #include "net/pbrecv.h"
 #include "net/pbsent.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "net/servicepacket.h"
 #include "net/udpprotocol.h"
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 using namespace zq;
 using namespace zq::test;

@@ -1,9 +1,9 @@
 #include "udpharness.h"
 
 #include "net/udpprotocol.h"
-#include "platform/process.h"
-#include "platform/thread.h"
-#include "zqgen_lib/perfcounter.h"
+#include "platform/process/process.h"
+#include "platform/threads/thread.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <atomic>
 #include <string>

@@ -4,9 +4,9 @@
 
 #include "net/datagram.h"
 #include "net/udp.h"
-#include "platform/faultyudpsockets.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/log.h"
+#include "platform/network/faultyudpsockets.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/log.h"
 
 #include <gtest/gtest.h>
 

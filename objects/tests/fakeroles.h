@@ -1,7 +1,7 @@
 #pragma once
 // Test support: object messages whose session roles the test sets and which write nothing.
 
-#include "objects/objectmessages.h"
+#include "objects/messages/objectmessages.h"
 
 namespace zq::test {
 

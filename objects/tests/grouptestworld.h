@@ -2,17 +2,17 @@
 // Test support for squads, command lists and build lists: a world with a few unit types, a
 // message layer whose session role the test sets, and helpers to read what the host wrote.
 
-#include "behaviour/events.h"
-#include "behaviour/party.h"
-#include "commands/netmsgcatalogue.h"
-#include "commands/netmsglayer.h"
+#include "behaviour/events/events.h"
+#include "behaviour/party/party.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
-#include "objects/typeprops.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

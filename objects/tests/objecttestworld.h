@@ -2,10 +2,10 @@
 // Test support: a small item database of object types built in memory, and a fixture that
 // installs its own object world and random generator.
 
-#include "objects/objectworld.h"
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdbwriter.h"
-#include "zqgen_lib/random.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
 

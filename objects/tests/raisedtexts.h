@@ -1,7 +1,7 @@
 #pragma once
 // Test support: collects the texts raised through the library's error mechanism.
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Tests of animation frame counters: looping, bouncing, the once-back modes and stopping.
-#include "objects/animcounter.h"
+#include "objects/drawing/animcounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of build lists: capacity, counting the same entry, bound supply, removal with shifting,
 // refused types, the refund on deletion and the host's messages.
-#include "behaviour/party.h"
-#include "behaviour/resnetworks.h"
+#include "behaviour/party/party.h"
+#include "behaviour/economy/resnetworks.h"
 #include "grouptestworld.h"
-#include "behaviour/markers.h"
+#include "behaviour/input/markers.h"
 #include "hud/screenfader.h"
-#include "objects/buildlist.h"
-#include "objects/objectentry.h"
+#include "objects/orders/buildlist.h"
+#include "objects/processing/objectentry.h"
 
 #include <gtest/gtest.h>
 

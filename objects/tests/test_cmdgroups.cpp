@@ -2,18 +2,18 @@
 // joining and leaving, freeing a list with its triggers and prices, patrol points, the group
 // invariants under seeded random joins, releases and deletions, the operating-mode switch, the
 // key join of placed objects and the host's messages.
-#include "behaviour/resnetworks.h"
-#include "behaviour/unitstop.h"
-#include "commands/groupcmdutils.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/units/unitstop.h"
+#include "commands/orders/groupcmdutils.h"
 #include "grouptestworld.h"
-#include "map/triggers.h"
-#include "objects/cmdgroups.h"
-#include "objects/commandlists.h"
-#include "objects/locklist.h"
-#include "objects/objext.h"
-#include "objects/objectptrs.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/random.h"
+#include "map/missions/triggers.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/orders/commandlists.h"
+#include "objects/orders/locklist.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectptrs.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 #include <gtest/gtest.h>

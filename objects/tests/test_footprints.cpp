@@ -1,8 +1,8 @@
 // Tests of footprints on the attribute grid: the map border blocks, an object finds its own
 // footprint, tested bits are collected, and the spiral search for a free spot of the start region.
 #include "grouptestworld.h"
-#include "map/currentlevel.h"
-#include "objects/footprints.h"
+#include "map/level/currentlevel.h"
+#include "objects/buildings/footprints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The game-event list: who keeps an event, expiry by the keep time, positions and the saved form.
-#include "objects/gameevents.h"
+#include "objects/interface/gameevents.h"
 
-#include "objects/objectcreation.h"
 #include "objects/tests/objecttestworld.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/gametime.h"
+#include "objects/world/objectcreation.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

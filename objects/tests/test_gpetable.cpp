@@ -1,13 +1,13 @@
 // Tests of GPE tables: setting and renewing, ageing with periods, the speed factor, removal by
 // role and the host's messages byte for byte.
-#include "behaviour/events.h"
-#include "commands/netmsgcodec.h"
+#include "behaviour/events/events.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/gpetable.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/records/gpetable.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

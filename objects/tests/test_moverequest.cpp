@@ -1,13 +1,13 @@
 // Movement orders: the command words of a whole move, the turning legs, the edge offset and the
 // move-target front with its time lowering, stop and unchanged destination.
-#include "behaviour/party.h"
-#include "map/currentlevel.h"
+#include "behaviour/party/party.h"
+#include "map/level/currentlevel.h"
 #include "movement/routeserver.h"
-#include "objects/moverequest.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/moverequest.h"
+#include "objects/motion/pathfollowing.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/direction32.h"
+#include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Tests of object creation, deletion and the end-of-tick sweep: the type's defaults, keys, grids,
 // supply, announcements by session role, and determinism of seeded runs.
-#include "behaviour/defaulthandlers.h"
-#include "behaviour/party.h"
-#include "commands/netmsgcodec.h"
-#include "commands/netmsglayer.h"
-#include "commands/netmsgrecords.h"
+#include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/party/party.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsglayer.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
-#include "objects/typeprops.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // type turned about the pivot, and the smoke of damaged objects.
 #include "objecttestworld.h"
 
-#include "objects/objectgfx.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/gametime.h"
+#include "objects/drawing/objectgfx.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/tests/capturelog.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <cstdio>
 #include <cstring>

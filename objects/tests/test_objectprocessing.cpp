@@ -1,15 +1,15 @@
 // Tests of the object-list runner, the second window, the fog ring, party visibility, the drawing
 // pass and the object screen geometry.
-#include "behaviour/party.h"
-#include "behaviour/screengeometry.h"
+#include "behaviour/drawing/screengeometry.h"
+#include "behaviour/party/party.h"
 #include "commands/tests/fakeshell.h"
-#include "objects/objectprocessing.h"
-#include "objects/objectsight.h"
-#include "objects/objectworld.h"
-#include "objects/visibility.h"
+#include "objects/processing/objectprocessing.h"
+#include "objects/processing/objectsight.h"
+#include "objects/processing/visibility.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

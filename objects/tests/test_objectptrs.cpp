@@ -1,8 +1,8 @@
 // Tests of the object-pointer lists: membership, back-links, the pool of five, sorting, the
 // invariant check under seeded random sequences, and the list callbacks.
-#include "objects/objectptrcallbacks.h"
-#include "objects/objectptrs.h"
-#include "objects/objectworld.h"
+#include "objects/queries/objectptrcallbacks.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
 #include "raisedtexts.h"
 

@@ -1,5 +1,5 @@
 // Tests of object references: resolution against slot reuse, removal and destruction.
-#include "objects/objectworld.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
 
 #include <gtest/gtest.h>

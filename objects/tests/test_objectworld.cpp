@@ -1,7 +1,7 @@
 // Tests of the object world: pool set-up, allocation, unique ids, references and the reset.
-#include "objects/objectcreation.h"
-#include "objects/objectmessages.h"
-#include "objects/objectworld.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
 #include "raisedtexts.h"
 

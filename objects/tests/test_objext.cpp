@@ -2,11 +2,11 @@
 // queries, energy thirds, the record's heading, last position, preferred target and last member,
 // and the group's GPE table.
 #include "grouptestworld.h"
-#include "objects/gpetable.h"
-#include "objects/objext.h"
-#include "objects/objectptrs.h"
-#include "objects/sectors.h"
-#include "objects/squadslotlabel.h"
+#include "objects/records/gpetable.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/sectors.h"
+#include "objects/drawing/squadslotlabel.h"
 
 #include <gtest/gtest.h>
 

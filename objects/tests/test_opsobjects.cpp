@@ -1,13 +1,13 @@
 // Tests of the creation of a level's placed objects: keys, links, energies, repairs and the opsid
 // look-up.
-#include "behaviour/party.h"
-#include "objects/objectcreation.h"
-#include "objects/objectworld.h"
-#include "objects/opsobjects.h"
-#include "objects/shapeobjects.h"
+#include "behaviour/party/party.h"
+#include "objects/placed/opsobjects.h"
+#include "objects/placed/shapeobjects.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "platform/queuedmsgbox.h"
-#include "zqgen_lib/idstring.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "zqgen_lib/itemdb/idstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of the party relations matrix and its hostility questions.
-#include "objects/partyrelations.h"
+#include "objects/world/partyrelations.h"
 
-#include "behaviour/party.h"
-#include "zqgen_lib/datastream.h"
+#include "behaviour/party/party.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <gtest/gtest.h>
 

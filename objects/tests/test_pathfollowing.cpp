@@ -1,15 +1,15 @@
 // Path arrays and path following: the wanted-speed setter, array management, measuring along the
 // path, aiming, the client's path handlers, cutting, stopping and placing with their messages.
-#include "behaviour/devvariables.h"
-#include "commands/netmsglayer.h"
+#include "behaviour/developer/devvariables.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
 #include "movement/routeserver.h"
-#include "objects/objectmessages.h"
-#include "objects/pathfollowing.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/motion/pathfollowing.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/gametime.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // movement-command insertion and the end of a destroyed building.
 #include "objecttestworld.h"
 
-#include "behaviour/defaulthandlers.h"
-#include "behaviour/handlers.h"
-#include "behaviour/events.h"
-#include "behaviour/markers.h"
+#include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/handlers/handlers.h"
+#include "behaviour/events/events.h"
+#include "behaviour/input/markers.h"
 #include "hud/screenfader.h"
 #include "movement/movcmdqueue.h"
-#include "objects/objectanimation.h"
-#include "objects/objectmessages.h"
-#include "objects/objectptrs.h"
-#include "objects/objectsteering.h"
-#include "objects/pricetext.h"
-#include "objects/processfnindex.h"
-#include "objects/typeprops.h"
+#include "objects/drawing/objectanimation.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/world/objectptrs.h"
+#include "objects/motion/objectsteering.h"
+#include "objects/records/pricetext.h"
+#include "objects/records/processfnindex.h"
+#include "objects/records/typeprops.h"
 
 #include <cstring>
 #include <vector>

@@ -1,9 +1,9 @@
 // Tests of the static push-circle objects: one object per group at its first circle, the 18-circle
 // limit and circles out of the byte range.
-#include "objects/objectworld.h"
-#include "objects/pushcircleobjects.h"
+#include "objects/placed/pushcircleobjects.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

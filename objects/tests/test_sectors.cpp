@@ -1,8 +1,8 @@
 // Tests of object sets, the sector grids and the opsid map.
-#include "objects/objectcreation.h"
-#include "objects/objectvector.h"
-#include "objects/opsids.h"
-#include "objects/sectors.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectvector.h"
+#include "objects/world/opsids.h"
+#include "objects/world/sectors.h"
 #include "objecttestworld.h"
 #include "raisedtexts.h"
 

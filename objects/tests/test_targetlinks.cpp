@@ -1,7 +1,7 @@
 // Tests of order targets and target links: counts on the linked object, re-linking, slot reuse.
-#include "objects/objectcreation.h"
-#include "objects/objectworld.h"
-#include "objects/targetlinks.h"
+#include "objects/orders/targetlinks.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
 
 #include <gtest/gtest.h>

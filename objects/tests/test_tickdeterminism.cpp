@@ -1,14 +1,14 @@
 // The tick's determinism: two runs of the same seeded world give equal records and fog maps.
-#include "behaviour/party.h"
+#include "behaviour/party/party.h"
 #include "commands/tests/fakeshell.h"
-#include "map/fogservice.h"
-#include "objects/gpetable.h"
-#include "objects/objectprocessing.h"
-#include "objects/objectworld.h"
+#include "map/fog/fogservice.h"
+#include "objects/processing/objectprocessing.h"
+#include "objects/records/gpetable.h"
+#include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/handlertable.h"
-#include "zqgen_lib/random.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Tests of the type property accessors: missing rows and cells, clamping, the attribute words
 // and the handler binding by class.
-#include "behaviour/defaulthandlers.h"
-#include "objects/objectcreation.h"
-#include "objects/tileobjects.h"
-#include "objects/typeprops.h"
+#include "behaviour/handlers/defaulthandlers.h"
+#include "objects/placed/tileobjects.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectcreation.h"
 #include "objecttestworld.h"
-#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Tests of a produced unit leaving its building (refusals, rally point or rally target, the key,
 // the extension record's angle) and of centring a party's view.
-#include "behaviour/events.h"
-#include "behaviour/referencevectors.h"
-#include "commands/netmsgids.h"
+#include "behaviour/events/events.h"
+#include "behaviour/state/referencevectors.h"
+#include "commands/protocol/netmsgids.h"
 #include "grouptestworld.h"
 #include "movement/routeserver.h"
-#include "objects/objext.h"
-#include "objects/unitexit.h"
-#include "objects/viewcentre.h"
+#include "objects/buildings/unitexit.h"
+#include "objects/interface/viewcentre.h"
+#include "objects/records/objext.h"
 
 #include <gtest/gtest.h>
 

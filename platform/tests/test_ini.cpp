@@ -1,4 +1,4 @@
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 
 #include "platform/tests/tempfolder.h"
 

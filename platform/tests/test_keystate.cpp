@@ -1,4 +1,4 @@
-#include "platform/fakekeystate.h"
+#include "platform/input/fakekeystate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/lock.h"
+#include "platform/threads/lock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/headlessmsgbox.h"
-#include "platform/queuedmsgbox.h"
+#include "platform/msgbox/headlessmsgbox.h"
+#include "platform/msgbox/queuedmsgbox.h"
 
 #include <gtest/gtest.h>
 

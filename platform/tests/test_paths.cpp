@@ -1,5 +1,5 @@
-#include "platform/files.h"
-#include "platform/path.h"
+#include "platform/files/files.h"
+#include "platform/files/path.h"
 #include "platform/tests/tempfolder.h"
 
 #include <gtest/gtest.h>

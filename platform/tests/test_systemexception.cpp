@@ -1,7 +1,7 @@
-#include "platform/crashlogfile.h"
-#include "platform/safetext.h"
-#include "platform/systemexception.h"
-#include "platform/termination.h"
+#include "platform/crash/crashlogfile.h"
+#include "platform/crash/safetext.h"
+#include "platform/crash/systemexception.h"
+#include "platform/process/termination.h"
 
 #include "childprocess.h"
 #include "faults.h"

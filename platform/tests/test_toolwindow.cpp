@@ -1,4 +1,4 @@
-#include "platform/toolwindow.h"
+#include "platform/window/toolwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/faultyudpsockets.h"
-#include "platform/netinfo.h"
+#include "platform/network/faultyudpsockets.h"
+#include "platform/network/netinfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/keystate.h"
-#include "platform/messagequeue.h"
-#include "platform/queuedmsgbox.h"
-#include "platform/sdlkeys.h"
-#include "platform/sdlmsgbox.h"
-#include "platform/virtualkeys.h"
-#include "platform/windowsystem.h"
-#include "platform/winmsg.h"
+#include "platform/input/keystate.h"
+#include "platform/input/sdlkeys.h"
+#include "platform/input/virtualkeys.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/msgbox/sdlmsgbox.h"
+#include "platform/window/messagequeue.h"
+#include "platform/window/windowsystem.h"
+#include "platform/window/winmsg.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/files.h"
-#include "platform/userfolders.h"
+#include "platform/files/files.h"
+#include "platform/files/userfolders.h"
 #include "scopedenv.h"
 #include "tempfolder.h"
 

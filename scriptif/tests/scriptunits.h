@@ -2,8 +2,8 @@
 // A test command "unit(n)" that hands a script the handle of the n-th object a test made (0 for
 // numbers without object).
 
-#include "objects/object.h"
-#include "scriptif/objecthandles.h"
+#include "objects/records/object.h"
+#include "scriptif/support/objecthandles.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"

@@ -2,8 +2,8 @@
 // outside the table ignored, wrong argument counts rejected, and help answered with false.
 #include <gtest/gtest.h>
 
-#include "behaviour/devvariables.h"
-#include "scriptif/scriptig.h"
+#include "behaviour/developer/devvariables.h"
+#include "scriptif/engines/scriptig.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"

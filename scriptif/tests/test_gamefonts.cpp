@@ -1,11 +1,11 @@
 // The game's fonts loaded from the generated sample folder into the graphics resource list.
 #include <gtest/gtest.h>
 
-#include "gfx/font.h"
-#include "gfx/fontfile.h"
-#include "gfx/puregfxlist.h"
-#include "scriptif/gamefonts.h"
-#include "zqgen_lib/resptrlist.h"
+#include "gfx/fonts/font.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "scriptif/mediafunctions/gamefonts.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 namespace {

@@ -3,15 +3,15 @@
 // registries of the script side (the thread-end listener, the illustration registry).
 #include <gtest/gtest.h>
 
-#include "objects/objectcreation.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
-#include "objects/typeprops.h"
-#include "scriptif/gameillos.h"
-#include "scriptif/gamescriptrows.h"
-#include "scriptif/scripteventlistener.h"
-#include "scriptif/scriptig.h"
-#include "scriptif/scriptstandin.h"
-#include "scriptif/scriptvarprice.h"
+#include "objects/world/objectcreation.h"
+#include "scriptif/classes/gameillos.h"
+#include "scriptif/classes/scriptvarprice.h"
+#include "scriptif/engines/gamescriptrows.h"
+#include "scriptif/engines/scripteventlistener.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/support/scriptstandin.h"
 #include "scriptif/tests/scriptrecorder.h"
 
 #include <cstring>

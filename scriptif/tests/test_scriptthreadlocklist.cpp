@@ -2,7 +2,7 @@
 // the holder.
 #include <gtest/gtest.h>
 
-#include "scriptif/scriptthreadlocklist.h"
+#include "scriptif/objectclasses/scriptthreadlocklist.h"
 
 namespace zq {
 namespace {

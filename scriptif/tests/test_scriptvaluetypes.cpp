@@ -2,12 +2,12 @@
 // and saved forms.
 #include <gtest/gtest.h>
 
-#include "scriptif/scriptig.h"
-#include "scriptif/scriptvarpoint2d.h"
-#include "scriptif/scriptvarprice.h"
-#include "scriptif/scriptvarvector2d.h"
+#include "scriptif/classes/scriptvarpoint2d.h"
+#include "scriptif/classes/scriptvarprice.h"
+#include "scriptif/classes/scriptvarvector2d.h"
+#include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 
 #include <cmath>

@@ -2,18 +2,18 @@
 // objects, following by opsid, read-only members, methods and the saved form.
 #include <gtest/gtest.h>
 
-#include "objects/buildlist.h"
-#include "objects/objectcreation.h"
-#include "commands/netmsgids.h"
+#include "objects/orders/buildlist.h"
+#include "objects/world/objectcreation.h"
+#include "commands/protocol/netmsgids.h"
 #include "objects/tests/grouptestworld.h"
 #include "objects/tests/objecttestworld.h"
-#include "scriptif/objecthandles.h"
-#include "scriptif/scripteventlistener.h"
-#include "scriptif/scriptig.h"
-#include "scriptif/scriptvarobject.h"
+#include "scriptif/support/objecthandles.h"
+#include "scriptif/engines/scripteventlistener.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/objectclasses/scriptvarobject.h"
 #include "scriptif/tests/scriptrecorder.h"
 #include "scriptif/tests/scriptunits.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <algorithm>
 #include <string>

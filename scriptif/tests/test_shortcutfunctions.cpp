@@ -2,11 +2,11 @@
 // rebinding with its key file, and the calls from a script.
 #include <gtest/gtest.h>
 
-#include "platform/fakekeystate.h"
-#include "platform/virtualkeys.h"
-#include "scriptif/scriptig.h"
-#include "scriptif/shortcutfunctions.h"
-#include "zqgen_lib/keyset.h"
+#include "platform/input/fakekeystate.h"
+#include "platform/input/virtualkeys.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/mediafunctions/shortcutfunctions.h"
+#include "zqgen_lib/input/keyset.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 #include "sound/soundbufferds.h"
 #include "sound/soundengine.h"
 #include "sound/tests/soundfixture.h"

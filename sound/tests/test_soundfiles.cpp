@@ -11,7 +11,7 @@
 #include "sound/soundfile.h"
 #include "sound/wavefile.h"
 #include "tools/soundwriter.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
 
 namespace zq {
 namespace {

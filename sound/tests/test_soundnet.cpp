@@ -9,7 +9,7 @@
 #include "sound/soundnet.h"
 #include "sound/tests/fakesoundworld.h"
 #include "sound/tests/soundfixture.h"
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
 
 namespace zq {

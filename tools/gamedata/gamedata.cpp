@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/g3dwriter.h"
+#include "gfx/meshes/g3dwriter.h"
 #include "tools/gfxsource.h"
 #include "tools/guiimages.h"
 #include "tools/itemdbsource.h"
@@ -23,7 +23,7 @@
 #include "tools/tilesetsource.h"
 #include "tools/soundwriter.h"
 #include "tools/pixelfont.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "gfx/gfxlist.h"
-#include "gfx/puregfxlist.h"
+#include "gfx/packs/gfxlist.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/spritetest.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/gfxsource.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {

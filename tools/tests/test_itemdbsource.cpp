@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "zqgen_lib/idbcell.h"
-#include "zqgen_lib/itemdb.h"
+#include "zqgen_lib/itemdb/idbcell.h"
+#include "zqgen_lib/itemdb/itemdb.h"
 
 namespace zq {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "gfx/mapdisplay.h"
+#include "gfx/gameengine/mapdisplay.h"
 #include "gfx/tests/spritetest.h"
-#include "map/leveldata.h"
-#include "map/levelfile.h"
-#include "map/levelmap.h"
-#include "map/tileactiondata.h"
-#include "map/tilegroups.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelfile.h"
+#include "map/level/levelmap.h"
+#include "map/level/tileactiondata.h"
+#include "map/tilegroups/tilegroups.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tilesetwriter.h"
 

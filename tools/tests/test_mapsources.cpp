@@ -2,11 +2,11 @@
 // described, and every malformed line is refused naming the file and the line.
 #include <gtest/gtest.h>
 
-#include "map/leveldata.h"
-#include "map/levelfile.h"
-#include "map/levelmap.h"
-#include "map/tileactiondata.h"
-#include "map/tilegroups.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelfile.h"
+#include "map/level/levelmap.h"
+#include "map/level/tileactiondata.h"
+#include "map/tilegroups/tilegroups.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/levelsource.h"
 #include "tools/tilesetsource.h"

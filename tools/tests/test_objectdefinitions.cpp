@@ -6,14 +6,14 @@
 #include <iterator>
 
 #include "gfx/tests/spritetest.h"
-#include "map/objectdefinitions.h"
-#include "objects/shapeobjects.h"
+#include "map/level/objectdefinitions.h"
+#include "objects/placed/shapeobjects.h"
 #include "objects/tests/objecttestworld.h"
-#include "platform/queuedmsgbox.h"
+#include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/objectsource.h"
-#include "zqgen_lib/idstring.h"
-#include "zqgen_lib/littleendian.h"
+#include "zqgen_lib/io/littleendian.h"
+#include "zqgen_lib/itemdb/idstring.h"
 
 namespace zq {
 namespace {

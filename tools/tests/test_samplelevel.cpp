@@ -9,13 +9,13 @@
 #include <string>
 
 #include "gfx/tests/spritetest.h"
-#include "map/buildinggrid.h"
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/leveltilecommands.h"
-#include "map/tileactiondata.h"
-#include "map/tilegroup.h"
-#include "map/tilegroups.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/level/leveltilecommands.h"
+#include "map/level/tileactiondata.h"
+#include "map/tilegroups/tilegroup.h"
+#include "map/tilegroups/tilegroups.h"
 #include "tools/leveldump.h"
 
 namespace zq {

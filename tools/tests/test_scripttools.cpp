@@ -1,9 +1,9 @@
 #include "tools/scripttools.h"
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/process/console.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/crypter.h"
+#include "zqgen_lib/io/crypter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "gfx/tests/spritetest.h"
-#include "map/buildinggrid.h"
-#include "map/leveldata.h"
-#include "map/levelmap.h"
-#include "map/tileactiondata.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/level/tileactiondata.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tileactionwriter.h"
 #include "tools/tilesetwriter.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 namespace zq {
 namespace {

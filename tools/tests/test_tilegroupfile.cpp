@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "gfx/tests/spritetest.h"
-#include "map/tilegroups.h"
-#include "map/tiles.h"
+#include "map/tilegroups/tilegroups.h"
+#include "map/tiles/tiles.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tilesetwriter.h"
 

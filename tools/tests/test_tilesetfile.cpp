@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gfx/tests/spritetest.h"
-#include "map/mintiles.h"
-#include "map/tilerecord.h"
-#include "map/tiles.h"
+#include "map/tiles/mintiles.h"
+#include "map/tiles/tilerecord.h"
+#include "map/tiles/tiles.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tilesetwriter.h"
 

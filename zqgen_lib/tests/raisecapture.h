@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 namespace zq::test {
 

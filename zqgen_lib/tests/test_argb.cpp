@@ -1,5 +1,5 @@
-#include "zqgen_lib/argb.h"
-#include "zqgen_lib/colortools.h"
+#include "zqgen_lib/colour/argb.h"
+#include "zqgen_lib/colour/colortools.h"
 
 #include <gtest/gtest.h>
 

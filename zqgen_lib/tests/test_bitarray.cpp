@@ -1,5 +1,5 @@
-#include "zqgen_lib/bitarray.h"
-#include "zqgen_lib/bitset.h"
+#include "zqgen_lib/containers/bitarray.h"
+#include "zqgen_lib/containers/bitset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 #include "tempfixture.h"
 

@@ -1,7 +1,7 @@
-#include "zqgen_lib/crashlog.h"
+#include "zqgen_lib/diagnostics/crashlog.h"
 
-#include "platform/clock.h"
-#include "platform/userfolders.h"
+#include "platform/files/userfolders.h"
+#include "platform/threads/clock.h"
 
 #include "platform/tests/tempfolder.h"
 

@@ -1,5 +1,5 @@
-#include "zqgen_lib/crypter.h"
-#include "zqgen_lib/filenamefuncs.h"
+#include "zqgen_lib/io/crypter.h"
+#include "zqgen_lib/io/filenamefuncs.h"
 
 #include "tempfixture.h"
 

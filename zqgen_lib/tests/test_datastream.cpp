@@ -1,5 +1,5 @@
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 
 #include "capturelog.h"
 

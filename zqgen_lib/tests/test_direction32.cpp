@@ -1,5 +1,5 @@
-#include "zqgen_lib/direction32.h"
-#include "zqgen_lib/vector2d.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/geometry/vector2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/eventcaster.h"
+#include "zqgen_lib/messaging/eventcaster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

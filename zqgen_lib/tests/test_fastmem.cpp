@@ -1,5 +1,5 @@
-#include "zqgen_lib/fastmem.h"
-#include "zqgen_lib/longvector.h"
+#include "zqgen_lib/containers/fastmem.h"
+#include "zqgen_lib/containers/longvector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "zqgen_lib/file.h"
-#include "zqgen_lib/serialbuffer.h"
+#include "zqgen_lib/io/file.h"
+#include "zqgen_lib/io/serialbuffer.h"
 
 #include "tempfixture.h"
 

@@ -1,8 +1,8 @@
-#include "zqgen_lib/file.h"
-#include "zqgen_lib/filenamefuncs.h"
-#include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/io/file.h"
+#include "zqgen_lib/io/filenamefuncs.h"
+#include "zqgen_lib/io/filesystem.h"
 
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 #include "tempfixture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/content.h"
-#include "zqgen_lib/frame.h"
+#include "zqgen_lib/markup/content.h"
+#include "zqgen_lib/markup/frame.h"
 #include "zqgen_lib/tests/raisecapture.h"
 
 namespace zq {

@@ -1,9 +1,9 @@
-#include "zqgen_lib/genwindowsfuncs.h"
+#include "zqgen_lib/system/genwindowsfuncs.h"
 
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/registry.h"
+#include "platform/files/registry.h"
 #include "platform/tests/tempfolder.h"
+#include "platform/threads/clock.h"
+#include "platform/window/clipboard.h"
 
 #include <gtest/gtest.h>
 

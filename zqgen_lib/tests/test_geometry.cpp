@@ -1,6 +1,6 @@
-#include "zqgen_lib/formula.h"
-#include "zqgen_lib/geometry.h"
-#include "zqgen_lib/vector2d.h"
+#include "zqgen_lib/geometry/formula.h"
+#include "zqgen_lib/geometry/geometry.h"
+#include "zqgen_lib/geometry/vector2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/handlertable.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 

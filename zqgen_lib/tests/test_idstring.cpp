@@ -1,4 +1,4 @@
-#include "zqgen_lib/idstring.h"
+#include "zqgen_lib/itemdb/idstring.h"
 
 #include <gtest/gtest.h>
 

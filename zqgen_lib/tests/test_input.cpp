@@ -1,6 +1,6 @@
-#include "zqgen_lib/input.h"
+#include "zqgen_lib/input/input.h"
 
-#include "platform/fakekeystate.h"
+#include "platform/input/fakekeystate.h"
 
 #include <gtest/gtest.h>
 

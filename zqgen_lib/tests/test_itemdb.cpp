@@ -1,8 +1,8 @@
-#include "zqgen_lib/idbhelpers.h"
-#include "zqgen_lib/itemdb.h"
-#include "zqgen_lib/itemdbwriter.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/random.h"
+#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/tests/raisecapture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "zqgen_lib/keyset.h"
-#include "zqgen_lib/keysethold.h"
+#include "zqgen_lib/input/keyset.h"
+#include "zqgen_lib/input/keysethold.h"
 
-#include "platform/fakekeystate.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
-#include "zqgen_lib/messagebus.h"
-#include "zqgen_lib/serialbuffer.h"
+#include "platform/input/fakekeystate.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/io/serialbuffer.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 #include <gtest/gtest.h>
 

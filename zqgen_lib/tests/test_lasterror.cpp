@@ -1,5 +1,5 @@
-#include "zqgen_lib/lasterror.h"
-#include "zqgen_lib/error.h"
+#include "zqgen_lib/diagnostics/lasterror.h"
+#include "zqgen_lib/diagnostics/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/line.h"
+#include "zqgen_lib/geometry/line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/lock.h"
+#include "zqgen_lib/system/lock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/log.h"
+#include "zqgen_lib/diagnostics/log.h"
 
 #include "capturelog.h"
 

@@ -1,9 +1,9 @@
 // Tests of the 2-D cell grids: cell access, rectangles, copies, passes and the stored form.
-#include "zqgen_lib/memrectbuffer.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 
 #include "raisecapture.h"
 #include "tempfixture.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include <gtest/gtest.h>
 

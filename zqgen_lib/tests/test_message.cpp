@@ -1,6 +1,6 @@
-#include "zqgen_lib/message.h"
+#include "zqgen_lib/diagnostics/message.h"
 
-#include "platform/queuedmsgbox.h"
+#include "platform/msgbox/queuedmsgbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "zqgen_lib/nodesystem.h"
+#include "zqgen_lib/containers/nodesystem.h"
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

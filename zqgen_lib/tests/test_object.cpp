@@ -1,6 +1,6 @@
-#include "zqgen_lib/object.h"
-#include "zqgen_lib/simulation.h"
-#include "zqgen_lib/spline2d.h"
+#include "zqgen_lib/containers/object.h"
+#include "zqgen_lib/containers/simulation.h"
+#include "zqgen_lib/geometry/spline2d.h"
 
 #include <gtest/gtest.h>
 

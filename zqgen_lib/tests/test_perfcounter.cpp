@@ -1,7 +1,7 @@
-#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/time/perfcounter.h"
 
-#include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/threads/clock.h"
+#include "platform/threads/thread.h"
 
 #include <gtest/gtest.h>
 

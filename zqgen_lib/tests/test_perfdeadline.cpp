@@ -1,7 +1,7 @@
-#include "zqgen_lib/perfdeadline.h"
+#include "zqgen_lib/time/perfdeadline.h"
 
-#include "platform/clock.h"
-#include "zqgen_lib/perfcounter.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <gtest/gtest.h>
 

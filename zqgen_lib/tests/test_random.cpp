@@ -1,4 +1,4 @@
-#include "zqgen_lib/random.h"
+#include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
 

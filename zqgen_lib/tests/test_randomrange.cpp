@@ -1,5 +1,5 @@
-#include "zqgen_lib/random.h"
-#include "zqgen_lib/randomrange.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/random/randomrange.h"
 
 #include <gtest/gtest.h>
 

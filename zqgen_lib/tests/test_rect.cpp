@@ -1,4 +1,4 @@
-#include "zqgen_lib/rect.h"
+#include "zqgen_lib/geometry/rect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "zqgen_lib/resstring.h"
+#include "zqgen_lib/resources/resstring.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "zqgen_lib/gamefuncs.h"
-#include "zqgen_lib/resfinder.h"
-#include "zqgen_lib/resptrlist.h"
+#include "zqgen_lib/resources/resfinder.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
 
@@ -176,7 +176,7 @@ TEST_F(NamedResources, TileGroupsThroughTheFinderHook)
 }  // namespace zq
 
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/chunkfile.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {

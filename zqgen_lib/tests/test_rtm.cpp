@@ -1,4 +1,4 @@
-#include "zqgen_lib/rtmmgr.h"
+#include "zqgen_lib/diagnostics/rtmmgr.h"
 
 #include <gtest/gtest.h>
 

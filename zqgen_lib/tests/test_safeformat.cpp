@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/safeformat.h"
+#include "zqgen_lib/text/safeformat.h"
 
 namespace zq {
 namespace {

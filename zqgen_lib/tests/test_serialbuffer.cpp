@@ -1,5 +1,5 @@
-#include "zqgen_lib/serialbuffer.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/io/serialbuffer.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>
 

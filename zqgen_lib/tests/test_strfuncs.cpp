@@ -1,4 +1,4 @@
-#include "zqgen_lib/strfuncs.h"
+#include "zqgen_lib/text/strfuncs.h"
 
 #include <gtest/gtest.h>
 

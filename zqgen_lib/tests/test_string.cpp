@@ -1,5 +1,5 @@
-#include "zqgen_lib/shid.h"
-#include "zqgen_lib/string.h"
+#include "zqgen_lib/text/shid.h"
+#include "zqgen_lib/text/string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "zqgen_lib/system.h"
+#include "zqgen_lib/system/system.h"
 
-#include "zqgen_lib/log.h"
+#include "zqgen_lib/diagnostics/log.h"
 
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "platform/files/registry.h"
+#include "platform/process/process.h"
 
 #include "platform/tests/tempfolder.h"
 

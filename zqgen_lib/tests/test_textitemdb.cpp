@@ -1,4 +1,4 @@
-#include "zqgen_lib/textitemdb.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
 
 #include <gtest/gtest.h>
 

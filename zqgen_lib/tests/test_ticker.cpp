@@ -1,9 +1,9 @@
-#include "zqgen_lib/gametime.h"
-#include "zqgen_lib/random.h"
-#include "zqgen_lib/randompool.h"
-#include "zqgen_lib/ticker.h"
-#include "zqgen_lib/transfunc.h"
-#include "zqgen_lib/transition.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/random/randompool.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/time/ticker.h"
+#include "zqgen_lib/time/transfunc.h"
+#include "zqgen_lib/time/transition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "zqgen_lib/timetext.h"
+#include "zqgen_lib/time/timetext.h"
 
-#include "platform/clock.h"
+#include "platform/threads/clock.h"
 
 #include <gtest/gtest.h>
 

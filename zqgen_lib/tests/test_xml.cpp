@@ -1,9 +1,9 @@
 // Tests of the markup reader and writer: parsing, look-ups, writing and the limits.
-#include "zqgen_lib/xml.h"
+#include "zqgen_lib/markup/xml.h"
 
 #include "capturelog.h"
-#include "zqgen_lib/log.h"
-#include "zqgen_lib/shid.h"
+#include "zqgen_lib/diagnostics/log.h"
+#include "zqgen_lib/text/shid.h"
 
 #include <gtest/gtest.h>
 

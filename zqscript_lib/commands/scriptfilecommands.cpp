@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/filesystem.h"
+#include "zqgen_lib/io/filesystem.h"
 #include "zqscript_lib/program/scriptcommandargs.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptline.h"

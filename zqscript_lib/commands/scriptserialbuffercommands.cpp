@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "zqgen_lib/dbglog.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqscript_lib/program/scriptcommandargs.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptline.h"

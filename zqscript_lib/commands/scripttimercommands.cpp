@@ -1,6 +1,6 @@
 // The "timer" methods.
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/program/scriptcommandargs.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptline.h"

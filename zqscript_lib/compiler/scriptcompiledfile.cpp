@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "zqgen_lib/file.h"
+#include "zqgen_lib/io/file.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "zqgen_lib/string.h"
+#include "zqgen_lib/text/string.h"
 #include "zqscript_lib/support/scripttablelink.h"
 
 namespace zq {

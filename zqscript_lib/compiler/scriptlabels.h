@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zqgen_lib/lasterror.h"
+#include "zqgen_lib/diagnostics/lasterror.h"
 #include "zqscript_lib/support/scripttablelink.h"
 
 namespace zq {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/compiler/scriptcompiler.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"

@@ -2,9 +2,9 @@
 
 #include "zqscript_lib/compiler/scriptsourcefile.h"
 
-#include "platform/path.h"
-#include "zqgen_lib/crypter.h"
-#include "zqgen_lib/file.h"
+#include "platform/files/path.h"
+#include "zqgen_lib/io/crypter.h"
+#include "zqgen_lib/io/file.h"
 
 namespace zq {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zqgen_lib/safeformat.h"
+#include "zqgen_lib/text/safeformat.h"
 #include "zqscript_lib/program/scriptcommandset.h"
 #include "zqscript_lib/program/scriptline.h"
 #include "zqscript_lib/program/scriptparam.h"

@@ -47,7 +47,7 @@ private:
 };
 
 // Formats the call's parameters from index first on with the format text, checking every
-// conversion against its value (see zqgen_lib/safeformat.h). False with the call's error text
+// conversion against its value (see zqgen_lib/text/safeformat.h). False with the call's error text
 // when the format is refused.
 bool scriptFormatParams(const char* format, CScriptLine* call, int32_t first, std::string& out);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/lasterror.h"
+#include "zqgen_lib/diagnostics/lasterror.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripttablelink.h"
 #include "zqscript_lib/values/scriptvars.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/lasterror.h"
+#include "zqgen_lib/diagnostics/lasterror.h"
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/program/scriptparam.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvarchildren.h"
 #include "zqscript_lib/values/scriptvardyn.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "zqgen_lib/string.h"
+#include "zqgen_lib/text/string.h"
 
 namespace zq {
 

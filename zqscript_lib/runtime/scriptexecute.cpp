@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptthread.h"

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/msgbox.h"
-#include "zqgen_lib/crashlog.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
-#include "zqgen_lib/perfcounter.h"
-#include "zqgen_lib/perfdeadline.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/diagnostics/crashlog.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/time/perfcounter.h"
+#include "zqgen_lib/time/perfdeadline.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"

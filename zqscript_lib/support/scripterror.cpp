@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 
 namespace zq {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "zqgen_lib/perfcounter.h"
+#include "platform/threads/clock.h"
+#include "zqgen_lib/time/perfcounter.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/queuedmsgbox.h"
-#include "zqgen_lib/datastream.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/values/scriptvarfile.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvararray.h"

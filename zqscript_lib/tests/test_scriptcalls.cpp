@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/script.h"

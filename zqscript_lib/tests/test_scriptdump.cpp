@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/runtime/scriptdump.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/queuedmsgbox.h"
+#include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/script.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "zqgen_lib/crypter.h"
+#include "zqgen_lib/io/crypter.h"
 #include "zqscript_lib/compiler/scriptsourcefile.h"
 #include "zqscript_lib/script.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
-#include "zqgen_lib/messagebus.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/queuedmsgbox.h"
-#include "zqgen_lib/datastream.h"
+#include "platform/msgbox/queuedmsgbox.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/tests/scriptprogram.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptsaveids.h"
 #include "zqscript_lib/values/scriptvarblock.h"

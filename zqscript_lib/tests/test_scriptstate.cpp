@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/tests/tempfolder.h"
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/exception.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/values/scriptvarint.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/files.h"
-#include "platform/userfolders.h"
-#include "zqgen_lib/datastream.h"
+#include "platform/files/files.h"
+#include "platform/files/userfolders.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/values/scripthandles.h"
 #include "zqscript_lib/values/scriptvararray.h"

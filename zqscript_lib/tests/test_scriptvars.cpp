@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripterror.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "zqgen_lib/saturate.h"
+#include "zqgen_lib/geometry/saturate.h"
 
 namespace zq {
 

@@ -8,7 +8,7 @@
 #include "zqscript_lib/values/scripthandles.h"
 #include "zqscript_lib/values/scriptsaveids.h"
 #include "zqscript_lib/values/scriptvars.h"
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 namespace zq {
 

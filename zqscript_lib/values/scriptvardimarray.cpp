@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 namespace zq {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptclasses.h"

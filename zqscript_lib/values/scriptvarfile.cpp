@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/path.h"
-#include "platform/userfolders.h"
-#include "zqgen_lib/filesystem.h"
+#include "platform/files/path.h"
+#include "platform/files/userfolders.h"
+#include "zqgen_lib/io/filesystem.h"
 
 namespace zq {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zqgen_lib/file.h"
+#include "zqgen_lib/io/file.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 namespace zq {

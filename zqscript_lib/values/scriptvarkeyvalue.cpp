@@ -2,7 +2,7 @@
 
 #include "zqscript_lib/values/scriptvarkeyvalue.h"
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 
 namespace zq {
 

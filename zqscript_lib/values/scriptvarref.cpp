@@ -2,7 +2,7 @@
 
 #include "zqscript_lib/values/scriptvarref.h"
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/values/scriptsaveids.h"
 
 namespace zq {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptclasses.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zqgen_lib/datastream.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scripthandles.h"
 

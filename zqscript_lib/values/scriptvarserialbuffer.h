@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "zqgen_lib/serialbuffer.h"
+#include "zqgen_lib/io/serialbuffer.h"
 #include "zqscript_lib/values/scriptvar.h"
 
 namespace zq {

@@ -2,8 +2,8 @@
 
 #include "zqscript_lib/values/scriptvartimer.h"
 
-#include "zqgen_lib/datastream.h"
-#include "zqgen_lib/perfcounter.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
 

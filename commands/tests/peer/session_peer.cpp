@@ -12,19 +12,19 @@
 // The host prints its session log lines and its console lines on standard output.
 
 #include "commands/netmsg.h"
-#include "commands/netmsgcodec.h"
-#include "commands/sessionconnection.h"
-#include "commands/sessioncontrol.h"
-#include "commands/sessionmessages.h"
-#include "commands/sessions.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/session/sessionconnection.h"
+#include "commands/session/sessioncontrol.h"
+#include "commands/session/sessionmessages.h"
+#include "commands/session/sessions.h"
 #include "commands/tests/fakeshell.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
-#include "platform/faultyudpsockets.h"
-#include "platform/thread.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/messagebus.h"
-#include "zqgen_lib/perfcounter.h"
+#include "platform/network/faultyudpsockets.h"
+#include "platform/threads/thread.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <cstdio>
 #include <cstdlib>

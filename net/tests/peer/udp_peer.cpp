@@ -6,10 +6,10 @@
 
 #include "net/datagram.h"
 #include "net/udp.h"
-#include "platform/faultyudpsockets.h"
-#include "platform/thread.h"
-#include "zqgen_lib/dbglog.h"
-#include "zqgen_lib/perfcounter.h"
+#include "platform/network/faultyudpsockets.h"
+#include "platform/threads/thread.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,0 +1,295 @@
+// The application's game shell, installed at start-up.
+#include "app/control/appgameshell.h"
+
+#include "app/view/camera.h"
+#include "app/view/cinescope.h"
+#include "app/startup/commandline.h"
+#include "app/devtools/developermode.h"
+#include "app/scripts/directscript.h"
+#include "app/control/gamecontrol.h"
+#include "app/frame/gamepause.h"
+#include "app/frame/gamespeed.h"
+#include "app/frame/gamewindow.h"
+#include "app/frame/gametick.h"
+#include "app/menu/levellist.h"
+#include "app/level/levelstart.h"
+#include "app/reports/logfiles.h"
+#include "app/frame/mainloop.h"
+#include "app/input/mouse.h"
+#include "app/scripts/scriptengineslot.h"
+#include "app/settings/settings.h"
+#include "app/view/viewposition.h"
+#include "behaviour/party/party.h"
+#include "map/level/levelcalls.h"
+#include "platform/files/ini.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqscript_lib/scriptthread.h"
+
+#include <filesystem>
+#include <string>
+
+namespace zq {
+
+int32_t AppGameShell::gameTick() const
+{
+    return lCurrentTick;
+}
+
+void AppGameShell::setGameTick(int32_t tick)
+{
+    lCurrentTick = tick;
+    g_prevTick = tick;
+    setGameTime(tick);
+}
+
+void AppGameShell::resetGameClock()
+{
+    ResetGameTicks(0);
+}
+
+void AppGameShell::updateGameClock()
+{
+    UpdateGameTicks(0);
+}
+
+int32_t AppGameShell::frameCounter() const
+{
+    return int32_t(g_frameCounter);
+}
+
+float AppGameShell::gameSpeed() const
+{
+    return g_speedFactor;
+}
+
+void AppGameShell::setGameSpeed(float factor)
+{
+    SetSpeedFactor(factor);
+}
+
+void AppGameShell::stepGameSpeed(int32_t step)
+{
+    SetGameSpeed(int16_t(step));
+}
+
+bool AppGameShell::isPaused() const
+{
+    return g_gamePaused != 0;
+}
+
+void AppGameShell::setPaused(bool paused)
+{
+    g_gamePaused = paused ? 1 : 0;
+}
+
+int16_t AppGameShell::netLogMode() const
+{
+    return g_netLogMode;
+}
+
+void AppGameShell::netLog(const char* text)
+{
+    NetLogPrintf("%s", text);
+}
+
+void AppGameShell::progressPrint(const char* text)
+{
+    ProgressPrintStr(text, "%s");
+}
+
+bool AppGameShell::isDedicatedServer() const
+{
+    return g_dedicatedServer;
+}
+
+CScript* AppGameShell::gameScript()
+{
+    return &shellScripts().game.engine();
+}
+
+bool AppGameShell::runCustomScript(bool hostFamily, const char* code)
+{
+    CScript* parent = gameScript();
+    CScriptThread* parentThread = parent ? parent->threads.at(0) : nullptr;
+    if (!parentThread) {
+        dbgLog("[netmsg] custom message without a running level script: %s\n", code);
+        return false;
+    }
+    std::unique_ptr<CScript>& script = m_customScripts[hostFamily ? 0 : 1];
+    if (!script)
+        script = std::make_unique<CScript>();
+    script->clear();
+    script->setParentThread(parentThread);
+    if (!script->setDirectCode(code) || !script->compile()) {
+        dbgLog("[netmsg] custom message script does not compile: %s\n", code);
+        return false;
+    }
+    if (script->run(nullptr) != 0) {
+        dbgLog("[netmsg] custom message script failed: %s\n", code);
+        return false;
+    }
+    return true;
+}
+
+bool AppGameShell::runGameScriptText(const char* code)
+{
+    CScript* parent = gameScript();
+    CScriptThread* parentThread = parent ? parent->threads.at(0) : nullptr;
+    if (!parentThread)
+        return false;
+    CScript script;
+    return CompileDirectScript(script, parentThread, code) && RunDirectScript(script);
+}
+
+void AppGameShell::postGameControl(int32_t command, int32_t value)
+{
+    _message::getInstance().postValues(kGameControlChannelId, command, value);
+}
+
+void AppGameShell::resetMouseMode()
+{
+    if (!g_mouse.relativeMode())
+        return;
+    g_mouse.releaseButtons(false);
+    g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
+    g_mouse.setRelativeMode(false);
+}
+
+void AppGameShell::centreViewOn(int32_t x, int32_t y)
+{
+    CenterViewOn(x, y, g_mapPixelSize.width, g_mapPixelSize.height);
+}
+
+void AppGameShell::startCameraMove(int32_t x, int32_t y)
+{
+    CameraScrollTo(float(g_viewX + g_screenWidth / 2), float(g_viewY + g_screenHeight / 2), float(x), float(y));
+}
+
+void AppGameShell::setCineScope(bool show, bool instant)
+{
+    if (!instant) {
+        CineScopeShow(show);
+        return;
+    }
+    g_cineScope.fraction = show ? 1.0f : 0.0f;
+    g_cineScope.direction = 0;
+    g_cineScope.instant = show ? 1 : 0;
+}
+
+void AppGameShell::postGameControlText(int32_t command, const char* text)
+{
+    _datastream payload(256);
+    payload.writeLong(command);
+    payload.writeText(text);
+    _message::getInstance().post(kGameControlChannelId, payload);
+}
+
+int32_t AppGameShell::levelCount() const
+{
+    return g_levelCount;
+}
+
+const char* AppGameShell::levelName(int32_t index) const
+{
+    if (index < 0 || index >= g_levelCount || !g_levelPaths[index])
+        return "";
+    return g_levelPaths[index];
+}
+
+void AppGameShell::setCurrentLevel(int32_t index)
+{
+    m_currentLevel = index;
+}
+
+void AppGameShell::loadLevelObjects(const char*)
+{
+    // The object definitions and the parties of the start objects come with the level start.
+}
+
+bool AppGameShell::isPartyEnabled(int32_t party) const
+{
+    return party >= 0 && party < kPartyRecordCount;
+}
+
+const char* AppGameShell::gameFolder() const
+{
+    static std::string folder;
+    std::error_code error;
+    folder = std::filesystem::current_path(error).string();
+    return folder.c_str();
+}
+
+void AppGameShell::postStartGame(const char*, const char*)
+{
+    // Game-control command 1 comes with the session control; nothing starts yet.
+}
+
+void AppGameShell::resumeIfNoPlayerPaused()
+{
+    zq::resumeIfNoPlayerPaused();
+}
+
+void AppGameShell::setSessionKilled()
+{
+    sessionKilled = true;
+}
+
+void AppGameShell::setForcedInterface(bool on)
+{
+    forcedInterface = on;
+}
+
+void AppGameShell::setForcedMouse(bool on)
+{
+    forcedMouse = on;
+}
+
+void AppGameShell::setLevelInitialising(bool on)
+{
+    g_levelInitPhase = on;
+}
+
+void AppGameShell::setScrollPos(int32_t x, int32_t y)
+{
+    scrollX = x;
+    scrollY = y;
+}
+
+int32_t AppGameShell::developerLevel() const
+{
+    return g_devLevel;
+}
+
+GameView AppGameShell::view() const
+{
+    return {g_viewX, g_viewY, g_screenWidth, g_screenHeight};
+}
+
+bool AppGameShell::clientDebugRequests() const
+{
+    return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "clientDebugRequests", 0) == 1;
+}
+
+namespace {
+
+AppGameShell& appGameShell()
+{
+    static AppGameShell shell;
+    return shell;
+}
+
+}  // namespace
+
+void InstallAppGameShell()
+{
+    installGameShell(&appGameShell());
+}
+
+bool IsGuiMouseForced()
+{
+    return appGameShell().forcedMouse;
+}
+
+}  // namespace zq

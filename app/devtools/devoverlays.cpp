@@ -1,0 +1,305 @@
+// The developer overlays: statistics, vertex-cache texts, sector dump title and the pipe test.
+#include "app/devtools/devoverlays.h"
+
+#include "app/console/debugconsole.h"
+#include "app/devtools/developermode.h"
+#include "behaviour/developer/devvariables.h"
+#include "app/frame/gametick.h"
+#include "app/frame/gamewindow.h"
+#include "app/view/viewposition.h"
+#include "behaviour/party/party.h"
+#include "commands/session/localparty.h"
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsglayer.h"
+#include "commands/session/sessioncontrol.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "map/fog/fowmap.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "zqgapi_lib/zqgapi.h"
+#include "zqgen_lib/gamefuncs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace zq {
+
+int32_t lGameBeginTick = 0;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr int16_t kOverlayBlend = 4;
+constexpr int32_t kFrameRateInset = 25;
+constexpr int32_t kFrameRateTop = 5;
+constexpr int32_t kMsPerSecond = 1000;
+constexpr int32_t kSectorNameInset = 100;
+constexpr int32_t kSectorNameTop = 10;
+constexpr int16_t kTranslucentBlend = 111;
+constexpr uint32_t kGridLineColor = 0x80FFFFFF;
+constexpr uint32_t kVisibleCellColor = 0x4000FF00;
+
+FrameRateMeter g_frameRate;
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+OverlayText atCell(int32_t cell, std::string text)
+{
+    return {std::move(text), 0, cell * kTextCellHeight};
+}
+
+void addNetworkLines(const FrameStatistics& s, std::vector<OverlayText>& out)
+{
+    out.push_back(atCell(7, format("BYTES, PACKAGE SENT: %ld, %ld", long(s.bytesSent), long(s.packagesSent))));
+    if (s.packagesSent <= 0)
+        return;
+    out.push_back(atCell(8, format("AVG. PACKAGE-SIZE:   %ld", long(s.bytesSent / s.packagesSent))));
+    const int32_t elapsedMs = s.currentTick - s.gameBeginTick;
+    const double perSecond = elapsedMs > 0 ? double(s.packagesSent) * kMsPerSecond / elapsedMs : 0.0;
+    out.push_back(atCell(9, format("PACKAGES/SEC:        %.02f", perSecond)));
+}
+
+int32_t countLiveObjects(const _OBJECTPTRS* list)
+{
+    int32_t count = 0;
+    forEachObjectPtr(list, [&count](_OBJECT* object) {
+        count += object->bDeleted ? 0 : 1;
+        return 0;
+    });
+    return count;
+}
+
+void drawTexts(CGfxEngine& gfx, const std::vector<OverlayText>& texts)
+{
+    for (const OverlayText& t : texts)
+        gfx.drawText(t.text.c_str(), t.x, t.y);
+}
+
+// A scene with the small white overlay font.
+void beginOverlayScene(CGfxEngine& gfx)
+{
+    gfx.sceneBegin();
+    gfx.setFont(ConsoleFont());
+    gfx.setColor(kWhite);
+    gfx.setBlendFx(kOverlayBlend);
+}
+
+}  // namespace
+
+std::vector<OverlayText> StatisticsOverlayTexts(int32_t mode, const FrameStatistics& s)
+{
+    std::vector<OverlayText> out;
+    if (mode == 1) {
+        out.push_back({format("%d", int(s.frameRate)), s.screenWidth - kFrameRateInset, kFrameRateTop});
+        return out;
+    }
+    if (mode != 2)
+        return out;
+    if (!s.consoleOpen)
+        out.push_back(atCell(1, format("FPS: %d   MTs: %d", int(s.frameRate), int(s.minTilesDrawn))));
+    out.push_back({format("%d", int(s.frameMs)), 0, 16});
+    out.push_back({format("StrDupMem: %ld", long(s.strDupMem)), 0, 32});
+    out.push_back({format("objects: %d", int(s.objects)), 120, 8});
+    out.push_back({format("partyObjects: %d", int(s.partyObjects)), 120, 16});
+    if (s.networkSession)
+        addNetworkLines(s, out);
+    out.push_back({format("lGameBeginTick:%ld", long(s.gameBeginTick)), 0, 104});
+    out.push_back({format("  lCurrentTick:%10ld", long(s.currentTick)), 0, 128});
+    return out;
+}
+
+std::vector<OverlayText> VertexCacheTexts(zqgapi& api, int32_t screenWidth)
+{
+    static constexpr std::array<const char*, 3> kNames{"VCP_SPRITE", "VCP_MAPSHAPE_STATIC", "VCP_MAPSHAPE_DYNAMIC"};
+    std::vector<OverlayText> out;
+    for (int16_t pool = 0; pool < int16_t(kNames.size()); ++pool) {
+        const VCPool* cache = api.vcp_getPool(pool);
+        if (!cache)
+            continue;
+        out.push_back({format("%s:\n m_lVertices:%d\n m_lUIDStart:%d\n m_lUIDNext:%d\n m_lVertexNext:%d\n",
+                              kNames[size_t(pool)], int(cache->lCapacity), int(cache->lFirstSerial),
+                              int(cache->lNextSerial), int(cache->lCursor)),
+                       screenWidth * pool / 4, 0});
+    }
+    return out;
+}
+
+const char* SectorDumpName(int32_t selector)
+{
+    // Selectors 8 and 9 show object-store lists that have no name here yet.
+    static constexpr std::array<const char*, 7> kNames{"partyObjectSectors",     "shieldObjectSectors",
+                                                      "transmitterObjectSectors", "opsIdSectors",
+                                                      "opsIdObjectSectors_lastPos", "probeObjects",
+                                                      "pushCircles"};
+    if (selector < 1 || selector > int32_t(kNames.size()))
+        return nullptr;
+    return kNames[size_t(selector - 1)];
+}
+
+void FrameRateMeter::frame(int32_t realMs)
+{
+    ++m_frames;
+    m_elapsedMs += realMs > 0 ? realMs : 0;
+    if (m_elapsedMs < kMsPerSecond)
+        return;
+    m_rate = m_frames * kMsPerSecond / m_elapsedMs;
+    m_frames = 0;
+    m_elapsedMs = 0;
+}
+
+std::vector<OverlayShape> FogGridShapes(CFOWMap& map, int32_t viewX, int32_t viewY, int32_t width, int32_t height)
+{
+    std::vector<OverlayShape> shapes;
+    if (width <= 0 || height <= 0)
+        return shapes;
+    // Column c covers the map from (c - 1) * 128: the grid has a one-cell border.
+    const int32_t firstCol = CFOWMap::columnOf(std::max(viewX, 0));
+    const int32_t lastCol = CFOWMap::columnOf(std::max(viewX + width - 1, 0));
+    const int32_t firstRow = CFOWMap::rowOf(std::max(viewY, 0));
+    const int32_t lastRow = CFOWMap::rowOf(std::max(viewY + height - 1, 0));
+    const auto left = [viewX](int32_t col) { return (col - 1) * kFowCellSize - viewX; };
+    const auto top = [viewY](int32_t row) { return (row - 1) * kFowCellSize - viewY; };
+    for (int32_t col = firstCol + 1; col <= lastCol; ++col)
+        shapes.push_back({left(col), 0, left(col), height - 1, false});
+    for (int32_t row = firstRow + 1; row <= lastRow; ++row)
+        shapes.push_back({0, top(row), width - 1, top(row), false});
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t col = firstCol; col <= lastCol; ++col) {
+            if (map.fogValue(col, row) == kFowVisible)
+                shapes.push_back({left(col), top(row), left(col + 1) - 1, top(row + 1) - 1, true});
+        }
+    }
+    return shapes;
+}
+
+FrameStatistics CurrentFrameStatistics(int32_t screenWidth)
+{
+    CObjectWorld& world = objectWorld();
+    FrameStatistics s;
+    s.screenWidth = screenWidth;
+    s.frameRate = g_frameRate.rate();
+    s.consoleOpen = IsConsoleViewShown();
+    s.frameMs = g_frameMs;
+    s.strDupMem = g_strDupMemBytes.load();
+    s.objects = world.mainUsed.lObjectCnt;
+    s.partyObjects = countLiveObjects(&world.partyList);
+    s.networkSession = css_isSessionActive();
+    for (const NetStream stream : {NetStream::Scheduled, NetStream::Immediate}) {
+        s.bytesSent += netmsgLayer().buffer(stream).bytesSent;
+        s.packagesSent += netmsgLayer().buffer(stream).packagesSent;
+    }
+    s.gameBeginTick = lGameBeginTick;
+    s.currentTick = lCurrentTick;
+    return s;
+}
+
+void DrawVertexCacheStats(CGfxEngine& gfx)
+{
+    if (!(g_devVars.drawFlags & kDrawFlagVertexCacheText))
+        return;
+    beginOverlayScene(gfx);
+    drawTexts(gfx, VertexCacheTexts(gfx.api(), gfx.screenWidth()));
+    gfx.sceneEnd();
+}
+
+void DrawStatisticsOverlay(CGfxEngine& gfx)
+{
+    g_frameRate.frame(g_realFrameMs);
+    const int32_t mode = g_devVars.statisticsOverlay;
+    if (mode != 1 && mode != 2)
+        return;
+    beginOverlayScene(gfx);
+    if (mode == 1)
+        gfx.setPureGfxEffect(GFXFX_SHADOWEDTEXT, 2);
+    drawTexts(gfx, StatisticsOverlayTexts(mode, CurrentFrameStatistics(gfx.screenWidth())));
+    gfx.setPureGfxEffect(0, 0);
+    gfx.sceneEnd();
+}
+
+void DrawSectorDumpName(CGfxEngine& gfx)
+{
+    const char* name = SectorDumpName(g_devVars.sectorDump);
+    if (!name)
+        return;
+    beginOverlayScene(gfx);
+    gfx.drawText(name, gfx.screenWidth() / 2 - kSectorNameInset, kSectorNameTop);
+    gfx.sceneEnd();
+}
+
+void DrawFogGridOverlay(CGfxEngine& gfx)
+{
+    CFOWMap* map = g_devVars.fogGridOverlay ? partyFowMap(getLocalParty()) : nullptr;
+    if (!map)
+        return;
+    gfx.sceneBegin();
+    gfx.setBlendFx(kTranslucentBlend);
+    for (const OverlayShape& shape : FogGridShapes(*map, g_viewX, g_viewY, gfx.screenWidth(), gfx.screenHeight())) {
+        gfx.setColor(shape.filled ? kVisibleCellColor : kGridLineColor);
+        if (shape.filled)
+            gfx.drawRect(shape.x0, shape.y0, shape.x1, shape.y1);
+        else
+            gfx.drawLine(shape.x0, shape.y0, shape.x1, shape.y1, 0);
+    }
+    gfx.sceneEnd();
+}
+
+void DrawPipeTest()
+{
+    if (HasGraphicsDevice())
+        DrawPipeTest(g_gfxEngine);
+}
+
+void DrawPipeTest(CGfxEngine& gfx)
+{
+    const int32_t width = gfx.screenWidth();
+    const int32_t height = gfx.screenHeight();
+    gfx.beginPipe();
+    gfx.sceneBegin();
+    gfx.setViewport(0, 0, width, height, 0);
+    gfx.setColor(kWhite);
+    gfx.drawRect(0, 0, width - 1, height - 1);
+    gfx.sceneEnd();
+    gfx.endPipe();
+    gfx.executePipe();
+    gfx.clearPipe();
+    gfx.sceneFlush();
+}
+
+const CIdString& RouteAgentCommandNames()
+{
+    static CIdString table;
+    if (table.size() == 0)
+        CIdString::build(table, {{"RA_CMD_BREAK", 0x0800},
+                                 {"RA_CMD_IP_CLEAR", 0x1000},
+                                 {"RA_CMD_IP_SETORIGIN", 0x1800},
+                                 {"RA_CMD_IP_SETDESTINATION", 0x2000},
+                                 {"RA_CMD_IP_PREPAREMAPS", 0x2800},
+                                 {"RA_CMD_IP_FILLMAP", 0x3000},
+                                 {"RA_CMD_IP_GETDESTINATION", 0x3800},
+                                 {"RA_CMD_IP_FINDPATH", 0x4000},
+                                 {"RA_CMD_IP_STRAIGHTENPATH", 0x4800},
+                                 {"RA_CMD_IP_SMOOTHPATH", 0x5000},
+                                 {"RA_CMD_IP_COPYPATH", 0x5800},
+                                 {"RA_CMD_IP_COPYPATHTORECENT", 0x6000},
+                                 {"RA_CMD_WAITFORSPEED0", 0x6800},
+                                 {"RA_CMD_SETFORMATIONWIDTH", 0x7000},
+                                 {"RA_CMD_CLEARNAVPOINTS", 0x7800},
+                                 {"RA_CMD_IP_SETORIGIN_OBJPOS", 0x8000},
+                                 {"RA_CMD_SETERRORHANDLING", 0x8800},
+                                 {"RA_CMD_STEPBEGIN", 0x9000},
+                                 {"RA_CMD_IP_SETSECONDARYDEST", 0x9800},
+                                 {"RA_CMD_IP_DELETELASTNPS", 0xA000},
+                                 {"RA_CMD_IP_APPENDNP", 0xA800},
+                                 {"RA_CMD_IP_KEEPPATHASOBSTACLE", 0xB000}});
+    return table;
+}
+
+}  // namespace zq

@@ -1,0 +1,390 @@
+// The in-game frame and its small services.
+#include "app/frame/gameframe.h"
+
+#include "app/frame/appactive.h"
+#include "app/view/camera.h"
+#include "app/view/cinescope.h"
+#include "app/scripts/commandfile.h"
+#include "app/startup/commandline.h"
+#include "app/console/consolelayout.h"
+#include "app/devtools/developermode.h"
+#include "app/devtools/devoverlays.h"
+#include "behaviour/developer/devvariables.h"
+#include "app/frame/framesteps.h"
+#include "app/control/gamecontrol.h"
+#include "app/scripts/gamescripts.h"
+#include "app/frame/gametick.h"
+#include "app/frame/gamewindow.h"
+#include "app/input/keysets.h"
+#include "app/level/levelstart.h"
+#include "app/view/mapdrawing.h"
+#include "app/input/mouse.h"
+#include "app/server/serverterminal.h"
+#include "app/frame/objecttick.h"
+#include "app/server/serverstatus.h"
+#include "app/view/viewposition.h"
+#include "behaviour/events/eventservice.h"
+#include "behaviour/party/party.h"
+#include "behaviour/orders/squadorders.h"
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/session/sessioncontrol.h"
+#include "commands/session/sessions.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/gameengine/mapdisplay.h"
+#include "hud/screenfader.h"
+#include "map/fog/fowmap.h"
+#include "movement/routeserver.h"
+#include "objects/interface/gameevents.h"
+#include "objects/processing/objectprocessing.h"
+#include "objects/world/objectworld.h"
+#include "platform/threads/thread.h"
+#include "sound/soundcalls.h"
+#include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
+#include "zqgen_lib/time/ticker.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zq {
+
+GameFrameCounts g_gameFrameCounts;
+
+namespace {
+
+constexpr int16_t kEventSoundChannel = 30;
+constexpr int16_t kVoiceFilterChannel = 40;
+constexpr int16_t kVoiceChannel = 41;
+constexpr uint32_t kEngineFlagBit31 = 0x80000000u;
+constexpr uint32_t kOpaqueBlack = 0xff000000u;
+constexpr int16_t kFaderBlend = 0x71;
+constexpr int32_t kStatusLines = 4;
+
+struct FrameTimers {
+    _ticker animation;
+    _ticker viewReport;
+    _ticker voice;
+    int32_t listenerMs = 0;
+    int32_t fogMs = 0;
+    int32_t fogSteps = 0;
+    int32_t repaintMs = 0;
+    int32_t framesSinceRepaint = 0;
+    bool statusShown = false;
+};
+FrameTimers g_timers;
+
+int32_t liveCount(const _OBJECTPTRS& list)
+{
+    return forEachObjectPtr(&list, [](_OBJECT* object) { return object->bDeleted ? 0 : 1; });
+}
+
+void defaultSleep(uint32_t milliseconds)
+{
+    platform::sleepMs(milliseconds);
+}
+FrameSleep g_sleep = defaultSleep;
+
+// Adds ms to an accumulator; true (the remainder kept) once it reaches the period.
+bool gather(int32_t& accumulator, int32_t ms, int32_t period)
+{
+    accumulator += ms;
+    if (accumulator < period)
+        return false;
+    accumulator %= period;
+    return true;
+}
+
+void startTimers()
+{
+    if (!g_timers.animation.isRunning())
+        g_timers.animation.start(kAnimationTickMs, true);
+    if (!g_timers.viewReport.isRunning())
+        g_timers.viewReport.start(kViewReportMs, true);
+    if (!g_timers.voice.isRunning())
+        g_timers.voice.start(kVoiceTickMs, true);
+}
+
+void processNetwork()
+{
+    if (!css_isSessionActive())
+        return;
+    _message& bus = _message::getInstance();
+    while (bus.dispatchOne(_message::kKeyedType)) {
+    }
+    netmsgProcessQueue(false);
+    if (css_isQuitOnEmptyArmed())
+        css_quitIfIdle();
+}
+
+void processKeys()
+{
+    if (g_debuggerView || g_consoleView)
+        return;
+    if (g_chatInputState != 0) {
+        g_keysChat.process(g_frameMs);
+        return;
+    }
+    const bool developerKeys = IsDeveloperKeyMode();
+    if (!developerKeys) {
+        g_keysGame.process(g_frameMs);
+        g_keysHold.process(g_frameMs);
+    }
+    g_keysScroll.process(g_frameMs);
+    g_keysDeveloper.process(g_frameMs);
+    if (!developerKeys)
+        g_keysLetter.process(g_frameMs);
+    g_keysChat.process(g_frameMs);
+}
+
+void updateModifierBits()
+{
+    const int32_t pressed = g_keysModifier.getPressedKeys();
+    const auto held = [pressed](int16_t command) {
+        return pressed != 0 && pressed == g_keysModifier.getBindingKeys(command);
+    };
+    g_modifierKeys = held(kCtrlBindingCommand) ? g_modifierKeys | kModifierCtrlBinding
+                                               : g_modifierKeys & ~kModifierCtrlBinding;
+    g_modifierKeys = held(kShiftBindingCommand) ? g_modifierKeys | kModifierShiftBinding
+                                                : g_modifierKeys & ~kModifierShiftBinding;
+    g_inputFlags = held(kKeepFormationBindingCommand) ? g_inputFlags | kInputKeepFormation
+                                                      : g_inputFlags & ~kInputKeepFormation;
+}
+
+// The next unit voice: older queued requests of each kind give way to the newest.
+void voiceHousekeeping()
+{
+    if (g_timers.voice.advance(g_frameMs) <= 0)
+        return;
+    _message& bus = _message::getInstance();
+    for (int32_t kind : {5, 1, 3, 2, 4}) {
+        _datastream pattern(4);
+        pattern.writeLong(kind);
+        bus.unpost(kVoiceChannel, pattern.getData(), 4);
+    }
+    bus.dispatchOne(kVoiceChannel);
+}
+
+void updateFogDisplay()
+{
+    if (!gather(g_timers.fogMs, g_frameMs, kFogDisplayStepMs))
+        return;
+    ++g_timers.fogSteps;
+    for (int32_t party = 0; party < kPartyRecordCount; ++party) {
+        if (CFOWMap* map = partyFowMap(party))
+            fowStepDisplayCells(map, g_timers.fogSteps % 5 == 0);
+    }
+    if (CMemRectBuffer* display = mapDisplay().fogDisplay())
+        fowFadeDisplayToward(*display, partyFowMap(g_localPlayer.party));
+}
+
+void updateSound()
+{
+    if (gather(g_timers.listenerMs, g_frameMs, 100)) {
+        g_soundCalls.setListenerPos(g_viewX + g_screenWidth / 2, g_viewY + g_screenHeight / 2);
+        g_soundCalls.applyVolSFX();
+    }
+    g_soundCalls.update(2 * g_realFrameMs, uint32_t(GetTimeMs()));
+}
+
+void drawWorld(CGfxEngineBrimel& gfx)
+{
+    DrawMapGround(gfx);
+    DrawMapObjects(gfx, objectWorld());
+    DrawMapFog(gfx);
+    DrawCameraHighlight();
+    DrawCineScope();
+}
+
+void drawFader(CGfxEngineBrimel& gfx)
+{
+    const uint32_t color = g_screenFader.getColor();
+    if (!(color >> 24))
+        return;
+    gfx.setBlendFx(kFaderBlend);
+    gfx.setColor(color);
+    gfx.drawRect(0, 0, g_screenWidth - 1, g_screenHeight - 1);
+}
+
+void drawFrame()
+{
+    CGfxEngineBrimel& gfx = g_gfxEngine;
+    PrepareMapDrawing(gfx);
+    HoverTracking();
+    gfx.setScroll(g_viewX, g_viewY, -1);
+    gfx.resetBlendFx();
+    gfx.beginPipe();
+    gfx.sceneBegin();
+    gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
+    if (!g_levelInitPhase)
+        drawWorld(gfx);
+    drawFader(gfx);
+    CObjectWorld& world = objectWorld();
+    if (!g_levelInitPhase && !IsCineScopeVisible() && g_screenFader.getColor() != kOpaqueBlack) {
+        drawObjectList(world, &world.pool2Used, false);
+        drawObjectList(world, &world.markerUsed, false);
+    }
+    LayoutConsoleWindows();
+    DrawConsoleWindow();
+    gfx.sceneEnd();
+    DrawSectorDumpName(gfx);
+    DrawFogGridOverlay(gfx);
+    DrawVertexCacheStats(gfx);
+    DrawStatisticsOverlay(gfx);
+    gfx.endPipe();
+    ReplayMapFrame(gfx);
+    ++g_gameFrameCounts.drawn;
+}
+
+void endFrame()
+{
+    if (g_dedicatedServer) {
+        g_sleep(kDedicatedFrameSleepMs);
+        if (!g_appActive)
+            g_sleep(kInactiveFrameSleepMs);
+        return;
+    }
+    if (!g_appActive) {
+        g_sleep(kInactiveFrameSleepMs);
+        return;
+    }
+    if (HasGraphicsDevice())
+        g_gfxEngine.sceneFlush();
+    else
+        g_sleep(kInactiveFrameSleepMs);
+}
+
+void flushNetwork()
+{
+    if (!css_isSessionActive())
+        return;
+    netmsgFlushImm();
+    if (css_isHost())
+        netmsgFlush();
+}
+
+// Steps 1 to the abort flag: what every frame runs before the level's own work.
+bool frameInput()
+{
+    if (g_appActive && (g_devVars.drawFlags & kDrawFlagPipeTest)) {
+        DrawPipeTest();
+        return false;
+    }
+    RepaintDedicatedWindow();
+    UpdateGameTicks(0);
+    g_animTicks = g_timers.animation.advance(g_frameMs);
+    if (g_devVars.engineFlagBit31)
+        g_gfxEngine.setAttr(kEngineFlagBit31);
+    else
+        g_gfxEngine.clearAttr(kEngineFlagBit31);
+    // The mouse runs on real time: a paused game must not stop holds and double-clicks.
+    g_mouse.update(g_realFrameMs);
+    processNetwork();
+    if (css_isClient() && !css_isHost() && g_timers.viewReport.advance(g_frameMs) > 0)
+        SendViewportToHost();
+    CollapseDisplayCommands();
+    _message& bus = _message::getInstance();
+    bus.dispatchAll(kGameControlChannelId);
+    bus.dispatchAll(kEventSoundChannel);
+    bus.dispatchAll(kVoiceFilterChannel);
+    processKeys();
+    updateModifierBits();
+    bus.dispatchAll(kKeyCommandChannel);
+    voiceHousekeeping();
+    UpdateChatClients();
+    if (g_endOfFrame) {
+        g_endOfFrame = false;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void DrawGameFrame()
+{
+    drawFrame();
+}
+
+void SetFrameSleep(FrameSleep sleep)
+{
+    g_sleep = sleep ? sleep : defaultSleep;
+}
+
+void GameFrame()
+{
+    ++g_gameFrameCounts.frames;
+    RunCommandFile();
+    startTimers();
+    if (!frameInput())
+        return;
+    UpdateCameraView();
+    if (!g_gamePaused || g_frameMs != 0)
+        RunGameScripts();
+    if (!g_dedicatedServer)
+        updateFogDisplay();
+    CineScopeUpdate();
+    g_screenFader.ticker.advance(g_realFrameMs);
+    if (!g_levelInitPhase && g_frameMs != 0) {
+        GameTick();
+        ++g_gameFrameCounts.ticks;
+        routeServer().run(g_frameMs);
+    }
+    gameEvents().expire(getGameTime());
+    if (g_dedicatedServer) {
+        CObjectWorld& world = objectWorld();
+        drawObjectList(world, &world.mainUsed, false);
+    } else {
+        updateSound();
+        do_event_processQueue(g_frameMs);
+        if (g_appActive && HasGraphicsDevice())
+            DrawGameFrame();
+    }
+    flushNetwork();
+    endFrame();
+}
+
+void RepaintDedicatedWindow()
+{
+    if (!g_dedicatedServer)
+        return;
+    ServerTerminalStep(g_realFrameMs);
+    ++g_timers.framesSinceRepaint;
+    if (!gather(g_timers.repaintMs, g_realFrameMs, kDedicatedRepaintMs))
+        return;
+    const int32_t framesPerSecond = g_timers.framesSinceRepaint * 1000 / kDedicatedRepaintMs;
+    g_timers.framesSinceRepaint = 0;
+    CObjectWorld& world = objectWorld();
+    const _string status =
+        FormatServerStatus(framesPerSecond, liveCount(world.mainUsed), liveCount(world.partyList), 0);
+    // A terminal shows the lines in place: the cursor goes back up over the previous report.
+    if (g_timers.statusShown && isatty(STDOUT_FILENO))
+        std::printf("\x1b[%dF", kStatusLines);
+    std::printf("%s", status.text());
+    std::fflush(stdout);
+    g_timers.statusShown = true;
+}
+
+void SendViewportToHost()
+{
+    NetMsg<NETMSG_CLIENTTELLVIEWPORT> msg;
+    msg.slot = netmsgLayer().session().localSlot;
+    msg.x1 = int16_t(g_viewX);
+    msg.y1 = int16_t(g_viewY);
+    msg.x2 = int16_t(g_viewX + g_screenWidth);
+    msg.y2 = int16_t(g_viewY + g_screenHeight);
+    netmsgWrite(netmsgLayer(), NetStream::Immediate, msg);
+}
+
+void ResetGameFrameState()
+{
+    g_timers = FrameTimers{};
+    g_gameFrameCounts = GameFrameCounts{};
+    g_endOfFrame = false;
+}
+
+}  // namespace zq

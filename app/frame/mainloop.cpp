@@ -1,0 +1,147 @@
+// The main loop: the three message passes, the frame by game state and the progress lines.
+#include "app/frame/mainloop.h"
+
+#include "app/startup/commandline.h"
+#include "app/startup/gameexit.h"
+#include "app/frame/gametick.h"
+#include "app/frame/gamewindow.h"
+#include "platform/process/termination.h"
+#include "platform/window/windowsystem.h"
+#include "platform/window/winmsg.h"
+#include "zqgen_lib/system/genwindowsfuncs.h"
+#include "zqgen_lib/diagnostics/rtmmgr.h"
+#include "zqgen_lib/time/perfcounter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace zq {
+
+int16_t g_gameState = 0;
+uint32_t g_frameCounter = 0;
+uint32_t g_loopStartMs = 0;
+uint16_t g_debugFlags = 0;
+
+namespace {
+
+FrameHandlers g_frames;
+ConsoleAppendFunc g_progressConsole = nullptr;
+
+// The longest progress line.
+constexpr size_t kProgressLineSize = 2000;
+
+void progressLine(const char* line)
+{
+    if (g_progressConsole) {
+        g_progressConsole(line);
+    } else if (g_dedicatedServer) {
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+    }
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (!system)
+        return;
+    if (g_gameWindow)
+        system->invalidate(g_gameWindow);
+    platform::WindowMessage message;
+    while (system->peekMessage(message, 0, 0))
+        system->dispatchMessage(message);
+}
+
+// Takes and dispatches every message of the range; keyboard messages first go to the modeless
+// dialogs (the game window has no accelerators).
+void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bool dialogsFirst)
+{
+    platform::WindowMessage message;
+    while (system.peekMessage(message, first, last)) {
+        if (dialogsFirst && CGenWindowsFuncs::isDialogMessage(message))
+            continue;
+        system.dispatchMessage(message);
+    }
+}
+
+}  // namespace
+
+void SetFrameHandlers(const FrameHandlers& handlers)
+{
+    g_frames = handlers;
+}
+
+const FrameHandlers& CurrentFrameHandlers()
+{
+    return g_frames;
+}
+
+void RunFrame()
+{
+    ++g_frameCounter;
+    if (g_dedicatedServer) {
+        if (g_frames.gameFrame)
+            g_frames.gameFrame();
+        return;
+    }
+    if (g_gameState == kGameStateMenu) {
+        if (g_frames.menuFrame)
+            g_frames.menuFrame(true);
+    } else if (g_gameState == kGameStateInGame) {
+        if (g_frames.gameFrame)
+            g_frames.gameFrame();
+    }
+}
+
+void PumpMessages()
+{
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (!system)
+        return;
+    pumpRange(*system, platform::WM_KEYFIRST, platform::WM_KEYLAST, true);
+    pumpRange(*system, platform::WM_MOUSEFIRST, platform::WM_MOUSELAST, false);
+    pumpRange(*system, 0, 0, false);
+}
+
+void MainLoopStep()
+{
+    // A dedicated server has no window to close: a termination request ends it in order.
+    if (g_dedicatedServer && platform::terminationRequested())
+        GameExit();
+    PumpMessages();
+    const bool singleStep = g_gamePaused && g_singleStepRequest;
+    if (singleStep)
+        _rtmMgr::getInstance().enabled = true;
+    RunFrame();
+    if (singleStep)
+        _rtmMgr::getInstance().enabled = false;
+    if ((g_debugFlags & kDebugFlagSlowLoop) && (!g_gamePaused || singleStep))
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowLoopSleepMs));
+}
+
+void SetProgressConsole(ConsoleAppendFunc append)
+{
+    g_progressConsole = append;
+}
+
+void ProgressPrintInt(int32_t number, const char* format)
+{
+    char line[kProgressLineSize];
+    std::snprintf(line, sizeof line, format ? format : "", int(number));
+    progressLine(line);
+}
+
+void ProgressPrintStr(const char* text, const char* format)
+{
+    char line[kProgressLineSize];
+    std::snprintf(line, sizeof line, format ? format : "", text ? text : "");
+    progressLine(line);
+}
+
+void MainLoop()
+{
+    g_loopStartMs = uint32_t(GetTimeMs());
+    if (g_dedicatedServer)
+        platform::watchTerminationRequests();
+    for (;;)
+        MainLoopStep();
+}
+
+}  // namespace zq

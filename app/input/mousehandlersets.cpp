@@ -1,0 +1,60 @@
+// The mouse handler sets of the menu and the game.
+#include "app/input/mousehandlersets.h"
+
+#include "app/frame/mainloop.h"
+#include "app/input/mouse.h"
+#include "app/startup/commandline.h"
+#include "gui/manager/guimanager.h"
+#include "hud/screenfader.h"
+
+namespace zq {
+
+void EnterGameState(int16_t state)
+{
+    if (g_dedicatedServer)
+        return;
+    if (state == kGameStateMenu) {
+        g_mouse.clearHandlers();
+        SetMenuMouseHandlers();
+    } else if (state == kGameStateInGame) {
+        g_mouse.clearHandlers();
+        SetInGameMouseHandlers();
+    }
+}
+
+void SetMenuMouseHandlers()
+{
+    g_mouse.clearHandlers();
+    g_mouse.setDragThreshold(kMenuDragThreshold);
+    g_mouse.setHandler(MS_RIGHT_DOWN, GuiOnRightDown);
+    g_mouse.setHandler(MS_LEFT_DOWN, GuiOnLeftDown);
+    g_mouse.setHandler(MS_RIGHT_UP, GuiOnRightUp);
+    g_mouse.setHandler(MS_LEFT_UP, GuiOnLeftUp);
+    g_mouse.setHandler(MS_WHEEL, GuiOnMouseWheel);
+    g_mouse.setHandler(MS_LEFT_DBLCLICK, GuiOnLeftDblClick);
+}
+
+void SetInGameMouseHandlers()
+{
+    g_mouse.clearHandlers();
+    g_mouse.setDragThreshold(kMenuDragThreshold);
+    g_mouse.setHandler(MS_RIGHT_DBLCLICK, OnIgRightDblClick);
+    g_mouse.setHandler(MS_RIGHT_DOWN, OnIgRightDown);
+    g_mouse.setHandler(MS_RIGHT_UP, OnIgRightUp);
+    g_mouse.setHandler(MS_RIGHT_CLICK, OnIgRightLongUp);
+    g_mouse.setHandler(MS_RIGHT_DRAGSTART, OnIgRightDragStart);
+    g_mouse.setHandler(MS_RIGHT_DRAG, OnIgRightDrag);
+    g_mouse.setHandler(MS_RIGHT_DRAGEND, OnIgRightDragEnd);
+    g_mouse.setHandler(MS_LEFT_DBLCLICK, OnIgLeftDblClick);
+    g_mouse.setHandler(MS_LEFT_DOWN, OnIgLeftDown);
+    g_mouse.setHandler(MS_LEFT_UP, OnIgLeftUp);
+    g_mouse.setHandler(MS_LEFT_DRAGSTART, OnIgLeftDragStart);
+    g_mouse.setHandler(MS_LEFT_DRAG, OnIgLeftDrag);
+    g_mouse.setHandler(MS_LEFT_DRAGEND, OnIgLeftDragEnd);
+    g_mouse.setHandler(MS_MIDDLE_DOWN, OnIgMiddleDown);
+    g_mouse.setHandler(MS_MIDDLE_UP, OnIgMiddleUp);
+    g_mouse.setHandler(MS_MIDDLE_DRAG, OnIgMiddleDrag);
+    g_mouse.setHandler(MS_WHEEL, OnIgMouseWheel);
+}
+
+}  // namespace zq

@@ -1,0 +1,101 @@
+// The end of a dragged selection rectangle: selection, locking or a rectangle screenshot.
+#include "app/input/selectionrect.h"
+
+#include "app/control/appgameshell.h"
+#include "app/frame/gametick.h"
+#include "app/input/keysets.h"
+#include "app/input/mouse.h"
+#include "app/input/rectscreenshot.h"
+#include "app/view/viewposition.h"
+#include "behaviour/input/markers.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/session/sessions.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "objects/orders/locklist.h"
+
+namespace zq {
+
+SelectionDrag g_selectionDrag;
+
+namespace {
+
+bool addToSelectionHeld()
+{
+    return isKeyBindingPressed(g_keysModifier, kAddToSelectionBinding);
+}
+
+void clientSelect(const _rect& rect)
+{
+    DeselectAll();
+    if (!addToSelectionHeld()) {
+        cui_onSelectRect(rect);
+        return;
+    }
+    for (_OBJECT* object : cui_collectOwnObjectsInRect(rect))
+        cui_selectObject(object);
+}
+
+void hostSelect(const _rect& rect)
+{
+    DeselectAll();
+    if (!addToSelectionHeld()) {
+        cui_onCommandClick(rect);
+        return;
+    }
+    for (_OBJECT* object : cui_collectOwnObjectsInRect(rect))
+        lockObject(object);
+}
+
+}  // namespace
+
+void RecordSelectionStart()
+{
+    g_selectionDrag.startX = g_viewX + g_mouseX;
+    g_selectionDrag.startY = g_viewY + g_mouseY;
+}
+
+void BeginSelectionRect()
+{
+    g_selectionDrag.active = true;
+}
+
+void EndSelectionRect()
+{
+    EndSelectionRect(g_gfxEngine);
+}
+
+void EndSelectionRect(CGfxEngine& gfx)
+{
+    if (!g_selectionDrag.active)
+        return;
+    g_selectionDrag.active = false;
+    _rect rect(g_selectionDrag.startX - g_viewX, g_selectionDrag.startY - g_viewY, g_mouseX, g_mouseY);
+    rect.normalize();
+    if (g_gamePaused) {
+        SaveRectScreenshot(gfx, rect);
+        return;
+    }
+    const bool client = css_isClient();
+    const bool host = css_isHost();
+    if (client)
+        clientSelect(rect);
+    if (host || !client)
+        hostSelect(rect);
+}
+
+void DeselectAll()
+{
+    g_lockState = 0;
+    if (css_isClient())
+        cui_deselectAll();
+    unlockAllObjects();
+    freeMarkerObjects();
+}
+
+void SelectObjectUnderCursor(_OBJECT* object)
+{
+    if ((cui_isEnabled() && !IsGuiMouseForced()) || g_gamePaused)
+        ITIF_SelectObject(object, g_viewX + g_mouseX, kSelectUnderCursorMode);
+}
+
+}  // namespace zq

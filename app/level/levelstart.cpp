@@ -1,0 +1,747 @@
+// The level start: its steps in order, the network waits with their time limit, and the restart
+// of the game script.
+#include "app/level/levelstart.h"
+
+#include "app/view/camera.h"
+#include "app/view/cinescope.h"
+#include "app/startup/commandline.h"
+#include "app/scripts/directscript.h"
+#include "app/control/gamecontrol.h"
+#include "zqgen_lib/io/gamenames.h"
+#include "app/frame/gamepause.h"
+#include "app/frame/gametick.h"
+#include "app/frame/gamewindow.h"
+#include "app/typedata/idtables.h"
+#include "app/typedata/itemdbloader.h"
+#include "app/level/leavegame.h"
+#include "app/world/levelattributegrid.h"
+#include "app/world/levelground.h"
+#include "app/world/levelroutes.h"
+#include "app/level/levelsettings.h"
+#include "app/frame/mainloop.h"
+#include "app/input/mouse.h"
+#include "app/input/mousehandlersets.h"
+#include "app/level/networkwaits.h"
+#include "app/world/objectpools.h"
+#include "app/level/partysetup.h"
+#include "app/scripts/scriptengineslot.h"
+#include "app/world/sectorgrids.h"
+#include "app/input/selectionrect.h"
+#include "app/settings/settings.h"
+#include "app/scripts/startscripts.h"
+#include "app/typedata/tganimtables.h"
+#include "app/typedata/unitgfx.h"
+#include "behaviour/orders/commandstepping.h"
+#include "behaviour/combat/damage.h"
+#include "behaviour/events/eventservice.h"
+#include "behaviour/handlers/handlers.h"
+#include "behaviour/party/party.h"
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/session/sessions.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/gameengine/mapdisplay.h"
+#include "map/level/levelcalls.h"
+#include "map/level/objectdefinitions.h"
+#include "map/missions/triggers.h"
+#include "objects/interface/gameevents.h"
+#include "objects/messages/objectannounce.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "objects/placed/opsobjects.h"
+#include "objects/placed/opstable.h"
+#include "objects/placed/pushcircleobjects.h"
+#include "objects/placed/shapeobjects.h"
+#include "platform/files/ini.h"
+#include "sound/soundcalls.h"
+#include "sound/soundnet.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
+#include "zqscript_lib/script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zq {
+
+bool g_levelInitPhase = false;
+std::string g_currentLevelPath;
+bool g_mapRestarted = false;
+int16_t g_minimapObjectNumber = -1;
+
+namespace {
+
+constexpr int32_t kHostFirstWaitMs = 2000;
+constexpr int32_t kHostWaitStepMs = 100;
+// The fade-out of the menu music's stream as the level comes up.
+constexpr int32_t kMenuStreamFadeMs = 100;
+// The minimap images: one pixel per 32 and per 128 map pixels.
+constexpr float kMinimapScale = 1.0f / 32.0f;
+constexpr float kMinimapSmallScale = 1.0f / 128.0f;
+
+// The progress steps the menu is told of.
+enum LoadProgress : int32_t {
+    kProgressDone = 0,
+    kProgressBegin = 1,
+    kProgressPathSectors = 2,
+    kProgressObjectGraphics = 3,
+    kProgressPrecache = 4,
+    kProgressGameScript = 5,
+    kProgressSession = 6
+};
+
+std::string g_startedMapName;
+
+struct LevelStart {
+    std::string level;     // below "Levels", without extension
+    std::string mapName;   // the display name
+    int16_t party = 1;
+    bool sameMap = false;
+    bool host = false;
+    bool client = false;
+    int32_t timeoutMs = kDefaultLevelStartTimeoutMs;
+};
+
+// "Levels\campaign\m1.ini" -> "campaign\m1": the level's path below "Levels" without extension.
+std::string levelPathOf(const char* levelFile)
+{
+    std::string path = levelFile ? levelFile : "";
+    const std::string prefix = "Levels\\";
+    if (path.size() >= prefix.size() && path.compare(0, prefix.size(), prefix) == 0)
+        path.erase(0, prefix.size());
+    const size_t dot = path.find_last_of('.');
+    const size_t separator = path.find_last_of('\\');
+    if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+        path.erase(dot);
+    return path;
+}
+
+void marker(const char* step)
+{
+    dbgLog("[levelstart] %s\n", step);
+}
+
+// Two menu frames make a new progress text visible while the program is still in the menu state;
+// a dedicated server draws nothing.
+void drawMenuFrames()
+{
+    if (g_dedicatedServer || g_gameState != kGameStateMenu)
+        return;
+    if (auto menuFrame = CurrentFrameHandlers().menuFrame) {
+        menuFrame(false);
+        menuFrame(false);
+    }
+}
+
+void showProgress(int32_t step)
+{
+    sm_setLoadProgress(step);
+    drawMenuFrames();
+}
+
+// A line for the dedicated server's console and the log.
+void report(const char* text)
+{
+    if (g_dedicatedServer)
+        ProgressPrintStr(text, "%s");
+    dbgLog("%s", text);
+}
+
+int32_t levelStartTimeout()
+{
+    return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "levelStartTimeout", kDefaultLevelStartTimeoutMs);
+}
+
+// The wait ended without the peers: the game is left as the stop-session command leaves it.
+bool giveUpWaiting(const LevelStart& start)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "[E] level start: no answer from the other players within %d ms\n",
+                  int(start.timeoutMs));
+    report(text);
+    _message::getInstance().postValues(kGameControlChannelId, GCC_STOPSESSION, 0);
+    return false;
+}
+
+bool timedOut(int32_t startMs, const LevelStart& start)
+{
+    return GetTimeMs() - startMs > start.timeoutMs;
+}
+
+// ---- the steps -----------------------------------------------------------------------------------------
+
+bool acceptMapName(const LevelStart& start)
+{
+    marker("map name");
+    if (isSafeGameName(start.level.c_str(), true))
+        return true;
+    dbgLog("[E] level start: the map name '%.256s' is refused\n", start.level.c_str());
+    return false;
+}
+
+void announceStart(LevelStart& start)
+{
+    marker("announce");
+    char text[512];
+    std::snprintf(text, sizeof text, "Starting map '%.256s'...\n", start.level.c_str());
+    if (g_dedicatedServer)
+        ProgressPrintStr(text, "%s");
+    dbgLog("%s", text);
+    showProgress(kProgressBegin);
+    start.sameMap = sm_setCurrentMapName(start.level.c_str());
+}
+
+// Every party's fog-of-war map goes; the level grids make the active parties' maps anew.
+void releaseFogMaps()
+{
+    marker("fog maps");
+    for (_PARTY& party : g_parties)
+        party.pFowMap.reset();
+}
+
+// Nothing the player held or pressed in the last level carries over.
+void resetInput()
+{
+    marker("input");
+    g_mouse.reset();
+    g_modifierKeys = 0;
+}
+
+void resetLevelState(const std::string& level)
+{
+    marker("level state");
+    g_levelInitPhase = true;
+    g_gamePaused = 0;
+    g_pauseMessageState = 0;
+    ResetGameTicks(0);
+    shapeObjects().clear();
+    objectWorld().deleteAllObjects();  // frees the group lists of the last level's objects
+    InitObjectPools();
+    objectWorld().opsIds.clear();
+    eventService().clearQueue();
+    clearJumpCycleReports();
+    gameEvents().clear();
+    InstallTypeTgAnimTables();
+    ResetCamera();
+    ResetCineScope();
+    g_currentLevelPath = level;
+    do_party_enableDamageNotify(true);  // a script of the last level may have turned it off
+    // The handshake of the last level is over: its ready requests, the level-start flag, the
+    // receiver's object map and its execution sync start again.
+    g_readyRequestCounter = 0;
+    netmsgLayer().session().levelStartPhase = 0;
+    netmsgLayer().resetForLevel();
+}
+
+void readLevelSettings(const LevelStart& start)
+{
+    marker("level ini");
+    ReadLevelIni(start.level.c_str());
+}
+
+void clearTriggers()
+{
+    marker("triggers");
+    gameTriggers().clear();
+}
+
+// The placed objects (mode 2); the parties that own placed objects take part.
+void readPlacedObjects(const LevelStart& start)
+{
+    marker("object definitions");
+    freeObjectDefinitions();
+    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadObjects);
+    std::vector<int16_t> parties;
+    const COpsTable& table = opsTable();
+    for (int32_t i = 0; i < table.count(); ++i)
+        parties.push_back(table.at(i).party);
+    EnablePartiesFromOps(parties);
+}
+
+// The object types' tile groups found again in the level's tile sets, and their complex names.
+// The same map resolves them too: leaving the game in between freed them.
+void resolveTypeTileGroups()
+{
+    BuildTypeTileGroups(g_itemDb);
+    BuildComplexNames(g_itemDb, g_idsGroup);
+}
+
+// The start-up loader's game-start label (what the level needs beyond the standard resources);
+// without a compiled loader nothing runs.
+void runLoaderAtGameStart()
+{
+    CScriptEngineSlot& loader = shellScripts().loader;
+    if (!(loader.engine().flags & CScript::SF_COMPILED))
+        return;
+    marker("loader");
+    if (!loader.runToEnd("Load_AtGameStart"))
+        dbgLog("[W] level start: the loader's Load_AtGameStart: %s\n", loader.engine().getError());
+}
+
+void loadLevelData(const LevelStart& start)
+{
+    marker("level data");
+    if (start.sameMap) {
+        RebuildLevelGround();
+    } else {
+        dbgLog("reading level-data...");
+        const int32_t begin = GetTimeMs();
+        LoadLevelGround(start.level.c_str());
+        dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
+    }
+    resolveTypeTileGroups();
+    if (LevelGroundWidth() > 0) {
+        g_mapPixelSize = {LevelGroundWidth(), LevelGroundHeight()};
+        // In 16-pixel cells, as the fog display's size counts them: the fog maps then match it.
+        g_mapSize = {LevelGroundWidth() / 16, LevelGroundHeight() / 16};
+    }
+}
+
+void prepath(const LevelStart& start)
+{
+    if (start.client)
+        return;
+    marker("prepathing");
+    dbgLog("prepathing...");
+    showProgress(kProgressPathSectors);
+    const int32_t begin = GetTimeMs();
+    StartLevelRoutes(start.level.c_str());
+    dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
+}
+
+void createLevelGrids()
+{
+    marker("level grids");
+    CreateSectorGrids(g_mapPixelSize.width, g_mapPixelSize.height);
+    CreateLevelAttributeGrid(g_mapPixelSize.width, g_mapPixelSize.height);
+    CopyLevelGroundAttributes();
+    CreateFowMaps();
+}
+
+// The minimap images of the map's size with the ground's colours, shaded with the fog display; a
+// dedicated server draws nothing.
+void createMinimap()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("minimap");
+    g_gfxEngine.minimapCreate(g_mapPixelSize.width, g_mapPixelSize.height, kMinimapScale, kMinimapSmallScale);
+    CMemRectBuffer* image = g_gfxEngine.minimapCells1();
+    if (image && image->getWidth() > 0) {
+        RenderLevelGroundMiniMap(*image, kMinimapScale);
+        g_gfxEngine.minimapMarkChanged();
+    }
+    g_gfxEngine.minimapUpload();
+    g_gfxEngine.minimapShadeTerrain(mapDisplay().fogDisplay());
+}
+
+// Every machine has the route map and the cost map of the level's 16-pixel cells.
+void createRouteMaps()
+{
+    marker("route maps");
+    CreateLevelRouteMaps(g_mapSize.width, g_mapSize.height);
+}
+
+void readLevelShapes(const LevelStart& start)
+{
+    marker("shapes");
+    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadShapes);
+}
+
+// Object graphics of a new map. A dedicated server loads them too: the named points of the meshes
+// are game data (shot and hit points).
+void prepareObjectGraphics(const LevelStart& start)
+{
+    if (start.sameMap)
+        return;
+    marker("object graphics");
+    dbgLog("preparing object-gfx (step 1)...  ");
+    showProgress(kProgressObjectGraphics);
+    AllocTypeUsedTable();
+    LoadLevelUnitGfx();
+    dbgLog("   ok.\n");
+}
+
+void logPlacedObjects()
+{
+    const COpsTable& table = opsTable();
+    int32_t created = 0;
+    for (int32_t i = 0; i < table.count(); ++i) {
+        const _OPSRECORD& record = table.at(i);
+        const _OBJECT* object = findObjectByOpsId(record.opsId);
+        if (!object || object->sOpsId != record.opsId)
+            continue;
+        dbgLog("[level] placed object opsid %d: type %d, party %d at %d,%d\n", int(record.opsId), int(object->sGroup),
+               int(object->sParty), int(record.x), int(record.y));
+        ++created;
+    }
+    dbgLog("[level] %d placed objects created\n", int(created));
+}
+
+// Host: each party's supply and supply bound for the clients, party 0 first.
+void announcePartySupplies()
+{
+    CNetMsgLayer& layer = netmsgLayer();
+    for (int16_t i = 0; i < int16_t(std::size(g_parties)); ++i) {
+        const _PARTY& party = g_parties[size_t(i)];
+        netmsgWrite(layer, NetStream::Scheduled, NetMsg<NETMSG_SETPARTYSUPPLY>{i, party.sSupply});
+        netmsgWrite(layer, NetStream::Scheduled, NetMsg<NETMSG_SETPARTYSUPPLYBOUND>{i, party.sSupplyBound});
+    }
+}
+
+// Host or single play: the placed objects and the static push circles; a client gets them from
+// the host.
+void createPlacedObjects(const LevelStart& start)
+{
+    if (start.client)
+        return;
+    marker("placed objects");
+    createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSet));
+    logPlacedObjects();
+    if (start.host)
+        announcePartySupplies();
+    sm_addLevelPushCircles();
+}
+
+// Host: the clients drop what they have and receive every object's whole state. (The squad links
+// follow with the group-command replication.)
+void sendObjectStates()
+{
+    marker("object states");
+    CNetMsgLayer& layer = netmsgLayer();
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_DELETEALLOBJECTS>{});
+    resetAnnouncedObjectCount();
+    forEachObjectPtr(&objectWorld().mainUsed, [&layer](_OBJECT* object) {
+        writeObjectStateMessage(object, &layer);
+        return 0;
+    });
+    layer.flush(NetStream::Immediate);
+}
+
+// Host: the clients' game clocks start together with its own. Client: waits for that.
+bool syncClocks(const LevelStart& start)
+{
+    if (!start.host && !start.client)
+        return true;
+    marker("clock sync");
+    const bool synced = start.host ? HostSyncClock(start.timeoutMs) : ClientWaitClockSync(start.timeoutMs);
+    return synced || giveUpWaiting(start);
+}
+
+// The temporary objects of the interface go; the minimap object (pool 2) is made for this level.
+void createMinimapObject()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("minimap object");
+    DeleteTemporaryObjects();
+    CObjectWorld& world = objectWorld();
+    const auto draw = int32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap"));
+    _OBJECT* minimap = createObject(world, 0, kGroupMap, 0, 0, kTypeHandler, draw, kTypeValue, kTypeValue, kTypeValue,
+                                    &world.pool2Used, &world.pool2Free);
+    g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
+}
+
+void startGameScript(const LevelStart& start)
+{
+    marker("game script");
+    if (start.sameMap) {
+        sm_restartGameScript();
+        return;
+    }
+    if (g_dedicatedServer)
+        ProgressPrintStr("Initializing & compiling AI...\n", "%s");
+    dbgLog("init & compiling AI...");
+    showProgress(kProgressGameScript);
+    const int32_t begin = GetTimeMs();
+    if (!InitGameScript(start.level.c_str())) {
+        dbgLog("   failed:\n");
+        dbgLog("[W] the level '%s' starts without its game script\n", start.mapName.c_str());
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "   ok. (%d ms)\n", int(GetTimeMs() - begin));
+    report(text);
+    drawMenuFrames();
+}
+
+void enterGameState(const LevelStart& start)
+{
+    marker("game state");
+    ReadLevelResources();
+    dbgLog("[level] '%s' started for party %d\n", start.level.c_str(), int(start.party));
+    g_levelInitPhase = false;
+    g_viewIsReset = false;
+    g_gameState = kGameStateInGame;
+    EnterGameState(kGameStateInGame);
+}
+
+// The menu music's stream fades out over 100 ms as the level comes up.
+void fadeOutMenuStream()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("sound streams");
+    g_soundEngine.fadeOut(0, kMenuStreamFadeMs);
+}
+
+// Player input is off until the level's script turns it on: what the player held or chose goes.
+void disablePlayerInput()
+{
+    marker("input off");
+    if (!cui_isEnabled())
+        return;
+    g_mouse.releaseButtons(false);
+    g_selectionDrag.active = false;
+    DeselectAll();
+    cui_enable(false);
+}
+
+// Host: a ready request, then waits of stepMs (a "." each) until every player answered; a wait
+// that began at begin gives up at the time limit.
+bool requestReady(const LevelStart& start, int32_t begin, int32_t stepMs)
+{
+    SendRequestReady();
+    while (!WaitForPlayersReady(stepMs)) {
+        ProgressPrintStr(".", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    return true;
+}
+
+// Host: every player answers two ready requests.
+bool hostWaitPlayers(const LevelStart& start)
+{
+    report("Waiting for other players...\n");
+    dbgLog("waiting for other players...\n");
+    const int32_t begin = GetTimeMs();
+    if (!requestReady(start, begin, kHostFirstWaitMs))
+        return false;
+    report("   ok. All players found...\n");
+    dbgLog("-------------------------------------------------------------\nsynchronizing...\n");
+    ProgressPrintStr("[", "%s");
+    if (!requestReady(start, begin, kHostWaitStepMs))
+        return false;
+    ProgressPrintStr("o]", "%s");
+    drawMenuFrames();
+    ProgressPrintStr("\n", "%s");
+    return true;
+}
+
+// Host: once every player answered a last ready request, NETMSG_STARTLEVEL releases them.
+bool hostStartLevel(const LevelStart& start)
+{
+    if (!requestReady(start, GetTimeMs(), kHostWaitStepMs))
+        return false;
+    drawMenuFrames();
+    CNetMsgLayer& layer = netmsgLayer();
+    layer.flush(NetStream::Immediate);
+    netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_STARTLEVEL>{0});
+    layer.flush(NetStream::Immediate);
+    return true;
+}
+
+// Client: the host's ready requests, then its start message.
+bool clientWaitStart(const LevelStart& start)
+{
+    dbgLog("CLIENT_CODE: Waiting for request ready ...\n");
+    const int32_t begin = GetTimeMs();
+    while (!WaitForRequestReady()) {
+        ProgressPrintStr("x", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    dbgLog("waiting for level start...");
+    while (!WaitForLevelStart()) {
+        ProgressPrintStr(".", "%s");
+        if (timedOut(begin, start))
+            return giveUpWaiting(start);
+    }
+    return true;
+}
+
+bool waitForPeers(const LevelStart& start)
+{
+    if (!start.host && !start.client)
+        return true;
+    if (!syncClocks(start))
+        return false;
+    marker("network waits");
+    if (start.host)
+        return hostWaitPlayers(start) && hostStartLevel(start);
+    if (!clientWaitStart(start))
+        return false;
+    readLevelShapes(start);
+    return true;
+}
+
+// The ground's texture cells of the last level go: the first frame composes every cell anew.
+void resetGroundTextureOrigin()
+{
+    marker("ground texture");
+    g_gfxEngine.groundGrid().reset();
+}
+
+// The texture caches start empty for the level; the min-tiles of its ground are cached ahead of the
+// first frame until no cache has room. Without a graphics device there are no caches.
+void precacheGround()
+{
+    if (g_dedicatedServer)
+        return;
+    marker("precaching");
+    const bool device = HasGraphicsDevice();
+    if (device) {
+        g_gfxEngine.gfxCachesClear();
+        g_gfxEngine.gfxCachesMinTileClear();
+    }
+    dbgLog("precaching...");
+    showProgress(kProgressPrecache);
+    const int32_t begin = GetTimeMs();
+    const int32_t cached = device ? PrecacheLevelGroundMinTiles(g_gfxEngine) : 0;
+    if (device)
+        g_gfxEngine.gfxCachesUnlock();
+    dbgLog(" %d mts cached - (%d ms)\n", int(cached), int(GetTimeMs() - begin));
+}
+
+}  // namespace
+
+bool sm_setCurrentMapName(const char* name)
+{
+    const std::string text = name ? name : "";
+    if (g_startedMapName == text)
+        return true;
+    g_startedMapName = text;
+    return false;
+}
+
+void ForgetCurrentMapName()
+{
+    g_startedMapName.clear();
+}
+
+void sm_restartGameScript()
+{
+    CScriptEngineSlot& game = shellScripts().game;
+    const bool client = css_isClient() && !css_isHost();
+    if (game.start(client ? "main_client" : "main"))
+        return;
+    dbgLog("[E] sm_restartGameScript: %s\n", game.engine().getError());
+}
+
+void sm_setLoadProgress(int32_t step)
+{
+    CScriptThread* menu = shellScripts().menu.engine().runningThread;
+    if (!menu)
+        return;
+    static CScript progress;  // kept for the program's life, as the menu's progress script
+    char text[64];
+    std::snprintf(text, sizeof text, "menu_setLoadProgress (%d);", int(step));
+    if (CompileDirectScript(progress, menu, text))
+        RunDirectScript(progress);
+}
+
+void sm_addLevelPushCircles()
+{
+    addPushCircleObjects(LevelGroundPushCircles());
+}
+
+void ResetInputAndLevelState(const std::string& level)
+{
+    resetInput();
+    resetLevelState(level);
+}
+
+void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
+{
+    LevelStart start;
+    start.level = levelPathOf(levelFile);
+    start.mapName = mapName ? mapName : "";
+    start.party = party;
+    start.host = css_isHost();
+    start.client = css_isClient() && !start.host;
+    start.timeoutMs = levelStartTimeout();
+    if (!acceptMapName(start))
+        return;
+    announceStart(start);
+    releaseFogMaps();
+    ResetInputAndLevelState(start.level);
+    readLevelSettings(start);
+    clearTriggers();
+    readPlacedObjects(start);
+    runLoaderAtGameStart();
+    loadLevelData(start);
+    createLevelGrids();
+    prepath(start);
+    createMinimap();
+    createRouteMaps();
+    readLevelShapes(start);
+    prepareObjectGraphics(start);
+    createPlacedObjects(start);
+    if (!syncClocks(start))
+        return;
+    if (start.host)
+        sendObjectStates();
+    createMinimapObject();
+    startGameScript(start);
+    enterGameState(start);
+    fadeOutMenuStream();
+    // The quick-select groups are cleared here (and the selection restored) once the in-game
+    // input keeps them.
+    disablePlayerInput();
+    if (css_isNetGame())
+        showProgress(kProgressSession);
+    if (!waitForPeers(start))
+        return;
+    resetGroundTextureOrigin();
+    if (!syncClocks(start))
+        return;
+    precacheGround();
+    g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs());  // the unit voices keep their pause from here
+    showProgress(kProgressDone);
+    marker("done");
+}
+
+void RestartLevelSteps(int32_t)
+{
+    if (g_currentLevelPath.empty()) {
+        dbgLog("[W] sm_restartMap: no map is running\n");
+        return;
+    }
+    LevelStart start;
+    start.level = g_currentLevelPath;
+    start.host = css_isHost();
+    start.client = css_isClient() && !start.host;
+    marker("restart");
+    ResetCamera();
+    ResetCineScope();
+    shapeObjects().clear();
+    objectWorld().deleteAllObjects();
+    InitObjectPools();
+    objectWorld().opsIds.clear();
+    LoadLevelGround(start.level.c_str());
+    resolveTypeTileGroups();
+    createLevelGrids();
+    // The grids were made anew: the route server forgets the steps of the deleted objects.
+    prepath(start);
+    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadAll);
+    createPlacedObjects(start);
+    g_mapRestarted = true;
+}
+
+void InstallLevelStartSteps()
+{
+    setObjectTypeNames(&g_idsGroup);
+    setLevelStartSteps(StartLevelSteps);
+    setLevelRestartSteps(RestartLevelSteps);
+}
+
+}  // namespace zq

@@ -1,0 +1,68 @@
+// The menu GUI's host in the application and its caption fonts, the program's standard fonts.
+#include "app/menu/guihostapp.h"
+
+#include <string>
+
+#include "app/frame/gametick.h"
+#include "app/input/mouse.h"
+#include "app/menu/menuframe.h"
+#include "app/scripts/scriptengineslot.h"
+#include "app/view/viewposition.h"
+#include "gfx/fonts/font.h"
+#include "gfx/fonts/standardfonts.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gui/manager/guihost.h"
+#include "gui/widgets/guistate.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
+#include "zqscript_lib/script.h"
+
+namespace zq {
+
+namespace {
+
+class AppGuiHost : public GuiHost {
+public:
+    CGfxEngine* engine() override { return &g_gfxEngine; }
+    int32_t pointerX() override { return g_mouseX; }
+    int32_t pointerY() override { return g_mouseY; }
+    int32_t frameMs() override { return g_frameMs; }
+    int32_t screenWidth() override { return g_screenWidth; }
+    int32_t screenHeight() override { return g_screenHeight; }
+    void drawLoadingScreen() override { DrawLoadingScreen(); }
+    CScriptThread* scriptParent() override { return shellScripts().menu.engine().runningThread; }
+    const CTextItemDb* languageTexts() override { return &g_tdb; }
+};
+
+AppGuiHost g_appGuiHost;
+
+// The name of the standard font behind a caption font id.
+std::string fontName(int32_t id)
+{
+    if (id < 16)
+        return "fnt_ig" + std::to_string(id);
+    static const char* const further[] = {"fnt_system", "fnt_ingame", "fnt_ingame_bold"};
+    return further[id - 16];
+}
+
+}  // namespace
+
+void InstallGuiHost()
+{
+    SetGuiHost(&g_appGuiHost);
+}
+
+void BindGuiFonts()
+{
+    for (int32_t id = 0; id < GuiState::kFontCount; ++id) {
+        const CFont* font = gameFont(fontName(id).c_str());
+        g_guiState.setFont(id, font && font->glyphList() ? font : nullptr);
+    }
+}
+
+void UnbindGuiFonts()
+{
+    for (int32_t id = 0; id < GuiState::kFontCount; ++id)
+        g_guiState.setFont(id, nullptr);
+}
+
+}  // namespace zq

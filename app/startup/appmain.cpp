@@ -1,0 +1,156 @@
+// The application main: the global services set up in their order, initialisation, main loop.
+#include "app/startup/appmain.h"
+
+#include "app/control/appgameshell.h"
+#include "app/control/buslisteners.h"
+#include "app/startup/commandline.h"
+#include "app/reports/errorhandling.h"
+#include "app/startup/gameexit.h"
+#include "app/frame/gamewindow.h"
+#include "app/startup/initgame.h"
+#include "app/input/keysets.h"
+#include "app/reports/logfiles.h"
+#include "app/world/objectpools.h"
+#include "app/settings/settings.h"
+#include "app/startup/startupservices.h"
+#include "gui/text/contentbm.h"
+#include "gui/text/contenticonlookup.h"
+#include "hud/consolebuffer.h"
+#include "hud/interfacesymbols.h"
+#include "map/savegame/savegamelist.h"
+#include "movement/movcmdqueue.h"
+#include "net/inet.h"
+#include "net/udp.h"
+#include "zqgen_lib/diagnostics/exception.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/io/filesystem.h"
+#include "zqgen_lib/system/genwindowsfuncs.h"
+#include "zqgen_lib/diagnostics/log.h"
+#include "zqgen_lib/time/perfcounter.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/diagnostics/rtmmgr.h"
+#include "zqgen_lib/time/ticker.h"
+
+#include <cstring>
+
+namespace zq {
+
+_ticker g_tickGameTick;
+_ticker g_tickHalfSecond;
+_ticker g_tickOneShot;
+_string g_gameFolderOverride;
+
+namespace {
+
+constexpr uint16_t kStartLogLevel = 3;
+constexpr const char* kToolsFolder = "tools";
+constexpr size_t kToolsLength = 5;
+
+// The exit sequence's network step: the UDP layer's receive thread and socket, then the socket
+// library.
+void shutdownNetwork()
+{
+    _udp::getInstance().shutdown();
+    _inet::cleanup();
+}
+
+void startTicker(_ticker& ticker, int32_t periodMs, bool repeating)
+{
+    ticker.start(periodMs, repeating);
+    ticker.elapsed = 0;
+}
+
+}  // namespace
+
+_string ApplyToolsFolderRule(const _string& folder)
+{
+    const char* text = folder.text();
+    const size_t length = std::strlen(text);
+    if (length < kToolsLength || std::strcmp(text + length - kToolsLength, kToolsFolder) != 0)
+        return folder;
+    _string parent(text);
+    parent.appendf("\\..");
+    return parent;
+}
+
+int32_t AppMain(char* commandLine, const char* fullCommandLine)
+{
+    // 1-3: timer, logging, random generator.
+    perfCounterInit();
+    setLogOutputHook(LogWriteText);
+    setLogLevel(kStartLogLevel);
+    zq::srand(uint32_t(perfCounterElapsed()));
+    dbgLog("[start] timer, log and random generator\n");
+
+    // 4-5: the working folder.
+    if (g_gameFolderOverride.hasText() && g_gameFolderOverride.length() > 0) {
+        if (!setCurrentDir(g_gameFolderOverride.text())) {
+            dbgLog("[start] cannot enter the game folder '%s'\n", g_gameFolderOverride.text());
+            return 1;
+        }
+    } else {
+        CGenWindowsFuncs::setCwdToExeDir();
+        const _string folder = ApplyToolsFolderRule(CGenWindowsFuncs::getCurrentDir());
+        setCurrentDir(folder.text());
+    }
+    _string workingFolder = CGenWindowsFuncs::getCurrentDir();
+    dbgLog("[start] working folder %s\n", workingFolder.text());
+
+    // 6: sockets, adapters, reachability.
+    _inet::startup();
+    _inet::readAdapters();
+    if (!RunReachabilityTest()) {
+        dbgLog("[_inet] not valid connected to internet - disabling future ARP\n");
+        _inet::disableLookups();
+    }
+
+    // 7-10: UDP layer, update switches, start-up settings, update.
+    ReadUdpPortSetting();
+    const int udp = _udp::getInstance().start(g_portUdp);
+    dbgLog("[start] UDP layer on port %d (%d)\n", int(_udp::getInstance().getLocalPort()), udp);
+    ParseUpdateSwitches(commandLine);
+    ReadStartSettings();
+    RunStartupUpdate();
+
+    // 11-13: movement queue, measurements, tickers.
+    resetWorkingMovCmdQueue();
+    _rtmMgr::getInstance().setHistoryLength();
+    startTicker(g_tickGameTick, 40, true);
+    startTicker(g_tickHalfSecond, 500, true);
+    startTicker(g_tickOneShot, 50, false);
+
+    // 14-16: install path, save games, key bindings (defaults first, the user's file overrides).
+    StoreInstallPath();
+    dbgLog("[start] save games\n");
+    sm_listSaveGames();
+    SetDefaultKeyBindings();
+    LoadUserKeys();
+    InstallShortcutKeys();
+
+    // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
+    _exception::setHandler(OnLibraryException);
+    InstallAppGameShell();
+    setContentFactory(_content_bm::create);
+    setInterfaceSymbolLookup(InterfaceSymbolSprite);
+    RegisterBusListeners();
+    SetReportCommandLine(fullCommandLine);
+    InstallErrorHandling();
+    ReadSvnRevision(fullCommandLine);
+
+    // 21: initialisation, then the main loop.
+    dbgLog("[start] initialisation\n");
+    if (!InitGame(commandLine)) {
+        workingFolder.clear();
+        return 1;
+    }
+    GameExitServices exitServices;
+    exitServices.shutdownNetwork = shutdownNetwork;
+    exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
+    exitServices.unloadStandardGfx = UnloadStandardGraphics;
+    exitServices.freeServerConsole = ConsoleBufferFree;
+    exitServices.deleteAllObjects = ResetObjectLists;
+    SetGameExitServices(exitServices);
+    MainLoop();
+}
+
+}  // namespace zq

@@ -1,0 +1,29 @@
+#pragma once
+// The application main: sets up every global service in a fixed order, runs the initialisation
+// and enters the main loop.
+
+#include "zqgen_lib/text/string.h"
+
+#include <cstdint>
+
+namespace zq {
+
+// The interval tickers of the frames: the game tick (40 ms), the half-second ticker of the
+// in-game frame (500 ms) and a one-shot ticker (50 ms).
+struct _ticker;
+extern _ticker g_tickGameTick;
+extern _ticker g_tickHalfSecond;
+extern _ticker g_tickOneShot;
+
+// A game folder named on the command line ("-gamedir:"); empty: the executable's folder.
+extern _string g_gameFolderOverride;
+
+// The working folder a program in folder runs in: folder, or folder + "\.." when its last five
+// characters are exactly "tools" (development builds started from a tools folder).
+_string ApplyToolsFolderRule(const _string& folder);
+
+// Runs the start-up. Returns 1 when the initialisation failed or a tool mode ran; otherwise the
+// main loop runs (and, once it exists, never returns).
+int32_t AppMain(char* commandLine, const char* fullCommandLine);
+
+}  // namespace zq

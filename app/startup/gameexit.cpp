@@ -1,0 +1,109 @@
+// The exit sequence: its steps in their fixed order over the services start-up filled in.
+#include "app/startup/gameexit.h"
+
+#include "app/frame/mainloop.h"
+#include "app/frame/streamingsoundthread.h"
+#include "app/reports/logfiles.h"
+#include "app/startup/commandline.h"
+#include "platform/files/userfolders.h"
+#include "platform/window/windowsystem.h"
+#include "sound/directsound.h"
+#include "sound/soundnet.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/io/filesystem.h"
+#include "zqgen_lib/system/lock.h"
+
+#include <cstdlib>
+
+namespace zq {
+
+namespace {
+
+GameExitServices g_services;
+std::string g_quickSavePath;
+
+void run(void (*step)())
+{
+    if (step)
+        step();
+}
+
+std::string quickSavePath()
+{
+    if (!g_quickSavePath.empty())
+        return g_quickSavePath;
+    // Save games are files the game writes: they live below the write root.
+    return platform::writeRoot() + "/savegames/q0.sg";
+}
+
+}  // namespace
+
+void SetGameExitServices(const GameExitServices& services)
+{
+    g_services = services;
+}
+
+void SetQuickSavePath(const std::string& gamePath)
+{
+    g_quickSavePath = gamePath;
+}
+
+void RunGameExitSteps()
+{
+    const bool dedicated = g_dedicatedServer;
+    run(g_services.leaveSession);
+    run(g_services.shutdownNetwork);
+    deleteFile(quickSavePath().c_str());
+    run(g_services.destroyGui);
+    run(g_services.releaseVoices);
+    run(g_services.destroyConsoles);
+
+    dbgLog("\n\n** Entering GameExit()...\n*******************************\n");
+    if (dedicated) {
+        dbgLog("Freeing dedicated log...\n");
+        run(g_services.freeServerConsole);
+    }
+    run(g_services.leaveSession);
+    run(g_services.deleteAllObjects);
+
+    dbgLog("Releasing gfx caches...\n");
+    run(g_services.releaseGfxCaches);
+    dbgLog("Unloading dynamic gfx...\n");
+    run(g_services.unloadDynamicGfx);
+    dbgLog("Unloading standard gfx...\n");
+    run(g_services.unloadStandardGfx);
+    dbgLog("Unloading standard 3d gfx...\n");
+    run(g_services.unloadStandard3dGfx);
+
+    dbgLog("Deleting route map...\n");
+    run(g_services.deleteRouteMap);
+    dbgLog("Deleting add map...\n");
+    run(g_services.deleteAddMap);
+
+    if (!dedicated)
+        dbgLog("Fade out and stop sounds...\n");
+    StopStreamingSoundThread();
+    run(g_services.stopSounds);
+
+    dbgLog("ReleaseCDSound()...\n");
+    g_soundEngine.release();
+    releaseDirectSound();
+
+    dbgLog("ClipCursor()...\n");
+    if (platform::WindowSystem* system = platform::WindowSystem::current())
+        system->clipCursor(nullptr);
+
+    dbgLog("Updating logs()...\n");
+    LogFlush();
+    NetLogFlush();
+
+    shutdownLocks();
+}
+
+void GameExit()
+{
+    RunGameExitSteps();
+    std::exit(0);
+}
+
+}  // namespace zq

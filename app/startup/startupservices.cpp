@@ -1,0 +1,111 @@
+// The start-up steps, one per service (some not part of this build yet), and the reachability test.
+#include "app/startup/startupservices.h"
+
+#include "app/frame/appactive.h"
+#include "app/console/debugconsole.h"
+#include "app/reports/errorhandling.h"
+#include "app/frame/gameframe.h"
+#include "app/menu/guihostapp.h"
+#include "app/settings/installpath.h"
+#include "app/level/levelload.h"
+#include "app/level/levelstart.h"
+#include "app/menu/menuframe.h"
+#include "app/input/mousehandlersets.h"
+#include "app/settings/settings.h"
+#include "app/typedata/standardgfx.h"
+#include "app/startup/startupupdate.h"
+#include "app/reports/svnrevision.h"
+#include "app/typedata/unitgfx.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "net/inet.h"
+#include "objects/drawing/objectgfx.h"
+#include "platform/files/ini.h"
+#include "platform/files/files.h"
+#include "scriptif/mediafunctions/gamefonts.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/resources/resptrlist.h"
+
+namespace zq {
+
+bool RunReachabilityTest()
+{
+    char host[256] = {};
+    platform::iniGetString(SettingsFilePath(), "MultiPlayer", kReachabilityHostKey, "", host, sizeof host);
+    if (!host[0]) {
+        dbgLog("[start] reachability test: no host set, skipped\n");
+        return false;
+    }
+    return _inet::checkConnectivity(host, kReachabilityLimitMs);
+}
+
+void RunStartupUpdate(const StartupUpdateHooks& hooks)
+{
+    if (!OnlineChecksEnabled()) {
+        dbgLog("[start] online checks switched off\n");
+        return;
+    }
+    CAutoUpdater updater;
+    RunStartupUpdateWith(updater, g_masterServer, hooks);
+}
+
+void StoreInstallPath()
+{
+    StoreInstallPathFrom(platform::executableDirectory());
+}
+
+void ReadSvnRevision(const char* fullCommandLine)
+{
+    SvnRevisions revisions;
+    if (!ReadSvnEntriesFile(ExecutableNameFromCommandLine(fullCommandLine), revisions))
+        return;
+    SetReportRevisions(revisions.executable, revisions.folder);
+}
+
+void InstallSpriteCallbacks()
+{
+    g_gfxEngine.setEffectCallback(&CGfxEngineBrimel::drawPureGfxEffect);
+    setTypePointLookup(&TypeNamedPoints);
+}
+
+void LoadStandardGraphics()
+{
+    // The fonts' glyph lists are registered first, for the binding of the standard graphics.
+    dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
+    LoadStandardGfx();
+    LoadStandard3DGfx();
+    BindGuiFonts();
+}
+
+void UnloadStandardGraphics()
+{
+    UnbindGuiFonts();
+    UnloadStandardGfx();
+    ForgetUnitGfxTables();
+    g_resGfx.freeAll();
+    g_resMeshes.freeAll();
+}
+
+void EnterMenuState()
+{
+    g_gameState = kGameStateMenu;
+    EnterGameState(kGameStateMenu);
+}
+
+bool InitWindowPresentation()
+{
+    InitWindowLibrary();
+    InstallGuiHost();
+    InstallLevelStartSteps();
+    InstallSaveGameShell();
+    InstallAppActiveHandler();
+    SetFrameHandlers({MenuFrame, GameFrame});
+    return true;
+}
+
+void BuildAngleTables()
+{
+    fillDirectionTables();
+}
+
+}  // namespace zq

@@ -1,0 +1,173 @@
+// The running level's ground: loading and rebuilding it, and what the level start asks of it.
+#include "app/world/levelground.h"
+
+#include "app/frame/gamewindow.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "map/buildgrid/buildinggrid.h"
+#include "map/level/currentlevel.h"
+#include "map/level/leveldata.h"
+#include "map/level/leveldrawsource.h"
+#include "map/level/levelmap.h"
+#include "map/level/minimapimage.h"
+#include "map/tiles/mintile.h"
+#include "map/tiles/mintiles.h"
+#include "platform/files/files.h"
+#include "platform/files/path.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
+#include "zqgen_lib/io/chunkfile.h"
+#include "zqgen_lib/resources/resptrlist.h"
+
+#include <string>
+
+namespace zq {
+
+namespace {
+
+struct LevelGround {
+    CLevelMap map;
+    CLevelData data{map};
+    CTileActionData actions;
+    CBuildingGrid grid;
+    CLevelDrawSource drawSource{data};
+};
+
+// Min-tiles freed with their tile sets leave the texture cache that holds them.
+void forgetCachedMinTile(const _MINTILE* tile)
+{
+    g_gfxEngine.gfxCachesMinTileForget(tile);
+}
+
+LevelGround& ground()
+{
+    static LevelGround level;
+    static const bool forgetting = (CMinTiles::setCacheForget(&forgetCachedMinTile), true);
+    (void)forgetting;
+    return level;
+}
+
+// The sprite list of the map shapes' textures and the file it comes from.
+constexpr const char* kShapeTextureList = "maps";
+constexpr const char* kShapeTextureFile = "gfx\\maps.gfx";
+
+// Registers "maps" from the game folder unless it is registered already (only with a graphics
+// device: nothing draws them without one); a missing file leaves the shapes untextured.
+void loadShapeTextures()
+{
+    if (g_resGfx.findResource(kShapeTextureList))
+        return;
+    std::string path;
+    CChunkFile file;
+    auto list = std::make_unique<CPureGfxList>();
+    if (!platform::resolveInRoot(platform::currentDirectory(), kShapeTextureFile, path) ||
+        !file.open(path.c_str(), CChunkFile::kModeMemory) || !loadTGAs(file, *list, kShapeTextureList, false)) {
+        dbgLog("[W] the map shape textures '%s' of '%s' are missing\n", kShapeTextureList, kShapeTextureFile);
+        return;
+    }
+    if (g_resGfx.add(kShapeTextureList, list.get()))
+        list.release();
+}
+
+}  // namespace
+
+bool LoadLevelGround(const char* level)
+{
+    LevelGround& g = ground();
+    const std::string path = std::string("Levels\\") + level;
+    const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions);
+    if (loaded) {
+        rebuildLevelTiles(g.actions, g.data, &g.grid);
+        if (HasGraphicsDevice())
+            loadShapeTextures();
+    }
+    setCurrentLevelData(loaded ? &g.data : nullptr);
+    return loaded;
+}
+
+void ReleaseLevelGround()
+{
+    LevelGround& g = ground();
+    setCurrentLevelData(nullptr);
+    g.data.clear();
+    g.actions.clear();
+    g.map.clearTileSets();
+}
+
+void RebuildLevelGround()
+{
+    LevelGround& g = ground();
+    if (g.data.width() > 0)
+        rebuildLevelTiles(g.actions, g.data, &g.grid);
+}
+
+void CopyLevelGroundAttributes()
+{
+    CMemRectBuffer* installed = currentAttributeGrid();
+    if (installed && ground().data.width() > 0)
+        installed->copyFrom(ground().data.attributeGrid(), 0, 0);
+}
+
+int32_t LevelGroundWidth()
+{
+    return ground().data.width();
+}
+
+int32_t LevelGroundHeight()
+{
+    return ground().data.height();
+}
+
+void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale)
+{
+    CLevelData& data = ground().data;
+    if (data.width() <= 0 || data.height() <= 0)
+        return;
+    renderMiniMapImage(data, image, 0, 0, data.columns32(), data.rows32(), scale, false);
+}
+
+bool LevelGroundUsesTileSet(const char* fileName)
+{
+    return ground().map.usesTileSetFile(fileName);
+}
+
+int32_t PrecacheLevelGroundMinTiles(CGfxEngine& gfx)
+{
+    CLevelData& data = ground().data;
+    int32_t cached = 0;
+    for (int32_t row = 0; row < data.rows32(); ++row) {
+        for (int32_t column = 0; column < data.columns32(); ++column) {
+            for (int32_t layer = 0;; ++layer) {
+                const uint16_t number = data.getTile(layer, column, row);
+                if (number == kNoMinTile)
+                    break;
+                _MINTILE* tile = data.levelMap().getTileByNumber(number);
+                if (!tile || tile->pCache)
+                    continue;
+                CGfxCacheMinTile* cache = gfx.gfxCachesMinTileFindBest(tile);
+                if (!cache || !cache->hasRoom())
+                    return cached;
+                cache->place(tile);
+                ++cached;
+            }
+        }
+    }
+    return cached;
+}
+
+std::vector<_TILEPUSHCIRCLE> LevelGroundPushCircles()
+{
+    std::vector<_TILEPUSHCIRCLE> circles(kMaxPushCircles);
+    const int32_t count = ground().actions.getAllPushCircles(ground().map, circles.data());
+    circles.resize(size_t(std::max(count, 0)));
+    return circles;
+}
+
+IGfxLevelSource* LevelGroundDrawSource()
+{
+    return ground().data.width() > 0 ? &ground().drawSource : nullptr;
+}
+
+}  // namespace zq

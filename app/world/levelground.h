@@ -1,0 +1,43 @@
+#pragma once
+// The running level's ground as the level start loads it: the tile sets, the level data with its
+// grids, the tile action data and the building grid. One instance lives for the program.
+
+#include "map/level/tileactiondata.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+class CGfxEngine;
+class CMemRectBuffer;
+class IGfxLevelSource;
+
+// Loads "Levels\<level>" (path below "Levels" without extension): tile action data, size and tile
+// sets; then rebuilds the tiles. False when the level file or its size is missing.
+bool LoadLevelGround(const char* level);
+// Frees the loaded ground: its tile sets, level data and tile action data (leaving the game).
+void ReleaseLevelGround();
+// Replays the tile placements into fresh layers (a restart of the same map).
+void RebuildLevelGround();
+// Copies the loaded ground's cell attributes (walls, water, …) into the level's installed attribute
+// grid, which the level start has just made of the map's size.
+void CopyLevelGroundAttributes();
+// The loaded map's size in pixels (0 x 0 before a level is loaded).
+int32_t LevelGroundWidth();
+int32_t LevelGroundHeight();
+// Whether the level uses the tile set of that file name.
+bool LevelGroundUsesTileSet(const char* fileName);
+// Renders the ground's tile colours over all its 32-pixel cells into the minimap image (16-bit
+// pixels) at that many image pixels per map pixel; nothing before a level is loaded.
+void RenderLevelGroundMiniMap(CMemRectBuffer& image, float scale);
+// Places the ground's min-tiles that no cache holds yet into the engine's min-tile caches, row by
+// row, each cell's layers bottom up to its first empty layer; stops when no cache has room left.
+// Answers the number cached.
+int32_t PrecacheLevelGroundMinTiles(CGfxEngine& gfx);
+// The push circles of the placed tiles; radius -1 separates the tiles' groups.
+std::vector<_TILEPUSHCIRCLE> LevelGroundPushCircles();
+// The loaded ground as the map drawing reads it; null before a level is loaded.
+IGfxLevelSource* LevelGroundDrawSource();
+
+}  // namespace zq

@@ -1,0 +1,14 @@
+#pragma once
+// What the tile-group animation asks of building construction: the object's current build status
+// and its full build amount. Until construction is built the status is 0 and the amount 1.
+
+#include "objects/records/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+int32_t do_obj_getBuildStatus(const _OBJECT* object);
+int32_t do_obj_getFullBuildAmount(const _OBJECT* object);
+
+}  // namespace zq

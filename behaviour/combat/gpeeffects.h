@@ -1,0 +1,23 @@
+#pragma once
+// The effect ends and periodic effects of GPE keys that belong to the behaviour code (key 4's end
+// is do_obj_setFlag92Bit26 off, behaviour/state/objectflags.h). Until its owner is built key 128's party
+// return does nothing.
+
+#include "objects/records/gpetable.h"
+#include "objects/records/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+// Key 3: the behaviour switch of this effect goes off.
+void do_obj_gpeSwitchOff(_OBJECT* object);
+// The periodic effect of the entry's key.
+void do_obj_gpePeriodic(_OBJECT* object, _GPEENTRY& entry);
+// Key 4's period: hits the object with the entry's value times its defence against kind 3, then
+// lets the value decay by the settings factor.
+void do_obj_tickTimedStateEntry(_GPEENTRY& entry, _OBJECT* object);
+// Key 128: the group returns to the party in bits 24..27 of the value.
+void do_squad_returnParty(_OBJECT* object, int32_t value);
+
+}  // namespace zq

@@ -1,0 +1,87 @@
+// The developer variables and their access by number.
+#include "behaviour/developer/devvariables.h"
+
+#include "objects/motion/moverequest.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace zq {
+
+DevVariables g_devVars;
+
+namespace {
+
+using VariableRef = std::variant<std::monostate, bool*, uint8_t*, int16_t*, uint16_t*, int32_t*>;
+
+VariableRef variableByNumber(int32_t number)
+{
+    DevVariables& v = g_devVars;
+    switch (number) {
+    case kDbgPathSmoothing: return &moveOrderSettings().smoothing;
+    case 0x100: return &v.panelFrameOverlay;
+    case kDbgPathOverlay: return &v.pathOverlay;
+    case 0x102: return &v.splitImagePreviews;
+    case 0x105: return &v.objectDumps;
+    case 0x201: return &v.lineOfFireOverlay;
+    case kDbgShapeTest: return &v.shapeTest;
+    case 0x204: return &v.commandQueueText;
+    case kDbgNoDamage: return &v.noDamage;
+    case 0x208: return &v.buildingGridOverlay;
+    case 0x209: return &v.minTileInfo;
+    case 0x210: return &v.resourceNetOverlay;
+    case 0x211: return &v.minTileOverdrawDebug;
+    case 0x212: return &v.textureStats;
+    case 0x213: return &v.fogGridOverlay;
+    case 0x215: return &v.firedEventWindow;
+    case kDbgHideShapes: return &v.hideShapes;
+    case kDbgDamageText: return &v.damageText;
+    case 0x21D: return &v.hideResourceBar;
+    case 0x221: return &v.statisticsOverlay;
+    case 0x224: return &v.engineFlagBit31;
+    case 0x226: return &v.drawFlags;
+    case 0x227: return &v.layerHideMask;
+    case 0x300: return &v.sectorDump;
+    default: return {};
+    }
+}
+
+// The kinds of variable that store 1 for any non-zero value.
+bool isFlag(int32_t number)
+{
+    return number == kDbgNoDamage || number == kDbgPathSmoothing || number == kDbgHideShapes;
+}
+
+}  // namespace
+
+void SetDevVariable(int32_t number, int32_t value)
+{
+    if (isFlag(number) && value != 0)
+        value = 1;
+    std::visit(
+        [value](auto field) {
+            if constexpr (!std::is_same_v<decltype(field), std::monostate>)
+                *field = static_cast<std::remove_pointer_t<decltype(field)>>(value);
+        },
+        variableByNumber(number));
+}
+
+int32_t GetDevVariable(int32_t number)
+{
+    return std::visit(
+        [](auto field) -> int32_t {
+            if constexpr (std::is_same_v<decltype(field), std::monostate>)
+                return 0;
+            else
+                return int32_t(*field);
+        },
+        variableByNumber(number));
+}
+
+void ResetDevVariables()
+{
+    g_devVars = DevVariables{};
+    moveOrderSettings().smoothing = true;
+}
+
+}  // namespace zq

@@ -1,0 +1,62 @@
+#pragma once
+// The numbered developer variables that the in-game frame, its overlays and game code read, set
+// and read by number from the developer console ("dbgsetvar", "dbggetvar").
+
+#include <cstdint>
+
+namespace zq {
+
+// Numbers of the variables game code reads.
+inline constexpr int32_t kDbgNoDamage = 519;     // non-zero: hits do no damage
+inline constexpr int32_t kDbgDamageText = 538;   // the damage text: 0 none, 1, 2, other the long form
+inline constexpr int32_t kDbgPathSmoothing = 3;  // non-zero (the start value): paths are smoothed
+inline constexpr int32_t kDbgPathOverlay = 257;  // the paths of the selected objects and their corners
+inline constexpr int32_t kDbgShapeTest = 515;    // 2: the map shape under the mouse shows its overlay
+inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is drawn
+
+// Bits of the developer draw-flag word.
+inline constexpr uint16_t kDrawFlagPipeTest = 0x40;     // the pipe test runs instead of the frame
+inline constexpr uint16_t kDrawFlagAllToNcvp = 0x400;   // every object processed one tick in 32
+inline constexpr uint16_t kDrawFlagVertexCacheText = 0x800;
+// Bits of the layer-hide mask.
+inline constexpr int32_t kHideObjects = 0x08;
+inline constexpr int32_t kHideGround = 0x20;
+
+struct DevVariables {
+    int32_t panelFrameOverlay = 0;   // 0x100
+    uint8_t pathOverlay = 0;         // 0x101 (257)
+    uint8_t splitImagePreviews = 0;  // 0x102
+    uint8_t objectDumps = 0;         // 0x105
+    uint8_t lineOfFireOverlay = 0;   // 0x201
+    int16_t shapeTest = 0;           // 0x203 (515): 2 shows the editing overlay of the shape under the mouse
+    uint8_t commandQueueText = 0;    // 0x204
+    uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
+    uint8_t buildingGridOverlay = 0; // 0x208
+    uint8_t minTileInfo = 0;         // 0x209
+    uint8_t minTileOverdrawDebug = 0; // 0x211 (529): the overdraw queue drawn as a grey overlay
+    uint8_t resourceNetOverlay = 0;  // 0x210
+    int16_t textureStats = 0;        // 0x212
+    uint8_t fogGridOverlay = 0;      // 0x213
+    uint8_t firedEventWindow = 0;    // 0x215
+    uint8_t hideShapes = 0;          // 0x218 (536), a flag: the map shapes are not drawn
+    int16_t damageText = 0;          // 0x21A (538)
+    int16_t hideResourceBar = 0;     // 0x21D
+    int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full
+    int16_t engineFlagBit31 = 0;     // 0x224
+    uint16_t drawFlags = 4;          // 0x226
+    int32_t layerHideMask = 0;       // 0x227
+    int16_t sectorDump = 0;          // 0x300: 0 off, 1 to 9 a grid or list
+};
+extern DevVariables g_devVars;
+
+// dbgsetvar: stores the value at the variable's width (a byte or 16 bits keep the low bits, a flag
+// stores 1 for any non-zero value); nothing for a number outside the table. Path smoothing (3)
+// is the move orders' own switch (objects/motion/moverequest.h).
+void SetDevVariable(int32_t number, int32_t value);
+// dbggetvar: the variable's value (a byte from 0 to 255, 16 bits with their sign, the draw-flag
+// word without); 0 for a number outside the table.
+int32_t GetDevVariable(int32_t number);
+// Every variable back to its start value.
+void ResetDevVariables();
+
+}  // namespace zq

@@ -1,0 +1,28 @@
+#pragma once
+// The effect layer's entry point: a short-lived effect object for an effect code at a map point.
+// Until the effect objects are built, a call is written to the debug log as
+// "(call) addOtao 0x%04X %d %d %d\n" (code, x, y, parameter) and creates nothing; the parent of
+// the next effects is kept.
+
+#include "objects/records/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+inline constexpr int32_t kOtaoNoParam = -1;
+
+// Debug marker codes.
+inline constexpr uint16_t kOtaoDebugCross = 0x8002;
+inline constexpr uint16_t kOtaoDebugMark = 0x8004;
+
+// True when the effect was made (or no record was free); false when it was suppressed.
+bool addOtao(int16_t x, int16_t y, uint16_t code, int32_t param = kOtaoNoParam);
+// The object the next effects belong to (null: none).
+void setOtaoParent(_OBJECT* parent);
+_OBJECT* otaoParent();
+// The laser-impact visual on the object at its map point, lifted by the jitter (logged until the
+// effect objects exist).
+void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter);
+
+}  // namespace zq

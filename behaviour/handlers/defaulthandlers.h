@@ -1,0 +1,22 @@
+#pragma once
+// The default Process and Draw handlers bound by object class when a type names none: units run
+// the default unit update; buildings so far only their death delay. The drawing handlers return
+// at once on a dedicated server and off screen.
+
+#include "objects/records/object.h"
+
+namespace zq {
+
+void ProcessDefault(_OBJECT* object);        // classes 1, 4 and 5
+void ProcessDefaultClass2(_OBJECT* object);  // shots
+void ProcessDefaultClass3(_OBJECT* object);  // units
+void ProcessDefaultClass6(_OBJECT* object);  // effects
+void DrawDefault(_OBJECT* object);
+void DrawDefaultClass2(_OBJECT* object);
+void DrawDefaultClass3(_OBJECT* object);
+void DrawDefaultClass6(_OBJECT* object);
+// The end of a destroyed object's life: the shared step accumulator is cleared; buildings
+// (classes 4 and 5) enter state 110 and are marked destroyed, and the host tells the clients (69).
+void destroyYourself(_OBJECT* object);
+
+}  // namespace zq

@@ -1,0 +1,61 @@
+// Unit and party actions: logged until unit behaviour is part of the build.
+#include "behaviour/orders/objectactions.h"
+
+#include "zqgen_lib/diagnostics/dbglog.h"
+
+namespace zq {
+
+namespace {
+
+int32_t g_inputModes[9] = {};
+
+}  // namespace
+
+void do_game_pause(bool pause)
+{
+    dbgLog("(call) do_game_pause %d\n", pause ? 1 : 0);
+}
+
+void selectRaceSlotObject(int16_t keyCode)
+{
+    dbgLog("(call) selectRaceSlotObject %d\n", int(keyCode));
+}
+
+void centerViewOnSelection()
+{
+    dbgLog("(call) centerViewOnSelection\n");
+}
+
+void do_obj_deconstruct(_OBJECT*)
+{
+    dbgLog("(call) do_obj_deconstruct\n");
+}
+
+void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)
+{
+    dbgLog("(call) do_obj_queueModeSetSwitch %d\n", int(modeSet));
+}
+
+bool isTypeItemEnabled(int32_t, int16_t)
+{
+    return true;  // every type stays enabled until the parties' enable states land
+}
+
+void setPartyInputMode(int16_t party, int32_t mode)
+{
+    if (party >= 0 && party < 9)
+        g_inputModes[party] = mode;
+    dbgLog("(call) setPartyInputMode %d %d\n", int(party), int(mode));
+}
+
+int32_t partyInputMode(int16_t party)
+{
+    return party >= 0 && party < 9 ? g_inputModes[party] : 0;
+}
+
+bool runObjectHotkeyAction(_OBJECT*)
+{
+    return false;
+}
+
+}  // namespace zq

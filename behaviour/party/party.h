@@ -1,0 +1,73 @@
+#pragma once
+// The party records of the game: party 0 (the world) and the eight player parties. The item
+// database's loading sizes their per-type tables, the level start fills them and gives each
+// active player party its fog-of-war map.
+
+#include "map/fog/fowmap.h"
+#include "objects/records/object.h"
+#include "zqgen_lib/containers/longvector.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+struct _PARTY {
+    uint8_t bRevealAll = 0;    // the party sees everything
+    uint8_t bActive = 0;
+    uint8_t bControlled = 0;   // a player controls the party: its move orders are planned sooner
+    int16_t sSupply = 0;       // supply points in use
+    int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
+    // The party's objects; a new empty list at each level start.
+    std::unique_ptr<CLongVector> pObjects;
+    // The race word (0: not yet known); set to 0 at each level start.
+    int16_t sRace = 0;
+    int16_t sPowerSupply = 0;
+    // Unit types the party gets for free, in the order they were granted.
+    std::vector<int16_t> unitsForFree;
+    uint32_t lFlags = 0;        // top bit: damage notification pending
+    int16_t sMainNetwork = -1;  // the main resource network, -1 none; reset at each level start
+    int16_t sSpare = 0;         // set to 0 at each level start
+    int32_t lDamageTaken = 0;   // damage the party's objects took
+    // One counter per object type.
+    std::vector<uint16_t> typeCounters;
+    // One bit per object type.
+    std::vector<bool> typeBits;
+    // The fog-of-war map; none for party 0 and inactive parties (such a party sees everything).
+    std::unique_ptr<CFOWMap> pFowMap;
+    // Items waiting for research, in order; 0 is an empty slot and the filled slots come first.
+    std::array<int16_t, 16> upgradeQueue{};
+    // Kept for the save game until the economy that reads them lands: the researched upgrades,
+    // the silo data, the opsid list, one enable bit per item and the building restrictions.
+    std::vector<uint16_t> upgrades;
+    std::array<int32_t, 2> siloData{};
+    std::vector<int32_t> opsIdList;
+    std::vector<bool> itemEnabled;
+    std::vector<uint16_t> buildingRestrictions;
+};
+
+inline constexpr int32_t kPartyRecordCount = 9;
+
+extern _PARTY g_parties[kPartyRecordCount];
+
+// The record of a party number; null outside 0..8.
+_PARTY* partyRecord(int32_t party);
+// The party's fog-of-war map; null when it has none or outside 0..8.
+CFOWMap* partyFowMap(int32_t party);
+
+// Destroys the party's fog map, stores the active flag and, for an active party other than 0,
+// creates a fog map for the level's size (the size of the last createFowMaps; none before one).
+void enableParty(int32_t party, bool active);
+// Remembers the level's size and creates the fog maps of the active parties 1..8 for it.
+void createFowMaps(int32_t mapWidth, int32_t mapHeight);
+// Remembers the level's size for the fog maps that enableParty creates from now on.
+void setFowMapSize(int32_t mapWidth, int32_t mapHeight);
+
+// The duration of the object's type (column 4, seconds) in ms for the object's party. The
+// parties' duration scaling is not part of the party record yet: every party takes the plain
+// duration.
+int32_t do_obj_getScaledDurationMs(const _OBJECT* object);
+
+}  // namespace zq

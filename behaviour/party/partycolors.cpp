@@ -1,0 +1,49 @@
+// The party colour table with its start values, and its hand-over to the graphics engine.
+#include "behaviour/party/partycolors.h"
+
+#include <iterator>
+
+#include "gfx/engine/partycolors.h"
+
+namespace zq {
+
+namespace {
+
+constexpr uint32_t kStartColors[9] = {0xFF000000, 0xFF000A14, 0xFF001400, 0xFF230000, 0xFF301000,
+                                      0xFF181800, 0xFF140018, 0xFF0A233C, 0xFF282828};
+
+}  // namespace
+
+uint32_t g_partyColors[9] = {kStartColors[0], kStartColors[1], kStartColors[2], kStartColors[3], kStartColors[4],
+                             kStartColors[5], kStartColors[6], kStartColors[7], kStartColors[8]};
+float g_partyColorFactor2[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+uint32_t g_partyColorShades[9] = {};
+uint32_t g_partyColorShadesMinimap[9] = {};
+float g_partyColorFactor1[9] = {2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
+float g_partyColorFactor3[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+float g_partyColorFactor4[9] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+uint32_t partyColorDefault(int32_t party)
+{
+    return party >= 0 && party < 9 ? kStartColors[party] : 0;
+}
+
+void installGfxPartyColors()
+{
+    static_assert(std::size(g_partyColors) == kGfxPartyCount);
+    for (int32_t party = 0; party < kGfxPartyCount; ++party) {
+        g_gfxPartyColors.colors[party] = g_partyColors[party];
+        g_gfxPartyColors.factors[party] = g_partyColorFactor2[party];
+    }
+}
+
+// The shade tables are not part of this build yet.
+void updateNeutralColorShades(int32_t)
+{
+}
+
+void updatePartyColorShades(int32_t)
+{
+}
+
+}  // namespace zq

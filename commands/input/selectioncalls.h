@@ -1,0 +1,78 @@
+#pragma once
+// The local player's selection, quick-select groups, interface commands and chat input line as
+// the shell's key commands use them. Selection is not part of this build yet: nothing is
+// selected and actions are logged.
+
+#include "objects/records/object.h"
+#include "zqgen_lib/geometry/rect.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+class _datastream;
+
+struct cui_selectionState {
+    // 1: own units.
+    int16_t kind = 0;
+    bool destinationSet = false;
+    int32_t destinationX = 0;
+    int32_t destinationY = 0;
+};
+extern cui_selectionState g_selection;
+
+_OBJECT* getFirstSelectedObject();
+std::vector<_OBJECT*> cui_collectSelected();
+void cui_selectObject(_OBJECT* object);
+// Clears the local player's selection and tells the host.
+void cui_deselectAll();
+// A client's selection request for the object at a map point.
+void cui_onSelectRect(int32_t mapX, int32_t mapY);
+
+// The host-side lock state of the selection; a new selection clears it.
+extern int16_t g_lockState;
+// Player input is enabled by the scripts and not blocked.
+bool cui_isEnabled();
+// The player-input switch of the scripts (on at program start). The level start turns it off
+// after releasing what the player held; leaving the game turns it on again.
+void cui_enable(bool enable);
+// The local player's objects inside the screen rectangle (corners ordered).
+std::vector<_OBJECT*> cui_collectOwnObjectsInRect(const _rect& rect);
+// A client's rectangle selection over the screen rectangle.
+void cui_onSelectRect(const _rect& rect);
+// Gives the selection a destination or target at the clicked place.
+void cui_onCommandClick(const _rect& rect);
+// The unique id of a quick-select group's first object; -1 when the group is empty.
+int32_t cui_getQsFirstObjectUid(int32_t group);
+
+// The ten quick-select groups (unique ids) the key commands store and recall.
+// Stored form: i32 group count (10), then per group i32 count and that many i32 unique ids.
+class cui_qs {
+public:
+    static constexpr int32_t kGroups = 10;
+
+    virtual ~cui_qs() = default;
+    void assign(int32_t group, const std::vector<int32_t>& uids);
+    const std::vector<int32_t>& group(int32_t index) const { return m_groups[std::size_t(index)]; }
+    void clear();
+    void save(_datastream& stream) const;
+    // Replaces the groups; false (the groups as they were) when the block is damaged.
+    bool load(_datastream& stream);
+
+private:
+    std::array<std::vector<int32_t>, 10> m_groups;
+};
+extern cui_qs g_quickSelect;
+
+int16_t ITIF_NewDestination(_OBJECT* object, int32_t mapX, int32_t mapY);
+int16_t ITIF_SelectObject(_OBJECT* object, int32_t mapX, int32_t mode);
+
+// The chat input line: 0 closed, 2 open.
+extern int32_t g_chatInputState;
+void chatSend();
+void resetChatInputWindow();
+
+}  // namespace zq

@@ -1,0 +1,191 @@
+#pragma once
+// The group-command builders: appending commands to an object's (squad's) shared command list,
+// filling and completing the command appended last (the host mirrors it to the clients), the
+// queries that find, count and step through commands, the simple one- and two-command builders
+// and the movement orders that turn a destination into a block of commands.
+
+#include "objects/orders/groupcmd.h"
+#include "objects/records/object.h"
+#include "zqgen_lib/geometry/vector2d.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zq {
+
+struct _OBJECTPTRS;
+
+// While on, the host records group and build-list changes for the clients.
+extern bool g_cmdRecording;
+
+// Command flags the builders set beyond the parameter bits of objects/orders/groupcmd.h.
+inline constexpr uint32_t kCmdMark = 0x0040;
+inline constexpr uint32_t kCmdHasDest = 0x0080;
+inline constexpr uint32_t kCmdWaiting = 0x0100;
+inline constexpr uint32_t kCmdJoinableDest = 0x0200;
+inline constexpr uint32_t kCmdClosesDest = 0x0400;
+inline constexpr uint32_t kCmdRoute = 0x0800;
+inline constexpr uint32_t kCmdBlockEnd = 0x2000;
+
+// Kind words of a destination block (stored in the GO command's p1).
+inline constexpr int16_t kDestPlain = 0;
+inline constexpr int16_t kDestJoinable = 0x200;
+inline constexpr int16_t kDestPlanMode2 = 0x100;
+inline constexpr int16_t kDestFirstWaypoint = 0x800;
+inline constexpr int16_t kDestMiddleWaypoint = 0x1000;
+inline constexpr int16_t kDestLastWaypoint = 0x2000;
+
+// The command without a name that tells whose order a destination block is: parameters A and B
+// the destination, p0 the slot of the player who has the object selected.
+inline constexpr int16_t kGroupCmdSelectedBy = 6;
+// The input mode of that player under which the command is appended.
+inline constexpr int16_t kSelectedByInputMode = 1;
+
+// Modifier bits of an order.
+inline constexpr uint32_t kOrderAppend = 0x20;
+inline constexpr uint32_t kOrderKeepHeading = 0x10;
+
+// The timed entry every member of a squad gets when its list begins: key 15 for 4000 ms.
+inline constexpr int32_t kListStartEntryTime = 4000;
+// Destinations of the same open movement lie within this many units of each other.
+inline constexpr int32_t kQueuedDestTolerance = 20;
+
+class CGroupCmdUtils {
+public:
+    virtual ~CGroupCmdUtils() = default;
+
+    // ---- list building ----
+    // Links the command (by handle) at the tail of the object's (squad's) list and makes it the
+    // current command; the first command of a squad's list starts every member's entry 15.
+    static void appendCmd(_OBJECT* object, uint32_t handle);
+    // Completes the current command of an object of class 3: the host mirrors it (400 to 403,
+    // texts as 408), then every machine clears lObjAttribs2 bit 0x20 of the members, sets the
+    // list's mark for a command with flag 0x40 and clears the extension record's bits 0x400 and
+    // 0x800. Answers the current command (null when none).
+    static _GROUPCMD* finishCmd(_OBJECT* object);
+    // What every machine does on completing the command (by handle) in the object's list: the
+    // part of finishCmd after the mirror, which a client runs on each mirrored command.
+    static void completeCmd(_OBJECT* object, uint32_t handle);
+    // A new command of the code with parameters -1, -1 (or A, B), appended; null when the code is
+    // outside 0 to 255, without object or when the store is full.
+    static _GROUPCMD* addCmd(int32_t code, _OBJECT* object);
+    static _GROUPCMD* addCmdWithParams(int32_t code, int32_t paramA, int32_t paramB, _OBJECT* object);
+    // The command appended last (null before the first or after its record was freed).
+    static _GROUPCMD* currentCmd();
+
+    // ---- setters of the current command ----
+    static void setCmdDest(int32_t x, int32_t y, int32_t extra = 0);
+    static void setCmdPatrolPoint(int32_t x, int32_t y);
+    static void setCmdTarget(const _OBJECT* target);
+    static void setCmdObjects(_OBJECTPTRS* list);
+    static void addCmdObject(_OBJECT* object);
+    static void setCmdFlags(uint32_t bits);
+    static void clearCmdFlags(uint32_t bits);
+    // p0 from the low and p1 from the high 16 bits.
+    static void setCmdParamPair(int32_t value);
+    // p0..p3 (note the order of the first two); flag 0x4 always, 0x8 / 0x10 / 0x20 for each of
+    // p1, p2, p3 given (not 0x8000).
+    static void setCmdParams(int32_t p1, int32_t p0, int32_t p2, int32_t p3);
+    static void setCmdSearchParams(int32_t distance, int32_t opsId);
+    // Copies each text given (null: keep), cut to 255 characters.
+    static void setCmdTexts(const char* text1, const char* text2);
+
+    // ---- queries ----
+    static _GROUPCMD* findEnterCmd(_GROUPCMD* cmd);
+    static _GROUPCMD* findCmdBackward(_GROUPCMD* cmd, int32_t code, bool includeThis);
+    static _GROUPCMD* findMainCmdBackward(_GROUPCMD* cmd);
+    // The nearest command before this one (excluded) with all bits of mask and the code (-1 any);
+    // null when the command is not in the object's list.
+    static _GROUPCMD* findCmd(_OBJECT* object, _GROUPCMD* cmd, uint32_t mask, int32_t code);
+    // The same forwards for main commands; a JMP_PATROLBEGIN continues at the patrol's start.
+    static _GROUPCMD* findCmdForward(_OBJECT* object, _GROUPCMD* cmd, int32_t code);
+    // Mode 0 steps over every command, 1 over block ends (0x2000), 2 over main commands (0x2).
+    static _GROUPCMD* getOfsCmd(int32_t mode, _GROUPCMD* cmd, int32_t n);
+    static bool isLastMovementMainCmd(_GROUPCMD* cmd);
+    static bool isLastMainCmd(_GROUPCMD* cmd);
+    static bool isQueuedDestination(_OBJECT* object, int32_t x, int32_t y);
+    static bool hasOpenDestination(_OBJECT* object);
+    static void getGroupPos(_OBJECT* object, int32_t& x, int32_t& y);
+    static void getListEndPos(_OBJECT* object, int32_t& x, int32_t& y);
+    static int32_t getLastGoHeading(_OBJECT* object);
+    static void landToGo(_OBJECT* object);
+    static void endWaitForDistance(_OBJECT* object);
+    static int32_t countMembersAtCmd(_OBJECT* object, const _GROUPCMD* cmd);
+    // "[%d(%d)] " for every squad member at the command: its index and its state word.
+    static std::string dumpCmdList(_OBJECT* object, const _GROUPCMD* cmd);
+
+    // ---- simple builders ----
+    static void addFireTrigger(_OBJECT* object, int32_t trigger);
+    static void addWaitForTrigger(int32_t trigger, _OBJECT* object);
+    static void addWait(_OBJECT* object, int32_t ticks);
+    static void addIdle(_OBJECT* object);
+    static void addGroupTo(_OBJECT* object, const _OBJECT* other);
+    static void addJmpOnState(int32_t a, _OBJECT* object, int32_t b);
+    static void addEndCommands(_OBJECT* object);
+    static void addWaitForOthers(_OBJECT* object);
+    static void addSetFormation(_OBJECT* object, int32_t a, int32_t b);
+    static void addSwitchAltMode(_OBJECT* object, int32_t mode);
+    static void addEnsureMoveableMode(_OBJECT* object);
+    static void addSetGroundTarget(_OBJECT* object, int32_t a, int32_t b, int32_t c);
+    static void addSetDme(int32_t a, _OBJECT* object, int32_t b);
+    static void addDodgeBuildings(_OBJECT* object);
+
+    // ---- movement orders ----
+    // A new destination for the object or its squad; a squad going further than 1024 units has
+    // one path planned at once and gets waypoint blocks along it.
+    static void newDestination(_OBJECT* object, uint32_t modifiers, int32_t x, int32_t y, int32_t heading);
+    // One destination block of the kind word.
+    static void addNewDestination(_OBJECT* object, uint32_t modifiers, int32_t x, int32_t y, int32_t kind,
+                                  int32_t heading);
+    // Moves (x, y) to where the squad's formation fits and the start can reach it; may narrow the
+    // formation width.
+    static void placeFormation(_OBJECT* object, int32_t heading, int32_t startX, int32_t startY, int32_t& x,
+                               int32_t& y);
+    // Lines the object's squad up on the line from (x1, y1) to (x2, y2) (the host's answer to a
+    // dragged line): the width is the units that fit on a line of 100 units or more, else kept.
+    static void addNewDestinationLine(_OBJECT* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Gives the object's squad another formation kind and re-forms it where it stands.
+    static void setFormationKind(_OBJECT* object, int32_t kind);
+    // The point on the line from (x, y) toward the object at the distance of its type's column 129
+    // value 1 (the range); (x, y) itself when the object stands there.
+    static void pointTowardObject(_vector2D& point, const _OBJECT* object, int32_t x, int32_t y);
+    static void pointTowardSelf(_vector2D& point, const _OBJECT* object);
+    // The crowding measure the last push-circle placement left.
+    static float getPushResult();
+    // The waypoints of a planned path of the length with the spacing: length / spacing, one fewer
+    // when the rest is below half the spacing; 0 for a spacing of 0 or less.
+    static int32_t waypointCount(int32_t length, int32_t spacing);
+
+    // ---- least forms of other builders' work ----
+    // Whether an operating-mode switch may be queued for the object.
+    static bool canQueueModeSwitch(const _OBJECT* object);
+    // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
+    static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
+    // Buys the upgrade for the building's party (groupcmdupgrades.cpp): a client sends the
+    // purchase to the host; elsewhere the upgrade is queued and paid from the building's network.
+    // Party upgrade states are not kept yet, so an upgrade already researched is not refused.
+    static bool buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPrice);
+    // The objects that the last complex build created, in creation order; none until complexes
+    // are built.
+    static const std::vector<_REFOBJ>& lastComplexObjects();
+    // Builds the complex named by the text and variant for the building type at (x, y) for the
+    // party, listing the objects it created in `created` (when given); fails until complexes are
+    // built.
+    static bool buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
+                             int32_t y, bool test, std::vector<_OBJECT*>* created = nullptr);
+    // Joins the other's squad to the object's and answers the object that carries on; the least
+    // form moves the other's members into the object's group with its command list.
+    static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
+};
+
+// The offset the last push-circle placement left.
+int32_t cui_getPushOffsetX();
+int32_t cui_getPushOffsetY();
+
+class CGCU : public CGroupCmdUtils {
+public:
+    ~CGCU() override = default;
+};
+
+}  // namespace zq

@@ -1,0 +1,52 @@
+#pragma once
+// What the shell's key commands, view helpers and hover tracking ask of the object store: the
+// facts of one object, picking, squads, node groups and the game events. The object store is
+// not part of this build yet: there are no objects, queries answer none and actions are logged.
+
+#include "objects/records/object.h"
+#include "objects/records/objext.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+// An object's screen anchor: its position plus its 16-bit draw offsets; its height.
+struct ObjectAnchor {
+    int32_t x = 0;
+    int32_t y = 0;
+    float height = 0.0f;
+};
+
+int32_t objectUid(const _OBJECT* object);
+int16_t objectParty(const _OBJECT* object);
+int32_t objectType(const _OBJECT* object);
+uint32_t objectTypeFlags(const _OBJECT* object);
+// Item-database column 98: 1 to 5.
+int32_t objectClass(const _OBJECT* object);
+float objectEnergy(const _OBJECT* object);
+float objectMaxEnergy(const _OBJECT* object);
+ObjectAnchor objectAnchor(const _OBJECT* object);
+// The live object with that unique id; null when none.
+_OBJECT* objectByUid(int32_t uid);
+// The first character of item-database column 224; 0 when none.
+char objectHotkeyLetter(const _OBJECT* object);
+// An object's integer item-database value (column, value index).
+int32_t objectTypeValue(const _OBJECT* object, int32_t column, int32_t index);
+
+// The squad members of an object that leads a squad (empty otherwise).
+std::vector<_OBJECT*> squadMembers(const _OBJECT* object);
+void setOperatingMode(_OBJECT* object, int32_t mode);
+// The first marker object overlapping the point or box; null when none.
+_OBJECT* findPoolObjectInBox(int32_t x, int32_t y, int32_t width, int32_t height);
+_OBJECT* pickObjectAt(int32_t mapX, int32_t mapY, int32_t flag);
+
+// The hover callbacks of a marker object; false when it has none.
+bool callObjectHoverEnter(_OBJECT* object);
+bool callObjectHoverLeave(_OBJECT* object);
+
+// The game events the view can jump to: their number and positions.
+int32_t gameEventCount();
+ObjectAnchor gameEventPosition(int32_t index);
+
+}  // namespace zq

@@ -1,8 +1,0 @@
-// The tile-object Process routine (nothing yet).
-#include "objects/tileobjects.h"
-
-namespace zq {
-
-void ProcessTileObject(_OBJECT*) {}
-
-}  // namespace zq

@@ -1,0 +1,42 @@
+#pragma once
+// The key and cursor state that the window layer keeps from the events it turns into messages:
+// what the game polls as the asynchronous key state. Installed as the platform key source while
+// a window system runs.
+//
+// A left or right modifier also sets its generic code (VK_SHIFT, VK_CONTROL, VK_MENU), which stays
+// down while either side is. Mouse buttons are keys too (VK_LBUTTON …). Every value is atomic, so
+// other threads may poll while the main thread pumps.
+
+#include "platform/input/keystate.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace zq::platform {
+
+class EventKeyState final : public IKeyState {
+public:
+    EventKeyState();
+
+    bool isKeyDown(int32_t virtualKey) const override;
+    bool isNumLockOn() const override;
+    CursorPos cursorPos() const override;
+
+    // A key (or mouse button) went down or up. Codes outside 0 … 255 are ignored.
+    void setKey(int32_t virtualKey, bool down);
+    // The left/right form of a modifier (VK_LSHIFT …) with its generic code kept in step.
+    void setSidedModifier(int32_t sidedKey, bool down);
+    void setNumLock(bool on);
+    void setCursorPos(int32_t x, int32_t y);
+    // Every key and button up (the window lost the keyboard).
+    void releaseAll();
+
+private:
+    std::array<std::atomic<bool>, 256> m_down;
+    std::atomic<bool> m_numLock{false};
+    std::atomic<int32_t> m_cursorX{0};
+    std::atomic<int32_t> m_cursorY{0};
+};
+
+}  // namespace zq::platform

@@ -1,0 +1,60 @@
+// Named locks: recursive mutexes by id, created on first use, inert after shutdown.
+#include "platform/threads/lock.h"
+
+namespace zq::platform {
+
+void NamedLocks::enter(int32_t id)
+{
+    if (isShutdown())
+        return;
+    findOrCreate(id).lock();
+}
+
+void NamedLocks::leave(int32_t id)
+{
+    if (isShutdown())
+        return;
+    if (std::recursive_mutex* lock = find(id))
+        lock->unlock();
+}
+
+void NamedLocks::shutdown()
+{
+    m_shutdown.store(true);
+}
+
+bool NamedLocks::isShutdown() const
+{
+    return m_shutdown.load();
+}
+
+size_t NamedLocks::size() const
+{
+    std::lock_guard guard(m_guard);
+    return m_locks.size();
+}
+
+NamedLocks& NamedLocks::process()
+{
+    // Never destroyed: threads may still use the locks while static objects are torn down.
+    static NamedLocks* const locks = new NamedLocks;
+    return *locks;
+}
+
+std::recursive_mutex* NamedLocks::find(int32_t id) const
+{
+    std::lock_guard guard(m_guard);
+    const auto it = m_locks.find(id);
+    return it == m_locks.end() ? nullptr : it->second.get();
+}
+
+std::recursive_mutex& NamedLocks::findOrCreate(int32_t id)
+{
+    std::lock_guard guard(m_guard);
+    std::unique_ptr<std::recursive_mutex>& slot = m_locks[id];
+    if (!slot)
+        slot = std::make_unique<std::recursive_mutex>();
+    return *slot;
+}
+
+}  // namespace zq::platform

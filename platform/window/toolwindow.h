@@ -1,0 +1,54 @@
+#pragma once
+// Small tool windows and modeless dialogs (the updater dialog, the editor windows): window
+// classes, windows with a visible state, dialog items that take messages, and the dialog-message
+// filters of modeless dialogs. Without a running SDL video subsystem the windows exist without a
+// display, which is how the dedicated server and the tests run them.
+
+#include "platform/window/windowmessage.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zq::platform {
+
+// Class styles.
+inline constexpr uint32_t kClassStyleVRedraw = 0x0001;  // CS_VREDRAW
+inline constexpr uint32_t kClassStyleHRedraw = 0x0002;  // CS_HREDRAW
+
+// Messages that dialog items take.
+inline constexpr uint32_t kMsgProgressSetPos = 0x0402;  // PBM_SETPOS: wParam is the new position
+
+// Registers (or replaces) a window class; false for an empty name or a null procedure.
+bool registerWindowClass(const std::string& className, WindowProc procedure, uint32_t style);
+bool isWindowClassRegistered(const std::string& className);
+
+// Creates a window of a registered class with a client area of width x height at (x, y); 0 when the
+// class is unknown or SDL cannot make the window.
+WindowHandle createToolWindow(const std::string& title, const std::string& className, int32_t x, int32_t y,
+                              int32_t width, int32_t height, bool visible);
+void destroyToolWindow(WindowHandle window);
+bool windowExists(WindowHandle window);
+bool isWindowVisible(WindowHandle window);
+void showWindow(WindowHandle window, bool show);
+std::string windowTitle(WindowHandle window);
+
+// Calls the window's class procedure; 0 when the window does not exist.
+int64_t sendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+
+// Handles what waits for the window: a close request of the display hides it.
+void pumpWindowMessages(WindowHandle window);
+
+// Gives a message to an item (control id) of a dialog window; the item keeps what it was told.
+void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t lParam);
+// The position a progress item was last set to; nothing when it was never set.
+std::optional<int32_t> dialogItemPosition(WindowHandle dialog, int32_t item);
+
+// The keyboard handling of a modeless dialog: answers true when it took the message.
+using DialogMessageFilter = std::function<bool(const WindowMessage&)>;
+void setDialogMessageFilter(WindowHandle dialog, DialogMessageFilter filter);
+// Whether the dialog took the message (false for windows without a filter).
+bool dialogTakesMessage(WindowHandle dialog, const WindowMessage& message);
+
+}  // namespace zq::platform

@@ -1,0 +1,54 @@
+// The console and script functions dbgsetvar and dbggetvar over the developer-variable store.
+#include "scriptif/developer/debugvariablefunctions.h"
+
+#include "behaviour/developer/devvariables.h"
+#include "scriptif/support/scriptfunctiontable.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptcommandargs.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptparam.h"
+
+#include <cstdint>
+
+namespace zq {
+
+namespace {
+
+// The prologue of a debug command: like every command's, except that the help request stores the
+// help text and answers false, so the command listing shows such commands without help.
+int debugCommandPrologue(const char* help, std::initializer_list<const char*> typeLists,
+                         CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue(help, typeLists, script, call, op);
+    return op == SCRIPT_OP_HELP ? -1 : state;
+}
+
+// (varnr, value): stores value into the variable; the result is not written.
+bool cmdDbgSetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = debugCommandPrologue("(varnr,value)", {"*,*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    SetDevVariable(call->getParam(0)->getValue(), call->getParam(1)->getValue());
+    return true;
+}
+
+// (varnr): the variable's value, 0 for a number outside the table.
+bool cmdDbgGetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = debugCommandPrologue("(varnr)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setResult(GetDevVariable(call->getParam(0)->getValue()));
+    return true;
+}
+
+}  // namespace
+
+ScriptCommandCallback DebugVariableFunction(const char* name)
+{
+    static const ScriptFunctionEntry functions[] = {{"dbgsetvar", cmdDbgSetVar}, {"dbggetvar", cmdDbgGetVar}};
+    return findScriptFunction(functions, name);
+}
+
+}  // namespace zq

@@ -1,0 +1,184 @@
+// The shortcut script functions over the key sets the application installs.
+#include "scriptif/mediafunctions/shortcutfunctions.h"
+
+#include "scriptif/support/scriptfunctiontable.h"
+#include "zqgen_lib/input/keyset.h"
+#include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptcommandargs.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptparam.h"
+
+#include <array>
+
+namespace zq {
+
+namespace {
+
+const ShortcutKeySets* g_shortcutSets = nullptr;
+
+// The actions setForAction rebinds in the action set, as inclusive ranges.
+constexpr std::array<std::array<int32_t, 2>, 5> kInGameActions{{{601, 608}, {621, 629}, {631, 631}, {651, 653},
+                                                                 {663, 663}}};
+constexpr std::array<int32_t, 3> kModifierActions{641, 661, 662};
+
+bool isInGameAction(int32_t action)
+{
+    for (const auto& range : kInGameActions) {
+        if (action >= range[0] && action <= range[1])
+            return true;
+    }
+    return false;
+}
+
+bool isModifierAction(int32_t action)
+{
+    for (const int32_t id : kModifierActions) {
+        if (action == id)
+            return true;
+    }
+    return false;
+}
+
+// Replaces the action's bindings in the set by one binding of the single key.
+void rebind(_keyset* set, int32_t action, uint8_t key)
+{
+    if (!set)
+        return;
+    set->removeBinding(int16_t(action));
+    _keybinding binding;
+    _keyset::makeBinding(binding, int16_t(action), 0, key);
+    set->addBinding(binding);
+    set->updateKeyMask();
+}
+
+void saveKeys()
+{
+    if (g_shortcutSets->save)
+        g_shortcutSets->save();
+}
+
+bool cmdGetPressed(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setResult(ShortcutGetPressed());
+    return true;
+}
+
+bool cmdGetForAction(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(iUiAction)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setResult(ShortcutGetForAction(call->getParam(0)->getValue()));
+    return true;
+}
+
+bool cmdGetAssignedAction(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(iUb4ShortCut)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setResult(ShortcutGetAssignedAction(call->getParam(0)->getValue()));
+    return true;
+}
+
+bool cmdSetForAction(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(iUiAction, iUb4ShortCut)", {"*,*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    ShortcutSetForAction(call->getParam(0)->getValue(), call->getParam(1)->getValue());
+    call->setResult(0);
+    return true;
+}
+
+// Leaves the result as it was.
+bool cmdSetDefaults(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    ShortcutSetDefaults();
+    return true;
+}
+
+constexpr ScriptFunctionEntry kCommands[] = {{"shortcut::getPressed", cmdGetPressed},
+                                                    {"shortcut::getForAction", cmdGetForAction},
+                                                    {"shortcut::getAssignedAction", cmdGetAssignedAction},
+                                                    {"shortcut::setForAction", cmdSetForAction},
+                                                    {"shortcut::setDefaults", cmdSetDefaults}};
+
+}  // namespace
+
+void InstallShortcutKeySets(const ShortcutKeySets* sets)
+{
+    g_shortcutSets = sets;
+}
+
+int32_t ShortcutGetPressed()
+{
+    if (!g_shortcutSets || !g_shortcutSets->pressed)
+        return 0;
+    const int32_t keys = g_shortcutSets->pressed->getPressedKeys();
+    return (keys & 0xFF00) ? 0 : keys;
+}
+
+int32_t ShortcutGetForAction(int32_t action)
+{
+    if (!g_shortcutSets)
+        return 0;
+    for (const _keyset* set : {g_shortcutSets->first, g_shortcutSets->global, g_shortcutSets->actions,
+                               g_shortcutSets->last}) {
+        const int32_t keys = set ? set->getBindingKeys(int16_t(action)) : 0;
+        if (keys & 0xFF)
+            return keys;
+    }
+    return 0;
+}
+
+int32_t ShortcutGetAssignedAction(int32_t keys)
+{
+    if (!g_shortcutSets)
+        return 0;
+    for (const _keyset* set : {g_shortcutSets->first, g_shortcutSets->actions, g_shortcutSets->global,
+                               g_shortcutSets->last}) {
+        const int16_t action = set ? set->findBinding(keys) : int16_t(0);
+        if (action != 0)
+            return action;
+    }
+    return 0;
+}
+
+void ShortcutSetForAction(int32_t action, int32_t keys)
+{
+    if (!g_shortcutSets)
+        return;
+    const uint8_t key = uint8_t(keys & 0xFF);
+    _keyset* changed = nullptr;
+    if (isInGameAction(action))
+        changed = g_shortcutSets->actions;
+    else if (isModifierAction(action))
+        changed = g_shortcutSets->global;
+    rebind(changed, action, key);
+    if (changed && g_shortcutSets->bindingsChanged)
+        g_shortcutSets->bindingsChanged();
+    saveKeys();
+}
+
+void ShortcutSetDefaults()
+{
+    if (!g_shortcutSets)
+        return;
+    if (g_shortcutSets->setDefaults)
+        g_shortcutSets->setDefaults();
+    saveKeys();
+}
+
+ScriptCommandCallback ShortcutFunction(const char* name)
+{
+    return findScriptFunction(kCommands, name);
+}
+
+}  // namespace zq

@@ -1,0 +1,101 @@
+// The script class "array.object": elements of class "object" and the lead element.
+#include "scriptif/objectclasses/scriptvarobjectarray.h"
+
+#include "scriptif/objectclasses/scriptvarobject.h"
+#include "scriptif/support/objecthandles.h"
+#include "zqscript_lib/values/scriptclasses.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+namespace zq {
+
+CScriptVarObjectArray::CScriptVarObjectArray(CScriptClasses* classTable, int32_t arrayClassIndex)
+    : CScriptVarArray(classTable, arrayClassIndex)
+{
+    if (!classes)
+        return;
+    elementClass = classes->find("object");
+    const CScriptClassRow* row = classes->getClass(elementClass);
+    elementFactory = row && row->factory ? row->factory : CScriptVarObject::factory;
+}
+
+CScriptVar* CScriptVarObjectArray::getArrayElement(int32_t index)
+{
+    if (index != kLeadIndex)
+        return CScriptVarArray::getArrayElement(index);
+    for (int32_t i = 0; i < size(); ++i) {
+        CScriptVarObject* element = objectElement(i);
+        if (element && element->live())
+            return elements[size_t(i)];
+    }
+    if (!elements.empty())
+        return elements.front();
+    static const std::unique_ptr<CScriptVarObject> none = std::make_unique<CScriptVarObject>();
+    return none.get();
+}
+
+CScriptVarObject* CScriptVarObjectArray::objectElement(int32_t index) const
+{
+    return scriptObjectVar(elementAt(index));
+}
+
+_OBJECT* CScriptVarObjectArray::leadObject() const
+{
+    for (int32_t i = 0; i < size(); ++i) {
+        CScriptVarObject* element = objectElement(i);
+        if (_OBJECT* object = element ? element->live() : nullptr)
+            return object;
+    }
+    return nullptr;
+}
+
+// A stable sort by the designated objects' lSortValue; elements without live object count 0.
+void CScriptVarObjectArray::sortBySortValue()
+{
+    const auto key = [](CScriptVar* var) {
+        CScriptVarObject* element = scriptObjectVar(var);
+        const _OBJECT* object = element ? element->live() : nullptr;
+        return object ? object->lSortValue : 0;
+    };
+    std::stable_sort(elements.begin(), elements.end(), [&key](CScriptVar* a, CScriptVar* b) { return key(a) < key(b); });
+}
+
+// Elements without live object go; of the elements with one opsid the first stays in its place.
+void CScriptVarObjectArray::removeDeadAndRepeatedOpsIds()
+{
+    std::unordered_set<int32_t> seen;
+    for (int32_t i = 0; i < size();) {
+        CScriptVarObject* element = objectElement(i);
+        const _OBJECT* object = element ? element->live() : nullptr;
+        if (object && seen.insert(object->sOpsId).second) {
+            ++i;
+            continue;
+        }
+        CScriptVar* removed = elements[size_t(i)];
+        elements.erase(elements.begin() + i);
+        removed->release();
+    }
+}
+
+void CScriptVarObjectArray::fillWith(const std::vector<_OBJECT*>& objects)
+{
+    clear();
+    for (const _OBJECT* object : objects) {
+        if (CScriptVar* element = addArrayElement())
+            element->setValue(objectToHandle(object));
+    }
+}
+
+CScriptVar* CScriptVarObjectArray::factory(const char*, CScriptClasses* classes, CScriptClassRow*, int32_t classIndex)
+{
+    return new CScriptVarObjectArray(classes, classIndex);
+}
+
+CScriptVarObjectArray* CScriptVarObjectArray::of(CScriptVar* var)
+{
+    return var ? dynamic_cast<CScriptVarObjectArray*>(var->getReferencedVar()) : nullptr;
+}
+
+}  // namespace zq
