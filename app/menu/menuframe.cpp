@@ -164,8 +164,7 @@ void drawFrame()
     gfx.sceneEnd();
     gfx.sceneFlush();
     gfx.endPipe();
-    gfx.executePipe();
-    gfx.clearPipe();
+    gfx.flushPipe();
 }
 
 void startScripts()

@@ -24,6 +24,7 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxsplitimg.h"
 #include "gfx/fonts/standardfonts.h"
+#include "gfx/engine/gfxcache.h"
 #include "gfx/tests/golden.h"
 #include "gui/widgets/buttonwidget.h"
 #include "gui/manager/guihost.h"
@@ -158,9 +159,7 @@ protected:
         GuiFrame();
         gfx.sceneEnd();
         gfx.endPipe();
-        gfx.gfxCachesUnlock();
-        gfx.executePipe();
-        gfx.clearPipe();
+        gfx.flushPipe();
         return capture();
     }
     std::vector<uint8_t> capture()
@@ -193,6 +192,10 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     runGuiFrames(10);
     ASSERT_NE(g_guiManager, nullptr);
     EXPECT_EQ(g_guiManager->drawCount(), 5);
+    // The program's own menu frames put what they cached into the cache textures: none is left
+    // waiting for its upload.
+    for (const auto& cache : g_gfxEngine.pureGfxCaches())
+        EXPECT_FALSE(cache->isLocked()) << "a menu frame drew from a cache it did not upload";
     EXPECT_TRUE(visible("screen.mainMenu"));
     zq::test::expectGolden("menu_main", guiFrame(), 800, 600, "app/tests/golden");
     takeSounds();

@@ -272,13 +272,15 @@ void CGfxEngine::clearPipe() {
 }
 
 void CGfxEngine::executePipe() {
+  // Recording placed sprites and min-tiles in the caches (only the primary engine has any); they
+  // reach their textures here, before the first command that draws them.
+  if (m_flags & GFXF_PRIMARY) gfxCachesUnlock();
   m_flags |= GFXF_EXECUTING;
   for (size_t i = 0; i < m_pipe.size(); ++i) executeCommand(m_pipe[i]);
   m_flags &= ~GFXF_EXECUTING;
 }
 
 void CGfxEngine::flushPipe() {
-  gfxCachesUnlock();
   executePipe();
   clearPipe();
 }

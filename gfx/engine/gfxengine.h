@@ -114,8 +114,11 @@ public:
   // Frame control
   void beginPipe();
   void endPipe();
+  // Replays the recorded frame: first uploads the caches the recording placed sprites and
+  // min-tiles in, so every replay (the program's frames and the tests') draws from filled textures.
   void executePipe();
   void clearPipe();
+  // executePipe, then clearPipe.
   void flushPipe();
   void markPipe(uint8_t flag);
   void sceneBegin();
@@ -233,7 +236,7 @@ public:
   bool drawText(const char* text, int32_t x, int32_t y);
 
   // Texture caches: a table of sprite caches and one of min-tile caches, filled while a frame
-  // is recorded and uploaded by gfxCachesUnlock before the replay.
+  // is recorded and uploaded by gfxCachesUnlock, which every replay calls first.
   void gfxCachesCreate(int16_t count, int16_t kind, int16_t width, int16_t height);
   void gfxCachesMinTileCreate(int16_t count, int16_t kind, int16_t width, int16_t height);
   void gfxCachesDestroy();

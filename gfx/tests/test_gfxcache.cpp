@@ -2,7 +2,10 @@
 // device that keeps every upload, and one cache drawn on the OpenGL device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
@@ -249,6 +252,35 @@ TEST_F(GfxCacheTest, RecordingQueuesTheCachingForTheReplay)
     engine->executePipe();
     engine->clearPipe();
     EXPECT_EQ(s->pCache, &cache(0));
+}
+
+TEST_F(GfxCacheTest, AReplayUploadsWhatItsRecordingCachedBeforeItDraws)
+{
+    engine->gfxCachesCreate(1, GFXCACHE_NORMAL, 64, 64);
+    engine->setViewportFull();
+    PUREGFX* s = sprite(8, 8, 0x8123);
+    engine->beginPipe();
+    engine->sceneBegin();
+    ASSERT_TRUE(engine->drawPureGfx(s, 10, 10, 0));
+    engine->sceneEnd();
+    engine->endPipe();
+    EXPECT_TRUE(cache(0).isLocked());
+    EXPECT_TRUE(device->uploads.empty()) << "nothing is uploaded while the frame is recorded";
+    device->clearCalls();
+    engine->executePipe();
+    engine->clearPipe();
+    EXPECT_FALSE(cache(0).isLocked());
+    ASSERT_EQ(device->uploads.size(), 1u);
+    EXPECT_EQ(device->uploads[0].at16(cache(0).slotX(0) + 1, cache(0).slotY(0) + 1), 0x8123);
+    const std::vector<std::string>& calls = device->calls();
+    const auto starts = [](const char* prefix) {
+        return [prefix](const std::string& call) { return call.rfind(prefix, 0) == 0; };
+    };
+    const auto upload = std::find_if(calls.begin(), calls.end(), starts("texture_close("));
+    const auto draw = std::find_if(calls.begin(), calls.end(), starts("pipe_renderVC("));
+    ASSERT_NE(upload, calls.end());
+    ASSERT_NE(draw, calls.end());
+    EXPECT_LT(upload, draw) << "the sprite is drawn from a texture that already holds it";
 }
 
 TEST_F(GfxCacheTest, UploadReproducesCompressedAndPlainSprites)
