@@ -397,9 +397,13 @@ void GuiManager::dispatchEvent(const GuiEvent& event)
                 panel->focusNext();
         }
     }
-    // Actions may show and hide panels but never add or remove top-level ones while this runs.
-    for (size_t i = 0; i < m_panels.size(); ++i)
-        m_panels[i]->handleEvent(event);
+    // The panel drawn last lies on top: it sees the event first, and an event it takes (a button's
+    // press or release) reaches none beneath it. Actions may show and hide panels but never add or
+    // remove top-level ones while this runs.
+    for (size_t i = m_panels.size(); i-- > 0;) {
+        if (i < m_panels.size() && !m_panels[i]->handleEvent(event))
+            break;
+    }
 }
 
 void GuiManager::update(int32_t milliseconds)

@@ -159,11 +159,36 @@ TEST_F(GuiManagerTest, TooltipTimer)
     EXPECT_GE(m.idleTime(), GuiManager::kTooltipDelay);
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x + 1, y, 0});
     EXPECT_EQ(m.idleTime(), GuiManager::kTooltipShown);
-    // Leaving the button inside its panel: a pointer outside a panel never reaches its widgets.
+    // Leaving the button inside its panel.
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y + 100, 0});
     EXPECT_FALSE(options->isHovered());
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y, 0});
     EXPECT_EQ(m.idleTime(), 0) << "entering a widget restarts the timer";
+}
+
+// Top-level panels drawn one over the other: the one drawn last takes the press and the release
+// of its button; the button beneath sees the pointer's moves only.
+TEST_F(GuiManagerTest, TheTopPanelsButtonKeepsItsPressAndRelease)
+{
+    folder.write("GUI\\main_menu.txt", std::string("#include \"GUI\\classes.txt\"\n") +
+                                            "panel lower { size 300 300 position 0 0 menuButton a { position 0 0 } }\n"
+                                            "panel upper { size 300 300 position 0 0 menuButton b { position 0 0 } }\n");
+    GuiManager& m = load();
+    m.update(20);  // the GUI clock, which stamps the clicks, runs
+    m.layoutAll();
+    Widget* lower = m.getWidget("lower.a");
+    Widget* upper = m.getWidget("upper.b");
+    ASSERT_TRUE(lower && upper);
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, 20, 20, 0});
+    EXPECT_TRUE(lower->isHovered() && upper->isHovered());
+    m.dispatchEvent(GuiEvent{GUI_EV_DOWN, 20, 20, 0});
+    EXPECT_TRUE(upper->isPressed());
+    EXPECT_FALSE(lower->isPressed());
+    m.dispatchEvent(GuiEvent{GUI_EV_UP, 20, 20, 0});
+    EXPECT_GT(upper->lastClickTime(), 0);
+    EXPECT_EQ(lower->lastClickTime(), 0) << "the release never reached the lower button";
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, 500, 500, 0});
+    EXPECT_FALSE(lower->isHovered() || upper->isHovered());
 }
 
 TEST_F(GuiManagerTest, LoadingFramesComeFirst)
