@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/manager/guihost.h"
 #include "gui/manager/guimanager.h"
 #include "gui/tests/guifolder.h"
 #include "gui/widgets/buttonwidget.h"
 #include "gui/widgets/panelwidget.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 namespace zq {
 namespace {
@@ -48,6 +51,41 @@ panel side {
   inputbox two { size 10 10 position 0 20 }
 }
 )";
+
+// Records the interface sounds posted on the event-sound type while it lives.
+class SoundRecorder {
+public:
+    SoundRecorder()
+    {
+        _message::getInstance().dispatchAll(kGuiSoundMessageType);
+        s_sounds = &m_sounds;
+        _message::getInstance().addListener(kGuiSoundMessageType, &SoundRecorder::listen);
+    }
+    ~SoundRecorder()
+    {
+        _message::getInstance().removeListener(kGuiSoundMessageType, &SoundRecorder::listen, nullptr);
+        s_sounds = nullptr;
+    }
+    std::vector<int32_t> take()
+    {
+        _message::getInstance().dispatchAll(kGuiSoundMessageType);
+        std::vector<int32_t> out;
+        out.swap(m_sounds);
+        return out;
+    }
+
+private:
+    static int32_t listen(int32_t, _datastream& payload, void*)
+    {
+        int32_t number = 0;
+        payload >> number;
+        if (s_sounds)
+            s_sounds->push_back(number);
+        return 0;
+    }
+    static inline std::vector<int32_t>* s_sounds = nullptr;
+    std::vector<int32_t> m_sounds;
+};
 
 class FakeHost : public GuiHost {
 public:
@@ -189,6 +227,30 @@ TEST_F(GuiManagerTest, TheTopPanelsButtonKeepsItsPressAndRelease)
     EXPECT_EQ(lower->lastClickTime(), 0) << "the release never reached the lower button";
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, 500, 500, 0});
     EXPECT_FALSE(lower->isHovered() || upper->isHovered());
+}
+
+// The pointer is read once a frame, its buttons as they come: a click that arrives with the move
+// that brought the pointer enters the button (its sound, its tooltip) before it presses it.
+TEST_F(GuiManagerTest, AClickWhereThePointerWasNotSeenEntersTheButtonFirst)
+{
+    GuiManager& m = load();
+    m.showPanel("screen.mainMenu");
+    m.update(20);
+    m.layoutAll();
+    Widget* options = m.getWidget("screen.mainMenu.Options");
+    const int32_t x = int32_t(options->screenX()) + 5;
+    const int32_t y = int32_t(options->screenY()) + 5;
+    g_guiState.setTooltipWidget(nullptr);
+    SoundRecorder sounds;
+    m.dispatchEvent(GuiEvent{GUI_EV_DOWN, x, y, 0});
+    m.dispatchEvent(GuiEvent{GUI_EV_UP, x, y, 0});
+    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{GUI_SOUND_ENTER, GUI_SOUND_CLICK}));
+    EXPECT_EQ(g_guiState.tooltipWidget(), options);
+    // Pressed there, released elsewhere: the pointer leaves first, and nothing clicks.
+    m.dispatchEvent(GuiEvent{GUI_EV_DOWN, x, y, 0});
+    m.dispatchEvent(GuiEvent{GUI_EV_UP, x + 300, y, 0});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_AWAY});
+    g_guiState.setTooltipWidget(nullptr);
 }
 
 TEST_F(GuiManagerTest, LoadingFramesComeFirst)
