@@ -32,6 +32,9 @@ CSdlSoundOutput::CSdlSoundOutput(std::shared_ptr<CSoundMixer> mixer)
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && SDL_strcmp(driver, "dummy") == 0)
         dbgLog("[sound] SDL audio driver \"dummy\": sounds are mixed but not heard\n");
+    else
+        dbgLog("[sound] audio device open: SDL driver \"%s\", %d Hz, %d channels\n", driver ? driver : "?", got.freq,
+               int(got.channels));
     SDL_PauseAudioDevice(m_device, 0);
 }
 

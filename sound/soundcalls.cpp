@@ -79,6 +79,8 @@ void CSoundEngineCalls::setFadeMusic(float factor)
 void CSoundEngineCalls::loadSounds()
 {
     dbgLog("(call) loadSounds\n");
+    if (soundLoader)
+        soundLoader();
 }
 
 void CSoundEngineCalls::loadPartyVoiceMessages(const char* language)

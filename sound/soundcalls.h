@@ -1,7 +1,7 @@
 #pragma once
 // The sound engine's playing, fading, listener and voice calls that the shell makes, with the
-// names of the sound engine's own operations, so that the calls move onto the engine unchanged
-// once it plays sound. Until then each call is logged (the per-frame ones are counted).
+// names of the sound engine's own operations. Those the engine plays are forwarded to it; the
+// others are logged (the per-frame ones are counted).
 
 #include <cstdint>
 
@@ -24,6 +24,8 @@ public:
     void setFadeSFX(float factor);
     void setFadeVoice(float factor);
     void setFadeMusic(float factor);
+    // Loads the item database's sounds through the installed loader (the one entry point of the
+    // first menu frame and of reloads); without a loader it only logs.
     void loadSounds();
     void loadPartyVoiceMessages(const char* language);
     void loadUnitVoices(const char* language);
@@ -44,6 +46,8 @@ public:
     int32_t listenerX = 0;
     int32_t listenerY = 0;
     uint32_t lastUnitVoiceMs = 0;
+    // Installed by the application: it knows the item database and where its sounds lie.
+    void (*soundLoader)() = nullptr;
 };
 
 // The faders that also tell the peers in a network game.

@@ -25,6 +25,8 @@
 #include "platform/files/files.h"
 #include "platform/process/termination.h"
 #include "sound/directsound.h"
+#include "sound/soundcalls.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/system/lock.h"
 #include "zqscript_lib/scriptsourcefile.h"
@@ -154,6 +156,8 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
+    // The first menu frame and the reloads load the item database's sounds through this one loader.
+    g_soundCalls.soundLoader = [] { LoadSounds(); };
     RegisterGameMessageActions(netmsgLayer().dispatcher());
 
     step("start-up load script");
@@ -165,6 +169,10 @@ int32_t InitGame(char* commandLine)
     // Process and thread priorities stay at the system's normal.
 
     if (!g_dedicatedServer) {
+        // The audio device opens now (once; without one the game runs silent), unless sound is off.
+        step("audio device");
+        if (!(g_soundEngine.getFlags() & CSoundEngine::kNoSound))
+            getDirectSound();
         step("sound streaming");
         StartStreamingSoundThread();
         FinishDisplaySetup();

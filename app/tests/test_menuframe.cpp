@@ -334,6 +334,30 @@ TEST_F(MenuFrameStepsTest, TheLoadingScreenShowsUntilTheMenuIsReady)
 
 namespace {
 
+int g_soundLoads = 0;
+
+}  // namespace
+
+// The sounds load once, at the end of the first menu frame, through the loader the application
+// installed (the one entry point the reloads use too).
+TEST_F(MenuFrameStepsTest, TheFirstMenuFrameLoadsTheSoundsThroughTheInstalledLoader)
+{
+    g_soundLoads = 0;
+    g_soundCalls.soundLoader = [] { ++g_soundLoads; };
+    frame();
+    EXPECT_EQ(g_soundLoads, 1);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(g_soundLoads, 1);
+    g_soundCalls.loadSounds();
+    EXPECT_EQ(g_soundLoads, 2);
+    g_soundCalls.soundLoader = nullptr;
+    g_soundCalls.loadSounds();
+    EXPECT_EQ(count("(call) loadSounds"), 3);
+}
+
+namespace {
+
 // The guard setting as the intro video finds it when it opens.
 int g_guardAtOpen = -1;
 void hookAtVideoOpen(const char* text)

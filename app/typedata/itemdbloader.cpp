@@ -18,6 +18,7 @@
 #include "map/tilegroups/tilegroups.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"
+#include "sound/soundbuffersfx.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbcell.h"
@@ -232,6 +233,7 @@ void LoadSounds(CSoundEngine& engine, const CItemDb& db)
     if (engine.getFlags() & CSoundEngine::kNoSound)
         return;
     dbgLog("[i] Loading sounds...\n");
+    int32_t loaded = 0;
     for (int32_t row = 0; row < rowCount(db); ++row) {
         const auto item = static_cast<int16_t>(row);
         const char* file = db.getString(item, kIdbColSoundFile, 0);
@@ -242,7 +244,11 @@ void LoadSounds(CSoundEngine& engine, const CItemDb& db)
         engine.load(row, path.c_str(), attributes, db.getLong(item, kIdbColSoundCopies, 0),
                     db.getLong(item, kIdbColSoundDelay, 0), 0);
         engine.setBufferVolume(row, db.getFloat(item, kIdbColSoundVolume, 0));
+        const auto* effect = dynamic_cast<const CSoundBufferSFX*>(engine.getBuffer(row));
+        if (effect && effect->copyCount() > 0)
+            ++loaded;
     }
+    dbgLog("[i] %d sounds loaded\n", loaded);
 }
 
 void LoadSounds()

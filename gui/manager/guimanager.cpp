@@ -381,6 +381,12 @@ void GuiManager::dispatchEvent(const GuiEvent& event)
 {
     if (m_panels.empty())
         return;
+    // A press or release where the pointer was not seen yet (the pointer is read once a frame, its
+    // buttons as they come): the move that brought it there comes first, so the widget under it is
+    // entered before it is pressed.
+    const bool button = event.type == GUI_EV_DOWN || event.type == GUI_EV_UP || event.type == GUI_EV_DOUBLE_CLICK;
+    if (button && (event.a != m_pointerX || event.b != m_pointerY))
+        dispatchEvent(GuiEvent{GUI_EV_MOVE, event.a, event.b, 0});
     if (event.type == GUI_EV_MOVE) {
         if (m_idleTime < m_tooltipDelay) {
             if (m_idleTime > 0)
@@ -397,9 +403,13 @@ void GuiManager::dispatchEvent(const GuiEvent& event)
                 panel->focusNext();
         }
     }
-    // Actions may show and hide panels but never add or remove top-level ones while this runs.
-    for (size_t i = 0; i < m_panels.size(); ++i)
-        m_panels[i]->handleEvent(event);
+    // The panel drawn last lies on top: it sees the event first, and an event it takes (a button's
+    // press or release) reaches none beneath it. Actions may show and hide panels but never add or
+    // remove top-level ones while this runs.
+    for (size_t i = m_panels.size(); i-- > 0;) {
+        if (i < m_panels.size() && !m_panels[i]->handleEvent(event))
+            break;
+    }
 }
 
 void GuiManager::update(int32_t milliseconds)

@@ -34,6 +34,7 @@ public:
 
     // Loads the description and builds everything; false shows the error screen.
     bool load(const char* fileName = kMainMenuFile);
+    // Offers the event to the top-level panels from the one drawn last, until one takes it.
     void dispatchEvent(const GuiEvent& event);
     void sendMouseMove();
     void update(int32_t milliseconds);

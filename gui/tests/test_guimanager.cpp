@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/manager/guihost.h"
 #include "gui/manager/guimanager.h"
 #include "gui/tests/guifolder.h"
 #include "gui/widgets/buttonwidget.h"
 #include "gui/widgets/panelwidget.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 namespace zq {
 namespace {
@@ -48,6 +51,41 @@ panel side {
   inputbox two { size 10 10 position 0 20 }
 }
 )";
+
+// Records the interface sounds posted on the event-sound type while it lives.
+class SoundRecorder {
+public:
+    SoundRecorder()
+    {
+        _message::getInstance().dispatchAll(kGuiSoundMessageType);
+        s_sounds = &m_sounds;
+        _message::getInstance().addListener(kGuiSoundMessageType, &SoundRecorder::listen);
+    }
+    ~SoundRecorder()
+    {
+        _message::getInstance().removeListener(kGuiSoundMessageType, &SoundRecorder::listen, nullptr);
+        s_sounds = nullptr;
+    }
+    std::vector<int32_t> take()
+    {
+        _message::getInstance().dispatchAll(kGuiSoundMessageType);
+        std::vector<int32_t> out;
+        out.swap(m_sounds);
+        return out;
+    }
+
+private:
+    static int32_t listen(int32_t, _datastream& payload, void*)
+    {
+        int32_t number = 0;
+        payload >> number;
+        if (s_sounds)
+            s_sounds->push_back(number);
+        return 0;
+    }
+    static inline std::vector<int32_t>* s_sounds = nullptr;
+    std::vector<int32_t> m_sounds;
+};
 
 class FakeHost : public GuiHost {
 public:
@@ -159,11 +197,60 @@ TEST_F(GuiManagerTest, TooltipTimer)
     EXPECT_GE(m.idleTime(), GuiManager::kTooltipDelay);
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x + 1, y, 0});
     EXPECT_EQ(m.idleTime(), GuiManager::kTooltipShown);
-    // Leaving the button inside its panel: a pointer outside a panel never reaches its widgets.
+    // Leaving the button inside its panel.
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y + 100, 0});
     EXPECT_FALSE(options->isHovered());
     m.dispatchEvent(GuiEvent{GUI_EV_MOVE, x, y, 0});
     EXPECT_EQ(m.idleTime(), 0) << "entering a widget restarts the timer";
+}
+
+// Top-level panels drawn one over the other: the one drawn last takes the press and the release
+// of its button; the button beneath sees the pointer's moves only.
+TEST_F(GuiManagerTest, TheTopPanelsButtonKeepsItsPressAndRelease)
+{
+    folder.write("GUI\\main_menu.txt", std::string("#include \"GUI\\classes.txt\"\n") +
+                                            "panel lower { size 300 300 position 0 0 menuButton a { position 0 0 } }\n"
+                                            "panel upper { size 300 300 position 0 0 menuButton b { position 0 0 } }\n");
+    GuiManager& m = load();
+    m.update(20);  // the GUI clock, which stamps the clicks, runs
+    m.layoutAll();
+    Widget* lower = m.getWidget("lower.a");
+    Widget* upper = m.getWidget("upper.b");
+    ASSERT_TRUE(lower && upper);
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, 20, 20, 0});
+    EXPECT_TRUE(lower->isHovered() && upper->isHovered());
+    m.dispatchEvent(GuiEvent{GUI_EV_DOWN, 20, 20, 0});
+    EXPECT_TRUE(upper->isPressed());
+    EXPECT_FALSE(lower->isPressed());
+    m.dispatchEvent(GuiEvent{GUI_EV_UP, 20, 20, 0});
+    EXPECT_GT(upper->lastClickTime(), 0);
+    EXPECT_EQ(lower->lastClickTime(), 0) << "the release never reached the lower button";
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, 500, 500, 0});
+    EXPECT_FALSE(lower->isHovered() || upper->isHovered());
+}
+
+// The pointer is read once a frame, its buttons as they come: a click that arrives with the move
+// that brought the pointer enters the button (its sound, its tooltip) before it presses it.
+TEST_F(GuiManagerTest, AClickWhereThePointerWasNotSeenEntersTheButtonFirst)
+{
+    GuiManager& m = load();
+    m.showPanel("screen.mainMenu");
+    m.update(20);
+    m.layoutAll();
+    Widget* options = m.getWidget("screen.mainMenu.Options");
+    const int32_t x = int32_t(options->screenX()) + 5;
+    const int32_t y = int32_t(options->screenY()) + 5;
+    g_guiState.setTooltipWidget(nullptr);
+    SoundRecorder sounds;
+    m.dispatchEvent(GuiEvent{GUI_EV_DOWN, x, y, 0});
+    m.dispatchEvent(GuiEvent{GUI_EV_UP, x, y, 0});
+    EXPECT_EQ(sounds.take(), (std::vector<int32_t>{GUI_SOUND_ENTER, GUI_SOUND_CLICK}));
+    EXPECT_EQ(g_guiState.tooltipWidget(), options);
+    // Pressed there, released elsewhere: the pointer leaves first, and nothing clicks.
+    m.dispatchEvent(GuiEvent{GUI_EV_DOWN, x, y, 0});
+    m.dispatchEvent(GuiEvent{GUI_EV_UP, x + 300, y, 0});
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_AWAY});
+    g_guiState.setTooltipWidget(nullptr);
 }
 
 TEST_F(GuiManagerTest, LoadingFramesComeFirst)

@@ -2,6 +2,7 @@
 // and the button, label and check box behaviour.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ namespace zq {
 namespace {
 
 int g_hits = 0;
+std::function<void()> g_clicked;
 
-// A parent script with the command "hit()" that counts its calls; actions are linked to it.
+// A parent script with the command "hit()" that counts its calls and "swap()" that runs
+// g_clicked; actions are linked to it.
 class ActionParent {
 public:
     ActionParent()
@@ -28,6 +31,11 @@ public:
         m_script.addCommand("hit", [](CScriptVar*, CScript*, CScriptLine*, int16_t op) {
             if (op == SCRIPT_OP_RUN)
                 ++g_hits;
+            return true;
+        }, false);
+        m_script.addCommand("swap", [](CScriptVar*, CScript*, CScriptLine*, int16_t op) {
+            if (op == SCRIPT_OP_RUN && g_clicked)
+                g_clicked();
             return true;
         }, false);
         g_guiState.scriptParent = m_script.threads.create("_mainThread");
@@ -179,7 +187,7 @@ TEST(Widgets, LabelNeverRunsItsActionAndCheckBoxToggles)
     box.layout(nullptr);
     box.handleEvent(ev(GUI_EV_MOVE, 5, 5));
     box.handleEvent(ev(GUI_EV_DOWN, 5, 5));
-    EXPECT_TRUE(box.handleEvent(ev(GUI_EV_UP, 5, 5))) << "only the click event itself is taken";
+    EXPECT_FALSE(box.handleEvent(ev(GUI_EV_UP, 5, 5))) << "the release that toggles is taken";
     EXPECT_TRUE(box.checked);
     EXPECT_EQ(g_hits, 1);
     EXPECT_EQ(sounds.take(), (std::vector<int32_t>{GUI_SOUND_ENTER, GUI_SOUND_TOGGLE}));
@@ -226,15 +234,122 @@ TEST(Widgets, PanelRoutesEventsBackToFrontAndFindsChildren)
 
     auto* first = static_cast<ButtonWidget*>(root.getChild(2));
     auto* second = static_cast<ButtonWidget*>(root.getChild(1));
-    EXPECT_TRUE(root.handleEvent(ev(GUI_EV_DOWN, 10, 10)));
+    // A press or click event taken by the first button in event order ends the walk.
+    EXPECT_FALSE(root.handleEvent(ev(GUI_EV_DOWN, 10, 10)));
     EXPECT_TRUE(first->isPressed());
-    EXPECT_TRUE(second->isPressed());
-    // A click event taken by the first button in event order ends the walk.
+    EXPECT_FALSE(second->isPressed());
     EXPECT_FALSE(root.handleEvent(ev(GUI_EV_CLICK, 10, 10)));
-    // Outside the panel only button and key events are offered.
+    // Moves go to every child, hovered or not; a wheel outside the panel reaches none.
     root.handleEvent(ev(GUI_EV_MOVE, 10, 10));
-    root.handleEvent(ev(GUI_EV_MOVE, 500, 10));
     EXPECT_TRUE(first->isHovered());
+    EXPECT_TRUE(second->isHovered());
+    EXPECT_TRUE(root.handleEvent(ev(GUI_EV_WHEEL, 500, 10)));
+    EXPECT_TRUE(first->isHovered());
+}
+
+// A button whose panel the pointer leaves through the panel's edge stops being hovered and sounds
+// its leaving, whatever lies beyond the edge: the outer panel, or nothing at all.
+TEST(Widgets, PointerLeavingAPanelLeavesItsButton)
+{
+    SoundRecorder sounds;
+    PanelWidget root("root", 0, 0, 400, 300);
+    auto menu = std::make_unique<PanelWidget>("menu", 100, 100, 200, 100);
+    menu->addChild(std::make_unique<ButtonWidget>("go", 0, 0, 200, 40, ""));
+    root.addChild(std::move(menu));
+    root.layoutTree(nullptr);
+    auto* go = static_cast<ButtonWidget*>(root.findChild("menu.go"));
+    ASSERT_NE(go, nullptr);
+    ASSERT_FLOAT_EQ(go->screenX(), 100.0f);
+
+    struct Exit {
+        const char* where;
+        int32_t x, y;
+    };
+    const Exit exits[] = {
+        {"into the outer panel, left of the menu", 60, 120},
+        {"into the outer panel, above the menu", 150, 80},
+        {"out of every panel", 600, 120},
+        {"out of every panel, far up", 150, -50},
+    };
+    for (const Exit& exit : exits) {
+        root.handleEvent(ev(GUI_EV_MOVE, 150, 120));
+        ASSERT_TRUE(go->isHovered()) << exit.where;
+        EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_ENTER}) << exit.where;
+        EXPECT_TRUE(root.handleEvent(ev(GUI_EV_MOVE, exit.x, exit.y)));
+        EXPECT_FALSE(go->isHovered()) << exit.where;
+        EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_AWAY}) << exit.where;
+    }
+    // Moves beyond the edge of a button that is not hovered change nothing.
+    root.handleEvent(ev(GUI_EV_MOVE, 600, 130));
+    EXPECT_TRUE(sounds.take().empty());
+}
+
+// A press and release on a button (or check box) end there: what lies behind it, in the same panel
+// or in a panel the click shows, neither clicks, sounds nor stays pressed.
+TEST(Widgets, ReleaseOnAButtonReachesNothingBehindIt)
+{
+    test::GuiFolder folder;
+    ActionParent parent;
+    SoundRecorder sounds;
+    PanelWidget root("root", 0, 0, 400, 300);
+    // As in a description file, the first child lies on top and sees events first: "front", then
+    // "behind" (the menu the front's button shows), then "under", a button beneath everything.
+    auto front = std::make_unique<PanelWidget>("front", 0, 0, 200, 200);
+    front->addChild(std::make_unique<ButtonWidget>("back", 0, 0, 100, 40, ""));
+    front->addChild(std::make_unique<CheckBoxWidget>("box", 0, 100, 40, 40, ""));
+    root.addChild(std::move(front));
+    auto behind = std::make_unique<PanelWidget>("behind", 0, 0, 200, 200);
+    behind->addChild(std::make_unique<ButtonWidget>("quit", 0, 0, 100, 40, ""));
+    behind->hide();
+    root.addChild(std::move(behind));
+    root.addChild(std::make_unique<ButtonWidget>("under", 0, 0, 300, 300, ""));
+    root.layoutTree(nullptr);
+    Widget* under = root.findChild("under");
+    Widget* quit = root.findChild("behind.quit");
+    Widget* back = root.findChild("front.back");
+    auto* box = static_cast<CheckBoxWidget*>(root.findChild("front.box"));
+    ASSERT_TRUE(under && quit && back && box);
+    under->setAction(ACTION_CLICK, "hit();");
+    quit->setAction(ACTION_CLICK, "hit();");
+    g_clicked = [&] {
+        root.findChild("front")->hide();
+        root.findChild("behind")->show();
+    };
+    back->setAction(ACTION_CLICK, "swap();");
+
+    // Back: its click shows the menu behind, whose button lies under the pointer.
+    root.handleEvent(ev(GUI_EV_MOVE, 10, 10));
+    sounds.take();
+    EXPECT_FALSE(root.handleEvent(ev(GUI_EV_DOWN, 10, 10)));
+    EXPECT_TRUE(back->isPressed());
+    EXPECT_FALSE(under->isPressed());
+    EXPECT_FALSE(root.handleEvent(ev(GUI_EV_UP, 10, 10)));
+    EXPECT_TRUE(root.findChild("behind")->isVisible());
+    EXPECT_FALSE(root.findChild("front")->isVisible());
+    EXPECT_FALSE(quit->isPressed());
+    EXPECT_EQ(g_hits, 0);
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_CLICK});
+
+    // The check box over the button beneath: it toggles, the button does nothing.
+    root.findChild("behind")->hide();
+    root.findChild("front")->show();
+    root.handleEvent(ev(GUI_EV_MOVE, 10, 110));
+    sounds.take();
+    EXPECT_FALSE(root.handleEvent(ev(GUI_EV_DOWN, 10, 110)));
+    EXPECT_FALSE(root.handleEvent(ev(GUI_EV_UP, 10, 110)));
+    EXPECT_TRUE(box->checked);
+    EXPECT_FALSE(under->isPressed());
+    EXPECT_EQ(g_hits, 0);
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_TOGGLE});
+
+    // Where nothing lies in front of it, the button beneath takes its own click.
+    root.handleEvent(ev(GUI_EV_MOVE, 250, 250));
+    sounds.take();
+    root.handleEvent(ev(GUI_EV_DOWN, 250, 250));
+    EXPECT_FALSE(root.handleEvent(ev(GUI_EV_UP, 250, 250)));
+    EXPECT_EQ(g_hits, 1);
+    EXPECT_EQ(sounds.take(), std::vector<int32_t>{GUI_SOUND_CLICK});
+    g_clicked = nullptr;
 }
 
 TEST(Widgets, FocusMovesBetweenTextInputsAndTooltipsNeedText)

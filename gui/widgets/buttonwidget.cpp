@@ -35,8 +35,7 @@ ButtonWidget::ButtonWidget(const std::string& name, float x, float y, float widt
 
 bool ButtonWidget::handleEvent(const GuiEvent& event)
 {
-    Widget::handleEvent(event);
-    bool goOn = true;
+    bool goOn = Widget::handleEvent(event) && !takesPress(event);
     if (event.type == GUI_EV_CLICK) {
         GuiPlaySound(GUI_SOUND_CLICK);
         goOn = false;
@@ -79,8 +78,7 @@ CheckBoxWidget::CheckBoxWidget(const std::string& name, float x, float y, float 
 
 bool CheckBoxWidget::handleEvent(const GuiEvent& event)
 {
-    Widget::handleEvent(event);
-    bool goOn = true;
+    bool goOn = Widget::handleEvent(event) && !takesPress(event);
     if (event.type == GUI_EV_CLICK) {
         if (m_hover) {
             checked = !checked;

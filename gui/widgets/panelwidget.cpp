@@ -20,9 +20,12 @@ bool PanelWidget::handleEvent(const GuiEvent& event)
 {
     if (!m_visible)
         return true;
-    const bool keyed = event.type == GUI_EV_DOWN || event.type == GUI_EV_UP || event.type == GUI_EV_CHAR ||
-                       event.type == GUI_EV_KEY;
-    if (!keyed && !contains(float(event.a), float(event.b)))
+    // Buttons and keys reach the children wherever the pointer is, and so do pointer moves: a
+    // child the pointer left through the panel's edge sees it leave. Other pointer events only
+    // come inside the panel.
+    const bool everywhere = event.type == GUI_EV_DOWN || event.type == GUI_EV_UP || event.type == GUI_EV_CHAR ||
+                            event.type == GUI_EV_KEY || event.type == GUI_EV_MOVE;
+    if (!everywhere && !contains(float(event.a), float(event.b)))
         return true;
     const int32_t self = id();
     for (size_t i = m_children.size(); i-- > 0;) {

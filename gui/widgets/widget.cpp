@@ -170,6 +170,7 @@ bool Widget::handleEvent(const GuiEvent& event)
     if (!m_visible)
         return true;
     const bool inside = contains(float(event.a), float(event.b));
+    bool goOn = true;
     switch (event.type) {
     case GUI_EV_MOVE:
         if (inside && !m_hover) {
@@ -195,7 +196,8 @@ bool Widget::handleEvent(const GuiEvent& event)
         if (inside) {
             GuiEvent click = event;
             click.type = GUI_EV_CLICK;
-            handleEvent(click);
+            // A widget that takes the click takes the release that made it: nothing behind sees it.
+            goOn = handleEvent(click);
             m_lastClickTime = g_guiState.clock;
         }
         m_pressed = false;
@@ -203,7 +205,12 @@ bool Widget::handleEvent(const GuiEvent& event)
     default: break;
     }
     m_hover = inside;
-    return true;
+    return goOn;
+}
+
+bool Widget::takesPress(const GuiEvent& event) const
+{
+    return event.type == GUI_EV_DOWN && m_visible && contains(float(event.a), float(event.b));
 }
 
 // ---- scripted actions ----

@@ -72,7 +72,8 @@ public:
     Widget(const Widget&) = delete;
     Widget& operator=(const Widget&) = delete;
 
-    // True lets the event go on to the widgets behind this one.
+    // True lets the event go on to the widgets behind this one. A release inside the widget goes
+    // no further when the click it makes was taken.
     virtual bool handleEvent(const GuiEvent& event);
     virtual void draw(PanelWidget* parent) = 0;
     virtual int32_t getType() const = 0;
@@ -121,6 +122,9 @@ public:
     int32_t lastClickTime() const { return m_lastClickTime; }
 
 protected:
+    // A press inside a visible widget that answers it (buttons, check boxes): the widgets behind
+    // it never see that press, as they never see the release that follows.
+    bool takesPress(const GuiEvent& event) const;
     void drawGfxElements(size_t state, float dx, float dy);
     void drawCaption(const char* text, int32_t alignment, int32_t x, int32_t y, int32_t flags, bool wrap);
     void alignText(int32_t alignment, const char* text, const CFont* font, int32_t& x, int32_t& y) const;
