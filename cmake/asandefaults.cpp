@@ -1,5 +1,6 @@
-// The AddressSanitizer defaults of every executable of a sanitizer build (cmake/ZqSanitizer.cmake
-// adds this file to each). ASAN_OPTIONS in the environment still overrides them flag by flag.
+// The AddressSanitizer defaults and leak suppressions of every executable of a sanitizer build
+// (cmake/ZqSanitizer.cmake adds this file to each). ASAN_OPTIONS in the environment still overrides
+// them flag by flag.
 
 extern "C" const char* __asan_default_options()
 {
@@ -10,4 +11,11 @@ extern "C" const char* __asan_default_options()
     // interceptor, dynamic TLS blocks stay ordinary heap blocks reachable through each thread's
     // block vector, so the leak check still sees what they point to.
     return "intercept_tls_get_addr=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    // The D-Bus connection SDL opens beside a real X display is kept by libdbus for the process's
+    // lifetime and never freed; the game run on Xvfb would otherwise end with a leak report.
+    return "leak:libdbus-1.so\n";
 }
