@@ -15,7 +15,13 @@ extern "C" const char* __asan_default_options()
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    // The D-Bus connection SDL opens beside a real X display is kept by libdbus for the process's
-    // lifetime and never freed; the game run on Xvfb would otherwise end with a leak report.
-    return "leak:libdbus-1.so\n";
+    // Allocations the system's libraries keep until the process ends; they are not ours: Mesa's
+    // driver, and the D-Bus connection SDL opens beside a real X display.
+    return "leak:_dri.so\n"
+           "leak:libgallium\n"
+           "leak:libLLVM\n"
+           "leak:libEGL_mesa\n"
+           "leak:libGLX_mesa\n"
+           "leak:libglapi\n"
+           "leak:libdbus-1.so\n";
 }

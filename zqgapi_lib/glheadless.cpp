@@ -6,16 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// Allocations that Mesa's driver keeps until the process ends; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:_dri.so\n"
-         "leak:libgallium\n"
-         "leak:libLLVM\n"
-         "leak:libEGL_mesa\n"
-         "leak:libGLX_mesa\n"
-         "leak:libglapi\n";
-}
-
 namespace zq {
 
 namespace {
