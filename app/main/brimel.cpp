@@ -3,9 +3,11 @@
 //   brimel [-gamedir:<folder>] [-portable] [switches]
 //
 // "-gamedir:" names the game folder (the folder with "Brimel.ini"); without it the game runs in
-// its executable's folder. "-portable" (or BRIMEL_PORTABLE=1) writes logs and other files into the
-// game folder instead of the user's data folder. Exit code: 0 when a tool mode succeeded or the
-// game ended, 1 when a tool mode failed or the start-up failed.
+// the current folder when that holds the file, else in its executable's folder when that does,
+// else it stops with one line saying so. "-portable" (or BRIMEL_PORTABLE=1) writes logs and other
+// files into the game folder instead of the user's data folder. Exit code: 0 when a tool mode succeeded or the
+// game ended, 1 when a tool mode failed or the start-up failed (no game folder, no display for a
+// player's game, an initialisation step).
 
 #include "app/reports/logfiles.h"
 #include "app/startup/appmain.h"

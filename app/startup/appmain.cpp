@@ -4,6 +4,7 @@
 #include "app/control/appgameshell.h"
 #include "app/control/buslisteners.h"
 #include "app/startup/commandline.h"
+#include "app/startup/displaysetup.h"
 #include "app/reports/errorhandling.h"
 #include "app/startup/gameexit.h"
 #include "app/frame/gamewindow.h"
@@ -21,6 +22,7 @@
 #include "movement/movcmdqueue.h"
 #include "net/inet.h"
 #include "net/udp.h"
+#include "platform/files/files.h"
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/filesystem.h"
@@ -31,7 +33,9 @@
 #include "zqgen_lib/diagnostics/rtmmgr.h"
 #include "zqgen_lib/time/ticker.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace zq {
 
@@ -60,7 +64,47 @@ void startTicker(_ticker& ticker, int32_t periodMs, bool repeating)
     ticker.elapsed = 0;
 }
 
+bool holdsSettingsFile(const std::string& folder)
+{
+    return platform::canOpenFile(folder + "/" + kSettingsFileName, false);
+}
+
 }  // namespace
+
+bool EnterGameFolder()
+{
+    if (g_gameFolderOverride.hasText() && g_gameFolderOverride.length() > 0) {
+        const char* folder = g_gameFolderOverride.text();
+        if (!setCurrentDir(folder)) {
+            std::fprintf(stderr, "brimel: cannot enter the game folder '%s' named by -gamedir:\n", folder);
+            return false;
+        }
+        if (!holdsSettingsFile(platform::currentDirectory())) {
+            std::fprintf(stderr,
+                         "brimel: '%s' is no game folder: it holds no %s; name the folder that holds it with "
+                         "-gamedir:<folder>\n",
+                         folder, kSettingsFileName);
+            return false;
+        }
+        return true;
+    }
+    const std::string started = platform::currentDirectory();
+    if (holdsSettingsFile(started))
+        return true;
+    // An installed game may also be started from elsewhere: its executable sits in the game folder
+    // (or in its "tools" folder).
+    if (CGenWindowsFuncs::setCwdToExeDir()) {
+        const _string folder = ApplyToolsFolderRule(CGenWindowsFuncs::getCurrentDir());
+        if (setCurrentDir(folder.text()) && holdsSettingsFile(platform::currentDirectory()))
+            return true;
+    }
+    setCurrentDir(started.c_str());
+    std::fprintf(stderr,
+                 "brimel: no game folder found: '%s' holds no %s; start the game in its game folder or name "
+                 "it with -gamedir:<folder>\n",
+                 started.c_str(), kSettingsFileName);
+    return false;
+}
 
 _string ApplyToolsFolderRule(const _string& folder)
 {
@@ -82,24 +126,27 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     zq::srand(uint32_t(perfCounterElapsed()));
     dbgLog("[start] timer, log and random generator\n");
 
-    // 4-5: the working folder.
-    if (g_gameFolderOverride.hasText() && g_gameFolderOverride.length() > 0) {
-        if (!setCurrentDir(g_gameFolderOverride.text())) {
-            dbgLog("[start] cannot enter the game folder '%s'\n", g_gameFolderOverride.text());
-            return 1;
-        }
-    } else {
-        CGenWindowsFuncs::setCwdToExeDir();
-        const _string folder = ApplyToolsFolderRule(CGenWindowsFuncs::getCurrentDir());
-        setCurrentDir(folder.text());
-    }
+    // 4-5: the working folder, and what the line starts.
+    if (!EnterGameFolder())
+        return 1;
     _string workingFolder = CGenWindowsFuncs::getCurrentDir();
     dbgLog("[start] working folder %s\n", workingFolder.text());
+    const StartMode mode = ReadStartMode(commandLine);
+    if (mode == StartMode::PlayersGame && !DisplayNamed()) {
+        std::fputs("brimel: no display: start the game in a graphical session (DISPLAY or WAYLAND_DISPLAY), "
+                   "choose a video driver with SDL_VIDEODRIVER, or run a dedicated server with -ds:<name>\n",
+                   stderr);
+        return 1;
+    }
 
     // 6: sockets, adapters, reachability.
     _inet::startup();
     _inet::readAdapters();
-    if (!RunReachabilityTest()) {
+    // A tool mode needs no network: it skips the reachability test (no name is looked up) and the
+    // start-up update below.
+    if (mode == StartMode::Tool)
+        dbgLog("[start] tool mode: no online checks\n");
+    if (mode == StartMode::Tool || !RunReachabilityTest()) {
         dbgLog("[_inet] not valid connected to internet - disabling future ARP\n");
         _inet::disableLookups();
     }
@@ -110,7 +157,8 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     dbgLog("[start] UDP layer on port %d (%d)\n", int(_udp::getInstance().getLocalPort()), udp);
     ParseUpdateSwitches(commandLine);
     ReadStartSettings();
-    RunStartupUpdate();
+    if (mode != StartMode::Tool)
+        RunStartupUpdate();
 
     // 11-13: movement queue, measurements, tickers.
     resetWorkingMovCmdQueue();

@@ -15,15 +15,24 @@ extern _ticker g_tickGameTick;
 extern _ticker g_tickHalfSecond;
 extern _ticker g_tickOneShot;
 
-// A game folder named on the command line ("-gamedir:"); empty: the executable's folder.
+// A game folder named on the command line ("-gamedir:"); empty: the current folder, or the
+// executable's folder (see EnterGameFolder).
 extern _string g_gameFolderOverride;
+
+// Makes the game folder, the folder holding "Brimel.ini", the working folder: the one named by
+// "-gamedir:"; without it the current folder when it holds the file, else the executable's folder
+// (after the tools rule) when that one does. When there is none it writes one line on standard
+// error saying so and how to name one, and answers false.
+bool EnterGameFolder();
 
 // The working folder a program in folder runs in: folder, or folder + "\.." when its last five
 // characters are exactly "tools" (development builds started from a tools folder).
 _string ApplyToolsFolderRule(const _string& folder);
 
 // Runs the start-up. Returns 1 when the initialisation failed or a tool mode ran; otherwise the
-// main loop runs (and, once it exists, never returns).
+// main loop runs (and, once it exists, never returns). Without a game folder, and for a player's
+// game without a display (see DisplayNamed), it stops with one line on standard error. A tool mode
+// runs no online check: no reachability test, no start-up update.
 int32_t AppMain(char* commandLine, const char* fullCommandLine);
 
 }  // namespace zq

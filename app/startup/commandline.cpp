@@ -237,16 +237,22 @@ void leaveDelta(const char* date)
     g_toolExitCode = 0;
 }
 
-// "ue": the word file goes to the write root.
+// "ue" and "ue:<file>": the word file goes below the write root, to the default name when the
+// switch names no file; the terminal says where it went.
 void writeWordFile(const char* file)
 {
+    if (!file[0])
+        file = kDefaultWordFile;
     const std::string path = platform::writePath(file);
     ShellScripts& scripts = shellScripts();
     const bool written =
         !path.empty() && WriteSyntaxWordFile(path.c_str(), &scripts.console.engine(), &scripts.game.engine());
     g_toolExitCode = written ? 0 : 1;
-    if (g_toolExitCode)
-        dbgLog("[cmdline] cannot write the word file '%s'\n", file);
+    if (written)
+        std::printf("Word file written: %s\n", path.c_str());
+    else
+        std::printf("[E] cannot write the word file '%s' (a relative path below the write folder)\n", file);
+    std::fflush(stdout);
 }
 
 void setDedicatedServer(const char* name)
@@ -330,6 +336,10 @@ Outcome evaluateWhole(const char* key, Evaluation& evaluation)
         g_toolExitCode = done ? 0 : 1;
         return Outcome::ToolRan;
     }
+    if (k == "ue") {
+        writeWordFile("");
+        return Outcome::ToolRan;
+    }
     if (k == "cleanup") {
         cleanUp();
         return Outcome::ToolRan;
@@ -380,7 +390,49 @@ Outcome evaluateWord(const char* word, Evaluation& evaluation)
     return evaluateWhole(key, evaluation);
 }
 
+// What one word means for the start mode, by the rules evaluateWord dispatches on.
+enum class WordKind { Other, Stop, Tool, Server };
+
+WordKind kindOf(const char* word)
+{
+    if (word[0] != '-')
+        return WordKind::Other;
+    const char* key = word + 1;
+    const size_t length = std::strlen(key);
+    if (length > 2 && key[2] == ':') {
+        const std::string two(key, 2);
+        if (two == "rf" || two == "rs")
+            return WordKind::Stop;
+        if (two == "ss" || two == "sc" || two == "sn" || two == "ue")
+            return WordKind::Tool;
+        if (two == "ds" && std::strlen(key + 3) < sizeof g_sessionName)
+            return WordKind::Server;
+        return WordKind::Other;
+    }
+    if ((length > 3 && key[3] == ':') || (length > 4 && key[4] == ':'))
+        return WordKind::Other;
+    const std::string k = key;
+    if (k == "cy" || k == "cyd" || k == "dcry" || k == "ue" || k == "cleanup" || k.rfind("delta:", 0) == 0)
+        return WordKind::Tool;
+    return k == "ls" ? WordKind::Server : WordKind::Other;
+}
+
 }  // namespace
+
+StartMode ReadStartMode(const char* commandLine)
+{
+    std::string copy = commandLine ? commandLine : "";
+    bool server = false;
+    for (char* word : splitInPlace(copy.data())) {
+        const WordKind kind = kindOf(word);
+        if (kind == WordKind::Tool)
+            return StartMode::Tool;
+        if (kind == WordKind::Stop)
+            break;
+        server = server || kind == WordKind::Server;
+    }
+    return server ? StartMode::DedicatedServer : StartMode::PlayersGame;
+}
 
 int32_t ParseUpdateSwitches(const char* commandLine)
 {

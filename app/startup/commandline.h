@@ -34,6 +34,15 @@ extern uint8_t g_gfxOptionNph;      // "nph": an option byte of the graphics eng
 // The exit code of the tool mode that ran: 0 when it succeeded, 1 when it failed.
 extern int32_t g_toolExitCode;
 
+// The word file "-ue" writes when it names none, below the write root.
+inline constexpr const char* kDefaultWordFile = "brimel.uew";
+
+// What a line starts, read without evaluating it, as ParseCommandLine will: a tool mode when a tool
+// switch comes before any switch that ends the evaluation ("-rf:", "-rs:"), a dedicated server
+// when "-ds:<name>" (a name that fits) or "-ls" comes before that end, else a player's game.
+enum class StartMode { PlayersGame, DedicatedServer, Tool };
+StartMode ReadStartMode(const char* commandLine);
+
 // Evaluates "-fu" and "-fup:folder"; the line is not changed. Returns 1.
 int32_t ParseUpdateSwitches(const char* commandLine);
 

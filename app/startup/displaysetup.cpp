@@ -1,4 +1,5 @@
-// The set-up step that follows the graphics engine's start in a player's game.
+// Whether a display is named, and the set-up step that follows the graphics engine's start in a
+// player's game.
 #include "app/startup/displaysetup.h"
 
 #include "app/frame/gametick.h"
@@ -6,7 +7,19 @@
 #include "app/view/igvpanel.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 
+#include <cstdlib>
+
 namespace zq {
+
+bool DisplayNamed()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0])
+            return true;
+    }
+    return false;
+}
 
 void FinishDisplaySetup()
 {

@@ -45,6 +45,7 @@ void RunStartupUpdate(const StartupUpdateHooks& hooks)
         dbgLog("[start] online checks switched off\n");
         return;
     }
+    dbgLog("[start] start-up update: announcing to the master servers '%s'\n", g_masterServer);
     CAutoUpdater updater;
     RunStartupUpdateWith(updater, g_masterServer, hooks);
 }

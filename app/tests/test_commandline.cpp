@@ -138,6 +138,45 @@ TEST_F(CommandLineTest, ACompileCheckWaitsForAKeyOnlyAfterASuccessAndOnlyWithThe
     }
 }
 
+// The start-up reads the mode before it evaluates the line (a tool mode runs no online check, a
+// player's game needs a display): the evaluation must then find the same.
+TEST_F(CommandLineTest, TheStartModeIsWhatTheEvaluationFinds)
+{
+    const StartMode player = StartMode::PlayersGame, server = StartMode::DedicatedServer, tool = StartMode::Tool;
+    const struct Case {
+        std::string line;
+        StartMode mode;
+    } cases[] = {
+        {"", player},
+        {"-windowed -nosound x", player},
+        {"-ds:srv -windowed", server},
+        {"-lc -ls", server},
+        {"-ds:" + std::string(64, 's'), player},
+        {"-sn:missing.script", tool},
+        {"-windowed -ue", tool},
+        {"-ue:words.uew -ds:srv", tool},
+        {"-ds:srv -ss:nosuchcommand", tool},
+        {"-delta:soon", tool},
+        {"-dcry", tool},
+        {"-rf:start.script -ss:nosuchcommand", player},
+        {"-rs:x -ls", player},
+        {"-ds:srv -rs:x -ue", server},
+        {"-cy: -UE -ue2 -ssx -sc -cleanup:x", player},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadStartMode(c.line.c_str()), c.mode) << c.line;
+        ResetCommandLineValues();
+        platform::queueConsoleKeys("nn");
+        testing::internal::CaptureStdout();
+        const int32_t toolRan = parse(c.line);
+        testing::internal::GetCapturedStdout();
+        platform::clearConsoleKeys();
+        EXPECT_EQ(toolRan == 1, c.mode == tool) << c.line;
+        if (c.mode != tool)
+            EXPECT_EQ(g_dedicatedServer, c.mode == server) << c.line;
+    }
+}
+
 TEST_F(CommandLineTest, TheLineIsSplitInPlace)
 {
     EXPECT_EQ(parse("-lc -nosound"), 0);
