@@ -11,9 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -564,22 +566,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenLevelFileTest, ::testing::ValuesIn(kBroken
                          [](const ::testing::TestParamInfo<BrokenLevelFile>& info) { return info.param.name; });
 
 // A damaged item database stops the start before the menu, in a player's game and on a dedicated
-// server alike: one message names "bmdb.idb" and the byte where the damage was found, in a box (on a
-// test run's standard error) and in the log; it is no crash, and the exit code is 1.
+// server alike: one message names "bmdb.idb" and the byte where the damage was found (a missing one
+// the file), in a box (on a test run's standard error) and in the log; it is no crash, and the exit
+// code is 1.
 TEST_F(BrimelTest, ADamagedItemDatabaseStopsTheStartNamingTheByte)
 {
     const fs::path database = m_folder.root() / "bmdb.idb";
     const std::string good = m_folder.read("bmdb.idb");
+    // What the message says, in this order.
     struct Case {
         Damage damage;
-        std::string problem;
+        std::vector<std::string> problem;
     };
     const Case cases[] = {
-        // Cut short: wherever the cut lies, the file's length is named.
-        {Damage::kTruncated, "(the file has " + std::to_string(good.size() / 2 + 1) + " bytes): "},
+        // Cut short: wherever the cut lies, the byte and the file's length are named.
+        {Damage::kTruncated,
+         {"bmdb.idb is damaged at byte ", " (the file has " + std::to_string(good.size() / 2 + 1) + " bytes): "}},
         // "ga", "rb": 24935 properties and 25202 items; the first item's name would be "ge" bytes long.
-        {Damage::kGarbage, "bmdb.idb is damaged at byte 5 (the file has " + std::to_string(good.size()) +
-                               " bytes): text length 25959 out of range 0 to 1024"},
+        {Damage::kGarbage,
+         {"bmdb.idb is damaged at byte 5 (the file has " + std::to_string(good.size()) +
+          " bytes): text length 25959 out of range 0 to 1024\n"}},
+        {Damage::kMissing, {"bmdb.idb cannot be opened\n"}},
+    };
+    // Whether the text holds the parts in order from `at` on.
+    const auto says = [](const std::string& text, size_t at, const std::vector<std::string>& parts) {
+        for (const std::string& part : parts) {
+            at = text.find(part, at);
+            if (at == std::string::npos)
+                return false;
+        }
+        return true;
     };
     for (const Case& c : cases) {
         for (const char* mode : {"-lfi -windowed", "-ds:broken -lfi"}) {
@@ -588,15 +604,14 @@ TEST_F(BrimelTest, ADamagedItemDatabaseStopsTheStartNamingTheByte)
             fs::remove(m_folder.root() / "log.txt");
             const ToolRun game = run(mode);
             EXPECT_EQ(game.exitCode, 1) << mode << "\n" << game.err;
-            const std::string box = "[Error]\nThe game cannot start:\nbmdb.idb is damaged at byte ";
-            const size_t shown = game.err.find(box);
+            const size_t shown = game.err.find("[Error]\nThe game cannot start:\n");
             ASSERT_NE(shown, std::string::npos) << mode << "\n" << game.err;
-            EXPECT_NE(game.err.find(c.problem, shown), std::string::npos) << mode << "\n" << game.err;
+            EXPECT_TRUE(says(game.err, shown, c.problem)) << mode << "\n" << game.err;
             EXPECT_EQ(game.err.find("[Error]", shown + 1), std::string::npos) << mode << "\n" << game.err;
             const std::string log = m_folder.read("log.txt");
-            const size_t line = log.find("[E] the game cannot start: bmdb.idb is damaged at byte ");
+            const size_t line = log.find("[E] the game cannot start: ");
             ASSERT_NE(line, std::string::npos) << mode << "\n" << log;
-            EXPECT_NE(log.find(c.problem, line), std::string::npos) << mode << "\n" << log;
+            EXPECT_TRUE(says(log, line, c.problem)) << mode << "\n" << log;
             EXPECT_EQ(log.find("[init] game window\n"), std::string::npos) << mode << "\n" << log;
             EXPECT_EQ(log.find("[init] start-up load script"), std::string::npos) << mode << "\n" << log;
             EXPECT_FALSE(m_folder.exists("crash.txt")) << mode << "\n" << m_folder.read("crash.txt");
