@@ -133,8 +133,9 @@ void startMap(_datastream& payload, int32_t command)
         chat->state = kChatStateInGame;
         chat->sendName();
     }
-    sm_startMap(file, name, css_isNetGame() ? g_localPlayer.party : int16_t(1));
-    RunMenuScriptText("menu_switchToInGameMenu();");
+    // A level that did not start has said why and left the program in the menu.
+    if (sm_startMap(file, name, css_isNetGame() ? g_localPlayer.party : int16_t(1)))
+        RunMenuScriptText("menu_switchToInGameMenu();");
     g_endOfFrame = true;
 }
 

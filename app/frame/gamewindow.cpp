@@ -142,21 +142,27 @@ void SetAppActiveHandler(AppActiveHandler handler)
     g_appActiveHandler = handler;
 }
 
-bool CreateGameWindow()
+bool InstallWindowMessageBoxes()
 {
-    if (g_dedicatedServer)
-        return true;
-    WindowSystem* system = WindowSystem::current();
-    if (!system) {
+    if (!WindowSystem::current()) {
         // The game's window system, for the rest of the run.
         static WindowSystem gameWindows;
         if (!gameWindows.init())
             return false;
-        system = &gameWindows;
     }
-    // From now on boxes show over the window (headless without a display).
     static SdlMessageBox boxes;
     setMessageBoxService(&boxes);
+    return true;
+}
+
+bool CreateGameWindow()
+{
+    if (g_dedicatedServer)
+        return true;
+    // From now on boxes show over the window (headless without a display).
+    if (!InstallWindowMessageBoxes())
+        return false;
+    WindowSystem* system = WindowSystem::current();
     WindowClass cls;
     cls.name = kGameWindowClass;
     cls.style = kGameWindowClassStyle;
