@@ -45,18 +45,22 @@ void progressLine(const char* line)
     if (g_gameWindow)
         system->invalidate(g_gameWindow);
     platform::WindowMessage message;
-    while (system->peekMessage(message, 0, 0))
+    while (system->peekMessage(message, 0, 0)) {
+        system->translateMessage(message);
         system->dispatchMessage(message);
+    }
 }
 
 // Takes and dispatches every message of the range; keyboard messages first go to the modeless
-// dialogs (the game window has no accelerators).
+// dialogs (the game window has no accelerators). A key's characters follow it as WM_CHAR
+// messages: the text SDL's text input gave with it (the console and the GUI take them).
 void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bool dialogsFirst)
 {
     platform::WindowMessage message;
     while (system.peekMessage(message, first, last)) {
         if (dialogsFirst && CGenWindowsFuncs::isDialogMessage(message))
             continue;
+        system.translateMessage(message);
         system.dispatchMessage(message);
     }
 }
