@@ -1,6 +1,7 @@
 // The main loop: the three message passes, the frame by game state and the progress lines.
 #include "app/frame/mainloop.h"
 
+#include "app/control/gamecontrol.h"
 #include "app/startup/commandline.h"
 #include "app/startup/gameexit.h"
 #include "app/frame/gametick.h"
@@ -106,8 +107,9 @@ void PumpMessages()
 
 void MainLoopStep()
 {
-    // A dedicated server has no window to close: a termination request ends it in order.
-    if (g_dedicatedServer && platform::terminationRequested())
+    // A dedicated server has no window to close: a termination request or the exit command
+    // (game::exit) ends it in order.
+    if (g_dedicatedServer && (platform::terminationRequested() || g_exitRequested))
         GameExit();
     PumpMessages();
     const bool singleStep = g_gamePaused && g_singleStepRequest;

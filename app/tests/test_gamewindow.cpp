@@ -2,6 +2,7 @@
 // mouse messages, the console's typing, the message passes, the exit sequence and progress lines.
 #include "app/console/debugconsole.h"
 #include "app/console/debugwindows.h"
+#include "app/control/gamecontrol.h"
 #include "app/devtools/developermode.h"
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
@@ -535,6 +536,27 @@ TEST_F(GameWindowTest, ClosingTheWindowRunsTheExitSequence)
             MainLoopStep();
         },
         ::testing::ExitedWithCode(0), "Entering GameExit\\(\\)[^$]*Updating logs\\(\\)");
+}
+
+// A dedicated server has no fade to wait for: the exit command ends it at the main loop's next step.
+TEST(MainLoop, TheExitCommandEndsADedicatedServerAtItsNextStep)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setLogOutputHook([](const char* text) { std::fputs(text, stderr); });
+            g_dedicatedServer = true;
+            SetFrameHandlers({});
+            _datastream payload(16);
+            payload << int32_t(GCC_EXITGAME);
+            payload.rewind();
+            OnGameControlCommand(kGameControlChannelId, payload, nullptr);
+            MainLoopStep();
+            std::fputs("still running\n", stderr);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "Entering GameExit\\(\\)[^$]*Updating logs\\(\\)");
+    g_dedicatedServer = false;
 }
 
 namespace {
