@@ -172,6 +172,9 @@ void loadGame(_datastream& payload, int32_t command)
     g_endOfFrame = true;
 }
 
+// The menu frame runs the exit sequence once the fade is opaque black: a player's game leaves its
+// level for the menu state, and the frame that left it ends. A dedicated server has no screen to
+// fade: its main loop runs the exit sequence at its next step.
 void exitGame()
 {
     LeaveGame();
@@ -179,6 +182,10 @@ void exitGame()
     g_soundNetCalls.music_fadeTo(0, kExitFadeMs);
     ScreenFaderSet(0);
     ScreenFaderFadeTo(kOpaqueBlack, kExitFadeMs);
+    if (g_gameState == kGameStateInGame && !g_dedicatedServer) {
+        ReturnToMenuState();
+        g_endOfFrame = true;
+    }
 }
 
 void initGraphics(_datastream& payload, int32_t command)

@@ -342,6 +342,27 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
     EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
 }
 
+// game::exit, as the menu's Quit calls it: the calling script stops, the screen and the music fade
+// out, and the exit sequence ends the program with exit code 0. What the script printed before is
+// in the log too.
+TEST_F(BrimelTest, GameExitEndsTheProgramThroughTheExitSequence)
+{
+    zq::gapiUseHeadlessGL();
+    m_videoDriver = "offscreen";
+    m_folder.write("scripts/quit.script",
+                   "print(\"quit: asking\\n\");\ngame::exit();\nprint(\"quit: still running\\n\");\n");
+    fs::remove(m_folder.root() / "log.txt");
+    // Nothing ends it from outside: the run waits for the program's own end (a generous limit).
+    ToolRun player = runWhile("-lfi -windowed '-rf:scripts\\quit.script'", 120, [] { return true; }, 0, SIGKILL);
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_NE(player.out.find("quit: asking\n"), std::string::npos) << player.out;
+    EXPECT_EQ(player.out.find("quit: still running"), std::string::npos) << player.out;
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"quit: asking\n", "(call) LeaveGame", "** Entering GameExit()...",
+                                                   "Fade out and stop sounds...\n", "Updating logs()...\n"}))
+        << m_folder.read("log.txt");
+    EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
+}
+
 // A dedicated server runs its console script, which starts the sample level with its placed objects;
 // the level script prints a line per second of game time while the server's status lines show its
 // frames. SIGTERM ends it in order.
