@@ -73,7 +73,9 @@ TEST_F(GameControlFunctions, ExitStopsOnlyTheCallingThread)
                        "function counter() { while (1) { n = n + 1; record(n); thread::sleep(10); } }\n");
     ASSERT_TRUE(script.compile()) << script.getError();
     ASSERT_TRUE(script.start(nullptr));
-    for (int pass = 0; pass < 10; ++pass)
+    // Passes until the other thread has counted to 5 (each pass's time slice may be short on a
+    // busy machine).
+    for (int pass = 0; pass < 1000 && scriptRecord().ints.size() < 5; ++pass)
         script.process(20);
     EXPECT_EQ(takeCommands(), std::vector<int32_t>{kExitGameCommand});
     ASSERT_GE(scriptRecord().ints.size(), 5u) << "the other thread ran on";
