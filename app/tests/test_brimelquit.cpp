@@ -1,9 +1,7 @@
 // The game executable in a real window on a private X server: a click on the main menu's Quit
 // fades the menu out to black and ends the program with exit code 0 through its exit sequence.
 
-#include "app/tests/apptestfolder.h"
-#include "app/tests/xvfbdisplay.h"
-#include "platform/files/ini.h"
+#include "app/tests/gameonxvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -27,31 +23,14 @@ uint32_t bigEndian(const std::vector<uint8_t>& bytes, size_t at)
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-class BrimelQuitTest : public ::testing::Test {
+class BrimelQuitTest : public zq::test::GameOnXvfbTest {
 protected:
     void SetUp() override
     {
-        if (!zq::test::XvfbDisplay::installed())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): no X display to run the "
-                            "game's window on";
-        ASSERT_FALSE(zq::test::findInPath("xdotool").empty())
-            << "xdotool is missing: scripts/install-deps.sh installs it";
+        GameOnXvfbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_FALSE(zq::test::findInPath("xwd").empty()) << "xwd is missing: scripts/install-deps.sh installs it";
-        std::string error;
-        ASSERT_TRUE(m_display.start((m_base / "xvfb.txt").string(), error)) << error;
-        // A UDP port of its own, so that runs in parallel do not meet.
-        const int port = 20000 + (int(getpid()) * 131 + 11) % 30000;
-        zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
-                                     std::to_string(port).c_str());
-    }
-
-    std::string log() const { return m_folder.read("log.txt"); }
-    bool logHas(const std::string& part) const { return log().find(part) != std::string::npos; }
-    std::string report() const
-    {
-        const std::string text = log();
-        return "\n--- log.txt (end) ---\n" + text.substr(text.size() > 3000 ? text.size() - 3000 : 0) +
-               "\n--- output ---\n" + m_folder.read("../game.txt").substr(0, 3000);
     }
 
     // The sum of the colour values of the screen (xwd's dump of the root window); -1 when no dump
@@ -76,39 +55,18 @@ protected:
             sum += bytes[at];
         return sum;
     }
-
-    zq::test::GameFolder m_folder{true};
-    fs::path m_base = m_folder.root().parent_path();
-    zq::test::XvfbDisplay m_display;
-    zq::test::ChildProcess m_game;
 };
 
 }  // namespace
 
 TEST_F(BrimelQuitTest, QuitFadesTheMenuOutAndEndsTheProgram)
 {
-    const std::string brimel = std::string(ZQ_BINARY_DIR) + "/app/brimel";
-    ASSERT_TRUE(m_game.start({brimel, "-gamedir:" + m_folder.root().string(), "-portable", "-windowed", "-lfi"},
-                             {"DISPLAY=" + m_display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
-                             (m_base / "game.txt").string()));
-    std::string window;
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
-        return (m_display.xdotool("search --onlyvisible --name Brimel", &window) && !window.empty()) ||
-               !m_game.running();
-    })) << report();
-    ASSERT_TRUE(m_game.running()) << report();
-    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(startGame({"SDL_AUDIODRIVER=dummy"}));
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty()) << report();
 
-    // Over Quit (400, 340 of the 800 x 600 window), from below the menu, until the game's interface
-    // hears the pointer enter: the menu lays its buttons out a few frames after it starts.
-    const std::string hoverLine = "(call) CSoundEngine::play 1272\n";
-    bool hovered = false;
-    for (int attempt = 0; attempt < 30 && !hovered && m_game.running(); ++attempt) {
-        ASSERT_TRUE(m_display.xdotool("mousemove --window " + window + " 400 580"));
-        ASSERT_TRUE(m_display.xdotool("mousemove --window " + window + " 400 340"));
-        hovered = zq::test::waitUntil(3s, [&] { return logHas(hoverLine); });
-    }
-    ASSERT_TRUE(hovered) << "the pointer over Quit never reached the button" << report();
+    // Over Quit (400, 340 of the 800 x 600 window).
+    ASSERT_TRUE(hoverMenuButton(window, 400, 340)) << "the pointer over Quit never reached the button" << report();
     const int64_t lit = brightness();
     ASSERT_GT(lit, 0) << "the menu shows";
 
