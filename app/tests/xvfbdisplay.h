@@ -135,6 +135,8 @@ public:
         return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
     }
 
+    pid_t pid() const { return m_pid; }
+
 private:
     pid_t m_pid = 0;
     int m_status = 0;
@@ -163,8 +165,16 @@ public:
                 error = "cannot start Xvfb";
                 return false;
             }
+            // The display is ours once the lock file names our server: a server started on the same
+            // number at the same time by another test loses the lock and ends.
+            const std::string lock = "/tmp/.X" + n + "-lock";
+            const auto locked = [&] {
+                std::ifstream in(lock);
+                long owner = 0;
+                return in >> owner && owner == long(m_server.pid());
+            };
             if (waitUntil(std::chrono::seconds(20),
-                          [&] { return std::filesystem::exists(socket) || !m_server.running(); }) &&
+                          [&] { return (std::filesystem::exists(socket) && locked()) || !m_server.running(); }) &&
                 m_server.running()) {
                 m_name = ":" + n;
                 return true;
