@@ -236,7 +236,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     });
     EXPECT_EQ(squad, 3) << "squad members share their leader's key";
     EXPECT_EQ(findObjectByOpsId(5), nullptr);
-    EXPECT_EQ(shapeObjects().liveShapes().size(), 2u);  // the small shape and the pond's water
+    EXPECT_EQ(shapeObjects().liveShapes().size(), 3u);  // the small shape, the pond's water and the pool
 }
 
 TEST_F(LevelStartTest, PushCircleObjectsStandAtTheirFirstCircle)
