@@ -16,6 +16,8 @@ namespace zq {
 
 namespace {
 
+ScriptPrintHook g_printHook = nullptr;
+
 // Game-control requests travel on channel 0 of the message bus.
 constexpr int16_t kGameControlChannel = 0;
 constexpr int32_t kGameControlDump = 51;
@@ -48,7 +50,23 @@ std::string expandLineEscapes(const char* text)
     return out;
 }
 
+// The text of a number as print writes it: an integer or three decimals, each with a space.
+std::string numberText(CScriptParam* param)
+{
+    char text[64];
+    if (param->isFloat())
+        std::snprintf(text, sizeof text, "%0.3f ", static_cast<double>(param->getFloatValue()));
+    else
+        std::snprintf(text, sizeof text, "%d ", param->getValue());
+    return text;
+}
+
 }  // namespace
+
+void setScriptPrintHook(ScriptPrintHook hook)
+{
+    g_printHook = hook;
+}
 
 bool scriptCmdPrint(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -64,19 +82,21 @@ bool scriptCmdPrint(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
         return false;
     }
     const int32_t count = call->getParamCount();
+    std::string printed;
     for (int32_t i = 0; i < count; ++i) {
         CScriptParam* param = call->getParam(i);
         if (isStringArgument(param, script)) {
             const char* text = nullptr;
             if (!scriptTextOfValue(param->getValue(), &text))
                 return false;
-            printf("%s", expandLineEscapes(text ? text : "").c_str());
-        } else if (param->isFloat()) {
-            printf("%0.3f ", static_cast<double>(param->getFloatValue()));
+            printed += expandLineEscapes(text ? text : "");
         } else {
-            printf("%d ", param->getValue());
+            printed += numberText(param);
         }
     }
+    std::fputs(printed.c_str(), stdout);
+    if (g_printHook && !printed.empty())
+        g_printHook(printed.c_str());
     call->setResult(count);
     return true;
 }

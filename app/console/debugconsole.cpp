@@ -6,6 +6,7 @@
 #include "app/console/debugwindows.h"
 #include "app/devtools/developermode.h"
 #include "app/frame/gamewindow.h"
+#include "app/reports/logfiles.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/startup/commandline.h"
 #include "app/view/viewposition.h"
@@ -18,6 +19,7 @@
 #include "gui/windows/wpbrimel.h"
 #include "platform/threads/clock.h"
 #include "zqgen_lib/resources/resptrlist.h"
+#include "zqscript_lib/script.h"
 
 namespace zq {
 
@@ -43,6 +45,14 @@ std::unique_ptr<CWPBrimel> g_windowPresentation;
 CFont g_consoleFont;
 std::unique_ptr<CDbgConsole> g_dbgConsole;
 
+// A script's print output: besides standard output, in the console window and the log file.
+void showPrintedText(const char* text)
+{
+    if (g_dbgConsole)
+        g_dbgConsole->addText(text);
+    LogWriteFileText(text);
+}
+
 }  // namespace
 
 const CFont* ConsoleFont()
@@ -62,6 +72,7 @@ void InitWindowLibrary()
     g_dbgConsole = std::make_unique<CDbgConsole>(ConsoleFont());
     g_dbgConsole->setDefaultContext(&shellScripts().console.engine());
     SetDebugWindow(kDebugConsoleWindow, g_dbgConsole.get());
+    setScriptPrintHook(showPrintedText);
 }
 
 CDbgConsole* DbgConsole()

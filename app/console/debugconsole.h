@@ -9,7 +9,8 @@ namespace zq {
 class CDbgConsole;
 class CFont;
 
-// Installs the presentation and the environment and creates the console (once).
+// Installs the presentation and the environment and creates the console (once); from then on a
+// script's print output shows in the console window too and reaches the log file.
 void InitWindowLibrary();
 // The script console; null before InitWindowLibrary.
 CDbgConsole* DbgConsole();

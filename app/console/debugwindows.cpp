@@ -93,10 +93,18 @@ bool DebugWindowsRoute(WindowHandle window, uint32_t message, uint64_t wParam, i
 {
     if (!IsConsoleViewShown())
         return false;
-    if (!g_debuggerView)
-        SelectDebugWindow(kDebugCodeWindow);
-    else if (message == WM_KEYDOWN)
-        selectByKey(int32_t(wParam));
+    CWindow* console = DebugWindow(kDebugConsoleWindow);
+    if (!g_debuggerView || !allWindowsExist()) {
+        // The console is the one window shown that takes the keyboard.
+        if (console)
+            console->setFlags(WF_ACTIVE);
+    } else {
+        // Back from the console view, the selection decides again which window is active.
+        if (g_activeDebugWindow != kDebugConsoleWindow && console->isActive())
+            SelectDebugWindow(g_activeDebugWindow);
+        if (message == WM_KEYDOWN)
+            selectByKey(int32_t(wParam));
+    }
 
     bool taken = offer(kDebugConsoleWindow, window, message, wParam, lParam);
     if (!g_debuggerView)

@@ -35,7 +35,9 @@ int32_t ActiveDebugWindow();
 // index (or the next, or the previous one) active and shows it.
 void SelectDebugWindow(int32_t index);
 // Gives a window message to the console windows; whether one of them took it. Nothing is taken
-// while no console view is shown.
+// while no console view is shown. The console takes the keyboard in the console view, and in the
+// debugger view while the debugger's windows do not exist (the menu); otherwise the window the
+// selection keys chose does.
 bool DebugWindowsRoute(platform::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 // F5, F10, F11 (the debugger's run and step keys): the code window, when it exists, takes the
 // key shown and is hidden again when it was hidden; false for other keys or without one.

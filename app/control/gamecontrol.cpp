@@ -133,8 +133,9 @@ void startMap(_datastream& payload, int32_t command)
         chat->state = kChatStateInGame;
         chat->sendName();
     }
-    sm_startMap(file, name, css_isNetGame() ? g_localPlayer.party : int16_t(1));
-    RunMenuScriptText("menu_switchToInGameMenu();");
+    // A level that did not start has said why and left the program in the menu.
+    if (sm_startMap(file, name, css_isNetGame() ? g_localPlayer.party : int16_t(1)))
+        RunMenuScriptText("menu_switchToInGameMenu();");
     g_endOfFrame = true;
 }
 
@@ -171,6 +172,9 @@ void loadGame(_datastream& payload, int32_t command)
     g_endOfFrame = true;
 }
 
+// The menu frame runs the exit sequence once the fade is opaque black: a player's game leaves its
+// level for the menu state, and the frame that left it ends. A dedicated server has no screen to
+// fade: its main loop runs the exit sequence at its next step.
 void exitGame()
 {
     LeaveGame();
@@ -178,6 +182,10 @@ void exitGame()
     g_soundNetCalls.music_fadeTo(0, kExitFadeMs);
     ScreenFaderSet(0);
     ScreenFaderFadeTo(kOpaqueBlack, kExitFadeMs);
+    if (g_gameState == kGameStateInGame && !g_dedicatedServer) {
+        ReturnToMenuState();
+        g_endOfFrame = true;
+    }
 }
 
 void initGraphics(_datastream& payload, int32_t command)

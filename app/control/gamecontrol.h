@@ -44,7 +44,8 @@ inline constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 // Set by the commands that start, stop or load a game: the frame that dispatched them ends.
 extern bool g_endOfFrame;
-// Set by command 20: the menu frame runs the exit sequence once the fade is opaque black.
+// Set by command 20: the menu frame runs the exit sequence once the fade is opaque black (command
+// 20 in a level returns to the menu state for it); a dedicated server's main loop runs it at once.
 extern bool g_exitRequested;
 // The map started last.
 extern std::string g_currentMapName;

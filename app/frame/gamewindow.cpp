@@ -94,14 +94,12 @@ WindowMessage windowMessage(WindowHandle window, uint32_t message, uint64_t wPar
     return m;
 }
 
-// Without a console view the key is translated, so that WM_CHAR follows, and goes to the GUI.
+// Without a console view the key goes to the GUI (its characters follow as WM_CHAR: the main
+// loop translates every key).
 bool onKeyDown(int32_t key, const WindowMessage& message)
 {
-    if (!IsConsoleViewShown()) {
-        if (WindowSystem* system = WindowSystem::current())
-            system->translateMessage(message);
+    if (!IsConsoleViewShown())
         GuiOnKeyDown(key);
-    }
     if (key == VK_TAB)
         OnTabKey(g_modifierKeys);
     if (key == VK_SHIFT || key == VK_CONTROL)
@@ -142,21 +140,27 @@ void SetAppActiveHandler(AppActiveHandler handler)
     g_appActiveHandler = handler;
 }
 
-bool CreateGameWindow()
+bool InstallWindowMessageBoxes()
 {
-    if (g_dedicatedServer)
-        return true;
-    WindowSystem* system = WindowSystem::current();
-    if (!system) {
+    if (!WindowSystem::current()) {
         // The game's window system, for the rest of the run.
         static WindowSystem gameWindows;
         if (!gameWindows.init())
             return false;
-        system = &gameWindows;
     }
-    // From now on boxes show over the window (headless without a display).
     static SdlMessageBox boxes;
     setMessageBoxService(&boxes);
+    return true;
+}
+
+bool CreateGameWindow()
+{
+    if (g_dedicatedServer)
+        return true;
+    // From now on boxes show over the window (headless without a display).
+    if (!InstallWindowMessageBoxes())
+        return false;
+    WindowSystem* system = WindowSystem::current();
     WindowClass cls;
     cls.name = kGameWindowClass;
     cls.style = kGameWindowClassStyle;
@@ -303,6 +307,7 @@ bool InputWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int
         handled = true;
         break;
     case WM_CHAR:
+        // A shown console view takes the characters (through the console windows' routing).
         if (!IsConsoleViewShown())
             GuiOnChar(key);
         break;

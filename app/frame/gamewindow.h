@@ -51,6 +51,10 @@ extern int32_t g_windowClientHeight;
 // game's window system when none runs and makes message boxes show over the window. On a
 // dedicated server nothing is created. False when the window cannot be created.
 bool CreateGameWindow();
+// Starts the game's window system when none runs and shows message boxes through it from then on
+// (before the game window exists they have no owner; without a display they go to standard error).
+// False when the window system cannot start: the boxes then stay as they were.
+bool InstallWindowMessageBoxes();
 
 // Whether a display offers a full-screen size; until set every size counts as offered.
 using DisplayModeCheck = bool (*)(int32_t width, int32_t height);

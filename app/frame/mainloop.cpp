@@ -1,6 +1,7 @@
 // The main loop: the three message passes, the frame by game state and the progress lines.
 #include "app/frame/mainloop.h"
 
+#include "app/control/gamecontrol.h"
 #include "app/startup/commandline.h"
 #include "app/startup/gameexit.h"
 #include "app/frame/gametick.h"
@@ -45,18 +46,22 @@ void progressLine(const char* line)
     if (g_gameWindow)
         system->invalidate(g_gameWindow);
     platform::WindowMessage message;
-    while (system->peekMessage(message, 0, 0))
+    while (system->peekMessage(message, 0, 0)) {
+        system->translateMessage(message);
         system->dispatchMessage(message);
+    }
 }
 
 // Takes and dispatches every message of the range; keyboard messages first go to the modeless
-// dialogs (the game window has no accelerators).
+// dialogs (the game window has no accelerators). A key's characters follow it as WM_CHAR
+// messages: the text SDL's text input gave with it (the console and the GUI take them).
 void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bool dialogsFirst)
 {
     platform::WindowMessage message;
     while (system.peekMessage(message, first, last)) {
         if (dialogsFirst && CGenWindowsFuncs::isDialogMessage(message))
             continue;
+        system.translateMessage(message);
         system.dispatchMessage(message);
     }
 }
@@ -102,8 +107,9 @@ void PumpMessages()
 
 void MainLoopStep()
 {
-    // A dedicated server has no window to close: a termination request ends it in order.
-    if (g_dedicatedServer && platform::terminationRequested())
+    // A dedicated server has no window to close: a termination request or the exit command
+    // (game::exit) ends it in order.
+    if (g_dedicatedServer && (platform::terminationRequested() || g_exitRequested))
         GameExit();
     PumpMessages();
     const bool singleStep = g_gamePaused && g_singleStepRequest;

@@ -57,9 +57,11 @@
 #include "objects/placed/pushcircleobjects.h"
 #include "objects/placed/shapeobjects.h"
 #include "platform/files/ini.h"
+#include "platform/msgbox/msgbox.h"
 #include "sound/soundcalls.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/message.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/messaging/messagebus.h"
@@ -287,7 +289,9 @@ void runLoaderAtGameStart()
         dbgLog("[W] level start: the loader's Load_AtGameStart: %s\n", loader.engine().getError());
 }
 
-void loadLevelData(const LevelStart& start)
+// False (with the problem) when one of the level's files cannot serve: nothing of the ground is
+// installed then.
+bool loadLevelData(const LevelStart& start, std::string& problem)
 {
     marker("level data");
     if (start.sameMap) {
@@ -295,7 +299,10 @@ void loadLevelData(const LevelStart& start)
     } else {
         dbgLog("reading level-data...");
         const int32_t begin = GetTimeMs();
-        LoadLevelGround(start.level.c_str());
+        if (!LoadLevelGround(start.level.c_str(), &problem)) {
+            dbgLog("    failed.\n");
+            return false;
+        }
         dbgLog("    ok. (%d ms)\n", int(GetTimeMs() - begin));
     }
     resolveTypeTileGroups();
@@ -304,6 +311,31 @@ void loadLevelData(const LevelStart& start)
         // In 16-pixel cells, as the fog display's size counts them: the fog maps then match it.
         g_mapSize = {LevelGroundWidth() / 16, LevelGroundHeight() / 16};
     }
+    return true;
+}
+
+// The level cannot start: the problem goes to the log (and the dedicated server's console) and, in
+// a player's game, into a message box; what the start made so far is torn down as leaving a game
+// does and the program is in the menu again. A network game's session ends as after a wait that
+// timed out.
+void stopLevelStart(const LevelStart& start, const std::string& problem)
+{
+    marker("stopped");
+    const std::string shown = start.mapName.empty() ? start.level : start.mapName;
+    report(("[E] the level '" + shown + "' cannot start: " + problem + "\n").c_str());
+    LeaveGame();
+    g_levelInitPhase = false;
+    if (g_gameState != kGameStateMenu && !g_dedicatedServer)
+        ReturnToMenuState();
+    if (g_dedicatedServer)
+        return;
+    sm_setLoadProgress(kProgressDone);
+    const std::string text = "The level '" + shown + "' cannot start:\n" + problem;
+    messageBox(text.c_str(), "Error", platform::kMbOk | platform::kMbIconError);
+    if (css_isNetGame())
+        _message::getInstance().postValues(kGameControlChannelId, GCC_STOPSESSION, 0);
+    else
+        RunMenuScriptText("menu_switchToMainMenu();menu_gotoMenuEntry(0);");
 }
 
 void prepath(const LevelStart& start)
@@ -683,7 +715,7 @@ void ResetInputAndLevelState(const std::string& level)
     resetLevelState(level);
 }
 
-void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
+bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
 {
     LevelStart start;
     start.level = levelPathOf(levelFile);
@@ -693,7 +725,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     start.client = css_isClient() && !start.host;
     start.timeoutMs = levelStartTimeout();
     if (!acceptMapName(start))
-        return;
+        return false;
     announceStart(start);
     releaseFogMaps();
     ResetInputAndLevelState(start.level);
@@ -701,7 +733,11 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     clearTriggers();
     readPlacedObjects(start);
     runLoaderAtGameStart();
-    loadLevelData(start);
+    std::string problem;
+    if (!loadLevelData(start, problem)) {
+        stopLevelStart(start, problem);
+        return false;
+    }
     createLevelGrids();
     prepath(start);
     createMinimap();
@@ -710,7 +746,7 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     prepareObjectGraphics(start);
     createPlacedObjects(start);
     if (!syncClocks(start))
-        return;
+        return false;
     if (start.host)
         sendObjectStates();
     createMinimapObject();
@@ -724,14 +760,15 @@ void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     if (css_isNetGame())
         showProgress(kProgressSession);
     if (!waitForPeers(start))
-        return;
+        return false;
     resetGroundTextureOrigin();
     if (!syncClocks(start))
-        return;
+        return false;
     precacheGround();
     g_soundCalls.lastUnitVoiceMs = uint32_t(GetTimeMs());  // the unit voices keep their pause from here
     showProgress(kProgressDone);
     marker("done");
+    return true;
 }
 
 void RestartLevelSteps(int32_t)
@@ -742,6 +779,7 @@ void RestartLevelSteps(int32_t)
     }
     LevelStart start;
     start.level = g_currentLevelPath;
+    start.mapName = g_currentMapName;
     start.host = css_isHost();
     start.client = css_isClient() && !start.host;
     marker("restart");
@@ -751,7 +789,11 @@ void RestartLevelSteps(int32_t)
     objectWorld().deleteAllObjects();
     InitObjectPools();
     objectWorld().opsIds.clear();
-    LoadLevelGround(start.level.c_str());
+    std::string problem;
+    if (!LoadLevelGround(start.level.c_str(), &problem)) {
+        stopLevelStart(start, problem);
+        return;
+    }
     resolveTypeTileGroups();
     createLevelGrids();
     // The grids were made anew: the route server forgets the steps of the deleted objects.

@@ -26,15 +26,20 @@ extern int16_t g_minimapObjectNumber;
 inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;
 
 // levelFile: the map file as the start command names it ("Levels\skirmish1.ini"); the game script
-// is the one its level settings name.
-void StartLevelSteps(const char* levelFile, const char* mapName, int16_t party);
+// is the one its level settings name. False when the level did not start: a refused name, a level
+// file that is missing, cut short, damaged or not of its format (reported in the log, on the
+// dedicated server's console and in a message box; the program is back in the menu), or a network
+// wait that ran out.
+bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party);
 // The reset a level start and a save-game load run first: input, game clock, object world and
 // pools, opsids, delayed events, game events, camera, the network handshake; the level becomes the
 // current one.
 void ResetInputAndLevelState(const std::string& level);
 // The restart of the running map from a script: the objects are deleted, the ground is read again,
 // the level grids, placed objects and push circles made anew. Nothing goes to the peers; a client
-// creates no placed objects. Without a running map nothing happens.
+// creates no placed objects. Without a running map nothing happens. A ground file that can no
+// longer serve ends the level as a failed start does: the problem is reported and the program is
+// back in the menu.
 void RestartLevelSteps(int32_t value);
 // Installs StartLevelSteps and RestartLevelSteps as the map layer's level steps and the object-type
 // names for the object definitions.

@@ -51,8 +51,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kBlack = 0xFF000000;
-// Blend mode of a plain colour fill.
+// Blend modes of a plain colour fill and of the screen fader (its colour's alpha blends it over
+// the frame, as the in-game frame draws it).
 constexpr int16_t kBlendOpaque = 7;
+constexpr int16_t kBlendFader = 0x71;
 constexpr const char* kMenuUpdateCode = "menu_update ();";
 
 bool g_firstFrame = true;
@@ -131,9 +133,9 @@ void advanceClocks()
     g_screenFader.ticker.advance(g_realFrameMs);
 }
 
-void fillScreen(CGfxEngineBrimel& gfx, uint32_t color)
+void fillScreen(CGfxEngineBrimel& gfx, uint32_t color, int16_t blend = kBlendOpaque)
 {
-    gfx.setBlendFx(kBlendOpaque);
+    gfx.setBlendFx(blend);
     gfx.setColor(color);
     gfx.drawRect(0, 0, gfx.screenWidth() - 1, gfx.screenHeight() - 1);
 }
@@ -159,7 +161,7 @@ void drawFrame()
     if (g_exitRequested) {
         const uint32_t color = g_screenFader.getColor();
         if (color >> 24)
-            fillScreen(gfx, color);
+            fillScreen(gfx, color, kBlendFader);
     }
     gfx.sceneEnd();
     gfx.sceneFlush();

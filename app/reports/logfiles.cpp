@@ -113,7 +113,8 @@ int32_t lineLength(const char* line)
     return int32_t(length);
 }
 
-void writeLine(Log& log, const char* line)
+// echo: the file modes show the line in the console too (when the log asks for it).
+void writeLine(Log& log, const char* line, bool echo = true)
 {
     const int16_t mode = *log.mode;
     if (mode == kLogOff)
@@ -136,7 +137,7 @@ void writeLine(Log& log, const char* line)
     default:
         return;
     }
-    if (log.fileModesShowInConsole)
+    if (echo && log.fileModesShowInConsole)
         showInConsole(line);
 }
 
@@ -186,6 +187,12 @@ void LogWriteText(const char* text)
 {
     if (text)
         writeLine(g_mainLog, text);
+}
+
+void LogWriteFileText(const char* text)
+{
+    if (text && isFileMode(g_logMode))
+        writeLine(g_mainLog, text, false);
 }
 
 int32_t NetLogPrintf(const char* format, ...)

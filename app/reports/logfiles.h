@@ -39,6 +39,9 @@ void LogFilesInit();
 int32_t LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The main log writer as the debug log's output hook: the finished text is written unchanged.
 void LogWriteText(const char* text);
+// Text the terminal and the console window show already (a script's print output): written to
+// the file in the file modes without being shown again; dropped in the other modes.
+void LogWriteFileText(const char* text);
 // The network log writer. Returns 0.
 int32_t NetLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

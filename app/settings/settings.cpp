@@ -238,7 +238,7 @@ void ReadStartSettings()
     takeLanguagesOver(texts);
 }
 
-void ReadSettings(const SettingsContext& context)
+bool ReadSettings(const SettingsContext& context)
 {
     ReadVideoSettings("video-settings.txt", g_videoSettings);
     ReadVideoSettings("video-settings_w.txt", g_videoSettingsW);
@@ -257,11 +257,9 @@ void ReadSettings(const SettingsContext& context)
     readLanguages(texts);
     takeLanguagesOver(texts);
 
-    if (context.loadItemDb)
-        context.loadItemDb();
-    else
-        LoadItemDb();
+    const bool itemDb = context.loadItemDb ? context.loadItemDb() : LoadItemDb();
     std::strcpy(g_gfxFolderName, "GFX\\");
+    return itemDb;
 }
 
 void SelectPixelLayout(bool dedicatedServer)

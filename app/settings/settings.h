@@ -64,7 +64,9 @@ bool WriteSetting(const char* section, const char* key, const char* value);
 
 void ReadUdpPortSetting();
 void ReadStartSettings();
-void ReadSettings(const SettingsContext& context);
+// The full read of a game's start, ending with the item database; false when that cannot be read
+// (LoadItemDb's answer).
+bool ReadSettings(const SettingsContext& context);
 
 // The pixel layout of the sprites: 2 on a dedicated server, else the ForcedPixelFormat setting
 // (-1 stands for 2).

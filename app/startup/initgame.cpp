@@ -13,6 +13,7 @@
 #include "app/settings/settings.h"
 #include "app/scripts/startscripts.h"
 #include "app/startup/startupservices.h"
+#include "app/frame/gamewindow.h"
 #include "app/frame/streamingsoundthread.h"
 #include "app/settings/videosettings.h"
 #include "behaviour/party/partycolors.h"
@@ -23,16 +24,19 @@
 #include "hud/consolebuffer.h"
 #include "map/level/levelstate.h"
 #include "platform/files/files.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/process/termination.h"
 #include "sound/directsound.h"
 #include "sound/soundcalls.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/diagnostics/message.h"
 #include "zqgen_lib/system/lock.h"
 #include "zqscript_lib/scriptsourcefile.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace zq {
 
@@ -71,6 +75,19 @@ void checkLanguageNames()
     }
 }
 
+// The item database cannot be read: the game cannot start. One message says why, in the log and
+// in a box (on a dedicated server, or without a display, on standard error); it is no crash.
+bool refuseItemDb()
+{
+    const std::string& problem = ItemDbLoadProblem();
+    dbgLog("[E] the game cannot start: %s\n", problem.c_str());
+    if (!g_dedicatedServer)
+        InstallWindowMessageBoxes();
+    const std::string text = "The game cannot start:\n" + problem;
+    messageBox(text.c_str(), "Error", platform::kMbOk | platform::kMbIconError);
+    return false;
+}
+
 bool initPlayersGame()
 {
     step("display modes");
@@ -79,7 +96,8 @@ bool initPlayersGame()
         return false;
     }
     step("settings");
-    ReadSettings(settingsContext());
+    if (!ReadSettings(settingsContext()))
+        return refuseItemDb();
     checkLanguageNames();
     step("text databases");
     LoadAllTextDbs();
@@ -100,7 +118,8 @@ bool initDedicatedServer()
     if (!CreateGameWindow())
         return false;
     step("settings");
-    ReadSettings(settingsContext());
+    if (!ReadSettings(settingsContext()))
+        return refuseItemDb();
     InitErrorBoxHooks(g_gameWindow, nullptr, nullptr);
     return true;
 }

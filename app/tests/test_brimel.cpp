@@ -11,9 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,6 +342,27 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
     EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
 }
 
+// game::exit, as the menu's Quit calls it: the calling script stops, the screen and the music fade
+// out, and the exit sequence ends the program with exit code 0. What the script printed before is
+// in the log too.
+TEST_F(BrimelTest, GameExitEndsTheProgramThroughTheExitSequence)
+{
+    zq::gapiUseHeadlessGL();
+    m_videoDriver = "offscreen";
+    m_folder.write("scripts/quit.script",
+                   "print(\"quit: asking\\n\");\ngame::exit();\nprint(\"quit: still running\\n\");\n");
+    fs::remove(m_folder.root() / "log.txt");
+    // Nothing ends it from outside: the run waits for the program's own end (a generous limit).
+    ToolRun player = runWhile("-lfi -windowed '-rf:scripts\\quit.script'", 120, [] { return true; }, 0, SIGKILL);
+    EXPECT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_NE(player.out.find("quit: asking\n"), std::string::npos) << player.out;
+    EXPECT_EQ(player.out.find("quit: still running"), std::string::npos) << player.out;
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"quit: asking\n", "(call) LeaveGame", "** Entering GameExit()...",
+                                                   "Fade out and stop sounds...\n", "Updating logs()...\n"}))
+        << m_folder.read("log.txt");
+    EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
+}
+
 // A dedicated server runs its console script, which starts the sample level with its placed objects;
 // the level script prints a line per second of game time while the server's status lines show its
 // frames. SIGTERM ends it in order.
@@ -461,3 +484,158 @@ TEST_F(BrimelTest, ADedicatedServerTakesAPeerThatJoinsReadiesAndLeaves)
         inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "ZQP_C_LEAVE - client left: 127.0.0.1:"}));
 }
 #endif
+
+// ---- broken game files ---------------------------------------------------------------------------------
+
+namespace {
+
+enum class Damage { kMissing, kTruncated, kGarbage };
+
+// Damages a file of the game folder copy: removed, cut to a little more than half its bytes (never a
+// whole number of tile placement records), or overwritten with as many bytes of text.
+void damage(const fs::path& file, Damage how)
+{
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    const auto size = fs::file_size(file);
+    switch (how) {
+    case Damage::kMissing:
+        fs::remove(file);
+        break;
+    case Damage::kTruncated:
+        fs::resize_file(file, size / 2 + 1);
+        break;
+    case Damage::kGarbage: {
+        std::string text;
+        while (text.size() < size)
+            text += "garbage ";
+        text.resize(size);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        break;
+    }
+    }
+}
+
+// A level file of the sample level, damaged, and the start of what the game says about it.
+struct BrokenLevelFile {
+    const char* name;     // the test's name
+    const char* file;     // below the game folder, as it lies on the disk
+    Damage damage;
+    const char* problem;  // the file as the game names it and what is wrong
+    bool server;          // started by the dedicated server's console script, else from the menu
+};
+
+const BrokenLevelFile kBrokenLevelFiles[] = {
+    {"LevelFileMissing", "Levels/skirmish1.lvd", Damage::kMissing, "Levels\\skirmish1.lvd: missing", false},
+    {"LevelFileTruncated", "Levels/skirmish1.lvd", Damage::kTruncated, "Levels\\skirmish1.lvd: truncated: ", false},
+    {"LevelFileGarbage", "Levels/skirmish1.lvd", Damage::kGarbage, "Levels\\skirmish1.lvd: not a level file", false},
+    {"PlacementsMissing", "Levels/skirmish1.act", Damage::kMissing, "Levels\\skirmish1.act: missing", false},
+    {"PlacementsTruncated", "Levels/skirmish1.act", Damage::kTruncated, "Levels\\skirmish1.act: truncated: ", false},
+    {"PlacementsGarbage", "Levels/skirmish1.act", Damage::kGarbage,
+     "Levels\\skirmish1.act: not a tile placement file: record 1 (byte 0) has the unknown kind ", false},
+    {"TileSetMissing", "gfx/Ground.tsn", Damage::kMissing, "GFX\\Ground.tsn: missing", false},
+    {"TileSetTruncated", "gfx/Ground.tsn", Damage::kTruncated, "GFX\\Ground.tsn: truncated: ", false},
+    {"TileSetGarbage", "gfx/Ground.tsn", Damage::kGarbage, "GFX\\Ground.tsn: not a tile set file", false},
+    {"ServerLevelFileTruncated", "Levels/skirmish1.lvd", Damage::kTruncated, "Levels\\skirmish1.lvd: truncated: ", true},
+    {"ServerPlacementsGarbage", "Levels/skirmish1.act", Damage::kGarbage, "Levels\\skirmish1.act: not a tile placement",
+     true},
+    {"ServerTileSetMissing", "gfx/HumanBuildings.tsn", Damage::kMissing, "GFX\\HumanBuildings.tsn: missing", true},
+};
+
+void PrintTo(const BrokenLevelFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BrokenLevelFileTest : public BrimelTest, public ::testing::WithParamInterface<BrokenLevelFile> {};
+
+}  // namespace
+
+// A level file that is missing, cut short or not of its format stops the level start: the game names
+// the file and what is wrong (in a message box, on a test run's standard error, and in the log), and
+// the player is back in the main menu; a dedicated server says it on its console and runs on without
+// the level. Either ends in order when asked to.
+TEST_P(BrokenLevelFileTest, StopsTheLevelStartAndNamesTheFile)
+{
+    const BrokenLevelFile& c = GetParam();
+    damage(m_folder.root() / c.file, c.damage);
+    const std::string logged = std::string("[E] the level 'Skirmish Valley' cannot start: ") + c.problem;
+    ToolRun game;
+    if (c.server) {
+        game = runUntilOutput("-ds:broken -lfi", "cannot start: ", SIGTERM);
+        EXPECT_NE(game.out.find(logged), std::string::npos) << game.out;
+    } else {
+        zq::gapiUseHeadlessGL();
+        m_videoDriver = "offscreen";
+        // The start fails in the menu's frame; the menu then goes back to its main entry.
+        game = runUntilOutput("-lfi -windowed -rf:scripts\\\\startlevel.script", "menu: menu_gotoMenuEntry 0 \n", SIGINT);
+        const std::string box = std::string("[Error]\nThe level 'Skirmish Valley' cannot start:\n") + c.problem;
+        EXPECT_NE(game.err.find(box), std::string::npos) << game.err;
+        EXPECT_TRUE(inOrder(game.out, {"startlevel: starting the sample level\n", "menu: menu_switchToMainMenu\n",
+                                       "menu: menu_gotoMenuEntry 0 \n"}))
+            << game.out;
+        EXPECT_EQ(game.out.find("menu: menu_switchToInGameMenu"), std::string::npos) << game.out;
+    }
+    EXPECT_EQ(game.exitCode, 0) << game.err;
+    EXPECT_EQ(game.out.find("skirmish1: level started"), std::string::npos) << game.out;
+    const std::string log = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(log, {"reading level-data...", "    failed.\n", logged.c_str()})) << log;
+    EXPECT_EQ(log.find("[level] '"), std::string::npos) << log;
+    EXPECT_FALSE(m_folder.exists("crash.txt")) << m_folder.read("crash.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenLevelFileTest, ::testing::ValuesIn(kBrokenLevelFiles),
+                         [](const ::testing::TestParamInfo<BrokenLevelFile>& info) { return info.param.name; });
+
+// A damaged item database stops the start before the menu, in a player's game and on a dedicated
+// server alike: one message names "bmdb.idb" and the byte where the damage was found (a missing one
+// the file), in a box (on a test run's standard error) and in the log; it is no crash, and the exit
+// code is 1.
+TEST_F(BrimelTest, ADamagedItemDatabaseStopsTheStartNamingTheByte)
+{
+    const fs::path database = m_folder.root() / "bmdb.idb";
+    const std::string good = m_folder.read("bmdb.idb");
+    // What the message says, in this order.
+    struct Case {
+        Damage damage;
+        std::vector<std::string> problem;
+    };
+    const Case cases[] = {
+        // Cut short: wherever the cut lies, the byte and the file's length are named.
+        {Damage::kTruncated,
+         {"bmdb.idb is damaged at byte ", " (the file has " + std::to_string(good.size() / 2 + 1) + " bytes): "}},
+        // "ga", "rb": 24935 properties and 25202 items; the first item's name would be "ge" bytes long.
+        {Damage::kGarbage,
+         {"bmdb.idb is damaged at byte 5 (the file has " + std::to_string(good.size()) +
+          " bytes): text length 25959 out of range 0 to 1024\n"}},
+        {Damage::kMissing, {"bmdb.idb cannot be opened\n"}},
+    };
+    // Whether the text holds the parts in order from `at` on.
+    const auto says = [](const std::string& text, size_t at, const std::vector<std::string>& parts) {
+        for (const std::string& part : parts) {
+            at = text.find(part, at);
+            if (at == std::string::npos)
+                return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"-lfi -windowed", "-ds:broken -lfi"}) {
+            std::ofstream(database, std::ios::binary | std::ios::trunc) << good;
+            damage(database, c.damage);
+            fs::remove(m_folder.root() / "log.txt");
+            const ToolRun game = run(mode);
+            EXPECT_EQ(game.exitCode, 1) << mode << "\n" << game.err;
+            const size_t shown = game.err.find("[Error]\nThe game cannot start:\n");
+            ASSERT_NE(shown, std::string::npos) << mode << "\n" << game.err;
+            EXPECT_TRUE(says(game.err, shown, c.problem)) << mode << "\n" << game.err;
+            EXPECT_EQ(game.err.find("[Error]", shown + 1), std::string::npos) << mode << "\n" << game.err;
+            const std::string log = m_folder.read("log.txt");
+            const size_t line = log.find("[E] the game cannot start: ");
+            ASSERT_NE(line, std::string::npos) << mode << "\n" << log;
+            EXPECT_TRUE(says(log, line, c.problem)) << mode << "\n" << log;
+            EXPECT_EQ(log.find("[init] game window\n"), std::string::npos) << mode << "\n" << log;
+            EXPECT_EQ(log.find("[init] start-up load script"), std::string::npos) << mode << "\n" << log;
+            EXPECT_FALSE(m_folder.exists("crash.txt")) << mode << "\n" << m_folder.read("crash.txt");
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "app/devtools/developermode.h"
 #include "app/control/gamecontrol.h"
 #include "app/frame/gametick.h"
+#include "app/frame/mainloop.h"
 #include "app/input/keycommands.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/settings/settings.h"
@@ -76,6 +77,7 @@ protected:
         setFakeMs(1000000);
         g_endOfFrame = false;
         g_exitRequested = false;
+        g_gameState = kGameStateMenu;
         g_gamePaused = 0;
         g_localPlayer = LocalPlayer{};
         g_chatClients[0] = nullptr;
@@ -95,6 +97,7 @@ protected:
         g_chatClients[0] = nullptr;
         g_endOfFrame = false;
         g_exitRequested = false;
+        g_gameState = 0;
         g_gamePaused = 0;
         g_devLevel = 0;
         g_debuggerView = false;
@@ -209,6 +212,36 @@ TEST_F(BusCommandsTest, StartStopAndLoadEndTheFrameAndLoadingKeepsThePauseAsked)
         command(load);
         EXPECT_TRUE(g_endOfFrame);
         EXPECT_EQ(g_gamePaused, keepPaused);
+    }
+}
+
+// The exit fades out in the menu frame: from a level the game returns to the menu state for it,
+// and the frame that left the level ends there.
+TEST_F(BusCommandsTest, TheExitFromALevelReturnsToTheMenuStateForTheFade)
+{
+    struct Case {
+        int16_t state;
+        int16_t stateAfter;
+        bool endOfFrame;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {kGameStateMenu, kGameStateMenu, false, {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n"}},
+        {kGameStateInGame, kGameStateMenu, true,
+         {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n", "(call) ReturnToMenuState\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        CapturedLog::clear();
+        g_gameState = c.state;
+        g_endOfFrame = false;
+        g_exitRequested = false;
+        _datastream payload = commandPayload(GCC_EXITGAME);
+        command(payload);
+        EXPECT_TRUE(g_exitRequested);
+        EXPECT_EQ(g_gameState, c.stateAfter);
+        EXPECT_EQ(g_endOfFrame, c.endOfFrame);
+        EXPECT_EQ(steps(), c.steps);
     }
 }
 

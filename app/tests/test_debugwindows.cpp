@@ -156,8 +156,9 @@ TEST_F(DebugWindowsTest, MessagesReachTheConsoleWindowsByView)
     const std::string msg = std::to_string(WM_CHAR) + ":65";
     const Case cases[] = {
         {false, false, {"console", "code"}, false, {}},
-        {false, true, {}, false, {"console-" + msg}},
-        {false, true, {"console", "code"}, true, {"console-" + msg}},
+        // The console view's one window takes the keyboard: it is active.
+        {false, true, {}, false, {"console+" + msg}},
+        {false, true, {"console", "code"}, true, {"console+" + msg}},
         {true, false, {}, false,
          {"console-" + msg, "stack-" + msg, "threads-" + msg, "code+" + msg, "files-" + msg, "expression-" + msg}},
         // Every window is asked, also after one took the message.
@@ -171,6 +172,32 @@ TEST_F(DebugWindowsTest, MessagesReachTheConsoleWindowsByView)
         EXPECT_EQ(DebugWindowsRoute(1, WM_CHAR, 'A', 1), c.taken);
         EXPECT_EQ(g_offers, c.offers);
     }
+}
+
+// The console's input line takes typing only while the console is active.
+TEST_F(DebugWindowsTest, TheConsoleTakesTheKeyboardWhereItIsTheOneWindowElseTheSelectionDecides)
+{
+    CWindow& console = *windows[kDebugConsoleWindow];
+    g_consoleView = true;
+    DebugWindowsRoute(1, WM_CHAR, 'A', 1);
+    EXPECT_TRUE(console.isActive());
+
+    // Back in the debugger view the selected code window alone is active.
+    g_consoleView = false;
+    g_debuggerView = true;
+    DebugWindowsRoute(1, WM_CHAR, 'A', 1);
+    EXPECT_FALSE(console.isActive());
+    EXPECT_EQ(shown(), kDebugCodeWindow);
+    EXPECT_EQ(press('6', kModifierCtrl), kDebugConsoleWindow);
+    DebugWindowsRoute(1, WM_CHAR, 'A', 1);
+    EXPECT_EQ(shown(), kDebugConsoleWindow);
+
+    // Without the debugger's windows (the menu) the debugger view shows the console alone.
+    EXPECT_EQ(press('1', kModifierCtrl), kDebugCodeWindow);
+    for (int32_t i = 0; i < kDebugConsoleWindow; ++i)
+        SetDebugWindow(i, nullptr);
+    DebugWindowsRoute(1, WM_CHAR, 'A', 1);
+    EXPECT_TRUE(console.isActive());
 }
 
 TEST_F(DebugWindowsTest, DebuggerKeysReachTheCodeWindowShownAndLeaveItAsItWas)

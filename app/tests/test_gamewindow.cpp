@@ -1,3 +1,8 @@
+// The game window and the main loop: the window procedure by game state, keys, characters and
+// mouse messages, the console's typing, the message passes, the exit sequence and progress lines.
+#include "app/console/debugconsole.h"
+#include "app/console/debugwindows.h"
+#include "app/control/gamecontrol.h"
 #include "app/devtools/developermode.h"
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
@@ -11,7 +16,10 @@
 #include "app/startup/gameexit.h"
 #include "app/view/viewposition.h"
 #include "apptestfolder.h"
+#include "app/scripts/scriptengineslot.h"
+#include "gui/debugger/consolewindow.h"
 #include "gui/manager/guimanager.h"
+#include "gui/tests/fakepresentation.h"
 #include "gui/widgets/widget.h"
 
 #include "platform/input/fakekeystate.h"
@@ -27,6 +35,9 @@
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 
+#include "zqscript_lib/script.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -368,6 +379,85 @@ TEST_F(GameWindowTest, CtrlVPastesTheClipboardIntoTheShownConsole)
     setClipboard(nullptr);
 }
 
+// Typing into the shown console as SDL delivers it: a key event with the text event of its
+// characters. The characters reach the console's input line, Enter runs the line, and what the
+// line prints shows in the console's body.
+TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
+{
+    InitWindowLibrary();
+    // Glyphs for the printable characters; the game's presentation comes back afterwards.
+    zq::test::FakePresentation presentation;
+    struct Restore {
+        IWindowPresentation* game = WindowPresentation();
+        ~Restore()
+        {
+            SetWindowPresentation(game);
+            g_consoleView = false;
+            DbgConsole()->setDefaultContext(&shellScripts().console.engine());
+        }
+    } restore;
+    SetWindowPresentation(&presentation);
+    CDbgConsole& console = *DbgConsole();
+    SetDebugWindow(kDebugConsoleWindow, &console);
+    CScript context;
+    ASSERT_TRUE(context.setDirectCode("int total;\ntotal = 5;\n") && context.compile()) << context.getError();
+    ASSERT_TRUE(context.start(nullptr));
+    context.process(16);
+    console.setDefaultContext(&context);
+
+    const uint32_t windowId = SDL_GetWindowID(static_cast<SDL_Window*>(system.sdlWindow(g_gameWindow)));
+    const auto push = [windowId](SDL_Scancode scancode, SDL_Keycode key, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+        if (text) {
+            SDL_Event t{};
+            t.type = SDL_TEXTINPUT;
+            t.text.windowID = windowId;
+            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+            SDL_PushEvent(&t);
+        }
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    // The characters as the keyboard gives them (shifted ones included), each with its key.
+    const auto type = [&push](const std::string& text) {
+        for (const char c : text) {
+            const char character[2] = {c, 0};
+            if (c >= 'a' && c <= 'z')
+                push(SDL_Scancode(SDL_SCANCODE_A + (c - 'a')), SDL_Keycode(c), character);
+            else
+                push(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, character);
+        }
+    };
+
+    // Without a console view the characters go to the GUI, not to the console.
+    type("lost");
+    MainLoopStep();
+    EXPECT_EQ(std::string(console.inputLine().lineText(console.inputLine().lastLine())), "");
+
+    g_consoleView = true;
+    type("print(total * 3);");
+    MainLoopStep();
+    CInputLineWindow& line = console.inputLine();
+    EXPECT_STREQ(line.lineText(line.lastLine()), "print(total * 3);");
+
+    const int32_t bodyLines = console.body().lastLine();
+    push(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+    MainLoopStep();
+    std::string body;
+    for (int32_t i = bodyLines; i <= console.body().lastLine(); ++i)
+        body += std::string(console.body().lineText(i)) + "\n";
+    EXPECT_NE(body.find(">>print(total * 3);\n15 \n"), std::string::npos) << body;
+    EXPECT_STREQ(line.lineText(line.lastLine()), "") << "a fresh line waits";
+
+}
+
 TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
 {
     static std::vector<uint32_t> seen;
@@ -446,6 +536,27 @@ TEST_F(GameWindowTest, ClosingTheWindowRunsTheExitSequence)
             MainLoopStep();
         },
         ::testing::ExitedWithCode(0), "Entering GameExit\\(\\)[^$]*Updating logs\\(\\)");
+}
+
+// A dedicated server has no fade to wait for: the exit command ends it at the main loop's next step.
+TEST(MainLoop, TheExitCommandEndsADedicatedServerAtItsNextStep)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setLogOutputHook([](const char* text) { std::fputs(text, stderr); });
+            g_dedicatedServer = true;
+            SetFrameHandlers({});
+            _datastream payload(16);
+            payload << int32_t(GCC_EXITGAME);
+            payload.rewind();
+            OnGameControlCommand(kGameControlChannelId, payload, nullptr);
+            MainLoopStep();
+            std::fputs("still running\n", stderr);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "Entering GameExit\\(\\)[^$]*Updating logs\\(\\)");
+    g_dedicatedServer = false;
 }
 
 namespace {

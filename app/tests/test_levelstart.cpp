@@ -545,6 +545,48 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     EXPECT_NE(idle.text().find("[W] sm_restartMap: no map is running"), std::string::npos);
 }
 
+// The start of a level whose level file is no level file stops: the file is named, nothing of the
+// level is left and the program stays in the menu. A restart after the file broke ends the running
+// level the same way.
+TEST_F(LevelStartTest, ALevelFileThatCannotServeStopsTheStartAndTheRestart)
+{
+    const std::string good = m_folder.read("Levels/skirmish1.lvd");
+    m_folder.write("Levels/skirmish1.lvd", "no level");
+    g_gameState = kGameStateMenu;
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
+        EXPECT_TRUE(inOrder(log.text(), {"reading level-data...", "    failed.\n", "[levelstart] stopped",
+                                         "[E] the level 'Skirmish Valley' cannot start: Levels\\skirmish1.lvd: not a "
+                                         "level file (it does not begin as a chunk file)\n",
+                                         "(call) LeaveGame"}))
+            << log.text();
+        EXPECT_EQ(log.text().find("[levelstart] level grids"), std::string::npos);
+    }
+    EXPECT_EQ(g_gameState, kGameStateMenu);
+    EXPECT_TRUE(g_currentLevelPath.empty());
+    EXPECT_FALSE(g_levelInitPhase);
+    EXPECT_EQ(opsTable().count(), 0);
+    EXPECT_EQ(LevelGroundWidth(), 0);
+
+    m_folder.write("Levels/skirmish1.lvd", good);
+    ASSERT_TRUE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
+    ASSERT_EQ(g_gameState, kGameStateInGame);
+    ASSERT_NE(findObjectByOpsId(1), nullptr);
+    m_folder.write("Levels/skirmish1.act", "cut");
+    g_currentMapName = "Skirmish Valley";
+    test::LogCapture log;
+    RestartLevelSteps(0);
+    EXPECT_NE(log.text().find("[E] the level 'Skirmish Valley' cannot start: Levels\\skirmish1.act: truncated: 3 "
+                              "bytes are no whole number of 18-byte records\n"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(g_gameState, kGameStateMenu);
+    EXPECT_TRUE(g_currentLevelPath.empty());
+    EXPECT_EQ(findObjectByOpsId(1), nullptr);
+    EXPECT_EQ(LevelGroundWidth(), 0);
+}
+
 }  // namespace
 
 namespace zq {

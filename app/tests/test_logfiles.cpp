@@ -85,6 +85,33 @@ TEST_F(LogFilesTest, ImmediateModeWritesEveryLineAtOnceAndKeepsPercentSignsOfFin
     EXPECT_EQ(logText(), "first 1\n100%s done\n");
 }
 
+// A script's print output is on the terminal and in the console window already: the file modes
+// write it to the file without showing it again, the other modes drop it.
+TEST_F(LogFilesTest, PrintedTextReachesTheFileOnlyAndIsNotShownAgain)
+{
+    struct Case {
+        int16_t mode;
+        const char* file;
+    };
+    const Case cases[] = {{kLogOff, ""}, {kLogConsole, ""}, {kLogBuffered, "before\nprinted 7 \nafter\n"},
+                          {kLogImmediate, "before\nprinted 7 \nafter\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        LogFilesClose();
+        std::filesystem::remove(m_temp.path() + "/log.txt");
+        g_console.clear();
+        g_logMode = c.mode;
+        LogPrintf("before\n");
+        LogWriteFileText("printed ");
+        LogWriteFileText("7 \n");
+        LogPrintf("after\n");
+        LogFlush();
+        EXPECT_EQ(logText(), c.file);
+        for (const std::string& line : g_console)
+            EXPECT_EQ(line.find("printed"), std::string::npos) << line;
+    }
+}
+
 TEST_F(LogFilesTest, ConsoleAndOffModesWriteNoFileEvenWhenFlushed)
 {
     g_logMode = kLogConsole;

@@ -201,8 +201,8 @@ TEST_F(PartySetup, TheLevelStartInstallsTheAttributeGridAndLeavingDropsIt)
     LeaveGame();
     EXPECT_EQ(currentAttributeGrid(), nullptr);
 
-    g_mapPixelSize = {8, 8};  // smaller than one cell; the level has no ground to size it
-    StartLevelSteps("Levels\\_test.ini", "Development test", 1);
+    // A level without its files stops before it makes any grid.
+    EXPECT_FALSE(StartLevelSteps("Levels\\_test.ini", "Development test", 1));
     EXPECT_EQ(currentAttributeGrid(), nullptr);
     LeaveGame();
     CResNetworks::recordedPriceCalls().clear();
@@ -229,8 +229,8 @@ TEST_F(PartySetup, TheLevelStartGivesTheRouteServerItsGridsAndLeavingTakesThemBa
     EXPECT_EQ(routeServer().routeMap(), nullptr);
     EXPECT_FALSE(pathWorld().isReady());
 
-    g_mapPixelSize = {8, 8};  // a level without ground: no attribute grid, no routes
-    StartLevelSteps("Levels\\_test.ini", "Development test", 1);
+    // A level without its files stops before it makes any grid: no routes.
+    EXPECT_FALSE(StartLevelSteps("Levels\\_test.ini", "Development test", 1));
     EXPECT_EQ(routeServer().routeMap(), nullptr);
     LeaveGame();
     CResNetworks::recordedPriceCalls().clear();

@@ -106,6 +106,7 @@ struct ChangeWatch {
 
 ChangeWatch g_itemDbWatch;
 ChangeWatch g_textDbWatch;
+std::string g_itemDbProblem;
 
 }  // namespace
 
@@ -222,9 +223,21 @@ void PrepareItemDb(CItemDb& db, const CIdString& handlerNames, const CIdString& 
 bool LoadItemDb()
 {
     const std::string path = platform::resolvePath(platform::currentDirectory() + "\\" + kItemDbFileName);
-    const bool read = g_itemDb.readFile(path.c_str());
+    ItemDbReadError error;
+    const bool read = g_itemDb.readFile(path.c_str(), &error);
+    g_itemDbProblem.clear();
+    if (!read && !error.opened)
+        g_itemDbProblem = std::string(kItemDbFileName) + " " + error.reason;
+    else if (!read)
+        g_itemDbProblem = std::string(kItemDbFileName) + " is damaged at byte " + std::to_string(error.offset) +
+                          " (the file has " + std::to_string(error.size) + " bytes): " + error.reason;
     PrepareItemDb(g_itemDb, g_idsHandler, g_idsGroup);
     return read;
+}
+
+const std::string& ItemDbLoadProblem()
+{
+    return g_itemDbProblem;
 }
 
 void LoadSounds(CSoundEngine& engine, const CItemDb& db)

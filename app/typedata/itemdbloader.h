@@ -15,6 +15,7 @@
 //   351 up to three tile-group names
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zq {
@@ -40,8 +41,13 @@ inline constexpr int16_t kIdbColTileGroups = 351;
 inline constexpr const char* kItemDbFileName = "bmdb.idb";
 
 // Reads "bmdb.idb" from the current directory into g_itemDb and prepares it. False when the file
-// cannot be read (the database then keeps what it held).
+// cannot be opened or is damaged (the database then keeps what it held); nothing is raised, and
+// ItemDbLoadProblem says why.
 bool LoadItemDb();
+// Why the last LoadItemDb failed, naming the file and, for a damaged file, the byte where the damage
+// was found ("bmdb.idb is damaged at byte 18 (the file has 20 bytes): bad class count 18"); empty
+// after one that succeeded.
+const std::string& ItemDbLoadProblem();
 
 // The preparation steps of LoadItemDb on any database: parameter sources, the check of the type
 // rows' handler cells, handler binding, flag merging and (when the number of rows changed) the

@@ -73,11 +73,11 @@ void loadShapeTextures()
 
 }  // namespace
 
-bool LoadLevelGround(const char* level)
+bool LoadLevelGround(const char* level, std::string* problem)
 {
     LevelGround& g = ground();
     const std::string path = std::string("Levels\\") + level;
-    const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions);
+    const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions, "GFX\\", problem);
     if (loaded) {
         rebuildLevelTiles(g.actions, g.data, &g.grid);
         if (HasGraphicsDevice())

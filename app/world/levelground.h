@@ -5,6 +5,7 @@
 #include "map/level/tileactiondata.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zq {
@@ -13,9 +14,11 @@ class CGfxEngine;
 class CMemRectBuffer;
 class IGfxLevelSource;
 
-// Loads "Levels\<level>" (path below "Levels" without extension): tile action data, size and tile
-// sets; then rebuilds the tiles. False when the level file or its size is missing.
-bool LoadLevelGround(const char* level);
+// Loads "Levels\<level>" (path below "Levels" without extension): size, tile action data and tile
+// sets; then rebuilds the tiles. False when one of the level's files is missing, cut short, damaged
+// or not of its format: problem (when given) then names the file and what is wrong, and no ground
+// is installed (the level start stops).
+bool LoadLevelGround(const char* level, std::string* problem = nullptr);
 // Frees the loaded ground: its tile sets, level data and tile action data (leaving the game).
 void ReleaseLevelGround();
 // Replays the tile placements into fresh layers (a restart of the same map).

@@ -26,13 +26,12 @@ void setLevelRestartSteps(LevelRestartSteps steps)
     g_levelRestartSteps = steps;
 }
 
-void sm_startMap(const char* levelFile, const char* mapName, int16_t party)
+bool sm_startMap(const char* levelFile, const char* mapName, int16_t party)
 {
     dbgLog("(call) sm_startMap '%s' '%s' %d\n", levelFile, mapName, int(party));
     g_mapPixelSize = {kEmptyLevelTiles * kEmptyLevelTilePixels, kEmptyLevelTiles * kEmptyLevelTilePixels};
     g_mapSize = {kEmptyLevelTiles, kEmptyLevelTiles};
-    if (g_levelStartSteps)
-        g_levelStartSteps(levelFile, mapName, party);
+    return !g_levelStartSteps || g_levelStartSteps(levelFile, mapName, party);
 }
 
 void sm_restartMap(int32_t value)

@@ -57,31 +57,48 @@ bool CLevelData::load(const char* levelPath)
 {
     clear();
     LevelFileInfo info;
-    if (!readLevelFile((std::string(levelPath) + ".lvd").c_str(), info) || info.width == 0)
+    if (!readLevelFile((std::string(levelPath) + ".lvd").c_str(), info))
         return false;
     create(info.width, info.height, 0);
     return true;
 }
 
 bool LoadLevelData(const char* levelPath, CLevelMap& map, CLevelData& level, CTileActionData& actions,
-                   const char* gfxFolder)
+                   const char* gfxFolder, std::string* problem)
 {
-    actions.load(levelPath);
-    const bool sized = level.load(levelPath);
-    if (sized)
-        mapDisplay().setFogDisplay(std::make_unique<CFOWMap>(level.columns16() * 16 + 1, level.rows16() * 16 + 1));
+    const auto refuse = [problem](std::string why) {
+        if (problem)
+            *problem = std::move(why);
+        return false;
+    };
+    std::string why;
+    const std::string lvd = std::string(levelPath) + ".lvd";
     LevelFileInfo info;
-    readLevelFile((std::string(levelPath) + ".lvd").c_str(), info);
+    if (!readLevelFile(lvd.c_str(), info, &why))
+        return refuse(lvd + ": " + why);
+    CTileActionData read;
+    read.lastSwitchSerial = actions.lastSwitchSerial;
+    if (!read.load(levelPath, &why))
+        return refuse(std::string(levelPath) + ".act: " + why);
+
     const TileSetLoadList list = makeTileSetLoadList(info.tileSets);
-    actions.remapTileSets(list.remap);
     std::vector<std::string> paths;
     for (const std::string& name : list.names)
         paths.push_back(std::string(gfxFolder) + name);
-    map.loadTileSets(paths);
+    if (!map.loadTileSets(paths, &why)) {
+        level.clear();
+        actions.clear();
+        return refuse(why);
+    }
+    actions.records = std::move(read.records);
+    actions.lastSwitchSerial = read.lastSwitchSerial;
+    actions.remapTileSets(list.remap);
+    level.create(info.width, info.height, 0);
+    mapDisplay().setFogDisplay(std::make_unique<CFOWMap>(level.columns16() * 16 + 1, level.rows16() * 16 + 1));
     level.rebuildDerivedGrids();
     level.publishStrides();
     level.setCurrentTileSet(0);
-    return sized;
+    return true;
 }
 
 bool CLevelData::writeLevelFile(const char* levelPath, const std::vector<std::string>& tileSets)

@@ -41,12 +41,15 @@ struct AttribGridStrides {
 };
 extern AttribGridStrides g_attribGridStrides;
 
-// Loads a level's ground (path without extension, e.g. "Levels\\skirmish1"): its tile action data
-// from ".act", the size from its ".lvd", then its tile sets from the graphics folder, each once,
-// with the three building sets; the action records are remapped to the load order, the derived
-// grids recomputed and their strides published. False when the level file or its size is missing.
+// Loads a level's ground (path without extension, e.g. "Levels\\skirmish1"): the size and tile set
+// names from its ".lvd", its tile action data from ".act", then its tile sets from the graphics
+// folder, each once, with the three building sets; the action records are remapped to the load
+// order, the derived grids recomputed and their strides published. False when one of these files
+// is missing, cut short, damaged or not of its format: problem (when given) then names the file
+// and what is wrong. A level or placement file is checked before anything is replaced; a tile set
+// that fails leaves no tile set, no grids and no placements loaded.
 bool LoadLevelData(const char* levelPath, CLevelMap& map, class CLevelData& level, CTileActionData& actions,
-                   const char* gfxFolder = "GFX\\");
+                   const char* gfxFolder = "GFX\\", std::string* problem = nullptr);
 
 // Per cell, the layers examined from the top down; -1 where nothing is found.
 struct CellLayerInfo {

@@ -1,4 +1,5 @@
-// The level file: reading with every name and size checked, writing, and the tile-set load list.
+// The level file: reading with the whole file, every name and the size checked, writing, and the
+// tile-set load list.
 #include "map/level/levelfile.h"
 
 #include <algorithm>
@@ -70,29 +71,43 @@ bool validSide(int32_t side)
     return side > 0 && side <= kMaxMapSide && side % 32 == 0;
 }
 
-void readMapSize(CChunkFile& file, const char* path, LevelFileInfo& out)
+// False (with the problem) when "[mapSize]" is missing, short or refused.
+bool readMapSize(CChunkFile& file, LevelFileInfo& out, std::string& problem)
 {
     int32_t w = 0, h = 0;
-    if (!file.findChunkPath("[mapSize]") || !file.readChunkLong(w) || !file.readChunkLong(h))
-        return;
+    if (!file.findChunkPath("[mapSize]")) {
+        problem = "no map size: the chunk \"[mapSize]\" is missing";
+        return false;
+    }
+    if (!file.readChunkLong(w) || !file.readChunkLong(h)) {
+        problem = "no map size: the chunk \"[mapSize]\" holds less than two numbers";
+        return false;
+    }
     if (!validSide(w) || !validSide(h)) {
-        logError("%s: map size %d x %d refused", path, w, h);
-        return;
+        problem = "map size " + std::to_string(w) + " x " + std::to_string(h) +
+                  " refused (each side a multiple of 32 up to " + std::to_string(kMaxMapSide) + " pixels)";
+        return false;
     }
     out.width = w;
     out.height = h;
+    return true;
 }
 
 }  // namespace
 
-bool readLevelFile(const char* lvdPath, LevelFileInfo& out)
+bool readLevelFile(const char* lvdPath, LevelFileInfo& out, std::string* problem)
 {
-    out = LevelFileInfo{};
+    std::string why;
     CChunkFile file;
-    if (!file.open(lvdPath, CChunkFile::kModeMemory))
+    LevelFileInfo read;
+    const bool ok = openWholeChunkFile(file, lvdPath, "level file", why) && readMapSize(file, read, why);
+    if (!ok) {
+        if (problem)
+            *problem = why;
         return false;
-    readTileSets(file, lvdPath, out.tileSets);
-    readMapSize(file, lvdPath, out);
+    }
+    readTileSets(file, lvdPath, read.tileSets);
+    out = std::move(read);
     return true;
 }
 

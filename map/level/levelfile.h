@@ -2,7 +2,8 @@
 // The level file "%s.lvd": "[tileSets]" with one "[tileSet]" child per tile set name (a path is
 // allowed; only the part after the last '\' or '/' is used) and "[mapSize]" (i32 width and height
 // in pixels). Names come from outside the game: each must be a plain file name, at most 63 are
-// taken, and a refused name is left out with a message naming the level file.
+// taken, and a refused name is left out with a message naming the level file. A file that is cut
+// short or damaged anywhere is refused whole.
 
 #include <cstdint>
 #include <string>
@@ -19,8 +20,10 @@ struct LevelFileInfo {
     std::vector<std::string> tileSets;
 };
 
-// False when the file cannot be opened.
-bool readLevelFile(const char* lvdPath, LevelFileInfo& out);
+// False when the file cannot serve a level: missing, no chunk file, cut short or damaged, or
+// without a usable "[mapSize]"; problem (when given) then says what is wrong, and out stays as it
+// was.
+bool readLevelFile(const char* lvdPath, LevelFileInfo& out, std::string* problem = nullptr);
 // Width and height of "[mapSize]"; 0 and 0 when the file or chunk is missing or refused.
 void readLevelMapSize(const char* lvdPath, int32_t& width, int32_t& height);
 // Writes the layout; empty names are left out.

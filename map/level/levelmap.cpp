@@ -75,11 +75,11 @@ void CLevelMap::clearTileSets()
     m_paths.clear();
 }
 
-bool CLevelMap::loadTileSets(const std::vector<std::string>& paths)
+bool CLevelMap::loadTileSets(const std::vector<std::string>& paths, std::string* problem)
 {
     if (samePaths(m_paths, paths)) {
         logInfo(1, "LoadLevelData: same tilesets found... skip loading...");
-        return false;
+        return true;
     }
     clearTileSets();
     int32_t base = 0;
@@ -88,17 +88,20 @@ bool CLevelMap::loadTileSets(const std::vector<std::string>& paths)
         CMinTiles& store = m_stores[i];
         m_bones[i].tiles = &tiles;
         store.base = base;
-        const bool read = tiles.load(paths[i].c_str(), &store);
-        if (!read)
-            logError("%s: tile set cannot be read; the level goes on without it", paths[i].c_str());
-        if (read) {
-            if (base + store.count >= int32_t(kNoMinTile)) {
-                logError("%s: tile set not loaded: its min-tiles would pass number 0xFFFF", paths[i].c_str());
-                tiles.clear();
-                store.clear();
-            } else {
-                g_tileGroupTables[i].load(paths[i].c_str(), tiles);
-            }
+        std::string why;
+        if (!tiles.load(paths[i].c_str(), &store, &why)) {
+            // Nothing of a level's ground is kept half loaded.
+            clearTileSets();
+            if (problem)
+                *problem = paths[i] + ": " + why;
+            return false;
+        }
+        if (base + store.count >= int32_t(kNoMinTile)) {
+            logError("%s: tile set not loaded: its min-tiles would pass number 0xFFFF", paths[i].c_str());
+            tiles.clear();
+            store.clear();
+        } else {
+            g_tileGroupTables[i].load(paths[i].c_str(), tiles);
         }
         for (const auto& tile : tiles.tiles())
             tile->flags &= ~TILEF_SELECTED;

@@ -24,8 +24,10 @@ public:
 
     // Loads the tile sets in slot order (each with its groups, numbered after the one before);
     // nothing is reloaded when the same paths are loaded already. A set whose min-tile numbers
-    // would reach 0xFFFF is left out with a message. Answers whether the sets were reloaded.
-    bool loadTileSets(const std::vector<std::string>& paths);
+    // would reach 0xFFFF is left out with a message. False when a set cannot be read (missing, not
+    // a tile set file, cut short or damaged): problem (when given) then names its path and what is
+    // wrong, and no set stays loaded.
+    bool loadTileSets(const std::vector<std::string>& paths, std::string* problem = nullptr);
     int32_t loadedCount() const { return int32_t(m_paths.size()); }
     // The path a slot was loaded from; empty for a slot without a tile set.
     const std::string& path(int32_t slot) const;

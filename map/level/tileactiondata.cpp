@@ -1,5 +1,5 @@
-// CTileActionData: reading the ".act" records, remapping tile sets, replaying the placements and
-// collecting push circles.
+// CTileActionData: reading and checking the ".act" records, remapping tile sets, replaying the
+// placements and collecting push circles.
 #include "map/level/tileactiondata.h"
 
 #include <algorithm>
@@ -36,20 +36,41 @@ void _TILEACTION::encode(uint8_t* out) const
     std::copy(rest.begin(), rest.end(), out + 10);
 }
 
-bool CTileActionData::load(const char* levelPath)
+bool CTileActionData::load(const char* levelPath, std::string* problem)
 {
-    clear();
+    const auto refuse = [problem](std::string why) {
+        if (problem)
+            *problem = std::move(why);
+        return false;
+    };
     FILE* file = platform::openFile(std::string(levelPath) + ".act", "rb");
     if (!file)
-        return false;
-    uint8_t data[kTileActionSize];
-    while (std::fread(data, 1, sizeof(data), file) == sizeof(data)) {
-        const _TILEACTION record = _TILEACTION::decode(data);
-        if (record.kind == TILEACTION_TILESET)
-            lastSwitchSerial = int16_t(record.value);
-        records.push_back(record);
-    }
+        return refuse("missing");
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        bytes.append(buffer, n);
+    const bool readError = std::ferror(file) != 0;
     std::fclose(file);
+    if (readError)
+        return refuse("cannot be read");
+    if (bytes.size() % kTileActionSize != 0)
+        return refuse("truncated: " + std::to_string(bytes.size()) + " bytes are no whole number of " +
+                      std::to_string(kTileActionSize) + "-byte records");
+    std::vector<_TILEACTION> read;
+    read.reserve(bytes.size() / kTileActionSize);
+    int16_t serial = lastSwitchSerial;
+    for (size_t at = 0; at < bytes.size(); at += kTileActionSize) {
+        const _TILEACTION record = _TILEACTION::decode(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+        if (record.kind != TILEACTION_REMOVED && record.kind != TILEACTION_PLACE && record.kind != TILEACTION_TILESET)
+            return refuse("not a tile placement file: record " + std::to_string(at / kTileActionSize + 1) +
+                          " (byte " + std::to_string(at) + ") has the unknown kind " + std::to_string(record.kind));
+        if (record.kind == TILEACTION_TILESET)
+            serial = int16_t(record.value);
+        read.push_back(record);
+    }
+    records = std::move(read);
+    lastSwitchSerial = serial;
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,9 +56,10 @@ public:
     CTileActionData& operator=(const CTileActionData&) = delete;
     virtual ~CTileActionData() = default;
 
-    // Reads "%s.act" (level path without extension). Without a file the list is emptied and the
-    // answer is false, so a level without one never replays the previous level's ground.
-    bool load(const char* levelPath);
+    // Reads "%s.act" (level path without extension). False when the file is missing, is not a
+    // whole number of records (cut short) or holds a record of an unknown kind (not a placement
+    // file); problem (when given) then says what is wrong and the list stays as it was.
+    bool load(const char* levelPath, std::string* problem = nullptr);
     // Runs every switch record's tile set index through the pairs (old, new) in order.
     void remapTileSets(const std::vector<std::pair<uint16_t, uint16_t>>& pairs);
     // Fills out (room for kMaxPushCircles) and answers the count, separators included.

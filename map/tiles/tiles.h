@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "map/tiles/tile.h"
@@ -19,9 +20,12 @@ public:
     CTiles& operator=(const CTiles&) = delete;
     virtual ~CTiles() { clear(); }
 
-    // Reads a tile set file; with a store every image tile is cut into it. False only when the
-    // file cannot be opened; damaged tiles are skipped, each with a message naming the file.
-    bool load(const char* path, CMinTiles* store);
+    // Reads a tile set file; with a store every image tile is cut into it. False when the file is
+    // missing, is no chunk file or has no "[TSTiles]" (not a tile set file), or is cut short or
+    // damaged anywhere: problem (when given) then says what is wrong, and the table and the store
+    // stay as they were. Within a whole file a damaged tile is skipped with a message naming the
+    // file.
+    bool load(const char* path, CMinTiles* store, std::string* problem = nullptr);
     void clear();
     // Appends the tile; answers the number it was counted as.
     int32_t add(std::unique_ptr<_TILE> tile);
@@ -53,7 +57,8 @@ uint16_t getMinTileIndex(_TILE* tile, int32_t cell, const CTiles& tiles);
 void getTileEntryCentre(const _TILE& tile, int32_t& x, int32_t& y);
 
 // A reader of a tile set file that fills only a store (the tiles are cut and dropped); each
-// attribute word loses bits 12 and 13. False when the file cannot be opened.
+// attribute word loses bits 12 and 13. False, with the store as it was, when CTiles::load would
+// refuse the file.
 bool loadMinTilesFromTileSet(CMinTiles& store, const char* path);
 
 }  // namespace zq

@@ -1,6 +1,7 @@
 // Reading ".tsn" tile set files: "[TSTiles]" with one "[tile]" chunk per tile and the sub-chunks of
-// image and reference tiles. Every size is checked against what the tile needs; a damaged tile is
-// skipped with a message naming the file and the tile number.
+// image and reference tiles. A file cut short or damaged is refused whole before anything is
+// replaced; within a whole file every size is checked against what the tile needs, and a damaged
+// tile is skipped with a message naming the file and the tile number.
 #include <cstring>
 #include <map>
 #include <string>
@@ -165,14 +166,22 @@ void finishImageTile(const TileReadContext& ctx, _TILE& tile)
     }
 }
 
-bool readTileSet(const TileReadContext& ctx)
+// Opens the file whole and finds its tiles chunk; false with the problem when it cannot serve.
+bool openTileSet(CChunkFile& file, const char* path, std::string& problem)
 {
-    CChunkFile file;
-    if (!file.open(ctx.path, CChunkFile::kModeMemory))
+    if (!openWholeChunkFile(file, path, "tile set file", problem))
         return false;
-    if (!file.findChunkPath("[TSTiles]") || !file.gotoSubChunk()) {
-        logError("%s: no tiles: \"[TSTiles]\" is missing, empty or damaged", ctx.path);
+    if (file.findChunkPath("[TSTiles]"))
         return true;
+    problem = "not a tile set file: the chunk \"[TSTiles]\" is missing";
+    return false;
+}
+
+void readTileSet(const TileReadContext& ctx, CChunkFile& file)
+{
+    if (!file.findChunkPath("[TSTiles]") || !file.gotoSubChunk()) {
+        logError("%s: no tiles: \"[TSTiles]\" is empty", ctx.path);
+        return;
     }
     int32_t highest = 0;
     do {
@@ -189,31 +198,44 @@ bool readTileSet(const TileReadContext& ctx)
         ctx.tiles.add(std::move(tile));
     } while (file.gotoNextChunk());
     ctx.tiles.nextNumber = highest + 1;
-    return true;
+}
+
+bool refuse(const std::string& why, std::string* problem)
+{
+    if (problem)
+        *problem = why;
+    return false;
 }
 
 }  // namespace
 
-bool CTiles::load(const char* path, CMinTiles* store)
+bool CTiles::load(const char* path, CMinTiles* store, std::string* problem)
 {
+    CChunkFile file;
+    std::string why;
+    if (!openTileSet(file, path, why))
+        return refuse(why, problem);
     clear();
     m_store = store;
     if (store)
         store->clear();
-    if (!readTileSet({path, *this, store, false}))
-        return false;
+    readTileSet({path, *this, store, false}, file);
     resolveReferences();
     return true;
 }
 
 bool loadMinTilesFromTileSet(CMinTiles& store, const char* path)
 {
+    CChunkFile file;
+    std::string why;
+    if (!openTileSet(file, path, why))
+        return false;
     CTiles scratch;
     store.clear();
-    const bool read = readTileSet({path, scratch, &store, true});
+    readTileSet({path, scratch, &store, true}, file);
     // The min-tiles stay in the store; the tiles themselves are dropped without releasing them.
     scratch.setStore(nullptr);
-    return read;
+    return true;
 }
 
 }  // namespace zq

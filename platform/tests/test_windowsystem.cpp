@@ -357,7 +357,7 @@ TEST_F(WindowSystemTest, TranslatePostsTheCharactersOfAKey)
     EXPECT_EQ(chars[1].wParam, uint64_t('?'));
     EXPECT_EQ(chars[2].wParam, 8u);
 
-    // Without translation no WM_CHAR appears (the console views read keys themselves).
+    // A key that is not translated gives no WM_CHAR: only its translation posts its characters.
     pushKey(true, SDL_SCANCODE_F, SDLK_f);
     pushText("f");
     takeAll();

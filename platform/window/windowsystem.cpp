@@ -107,6 +107,9 @@ bool WindowSystem::init()
     }
     m_sdlStarted = true;
     m_ready = true;
+    // Typed characters arrive as SDL_TEXTINPUT events (through the keyboard layout and any input
+    // method) only while text input is on; the console and the GUI take typing at any time.
+    SDL_StartTextInput();
     m_keys.releaseAll();
     m_keys.setNumLock((SDL_GetModState() & KMOD_NUM) != 0);
     setKeyState(&m_keys);

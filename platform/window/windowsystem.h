@@ -66,8 +66,9 @@ public:
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
 
-    // Starts SDL's video (the driver SDL picks, or the one SDL_VIDEODRIVER names) and installs the
-    // key-state table as the platform key source. False when no video driver starts.
+    // Starts SDL's video (the driver SDL picks, or the one SDL_VIDEODRIVER names) with text input
+    // on, and installs the key-state table as the platform key source. False when no video driver
+    // starts.
     bool init();
     // Destroys the windows, restores the idle key source and stops SDL's video.
     void shutdown();

@@ -1,5 +1,5 @@
 // The game-control script functions: game::startMap posts the map start, game::restartMap the
-// restart of the running map.
+// restart of the running map, game::exit the program's exit.
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 
 #include "scriptif/support/scriptfunctiontable.h"
@@ -9,7 +9,7 @@
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
-
+#include "zqscript_lib/scriptthread.h"
 
 #include <cstdint>
 
@@ -45,12 +45,27 @@ bool cmdRestartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
+// (): command 20. The calling thread stops running after this line: nothing of it runs while the
+// shell fades the screen and the music out and then runs the exit sequence.
+bool cmdExit(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    if (CScriptThread* caller = CScriptThread::current())
+        caller->flags &= ~CScriptThread::TF_RUNNING;
+    _message::getInstance().postValues(kGameControlChannel, kExitGameCommand, 0);
+    call->setResult(1);
+    return true;
+}
+
 }  // namespace
 
 ScriptCommandCallback GameControlFunction(const char* name)
 {
     static const ScriptFunctionEntry functions[] = {{"game::startMap", cmdStartMap},
-                                                        {"game::restartMap", cmdRestartMap}};
+                                                    {"game::restartMap", cmdRestartMap},
+                                                    {"game::exit", cmdExit}};
     return findScriptFunction(functions, name);
 }
 

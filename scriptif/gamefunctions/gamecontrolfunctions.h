@@ -1,6 +1,6 @@
 #pragma once
 // The game-control script functions: they post game-control commands on bus channel 0 for the
-// shell to carry out: game::startMap and game::restartMap so far.
+// shell to carry out: game::startMap, game::restartMap and game::exit so far.
 
 #include "zqscript_lib/script.h"
 
@@ -8,9 +8,10 @@
 
 namespace zq {
 
-// The bus channel and command number of a map start.
+// The bus channel and the command numbers: a map start, the program's exit, a map restart.
 inline constexpr int16_t kGameControlChannel = 0;
 inline constexpr int32_t kStartMapCommand = 1;
+inline constexpr int32_t kExitGameCommand = 20;
 inline constexpr int32_t kRestartMapCommand = 36;
 
 // The callback of a game-control function by its script name; null for other names.

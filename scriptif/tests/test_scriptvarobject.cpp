@@ -280,7 +280,8 @@ TEST_F(ScriptVarObjectTest, ALineOfAConsoleEngineReadsTheLevelsUnit)
     console.addCodePart("<direct>", "object shared; while (1) { thread::sleep(1000); }");
     ASSERT_TRUE(console.compile()) << console.getError();
     ASSERT_TRUE(console.start(nullptr));
-    console.process(1);
+    // Time enough, on a busy machine too, for the console to declare its variable and fall asleep.
+    console.process(200);
     ASSERT_TRUE(console.runningThread);
 
     CScript level;

@@ -1,5 +1,5 @@
 // Tests of loading a level's ground: tile sets numbered one after the other, loaded once, kept
-// when the next level uses the same ones.
+// when the next level uses the same ones; a file that cannot serve refuses the load and is named.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "map/level/tileactiondata.h"
 #include "map/tilegroups/tilegroups.h"
 #include "platform/tests/tempfolder.h"
+#include "tools/tileactionwriter.h"
 #include "tools/tilesetwriter.h"
 
 namespace zq {
@@ -24,6 +25,8 @@ protected:
         std::filesystem::create_directories(folder.path() + "/GFX");
         writeSet("Ground.tsn", 0x1111, 2);
         writeSet("HumanBuildings.tsn", 0x2222, 1);
+        writeSet("AIBuildings.tsn", 0x5555, 1);
+        writeSet("CultBuildings.tsn", 0x6666, 1);
     }
 
     // A set with one image tile of cells min-tiles and one group; with bones when asked.
@@ -45,6 +48,13 @@ protected:
         ASSERT_TRUE(writer.write((gfx() + name).c_str()));
     }
 
+    // A level file and a placement file without placements.
+    void writeLevel(const char* name, const std::vector<std::string>& sets, int32_t width, int32_t height)
+    {
+        ASSERT_TRUE(writeLevelFile((level(name) + ".lvd").c_str(), sets, width, height));
+        ASSERT_TRUE(CTileActionWriter().write((level(name) + ".act").c_str()));
+    }
+
     std::string gfx() const { return folder.path() + "/GFX/"; }
     std::string level(const char* name) const { return folder.path() + "/" + name; }
 
@@ -55,7 +65,7 @@ protected:
 
 TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
 {
-    ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"x\\Ground.tsn", "Ground.tsn"}, 256, 128));
+    writeLevel("one", {"x\\Ground.tsn", "Ground.tsn"}, 256, 128);
     CLevelData data(map);
     test::LogCapture log;
     ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
@@ -77,7 +87,7 @@ TEST_F(LevelLoadTest, SetsLoadOnceAndNumberOneAfterTheOther)
     EXPECT_NE(g_tileGroupTables[1].find("g_HumanBuildings.tsn"), nullptr);
     EXPECT_EQ(log.text().find("same tilesets"), std::string::npos);
 
-    ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Ground.tsn"}, 64, 64));
+    writeLevel("two", {"Ground.tsn"}, 64, 64);
     _MINTILE* before = map.getTileByNumber(0);
     ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, actions, gfx().c_str()));
     EXPECT_EQ(map.getTileByNumber(0), before);
@@ -99,7 +109,7 @@ TEST_F(LevelLoadTest, MissingLevelFileLeavesNoGrids)
 TEST_F(LevelLoadTest, BonesAreNotReadAndAreClearedWithTheTileSets)
 {
     writeSet("Boned.tsn", 0x3333, 2, true);
-    ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"Boned.tsn"}, 64, 64));
+    writeLevel("one", {"Boned.tsn"}, 64, 64);
     CLevelData data(map);
     map.bones(0).bones.push_back(std::make_unique<_TILEBONE>());
     map.boneVertexReferences(0).references.push_back(std::make_unique<_TILEBONEVERTEXREF>());
@@ -114,43 +124,63 @@ TEST_F(LevelLoadTest, BonesAreNotReadAndAreClearedWithTheTileSets)
 }
 
 
-TEST_F(LevelLoadTest, DamagedPiecesAreLeftOutWithAMessageNamingTheirFile)
+// Each file of a level that cannot serve refuses the load with the file named and what is wrong.
+// A level or placement file is refused before anything is replaced: the loaded level stays whole.
+// A tile set that fails leaves nothing of a ground loaded.
+TEST_F(LevelLoadTest, AFileThatCannotServeRefusesTheLoadAndNamesIt)
 {
-    CLevelData data(map);
-    {
-        // A tile set that cannot be read: the level loads without it.
-        ASSERT_TRUE(writeLevelFile((level("one") + ".lvd").c_str(), {"Missing.tsn", "Ground.tsn"}, 128, 128));
-        test::LogCapture log;
-        ASSERT_TRUE(LoadLevelData(level("one").c_str(), map, data, actions, gfx().c_str()));
-        EXPECT_NE(log.text().find(gfx() + "Missing.tsn: tile set cannot be read"), std::string::npos) << log.text();
-        EXPECT_EQ(map.store(0).count, 0);
-        EXPECT_EQ(map.store(1).count, 2);
-    }
-    {
-        // A tile set cut short keeps the tiles read before the cut.
-        writeSet("Cut.tsn", 0x4444, 2);
-        cutFile((gfx() + "Cut.tsn").c_str(), 60);
-        ASSERT_TRUE(writeLevelFile((level("two") + ".lvd").c_str(), {"Cut.tsn", "Ground.tsn"}, 128, 128));
-        test::LogCapture log;
-        ASSERT_TRUE(LoadLevelData(level("two").c_str(), map, data, actions, gfx().c_str()));
-        EXPECT_NE(log.text().find("Cut.tsn"), std::string::npos) << log.text();
-        EXPECT_EQ(map.store(1).count, 2);
-    }
-    {
-        // A map size beyond the limit: no grids, the level file named.
-        ASSERT_TRUE(writeLevelFile((level("big") + ".lvd").c_str(), {"Ground.tsn"}, 40000, 128));
-        test::LogCapture log;
-        EXPECT_FALSE(LoadLevelData(level("big").c_str(), map, data, actions, gfx().c_str()));
-        EXPECT_NE(log.text().find(level("big") + ".lvd: map size 40000 x 128 refused"), std::string::npos);
-        EXPECT_EQ(data.layerCount(), 0);
-    }
-    {
-        // A level file cut inside its names: the names read before stay, the size is missing.
-        ASSERT_TRUE(writeLevelFile((level("cut") + ".lvd").c_str(), {"Ground.tsn", "HumanBuildings.tsn"}, 128, 128));
-        cutFile((level("cut") + ".lvd").c_str(), 80);
-        test::LogCapture log;
-        EXPECT_FALSE(LoadLevelData(level("cut").c_str(), map, data, actions, gfx().c_str()));
-        EXPECT_EQ(data.codeAt(0, 0), kEmptyCodeCell);
+    ASSERT_TRUE(writeLevelFile((level("good") + ".lvd").c_str(), {"Ground.tsn"}, 128, 128));
+    CTileActionWriter placements;
+    placements.placeTile(1, 0, 0);
+    ASSERT_TRUE(placements.write((level("good") + ".act").c_str()));
+    writeSet("Cut.tsn", 0x4444, 2);
+    cutFile((gfx() + "Cut.tsn").c_str(), 60);
+
+    // Each case a level "bad" with the named damage; its other files are good.
+    struct Case {
+        const char* what;
+        std::vector<std::string> sets;
+        int32_t width;
+        int64_t cutLevelAt;  // -1: whole
+        bool placements;
+        std::string problem;  // the start of the problem, after the folder
+        bool keepsTheLoadedLevel;
+    };
+    const Case cases[] = {
+        {"no level file", {}, 0, -1, true, "bad.lvd: missing", true},
+        {"level file cut", {"Ground.tsn", "HumanBuildings.tsn"}, 128, 80, true, "bad.lvd: truncated: ", true},
+        {"map size refused", {"Ground.tsn"}, 40000, -1, true, "bad.lvd: map size 40000 x 128 refused", true},
+        {"no placements", {"Ground.tsn"}, 128, -1, false, "bad.act: missing", true},
+        {"tile set missing", {"Missing.tsn", "Ground.tsn"}, 128, -1, true, "GFX/Missing.tsn: missing", false},
+        {"tile set cut", {"Cut.tsn"}, 128, -1, true, "GFX/Cut.tsn: truncated: ", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(level("bad") + ".lvd");
+        std::filesystem::remove(level("bad") + ".act");
+        if (c.width > 0)
+            ASSERT_TRUE(writeLevelFile((level("bad") + ".lvd").c_str(), c.sets, c.width, 128));
+        if (c.cutLevelAt >= 0)
+            cutFile((level("bad") + ".lvd").c_str(), c.cutLevelAt);
+        if (c.placements)
+            ASSERT_TRUE(placements.write((level("bad") + ".act").c_str()));
+
+        CLevelData data(map);
+        ASSERT_TRUE(LoadLevelData(level("good").c_str(), map, data, actions, gfx().c_str())) << c.what;
+        std::string problem;
+        EXPECT_FALSE(LoadLevelData(level("bad").c_str(), map, data, actions, gfx().c_str(), &problem)) << c.what;
+        EXPECT_EQ(problem.rfind(folder.path() + "/" + c.problem, 0), 0u) << c.what << ": " << problem;
+        if (c.keepsTheLoadedLevel) {
+            EXPECT_EQ(data.columns32(), 4) << c.what;
+            EXPECT_EQ(actions.records.size(), 1u) << c.what;
+            EXPECT_EQ(map.loadedCount(), 4) << c.what;
+            EXPECT_NE(map.getTileByNumber(0), nullptr) << c.what;
+        } else {
+            EXPECT_EQ(data.layerCount(), 0) << c.what;
+            EXPECT_EQ(data.width(), 0) << c.what;
+            EXPECT_TRUE(actions.records.empty()) << c.what;
+            EXPECT_EQ(map.loadedCount(), 0) << c.what;
+            EXPECT_EQ(map.getTileByNumber(0), nullptr) << c.what;
+        }
     }
 }
 

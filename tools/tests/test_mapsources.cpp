@@ -19,7 +19,11 @@ constexpr const char* kTileSets =
     "image 1 at 0 0 size 64 32 colour 102030 code floor3 attrib 80000000 effect 5  # comment\n"
     "reference 2 at 0 32 size 64 32 of 1 circles 3 0\n"
     "group 1 parent - name \"outer\" tiles 1\n"
-    "group 2 parent 1 invisible name \"INSERTGROUP outer; WAIT 5\" tiles 2\n";
+    "group 2 parent 1 invisible name \"INSERTGROUP outer; WAIT 5\" tiles 2\n"
+    // The building sets every level loads beside its own.
+    "tileset HumanBuildings.tsn\nimage 1 at 0 0 size 32 32 colour 0 code 0 attrib 0\n"
+    "tileset AIBuildings.tsn\nimage 1 at 0 0 size 32 32 colour 0 code 0 attrib 0\n"
+    "tileset CultBuildings.tsn\nimage 1 at 0 0 size 32 32 colour 0 code 0 attrib 0\n";
 
 TEST(MapSources, TileSetsAndALevelReadBackAsDescribed)
 {

@@ -1,4 +1,4 @@
-// Tests of tile action data: ".act" records read back as written, the missing-file mend, tile-set
+// Tests of tile action data: ".act" records read back as written, files refused whole, tile-set
 // remaps, push circles with their limits, and the replay into the level's layers.
 #include <gtest/gtest.h>
 
@@ -108,21 +108,45 @@ TEST_F(TileActionTest, RecordsReadBackAndRewriteToTheSameBytes)
         again.add(record);
     ASSERT_TRUE(again.write((path + "2").c_str()));
     EXPECT_EQ(readBytes(path + "2"), readBytes(path));
-
-    writer.setCutAt(37);  // two whole records and one byte
-    ASSERT_TRUE(writer.write(path.c_str()));
-    ASSERT_TRUE(actions.load(level().c_str()));
-    EXPECT_EQ(actions.records.size(), 2u);
 }
 
-TEST_F(TileActionTest, AMissingFileEmptiesTheList)
+// A file that is missing, cut inside a record or holds a record of no known kind is refused with
+// what is wrong, and the records read before stay.
+TEST_F(TileActionTest, AFileThatCannotServeIsRefusedAndTheListStays)
 {
     CTileActionWriter writer;
-    writer.placeTile(1, 0, 0);
+    writer.switchTileSet(1);
+    writer.placeTile(2, 3, 4);
+    writer.placeTile(1, 5, 6);
     ASSERT_TRUE(writer.write((level() + ".act").c_str()));
-    ASSERT_TRUE(actions.load(level().c_str()));
-    EXPECT_FALSE(actions.load((folder.path() + "/none").c_str()));
-    EXPECT_TRUE(actions.records.empty());
+    _TILEACTION unknown;
+    unknown.kind = 7;
+    CTileActionWriter garbage;
+    garbage.placeTile(1, 0, 0);
+    garbage.add(unknown);
+    ASSERT_TRUE(garbage.write((folder.path() + "/garbage.act").c_str()));
+    CTileActionWriter cut = writer;
+    cut.setCutAt(37);  // two whole records and one byte
+    ASSERT_TRUE(cut.write((folder.path() + "/cut.act").c_str()));
+
+    struct Case {
+        const char* level;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"none", "missing"},
+        {"cut", "truncated: 37 bytes are no whole number of 18-byte records"},
+        {"garbage", "not a tile placement file: record 2 (byte 18) has the unknown kind 7"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(actions.load(level().c_str()));
+        std::string problem;
+        EXPECT_FALSE(actions.load((folder.path() + "/" + c.level).c_str(), &problem)) << c.level;
+        EXPECT_EQ(problem, c.problem);
+        ASSERT_EQ(actions.records.size(), 3u) << c.level;
+        EXPECT_EQ(actions.records[2].value, 1) << c.level;
+        EXPECT_EQ(actions.lastSwitchSerial, 1) << c.level;
+    }
 }
 
 TEST_F(TileActionTest, RemapsChain)

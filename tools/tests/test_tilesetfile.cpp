@@ -1,5 +1,6 @@
 // Tests of tile set files: the writer's files read back to the same tiles and rewrite to the same
-// bytes, the older record forms read alike, and damaged files lose only their damaged tiles.
+// bytes, the older record forms read alike, damaged tiles are left out of a whole file, and files cut
+// short or not of the format are refused whole.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "map/tiles/tiles.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tilesetwriter.h"
+#include "zqgen_lib/io/chunkfile.h"
 
 namespace zq {
 namespace {
@@ -216,22 +218,57 @@ TEST_F(TileSetFileTest, AnImageThatDoesNotFitItsTileIsSkipped)
     }
 }
 
-TEST_F(TileSetFileTest, CutFilesKeepWhatWasRead)
+// A file cut anywhere, one that is no chunk file and one without "[TSTiles]" are refused whole
+// with what is wrong; the table and the store keep what they held.
+TEST_F(TileSetFileTest, FilesThatCannotServeAreRefusedWhole)
 {
     CTileSetWriter writer = sampleWriter();
     ASSERT_TRUE(writer.write(path("whole.tsn").c_str()));
-    const int64_t size = int64_t(readBytes(path("whole.tsn")).size());
-    for (const int64_t cut : {int64_t(0), int64_t(3), int64_t(70), size / 2, size - 1}) {
+    const std::string whole = readBytes(path("whole.tsn"));
+    const int64_t size = int64_t(whole.size());
+    const auto writeBytes = [this](const char* name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    };
+    CMinTiles store;
+    CTiles tiles;
+    ASSERT_TRUE(tiles.load(path("whole.tsn").c_str(), &store));
+    const size_t tileCount = tiles.tiles().size();
+    const int32_t minTiles = store.count;
+    ASSERT_GT(minTiles, 0);
+
+    for (const int64_t cut : {int64_t(3), int64_t(70), size / 2, size - 1}) {
         writer.setCutAt(cut);
         ASSERT_TRUE(writer.write(path("cut.tsn").c_str()));
-        test::LogCapture log;
-        CMinTiles store;
-        CTiles tiles;
-        tiles.load(path("cut.tsn").c_str(), &store);
-        EXPECT_LE(tiles.tiles().size(), 7u) << cut;
+        std::string problem;
+        EXPECT_FALSE(tiles.load(path("cut.tsn").c_str(), &store, &problem)) << cut;
+        EXPECT_EQ(problem.rfind("truncated: ", 0), 0u) << cut << ": " << problem;
+        EXPECT_EQ(tiles.tiles().size(), tileCount) << cut;
+        EXPECT_EQ(store.count, minTiles) << cut;
     }
-    CTiles tiles;
-    EXPECT_FALSE(tiles.load(path("missing.tsn").c_str(), nullptr));
+
+    CChunkFile other;
+    ASSERT_TRUE(other.open(path("other.tsn").c_str(), CChunkFile::kModeCreate));
+    ASSERT_TRUE(other.addNamedChunk("[mapSize]") && other.writeChunkLong(64) && other.close());
+    writeBytes("garbage.tsn", "this is no tile set at all");
+    writeBytes("empty.tsn", "");
+    struct Case {
+        const char* file;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing.tsn", "missing"},
+        {"empty.tsn", "empty"},
+        {"garbage.tsn", "not a tile set file (it does not begin as a chunk file)"},
+        {"other.tsn", "not a tile set file: the chunk \"[TSTiles]\" is missing"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(tiles.load(path(c.file).c_str(), &store, &problem)) << c.file;
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(tiles.tiles().size(), tileCount) << c.file;
+        EXPECT_FALSE(loadMinTilesFromTileSet(store, path(c.file).c_str())) << c.file;
+        EXPECT_EQ(store.count, minTiles) << c.file;
+    }
 }
 
 TEST_F(TileSetFileTest, StoreOnlyReaderDropsTheTiles)

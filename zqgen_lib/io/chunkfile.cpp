@@ -1,8 +1,9 @@
-// CChunkFile: opening and closing chunk files, chunk headers, moving between chunks, typed chunk
-// data, adding, copying and deleting chunks.
+// CChunkFile: opening and closing chunk files, chunk headers, moving between chunks, the whole-file
+// check, typed chunk data, adding, copying and deleting chunks.
 
 #include "zqgen_lib/io/chunkfile.h"
 
+#include "platform/files/path.h"
 #include "zqgen_lib/io/littleendian.h"
 #include "zqgen_lib/text/texthelpers.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 namespace zq {
 
@@ -503,6 +505,132 @@ int32_t CChunkFile::countToLast()
         ++count;
     }
     return m_valid ? count : -1;
+}
+
+// ---- the whole-file check --------------------------------------------------------------------------------
+
+namespace {
+
+// A chunk name fit for a message: printable characters only.
+std::string shownName(const char* name)
+{
+    std::string text(name, strnlen(name, size_t(CChunkHeader::kNameSize)));
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+ChunkLayout CChunkFile::checkLayout()
+{
+    if (!requireOpen("checkLayout"))
+        return ChunkLayout::kDamaged;
+    const CChunkHeader current = m_header;
+    const bool wasValid = m_valid;
+    const bool wasInData = m_inData;
+    const int64_t position = tellRaw();
+    const int64_t length = rawLength();
+
+    // A chunk to visit: its offset, the parent it must name and the chunk whose link led there.
+    struct Link {
+        int32_t offset;
+        int32_t parent;
+        int32_t from;
+    };
+    std::vector<Link> pending;
+    if (length > kMagicSize)
+        pending.push_back({kMagicSize, 0, 0});
+    std::unordered_set<int32_t> seen;
+    ChunkLayout result = ChunkLayout::kWhole;
+    while (!pending.empty() && result == ChunkLayout::kWhole) {
+        const Link link = pending.back();
+        pending.pop_back();
+        if (link.offset < kMagicSize) {
+            setError("the chunk at byte %d links to byte %d, before the first chunk", link.from, link.offset);
+            result = ChunkLayout::kDamaged;
+        } else if (int64_t(link.offset) + kHeaderSize > length) {
+            if (link.offset < length)
+                setError("the file ends at byte %lld, inside the chunk header at byte %d", (long long)length,
+                         link.offset);
+            else
+                setError("the chunk at byte %d links to byte %d, past the end of the file at byte %lld", link.from,
+                         link.offset, (long long)length);
+            result = ChunkLayout::kCut;
+        } else if (!seen.insert(link.offset).second) {
+            setError("the chunk at byte %d is reached twice: the links loop", link.offset);
+            result = ChunkLayout::kDamaged;
+        } else if (!readHeaderAt(link.offset)) {
+            setError("the chunk header at byte %d cannot be read", link.offset);
+            result = ChunkLayout::kDamaged;
+        } else {
+            const CChunkHeader& h = m_header;
+            const std::string name = shownName(h.name);
+            const int64_t dataEnd = int64_t(h.dataOffset) + h.dataSize;
+            if (h.ownOffset != link.offset) {
+                setError("the chunk header at byte %d names byte %d as its own", link.offset, h.ownOffset);
+                result = ChunkLayout::kDamaged;
+            } else if (h.parent != link.parent) {
+                setError("chunk '%s' at byte %d names byte %d as its parent, not %d", name.c_str(), link.offset,
+                         h.parent, link.parent);
+                result = ChunkLayout::kDamaged;
+            } else if (h.dataSize < 0 || (h.dataSize > 0 && h.dataOffset < kMagicSize)) {
+                setError("chunk '%s' at byte %d has its data at byte %d with size %d", name.c_str(), link.offset,
+                         h.dataOffset, h.dataSize);
+                result = ChunkLayout::kDamaged;
+            } else if (h.dataSize > 0 && dataEnd > length) {
+                setError("the file ends at byte %lld, inside the data of chunk '%s' at byte %d (it needs %lld bytes)",
+                         (long long)length, name.c_str(), link.offset, (long long)dataEnd);
+                result = ChunkLayout::kCut;
+            } else {
+                if (h.next != 0)
+                    pending.push_back({h.next, h.parent, link.offset});
+                if (h.firstChild != 0)
+                    pending.push_back({h.firstChild, link.offset, link.offset});
+            }
+        }
+    }
+    m_header = current;
+    m_valid = wasValid;
+    m_inData = wasInData;
+    if (position >= 0)
+        seekRaw(position);
+    return result;
+}
+
+bool openWholeChunkFile(CChunkFile& file, const char* path, const char* kind, std::string& problem)
+{
+    if (file.open(path, CChunkFile::kModeMemory)) {
+        const ChunkLayout layout = file.checkLayout();
+        if (layout == ChunkLayout::kWhole)
+            return true;
+        problem = std::string(layout == ChunkLayout::kCut ? "truncated: " : "damaged: ") + file.getError();
+        file.close();
+        return false;
+    }
+    platform::FileInfo info;
+    if (!path || !platform::getFileInfo(platform::resolvePath(path), info) || info.isDirectory) {
+        problem = "missing";
+        return false;
+    }
+    // Shorter than the magic and a beginning of it: a chunk file cut inside its first bytes.
+    std::string start(size_t(CChunkFile::kMagicSize), '\0');
+    if (FILE* raw = platform::openFile(path, "rb")) {
+        start.resize(std::fread(start.data(), 1, start.size(), raw));
+        std::fclose(raw);
+    } else {
+        problem = "cannot be read";
+        return false;
+    }
+    if (info.size == 0)
+        problem = "empty";
+    else if (info.size < CChunkFile::kMagicSize && std::memcmp(start.data(), CChunkFile::kMagic, start.size()) == 0)
+        problem = "truncated: only " + std::to_string(info.size) + " bytes";
+    else
+        problem = std::string("not a ") + kind + " (it does not begin as a chunk file)";
+    return false;
 }
 
 // ---- data ----------------------------------------------------------------------------------------------

@@ -30,6 +30,13 @@
 
 namespace zq {
 
+// What a walk over a whole chunk file finds (CChunkFile::checkLayout).
+enum class ChunkLayout {
+    kWhole,    // every chunk and its data lie inside the file
+    kCut,      // something lies or points past the end: the file was cut short
+    kDamaged,  // a link leads to no header of its own, a size is negative, or the chunks loop
+};
+
 struct CChunkHeader {
     static constexpr int32_t kSize = 60;
     static constexpr int32_t kNameSize = 32;
@@ -109,6 +116,11 @@ public:
     }
     int16_t countChunks();
     int16_t countSubChunks();
+    // Walks every chunk reachable from the first top-level one: each header and its data must lie
+    // inside the file, each header must hold its own offset and its parent's, and no chunk may be
+    // reached twice. Anything but kWhole leaves a message in getError() saying where. A file with
+    // the magic alone is whole. The current chunk stays as it was.
+    ChunkLayout checkLayout();
 
     // Data of the current chunk.
     int32_t getChunkDataSize();
@@ -199,5 +211,10 @@ private:
     platform::ReplacingFile m_created;
     bool m_lastWasWrite = false;
 };
+
+// Opens a chunk file whole into memory (mode 4) for a reader that refuses damaged files: false
+// with the problem in words when the file is missing, is no chunk file (then "not a <kind>") or
+// its layout is cut short or damaged.
+bool openWholeChunkFile(CChunkFile& file, const char* path, const char* kind, std::string& problem);
 
 }  // namespace zq

@@ -18,20 +18,19 @@ bool CIdbReader::take(size_t n)
     if (m_failed)
         return false;
     if (n > remaining()) {
-        char text[128];
-        std::snprintf(text, sizeof text, "CItemDb::readFile () - unexpected end of file at byte %zu...", m_position);
-        fail(text);
+        fail(m_position, "unexpected end of the file");
         return false;
     }
     return true;
 }
 
-void CIdbReader::fail(const std::string& text)
+void CIdbReader::fail(size_t at, const std::string& reason)
 {
     if (m_failed)
         return;
     m_failed = true;
-    m_error = text;
+    m_error = reason;
+    m_errorAt = at;
 }
 
 bool CIdbReader::readU8(uint8_t& value)
@@ -76,9 +75,7 @@ bool CIdbReader::readText(std::string& text, int32_t limit)
     if (!readI16(length))
         return false;
     if (length < 0 || length > limit) {
-        char message[128];
-        std::snprintf(message, sizeof message, "CItemDb::readFile () - text length %d out of range 0 to %d at byte %zu...", length, limit, start);
-        fail(message);
+        fail(start, "text length " + std::to_string(length) + " out of range 0 to " + std::to_string(limit));
         return false;
     }
     if (!take(static_cast<size_t>(length)))
@@ -110,10 +107,13 @@ bool readCount(CIdbReader& reader, int16_t& count, size_t minBytesEach)
     const size_t start = reader.position();
     if (!reader.readI16(count))
         return false;
-    if (count < 0 || static_cast<size_t>(count) * minBytesEach > reader.remaining()) {
-        char text[128];
-        std::snprintf(text, sizeof text, "CItemDb::readFile () - bad count %d at byte %zu...", count, start);
-        reader.fail(text);
+    if (count < 0) {
+        reader.fail(start, "bad count " + std::to_string(count));
+        return false;
+    }
+    if (static_cast<size_t>(count) * minBytesEach > reader.remaining()) {
+        reader.fail(start, "bad count " + std::to_string(count) + ": " + std::to_string(reader.remaining()) +
+                               " bytes are left");
         return false;
     }
     return true;
@@ -147,7 +147,7 @@ CIDbCell* CIdbCell::readCell(CItemDb& database, CIdbReader& reader, int depth)
     }
     case 3: {
         if (depth >= kMaxNesting) {
-            reader.fail("CItemDb::readFile () - lists nested too deeply at byte " + std::to_string(start) + "...");
+            reader.fail(start, "lists nested too deeply");
             return nullptr;
         }
         int16_t count = 0;
@@ -189,10 +189,10 @@ CIDbCell* CIdbCell::readCell(CItemDb& database, CIdbReader& reader, int depth)
     }
     default: {
         // The byte is shown sign-extended, as the game always reported it (0x80 as FFFFFF80).
-        char text[128];
-        std::snprintf(text, sizeof text, "CIdbCell::readCell () - unknown cell-type: 0x%02X",
+        char text[64];
+        std::snprintf(text, sizeof text, "unknown cell-type: 0x%02X",
                       static_cast<unsigned>(static_cast<int32_t>(static_cast<int8_t>(type))));
-        reader.fail(text);
+        reader.fail(start, text);
         return nullptr;
     }
     }

@@ -4,7 +4,7 @@
 //
 // Every read checks the bytes that remain. The first failure (truncation, unknown type byte,
 // over-long text, negative count, too deep nesting) stops the reader: later reads fail too, and
-// the text of the failure is kept for the report.
+// what was wrong and the byte where it was found are kept for the report.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +30,13 @@ public:
     size_t position() const { return m_position; }
     size_t remaining() const { return m_size - m_position; }
     bool failed() const { return m_failed; }
+    // What was wrong ("unexpected end of the file", "bad class count 18" ...) and the byte where it
+    // was found.
     const std::string& error() const { return m_error; }
+    size_t errorAt() const { return m_errorAt; }
 
-    // Stops the reader with `text` (only the first failure is kept).
-    void fail(const std::string& text);
+    // Stops the reader with what is wrong at byte `at` (only the first failure is kept).
+    void fail(size_t at, const std::string& reason);
 
 private:
     bool take(size_t n);
@@ -43,6 +46,7 @@ private:
     size_t m_position = 0;
     bool m_failed = false;
     std::string m_error;
+    size_t m_errorAt = 0;
 };
 
 class CIdbCell {

@@ -35,22 +35,28 @@ void CItemDb::clear()
     items.clear();
 }
 
-bool CItemDb::readFile(const char* name)
+bool CItemDb::readFile(const char* name, ItemDbReadError* error)
 {
     if (name)
         fileName = name;
     _file file;
-    if (!fileName.hasText() || !file.open("rb", fileName.c_str()))
-        return false;
-    const char* bytes = file.readAll(0);
-    if (!bytes) {
-        _exception::raise(_string().format("CItemDb::readFile () - %s could not be read...", fileName.c_str()));
+    if (!fileName.hasText() || !file.open("rb", fileName.c_str())) {
+        if (error)
+            *error = ItemDbReadError{false, 0, 0, "cannot be opened"};
         return false;
     }
-    return readBytes(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(file.getReadAllSize()));
+    const char* bytes = file.readAll(0);
+    if (!bytes) {
+        if (error)
+            *error = ItemDbReadError{false, 0, 0, "cannot be read"};
+        else
+            _exception::raise(_string().format("CItemDb::readFile () - %s could not be read...", fileName.c_str()));
+        return false;
+    }
+    return readBytes(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(file.getReadAllSize()), error);
 }
 
-bool CItemDb::readBytes(const uint8_t* data, size_t size)
+bool CItemDb::readBytes(const uint8_t* data, size_t size, ItemDbReadError* error)
 {
     CIdbReader reader(data, size);
     int16_t properties = 0;
@@ -58,7 +64,7 @@ bool CItemDb::readBytes(const uint8_t* data, size_t size)
     reader.readI16(properties);
     reader.readI16(itemTotal);
     if (!reader.failed() && (properties < 0 || itemTotal < 0))
-        reader.fail("CItemDb::readFile () - negative item or property count...");
+        reader.fail(0, "negative item or property count");
 
     std::vector<_string> newItemNames;
     std::vector<_string> newPropertyNames;
@@ -73,10 +79,15 @@ bool CItemDb::readBytes(const uint8_t* data, size_t size)
     }
 
     int16_t classCount = 0;
+    const size_t classCountAt = reader.position();
     reader.readI16(classCount);
     const size_t mapBytes = static_cast<size_t>(properties) * 2;
-    if (!reader.failed() && (classCount < 0 || static_cast<size_t>(classCount) * mapBytes > reader.remaining()))
-        reader.fail("CItemDb::readFile () - bad class count " + std::to_string(classCount) + "...");
+    if (!reader.failed() && classCount < 0)
+        reader.fail(classCountAt, "bad class count " + std::to_string(classCount));
+    else if (!reader.failed() && static_cast<size_t>(classCount) * mapBytes > reader.remaining())
+        reader.fail(classCountAt, "bad class count " + std::to_string(classCount) + ": their column maps need " +
+                                      std::to_string(static_cast<size_t>(classCount) * mapBytes) + " bytes, " +
+                                      std::to_string(reader.remaining()) + " are left");
     std::vector<std::vector<int16_t>> newMaps;
     for (int16_t c = 0; c < classCount && !reader.failed(); ++c) {
         std::vector<int16_t> map(static_cast<size_t>(properties), -1);
@@ -90,11 +101,12 @@ bool CItemDb::readBytes(const uint8_t* data, size_t size)
         auto record = std::make_unique<_IDBITEM>();
         int16_t cellCount = 0;
         reader.readI16(record->classIndex);
+        const size_t cellCountAt = reader.position();
         reader.readI16(cellCount);
         if (reader.failed())
             break;
         if (cellCount < 0) {
-            reader.fail("CItemDb::readFile () - bad cell count " + std::to_string(cellCount) + "...");
+            reader.fail(cellCountAt, "bad cell count " + std::to_string(cellCount));
             break;
         }
         record->cellCount = cellCount;
@@ -106,8 +118,14 @@ bool CItemDb::readBytes(const uint8_t* data, size_t size)
         newItems.push_back(std::move(record));
     }
 
+    if (!reader.failed() && reader.remaining() > 0)
+        reader.fail(reader.position(), std::to_string(reader.remaining()) + " bytes after the last item");
     if (reader.failed()) {
-        _exception::raise(reader.error().c_str());
+        if (error)
+            *error = ItemDbReadError{true, reader.errorAt(), size, reader.error()};
+        else
+            _exception::raise(_string().format("CItemDb::readFile () - %s at byte %zu...", reader.error().c_str(),
+                                               reader.errorAt()));
         return false;
     }
 

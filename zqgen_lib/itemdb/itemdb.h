@@ -24,13 +24,15 @@
 //                  L <= 16384), L bytes         7 random (source)  int16 N, N × int32 choices
 //     3 list       int16 N, N cells
 //
-// Reading checks every count and length against the bytes that remain; a damaged file (unknown
-// type byte, truncation, over-long text) is reported and leaves the database as it was.
+// Reading checks every count and length against the bytes that remain, and that nothing follows
+// the last item; a damaged file (unknown type byte, truncation, over-long text, trailing bytes) is
+// reported with the byte where the damage was found and leaves the database as it was.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zqgen_lib/itemdb/idbcell.h"
@@ -57,6 +59,14 @@ struct _IDBJOURNALENTRY {
     float savedFloat = 0.0f;
 };
 
+// Why a read of the item file failed.
+struct ItemDbReadError {
+    bool opened = false;  // false: the file could not be opened or read at all
+    size_t offset = 0;    // the byte where the damage was found
+    size_t size = 0;      // the file's length in bytes
+    std::string reason;   // what is wrong there ("unexpected end of the file", "bad class count 18" ...)
+};
+
 class CItemDb {
 public:
     using LongParameterSource = std::function<int32_t(int16_t parameterId)>;
@@ -69,10 +79,12 @@ public:
     virtual ~CItemDb();
 
     // Reads the binary item file (`name`, or the file read last when null). False when the file
-    // cannot be opened or is damaged; the contents then stay as they were.
-    bool readFile(const char* name);
+    // cannot be opened or is damaged; the contents then stay as they were. A damaged file is raised
+    // as a library error ("CItemDb::readFile () - <reason> at byte <n>...") unless `error` is given,
+    // which then receives the description instead (also of a file that cannot be opened).
+    bool readFile(const char* name, ItemDbReadError* error = nullptr);
     // Reads the binary item layout from memory (as readFile does after opening the file).
-    bool readBytes(const uint8_t* data, size_t size);
+    bool readBytes(const uint8_t* data, size_t size, ItemDbReadError* error = nullptr);
     // Empties names, journal, column maps and items; the counts keep their values.
     void clear();
 

@@ -526,3 +526,60 @@ TEST_F(ChunkFileTest, DamagedFilesNeverReadPastTheEnd)
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root) / "out.chk"));
 }
+
+// The whole-file check: a good tree and a file of the magic alone are whole; any cut past the magic
+// is found as a cut; links that loop, a header that is not where its link says and a wrong parent
+// are damage. The current chunk stays where it was.
+TEST_F(ChunkFileTest, TheLayoutCheckTellsCutFromDamaged)
+{
+    auto header = [](int32_t own, int32_t child, int32_t next, int32_t parent, int32_t size, const char* name) {
+        std::string h(60, '\0');
+        const int32_t v[7] = {own, child, next, 0, parent, size, own + 60};
+        for (int i = 0; i < 7; ++i)
+            for (int k = 0; k < 4; ++k)
+                h[size_t(i * 4 + k)] = char(uint32_t(v[i]) >> (8 * k));
+        std::memcpy(h.data() + 28, name, std::strlen(name));
+        return h;
+    };
+    buildTree();
+    const std::vector<uint8_t> tree = readBytes("tree.chk");
+    const std::string whole(tree.begin(), tree.end());
+    writeFile("magic.chk", "CCHK");
+    writeFile("loop.chk", "CCHK" + header(4, 0, 64, 0, 0, "[a]") + header(64, 0, 4, 0, 0, "[b]"));
+    writeFile("moved.chk", "CCHK" + header(4, 0, 70, 0, 0, "[a]") + header(64, 0, 0, 0, 0, "[b]") + "012345");
+    writeFile("parent.chk", "CCHK" + header(4, 64, 0, 0, 0, "[a]") + header(64, 0, 0, 4000, 0, "[a1]"));
+    struct Case {
+        const char* file;
+        zq::ChunkLayout layout;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tree.chk", zq::ChunkLayout::kWhole, ""},
+        {"magic.chk", zq::ChunkLayout::kWhole, ""},
+        {"loop.chk", zq::ChunkLayout::kDamaged, "the chunk at byte 4 is reached twice: the links loop"},
+        {"moved.chk", zq::ChunkLayout::kDamaged, "the chunk header at byte 70 names byte 0 as its own"},
+        {"parent.chk", zq::ChunkLayout::kDamaged, "chunk '[a1]' at byte 64 names byte 4000 as its parent, not 4"},
+    };
+    for (const Case& c : cases) {
+        CChunkFile f;
+        ASSERT_TRUE(f.open(file(c.file).c_str(), CChunkFile::kModeMemory)) << c.file;
+        EXPECT_EQ(f.checkLayout(), c.layout) << c.file;
+        EXPECT_STREQ(f.getError(), c.error) << c.file;
+    }
+
+    for (size_t length = 5; length < whole.size(); ++length) {
+        writeFile("cut.chk", whole.substr(0, length));
+        CChunkFile f;
+        ASSERT_TRUE(f.open(file("cut.chk").c_str(), CChunkFile::kModeMemory));
+        EXPECT_EQ(f.checkLayout(), zq::ChunkLayout::kCut) << length << ": " << f.getError();
+    }
+
+    CChunkFile f;
+    ASSERT_TRUE(f.open(file("tree.chk").c_str(), CChunkFile::kModeMemory));
+    ASSERT_TRUE(f.findChunkPath("[a]", "[a2]"));
+    const int32_t at = f.getChunkPos();
+    EXPECT_EQ(f.checkLayout(), zq::ChunkLayout::kWhole);
+    EXPECT_EQ(f.getChunkPos(), at);
+    EXPECT_TRUE(f.gotoSubChunk());
+    EXPECT_STREQ(f.getHeader().name, "[a2x]");
+}

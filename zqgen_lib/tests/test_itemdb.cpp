@@ -451,11 +451,12 @@ TEST(ItemDb, UnknownCellTypesAreReported)
         uint8_t type;
         const char* message;
     };
+    // The bad cell follows the list's type and count and its first cell, at byte 32.
     const Case cases[] = {
-        {0x08, "CIdbCell::readCell () - unknown cell-type: 0x08"},
-        {0x7f, "CIdbCell::readCell () - unknown cell-type: 0x7F"},
-        {0x80, "CIdbCell::readCell () - unknown cell-type: 0xFFFFFF80"},
-        {0xff, "CIdbCell::readCell () - unknown cell-type: 0xFFFFFFFF"},
+        {0x08, "CItemDb::readFile () - unknown cell-type: 0x08 at byte 32..."},
+        {0x7f, "CItemDb::readFile () - unknown cell-type: 0x7F at byte 32..."},
+        {0x80, "CItemDb::readFile () - unknown cell-type: 0xFFFFFF80 at byte 32..."},
+        {0xff, "CItemDb::readFile () - unknown cell-type: 0xFFFFFFFF at byte 32..."},
     };
     CItemDb db;
     loadSample(db);
@@ -476,6 +477,65 @@ TEST(ItemDb, UnknownCellTypesAreReported)
         EXPECT_THROW(db.readBytes(bytes.data(), bytes.size()), _exception);
         EXPECT_STREQ(db.getString(0, 0, 0), "Tank");
     }
+}
+
+// With an error holder nothing is raised: the holder says what is wrong and at which byte, and
+// the database keeps its contents.
+TEST(ItemDb, ADamagedFileIsDescribedWithItsByte)
+{
+    CItemDb db;
+    loadSample(db);
+    const std::vector<uint8_t> good = sampleWriter().build();
+    test::RaiseCapture raised;
+
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    trailing.push_back(0);
+    // The two counts and the names of the three items and six properties (a byte, the length and
+    // the text with its zero each): the class count follows at byte 79; 0x7fff maps of 12 bytes
+    // cannot fit.
+    std::vector<uint8_t> classes = good;
+    ASSERT_EQ(classes[79], 2);
+    classes[79] = 0xff;
+    classes[80] = 0x7f;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t offset;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"two bytes after the last item", trailing, good.size(), "2 bytes after the last item"},
+        {"class count", classes, 79,
+         "bad class count 32767: their column maps need 393204 bytes, " + std::to_string(good.size() - 81) +
+             " are left"},
+        {"cut inside the counts", {good.begin(), good.begin() + 3}, 2, "unexpected end of the file"},
+        {"cut inside the last item", {good.begin(), good.end() - 1}, good.size() - 2, "unexpected end of the file"},
+    };
+    for (const Case& c : cases) {
+        ItemDbReadError error;
+        EXPECT_FALSE(db.readBytes(c.bytes.data(), c.bytes.size(), &error)) << c.what;
+        EXPECT_TRUE(error.opened) << c.what;
+        EXPECT_EQ(error.offset, c.offset) << c.what;
+        EXPECT_EQ(error.size, c.bytes.size()) << c.what;
+        EXPECT_EQ(error.reason, c.reason) << c.what;
+    }
+    // Every cut is found at or before the end of what is left.
+    for (size_t length = 0; length < good.size(); ++length) {
+        ItemDbReadError error;
+        ASSERT_FALSE(db.readBytes(good.data(), length, &error)) << length;
+        EXPECT_LE(error.offset, length) << length;
+    }
+    EXPECT_TRUE(raised.messages().empty());
+    EXPECT_STREQ(db.getString(0, 0, 0), "Tank");
+    EXPECT_EQ(db.itemCount, 3);
+
+    TempDir dir;
+    ItemDbReadError missing;
+    EXPECT_FALSE(db.readFile(dir.file("missing.idb").c_str(), &missing));
+    EXPECT_FALSE(missing.opened);
+    EXPECT_EQ(missing.reason, "cannot be opened");
+    EXPECT_STREQ(db.getString(0, 0, 0), "Tank");
 }
 
 TEST(ItemDb, MissingFileKeepsContents)

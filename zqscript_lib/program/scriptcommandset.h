@@ -92,6 +92,11 @@ bool scriptAddMethod(const char* methodName, CScriptVar* prototype, CScriptComma
 // prototype's array class (an untyped "array" prototype when null), stopping at the first failure.
 bool scriptAddArrayMethods(CScriptCommandSet* commands, CScriptVar* prototype);
 
+// Where print's text goes besides standard output (the game shows it in its console window and
+// writes it to its log): each print call's whole text at once. Null: standard output only.
+using ScriptPrintHook = void (*)(const char* text);
+void setScriptPrintHook(ScriptPrintHook hook);
+
 // Built-in commands of every engine.
 bool scriptCmdPrint(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
 bool scriptCmdPfunc(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);

@@ -710,7 +710,11 @@ TEST(ScriptThreads, ASliceRunsAtMostFiveMillionLines)
         ASSERT_TRUE(p.script.start(nullptr));
         const uint64_t before = CScriptThread::executedLines();
         EXPECT_EQ(p.script.process(16), 0) << "an endless atonce loop still gives the pass back";
-        EXPECT_EQ(CScriptThread::executedLines() - before, 5000000u);
+        // The real clock may end the slice sooner on a busy machine (even before its first line).
+        if (fakeClock)
+            EXPECT_EQ(CScriptThread::executedLines() - before, 5000000u);
+        else
+            EXPECT_LE(CScriptThread::executedLines() - before, 5000000u);
     }
 }
 
