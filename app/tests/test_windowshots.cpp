@@ -6,16 +6,15 @@
 // over plain background, so that no button is hovered; the developer overlays are off in the
 // sample folder; the menu's background, which moves with the clock, stands still in the test's
 // copy of the game folder (its "movement" made 0 0: the picture is that of its first frame); the
-// menu is taken after a hundred menu frames, the options panel after the click; the level's view is the one the level start gives party
-// 1 (its water there is the still pool; the pond, whose water ripples with the game clock, lies
-// outside it), taken once the game clock has run three seconds and the fog display has settled.
-// A test waits for the picture to match (at most a generous limit), never for a fixed time; with
-// ZQ_UPDATE_GOLDEN=1 it waits for the picture to stay the same over ten captures and writes it.
+// menu is taken after a hundred menu frames, the options panel after the click; the level's view
+// is the one the level start gives party 1 (its water there is the still pool; the pond, whose
+// water ripples with the game clock, lies outside it), taken once the game clock has run three
+// seconds and the fog display has settled. A test waits for the picture to match (at most a
+// generous limit), never for a fixed time; with ZQ_UPDATE_GOLDEN=1 it waits for the picture to
+// stay the same over ten captures and writes it.
 
-#include "app/tests/apptestfolder.h"
+#include "app/tests/gameonxvfb.h"
 #include "app/tests/windowshot.h"
-#include "app/tests/xvfbdisplay.h"
-#include "platform/files/ini.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +23,8 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
@@ -39,23 +34,8 @@ constexpr int kStableCaptures = 10;
 // Where the pointer rests: the menu's background, the level's grass; no button or panel there.
 constexpr const char* kParkedPointer = "20 580";
 
-class WindowShotsTest : public ::testing::Test {
+class WindowShotsTest : public zq::test::GameOnXvfbTest {
 protected:
-    void SetUp() override
-    {
-        if (!zq::test::XvfbDisplay::installed())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): no X display to run the "
-                            "game's window on";
-        ASSERT_FALSE(zq::test::findInPath("xdotool").empty())
-            << "xdotool is missing: scripts/install-deps.sh installs it";
-        std::string error;
-        ASSERT_TRUE(m_display.start((m_base / "xvfb.txt").string(), error)) << error;
-        // A UDP port of its own, so that runs in parallel do not meet.
-        const int port = 20000 + (int(getpid()) * 137 + 11) % 30000;
-        zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
-                                     std::to_string(port).c_str());
-    }
-
     // The menu background's movement in the copy becomes 0 0; false when the menu file has none.
     bool stillMenuBackground() const
     {
@@ -67,19 +47,16 @@ protected:
         return true;
     }
 
-    void startGame(const std::vector<std::string>& extraArgs)
+    // Starts the game with the arguments after the fixture's own and waits for its window.
+    void startGameWith(const std::vector<std::string>& extraArgs)
     {
         std::vector<std::string> args = {std::string(ZQ_BINARY_DIR) + "/app/brimel",
                                          "-gamedir:" + m_folder.root().string(), "-portable", "-windowed", "-lfi"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         ASSERT_TRUE(m_game.start(args, {"DISPLAY=" + m_display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
                                  (m_base / "game.txt").string()));
-        ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
-            return (m_display.xdotool("search --onlyvisible --name Brimel", &m_window) && !m_window.empty()) ||
-                   !m_game.running();
-        })) << report();
-        ASSERT_TRUE(m_game.running()) << report();
-        m_window = m_window.substr(0, m_window.find('\n'));
+        m_window = waitForWindow();
+        ASSERT_FALSE(m_window.empty()) << "no window" << report();
         parkPointer();
     }
 
@@ -91,19 +68,9 @@ protected:
                                       std::to_string(y) + " click 1"));
     }
 
-    std::string log() const { return m_folder.read("log.txt"); }
     std::string output() const { return m_folder.read("../game.txt"); }
-    bool said(const std::string& line) const
-    {
-        return log().find(line) != std::string::npos || output().find(line) != std::string::npos;
-    }
-    std::string report() const
-    {
-        const std::string text = log();
-        const std::string out = output();
-        return "\n--- log.txt (end) ---\n" + text.substr(text.size() > 3000 ? text.size() - 3000 : 0) +
-               "\n--- output (end) ---\n" + out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
-    }
+    // Script lines reach the game's output and maybe its log.
+    bool said(const std::string& line) const { return logHas(line) || output().find(line) != std::string::npos; }
 
     bool capture(zq::test::RgbImage& image, std::string& error) const
     {
@@ -147,10 +114,6 @@ protected:
         return last;
     }
 
-    zq::test::GameFolder m_folder{true};
-    fs::path m_base = m_folder.root().parent_path();
-    zq::test::XvfbDisplay m_display;
-    zq::test::ChildProcess m_game;
     std::string m_window;
 };
 
@@ -160,7 +123,7 @@ TEST_F(WindowShotsTest, TheMainMenuAndTheOptionsPanelAfterAClickOnItsButton)
 {
     ASSERT_TRUE(stillMenuBackground()) << "GUI\\main_menu.txt moves no background any more: this test's comment "
                                           "and its goldens need a look";
-    ASSERT_NO_FATAL_FAILURE(startGame({}));
+    ASSERT_NO_FATAL_FAILURE(startGameWith({}));
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
         << report();
     const zq::test::RgbImage menu = expectWindowGolden("window_menu", 180s);
@@ -176,7 +139,7 @@ TEST_F(WindowShotsTest, TheMainMenuAndTheOptionsPanelAfterAClickOnItsButton)
 
 TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWesternBase)
 {
-    ASSERT_NO_FATAL_FAILURE(startGame({"-rf:scripts\\startlevel.script"}));
+    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
     ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
         << report();
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: game second 3") || !m_game.running(); }))
