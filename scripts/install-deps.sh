@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1
   libjpeg-dev libvorbis-dev libcurl4-openssl-dev
-  liblua5.4-dev libenet-dev libstb-dev
+  liblua5.4-dev libenet-dev libstb-dev libx11-dev
   xvfb xauth xdotool xfonts-base x11-apps
 )
 

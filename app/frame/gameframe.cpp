@@ -121,24 +121,27 @@ void processNetwork()
         css_quitIfIdle();
 }
 
+// The key sets repeat and hold on real time, as the mouse does: a scroll key moves the view once
+// per period of its binding however fast the game runs, also while it is paused.
 void processKeys()
 {
     if (g_debuggerView || g_consoleView)
         return;
+    const int32_t elapsedMs = g_realFrameMs;
     if (g_chatInputState != 0) {
-        g_keysChat.process(g_frameMs);
+        g_keysChat.process(elapsedMs);
         return;
     }
     const bool developerKeys = IsDeveloperKeyMode();
     if (!developerKeys) {
-        g_keysGame.process(g_frameMs);
-        g_keysHold.process(g_frameMs);
+        g_keysGame.process(elapsedMs);
+        g_keysHold.process(elapsedMs);
     }
-    g_keysScroll.process(g_frameMs);
-    g_keysDeveloper.process(g_frameMs);
+    g_keysScroll.process(elapsedMs);
+    g_keysDeveloper.process(elapsedMs);
     if (!developerKeys)
-        g_keysLetter.process(g_frameMs);
-    g_keysChat.process(g_frameMs);
+        g_keysLetter.process(elapsedMs);
+    g_keysChat.process(elapsedMs);
 }
 
 void updateModifierBits()

@@ -31,6 +31,7 @@
 #include "app/scripts/startscripts.h"
 #include "app/typedata/tganimtables.h"
 #include "app/typedata/unitgfx.h"
+#include "app/view/viewposition.h"
 #include "behaviour/orders/commandstepping.h"
 #include "behaviour/combat/damage.h"
 #include "behaviour/events/eventservice.h"
@@ -505,6 +506,28 @@ void startGameScript(const LevelStart& start)
     drawMenuFrames();
 }
 
+// The view starts centred on the mean position of the local party's placed objects, its units and
+// buildings as the level places them, as far as the map allows; a party the level places nothing
+// for starts at the map's top-left corner. The level's game script, started next, may move it.
+void centreViewOnStart(const LevelStart& start)
+{
+    marker("view");
+    std::vector<ObjectAnchor> anchors;
+    const COpsTable& table = opsTable();
+    for (int32_t i = 0; i < table.count(); ++i) {
+        const _OPSRECORD& record = table.at(i);
+        if (record.party == start.party && record.group > 0)
+            anchors.push_back({record.x, record.y, 0.0f});
+    }
+    if (anchors.empty()) {
+        g_viewX = 0;
+        g_viewY = 0;
+        ClampViewPos(g_mapPixelSize.width, g_mapPixelSize.height);
+        return;
+    }
+    CenterViewOn(GroupAverageX(anchors), GroupAverageY(anchors), g_mapPixelSize.width, g_mapPixelSize.height);
+}
+
 void enterGameState(const LevelStart& start)
 {
     marker("game state");
@@ -727,6 +750,7 @@ bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     if (start.host)
         sendObjectStates();
     createMinimapObject();
+    centreViewOnStart(start);
     startGameScript(start);
     enterGameState(start);
     fadeOutMenuStream();

@@ -326,7 +326,7 @@ void MenuFrame(bool networkEnabled)
     bus.dispatchAll(kGameControlChannelId);
     bus.dispatchAll(30);
     if (!IsConsoleViewShown() && g_chatInputState == 0)
-        g_keysDeveloper.process(g_frameMs);
+        g_keysDeveloper.process(g_realFrameMs);
     bus.dispatchAll(kKeyCommandChannel);
     if (g_endOfFrame) {
         g_endOfFrame = false;

@@ -11,9 +11,15 @@
 #include "app/frame/gametick.h"
 #include "app/level/levelstart.h"
 #include "app/frame/objecttick.h"
+#include "app/input/keycommands.h"
+#include "app/input/keysets.h"
+#include "app/view/viewposition.h"
+#include "map/level/levelcalls.h"
 #include "commands/tests/fakeshell.h"
 #include "objects/world/objectworld.h"
 #include "objects/tests/objecttestworld.h"
+#include "platform/input/fakekeystate.h"
+#include "platform/input/virtualkeys.h"
 #include "platform/threads/clock.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/files/userfolders.h"
@@ -150,6 +156,49 @@ TEST_F(GameFrameTest, PausedFramesDoNotTickButASingleStepDoes)
     EXPECT_EQ(lCurrentTick, 40);
     frame();
     EXPECT_EQ(g_gameFrameCounts.ticks, 1);
+}
+
+TEST_F(GameFrameTest, AHeldScrollKeyMovesTheViewOncePerPeriodOfRealTime)
+{
+    // The binding moves the view 32 pixels every 50 ms: a second of real time gives 20 steps,
+    // whatever the game's speed and also while it is paused.
+    const struct {
+        uint8_t paused;
+        float speedFactor;
+        int32_t frameMs;
+    } cases[] = {{0, kDefaultSpeedFactor, 10}, {0, kDefaultSpeedFactor, 16}, {1, kDefaultSpeedFactor, 10},
+                 {0, 2 * kDefaultSpeedFactor, 10}};
+    const MapPixelSize savedMap = g_mapPixelSize;
+    const int32_t savedWidth = g_screenWidth;
+    const int32_t savedHeight = g_screenHeight;
+    g_mapPixelSize = {4096, 4096};
+    g_screenWidth = 800;
+    g_screenHeight = 600;
+    SetDefaultKeyBindings();
+    _message& bus = _message::getInstance();
+    bus.addListener(kKeyCommandChannel, OnKeyCommand);
+    platform::ScopedFakeKeyState keys;
+    for (const auto& c : cases) {
+        g_gamePaused = c.paused;
+        g_speedFactor = c.speedFactor;
+        g_viewX = 0;
+        g_viewY = 0;
+        keys.fake.setKeyDown(platform::VK_DOWN, true);
+        for (int32_t ms = 0; ms < 1000; ms += c.frameMs)
+            frame(c.frameMs);
+        keys.fake.setKeyDown(platform::VK_DOWN, false);
+        frame(c.frameMs);
+        const int32_t steps = 1000 / kScrollKeyPeriodMs;
+        // 16-ms frames end the second 8 ms late: one step more at most.
+        EXPECT_GE(g_viewY, steps * kScrollStep) << "paused " << int(c.paused) << ", speed " << c.speedFactor;
+        EXPECT_LE(g_viewY, (steps + 1) * kScrollStep) << "paused " << int(c.paused) << ", speed " << c.speedFactor;
+        EXPECT_EQ(g_viewX, 0);
+    }
+    bus.removeListener(kKeyCommandChannel, OnKeyCommand, nullptr);
+    SetDefaultKeyBindings();
+    g_mapPixelSize = savedMap;
+    g_screenWidth = savedWidth;
+    g_screenHeight = savedHeight;
 }
 
 TEST_F(GameFrameTest, OneDedicatedFrameRunsItsStepsInOrder)

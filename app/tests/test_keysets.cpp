@@ -171,14 +171,18 @@ TEST_F(KeySetsTest, HoldingHPostsTheSelectionOnceAndTheCentringOnce)
     EXPECT_EQ(all, (std::vector<int32_t>{601, 611}));
 }
 
-TEST_F(KeySetsTest, ScrollKeysRepeatEveryFrameAndRestWhilePaused)
+TEST_F(KeySetsTest, ScrollKeysRepeatOncePerPeriodNotOncePerFrame)
 {
     m_keys.fake.setKeyDown(VK_UP, true);
     for (int frame = 0; frame < 10; ++frame) {
         g_keysScroll.process(0);
         g_keysHold.process(0);
     }
-    EXPECT_TRUE(drain().empty());
+    EXPECT_TRUE(drain().empty()) << "no time, no repeat";
+    // Ten frames of 16 ms hold three periods of 50 ms, ten frames of 50 ms ten.
+    for (int frame = 0; frame < 10; ++frame)
+        g_keysScroll.process(16);
+    EXPECT_EQ(drain(), std::vector<int32_t>(3, 4096));
     for (int frame = 0; frame < 10; ++frame)
         g_keysScroll.process(50);
     EXPECT_EQ(drain(), std::vector<int32_t>(10, 4096));

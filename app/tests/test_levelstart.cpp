@@ -9,6 +9,7 @@
 #include "app/frame/mainloop.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/typedata/unitgfx.h"
+#include "app/view/viewposition.h"
 #include "app/level/networkwaits.h"
 #include "app/settings/settings.h"
 #include "app/scripts/startscripts.h"
@@ -235,7 +236,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     });
     EXPECT_EQ(squad, 3) << "squad members share their leader's key";
     EXPECT_EQ(findObjectByOpsId(5), nullptr);
-    EXPECT_EQ(shapeObjects().liveShapes().size(), 2u);  // the small shape and the pond's water
+    EXPECT_EQ(shapeObjects().liveShapes().size(), 3u);  // the small shape, the pond's water and the pool
 }
 
 TEST_F(LevelStartTest, PushCircleObjectsStandAtTheirFirstCircle)
@@ -266,6 +267,34 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_NE(again.find("[level] 10 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
+}
+
+TEST_F(LevelStartTest, TheViewStartsCentredOnTheLocalPartysPlacedObjects)
+{
+    const int32_t savedWidth = g_screenWidth;
+    const int32_t savedHeight = g_screenHeight;
+    g_screenWidth = 800;
+    g_screenHeight = 600;
+    // Party 1's six objects stand around (384, 970) in the west, party 2's around (1664, 1034) in the
+    // east (kept inside the 2048-pixel map); the level places nothing for party 3.
+    const struct {
+        int16_t party;
+        int32_t viewX;
+        int32_t viewY;
+    } cases[] = {{1, 0, 670}, {2, 1248, 734}, {3, 0, 0}};
+    for (const auto& c : cases) {
+        g_viewX = 5000;  // where the last level's view was
+        g_viewY = -70;
+        test::LogCapture log;
+        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", c.party);
+        ASSERT_TRUE(inOrder(log.text(), {"[levelstart] placed objects", "[levelstart] view", "[levelstart] game script",
+                                         "[levelstart] done"}))
+            << log.text();
+        EXPECT_EQ(g_viewX, c.viewX) << "party " << c.party;
+        EXPECT_EQ(g_viewY, c.viewY) << "party " << c.party;
+    }
+    g_screenWidth = savedWidth;
+    g_screenHeight = savedHeight;
 }
 
 TEST_F(LevelStartTest, AMapNameThatLeavesTheLevelsFolderIsRefused)

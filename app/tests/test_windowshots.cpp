@@ -1,0 +1,174 @@
+// The game executable in a real window on a private X server, its window compared with golden
+// pictures: the main menu, the options panel after a click on its button, and the sample level
+// some game seconds after its start.
+//
+// What is compared is deterministic: the pointer is not part of the window's picture and is parked
+// over plain background, so that no button is hovered; the developer overlays are off in the
+// sample folder; the menu's background, which moves with the clock, stands still in the test's
+// copy of the game folder (its "movement" made 0 0: the picture is that of its first frame); the
+// menu is taken after a hundred menu frames, the options panel after the click; the level's view
+// is the one the level start gives party 1 (its water there is the still pool; the pond, whose
+// water ripples with the game clock, lies outside it), taken once the game clock has run three
+// seconds and the fog display has settled. A test waits for the picture to match (at most a
+// generous limit), never for a fixed time; with ZQ_UPDATE_GOLDEN=1 it waits for the picture to
+// stay the same over ten captures and writes it.
+
+#include "app/tests/gameonxvfb.h"
+#include "app/tests/windowshot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Captures that must agree before a picture is taken as a golden.
+constexpr int kStableCaptures = 10;
+// Where the pointer rests: the menu's background, the level's grass; no button or panel there.
+constexpr const char* kParkedPointer = "20 580";
+
+class WindowShotsTest : public zq::test::GameOnXvfbTest {
+protected:
+    // The menu background's movement in the copy becomes 0 0; false when the menu file has none.
+    bool stillMenuBackground() const
+    {
+        const std::string menu = m_folder.read("GUI/main_menu.txt");
+        const std::regex movement(R"(movement\s+-?[0-9]+\s+-?[0-9]+)");
+        if (!std::regex_search(menu, movement))
+            return false;
+        m_folder.write("GUI/main_menu.txt", std::regex_replace(menu, movement, "movement 0 0"));
+        return true;
+    }
+
+    // Starts the game with the arguments after the fixture's own and waits for its window.
+    void startGameWith(const std::vector<std::string>& extraArgs)
+    {
+        std::vector<std::string> args = {std::string(ZQ_BINARY_DIR) + "/app/brimel",
+                                         "-gamedir:" + m_folder.root().string(), "-portable", "-windowed", "-lfi"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        ASSERT_TRUE(m_game.start(args, {"DISPLAY=" + m_display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+                                 (m_base / "game.txt").string()));
+        m_window = waitForWindow();
+        ASSERT_FALSE(m_window.empty()) << "no window" << report();
+        parkPointer();
+    }
+
+    void parkPointer() { ASSERT_TRUE(m_display.xdotool("mousemove --window " + m_window + " " + kParkedPointer)); }
+
+    void click(int x, int y)
+    {
+        ASSERT_TRUE(m_display.xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " +
+                                      std::to_string(y) + " click 1"));
+    }
+
+    std::string output() const { return m_folder.read("../game.txt"); }
+    // Script lines reach the game's output and maybe its log.
+    bool said(const std::string& line) const { return logHas(line) || output().find(line) != std::string::npos; }
+
+    bool capture(zq::test::RgbImage& image, std::string& error) const
+    {
+        return zq::test::captureWindow(m_display.name(), std::stoul(m_window), image, error);
+    }
+
+    // Waits until the window shows the golden (or, when goldens are being taken, until its picture
+    // stays the same, differs from `before` and is written as the golden); the picture it ended on.
+    zq::test::RgbImage expectWindowGolden(const std::string& name, std::chrono::seconds limit,
+                                          const zq::test::RgbImage& before = {})
+    {
+        zq::test::RgbImage last;
+        std::string error;
+        if (zq::test::updatingGoldens()) {
+            int same = 0;
+            const bool stable = zq::test::waitUntil(limit, [&] {
+                zq::test::RgbImage shot;
+                if (!capture(shot, error) || shot == before) {
+                    same = 0;
+                    return false;
+                }
+                same = shot == last ? same + 1 : 1;
+                last = shot;
+                return same >= kStableCaptures;
+            });
+            EXPECT_TRUE(stable) << name << ": the window's picture never settled " << error << report();
+            if (stable) {
+                EXPECT_TRUE(zq::test::writePng(zq::test::windowGoldenPath(name), last)) << name;
+            }
+            return last;
+        }
+        const bool matched = zq::test::waitUntil(limit, [&] {
+            return capture(last, error) && zq::test::compareWithGolden(name, last, {}, false).matched;
+        });
+        if (!matched) {
+            if (last.empty())
+                ADD_FAILURE() << name << ": no picture of the window: " << error << report();
+            else
+                ADD_FAILURE() << name << ": " << zq::test::compareWithGolden(name, last).message << report();
+        }
+        return last;
+    }
+
+    std::string m_window;
+};
+
+}  // namespace
+
+TEST_F(WindowShotsTest, TheMainMenuAndTheOptionsPanelAfterAClickOnItsButton)
+{
+    ASSERT_TRUE(stillMenuBackground()) << "GUI\\main_menu.txt moves no background any more: this test's comment "
+                                          "and its goldens need a look";
+    ASSERT_NO_FATAL_FAILURE(startGameWith({}));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
+        << report();
+    const zq::test::RgbImage menu = expectWindowGolden("window_menu", 180s);
+    ASSERT_FALSE(HasFailure());
+
+    // Options sits at (400, 280) of the 800 x 600 window.
+    ASSERT_NO_FATAL_FAILURE(click(400, 280));
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    expectWindowGolden("window_options", 60s, menu);
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
+TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWesternBase)
+{
+    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
+    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: game second 3") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(m_game.running()) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    expectWindowGolden("window_skirmish1", 120s);
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
+TEST(WindowShotTolerance, ARoundingStepPassesAndAChangedPixelOrSizeCounts)
+{
+    zq::test::RgbImage golden{4, 2, std::vector<uint8_t>(4 * 2 * 3, 100)};
+    const struct {
+        int32_t channelChange;  // added to the green of pixel 5
+        int32_t width;
+        int64_t differing;
+    } cases[] = {{0, 4, 0}, {24, 4, 0}, {-24, 4, 0}, {25, 4, 1}, {-60, 4, 1}, {0, 2, 8}};
+    for (const auto& c : cases) {
+        zq::test::RgbImage actual{c.width, 2, std::vector<uint8_t>(size_t(c.width) * 2 * 3, 100)};
+        if (c.width == golden.width)
+            actual.rgb[5 * 3 + 1] = uint8_t(100 + c.channelChange);
+        EXPECT_EQ(zq::test::differingPixels(golden, actual, 24), c.differing) << c.channelChange << " " << c.width;
+        const zq::test::RgbImage diff = zq::test::differenceImage(golden, actual, 24);
+        ASSERT_EQ(diff.rgb.size(), actual.rgb.size());
+        int64_t red = 0;
+        for (size_t at = 0; at < diff.rgb.size(); at += 3)
+            red += diff.rgb[at] == 255 && diff.rgb[at + 1] == 0 ? 1 : 0;
+        EXPECT_EQ(red, c.width == golden.width ? c.differing : int64_t(actual.width * actual.height));
+    }
+}
