@@ -805,6 +805,28 @@ TEST(ScriptLineLoop, CallingLoopsRunWholeUnderTheRealClock)
         "184990  30000  29997  4 \n");
 }
 
+// A switch over thousands of literal cases (one with two values, one value twice) runs as the
+// lines one by one run it, in short slices and in one, and finds the cases that match.
+TEST(ScriptLineLoop, SwitchOverThousandsOfCasesRunsAsStepByStep)
+{
+    std::string code = "int i, s;\nfor (i = 0, i < 3200, i = i + 700) {\n    switch (i) {\n";
+    for (int32_t value = 0; value < 3000; ++value)
+        code += "        case (" + std::to_string(value) + ") { s = s + " + std::to_string(value % 13) + "; }\n";
+    code += "        case (3003, 2800) { s = s + 1000; }\n        case (700) { s = s - 5; }\n    }\n}\n"
+            "print(\"s=\", s, \"\\n\");\n";
+    // Passes over 0, 700, ..., 2800: the case of each, 2800 and 700 once more.
+    int32_t expected = 1000 - 5;
+    for (int32_t value = 0; value < 3200; value += 700)
+        expected += value % 13;
+    const LoopCase loopCase{"many cases", code.c_str(), false};
+    for (int32_t sliceLines : {50, 1000000}) {
+        SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines");
+        const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+        EXPECT_EQ(looped.report.rfind("s=" + std::to_string(expected) + " \n", 0), 0u) << looped.report;
+        expectSameTrace(stepped, looped);
+    }
+}
+
 // The plan follows the lines: a script compiled again runs its new lines, also when the new
 // program has the same number of lines.
 TEST(ScriptLineLoop, ScriptCompiledAgainRunsItsNewLines)
