@@ -571,6 +571,13 @@ const LoopCase kLoopCases[] = {
      "function mix(int a, int &r)\n{\n    int k;\n    string text;\n    k = a * 2;\n    if (k > 10) { int m; m = k + r; r = m % 1000; }\n"
      "    text.create(\"%d\", k);\n    r = r + text.length();\n}\n",
      false},
+    {"array elements read and written by index",
+     "prototype shift(float v[], int &r);\nint i, s;\nint a[];\nfloat f[];\nstring w[];\na.size = 6;\nf.size = 6;\nw.fill(\"x\", \"yy\");\n"
+     "for (i = 0, i < 9, i++) {\n    a[i % 6] = a[(i + 1) % 6] + i * 3;\n    f[i % 6] = f[i % 6] * 0.5 + a[i % 6];\n"
+     "    s = s + a[5 - i % 6] + w[i % 2].length();\n    shift(f, s);\n    a[i % 6 - (i == 5) * 9] = s % 100;\n}\n"
+     "print(\"s=\", s, \" a=\", a[0], \" f=\", f[1], \"\\n\");\n"
+     "function shift(float v[], int &r)\n{\n    v[0] = v[1] + v[2];\n    r = r + v[0];\n}\n",
+     false},
     {"local declared in a loop body fails and is pointed at",
      "int i, s, g;\nfor (i = 0, i < 8, i++) {\n    int t;\n    t = 12 / (5 - i) + t;\n    g -> t;\n    s = s + g;\n}\n"
      "g = 1;\nprint(\"s=\", s, \" g=\", g, \"\\n\");\n",
