@@ -284,6 +284,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
         bool leaves = false;
+        bool declares = false;
         // The body's call lines, and whether its other lines read top-level variables alone.
         int32_t callLines = 0;
         bool othersTopLevel = true;
@@ -303,6 +304,13 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             switch (line.kind) {
             case ScriptPlanEntry::EXPRESSION:
             case ScriptPlanEntry::NOP:
+                break;
+            case ScriptPlanEntry::DECLARE:
+                // Its variables lie above the body's marker, which takes them away every pass:
+                // the marker is pushed and popped as the lines do.
+                kernel.straight = false;
+                kernel.keepsMarker = true;
+                declares = true;
                 break;
             case ScriptPlanEntry::STATEMENT:
                 // Leaves the loop or its pass (no other loop lies inside this one).
@@ -336,7 +344,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.depth = std::max(kernel.depth, blocks.deepest);
         const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
         kernel.holdsMarker =
-            kernel.keepsMarker && !leaves && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
+            kernel.keepsMarker && !leaves && !declares && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
         kernel.holdsFrame = kernel.holdsMarker && kernel.straight && callLines == 1 && othersTopLevel;
         for (int32_t index = head; index <= close; ++index) {
             const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();

@@ -45,9 +45,9 @@ struct ScriptKernelCall {
 
 // A for or while loop whose passes the thread's line loop runs whole, without each line's own
 // bookkeeping. A pass is the loop line (its step or initialisation and its condition), the
-// body's block open, the body's lines (expressions, lines that do nothing, plain ifs and elses
-// over such lines with their blocks, break and continue) and the body's block close; none of
-// them can end the slice, sleep, wait or declare a variable. A body line may call a function
+// body's block open, the body's lines (expressions, lines that do nothing, declarations, plain
+// ifs and elses over such lines with their blocks, break and continue) and the body's block
+// close; none of them can end the slice, sleep or wait. A body line may call a function
 // (see ScriptKernelCall): the pass then runs the call, the function's lines and its closing brace
 // in the line's place.
 struct ScriptLoopKernel {

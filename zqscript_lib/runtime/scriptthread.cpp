@@ -760,6 +760,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         next = entries + at->target;
                         rebased = true;
                         break;
+                    case ScriptPlanEntry::DECLARE:
+                        result = scriptDeclare(this, at->line, *at->declaration);
+                        break;
                     case ScriptPlanEntry::OPEN:
                         if (keepsMarker)
                             result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);

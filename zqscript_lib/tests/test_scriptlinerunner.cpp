@@ -170,7 +170,7 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
 // line of a pass where a slice ends, errors in the body on the first, a middle and the last pass,
 // in the condition and the step and inside an if's blocks, loops at the top level and inside
 // functions (over globals and over locals), ifs and elses, break and continue, nested loops, an
-// empty body, blocks that would nest too deep, a body that declares a variable (never run whole).
+// empty body, blocks that would nest too deep, a body that declares variables.
 struct LoopCase {
     const char* name;
     const char* code;
@@ -281,7 +281,7 @@ const LoopCase kLoopCases[] = {
      "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true, SCRIPT_MAX_BLOCK_DEPTH - 1, true},
     {"body declares a variable",
-     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
+     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", true},
     {"program: zero divisor on the first pass",
      "int i, s, d;\nfor (i = 0, i < 6, i++) {\n    d = i * 7 % 8;\n    s = s + 1 + 10 / d;\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
@@ -581,7 +581,7 @@ const LoopCase kLoopCases[] = {
     {"local declared in a loop body fails and is pointed at",
      "int i, s, g;\nfor (i = 0, i < 8, i++) {\n    int t;\n    t = 12 / (5 - i) + t;\n    g -> t;\n    s = s + g;\n}\n"
      "g = 1;\nprint(\"s=\", s, \" g=\", g, \"\\n\");\n",
-     false},
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
