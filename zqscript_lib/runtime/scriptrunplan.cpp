@@ -174,7 +174,9 @@ struct BodyBlocks {
         case ScriptPlanEntry::OPEN:
             straight = false;
             deepest = std::max(deepest, ++depth);
-            return line.blockKind == 0 && line.blockValue == -1 ? RUNS : REFUSED;
+            return (line.blockKind == 0 && line.blockValue == -1) || line.blockKind == CScriptVar::VF_BLOCK_SWITCH
+                       ? RUNS
+                       : REFUSED;
         case ScriptPlanEntry::CLOSE:
             straight = false;
             --depth;
@@ -304,6 +306,14 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             switch (line.kind) {
             case ScriptPlanEntry::EXPRESSION:
             case ScriptPlanEntry::NOP:
+                break;
+            case ScriptPlanEntry::SWITCH:
+            case ScriptPlanEntry::CASE:
+                // The switch's marker holds its value: every marker is pushed and popped as the
+                // lines do. A case goes on in its block or past it, inside the body.
+                runsWhole = line.kind == ScriptPlanEntry::SWITCH || line.target <= close;
+                kernel.straight = false;
+                kernel.keepsMarker = true;
                 break;
             case ScriptPlanEntry::DECLARE:
                 // Its variables lie above the body's marker, which takes them away every pass:

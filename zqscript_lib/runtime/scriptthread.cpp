@@ -763,8 +763,34 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     case ScriptPlanEntry::DECLARE:
                         result = scriptDeclare(this, at->line, *at->declaration);
                         break;
+                    case ScriptPlanEntry::SWITCH:
+                        // Its next line runs at once: no line inside a pass asks the clock.
+                        break;
+                    case ScriptPlanEntry::CASE:
+                        if (const ScriptSwitchTable* table = at->switchTable) {
+                            // The case lines up to the first that matches count as lines run.
+                            const int32_t from = at->casePosition;
+                            const int32_t match = table->firstMatch(switchValue(), from);
+                            const int32_t last = static_cast<int32_t>(table->caseLines.size()) - 1;
+                            if (match <= last) {
+                                passRan += match - from;
+                                next = entries + table->caseLines[static_cast<size_t>(match)] + 1;
+                            } else {
+                                passRan += last - from;
+                                next = entries + table->afterCase[static_cast<size_t>(last)];
+                            }
+                            rebased = rebased || next != at + 1;
+                        } else if (!caseMatches(*at)) {
+                            next = entries + at->target;
+                            rebased = true;
+                        }
+                        break;
                     case ScriptPlanEntry::OPEN:
-                        if (keepsMarker)
+                        if (at->blockKind == CScriptVar::VF_BLOCK_SWITCH)
+                            result = scriptOpenBlock(
+                                this, at->line, at->blockKind,
+                                at->a ? conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) : 0);
+                        else if (keepsMarker)
                             result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
                         break;
                     case ScriptPlanEntry::CLOSE:

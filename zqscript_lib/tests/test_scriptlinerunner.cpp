@@ -541,30 +541,31 @@ const LoopCase kLoopCases[] = {
      "function add(int a, float b, int &r)\n{\n    r = r + a * b;\n    b = b * 2.0;\n    a = -1;\n}\n",
      true},
     // Switches over literal cases find the matching case by a sorted search, counting the case
-    // lines in between as lines that ran; locals declared in blocks are made in cells.
+    // lines in between as lines that ran (also inside whole passes); locals declared in blocks are
+    // made in cells.
     {"switch over literal cases",
      "int i, s;\nfor (i = 0, i < 14, i++) {\n    switch (i % 6) {\n        case (0) { s = s + 1; }\n"
      "        case (1, 4) { s = s * 3 % 1000; }\n        case (2) { s = s - i; }\n        case (4) { s = s + 40; }\n"
      "        case (-1) { s = 0; }\n    }\n    s = s + 2;\n}\nprint(\"s=\", s, \"\\n\");\n",
-     false},
+     true},
     {"switch leaves its loop from a case",
      "int i, s;\nwhile (i < 20) {\n    i++;\n    switch (i & 3) {\n        case (1) { s = s + i; }\n"
      "        case (3) { if (i > 12) { break; } s = s - 1; }\n        case (2) { continue; }\n    }\n    s = s * 2 % 997;\n}\n"
      "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
-     false},
+     true},
     {"switch whose case fails",
      "int i, s;\nfor (i = 0, i < 9, i++) {\n    switch (i % 3) {\n        case (0) { s = s + 1; }\n"
      "        case (1) { s = s + 60 / (4 - i); }\n        case (2) { s = s * 2; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     false},
+     true},
     {"switch with cases read when they run",
      "int i, s, k;\nk = 2;\nfor (i = 0, i < 10, i++) {\n    switch (i % 4) {\n        case (k) { s = s + 5; k = 3; }\n"
      "        case (3) { s = s + 7; }\n        case (1 + 0) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \" k=\", k, \"\\n\");\n",
-     false},
+     true},
     {"nested switches and a switch without a match",
      "int i, j, s;\nfor (i = 0, i < 6, i++) {\n    switch (i % 3) {\n        case (0) {\n            for (j = 0, j < 3, j++) {\n"
      "                switch (j) { case (1) { s = s + 10; } case (2) { s = s + 100; } }\n            }\n        }\n"
      "        case (2) { switch (i) { case (99) { s = 0; } } s = s + 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     false},
+     true},
     {"locals declared in a loop body and in a function",
      "prototype mix(int a, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    int t, u;\n    float f;\n    t = i * 3;\n"
      "    u = t % 5 + u;\n    f = t * 0.5;\n    s = s + u + f;\n    mix(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
