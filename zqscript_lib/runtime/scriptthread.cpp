@@ -306,7 +306,7 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
 
 // A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
 // it, up to the line's result (the caller ends the step).
-inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool wholeLoops)
+[[gnu::always_inline]] inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool wholeLoops)
 {
     CScriptLine* line = entry.line;
     // The step clears the jumped flag before the operands reset and flag 32 after: nothing in
