@@ -264,16 +264,21 @@ void CUSHMaster::onRequest(_udp& layer, const PeerAddress& from, uint16_t type, 
     }
     const char code[3] = {char(language[0]), char(language[0] ? language[1] : 0), 0};
     layer.addMasterContact(from, code, int16_t(version), uint8_t(versionType), int32_t(marker));
-    if (type != ZQP_MASTER_UPDATEREQUEST || !m_versionTable)
+    if (type != ZQP_MASTER_UPDATEREQUEST)
         return;
+    if (!m_versionTable) {
+        dbgLog("[master] %s asks with version %d (%s): no version table, not answered\n",
+               _inet::addressPortToString(from), int(int16_t(version)), code);
+        return;
+    }
     const std::string offer = offerFor(*m_versionTable, code, int16_t(version));
     DatagramWriter w;
     w.u8(UDP_SERVICE_MASTER).u16(offer.empty() ? ZQP_MASTER_NOUPDATE : ZQP_MASTER_OFFER);
     if (!offer.empty())
         w.block(reinterpret_cast<const uint8_t*>(offer.c_str()), std::min(offer.size() + 1, kMaxDatagramSize - 3));
     layer.sendRaw(from, w.data(), w.size());
-    dbgLog("[master] %s asks with version %d (%s): %s\n", _inet::addressPortToString(from), int(int16_t(version)), code,
-           offer.empty() ? "no update" : "offered");
+    dbgLog("[master] %s asks with version %d (%s): %s\n", _inet::addressPortToString(from), int(int16_t(version)),
+           code, offer.empty() ? "no update" : "offered");
 }
 
 }  // namespace zq
