@@ -243,8 +243,10 @@ void CUSHAppSessions::onQuery(const PeerAddress& from, const uint8_t* fields, si
     relay(from);
     DatagramWriter list;
     list.u8(UDP_SERVICE_SESSIONLIST).u16(ZQP_SESSIONS_HOSTLIST).u32(uint32_t(m_marker));
+    // As many hosts as a querier acts on (two addresses each): a forged query gets no long answer.
+    size_t listed = 0;
     for (const ClientRecord& client : server->clients) {
-        if (list.size() + 2 * kHostListEntry > kMaxDatagramSize)
+        if (2 * ++listed > kMaxHostListEntries)
             break;
         list.u32(client.publicAddress.address).u16(client.publicAddress.port);
         list.u32(client.localAddress.address).u16(client.localAddress.port);

@@ -94,6 +94,9 @@ public:
     const MasterFileEntry* getFileEntry() const;
     const std::map<std::string, MasterFileEntry>& fileEntries() const { return m_files; }
 
+    // The version an update request carries: 1000 with the forced-update switch ("-fu"), else 1098.
+    static int16_t requestVersion(bool forcedUpdate) { return forcedUpdate ? kMasterForcedVersion : kMasterVersion; }
+
     // The master role: opens server 3, accepting joins, and answers update requests from the table.
     void serve(std::unique_ptr<CItemDb> versionTable);
     // The offer text that the table gives a request of that language and version; "" for none.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace zq {
 namespace {
@@ -115,6 +116,24 @@ TEST_F(AppSessions, GetSessionPastTheEndLeavesTheRecord)
     EXPECT_EQ(out, before);
     ASSERT_TRUE(querier.getSession(0, out));
     EXPECT_EQ(appSessionName(out), "One");
+}
+
+TEST_F(AppSessions, AMastersHostListNamesAtMost32Hosts)
+{
+    masterNode.layer->server_setClientLimit(UDP_SERVICE_SESSIONLIST, 64);
+    std::vector<std::unique_ptr<CUSHAppSessions>> hosts;
+    for (int i = 0; i < 40; ++i) {
+        ServiceNode& n = h.add();
+        hosts.push_back(std::make_unique<CUSHAppSessions>(*n.layer, &n.bus));
+        hosts.back()->hostSession(masterNode.text().c_str());
+    }
+    ASSERT_TRUE(h.until([&] { return masterNode.layer->server_getClientCount(UDP_SERVICE_SESSIONLIST) == 41; }));
+    h.udp.sent.clear();
+    querier.querySessionsAt(masterNode.text().c_str());
+    h.run(50);
+    const std::vector<test::SentDatagram> lists = h.udp.sentOfType(ZQP_SESSIONS_HOSTLIST);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].bytes.size(), 3u + 4u + 32u * 12u);
 }
 
 TEST_F(AppSessions, TheListHoldsAtMost256Sessions)

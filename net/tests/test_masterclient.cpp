@@ -62,6 +62,9 @@ TEST(MasterTable, OffersComeFromTheLanguageRowOrRowOneWithTrimmedLocations)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CUSHMaster::offerFor(*table, c.language, c.version), c.offer) << c.language << " " << c.version;
+    // "-fu" asks with 1000, which every table row 0 above it answers with an offer.
+    EXPECT_EQ(CUSHMaster::requestVersion(true), 1000);
+    EXPECT_EQ(CUSHMaster::requestVersion(false), 1098);
 }
 
 class Master : public ::testing::Test {
