@@ -53,6 +53,9 @@ CUSHAppSessions::CUSHAppSessions(_udp& udp, _message* bus)
 
 CUSHAppSessions::~CUSHAppSessions()
 {
+    // A session list that goes while it hosts takes its registration at the masters with it.
+    if (m_hosting)
+        unhostSession(m_hostedAt.c_str());
     std::lock_guard lock(m_listLock);
     m_bus.removeListener(_message::kKeyedType, &CUSHAppSessions::onPosted, this);
     m_sessions.clear();
@@ -66,6 +69,8 @@ void CUSHAppSessions::hostSession(const char* masterAddresses)
         m_udp.server_add(UDP_SERVICE_SESSIONLIST);
     }
     m_udp.server_setAccept(UDP_SERVICE_SESSIONLIST, true);
+    m_hosting = true;
+    m_hostedAt = masterAddresses ? masterAddresses : "";
     for (const PeerAddress& master : _inet::parseAddressList(masterAddresses)) {
         if (master.isNone())
             continue;
@@ -78,6 +83,7 @@ void CUSHAppSessions::hostSession(const char* masterAddresses)
 
 void CUSHAppSessions::unhostSession(const char* masterAddresses)
 {
+    m_hosting = false;
     m_udp.server_shutdown(UDP_SERVICE_SESSIONLIST);
     for (const PeerAddress& master : _inet::parseAddressList(masterAddresses))
         m_udp.client_leave(master, UDP_SERVICE_SESSIONLIST, false);

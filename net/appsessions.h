@@ -81,7 +81,8 @@ public:
     // Opens server 6 (accepting joins) and joins service 6 at every master of the list; the hosted
     // record starts anew (zeros, a fresh unique id, version 1098).
     void hostSession(const char* masterAddresses);
-    // Shuts server 6 down and leaves service 6 at every master of the list.
+    // Shuts server 6 down and leaves service 6 at every master of the list (also done by the
+    // destructor, with the list hostSession was given, while hosting).
     void unhostSession(const char* masterAddresses);
     // Sends a query (0xFA01) to every address of the list.
     void querySessionsAt(const char* addressList);
@@ -126,6 +127,8 @@ private:
     _message& m_bus;
     AppSessionBytes m_hosted{};
     HostedSource m_hostedSource;
+    bool m_hosting = false;
+    std::string m_hostedAt;
     std::vector<PeerAddress> m_masters;
     mutable std::mutex m_listLock;
     std::vector<AppSessionBytes> m_sessions;

@@ -136,6 +136,17 @@ TEST_F(AppSessions, AMastersHostListNamesAtMost32Hosts)
     EXPECT_EQ(lists[0].bytes.size(), 3u + 4u + 32u * 12u);
 }
 
+TEST_F(AppSessions, AHostThatGoesLeavesTheMaster)
+{
+    ServiceNode& goneNode = h.add();
+    auto gone = std::make_unique<CUSHAppSessions>(*goneNode.layer, &goneNode.bus);
+    gone->hostSession(masterNode.text().c_str());
+    ASSERT_TRUE(h.until([&] { return masterNode.layer->server_getClientCount(UDP_SERVICE_SESSIONLIST) == 2; }));
+    gone.reset();
+    EXPECT_EQ(goneNode.layer->findServer(UDP_SERVICE_SESSIONLIST), nullptr);
+    ASSERT_TRUE(h.until([&] { return masterNode.layer->server_getClientCount(UDP_SERVICE_SESSIONLIST) == 1; }));
+}
+
 TEST_F(AppSessions, TheListHoldsAtMost256Sessions)
 {
     for (int32_t id = 0; id < 300; ++id)
