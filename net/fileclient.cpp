@@ -92,7 +92,9 @@ uint16_t CUSHFileClient::getJoinState() const
 
 bool CUSHFileClient::isJoining() const
 {
-    return getJoinState() == USS_CLIENT_JOINING;
+    // A connection that an earlier client on this layer still leaves joins again afterwards.
+    const uint16_t state = getJoinState();
+    return state == USS_CLIENT_JOINING || state == USS_CLIENT_LEAVING_WITHREJOIN;
 }
 
 bool CUSHFileClient::isJoined() const

@@ -54,6 +54,7 @@ public:
 
     // The layer's state of the connection to the server (USS_CLIENT_*).
     uint16_t getJoinState() const;
+    // True while joining, also while an earlier client's leave comes before the join.
     bool isJoining() const;
     bool isJoined() const;
     const PeerAddress& getServer() const { return m_server; }

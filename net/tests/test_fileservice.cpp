@@ -448,6 +448,24 @@ TEST_F(FileServiceRig, OversizedChunkFromTheServerFailsTheDownload)
     EXPECT_EQ(hostile.postsOfType(ZQP_FILE_CANCEL).size(), 1u);
 }
 
+TEST_F(FileServiceRig, ClientRightAfterAnotherOnTheSameLayerJoinsAgain)
+{
+    writeFile(served.path() + "/f.txt", "feed");
+    UdpHarness::Node& node = h.addNode();
+    {
+        CUSHFileClient first(*node.layer, serverNode().address);
+        EXPECT_TRUE(first.waitForJoin([&] { return h.clock.load(); }, [&] { step(100); }));
+    }
+    clients.push_back({&node, std::make_unique<CUSHFileClient>(*node.layer, serverNode().address)});
+    CUSHFileClient& second = *clients.back().client;
+    EXPECT_TRUE(second.isJoining());
+    ASSERT_TRUE(second.waitForJoin([&] { return h.clock.load(); }, [&] { step(100); }));
+    const int32_t id = second.request("f.txt", local("f.txt").c_str());
+    EXPECT_EQ(second.waitForRequest(uint32_t(id), 5000, [&] { return h.clock.load(); }, [&] { step(100); }),
+              CUSHFileClient::STATE_DONE);
+    EXPECT_EQ(readFile(local("f.txt")), "feed");
+}
+
 TEST_F(FileServiceRig, UncreatableLocalFileSendsNothing)
 {
     CUSHFileClient& client = addClient();
