@@ -2,8 +2,9 @@
 // handed to a fresh layer that serves two services and has joined one remote server, with clock
 // steps and periodic passes in between. Every packet the layer posts goes on to the decoders of the
 // online services on it: the master service and master role (3), the session list hosting at the
-// joined server (6) and the chat service and a chat client of the joined server (128). Nothing
-// touches a real socket.
+// joined server (6), the file service over a small folder and a file client with one download
+// under way (7), and the chat service and a chat client of the joined server (128); every datagram
+// of those services also goes to them straight, as a posted packet. Nothing touches a real socket.
 //
 // Input: records of [u8 op][u8 length][length bytes]; op bit 0 picks the sender (a client of
 // ours or the server we joined), bit 1 runs a periodic pass first, bits 2-7 move the clock on.
@@ -11,7 +12,10 @@
 #include "net/appsessions.h"
 #include "net/chatclients.h"
 #include "net/datagram.h"
+#include "net/fileclient.h"
+#include "net/fileservice.h"
 #include "net/masterclient.h"
+#include "net/servicepacket.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -22,8 +26,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace zq;
@@ -75,15 +83,40 @@ std::unique_ptr<CItemDb> versionTable()
     return db;
 }
 
-// The online services of one run; the layer's posts reach their decoders at once.
+// The online services of one run, by service id; the layer's posts reach their decoders at once.
 struct Services {
-    std::vector<std::function<void(const uint8_t*, size_t)>> decoders;
+    std::vector<std::pair<uint8_t, std::function<void(const uint8_t*, size_t)>>> decoders;
     void post(const uint8_t* bytes, size_t length)
     {
-        for (auto& decode : decoders)
-            decode(bytes, length);
+        if (length <= ServicePacket::kKeyOffset)
+            return;
+        for (auto& [service, decode] : decoders)
+            if (service == bytes[ServicePacket::kKeyOffset])
+                decode(bytes, length);
+    }
+    bool serves(uint8_t service) const
+    {
+        for (const auto& decoder : decoders)
+            if (decoder.first == service)
+                return true;
+        return false;
     }
 };
+
+
+// A folder with one small file for the file service, and a place for the client's download.
+const std::string& fileFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        std::ofstream(pattern + "/f", std::ios::binary) << std::string(3000, 'x');
+        std::filesystem::create_directory(pattern + "/dl");
+        return pattern;
+    }();
+    return folder;
+}
 
 }  // namespace
 
@@ -129,12 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sessions.setHostedName("fuzz");
     CUSHChatService chatService(layer, &bus);
     CUSHChatClient chatClient(layer, "127.0.0.1", kServer.port, UDP_SERVICE_CHAT, "me", &bus);
+    // The file service and a file client of the server we joined, one download under way.
+    CUSHFileService fileService(layer, fileFolder());
+    CUSHFileClient fileClient(layer, kServer);
+    fileClient.request("f", (fileFolder() + "/dl/f").c_str());
     services.decoders = {
-        [&](const uint8_t* b, size_t n) { masterClient.onPacket(b, n); },
-        [&](const uint8_t* b, size_t n) { masterRole.onPacket(b, n); },
-        [&](const uint8_t* b, size_t n) { sessions.onPacket(b, n); },
-        [&](const uint8_t* b, size_t n) { chatService.onPacket(b, n); },
-        [&](const uint8_t* b, size_t n) { chatClient.onPacket(b, n); },
+        {UDP_SERVICE_MASTER, [&](const uint8_t* b, size_t n) { masterClient.onPacket(b, n); }},
+        {UDP_SERVICE_MASTER, [&](const uint8_t* b, size_t n) { masterRole.onPacket(b, n); }},
+        {UDP_SERVICE_SESSIONLIST, [&](const uint8_t* b, size_t n) { sessions.onPacket(b, n); }},
+        {UDP_SERVICE_FILE, [&](const uint8_t* b, size_t n) { fileService.onPacket(b, n); }},
+        {UDP_SERVICE_FILE, [&](const uint8_t* b, size_t n) { fileClient.onPacket(b, n); }},
+        {UDP_SERVICE_CHAT, [&](const uint8_t* b, size_t n) { chatService.onPacket(b, n); }},
+        {UDP_SERVICE_CHAT, [&](const uint8_t* b, size_t n) { chatClient.onPacket(b, n); }},
     };
     DatagramWriter chatJoin;
     chatJoin.u8(UDP_SERVICE_CHAT).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
@@ -156,7 +195,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clock += int32_t(op >> 2) * 100;
         if (op & 2)
             layer.pump();
-        layer.receiveDatagram(op & 1 ? kServer : kClient, data + pos, take);
+        const PeerAddress& from = op & 1 ? kServer : kClient;
+        layer.receiveDatagram(from, data + pos, take);
+        // Every service's datagrams also go straight to its decoders, as if the layer had posted them.
+        if (take > 0 && services.serves(data[pos])) {
+            const std::vector<uint8_t> packet = ServicePacket::build(layer.reference(), from, data + pos, take);
+            services.post(packet.data(), packet.size());
+        }
+        fileService.update(int32_t(op >> 2) * 2);
         pos += take;
     }
     layer.pump();
