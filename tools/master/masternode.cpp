@@ -14,9 +14,14 @@
 
 namespace zq {
 
-CMasterNode::CMasterNode(_udp& udp, _message& bus, std::unique_ptr<CItemDb> versionTable)
+CMasterNode::CMasterNode(_udp& udp, _message& bus, std::unique_ptr<CItemDb> versionTable,
+                         const std::string& filesFolder)
     : m_udp(udp), m_bus(bus), m_master(udp, "", &bus), m_sessions(udp, &bus), m_chat(udp, &bus)
 {
+    if (!filesFolder.empty()) {
+        m_files = std::make_unique<CUSHFileService>(udp, filesFolder, bus);
+        m_udp.server_setClientLimit(UDP_SERVICE_FILE, kFileClientLimit);
+    }
     m_master.serve(std::move(versionTable));
     // Server 6 open and registered nowhere: hosts join it, queries are relayed to them.
     m_sessions.hostSession("");
@@ -30,10 +35,12 @@ CMasterNode::~CMasterNode()
     m_bus.removeListener(_message::kKeyedType, &CMasterNode::onSessionPosted, this);
 }
 
-void CMasterNode::frame()
+void CMasterNode::frame(int32_t elapsedMs)
 {
     while (m_bus.dispatchOne(_message::kKeyedType)) {
     }
+    if (m_files)
+        m_files->update(elapsedMs);
 }
 
 std::unique_ptr<CItemDb> CMasterNode::readVersionTable(const char* path, std::string& error)

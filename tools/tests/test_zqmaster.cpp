@@ -1,7 +1,8 @@
 // The master program zq_master as a real process on 127.0.0.1, with the test's own layers losing,
 // duplicating and reordering datagrams: hosts registered through it are found by relay and by
 // direct query and listed once, session starts reach it, its lobby chat relays and tells leaves,
-// and its version table (the build's, from tools/gamedata/masterversions.txt) offers updates.
+// its version table (the build's, from tools/gamedata/masterversions.txt) offers updates, and its
+// file service gives out the files of its folder.
 #include "commands/session/sessionannounce.h"
 #include "commands/session/sessionlist.h"
 #include "commands/session/sessions.h"
@@ -9,6 +10,7 @@
 #include "net/appsessions.h"
 #include "net/autoupdater.h"
 #include "net/chatclients.h"
+#include "net/fileclient.h"
 #include "net/masterclient.h"
 #include "net/servicepacket.h"
 #include "net/udp.h"
@@ -379,13 +381,47 @@ TEST(MasterProcessUpdates, AMasterWithoutATableStaysSilent)
     EXPECT_EQ(master.stop(), 0);
 }
 
+TEST(MasterProcessFiles, AFileOfTheServedFolderArrivesByteIdenticalAndNamesOutsideItFail)
+{
+    platform::test::TempFolder served;
+    platform::test::TempFolder downloads;
+    std::string bytes(100 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919 + i / 13) & 0xFF);
+    fs::create_directories(fs::path(served.path()) / "misc");
+    std::ofstream(fs::path(served.path()) / "misc" / "tdb_feed.txt", std::ios::binary) << bytes;
+    std::ofstream(fs::path(downloads.path()) / "secret.txt") << "not served";
+    MasterProcess master({"-files:" + served.path()});
+    ASSERT_NE(master.port(), 0) << master.output();
+    Nodes nodes;
+    Node& player = nodes.add();
+    CUSHFileClient client(*player.layer, "127.0.0.1", master.port(), player.bus);
+    ASSERT_TRUE(nodes.until([&] { return client.isJoined(); }));
+    const std::string local = downloads.path() + "/feed.txt";
+    const int32_t id = client.request("misc\\tdb_feed.txt", local.c_str());
+    const std::string outsideLocal = downloads.path() + "/outside.txt";
+    const int32_t outside = client.request(("../" + fs::path(downloads.path()).filename().string() + "/secret.txt").c_str(),
+                                           outsideLocal.c_str());
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(nodes.until([&] {
+        return client.getState(uint32_t(id)) != CUSHFileClient::STATE_INPROGRESS &&
+               client.getState(uint32_t(outside)) != CUSHFileClient::STATE_INPROGRESS;
+    }, 60000));
+    EXPECT_EQ(client.getState(uint32_t(id)), CUSHFileClient::STATE_DONE);
+    EXPECT_TRUE(readAll(local) == bytes);
+    EXPECT_EQ(client.getState(uint32_t(outside)), CUSHFileClient::STATE_FAILED);
+    EXPECT_FALSE(fs::exists(outsideLocal));
+    EXPECT_EQ(master.stop(), 0);
+}
+
 TEST(MasterProcessUpdates, ABadTableOrPortStopsItWithExitCode1)
 {
     platform::test::TempFolder folder;
     const fs::path bad = fs::path(folder.path()) / "bad.idb";
     std::ofstream(bad) << "not a table";
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-versions:" + bad.string()}, std::vector<std::string>{"-port:70000"}}) {
+         {std::vector<std::string>{"-versions:" + bad.string()}, std::vector<std::string>{"-port:70000"},
+          std::vector<std::string>{"-files:" + bad.string()}}) {
         std::vector<std::string> all = {ZQ_MASTER};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
