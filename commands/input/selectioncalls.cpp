@@ -120,13 +120,10 @@ int16_t ITIF_NewDestination(_OBJECT*, int32_t mapX, int32_t mapY)
 
 int16_t ITIF_SelectObject(_OBJECT* object, int32_t mapX, int32_t mode)
 {
-    if (!object)
-        return 0;
+    dbgLog("(call) ITIF_SelectObject %d %d\n", int(mapX), int(mode));
     // A client's selection request to the host comes with the selection code.
-    if (css_isClient() && !css_isHost()) {
-        dbgLog("(call) ITIF_SelectObject %d %d\n", int(mapX), int(mode));
+    if (!object || (css_isClient() && !css_isHost()))
         return 0;
-    }
     // The host and a single player select the object alone.
     unlockAllObjects();
     lockObject(object);
