@@ -396,11 +396,12 @@ void writeMiscBlock(_datastream& s, bool presentation)
             s.writeFloat(table[i]);
 }
 
-void writeScriptStateBlock(_datastream& s, bool)
+// The script sources' file times belong to the installation, not to the state.
+void writeScriptStateBlock(_datastream& s, bool presentation)
 {
     beginBlock(s);
     if (CScript* script = gameShell().gameScript())
-        script->saveState(s);
+        script->saveState(s, presentation);
     writeMark(s, "fthreads");
     writeList(s, frozenScriptThreads());
 }
