@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1
-  libjpeg-dev libvorbis-dev libcurl4-openssl-dev
+  libjpeg-dev libvorbis-dev libcurl4-openssl-dev libssl-dev
   liblua5.4-dev libenet-dev libstb-dev libx11-dev
   xvfb xauth xdotool xfonts-base x11-apps
 )

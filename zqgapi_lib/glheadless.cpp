@@ -1,3 +1,4 @@
+// Starting OpenGL without a display: the offscreen driver over Mesa's software renderer, its libraries kept loaded.
 #include "zqgapi_lib/glheadless.h"
 
 #include <dlfcn.h>

@@ -12,6 +12,7 @@
 #include "app/typedata/itemdbloader.h"
 #include "gfx/display/displaymodeenumerator.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "net/httpurl.h"
 #include "platform/files/ini.h"
 #include "platform/files/path.h"
 #include "platform/files/textcase.h"
@@ -111,6 +112,15 @@ void readMasterServer()
     }
     std::memcpy(g_masterServer, begin, length);
     g_masterServer[length] = '\0';
+}
+
+// PEM certificates that HTTPS downloads trust besides the system's (a path in the game's form,
+// relative to the game folder); empty: none.
+void readHttpsCaFile()
+{
+    Buffer text;
+    getString("MultiPlayer", "httpsCaFile", "", text);
+    _httpUrl::setExtraCaFile(text[0] ? platform::resolvePath(text) : std::string());
 }
 
 struct LanguageTexts {
@@ -233,6 +243,7 @@ void ReadStartSettings()
     LogRepeatedSettingsSections(SettingsFilePath());
     readPortUdp();
     readMasterServer();
+    readHttpsCaFile();
     LanguageTexts texts;
     readLanguages(texts);
     takeLanguagesOver(texts);
@@ -272,6 +283,7 @@ void ResetSettingsToStartValues()
 {
     g_portUdp = kDefaultUdpPort;
     g_masterServer[0] = '\0';
+    _httpUrl::setExtraCaFile("");
     std::strcpy(g_language, "en");
     std::strcpy(g_languageSet, "en");
     std::strcpy(g_languageVoice, "en");

@@ -8,6 +8,7 @@
 #include "app/tests/gamefolder.h"
 #include "gfx/display/displaymodeenumerator.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "net/httpurl.h"
 #include "zqgen_lib/colour/pixellayout16.h"
 
 namespace zq {
@@ -47,6 +48,7 @@ TEST_F(Settings, WithoutSettingsFile)
     readAll();
     EXPECT_EQ(g_portUdp, kDefaultUdpPort);
     EXPECT_STREQ(g_masterServer, "127.0.0.1:27960");
+    EXPECT_EQ(_httpUrl::getExtraCaFile(), "");
     EXPECT_STREQ(g_language, "en");
     EXPECT_STREQ(g_languageSet, "en");
     EXPECT_STREQ(g_languageVoice, "en");
@@ -87,12 +89,14 @@ TEST_F(Settings, ValuesOfTheFile)
                  "[Multiplayer]\r\n"
                  "NetClientLatency=150\r\n"
                  "portUdp=4000\r\n"
-                 "masterServer=  master.example:27000;127.0.0.1:1\t \r\n");
+                 "masterServer=  master.example:27000;127.0.0.1:1\t \r\n"
+                 "httpsCaFile=certs\\extra.pem\r\n");
     g_gfxEngine.setStaticAttr(CGfxEngineBrimel::kAttributeBit3);
     readAll();
     EXPECT_FALSE(g_gfxEngine.testStaticAttr(CGfxEngineBrimel::kAttributeBit3));
     EXPECT_EQ(g_portUdp, 4000);  // "MultiPlayer" and "Multiplayer" are one section
     EXPECT_STREQ(g_masterServer, "master.example:27000;127.0.0.1:1");
+    EXPECT_EQ(_httpUrl::getExtraCaFile(), "certs/extra.pem");
     EXPECT_STREQ(g_language, "ge");
     EXPECT_STREQ(g_languageSet, "en;de");
     EXPECT_STREQ(g_languageVoice, "d");
