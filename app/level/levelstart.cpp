@@ -63,6 +63,7 @@
 #include "sound/soundcalls.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/diagnostics/message.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -247,6 +248,15 @@ void resetLevelState(const std::string& level, int16_t party)
     g_readyRequestCounter = 0;
     netmsgLayer().session().levelStartPhase = 0;
     netmsgLayer().resetForLevel();
+}
+
+// "-seed:": the game's generator starts the level from the seed, so runs of the level repeat.
+void seedGenerator()
+{
+    if (!g_levelSeedSet)
+        return;
+    marker("seed");
+    zq::srand(g_levelSeed);
 }
 
 void readLevelSettings(const LevelStart& start)
@@ -734,6 +744,7 @@ bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     announceStart(start);
     releaseFogMaps();
     ResetInputAndLevelState(start.level, start.party);
+    seedGenerator();
     readLevelSettings(start);
     clearTriggers();
     readPlacedObjects(start);
