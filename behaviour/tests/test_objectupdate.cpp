@@ -2,6 +2,7 @@
 // movement trace, a dead body's drift, the micro-AI ticker and the movement step's start and stop
 // events.
 #include "animtestworld.h"
+#include "behaviour/state/objecttimers.h"
 #include "behaviour/units/microai.h"
 #include "behaviour/units/objectupdate.h"
 #include "commands/protocol/netmsgcatalogue.h"
@@ -72,16 +73,16 @@ TEST_F(ObjectUpdateTest, RepeatingTimersFireOncePerPeriodAndOneShotsOnceUntilRes
 {
     object().timers[0].start(400, true);
     object().timers[1].start(400, false);
-    do_obj_tickTimers(1500, &object());
+    do_timer_advanceAll(&object(), 1500);
     EXPECT_EQ(count(328), 3);
     EXPECT_EQ(object().timers[0].elapsed, 300);
     EXPECT_EQ(count(330), 1);
 
-    do_obj_tickTimers(1500, &object());
+    do_timer_advanceAll(&object(), 1500);
     EXPECT_EQ(count(328), 7);  // 300 + 1500 ms
     EXPECT_EQ(count(330), 1);
     object().timers[1].restart();
-    do_obj_tickTimers(400, &object());
+    do_timer_advanceAll(&object(), 400);
     EXPECT_EQ(count(330), 2);
 }
 
