@@ -4,6 +4,7 @@
 
 #include "behaviour/animation/animstates.h"
 #include "behaviour/combat/damage.h"
+#include "behaviour/combat/push.h"
 #include "behaviour/state/dme.h"
 #include "behaviour/effects/emitters.h"
 #include "behaviour/combat/energy.h"
@@ -123,6 +124,7 @@ void do_obj_tick(_OBJECT* object)
         }
         tickMovement(*object, elapsed, traced);
     }
+    do_obj_stepPush(object, elapsed);
     do_obj_tickEnergyBar(object);
     if (emittersRun(*object)) {
         const int32_t ms = std::min(elapsed, kEmitterStepCap);
