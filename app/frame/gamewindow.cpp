@@ -16,6 +16,7 @@
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/sprites/tgautility.h"
 #include "gui/manager/guimanager.h"
 #include "hud/consolebuffer.h"
 #include "hud/hudscreen.h"
@@ -226,6 +227,11 @@ bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwi
     // Keeps the driver's libraries loaded to the end, where the leak checker still names them.
     if (g_hasDevice)
         gapiPinGLDriver();
+    // Images loaded from now on take the display's pixel layout and the engine's graphics folder.
+    CTGAUtility::syncTargetFormat();
+    CTGAUtility::setGfxFolder();
+    if (g_hasDevice && g_guiManager)
+        g_guiManager->reloadResolutionDependentImages(record.width, record.height);
     return g_hasDevice;
 }
 
