@@ -289,6 +289,16 @@ float angleBetweenPoints(float x1, float y1, float x2, float y2)
     return angleOfVector(x1 - x2, y1 - y2, kDegToRad);
 }
 
+CFormation squadFormationOf(const _OBJECT& object, const _OBJEXT* ext, int32_t members)
+{
+    CFormation formation;
+    formation.setUnitCount(int16_t(std::clamp<int32_t>(members, 0, INT16_MAX)));
+    formation.setWidth(int16_t(std::max<int32_t>(1, ext ? ext->sFormationKind : 1)));
+    formation.setKind(ext ? ext->sWord120 : 0);
+    formation.setRearUnit(ext && (ext->lFlags & kObjExtHasCol102Member), int16_t(typeLong(object.sGroup, kColRearOffset)));
+    return formation;
+}
+
 namespace {
 
 _vector2D liftedPoint(const _OBJECT& member, float shift)
@@ -299,13 +309,7 @@ _vector2D liftedPoint(const _OBJECT& member, float shift)
 // The main row of the squad's formation: its first unit index and the units the centre spans.
 bool mainRowSpan(const _OBJECT& object, int32_t members, int32_t& first, int32_t& span)
 {
-    const _OBJEXT* ext = objExtOf(&object);
-    CFormation formation;
-    formation.setKind(ext ? ext->sFormationKind : 0);
-    const bool rearUnit = ext && (ext->lFlags & kObjExtHasCol102Member);
-    formation.setRearUnit(rearUnit, int16_t(typeLong(object.sGroup, kColRearOffset)));
-    formation.setUnitCount(int16_t(std::min<int32_t>(members, INT16_MAX)));
-    formation.setWidth(ext ? ext->sFormationWidth : 1);
+    const CFormation formation = squadFormationOf(object, objExtOf(&object), members);
     const std::vector<uint16_t> rows = formation.rows();
     const auto main = std::find(rows.begin(), rows.end(), CFormation::kRowMain);
     if (main == rows.end())

@@ -11,6 +11,8 @@
 
 namespace zq {
 
+struct _OBJEXT;
+
 class CFormation {
 public:
     static constexpr int16_t kSpacing = 48;
@@ -93,6 +95,12 @@ void rotateFormationOffset(int32_t angle, int32_t x, int32_t y, int32_t scale, i
 // Units that fit on a line between two points: min(maximum, (distance - 100) * 2 / spacing + 1);
 // spacing 32 when 0.
 int32_t formationLineUnits(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t spacing, int32_t maximum);
+
+// The formation of a squad of `members` units as every caller reads the extension record: units
+// per rank from word 132 (`sFormationKind`, column 31 value 1 when the record was made; at least
+// 1), the row layout from word 120, the rear unit from the record's flag bit 0 with its distance
+// from column 492 of the object's type. Without a record: one rank of one, layout 0.
+CFormation squadFormationOf(const _OBJECT& object, const _OBJEXT* ext, int32_t members);
 
 // The map point of the middle unit of the main row of the object's squad formation (the midpoint
 // of the two middle units for an even row), lifted by the object's height shift; the object's own

@@ -10,6 +10,7 @@
 #include "app/frame/gamewindow.h"
 #include "app/level/leavegame.h"
 #include "app/level/levelglobals.h"
+#include "app/level/levelstart.h"
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
 #include "app/scripts/scriptengineslot.h"
@@ -112,6 +113,18 @@ bool isAccepted(bool safe, int32_t command, const char* kind, const char* file)
 CScriptThread* menuThread()
 {
     return shellScripts().menu.engine().runningThread;
+}
+
+// The thread a game-control script text runs below: the game script's while a level runs (a
+// network notice reaches the level's functions), else the menu script's.
+CScriptThread* scriptTextThread()
+{
+    if (!g_currentLevelPath.empty()) {
+        CScript& game = shellScripts().game.engine();
+        if (CScriptThread* thread = game.runningThread ? game.runningThread : game.threads.at(0))
+            return thread;
+    }
+    return menuThread();
 }
 
 void startMap(_datastream& payload, int32_t command)
@@ -296,7 +309,7 @@ void runScriptTextCommand(_datastream& payload, int32_t command)
     readText(payload, text, ok);
     if (!payloadOk(payload, command, ok))
         return;
-    CScriptThread* thread = menuThread();
+    CScriptThread* thread = scriptTextThread();
     if (!thread)
         return;
     static std::unique_ptr<CScript> kept = std::make_unique<CScript>();

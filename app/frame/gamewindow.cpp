@@ -10,12 +10,15 @@
 #include "app/startup/gameexit.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
+#include "app/level/leavegame.h"
 #include "app/settings/settings.h"
 #include "app/reports/version.h"
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/sprites/tgautility.h"
 #include "gui/manager/guimanager.h"
+#include "hud/consolebuffer.h"
 #include "hud/hudscreen.h"
 #include "platform/input/keystate.h"
 #include "platform/msgbox/sdlmsgbox.h"
@@ -224,6 +227,11 @@ bool ApplyWindowMode(bool fullScreen, const VideoSettings& record, bool styleSwi
     // Keeps the driver's libraries loaded to the end, where the leak checker still names them.
     if (g_hasDevice)
         gapiPinGLDriver();
+    // Images loaded from now on take the display's pixel layout and the engine's graphics folder.
+    CTGAUtility::syncTargetFormat();
+    CTGAUtility::setGfxFolder();
+    if (g_hasDevice && g_guiManager)
+        g_guiManager->reloadResolutionDependentImages(record.width, record.height);
     return g_hasDevice;
 }
 
@@ -251,7 +259,7 @@ int64_t WndProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t 
         g_gameWindow = window;
     try {
         if (g_dedicatedServer)
-            return defaultProc(window, message, wParam, lParam);
+            return ServerWndHandler(window, message, wParam, lParam);
         if (g_gameState >= 0 && g_gameState <= 11)
             return MenuWndHandler(window, message, wParam, lParam);
         if (g_gameState == kGameStateInGame)
@@ -263,6 +271,24 @@ int64_t WndProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t 
             system->showWindow(window, SW_MINIMIZE);
         throw;
     }
+}
+
+int64_t ServerWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        ConsoleBufferSetClientHeight(highWord(lParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            EndDedicatedSession();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return defaultProc(window, message, wParam, lParam);
 }
 
 int64_t MenuWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)

@@ -88,6 +88,9 @@ void ReleaseGraphicsEngine();
 void PostWindowModeCommand(bool fullScreen, int32_t width, int32_t height, uint8_t styleSwitch);
 
 int64_t WndProc(platform::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+// The dedicated server's window: its height sets the console's visible lines; Escape ends the
+// session it hosts.
+int64_t ServerWndHandler(platform::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 int64_t MenuWndHandler(platform::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 int64_t GameWndHandler(platform::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 // True when the message was handled.

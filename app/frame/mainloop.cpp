@@ -6,6 +6,7 @@
 #include "app/startup/gameexit.h"
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
+#include "hud/consolebuffer.h"
 #include "platform/process/termination.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
@@ -37,6 +38,8 @@ void progressLine(const char* line)
     if (g_progressConsole) {
         g_progressConsole(line);
     } else if (g_dedicatedServer) {
+        // The server's console text keeps the newest lines; the terminal shows every line.
+        ConsoleBufferAppend(line);
         std::fputs(line, stdout);
         std::fflush(stdout);
     }

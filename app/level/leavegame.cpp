@@ -3,6 +3,7 @@
 #include "app/level/leavegame.h"
 
 #include "app/control/gamecontrol.h"
+#include "app/startup/commandline.h"
 #include "app/frame/gamespeed.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/mainloop.h"
@@ -24,6 +25,7 @@
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/session/sessions.h"
 #include "gfx/fonts/standardfonts.h"
 #include "map/level/levelcalls.h"
 #include "map/missions/triggers.h"
@@ -210,6 +212,14 @@ void StopDedicatedSession()
     step("dynamic graphics");
     EmptyGfxList(g_dynGfxList, g_animTables);
     ReturnToMenuState();
+}
+
+void EndDedicatedSession()
+{
+    if (!g_dedicatedServer || !css_isHost())
+        return;
+    css_quit();
+    StopDedicatedSession();
 }
 
 void ReturnToMenuState()

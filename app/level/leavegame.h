@@ -13,6 +13,10 @@ extern bool g_viewIsReset;
 void LeaveGame();
 // The dedicated server's teardown of a running session (the caller has left the online session).
 void StopDedicatedSession();
+// The dedicated server's stop (Escape in its window, and the exit sequence that "quit", Ctrl+C and
+// SIGTERM run): while it hosts a session, the session is left, which tells its clients, and the
+// session is torn down. Does nothing otherwise, so it may run twice.
+void EndDedicatedSession();
 // Every party record back to its start (fog-of-war maps and object lists released); the per-type
 // counters and bits keep their size, zeroed.
 void ReleasePartyObjects();

@@ -27,6 +27,7 @@
 #include "behaviour/orders/commandstepping.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/sessions.h"
+#include "gui/manager/guimanager.h"
 #include "map/level/levelcalls.h"
 #include "map/level/objectdefinitions.h"
 #include "map/savegame/savegameshell.h"
@@ -178,6 +179,9 @@ public:
         g_gameState = kGameStateInGame;
         EnterGameState(kGameStateInGame);
         cui_enable(inputEnabled != 0);
+        // The menu screens' scripted actions compile again against the restored script state.
+        if (g_guiManager)
+            g_guiManager->compileScripts();
         RunMenuScriptText("menu_onGameLoaded();");
         // The clock keeps the loaded tick: its time base restarts now.
         ResetGameTicks(misc.gameTick);

@@ -131,7 +131,8 @@ void CServerDebugWindows::closeAll()
     }
 }
 
-// The route and add maps are not part of this build: their windows stay grey.
+// The route and add map windows draw no map yet: they stay grey; the object-info window is white
+// under its text.
 void CServerDebugWindows::repaint(size_t index)
 {
     const ServerDebugWindowSpec& spec = kServerDebugWindows[index];

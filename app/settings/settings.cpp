@@ -12,6 +12,7 @@
 #include "app/typedata/itemdbloader.h"
 #include "gfx/display/displaymodeenumerator.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/sprites/tgautility.h"
 #include "net/httpurl.h"
 #include "platform/files/ini.h"
 #include "platform/files/path.h"
@@ -270,6 +271,7 @@ bool ReadSettings(const SettingsContext& context)
 
     const bool itemDb = context.loadItemDb ? context.loadItemDb() : LoadItemDb();
     std::strcpy(g_gfxFolderName, "GFX\\");
+    CTGAUtility::setGfxFolder();
     return itemDb;
 }
 
@@ -277,6 +279,7 @@ void SelectPixelLayout(bool dedicatedServer)
 {
     const int32_t selector = dedicatedServer || g_forcedPixelFormat == -1 ? 2 : g_forcedPixelFormat;
     SetPixelLayout16(selector);
+    CTGAUtility::syncTargetFormat();
 }
 
 void ResetSettingsToStartValues()

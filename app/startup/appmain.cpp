@@ -1,6 +1,7 @@
 // The application main: the global services set up in their order, initialisation, main loop.
 #include "app/startup/appmain.h"
 
+#include "app/level/leavegame.h"
 #include "app/control/appgameshell.h"
 #include "app/control/buslisteners.h"
 #include "app/startup/commandline.h"
@@ -198,6 +199,7 @@ bool AppStart(char* commandLine, const char* fullCommandLine, bool network)
         return false;
     }
     GameExitServices exitServices;
+    exitServices.leaveSession = EndDedicatedSession;
     exitServices.shutdownNetwork = shutdownNetwork;
     exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
     exitServices.unloadStandardGfx = UnloadStandardGraphics;

@@ -1,4 +1,4 @@
-// The start-up steps, one per service (some not part of this build yet), and the reachability test.
+// The start-up steps, one per service, and the reachability test.
 #include "app/startup/startupservices.h"
 
 #include "app/frame/appactive.h"

@@ -1,11 +1,7 @@
 #pragma once
-// The start-up steps whose services are not part of this build yet (the start-up updater,
-// sprites and animations, the in-game
-// frame, the toolkit's window presentation), and
-// the reachability test with its setting. Each step is one function named after
-// the service it stands for; until the service lands it says so in the log and lets start-up go
-// on. When a service lands, its step here calls it (or goes, and the caller
-// calls the service directly).
+// The start-up steps, one function each named after the service it starts (the start-up update,
+// the install path, the source revisions, the sprite callbacks, the standard graphics, the menu
+// state, the window presentation, the angle tables), and the reachability test with its setting.
 
 #include "app/frame/gamewindow.h"
 #include "app/frame/mainloop.h"

@@ -483,6 +483,57 @@ TEST_F(BrimelTest, ADedicatedServerTakesAPeerThatJoinsReadiesAndLeaves)
     EXPECT_TRUE(
         inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "ZQP_C_LEAVE - client left: 127.0.0.1:"}));
 }
+
+// SIGTERM to a dedicated server that hosts a joined player while its level runs: the server leaves
+// its session, which tells the player, tears the session down and closes its log in order.
+TEST_F(BrimelTest, ATerminatedDedicatedServerTellsItsPlayerAndClosesItsLog)
+{
+    const int port = zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp", 0);
+    ASSERT_GT(port, 0);
+    fs::remove(m_folder.root() / "log.txt");
+    const std::string peerOut = (m_folder.root() / ".." / "peer.txt").string();
+    pid_t peer = 0;
+    const auto waiting = [&] {
+        if (peer == 0) {
+            if (m_folder.read("../out.txt").find("skirmish1: level started") == std::string::npos)
+                return true;
+            peer = fork();
+            if (peer == 0) {
+                const int out = open(peerOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(out, STDOUT_FILENO);
+                const std::string portText = std::to_string(port);
+                const std::string folder = (m_folder.root() / "..").string();
+                execl(ZQ_SESSION_PEER, ZQ_SESSION_PEER, "visit", "stay", "37", folder.c_str(), portText.c_str(),
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            return peer > 0;
+        }
+        return m_folder.read("../peer.txt").find("visitor ready in slot ") == std::string::npos;
+    };
+    ToolRun server = runWhile("-ds:stop -lfi", 90, waiting, 0, SIGTERM);
+    int peerStatus = -1;
+    if (peer > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(peer, &peerStatus, WNOHANG) != peer && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!WIFEXITED(peerStatus)) {
+            kill(peer, SIGKILL);
+            waitpid(peer, &peerStatus, 0);
+        }
+    }
+    const std::string told = m_folder.read("../peer.txt");
+    ASSERT_TRUE(WIFEXITED(peerStatus)) << told;
+    EXPECT_EQ(WEXITSTATUS(peerStatus), 0) << told;
+    EXPECT_NE(told.find("game control 60: net_process_connectionClosed (-1, "), std::string::npos) << told;
+    EXPECT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_TRUE(inOrder(server.out, {"skirmish1: level started\n", "Player '' is ready...\n"})) << server.out;
+    const std::string log = m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(log, {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "(call) StopDedicatedSession",
+                              "** Entering GameExit()...", "Updating logs()...\n"}))
+        << log;
+    EXPECT_EQ(server.err.find("LeakSanitizer"), std::string::npos) << server.err;
+}
 #endif
 
 // ---- broken game files ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/input/keycommands.h"
+#include "app/level/levelstart.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/settings/settings.h"
 #include "app/scripts/startscripts.h"
@@ -618,4 +619,32 @@ TEST_F(MenuScriptTextTest, TextRunsOnlyBesideARunningMenuScriptAndIsNeverAFormat
     // The compile error goes to the log, which writes to standard output here.
     EXPECT_EQ(commands.rfind("menu: menu_gotoMenuEntry 4 \n", 0), 0u) << commands;
     EXPECT_NE(commands.find("<direct>(1): Error in parameter"), std::string::npos) << commands;
+}
+
+// While a level runs, command 60 runs its text below the level's game script, whose variables and
+// functions it reaches; in the menu the same text does not compile and only logs.
+TEST_F(MenuScriptTextTest, WhileALevelRunsCommand60RunsInTheGameScript)
+{
+    ASSERT_TRUE(InitMenuScript(true));
+    m_folder.write("Levels/t60.ini", "[General]\nscript=Levels\\t60.script\n");
+    m_folder.write("Levels/t60.script", "int levelSeconds;\nfunction main()\n{\n    while (1) {\n        thread::sleep(1000);\n    }\n}\n");
+    testing::internal::CaptureStdout();
+    shellScripts().menu.engine().process(10);
+    const bool gameScript = InitGameScript("t60");
+    shellScripts().game.engine().process(10);
+    const std::string started = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(gameScript) << started;
+    const auto command60 = [] {
+        _datastream payload(64);
+        payload << int32_t(GCC_RUNSCRIPTTEXT);
+        payload.writeText("print(\"level seconds \", levelSeconds, \"\\n\");");
+        payload.rewind();
+        OnGameControlCommand(kChannelGameControl, payload, nullptr);
+    };
+    g_currentLevelPath = "t60";
+    const std::string inLevel = printed(command60);
+    g_currentLevelPath.clear();
+    EXPECT_EQ(inLevel, "level seconds 0 \n");
+    const std::string inMenu = printed(command60);
+    EXPECT_EQ(inMenu.find("level seconds"), std::string::npos) << inMenu;
 }

@@ -18,6 +18,7 @@
 #include "apptestfolder.h"
 #include "app/scripts/scriptengineslot.h"
 #include "gui/debugger/consolewindow.h"
+#include "hud/consolebuffer.h"
 #include "gui/manager/guimanager.h"
 #include "gui/tests/fakepresentation.h"
 #include "gui/widgets/widget.h"
@@ -647,4 +648,20 @@ TEST_F(GameWindowTest, ProgressLinesKeepTheWindowAlive)
     EXPECT_EQ(lines, (std::vector<std::string>{"loading 42%\n", "map: map1\n"}));
     EXPECT_EQ(g_windowClientWidth, 700);  // the waiting message was dispatched
     EXPECT_EQ(system.queue().size(), 0u);
+}
+
+// A dedicated server's progress lines reach its console text, which follows the newest lines as
+// far as the window's height shows them.
+TEST_F(GameWindowTest, TheDedicatedServersProgressLinesFillItsConsoleText)
+{
+    g_dedicatedServer = true;
+    ConsoleBufferInit();
+    system.postMessage(g_gameWindow, WM_SIZE, SIZE_RESTORED, makeLParam(700, 13 * 3));
+    PumpMessages();
+    ProgressPrintStr("map1", "map: %s\n");
+    ProgressPrintInt(7, "players: %d\n");
+    const std::string text = ConsoleBufferGetText();
+    ConsoleBufferFree();
+    g_dedicatedServer = false;
+    EXPECT_EQ(text, "map: map1\nplayers: 7\n");
 }

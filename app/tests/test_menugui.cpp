@@ -292,3 +292,23 @@ TEST_F(MenuGuiTest, WideScreenBackgroundAndGermanCaptions)
     EXPECT_EQ(g_guiState.font(2), gameFont("fnt_ig2"));
     EXPECT_EQ(g_guiState.font(16), gameFont("fnt_system"));
 }
+
+// A change of the window mode to another aspect class brings the background of that class.
+TEST_F(MenuGuiTest, AWindowModeOfAnotherAspectReloadsTheBackground)
+{
+    start(800, 600, "en");
+    if (HasFatalFailure())
+        return;
+    runGuiFrames(1);
+    ASSERT_NE(g_guiManager, nullptr);
+    ASSERT_EQ(g_guiManager->hugeImages().size(), 1u);
+    ASSERT_NE(g_guiManager->hugeImages()[0].image, nullptr);
+    const int32_t narrow = g_guiManager->hugeImages()[0].image->sCols;
+    VideoSettings wide;
+    wide.width = 1280;
+    wide.height = 800;
+    ASSERT_TRUE(ApplyWindowMode(false, wide, false));
+    ASSERT_NE(g_guiManager->hugeImages()[0].image, nullptr);
+    EXPECT_EQ(g_guiManager->hugeImages()[0].image->sCols, 5) << "the 16:10 background, 640 wide";
+    EXPECT_NE(narrow, 5);
+}

@@ -8,6 +8,7 @@
 #include "app/tests/gamefolder.h"
 #include "gfx/display/displaymodeenumerator.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/sprites/tgautility.h"
 #include "net/httpurl.h"
 #include "zqgen_lib/colour/pixellayout16.h"
 
@@ -65,10 +66,12 @@ TEST_F(Settings, WithoutSettingsFile)
     EXPECT_EQ(g_videoSettings, VideoSettings{});
     EXPECT_EQ(g_itemDbLoads, 1);
     EXPECT_STREQ(g_gfxFolderName, "GFX\\");
+    EXPECT_EQ(CTGAUtility::gfxFolder(), "GFX\\");  // the TGA reader's fallback folder follows
 
     SelectPixelLayout(false);
     EXPECT_EQ(g_pixelLayout16.selector, 2);
     EXPECT_EQ(g_pixelLayout16.redMask, 0x7C00);
+    EXPECT_EQ(CTGAUtility::targetFormat(), 2);
 }
 
 TEST_F(Settings, ValuesOfTheFile)
@@ -112,8 +115,10 @@ TEST_F(Settings, ValuesOfTheFile)
     SelectPixelLayout(false);
     EXPECT_EQ(g_pixelLayout16.redMask, 0xF800);
     EXPECT_EQ(g_pixelLayout16.greyUnit, 0x0841);
+    EXPECT_EQ(CTGAUtility::targetFormat(), 1);  // TGA images are read into the display's layout
     SelectPixelLayout(true);
     EXPECT_EQ(g_pixelLayout16.redMask, 0x7C00);
+    EXPECT_EQ(CTGAUtility::targetFormat(), 2);
 }
 
 TEST_F(Settings, EdgeValues)

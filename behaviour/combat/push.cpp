@@ -116,4 +116,32 @@ void do_obj_push(_OBJECT* object, float impulseX, float impulseY, float strength
         do_obj_setAllDirections(object, CDirection32::vectorToDir32u(-vx, -vy), true);
 }
 
+void do_obj_stepPush(_OBJECT* object, int32_t elapsedMs)
+{
+    if (!object || (object->fPushX == 0.0f && object->fPushY == 0.0f))
+        return;
+    const float vx = object->fPushX, vy = object->fPushY;
+    const float deceleration = typeFloat(object->sGroup, kColPush, 1);
+    object->fPushX = object->fPushY = 0.0f;
+    if (!(deceleration > 0.0f) || !std::isfinite(vx) || !std::isfinite(vy))
+        return;
+    if (object->bDestroyed) {
+        writeRecordView(*object, kMovementVectorX, readRecordView<float>(*object, kMovementVectorX) + vx);
+        writeRecordView(*object, kMovementVectorY, readRecordView<float>(*object, kMovementVectorY) + vy);
+        return;
+    }
+    const float seconds = float(std::max(elapsedMs, 0)) / 1000.0f;
+    const float speed = std::hypot(vx, vy);
+    // The step ends at rest when the deceleration takes all the speed before its end.
+    const float moving = std::min(seconds, speed / deceleration);
+    const float after = speed - deceleration * moving;
+    const float travel = 0.5f * (speed + after) * moving;
+    object->fSubX += travel * vx / speed;
+    object->fSubY += travel * vy / speed;
+    if (after > 0.0f) {
+        object->fPushX = vx * after / speed;
+        object->fPushY = vy * after / speed;
+    }
+}
+
 }  // namespace zq

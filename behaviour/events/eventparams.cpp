@@ -2,6 +2,7 @@
 #include "behaviour/events/eventparams.h"
 
 #include "behaviour/events/eventservice.h"
+#include "behaviour/handlers/objectrequests.h"
 
 namespace zq {
 
@@ -24,22 +25,20 @@ int32_t tintWordOf(int16_t parameterId)
 
 int32_t do_param_getLong(int16_t parameterId)
 {
-    const _OBJECT* object = eventService().currentObject();
+    _OBJECT* object = eventService().currentObject();
     if (!object)
         return 0;
     if (const int32_t word = tintWordOf(parameterId); word >= 0)
         return int32_t(object->lTint[word]);
     if (parameterId == kParamLongValue)
         return object->lLongValue;
-    // Other ids ask the type's request handler (request 40), which answers none until the
-    // object requests land.
-    return 0;
+    return do_obj_request(object, nullptr, kReqParameter, parameterId).asInteger();
 }
 
-float do_param_getFloat(int16_t)
+float do_param_getFloat(int16_t parameterId)
 {
-    // Request 40 of the type's request handler, which answers none until the object requests land.
-    return 0.0f;
+    _OBJECT* object = eventService().currentObject();
+    return object ? do_obj_request(object, nullptr, kReqParameter, parameterId).asFloat() : 0.0f;
 }
 
 uint32_t do_param_getObjectCounter()

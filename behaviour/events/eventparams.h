@@ -1,7 +1,8 @@
 #pragma once
 // The parameters of the current event object, which the item database reads through its
 // parameter sources: integer and float parameters by id, and a counter that picks among the
-// choices of a random cell. Without a current event object every answer is 0.
+// choices of a random cell. The tint words and the long value are read from the object; every
+// other id is the type's answer to request 40. Without a current event object every answer is 0.
 
 #include <cstdint>
 

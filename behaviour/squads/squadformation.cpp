@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kColFormationSpacing = 26;
 constexpr int32_t kColFormationWidths = 31;
-constexpr int32_t kColFormationParameter = 492;
 constexpr int16_t kFormationFieldWord = 48;
 constexpr int32_t kStartOrderStaggeredNoMatch = 2;
 constexpr int32_t kLeadRevealAll = -20000;
@@ -152,17 +151,6 @@ void fillPart(std::vector<FormationEntry>::iterator begin, std::vector<Formation
     }
 }
 
-CFormation squadFormation(const _OBJECT* object, const _OBJEXT* ext, int32_t members)
-{
-    CFormation formation;
-    formation.setUnitCount(int16_t(std::min(members, int32_t(INT16_MAX))));
-    formation.setWidth(int16_t(std::max<int32_t>(1, ext->sFormationKind)));
-    formation.setKind(ext->sWord120);
-    formation.setRearUnit((ext->lFlags & kObjExtHasCol102Member) != 0,
-                          int16_t(typeLong(object->sGroup, kColFormationParameter)));
-    return formation;
-}
-
 // Two 16-bit words kept in spare bytes of the record.
 int16_t spareWord(const uint8_t* bytes)
 {
@@ -238,7 +226,7 @@ _OBJEXT* do_squad_formationStep(_OBJECT* object, bool usePathEnd)
     }
     const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
     const int32_t n = int32_t(members.size());
-    CFormation formation = squadFormation(object, ext, n);
+    CFormation formation = squadFormationOf(*object, ext, n);
     const bool col31 = do_squad_mainTypeHasCol31(object);
     const int32_t spacing = typeLong(do_squad_getMainType(object), kColFormationSpacing);
     std::vector<FormationEntry> entries =

@@ -5,6 +5,7 @@
 #include "behaviour/events/eventservice.h"
 #include "behaviour/state/objecttimers.h"
 #include "behaviour/handlers/handlers.h"
+#include "behaviour/handlers/objectrequests.h"
 #include "objects/world/mainpool.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/records/typeprops.h"
@@ -59,6 +60,19 @@ bool recordingHandler(_OBJECT* object, int32_t event)
     if (g_handler.refire)
         do_event_fire(object, event, false);
     return g_handler.answer;
+}
+
+// The type's request handler: request 40 answers twice the id, a float for kFloatParameter and
+// nothing for kNoAnswer.
+constexpr int16_t kFloatParameter = 7;
+constexpr int16_t kNoAnswer = 8;
+std::vector<int32_t> g_parameterCodes;
+RequestAnswer parameterHandler(_OBJECT*, _OBJECT*, int32_t code, int32_t value)
+{
+    g_parameterCodes.push_back(code);
+    if (value == kNoAnswer)
+        return RequestAnswer::none();
+    return value == kFloatParameter ? RequestAnswer::real(2.5f) : RequestAnswer::integer(value * 2);
 }
 
 class FakeRoles : public IObjectMessages {
@@ -120,14 +134,15 @@ protected:
             cells.push_back(cell);
         }
         writer.addItem("unit", writer.addClass(properties), cells);
-        const std::vector<uint8_t> bytes = writer.build();
-        ASSERT_TRUE(m_db.readBytes(bytes.data(), bytes.size()));
+        m_bytes = writer.build();
+        ASSERT_TRUE(m_db.readBytes(m_bytes.data(), m_bytes.size()));
         idbSetSources(m_db, &do_param_getLong, &do_param_getFloat, &do_param_getObjectCounter);
     }
 
     _OBJECT& object(int32_t i = 0) { return m_pool[size_t(i)]; }
 
     CItemDb m_db;
+    std::vector<uint8_t> m_bytes;
     CEventService m_service{m_db};
     FakeRoles m_roles;
     std::vector<_OBJECT> m_pool = std::vector<_OBJECT>(kPoolSize);
@@ -306,6 +321,27 @@ TEST_F(EventListTest, LongParametersNameTheParameterWords)
     for (const auto& [id, value] : cases)
         EXPECT_EQ(do_param_getLong(id), value) << id;
     EXPECT_EQ(do_param_getObjectCounter(), object().wRandom);
+}
+
+// Every other parameter id is the type's answer to request 40, read as an integer or a float.
+TEST_F(EventListTest, OtherParametersAreTheTypesAnswersToTheParameterRequest)
+{
+    m_columns[kColRequestHandler] =
+        CIdbWriterCell::makeLong(handlerTable().add(HandlerKind::Request, &parameterHandler, "parameterHandler"));
+    load(line(0, 8));
+    ASSERT_TRUE(g_itemDb.readBytes(m_bytes.data(), m_bytes.size()));  // the request gateway reads the game's
+    EXPECT_EQ(do_param_getLong(1003), 0);  // no current event object yet
+    EXPECT_EQ(do_param_getFloat(1003), 0.0f);
+    object().lTint[0] = 1;
+    do_event_fire(&object(), kEvent, false);
+    const int32_t longs[][2] = {{1000, 1}, {1003, 2006}, {999, 1998}, {-5, -10}, {kFloatParameter, 2}, {kNoAnswer, 0}};
+    for (const auto& [id, value] : longs)
+        EXPECT_EQ(do_param_getLong(int16_t(id)), value) << id;
+    EXPECT_EQ(do_param_getFloat(kFloatParameter), 2.5f);
+    EXPECT_EQ(do_param_getFloat(3), 6.0f);
+    EXPECT_EQ(do_param_getFloat(kNoAnswer), 0.0f);
+    EXPECT_EQ(g_parameterCodes, std::vector<int32_t>(g_parameterCodes.size(), kReqParameter));
+    g_itemDb.clear();
 }
 
 TEST_F(EventListTest, ADelayedLineOfAReusedSlotIsDroppedAndClearingEmptiesTheQueue)

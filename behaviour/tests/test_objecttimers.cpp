@@ -91,6 +91,21 @@ TEST_F(ObjectTimerTest, ALongStepFiresARepeatingTimerOncePerPeriodAndAOneShotOnc
     EXPECT_EQ(firedEvents().back(), (std::pair<int32_t, int32_t>{0, 328}));
 }
 
+// A timer's event list that stops its own timer ends it: the rest of a long step fires nothing,
+// and neither does any later step.
+TEST_F(ObjectTimerTest, ATimerStoppedByItsOwnEventFiresNoFurtherPeriod)
+{
+    constexpr int32_t kStopTimer1 = 10;  // the event-list action "timer1_stop"
+    set(kType, 328, longs({0, kStopTimer1, 0, 0, 0, 0, 0}));
+    load();
+    do_timer_start(&object(), 100, true, 0, false);
+    do_timer_advanceAll(&object(), 1000);
+    EXPECT_EQ(firedEvents(), (std::vector<std::pair<int32_t, int32_t>>{{0, 328}}));
+    EXPECT_FALSE(do_timer_isRunning(&object(), 0));
+    do_timer_advanceAll(&object(), 1000);
+    EXPECT_EQ(firedEvents().size(), 1u);
+}
+
 TEST_F(ObjectTimerTest, AClientAppliesTheHostsTimersAndRefusesUnknownOnes)
 {
     beClient();

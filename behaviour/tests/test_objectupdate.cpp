@@ -2,6 +2,8 @@
 // movement trace, a dead body's drift, the micro-AI ticker and the movement step's start and stop
 // events.
 #include "animtestworld.h"
+#include "behaviour/combat/push.h"
+#include "behaviour/state/objecttimers.h"
 #include "behaviour/units/microai.h"
 #include "behaviour/units/objectupdate.h"
 #include "commands/protocol/netmsgcatalogue.h"
@@ -72,16 +74,16 @@ TEST_F(ObjectUpdateTest, RepeatingTimersFireOncePerPeriodAndOneShotsOnceUntilRes
 {
     object().timers[0].start(400, true);
     object().timers[1].start(400, false);
-    do_obj_tickTimers(1500, &object());
+    do_timer_advanceAll(&object(), 1500);
     EXPECT_EQ(count(328), 3);
     EXPECT_EQ(object().timers[0].elapsed, 300);
     EXPECT_EQ(count(330), 1);
 
-    do_obj_tickTimers(1500, &object());
+    do_timer_advanceAll(&object(), 1500);
     EXPECT_EQ(count(328), 7);  // 300 + 1500 ms
     EXPECT_EQ(count(330), 1);
     object().timers[1].restart();
-    do_obj_tickTimers(400, &object());
+    do_timer_advanceAll(&object(), 400);
     EXPECT_EQ(count(330), 2);
 }
 
@@ -196,6 +198,46 @@ TEST_F(ObjectUpdateTest, TheMovementTraceFollowsOnlyTheDebugObject)
     EXPECT_NE(g_log.find("]]]"), std::string::npos);
     EXPECT_NE(g_log.find("remplen:"), std::string::npos);
     EXPECT_NE(g_log.find("[+ 100 ms]"), std::string::npos);
+}
+
+// A push on the host moves the object through the tick by v * v / (2 a) and leaves it at rest; a
+// destroyed object's push drifts as its body does.
+TEST_F(ObjectUpdateTest, APushedObjectMovesAndComesToRest)
+{
+    set(kType, 91, floats({1.0f, 2.0f, 0.0f}));
+    load();
+    beHost();
+    const float startX = object().fSubX;
+    const float startY = object().fSubY;
+    do_obj_push(&object(), 10.0f, 0.0f, 1.0f);
+    const float v = object().fPushX;
+    ASSERT_GE(v, 7.6f);
+    for (int32_t i = 0; i < 20; ++i) {
+        frame(100);
+        do_obj_tick(&object());
+    }
+    EXPECT_GT(object().fSubX, startX);
+    EXPECT_GT(object().fPushX, 0.0f) << "still moving after two seconds";
+    for (int32_t i = 0; i < 60; ++i) {
+        frame(100);
+        do_obj_tick(&object());
+    }
+    EXPECT_NEAR(object().fSubX - startX, v * v / (2.0f * 2.0f), 0.01f);
+    EXPECT_EQ(object().fSubY, startY);
+    EXPECT_EQ(object().fPushX, 0.0f);
+    const float rest = object().fSubX;
+    frame(100);
+    do_obj_tick(&object());
+    EXPECT_EQ(object().fSubX, rest);
+
+    object().bDestroyed = 1;
+    object().fPushX = 4.0f;
+    do_obj_stepPush(&object(), 100);
+    EXPECT_EQ(object().fPushX, 0.0f);
+    EXPECT_FLOAT_EQ(readRecordView<float>(object(), kMovementVectorX), 4.0f);
+    do_obj_tickDead(&object(), 1000);
+    EXPECT_FLOAT_EQ(object().fSubX, rest + 4.0f);
+    EXPECT_FLOAT_EQ(readRecordView<float>(object(), kMovementVectorX), 2.0f);
 }
 
 TEST_F(ObjectUpdateTest, ADeadBodyDriftsUntilItsDecelerationStopsItAndGoesAfterItsDeathDme)

@@ -10,6 +10,7 @@
 #include "behaviour/drawing/groundtint.h"
 #include "behaviour/units/microai.h"
 #include "behaviour/state/mirroredsetters.h"
+#include "behaviour/state/objecttimers.h"
 #include "behaviour/orders/objectactions.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
@@ -270,7 +271,7 @@ void do_obj_tickBehaviour(_OBJECT* object)
     if (!object || objectsOnClient())
         return;
     const int32_t elapsed = getGameTimeElapsed();
-    do_obj_tickTimers(elapsed, object);
+    do_timer_advanceAll(object, elapsed);
     do_obj_tickToxin(object);
     if (object->bDestroyed)
         return;

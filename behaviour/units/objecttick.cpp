@@ -4,6 +4,7 @@
 
 #include "behaviour/animation/animstates.h"
 #include "behaviour/combat/damage.h"
+#include "behaviour/combat/push.h"
 #include "behaviour/state/dme.h"
 #include "behaviour/effects/emitters.h"
 #include "behaviour/combat/energy.h"
@@ -86,7 +87,7 @@ void tickMovement(_OBJECT& object, int32_t elapsed, bool traced)
 // Step 11: what a client folds in from the host.
 void tickClient(_OBJECT& object, int32_t elapsed)
 {
-    do_obj_tickTimers(elapsed, &object);
+    do_timer_advanceAll(&object, elapsed);
     applyPositionCorrection(object);
     if (!object.bDestroyed) {
         do_obj_clientAim(&object, elapsed);
@@ -123,6 +124,7 @@ void do_obj_tick(_OBJECT* object)
         }
         tickMovement(*object, elapsed, traced);
     }
+    do_obj_stepPush(object, elapsed);
     do_obj_tickEnergyBar(object);
     if (emittersRun(*object)) {
         const int32_t ms = std::min(elapsed, kEmitterStepCap);
@@ -155,17 +157,6 @@ void do_obj_clientAim(_OBJECT* object, int32_t elapsed)
     object->fAim[1] = 2.0f * objectMapY(*linked);
     object->fAim[2] = linked->fHeight;
     turnAimToTarget(*object, elapsed);
-}
-
-void do_obj_tickTimers(int32_t elapsed, _OBJECT* object)
-{
-    if (!object)
-        return;
-    for (int32_t n = 0; n < kGeneralTimers; ++n) {
-        const int32_t periods = object->timers[n].advance(elapsed);
-        for (int32_t i = 0; i < periods; ++i)
-            do_event_fire(object, kTimerEvents[n], false);
-    }
 }
 
 void do_obj_tickToxin(_OBJECT* object)

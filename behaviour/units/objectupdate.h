@@ -21,8 +21,6 @@ inline constexpr int32_t kEmitterStepCap = 250;
 void do_obj_tick(_OBJECT* object);
 void do_obj_tickBehaviour(_OBJECT* object);
 
-// The seven event timers: each fires its event once for every period that passed.
-void do_obj_tickTimers(int32_t elapsed, _OBJECT* object);
 // Toxin damage once a second: every whole 100 of toxin counts a halving share of the strength.
 void do_obj_tickToxin(_OBJECT* object);
 // The displayed energy takes a higher energy at once and drains toward a lower one.

@@ -1,4 +1,4 @@
-// The units' stop routine (speeds cleared until the movement code lands).
+// The units' stop routine.
 #include "behaviour/units/unitstop.h"
 
 namespace zq {
@@ -9,13 +9,6 @@ void do_obj_halt(_OBJECT* object, int32_t, int32_t, int32_t)
         return;
     object->fWantedSpeed = 0.0f;
     object->fSpeed = 0.0f;
-    haltedObjects().push_back(object->sObjNr);
-}
-
-std::vector<int32_t>& haltedObjects()
-{
-    static std::vector<int32_t> halted;
-    return halted;
 }
 
 }  // namespace zq

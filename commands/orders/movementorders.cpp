@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zq {
 
@@ -222,11 +223,13 @@ Spot orderStart(_OBJECT* object, uint32_t modifiers)
     return {float(end.x), float(end.y)};
 }
 
-// Until formation centres land: the middle member of the squad, lifted by the height shift.
+// The centre of the squad's formation (its main row's middle, lifted by the height shift); the
+// object's own lifted position when the member list is shorter than the formation says.
 Point formationCenter(_OBJECT* object)
 {
-    const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
-    Point p = position(*members[members.size() / 2]);
+    if (const std::optional<_vector2D> centre = getSquadFormationCenter(*object))
+        return {int32_t(centre->x), int32_t(centre->y)};
+    Point p = position(*object);
     p.y += heightShift(object);
     return p;
 }

@@ -2,6 +2,7 @@
 // objects, each replayed on the client's copy, with the bad inputs that are logged and skipped.
 #include "commands/replication/objectstateactions.h"
 
+#include "behaviour/combat/push.h"
 #include "behaviour/events/events.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objecttimers.h"
@@ -41,7 +42,7 @@ public:
     {
         HostClientWorlds::SetUp();
         // Columns up to 520 exist: effect, emitter and particle-emitter bytes beyond them do not.
-        TypeTable().set(kUnit, 98, {3}).set(kUnit, 520, {0}).load();
+        TypeTable().set(kUnit, 91, {1, 2, 0}).set(kUnit, 98, {3}).set(kUnit, 520, {0}).load();
         RegisterObjectReplicationActions(p.client.dispatcher());
         RegisterObjectAttributeActions(p.client.dispatcher());
         RegisterObjectStateActions(p.client.dispatcher());
@@ -279,6 +280,25 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
             EXPECT_NE(logs.find(line), std::string::npos) << logs;
         }
     }
+}
+
+// The host's push reaches the client, where the same tick step moves the object by v * v / (2 a)
+// and leaves it at rest.
+TEST_F(ObjectStateTest, APushedObjectMovesAndComesToRestOnTheClient)
+{
+    send(NetMsg<NETMSG_SETOBJECTLONG>{6, int32_t(uint32_t(uint16_t(int16_t(-1000))))});  // vx -10.00, vy 0
+    deliver();
+    _OBJECT* a = clientOf(kHostA);
+    ASSERT_NE(a, nullptr);
+    useClient();
+    EXPECT_EQ(a->fPushX, -10.0f);
+    const float startX = a->fSubX;
+    for (int32_t i = 0; i < 60; ++i)
+        do_obj_stepPush(a, 100);
+    useHost();
+    EXPECT_NEAR(a->fSubX - startX, -25.0f, 0.01f);
+    EXPECT_EQ(a->fPushX, 0.0f);
+    EXPECT_EQ(a->fPushY, 0.0f);
 }
 
 }  // namespace

@@ -31,9 +31,10 @@ protected:
             members.push_back(create(kSoldier, 1, int16_t(100 * (i + 1)), 500));
             appendToCmdGroup(members.back(), members.front(), true, false, true);
         }
+        // The words as the squad's formation step reads them (squadFormationOf).
         _OBJEXT* ext = getObjExt(members.front());
-        ext->sFormationKind = kind;
-        ext->sFormationWidth = width;
+        ext->sWord120 = kind;
+        ext->sFormationKind = width;
         return members;
     }
 };

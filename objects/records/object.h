@@ -131,7 +131,7 @@ struct _OBJECT {
     uint8_t pad158[2];
     float fFade;                // 160
     float fAim[3];              // 164
-    uint8_t pad176[4];
+    float fAimHeightDifference; // 176: the host's aim height minus the target's, mirrored
     float fLineOfFire;          // 180
     uint32_t hGfx[4];           // 184: sprite list, graphics, mesh, tile group
     uint8_t pad200[24];
@@ -167,7 +167,8 @@ struct _OBJECT {
     int16_t sFirePointIndex;    // 414
     int16_t sState;             // 416
     int16_t sNextState;         // 418
-    uint8_t pad420[4];
+    int16_t sWeaponTargetDX;    // 420: a guided shot's target relative to its position, mirrored
+    int16_t sWeaponTargetDY;    // 422
     float fWaitingTime;         // 424
     uint8_t pad428[4];
     int16_t sSpecialCounters[9];// 432 (kinds 1..9; menu items and effects read it differently)
@@ -377,6 +378,7 @@ ZQ_AT(hRememberedTarget, 1788); ZQ_AT(hRefSets, 1792); ZQ_AT(hBackLinks, 1812); 
 ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(hSquad, 1824); ZQ_AT(hCmdList, 1828);
 ZQ_AT(hCurrentCmd, 1832); ZQ_AT(sHeading, 1836); ZQ_AT(hObjExt, 1840); ZQ_AT(hBuildList, 1844);
 ZQ_AT(sMovCmdCount, 1848); ZQ_AT(sMovCmdCapacity, 1850); ZQ_AT(movCmds, 1852); ZQ_AT(targetObject, 1916);
+ZQ_AT(fAimHeightDifference, 176); ZQ_AT(sWeaponTargetDX, 420); ZQ_AT(sWeaponTargetDY, 422);
 ZQ_AT(sTargetType, 1924); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);
 #undef ZQ_AT
 

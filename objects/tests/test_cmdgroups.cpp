@@ -35,7 +35,6 @@ protected:
     {
         GroupWorldTest::SetUp();
         setGameTriggers(&triggers);
-        haltedObjects().clear();
     }
     void TearDown() override
     {
@@ -364,12 +363,23 @@ TEST_F(CmdGroupTest, TheOperatingModeSwitchStopsOrQueuesByMode)
     _OBJECT* a = create();
     _OBJECT* b = create();
     appendToCmdGroup(b, a, false, false, false);
+    const auto moving = [&] {
+        for (_OBJECT* unit : {a, b})
+            unit->fSpeed = unit->fWantedSpeed = 3.0f;
+    };
+    const auto halted = [&] {
+        std::vector<bool> stopped;
+        for (const _OBJECT* unit : {a, b})
+            stopped.push_back(unit->fSpeed == 0.0f && unit->fWantedSpeed == 0.0f);
+        return stopped;
+    };
+    moving();
     setOperatingMode(1, a);
-    EXPECT_EQ(haltedObjects(), (std::vector<int32_t>{a->sObjNr, b->sObjNr}));
-    haltedObjects().clear();
+    EXPECT_EQ(halted(), (std::vector<bool>{true, true}));
+    moving();
     b->lObjAttribs3 |= 1u << 3;  // a member is switching already
     setOperatingMode(1, a);
-    EXPECT_TRUE(haltedObjects().empty());
+    EXPECT_EQ(halted(), (std::vector<bool>{false, false}));
 
     setOperatingMode(0, a);
     ASSERT_EQ(codes(a), (std::vector<int16_t>{GROUPCMD_WAITFORDISTANCE, GROUPCMD_WAITFOROTHERS,
@@ -390,8 +400,9 @@ TEST_F(CmdGroupTest, AClientAsksTheHostToSwitchModes)
     beClient();
     _OBJECT* a = create();
     a->sHostObjNr = 0x0102;
+    a->fSpeed = 3.0f;
     setOperatingMode(1, a);
-    EXPECT_TRUE(haltedObjects().empty());
+    EXPECT_EQ(a->fSpeed, 3.0f);  // the host halts it
     const std::vector<uint8_t> sent = tail(10, NetStream::Immediate);
     EXPECT_EQ(sent[0], 271 & 0xFF);
     EXPECT_EQ(sent[1], 271 >> 8);

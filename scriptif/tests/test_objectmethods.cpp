@@ -262,6 +262,18 @@ TEST_F(ObjectMethodsTest, CommanderAttribsAndDeliveryPointAreStored)
     EXPECT_EQ(soldier->sDestMode, 20);
 }
 
+// Literal arguments of float parameters: a float literal, an integer literal and a negative one.
+TEST_F(ObjectMethodsTest, FloatParametersTakeLiterals)
+{
+    _OBJECT* medic = make(kMedic);
+    ASSERT_TRUE(medic);
+    ASSERT_TRUE(run("object m; m = obj(0); record(m.setCommanderAttribs(1.5, 2, -0.25));")) << script.getError();
+    EXPECT_EQ(ints(), (std::vector<int32_t>{0}));
+    const ThreeFloats* floats = world().threeFloats.get(medic->hThreeFloats);
+    ASSERT_TRUE(floats);
+    EXPECT_EQ(*floats, (ThreeFloats{1.5f, 2.0f, -0.25f}));
+}
+
 TEST_F(ObjectMethodsTest, GroupToJoinsAnotherObjectsGroupAndUngroupLeavesIt)
 {
     _OBJECT* a = make(kSoldier);

@@ -299,6 +299,10 @@ bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, const CScri
             return true;
         return name == "int" || name == "float" || name == "value" || name == "expression" || name == "line";
     }
+    // A float parameter takes any number: a literal ("1.5", "2"), an expression, a line's result or an
+    // int variable, each read as a float.
+    if (scriptNameEquals(word.c_str(), "float") && !native)
+        return name == "int" || name == "float" || name == "value" || name == "expression" || name == "line";
     return scriptNameEquals(word.c_str(), name.c_str());
 }
 

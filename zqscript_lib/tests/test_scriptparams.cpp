@@ -170,6 +170,7 @@ TEST_F(ScriptParams, ClassOfReferenceAndTypeWords)
     auto y = compile("pts[0].y");
     CScriptParamString literal("text", true);
     CScriptParamValue number(5);
+    CScriptParamValue half(0.5f);
     ASSERT_TRUE(arr && element && size && loc && y);
     CScriptClasses* classes = &script.classes;
 
@@ -186,6 +187,10 @@ TEST_F(ScriptParams, ClassOfReferenceAndTypeWords)
         {&literal, "value", false},       {&number, "value", true},        {&number, "int", false},
         {y.get(), "float&|int", true},    {y.get(), "value&", true},       {&number, "value|int", true},
         {&number, "", false},             {&number, " ", false},
+        // A float parameter takes any number: literals, int variables; no text, array or native member.
+        {&number, "float", true},         {&half, "FLOAT", true},          {element.get(), "float", true},
+        {&literal, "float", false},       {arr.get(), "float", false},     {size.get(), "float", false},
+        {&half, "float&", false},         {&half, "int", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scriptParamMatchesType(c.param, &scope, classes, c.word), c.expected)

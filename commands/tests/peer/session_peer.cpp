@@ -5,9 +5,11 @@
 //
 //   session_peer host <leave|kill> <seed> <game folder> <port file>
 //   session_peer client <leave|kill> <seed> <game folder> <host port>
-//   session_peer visit leave <seed> <game folder> <host port>
+//   session_peer visit leave|stay <seed> <game folder> <host port>
 //
-// A visitor joins any host (a dedicated server among them), readies and leaves again.
+// A visitor joins any host (a dedicated server among them), readies and leaves again; one that
+// stays (over a shim without faults) waits until the host's end of the session reaches it and
+// prints the game-control text that tells the game.
 //
 // The host prints its session log lines and its console lines on standard output.
 
@@ -167,7 +169,25 @@ int runClient(_udp& layer, test::FakeShell& shell, bool kill, uint16_t hostPort)
     return 0;
 }
 
-int runVisit(_udp& layer, uint16_t hostPort)
+// Waits until the host closes the session: the connection-closed text reaches the game control.
+int awaitHostEnd(test::FakeShell& shell)
+{
+    const auto told = [&] {
+        for (const std::string& text : shell.gameControlTexts) {
+            if (text.find("net_process_connectionClosed (-1, ") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    if (!runUntil(told, "the host's end of the session"))
+        return 34;
+    for (const std::string& text : shell.gameControlTexts)
+        std::printf("game control %s\n", text.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+int runVisit(_udp& layer, test::FakeShell& shell, bool stay, uint16_t hostPort)
 {
     const PeerAddress host{kLoopback, hostPort};
     css_joinSession(int32_t(kLoopback), hostPort);
@@ -181,6 +201,11 @@ int runVisit(_udp& layer, uint16_t hostPort)
     // The host tells every player, the sender too.
     if (!runUntil([&] { return session.players[size_t(session.localSlot)].bReady != 0; }, "the ready echo"))
         return 31;
+    if (stay) {
+        std::printf("visitor ready in slot %d\n", int(session.localSlot));
+        std::fflush(stdout);
+        return awaitHostEnd(shell);
+    }
     NetMsg<NETMSG_LEAVESESSION> leave;
     leave.slot = session.localSlot;
     sendNow(leave);
@@ -197,11 +222,13 @@ int runVisit(_udp& layer, uint16_t hostPort)
 int main(int argc, char** argv)
 {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: session_peer host|client|visit leave|kill <seed> <folder> <port file|port>\n");
+        std::fprintf(stderr,
+                     "usage: session_peer host|client|visit leave|kill|stay <seed> <folder> <port file|port>\n");
         return 2;
     }
     const std::string role = argv[1];
     const bool kill = std::string(argv[2]) == "kill";
+    const bool stay = std::string(argv[2]) == "stay";
     setLogOutputHook(&onLog);
 
     test::FakeShell shell;
@@ -211,7 +238,9 @@ int main(int argc, char** argv)
     installGameShell(&shell);
 
     platform::FaultyUdpSockets shim(uint32_t(std::atoi(argv[3])));
-    shim.setFaults({.loss = 0.1, .duplicate = 0.1, .reorder = 0.1});
+    // The host's end of the session is one datagram: a visitor that waits for it sees no faults.
+    if (!stay)
+        shim.setFaults({.loss = 0.1, .duplicate = 0.1, .reorder = 0.1});
     _udp::Options options;
     options.sockets = &shim;
     options.localIp = kLoopback;
@@ -227,7 +256,7 @@ int main(int argc, char** argv)
     else if (role == "client")
         result = runClient(layer, shell, kill, hostPort);
     else if (role == "visit")
-        result = runVisit(layer, hostPort);
+        result = runVisit(layer, shell, stay, hostPort);
     css_quit();
     layer.shutdown();
     css_useTransport(nullptr, nullptr);
