@@ -1,4 +1,5 @@
-// The start-up updater's operations: without a secure download in this build, the feed update fails.
+// The start-up updater's operations: offers are kept; without a secure download in this build, the
+// feed update fails.
 #include "net/autoupdater.h"
 
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -22,5 +23,22 @@ bool CAutoUpdater::askUser()
 }
 
 void CAutoUpdater::download() {}
+
+void CAutoUpdater::onUpdateOffer(const std::string& offer)
+{
+    m_offer = offer;
+    m_offerState = 1;
+}
+
+void CAutoUpdater::onNoUpdate()
+{
+    m_offerState = -1;
+}
+
+void CAutoUpdater::forgetOffer()
+{
+    m_offer.clear();
+    m_offerState = 0;
+}
 
 }  // namespace zq

@@ -117,6 +117,9 @@ public:
     int32_t reference() const { return m_reference; }
     static _udp* fromReference(int32_t reference);
 
+    // The local address that joins and queries report: Options::localIp, else _inet::getLocalIp.
+    uint32_t localIp() const;
+
     uint16_t threadState() const { return m_threadState.load(); }
     // The send window of each destination, in receive-buffer bytes (half the receive buffer the
     // system granted, on the assumption that the peer's system grants the same).
@@ -146,7 +149,6 @@ private:
     using Posts = std::vector<std::vector<uint8_t>>;
 
     int32_t now() const;
-    uint32_t localIp() const;
     static void threadEntry(void* layer);
     void threadMain();
     void receivePending();

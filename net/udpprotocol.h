@@ -73,7 +73,7 @@ inline bool isServerToClient(uint16_t type)
 inline bool isServiceControlType(uint16_t type)
 {
     return type == 0xF004 || type == 0xF100 || type == 0xF101 || type == 0xF103 ||
-           (type >= 0xFA00 && type <= 0xFA04) || (type >= 0xFB00 && type <= 0xFB03) || type == 0xFB80;
+           (type >= 0xFA00 && type <= 0xFA05) || (type >= 0xFB00 && type <= 0xFB03) || type == 0xFB80;
 }
 
 }  // namespace zq

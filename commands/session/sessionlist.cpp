@@ -30,8 +30,11 @@ CUSHAppSessions& sessionList()
 
 bool css_getSession(int32_t n, _APPSESSION& out)
 {
-    (void)out;
-    return n >= 0 && n < sessionList().getSessionCount();
+    AppSessionBytes record;
+    if (!sessionList().getSession(n, record))
+        return false;
+    out = appSessionDecode(record.data());
+    return true;
 }
 
 int32_t css_getSessionCount()

@@ -10,6 +10,7 @@
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <memory>
 
@@ -73,7 +74,14 @@ void css_init()
     SessionObjects& held = objects();
     _udp& layer = held.layer ? *held.layer : _udp::getInstance();
     _message& bus = held.bus ? *held.bus : _message::getInstance();
-    held.sessionList = std::make_unique<CUSHAppSessions>(layer);
+    held.sessionList = std::make_unique<CUSHAppSessions>(layer, &bus);
+    // Queries are answered with the session record that session control keeps.
+    held.sessionList->setHostedSource([] {
+        AppSessionBytes record{};
+        if (css_isHost())
+            appSessionEncode(netmsgLayer().session().hosted, record.data());
+        return record;
+    });
     held.connection = std::make_unique<CUSHBrimel>(layer, bus);
     netmsgLayer().setTransport(&held.transport);
     held.initialised = true;
@@ -105,6 +113,7 @@ bool css_createSession(const char* name, const char* masterAddresses)
     objects().sessionList->hostSession(masterAddresses);
     NetSessionState& session = netmsgLayer().session();
     session.hosted = _APPSESSION{};
+    session.hosted.lUniqueId = GetTimeMs();
     session.hosted.name.set(name);
     session.sessionName.set(name);
     objects().connection->host();

@@ -281,12 +281,27 @@ TEST_F(SessionConnection, MalformedAndForgedPostsAreDropped)
 
 TEST_F(SessionConnection, QueriesAtAddressesGoOutThreeTimes)
 {
-    css_querySessionsAt(int32_t(test::kLoopback), 2300);
+    UdpHarness::Node& first = harness.addNode();
+    UdpHarness::Node& second = harness.addNode();
+    css_querySessionsAt(int32_t(test::kLoopback), first.address.port);
     ASSERT_TRUE(css_isInitialised());
-    EXPECT_EQ(css_sessionList()->queries(), std::vector<std::string>(3, "127.0.0.1:2300"));
-    css_querySessionsAtList("127.0.0.1:1;127.0.0.1:2");
-    EXPECT_EQ(css_sessionList()->queries().size(), 6u);
-    EXPECT_EQ(css_sessionList()->queries().back(), "127.0.0.1:1;127.0.0.1:2");
+    frames(10);
+    const std::vector<Post> queries = first.postsOfType(0xFA01);
+    ASSERT_EQ(queries.size(), 3u);
+    std::vector<uint8_t> expected(13);
+    expected[0] = UDP_SERVICE_SESSIONLIST;
+    putLE16(expected.data() + 1, 0xFA01);
+    putLE32(expected.data() + 3, test::kLoopback);
+    putLE16(expected.data() + 7, self->layer->getLocalPort());
+    putLE32(expected.data() + 9, uint32_t(kOnlineServiceMarker));
+    EXPECT_EQ(std::vector<uint8_t>(queries[0].bytes.begin() + 10, queries[0].bytes.end()), expected);
+
+    const std::string list = "127.0.0.1:" + std::to_string(first.address.port) + ";127.0.0.1:" +
+                             std::to_string(second.address.port);
+    css_querySessionsAtList(list.c_str());
+    frames(10);
+    EXPECT_EQ(first.postsOfType(0xFA01).size(), 6u);
+    EXPECT_EQ(second.postsOfType(0xFA01).size(), 3u);
     _APPSESSION record;
     EXPECT_EQ(css_getSessionCount(), 0);
     EXPECT_FALSE(css_getSession(0, record));

@@ -8,6 +8,7 @@
 #include "commands/tests/fakeshell.h"
 #include "commands/tests/netmsgpeers.h"
 #include "net/inet.h"
+#include "zqgen_lib/io/littleendian.h"
 #include "zqscript_lib/script.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,8 @@ TEST_F(SessionControl, TheAnnounceArrivesByteExactAtTheMasterAddress)
     expected[3 + 137] = 0x02;  // two human players
     expected[3 + 138] = 0x4A;  // version 1098
     expected[3 + 139] = 0x04;
+    // The unique id: the host's clock when the session was created.
+    putLE32(expected.data() + 3 + 144, uint32_t(netmsgLayer().session().hosted.lUniqueId));
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + length), expected);
     _inet::udp_closeSocket(master);
     _inet::udp_closeSocket(host);

@@ -1160,7 +1160,7 @@ bool sm_writeSaveHeader(CChunkFile& file, const char* saveName)
     const CObjectWorld& world = objectWorld();
     ok = ok && file.addNamedChunk("[misc]") && file.writeChunkLong(int32_t(uint32_t(now))) &&
          file.writeChunkLong(gameShell().gameTick()) && file.writeChunkLong(world.uniqueIdCounter) &&
-         file.writeChunkLong(world.keyCounter) && file.writeChunkUShort(uint16_t(getLocalParty())) &&
+         file.writeChunkLong(world.keyCounter) && file.writeChunkUShort(uint16_t(getLocalSlotParty())) &&
          file.writeChunkLong(shell.initEndPending()) && file.writeChunkLong(shell.minimapSwitch());
     ok = ok && file.addNamedChunk("[version]") && file.writeChunkText(kSaveGameVersion, 0);
     g_quickSelect.save(s);
