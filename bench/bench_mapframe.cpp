@@ -24,6 +24,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -39,14 +41,37 @@ void noSleep(uint32_t)
 {
 }
 
+// A folder of its own below the system's temporary folder, removed with everything in it when the
+// program ends (after the window and the world, which were made after it).
+struct ScratchFolder {
+    fs::path root;
+
+    ScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zq-mapframe-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            root = pattern;
+    }
+    ~ScratchFolder()
+    {
+        if (root.empty())
+            return;
+        std::error_code ignored;
+        fs::current_path(root.parent_path(), ignored);
+        fs::remove_all(root, ignored);
+    }
+};
+
 // A copy of the game folder, the window at 1024 x 768 and the sample map started by command 1.
 bool startSampleMap()
 {
     static bool started = false;
     if (started)
         return true;
-    char pattern[] = "/tmp/zq-mapframe-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
+    static ScratchFolder scratch;
+    if (scratch.root.empty())
+        return false;
+    const fs::path& root = scratch.root;
     setenv("HOME", root.c_str(), 1);
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     setenv("XDG_DATA_HOME", root.c_str(), 1);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "sound/mixerbuffer.h"
 #include "sound/oggfile.h"
@@ -121,14 +124,31 @@ void BM_MixSdl(benchmark::State& state)
     }
 }
 
+// Ten seconds of music written once per run to a file of its own, removed when the program ends.
+struct BenchOggFile {
+    std::string path;
+
+    BenchOggFile()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq-bench-music-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0)
+            return;
+        close(fd);
+        path = pattern;
+        writeOggFile(path, synthMusicLoop(44100, 10));
+    }
+    ~BenchOggFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+};
+
 std::string oggFile()
 {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "zq-bench-music.ogg").string();
-        writeOggFile(p, synthMusicLoop(44100, 10));
-        return p;
-    }();
-    return path;
+    static const BenchOggFile file;
+    return file.path;
 }
 
 void BM_OggVorbisfile(benchmark::State& state)

@@ -191,6 +191,7 @@ void _udp::shutdown()
     // Not under the layer lock: the receive thread needs it to finish its pass.
     if (m_threadId != 0) {
         m_threadState = THREAD_STOPREQUESTED;
+        m_wake.raise();
         while (m_threadState.load() != THREAD_STOPPED)
             platform::sleepMs(1);
         m_threadId = 0;
@@ -232,15 +233,26 @@ void _udp::threadEntry(void* layer)
 
 void _udp::threadMain()
 {
-    // Read, periodic work, then the idle sleep, which a datagram that arrives cuts short.
+    // Read, periodic work, then the idle sleep, which a datagram that arrives cuts short. With no
+    // periodic work due the thread waits on the socket and the wake signal alone; the time it
+    // waited counts as one idle sleep, as no timer ran during it.
     int32_t last = now();
+    bool waitedIdle = false;
     while (m_threadState.load() != THREAD_STOPREQUESTED) {
         receivePending();
         const int32_t t = now();
         const int32_t elapsed = t - last;
         last = t;
-        runPeriodic(elapsed);
-        _inet::udp_waitReadable(m_sockets, m_socket, uint32_t(waitingToSend() ? 1 : m_idleSleep));
+        runPeriodic(waitedIdle ? std::min(elapsed, m_idleSleep) : elapsed);
+        waitedIdle = isIdle();
+        if (!waitedIdle) {
+            _inet::udp_waitReadable(m_sockets, m_socket, uint32_t(waitingToSend() ? 1 : m_idleSleep));
+            continue;
+        }
+        if (m_socket == 0 || m_threadState.load() == THREAD_STOPREQUESTED)
+            continue;
+        m_sockets.waitReadableOrWoken(m_socket, m_wake, uint32_t(m_idleWait));
+        m_wake.drain();
     }
     // The last access to the layer: shutdown may destroy it as soon as it sees this.
     m_threadState = THREAD_STOPPED;
@@ -794,6 +806,16 @@ bool _udp::waitingToSend() const
     return m_windows.hasWaiting();
 }
 
+bool _udp::isIdle() const
+{
+    _lock lock(kLockUdp);
+    if (!m_connections.empty() || m_windows.hasWaiting())
+        return false;
+    return std::none_of(m_servers.begin(), m_servers.end(), [](const ServerRecord& s) {
+        return s.state == USS_SERVER_CLOSING || !s.clients.empty();
+    });
+}
+
 void _udp::runPeriodic(int32_t elapsed)
 {
     Posts posts;
@@ -917,6 +939,8 @@ void _udp::send(const PeerAddress& to, const uint8_t* data, size_t length)
     if (m_socket == 0)
         return;
     m_windows.send(to, data, length, now());
+    if (m_windows.hasWaiting())
+        m_wake.raise();
 }
 
 void _udp::sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type)
@@ -1079,6 +1103,7 @@ void _udp::client_join(const PeerAddress& server, uint8_t serviceId)
         fresh.state = USS_CLIENT_JOINING;
         fresh.lastHeard = now();
         sendJoin(server, serviceId);
+        m_wake.raise();
         return;
     }
     switch (c->state) {

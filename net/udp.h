@@ -126,9 +126,15 @@ public:
     int64_t sendWindow() const;
     // True while datagrams wait for their destination's send window or for room in the socket.
     bool waitingToSend() const;
+    // True while no periodic work is due: no client connection, no server with clients or
+    // closing, nothing waiting to send. The receive thread then waits on the socket alone.
+    bool isIdle() const;
 
     // Constants of the design; nothing changes them after construction.
     const int32_t m_idleSleep = 5;
+    // Longest wait of an idle receive thread: a datagram, a join, a send or a shutdown wakes it
+    // sooner; the bound keeps the expiry of server stores without clients going.
+    const int32_t m_idleWait = 1000;
     const int32_t m_timeout = 12000;
     const int32_t m_keepAlivePeriod = 1000;
     const int32_t m_retention = 20000;
@@ -195,6 +201,7 @@ private:
     uint16_t m_configuredPort = 0;
     uint32_t m_threadId = 0;
     std::atomic<uint16_t> m_threadState{THREAD_STOPPED};
+    platform::WakeSignal m_wake;  // ends the receive thread's idle wait
     int32_t m_lastPump = 0;
     std::unique_ptr<uint8_t[]> m_receiveBuffer;  // kReceiveBatch datagrams of the largest size
     std::vector<platform::RecvSlot> m_slots;

@@ -57,11 +57,19 @@ bool OggFile::open(const char* name, SoundFormat* format, int32_t* dataSize)
         return fail("not an Ogg Vorbis stream");
     }
     m_decoderOpen = true;
-    m_info = ov_info(&m_decoder, -1);
+    m_info = ov_info(&m_decoder, 0);
     const ogg_int64_t frames = ov_pcm_total(&m_decoder, -1);
     if (!m_info || m_info->channels < 1 || m_info->rate <= 0 || frames < 0) {
         close();
         return fail("unreadable Ogg Vorbis stream");
+    }
+    // A file of chained streams plays them one after another as one sound, so they must agree.
+    for (long link = 1; link < ov_streams(&m_decoder); ++link) {
+        const vorbis_info* info = ov_info(&m_decoder, static_cast<int>(link));
+        if (!info || info->channels != m_info->channels || info->rate != m_info->rate) {
+            close();
+            return fail("chained streams differ in channels or rate");
+        }
     }
     const auto channels = static_cast<uint16_t>(m_info->channels);
     m_blockAlign = static_cast<uint16_t>(channels * 2);
@@ -76,6 +84,11 @@ bool OggFile::open(const char* name, SoundFormat* format, int32_t* dataSize)
     format->blockAlign = m_blockAlign;
     format->avgBytesPerSec = format->samplesPerSec * m_blockAlign;
     format->extraSize = kOggExtraSize;
+    // Opening a seekable file leaves the decoder in its last stream: start over at the first frame.
+    if (ov_pcm_seek(&m_decoder, 0) != 0) {
+        close();
+        return fail("cannot seek to the first frame");
+    }
     *dataSize = static_cast<int32_t>(frames * m_blockAlign);
     return true;
 }

@@ -75,13 +75,13 @@ public:
     VorbisEncoder(const VorbisEncoder&) = delete;
     VorbisEncoder& operator=(const VorbisEncoder&) = delete;
 
-    bool encode(const PcmSamples& pcm, float quality, std::vector<uint8_t>& out)
+    bool encode(const PcmSamples& pcm, float quality, int serial, std::vector<uint8_t>& out)
     {
         if (vorbis_encode_init_vbr(&m_info, pcm.channels, static_cast<long>(pcm.rate), quality) != 0)
             return false;
         vorbis_analysis_init(&m_dsp, &m_info);
         vorbis_block_init(&m_dsp, &m_block);
-        ogg_stream_init(&m_stream, 0x5a51);  // a fixed serial number: the same bytes on every build
+        ogg_stream_init(&m_stream, serial);  // a fixed serial number: the same bytes on every build
         m_started = true;
         writeHeaders(out);
         constexpr size_t kChunk = 1024;
@@ -178,13 +178,27 @@ bool writeWaveFile(const std::string& path, const PcmSamples& pcm, uint16_t bits
     return writeBytes(path, out);
 }
 
-bool writeOggFile(const std::string& path, const PcmSamples& pcm, float quality)
+bool writeOggFile(const std::string& path, const PcmSamples& pcm, float quality, int serial)
 {
     if (pcm.channels < 1 || pcm.channels > 2 || pcm.samples.empty())
         return false;
     std::vector<uint8_t> out;
     VorbisEncoder encoder;
-    return encoder.encode(pcm, quality, out) && writeBytes(path, out);
+    return encoder.encode(pcm, quality, serial, out) && writeBytes(path, out);
+}
+
+bool writeChainedOggFile(const std::string& path, const std::vector<PcmSamples>& links, float quality)
+{
+    std::vector<uint8_t> out;
+    int serial = kOggSerial;
+    for (const PcmSamples& pcm : links) {
+        if (pcm.channels < 1 || pcm.channels > 2 || pcm.samples.empty())
+            return false;
+        VorbisEncoder encoder;
+        if (!encoder.encode(pcm, quality, serial++, out))
+            return false;
+    }
+    return !links.empty() && writeBytes(path, out);
 }
 
 PcmSamples synthTone(uint32_t rate, float frequency, int32_t ms, float amplitude)

@@ -20,8 +20,16 @@ struct PcmSamples {
 // A RIFF "WAVE" file of 16-bit PCM, or of 8-bit PCM when bits is 8. False when it cannot be written.
 bool writeWaveFile(const std::string& path, const PcmSamples& pcm, uint16_t bits = 16);
 
-// An Ogg Vorbis file at the given quality (-0.1 to 1). False when encoding or writing fails.
-bool writeOggFile(const std::string& path, const PcmSamples& pcm, float quality = 0.4f);
+// The serial number of the Ogg stream the writer makes unless told another.
+constexpr int kOggSerial = 0x5a51;
+
+// An Ogg Vorbis file at the given quality (-0.1 to 1), its stream under `serial` (streams chained
+// in one file need different ones). False when encoding or writing fails.
+bool writeOggFile(const std::string& path, const PcmSamples& pcm, float quality = 0.4f, int serial = kOggSerial);
+
+// An Ogg Vorbis file of chained streams, one per entry of `links`, each under its own serial
+// number, played one after another. False when encoding or writing fails.
+bool writeChainedOggFile(const std::string& path, const std::vector<PcmSamples>& links, float quality = 0.4f);
 
 // A sine tone of `frequency` Hz, `ms` long, with a short attack and a linear decay.
 PcmSamples synthTone(uint32_t rate, float frequency, int32_t ms, float amplitude);

@@ -4,6 +4,7 @@
 #include "behaviour/developer/devvariables.h"
 #include "app/frame/gametick.h"
 #include "behaviour/drawing/screengeometry.h"
+#include "commands/gameshell.h"
 #include "commands/netmsg.h"
 #include "commands/session/sessions.h"
 #include "movement/routeserver.h"
@@ -178,7 +179,9 @@ void GameTick()
     sweepDeletedObjects(world, &world.pool2Used, &world.pool2Free);
     sweepDeletedObjects(world, &world.markerUsed, &world.markerFree);
 
-    sortDrawListByDepth(&world.drawList);
+    // A dedicated server draws nothing: only the order of what is processed matters to it.
+    if (!gameShell().isDedicatedServer())
+        sortDrawListByDepth(&world.drawList);
     sortObjectPtrs(&world.pool2Used, depthSortKey);
 }
 

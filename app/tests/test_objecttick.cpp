@@ -107,6 +107,26 @@ TEST_F(ObjectTickTest, AnObjectOffScreenIsProcessedOnceIn32TicksByItsUniqueId)
     EXPECT_EQ(g_processedInTick, (std::vector<int32_t>{5, 37, 69}));
 }
 
+TEST_F(ObjectTickTest, ThePlayersGameSortsTheDrawListByDepthAndADedicatedServerLeavesIt)
+{
+    for (const bool dedicated : {false, true}) {
+        shell.dedicated = dedicated;
+        _OBJECT* far = alloc();
+        _OBJECT* near = alloc();
+        far->fSubY = 5000.0f;
+        near->fSubY = 1000.0f;
+        tick();
+        std::vector<_OBJECT*> order;
+        forEachObjectPtr(&m_world->drawList, [&](_OBJECT* object) {
+            if (object == far || object == near)
+                order.push_back(object);
+            return 0;
+        });
+        EXPECT_EQ(order, dedicated ? (std::vector<_OBJECT*>{far, near}) : (std::vector<_OBJECT*>{near, far}))
+            << dedicated;
+    }
+}
+
 // The running game installs the route server's answer with its level steps: an object off every
 // screen is processed every tick while a route request of it waits, and once in 32 again after.
 TEST_F(ObjectTickTest, TheRunningGameKeepsAnObjectWaitingForItsRouteInTheEveryTickList)

@@ -2,7 +2,9 @@
 
 #include "net/udpprotocol.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace zq;
@@ -532,4 +534,63 @@ TEST(UdpConnection, JoinsBeyondTheClientLimitAreRefused)
         EXPECT_EQ(state(extra), USS_CLIENT_JOINED);
         EXPECT_EQ(p.server.layer->server_getClientCount(kGame), limit);
     }
+}
+
+namespace {
+
+// The system's sockets behind the shim, counting the receive thread's waits.
+struct CountingSockets : platform::FaultyUdpSockets {
+    CountingSockets() : platform::FaultyUdpSockets(1) {}
+    bool waitReadable(platform::SocketHandle socket, uint32_t milliseconds) override
+    {
+        ++shortWaits;
+        return platform::FaultyUdpSockets::waitReadable(socket, milliseconds);
+    }
+    bool waitReadableOrWoken(platform::SocketHandle socket, const platform::WakeSignal& wake,
+                             uint32_t milliseconds) override
+    {
+        ++idleWaits;
+        return platform::FaultyUdpSockets::waitReadableOrWoken(socket, wake, milliseconds);
+    }
+    std::atomic<int> shortWaits{0};
+    std::atomic<int> idleWaits{0};
+};
+
+// Polls the condition every millisecond for at most `limitMs`; true when it held.
+bool waitFor(const std::function<bool()>& condition, int limitMs)
+{
+    for (int i = 0; i < limitMs && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+}
+
+}  // namespace
+
+// With nothing to resend or keep alive, the receive thread waits on its socket instead of waking
+// every 5 ms; a join ends that wait and brings the short waits back while the join is open.
+TEST(UdpConnection, AnIdleReceiveThreadWaitsOnItsSocketUntilAJoinWakesIt)
+{
+    CountingSockets sockets;
+    _udp::Options o;
+    o.sockets = &sockets;
+    o.localIp = kLoopback;
+    o.post = [](const uint8_t*, size_t) {};
+    _udp layer(o);
+    ASSERT_EQ(layer.start(0), _udp::START_OK);
+    ASSERT_TRUE(waitFor([&] { return sockets.idleWaits.load() >= 1; }, 10000));
+    const int shortBefore = sockets.shortWaits.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // 200 ms of 5 ms polling would be 40 waits; the idle wait lasts up to a second.
+    EXPECT_LE(sockets.idleWaits.load(), 2);
+    EXPECT_EQ(sockets.shortWaits.load(), shortBefore);
+
+    // A join to a quiet port on loopback keeps the layer busy resending it.
+    CountingSockets quietSockets;
+    _udp quiet(_udp::Options{.sockets = &quietSockets, .receiveThread = false, .localIp = kLoopback});
+    ASSERT_EQ(quiet.start(0), _udp::START_OK);
+    layer.client_join({kLoopback, quiet.getLocalPort()}, kGame);
+    EXPECT_TRUE(waitFor([&] { return sockets.shortWaits.load() >= shortBefore + 10; }, 20000));
+    EXPECT_EQ(layer.client_getState({kLoopback, quiet.getLocalPort()}, kGame), USS_CLIENT_JOINING);
+    layer.shutdown();
+    quiet.shutdown();
 }

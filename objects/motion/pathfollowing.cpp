@@ -291,16 +291,30 @@ void freeObjectPath(_OBJECT& object)
     object.sPathIndex = 0;
 }
 
+namespace {
+
+// True when the waypoint, in whole map units as the object aims at it, is where the object stands.
+bool onOwnPosition(const _OBJECT& object, const _vector2D& point)
+{
+    return int32_t(point.x) == int32_t(object.fSubX) && int32_t(point.y) == int32_t(object.fSubY);
+}
+
+}  // namespace
+
 bool do_obj_popPathPoint(_OBJECT& object, bool place)
 {
-    const int32_t index = object.sPathIndex;
+    int32_t index = object.sPathIndex;
     const _vector2D* points = pathPoints(object);
     if (index - 1 < 0 || !points || index > object.sPathCount)
         return false;
-    const _vector2D next{float(int32_t(points[index - 1].x)), float(int32_t(points[index - 1].y))};
-    setNextPoint(object, next);
     if (place && index < object.sPathCount)
         placeAt(object, points[index]);
+    // A waypoint where the object already stands is passed at once; the destination is kept.
+    while (index > 1 && onOwnPosition(object, points[index - 1]))
+        --index;
+    object.sPathIndex = int16_t(index);
+    const _vector2D next{float(int32_t(points[index - 1].x)), float(int32_t(points[index - 1].y))};
+    setNextPoint(object, next);
     const float dx = next.x - object.fSubX;
     const float dy = next.y - object.fSubY;
     const float length = length2D(dx, dy);

@@ -183,6 +183,34 @@ TEST_F(PathFollowingTest, AimingAtTheNextPoint)
     EXPECT_EQ(unit->sMapPointY, 40);
 }
 
+TEST_F(PathFollowingTest, AWaypointOnTheObjectsOwnPositionIsPassed)
+{
+    // The path runs from the last point to the first; the unit stands at (5.4, 5.6).
+    struct Case {
+        std::vector<_vector2D> points;
+        int16_t index;    // left after the pop
+        int16_t aimX;     // the point aimed at
+        bool taken;
+    };
+    const Case cases[] = {
+        {{{40, 0}, {30, 0}, {5, 5}}, 2, 30, true},                 // the start where the unit stands
+        {{{40, 0}, {5.9f, 5.2f}, {5, 5}}, 1, 40, true},            // and the next one in the same unit
+        {{{40, 0}, {30, 0}, {20, 0}}, 3, 20, true},                // nothing to pass
+        {{{5.5f, 5.5f}, {5, 5}}, 1, 5, true},                      // the destination stays: half a unit left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aimX);
+        setObjectPath(*unit, c.points);
+        unit->sPathIndex = int16_t(c.points.size());
+        unit->fSubX = 5.4f;
+        unit->fSubY = 5.6f;
+        EXPECT_EQ(do_obj_popPathPoint(*unit, false), c.taken);
+        EXPECT_EQ(unit->sPathIndex, c.index);
+        EXPECT_EQ(unit->sMapPointX, c.aimX);
+        freeObjectPath(*unit);
+    }
+}
+
 TEST_F(PathFollowingTest, ClientHandlersOfThePathMessages)
 {
     layer.session().client = true;

@@ -170,6 +170,14 @@ bool FaultyUdpSockets::waitReadable(SocketHandle socket, uint32_t milliseconds)
     return m_inner.waitReadable(socket, milliseconds);
 }
 
+bool FaultyUdpSockets::waitReadableOrWoken(SocketHandle socket, const WakeSignal& wake, uint32_t milliseconds)
+{
+    if (heldCount() > 0 && milliseconds > 1)
+        milliseconds = 1;
+    flush();
+    return m_inner.waitReadableOrWoken(socket, wake, milliseconds);
+}
+
 int FaultyUdpSockets::sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data,
                              size_t length, int& error)
 {

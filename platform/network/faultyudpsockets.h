@@ -63,6 +63,7 @@ public:
                  bool& truncated, int& error) override;
     int recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error) override;
     bool waitReadable(SocketHandle socket, uint32_t milliseconds) override;
+    bool waitReadableOrWoken(SocketHandle socket, const WakeSignal& wake, uint32_t milliseconds) override;
     int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                int& error) override;
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,6 +168,12 @@ public:
         return ::poll(&p, 1, int(milliseconds)) > 0 && (p.revents & POLLIN);
     }
 
+    bool waitReadableOrWoken(SocketHandle socket, const WakeSignal& wake, uint32_t milliseconds) override
+    {
+        pollfd p[2] = {{socket, POLLIN, 0}, {wake.handle(), POLLIN, 0}};
+        return ::poll(p, wake.handle() >= 0 ? 2 : 1, int(milliseconds)) > 0 && (p[0].revents & POLLIN);
+    }
+
     int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                int& error) override
     {
@@ -182,6 +189,35 @@ public:
 };
 
 }  // namespace
+
+bool UdpSockets::waitReadableOrWoken(SocketHandle socket, const WakeSignal&, uint32_t milliseconds)
+{
+    return waitReadable(socket, milliseconds);
+}
+
+WakeSignal::WakeSignal() : m_handle(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WakeSignal::~WakeSignal()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+void WakeSignal::raise()
+{
+    if (m_handle < 0)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_handle, &one, sizeof one);
+}
+
+void WakeSignal::drain()
+{
+    if (m_handle < 0)
+        return;
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_handle, &count, sizeof count);
+}
 
 int UdpSockets::recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error)
 {

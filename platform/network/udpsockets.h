@@ -31,6 +31,8 @@ struct RecvSlot {
     bool truncated = false;  // the datagram was longer than the buffer
 };
 
+class WakeSignal;
+
 class UdpSockets {
 public:
     virtual ~UdpSockets() = default;
@@ -57,10 +59,31 @@ public:
     virtual int recvBatch(SocketHandle socket, RecvSlot* slots, size_t count, int& error);
     // Waits until a datagram is waiting on the socket or the time has passed; true when one waits.
     virtual bool waitReadable(SocketHandle socket, uint32_t milliseconds) = 0;
+    // Waits like waitReadable, and also ends when the wake signal is raised (it stays raised until
+    // drained). The default waits on the socket alone.
+    virtual bool waitReadableOrWoken(SocketHandle socket, const WakeSignal& wake, uint32_t milliseconds);
     // Sends one datagram; gives its length, kSockWouldBlock (also when the system is short of
     // buffers for a moment) or kSockFailed with `error`.
     virtual int sendTo(SocketHandle socket, const SockAddr4& to, const uint8_t* data, size_t length,
                        int& error) = 0;
+};
+
+// A flag one thread raises to end another's wait on a socket (an event descriptor the wait also
+// watches). Raising it again before it is drained is one raise.
+class WakeSignal {
+public:
+    WakeSignal();
+    ~WakeSignal();
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+
+    void raise();
+    void drain();
+    // The descriptor a wait watches; -1 when the system gave none (waits then end on their time).
+    int handle() const { return m_handle; }
+
+private:
+    int m_handle = -1;
 };
 
 // The operating system's sockets (one object for the whole program).

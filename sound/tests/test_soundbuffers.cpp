@@ -151,6 +151,34 @@ std::vector<int16_t> renderStream(CSoundBufferDS& stream, int32_t steps, std::ve
     return left;
 }
 
+TEST_F(SoundBuffers, StaticAndStreamedBuffersPlayEveryChainedOggStreamInOrder)
+{
+    const std::vector<PcmSamples> links = {synthTone(22050, 440, 1200, 0.5f), synthNoise(22050, 1300, 0.5f, 3)};
+    ASSERT_TRUE(writeChainedOggFile(path("chain.ogg"), links));
+    OggFile reader;
+    SoundFormat format;
+    int32_t size = 0;
+    ASSERT_TRUE(reader.open(path("chain.ogg").c_str(), &format, &size));
+    std::vector<int16_t> decoded(static_cast<size_t>(size / 2));
+    ASSERT_EQ(reader.read(size, decoded.data()), size);
+    ASSERT_EQ(decoded.size(), links[0].frames() + links[1].frames());
+
+    CSoundBufferDS still;
+    ASSERT_TRUE(still.load(path("chain.ogg").c_str(), 0, 0));
+    EXPECT_EQ(still.length, size / format.blockAlign);
+    ASSERT_TRUE(still.play());
+    const std::vector<int16_t> out = render(static_cast<int32_t>(decoded.size()));
+    for (size_t i = 0; i < decoded.size(); ++i)
+        ASSERT_EQ(out[2 * i], decoded[i]) << "frame " << i;
+
+    CSoundBufferDS stream;
+    ASSERT_TRUE(stream.load(path("chain.ogg").c_str(), SBA_STREAM, 0));
+    ASSERT_TRUE(stream.play());
+    const std::vector<int16_t> left = renderStream(stream, 25);  // 2.5 s: both streams
+    for (size_t i = 0; i < decoded.size(); ++i)
+        ASSERT_EQ(left[i], decoded[i]) << "frame " << i;
+}
+
 TEST_F(SoundBuffers, LoopedOggStreamDeliversItsSamplesInOrderAcrossRefills)
 {
     PcmSamples music = synthMusicLoop(22050, 1);

@@ -252,6 +252,44 @@ TEST_F(SoundFiles, BrokenWaveFilesFailWithTheirReason)
     }
 }
 
+TEST_F(SoundFiles, ChainedOggDeliversEveryStreamInOrder)
+{
+    const std::vector<PcmSamples> links = {synthTone(22050, 440, 300, 0.5f), synthNoise(22050, 200, 0.5f, 7),
+                                           synthTone(22050, 660, 250, 0.5f)};
+    std::vector<uint8_t> expected;
+    OggFile ogg;
+    SoundFormat format;
+    int32_t size = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const std::string name = "link" + std::to_string(i) + ".ogg";
+        ASSERT_TRUE(writeOggFile(path(name.c_str()), links[i], 0.4f, kOggSerial + static_cast<int>(i)));
+        ASSERT_TRUE(ogg.open(path(name.c_str()).c_str(), &format, &size));
+        const std::vector<uint8_t> alone = readAll(ogg, size);
+        expected.insert(expected.end(), alone.begin(), alone.end());
+    }
+    ASSERT_TRUE(writeChainedOggFile(path("chain.ogg"), links));
+    ASSERT_TRUE(ogg.open(path("chain.ogg").c_str(), &format, &size));
+    ASSERT_EQ(size, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(readAll(ogg, size), expected);
+    std::vector<uint8_t> buffer(64);
+    EXPECT_EQ(ogg.read(64, buffer.data()), 0);
+
+    // A seek lands in the stream that holds the frame; a rewind starts at the first again.
+    const int32_t inSecond = static_cast<int32_t>(links[0].frames() + 100) * 2;
+    ogg.seek(inSecond);
+    ASSERT_EQ(ogg.read(64, buffer.data()), 64);
+    EXPECT_EQ(0, std::memcmp(buffer.data(), expected.data() + inSecond, 64));
+    ogg.rewind();
+    ASSERT_EQ(ogg.read(64, buffer.data()), 64);
+    EXPECT_EQ(0, std::memcmp(buffer.data(), expected.data(), 64));
+
+    // Streams that would play at another rate or channel count cannot be one sound.
+    const std::vector<PcmSamples> mixed = {synthTone(22050, 440, 100, 0.5f), synthTone(44100, 440, 100, 0.5f)};
+    ASSERT_TRUE(writeChainedOggFile(path("mixed.ogg"), mixed));
+    EXPECT_FALSE(ogg.open(path("mixed.ogg").c_str(), &format, &size));
+    EXPECT_EQ(ogg.failure(), "chained streams differ in channels or rate");
+}
+
 TEST_F(SoundFiles, OggThatVorbisfileRefusesFails)
 {
     std::ofstream(path("bad.ogg"), std::ios::binary) << "OggS this is no vorbis stream at all";

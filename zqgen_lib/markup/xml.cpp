@@ -166,9 +166,10 @@ bool xmlTag::parseAll(const char* text, bool tidyText)
         return false;
     const std::string_view all(text, size_t(length));
     size_t pos = 0;
+    int32_t tags = 0;
     for (;;) {
         auto child = std::make_unique<xmlTag>();
-        const int32_t used = child->parseFrom(all, pos, tidyText, 1);
+        const int32_t used = child->parseFrom(all, pos, tidyText, 1, tags);
         if (used == 0)
             return true;
         addChild(std::move(child));
@@ -185,7 +186,8 @@ int32_t xmlTag::parseNextTag(const char* text, bool tidyText)
     const int64_t length = checkedLength(text);
     if (length < 0)
         return -1;
-    return parseFrom(std::string_view(text, size_t(length)), 0, tidyText, 1);
+    int32_t tags = 0;
+    return parseFrom(std::string_view(text, size_t(length)), 0, tidyText, 1, tags);
 }
 
 bool xmlTag::parseTag(const char* markup)
@@ -239,7 +241,7 @@ bool xmlTag::parseMarkup(std::string_view markup)
     return true;
 }
 
-int32_t xmlTag::parseFrom(std::string_view all, size_t start, bool tidyText, int32_t depth)
+int32_t xmlTag::parseFrom(std::string_view all, size_t start, bool tidyText, int32_t depth, int32_t& tags)
 {
     if (depth > kMaxDepth) {
         logError("[xml]: tags nested deeper than %d levels.", kMaxDepth);
@@ -253,6 +255,10 @@ int32_t xmlTag::parseFrom(std::string_view all, size_t start, bool tidyText, int
     }
     if (piece.empty())
         return 0;
+    if (++tags > kMaxTags) {
+        logError("[xml]: more than %d tags not parsed.", kMaxTags);
+        return -1;
+    }
     // A malformed first piece keeps what was parsed before the fault.
     parseMarkup(piece);
     pos += piece.size();
@@ -293,7 +299,7 @@ int32_t xmlTag::parseFrom(std::string_view all, size_t start, bool tidyText, int
         auto child = std::make_unique<xmlTag>();
         xmlTag* added = child.get();
         addChild(std::move(child));
-        const int32_t used = added->parseFrom(all, pos, tidyText, depth + 1);
+        const int32_t used = added->parseFrom(all, pos, tidyText, depth + 1, tags);
         if (used < 0) {
             result = -1;
             break;

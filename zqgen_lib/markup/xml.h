@@ -5,8 +5,9 @@
 // Not a full XML parser: entities are never expanded, there are no namespaces beyond a ':' in
 // names and no CDATA. Declarations ("<?xml … ?>"), document types ("<!DOCTYPE …>") and comments
 // ("<!-- … -->") are kept as opaque special nodes whose text is never followed. A text to parse
-// holds at most 8 MiB and tags nest at most 256 levels deep; beyond either the parse fails with a
-// log line. Attribute values keep every byte of the markup.
+// holds at most 8 MiB, tags nest at most 256 levels deep and one parse builds at most 131,072 tags;
+// beyond any of these the parse fails with a log line. Attribute values keep every byte of the
+// markup.
 
 #include "zqgen_lib/text/string.h"
 
@@ -38,6 +39,8 @@ class xmlTag {
 public:
     static constexpr int32_t kMaxTextBytes = 8 << 20;
     static constexpr int32_t kMaxDepth = 256;
+    // Most tags one parse builds (parseNextTag, or parseAll over all its top-level tags).
+    static constexpr int32_t kMaxTags = 1 << 17;
     // Longest piece of markup quoted in a log line.
     static constexpr int32_t kMaxLoggedPiece = 200;
 
@@ -89,7 +92,7 @@ public:
 private:
     void clear();
     bool parseMarkup(std::string_view markup);
-    int32_t parseFrom(std::string_view all, size_t start, bool tidyText, int32_t depth);
+    int32_t parseFrom(std::string_view all, size_t start, bool tidyText, int32_t depth, int32_t& tags);
     void tidy();
     void appendCompact(std::string& out) const;
     void appendOpening(std::string& out) const;

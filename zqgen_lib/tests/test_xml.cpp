@@ -298,6 +298,43 @@ TEST_F(Xml, NestingLimit)
     EXPECT_EQ(fits.parseNextTag(ok.c_str(), false), int32_t(ok.size()));
 }
 
+TEST_F(Xml, TagCountLimit)
+{
+    // Tiny tags stay far inside the size limit; the count bounds what one parse builds.
+    const auto tiny = [](int32_t n) {
+        std::string out;
+        for (int32_t i = 0; i < n; ++i)
+            out += "<t/>";
+        return out;
+    };
+    const std::string log = "[E] [xml]: more than 131072 tags not parsed.\n";
+    struct Case {
+        std::string text;
+        bool all;  // parseAll, else parseNextTag
+        bool fits;
+    };
+    const Case cases[] = {
+        {"<r>" + tiny(xmlTag::kMaxTags - 1) + "</r>", false, true},
+        {"<r>" + tiny(xmlTag::kMaxTags) + "</r>", false, false},
+        {tiny(xmlTag::kMaxTags), true, true},
+        {tiny(xmlTag::kMaxTags + 1), true, false},
+    };
+    for (const Case& c : cases) {
+        CapturedLog::clear();
+        xmlTag t;
+        if (c.all)
+            EXPECT_EQ(t.parseAll(c.text.c_str(), false), c.fits) << c.text.size();
+        else
+            EXPECT_EQ(t.parseNextTag(c.text.c_str(), false), c.fits ? int32_t(c.text.size()) : -1) << c.text.size();
+        EXPECT_EQ(logged(), c.fits ? "" : log) << c.text.size();
+    }
+    // The count is per parse: a second parse of a fitting text fits again.
+    xmlTag again;
+    const std::string fits = "<r>" + tiny(xmlTag::kMaxTags - 1) + "</r>";
+    EXPECT_EQ(again.parseNextTag(fits.c_str(), false), int32_t(fits.size()));
+    EXPECT_EQ(again.parseNextTag(fits.c_str(), false), int32_t(fits.size()));
+}
+
 TEST_F(Xml, SizeLimit)
 {
     std::string big = "<a>";
