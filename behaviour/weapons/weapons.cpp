@@ -128,6 +128,7 @@ bool do_obj_weaponStep(_OBJECT* object)
     switch (mode) {
     case 0:
     case 1:
+    case 2:  // fire when loaded: until that step lands, it scans and fires as the targeted modes do
     case 6:
         if (!permission)
             return false;
