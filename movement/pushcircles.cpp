@@ -3,7 +3,7 @@
 
 #include "movement/formation.h"
 #include "objects/placed/pushcirclelist.h"
-#include "objects/queries/areaobjects.h"
+#include "objects/queries/areaqueries.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/partyrelations.h"
@@ -165,12 +165,14 @@ int32_t CPushCircleFuncs::getSquadCircles(_OBJECT& object, _PUSHCIRCLE* out, int
 int32_t CPushCircleFuncs::getStaticCircles(const int32_t box[4], _PUSHCIRCLE* out, int32_t ownKey, int32_t party,
                                            bool skipClass3)
 {
-    std::vector<_OBJECT*> found;
-    collectObjectsInArea(box[0], box[1], box[2], box[3], found);
+    std::vector<int32_t> found;
+    collectKeysInRect(box, found);
     std::set<int32_t> keys;
     std::vector<_OBJECT*> objects;
-    for (_OBJECT* o : found) {
-        if (o->sOpsId == ownKey || (skipClass3 && getTypeClass(o->sGroup) == 3) || !keys.insert(o->sOpsId).second)
+    for (int32_t key : found) {
+        _OBJECT* o = findObjectByOpsIdB(key);
+        if (!o || o->bDeleted || o->bDestroyed || key == ownKey || (skipClass3 && getTypeClass(o->sGroup) == 3) ||
+            !keys.insert(key).second)
             continue;
         if (int32_t(keys.size()) > kStaticCapacity) {
             report(": max. opsids exceeded", "CPushCircleFuncs::getStaticCircles", std::source_location::current(),

@@ -9,7 +9,7 @@
 #include "movement/polyline.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/motion/pathfollowing.h"
-#include "objects/queries/areaobjects.h"
+#include "objects/queries/areaqueries.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
@@ -681,8 +681,13 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
         x1 = std::max(x1, (e.sx + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
         y1 = std::max(y1, (e.sy + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
     }
-    std::vector<_OBJECT*> found;
-    collectObjectsInArea(x0, y0, x1, y1, found);
+    _OBJECTPTRS* near = GetNextFreeObjectPtrs();
+    LockAndClearObjectPtrs(near);
+    const int32_t box[4] = {x0, y0, x1, y1};
+    collectObjectsInRect(box, near);
+    const std::vector<_OBJECT*> found = objectPtrsMembers(near);
+    clearObjectPtrs(near);
+    releaseObjectPtrs(near);
     const bool flagFilter = !(step.options() & kRouteKeepSquad) && (owner.lObjAttribs2 & kAttrib2FlagFilter);
     const int32_t size = CPathSectors::kSectorSize;
     // Whether a corridor sector, widened by the margin, holds the point.

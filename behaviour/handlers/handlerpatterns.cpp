@@ -4,7 +4,7 @@
 #include "behaviour/combat/damage.h"
 #include "behaviour/events/events.h"
 #include "behaviour/state/objecttimers.h"
-#include "objects/queries/areaobjects.h"
+#include "objects/queries/areaqueries.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -57,7 +57,11 @@ void explodeOnDeath(_OBJECT* object)
     {
         CHandlerSearch search;
         search.collectHostileAround(*object, radius, object->sParty);
-        forEachObjectPtr(search.list(), [&](_OBJECT* target) { return checkShotLine(target, x, y, damage); });
+        forEachObjectPtr(search.list(), [&](_OBJECT* target) {
+            if (isBlastLineClear(*target, x, y))
+                do_obj_hit(target, nullptr, 0, damage, 1.0f, 0);
+            return 1;
+        });
     }
     do_event_fire(object, kEventInactivePart, false);
 }

@@ -19,7 +19,7 @@
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/commandlists.h"
 #include "objects/orders/targetlinks.h"
-#include "objects/queries/areaobjects.h"
+#include "objects/queries/areaqueries.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"

@@ -6,7 +6,7 @@
 #include "behaviour/squads/squads.h"
 #include "commands/orders/groupcmdutils.h"
 #include "objects/orders/commandlists.h"
-#include "objects/queries/areaobjects.h"
+#include "objects/queries/areaqueries.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"

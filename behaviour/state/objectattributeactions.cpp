@@ -5,6 +5,7 @@
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
+#include "behaviour/weapons/groundtargets.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsglayer.h"
@@ -161,12 +162,6 @@ struct ApplyLockParty {
     }
 };
 
-void setLockedFlag(_OBJECT* object, bool on)
-{
-    for (_OBJECT* member : squadMembersOrSelf(object))
-        member->lObjAttribs2 = on ? member->lObjAttribs2 | kAttr2Locked : member->lObjAttribs2 & ~kAttr2Locked;
-}
-
 // A party outside 0..8 is logged and changes nothing.
 void setReceivedParty(_OBJECT* o, int32_t party, NetMsgContext& ctx)
 {
@@ -214,7 +209,7 @@ struct ApplyObjectLong {
             do_obj_setParamWord4(o, m.value);
             break;
         case kLongLocked:
-            setLockedFlag(o, m.value != 0);
+            do_squad_setLockedFlag(m.value != 0, o);
             break;
         case kLongShield:
             do_squad_setShieldFlag(o, m.value != 0);

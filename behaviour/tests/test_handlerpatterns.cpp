@@ -4,6 +4,7 @@
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/handlerpatterns.h"
 #include "behaviour/state/objecttimers.h"
+#include "map/level/currentlevel.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/partyrelations.h"
 #include "objects/records/typeprops.h"
@@ -46,6 +47,9 @@ protected:
             .setFloat(kSettingsRow, kColUnitEnergyFactor, 1.0f)
             .load();
         world().createSectorGrids(4096, 4096);
+        // Flat ground: blasts reach everything over it.
+        m_ground.create32(256, 256);
+        setCurrentAttributeGrid(&m_ground);
         fillDirectionTables();
         g_partyRelations.reset();
         g_partyRelations.set(1, 2, CPartyRelations::kHostile);
@@ -56,8 +60,10 @@ protected:
     {
         world().deleteAllObjects();
         g_partyRelations.reset();
+        setCurrentAttributeGrid(nullptr);
         ObjectWorldTest::TearDown();
     }
+    CMemRectBuffer m_ground;
     _OBJECT* create(int16_t type, int16_t party, int16_t x, int16_t y)
     {
         _OBJECT* object = createMainObject(world(), party, type, x, y);

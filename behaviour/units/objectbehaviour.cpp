@@ -45,7 +45,6 @@ namespace zq {
 
 namespace {
 
-constexpr uint32_t kAttr3AimAtTarget = 1u << 16;
 constexpr uint32_t kAttr3Suspended = (1u << 25) | (1u << 26);
 constexpr uint32_t kAttr3NoFiring = kAttr3Carried | kAttr3Suspended;
 constexpr uint32_t kPartyStorageFull = 1u << 29;

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -280,8 +282,10 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     EXPECT_FLOAT_EQ(waypointDirY(*a), 2.0f * CDirection32::dirY32(8));
     EXPECT_EQ(objectAbilities(*a), 0x15);
     EXPECT_EQ(aimHeightDifference(*a), 2.5f);
-    EXPECT_EQ(groundTargetOf(*a), (GroundPoint{300, 400, 64}));
-    EXPECT_EQ(groundLineOf(*a), (GroundPoint{10, 20, 3}));
+    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundTargetX, a->sGroundTargetY, a->sGroundTargetRadius}),
+              (std::array<int16_t, 3>{300, 400, 64}));
+    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundLineX, a->sGroundLineY, a->sGroundLineValue}),
+              (std::array<int16_t, 3>{10, 20, 3}));
 
     write(7, NetMsg<NETMSG_SETWEAPONDATA>{0, 0, 32});
     write(-1, NetMsg<NETMSG_SETAIMHEIGHTDIFFERENCE>{std::nanf("")});
@@ -293,8 +297,10 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     EXPECT_EQ(a->sDriveDirection, 8);
     EXPECT_EQ(weaponTargetDX(*a), 50);
     EXPECT_EQ(aimHeightDifference(*a), 2.5f);
-    EXPECT_EQ(groundTargetOf(*a), (GroundPoint{300, 400, 64}));
-    EXPECT_EQ(groundLineOf(*a), (GroundPoint{10, 20, 3}));
+    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundTargetX, a->sGroundTargetY, a->sGroundTargetRadius}),
+              (std::array<int16_t, 3>{300, 400, 64}));
+    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundLineX, a->sGroundLineY, a->sGroundLineValue}),
+              (std::array<int16_t, 3>{10, 20, 3}));
 }
 
 TEST_F(ReplicationTest, ClientReplaysThePathAndMovementOfAUnitThroughADoor)

@@ -7,6 +7,9 @@
 #include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
 
+#include "objects/world/objectworld.h"
+#include "objects/world/sectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,6 +137,8 @@ TEST_F(PushCircleTest, PlacementOffsetAndTheIgnoreFlag)
 TEST_F(PushCircleTest, PushCircleObjectsBringTheirOwnCirclesAmongTheStaticOnes)
 {
     _OBJECT* block = create(kCircleObject, 0, 1000, 1000);
+    // Filed under its key as the level's circle objects are.
+    opsIdSectorsInsertObject(objectWorld().osectors, block);
     _PUSHCIRCLELIST list;
     list.count = 3;
     const int8_t triples[3][3] = {{0, 0, 2}, {2, -1, 1}, {-3, 0, 4}};

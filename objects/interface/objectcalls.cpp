@@ -101,16 +101,6 @@ void setOperatingMode(_OBJECT* object, int32_t mode)
     setOperatingMode(mode, object);
 }
 
-_OBJECT* findPoolObjectInBox(int32_t, int32_t, int32_t, int32_t)
-{
-    return nullptr;
-}
-
-_OBJECT* pickObjectAt(int32_t, int32_t, int32_t)
-{
-    return nullptr;
-}
-
 bool callObjectHoverEnter(_OBJECT*)
 {
     return false;

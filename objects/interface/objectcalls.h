@@ -6,6 +6,7 @@
 
 #include "objects/records/object.h"
 #include "objects/records/objext.h"
+#include "objects/queries/objectpicking.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,9 +39,6 @@ int32_t objectTypeValue(const _OBJECT* object, int32_t column, int32_t index);
 // The squad members of an object that leads a squad (empty otherwise).
 std::vector<_OBJECT*> squadMembers(const _OBJECT* object);
 void setOperatingMode(_OBJECT* object, int32_t mode);
-// The first marker object overlapping the point or box; null when none.
-_OBJECT* findPoolObjectInBox(int32_t x, int32_t y, int32_t width, int32_t height);
-_OBJECT* pickObjectAt(int32_t mapX, int32_t mapY, int32_t flag);
 
 // The hover callbacks of a marker object; false when it has none.
 bool callObjectHoverEnter(_OBJECT* object);

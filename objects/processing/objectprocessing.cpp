@@ -99,7 +99,7 @@ int32_t drawInfoBars(CObjectWorld& world)
     const GameView view = shell.view();
     _OBJECT* hovered = nullptr;
     if (!shell.isMouseDragging())
-        hovered = pickObjectAt(view.left + shell.mouseScreenX(), view.top + shell.mouseScreenY());
+        hovered = pickObjectAt(view.left + shell.mouseScreenX(), view.top + shell.mouseScreenY(), 1);
     _OBJECTPTRS* walked = &world.mainUsed;
     float opacity = 1.0f;
     float brightness = 1.0f;

@@ -2,10 +2,12 @@
 #include "objects/queries/objectptrcallbacks.h"
 
 #include "behaviour/combat/damage.h"
+#include "behaviour/combat/push.h"
 #include "behaviour/events/events.h"
 #include "behaviour/party/partysupply.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/weapons/weapons.h"
+#include "objects/queries/lineoffire.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/geometry/saturate.h"
@@ -171,11 +173,32 @@ int32_t removeIfKindOther(_OBJECT* object, _OBJECTPTRS* list)
     return removeWhen(kind != 0 && kind != 2, object, list);
 }
 
-int32_t checkShotLine(_OBJECT* object, int32_t x, int32_t y, int16_t damage)
+bool isBlastLineClear(const _OBJECT& object, int32_t x, int32_t y)
 {
-    (void)x;
-    (void)y;
-    do_obj_hit(object, nullptr, 0, damage, 1.0f, 0);
+    LineOfFireResult result;
+    return traceLineOfFire(x / kLineOfFireCell, y / kLineOfFireCell, 0, int32_t(objectMapX(object)) / kLineOfFireCell,
+                           int32_t(objectMapY(object)) / kLineOfFireCell, 0, result, true, false);
+}
+
+int32_t splashHitCallback(_OBJECT* object, int16_t damage, int32_t kind, int32_t point, int32_t push)
+{
+    if (!object)
+        return 0;
+    const auto amount = int16_t(truncateToLong(double(damage) * double(do_type_getFloatB(object, kind))));
+    const int32_t x = point & 0xFFFF;
+    const int32_t y = (point >> 16) & 0xFFFF;
+    if (kind == 1 && !isBlastLineClear(*object, x, y))
+        return 0;
+    if (!do_obj_hit(object, nullptr, int16_t(kind), amount, 1.0f, 0))
+        return 1;
+    float dx = objectMapX(*object) - float(x);
+    float dy = objectMapY(*object) - float(y);
+    const float length = std::hypot(dx, dy);
+    if (length > 0.0f) {
+        dx /= length;
+        dy /= length;
+    }
+    do_obj_push(object, dx, dy, float(push) / 100.0f);
     return 1;
 }
 

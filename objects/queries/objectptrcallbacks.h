@@ -49,10 +49,14 @@ int32_t setBarFlagCallback(_OBJECT* object, int32_t flag);
 int32_t raiseObjectEvent(_OBJECT* object, int32_t event, int32_t flag);
 int32_t cycleObjectParty(_OBJECT* object);
 int32_t loadIntoContainerCallback(_OBJECT* object, _OBJECT* container, int32_t limit);
-// The line of fire from (x, y) to the object: where it is free the object takes the damage (no
-// source, kind 0, factor 1.0) and the answer is 1. Until the terrain trace serves it every line
-// counts as free.
-int32_t checkShotLine(_OBJECT* object, int32_t x, int32_t y, int16_t damage);
+// Whether a blast at the map point (x, y) reaches the object over the terrain: the line of fire
+// from the point's cell to the cell of the object's map point, both at height 0, the object's own
+// plateau not blocking.
+bool isBlastLineClear(const _OBJECT& object, int32_t x, int32_t y);
+// Area damage at an impact point packed as y * 65536 + x (map units): the object takes the damage
+// times its defence factor for the kind; kind 1 reaches it only over a clear line of fire. An
+// object the hit destroys is pushed away from the point with push / 100. 0 when not hit, else 1.
+int32_t splashHitCallback(_OBJECT* object, int16_t damage, int32_t kind, int32_t point, int32_t push);
 
 // Calls fn for every member of the object's squad (the object itself without a squad or in a
 // squad of one) and answers the sum of the results.

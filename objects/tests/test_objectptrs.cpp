@@ -219,6 +219,10 @@ TEST(ObjectPtrs, SeededRandomSequencesKeepEveryInvariant)
     }
     for (_OBJECTPTRS* list : lists)
         freeObjectPtrs(list);
+    // The pooled list lets its members go before they are destroyed.
+    _OBJECTPTRS* pooled = GetNextFreeObjectPtrs();
+    LockAndClearObjectPtrs(pooled);
+    releaseObjectPtrs(pooled);
     EXPECT_TRUE(raised.texts().empty());
 }
 

@@ -376,8 +376,15 @@ void LockAndClearObjectPtrs(_OBJECTPTRS* list, const char* source, int32_t line)
 
 void releaseObjectPtrs(_OBJECTPTRS* list)
 {
-    if (list)
-        list->flags &= ~kObjectPtrsInUse;
+    if (!list)
+        return;
+    list->flags &= ~kObjectPtrsInUse;
+    // A released short-lived list takes its idle name back: the pool looks the same whoever used it.
+    ListLayer& l = layer();
+    for (size_t i = 0; i < l.shortLived.size(); ++i) {
+        if (&l.shortLived[i] == list)
+            std::snprintf(list->reservation, sizeof list->reservation, "opis[%d] @ 0x%08X", int(i), list->id);
+    }
 }
 
 void sortObjectPtrsByKeys(_OBJECTPTRS* list, std::vector<std::pair<int64_t, _OBJECT*>>& keyed)

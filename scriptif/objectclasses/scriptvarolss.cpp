@@ -2,7 +2,7 @@
 #include "scriptif/objectclasses/scriptvarolss.h"
 
 #include "map/level/levelcalls.h"
-#include "objects/queries/areaobjects.h"
+#include "objects/queries/areaqueries.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/records/objext.h"
 #include "objects/world/objectptrs.h"
@@ -41,12 +41,8 @@ void collectArea(_OBJECTPTRS* list, int32_t party, CScriptLine* call)
         collectObjectsInRadius(list, call->getParam(1)->getValue(), call->getParam(2)->getValue(),
                                call->getParam(3)->getValue());
     } else {
-        std::vector<_OBJECT*> found;
-        collectObjectsInArea(0, 0, g_mapPixelSize.width, g_mapPixelSize.height, found);
-        for (_OBJECT* object : found) {
-            if (object->lObjAttribs3 & kAttr3InPartyGrid)
-                addToObjectPtrs(object, list);
-        }
+        const int32_t map[4] = {0, 0, g_mapPixelSize.width, g_mapPixelSize.height};
+        collectObjectsInRect(map, list);
     }
     if (party == 0)
         return;

@@ -1,0 +1,192 @@
+// Ground targets, ground lines and preferred targets between a host and a client: a client only
+// asks, the host's change reaches the client; the scatter over a ground target.
+#include "behaviour/state/mirroredsetters.h"
+#include "behaviour/weapons/groundtargets.h"
+#include "behaviour/weapons/preferredtargets.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "commands/replication/objectreplication.h"
+#include "commands/replication/objectstateactions.h"
+#include "commands/tests/hostclientworlds.h"
+#include "objects/motion/aiming.h"
+#include "objects/tests/objecttestworld.h"
+#include "objects/world/objectcreation.h"
+#include "zqgen_lib/random/random.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+constexpr int16_t kUnit = 1;
+constexpr int16_t kGun = 2;
+constexpr NetStream kS = NetStream::Scheduled;
+
+std::vector<NetMsg<NETMSG_SETGROUNDTARGET>> g_groundRequests;
+std::vector<NetMsg<NETMSG_SETPREFERREDTARGET>> g_preferredRequests;
+
+void onGroundRequest(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETGROUNDTARGET> m;
+    if (netmsgRead(ctx.msg, ctx.length, m))
+        g_groundRequests.push_back(m);
+}
+
+void onPreferredRequest(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_SETPREFERREDTARGET> m;
+    if (netmsgRead(ctx.msg, ctx.length, m))
+        g_preferredRequests.push_back(m);
+}
+
+class GroundTargetTest : public HostClientWorlds {
+public:
+    void SetUp() override
+    {
+        HostClientWorlds::SetUp();
+        TypeTable().set(kUnit, 98, {3}).set(kGun, 98, {2}).set(kGun, 129, {100, 800}).load();
+        RegisterObjectReplicationActions(p.client.dispatcher());
+        RegisterObjectStateActions(p.client.dispatcher());
+        RegisterObjectAttributeActions(p.client.dispatcher());
+        for (NetFamily family : {NetFamily::Host, NetFamily::Client}) {
+            p.host.dispatcher().setAction(family, NETMSG_SETGROUNDTARGET, &onGroundRequest);
+            p.host.dispatcher().setAction(family, NETMSG_SETPREFERREDTARGET, &onPreferredRequest);
+        }
+        g_groundRequests.clear();
+        g_preferredRequests.clear();
+        setRandom(&m_random);
+    }
+    void TearDown() override
+    {
+        setRandom(nullptr);
+        HostClientWorlds::TearDown();
+        g_itemDb.clear();
+    }
+    // A unit in the host's world with its copy in the client's world.
+    _OBJECT* sharedUnit(int16_t x, int16_t y)
+    {
+        _OBJECT* unit = createMainObject(hostWorld, 2, kUnit, x, y);
+        unit->sHostObjNr = unit->sObjNr;
+        netmsgWrite(p.host, kS, NetMsg<NETMSG_ADDOBJECT>{unit->sObjNr, unit->lUniqueId, uint16_t(kUnit), 2, x, y, 0});
+        deliver();
+        return unit;
+    }
+    // Sends the client's immediate stream and runs it in the host's world.
+    void sendRequests()
+    {
+        p.client.flush(NetStream::Immediate);
+        useHost();
+        p.host.processQueue(false);
+    }
+
+    CRandom m_random{11};
+};
+
+std::array<int16_t, 3> groundTarget(const _OBJECT& o)
+{
+    return {o.sGroundTargetX, o.sGroundTargetY, o.sGroundTargetRadius};
+}
+
+TEST_F(GroundTargetTest, AClientOnlyAsksAndTheHostsChangeReachesIt)
+{
+    _OBJECT* unit = sharedUnit(100, 200);
+    _OBJECT* copy = clientOf(unit->sObjNr);
+    ASSERT_NE(copy, nullptr);
+
+    useClient();
+    do_obj_setGroundTarget(64, copy, 300, 400, false);
+    EXPECT_EQ(groundTarget(*copy), (std::array<int16_t, 3>{0, 0, 0}));
+    do_obj_setPreferredTarget(nullptr, copy, false);
+    sendRequests();
+    ASSERT_EQ(g_groundRequests.size(), 1u);
+    EXPECT_EQ(g_groundRequests[0].hostObjNr, unit->sObjNr);
+    EXPECT_EQ(g_groundRequests[0].uniqueId, unit->lUniqueId);
+    EXPECT_EQ(g_groundRequests[0].x, 300);
+    EXPECT_EQ(g_groundRequests[0].y, 400);
+    EXPECT_EQ(g_groundRequests[0].mode, 64);
+    // A null preferred target is -1, 0.
+    ASSERT_EQ(g_preferredRequests.size(), 1u);
+    EXPECT_EQ(g_preferredRequests[0].targetHostObjNr, -1);
+    EXPECT_EQ(g_preferredRequests[0].targetUniqueId, 0);
+    EXPECT_EQ(groundTarget(*unit), (std::array<int16_t, 3>{0, 0, 0}));
+
+    // The host's change is stored and mirrored.
+    do_obj_setGroundTarget(64, unit, 300, 400, false);
+    do_obj_setGroundLine(3, unit, 10, 20, false);
+    EXPECT_EQ(groundTarget(*unit), (std::array<int16_t, 3>{300, 400, 64}));
+    deliver();
+    EXPECT_EQ(groundTarget(*copy), (std::array<int16_t, 3>{300, 400, 64}));
+    EXPECT_EQ((std::array<int16_t, 3>{copy->sGroundLineX, copy->sGroundLineY, copy->sGroundLineValue}),
+              (std::array<int16_t, 3>{10, 20, 3}));
+}
+
+TEST_F(GroundTargetTest, TheLockFlagIsMirroredOnceAndOnlyOnChange)
+{
+    _OBJECT* unit = sharedUnit(100, 200);
+    _OBJECT* copy = clientOf(unit->sObjNr);
+    ASSERT_NE(copy, nullptr);
+    do_squad_setLockedFlag(true, unit);
+    EXPECT_TRUE(unit->lObjAttribs2 & (1u << 15));
+    deliver();
+    EXPECT_TRUE(copy->lObjAttribs2 & (1u << 15));
+    do_squad_setLockedFlag(false, unit);
+    deliver();
+    EXPECT_FALSE(copy->lObjAttribs2 & (1u << 15));
+}
+
+TEST_F(GroundTargetTest, TheScatterKeepsAPointInsideTheRadiusAndNeverMovesWithoutOne)
+{
+    _OBJECT* unit = createMainObject(hostWorld, 2, kUnit, 100, 100);
+    unit->sWeaponType = kGun;
+    // Radius 0: no ground target; the aim point and bit 16 stay.
+    unit->fAim[0] = 5.0f;
+    unit->lObjAttribs3 |= kAttr3AimAtTarget;
+    do_obj_setGroundTarget(0, unit, 400, 100, true);
+    EXPECT_FALSE(do_obj_aimAtGroundTarget(unit));
+    EXPECT_EQ(unit->fAim[0], 5.0f);
+    EXPECT_TRUE(unit->lObjAttribs3 & kAttr3AimAtTarget);
+
+    // In range: a point within the radius is picked once, then kept.
+    do_obj_setGroundTarget(50, unit, 400, 100, true);
+    ASSERT_TRUE(do_obj_aimAtGroundTarget(unit));
+    const float x = unit->fAim[0];
+    const float y = unit->fAim[1];
+    EXPECT_NE(x, 5.0f);
+    EXPECT_LE(std::abs(x - 400.0f), 50.0f);
+    EXPECT_LE(std::abs(y - 200.0f), 50.0f);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(do_obj_aimAtGroundTarget(unit));
+        EXPECT_EQ(unit->fAim[0], x);
+        EXPECT_EQ(unit->fAim[1], y);
+    }
+    // Out of range (beyond 800): not aiming.
+    do_obj_setGroundTarget(50, unit, 1200, 100, true);
+    EXPECT_FALSE(do_obj_aimAtGroundTarget(unit));
+    EXPECT_FALSE(unit->lObjAttribs3 & kAttr3AimAtTarget);
+}
+
+TEST_F(GroundTargetTest, TheEngagementTimerRunsTenSecondOneShotsWithoutALiveTarget)
+{
+    _OBJECT* unit = createMainObject(hostWorld, 2, kUnit, 100, 100);
+    _OBJECT* foe = createMainObject(hostWorld, 3, kUnit, 300, 100);
+    EXPECT_FALSE(do_obj_checkEngagement(unit));
+    EXPECT_EQ(unit->timers[kEngagementTimer].period, kEngagementPeriod);
+    unit->timers[kEngagementTimer].advance(9999);
+    EXPECT_FALSE(do_obj_checkEngagement(unit));
+    unit->timers[kEngagementTimer].advance(1);
+    EXPECT_TRUE(do_obj_checkEngagement(unit));
+    EXPECT_EQ(unit->timers[kEngagementTimer].elapsed, 0);  // restarted
+    // A live attack target stops timer 1.
+    unit->timers[kAttackTimer].start(500, true);
+    setRefFromObject(unit->targetObject, foe);
+    EXPECT_FALSE(do_obj_checkEngagement(unit));
+    EXPECT_EQ(unit->timers[kAttackTimer].elapsed, -1);
+    EXPECT_EQ(unit->timers[kAttackTimer].period, 0);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Area queries over the sector grids, in cell order.
+#include "objects/queries/areaqueries.h"
+
+#include "behaviour/party/party.h"
+#include "objects/queries/objectptrcallbacks.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zq {
+
+namespace {
+
+bool isPartyActive(int32_t party)
+{
+    const _PARTY* record = partyRecord(party);
+    return record && record->bActive;
+}
+
+// Calls fn(object) for every resolving entry of the cells that the box [x0, x1] x [y0, y1] covers,
+// row by row; fn answers whether it added the object.
+template <typename Fn>
+bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn&& fn)
+{
+    if (!grid.built() || grid.columns() <= 0 || grid.rows() <= 0)
+        return false;
+    const int32_t w = grid.cellWidth() > 0 ? grid.cellWidth() : kSectorCellSize;
+    const int32_t h = grid.cellHeight() > 0 ? grid.cellHeight() : kSectorCellSize;
+    const int32_t c0 = std::clamp(std::min(x0, x1) / w, 0, grid.columns() - 1);
+    const int32_t c1 = std::clamp(std::max(x0, x1) / w, 0, grid.columns() - 1);
+    const int32_t r0 = std::clamp(std::min(y0, y1) / h, 0, grid.rows() - 1);
+    const int32_t r1 = std::clamp(std::max(y0, y1) / h, 0, grid.rows() - 1);
+    bool added = false;
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (int32_t column = c0; column <= c1; ++column) {
+            const auto* cell = static_cast<const CObjectSector*>(grid.getCellAt(column, row));
+            if (!cell)
+                continue;
+            for (const _REFOBJ& ref : cell->entries()) {
+                if (_OBJECT* object = getRefObjectValid(ref))
+                    added = fn(object) || added;
+            }
+        }
+    }
+    return added;
+}
+
+int32_t pointX(const _OBJECT& object)
+{
+    return int32_t(objectMapX(object));
+}
+
+int32_t pointY(const _OBJECT& object)
+{
+    return int32_t(objectMapY(object));
+}
+
+bool hiddenKey(const _OBJECT& object)
+{
+    return (object.sOpsId & kHiddenKeyBit) != 0;
+}
+
+// The normalised rectangle's query over one grid.
+bool rectInGrid(const CSectors& grid, const int32_t rect[4], _OBJECTPTRS* list)
+{
+    const int32_t left = std::min(rect[0], rect[2]);
+    const int32_t right = std::max(rect[0], rect[2]);
+    const int32_t top = std::min(rect[1], rect[3]);
+    const int32_t bottom = std::max(rect[1], rect[3]);
+    return forEachInBox(grid, left, top, right, bottom, [&](_OBJECT* object) {
+        if (hiddenKey(*object))
+            return false;
+        const int32_t x = pointX(*object);
+        const int32_t y = pointY(*object);
+        return x >= left && x <= right && y >= top && y <= bottom && addToObjectPtrs(object, list);
+    });
+}
+
+// The radius query over one grid; keep(object) filters further.
+template <typename Keep>
+bool radiusInGrid(const CSectors& grid, int32_t x, int32_t y, int32_t radius, _OBJECTPTRS* list, bool skipHidden,
+                  Keep&& keep)
+{
+    if (radius <= 0)
+        return false;
+    return forEachInBox(grid, x - radius, y - radius, x + radius, y + radius, [&](_OBJECT* object) {
+        if (skipHidden && hiddenKey(*object))
+            return false;
+        return objectDistanceTo(*object, x, y) <= radius && keep(*object) && addToObjectPtrs(object, list);
+    });
+}
+
+// The radius query over the active party grids (or those the filter names).
+template <typename Keep>
+bool radiusInPartyGrids(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t onlyParty, bool everyParty,
+                        Keep&& keep)
+{
+    CObjectWorld& world = objectWorld();
+    bool added = false;
+    for (int32_t party = 0; party < kPartyCount; ++party) {
+        if (onlyParty >= 0 && party != onlyParty)
+            continue;
+        if (!everyParty && !isPartyActive(party))
+            continue;
+        added = radiusInGrid(world.psectors[size_t(party)], x, y, radius, list, true, keep) || added;
+    }
+    return added;
+}
+
+bool keepAll(const _OBJECT&)
+{
+    return true;
+}
+
+}  // namespace
+
+bool collectObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list)
+{
+    CObjectWorld& world = objectWorld();
+    bool added = false;
+    for (int32_t party = 0; party < kPartyCount; ++party) {
+        if (isPartyActive(party))
+            added = rectInGrid(world.psectors[size_t(party)], rect, list) || added;
+    }
+    return added;
+}
+
+bool collectPartyObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list, int32_t party)
+{
+    if (party < 0 || party >= kPartyCount || !isPartyActive(party))
+        return false;
+    return rectInGrid(objectWorld().psectors[size_t(party)], rect, list);
+}
+
+bool collectSObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list)
+{
+    return rectInGrid(objectWorld().ssectors, rect, list);
+}
+
+bool collectPbObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party)
+{
+    return radiusInGrid(objectWorld().pbsectors, x, y, radius, list, false,
+                        [party](const _OBJECT& object) { return party < 0 || object.sParty == party; });
+}
+
+bool collectObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius)
+{
+    return radiusInPartyGrids(list, x, y, radius, -1, false, keepAll);
+}
+
+bool collectPartyObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party)
+{
+    if (party < 0 || party >= kPartyCount)
+        return false;
+    return radiusInPartyGrids(list, x, y, radius, party, false, keepAll);
+}
+
+bool collectTObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius)
+{
+    return radiusInGrid(objectWorld().tsectors, x, y, radius, list, true, keepAll);
+}
+
+bool collectObjectsInDiamond(_OBJECTPTRS* list, int32_t x, int32_t y)
+{
+    _OBJECTPTRS* box = GetNextFreeObjectPtrs();
+    LockAndClearObjectPtrs(box);
+    const int32_t rect[4] = {x - kDiamondReach, y - kDiamondReach, x + kDiamondReach, y + kDiamondReach};
+    collectObjectsInRect(rect, box);
+    bool added = false;
+    forEachObjectPtr(box, [&](_OBJECT* object) {
+        const int32_t dx = std::abs(pointX(*object) - x);
+        const int32_t dy = std::abs(pointY(*object) - y);
+        if (dx + 2 * dy <= kDiamondReach)
+            added = addToObjectPtrs(object, list) || added;
+        return 0;
+    });
+    clearObjectPtrs(box);
+    releaseObjectPtrs(box);
+    return added;
+}
+
+bool collectHostileObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party,
+                                   bool visibleOnly, bool everyParty)
+{
+    return radiusInPartyGrids(list, x, y, radius, -1, everyParty, [&](const _OBJECT& object) {
+        if (!isPartyHostile(party, object.sParty))
+            return false;
+        return !visibleOnly || (party >= 0 && party < kPartyCount && object.partyVisibility[party] != 0);
+    });
+}
+
+bool collectKeyObjectsInRadius(_OBJECTPTRS* list, int32_t key, int32_t x, int32_t y, int32_t radius)
+{
+    _OBJECT* carrier = findObjectByOpsIdB(key);
+    if (!carrier)
+        return false;
+    bool added = false;
+    for (_OBJECT* member : squadMembersOrSelf(carrier)) {
+        if (member->sOpsId == key && !member->bDeleted && !member->bDestroyed &&
+            objectDistanceTo(*member, x, y) <= radius)
+            added = addToObjectPtrs(member, list) || added;
+    }
+    return added;
+}
+
+void collectKeysInRect(const int32_t rect[4], std::vector<int32_t>& keys)
+{
+    CObjectWorld& world = objectWorld();
+    for (const CSectors* grid : {static_cast<const CSectors*>(&world.osectors),
+                                 static_cast<const CSectors*>(&world.osectorsLastPos)}) {
+        if (!grid->built() || grid->columns() <= 0 || grid->rows() <= 0)
+            continue;
+        const int32_t w = grid->cellWidth() > 0 ? grid->cellWidth() : kSectorCellSize;
+        const int32_t h = grid->cellHeight() > 0 ? grid->cellHeight() : kSectorCellSize;
+        const int32_t c0 = std::clamp(std::min(rect[0], rect[2]) / w, 0, grid->columns() - 1);
+        const int32_t c1 = std::clamp(std::max(rect[0], rect[2]) / w, 0, grid->columns() - 1);
+        const int32_t r0 = std::clamp(std::min(rect[1], rect[3]) / h, 0, grid->rows() - 1);
+        const int32_t r1 = std::clamp(std::max(rect[1], rect[3]) / h, 0, grid->rows() - 1);
+        for (int32_t row = r0; row <= r1; ++row) {
+            for (int32_t column = c0; column <= c1; ++column) {
+                const auto* cell = static_cast<const COpsIdSector*>(grid->getCellAt(column, row));
+                if (!cell)
+                    continue;
+                for (const _OPSIDENTRY& entry : cell->entries()) {
+                    if (entry.count > 0 && std::find(keys.begin(), keys.end(), entry.opsId) == keys.end())
+                        keys.push_back(entry.opsId);
+                }
+            }
+        }
+    }
+}
+
+_OBJECT* findObjectByOpsIdB(int32_t key)
+{
+    _OBJECT* object = objectWorld().opsIds.find(key);
+    return object && object->sOpsId == key ? object : nullptr;
+}
+
+}  // namespace zq
