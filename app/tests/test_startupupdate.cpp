@@ -108,7 +108,7 @@ TEST(StartupUpdateTest, TheUpdaterRunsItsStepsInOrder)
     }
 }
 
-TEST(StartupUpdateTest, TheLandedUpdaterChecksNothing)
+TEST(StartupUpdateTest, AnUpdaterWithoutMastersUpdatesNoFeed)
 {
     CAutoUpdater updater;
     EXPECT_NE(updater.updateFeeds(), 1);
