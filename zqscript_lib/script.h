@@ -83,6 +83,9 @@ public:
     // the same sources compiled; false (after the report) when the record does not fit them or
     // is damaged.
     virtual bool saveState(_datastream& stream);
+    // The same; without sourceTimes the code parts' file times are written as 0 (they tell the
+    // installation, not the state: the game's state hash leaves them out).
+    bool saveState(_datastream& stream, bool sourceTimes);
     virtual bool loadState(_datastream& stream);
     // A developer's report: 1 the code parts, 2 the threads, 3 every thread's variable stack
     // (each after the parent chain's, topmost first), 0 all three; empty for other selectors.

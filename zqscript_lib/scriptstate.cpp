@@ -108,10 +108,15 @@ bool countFits(const _datastream& stream, int32_t count, int32_t minBytes)
 
 bool CScript::saveState(_datastream& stream)
 {
+    return saveState(stream, true);
+}
+
+bool CScript::saveState(_datastream& stream, bool sourceTimes)
+{
     // One identity numbering for the whole chain: a child's references name its parent's variables.
     CScriptSaveSession session;
     if (CScript* parent = getParentScript())
-        parent->saveState(stream);
+        parent->saveState(stream, sourceTimes);
 
     stream.writeText("script");
     stream << int32_t(0) << scriptValue1 << scriptValue2 << runTimeMs << flags;
@@ -122,7 +127,7 @@ bool CScript::saveState(_datastream& stream)
     stream << static_cast<int16_t>(codeParts.size());
     for (const auto& part : codeParts) {
         stream.writeText(part->path().c_str());
-        const uint64_t time = codePartFileTime(*part);
+        const uint64_t time = sourceTimes ? codePartFileTime(*part) : 0;
         stream << static_cast<uint32_t>(time) << static_cast<uint32_t>(time >> 32);
     }
 

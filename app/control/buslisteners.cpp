@@ -6,6 +6,7 @@
 #include "app/input/keycommands.h"
 #include "app/menu/menuframe.h"
 #include "app/settings/settings.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "net/chatclients.h"
 #include "net/inet.h"
@@ -151,7 +152,7 @@ int32_t OnVoiceMessage(int32_t, _datastream& payload, void*)
 {
     const int32_t kind = payload.readLong();
     const int32_t party = payload.readLong();
-    if (payload.hasFailed() || party != g_localPlayer.party)
+    if (payload.hasFailed() || !isLocalParty(party))
         return 0;
     payload.rewind();
     if (kind == 6 || kind == 7) {

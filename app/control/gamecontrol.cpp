@@ -19,6 +19,7 @@
 #include "behaviour/orders/objectactions.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -134,7 +135,7 @@ void startMap(_datastream& payload, int32_t command)
         chat->sendName();
     }
     // A level that did not start has said why and left the program in the menu.
-    if (sm_startMap(file, name, css_isNetGame() ? g_localPlayer.party : int16_t(1)))
+    if (sm_startMap(file, name, css_isNetGame() ? getLocalSlotParty() : int16_t(1)))
         RunMenuScriptText("menu_switchToInGameMenu();");
     g_endOfFrame = true;
 }

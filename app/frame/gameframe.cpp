@@ -30,6 +30,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -182,7 +183,7 @@ void updateFogDisplay()
             fowStepDisplayCells(map, g_timers.fogSteps % 5 == 0);
     }
     if (CMemRectBuffer* display = mapDisplay().fogDisplay())
-        fowFadeDisplayToward(*display, partyFowMap(g_localPlayer.party));
+        fowFadeDisplayToward(*display, partyFowMap(getLocalParty()));
 }
 
 void updateSound()

@@ -2,12 +2,14 @@
 #include "app/frame/gametick.h"
 
 #include "app/frame/gamewindow.h"
+#include "platform/threads/clock.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/geometry/saturate.h"
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/time/perfcounter.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zq {
 
@@ -19,14 +21,29 @@ int32_t g_prevTick = 0;
 int32_t g_frameMs = 0;
 int32_t g_frameMsFixed = 0;
 int32_t g_realFrameMs = 0;
+int32_t g_fixedFrameStepMs = 0;
 
 namespace {
+
+// The counter of a fixed step: it moves on by the step once per frame.
+std::atomic<int64_t> g_steppedCounter{0};
+int64_t steppedCounter()
+{
+    return g_steppedCounter.load(std::memory_order_relaxed);
+}
 
 int32_t g_lastRealMs = 0;
 bool g_measuring = false;
 
 int32_t frameGameMs()
 {
+    if (g_fixedFrameStepMs > 0) {
+        if (!g_gamePaused)
+            return g_fixedFrameStepMs;
+        const bool step = g_singleStepRequest;
+        g_singleStepRequest = false;
+        return step ? g_fixedFrameStepMs : 0;
+    }
     if (!g_gamePaused)
         return truncateToLong(double(float(g_realFrameMs) * g_speedFactor));
     if (!g_singleStepRequest)
@@ -43,9 +60,14 @@ int32_t UpdateGameTicks(int32_t reset)
         ResetGameTicks(reset);
         return g_frameMs;
     }
+    if (g_fixedFrameStepMs > 0)
+        g_steppedCounter.fetch_add(int64_t(g_fixedFrameStepMs) * platform::perfFrequency() / 1000,
+                                   std::memory_order_relaxed);
     const int32_t now = GetTimeMs();
     // The first step after start measures from itself.
     g_realFrameMs = g_measuring ? std::max(0, now - g_lastRealMs) : 0;
+    if (g_fixedFrameStepMs > 0)
+        g_realFrameMs = g_fixedFrameStepMs;
     g_measuring = true;
     g_lastRealMs = now;
     // A speed factor never runs the clock backwards.
@@ -55,6 +77,18 @@ int32_t UpdateGameTicks(int32_t reset)
     g_frameMsFixed = g_frameMs;
     advanceGameTime(g_frameMs);
     return g_frameMs;
+}
+
+void SetFixedFrameStep(int32_t ms)
+{
+    const bool was = g_fixedFrameStepMs > 0;
+    g_fixedFrameStepMs = std::clamp(ms, 0, 1000);
+    if (g_fixedFrameStepMs > 0 && !was) {
+        g_steppedCounter.store(platform::perfCounter(), std::memory_order_relaxed);
+        platform::setCounterSource(steppedCounter);
+    } else if (g_fixedFrameStepMs == 0 && was) {
+        platform::setCounterSource(nullptr);
+    }
 }
 
 void ResetGameTicks(int32_t tick)

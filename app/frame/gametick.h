@@ -23,6 +23,19 @@ inline constexpr float kSingleStepRealMs = 20.0f;
 // The game clock in milliseconds, and its value before the current frame's step.
 extern int32_t lCurrentTick;
 extern int32_t g_prevTick;
+// The length of a game tick: the game's tick counter is the game clock in these steps.
+inline constexpr int32_t kGameTickMs = 40;
+// A fixed frame step in game milliseconds ("-step:<ms>"); 0: the frames follow the real clock. With
+// a step, every frame that is not paused runs exactly that much game time (a single step of a
+// paused game too), whatever the real time and the speed factor, and the performance counter (the
+// scripts' time slices, the millisecond clock, the network's timers) moves on by the step once per
+// frame and stands still within it: a script slice ends when its threads sleep or wait, not when
+// the machine is slow. So a run of the same level, seed and inputs takes the same steps on any
+// machine.
+extern int32_t g_fixedFrameStepMs;
+// Sets the step (0: off, the real counter again; 1 to 1000 ms).
+void SetFixedFrameStep(int32_t ms);
+
 // The game time of the current frame (0 while paused), its unchanging copy for the movement and
 // emitter code, and the real time of the frame.
 extern int32_t g_frameMs;

@@ -6,6 +6,7 @@
 #include "behaviour/drawing/screengeometry.h"
 #include "commands/netmsg.h"
 #include "commands/session/sessions.h"
+#include "movement/routeserver.h"
 #include "objects/records/gpetable.h"
 #include "objects/world/objectcreation.h"
 #include "objects/processing/objectprocessing.h"
@@ -114,6 +115,18 @@ void addCommandSteps(CObjectWorld& world)
 void SetViewProcessQueries(const ViewProcessQueries& queries)
 {
     g_queries = queries;
+}
+
+ViewProcessQueries GameViewProcessQueries()
+{
+    ViewProcessQueries queries;
+    queries.pendingRoutes = [](const _OBJECT* object) { return int32_t(routeServer().pendingCount(object->sObjNr)); };
+    return queries;
+}
+
+void InstallGameViewProcessQueries()
+{
+    SetViewProcessQueries(GameViewProcessQueries());
 }
 
 void UpdateViewProcessLists()

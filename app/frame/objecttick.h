@@ -25,7 +25,7 @@ extern GameTickCounters g_tickCounters;
 extern int32_t g_animTicks;
 
 // What decides that an object must be processed every tick and that the object layer answers
-// through its components and route requests; until those exist each answers "not busy".
+// through its components and route requests; a query left empty answers "not busy".
 struct ViewProcessQueries {
     // The state query of the type's first (second) component slot with argument 0.
     int32_t (*firstComponentState)(const _OBJECT* object) = nullptr;
@@ -34,6 +34,12 @@ struct ViewProcessQueries {
     int32_t (*pendingRoutes)(const _OBJECT* object) = nullptr;
 };
 void SetViewProcessQueries(const ViewProcessQueries& queries);
+// The running game's queries: the route server's pending requests of the object. Objects carry no
+// components in this build, so both component states stay "not busy". The level start steps
+// install them (InstallLevelStartSteps), so a player's game, the dedicated server and the sample
+// runs of the tests wait alike.
+ViewProcessQueries GameViewProcessQueries();
+void InstallGameViewProcessQueries();
 
 void GameTick();
 // Moves every object of the main pool to the every-tick list or to the one-in-32 list.

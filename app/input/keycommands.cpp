@@ -16,6 +16,7 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
 #include "hud/screenfader.h"
@@ -55,7 +56,7 @@ int32_t g_quickSelectPresses = 0;
 
 bool isOwn(const _OBJECT* object)
 {
-    return object && objectParty(object) == g_localPlayer.party;
+    return object && isLocalParty(objectParty(object));
 }
 
 void scrollView(int32_t dx, int32_t dy)
@@ -68,13 +69,16 @@ void centreOn(const ObjectAnchor& anchor)
     CenterViewOn(anchor.x, anchor.y, g_mapPixelSize.width, g_mapPixelSize.height);
 }
 
-// Key 607: the game events in turn; nothing when there are none.
+// Key 607: the game events in turn; nothing when there are none. An event whose object is gone
+// takes its turn without moving the view.
 void nextGameEvent()
 {
     const int32_t count = gameEventCount();
     if (count <= 0)
         return;
-    centreOn(gameEventPosition(g_nextEvent % count));
+    ObjectAnchor at;
+    if (gameEventPosition(g_nextEvent % count, at))
+        centreOn(at);
     ++g_nextEvent;
 }
 
@@ -331,7 +335,7 @@ void RunKeyCommand(int32_t code)
     case 623: operatingMode(3); break;
     case 624: operatingMode(4); break;
     case 625: selectUnderCursor(); break;
-    case 626: setPartyInputMode(g_localPlayer.party, partyInputMode(g_localPlayer.party) == 0 ? 1 : 0); break;
+    case 626: setPartyInputMode(getLocalParty(), partyInputMode(getLocalParty()) == 0 ? 1 : 0); break;
     case 627: stopSquads(); break;
     case 628: pickLowEnergy(); break;
     case 629: scatterToDestination(); break;

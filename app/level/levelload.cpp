@@ -107,7 +107,7 @@ public:
     {
         level.sameMap = sm_setCurrentMapName(level.level.c_str());
         marker("level state");
-        ResetInputAndLevelState(level.level);
+        ResetInputAndLevelState(level.level, level.party);
         g_currentMapName = level.mapName;
         marker("level ini");
         ReadLevelIni(level.level.c_str());

@@ -19,6 +19,7 @@
 #include "app/world/levelroutes.h"
 #include "app/level/levelsettings.h"
 #include "app/frame/mainloop.h"
+#include "app/frame/objecttick.h"
 #include "app/input/mouse.h"
 #include "app/input/mousehandlersets.h"
 #include "app/level/networkwaits.h"
@@ -41,6 +42,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
@@ -61,6 +63,7 @@
 #include "sound/soundcalls.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/diagnostics/message.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -218,7 +221,7 @@ void resetInput()
     g_modifierKeys = 0;
 }
 
-void resetLevelState(const std::string& level)
+void resetLevelState(const std::string& level, int16_t party)
 {
     marker("level state");
     g_levelInitPhase = true;
@@ -236,12 +239,24 @@ void resetLevelState(const std::string& level)
     ResetCamera();
     ResetCineScope();
     g_currentLevelPath = level;
+    // The level runs for this party: it becomes the local player's (a dedicated server keeps it as
+    // its host slot's party, which its save headers name).
+    setLocalParty(party);
     do_party_enableDamageNotify(true);  // a script of the last level may have turned it off
     // The handshake of the last level is over: its ready requests, the level-start flag, the
     // receiver's object map and its execution sync start again.
     g_readyRequestCounter = 0;
     netmsgLayer().session().levelStartPhase = 0;
     netmsgLayer().resetForLevel();
+}
+
+// "-seed:": the game's generator starts the level from the seed, so runs of the level repeat.
+void seedGenerator()
+{
+    if (!g_levelSeedSet)
+        return;
+    marker("seed");
+    zq::srand(g_levelSeed);
 }
 
 void readLevelSettings(const LevelStart& start)
@@ -709,10 +724,10 @@ void sm_addLevelPushCircles()
     addPushCircleObjects(LevelGroundPushCircles());
 }
 
-void ResetInputAndLevelState(const std::string& level)
+void ResetInputAndLevelState(const std::string& level, int16_t party)
 {
     resetInput();
-    resetLevelState(level);
+    resetLevelState(level, party);
 }
 
 bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
@@ -728,7 +743,8 @@ bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
         return false;
     announceStart(start);
     releaseFogMaps();
-    ResetInputAndLevelState(start.level);
+    ResetInputAndLevelState(start.level, start.party);
+    seedGenerator();
     readLevelSettings(start);
     clearTriggers();
     readPlacedObjects(start);
@@ -805,6 +821,7 @@ void RestartLevelSteps(int32_t)
 
 void InstallLevelStartSteps()
 {
+    InstallGameViewProcessQueries();
     setObjectTypeNames(&g_idsGroup);
     setLevelStartSteps(StartLevelSteps);
     setLevelRestartSteps(RestartLevelSteps);

@@ -33,16 +33,16 @@ inline constexpr int32_t kDefaultLevelStartTimeoutMs = 60000;
 bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party);
 // The reset a level start and a save-game load run first: input, game clock, object world and
 // pools, opsids, delayed events, game events, camera, the network handshake; the level becomes the
-// current one.
-void ResetInputAndLevelState(const std::string& level);
+// current one, and the party becomes the local player's party.
+void ResetInputAndLevelState(const std::string& level, int16_t party);
 // The restart of the running map from a script: the objects are deleted, the ground is read again,
 // the level grids, placed objects and push circles made anew. Nothing goes to the peers; a client
 // creates no placed objects. Without a running map nothing happens. A ground file that can no
 // longer serve ends the level as a failed start does: the problem is reported and the program is
 // back in the menu.
 void RestartLevelSteps(int32_t value);
-// Installs StartLevelSteps and RestartLevelSteps as the map layer's level steps and the object-type
-// names for the object definitions.
+// Installs StartLevelSteps and RestartLevelSteps as the map layer's level steps, the object-type
+// names for the object definitions and the game tick's view-process queries.
 void InstallLevelStartSteps();
 
 // Copies the name into the current map name; true when it was that already (the same map).

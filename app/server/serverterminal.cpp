@@ -3,13 +3,17 @@
 
 #include "app/scripts/directscript.h"
 #include "app/scripts/scriptengineslot.h"
+#include "app/server/levelrun.h"
 #include "app/server/serverdebugwindows.h"
+#include "app/frame/mainloop.h"
+#include "app/level/levelstart.h"
 #include "app/startup/gameexit.h"
 #include "scriptif/engines/scriptig.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include <poll.h>
 #include <unistd.h>
@@ -46,6 +50,15 @@ bool hasInput(int fd)
 
 }  // namespace
 
+void AnswerStateHash()
+{
+    const bool running = g_gameState == kGameStateInGame && !g_levelInitPhase;
+    const std::string answer = running ? StateHashLine() : std::string(kStateHashLine) + ": no level runs";
+    std::printf("%s\n", answer.c_str());
+    std::fflush(stdout);
+    dbgLog("%s\n", answer.c_str());
+}
+
 int32_t ServerMenuCommandOf(std::string_view line)
 {
     const std::string_view text = trimmed(line);
@@ -58,6 +71,10 @@ int32_t ServerMenuCommandOf(std::string_view line)
 
 void RunServerTerminalLine(std::string_view line)
 {
+    if (trimmed(line) == kStateHashLine) {
+        AnswerStateHash();
+        return;
+    }
     const int32_t command = ServerMenuCommandOf(line);
     if (command == kCmdQuitServer)
         GameExit();

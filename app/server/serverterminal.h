@@ -1,6 +1,8 @@
 #pragma once
 // The dedicated server's menu as lines typed on its terminal: "routemap", "addmap" and
-// "objectinfo" open or close the debug windows, "quit" ends the server in order. Any other line is
+// "objectinfo" open or close the debug windows, "quit" ends the server in order, "statehash"
+// answers with the running level's tick and state hash ("statehash tick 500 hash 0123456789abcdef",
+// the level-run tool's hash at that tick). Any other line is
 // the operator's script line: it is compiled in a console engine below the running level script,
 // so it reaches the console commands, the game's functions and the level script's variables (a
 // compile or run error is logged).
@@ -19,6 +21,9 @@ inline constexpr size_t kTerminalLineBufferSize = 4096;
 
 // The menu command of a typed line (spaces around it and a carriage return ignored); 0 when none.
 int32_t ServerMenuCommandOf(std::string_view line);
+// Writes the "statehash" answer on standard output (and in the log); without a running level
+// "statehash: no level runs".
+void AnswerStateHash();
 // Runs a typed line: a debug window opened or closed, the exit sequence, or a script line.
 void RunServerTerminalLine(std::string_view line);
 // Compiles a script line in a console engine below the level script's main thread (the console

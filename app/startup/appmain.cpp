@@ -117,7 +117,7 @@ _string ApplyToolsFolderRule(const _string& folder)
     return parent;
 }
 
-int32_t AppMain(char* commandLine, const char* fullCommandLine)
+bool AppStart(char* commandLine, const char* fullCommandLine, bool network)
 {
     // 1-3: timer, logging, random generator.
     perfCounterInit();
@@ -128,15 +128,17 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
 
     // 4-5: the working folder, and what the line starts.
     if (!EnterGameFolder())
-        return 1;
+        return false;
     _string workingFolder = CGenWindowsFuncs::getCurrentDir();
     dbgLog("[start] working folder %s\n", workingFolder.text());
     const StartMode mode = ReadStartMode(commandLine);
+    // Without the network (a headless level run) the start-up runs as a tool mode's does online.
+    const bool offline = mode == StartMode::Tool || !network;
     if (mode == StartMode::PlayersGame && !DisplayNamed()) {
         std::fputs("brimel: no display: start the game in a graphical session (DISPLAY or WAYLAND_DISPLAY), "
                    "choose a video driver with SDL_VIDEODRIVER, or run a dedicated server with -ds:<name>\n",
                    stderr);
-        return 1;
+        return false;
     }
 
     // 6: sockets, adapters, reachability.
@@ -146,18 +148,22 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     // start-up update below.
     if (mode == StartMode::Tool)
         dbgLog("[start] tool mode: no online checks\n");
-    if (mode == StartMode::Tool || !RunReachabilityTest()) {
+    if (offline || !RunReachabilityTest()) {
         dbgLog("[_inet] not valid connected to internet - disabling future ARP\n");
         _inet::disableLookups();
     }
 
     // 7-10: UDP layer, update switches, start-up settings, update.
     ReadUdpPortSetting();
-    const int udp = _udp::getInstance().start(g_portUdp);
-    dbgLog("[start] UDP layer on port %d (%d)\n", int(_udp::getInstance().getLocalPort()), udp);
+    if (network) {
+        const int udp = _udp::getInstance().start(g_portUdp);
+        dbgLog("[start] UDP layer on port %d (%d)\n", int(_udp::getInstance().getLocalPort()), udp);
+    } else {
+        dbgLog("[start] no network: the UDP layer stays closed\n");
+    }
     ParseUpdateSwitches(commandLine);
     ReadStartSettings();
-    if (mode != StartMode::Tool)
+    if (!offline)
         RunStartupUpdate();
 
     // 11-13: movement queue, measurements, tickers.
@@ -189,7 +195,7 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     dbgLog("[start] initialisation\n");
     if (!InitGame(commandLine)) {
         workingFolder.clear();
-        return 1;
+        return false;
     }
     GameExitServices exitServices;
     exitServices.shutdownNetwork = shutdownNetwork;
@@ -198,6 +204,13 @@ int32_t AppMain(char* commandLine, const char* fullCommandLine)
     exitServices.freeServerConsole = ConsoleBufferFree;
     exitServices.deleteAllObjects = ResetObjectLists;
     SetGameExitServices(exitServices);
+    return true;
+}
+
+int32_t AppMain(char* commandLine, const char* fullCommandLine)
+{
+    if (!AppStart(commandLine, fullCommandLine, true))
+        return 1;
     MainLoop();
 }
 

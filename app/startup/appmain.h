@@ -29,6 +29,11 @@ bool EnterGameFolder();
 // characters are exactly "tools" (development builds started from a tools folder).
 _string ApplyToolsFolderRule(const _string& folder);
 
+// The start-up without the main loop: true when the main loop may run; false when the
+// initialisation failed or a tool mode ran (as AppMain's 1). Without the network no socket opens
+// and, as in a tool mode, no online check runs (a headless level run).
+bool AppStart(char* commandLine, const char* fullCommandLine, bool network);
+
 // Runs the start-up. Returns 1 when the initialisation failed or a tool mode ran; otherwise the
 // main loop runs (and, once it exists, never returns). Without a game folder, and for a player's
 // game without a display (see DisplayNamed), it stops with one line on standard error. A tool mode

@@ -2,6 +2,7 @@
 // dedicated-server role and the tool modes.
 #include "app/startup/commandline.h"
 
+#include "app/frame/gametick.h"
 #include "app/reports/logfiles.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/scripts/startscripts.h"
@@ -18,6 +19,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +41,8 @@ bool g_forceWindowed = false;
 bool g_lbFlag = false;
 uint8_t g_gfxOptionNph = 0;
 int32_t g_toolExitCode = 0;
+bool g_levelSeedSet = false;
+uint32_t g_levelSeed = 0;
 
 namespace {
 
@@ -316,8 +320,36 @@ Outcome evaluateThree(const char* key, const char* value)
     return Outcome::Next;
 }
 
+// A whole decimal number of at most nine digits; false (logged) otherwise.
+bool readNumber(const char* value, const char* key, uint32_t& number)
+{
+    const size_t length = std::strlen(value);
+    bool digits = length > 0 && length <= 9;
+    for (size_t i = 0; digits && i < length; ++i)
+        digits = std::isdigit(static_cast<unsigned char>(value[i])) != 0;
+    if (!digits) {
+        dbgLog("[cmdline] the value of the switch '-%s' is no number; the switch is ignored\n", key);
+        return false;
+    }
+    number = uint32_t(std::strtoul(value, nullptr, 10));
+    return true;
+}
+
+// The largest fixed frame step: a second of game time.
+constexpr uint32_t kMaxFrameStepMs = 1000;
+
 Outcome evaluateFour(const char* key, const char* value)
 {
+    uint32_t number = 0;
+    if (!std::strncmp(key, "seed", 4)) {
+        if (readNumber(value, "seed", number)) {
+            g_levelSeed = number;
+            g_levelSeedSet = true;
+        }
+        return Outcome::Next;
+    }
+    if (!std::strncmp(key, "step", 4))
+        return Outcome::Next;  // read before the line's evaluation
     if (!std::strncmp(key, "fmsn", 4)) {
         if (isGameFile(value, "fmsn") && storeValue(g_gameScriptFile, value, "fmsn"))
             g_gameScriptOwnFolder = true;
@@ -456,6 +488,11 @@ int32_t ParseCommandLine(char* commandLine)
         for (char* word : splitInPlace(copy.data())) {
             if (!std::strcmp(word, "-li"))
                 evaluation.listing = true;
+            // The step holds from the start, also for the scripts the switches before it run.
+            uint32_t step = 0;
+            if (!std::strncmp(word, "-step:", 6) && readNumber(word + 6, "step", step) && step >= 1 &&
+                step <= kMaxFrameStepMs)
+                SetFixedFrameStep(int32_t(step));
         }
     }
     for (char* word : splitInPlace(commandLine)) {
@@ -474,6 +511,9 @@ void ResetCommandLineValues()
     g_sessionHost[0] = g_sessionPort[0] = g_updateFolder[0] = 0;
     g_dedicatedServer = g_gameScriptOwnFolder = g_forceUpdate = g_forceWindowed = g_lbFlag = false;
     g_gfxOptionNph = 0;
+    g_levelSeedSet = false;
+    g_levelSeed = 0;
+    SetFixedFrameStep(0);
     SetPixelLayout16(2);
     g_toolExitCode = 0;
     g_logMode = kLogConsole;

@@ -23,6 +23,10 @@ extern char g_sessionHost[kSwitchValueSize];        // "xfjs", first part
 extern char g_sessionPort[kSwitchValueSize];        // "xfjs", second part
 extern char g_updateFolder[kUpdateFolderSize];      // "-fup:"
 
+// "-seed:<n>": every level starts the game's random generator from this seed (g_levelSeedSet).
+extern bool g_levelSeedSet;
+extern uint32_t g_levelSeed;
+
 // Flags set by switches.
 extern bool g_dedicatedServer;      // "ds", "ls"
 extern bool g_gameScriptOwnFolder;  // "fmsn"

@@ -1,7 +1,9 @@
 #pragma once
 // A hash of an object record for repeatability tests: the record without its store handles (they
-// name slots of stores that outlive a run), and its path points.
+// name slots of stores that outlive a run), and its path points. The state of a whole level is
+// sm_stateHash (map/savegame/savegame.h), the hash the level-run tool prints.
 
+#include "map/savegame/savegame.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/world/objectworld.h"
 
@@ -11,12 +13,11 @@
 
 namespace zq::test {
 
+// The state hash's mixing step (sm_hashBytes), so the record hash and the level-run tool's hash are
+// one function.
 inline uint64_t mixHash(uint64_t h, const void* data, size_t n)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ bytes[i]) * 1099511628211ull;
-    return h;
+    return sm_hashBytes(h, data, n);
 }
 
 inline uint64_t recordHash(const _OBJECT& o)
@@ -29,7 +30,7 @@ inline uint64_t recordHash(const _OBJECT& o)
                              &copy.hSquad, &copy.hCmdList, &copy.hCurrentCmd, &copy.hObjExt, &copy.hBuildList,
                              &copy.hPathPoints, &copy.hPathLengths})
         *handle = 0;
-    uint64_t h = mixHash(1469598103934665603ull, &copy, sizeof(copy));
+    uint64_t h = mixHash(kStateHashSeed, &copy, sizeof(copy));
     for (const _vector2D& p : pathPointList(o))
         h = mixHash(h, &p, sizeof(p));
     return h;

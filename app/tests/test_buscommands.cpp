@@ -17,6 +17,7 @@
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "apptestfolder.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "map/level/levelcalls.h"
 #include "net/chatclients.h"
@@ -102,6 +103,7 @@ protected:
         g_devLevel = 0;
         g_debuggerView = false;
         g_speedFactor = kDefaultSpeedFactor;
+        setLocalParty(1);
         _message& bus = _message::getInstance();
         for (int16_t channel : {0, 30, 41, 50})
             while (bus.dispatchOne(channel)) {
@@ -394,7 +396,7 @@ TEST_F(BusCommandsTest, TheVoiceFilterLetsKindsPassByTheirIntervalAndDropsOtherP
         payload.rewind();
         OnVoiceMessage(kChannelVoice, payload, nullptr);
     };
-    g_localPlayer.party = 2;
+    setLocalParty(2);
     voiceMessage(2, 2);
     voiceMessage(2, 2);  // within the interval
     voiceMessage(3, 2);  // another kind has its own stopwatch

@@ -1,5 +1,6 @@
 #include "app/startup/commandline.h"
 
+#include "app/frame/gametick.h"
 #include "app/reports/logfiles.h"
 #include "app/startup/appmain.h"
 #include "zqgen_lib/io/gamenames.h"
@@ -175,6 +176,33 @@ TEST_F(CommandLineTest, TheStartModeIsWhatTheEvaluationFinds)
         if (c.mode != tool)
             EXPECT_EQ(g_dedicatedServer, c.mode == server) << c.line;
     }
+}
+
+// "-seed:" and "-step:" take whole numbers (the step 1 to 1000 ms); anything else leaves them off.
+TEST_F(CommandLineTest, TheSeedAndTheFixedStepTakeWholeNumbers)
+{
+    const struct {
+        const char* line;
+        bool seedSet;
+        uint32_t seed;
+        int32_t step;
+    } cases[] = {
+        {"-seed:42 -step:40", true, 42, 40},
+        {"-step:1000 -seed:0", true, 0, 1000},
+        {"-seed:999999999 -step:1", true, 999999999, 1},
+        {"-seed:12a -step:0", false, 0, 0},
+        {"-seed:1234567890 -step:1001", false, 0, 0},
+        {"-seed: -step:-5", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ResetCommandLineValues();
+        EXPECT_EQ(parse(c.line), 0) << c.line;
+        EXPECT_EQ(g_levelSeedSet, c.seedSet) << c.line;
+        EXPECT_EQ(g_levelSeed, c.seed) << c.line;
+        EXPECT_EQ(g_fixedFrameStepMs, c.step) << c.line;
+    }
+    ResetCommandLineValues();
+    EXPECT_EQ(g_fixedFrameStepMs, 0);
 }
 
 TEST_F(CommandLineTest, TheLineIsSplitInPlace)

@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        SetFixedFrameStep(0);
         platform::setCounterSource(nullptr);
         setChatSink(nullptr);
         g_gamePaused = 0;
@@ -169,3 +170,33 @@ TEST_F(GameClockTest, ResumeSendsThePauseMessageOnlyWhenNoPresentPlayerPauses)
 }
 
 }  // namespace
+
+// A fixed step: each frame runs exactly the step of game time at any speed and real time (a
+// paused game none, a single step one), and the performance counter moves on by the step once a
+// frame and stands still within it.
+TEST_F(GameClockTest, AFixedStepRunsTheStepEveryFrameAndDrivesTheCounter)
+{
+    SetFixedFrameStep(40);
+    const int64_t start = platform::perfCounter();
+    g_speedFactor = 3.5f;
+    UpdateGameTicks(0);
+    EXPECT_EQ(g_frameMs, 40);
+    EXPECT_EQ(g_realFrameMs, 40);
+    EXPECT_EQ(lCurrentTick, 40);
+    EXPECT_EQ(platform::perfCounter() - start, 40 * platform::perfFrequency() / 1000);
+    g_fakeNs += 5'000'000'000;  // the real clock's five seconds change nothing
+    EXPECT_EQ(platform::perfCounter() - start, 40 * platform::perfFrequency() / 1000);
+    g_gamePaused = 1;
+    UpdateGameTicks(0);
+    EXPECT_EQ(g_frameMs, 0);
+    g_singleStepRequest = true;
+    UpdateGameTicks(0);
+    EXPECT_EQ(g_frameMs, 40);
+    EXPECT_FALSE(g_singleStepRequest);
+    EXPECT_EQ(lCurrentTick, 80);
+    EXPECT_EQ(platform::perfCounter() - start, 3 * 40 * platform::perfFrequency() / 1000);
+    SetFixedFrameStep(0);
+    // Without the step the installed counter is the real one again.
+    EXPECT_NE(platform::perfCounter(), start + 3 * 40 * platform::perfFrequency() / 1000);
+    platform::setCounterSource(fakeCounter);
+}

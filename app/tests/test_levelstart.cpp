@@ -23,6 +23,7 @@
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgcatalogue.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessionmessages.h"
 #include "commands/tests/fakeshell.h"
 #include "zqgen_lib/io/littleendian.h"
@@ -292,6 +293,7 @@ TEST_F(LevelStartTest, TheViewStartsCentredOnTheLocalPartysPlacedObjects)
             << log.text();
         EXPECT_EQ(g_viewX, c.viewX) << "party " << c.party;
         EXPECT_EQ(g_viewY, c.viewY) << "party " << c.party;
+        EXPECT_EQ(getLocalParty(), c.party);  // the level runs for it
     }
     g_screenWidth = savedWidth;
     g_screenHeight = savedHeight;

@@ -2,9 +2,11 @@
 #include "behaviour/developer/devvariables.h"
 #include "app/frame/gametick.h"
 #include "app/frame/objecttick.h"
+#include "app/level/levelstart.h"
 #include "behaviour/party/party.h"
 #include "commands/netmsg.h"
 #include "commands/tests/fakeshell.h"
+#include "movement/routeserver.h"
 #include "objects/records/gpetable.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -103,6 +105,25 @@ TEST_F(ObjectTickTest, AnObjectOffScreenIsProcessedOnceIn32TicksByItsUniqueId)
     EXPECT_FALSE(inCvp(object));
     // The first tick rebuilds the lists before it processes them.
     EXPECT_EQ(g_processedInTick, (std::vector<int32_t>{5, 37, 69}));
+}
+
+// The running game installs the route server's answer with its level steps: an object off every
+// screen is processed every tick while a route request of it waits, and once in 32 again after.
+TEST_F(ObjectTickTest, TheRunningGameKeepsAnObjectWaitingForItsRouteInTheEveryTickList)
+{
+    InstallLevelStartSteps();
+    _OBJECT* object = alloc();
+    tick();
+    EXPECT_TRUE(inNcvp(object));
+    routeServer().queueStep(*object, 100000, RA_CMD_BREAK);
+    ASSERT_EQ(routeServer().pendingCount(object->sObjNr), 1);
+    for (int32_t i = 0; i < kViewListsEvery; ++i)
+        tick();
+    EXPECT_TRUE(inCvp(object));
+    routeServer().clear();
+    for (int32_t i = 0; i < kViewListsEvery; ++i)
+        tick();
+    EXPECT_TRUE(inNcvp(object));
 }
 
 TEST_F(ObjectTickTest, TheListsAreRebuiltInTheFirstTickThenEveryFifth)

@@ -1,6 +1,7 @@
 // A save game of the sample level on the dedicated server's path: the level run N ticks, saved,
 // loaded into the running level and run M ticks more gives, tick by tick, the record hashes of an
-// uninterrupted run of N + M ticks. The load into the running level reads no level data, prepares
+// uninterrupted run of N + M ticks, and the same state hashes (the save writer's blocks less the
+// player's view, as the level-run tool prints them). The load into the running level reads no level data, prepares
 // no object graphics and keeps the compiled game script.
 #include "app/control/appgameshell.h"
 #include "app/control/buslisteners.h"
@@ -32,9 +33,11 @@
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
+#include "zqscript_lib/scriptthread.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,7 @@ protected:
         InstallSaveGameShell();
         InstallAppGameShell();
         m_state = g_gameState;
+        m_threadIds = CScriptThread::idCounter();
     }
     void TearDown() override
     {
@@ -106,6 +110,8 @@ protected:
     std::vector<uint64_t> run(bool split)
     {
         std::vector<uint64_t> hashes;
+        // Script thread ids count on in the process: each run numbers its threads alike.
+        CScriptThread::restoreIdCounter(m_threadIds);
         CObjectWorld world;
         test::SampleRun sample(world);
         test::StartAsDedicatedServer();
@@ -123,8 +129,10 @@ protected:
             }
             test::AdvanceGameFrame(kTick);
             RunGameScripts();
-            if (tick % kHashEvery == 0)
+            if (tick % kHashEvery == 0) {
                 hashes.push_back(worldHash(world));
+                m_stateHashes.push_back(sm_stateHash());
+            }
         }
         sample.end();
         return hashes;
@@ -132,6 +140,8 @@ protected:
 
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
+    uint32_t m_threadIds = 0;
+    std::vector<uint64_t> m_stateHashes;
     std::string m_loadLog;
     int32_t m_tickAfterLoad = -1;
 };
@@ -139,9 +149,14 @@ protected:
 TEST_F(SaveLoadTest, ALoadHalfWayGivesTheRecordHashesOfAnUninterruptedRun)
 {
     const std::vector<uint64_t> straight = run(false);
+    const std::vector<uint64_t> straightStates = std::move(m_stateHashes);
+    m_stateHashes.clear();
     const std::vector<uint64_t> split = run(true);
     ASSERT_EQ(straight.size(), size_t((kTicksBefore + kTicksAfter) / kHashEvery));
     EXPECT_EQ(split, straight);
+    EXPECT_EQ(m_stateHashes, straightStates);
+    // The state moves on: no two of the straight run's hashes are the same.
+    EXPECT_EQ(std::set<uint64_t>(straightStates.begin(), straightStates.end()).size(), straightStates.size());
 }
 
 TEST_F(SaveLoadTest, ALoadIntoTheRunningLevelKeepsItsGroundGraphicsAndScript)

@@ -6,6 +6,7 @@
 #include "app/world/levelground.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/party/party.h"
+#include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
@@ -61,7 +62,7 @@ void DrawMapObjects(CGfxEngineBrimel& gfx, CObjectWorld& world)
 void DrawMapFog(CGfxEngineBrimel& gfx)
 {
     auto* fog = dynamic_cast<CFOWMap*>(mapDisplay().fogDisplay());
-    if (!fog || !partyFowMap(g_localPlayer.party))
+    if (!fog || !partyFowMap(getLocalParty()))
         return;
     gfx.drawFow(fog, fog->cellWidth(), fog->cellHeight(), g_viewX, g_viewY);
 }

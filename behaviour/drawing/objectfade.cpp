@@ -55,7 +55,8 @@ void do_obj_fadeBySight(_OBJECT* object)
         return;
     }
     const int16_t party = getLocalParty();
-    const bool seen = party >= 0 && party < int16_t(sizeof object->partyVisibility) && object->partyVisibility[party] != 0;
+    const bool seen = party != kNoLocalParty && party < int16_t(sizeof object->partyVisibility) &&
+                      object->partyVisibility[party] != 0;
     stepFade(*object, seen, kSightFadeMs);
 }
 

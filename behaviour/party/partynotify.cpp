@@ -13,7 +13,8 @@ void do_party_forEachNotify(_OBJECT* object)
     if (!object)
         return;
     if (objectsOnClient()) {
-        updateObjectVisibility(object, getLocalParty());
+        if (const int16_t local = getLocalParty(); local != kNoLocalParty)
+            updateObjectVisibility(object, local);
         return;
     }
     for (int32_t party = 1; party < kPartyRecordCount; ++party) {

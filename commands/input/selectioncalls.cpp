@@ -1,6 +1,12 @@
-// Selection, quick-select groups and chat input: logged until selection is part of the build.
+// Selection, quick-select groups and chat input. The selection is the lock list; the requests a
+// client sends for it and the rectangle selections are logged until the selection code lands.
 #include "commands/input/selectioncalls.h"
 
+#include "commands/session/sessions.h"
+#include "objects/orders/locklist.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
 
@@ -17,19 +23,36 @@ bool g_inputEnabled = true;
 
 }  // namespace
 
+namespace {
+
+// A first selected object of such a type stands for the second one.
+constexpr int32_t kColSelectsSecond = 102;
+
+}  // namespace
+
 _OBJECT* getFirstSelectedObject()
 {
-    return nullptr;
+    const std::vector<_OBJECT*> selected = cui_collectSelected();
+    if (selected.empty())
+        return nullptr;
+    if (selected.size() > 1 && typeHas(selected[0]->sGroup, kColSelectsSecond))
+        return selected[1];
+    return selected[0];
 }
 
 std::vector<_OBJECT*> cui_collectSelected()
 {
-    return {};
+    return objectPtrsMembers(&objectWorld().lockList);
 }
 
-void cui_selectObject(_OBJECT*)
+void cui_selectObject(_OBJECT* object)
 {
-    dbgLog("(call) cui_selectObject\n");
+    if (!object)
+        return;
+    // A client's request to the host comes with the selection code; its own list shows the object.
+    if (css_isClient() && !css_isHost())
+        dbgLog("(call) cui_selectObject\n");
+    lockObject(object);
 }
 
 void cui_deselectAll()
@@ -95,10 +118,16 @@ int16_t ITIF_NewDestination(_OBJECT*, int32_t mapX, int32_t mapY)
     return 0;
 }
 
-int16_t ITIF_SelectObject(_OBJECT*, int32_t mapX, int32_t mode)
+int16_t ITIF_SelectObject(_OBJECT* object, int32_t mapX, int32_t mode)
 {
     dbgLog("(call) ITIF_SelectObject %d %d\n", int(mapX), int(mode));
-    return 0;
+    // A client's selection request to the host comes with the selection code.
+    if (!object || (css_isClient() && !css_isHost()))
+        return 0;
+    // The host and a single player select the object alone.
+    unlockAllObjects();
+    lockObject(object);
+    return 1;
 }
 
 void chatSend()

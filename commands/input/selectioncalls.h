@@ -1,7 +1,8 @@
 #pragma once
 // The local player's selection, quick-select groups, interface commands and chat input line as
-// the shell's key commands use them. Selection is not part of this build yet: nothing is
-// selected and actions are logged.
+// the shell's key commands use them. The selection is the lock list (objects/orders/locklist.h);
+// a client's selection requests and the rectangle selections are logged until the selection code
+// is part of the build.
 
 #include "objects/records/object.h"
 #include "zqgen_lib/geometry/rect.h"
@@ -24,8 +25,12 @@ struct cui_selectionState {
 };
 extern cui_selectionState g_selection;
 
+// The first object of the selection (the second when the first's type has item-database column
+// 102 set); null when nothing is selected.
 _OBJECT* getFirstSelectedObject();
+// The selected objects in selection order.
 std::vector<_OBJECT*> cui_collectSelected();
+// Adds the object (its command group) to the selection.
 void cui_selectObject(_OBJECT* object);
 // Clears the local player's selection and tells the host.
 void cui_deselectAll();
@@ -68,6 +73,8 @@ private:
 extern cui_qs g_quickSelect;
 
 int16_t ITIF_NewDestination(_OBJECT* object, int32_t mapX, int32_t mapY);
+// Selects the object alone on the host and in single play (answers 1); a client's request is
+// logged (answers 0).
 int16_t ITIF_SelectObject(_OBJECT* object, int32_t mapX, int32_t mode);
 
 // The chat input line: 0 closed, 2 open.

@@ -276,6 +276,23 @@ void CUSHBrimel::freeSlotOf(const PeerAddress& peer)
         css_setPlayerSlot(slot, false, 0, 0);
 }
 
+void css_refuseJoinedPlayer(CNetMsgLayer& layer, int32_t slot)
+{
+    NetSessionState& session = layer.session();
+    if (!session.host || slot <= 0 || slot >= kNetPlayerSlots)
+        return;
+    _NETPLAYER& player = session.players[size_t(slot)];
+    const PeerAddress peer{uint32_t(player.lAddress), player.usPort};
+    dbgLog("[_custom] %02X join of %s (slot %d) refused\n", int(UDP_SERVICE_GAME), peerText(peer), int(slot));
+    if (CUSHBrimel* connection = css_connection(); connection && !peer.isNone())
+        answerJoin(connection->udp(), peer, ZQP_S_REJECTJOIN, 0);
+    player.bSlotUsed = 0;
+    player.lAddress = 0;
+    player.usPort = 0;
+    player.bReady = 0;
+    player.bClientReady = 0;
+}
+
 void css_onConnectionClosed(const PeerAddress& peer)
 {
     int32_t slot = -1;

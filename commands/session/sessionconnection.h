@@ -11,6 +11,8 @@
 
 namespace zq {
 
+class CNetMsgLayer;
+
 class _udp;
 class _message;
 
@@ -66,5 +68,10 @@ private:
 // script text (game-control command 60) on bus channel 0. On a host a peer without a slot is
 // ignored; on a client the slot is -1.
 void css_onConnectionClosed(const PeerAddress& peer);
+
+// The host refuses the player of a slot after its join (a player record it cannot take): the peer
+// gets the join refusal (ZQP_S_REJECTJOIN, on which a client leaves) and the slot of the layer's
+// player table is free again, so nothing more of that peer is taken. Nothing unless hosting.
+void css_refuseJoinedPlayer(CNetMsgLayer& layer, int32_t slot);
 
 }  // namespace zq

@@ -8,10 +8,10 @@
 
 namespace zq {
 
-// The local player: slot number, party and the "in session" byte.
+// The local player: slot number and the "in session" byte. Its party is the local slot's record of
+// the player table (getLocalParty, commands/session/localparty.h).
 struct LocalPlayer {
     int16_t number = 0;
-    int16_t party = 1;
     uint8_t inSession = 0;
 };
 extern LocalPlayer g_localPlayer;

@@ -4,6 +4,8 @@
 
 #include "behaviour/input/inputmode.h"
 #include "commands/session/chatline.h"
+#include "commands/session/localparty.h"
+#include "commands/session/sessionconnection.h"
 #include "commands/gameshell.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/input/selectionsets.h"
@@ -271,6 +273,14 @@ void hostSendSinglePlayer(NetMsgContext& ctx)
     if (!player)
         return;
     const _NETPLAYER sent = netPlayerDecode(msg.player.data());
+    // A player who names a party no player can play is refused, as a join the host cannot take.
+    if (sent.sParty < kFirstPlayerParty || sent.sParty > kLastPlayerParty) {
+        ctx.layer.netLog("NETMSG_SENDSINGLEPLAYER of slot %d names party %d: refused\n", int(msg.slot),
+                         int(sent.sParty));
+        css_refuseJoinedPlayer(ctx.layer, msg.slot);
+        sendPlayerInfo(ctx.layer);
+        return;
+    }
     player->bReserved45 = 0;
     player->bReady = 0;
     player->bClientReady = 0;

@@ -128,7 +128,9 @@ bool rleReadGrid(CSerialBuffer& in, RleGrid& out, int64_t maxCells, std::string&
 void rleApplyGrid(const RleGrid& staged, CMemRectBuffer& grid)
 {
     if (staged.cells.empty()) {
+        // The grid comes back as it was saved: no cells, with the saved cell size.
         grid.reset();
+        grid.setDims(staged.cellSize, 0, 0);
         return;
     }
     void* cells = grid.create(staged.cellSize, staged.width, staged.height);

@@ -32,7 +32,8 @@ void rleWriteGrid(CSerialBuffer& out, const CMemRectBuffer& grid);
 // Reads one grid; false with the fault when the head or a packet is damaged or the grid is larger
 // than maxCells cells.
 bool rleReadGrid(CSerialBuffer& in, RleGrid& out, int64_t maxCells, std::string& fault);
-// Replaces the grid's cells with the staged ones (an empty grid is reset).
+// Replaces the grid's cells with the staged ones (an empty grid is reset to no cells of the saved
+// cell size, so that it is saved again as it was).
 void rleApplyGrid(const RleGrid& staged, CMemRectBuffer& grid);
 
 }  // namespace zq

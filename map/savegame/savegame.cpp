@@ -172,7 +172,7 @@ _datastream& beginBlock(_datastream& s)
     return s;
 }
 
-void writeMapChunk(_datastream& s)
+void writeMapChunk(_datastream& s, bool)
 {
     s.clear();
     CLevelData* level = currentLevelData();
@@ -192,7 +192,7 @@ void writeMapChunk(_datastream& s)
     }
 }
 
-void writeBgridChunk(_datastream& s)
+void writeBgridChunk(_datastream& s, bool)
 {
     s.clear();
     CBuildingGrid& grid = buildingGrid();
@@ -201,7 +201,7 @@ void writeBgridChunk(_datastream& s)
     rleWriteGrid(s, grid.cells());
 }
 
-void writeNetworksChunk(_datastream& s)
+void writeNetworksChunk(_datastream& s, bool)
 {
     s.clear();
     const auto& table = resNetworkTable();
@@ -222,7 +222,7 @@ void writeNetworksChunk(_datastream& s)
     }
 }
 
-void writeTriggersChunk(_datastream& s)
+void writeTriggersChunk(_datastream& s, bool)
 {
     s.clear();
     const CTriggers& triggers = gameTriggers();
@@ -243,7 +243,7 @@ void writeList(_datastream& s, const std::vector<T>& values)
         s << value;
 }
 
-void writePartiesBlock(_datastream& s)
+void writePartiesBlock(_datastream& s, bool)
 {
     beginBlock(s).writeLong(kPartyRecordCount);
     for (int32_t i = 0; i < kPartyRecordCount; ++i) {
@@ -324,7 +324,7 @@ void writeOpsIdGrid(_datastream& s, const CSectors& grid)
     }
 }
 
-void writeSectorsBlock(_datastream& s)
+void writeSectorsBlock(_datastream& s, bool)
 {
     CObjectWorld& world = objectWorld();
     beginBlock(s);
@@ -355,14 +355,21 @@ void writeFader(_datastream& s)
     s << fader.ticker.ticks << fader.from << fader.to << fader.ticker.getProgress();
 }
 
-void writeMiscBlock(_datastream& s)
+// The party relations are game state; everything else here is the local player's view: the screen
+// fader, the cinema bars, the game logs, the input switch, the camera, the game events shown to the
+// local player, the key bindings and the party colours.
+void writeMiscBlock(_datastream& s, bool presentation)
 {
     ISaveGameShell& shell = saveGameShell();
     beginBlock(s);
-    writeMark(s, "sfader");
-    writeFader(s);
+    if (presentation) {
+        writeMark(s, "sfader");
+        writeFader(s);
+    }
     writeMark(s, "prelations");
     g_partyRelations.write(s);
+    if (!presentation)
+        return;
     writeMark(s, "cinescope");
     const SavedCineScope scope = shell.cineScope();
     s << scope.flag << scope.word << scope.height << scope.time;
@@ -389,14 +396,147 @@ void writeMiscBlock(_datastream& s)
             s.writeFloat(table[i]);
 }
 
-void writeScriptStateBlock(_datastream& s)
+// The script sources' file times belong to the installation, not to the state.
+void writeScriptStateBlock(_datastream& s, bool presentation)
 {
     beginBlock(s);
     if (CScript* script = gameShell().gameScript())
-        script->saveState(s);
+        script->saveState(s, presentation);
     writeMark(s, "fthreads");
     writeList(s, frozenScriptThreads());
 }
+
+// The objects: `[chunks]`'s records (objectchunks.h).
+void writeObjectsChunk(_datastream& s, bool)
+{
+    s.clear();
+    CMemChunks registry;
+    sm_collectAllObjectChunks(registry);
+    const std::vector<uint8_t> data = sm_encodeChunks(registry);
+    s.writeBlock(data.data(), int32_t(data.size()));
+}
+
+// The blocks after the header, in file order: the save writes each as a top-level chunk, the state
+// hash reads each that is not the view's. A block added here is saved and hashed alike; the reader
+// finds the same names in kTopChunks.
+struct SaveBlockWriter {
+    const char* name;
+    SaveBlockKind kind;
+    void (*write)(_datastream& s, bool presentation);
+};
+constexpr SaveBlockWriter kSaveBlocks[] = {
+    {"[map]", SaveBlockKind::State, writeMapChunk},
+    {"[bgrid]", SaveBlockKind::State, writeBgridChunk},
+    {"[networks]", SaveBlockKind::State, writeNetworksChunk},
+    {"[chunks]", SaveBlockKind::State, writeObjectsChunk},
+    {"[networks]", SaveBlockKind::State, writeNetworksChunk},
+    {"[triggers]", SaveBlockKind::State, writeTriggersChunk},
+    {"[parties]", SaveBlockKind::State, writePartiesBlock},
+    {"[sectors]", SaveBlockKind::State, writeSectorsBlock},
+    {"[misc]", SaveBlockKind::State, writeMiscBlock},
+    {"[scriptstate]", SaveBlockKind::State, writeScriptStateBlock},
+};
+static_assert(std::size(kSaveBlocks) + 1 == std::size(kTopChunks), "every block the save writes is read back");
+
+// The children of "[info]". The file's name and date, the view's position, the local party, the
+// minimap switch and the quick-select groups belong to the player, not to the game's state.
+bool writeHeaderChildren(ISaveBlockSink& sink, const char* saveName)
+{
+    ISaveGameShell& shell = saveGameShell();
+    const bool presentation = sink.wantsPresentation();
+    _datastream s(256);
+    auto child = [&](const char* name, SaveBlockKind kind) {
+        const bool ok = sink.headerChild(name, s.getData(), size_t(s.getSize()), kind);
+        s.clear();
+        return ok;
+    };
+    auto text = [&](const char* value) { s.writeBlock(value, int32_t(std::strlen(value)) + 1); };
+    text(saveName ? saveName : "");
+    bool ok = child("[name]", SaveBlockKind::Presentation);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (int32_t value : {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min})
+        s.writeUShort(uint16_t(value));
+    ok = child("[date]", SaveBlockKind::Presentation) && ok;
+    text(shell.levelName().c_str());
+    text(shell.mapDisplayName().c_str());
+    ok = child("[map]", SaveBlockKind::State) && ok;
+    int32_t x = 0;
+    int32_t y = 0;
+    shell.scrollPos(x, y);
+    s << x << y;
+    ok = child("[pos]", SaveBlockKind::Presentation) && ok;
+    const CObjectWorld& world = objectWorld();
+    if (presentation)
+        s.writeLong(int32_t(uint32_t(now)));
+    s << gameShell().gameTick() << world.uniqueIdCounter << world.keyCounter;
+    if (presentation)
+        s.writeUShort(uint16_t(getLocalSlotParty()));
+    s.writeLong(shell.initEndPending());
+    if (presentation)
+        s.writeLong(shell.minimapSwitch());
+    ok = child("[misc]", SaveBlockKind::State) && ok;
+    text(kSaveGameVersion);
+    ok = child("[version]", SaveBlockKind::State) && ok;
+    _datastream groups(256);
+    g_quickSelect.save(groups);
+    s.writeLong(groups.getSize());
+    s.writeBlock(groups.getData(), groups.getSize());
+    ok = child("[qs]", SaveBlockKind::Presentation) && ok;
+    return ok && !s.hasFailed();
+}
+
+// The save file as the sink: "[info]" with its children, then the blocks at the top level.
+class FileSink : public ISaveBlockSink {
+public:
+    explicit FileSink(CChunkFile& file) : m_file(file) {}
+
+    bool wantsPresentation() const override { return true; }
+    bool headerChild(const char* name, const uint8_t* data, size_t size, SaveBlockKind) override
+    {
+        const bool added = m_children++ == 0 ? m_file.addNamedSubChunk(name) : m_file.addNamedChunk(name);
+        return added && write(data, size);
+    }
+    bool block(const char* name, const uint8_t* data, size_t size, SaveBlockKind) override
+    {
+        return m_file.addNamedChunk(name) && write(data, size);
+    }
+
+private:
+    bool write(const uint8_t* data, size_t size)
+    {
+        return size == 0 || m_file.writeChunkData(data, int32_t(size));
+    }
+
+    CChunkFile& m_file;
+    int32_t m_children = 0;
+};
+
+// The state hash as the sink: 64-bit FNV-1a over the name, the size and the bytes of every block
+// and header child that is game state.
+class HashSink : public ISaveBlockSink {
+public:
+    bool wantsPresentation() const override { return false; }
+    bool headerChild(const char* name, const uint8_t* data, size_t size, SaveBlockKind kind) override
+    {
+        return block(name, data, size, kind);
+    }
+    bool block(const char* name, const uint8_t* data, size_t size, SaveBlockKind kind) override
+    {
+        if (kind == SaveBlockKind::Presentation)
+            return true;
+        m_hash = sm_hashBytes(m_hash, name, std::strlen(name) + 1);
+        const uint64_t length = size;
+        m_hash = sm_hashBytes(m_hash, &length, sizeof length);
+        m_hash = sm_hashBytes(m_hash, data, size);
+        return true;
+    }
+    uint64_t hash() const { return m_hash; }
+
+private:
+    uint64_t m_hash = kStateHashSeed;
+};
 
 // ---- reading helpers ----------------------------------------------------------------------------
 
@@ -1139,32 +1279,8 @@ bool sm_isSaveGamePath(const char* path)
 
 bool sm_writeSaveHeader(CChunkFile& file, const char* saveName)
 {
-    ISaveGameShell& shell = saveGameShell();
-    _datastream s(256);
-    bool ok = file.addNamedChunk("[info]") && file.writeChunkUShort(0);
-    ok = ok && file.addNamedSubChunk("[name]") && file.writeChunkText(saveName ? saveName : "", 0);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const uint16_t date[5] = {uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_mday),
-                              uint16_t(local.tm_hour), uint16_t(local.tm_min)};
-    ok = ok && file.addNamedChunk("[date]");
-    for (uint16_t value : date)
-        ok = ok && file.writeChunkUShort(value);
-    ok = ok && file.addNamedChunk("[map]") && file.writeChunkText(shell.levelName().c_str(), 0) &&
-         file.writeChunkText(shell.mapDisplayName().c_str(), 0);
-    int32_t x = 0;
-    int32_t y = 0;
-    shell.scrollPos(x, y);
-    ok = ok && file.addNamedChunk("[pos]") && file.writeChunkLong(x) && file.writeChunkLong(y);
-    const CObjectWorld& world = objectWorld();
-    ok = ok && file.addNamedChunk("[misc]") && file.writeChunkLong(int32_t(uint32_t(now))) &&
-         file.writeChunkLong(gameShell().gameTick()) && file.writeChunkLong(world.uniqueIdCounter) &&
-         file.writeChunkLong(world.keyCounter) && file.writeChunkUShort(uint16_t(getLocalParty())) &&
-         file.writeChunkLong(shell.initEndPending()) && file.writeChunkLong(shell.minimapSwitch());
-    ok = ok && file.addNamedChunk("[version]") && file.writeChunkText(kSaveGameVersion, 0);
-    g_quickSelect.save(s);
-    ok = ok && file.addNamedChunk("[qs]") && file.writeChunkLong(s.getSize()) && writeBytes(file, s);
+    FileSink sink(file);
+    const bool ok = file.addNamedChunk("[info]") && file.writeChunkUShort(0) && writeHeaderChildren(sink, saveName);
     return ok && file.gotoParentChunk();
 }
 
@@ -1243,32 +1359,39 @@ bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& text)
     return true;
 }
 
+bool sm_writeSaveBlocks(ISaveBlockSink& sink)
+{
+    const bool presentation = sink.wantsPresentation();
+    _datastream s(kStreamCapacity);
+    bool ok = true;
+    for (const SaveBlockWriter& writer : kSaveBlocks) {
+        s.clear();
+        writer.write(s, presentation);
+        ok = !s.hasFailed() && sink.block(writer.name, s.getData(), size_t(s.getSize()), writer.kind) && ok;
+    }
+    return ok;
+}
+
 bool sm_writeSaveGameTo(CChunkFile& file, const char* saveName)
 {
-    _datastream s(kStreamCapacity);
-    bool ok = sm_writeSaveHeader(file, saveName);
-    writeMapChunk(s);
-    ok = ok && addChunkWith(file, "[map]", s);
-    writeBgridChunk(s);
-    ok = ok && addChunkWith(file, "[bgrid]", s);
-    writeNetworksChunk(s);
-    ok = ok && addChunkWith(file, "[networks]", s);
-    CMemChunks registry;
-    sm_collectAllObjectChunks(registry);
-    ok = ok && sm_writeChunks(registry, file);
-    writeNetworksChunk(s);
-    ok = ok && addChunkWith(file, "[networks]", s);
-    writeTriggersChunk(s);
-    ok = ok && addChunkWith(file, "[triggers]", s);
-    writePartiesBlock(s);
-    ok = ok && addChunkWith(file, "[parties]", s);
-    writeSectorsBlock(s);
-    ok = ok && addChunkWith(file, "[sectors]", s);
-    writeMiscBlock(s);
-    ok = ok && addChunkWith(file, "[misc]", s);
-    writeScriptStateBlock(s);
-    ok = ok && addChunkWith(file, "[scriptstate]", s);
-    return ok && !s.hasFailed();
+    FileSink sink(file);
+    return sm_writeSaveHeader(file, saveName) && sm_writeSaveBlocks(sink);
+}
+
+uint64_t sm_hashBytes(uint64_t hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * kStateHashPrime;
+    return hash;
+}
+
+uint64_t sm_stateHash()
+{
+    HashSink sink;
+    writeHeaderChildren(sink, nullptr);
+    sm_writeSaveBlocks(sink);
+    return sink.hash();
 }
 
 bool sm_saveGame(const char* path, const char* saveName)

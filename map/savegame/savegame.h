@@ -7,6 +7,10 @@
 // layers), "[bgrid]", "[networks]", "[chunks]" (the objects), "[networks]" again, "[triggers]" and
 // the data-stream blocks "[parties]", "[sectors]", "[misc]" and "[scriptstate]".
 //
+// The writer hands every block to a sink (ISaveBlockSink): the file, or the state hash, which takes
+// the same bytes less what belongs to the player's view (presentation blocks and fields), so a
+// block added to the writer joins the hash by itself.
+//
 // Writing goes to a temporary file that replaces the target only when every write succeeded.
 // Loading reads the whole file and checks all of it into staging structures first; only a file
 // that passes resets the running level and is applied, so a damaged or foreign save changes
@@ -15,6 +19,7 @@
 #include "map/savegame/rlegrid.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +82,33 @@ bool sm_writeSaveHeader(CChunkFile& file, const char* saveName);
 // Reads and checks the header from the file's first chunks; false (fault says why) when "[info]"
 // is missing or a child is damaged.
 bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& fault);
+
+// What a block holds: the game's state, or only what the player's view needs (the file's name and
+// date, the view's position, the quick-select groups).
+enum class SaveBlockKind : uint8_t { State, Presentation };
+
+// Where the save writer puts its blocks, in file order: the children of "[info]", then the blocks
+// at the top level, each named as its chunk.
+class ISaveBlockSink {
+public:
+    virtual ~ISaveBlockSink() = default;
+    // False: the writers leave out the presentation fields inside their blocks (the screen fader,
+    // the camera, the game logs, the key bindings, the party colours, the save time, ...).
+    virtual bool wantsPresentation() const = 0;
+    virtual bool headerChild(const char* name, const uint8_t* data, size_t size, SaveBlockKind kind) = 0;
+    virtual bool block(const char* name, const uint8_t* data, size_t size, SaveBlockKind kind) = 0;
+};
+
+// The blocks after the header, each written into the sink; false when a block failed.
+bool sm_writeSaveBlocks(ISaveBlockSink& sink);
+
+// The state hash: 64-bit FNV-1a over the name, size and bytes of every header child and block the
+// save writer writes that is game state, presentation fields left out. Two runs of a level that
+// are in the same state give the same hash, whatever the view, the clock or the file name.
+inline constexpr uint64_t kStateHashSeed = 1469598103934665603ull;
+inline constexpr uint64_t kStateHashPrime = 1099511628211ull;
+uint64_t sm_hashBytes(uint64_t hash, const void* data, size_t size);
+uint64_t sm_stateHash();
 
 // The codec on its own, for tests, tools, the fuzzer and the benchmark. Writing the whole file;
 // false on any failed write (the chunk file is left open for the caller to discard).

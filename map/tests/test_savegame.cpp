@@ -4,6 +4,8 @@
 
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
+#include "behaviour/party/partycolors.h"
+#include "hud/screenfader.h"
 #include "commands/input/selectioncalls.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "map/level/levelcalls.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -150,6 +153,27 @@ TEST(RleGrid, FourByteGridsAreTheirHeadAlone)
     CSerialBuffer s(64);
     rleWriteGrid(s, grid);
     EXPECT_EQ(s.getSize(), 10);
+}
+
+// A grid without cells comes back without cells and with the cell size it was saved with, whatever
+// the grid it is read into held: saved again it gives the same bytes.
+TEST(RleGrid, AnEmptyGridComesBackAsItWasSaved)
+{
+    CMemRectBuffer empty;
+    CSerialBuffer first(64);
+    rleWriteGrid(first, empty);
+    first.rewind();
+    RleGrid staged;
+    std::string fault;
+    ASSERT_TRUE(rleReadGrid(first, staged, 100, fault)) << fault;
+    CMemRectBuffer target;
+    target.create16(10, 10);
+    rleApplyGrid(staged, target);
+    CSerialBuffer second(64);
+    rleWriteGrid(second, target);
+    ASSERT_EQ(second.getSize(), first.getSize());
+    EXPECT_EQ(std::memcmp(second.getData(), first.getData(), size_t(first.getSize())), 0);
+    EXPECT_EQ(target.getCellSize(), empty.getCellSize());
 }
 
 // ---- save paths ---------------------------------------------------------------------------------
@@ -354,6 +378,42 @@ TEST_F(SaveGameTest, RoundTripRestoresTheLevelAndASecondSaveIsByteIdentical)
     for (size_t i = 0; i < first.size(); ++i)
         differing += first[i] != second[i];
     EXPECT_LE(differing, 8u);
+}
+
+// The state hash follows what the save writes of the game's state; what only the player's view
+// holds (quick-select groups, game events, party colours, the screen fader) leaves it alone.
+TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
+{
+    _OBJECT* first = objectWorld().mainObject(objectPtrsMembers(&m_world.mainUsed).front()->sObjNr);
+    const struct {
+        const char* change;
+        bool state;
+        std::function<void()> apply;
+    } cases[] = {
+        {"the quick-select groups", false, [] { g_quickSelect.clear(); }},
+        {"a game event", false, [] { gameEvents().append({128, 128, -1, 1, 1, 2000}); }},
+        {"a party colour", false, [] { g_partyColors[3] ^= 0x00ff00u; }},
+        {"the screen fader", false, [] { g_screenFader.to = 0xff000000u; }},
+        {"an object moved", true, [first] { first->fSubX += 1.0f; }},
+        {"a party's supply", true, [] { g_parties[2].sSupply += 1; }},
+        {"a fog map", true, [] { g_parties[2].pFowMap->revealCircle(0, 900, 700, 200, false); }},
+        {"the party relations", true, [] { g_partyRelations.set(1, 2, CPartyRelations::kNeutral); }},
+        {"a trigger fired", true, [this] { m_triggers.fire(m_triggers.create()); }},
+        {"the building grid", true, [this] { m_bgrid.setAt(9, 260, 80); }},
+        {"a network's stock", true, [] { resNetworkSetStock(1, _PRICE(5, 6, 7, 8)); }},
+        {"the frozen script threads", true, [] { frozenScriptThreads().push_back(9); }},
+    };
+    uint64_t hash = sm_stateHash();
+    EXPECT_EQ(sm_stateHash(), hash);
+    for (const auto& c : cases) {
+        c.apply();
+        const uint64_t now = sm_stateHash();
+        if (c.state)
+            EXPECT_NE(now, hash) << c.change;
+        else
+            EXPECT_EQ(now, hash) << c.change;
+        hash = now;
+    }
 }
 
 TEST_F(SaveGameTest, AMemberOfAGoneObjectIsWrittenAs0xFFFFAndSkipped)

@@ -22,7 +22,7 @@ constexpr int32_t kNone = -1;
 // Keeps the event on the machine whose player owns the party, with its voice notice.
 void keepForLocalParty(const _GAMEEVENT& event, int16_t party)
 {
-    if (party != getLocalParty())
+    if (!isLocalParty(party))
         return;
     if (event.type == kGameEventConstructionDone)
         _message::getInstance().postValues(kVoiceChannel, kVoiceConstructionDone, party);

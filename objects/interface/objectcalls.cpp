@@ -1,65 +1,91 @@
-// Object queries for the shell: no objects exist until the object store is part of the build.
+// Object queries for the shell, answered from the object store, the item database and the
+// game-event list.
 #include "objects/interface/objectcalls.h"
 
+#include "behaviour/combat/energy.h"
+#include "objects/interface/gameevents.h"
 #include "objects/orders/cmdgroups.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 
 namespace zq {
 
-int32_t objectUid(const _OBJECT*)
+namespace {
+
+constexpr int32_t kColHotkeyLetter = 224;
+
+}  // namespace
+
+int32_t objectUid(const _OBJECT* object)
 {
-    return -1;
+    return object ? object->lUniqueId : -1;
 }
 
-int16_t objectParty(const _OBJECT*)
+int16_t objectParty(const _OBJECT* object)
 {
-    return 0;
+    return object ? object->sParty : int16_t(0);
 }
 
-int32_t objectType(const _OBJECT*)
+int32_t objectType(const _OBJECT* object)
 {
-    return 0;
+    return object ? object->sGroup : 0;
 }
 
-uint32_t objectTypeFlags(const _OBJECT*)
+uint32_t objectTypeFlags(const _OBJECT* object)
 {
-    return 0;
+    return object ? getTypeObjectFlags(object->sGroup) : 0;
 }
 
-int32_t objectClass(const _OBJECT*)
+int32_t objectClass(const _OBJECT* object)
 {
-    return 0;
+    return object ? getTypeClass(object->sGroup) : 0;
 }
 
-float objectEnergy(const _OBJECT*)
+float objectEnergy(const _OBJECT* object)
 {
-    return 0.0f;
+    return object ? float(object->sEnergy) : 0.0f;
 }
 
-float objectMaxEnergy(const _OBJECT*)
+float objectMaxEnergy(const _OBJECT* object)
 {
-    return 0.0f;
+    return float(do_obj_getMaxEnergy(object));
 }
 
-ObjectAnchor objectAnchor(const _OBJECT*)
+ObjectAnchor objectAnchor(const _OBJECT* object)
 {
-    return {};
+    if (!object)
+        return {};
+    return {int32_t(objectMapX(*object)), int32_t(objectMapY(*object)), object->fHeight};
 }
 
-_OBJECT* objectByUid(int32_t)
+_OBJECT* objectByUid(int32_t uid)
 {
-    return nullptr;
+    if (uid < 0)
+        return nullptr;
+    _OBJECT* found = nullptr;
+    forEachObjectPtr(&objectWorld().mainUsed, [&](_OBJECT* object) {
+        if (object->lUniqueId != uid || object->bDeleted)
+            return 0;
+        found = object;
+        return 1;
+    });
+    return found;
 }
 
-char objectHotkeyLetter(const _OBJECT*)
+char objectHotkeyLetter(const _OBJECT* object)
 {
-    return 0;
+    if (!object || object->sGroup < 0)
+        return 0;
+    const char* text = g_itemDb.getString(object->sGroup, int16_t(kColHotkeyLetter), 0);
+    return text ? text[0] : char(0);
 }
 
-int32_t objectTypeValue(const _OBJECT*, int32_t, int32_t)
+int32_t objectTypeValue(const _OBJECT* object, int32_t column, int32_t index)
 {
-    return 0;
+    return object ? typeLong(object->sGroup, column, index) : 0;
 }
 
 std::vector<_OBJECT*> squadMembers(const _OBJECT* object)
@@ -97,12 +123,16 @@ bool callObjectHoverLeave(_OBJECT*)
 
 int32_t gameEventCount()
 {
-    return 0;
+    return gameEvents().count();
 }
 
-ObjectAnchor gameEventPosition(int32_t)
+bool gameEventPosition(int32_t index, ObjectAnchor& at)
 {
-    return {};
+    const std::vector<_GAMEEVENT>& events = gameEvents().events();
+    if (index < 0 || index >= int32_t(events.size()))
+        return false;
+    at = ObjectAnchor{};
+    return getGameEventPos(events[size_t(index)], at.x, at.y);
 }
 
 }  // namespace zq

@@ -1,7 +1,8 @@
 #pragma once
 // What the shell's key commands, view helpers and hover tracking ask of the object store: the
-// facts of one object, picking, squads, node groups and the game events. The object store is
-// not part of this build yet: there are no objects, queries answer none and actions are logged.
+// facts of one object, picking, squads, node groups and the game events. The facts come from the
+// object record and its type's item-database row; picking at a point and the marker objects'
+// hover answer none for now.
 
 #include "objects/records/object.h"
 #include "objects/records/objext.h"
@@ -45,8 +46,9 @@ _OBJECT* pickObjectAt(int32_t mapX, int32_t mapY, int32_t flag);
 bool callObjectHoverEnter(_OBJECT* object);
 bool callObjectHoverLeave(_OBJECT* object);
 
-// The game events the view can jump to: their number and positions.
+// The game events the view can jump to (the local party's, oldest first): their number and
+// positions; false when there is no such event or its object is gone.
 int32_t gameEventCount();
-ObjectAnchor gameEventPosition(int32_t index);
+bool gameEventPosition(int32_t index, ObjectAnchor& at);
 
 }  // namespace zq

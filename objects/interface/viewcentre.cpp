@@ -15,7 +15,7 @@ void setScrollCenterPos(int32_t x, int32_t y, int16_t party)
     IObjectMessages* messages = objectMessages();
     if (CNetMsgLayer* layer = messages->isHost() ? messages->messageLayer() : nullptr)
         netmsgWrite(*layer, NetStream::Scheduled, NetMsg<NETMSG_SETSCROLLCENTERPOS>{party, x, y});
-    if (party == getLocalParty())
+    if (isLocalParty(party))
         gameShell().centreViewOn(x, y);
 }
 

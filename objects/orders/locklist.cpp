@@ -37,9 +37,9 @@ void lockObject(_OBJECT* object)
         }
     }
     // An object the local player locks already stays his: nothing changes hands, so nothing is
-    // told and his selection stays as it is.
+    // told and his selection stays as it is. A dedicated server has no player who locks.
     const int16_t local = getLocalParty();
-    if (objectsOnHostPath() && object->sLockParty != local)
+    if (local != kNoLocalParty && objectsOnHostPath() && object->sLockParty != local)
         setObjectLockParty(object, local);
 }
 
@@ -68,8 +68,7 @@ void setObjectLockParty(_OBJECT* object, int16_t slot)
 {
     if (!object)
         return;
-    // The local player's slot is its party until the session's player table names it.
-    if (objectsOnHostPath() && object->sLockParty == getLocalParty() && object->bSelected)
+    if (objectsOnHostPath() && isLocalParty(object->sLockParty) && object->bSelected)
         cui_deselectAll();
     for (_OBJECT* member : squadMembersOrSelf(object)) {
         writeHostObjectMessage(*member, NetMsg<NETMSG_LOCKOBJECT>{slot});

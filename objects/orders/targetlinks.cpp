@@ -44,10 +44,9 @@ void setLinkedObject(_OBJECT* object, _OBJECT* target)
     if (!target)
         return;
     object->sTargetType = target->sGroup;
-    const int16_t local = getLocalParty();
-    if (target->sParty == local)
+    if (isLocalParty(target->sParty))
         object->lObjAttribs3 |= kAttr3LinkedToLocal;
-    if (object->sParty == local)
+    if (isLocalParty(object->sParty))
         ++target->sLocalLinkCount;
 }
 
@@ -61,7 +60,7 @@ void dropLinkedObject(_OBJECT* object)
     if (!object || object->targetObject.sObjNr == -1)
         return;
     object->lObjAttribs3 &= ~kAttr3LinkedToLocal;
-    if (object->sParty == getLocalParty()) {
+    if (isLocalParty(object->sParty)) {
         if (_OBJECT* linked = getLinkedObject(object))
             --linked->sLocalLinkCount;
     }

@@ -89,7 +89,7 @@ bool showsBars(const _OBJECT* object, bool showAll, int16_t local)
         if (free)
             return false;
     }
-    const bool visible = local >= 0 && local < kPartyRecordCount && object->partyVisibility[local];
+    const bool visible = local != kNoLocalParty && local < kPartyRecordCount && object->partyVisibility[local];
     return (showAll && object->bSelectable && visible) || object->bBarFlag || object->bSelected;
 }
 

@@ -200,7 +200,7 @@ _OBJECT* squadListFirstActive(const _OBJECTPTRS* list)
 bool isVisibleForLocalParty(const _OBJECT* object)
 {
     const int16_t party = getLocalParty();
-    return object && party >= 0 && party < kPartyCount && object->partyVisibility[party];
+    return object && party != kNoLocalParty && party < kPartyCount && object->partyVisibility[party];
 }
 
 bool isSeenByParty(const _OBJECT* object, int32_t party)

@@ -3,12 +3,14 @@
 #include "zqscript_lib/program/scriptparamvar.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/support/scripttablelink.h"
 #include "zqscript_lib/values/scriptclasses.h"
+#include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvarct.h"
 
 namespace zq {
@@ -137,10 +139,43 @@ ScriptRefClass CScriptParamVar::classOfReference(CScriptVars* stack)
     return result;
 }
 
+namespace {
+
+// The element an operand names by one index into a typed int or float array variable, the same
+// as the full resolution finds it (the index is read after the variable, an index outside the
+// array raises the array's error); null (nothing read) for any other operand.
+inline CScriptVar* quickElement(const CScriptParamVarAccessData* access, int32_t stackPosition)
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (!access || !running || access->levels.size() != 1)
+        return nullptr;
+    const CScriptParamVarAccessData::Level& level = access->levels[0];
+    if (!level.index || level.member >= 0)
+        return nullptr;
+    CScriptVar* var = running->varAtStored(stackPosition);
+    if (!var)
+        return nullptr;
+    // The types' records compared by address: a copy of one elsewhere only sends the read the
+    // general way.
+    const std::type_info* type = &typeid(*var);
+    if (type != &typeid(CScriptVarArray) && type != &typeid(CScriptVarIntArray))
+        return nullptr;
+    const int32_t index = level.index->getValue();
+    if (CScriptVar* element = static_cast<CScriptVarArray*>(var)->elementAt(index))
+        return element;
+    return var->getArrayElement(index);
+}
+
+}  // namespace
+
 int32_t CScriptParamVar::getValue()
 {
     if (CScriptVar* var = quickVar())
         return var->getValue();
+    if (access) {
+        if (CScriptVar* element = quickElement(access, stackPosition))
+            return element->getValue();
+    }
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return 0;
@@ -151,6 +186,10 @@ bool CScriptParamVar::setValue(int32_t value)
 {
     if (CScriptVar* var = quickVar())
         return var->setValue(value);
+    if (access) {
+        if (CScriptVar* element = quickElement(access, stackPosition))
+            return element->setValue(value);
+    }
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return false;
@@ -161,6 +200,10 @@ float CScriptParamVar::getFloatValue()
 {
     if (CScriptVar* var = quickVar())
         return var->getFloatValue();
+    if (access) {
+        if (CScriptVar* element = quickElement(access, stackPosition))
+            return element->getFloatValue();
+    }
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return 0.0f;
@@ -171,6 +214,10 @@ bool CScriptParamVar::setFloatValue(float value)
 {
     if (CScriptVar* var = quickVar())
         return var->setFloatValue(value);
+    if (access) {
+        if (CScriptVar* element = quickElement(access, stackPosition))
+            return element->setFloatValue(value);
+    }
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return false;

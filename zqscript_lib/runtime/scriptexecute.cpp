@@ -15,6 +15,7 @@
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
 #include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
@@ -724,11 +725,36 @@ inline int32_t closePlainBlock(CScriptThread* thread, CScriptLine* line)
     if (CScriptVarBlock* marker = thread->vars.plainTopMarker()) {
         const uint16_t kind = marker->varFlags;
         const int32_t target = marker->value;
+        if (kind == CScriptVar::VF_BLOCK_SWITCH) {
+            // A switch body's value is no line to go back to.
+            thread->vars.popPlainMarker(marker);
+            --thread->blockDepth;
+            return SCRIPT_LINE_DONE;
+        }
         if (!(kind & (CScriptVar::VF_BLOCK_ATONCE | CScriptVar::VF_BLOCK_LOCK | CScriptVar::VF_BLOCK_SWITCH)) &&
             (target == -1 || (target >= 0 && target < thread->script->lines.count()))) {
             thread->vars.popPlainMarker(marker);
             --thread->blockDepth;
             if (target != -1) {
+                thread->lineIndex = target;
+                thread->lineBase = 0;
+                thread->flags |= (kind & CScriptVar::VF_BLOCK_LOOP)
+                                     ? CScriptThread::TF_JUMPED | CScriptThread::TF_LOOPRETURN
+                                     : CScriptThread::TF_JUMPED;
+            }
+            return SCRIPT_LINE_DONE;
+        }
+    } else if (const CScriptVarBlock* inner = thread->vars.cellBlockMarker()) {
+        // Locals declared in the block lie above its marker: the pop takes cells apart as a
+        // frame's pop does (and anything else the general way, with the same steps).
+        const uint16_t kind = inner->varFlags;
+        const int32_t target = inner->value;
+        if ((kind == 0 || kind == CScriptVar::VF_BLOCK_LOOP || kind == CScriptVar::VF_BLOCK_SWITCH) &&
+            (kind == CScriptVar::VF_BLOCK_SWITCH || target == -1 ||
+             (target >= 0 && target < thread->script->lines.count()))) {
+            thread->vars.popFrameSteps();
+            --thread->blockDepth;
+            if (target != -1 && kind != CScriptVar::VF_BLOCK_SWITCH) {
                 thread->lineIndex = target;
                 thread->lineBase = 0;
                 thread->flags |= (kind & CScriptVar::VF_BLOCK_LOOP)
@@ -755,6 +781,42 @@ int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
     if (line->closesFrame)
         return closeFrameOrBlock(thread, line);
     return closePlainBlock(thread, line);
+}
+
+static_assert(ScriptDeclaration::PADDED == CScriptVars::SHORT_NAME, "a padded name is an entry's inline name");
+
+int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDeclaration& declaration)
+{
+    CScriptParam* classParam = line->getParam(1);
+    if (!classParam)
+        return SCRIPT_LINE_DONE;
+    const int32_t classIndex = classParam->getValue();
+    CScriptClasses& classes = thread->script->classes;
+    const CScriptClassRow* row = classes.getClass(classIndex);
+    // Plain ints and floats are made in cells inside a block (the block's close takes them apart
+    // again); anything else by its class.
+    CScriptVars& vars = thread->vars;
+    const bool inBlock = vars.blockCount() > 0;
+    const bool intCell = inBlock && row && row->factory == &CScriptVarInt::factory;
+    const bool floatCell = inBlock && row && row->factory == &CScriptVarFloat::factory;
+    for (const ScriptDeclaration::Name& declared : declaration.names) {
+        const char* name = declared.name.c_str();
+        if (vars.find(name, true) != SCRIPT_NONE)
+            continue;
+        CScriptVar* var =
+            intCell || floatCell ? vars.makeDeclaredCell(floatCell, classIndex) : classes.createVar(classIndex, name);
+        if (!var) {
+            line->setError("cannot create variable '%s' of class %d...", name, classIndex);
+            return SCRIPT_LINE_ERROR;
+        }
+        const bool pushed = declared.shortName ? vars.pushLocalShort(declared.padded, var) : vars.add(name, var, true);
+        if (!pushed) {
+            vars.releaseVar(var);
+            line->setError("variable stack full...");
+            return SCRIPT_LINE_ERROR;
+        }
+    }
+    return SCRIPT_LINE_DONE;
 }
 
 int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line)

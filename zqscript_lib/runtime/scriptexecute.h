@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zqscript_lib/support/scriptnames.h"
 
@@ -31,6 +32,18 @@ inline constexpr int16_t SCRIPT_MAX_BLOCK_DEPTH = 32767;
 
 int32_t scriptExecuteLine(CScriptLine* line);
 
+// A declaration line's names as the run plan decodes them once: each without "[]", and one
+// shorter than PADDED that does not begin with '_' also zero-padded, as a stack entry keeps it.
+struct ScriptDeclaration {
+    static constexpr size_t PADDED = 23;
+    struct Name {
+        std::string name;
+        char padded[PADDED] = {};
+        bool shortName = false;
+    };
+    std::vector<Name> names;
+};
+
 // Statements that do nothing when they run (their work was done by the compiler).
 bool scriptStatementDoesNothing(int32_t commandCode);
 
@@ -40,6 +53,8 @@ int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind,
 int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line);
 // Any other statement (not a command call) as scriptExecuteLine runs it, for the thread.
 int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line);
+// A declaration line with its names decoded by the run plan: the statement's effects.
+int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDeclaration& declaration);
 
 // Moves the thread past the block that follows its current line. The next line must open a
 // block, else the library error "jumpOverBlock() called at non-blockopen - instruction..." is

@@ -3,6 +3,7 @@
 #include "zqscript_lib/runtime/scriptrunplan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -54,6 +55,32 @@ bool onlyFunctionCalls(CScriptLine* line)
     }
     return true;
 }
+
+}  // namespace
+
+bool scriptLiteralInt(CScriptParam* param, int32_t& value)
+{
+    if (!param)
+        return false;
+    const std::type_info& type = typeid(*param);
+    if (type == typeid(CScriptParamValue)) {
+        if (param->isFloat())
+            return false;
+        value = param->getValue();
+        return true;
+    }
+    if (type != typeid(CScriptParamExpression))
+        return false;
+    // A literal in parentheses: one operand, no operator, no negation.
+    auto* expression = static_cast<CScriptParamExpression*>(param);
+    if (expression->getOperandCount() != 1 || !expression->operators.empty() ||
+        (expression->flags & (CScriptParamExpression::EF_FLOAT | CScriptParamExpression::EF_FLOATMATH |
+                              CScriptParamExpression::EF_NOT | CScriptParamExpression::EF_BITNOT)))
+        return false;
+    return scriptLiteralInt(expression->getOperand(0), value);
+}
+
+namespace {
 
 bool isExpression(CScriptParam* param)
 {
@@ -147,7 +174,9 @@ struct BodyBlocks {
         case ScriptPlanEntry::OPEN:
             straight = false;
             deepest = std::max(deepest, ++depth);
-            return line.blockKind == 0 && line.blockValue == -1 ? RUNS : REFUSED;
+            return (line.blockKind == 0 && line.blockValue == -1) || line.blockKind == CScriptVar::VF_BLOCK_SWITCH
+                       ? RUNS
+                       : REFUSED;
         case ScriptPlanEntry::CLOSE:
             straight = false;
             --depth;
@@ -257,6 +286,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.passLines = close - head + 1;
         bool runsWhole = true;
         bool leaves = false;
+        bool declares = false;
         // The body's call lines, and whether its other lines read top-level variables alone.
         int32_t callLines = 0;
         bool othersTopLevel = true;
@@ -276,6 +306,21 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             switch (line.kind) {
             case ScriptPlanEntry::EXPRESSION:
             case ScriptPlanEntry::NOP:
+                break;
+            case ScriptPlanEntry::SWITCH:
+            case ScriptPlanEntry::CASE:
+                // The switch's marker holds its value: every marker is pushed and popped as the
+                // lines do. A case goes on in its block or past it, inside the body.
+                runsWhole = line.kind == ScriptPlanEntry::SWITCH || line.target <= close;
+                kernel.straight = false;
+                kernel.keepsMarker = true;
+                break;
+            case ScriptPlanEntry::DECLARE:
+                // Its variables lie above the body's marker, which takes them away every pass:
+                // the marker is pushed and popped as the lines do.
+                kernel.straight = false;
+                kernel.keepsMarker = true;
+                declares = true;
                 break;
             case ScriptPlanEntry::STATEMENT:
                 // Leaves the loop or its pass (no other loop lies inside this one).
@@ -309,7 +354,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.depth = std::max(kernel.depth, blocks.deepest);
         const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
         kernel.holdsMarker =
-            kernel.keepsMarker && !leaves && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
+            kernel.keepsMarker && !leaves && !declares && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);
         kernel.holdsFrame = kernel.holdsMarker && kernel.straight && callLines == 1 && othersTopLevel;
         for (int32_t index = head; index <= close; ++index) {
             const CScriptParam::ResetList& reset = entries[static_cast<size_t>(index)].line->getResetPlan();
@@ -324,6 +369,85 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
     // The entries point into the finished list.
     for (size_t k = 0; k < loops.size(); ++k)
         entries[static_cast<size_t>(loops[k])].kernel = &kernels[k];
+}
+
+void CScriptRunPlan::planDeclarations(const std::vector<int32_t>& declared)
+{
+    declarations.clear();
+    declarations.reserve(declared.size());
+    for (const int32_t index : declared) {
+        ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
+        ScriptDeclaration declaration;
+        // The names as the statement reads them: text operands from the third on, empty ones
+        // left out.
+        for (int32_t k = 2; k < entry.line->getParamCount(); ++k) {
+            CScriptParam* param = entry.line->getParam(k);
+            if (!param || strcmp(param->getTypeName(), "string") != 0)
+                continue;
+            const char* text = static_cast<CScriptParamString*>(param)->getText();
+            if (!text || !*text)
+                continue;
+            ScriptDeclaration::Name name;
+            name.name = text;
+            if (name.name.size() >= 2 && name.name.compare(name.name.size() - 2, 2, "[]") == 0)
+                name.name.resize(name.name.size() - 2);
+            name.shortName = name.name.size() < ScriptDeclaration::PADDED && name.name[0] != '_';
+            if (name.shortName)
+                memcpy(name.padded, name.name.c_str(), name.name.size());
+            declaration.names.push_back(std::move(name));
+        }
+        declarations.push_back(std::move(declaration));
+    }
+    // The entries point into the finished list.
+    for (size_t k = 0; k < declared.size(); ++k)
+        entries[static_cast<size_t>(declared[k])].declaration = &declarations[k];
+}
+
+void CScriptRunPlan::planSwitches(const std::vector<int32_t>& closes)
+{
+    const int32_t count = size();
+    switches.clear();
+    std::vector<int32_t> bodies;
+    for (int32_t open = 0; open < count; ++open) {
+        const ScriptPlanEntry& entry = entries[static_cast<size_t>(open)];
+        const int32_t close = closes[static_cast<size_t>(open)];
+        if (entry.kind != ScriptPlanEntry::OPEN || entry.blockKind != CScriptVar::VF_BLOCK_SWITCH || close < 0)
+            continue;
+        // The body: case lines, each followed by its block, up to the body's close.
+        ScriptSwitchTable table;
+        bool constant = true;
+        int32_t at = open + 1;
+        while (constant && at < close) {
+            const ScriptPlanEntry& line = entries[static_cast<size_t>(at)];
+            if (line.kind != ScriptPlanEntry::CASE || line.target > close || line.line->getParamCount() == 0) {
+                constant = false;
+                break;
+            }
+            const int32_t position = static_cast<int32_t>(table.caseLines.size());
+            for (int32_t k = 0; k < line.line->getParamCount() && constant; ++k) {
+                int32_t value = 0;
+                constant = scriptLiteralInt(line.line->getParam(k), value);
+                table.byValue.emplace_back(value, position);
+            }
+            table.caseLines.push_back(at);
+            table.afterCase.push_back(line.target);
+            at = line.target;
+        }
+        if (!constant || at != close || table.caseLines.empty())
+            continue;
+        std::sort(table.byValue.begin(), table.byValue.end());
+        bodies.push_back(open);
+        switches.push_back(std::move(table));
+    }
+    // The entries point into the finished list.
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        const ScriptSwitchTable& table = switches[k];
+        for (size_t position = 0; position < table.caseLines.size(); ++position) {
+            ScriptPlanEntry& line = entries[static_cast<size_t>(table.caseLines[position])];
+            line.switchTable = &table;
+            line.casePosition = static_cast<int32_t>(position);
+        }
+    }
 }
 
 void CScriptRunPlan::build(const CScriptLines& lines)
@@ -341,6 +465,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
     };
 
     entries.assign(static_cast<size_t>(count), ScriptPlanEntry{});
+    std::vector<int32_t> declared;
     for (int32_t index = 0; index < count; ++index) {
         CScriptLine* line = lines.getLine(index);
         ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
@@ -363,11 +488,19 @@ void CScriptRunPlan::build(const CScriptLines& lines)
             entry.a = line->getParam(0);
             entry.kind = entry.a ? ScriptPlanEntry::EXPRESSION : ScriptPlanEntry::NOP;
             break;
+        case SSC_SWITCH:
+            entry.kind = ScriptPlanEntry::SWITCH;
+            break;
+        case SSC_CASE:
+            entry.target = afterBlock(index);
+            entry.kind = entry.target < 0 ? ScriptPlanEntry::STATEMENT : ScriptPlanEntry::CASE;
+            break;
         case SSC_VARDEF:
+            entry.kind = ScriptPlanEntry::DECLARE;
+            declared.push_back(index);
+            break;
         case SSC_FUNCTION:
         case SSC_CALLFUNCTION:
-        case SSC_SWITCH:
-        case SSC_CASE:
         case SSC_BREAK:
         case SSC_CONTINUE:
         case SSC_RETURN:
@@ -420,7 +553,14 @@ void CScriptRunPlan::build(const CScriptLines& lines)
             if (before == SSC_WHILE || before == SSC_FOR) {
                 entry.blockKind = CScriptVar::VF_BLOCK_LOOP;
                 entry.blockValue = index - 1;
-            } else if (before == SSC_SWITCH || before == SSC_ATONCE || before == SSC_LOCK) {
+            } else if (before == SSC_SWITCH) {
+                // The switch's value is taken when its body opens (the switch line runs just
+                // before and reset its operand).
+                if (entries[static_cast<size_t>(index) - 1].kind != ScriptPlanEntry::SWITCH)
+                    break;
+                entry.blockKind = CScriptVar::VF_BLOCK_SWITCH;
+                entry.a = lines.getLine(index - 1)->getParam(0);
+            } else if (before == SSC_ATONCE || before == SSC_LOCK) {
                 break;
             }
             entry.kind = ScriptPlanEntry::OPEN;
@@ -437,8 +577,10 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
     }
+    planDeclarations(declared);
     planCalls(closes);
     planKernels(closes);
+    planSwitches(closes);
     builtFrom = lines.changes();
     built = true;
 }

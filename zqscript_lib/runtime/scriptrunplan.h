@@ -3,17 +3,25 @@
 // whether the loop may run it itself and what running it needs (operands, jump targets, the kind
 // of block it opens).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/program/scriptline.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
 
 namespace zq {
 
+class CScriptParam;
 class CScriptParamScriptLine;
+
+// True when the operand is an integer literal, bare or in parentheses, whose value is then given:
+// reading it has no effect and always gives that value.
+bool scriptLiteralInt(CScriptParam* param, int32_t& value);
 
 // A call statement whose function a loop's whole passes run as its lines would: a call of a
 // script function of the same script, written as a line of its own (no other embedded lines),
@@ -37,9 +45,9 @@ struct ScriptKernelCall {
 
 // A for or while loop whose passes the thread's line loop runs whole, without each line's own
 // bookkeeping. A pass is the loop line (its step or initialisation and its condition), the
-// body's block open, the body's lines (expressions, lines that do nothing, plain ifs and elses
-// over such lines with their blocks, break and continue) and the body's block close; none of
-// them can end the slice, sleep, wait or declare a variable. A body line may call a function
+// body's block open, the body's lines (expressions, lines that do nothing, declarations, plain
+// ifs and elses over such lines with their blocks, break and continue) and the body's block
+// close; none of them can end the slice, sleep or wait. A body line may call a function
 // (see ScriptKernelCall): the pass then runs the call, the function's lines and its closing brace
 // in the line's place.
 struct ScriptLoopKernel {
@@ -85,6 +93,28 @@ struct ScriptLoopKernel {
     mutable bool programTried = false;
 };
 
+// The case lines written one after the other in a switch body (each followed by its block and
+// nothing else), all of whose values are integer literals: for a switch value and a case line, the
+// first case line at or after it that matches is found by a sorted search instead of testing the
+// lines in between one by one.
+struct ScriptSwitchTable {
+    // The case lines in order, and for each the line after its block (where a case that does not
+    // match goes).
+    std::vector<int32_t> caseLines;
+    std::vector<int32_t> afterCase;
+    // (value, position in caseLines) for every value of every case, ascending.
+    std::vector<std::pair<int32_t, int32_t>> byValue;
+
+    // The position of the first case at or after position from that matches value, or
+    // caseLines.size() when none does.
+    int32_t firstMatch(int32_t value, int32_t from) const
+    {
+        const auto found = std::lower_bound(byValue.begin(), byValue.end(), std::make_pair(value, from));
+        return found != byValue.end() && found->first == value ? found->second
+                                                               : static_cast<int32_t>(caseLines.size());
+    }
+};
+
 struct ScriptPlanEntry {
     enum Kind : uint8_t {
         STEP,        // anything else: the thread's step runs it
@@ -92,9 +122,13 @@ struct ScriptPlanEntry {
         EXPRESSION,  // a: the expression
         IF,          // a: the condition; target: where a false condition goes
         ELSE,        // target: the line after its block
+        DECLARE,     // a declaration line: declaration holds its names
+        SWITCH,      // the switch line: its body's open takes the value; the next line runs at once
+        CASE,        // target: the line after its block; switchTable: the case lines it belongs to
         WHILE,       // a: the condition; target: the line after the loop
         FOR,         // a: the initialisation, b: the condition, c: the step; target: the line after the loop
-        OPEN,        // a plain block or a loop body: blockKind and blockValue make its marker
+        OPEN,        // a plain block, a loop body (blockKind and blockValue make its marker) or a
+                     // switch body (a: the switch line's value)
         CLOSE,
         STATEMENT,   // another statement that leaves the thread's sleep, skip and lock wait alone
         CALLS,       // any of these with script-function calls embedded in its operands
@@ -133,6 +167,11 @@ struct ScriptPlanEntry {
     // A call line whose function a whole pass can run (null: a loop that holds it runs line by
     // line).
     const ScriptKernelCall* kernelCall = nullptr;
+    // A case line among constant cases (null: its values are read when it runs), and its position
+    // in the table's case lines.
+    const ScriptSwitchTable* switchTable = nullptr;
+    int32_t casePosition = 0;
+    const ScriptDeclaration* declaration = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -168,10 +207,16 @@ private:
     // can run whole (closes: see build).
     void planCalls(const std::vector<int32_t>& closes);
     void planKernels(const std::vector<int32_t>& closes);
+    // Decodes the names of the declaration lines at the indexes.
+    void planDeclarations(const std::vector<int32_t>& declared);
+    // Finds the switch bodies whose case lines all have literal values.
+    void planSwitches(const std::vector<int32_t>& closes);
 
     std::vector<ScriptPlanEntry> entries;
     std::vector<ScriptLoopKernel> kernels;
     std::vector<ScriptKernelCall> calls;
+    std::vector<ScriptSwitchTable> switches;
+    std::vector<ScriptDeclaration> declarations;
     uint32_t builtFrom = 0;
     bool built = false;
 };

@@ -306,7 +306,7 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
 
 // A line of the run plan with exactly the effects that step() and scriptExecuteLine have for
 // it, up to the line's result (the caller ends the step).
-inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool wholeLoops)
+[[gnu::always_inline]] inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool wholeLoops)
 {
     CScriptLine* line = entry.line;
     // The step clears the jumped flag before the operands reset and flag 32 after: nothing in
@@ -335,6 +335,15 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool whol
     case ScriptPlanEntry::ELSE:
         jumpInside(entry.target);
         break;
+    case ScriptPlanEntry::DECLARE:
+        return scriptDeclare(this, line, *entry.declaration);
+    case ScriptPlanEntry::SWITCH:
+        return SCRIPT_LINE_NEXT_AT_ONCE;
+    case ScriptPlanEntry::CASE:
+        if (caseMatches(entry))
+            break;
+        jumpInside(entry.target);
+        return SCRIPT_LINE_NEXT_AT_ONCE;
     case ScriptPlanEntry::WHILE:
         if (wholeLoops && entry.kernel)
             return LOOP_RUNS_WHOLE;
@@ -358,6 +367,9 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool whol
         break;
     }
     case ScriptPlanEntry::OPEN:
+        if (entry.blockKind == CScriptVar::VF_BLOCK_SWITCH)
+            return scriptOpenBlock(this, line, entry.blockKind,
+                                   entry.a ? conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) : 0);
         return scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
     case ScriptPlanEntry::CLOSE:
         return scriptCloseBlock(this, line);
@@ -367,6 +379,57 @@ inline int32_t CScriptThread::runPlanned(const ScriptPlanEntry& entry, bool whol
         break;
     }
     return SCRIPT_LINE_DONE;
+}
+
+// The value of the switch whose body is innermost, as a case line compares it.
+inline int32_t CScriptThread::switchValue() const
+{
+    const CScriptVar* marker = vars.innermostBlock();
+    return marker ? const_cast<CScriptVar*>(marker)->getValue() : 0;
+}
+
+inline bool CScriptThread::caseMatches(const ScriptPlanEntry& entry)
+{
+    const int32_t value = switchValue();
+    if (const ScriptSwitchTable* table = entry.switchTable)
+        return table->firstMatch(value, entry.casePosition) == entry.casePosition;
+    // Compared from the last operand to the first, as the statement does.
+    CScriptLine* line = entry.line;
+    for (int32_t i = line->getParamCount() - 1; i >= 0; --i) {
+        if (line->getParam(i)->getValue() == value)
+            return true;
+    }
+    return false;
+}
+
+int32_t CScriptThread::runCases(const ScriptPlanEntry& entry, int32_t& countdown)
+{
+    // The case lines from this one up to the first that matches, at most as many as the grant
+    // has left: each counts as a line that ran, those that do not match run the next line at
+    // once. Their values are literals: reading them does nothing.
+    const ScriptSwitchTable& table = *entry.switchTable;
+    const int32_t from = entry.casePosition;
+    const int32_t match = table.firstMatch(switchValue(), from);
+    const int32_t last = static_cast<int32_t>(table.caseLines.size()) - 1;
+    const int32_t upTo = std::min({match, last, from + countdown - 1});
+    const int32_t ran = upTo - from + 1;
+    flags &= ~(TF_JUMPED | TF_LINE);
+    s_executedLines += static_cast<uint32_t>(ran);
+    countdown -= ran - 1;
+    entry.line->setResult(0);
+    // The thread stands as the last case line run leaves it: one that matches goes on into its
+    // block as the line after it (it makes no jump itself; the ones before it did), one that
+    // does not jumps past its block.
+    if (ran > 1)
+        lineBase = 0;
+    if (upTo == match) {
+        lineIndex = table.caseLines[static_cast<size_t>(match)];
+        return SCRIPT_LINE_DONE;
+    }
+    lineIndex = table.afterCase[static_cast<size_t>(upTo)];
+    flags |= TF_JUMPED;
+    lineBase = 0;
+    return SCRIPT_LINE_NEXT_AT_ONCE;
 }
 
 template <bool Plain>
@@ -697,8 +760,37 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         next = entries + at->target;
                         rebased = true;
                         break;
+                    case ScriptPlanEntry::DECLARE:
+                        result = scriptDeclare(this, at->line, *at->declaration);
+                        break;
+                    case ScriptPlanEntry::SWITCH:
+                        // Its next line runs at once: no line inside a pass asks the clock.
+                        break;
+                    case ScriptPlanEntry::CASE:
+                        if (const ScriptSwitchTable* table = at->switchTable) {
+                            // The case lines up to the first that matches count as lines run.
+                            const int32_t from = at->casePosition;
+                            const int32_t match = table->firstMatch(switchValue(), from);
+                            const int32_t last = static_cast<int32_t>(table->caseLines.size()) - 1;
+                            if (match <= last) {
+                                passRan += match - from;
+                                next = entries + table->caseLines[static_cast<size_t>(match)] + 1;
+                            } else {
+                                passRan += last - from;
+                                next = entries + table->afterCase[static_cast<size_t>(last)];
+                            }
+                            rebased = rebased || next != at + 1;
+                        } else if (!caseMatches(*at)) {
+                            next = entries + at->target;
+                            rebased = true;
+                        }
+                        break;
                     case ScriptPlanEntry::OPEN:
-                        if (keepsMarker)
+                        if (at->blockKind == CScriptVar::VF_BLOCK_SWITCH)
+                            result = scriptOpenBlock(
+                                this, at->line, at->blockKind,
+                                at->a ? conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) : 0);
+                        else if (keepsMarker)
                             result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
                         break;
                     case ScriptPlanEntry::CLOSE:
@@ -852,7 +944,10 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
             const ScriptPlanEntry& entry = entries[lineIndex];
             startIndex = lineIndex;
             try {
-                result = runPlanned(entry, true);
+                if (entry.switchTable && countdown > 1)
+                    result = runCases(entry, countdown);
+                else
+                    result = runPlanned(entry, true);
                 if (result == LOOP_RUNS_WHOLE) {
                     // The loop line's step has begun (what it did so far the kernel does again):
                     // its passes run whole while the grant covers more than one, and a line that
@@ -889,6 +984,11 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                 failed = true;
                 break;
             }
+            // A line whose next line runs at once (a switch, a case that does not match) goes on
+            // here while the grant has lines after it: no line inside a grant asks the clock. The
+            // grant's last line leaves it to the slice's rules, which skip the next line's ask.
+            if (result == SCRIPT_LINE_NEXT_AT_ONCE && countdown > 1)
+                result = SCRIPT_LINE_DONE;
             if (result != SCRIPT_LINE_DONE || scriptEmbeddedErrorPending()) {
                 // A command that failed inside an operand fails the line.
                 std::string embeddedError;

@@ -126,6 +126,12 @@ private:
     // loop line whose passes can run whole gives LOOP_RUNS_WHOLE after the step's start instead.
     static constexpr int32_t LOOP_RUNS_WHOLE = -2;
     int32_t runPlanned(const ScriptPlanEntry& entry, bool wholeLoops);
+    // Case lines of a switch over literal cases: the switch's value, whether the case line
+    // matches it, and the case lines from this one to the first that matches run at once
+    // (countdown: the lines the grant has left, at least 2; lowered by those run beyond one).
+    int32_t switchValue() const;
+    bool caseMatches(const ScriptPlanEntry& entry);
+    int32_t runCases(const ScriptPlanEntry& entry, int32_t& countdown);
     // Runs whole passes of the loop at lineIndex (its plan entry has a kernel) while the countdown
     // of granted lines covers more than a pass, each pass counted as its lines count one by one;
     // KERNEL_RAN when it stopped back at the loop line or left the loop. A line that throws, gives

@@ -170,7 +170,7 @@ TEST(ScriptLineLoop, SaveGameScriptsRunAsStepByStep)
 // line of a pass where a slice ends, errors in the body on the first, a middle and the last pass,
 // in the condition and the step and inside an if's blocks, loops at the top level and inside
 // functions (over globals and over locals), ifs and elses, break and continue, nested loops, an
-// empty body, blocks that would nest too deep, a body that declares a variable (never run whole).
+// empty body, blocks that would nest too deep, a body that declares variables.
 struct LoopCase {
     const char* name;
     const char* code;
@@ -281,7 +281,7 @@ const LoopCase kLoopCases[] = {
      "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true, SCRIPT_MAX_BLOCK_DEPTH - 1, true},
     {"body declares a variable",
-     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", false},
+     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", true},
     {"program: zero divisor on the first pass",
      "int i, s, d;\nfor (i = 0, i < 6, i++) {\n    d = i * 7 % 8;\n    s = s + 1 + 10 / d;\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
@@ -540,6 +540,49 @@ const LoopCase kLoopCases[] = {
      "for (i = 0, 10 / (4 - i) > 0, i++) { add(i, f, s); f = f - 0.5; }\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n"
      "function add(int a, float b, int &r)\n{\n    r = r + a * b;\n    b = b * 2.0;\n    a = -1;\n}\n",
      true},
+    // Switches over literal cases find the matching case by a sorted search, counting the case
+    // lines in between as lines that ran (also inside whole passes); locals declared in blocks are
+    // made in cells.
+    {"switch over literal cases",
+     "int i, s;\nfor (i = 0, i < 14, i++) {\n    switch (i % 6) {\n        case (0) { s = s + 1; }\n"
+     "        case (1, 4) { s = s * 3 % 1000; }\n        case (2) { s = s - i; }\n        case (4) { s = s + 40; }\n"
+     "        case (-1) { s = 0; }\n    }\n    s = s + 2;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"switch leaves its loop from a case",
+     "int i, s;\nwhile (i < 20) {\n    i++;\n    switch (i & 3) {\n        case (1) { s = s + i; }\n"
+     "        case (3) { if (i > 12) { break; } s = s - 1; }\n        case (2) { continue; }\n    }\n    s = s * 2 % 997;\n}\n"
+     "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
+     true},
+    {"switch whose case fails",
+     "int i, s;\nfor (i = 0, i < 9, i++) {\n    switch (i % 3) {\n        case (0) { s = s + 1; }\n"
+     "        case (1) { s = s + 60 / (4 - i); }\n        case (2) { s = s * 2; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"switch with cases read when they run",
+     "int i, s, k;\nk = 2;\nfor (i = 0, i < 10, i++) {\n    switch (i % 4) {\n        case (k) { s = s + 5; k = 3; }\n"
+     "        case (3) { s = s + 7; }\n        case (1 + 0) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \" k=\", k, \"\\n\");\n",
+     true},
+    {"nested switches and a switch without a match",
+     "int i, j, s;\nfor (i = 0, i < 6, i++) {\n    switch (i % 3) {\n        case (0) {\n            for (j = 0, j < 3, j++) {\n"
+     "                switch (j) { case (1) { s = s + 10; } case (2) { s = s + 100; } }\n            }\n        }\n"
+     "        case (2) { switch (i) { case (99) { s = 0; } } s = s + 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"locals declared in a loop body and in a function",
+     "prototype mix(int a, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    int t, u;\n    float f;\n    t = i * 3;\n"
+     "    u = t % 5 + u;\n    f = t * 0.5;\n    s = s + u + f;\n    mix(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
+     "function mix(int a, int &r)\n{\n    int k;\n    string text;\n    k = a * 2;\n    if (k > 10) { int m; m = k + r; r = m % 1000; }\n"
+     "    text.create(\"%d\", k);\n    r = r + text.length();\n}\n",
+     false},
+    {"array elements read and written by index",
+     "prototype shift(float v[], int &r);\nint i, s;\nint a[];\nfloat f[];\nstring w[];\na.size = 6;\nf.size = 6;\nw.fill(\"x\", \"yy\");\n"
+     "for (i = 0, i < 9, i++) {\n    a[i % 6] = a[(i + 1) % 6] + i * 3;\n    f[i % 6] = f[i % 6] * 0.5 + a[i % 6];\n"
+     "    s = s + a[5 - i % 6] + w[i % 2].length();\n    shift(f, s);\n    a[i % 6 - (i == 5) * 9] = s % 100;\n}\n"
+     "print(\"s=\", s, \" a=\", a[0], \" f=\", f[1], \"\\n\");\n"
+     "function shift(float v[], int &r)\n{\n    v[0] = v[1] + v[2];\n    r = r + v[0];\n}\n",
+     false},
+    {"local declared in a loop body fails and is pointed at",
+     "int i, s, g;\nfor (i = 0, i < 8, i++) {\n    int t;\n    t = 12 / (5 - i) + t;\n    g -> t;\n    s = s + g;\n}\n"
+     "g = 1;\nprint(\"s=\", s, \" g=\", g, \"\\n\");\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -768,6 +811,28 @@ TEST(ScriptLineLoop, CallingLoopsRunWholeUnderTheRealClock)
         "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n    a = b;\n}\n"
         "function grab(int a, int &r)\n{\n    r = r + g;\n    g -> a;\n    a = a % 4;\n    r = r + a;\n    a = a + 1;\n}\n",
         "184990  30000  29997  4 \n");
+}
+
+// A switch over thousands of literal cases (one with two values, one value twice) runs as the
+// lines one by one run it, in short slices and in one, and finds the cases that match.
+TEST(ScriptLineLoop, SwitchOverThousandsOfCasesRunsAsStepByStep)
+{
+    std::string code = "int i, s;\nfor (i = 0, i < 3200, i = i + 700) {\n    switch (i) {\n";
+    for (int32_t value = 0; value < 3000; ++value)
+        code += "        case (" + std::to_string(value) + ") { s = s + " + std::to_string(value % 13) + "; }\n";
+    code += "        case (3003, 2800) { s = s + 1000; }\n        case (700) { s = s - 5; }\n    }\n}\n"
+            "print(\"s=\", s, \"\\n\");\n";
+    // Passes over 0, 700, ..., 2800: the case of each, 2800 and 700 once more.
+    int32_t expected = 1000 - 5;
+    for (int32_t value = 0; value < 3200; value += 700)
+        expected += value % 13;
+    const LoopCase loopCase{"many cases", code.c_str(), false};
+    for (int32_t sliceLines : {50, 1000000}) {
+        SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines");
+        const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+        EXPECT_EQ(looped.report.rfind("s=" + std::to_string(expected) + " \n", 0), 0u) << looped.report;
+        expectSameTrace(stepped, looped);
+    }
 }
 
 // The plan follows the lines: a script compiled again runs its new lines, also when the new

@@ -136,6 +136,12 @@ public:
         s_cellLimit = limit < 0 ? DEFAULT_CELL_LIMIT : std::min(limit, SPARE_CELLS);
     }
     CScriptVar* makeIntCell(int32_t value) { return makeIntCellIn(takeCell(), value, SCRIPT_NONE); }
+    // A declared variable of a plain int or float class, made in a cell as the class's factory
+    // would make it (starting at 0).
+    CScriptVar* makeDeclaredCell(bool isFloat, int32_t classIndex)
+    {
+        return isFloat ? makeFloatCellIn(takeCell(), 0.0f, classIndex) : makeIntCellIn(takeCell(), 0, classIndex);
+    }
     CScriptVar* makeFloatCell(float value) { return makeFloatCellIn(takeCell(), value, SCRIPT_NONE); }
     CScriptVar* makeRefCell(CScriptVar* target, int32_t member)
     {
@@ -319,6 +325,21 @@ public:
             entry.storage != Entry::NAME_SHARED || var->refCount != 0 || &typeid(*var) != &typeid(CScriptVarBlock))
             return nullptr;
         return static_cast<CScriptVarBlock*>(var);
+    }
+    // The innermost marker when the block above it can go the short way of a frame's pop
+    // (popFrameSteps): a plain marker with a shared name that nothing refers to and no index
+    // holds, with a spare place free; the entries above it are looked at as they go. Else null.
+    const CScriptVarBlock* cellBlockMarker() const
+    {
+        if (markers.empty() || spareCount >= SPARE_MARKERS)
+            return nullptr;
+        const int32_t markerPos = markers.back();
+        const Entry& entry = entries[static_cast<size_t>(markerPos)];
+        CScriptVar* var = entry.var;
+        if (markerPos < indexed || markerPos < localIndexed || entry.storage != Entry::NAME_SHARED ||
+            var->refCount != 0 || &typeid(*var) != &typeid(CScriptVarBlock))
+            return nullptr;
+        return static_cast<const CScriptVarBlock*>(var);
     }
     // Pops the marker plainTopMarker gave, which goes among the spares, just as popBlock does;
     // its value.

@@ -1,0 +1,216 @@
+// The level-run tool as a process on a copy of the sample game folder: its lines repeat for one
+// seed and differ for another, a save and load half way changes none of them, bad input ends with
+// one line naming the file, and the dedicated server's "statehash" answer is the tool's value.
+
+#include "app/tests/apptestfolder.h"
+#include "platform/files/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(ZQ_LEVELRUN)
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolLines {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+    std::string err;
+};
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The hash of a tool line ("tick ... hash <16 digits>").
+std::string hashOf(const std::string& line)
+{
+    const size_t at = line.rfind(" hash ");
+    return at == std::string::npos ? std::string() : line.substr(at + 6);
+}
+
+class LevelRunTest : public ::testing::Test {
+protected:
+    LevelRunTest()
+    {
+        static int runs = 0;
+        const int port = 20000 + (int(getpid()) * 137 + runs++ * 19) % 30000;
+        zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
+                                     std::to_string(port).c_str());
+    }
+
+    fs::path base() const { return m_folder.root() / ".."; }
+
+    ToolLines levelrun(const std::string& arguments)
+    {
+        const std::string command = std::string("exec '") + ZQ_LEVELRUN + "' -gamedir:'" + m_folder.root().string() +
+                                    "' " + arguments + " >'" + (base() / "run.txt").string() + "' 2>'" +
+                                    (base() / "runerr.txt").string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        ToolLines run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.lines = linesOf(m_folder.read("../run.txt"));
+        run.err = m_folder.read("../runerr.txt");
+        return run;
+    }
+
+    // Waits until the file's text holds the pattern; the first match, or empty at the deadline.
+    std::smatch waitFor(const char* relative, const std::regex& pattern, std::string& text)
+    {
+        std::smatch match;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            text = m_folder.read(relative);
+            if (std::regex_search(text, match, pattern))
+                return match;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {};
+    }
+
+    zq::test::GameFolder m_folder{true};
+};
+
+TEST_F(LevelRunTest, OneSeedRepeatsItsLinesAndAnotherSeedDiffers)
+{
+    const ToolLines first = levelrun("-level:skirmish1 -ticks:2000 -seed:7 -every:250");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(first.lines.size(), 8u) << first.err;
+    const std::regex line("tick (\\d+) objects( \\d+){9} hash [0-9a-f]{16}");
+    for (size_t i = 0; i < first.lines.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(first.lines[i], match, line)) << first.lines[i];
+        EXPECT_EQ(std::stoi(match[1]), int(250 * (i + 1)));
+    }
+    EXPECT_EQ(first.err, "");
+
+    const ToolLines again = levelrun("-level:skirmish1 -ticks:2000 -seed:7 -every:250");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.lines, first.lines);
+
+    // Every object the level makes draws from the generator: another seed is another state from
+    // the first tick on, with the same objects.
+    const ToolLines other = levelrun("-level:skirmish1 -ticks:2000 -seed:8 -every:250");
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+    ASSERT_EQ(other.lines.size(), first.lines.size());
+    for (size_t i = 0; i < first.lines.size(); ++i) {
+        EXPECT_NE(hashOf(other.lines[i]), hashOf(first.lines[i])) << other.lines[i];
+        EXPECT_EQ(other.lines[i].substr(0, other.lines[i].rfind(" hash ")),
+                  first.lines[i].substr(0, first.lines[i].rfind(" hash ")));
+    }
+}
+
+TEST_F(LevelRunTest, ASaveAndLoadHalfWayGivesTheLinesOfTheRunWithoutIt)
+{
+    const ToolLines straight = levelrun("-level:skirmish1 -ticks:1000 -seed:3 -every:100");
+    const ToolLines reloaded = levelrun("-level:skirmish1 -ticks:1000 -seed:3 -every:100 -reload:500");
+    ASSERT_EQ(straight.exitCode, 0) << straight.err;
+    ASSERT_EQ(reloaded.exitCode, 0) << reloaded.err;
+    ASSERT_EQ(straight.lines.size(), 10u);
+    EXPECT_EQ(reloaded.lines, straight.lines);
+    // The save the reload wrote is gone again.
+    EXPECT_FALSE(m_folder.exists("savegames/levelrun.sg"));
+}
+
+TEST_F(LevelRunTest, BadInputEndsWithOneLineNamingTheFile)
+{
+    const struct {
+        const char* what;
+        const char* damage;  // a file removed ("-") or cut to a few bytes ("+")
+        const char* level;
+        const char* named;
+    } cases[] = {
+        {"a missing level", "", "nosuchlevel", "nosuchlevel"},
+        {"a corrupt level file", "+Levels/skirmish1.lvd", "skirmish1", "skirmish1.lvd"},
+        {"no item database", "-bmdb.idb", "skirmish1", "bmdb.idb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zq::test::GameFolder folder{true};
+        const std::string damage = c.damage;
+        if (!damage.empty()) {
+            const fs::path file = folder.root() / damage.substr(1);
+            ASSERT_TRUE(fs::exists(file)) << file;
+            if (damage[0] == '-')
+                fs::remove(file);
+            else
+                fs::resize_file(file, 7);
+        }
+        const std::string command = std::string("exec '") + ZQ_LEVELRUN + "' -gamedir:'" + folder.root().string() +
+                                    "' -level:" + c.level + " -ticks:10 >'" + (folder.root() / "../out.txt").string() +
+                                    "' 2>'" + (folder.root() / "../err.txt").string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(folder.read("../out.txt"), "");
+        const std::vector<std::string> err = linesOf(folder.read("../err.txt"));
+        ASSERT_EQ(err.size(), 1u) << folder.read("../err.txt");
+        EXPECT_EQ(err[0].rfind("levelrun: ", 0), 0u) << err[0];
+        EXPECT_NE(err[0].find(c.named), std::string::npos) << err[0];
+    }
+}
+
+// The dedicated server with the tool's seed and step: its answer to "statehash" on its terminal is
+// the tool's line at the same tick.
+TEST_F(LevelRunTest, TheDedicatedServerAnswersStatehashWithTheToolsValue)
+{
+    const fs::path terminal = base() / "terminal.fifo";
+    ASSERT_EQ(mkfifo(terminal.c_str(), 0600), 0);
+    const std::string shell = std::string("exec '") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+                              m_folder.root().string() + "' -portable -ds:hash -lfi -seed:7 -step:40 <'" +
+                              terminal.string() + "' >'" + (base() / "out.txt").string() + "' 2>'" +
+                              (base() / "err.txt").string() + "'";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int typing = open(terminal.c_str(), O_WRONLY);
+    ASSERT_GE(typing, 0);
+    std::string out;
+    const bool running = !waitFor("../out.txt", std::regex("skirmish1: game second 3 "), out).empty();
+    const std::string line = "statehash\n";
+    EXPECT_EQ(write(typing, line.data(), line.size()), ssize_t(line.size()));
+    const std::smatch answer = waitFor("../out.txt", std::regex("statehash tick (\\d+) hash ([0-9a-f]{16})\n"), out);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(typing);
+    ASSERT_TRUE(running) << out;
+    ASSERT_FALSE(answer.empty()) << out;
+    const std::string tick = answer[1];
+    const std::string hash = answer[2];
+    ASSERT_GT(std::stoi(tick), 0);
+
+    const ToolLines tool = levelrun("-level:skirmish1 -seed:7 -ticks:" + tick + " -every:" + tick);
+    ASSERT_EQ(tool.exitCode, 0) << tool.err;
+    ASSERT_EQ(tool.lines.size(), 1u);
+    EXPECT_EQ(tool.lines[0].rfind("tick " + tick + " ", 0), 0u) << tool.lines[0];
+    EXPECT_EQ(hashOf(tool.lines[0]), hash) << tool.lines[0];
+}
+
+}  // namespace
+
+#endif
