@@ -222,6 +222,9 @@ void CUSHMaster::onPacket(const uint8_t* packet, size_t length)
     case ZQP_MASTER_VERSIONTYPE:
         onRequest(*layer, from, type, data, size);
         return;
+    case ZQP_MASTER_FILEREQUEST:
+        onFileRequest(*layer, from, data, size);
+        return;
     default:
         return;
     }
@@ -247,6 +250,31 @@ void CUSHMaster::onFile(const PeerAddress& from, const uint8_t* data, size_t len
         return;
     }
     m_files[key] = entry;
+}
+
+void CUSHMaster::onFileRequest(_udp& layer, const PeerAddress& from, const uint8_t* data, size_t length)
+{
+    DatagramReader r(data, length);
+    uint32_t marker = 0;
+    uint16_t version = 0;
+    std::string key;
+    if (!r.readU32(marker) || !r.readU16(version) || !readText(r, data, kMaxKeyName, key)) {
+        dbgLog("[master] file request from %s dropped: %d bytes are malformed\n", _inet::addressPortToString(from),
+               int(length));
+        return;
+    }
+    const auto it = m_served.find(key);
+    if (it == m_served.end())
+        return;
+    DatagramWriter w;
+    w.u8(UDP_SERVICE_MASTER).u16(ZQP_MASTER_FILE);
+    for (size_t i = 0; i < kUnreadFileBytes; ++i)
+        w.u8(0);
+    writeText(w, key);
+    w.u16(it->second.version);
+    writeText(w, it->second.remoteName);
+    writeText(w, it->second.localFolder);
+    layer.sendRaw(from, w.data(), w.size());
 }
 
 void CUSHMaster::onRequest(_udp& layer, const PeerAddress& from, uint16_t type, const uint8_t* data, size_t length)

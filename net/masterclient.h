@@ -99,6 +99,8 @@ public:
 
     // The master role: opens server 3, accepting joins, and answers update requests from the table.
     void serve(std::unique_ptr<CItemDb> versionTable);
+    // The master role also describes this file to file requests (0xFB02) naming its key.
+    void serveFile(const std::string& key, const MasterFileEntry& entry) { m_served[key] = entry; }
     // The offer text that the table gives a request of that language and version; "" for none.
     static std::string offerFor(const CItemDb& table, const char* language, int16_t version);
 
@@ -109,6 +111,7 @@ private:
     static int32_t onPosted(int32_t type, _datastream& payload, void* self);
     bool fromMaster(const PeerAddress& sender) const;
     void onFile(const PeerAddress& from, const uint8_t* data, size_t length);
+    void onFileRequest(_udp& layer, const PeerAddress& from, const uint8_t* data, size_t length);
     void onRequest(_udp& layer, const PeerAddress& from, uint16_t type, const uint8_t* data, size_t length);
 
     _udp& m_udp;
@@ -120,6 +123,7 @@ private:
     int16_t m_answerState = 0;
     std::string m_answerText;
     std::map<std::string, MasterFileEntry> m_files;
+    std::map<std::string, MasterFileEntry> m_served;
     IUpdateOfferSink* m_sink = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/files/files.h"
 #include "scriptif/mediafunctions/gamefonts.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
@@ -46,7 +47,8 @@ void RunStartupUpdate(const StartupUpdateHooks& hooks)
         return;
     }
     dbgLog("[start] start-up update: announcing to the master servers '%s'\n", g_masterServer);
-    CAutoUpdater updater;
+    CMessageBoxUpdaterUi ui;
+    CAutoUpdater updater(_udp::getInstance(), _message::getInstance(), &ui, StartupUpdaterSettings(g_masterServer));
     RunStartupUpdateWith(updater, g_masterServer, hooks);
 }
 

@@ -2,6 +2,11 @@
 #include "app/startup/startupupdate.h"
 
 #include "app/settings/settings.h"
+#include "app/startup/commandline.h"
+#include "platform/files/path.h"
+#include "platform/msgbox/headlessmsgbox.h"
+#include "platform/msgbox/msgbox.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "net/inet.h"
 #include "platform/files/ini.h"
 #include "platform/threads/thread.h"
@@ -12,6 +17,49 @@ void AnnounceToMasterServers(_udp& layer, const char* masterServers)
 {
     for (const PeerAddress& address : _inet::parseAddressList(masterServers))
         layer.sendRaw(address, kStartupDatagram, sizeof kStartupDatagram);
+}
+
+void CMessageBoxUpdaterUi::status(const std::string&)
+{
+    // The updater logs its status itself.
+}
+
+void CMessageBoxUpdaterUi::progress(int32_t percent)
+{
+    if (percent >= 0 && percent / 10 != m_lastPercent / 10)
+        dbgLog("[update] %d %%\n", int(percent));
+    m_lastPercent = percent;
+}
+
+bool CMessageBoxUpdaterUi::ask(const std::string& question, const std::string& proceedLabel, const std::string& cancelLabel)
+{
+    platform::MessageBoxRequest request;
+    request.caption = kUpdaterCaption;
+    request.text = question;
+    request.type = platform::kMbOkCancel | platform::kMbIconQuestion;
+    request.firstLabel = proceedLabel;
+    request.secondLabel = cancelLabel;
+    platform::IMessageBoxService& service = platform::messageBoxService();
+    if (&service == &platform::headlessMessageBox()) {
+        dbgLog("[update] offer '%s' declined: no display to ask on\n", question.c_str());
+        return false;
+    }
+    return service.show(request) == platform::kIdOk;
+}
+
+UpdaterSettings StartupUpdaterSettings(const char* masterServers)
+{
+    UpdaterSettings settings;
+    settings.masterServers = masterServers ? masterServers : "";
+    char key[256] = {};
+    platform::iniGetString(SettingsFilePath(), "MultiPlayer", kUpdatePublicKeyKey, "", key, sizeof key);
+    settings.publicKeyHex = key;
+    if (g_updateFolder[0])
+        settings.updateFolder = platform::resolvePath(g_updateFolder);
+    settings.forcedUpdate = g_forceUpdate;
+    if (g_language[0] && g_language[1])
+        settings.language = std::string(g_language, 2);
+    return settings;
 }
 
 bool OnlineChecksEnabled()

@@ -12,6 +12,8 @@
 namespace zq {
 
 inline constexpr const char* kOnlineChecksKey = "onlineChecks";
+// The hex Ed25519 public key updates must be signed with ([MultiPlayer]); empty: none passes.
+inline constexpr const char* kUpdatePublicKeyKey = "updatePublicKey";
 inline constexpr int32_t kStartupUpdateWaitMs = 500;
 // The datagram sent to each master server: a 0 byte, then the message code 0xF004 little-endian.
 inline constexpr uint8_t kStartupDatagram[] = {0x00, 0x04, 0xF0};
@@ -23,6 +25,22 @@ struct StartupUpdateHooks {
     // Waits; platform::sleepMs unless set.
     std::function<void(uint32_t milliseconds)> wait;
 };
+
+// The updater's face in the game: status and progress go to the log, the question to the message
+// box service with the updater's caption and the offer's labels; without a display (the headless
+// box) the answer is Cancel.
+class CMessageBoxUpdaterUi : public IUpdaterUi {
+public:
+    void status(const std::string& text) override;
+    void progress(int32_t percent) override;
+    bool ask(const std::string& question, const std::string& proceedLabel, const std::string& cancelLabel) override;
+
+private:
+    int32_t m_lastPercent = -1;
+};
+
+// The updater's settings from the settings file, the master setting and the update switches.
+UpdaterSettings StartupUpdaterSettings(const char* masterServers);
 
 // Sends the start-up datagram from the layer's socket to every address of the list.
 void AnnounceToMasterServers(_udp& layer, const char* masterServers);

@@ -295,6 +295,76 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     EXPECT_NE(failed.err.find("Error in InitLoadScript:\nCannot find script-file 'Scripts\\include\\loadGfx.script'...\n"), std::string::npos);
 }
 
+#ifdef ZQ_MASTER
+// zq_master on a free port serving a folder's files; ended with SIGTERM.
+class MasterNodeProcess {
+public:
+    explicit MasterNodeProcess(const std::string& filesFolder)
+    {
+        const std::string out = m_temp.path() + "/master.txt";
+        const std::string shell = std::string("exec '") + ZQ_MASTER + "' -port:0 -for:120 -files:'" + filesFolder +
+                                  "' >'" + out + "' 2>&1";
+        m_pid = fork();
+        if (m_pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(out);
+            std::string line;
+            while (std::getline(in, line))
+                if (line.rfind("zq_master: port ", 0) == 0)
+                    m_port = std::atoi(line.c_str() + 16);
+            if (m_port)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~MasterNodeProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int port() const { return m_port; }
+
+private:
+    zq::platform::test::TempFolder m_temp;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+TEST_F(BrimelTest, TheStartUpUpdateTakesTheMastersNewerFeedAndDeclinesItsOfferHeadless)
+{
+    zq::platform::test::TempFolder served;
+    const std::string newer = "cols;2\nitem;0\n0;7\nitem;1\n0;TIP_1\n1;A tip from the master.\n";
+    std::ofstream(served.path() + "/tdb_feed.txt", std::ios::binary) << newer;
+    MasterNodeProcess master(served.path());
+    ASSERT_NE(master.port(), 0);
+    const std::string ini = (m_folder.root() / "Brimel.ini").string();
+    const std::string address = "127.0.0.1:" + std::to_string(master.port());
+    ASSERT_TRUE(zq::platform::iniWriteString(ini, "MultiPlayer", "reachabilityHost", "127.0.0.1"));
+    ASSERT_TRUE(zq::platform::iniWriteString(ini, "MultiPlayer", "masterServer", address.c_str()));
+
+    // "-fu" asks with 1000, so the build's version table offers its update; headless it is declined.
+    ToolRun server = runGame("-ds:update -lfi -fu");
+    const std::string all = server.out + server.err + m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(all, {"Updating feeds...", "feed updated to version 7", "Checking for updates...",
+                              "declined: no display to ask on", "[init] window presentation"}))
+        << all;
+    EXPECT_EQ(m_folder.read("misc/tdb_feed.txt"), newer);
+
+    // Switched off, the start goes on at once: nothing is asked.
+    ASSERT_TRUE(zq::platform::iniWriteString(ini, "MultiPlayer", "onlineChecks", "0"));
+    ToolRun quiet = runGame("-ds:update -lfi -fu");
+    const std::string quietAll = quiet.out + quiet.err + m_folder.read("log.txt");
+    EXPECT_NE(quietAll.find("online checks switched off"), std::string::npos) << quietAll;
+    EXPECT_EQ(quietAll.find("Updating feeds..."), std::string::npos);
+}
+#endif
+
 TEST_F(BrimelTest, ALanguageNameThatIsNoNameFallsBackToEnglish)
 {
     ASSERT_TRUE(zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "General", "Language", ".."));

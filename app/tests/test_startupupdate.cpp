@@ -65,7 +65,7 @@ public:
     int32_t updateFeeds() override { return calls.push_back("feeds"), feeds; }
     bool checkForUpdates(const char* servers) override { return calls.push_back(std::string("check ") + servers), offers; }
     bool askUser() override { return calls.push_back("ask"), accepts; }
-    void download() override { calls.push_back("download"); }
+    bool download() override { return calls.push_back("download"), false; }
 };
 
 TEST(StartupUpdateTest, EveryMasterServerReceivesTheDatagram)
@@ -108,7 +108,7 @@ TEST(StartupUpdateTest, TheUpdaterRunsItsStepsInOrder)
     }
 }
 
-TEST(StartupUpdateTest, TheLandedUpdaterChecksNothing)
+TEST(StartupUpdateTest, AnUpdaterWithoutMastersUpdatesNoFeed)
 {
     CAutoUpdater updater;
     EXPECT_NE(updater.updateFeeds(), 1);

@@ -18,6 +18,7 @@
 #include "map/tilegroups/tilegroups.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"
+#include "platform/files/userfolders.h"
 #include "sound/soundbuffersfx.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -411,7 +412,12 @@ void LoadAllTextDbs()
 {
     LoadTextDbs();
     CTextItemDb::parseTextFile("misc\\tdb_misc.txt", g_tdbMisc);
-    CTextItemDb::parseTextFile("misc\\tdb_feed.txt", g_tdbFeed);
+    // The start-up updater stores a newer feed below the write root; it goes before the shipped one.
+    const std::string updatedFeed = platform::writePath("misc\\tdb_feed.txt");
+    if (!updatedFeed.empty() && platform::canOpenFile(updatedFeed, false))
+        CTextItemDb::parseTextFile(updatedFeed.c_str(), g_tdbFeed);
+    else
+        CTextItemDb::parseTextFile("misc\\tdb_feed.txt", g_tdbFeed);
 }
 
 }  // namespace zq

@@ -23,7 +23,10 @@ int32_t HeadlessMessageBox::show(const MessageBoxRequest& request)
     const int32_t configured = m_answer.load();
     const int32_t answer = isAnswerOf(request.type, configured) ? configured : firstButtonOf(request.type);
     if (m_out) {
-        std::fprintf(m_out, "[%s]\n%s\n[answered %d]\n", request.caption.c_str(), request.text.c_str(), int(answer));
+        std::fprintf(m_out, "[%s]\n%s\n", request.caption.c_str(), request.text.c_str());
+        if (!request.firstLabel.empty() || !request.secondLabel.empty())
+            std::fprintf(m_out, "[%s] [%s]\n", request.firstLabel.c_str(), request.secondLabel.c_str());
+        std::fprintf(m_out, "[answered %d]\n", int(answer));
         std::fflush(m_out);
     }
     return answer;

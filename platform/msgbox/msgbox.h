@@ -35,6 +35,9 @@ struct MessageBoxRequest {
     std::string text;
     std::string caption;
     uint32_t type = kMbOk;
+    // Labels of the first and second button instead of the type's own (empty: the type's).
+    std::string firstLabel;
+    std::string secondLabel;
 };
 
 // The first button of the box type: what Enter presses.

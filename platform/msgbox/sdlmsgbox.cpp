@@ -77,7 +77,12 @@ int32_t SdlMessageBox::show(const MessageBoxRequest& request)
     if (!hasDisplay())
         return fallback().show(request);
 
-    const Buttons buttons = buttonsOf(request.type);
+    Buttons buttons = buttonsOf(request.type);
+    // The request's own labels replace the first two buttons' texts.
+    if (!request.firstLabel.empty() && !buttons.data.empty())
+        buttons.data[0].text = request.firstLabel.c_str();
+    if (!request.secondLabel.empty() && buttons.data.size() > 1)
+        buttons.data[1].text = request.secondLabel.c_str();
     SDL_MessageBoxData data{};
     data.flags = iconFlags(request.type);
     const WindowSystem* system = WindowSystem::current();

@@ -1,6 +1,7 @@
 // The services of the master program on one UDP layer: master role, session server and lobby chat.
 #include "tools/master/masternode.h"
 
+#include "net/autoupdater.h"
 #include "net/datagram.h"
 #include "net/inet.h"
 #include "net/udp.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace zq {
 
@@ -21,6 +23,18 @@ CMasterNode::CMasterNode(_udp& udp, _message& bus, std::unique_ptr<CItemDb> vers
     if (!filesFolder.empty()) {
         m_files = std::make_unique<CUSHFileService>(udp, filesFolder, bus);
         m_udp.server_setClientLimit(UDP_SERVICE_FILE, kFileClientLimit);
+        // A feed text in the folder is described to the games' feed requests, with its version
+        // (property 0 of item 0), to be stored as "misc\tdb_feed.txt".
+        const std::filesystem::path feed = std::filesystem::path(filesFolder) / kFeedFileName;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(feed, error)) {
+            MasterFileEntry entry;
+            entry.localFolder = "misc";
+            entry.remoteName = kFeedFileName;
+            entry.version = uint16_t(CAutoUpdater::feedVersionOf(feed.string().c_str()));
+            m_master.serveFile(kFeedFileName, entry);
+            dbgLog("[master] describing the feed '%s' (version %d)\n", feed.string().c_str(), int(entry.version));
+        }
     }
     m_master.serve(std::move(versionTable));
     // Server 6 open and registered nowhere: hosts join it, queries are relayed to them.
