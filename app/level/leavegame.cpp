@@ -95,7 +95,7 @@ void freeDefinitionsAndGameScript()
 void deleteResourceNetworks()
 {
     step("resource networks");
-    resNetworksDeleteAll();
+    resNetworks().deleteAll();
 }
 
 void clearMinimapCaches()

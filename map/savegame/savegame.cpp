@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <cstring>
@@ -204,18 +205,19 @@ void writeBgridChunk(_datastream& s)
 void writeNetworksChunk(_datastream& s)
 {
     s.clear();
-    const auto& table = resNetworkTable();
-    s.writeLong(int32_t(table.size()));
-    for (const auto& network : table) {
+    const CResNetworks& networks = resNetworks();
+    s.writeLong(networks.size());
+    for (int32_t i = 0; i < networks.size(); ++i) {
+        const CResNetwork* network = networks.network(i);
         if (!network) {
             s.writeShort(-1);
             continue;
         }
-        s.writeUShort(network->number);
-        s.writeUShort(network->party);
+        s.writeUShort(uint16_t(network->sNr));
+        s.writeUShort(uint16_t(network->sParty));
         s << network->stock.fYellow << network->stock.fBlue << network->stock.fGreen << network->stock.fRed;
-        s.writeLong(int32_t(network->members.size()));
-        for (const _REFOBJ& member : network->members) {
+        s.writeLong(network->members.size());
+        for (const _REFOBJ& member : network->members.entries()) {
             const _OBJECT* object = getRefObject(member);
             s.writeUShort(object ? uint16_t(object->sObjNr) : 0xFFFF);
         }
@@ -532,7 +534,8 @@ bool parseNetworks(_datastream& s, std::vector<SavedNetwork>& out, Fault& fault)
     if (!count(s, entries, 2, kMaxResNetworks, "[networks]", fault))
         return false;
     out.assign(size_t(entries), SavedNetwork{});
-    for (SavedNetwork& network : out) {
+    for (size_t slot = 0; slot < out.size(); ++slot) {
+        SavedNetwork& network = out[slot];
         const int16_t first = s.readShort();
         if (!intact(s, "[networks]", fault))
             return false;
@@ -546,6 +549,11 @@ bool parseNetworks(_datastream& s, std::vector<SavedNetwork>& out, Fault& fault)
             return false;
         if (network.number >= kMaxResNetworks || network.party >= kPartyRecordCount)
             return fault.fail("[networks]: network number or party out of range");
+        if (network.number != slot)
+            return fault.fail("[networks]: network number not its slot");
+        const _PRICE& p = network.price;
+        if (!std::isfinite(p.fGreen) || !std::isfinite(p.fRed) || !std::isfinite(p.fBlue) || !std::isfinite(p.fYellow))
+            return fault.fail("[networks]: stock not a finite number");
         int32_t members = 0;
         if (!count(s, members, 2, kObjectNumbers, "[networks] members", fault))
             return false;
@@ -942,27 +950,25 @@ void applyBgrid(SavedGame& g)
 
 void applyNetworks(SavedGame& g)
 {
-    resNetworksDeleteAll();
-    auto& table = resNetworkTable();
-    table.resize(g.networks.size());
+    CResNetworks& networks = resNetworks();
+    networks.deleteAll();
+    networks.setSize(int32_t(g.networks.size()));
     for (size_t i = 0; i < g.networks.size(); ++i) {
         const SavedNetwork& saved = g.networks[i];
         if (!saved.present)
             continue;
         auto network = std::make_unique<CResNetwork>();
-        network->number = saved.number;
-        network->party = saved.party;
+        network->sNr = int16_t(saved.number);
+        network->sParty = int16_t(saved.party);
         network->stock = saved.price;
         for (uint16_t member : saved.members) {
             _OBJECT* object = member == 0xFFFF ? nullptr : objectWorld().mainObject(member);
             if (!object || object->lUniqueId == -1)
                 continue;
-            _REFOBJ ref;
-            setRefFromObject(ref, object);
-            network->members.push_back(ref);
+            network->members.add(object);
             object->sResNetIndex = int16_t(saved.number);
         }
-        table[i] = std::move(network);
+        networks.place(std::move(network));
     }
 }
 
