@@ -492,8 +492,8 @@ protected:
         CreateSectorGrids(world, 1024, 1024);
         g_currentLevelPath = "skirmish1";
         for (_PARTY& party : g_parties) {
-            party.typeCounters.assign(4, 3);
-            party.typeBits.assign(4, true);
+            party.itemStates.assign(4, 2);
+            party.itemEnabled.assign(4, false);
         }
         g_parties[3].bActive = 1;
         g_parties[3].pFowMap = std::make_unique<CFOWMap>(4, 4);
@@ -529,8 +529,8 @@ TEST_F(LeaveAndStop, LeavingForgetsResolutionsAndKeepsThePerTypeTablesSized)
     EXPECT_EQ(reference.getGfx(true), glyphs);  // resolved anew; the list itself stays
     for (const _PARTY& party : g_parties) {
         EXPECT_EQ(party.pFowMap, nullptr);
-        EXPECT_EQ(party.typeCounters, std::vector<uint16_t>(4, 0));
-        EXPECT_EQ(party.typeBits.size(), 4u);
+        EXPECT_EQ(party.itemStates, std::vector<int16_t>(4, 0));
+        EXPECT_EQ(party.itemEnabled, std::vector<bool>(4, true));
     }
     EXPECT_TRUE(g_viewIsReset);
     EXPECT_EQ(g_mapSize.width, 0);

@@ -33,8 +33,8 @@ protected:
     {
         for (_PARTY& party : g_parties) {
             party = _PARTY{};
-            party.typeCounters.assign(5, 7);
-            party.typeBits.assign(5, false);
+            party.itemStates.assign(5, 2);
+            party.itemEnabled.assign(5, false);
         }
         g_mapSize = {128, 96};
     }
@@ -130,11 +130,12 @@ TEST_F(PartySetup, PlayerPartiesStartTheLevelWithEveryTypeAllowedAndNothingCount
         EXPECT_EQ(record.sRace, 0);
         EXPECT_EQ(record.sMainNetwork, -1);
         EXPECT_EQ(record.sSpare, 0);
-        EXPECT_EQ(record.typeCounters, std::vector<uint16_t>(5, 0)) << party;
-        EXPECT_EQ(record.typeBits, std::vector<bool>(5, true)) << party;
+        EXPECT_EQ(record.itemStates, std::vector<int16_t>(5, 0)) << party;
+        EXPECT_EQ(record.itemEnabled, std::vector<bool>(5, true)) << party;
     }
-    // Party 0 keeps its own.
-    EXPECT_EQ(g_parties[0].typeCounters, std::vector<uint16_t>(5, 7));
+    // Party 0 keeps its enabled bits; the level start forgets every party's item states.
+    EXPECT_EQ(g_parties[0].itemEnabled, std::vector<bool>(5, false));
+    EXPECT_EQ(g_parties[0].itemStates, std::vector<int16_t>(5, 0));
 }
 
 TEST_F(PartySetup, EnablingAndDisablingParties)

@@ -251,7 +251,7 @@ void writePartiesBlock(_datastream& s)
     for (int32_t i = 0; i < kPartyRecordCount; ++i) {
         _PARTY& party = g_parties[i];
         writeMark(s, "party");
-        s << party.bRevealAll << party.bActive << party.lFlags << party.lDamageTaken;
+        s << party.bRevealAll << party.bActive << party.lPartyFlags << party.lDamageTaken;
         s.writeUShort(uint16_t(party.sSupplyBound));
         s.writeUShort(uint16_t(party.sSupply));
         s.writeUShort(uint16_t(party.sMainNetwork));
@@ -270,7 +270,9 @@ void writePartiesBlock(_datastream& s)
         for (int16_t type : party.unitsForFree)
             s.writeLong(type);
         writeMark(s, "upgrades");
-        writeList(s, party.upgrades);
+        s.writeLong(int32_t(party.itemStates.size()));
+        for (int16_t state : party.itemStates)
+            s.writeShort(state);
         writeMark(s, "upgradeQueue");
         for (int16_t item : party.upgradeQueue)
             s.writeShort(item);
@@ -919,7 +921,7 @@ void applyParties(SavedGame& g)
         SavedParty& saved = g.parties[size_t(i)];
         _PARTY& party = g_parties[i];
         party.bRevealAll = saved.revealAll;
-        party.lFlags = saved.flags;
+        party.lPartyFlags = saved.flags;
         party.lDamageTaken = saved.damageTaken;
         party.sSupplyBound = int16_t(saved.supplyBound);
         party.sSupply = int16_t(saved.supply);
@@ -929,7 +931,7 @@ void applyParties(SavedGame& g)
         if (saved.fowMap)
             party.pFowMap = std::move(saved.fowMap);
         party.unitsForFree = std::move(saved.freeUnits);
-        party.upgrades = std::move(saved.upgrades);
+        party.itemStates.assign(saved.upgrades.begin(), saved.upgrades.end());
         party.upgradeQueue = saved.upgradeQueue;
         party.siloData = saved.siloData;
         party.opsIdList = std::move(saved.opsIds);

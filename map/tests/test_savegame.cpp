@@ -194,11 +194,11 @@ std::string stateText()
         out << " " << t.id << "/" << t.value << "/" << int(t.fired);
     for (int32_t p = 0; p < kPartyRecordCount; ++p) {
         const _PARTY& party = g_parties[p];
-        out << "\nparty " << p << " " << int(party.bActive) << " " << party.lFlags << " " << party.sSupply << " "
+        out << "\nparty " << p << " " << int(party.bActive) << " " << party.lPartyFlags << " " << party.sSupply << " "
             << party.sRace << " fog " << (party.pFowMap ? int(party.pFowMap->fogValue(2, 2)) : -1) << " free";
         for (int16_t t : party.unitsForFree)
             out << " " << t;
-        out << " up " << party.upgrades.size() << " q " << party.upgradeQueue[0] << " silo " << party.siloData[1]
+        out << " up " << party.itemStates.size() << " q " << party.upgradeQueue[0] << " silo " << party.siloData[1]
             << " bits " << party.itemEnabled.size() << " r " << party.buildingRestrictions.size();
     }
     out << "\nrelations";
@@ -278,10 +278,10 @@ protected:
             g_parties[p].pFowMap->revealCircle(0, 300, 300, 200, false);
             g_parties[p].sSupply = int16_t(10 * p);
             g_parties[p].sRace = int16_t(p);
-            g_parties[p].lFlags = 0x80000001u;
+            g_parties[p].lPartyFlags = 0x80000001u;
         }
         g_parties[1].unitsForFree = {5, 9, 5};
-        g_parties[1].upgrades = {3, 4};
+        g_parties[1].itemStates = {2, 1};
         g_parties[1].upgradeQueue[0] = 12;
         g_parties[1].siloData = {4, 5};
         g_parties[2].opsIdList = {100, 200};

@@ -39,6 +39,7 @@ protected:
             .set(kSoldier, 1, {300})
             .set(kSoldier, 2, {90})
             .set(kSoldier, 31, {1, 2})
+            .set(kSoldier, 94, {kSoldier})
             .set(kMedic, 98, {3})
             .set(kMedic, 1, {100})
             .set(kMedic, 2, {60})
@@ -56,6 +57,11 @@ protected:
             .setFloat(kSettingsRow, 483, 0.25f)
             .set(kSettingsRow, 414, {1000})
             .load();
+        // Soldiers are enabled for every party through their own item's state.
+        for (_PARTY& party : g_parties) {
+            party.itemStates.assign(g_itemDb.items.size(), 0);
+            party.itemStates[kSoldier] = 2;
+        }
         world().createSectorGrids(4096, 4096);
         setObjectMessages(&messages);
         firedEvents().clear();
