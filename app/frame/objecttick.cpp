@@ -1,7 +1,12 @@
 // The game tick: object processing lists, their visibility upkeep, phase spreading and the sweep.
 #include "app/frame/objecttick.h"
 
+#include "app/startup/commandline.h"
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/party/partyrecords.h"
+#include "commands/session/localparty.h"
+#include "sound/soundnet.h"
+#include "zqgen_lib/time/gametime.h"
 #include "app/frame/gametick.h"
 #include "behaviour/drawing/screengeometry.h"
 #include "commands/gameshell.h"
@@ -160,6 +165,14 @@ void SpreadProcessPhases()
     });
 }
 
+// The parties' alerts for the tick; the music follows the local party into and out of battle.
+static void updatePartiesAndMusic()
+{
+    bool battle = false;
+    if (updateAllPartyAlerts(getGameTimeElapsed(), getLocalParty(), battle) && !g_dedicatedServer)
+        crossFadeStreams(g_soundEngine, battle ? 2 : 1);
+}
+
 void GameTick()
 {
     CObjectWorld& world = objectWorld();
@@ -174,6 +187,7 @@ void GameTick()
     processObjectList(world, &world.ncvpList, uint32_t(g_tickCounters.ticks % kNcvpModulus), kNcvpModulus);
     processObjectList(world, &world.pool2Used, 0, 1);
     processObjectList(world, &world.markerUsed, 0, 1);
+    updatePartiesAndMusic();
 
     sweepDeletedObjects(world, &world.mainUsed, &world.mainFree);
     sweepDeletedObjects(world, &world.pool2Used, &world.pool2Free);

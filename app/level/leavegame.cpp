@@ -97,7 +97,7 @@ void freeDefinitionsAndGameScript()
 void deleteResourceNetworks()
 {
     step("resource networks");
-    resNetworksDeleteAll();
+    resNetworks().deleteAll();
 }
 
 void clearMinimapCaches()
@@ -140,13 +140,12 @@ void purgeResourceLists()
 void ReleasePartyObjects()
 {
     for (_PARTY& party : g_parties) {
-        std::vector<uint16_t> counters = std::move(party.typeCounters);
-        std::vector<bool> bits = std::move(party.typeBits);
-        std::fill(counters.begin(), counters.end(), uint16_t(0));
-        std::fill(bits.begin(), bits.end(), false);
+        std::vector<int16_t> states = std::move(party.itemStates);
+        std::vector<bool> bits = std::move(party.itemEnabled);
         party = _PARTY{};
-        party.typeCounters = std::move(counters);
-        party.typeBits = std::move(bits);
+        party.itemStates = std::move(states);
+        party.itemEnabled = std::move(bits);
+        ResetParty(party);
     }
 }
 

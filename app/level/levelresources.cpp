@@ -64,12 +64,12 @@ bool ParsePriceText(const char* text, _PRICE& price)
     return true;
 }
 
-int16_t SetPartyPriceFromText(const char* text, int16_t party)
+bool SetPartyPriceFromText(const char* text, int16_t party)
 {
     _PRICE price;
     if (!ParsePriceText(text, price))
-        return 0;
-    return CResNetworks::getPriceOfParty(price, party);
+        return false;
+    return setFirstNetworkStock(party, price);
 }
 
 }  // namespace zq

@@ -15,8 +15,8 @@ inline constexpr int32_t kResourceTextLimit = 256;
 // ignored, a letter without digits gives 0 and numbers saturate at the int32 limits.
 bool ParsePriceText(const char* text, _PRICE& price);
 
-// Makes the text's amounts the party's resources; the network's answer, or 0 when the text gives
-// none.
-int16_t SetPartyPriceFromText(const char* text, int16_t party);
+// Makes the text's amounts the stock of the party's first resource network (announced on a host):
+// false when the text gives none or the party has no network.
+bool SetPartyPriceFromText(const char* text, int16_t party);
 
 }  // namespace zq

@@ -2,6 +2,8 @@
 // of the game script.
 #include "app/level/levelstart.h"
 
+#include "behaviour/economy/resnetworks.h"
+
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
 #include "app/startup/commandline.h"
@@ -447,12 +449,27 @@ void announcePartySupplies()
 
 // Host or single play: the placed objects and the static push circles; a client gets them from
 // the host.
+// The placed buildings that take part in resource networks join them, in object order, mirrored
+// to the clients. (The building grid's insertion step does this for buildings placed during play
+// once the placement path runs it; until then this least call stands in for it at the start.)
+void joinPlacedBuildingsToNetworks()
+{
+    CResNetworks& networks = resNetworks();
+    CResNetworks::SendGuard send(networks);
+    forEachObjectPtr(&objectWorld().mainUsed, [&networks](_OBJECT* object) {
+        if (object->sResNetIndex == -1 && takesPartInResNetworks(object) && object->lUniqueId >= 0 && !object->bDeleted)
+            networks.addObject(object);
+        return 0;
+    });
+}
+
 void createPlacedObjects(const LevelStart& start)
 {
     if (start.client)
         return;
     marker("placed objects");
     createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSet));
+    joinPlacedBuildingsToNetworks();
     logPlacedObjects();
     if (start.host)
         announcePartySupplies();

@@ -20,13 +20,9 @@ void applyMapSize()
 
 void resetLevelState(_PARTY& party)
 {
+    ResetParty(party);
     party.pObjects = std::make_unique<CLongVector>();
-    party.sRace = 0;
-    party.sMainNetwork = -1;
     party.sSpare = 0;
-    party.upgradeQueue.fill(0);
-    std::fill(party.typeCounters.begin(), party.typeCounters.end(), uint16_t(0));
-    std::fill(party.typeBits.begin(), party.typeBits.end(), true);
 }
 
 }  // namespace

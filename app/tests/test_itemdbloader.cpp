@@ -165,8 +165,8 @@ TEST_F(ItemDbLoading, PerTypeTablesFollowTheRowCount)
         EXPECT_EQ(table.size(), 3u);
     EXPECT_EQ(g_typeTables.spriteLists.size(), 3u);
     for (const _PARTY& party : g_parties) {
-        EXPECT_EQ(party.typeCounters.size(), 3u);
-        EXPECT_EQ(party.typeBits.size(), 3u);
+        EXPECT_EQ(party.itemStates.size(), 3u);
+        EXPECT_EQ(party.itemEnabled.size(), 3u);
     }
 
     // The same number of rows again leaves the tables as they are.
@@ -182,7 +182,7 @@ TEST_F(ItemDbLoading, PerTypeTablesFollowTheRowCount)
     ASSERT_TRUE(LoadItemDb());
     EXPECT_EQ(g_typeTables.rows, 4);
     EXPECT_EQ((*g_typeTables.tileGroups[2])[0], g_tileGroupTables[9].find("bridge"));
-    EXPECT_EQ(g_parties[8].typeBits.size(), 4u);
+    EXPECT_EQ(g_parties[8].itemEnabled.size(), 4u);
 }
 
 TEST_F(ItemDbLoading, MissingFileKeepsTheDatabase)

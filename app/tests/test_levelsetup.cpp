@@ -100,10 +100,38 @@ TEST(SectorGrids, FactoriesMakeTheirCellKinds)
     EXPECT_TRUE(cell->entries().empty());
 }
 
+// Networks of their own: one per party 1 to 8 (numbers 0 to 7) with an empty stock.
+class TestNetworks {
+public:
+    TestNetworks()
+    {
+        for (int16_t party = 1; party <= 8; ++party) {
+            auto network = std::make_unique<CResNetwork>();
+            network->sNr = int16_t(party - 1);
+            network->sParty = party;
+            m_networks.place(std::move(network));
+        }
+        setResNetworks(&m_networks);
+    }
+    ~TestNetworks() { setResNetworks(nullptr); }
+    TestNetworks(const TestNetworks&) = delete;
+    TestNetworks& operator=(const TestNetworks&) = delete;
+    _PRICE stock(int16_t party) const { return m_networks.network(party - 1)->stock; }
+    bool allEmpty() const
+    {
+        for (int16_t party = 1; party <= 8; ++party)
+            if (!_PRICE::isZero(stock(party)))
+                return false;
+        return true;
+    }
+
+private:
+    CResNetworks m_networks;
+};
+
 class LevelResources : public ::testing::Test {
 protected:
-    void SetUp() override { CResNetworks::recordedPriceCalls().clear(); }
-    void TearDown() override { CResNetworks::recordedPriceCalls().clear(); }
+    TestNetworks networks;
 };
 
 TEST_F(LevelResources, TextsGiveTheFourAmounts)
@@ -128,21 +156,20 @@ TEST_F(LevelResources, TextsGiveTheFourAmounts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        CResNetworks::recordedPriceCalls().clear();
-        EXPECT_EQ(SetPartyPriceFromText(c.text, 3), 0);
-        const auto& calls = CResNetworks::recordedPriceCalls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].party, 3);
-        EXPECT_EQ(calls[0].price, c.price);
+        EXPECT_TRUE(SetPartyPriceFromText(c.text, 3));
+        EXPECT_EQ(networks.stock(3), c.price);
+        EXPECT_TRUE(_PRICE::isZero(networks.stock(2)));
     }
 }
 
 TEST_F(LevelResources, ZeroAndEmptyTextsMakeNoCall)
 {
     for (const char* text : {"0", "", "0 G500"})
-        EXPECT_EQ(SetPartyPriceFromText(text, 1), 0);
-    EXPECT_EQ(SetPartyPriceFromText(nullptr, 1), 0);
-    EXPECT_TRUE(CResNetworks::recordedPriceCalls().empty());
+        EXPECT_FALSE(SetPartyPriceFromText(text, 1));
+    EXPECT_FALSE(SetPartyPriceFromText(nullptr, 1));
+    EXPECT_TRUE(networks.allEmpty());
+    // A party without a network has nowhere to keep its resources.
+    EXPECT_FALSE(SetPartyPriceFromText("G500", 0));
 }
 
 TEST_F(LevelResources, TextIsCutAt256Characters)
@@ -323,8 +350,9 @@ TEST_F(LevelSettingsFile, ALevelWithoutAFileRunsTheDefaultScript)
     ASSERT_TRUE(ReadLevelIni("nofile"));
     EXPECT_EQ(LevelScriptFile(), "Levels\\default.script");
     EXPECT_EQ(g_levelSettings.levelFolder, "Levels\\nofile");
+    TestNetworks networks;
     ReadLevelResources();
-    EXPECT_TRUE(CResNetworks::recordedPriceCalls().empty());
+    EXPECT_TRUE(networks.allEmpty());
 }
 
 TEST_F(LevelSettingsFile, ScriptAndResourcesOfEveryPartyAreRead)
@@ -336,13 +364,10 @@ TEST_F(LevelSettingsFile, ScriptAndResourcesOfEveryPartyAreRead)
     ASSERT_TRUE(ReadLevelIni("camp\\one"));
     EXPECT_EQ(LevelScriptFile(), "Levels\\camp\\own.script");
     EXPECT_EQ(g_levelSettings.levelFolder, "Levels\\camp\\one");
+    TestNetworks networks;
     ReadLevelResources();
-    const auto& calls = CResNetworks::recordedPriceCalls();
-    ASSERT_EQ(calls.size(), 8u);
-    for (int party = 1; party <= 8; ++party) {
-        EXPECT_EQ(calls[size_t(party - 1)].party, party);
-        EXPECT_EQ(calls[size_t(party - 1)].price, _PRICE(float(party * 100), 0, 0, 0));
-    }
+    for (int16_t party = 1; party <= 8; ++party)
+        EXPECT_EQ(networks.stock(party), _PRICE(float(party * 100), 0, 0, 0));
 }
 
 TEST_F(LevelSettingsFile, UnsafeLevelNamesAreRefused)
@@ -354,8 +379,9 @@ TEST_F(LevelSettingsFile, UnsafeLevelNamesAreRefused)
         EXPECT_TRUE(g_levelSettings.levelFolder.empty());
     }
     EXPECT_FALSE(ReadLevelIni(nullptr));
+    TestNetworks networks;
     ReadLevelResources();
-    EXPECT_TRUE(CResNetworks::recordedPriceCalls().empty());
+    EXPECT_TRUE(networks.allEmpty());
 }
 
 }  // namespace
@@ -368,12 +394,9 @@ TEST_F(LevelResources, TheSampleLevelGivesTwoPartiesResources)
     ASSERT_TRUE(ReadLevelIni("skirmish1"));
     EXPECT_EQ(LevelScriptFile(), "Levels\\skirmish1.script");
     ReadLevelResources();
-    const auto& calls = CResNetworks::recordedPriceCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].party, 1);
-    EXPECT_EQ(calls[0].price, _PRICE(500, 200, 0, 0));
-    EXPECT_EQ(calls[1].party, 2);
-    EXPECT_EQ(calls[1].price, _PRICE(400, 300, 100, 0));
+    EXPECT_EQ(networks.stock(1), _PRICE(500, 200, 0, 0));
+    EXPECT_EQ(networks.stock(2), _PRICE(400, 300, 100, 0));
+    EXPECT_TRUE(_PRICE::isZero(networks.stock(3)));
 }
 
 }  // namespace
@@ -469,8 +492,8 @@ protected:
         CreateSectorGrids(world, 1024, 1024);
         g_currentLevelPath = "skirmish1";
         for (_PARTY& party : g_parties) {
-            party.typeCounters.assign(4, 3);
-            party.typeBits.assign(4, true);
+            party.itemStates.assign(4, 2);
+            party.itemEnabled.assign(4, false);
         }
         g_parties[3].bActive = 1;
         g_parties[3].pFowMap = std::make_unique<CFOWMap>(4, 4);
@@ -506,8 +529,8 @@ TEST_F(LeaveAndStop, LeavingForgetsResolutionsAndKeepsThePerTypeTablesSized)
     EXPECT_EQ(reference.getGfx(true), glyphs);  // resolved anew; the list itself stays
     for (const _PARTY& party : g_parties) {
         EXPECT_EQ(party.pFowMap, nullptr);
-        EXPECT_EQ(party.typeCounters, std::vector<uint16_t>(4, 0));
-        EXPECT_EQ(party.typeBits.size(), 4u);
+        EXPECT_EQ(party.itemStates, std::vector<int16_t>(4, 0));
+        EXPECT_EQ(party.itemEnabled, std::vector<bool>(4, true));
     }
     EXPECT_TRUE(g_viewIsReset);
     EXPECT_EQ(g_mapSize.width, 0);

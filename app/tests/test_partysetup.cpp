@@ -33,8 +33,8 @@ protected:
     {
         for (_PARTY& party : g_parties) {
             party = _PARTY{};
-            party.typeCounters.assign(5, 7);
-            party.typeBits.assign(5, false);
+            party.itemStates.assign(5, 2);
+            party.itemEnabled.assign(5, false);
         }
         g_mapSize = {128, 96};
     }
@@ -130,11 +130,12 @@ TEST_F(PartySetup, PlayerPartiesStartTheLevelWithEveryTypeAllowedAndNothingCount
         EXPECT_EQ(record.sRace, 0);
         EXPECT_EQ(record.sMainNetwork, -1);
         EXPECT_EQ(record.sSpare, 0);
-        EXPECT_EQ(record.typeCounters, std::vector<uint16_t>(5, 0)) << party;
-        EXPECT_EQ(record.typeBits, std::vector<bool>(5, true)) << party;
+        EXPECT_EQ(record.itemStates, std::vector<int16_t>(5, 0)) << party;
+        EXPECT_EQ(record.itemEnabled, std::vector<bool>(5, true)) << party;
     }
-    // Party 0 keeps its own.
-    EXPECT_EQ(g_parties[0].typeCounters, std::vector<uint16_t>(5, 7));
+    // Party 0 keeps its enabled bits; the level start forgets every party's item states.
+    EXPECT_EQ(g_parties[0].itemEnabled, std::vector<bool>(5, false));
+    EXPECT_EQ(g_parties[0].itemStates, std::vector<int16_t>(5, 0));
 }
 
 TEST_F(PartySetup, EnablingAndDisablingParties)
@@ -168,20 +169,20 @@ TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
     setObjectWorld(&world);
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
-    CResNetworks::recordedPriceCalls().clear();
     g_parties[3].bActive = 1;
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     // The parties that own placed objects take part: the sample level's 64 x 64 tiles.
     expectFowCells(1, 18, 18);  // the 2048-pixel map in cells of 128
     expectFowCells(2, 18, 18);
     EXPECT_EQ(partyFowMap(3), nullptr);
-    const auto& calls = CResNetworks::recordedPriceCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].party, 1);
-    EXPECT_EQ(calls[1].party, 2);
+    // The placed objects that take part in networks joined them; each party's first network
+    // holds the level's starting resources.
+    EXPECT_EQ(resNetworks().getPriceOfParty(1), _PRICE(500, 200, 0, 0));
+    EXPECT_EQ(resNetworks().getPriceOfParty(2), _PRICE(400, 300, 100, 0));
+    EXPECT_TRUE(resNetworks().checkAll());
     LeaveGame();
+    EXPECT_EQ(resNetworks().size(), 0);
     EXPECT_EQ(partyFowMap(2), nullptr);
-    CResNetworks::recordedPriceCalls().clear();
     g_gameState = state;
     setObjectWorld(nullptr);
 }
@@ -205,7 +206,6 @@ TEST_F(PartySetup, TheLevelStartInstallsTheAttributeGridAndLeavingDropsIt)
     EXPECT_FALSE(StartLevelSteps("Levels\\_test.ini", "Development test", 1));
     EXPECT_EQ(currentAttributeGrid(), nullptr);
     LeaveGame();
-    CResNetworks::recordedPriceCalls().clear();
     g_gameState = state;
     setObjectWorld(nullptr);
 }
@@ -233,7 +233,6 @@ TEST_F(PartySetup, TheLevelStartGivesTheRouteServerItsGridsAndLeavingTakesThemBa
     EXPECT_FALSE(StartLevelSteps("Levels\\_test.ini", "Development test", 1));
     EXPECT_EQ(routeServer().routeMap(), nullptr);
     LeaveGame();
-    CResNetworks::recordedPriceCalls().clear();
     g_gameState = state;
     setObjectWorld(nullptr);
 }

@@ -56,7 +56,7 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_itemDb.getLong(1, 111, 0), 0);
     EXPECT_EQ(g_itemDb.getLong(2, 112, 0), 0);
     EXPECT_EQ(g_itemDb.getLong(1, 326, 0), g_idsHandler.getId("fn:(bool)evtTestUnit(_OBJECT*,long)"));
-    EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 21);
+    EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 533);  // 512: enabled for every party
     EXPECT_STREQ(g_typeTables.complexNames[1]->getName(), "Complex_GROUP_HU_BUILDBOT");
 
     LoadMeshes();

@@ -204,8 +204,8 @@ void ResizeTypeTables(const CItemDb& db, const CIdString& groupNames)
         table.resize(size, nullptr);
     g_typeTables.spriteLists.resize(size);
     for (_PARTY& party : g_parties) {
-        party.typeCounters.resize(size, 0);
-        party.typeBits.resize(size, false);
+        party.itemStates.resize(size, 0);
+        party.itemEnabled.resize(size, true);
     }
     BuildTypeTileGroups(db);
     BuildComplexNames(db, groupNames);

@@ -188,7 +188,7 @@ void do_party_notifyDamage(int32_t party, int32_t damage)
     if (!g_damageNotify || !record)
         return;
     record->lDamageTaken += damage;
-    record->lFlags |= kPartyDamagePending;
+    record->lPartyFlags |= kPartyDamagePending;
 }
 
 }  // namespace zq

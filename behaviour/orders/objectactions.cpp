@@ -1,6 +1,11 @@
 // Unit and party actions: logged until unit behaviour is part of the build.
 #include "behaviour/orders/objectactions.h"
 
+#include "behaviour/economy/itemenablestates.h"
+#include "behaviour/party/party.h"
+#include "objects/records/typeprops.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace zq {
@@ -36,9 +41,15 @@ void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)
     dbgLog("(call) do_obj_queueModeSetSwitch %d\n", int(modeSet));
 }
 
-bool isTypeItemEnabled(int32_t, int16_t)
+bool isTypeItemEnabled(int32_t type, int16_t party)
 {
-    return true;  // every type stays enabled until the parties' enable states land
+    if (type < 0 || size_t(type) >= g_itemDb.items.size())
+        return false;
+    if (uint32_t(typeLong(type, kColItemFlags)) & kItemFlagAlwaysEnabled)
+        return true;
+    const int32_t item = typeLong(type, kColEnablingItem);
+    const _PARTY* record = partyRecord(party);
+    return item != 0 && record && isItemStateEnabled(item, record->itemStates);
 }
 
 void setPartyInputMode(int16_t party, int32_t mode)

@@ -34,6 +34,27 @@ CFOWMap* partyFowMap(int32_t party)
     return record ? record->pFowMap.get() : nullptr;
 }
 
+void ResetParty(_PARTY& party)
+{
+    party.bRevealAll = 0;
+    party.bControlled = 0;
+    party.lPartyFlags = 0;
+    party.lDamageTaken = 0;
+    party.siloData = {};
+    party.upgradeQueue.fill(0);
+    party.rateTicker = _ticker{};
+    party.alertTicker = _ticker{};
+    party.pFowMap.reset();
+    party.unitsForFree.clear();
+    party.sSupplyBound = 0;
+    party.sSupply = 0;
+    party.sRace = 0;
+    party.sMainNetwork = -1;
+    party.opsIdList.clear();
+    std::fill(party.itemStates.begin(), party.itemStates.end(), int16_t(0));
+    std::fill(party.itemEnabled.begin(), party.itemEnabled.end(), true);
+}
+
 void enableParty(int32_t party, bool active)
 {
     _PARTY* record = partyRecord(party);

@@ -27,24 +27,26 @@ struct _PARTY {
     int16_t sPowerSupply = 0;
     // Unit types the party gets for free, in the order they were granted.
     std::vector<int16_t> unitsForFree;
-    uint32_t lFlags = 0;        // top bit: damage notification pending
+    // Bit 29: storage nearly full; bit 30: under heavy attack; bit 31: attacked in the current
+    // damage-rate period.
+    uint32_t lPartyFlags = 0;
     int16_t sMainNetwork = -1;  // the main resource network, -1 none; reset at each level start
     int16_t sSpare = 0;         // set to 0 at each level start
-    int32_t lDamageTaken = 0;   // damage the party's objects took
-    // One counter per object type.
-    std::vector<uint16_t> typeCounters;
-    // One bit per object type.
-    std::vector<bool> typeBits;
+    int32_t lDamageTaken = 0;   // damage the party's objects took since the last rate period
+    _ticker rateTicker;         // the damage-rate period
+    _ticker alertTicker;        // the 4-second alert period
+    int16_t sSupplyInUse = 0;   // shown by the supply display; the reset keeps it
+    // One enable state per item (0 off, 1 being acquired, 2 enabled), saved as the "upgrades" list.
+    std::vector<int16_t> itemStates;
     // The fog-of-war map; none for party 0 and inactive parties (such a party sees everything).
     std::unique_ptr<CFOWMap> pFowMap;
     // Items waiting for research, in order; 0 is an empty slot and the filled slots come first.
     std::array<int16_t, 16> upgradeQueue{};
-    // Kept for the save game until the economy that reads them lands: the researched upgrades,
-    // the silo data, the opsid list, one enable bit per item and the building restrictions.
-    std::vector<uint16_t> upgrades;
     std::array<int32_t, 2> siloData{};
     std::vector<int32_t> opsIdList;
+    // The units and upgrades the party may build, one bit per item.
     std::vector<bool> itemEnabled;
+    // Triples (type, x, y): while there is one the party may place buildings only as listed.
     std::vector<uint16_t> buildingRestrictions;
 };
 
@@ -56,6 +58,11 @@ extern _PARTY g_parties[kPartyRecordCount];
 _PARTY* partyRecord(int32_t party);
 // The party's fog-of-war map; null when it has none or outside 0..8.
 CFOWMap* partyFowMap(int32_t party);
+
+// The reset of a record: flags, damage, tickers, queue, supply and race cleared, no main
+// network, every item state 0 and every enabled-item bit set; the restrictions and the supply in
+// use stay.
+void ResetParty(_PARTY& party);
 
 // Destroys the party's fog map, stores the active flag and, for an active party other than 0,
 // creates a fog map for the level's size (the size of the last createFowMaps; none before one).

@@ -94,9 +94,11 @@ void setLockedBit(_OBJECT* object, bool on)
         setBit(member->lObjAttribs2, kAttr2Locked, on);
 }
 
-// The resource networks take the object out and in again so that peers see its new state; the
-// networks do not track objects yet, so there is nothing to do.
-void refileInResourceNetwork(_OBJECT*) {}
+// The resource networks take the object out and in again so that peers see its new state.
+void refileInResourceNetwork(_OBJECT* object)
+{
+    refileInResNetworks(object);
+}
 
 void fileOnMap(_OBJECT* object, bool file)
 {

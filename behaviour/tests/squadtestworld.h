@@ -61,9 +61,19 @@ protected:
             .set(kActionType, 542, {2, kSpecialAction})
             .set(kActionType, 541, {3})
             .set(kActionType, 540, {5})
+            .set(kActionType, 94, {kActionType})
+            .set(kSpecialAction, 94, {kSpecialAction})
+            .set(kSpecialType, 94, {kSpecialType})
             .setFloat(kSettingsRow, 483, 0.25f)
             .set(kSettingsRow, 414, {1000})
             .load();
+        // The action types are enabled for every party through their own items' states.
+        for (_PARTY& party : g_parties) {
+            party.itemStates.assign(g_itemDb.items.size(), 0);
+            party.itemStates[kActionType] = 2;
+            party.itemStates[kSpecialAction] = 2;
+            party.itemStates[kSpecialType] = 2;
+        }
     }
     void TearDown() override
     {

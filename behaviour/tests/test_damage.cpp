@@ -121,7 +121,7 @@ TEST_F(DamageTest, DamageFactorHalvingAndTheMinimumOfOne)
     do_obj_hit(bot, nullptr, 0, 1, 1.0f, 0);
     EXPECT_EQ(bot->sEnergy, 296);  // 1 / 2 is 0, and no minimum for nothing
     EXPECT_EQ(g_parties[1].lDamageTaken, 1 + 3 + 0);
-    EXPECT_TRUE(g_parties[1].lFlags & kPartyDamagePending);
+    EXPECT_TRUE(g_parties[1].lPartyFlags & kPartyDamagePending);
 }
 
 TEST_F(DamageTest, HitsThatDoNoDamage)

@@ -126,7 +126,7 @@ void updateStorage(_OBJECT& object)
     if (std::find(std::begin(kStorageTypes), std::end(kStorageTypes), object.sGroup) == std::end(kStorageTypes))
         return;
     const _PARTY* party = partyRecord(object.sParty);
-    const bool full = party && (party->lFlags & kPartyStorageFull);
+    const bool full = party && (party->lPartyFlags & kPartyStorageFull);
     const bool active = do_event_isListActive(&object, kEventStorageOn);
     if (full && !active)
         do_event_fire(&object, kEventStorageOn, false);

@@ -23,7 +23,8 @@ bool CGroupCmdUtils::buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPr
         writeClientRequest(NetMsg<NETMSG_BUYUPGRADE>{building->sHostObjNr, building->lUniqueId, int16_t(upgrade)});
         return true;
     }
-    _PRICE* stock = resNetworkStock(building->sResNetIndex);
+    CResNetwork* network = resNetworks().network(building->sResNetIndex);
+    _PRICE* stock = network ? &network->stock : nullptr;
     const _PRICE price = getTypePrice(g_itemDb, int16_t(upgrade));
     if (checkPrice && (!stock || !_PRICE::isAtLeast(*stock, price)))
         return false;

@@ -382,13 +382,13 @@ void onNetworkAddObject(NetMsgContext& ctx)
     ctx.object->fSubX = float(msg.x);
     ctx.object->fSubY = float(msg.y);
     refileObject(objectWorld(), ctx.object);
-    CResNetworks::addObject(ctx.object, false);
+    resNetworks().addObject(ctx.object);
 }
 
 void onNetworkDeleteObject(NetMsgContext& ctx)
 {
     if (ctx.object)
-        resNetworksRemoveObject(ctx.object);
+        resNetworks().removeObject(ctx.object);
 }
 
 void onNetworkUpdate(NetMsgContext& ctx)
@@ -398,8 +398,8 @@ void onNetworkUpdate(NetMsgContext& ctx)
         return;
     ctx.layer.netLog(" -> i:%d (%.2f,%.2f,%.2f,%.2f)\n", int(msg.networkIndex), double(msg.green), double(msg.red),
                      double(msg.blue), double(msg.yellow));
-    std::vector<std::unique_ptr<ResNetworkAmounts>>& networks = resNetworksClientTable();
-    const int32_t last = int32_t(networks.size()) - 1;
+    CResNetworks& networks = resNetworks();
+    const int32_t last = networks.size() - 1;
     char text[128];
     if (msg.networkIndex < 0 || msg.networkIndex > last) {
         std::snprintf(text, sizeof text, "NETMSG_NW_UPDATE: nw %d doesnt exist on client (clientNWs: 0-%d)",
@@ -407,15 +407,14 @@ void onNetworkUpdate(NetMsgContext& ctx)
         _exception::raise(text);
         return;
     }
-    ResNetworkAmounts* network = networks[size_t(msg.networkIndex)].get();
+    CResNetwork* network = networks.network(msg.networkIndex);
     if (!network) {
         std::snprintf(text, sizeof text, "NETMSG_NW_UPDATE: nw %d = 0 on client (clientNWs: 0-%d)",
                       int(msg.networkIndex), int(last));
         _exception::raise(text);
         return;
     }
-    const float amounts[4] = {msg.green, msg.red, msg.blue, msg.yellow};
-    std::copy(std::begin(amounts), std::end(amounts), network->amounts);
+    network->stock = _PRICE(msg.green, msg.red, msg.blue, msg.yellow);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ public:
     void TearDown() override
     {
         _exception::setHandler(nullptr);
-        resNetworksClientTable().clear();
+        resNetworks().deleteAll();
         for (int32_t party = 0; party < kPartyRecordCount; ++party)
             g_partyColors[party] = partyColorDefault(party);
         g_interfaceRefresh = 0;
@@ -231,15 +231,16 @@ TEST_F(WorldMessages, FogOpensOnlyForTheLocalPartyAndTheWorldResets)
 
 TEST_F(WorldMessages, NetworkUpdateStoresAmountsOrRaisesForMissingNetworks)
 {
-    std::vector<std::unique_ptr<ResNetworkAmounts>>& networks = resNetworksClientTable();
-    networks.push_back(std::make_unique<ResNetworkAmounts>());
-    networks.push_back(nullptr);
+    auto first = std::make_unique<CResNetwork>();
+    first->sNr = 0;
+    resNetworks().place(std::move(first));
+    resNetworks().setSize(2);
     send(NetMsg<NETMSG_NW_UPDATE>{0, 1.5f, 2.0f, 3.0f, 4.0f});
     send(NetMsg<NETMSG_NW_UPDATE>{1, 1.0f, 1.0f, 1.0f, 1.0f});
     send(NetMsg<NETMSG_NW_UPDATE>{7, 1.0f, 1.0f, 1.0f, 1.0f});
     deliver();
-    EXPECT_EQ(networks[0]->amounts[0], 1.5f);
-    EXPECT_EQ(networks[0]->amounts[3], 4.0f);
+    EXPECT_EQ(resNetworks().network(0)->stock, _PRICE(1.5f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(resNetworks().size(), 2) << "a missing network is not made";
     EXPECT_EQ(g_raised, (std::vector<std::string>{"NETMSG_NW_UPDATE: nw 1 = 0 on client (clientNWs: 0-1)",
                                                   "NETMSG_NW_UPDATE: nw 7 doesnt exist on client (clientNWs: 0-1)"}));
 }

@@ -157,6 +157,7 @@ TEST_F(WorldObjectMessages, ResearchQueuesFollowTheHost)
 TEST_F(WorldObjectMessages, UpgradeStatesBuildEffectsAndComplexesReachTheirOperations)
 {
     _OBJECT* unit = sharedUnit(100, 100);
+    g_parties[2].itemStates.assign(g_itemDb.items.size(), 0);
     send(NetMsg<NETMSG_SETUPGRADESTATE>{2, 69, 2});
     send(NetMsg<NETMSG_SETUPGRADESTATE>{2, 70, 3});
     sendFor(*unit, NetMsg<NETMSG_ADDBUILDEFFECT>{5, 1});
@@ -171,6 +172,7 @@ TEST_F(WorldObjectMessages, UpgradeStatesBuildEffectsAndComplexesReachTheirOpera
               std::string::npos)
         << g_log;
     resetItemEnableStates();
+    g_parties[2].itemStates.clear();
 }
 
 TEST_F(WorldObjectMessages, AHostsRelationChangesReachTheClientBothWays)

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <cstring>
@@ -204,18 +205,19 @@ void writeBgridChunk(_datastream& s, bool)
 void writeNetworksChunk(_datastream& s, bool)
 {
     s.clear();
-    const auto& table = resNetworkTable();
-    s.writeLong(int32_t(table.size()));
-    for (const auto& network : table) {
+    const CResNetworks& networks = resNetworks();
+    s.writeLong(networks.size());
+    for (int32_t i = 0; i < networks.size(); ++i) {
+        const CResNetwork* network = networks.network(i);
         if (!network) {
             s.writeShort(-1);
             continue;
         }
-        s.writeUShort(network->number);
-        s.writeUShort(network->party);
+        s.writeUShort(uint16_t(network->sNr));
+        s.writeUShort(uint16_t(network->sParty));
         s << network->stock.fYellow << network->stock.fBlue << network->stock.fGreen << network->stock.fRed;
-        s.writeLong(int32_t(network->members.size()));
-        for (const _REFOBJ& member : network->members) {
+        s.writeLong(network->members.size());
+        for (const _REFOBJ& member : network->members.entries()) {
             const _OBJECT* object = getRefObject(member);
             s.writeUShort(object ? uint16_t(object->sObjNr) : 0xFFFF);
         }
@@ -249,7 +251,7 @@ void writePartiesBlock(_datastream& s, bool)
     for (int32_t i = 0; i < kPartyRecordCount; ++i) {
         _PARTY& party = g_parties[i];
         writeMark(s, "party");
-        s << party.bRevealAll << party.bActive << party.lFlags << party.lDamageTaken;
+        s << party.bRevealAll << party.bActive << party.lPartyFlags << party.lDamageTaken;
         s.writeUShort(uint16_t(party.sSupplyBound));
         s.writeUShort(uint16_t(party.sSupply));
         s.writeUShort(uint16_t(party.sMainNetwork));
@@ -268,7 +270,9 @@ void writePartiesBlock(_datastream& s, bool)
         for (int16_t type : party.unitsForFree)
             s.writeLong(type);
         writeMark(s, "upgrades");
-        writeList(s, party.upgrades);
+        s.writeLong(int32_t(party.itemStates.size()));
+        for (int16_t state : party.itemStates)
+            s.writeShort(state);
         writeMark(s, "upgradeQueue");
         for (int16_t item : party.upgradeQueue)
             s.writeShort(item);
@@ -672,7 +676,8 @@ bool parseNetworks(_datastream& s, std::vector<SavedNetwork>& out, Fault& fault)
     if (!count(s, entries, 2, kMaxResNetworks, "[networks]", fault))
         return false;
     out.assign(size_t(entries), SavedNetwork{});
-    for (SavedNetwork& network : out) {
+    for (size_t slot = 0; slot < out.size(); ++slot) {
+        SavedNetwork& network = out[slot];
         const int16_t first = s.readShort();
         if (!intact(s, "[networks]", fault))
             return false;
@@ -686,6 +691,11 @@ bool parseNetworks(_datastream& s, std::vector<SavedNetwork>& out, Fault& fault)
             return false;
         if (network.number >= kMaxResNetworks || network.party >= kPartyRecordCount)
             return fault.fail("[networks]: network number or party out of range");
+        if (network.number != slot)
+            return fault.fail("[networks]: network number not its slot");
+        const _PRICE& p = network.price;
+        if (!std::isfinite(p.fGreen) || !std::isfinite(p.fRed) || !std::isfinite(p.fBlue) || !std::isfinite(p.fYellow))
+            return fault.fail("[networks]: stock not a finite number");
         int32_t members = 0;
         if (!count(s, members, 2, kObjectNumbers, "[networks] members", fault))
             return false;
@@ -1051,7 +1061,7 @@ void applyParties(SavedGame& g)
         SavedParty& saved = g.parties[size_t(i)];
         _PARTY& party = g_parties[i];
         party.bRevealAll = saved.revealAll;
-        party.lFlags = saved.flags;
+        party.lPartyFlags = saved.flags;
         party.lDamageTaken = saved.damageTaken;
         party.sSupplyBound = int16_t(saved.supplyBound);
         party.sSupply = int16_t(saved.supply);
@@ -1061,7 +1071,7 @@ void applyParties(SavedGame& g)
         if (saved.fowMap)
             party.pFowMap = std::move(saved.fowMap);
         party.unitsForFree = std::move(saved.freeUnits);
-        party.upgrades = std::move(saved.upgrades);
+        party.itemStates.assign(saved.upgrades.begin(), saved.upgrades.end());
         party.upgradeQueue = saved.upgradeQueue;
         party.siloData = saved.siloData;
         party.opsIdList = std::move(saved.opsIds);
@@ -1082,27 +1092,25 @@ void applyBgrid(SavedGame& g)
 
 void applyNetworks(SavedGame& g)
 {
-    resNetworksDeleteAll();
-    auto& table = resNetworkTable();
-    table.resize(g.networks.size());
+    CResNetworks& networks = resNetworks();
+    networks.deleteAll();
+    networks.setSize(int32_t(g.networks.size()));
     for (size_t i = 0; i < g.networks.size(); ++i) {
         const SavedNetwork& saved = g.networks[i];
         if (!saved.present)
             continue;
         auto network = std::make_unique<CResNetwork>();
-        network->number = saved.number;
-        network->party = saved.party;
+        network->sNr = int16_t(saved.number);
+        network->sParty = int16_t(saved.party);
         network->stock = saved.price;
         for (uint16_t member : saved.members) {
             _OBJECT* object = member == 0xFFFF ? nullptr : objectWorld().mainObject(member);
             if (!object || object->lUniqueId == -1)
                 continue;
-            _REFOBJ ref;
-            setRefFromObject(ref, object);
-            network->members.push_back(ref);
+            network->members.add(object);
             object->sResNetIndex = int16_t(saved.number);
         }
-        table[i] = std::move(network);
+        networks.place(std::move(network));
     }
 }
 

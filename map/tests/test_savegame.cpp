@@ -218,11 +218,11 @@ std::string stateText()
         out << " " << t.id << "/" << t.value << "/" << int(t.fired);
     for (int32_t p = 0; p < kPartyRecordCount; ++p) {
         const _PARTY& party = g_parties[p];
-        out << "\nparty " << p << " " << int(party.bActive) << " " << party.lFlags << " " << party.sSupply << " "
+        out << "\nparty " << p << " " << int(party.bActive) << " " << party.lPartyFlags << " " << party.sSupply << " "
             << party.sRace << " fog " << (party.pFowMap ? int(party.pFowMap->fogValue(2, 2)) : -1) << " free";
         for (int16_t t : party.unitsForFree)
             out << " " << t;
-        out << " up " << party.upgrades.size() << " q " << party.upgradeQueue[0] << " silo " << party.siloData[1]
+        out << " up " << party.itemStates.size() << " q " << party.upgradeQueue[0] << " silo " << party.siloData[1]
             << " bits " << party.itemEnabled.size() << " r " << party.buildingRestrictions.size();
     }
     out << "\nrelations";
@@ -232,9 +232,13 @@ std::string stateText()
     out << "\nevents " << gameEvents().count();
     for (const _GAMEEVENT& e : gameEvents().events())
         out << " " << e.x << "," << e.time;
-    out << "\nnetworks " << resNetworkTable().size();
-    for (const auto& n : resNetworkTable())
-        out << " " << (n ? int(n->members.size()) : -1);
+    out << "\nnetworks " << resNetworks().size();
+    for (int32_t i = 0; i < resNetworks().size(); ++i) {
+        const CResNetwork* n = resNetworks().network(i);
+        out << " " << (n ? n->members.size() : -1);
+        if (n)
+            out << " " << n->stock.fGreen << "," << n->stock.fRed << "," << n->stock.fBlue << "," << n->stock.fYellow;
+    }
     out << "\nsectors";
     for (const auto& cell : world.psectors[1].cells())
         out << " " << static_cast<const CObjectSector&>(*cell).getCount();
@@ -298,10 +302,10 @@ protected:
             g_parties[p].pFowMap->revealCircle(0, 300, 300, 200, false);
             g_parties[p].sSupply = int16_t(10 * p);
             g_parties[p].sRace = int16_t(p);
-            g_parties[p].lFlags = 0x80000001u;
+            g_parties[p].lPartyFlags = 0x80000001u;
         }
         g_parties[1].unitsForFree = {5, 9, 5};
-        g_parties[1].upgrades = {3, 4};
+        g_parties[1].itemStates = {2, 1};
         g_parties[1].upgradeQueue[0] = 12;
         g_parties[1].siloData = {4, 5};
         g_parties[2].opsIdList = {100, 200};
@@ -312,11 +316,13 @@ protected:
         const int32_t t1 = m_triggers.create();
         m_triggers.create();
         m_triggers.fire(t1);
-        resNetworkSetStock(1, _PRICE(1, 2, 3, 4));
-        _REFOBJ ra, rb;
-        setRefFromObject(ra, a);
-        setRefFromObject(rb, b);
-        resNetworkTable()[1]->members = {ra, rb};
+        auto network = std::make_unique<CResNetwork>();
+        network->sNr = 1;
+        network->sParty = 1;
+        network->stock = _PRICE(1, 2, 3, 4);
+        network->members.add(a);
+        network->members.add(b);
+        resNetworks().place(std::move(network));
         a->sResNetIndex = 1;
         b->sResNetIndex = 1;
         frozenScriptThreads() = {3, 4};
@@ -331,7 +337,7 @@ protected:
     {
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        resNetworksDeleteAll();
+        resNetworks().deleteAll();
         gameEvents().clear();
         g_partyRelations.reset();
         g_quickSelect.clear();
@@ -418,19 +424,22 @@ TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
 
 TEST_F(SaveGameTest, AMemberOfAGoneObjectIsWrittenAs0xFFFFAndSkipped)
 {
-    resNetworkTable()[1]->members.push_back(_REFOBJ{100, 0, 999999});
+    _OBJECT* gone = objectWorld().mainObject(100);
+    gone->lUniqueId = 999999;
+    resNetworks().network(1)->members.add(gone);
+    gone->lUniqueId = -1;
     ASSERT_TRUE(sm_saveGame("savegames\\net.sg", ""));
     resetRunningLevel();
     ASSERT_TRUE(sm_loadGame("savegames\\net.sg")) << g_log;
-    ASSERT_EQ(resNetworkTable().size(), 2u);
-    ASSERT_TRUE(resNetworkTable()[1]);
-    EXPECT_EQ(resNetworkTable()[1]->members.size(), 2u);
+    ASSERT_EQ(resNetworks().size(), 2);
+    ASSERT_TRUE(resNetworks().network(1));
+    EXPECT_EQ(resNetworks().network(1)->members.size(), 2);
     EXPECT_EQ(objectWorld().mainObject(0)->sResNetIndex, 1);
 }
 
 TEST_F(SaveGameTest, NetworksWithoutEntriesAreWrittenAsCountZeroTwice)
 {
-    resNetworksDeleteAll();
+    resNetworks().deleteAll();
     ASSERT_TRUE(sm_saveGame("savegames\\n.sg", ""));
     CChunkFile file;
     ASSERT_TRUE(file.open(savePath("n.sg").c_str(), CChunkFile::kModeMemory));

@@ -50,8 +50,10 @@ void onCBuildGridInsert(CResString* resource, _OBJECT* object)
     if (object->sState == kStateEntering)
         onCInsert(object, resource);
     const bool entering = object->sState == kStateEntering || object->sState == kStateReentering;
-    if ((object->lObjAttribs2 & kAttr2ResNetMember) && entering && objectsOnHostPath())
-        CResNetworks::addObject(object, true);
+    if ((object->lObjAttribs2 & kAttr2ResNetMember) && entering && objectsOnHostPath()) {
+        CResNetworks::SendGuard send(resNetworks());
+        resNetworks().addObject(object);
+    }
     if (object->sState == kStateReentering) {
         do_obj_setFlagBit22(true, object);
         onCBuildGridInsert(*object);

@@ -1,11 +1,14 @@
 // Build lists: queueing and taking off unit types, the queries and the refund on deletion.
 #include "objects/orders/buildlist.h"
 
+#include "commands/replication/networkupdate.h"
+
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/input/markers.h"
 #include "behaviour/party/partysupply.h"
 #include "commands/orders/groupcmdutils.h"
+#include "commands/replication/networkupdate.h"
 #include "hud/screenfader.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/processing/objectentry.h"
@@ -217,7 +220,11 @@ int32_t cancelBuildListUnit(_OBJECT* building, int16_t type)
     if (objectsOnClient())
         return 1;
     subUnitFromBuildList(type, list->lTags[i], building);
-    resNetworksGetPriceOfParty(building->sParty, getTypePrice(g_itemDb, type));
+    // The refund goes into the building's own network, not capped by its capacity.
+    if (CResNetwork* network = resNetworks().network(building->sResNetIndex)) {
+        network->stock = _PRICE::sum(network->stock, getTypePrice(g_itemDb, type));
+        netmsgNwUpdate(network->sNr);
+    }
     if (!(building->lObjAttribs4 & kAttr4NoSupply))
         changePartySupply(building->sParty, -typeLong(type, kColSupply) * typeLong(type, kColBuildCount), true);
     return 1;
@@ -232,9 +239,10 @@ void refundAndFreeBuildList(_OBJECT* object)
         return;
     }
     for (int32_t i = 0; i < kBuildListEntries; ++i) {
-        if (list->sTypes[i] && list->sCounts[i] > 0)
-            resNetworksGetPriceOfParty(object->sParty,
-                                       _PRICE::scaled(getTypePrice(g_itemDb, list->sTypes[i]), float(list->sCounts[i])));
+        if (list->sTypes[i] && list->sCounts[i] > 0) {
+            _PRICE refund = _PRICE::scaled(getTypePrice(g_itemDb, list->sTypes[i]), float(list->sCounts[i]));
+            resNetworks().addToParty(object->sParty, refund);
+        }
     }
     freeBuildList(object);
 }

@@ -45,7 +45,8 @@ void refundUnbuiltBuilding(const _OBJECT* object, const _GROUPCMD& cmd)
     const _OBJECTPTRS* built = objectPtrsFromHandle(cmd.hObjects);
     if (!objectsOnHostPath() || (built && built->lObjectCnt > 0))
         return;
-    resNetworksGetPriceOfParty(object->sParty, getTypePrice(g_itemDb, cmd.sParams[0]));
+    _PRICE refund = getTypePrice(g_itemDb, cmd.sParams[0]);
+    resNetworks().addToParty(object->sParty, refund);
 }
 
 // What a command leaves behind when its list is freed.
@@ -288,8 +289,12 @@ void clearExtensionFlag(_OBJECT* object)
 
 void deleteSecondRefSet(_OBJECT* object)
 {
-    if (object)
-        object->hRefSets[1] = 0;
+    if (!object)
+        return;
+    CSlotStore<CObjectVector>& store = objectWorld().refSets;
+    if (store.peek(object->hRefSets[1]))
+        store.remove(object->hRefSets[1]);
+    object->hRefSets[1] = 0;
 }
 
 }  // namespace zq

@@ -25,6 +25,7 @@ inline constexpr int16_t kSoldier = 5;     // class 3, formation kind 2
 inline constexpr int16_t kMedic = 6;       // class 3 with column 102
 inline constexpr int16_t kTank = 7;        // class 3, supply 4 x 3, price 10 / 20
 inline constexpr int16_t kWeaponRow = 8;   // a weapon row: range 300
+inline constexpr int16_t kMainStore = 9;   // a main store of the resource networks, storage 1000
 
 class GroupWorldTest : public ObjectWorldTest {
 protected:
@@ -38,6 +39,7 @@ protected:
             .set(kSoldier, 1, {300})
             .set(kSoldier, 2, {90})
             .set(kSoldier, 31, {1, 2})
+            .set(kSoldier, 94, {kSoldier})
             .set(kMedic, 98, {3})
             .set(kMedic, 1, {100})
             .set(kMedic, 2, {60})
@@ -49,9 +51,17 @@ protected:
             .set(kTank, 80, {10})
             .set(kTank, 83, {20})
             .set(kWeaponRow, 128, {0, 300})
+            .set(kMainStore, 96, {1})
+            .set(kMainStore, 107, {1})
+            .set(kMainStore, 117, {1000})
             .setFloat(kSettingsRow, 483, 0.25f)
             .set(kSettingsRow, 414, {1000})
             .load();
+        // Soldiers are enabled for every party through their own item's state.
+        for (_PARTY& party : g_parties) {
+            party.itemStates.assign(g_itemDb.items.size(), 0);
+            party.itemStates[kSoldier] = 2;
+        }
         world().createSectorGrids(4096, 4096);
         setObjectMessages(&messages);
         firedEvents().clear();
@@ -69,6 +79,13 @@ protected:
         return createMainObject(world(), party, type, x, y);
     }
     void sweep() { sweepDeletedObjects(world(), &world().mainUsed, &world().mainFree); }
+    // A main store of the party, far from everything else, forming the party's main network.
+    _OBJECT* mainStore(int16_t party)
+    {
+        _OBJECT* store = create(kMainStore, party, 3000, 3000);
+        resNetworks().addObject(store);
+        return store;
+    }
     void beHost() { layer.session().host = true; }
     void beClient() { layer.session().client = true; }
 

@@ -91,13 +91,14 @@ TEST_F(BuildListTest, TypesThatAreNoItemRowsAreRefused)
 
 TEST_F(BuildListTest, DeletionRefundsEveryQueuedEntry)
 {
+    mainStore(4);
     _OBJECT* factory = create(kSoldier, 4);
     addUnit2BuildList(kTank, factory, 1, 0);
     addUnit2BuildList(kTank, factory, 1, 0);
     addUnit2BuildList(kTank, factory, 2, 0);
     factory->bDeleted = 1;
     sweep();
-    EXPECT_EQ(resNetworksCredited(4), _PRICE(60.0f, 0.0f, 30.0f, 0.0f));
+    EXPECT_EQ(resNetworks().getPriceOfParty(4), _PRICE(60.0f, 0.0f, 30.0f, 0.0f));
     EXPECT_EQ(world().buildLists.liveCount(), 0u);
 }
 
@@ -145,6 +146,7 @@ TEST_F(BuildListTest, TheBuildListStepProducesTheFirstQueuedEntry)
 // it off, refunds it and frees its bound supply; a client only asks the host.
 TEST_F(BuildListTest, CancellingAUnitRefundsItOnTheHostAndAsksTheHostOnAClient)
 {
+    mainStore(3);  // network 0
     _OBJECT* factory = create(kSoldier, 3);
     addUnit2BuildList(kTank, factory, 5, 0);
     addUnit2BuildList(kTank, factory, 5, 0);
@@ -154,11 +156,11 @@ TEST_F(BuildListTest, CancellingAUnitRefundsItOnTheHostAndAsksTheHostOnAClient)
     factory->sResNetIndex = 0;
     EXPECT_EQ(cancelBuildListUnit(factory, kMedic), 0);
     EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 2);
-    EXPECT_EQ(resNetworksCredited(3), _PRICE());
+    EXPECT_EQ(resNetworks().getPriceOfParty(3), _PRICE());
 
     EXPECT_EQ(cancelBuildListUnit(factory, kTank), 1);
     EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 1);
-    EXPECT_EQ(resNetworksCredited(3), _PRICE(20.0f, 0.0f, 10.0f, 0.0f));
+    EXPECT_EQ(resNetworks().getPriceOfParty(3), _PRICE(20.0f, 0.0f, 10.0f, 0.0f));
     EXPECT_EQ(g_parties[3].sSupplyBound, 12);
 
     factory->lObjAttribs4 |= kAttr4NoSupply;

@@ -224,6 +224,7 @@ TEST_F(CmdGroupTest, ReleasingKeepsTheListForTheLastMemberThenFreesIt)
 TEST_F(CmdGroupTest, FreeingAListReturnsPricesAndLetsGoOfTriggers)
 {
     beHost();
+    mainStore(3);
     _OBJECT* unit = create(kSoldier, 3);
     const int32_t waited = triggers.create();
     const int32_t done = triggers.create();
@@ -236,17 +237,18 @@ TEST_F(CmdGroupTest, FreeingAListReturnsPricesAndLetsGoOfTriggers)
     add(unit, GROUPCMD_FIRETRIGGER, 0, 0, fired);
     add(unit, GROUPCMD_SETBUILDING, 0, 0, kTank);
     freeCmdList(unit);
-    EXPECT_EQ(resNetworksCredited(3), _PRICE(40.0f, 0.0f, 20.0f, 0.0f));
+    EXPECT_EQ(resNetworks().getPriceOfParty(3), _PRICE(40.0f, 0.0f, 20.0f, 0.0f));
     ASSERT_NE(triggers.find(waited), nullptr);
     EXPECT_EQ(triggers.find(waited)->value, 1);
     EXPECT_EQ(triggers.find(done)->value, 1);
     EXPECT_EQ(triggers.find(fired), nullptr);
     EXPECT_EQ(unit->hCmdList, 0u);
     EXPECT_EQ(world().groupCmds.liveCount(), 0u);
-    // Each completed command was mirrored (400), then the list was freed (406).
-    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{0x8000, 400, 400, 400, 400, 400, 406}));
+    // Each completed command was mirrored (400), then the list was freed (406) and each refund
+    // announced the main network (182).
+    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{0x8000, 400, 400, 400, 400, 400, 406, 182, 182}));
     freeCmdList(unit);  // nothing left: nothing written
-    EXPECT_EQ(opcodes().size(), 7u);
+    EXPECT_EQ(opcodes().size(), 9u);
 }
 
 TEST_F(CmdGroupTest, PatrolPointsAreFoundWithinTwentyUnits)

@@ -287,9 +287,10 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
     refundAndFreeBuildList(object);
     dropLinkedObject(object);
     clearReferenceVectors(object);
-    deleteSecondRefSet(object);
+    // The network first: it takes the object out of its neighbours' link sets.
     if (object->sResNetIndex != -1)
-        resNetworksRemoveObject(object);
+        resNetworks().removeObject(object);
+    deleteSecondRefSet(object);
 
     addToObjectPtrs(object, free);
     object->lUniqueId = -1;

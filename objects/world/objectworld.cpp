@@ -232,11 +232,11 @@ void CObjectWorld::deleteAllObjects()
     uniqueIdCounter = kFirstUniqueId;
     keyCounter = kFirstRunTimeKey;
     lastCreated = -1;
-    resNetworksDeleteAll();
     forEachObjectPtr(&mainUsed, [](_OBJECT* object) {
         object->sResNetIndex = -1;
         return 0;
     });
+    m_networks.deleteAll();
     forEachObjectPtr(&mainUsed, [this](_OBJECT* object) {
         deleteObject(*this, object->sObjNr, &mainUsed, &mainFree);
         return 0;

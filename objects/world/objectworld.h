@@ -3,6 +3,7 @@
 // the global object lists, the unique-id and key counters, the sector grids and the opsid map.
 // The game keeps one; tests create their own and install it.
 
+#include "behaviour/economy/resnetworks.h"
 #include "objects/orders/buildlist.h"
 #include "objects/orders/groupcmd.h"
 #include "objects/world/mainpool.h"
@@ -104,6 +105,9 @@ public:
     // Reference sets of the record's slots hRefSets (holders, second set, reference vectors 0..2).
     CSlotStore<CObjectVector> refSets{"reference-set store"};
 
+    // The level's resource networks (resNetworks() answers the installed world's).
+    CResNetworks& networks() { return m_networks; }
+
 private:
     void registerPools();
     void resetRecord(_OBJECT& object, int16_t number);
@@ -111,6 +115,8 @@ private:
     std::vector<_OBJECT> m_main;
     std::vector<_OBJECT> m_pool2;
     std::vector<_OBJECT> m_markers;
+    // After the pools: the list goes first when the world is destroyed.
+    CResNetworks m_networks;
     int32_t m_poolIds[3] = {-1, -1, -1};
 };
 

@@ -246,8 +246,8 @@ bool cmdGetAvailableResources(CScriptVar* r, CScript* s, CScriptLine* c, int16_t
 {
     return runOnObject("(price&)", {"price&"}, NotLive::OneAndFail, r, s, c, op, [](_OBJECT& object, CScriptLine* line) {
         if (CScriptVarPrice* price = priceArgument(line, 0)) {
-            const _PRICE* stock = resNetworkStock(object.sResNetIndex);
-            price->price = stock ? *stock : _PRICE();
+            const CResNetwork* network = resNetworks().network(object.sResNetIndex);
+            price->price = network ? network->stock : _PRICE();
         }
         line->setResult(0);
         return true;
@@ -332,7 +332,8 @@ bool cmdColGetCount(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
 // false, queueing nothing, when the network cannot afford the type's price or the list is full.
 bool buildOneUnit(_OBJECT& object, int16_t type, int32_t need, int16_t purpose, bool& charged)
 {
-    _PRICE* stock = resNetworkStock(object.sResNetIndex);
+    CResNetwork* network = resNetworks().network(object.sResNetIndex);
+    _PRICE* stock = network ? &network->stock : nullptr;
     const _PRICE price = stock ? getTypePrice(g_itemDb, type) : _PRICE();
     if (stock && !_PRICE::isAtLeast(*stock, price))
         return false;

@@ -29,6 +29,20 @@
 namespace zq {
 namespace {
 
+// Makes the network of the number (party 1) when there is none, and gives it the stock.
+bool setNetworkStock(int16_t number, const _PRICE& stock)
+{
+    if (!resNetworks().network(number)) {
+        auto network = std::make_unique<CResNetwork>();
+        network->sNr = number;
+        network->sParty = 1;
+        if (!resNetworks().place(std::move(network)))
+            return false;
+    }
+    resNetworks().network(number)->stock = stock;
+    return true;
+}
+
 using test::kMedic;
 using test::kSoldier;
 using test::kTank;
@@ -76,7 +90,7 @@ protected:
             .load();
         world().setUpPools();
         world().createSectorGrids(4096, 4096);
-        resNetworksDeleteAll();
+        resNetworks().deleteAll();
         g_objects.clear();
         scriptRecord().clear();
         script.commands.add("obj", cmdScriptTestUnit, false);
@@ -86,7 +100,7 @@ protected:
     void TearDown() override
     {
         setObjectTypeNames(nullptr);
-        resNetworksDeleteAll();
+        resNetworks().deleteAll();
         g_objects.clear();
         GroupWorldTest::TearDown();
     }
@@ -332,7 +346,7 @@ TEST_F(ObjectMethodsTest, FactoryBuildUnitQueuesOnlyWhatTheNetworkAffordsAndMirr
     _OBJECT* unnetworked = make(kFactory);
     ASSERT_TRUE(factory && unnetworked);
     factory->sResNetIndex = 0;
-    ASSERT_TRUE(resNetworkSetStock(0, _PRICE(50.0f, 0.0f, 25.0f, 0.0f)));  // affords two tanks
+    ASSERT_TRUE(setNetworkStock(0, _PRICE(50.0f, 0.0f, 25.0f, 0.0f)));  // affords two tanks
     ASSERT_TRUE(run("object f; f = obj(0); record(f.factoryBuildUnit(" + std::to_string(kTank) + ", 3, 1, 0));"
                     "record(f.factoryGetWorkload()); price p; f.getAvailableResources(p); record(p.fGreen);"
                     "record(p.fBlue); object g; g = obj(1); record(g.factoryBuildUnit(" +
@@ -341,12 +355,12 @@ TEST_F(ObjectMethodsTest, FactoryBuildUnitQueuesOnlyWhatTheNetworkAffordsAndMirr
     EXPECT_EQ(ints(), (std::vector<int32_t>{0, 14, 10, 5, 1}));
     EXPECT_EQ(buildListCountOfType(buildListOf(factory), kTank), 2);
     EXPECT_EQ(buildListCountOfType(buildListOf(unnetworked), kTank), 3) << "outside a network nothing is charged";
-    EXPECT_EQ(*resNetworkStock(0), _PRICE(10.0f, 0.0f, 5.0f, 0.0f));
+    EXPECT_EQ(resNetworks().network(0)->stock, _PRICE(10.0f, 0.0f, 5.0f, 0.0f));
     EXPECT_EQ(count(NETMSG_NW_UPDATE), 1);
 
     // A network that affords nothing queues nothing and records no update.
     scriptRecord().clear();
-    ASSERT_TRUE(resNetworkSetStock(0, _PRICE(0.0f, 0.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(setNetworkStock(0, _PRICE(0.0f, 0.0f, 0.0f, 0.0f)));
     ASSERT_TRUE(run("object f; f = obj(0); record(f.factoryBuildUnit(" + std::to_string(kTank) + ", 1, 2, 0));"))
         << script.getError();
     EXPECT_EQ(ints(), (std::vector<int32_t>{0}));
@@ -495,14 +509,14 @@ TEST_F(ObjectMethodsTest, LabResearchUpgradeQueuesAPaidUpgradeOnce)
     _OBJECT* lab = make(kLab);
     ASSERT_TRUE(lab);
     lab->sResNetIndex = 1;
-    ASSERT_TRUE(resNetworkSetStock(1, _PRICE(30.0f, 0.0f, 15.0f, 0.0f)));  // affords one tank's price
+    ASSERT_TRUE(setNetworkStock(1, _PRICE(30.0f, 0.0f, 15.0f, 0.0f)));  // affords one tank's price
     EXPECT_EQ(call("labResearchUpgrade", lab, {kTank}).result, 1);
     EXPECT_EQ(upgradeQueuePosition(g_parties[1], kTank), 0);
-    EXPECT_EQ(*resNetworkStock(1), _PRICE(10.0f, 0.0f, 5.0f, 0.0f));
+    EXPECT_EQ(resNetworks().network(1)->stock, _PRICE(10.0f, 0.0f, 5.0f, 0.0f));
     EXPECT_EQ(count(NETMSG_NW_UPDATE), 1);
     EXPECT_EQ(call("labResearchUpgrade", lab, {kTank}).result, 0) << "queued already";
     EXPECT_EQ(call("labResearchUpgrade", lab, {kMedic}).result, 1) << "a free upgrade";
-    ASSERT_TRUE(resNetworkSetStock(1, _PRICE()));
+    ASSERT_TRUE(setNetworkStock(1, _PRICE()));
     EXPECT_EQ(call("labResearchUpgrade", lab, {kFactory}).result, 1) << "price 0";
     g_parties[1].upgradeQueue.fill(0);
     EXPECT_EQ(call("labResearchUpgrade", lab, {kTank}).result, 0) << "the network cannot pay";
