@@ -406,7 +406,7 @@ TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
         {"the party relations", true, [] { g_partyRelations.set(1, 2, CPartyRelations::kNeutral); }},
         {"a trigger fired", true, [this] { m_triggers.fire(m_triggers.create()); }},
         {"the building grid", true, [this] { m_bgrid.setAt(9, 260, 80); }},
-        {"a network's stock", true, [] { resNetworkSetStock(1, _PRICE(5, 6, 7, 8)); }},
+        {"a network's stock", true, [] { resNetworks().network(1)->stock = _PRICE(5, 6, 7, 8); }},
         {"the frozen script threads", true, [] { frozenScriptThreads().push_back(9); }},
     };
     uint64_t hash = sm_stateHash();
