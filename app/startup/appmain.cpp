@@ -164,8 +164,12 @@ bool AppStart(char* commandLine, const char* fullCommandLine, bool network)
     }
     ParseUpdateSwitches(commandLine);
     ReadStartSettings();
-    if (!offline)
+    if (!offline) {
+        // A player's game asks the update question in a box of its own; a server answers headless.
+        if (mode == StartMode::PlayersGame)
+            InstallWindowMessageBoxes();
         RunStartupUpdate();
+    }
 
     // 11-13: movement queue, measurements, tickers.
     resetWorkingMovCmdQueue();

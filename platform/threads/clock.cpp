@@ -73,17 +73,32 @@ FastRate& fastRate()
     return state;
 }
 
+// A clock reading and a counter reading taken together: the counter is read between two clock
+// reads at most 2 microseconds apart, so a thread preempted between them does not skew the rate
+// (a pause after the clock read made the first rate half the true one on a loaded machine).
+void readTogether(int64_t& ns, uint64_t& ticks)
+{
+    for (int tries = 0;; ++tries) {
+        const int64_t before = systemCounter();
+        ticks = fastCounter();
+        const int64_t after = systemCounter();
+        if (after - before <= 2000 || tries == 1000) {
+            ns = before + (after - before) / 2;
+            return;
+        }
+    }
+}
+
 void calibrateFastCounter(FastRate& state)
 {
     if (!hasInvariantTsc())
         return;
-    state.baseNs = systemCounter();
-    state.baseTicks = fastCounter();
+    readTogether(state.baseNs, state.baseTicks);
     // 200 microseconds give the rate to a few parts in ten thousand; later calls refine it.
     int64_t ns = state.baseNs;
+    uint64_t ticks = state.baseTicks;
     while (ns - state.baseNs < 200000)
-        ns = systemCounter();
-    const uint64_t ticks = fastCounter();
+        readTogether(ns, ticks);
     if (ticks <= state.baseTicks)
         return;
     state.rate.store(double(ticks - state.baseTicks) / double(ns - state.baseNs));
