@@ -24,10 +24,11 @@ constexpr size_t kHostListEntry = 6;
 
 bool readHeader(DatagramReader& r, PeerAddress& sender, uint16_t& type)
 {
-    uint32_t reference = 0;
-    uint8_t service = 0;
-    return r.readU32(reference) && r.readU32(sender.address) && r.readU16(sender.port) && r.readU8(service) &&
-           r.readU16(type);
+    ServicePacketHead head;
+    const bool ok = readServicePacketHead(r, head);
+    sender = head.sender;
+    type = head.type;
+    return ok;
 }
 
 }  // namespace

@@ -35,11 +35,13 @@ struct PacketHeader {
 bool readHeader(const uint8_t* packet, size_t length, PacketHeader& h)
 {
     DatagramReader r(packet, length);
-    uint32_t reference = 0;
-    if (!r.readU32(reference) || !r.readU32(h.sender.address) || !r.readU16(h.sender.port) ||
-        !r.readU8(h.service) || !r.readU16(h.type))
+    ServicePacketHead head;
+    if (!readServicePacketHead(r, head))
         return false;
-    h.reference = int32_t(reference);
+    h.reference = head.reference;
+    h.sender = head.sender;
+    h.service = head.service;
+    h.type = head.type;
     if (!isControlType(h.type) && !r.skip(4))
         return false;
     h.payload = r.position();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/peeraddress.h"
+
 namespace zq {
 
 class DatagramReader {
@@ -59,6 +61,24 @@ private:
     size_t m_length;
     size_t m_pos = 0;
 };
+
+// The head of a packet the UDP layer posts to a service's handlers: the layer's reference, the
+// sender, the service and the packet type, in that order.
+struct ServicePacketHead {
+    int32_t reference = 0;
+    PeerAddress sender;
+    uint8_t service = 0;
+    uint16_t type = 0;
+};
+
+inline bool readServicePacketHead(DatagramReader& r, ServicePacketHead& h)
+{
+    uint32_t reference = 0;
+    const bool ok = r.readU32(reference) && r.readU32(h.sender.address) && r.readU16(h.sender.port) &&
+                    r.readU8(h.service) && r.readU16(h.type);
+    h.reference = int32_t(reference);
+    return ok;
+}
 
 class DatagramWriter {
 public:

@@ -26,11 +26,13 @@ std::string canonicalFolder(const std::string& folder)
 bool parseFilePacket(const uint8_t* packet, size_t length, FilePacket& out)
 {
     DatagramReader r(packet, length);
-    uint32_t reference = 0;
-    if (!r.readU32(reference) || !r.readU32(out.sender.address) || !r.readU16(out.sender.port) ||
-        !r.readU8(out.service) || !r.readU16(out.type))
+    ServicePacketHead head;
+    if (!readServicePacketHead(r, head))
         return false;
-    out.reference = int32_t(reference);
+    out.reference = head.reference;
+    out.sender = head.sender;
+    out.service = head.service;
+    out.type = head.type;
     if (!isControlType(out.type) && !r.skip(4))
         return false;
     out.payload = packet + r.position();

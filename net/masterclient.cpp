@@ -180,15 +180,14 @@ bool CUSHMaster::fromMaster(const PeerAddress& sender) const
 void CUSHMaster::onPacket(const uint8_t* packet, size_t length)
 {
     DatagramReader r(packet, length);
-    uint32_t reference = 0;
-    PeerAddress from;
-    uint8_t service = 0;
-    uint16_t type = 0;
-    if (!r.readU32(reference) || !r.readU32(from.address) || !r.readU16(from.port) || !r.readU8(service) ||
-        !r.readU16(type)) {
+    ServicePacketHead head;
+    if (!readServicePacketHead(r, head)) {
         dbgLog("[master] packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
+    const int32_t reference = head.reference;
+    const PeerAddress from = head.sender;
+    const uint16_t type = head.type;
     // The master role answers on the layer that received the request.
     _udp* layer = reference ? _udp::fromReference(int32_t(reference)) : &m_udp;
     if (layer != &m_udp)

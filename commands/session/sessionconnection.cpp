@@ -129,15 +129,15 @@ bool CUSHBrimel::fromHost(const PeerAddress& sender) const
 void CUSHBrimel::onCustomSessionPacket(const uint8_t* packet, size_t length)
 {
     DatagramReader r(packet, length);
-    uint32_t reference = 0;
-    PeerAddress sender;
-    uint8_t service = 0;
-    uint16_t type = 0;
-    if (!r.readU32(reference) || !r.readU32(sender.address) || !r.readU16(sender.port) || !r.readU8(service) ||
-        !r.readU16(type)) {
+    ServicePacketHead head;
+    if (!readServicePacketHead(r, head)) {
         dbgLog("[_custom] posted datagram of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
+    const int32_t reference = head.reference;
+    const PeerAddress sender = head.sender;
+    const uint8_t service = head.service;
+    const uint16_t type = head.type;
     if (!isControlType(type)) {
         uint32_t number = 0;
         if (!r.readU32(number)) {

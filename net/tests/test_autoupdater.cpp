@@ -110,13 +110,10 @@ struct ScriptedMaster {
     {
         auto* me = static_cast<ScriptedMaster*>(self);
         DatagramReader r(payload.getData(), size_t(payload.getSize()));
-        uint32_t reference = 0;
-        PeerAddress from;
-        uint8_t service = 0;
-        uint16_t type = 0;
-        if (!r.readU32(reference) || !r.readU32(from.address) || !r.readU16(from.port) || !r.readU8(service) ||
-            !r.readU16(type) || type != ZQP_MASTER_UPDATEREQUEST)
+        ServicePacketHead head;
+        if (!readServicePacketHead(r, head) || head.type != ZQP_MASTER_UPDATEREQUEST)
             return 0;
+        const PeerAddress from = head.sender;
         DatagramWriter w;
         w.u8(UDP_SERVICE_MASTER).u16(me->type);
         w.block(reinterpret_cast<const uint8_t*>(me->text.c_str()), me->text.size() + 1);

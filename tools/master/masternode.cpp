@@ -81,13 +81,10 @@ int32_t CMasterNode::onSessionPosted(int32_t, _datastream& payload, void* self)
 void CMasterNode::onSessionStart(const uint8_t* packet, size_t length)
 {
     DatagramReader r(packet, length);
-    uint32_t reference = 0;
-    PeerAddress from;
-    uint8_t service = 0;
-    uint16_t type = 0;
-    if (!r.readU32(reference) || !r.readU32(from.address) || !r.readU16(from.port) || !r.readU8(service) ||
-        !r.readU16(type) || type != ZQP_SESSIONS_START)
+    ServicePacketHead head;
+    if (!readServicePacketHead(r, head) || head.type != ZQP_SESSIONS_START)
         return;
+    const PeerAddress from = head.sender;
     if (r.remaining() < kAppSessionBytes) {
         dbgLog("[master] session start from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
                int(r.remaining()));
