@@ -586,7 +586,11 @@ TEST(UdpConnection, AnIdleReceiveThreadWaitsOnItsSocketUntilAJoinWakesIt)
 
     // A join to a quiet port on loopback keeps the layer busy resending it.
     CountingSockets quietSockets;
-    _udp quiet(_udp::Options{.sockets = &quietSockets, .receiveThread = false, .localIp = kLoopback});
+    _udp::Options quietOptions;
+    quietOptions.sockets = &quietSockets;
+    quietOptions.receiveThread = false;
+    quietOptions.localIp = kLoopback;
+    _udp quiet(quietOptions);
     ASSERT_EQ(quiet.start(0), _udp::START_OK);
     layer.client_join({kLoopback, quiet.getLocalPort()}, kGame);
     EXPECT_TRUE(waitFor([&] { return sockets.shortWaits.load() >= shortBefore + 10; }, 20000));
