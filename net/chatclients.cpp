@@ -24,32 +24,8 @@ constexpr const char* kServiceBlanked = "<>[];%";
 constexpr const char* kClientBlanked = "<>[]%";
 constexpr const char* kVersionText = "1098";  // the program version "1.09.8" without its dots
 
-struct PacketHeader {
-    int32_t reference = 0;
-    PeerAddress sender;
-    uint8_t service = 0;
-    uint16_t type = 0;
-    size_t payload = 0;  // where the fields begin (after the package number of numbered types)
-};
-
-bool readHeader(const uint8_t* packet, size_t length, PacketHeader& h)
-{
-    DatagramReader r(packet, length);
-    ServicePacketHead head;
-    if (!readServicePacketHead(r, head))
-        return false;
-    h.reference = head.reference;
-    h.sender = head.sender;
-    h.service = head.service;
-    h.type = head.type;
-    if (!isControlType(h.type) && !r.skip(4))
-        return false;
-    h.payload = r.position();
-    return true;
-}
-
 // Whether a packet of another layer reached this bus (tests run several layers on one bus).
-bool foreignLayer(const PacketHeader& h, const _udp* udp)
+bool foreignLayer(const PostedPacket& h, const _udp* udp)
 {
     return udp && h.reference != 0 && h.reference != udp->reference();
 }
@@ -222,15 +198,15 @@ int32_t CUSHChatClient::onPosted(int32_t, _datastream& payload, void* self)
 
 void CUSHChatClient::onPacket(const uint8_t* packet, size_t length)
 {
-    PacketHeader h;
-    if (!readHeader(packet, length, h)) {
+    PostedPacket h;
+    if (!readPostedPacket(packet, length, h)) {
         dbgLog("[_ucc] client: packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     if (foreignLayer(h, m_udp) || h.sender != m_server || h.service != m_serviceId)
         return;
-    const uint8_t* data = packet + h.payload;
-    const size_t size = length - h.payload;
+    const uint8_t* data = h.payload;
+    const size_t size = h.payloadLength;
     switch (h.type) {
     case ZQP_S_JOINOK: {
         logType(h.service, h.type);
@@ -400,15 +376,15 @@ int32_t CUSHChatService::onPosted(int32_t, _datastream& payload, void* self)
 
 void CUSHChatService::onPacket(const uint8_t* packet, size_t length)
 {
-    PacketHeader h;
-    if (!readHeader(packet, length, h)) {
+    PostedPacket h;
+    if (!readPostedPacket(packet, length, h)) {
         dbgLog("[_ucc] service: packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     if (foreignLayer(h, m_udp) || h.service != m_serviceId)
         return;
-    const uint8_t* data = packet + h.payload;
-    const size_t size = length - h.payload;
+    const uint8_t* data = h.payload;
+    const size_t size = h.payloadLength;
     switch (h.type) {
     case ZQP_C_US_CHAT_SAY: {
         logType(h.service, h.type);

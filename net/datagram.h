@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/peeraddress.h"
+#include "net/udpprotocol.h"
 
 namespace zq {
 
@@ -78,6 +79,24 @@ inline bool readServicePacketHead(DatagramReader& r, ServicePacketHead& h)
                     r.readU8(h.service) && r.readU16(h.type);
     h.reference = int32_t(reference);
     return ok;
+}
+
+// A posted packet's head and its fields, which begin after the type, or after a numbered type's
+// package number.
+struct PostedPacket : ServicePacketHead {
+    const uint8_t* payload = nullptr;
+    size_t payloadLength = 0;
+};
+
+// False when the packet is shorter than its head (with a numbered type's package number).
+inline bool readPostedPacket(const uint8_t* packet, size_t length, PostedPacket& out)
+{
+    DatagramReader r(packet, length);
+    if (!readServicePacketHead(r, out) || (!isControlType(out.type) && !r.skip(4)))
+        return false;
+    out.payload = packet + r.position();
+    out.payloadLength = r.remaining();
+    return true;
 }
 
 class DatagramWriter {

@@ -25,19 +25,7 @@ std::string canonicalFolder(const std::string& folder)
 
 bool parseFilePacket(const uint8_t* packet, size_t length, FilePacket& out)
 {
-    DatagramReader r(packet, length);
-    ServicePacketHead head;
-    if (!readServicePacketHead(r, head))
-        return false;
-    out.reference = head.reference;
-    out.sender = head.sender;
-    out.service = head.service;
-    out.type = head.type;
-    if (!isControlType(out.type) && !r.skip(4))
-        return false;
-    out.payload = packet + r.position();
-    out.payloadLength = r.remaining();
-    return true;
+    return readPostedPacket(packet, length, out);
 }
 
 CUSHFileService::CUSHFileService(_udp& udp, std::string folder, _message& bus)

@@ -12,6 +12,7 @@
 //   0xE852 error    server to client  u32 request id, i32 error code (2: the file cannot be opened)
 //   0xE853 done     server to client  u32 request id
 
+#include "net/datagram.h"
 #include "net/peeraddress.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/time/ticker.h"
@@ -34,14 +35,7 @@ inline constexpr uint16_t ZQP_FILE_ERROR = 0xE852;
 inline constexpr uint16_t ZQP_FILE_DONE = 0xE853;
 
 // The fields of a posted ServicePacket that the file service's handlers use.
-struct FilePacket {
-    int32_t reference = 0;
-    PeerAddress sender;
-    uint8_t service = 0;
-    uint16_t type = 0;
-    const uint8_t* payload = nullptr;  // after the type, or after a numbered type's package number
-    size_t payloadLength = 0;
-};
+using FilePacket = PostedPacket;
 
 // False when the packet is shorter than its header.
 bool parseFilePacket(const uint8_t* packet, size_t length, FilePacket& out);
