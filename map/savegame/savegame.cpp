@@ -150,11 +150,6 @@ ISaveGameShell* g_shell = nullptr;
 
 // ---- writing ------------------------------------------------------------------------------------
 
-bool writeBytes(CChunkFile& file, const CSerialBuffer& data)
-{
-    return file.writeChunkData(data.getData(), data.getSize());
-}
-
 void writeMark(_datastream& s, const char* mark)
 {
     s.writeText(mark);
