@@ -20,6 +20,7 @@ exe=$(find build-fuzz -type f -name "$target" -perm -u+x | head -n 1)
 corpus=build-fuzz/corpus/$target
 findings=build-fuzz/findings/$target
 mkdir -p "$corpus" "$findings"
+corpus=$PWD/$corpus findings=$PWD/$findings  # the targets may change the working directory
 build-fuzz/zq_fuzzseeds "$target" build-fuzz/data "$corpus"
 # Leaks are looked for at the end of each input; the inputs that crash land in findings.
 "$exe" -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=4096 -timeout=30 \

@@ -4,18 +4,20 @@
 #include "tools/fuzz/fuzzinput.h"
 #include "zqgen_lib/io/chunkfile.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace zq;
 
 namespace {
 
-void readData(CChunkFile& file)
+// Reads at most what the file could hold: a damaged size must not make the walk itself slow.
+void readData(CChunkFile& file, size_t fileSize)
 {
     const int32_t size = file.getChunkDataSize();
     if (size <= 0)
         return;
-    std::vector<uint8_t> bytes(size_t(size < 65536 ? size : 65536));
+    std::vector<uint8_t> bytes(std::min({size_t(size), fileSize, size_t(65536)}));
     file.readChunkData(int32_t(bytes.size()), bytes.data());
     char text[64];
     file.seekChunkData(0);
@@ -26,14 +28,14 @@ void readData(CChunkFile& file)
 }
 
 // Depth first from the current chunk; the count bounds the walk over chunks that loop.
-void walk(CChunkFile& file, int32_t depth, int32_t& budget)
+void walk(CChunkFile& file, size_t fileSize, int32_t depth, int32_t& budget)
 {
     do {
         if (--budget < 0)
             return;
-        readData(file);
+        readData(file, fileSize);
         if (depth < 32 && file.getHeader().firstChild != 0 && file.gotoSubChunk()) {
-            walk(file, depth + 1, budget);
+            walk(file, fileSize, depth + 1, budget);
             file.gotoParentChunk();
         }
     } while (file.gotoNextChunk());
@@ -53,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.findChunkPath("[meshes]", "body");
     int32_t budget = 4096;
     if (file.gotoFirstChunk())
-        walk(file, 0, budget);
+        walk(file, size, 0, budget);
     return 0;
 }
