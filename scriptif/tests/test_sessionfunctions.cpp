@@ -83,6 +83,7 @@ TEST(ScriptVarSession, AFreshVariableIsEmptyWithAUniqueIdAndTheSavedFormKeepsEve
 TEST(SessionFunctions, OutsideASessionNothingIsListedOrStarted)
 {
     css_quit();
+    scriptRecord().clear();
     CScriptIG script;
     ASSERT_TRUE(runScriptText(script,
                               "session s;\n"
