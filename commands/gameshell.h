@@ -67,6 +67,9 @@ public:
         (void)command;
         (void)value;
     }
+    // Fades the game's sounds out as leaving a game does: the streams stop or fade, the music, the
+    // voices and the effects go back to their configured volumes.
+    virtual void fadeOutGameSounds() {}
     // When the mouse is not in its normal mode: ends pending presses and drags, puts the cursor at
     // the centre of the screen and sets the normal mode (the end of a session).
     virtual void resetMouseMode() {}
@@ -76,6 +79,11 @@ public:
         (void)command;
         (void)text;
     }
+
+    // The session host and port the command line named for the scripts ("-xfjs:host:port"; empty
+    // texts without the switch).
+    virtual const char* commandLineSessionHost() const { return ""; }
+    virtual const char* commandLineSessionPort() const { return ""; }
 
     // The level list (paths below "Levels" without extension) and the current level.
     virtual int32_t levelCount() const = 0;

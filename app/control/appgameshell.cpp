@@ -12,6 +12,7 @@
 #include "app/frame/gamewindow.h"
 #include "app/frame/gametick.h"
 #include "app/menu/levellist.h"
+#include "app/level/levelglobals.h"
 #include "app/level/levelstart.h"
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
@@ -157,6 +158,21 @@ void AppGameShell::resetMouseMode()
     g_mouse.setRelativeMode(false);
 }
 
+void AppGameShell::fadeOutGameSounds()
+{
+    FadeOutGameSounds();
+}
+
+const char* AppGameShell::commandLineSessionHost() const
+{
+    return g_sessionHost;
+}
+
+const char* AppGameShell::commandLineSessionPort() const
+{
+    return g_sessionPort;
+}
+
 void AppGameShell::centreViewOn(int32_t x, int32_t y)
 {
     CenterViewOn(x, y, g_mapPixelSize.width, g_mapPixelSize.height);
@@ -221,9 +237,14 @@ const char* AppGameShell::gameFolder() const
     return folder.c_str();
 }
 
-void AppGameShell::postStartGame(const char*, const char*)
+void AppGameShell::postStartGame(const char* mapFile, const char* mapName)
 {
-    // Game-control command 1 comes with the session control; nothing starts yet.
+    _datastream payload(256);
+    payload.writeLong(GCC_STARTMAP);
+    payload.writeText(mapFile);
+    payload.writeText(mapName);
+    payload << uint8_t(1);
+    _message::getInstance().post(kGameControlChannelId, payload);
 }
 
 void AppGameShell::resumeIfNoPlayerPaused()

@@ -31,6 +31,9 @@ public:
     void postGameControl(int32_t command, int32_t value) override;
     void postGameControlText(int32_t command, const char* text) override;
     void resetMouseMode() override;
+    void fadeOutGameSounds() override;
+    const char* commandLineSessionHost() const override;
+    const char* commandLineSessionPort() const override;
     void centreViewOn(int32_t x, int32_t y) override;
     void startCameraMove(int32_t x, int32_t y) override;
     void setCineScope(bool show, bool instant) override;

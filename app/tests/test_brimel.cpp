@@ -606,6 +606,77 @@ TEST_F(BrimelTest, ATerminatedDedicatedServerTellsItsPlayerAndClosesItsLog)
 }
 #endif
 
+// A player's game started with "-xfjs:" finds the dedicated server's session, joins it and asks for
+// the sample level, which both start together. SIGTERM to the server then tells the player, whose
+// level script stops the map: the player leaves the level for the menu and runs on; the server's log
+// closes in order.
+TEST_F(BrimelTest, APlayerOfATerminatedDedicatedServerLeavesTheLevelForTheMenu)
+{
+    const std::string ini = (m_folder.root() / "Brimel.ini").string();
+    const int port = zq::platform::iniGetInt(ini, "MultiPlayer", "portUdp", 0);
+    ASSERT_GT(port, 0);
+    zq::test::GameFolder player{true};
+    zq::platform::iniWriteString((player.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
+                                 std::to_string(port + 1).c_str());
+    const std::string playerBase = (player.root() / "..").string();
+    const auto playerOut = [&] { return player.read("../out.txt"); };
+    fs::remove(m_folder.root() / "log.txt");
+    pid_t client = 0;
+    bool signalled = false;
+    // Runs until the player is in the level; the server is then sent SIGTERM.
+    const auto waiting = [&] {
+        if (client == 0) {
+            if (m_folder.read("../out.txt").find("skirmish1: level started") == std::string::npos)
+                return true;
+            const std::string shell = "SDL_VIDEODRIVER=dummy exec '" + std::string(ZQ_BINARY_DIR) +
+                                      "/app/brimel' -gamedir:'" + player.root().string() +
+                                      "' -portable -lfi -windowed -xfjs:127.0.0.1:" + std::to_string(port) +
+                                      " </dev/null >'" + playerBase + "/out.txt' 2>'" + playerBase + "/err.txt'";
+            client = fork();
+            if (client == 0) {
+                execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            return client > 0;
+        }
+        return playerOut().find("skirmish1: level joined") == std::string::npos;
+    };
+    ToolRun server = runWhile("-ds:stop -lfi", 150, waiting, 0, SIGTERM);
+    int clientStatus = -1;
+    if (client > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline && !signalled) {
+            if (playerOut().find("menu: menu_gotoMenuEntry 0") != std::string::npos) {
+                kill(client, SIGINT);  // as a closed window
+                signalled = true;
+            } else if (waitpid(client, &clientStatus, WNOHANG) == client) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!signalled && clientStatus == -1)
+            kill(client, SIGKILL);
+        if (clientStatus == -1)
+            waitpid(client, &clientStatus, 0);
+    }
+    const std::string out = playerOut();
+    const std::string log = player.read("log.txt");
+    EXPECT_TRUE(inOrder(out, {"menu: joined the session at 127.0.0.1:", "skirmish1: level joined",
+                              "skirmish1: connection closed, slot -1 player ", "menu: menu_switchToMainMenu",
+                              "menu: menu_gotoMenuEntry 0"}))
+        << out << player.read("../err.txt");
+    EXPECT_TRUE(inOrder(log, {"ZQP_S_SHUTDOWN - service shutdown initiated: 127.0.0.1:", "game::stopMap() called...",
+                              "processing GCC_STOPSESSION...", "(call) LeaveGame"}))
+        << log;
+    EXPECT_TRUE(signalled) << "the player's game ended before it was back in the menu";
+    ASSERT_TRUE(WIFEXITED(clientStatus));
+    EXPECT_EQ(WEXITSTATUS(clientStatus), 0) << player.read("../err.txt");
+    EXPECT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "(call) StopDedicatedSession",
+                                                   "** Entering GameExit()...", "Updating logs()...\n"}))
+        << m_folder.read("log.txt");
+}
+
 // ---- broken game files ---------------------------------------------------------------------------------
 
 namespace {

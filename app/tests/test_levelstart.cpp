@@ -1,5 +1,7 @@
 // Tests of the level start on the sample level: the steps in order, the placed objects with their
-// opsids, a second start of the same map, refused map names and a client whose host stays silent.
+// opsids, a second start of the same map, refused map names, a client whose host stays silent and a
+// player whose host ended the session.
+#include "app/control/appgameshell.h"
 #include "app/control/gamecontrol.h"
 #include "app/typedata/itemdbloader.h"
 #include "app/level/leavegame.h"
@@ -26,6 +28,7 @@
 #include "commands/session/localparty.h"
 #include "commands/session/sessionmessages.h"
 #include "commands/tests/fakeshell.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/littleendian.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -545,6 +548,41 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     test::LogCapture idle;
     RestartLevelSteps(0);
     EXPECT_NE(idle.text().find("[W] sm_restartMap: no map is running"), std::string::npos);
+}
+
+// The network layer tells a player's game that the host closed the connection as game-control
+// command 60 with the text "net_process_connectionClosed (-1, <player>); ". While the sample level
+// runs, the text runs in its game script, whose handler stops the map: the game is left and the
+// player is back in the menu.
+TEST_F(LevelStartTest, APlayerToldThatItsHostEndedTheSessionLeavesTheLevelForTheMenu)
+{
+    InstallAppGameShell();
+    ASSERT_TRUE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
+    ASSERT_EQ(g_gameState, kGameStateInGame);
+    ASSERT_FALSE(g_currentLevelPath.empty());
+    _message& bus = _message::getInstance();
+    bus.dispatchAll(kGameControlChannelId);  // nobody listens: what the start posted goes
+    {
+        _datastream payload(128);
+        payload << int32_t(GCC_RUNSCRIPTTEXT);
+        payload.writeText("net_process_connectionClosed (-1, 1); ");
+        bus.post(kGameControlChannelId, payload);
+    }
+    test::LogCapture log;
+    testing::internal::CaptureStdout();
+    bus.addListener(kGameControlChannelId, OnGameControlCommand);
+    // The text runs and posts the stop, which the same dispatch carries out.
+    bus.dispatchAll(kGameControlChannelId);
+    bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    installGameShell(nullptr);
+
+    EXPECT_NE(printed.find("skirmish1: connection closed, slot -1 player 1 \n"), std::string::npos) << printed;
+    EXPECT_TRUE(inOrder(log.text(), {"game::stopMap() called...", "processing GCC_STOPSESSION...", "(call) LeaveGame"}))
+        << log.text();
+    EXPECT_EQ(g_gameState, kGameStateMenu);
+    EXPECT_TRUE(g_currentLevelPath.empty());
+    EXPECT_EQ(findObjectByOpsId(1), nullptr);
 }
 
 // The start of a level whose level file is no level file stops: the file is named, nothing of the

@@ -2,7 +2,8 @@
 // loaded into the running level and run M ticks more gives, tick by tick, the record hashes of an
 // uninterrupted run of N + M ticks, and the same state hashes (the save writer's blocks less the
 // player's view, as the level-run tool prints them). The load into the running level reads no level data, prepares
-// no object graphics and keeps the compiled game script.
+// no object graphics and keeps the compiled game script; it compiles the menu screens' scripted
+// actions again.
 #include "app/control/appgameshell.h"
 #include "app/control/buslisteners.h"
 #include "app/control/gamecontrol.h"
@@ -20,6 +21,8 @@
 #include "app/tests/sampleserver.h"
 #include "behaviour/events/eventservice.h"
 #include "behaviour/party/party.h"
+#include "gui/manager/guihost.h"
+#include "gui/manager/guimanager.h"
 #include "commands/gameshell.h"
 #include "map/level/levelcalls.h"
 #include "map/savegame/savegame.h"
@@ -170,3 +173,87 @@ TEST_F(SaveLoadTest, ALoadIntoTheRunningLevelKeepsItsGroundGraphicsAndScript)
 }
 
 }  // namespace
+
+namespace {
+
+// A menu screen whose one button has a scripted action that cannot compile: each compile of the
+// screens' actions says so once in the log.
+const char* const kBrokenActionScreen = R"(panel screen {
+  size 100% 100%
+  position 0 0
+  button broken {
+    size 10 10
+    position 0 0
+    onMouseClick() { noSuchFunctionAnywhere(); }
+  }
+}
+)";
+
+// The host of a GUI that draws nothing: no engine, no pointer, no menu script.
+class QuietGuiHost : public GuiHost {
+public:
+    CGfxEngine* engine() override { return nullptr; }
+    int32_t pointerX() override { return 0; }
+    int32_t pointerY() override { return 0; }
+    int32_t frameMs() override { return 20; }
+    int32_t screenWidth() override { return 800; }
+    int32_t screenHeight() override { return 600; }
+    void drawLoadingScreen() override {}
+    CScriptThread* scriptParent() override { return nullptr; }
+    const CTextItemDb* languageTexts() override { return nullptr; }
+};
+
+// A GUI manager over the quiet host while it lives.
+struct QuietGui {
+    QuietGui()
+    {
+        SetGuiHost(&host);
+        g_guiManager = std::make_unique<GuiManager>(nullptr);
+    }
+    ~QuietGui()
+    {
+        g_guiManager.reset();
+        SetGuiHost(nullptr);
+    }
+    QuietGui(const QuietGui&) = delete;
+    QuietGui& operator=(const QuietGui&) = delete;
+    QuietGuiHost host;
+};
+
+constexpr const char* kBrokenActionLine = "Error compiling scripted action for widget 'broken'";
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// Loading a save compiles the menu screens' scripted actions again (against the script state the
+// load restored), once; without a GUI manager (a dedicated server) nothing is compiled.
+TEST_F(SaveLoadTest, ALoadCompilesTheMenuScreensScriptedActionsAgain)
+{
+    m_folder.write("GUI/loadtest.txt", kBrokenActionScreen);
+    std::string withGui;
+    {
+        QuietGui gui;
+        g_log.clear();
+        setLogOutputHook(&captureLog);
+        const bool loaded = g_guiManager->load("GUI\\loadtest.txt");
+        setLogOutputHook(nullptr);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(countOf(g_log, kBrokenActionLine), 1u) << g_log;
+        run(true);
+        withGui = m_loadLog;
+    }
+    EXPECT_EQ(countOf(withGui, kBrokenActionLine), 1u) << withGui;
+    EXPECT_TRUE(withGui.find("[levelload] game state") < withGui.find(kBrokenActionLine)) << withGui;
+
+    m_loadLog.clear();
+    run(true);
+    EXPECT_EQ(countOf(m_loadLog, kBrokenActionLine), 0u) << m_loadLog;
+    EXPECT_NE(m_loadLog.find("[levelload] game state"), std::string::npos) << m_loadLog;
+}

@@ -1,16 +1,19 @@
 // The shell's key commands on the running sample level, sent through the key-command channel of
 // the bus: the event-jump key visits the local party's game events, quick-select groups store and
-// recall the selected object, letter keys find the selected type's hotkey letter; the shell's
-// object queries answer from the object store.
+// recall the selected object, the pick keys take the object under the cursor (the low-energy pick
+// only when it is low), letter keys find the selected type's hotkey letter; the shell's object
+// queries answer from the object store.
 #include "app/control/buslisteners.h"
 #include "app/frame/mainloop.h"
 #include "app/input/keycommands.h"
+#include "app/input/mouse.h"
 #include "app/level/leavegame.h"
 #include "app/level/levelstart.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/view/viewposition.h"
 #include "gfx/tests/spritetest.h"
+#include "behaviour/drawing/screengeometry.h"
 #include "behaviour/party/party.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/localparty.h"
@@ -18,6 +21,7 @@
 #include "objects/interface/gameevents.h"
 #include "objects/interface/objectcalls.h"
 #include "objects/orders/locklist.h"
+#include "objects/queries/objectpicking.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -153,6 +157,63 @@ TEST_F(ShellKeysTest, AQuickSelectGroupStoresAndRecallsTheSelectedObject)
     bots[0]->bDeleted = 1;
     press(683);
     EXPECT_EQ(getFirstSelectedObject(), bots[1]);
+}
+
+// Key 625 selects the object under the cursor; key 628 selects it (or the low members of its squad)
+// only at 60 % of its maximum energy or less. Both pick as the map view does, through the object
+// picking of the running level; nothing under the cursor selects nothing.
+TEST_F(ShellKeysTest, ThePickKeysTakeTheObjectUnderTheCursor)
+{
+    const std::vector<_OBJECT*> bots = objectsOf(1, kBuildbot);
+    ASSERT_FALSE(bots.empty());
+    _OBJECT* bot = bots.front();
+    // Seen by its own party and selectable, as the first fog pass and its entry step leave it.
+    bot->partyVisibility[1] = 1;
+    bot->bSelectable = 1;
+    ScreenRect rect;
+    do_obj_getScreenRect(bot, rect);
+    const int16_t mouseX = g_mouseX;
+    const int16_t mouseY = g_mouseY;
+    g_viewX = std::max(0, rect.left - 100);
+    g_viewY = std::max(0, rect.top - 100);
+    g_mouseX = int16_t((rect.left + rect.right) / 2 - g_viewX);
+    g_mouseY = int16_t((rect.top + rect.bottom) / 2 - g_viewY);
+    ASSERT_EQ(pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1), bot);
+    const auto selected = [] { return cui_collectSelected(); };
+    const auto holds = [](const std::vector<_OBJECT*>& objects, const _OBJECT* object) {
+        return std::find(objects.begin(), objects.end(), object) != objects.end();
+    };
+
+    unlockAllObjects();
+    press(625);
+    EXPECT_TRUE(holds(selected(), bot));
+
+    const uint16_t full = bot->sEnergy;
+    ASSERT_EQ(full, 300);
+    const struct {
+        uint16_t energy;
+        bool taken;
+    } cases[] = {{300, false}, {181, false}, {180, true}, {20, true}};
+    for (const auto& c : cases) {
+        unlockAllObjects();
+        bot->sEnergy = c.energy;
+        press(628);
+        EXPECT_EQ(holds(selected(), bot), c.taken) << "energy " << c.energy;
+    }
+    bot->sEnergy = full;
+
+    // Nothing under the cursor: neither key selects anything.
+    unlockAllObjects();
+    g_viewX = 0;
+    g_viewY = 0;
+    g_mouseX = 2;
+    g_mouseY = 2;
+    ASSERT_EQ(pickObjectAt(g_mouseX, g_mouseY, 1), nullptr);
+    press(625);
+    press(628);
+    EXPECT_TRUE(selected().empty());
+    g_mouseX = mouseX;
+    g_mouseY = mouseY;
 }
 
 TEST_F(ShellKeysTest, TheShellsObjectQueriesAnswerFromTheObjectStore)

@@ -1,5 +1,5 @@
-// The developer keys' party actions: logged until party changes and resource networks are part of
-// the build.
+// The developer keys' party actions: logged until the party change and the resource setting are
+// part of the build.
 #include "behaviour/developer/developercalls.h"
 
 #include "zqgen_lib/diagnostics/dbglog.h"

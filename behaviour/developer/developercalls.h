@@ -1,6 +1,7 @@
 #pragma once
 // What the developer keys do to objects and parties besides damage: a party change and party
-// resources. Party changes and resource networks are not part of this build yet: actions are logged.
+// resources. The party change and the setting of a party's resources are not part of this build
+// yet: both are logged and do nothing else.
 
 #include "behaviour/economy/price.h"
 #include "objects/records/object.h"

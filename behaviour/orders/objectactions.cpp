@@ -1,4 +1,5 @@
-// Unit and party actions: logged until unit behaviour is part of the build.
+// Unit and party actions: the item test and the kept input modes; the unit actions are logged until
+// unit behaviour is part of the build.
 #include "behaviour/orders/objectactions.h"
 
 #include "behaviour/economy/itemenablestates.h"

@@ -1,6 +1,8 @@
 #pragma once
-// The unit and party actions that the shell's key and game-control commands start. Unit
-// behaviour is not part of this build yet: every action is logged and queries answer none.
+// The unit and party actions that the shell's key and game-control commands start. The item test
+// answers from the party's item states and the input modes are kept per party; the unit actions
+// (pause, race slots, view centring, deconstruction, mode sets, hotkey actions) are not part of
+// this build yet: they are logged and do nothing else.
 
 #include "behaviour/squads/squads.h"
 #include "objects/records/object.h"

@@ -60,15 +60,38 @@ void css_querySessionsAtList(const char* addressList)
         list.querySessionsAt(addressList);
 }
 
-void css_querySessionsLan()
+namespace {
+
+// The direct query: service 6, 0xFA02, the local IPv4 address, the bound port and the marker.
+void fillDirectQuery(_udp& layer, uint8_t (&datagram)[kLanQueryBytes])
 {
-    _udp& layer = sessionList().udp();
-    uint8_t datagram[kLanQueryBytes];
     datagram[0] = UDP_SERVICE_SESSIONLIST;
     putLE16(datagram + 1, kLanQuery);
     putLE32(datagram + 3, _inet::getLocalIp());
     putLE16(datagram + 7, layer.getLocalPort());
     putLE32(datagram + 9, uint32_t(kOnlineServiceMarker));
+}
+
+}  // namespace
+
+void css_querySessionsDirectAtList(const char* addressList)
+{
+    _udp& layer = sessionList().udp();
+    uint8_t datagram[kLanQueryBytes];
+    fillDirectQuery(layer, datagram);
+    for (const PeerAddress& to : _inet::parseAddressList(addressList)) {
+        if (to.isNone() || to.port == 0)
+            continue;
+        for (int32_t i = 0; i < kQueryRepeats; ++i)
+            layer.sendRaw(to, datagram, sizeof datagram);
+    }
+}
+
+void css_querySessionsLan()
+{
+    _udp& layer = sessionList().udp();
+    uint8_t datagram[kLanQueryBytes];
+    fillDirectQuery(layer, datagram);
     for (int32_t n = 0; n < _inet::getAdapterCount(); ++n) {
         const _ADAPTER adapter = _inet::getAdapter(n);
         const PeerAddress broadcast{adapter.address | ~adapter.mask, layer.getConfiguredPort()};

@@ -18,6 +18,10 @@ void css_querySessionsAt(int32_t address, uint16_t port);
 // Asks every address of the list ("host:port" entries separated by ';' or ','), three times.
 void css_querySessionsAtList(const char* addressList);
 
+// Asks every host of the list ("host:port" entries) for its own record directly (0xFA02), three
+// times each: a host answers with its session, a master that hosts none stays silent.
+void css_querySessionsDirectAtList(const char* addressList);
+
 // Broadcasts a session query on every network adapter, three times each, to the game's configured
 // UDP port: service 6, 0xFA02, the local IPv4 address, the bound port and the service marker.
 void css_querySessionsLan();

@@ -26,6 +26,7 @@ public:
     std::vector<std::array<int32_t, 2>> gameControls;
     std::vector<std::string> gameControlTexts;
     int32_t mouseResets = 0;
+    int32_t soundFadeOuts = 0;
     std::vector<std::string> presentation;  // view, camera and cinema-bar calls
     CScript* script = nullptr;
     std::vector<std::string> levels;
@@ -92,6 +93,7 @@ public:
     }
     void postGameControl(int32_t command, int32_t value) override { gameControls.push_back({command, value}); }
     void resetMouseMode() override { ++mouseResets; }
+    void fadeOutGameSounds() override { ++soundFadeOuts; }
     void centreViewOn(int32_t x, int32_t y) override
     {
         presentation.push_back("centre " + std::to_string(x) + "," + std::to_string(y));

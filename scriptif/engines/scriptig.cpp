@@ -4,11 +4,13 @@
 #include "gui/manager/guipanelfunctions.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
+#include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/classes/scriptvarvector2d.h"
 #include "scriptif/developer/debugvariablefunctions.h"
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
+#include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
 #include "scriptif/objectclasses/scriptvarobjectarray.h"
@@ -41,7 +43,7 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"pt2d", CScriptVarPoint2D::factory, CScriptVarPoint2D::membersInit},
     {"guielem", CScriptVarStandIn::factory, nullptr},
     {"combatzone", CScriptVarStandIn::factory, nullptr},
-    {"session", CScriptVarStandIn::factory, nullptr},
+    {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
     {"pathobject", CScriptVarStandIn::factory, nullptr},
     {"probeobject", CScriptVarStandIn::factory, nullptr},
     {"displaymodes", CScriptVarStandIn::factory, nullptr},
@@ -65,7 +67,7 @@ constexpr GameArrayClass kArrayClasses[kGameArrayClassCount] = {
 // The modules that provide script functions, asked in this order.
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
-    GameControlFunction,           ShortcutFunction,         DebugVariableFunction,
+    GameControlFunction,           SessionFunction,          ShortcutFunction,         DebugVariableFunction,
     GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};

@@ -1,8 +1,10 @@
-// The game-control script functions: game::startMap posts the map start, game::restartMap the
-// restart of the running map, game::exit the program's exit.
+// The game-control script functions: game::startMap posts the map start, game::stopMap the stop of
+// the running game, game::restartMap the restart of the running map, game::exit the program's exit.
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 
+#include "commands/gameshell.h"
 #include "scriptif/support/scriptfunctiontable.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/script.h"
@@ -34,6 +36,28 @@ bool cmdStartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
+// The calling thread stops running after this line, as with game::exit.
+void stopCaller()
+{
+    if (CScriptThread* caller = CScriptThread::current())
+        caller->flags &= ~CScriptThread::TF_RUNNING;
+}
+
+// (): command 3, which leaves the game for the menu (a dedicated server opens its next session);
+// the game's sounds fade out at once.
+bool cmdStopMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    dbgLog("game::stopMap() called...\n");
+    stopCaller();
+    _message::getInstance().postValues(kGameControlChannel, kStopSessionCommand, 0);
+    gameShell().fadeOutGameSounds();
+    call->setResult(1);
+    return true;
+}
+
 // (): command 36; the restart keeps the scripts, so the caller runs on.
 bool cmdRestartMap(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -52,8 +76,7 @@ bool cmdExit(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     const int state = scriptCommandPrologue("()", {""}, script, call, op);
     if (state <= 0)
         return state == 0;
-    if (CScriptThread* caller = CScriptThread::current())
-        caller->flags &= ~CScriptThread::TF_RUNNING;
+    stopCaller();
     _message::getInstance().postValues(kGameControlChannel, kExitGameCommand, 0);
     call->setResult(1);
     return true;
@@ -64,6 +87,7 @@ bool cmdExit(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 ScriptCommandCallback GameControlFunction(const char* name)
 {
     static const ScriptFunctionEntry functions[] = {{"game::startMap", cmdStartMap},
+                                                    {"game::stopMap", cmdStopMap},
                                                     {"game::restartMap", cmdRestartMap},
                                                     {"game::exit", cmdExit}};
     return findScriptFunction(functions, name);

@@ -1,7 +1,9 @@
 // The game-control script functions: game::exit posts command 20 and stops the thread that called
-// it while the script's other threads run on.
+// it while the script's other threads run on; game::stopMap posts command 3, fades the game's
+// sounds out and stops its caller.
 #include <gtest/gtest.h>
 
+#include "commands/tests/fakeshell.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 #include "scriptif/tests/scriptrecorder.h"
@@ -57,6 +59,22 @@ TEST_F(GameControlFunctions, ExitPostsCommandTwentyAndTheCallerRunsNoFurther)
         script.process(100);
     EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 1})) << "the caller stays stopped";
     EXPECT_TRUE(takeCommands().empty()) << "posted once";
+}
+
+TEST_F(GameControlFunctions, StopMapPostsCommandThreeFadesTheSoundsAndTheCallerRunsNoFurther)
+{
+    test::FakeShell shell;
+    installGameShell(&shell);
+    CScriptIG script;
+    const bool ran = runScriptText(script, "record(1); record(game::stopMap()); record(2);");
+    installGameShell(nullptr);
+    ASSERT_TRUE(ran) << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(takeCommands(), std::vector<int32_t>{kStopSessionCommand});
+    EXPECT_EQ(shell.soundFadeOuts, 1);
+    for (int pass = 0; pass < 5; ++pass)
+        script.process(100);
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 1})) << "the caller stays stopped";
 }
 
 TEST_F(GameControlFunctions, ExitStopsOnlyTheCallingThread)
