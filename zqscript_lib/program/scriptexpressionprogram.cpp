@@ -135,8 +135,10 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
     ins.first = first.kind == CScriptParamExpression::Slot::VAR ? registerOf(first.stackPosition) : kNoRegister;
     if (first.kind == CScriptParamExpression::Slot::OTHER) {
         ins.firstElement = elementOperand(first.param);
-        if (ins.firstElement)
+        if (ins.firstElement) {
             ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
+            ins.firstIndexRegister = plainIndexRegister(ins.firstElement);
+        }
     }
 
     if (slot.kind == CScriptParamExpression::Slot::EXPRESSION && depth < kMaxInlineDepth) {
@@ -198,10 +200,23 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
     } else {
         ins.kind = asFloat ? (load ? LOAD_F_OPERAND : APPLY_F_OPERAND) : (load ? LOAD_I_OPERAND : APPLY_I_OPERAND);
         ins.element = elementOperand(slot.param);
-        if (ins.element)
+        if (ins.element) {
             ins.elementRegister = registerOf(ins.element->getStackPosition());
+            ins.indexRegister = plainIndexRegister(ins.element);
+        }
     }
     code.push_back(ins);
+}
+
+int32_t CScriptExpressionProgram::plainIndexRegister(CScriptParamVar* element)
+{
+    CScriptParamExpression* index = element->oneIndex();
+    const std::vector<CScriptParamExpression::Slot>& slots = index->getSlots();
+    constexpr uint16_t kFlags =
+        CScriptParamExpression::EF_NOT | CScriptParamExpression::EF_BITNOT | CScriptParamExpression::EF_FLOATMATH;
+    if (slots.size() != 1 || slots[0].kind != CScriptParamExpression::Slot::VAR || (index->flags & kFlags))
+        return kNoRegister;
+    return registerOf(slots[0].stackPosition);
 }
 
 CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
@@ -1157,7 +1172,7 @@ RegistersRead registersRead(uint16_t kind)
 {
     if (kind < kIntArith)
         return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F || isElementKind(kind),
-                false, false};
+                isElementKind(kind), false};
     if (kind < kIntSet) {
         const int32_t shape = kind < kFloatArith ? (kind - kIntArith) / IOP_COUNT : (kind - kFloatArith) / FOP_COUNT;
         return {shape == SH_VAR || shape == SH_VL || shape == SH_VV || shape == SH_BL || shape == SH_BV,
@@ -1207,6 +1222,7 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
         const auto element = [&](TypedOp& target, uint16_t kind, CScriptParamVar* reference, int32_t reg) {
             target.kind = kind;
             target.a = reg;
+            target.b = reference == ins.firstElement ? ins.firstIndexRegister : ins.indexRegister;
             target.element = reference;
             target.index = reference->oneIndex();
             target.op = ins.op;
@@ -1659,14 +1675,28 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 
 // An element read as CScriptParamVar reads it: the array variable, the index read once, the element
 // at it (a plain one of the arithmetic in place); anything else goes on as the operand goes on.
+// A plain variable alone is read as the index's program reads it, and kept as its value.
+inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScriptVar* indexVar)
+{
+    CScriptParamExpression* index = op.index;
+    if (!indexVar)
+        return index->CScriptParamExpression::getValue();
+    if (index->hasCached)
+        return index->CScriptParamExpression::cv_getLong();
+    const int32_t value = scriptVarGetInt(indexVar);
+    keepValue(index, value);
+    return value;
+}
+
 [[gnu::noinline]] CScriptExpressionProgram::ElementInt CScriptExpressionProgram::elementInt(const TypedOp& op,
                                                                                            CScriptVar* var,
+                                                                                           CScriptVar* indexVar,
                                                                                            float af, float bf)
 {
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
         return {op.element->getValue(), af, bf};
-    const int32_t index = op.index->CScriptParamExpression::getValue();
+    const int32_t index = elementIndex(op, indexVar);
     CScriptVar* element = array->elementAt(index);
     if (!element)
         return {op.element->valueAfterIndex(var, index), af, bf};
@@ -1677,12 +1707,13 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 
 [[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::elementFloat(const TypedOp& op,
                                                                                                CScriptVar* var,
+                                                                                               CScriptVar* indexVar,
                                                                                                float af, float bf)
 {
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
         return {op.element->getFloatValue(), af, bf};
-    const int32_t index = op.index->CScriptParamExpression::getValue();
+    const int32_t index = elementIndex(op, indexVar);
     CScriptVar* element = array->elementAt(index);
     if (!element)
         return {op.element->floatValueAfterIndex(var, index), af, bf};
@@ -1757,6 +1788,9 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)           \
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)                                                \
 
+// The plain variable an element's index reads alone, or null.
+#define ZQ_INDEX_VAR (p->b == CScriptExpressionProgram::kNoRegister ? nullptr : ZQ_VAR(p->b))
+
 // The typed form's handlers over sp, stack, the accumulators ai, af and the right sides bi, bf;
 // ZQ_VAR(register) is the variable of a register, ZQ_RETURN says how the root's end goes on,
 // ZQ_APPLY what an error does.
@@ -1804,16 +1838,16 @@ L_PUSHV_F:                                       \
     stack[sp++].f = af;                          \
     ZQ_NEXT;                                     \
 L_ELEM_I:                                                                                      \
-    ai = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), af, bf), af, bf);     \
+    ai = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);     \
     ZQ_NEXT;                                                                                   \
 L_ELEM_F:                                                                                      \
-    af = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), af, bf), af, bf);   \
+    af = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);   \
     ZQ_NEXT;                                                                                   \
 L_ELEMB_I:                                                                                     \
-    bi = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), af, bf), af, bf);     \
+    bi = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);     \
     ZQ_NEXT;                                                                                   \
 L_ELEMB_F:                                                                                     \
-    bf = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), af, bf), af, bf);   \
+    bf = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);   \
     ZQ_NEXT;                                                                                   \
 L_ESET_ACC_I:                                                                                  \
     ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), ai, af, bf), af, bf); \
@@ -2368,6 +2402,7 @@ void CScriptLoopProgram::keepRanValues(bool initRan, int32_t position) const
 #undef ZQ_ADDRESS
 #undef ZQ_TYPED_TABLE
 #undef ZQ_TYPED_HANDLERS
+#undef ZQ_INDEX_VAR
 #undef ZQ_APPLY
 #undef ZQ_TYPED_INT_OPS
 #undef ZQ_TYPED_FLOAT_OPS

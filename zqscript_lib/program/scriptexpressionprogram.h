@@ -121,6 +121,9 @@ private:
         int32_t elementRegister = kNoRegister;
         CScriptParamVar* firstElement = nullptr;
         int32_t firstElementRegister = kNoRegister;
+        // The register of the element's index when that is a plain variable alone.
+        int32_t indexRegister = kNoRegister;
+        int32_t firstIndexRegister = kNoRegister;
     };
 
     union Value {
@@ -188,7 +191,8 @@ private:
         int32_t first = kNoRegister;  // the register an assignment writes
         int32_t fail = -1;            // where the evaluation goes on after an error (-1: none)
         CScriptParamExpression* owner = nullptr;
-        // An element operation: the reference (a names its array variable's register) and its index.
+        // An element operation: the reference (a names its array variable's register, b its index's
+        // when that is a plain variable alone, else kNoRegister) and its index.
         CScriptParamVar* element = nullptr;
         CScriptParamExpression* index = nullptr;
     };
@@ -211,8 +215,13 @@ private:
         float af;
         float bf;
     };
-    static ElementInt elementInt(const TypedOp& op, CScriptVar* var, float af, float bf);
-    static ElementFloat elementFloat(const TypedOp& op, CScriptVar* var, float af, float bf);
+    // The element's index as its expression gives it (indexVar: the plain variable alone in it).
+    static int32_t elementIndex(const TypedOp& op, CScriptVar* indexVar);
+    // The register of the plain variable an index reads alone (no flags, integer arithmetic), else
+    // kNoRegister.
+    int32_t plainIndexRegister(CScriptParamVar* element);
+    static ElementInt elementInt(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
+    static ElementFloat elementFloat(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
     static ElementInt setElementInt(const TypedOp& op, CScriptVar* var, int32_t b, float af, float bf);
     static ElementFloat setElementFloat(const TypedOp& op, CScriptVar* var, float b, float af, float bf);
     // Translates the general form into the typed one; false (nothing made) when some part of it
