@@ -137,7 +137,7 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         ins.firstElement = elementOperand(first.param);
         if (ins.firstElement) {
             ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
-            ins.firstIndexRegister = plainIndexRegister(ins.firstElement);
+            ins.firstIndexRegister = plainIndexRegister(ins.firstElement, ins.firstIndexAdded);
         }
     }
 
@@ -202,20 +202,31 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         ins.element = elementOperand(slot.param);
         if (ins.element) {
             ins.elementRegister = registerOf(ins.element->getStackPosition());
-            ins.indexRegister = plainIndexRegister(ins.element);
+            ins.indexRegister = plainIndexRegister(ins.element, ins.indexAdded);
         }
     }
     code.push_back(ins);
 }
 
-int32_t CScriptExpressionProgram::plainIndexRegister(CScriptParamVar* element)
+int32_t CScriptExpressionProgram::plainIndexRegister(CScriptParamVar* element, int32_t& added)
 {
     CScriptParamExpression* index = element->oneIndex();
     const std::vector<CScriptParamExpression::Slot>& slots = index->getSlots();
     constexpr uint16_t kFlags =
         CScriptParamExpression::EF_NOT | CScriptParamExpression::EF_BITNOT | CScriptParamExpression::EF_FLOATMATH;
-    if (slots.size() != 1 || slots[0].kind != CScriptParamExpression::Slot::VAR || (index->flags & kFlags))
+    added = 0;
+    if (slots.empty() || slots.size() > 2 || slots[0].kind != CScriptParamExpression::Slot::VAR ||
+        (index->flags & kFlags))
         return kNoRegister;
+    if (slots.size() == 2) {
+        // "i + 1", "i - 1": subtracting wraps as adding the negated literal does.
+        const CScriptParamExpression::Slot& literal = slots[1];
+        if (literal.kind != CScriptParamExpression::Slot::CONSTANT ||
+            static_cast<float>(literal.intValue) != literal.floatValue ||
+            (literal.code != SOP_ADD && literal.code != SOP_SUB))
+            return kNoRegister;
+        added = literal.code == SOP_ADD ? literal.intValue : scriptWrapNeg(literal.intValue);
+    }
     return registerOf(slots[0].stackPosition);
 }
 
@@ -1222,7 +1233,9 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
         const auto element = [&](TypedOp& target, uint16_t kind, CScriptParamVar* reference, int32_t reg) {
             target.kind = kind;
             target.a = reg;
-            target.b = reference == ins.firstElement ? ins.firstIndexRegister : ins.indexRegister;
+            const bool first = reference == ins.firstElement;
+            target.b = first ? ins.firstIndexRegister : ins.indexRegister;
+            target.literal.i = first ? ins.firstIndexAdded : ins.indexAdded;
             target.element = reference;
             target.index = reference->oneIndex();
             target.op = ins.op;
@@ -1675,7 +1688,8 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 
 // An element read as CScriptParamVar reads it: the array variable, the index read once, the element
 // at it (a plain one of the arithmetic in place); anything else goes on as the operand goes on.
-// A plain variable alone is read as the index's program reads it, and kept as its value.
+// A plain variable alone (with a literal added) is read as the index's program reads it, and kept
+// as its value.
 inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScriptVar* indexVar)
 {
     CScriptParamExpression* index = op.index;
@@ -1683,7 +1697,7 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
         return index->CScriptParamExpression::getValue();
     if (index->hasCached)
         return index->CScriptParamExpression::cv_getLong();
-    const int32_t value = scriptVarGetInt(indexVar);
+    const int32_t value = scriptWrapAdd(scriptVarGetInt(indexVar), op.literal.i);
     keepValue(index, value);
     return value;
 }

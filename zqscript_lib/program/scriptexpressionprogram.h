@@ -121,9 +121,12 @@ private:
         int32_t elementRegister = kNoRegister;
         CScriptParamVar* firstElement = nullptr;
         int32_t firstElementRegister = kNoRegister;
-        // The register of the element's index when that is a plain variable alone.
+        // The register of the element's index when that is a plain variable alone or with an
+        // integer literal added or subtracted (the literal added, as the index adds it).
         int32_t indexRegister = kNoRegister;
         int32_t firstIndexRegister = kNoRegister;
+        int32_t indexAdded = 0;
+        int32_t firstIndexAdded = 0;
     };
 
     union Value {
@@ -192,7 +195,8 @@ private:
         int32_t fail = -1;            // where the evaluation goes on after an error (-1: none)
         CScriptParamExpression* owner = nullptr;
         // An element operation: the reference (a names its array variable's register, b its index's
-        // when that is a plain variable alone, else kNoRegister) and its index.
+        // when that is a plain variable alone or with literal.i added, else kNoRegister) and its
+        // index.
         CScriptParamVar* element = nullptr;
         CScriptParamExpression* index = nullptr;
     };
@@ -217,9 +221,9 @@ private:
     };
     // The element's index as its expression gives it (indexVar: the plain variable alone in it).
     static int32_t elementIndex(const TypedOp& op, CScriptVar* indexVar);
-    // The register of the plain variable an index reads alone (no flags, integer arithmetic), else
-    // kNoRegister.
-    int32_t plainIndexRegister(CScriptParamVar* element);
+    // The register of the plain variable an index reads alone or with an integer literal added or
+    // subtracted (no flags, integer arithmetic; added: what it adds), else kNoRegister.
+    int32_t plainIndexRegister(CScriptParamVar* element, int32_t& added);
     static ElementInt elementInt(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
     static ElementFloat elementFloat(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
     static ElementInt setElementInt(const TypedOp& op, CScriptVar* var, int32_t b, float af, float bf);

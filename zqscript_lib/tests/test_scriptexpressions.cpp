@@ -572,7 +572,8 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
           "i = ar[j] < ar[k]", "ar[i] = vr[j]", "vr[j] = ar[k]", "i = vr[j]", "ar[j] = f", "vr[k] = vr[j] * 0.5 + f",
           "vr[j] += g", "f = vr[j] + vr[k] * 2.0", "vr[j] = (f * g) - vr[k]", "vr[j]++", "i = ar[j] / k",
           "ar[j] = i / k", "vr[j - 2] = vr[k - 3] / 0.0", "ar[k] < 5", "vr[j] > 0.5", "ar[j] = ar[k] = i",
-          "i = !(ar[j] == 23) + ~(ar[k] & 2)", "f = g + (vr[j] * vr[k]) * 2.0"})
+          "i = !(ar[j] == 23) + ~(ar[k] & 2)", "f = g + (vr[j] * vr[k]) * 2.0", "ar[j - 1] = ar[k + 1] - 2",
+          "i = ar[k - 3] + ar[j + 2]", "vr[k - 1] += vr[j + 1]", "ar[j - 2147483647] = ar[k + 2]", "ar[k - 1.0] = 3"})
         texts.push_back(text);
 
     struct Start {
