@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamvar.h"
+#include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
@@ -130,6 +133,13 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
     ins.slot = static_cast<uint32_t>(index);
     ins.op = (load || slot.code < 0 || slot.code > 0xfe) ? 0xff : static_cast<uint8_t>(slot.code);
     ins.first = first.kind == CScriptParamExpression::Slot::VAR ? registerOf(first.stackPosition) : kNoRegister;
+    if (first.kind == CScriptParamExpression::Slot::OTHER) {
+        ins.firstElement = elementOperand(first.param);
+        if (ins.firstElement) {
+            ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
+            ins.firstIndexRegister = plainIndexRegister(ins.firstElement, ins.firstIndexAdded);
+        }
+    }
 
     if (slot.kind == CScriptParamExpression::Slot::EXPRESSION && depth < kMaxInlineDepth) {
         CScriptParamExpression* nested = slot.expression();
@@ -189,8 +199,59 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         ins.a = registerOf(slot.stackPosition);
     } else {
         ins.kind = asFloat ? (load ? LOAD_F_OPERAND : APPLY_F_OPERAND) : (load ? LOAD_I_OPERAND : APPLY_I_OPERAND);
+        ins.element = elementOperand(slot.param);
+        if (ins.element) {
+            ins.elementRegister = registerOf(ins.element->getStackPosition());
+            ins.indexRegister = plainIndexRegister(ins.element, ins.indexAdded);
+        }
     }
     code.push_back(ins);
+}
+
+int32_t CScriptExpressionProgram::plainIndexRegister(CScriptParamVar* element, int32_t& added)
+{
+    CScriptParamExpression* index = element->oneIndex();
+    const std::vector<CScriptParamExpression::Slot>& slots = index->getSlots();
+    constexpr uint16_t kFlags =
+        CScriptParamExpression::EF_NOT | CScriptParamExpression::EF_BITNOT | CScriptParamExpression::EF_FLOATMATH;
+    added = 0;
+    if (slots.empty() || slots.size() > 2 || slots[0].kind != CScriptParamExpression::Slot::VAR ||
+        (index->flags & kFlags))
+        return kNoRegister;
+    if (slots.size() == 2) {
+        // "i + 1", "i - 1": subtracting wraps as adding the negated literal does.
+        const CScriptParamExpression::Slot& literal = slots[1];
+        if (literal.kind != CScriptParamExpression::Slot::CONSTANT ||
+            static_cast<float>(literal.intValue) != literal.floatValue ||
+            (literal.code != SOP_ADD && literal.code != SOP_SUB))
+            return kNoRegister;
+        added = literal.code == SOP_ADD ? literal.intValue : scriptWrapNeg(literal.intValue);
+    }
+    return registerOf(slots[0].stackPosition);
+}
+
+CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
+{
+    if (!param || typeid(*param) != typeid(CScriptParamVar))
+        return nullptr;
+    auto* reference = static_cast<CScriptParamVar*>(param);
+    CScriptParamExpression* index = reference->oneIndex();
+    // An index whose operands are literals, plain variables and such expressions only.
+    const auto plain = [](const auto& self, CScriptParamExpression* expression, int32_t depth) -> bool {
+        if (depth > 8 || typeid(*expression) != typeid(CScriptParamExpression) || expression->operands.empty())
+            return false;
+        for (const CScriptParamExpression::Slot& slot : expression->getSlots()) {
+            if (slot.kind == CScriptParamExpression::Slot::EXPRESSION) {
+                if (!self(self, slot.expression(), depth + 1))
+                    return false;
+            } else if (slot.kind != CScriptParamExpression::Slot::CONSTANT &&
+                       slot.kind != CScriptParamExpression::Slot::VAR) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return index && plain(plain, index, 0) ? reference : nullptr;
 }
 
 using Expression = CScriptParamExpression;
@@ -817,6 +878,14 @@ enum FixedKind : uint16_t {
     T_RET_F,
     T_PUSHV_I,   // acc = var a, saved
     T_PUSHV_F,
+    T_ELEM_I,    // acc = the element op.element names (a: its array variable)
+    T_ELEM_F,
+    T_ELEMB_I,   // b = the element
+    T_ELEMB_F,
+    T_ESET_ACC_I,  // owner's first operand, an element, assigned with the accumulator as right side
+    T_ESET_B_I,    // the same with b
+    T_ESET_ACC_F,
+    T_ESET_B_F,
     T_FIXED_COUNT
 };
 
@@ -1097,6 +1166,11 @@ constexpr bool isDivision(uint8_t op)
     return op == SOP_DIV || op == SOP_DIVNEG || op == SOP_MOD || op == SOP_MODNEG;
 }
 
+constexpr bool isElementKind(uint16_t kind)
+{
+    return kind >= T_ELEM_I && kind <= T_ESET_B_F;
+}
+
 // The registers an operation reads: a and b of the shapes that name variables, first of every
 // assignment (elsewhere a and b may hold anything).
 struct RegistersRead {
@@ -1108,7 +1182,8 @@ struct RegistersRead {
 RegistersRead registersRead(uint16_t kind)
 {
     if (kind < kIntArith)
-        return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F, false, false};
+        return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F || isElementKind(kind),
+                isElementKind(kind), false};
     if (kind < kIntSet) {
         const int32_t shape = kind < kFloatArith ? (kind - kIntArith) / IOP_COUNT : (kind - kFloatArith) / FOP_COUNT;
         return {shape == SH_VAR || shape == SH_VL || shape == SH_VV || shape == SH_BL || shape == SH_BV,
@@ -1152,6 +1227,25 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
         op.first = ins.first;
         op.fail = kNone;
         const int32_t set = ins.first == kNoRegister ? kNone : setOpIndex(ins.op);
+        // A simple assignment to an element named by one index.
+        const bool elementSet = ins.firstElement && setOpIndex(ins.op) != kNone;
+        // An operation on an element: its reference and array register.
+        const auto element = [&](TypedOp& target, uint16_t kind, CScriptParamVar* reference, int32_t reg) {
+            target.kind = kind;
+            target.a = reg;
+            const bool first = reference == ins.firstElement;
+            target.b = first ? ins.firstIndexRegister : ins.indexRegister;
+            target.literal.i = first ? ins.firstIndexAdded : ins.indexAdded;
+            target.element = reference;
+            target.index = reference->oneIndex();
+            target.op = ins.op;
+            target.owner = ins.owner;
+            target.fail = kNone;
+        };
+        const auto assignElement = [&](bool floatMath, bool fromB) {
+            element(op, floatMath ? (fromB ? T_ESET_B_F : T_ESET_ACC_F) : (fromB ? T_ESET_B_I : T_ESET_ACC_I),
+                    ins.firstElement, ins.firstElementRegister);
+        };
         // An operator given its shape; false when it has none.
         const auto shaped = [&](uint16_t arithShape, uint16_t setShape, bool floatMath) {
             const int32_t index = floatMath ? floatOpIndex(op.op) : intOpIndex(op.op);
@@ -1191,8 +1285,54 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
         case LOAD_F_VAR:
             op.kind = asFloat ? T_F_VAR : T_I_VAR;
             break;
+        case LOAD_I_OPERAND:
+        case LOAD_F_OPERAND:
+            if (!ins.element)
+                return false;
+            element(op, asFloat ? T_ELEM_F : T_ELEM_I, ins.element, ins.elementRegister);
+            break;
+        case APPLY_I_OPERAND:
+        case APPLY_F_OPERAND: {
+            if (!ins.element)
+                return false;
+            TypedOp read;
+            if (elementSet) {
+                // The right side into the accumulator, then the assignment.
+                element(read, asFloat ? T_ELEM_F : T_ELEM_I, ins.element, ins.elementRegister);
+                typed.push_back(read);
+                assignElement(asFloat, false);
+                break;
+            }
+            element(read, asFloat ? T_ELEMB_F : T_ELEMB_I, ins.element, ins.elementRegister);
+            if (!shaped(SH_B, SS_B, asFloat) || !mayFail(false, false))
+                return false;
+            typed.push_back(read);
+            break;
+        }
         case APPLY_I_CONST:
         case APPLY_F_CONST:
+        case APPLY_I_VAR:
+        case APPLY_F_VAR:
+            if (elementSet) {
+                // The right side into the accumulator (the element's old value it held goes unread),
+                // then the assignment.
+                TypedOp load = op;
+                const bool variable = ins.kind == APPLY_I_VAR || ins.kind == APPLY_F_VAR;
+                load.kind = variable ? (asFloat ? T_F_VAR : T_I_VAR) : (asFloat ? T_F_LIT : T_I_LIT);
+                if (asFloat)
+                    load.literal.f = ins.f;
+                else
+                    load.literal.i = ins.a;
+                typed.push_back(load);
+                assignElement(asFloat, false);
+                break;
+            }
+            if (ins.kind == APPLY_I_VAR || ins.kind == APPLY_F_VAR) {
+                if (!shaped(SH_VAR, SS_VAR, asFloat) || !mayFail(false, false))
+                    return false;
+                break;
+            }
+            [[fallthrough]];
         case LOAD_I_VAR_APPLY_CONST:
         case LOAD_F_VAR_APPLY_CONST: {
             const bool load = ins.kind == LOAD_I_VAR_APPLY_CONST || ins.kind == LOAD_F_VAR_APPLY_CONST;
@@ -1205,11 +1345,6 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
                 return false;
             break;
         }
-        case APPLY_I_VAR:
-        case APPLY_F_VAR:
-            if (!shaped(SH_VAR, SS_VAR, asFloat) || !mayFail(false, false))
-                return false;
-            break;
         case LOAD_I_VAR_APPLY_VAR:
         case LOAD_F_VAR_APPLY_VAR:
             op.b = ins.b;
@@ -1239,7 +1374,9 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
                     const uint16_t shape = literal ? SH_BL : SH_BV;
                     inner.kind = floatMath ? floatArith(shape, static_cast<uint16_t>(index))
                                            : intArith(shape, static_cast<uint16_t>(index));
-                    if (!shaped(SH_B, SS_B, floatMath) || !mayFail(false, false))
+                    if (elementSet)
+                        assignElement(floatMath, true);
+                    else if (!shaped(SH_B, SS_B, floatMath) || !mayFail(false, false))
                         return false;
                     typed.push_back(inner);
                     typed.push_back(op);
@@ -1248,7 +1385,7 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
                 }
             }
             // An assignment takes the nested value alone: nothing to save.
-            if (set != kNone)
+            if (set != kNone || elementSet)
                 continue;
             // A variable read just before is read and saved in one.
             if (!typed.empty() && resumed != static_cast<int32_t>(typed.size()) &&
@@ -1275,7 +1412,9 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
                 convert.kind = T_I_FROM_F;
                 typed.push_back(convert);
             }
-            if (!shaped(SH_POP, SS_ACC, floatMath) || !mayFail(false, false))
+            if (elementSet)
+                assignElement(floatMath, false);
+            else if (!shaped(SH_POP, SS_ACC, floatMath) || !mayFail(false, false))
                 return false;
             break;
         }
@@ -1547,10 +1686,105 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
 #define ZQ_FLOAT_SET(P, OP) ZQ_SET_HANDLERS(P, f, typedSetFloat, readFloat, OP)
 #define ZQ_ADDRESS(P, OP) &&P##OP,
 
+// An element read as CScriptParamVar reads it: the array variable, the index read once, the element
+// at it (a plain one of the arithmetic in place); anything else goes on as the operand goes on.
+// A plain variable alone (with a literal added) is read as the index's program reads it, and kept
+// as its value.
+inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScriptVar* indexVar)
+{
+    CScriptParamExpression* index = op.index;
+    if (!indexVar)
+        return index->CScriptParamExpression::getValue();
+    if (index->hasCached)
+        return index->CScriptParamExpression::cv_getLong();
+    const int32_t value = scriptWrapAdd(scriptVarGetInt(indexVar), op.literal.i);
+    keepValue(index, value);
+    return value;
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::ElementInt CScriptExpressionProgram::elementInt(const TypedOp& op,
+                                                                                           CScriptVar* var,
+                                                                                           CScriptVar* indexVar,
+                                                                                           float af, float bf)
+{
+    CScriptVarArray* array = scriptQuickArray(var);
+    if (!array)
+        return {op.element->getValue(), af, bf};
+    const int32_t index = elementIndex(op, indexVar);
+    CScriptVar* element = array->elementAt(index);
+    if (!element)
+        return {op.element->valueAfterIndex(var, index), af, bf};
+    if (element->valueKind == CScriptVar::VK_INT)
+        return {static_cast<CScriptVarInt*>(element)->value, af, bf};
+    return {element->getValue(), af, bf};
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::elementFloat(const TypedOp& op,
+                                                                                               CScriptVar* var,
+                                                                                               CScriptVar* indexVar,
+                                                                                               float af, float bf)
+{
+    CScriptVarArray* array = scriptQuickArray(var);
+    if (!array)
+        return {op.element->getFloatValue(), af, bf};
+    const int32_t index = elementIndex(op, indexVar);
+    CScriptVar* element = array->elementAt(index);
+    if (!element)
+        return {op.element->floatValueAfterIndex(var, index), af, bf};
+    if (element->valueKind == CScriptVar::VK_FLOAT)
+        return {static_cast<CScriptVarFloat*>(element)->value, af, bf};
+    return {element->getFloatValue(), af, bf};
+}
+
+// The tree reads the element, writes it and reads it back, each time through the reference; while
+// the index keeps its value (it was read when the element was loaded) nothing in that is seen but
+// the plain element's new value.
+[[gnu::noinline]] CScriptExpressionProgram::ElementInt CScriptExpressionProgram::setElementInt(const TypedOp& op,
+                                                                                              CScriptVar* var,
+                                                                                              int32_t b, float af,
+                                                                                              float bf)
+{
+    CScriptVarArray* array = scriptQuickArray(var);
+    if (array && op.index->hasCached) {
+        CScriptVar* element = array->elementAt(op.index->CScriptParamExpression::getValue());
+        if (element && element->valueKind == CScriptVar::VK_INT) {
+            int32_t& value = static_cast<CScriptVarInt*>(element)->value;
+            value = assignedInt(op.op, value, b);
+            return {value, af, bf};
+        }
+    }
+    const std::vector<Expression::Slot>& slots = op.owner->getSlots();
+    int32_t left = 0;
+    op.owner->applyInt(op.op, left, b, slots[0], slots[0]);
+    return {left, af, bf};
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::setElementFloat(const TypedOp& op,
+                                                                                                  CScriptVar* var,
+                                                                                                  float b, float af,
+                                                                                                  float bf)
+{
+    CScriptVarArray* array = scriptQuickArray(var);
+    if (array && op.index->hasCached) {
+        CScriptVar* element = array->elementAt(op.index->CScriptParamExpression::getValue());
+        if (element && element->valueKind == CScriptVar::VK_FLOAT) {
+            float& value = static_cast<CScriptVarFloat*>(element)->value;
+            value = assignedFloat(op.op, value, b);
+            return {value, af, bf};
+        }
+    }
+    const std::vector<Expression::Slot>& slots = op.owner->getSlots();
+    float left = 0.0f;
+    op.owner->applyFloat(op.op, left, b, slots[0], slots[0]);
+    return {left, af, bf};
+}
+
 // The handlers' addresses in the order of the kinds: the fixed ones, then per shape every operator.
 #define ZQ_TYPED_TABLE                                                                          \
         &&L_I_LIT, &&L_I_VAR, &&L_F_LIT, &&L_F_VAR, &&L_PUSH_I, &&L_PUSH_F,                     \
         &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F, \
+        &&L_ELEM_I, &&L_ELEM_F, &&L_ELEMB_I, &&L_ELEMB_F,                                       \
+        &&L_ESET_ACC_I, &&L_ESET_B_I, &&L_ESET_ACC_F, &&L_ESET_B_F,                             \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)               \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)                 \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)                 \
@@ -1567,6 +1801,9 @@ inline CScriptVar** CScriptExpressionProgram::singleRegisters(CScriptVar** local
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACC_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_B_)               \
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VLIT_) ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_VVAR_)           \
         ZQ_TYPED_SET_OPS(ZQ_ADDRESS, FS_ACCRET_)                                                \
+
+// The plain variable an element's index reads alone, or null.
+#define ZQ_INDEX_VAR (p->b == CScriptExpressionProgram::kNoRegister ? nullptr : ZQ_VAR(p->b))
 
 // The typed form's handlers over sp, stack, the accumulators ai, af and the right sides bi, bf;
 // ZQ_VAR(register) is the variable of a register, ZQ_RETURN says how the root's end goes on,
@@ -1614,6 +1851,30 @@ L_PUSHV_F:                                       \
     af = readFloat(ZQ_VAR(p->a), af, bf);        \
     stack[sp++].f = af;                          \
     ZQ_NEXT;                                     \
+L_ELEM_I:                                                                                      \
+    ai = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);     \
+    ZQ_NEXT;                                                                                   \
+L_ELEM_F:                                                                                      \
+    af = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);   \
+    ZQ_NEXT;                                                                                   \
+L_ELEMB_I:                                                                                     \
+    bi = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);     \
+    ZQ_NEXT;                                                                                   \
+L_ELEMB_F:                                                                                     \
+    bf = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);   \
+    ZQ_NEXT;                                                                                   \
+L_ESET_ACC_I:                                                                                  \
+    ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), ai, af, bf), af, bf); \
+    ZQ_NEXT;                                                                                   \
+L_ESET_B_I:                                                                                    \
+    ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), bi, af, bf), af, bf); \
+    ZQ_NEXT;                                                                                   \
+L_ESET_ACC_F:                                                                                  \
+    af = handBack(CScriptExpressionProgram::setElementFloat(*p, ZQ_VAR(p->a), af, af, bf), af, bf); \
+    ZQ_NEXT;                                                                                   \
+L_ESET_B_F:                                                                                    \
+    af = handBack(CScriptExpressionProgram::setElementFloat(*p, ZQ_VAR(p->a), bf, af, bf), af, bf); \
+    ZQ_NEXT;                                                                                   \
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
     ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)       \
     ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)            \
@@ -2029,6 +2290,9 @@ bool CScriptLoopProgram::join(const Line& line)
     // Nothing is written before the last point where the line may stop.
     bool wrote = false;
     for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        // Elements are read through their arrays, which the register file does not hold.
+        if (isElementKind(op.kind))
+            return false;
         if (mayStop(op.kind, op.op) && (wrote || condition))
             return false;
         wrote = wrote || op.kind >= kIntSet;
@@ -2152,6 +2416,7 @@ void CScriptLoopProgram::keepRanValues(bool initRan, int32_t position) const
 #undef ZQ_ADDRESS
 #undef ZQ_TYPED_TABLE
 #undef ZQ_TYPED_HANDLERS
+#undef ZQ_INDEX_VAR
 #undef ZQ_APPLY
 #undef ZQ_TYPED_INT_OPS
 #undef ZQ_TYPED_FLOAT_OPS

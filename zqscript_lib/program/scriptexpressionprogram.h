@@ -9,8 +9,9 @@
 // everything else (errors included) takes the tree's own operator code, so the result is exactly
 // the tree's.
 //
-// An expression of variables without access paths, literals and nested expressions, joined by the
-// plain operators and the simple assignments to its first operand, gets a second, typed form: one
+// An expression of variables without access paths, elements of arrays named by one plain index,
+// literals and nested expressions, joined by the plain operators and the simple assignments to its
+// first operand, gets a second, typed form: one
 // operation per step with its operator and its operands' places folded into its kind, dispatched
 // from the end of the one before. Its nested expressions keep no values: those are read only by a
 // second evaluation of an expression that ended without its value (after an error at the top), by
@@ -28,7 +29,9 @@
 
 namespace zq {
 
+class CScriptParam;
 class CScriptParamExpression;
+class CScriptParamVar;
 class CScriptVar;
 class CScriptVars;
 
@@ -112,6 +115,18 @@ private:
         CScriptParamExpression* owner = nullptr;
         CScriptParamExpression* nested = nullptr;  // ENTER, LEAVE, FINISH
         bool inlineNested = false;  // ENTER: the nested expression is the next instruction alone
+        // An operand that names an element of an array variable by one index (see elementOperand):
+        // the reference and the register of its array variable; the same for owner's first operand.
+        CScriptParamVar* element = nullptr;
+        int32_t elementRegister = kNoRegister;
+        CScriptParamVar* firstElement = nullptr;
+        int32_t firstElementRegister = kNoRegister;
+        // The register of the element's index when that is a plain variable alone or with an
+        // integer literal added or subtracted (the literal added, as the index adds it).
+        int32_t indexRegister = kNoRegister;
+        int32_t firstIndexRegister = kNoRegister;
+        int32_t indexAdded = 0;
+        int32_t firstIndexAdded = 0;
     };
 
     union Value {
@@ -179,7 +194,40 @@ private:
         int32_t first = kNoRegister;  // the register an assignment writes
         int32_t fail = -1;            // where the evaluation goes on after an error (-1: none)
         CScriptParamExpression* owner = nullptr;
+        // An element operation: the reference (a names its array variable's register, b its index's
+        // when that is a plain variable alone or with literal.i added, else kNoRegister) and its
+        // index.
+        CScriptParamVar* element = nullptr;
+        CScriptParamExpression* index = nullptr;
     };
+    // The reference of an operand that names an element of an array variable by one index whose
+    // expression reads literals and plain variables only (nothing in it changes the stack), else
+    // null.
+    static CScriptParamVar* elementOperand(CScriptParam* param);
+    // An element read as the operand reads it (a plain element of the arithmetic in place) and a
+    // simple assignment to owner's first operand as the tree makes it (the element written in
+    // place while its index keeps its value); var: the array variable's register.
+    // The float accumulator and right side (af, bf) go through and come back, so that the run
+    // loops keep them in machine registers.
+    struct ElementInt {
+        int32_t value;
+        float af;
+        float bf;
+    };
+    struct ElementFloat {
+        float value;
+        float af;
+        float bf;
+    };
+    // The element's index as its expression gives it (indexVar: the plain variable alone in it).
+    static int32_t elementIndex(const TypedOp& op, CScriptVar* indexVar);
+    // The register of the plain variable an index reads alone or with an integer literal added or
+    // subtracted (no flags, integer arithmetic; added: what it adds), else kNoRegister.
+    int32_t plainIndexRegister(CScriptParamVar* element, int32_t& added);
+    static ElementInt elementInt(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
+    static ElementFloat elementFloat(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
+    static ElementInt setElementInt(const TypedOp& op, CScriptVar* var, int32_t b, float af, float bf);
+    static ElementFloat setElementFloat(const TypedOp& op, CScriptVar* var, float b, float af, float bf);
     // Translates the general form into the typed one; false (nothing made) when some part of it
     // has no typed form.
     bool buildTyped(CScriptParamExpression* root);

@@ -3,7 +3,6 @@
 #include "zqscript_lib/program/scriptparamvar.h"
 
 #include <cstring>
-#include <typeinfo>
 
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/support/scripterror.h"
@@ -143,39 +142,59 @@ namespace {
 
 // The element an operand names by one index into a typed int or float array variable, the same
 // as the full resolution finds it (the index is read after the variable, an index outside the
-// array raises the array's error); null (nothing read) for any other operand.
-inline CScriptVar* quickElement(const CScriptParamVarAccessData* access, int32_t stackPosition)
+// array raises the array's error); null (nothing read) for any other operand, else with var and
+// index set and the element, null when there is none at the index.
+inline bool quickElement(const CScriptParamVarAccessData* access, int32_t stackPosition, CScriptVar*& var,
+                         int32_t& index, CScriptVar*& element)
 {
     const CScriptVars* running = CScriptVars::running();
     if (!access || !running || access->levels.size() != 1)
-        return nullptr;
+        return false;
     const CScriptParamVarAccessData::Level& level = access->levels[0];
     if (!level.index || level.member >= 0)
-        return nullptr;
-    CScriptVar* var = running->varAtStored(stackPosition);
+        return false;
+    var = running->varAtStored(stackPosition);
     if (!var)
-        return nullptr;
-    // The types' records compared by address: a copy of one elsewhere only sends the read the
-    // general way.
-    const std::type_info* type = &typeid(*var);
-    if (type != &typeid(CScriptVarArray) && type != &typeid(CScriptVarIntArray))
-        return nullptr;
-    const int32_t index = level.index->getValue();
-    if (CScriptVar* element = static_cast<CScriptVarArray*>(var)->elementAt(index))
-        return element;
-    return var->getArrayElement(index);
+        return false;
+    CScriptVarArray* array = scriptQuickArray(var);
+    if (!array)
+        return false;
+    index = level.index->getValue();
+    element = array->elementAt(index);
+    return true;
 }
 
 }  // namespace
+
+CScriptParamExpression* CScriptParamVar::oneIndex() const
+{
+    if (!access || access->levels.size() != 1)
+        return nullptr;
+    const CScriptParamVarAccessData::Level& level = access->levels[0];
+    return level.member < 0 ? level.index : nullptr;
+}
 
 int32_t CScriptParamVar::getValue()
 {
     if (CScriptVar* var = quickVar())
         return var->getValue();
-    if (access) {
-        if (CScriptVar* element = quickElement(access, stackPosition))
-            return element->getValue();
-    }
+    CScriptVar* var = nullptr;
+    int32_t index = 0;
+    CScriptVar* element = nullptr;
+    if (quickElement(access, stackPosition, var, index, element))
+        return element ? element->getValue() : valueAfterIndex(var, index);
+    return resolvedValue();
+}
+
+int32_t CScriptParamVar::valueAfterIndex(CScriptVar* var, int32_t index)
+{
+    if (CScriptVar* element = var->getArrayElement(index))
+        return element->getValue();
+    return resolvedValue();
+}
+
+int32_t CScriptParamVar::resolvedValue()
+{
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return 0;
@@ -186,8 +205,13 @@ bool CScriptParamVar::setValue(int32_t value)
 {
     if (CScriptVar* var = quickVar())
         return var->setValue(value);
-    if (access) {
-        if (CScriptVar* element = quickElement(access, stackPosition))
+    CScriptVar* var = nullptr;
+    int32_t index = 0;
+    CScriptVar* element = nullptr;
+    if (quickElement(access, stackPosition, var, index, element)) {
+        if (!element)
+            element = var->getArrayElement(index);
+        if (element)
             return element->setValue(value);
     }
     const ScriptVarTarget target = resolveTarget();
@@ -200,10 +224,23 @@ float CScriptParamVar::getFloatValue()
 {
     if (CScriptVar* var = quickVar())
         return var->getFloatValue();
-    if (access) {
-        if (CScriptVar* element = quickElement(access, stackPosition))
-            return element->getFloatValue();
-    }
+    CScriptVar* var = nullptr;
+    int32_t index = 0;
+    CScriptVar* element = nullptr;
+    if (quickElement(access, stackPosition, var, index, element))
+        return element ? element->getFloatValue() : floatValueAfterIndex(var, index);
+    return resolvedFloatValue();
+}
+
+float CScriptParamVar::floatValueAfterIndex(CScriptVar* var, int32_t index)
+{
+    if (CScriptVar* element = var->getArrayElement(index))
+        return element->getFloatValue();
+    return resolvedFloatValue();
+}
+
+float CScriptParamVar::resolvedFloatValue()
+{
     const ScriptVarTarget target = resolveTarget();
     if (!target.var)
         return 0.0f;
@@ -214,8 +251,13 @@ bool CScriptParamVar::setFloatValue(float value)
 {
     if (CScriptVar* var = quickVar())
         return var->setFloatValue(value);
-    if (access) {
-        if (CScriptVar* element = quickElement(access, stackPosition))
+    CScriptVar* var = nullptr;
+    int32_t index = 0;
+    CScriptVar* element = nullptr;
+    if (quickElement(access, stackPosition, var, index, element)) {
+        if (!element)
+            element = var->getArrayElement(index);
+        if (element)
             return element->setFloatValue(value);
     }
     const ScriptVarTarget target = resolveTarget();

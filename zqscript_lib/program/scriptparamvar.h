@@ -89,8 +89,18 @@ public:
     void restore(int32_t position, const char* varName, bool isFloatValue, CScriptParamVarAccessData* path,
                  CScript* owner);
     CScript* getScript() const { return script; }
+    // The index of an access path of one index and no member (an element of an array variable);
+    // null for any other reference.
+    CScriptParamExpression* oneIndex() const;
+    // getValue (getFloatValue) going on where the element at index of the array variable var
+    // (the reference's variable on the stack, the index read) was not found in place.
+    int32_t valueAfterIndex(CScriptVar* var, int32_t index);
+    float floatValueAfterIndex(CScriptVar* var, int32_t index);
 
 private:
+    // The value through the full resolution.
+    int32_t resolvedValue();
+    float resolvedFloatValue();
     CScriptVar* entryVar(CScriptVars* stack) const;
     // The variable of a reference without access path on the running thread's stack; null when
     // the full resolution has to answer (no thread, a position outside the stack).

@@ -16,6 +16,7 @@
 #include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
+#include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvarct.h"
 #include "zqscript_lib/values/scriptvarref.h"
@@ -24,7 +25,8 @@
 namespace zq {
 namespace {
 
-// Top-level variables i, j, k (int), f, g (float), s (string), both as a compile scope of
+// Top-level variables i, j, k (int), f, g (float), s (string), ar (int array), vr (float array),
+// both as a compile scope of
 // placeholders and as the current thread's stack of real variables.
 class ScriptExpressions : public ::testing::Test {
 protected:
@@ -66,7 +68,8 @@ protected:
     CScriptVar* var(const char* name) { return thread->vars.varAt(thread->vars.find(name, false)); }
 
     static constexpr std::pair<const char*, const char*> layout[] = {
-        {"i", "int"}, {"j", "int"}, {"k", "int"}, {"f", "float"}, {"g", "float"}, {"s", "string"}};
+        {"i", "int"}, {"j", "int"}, {"k", "int"}, {"f", "float"}, {"g", "float"}, {"s", "string"},
+        {"ar", "array.int"}, {"vr", "array.float"}};
 
     CScript script;
     CScriptVars scope;
@@ -529,6 +532,7 @@ TEST_F(ScriptExpressions, NestedVariableFormsKeepFlagsErrorsAndCachedValues)
 // on the stack, as a function's parameters are) or some of each.
 TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
 {
+    constexpr int32_t kElements = 6;
     std::vector<std::string> texts;
     const char* const intOps[] = {"+", "-",  "*", "/",  "%", "*-", "/-", "%-", "==",
                                   "!=", ">", ">=", "<", "<=", "&", "|",  "&&", "||"};
@@ -559,6 +563,19 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
                              "i = (j / k) + (k % j)", "f = (f / g) * (g / f)", "i = j .. (1, 2, 3)", "i *= 3"})
         texts.push_back(text);
 
+    // Elements named by one index, read and assigned, inside and outside the arrays (the starts'
+    // indexes lie outside but for the first's), with indexes that fail or change a variable.
+    for (const char* text :
+         {"ar[j] = k", "ar[j] = 7", "ar[j] += k", "ar[j]++", "ar[j]--", "ar[j] -= 2", "ar[j] *= 3", "i = ar[j] + ar[k] * 2",
+          "i = ar[j] - (ar[k] & 3)", "ar[k] = ar[j] + 1", "ar[j] = (k * 3) + i", "ar[j] = (k + 1)", "ar[j] = (k < 2)",
+          "ar[j + 1] = ar[j - 1] + ar[k % 3]", "ar[j / 0] = 1", "ar[(j++) & 3] = j", "ar[j] = ar[j] + (j = 2)",
+          "i = ar[j] < ar[k]", "ar[i] = vr[j]", "vr[j] = ar[k]", "i = vr[j]", "ar[j] = f", "vr[k] = vr[j] * 0.5 + f",
+          "vr[j] += g", "f = vr[j] + vr[k] * 2.0", "vr[j] = (f * g) - vr[k]", "vr[j]++", "i = ar[j] / k",
+          "ar[j] = i / k", "vr[j - 2] = vr[k - 3] / 0.0", "ar[k] < 5", "vr[j] > 0.5", "ar[j] = ar[k] = i",
+          "i = !(ar[j] == 23) + ~(ar[k] & 2)", "f = g + (vr[j] * vr[k]) * 2.0", "ar[j - 1] = ar[k + 1] - 2",
+          "i = ar[k - 3] + ar[j + 2]", "vr[k - 1] += vr[j + 1]", "ar[j - 2147483647] = ar[k + 2]", "ar[k - 1.0] = 3"})
+        texts.push_back(text);
+
     struct Start {
         int32_t i, j, k;
         float f, g;
@@ -570,6 +587,7 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
     // arithmetic).
     enum Mode { PLAIN, OTHER, REFERENCES, ACROSS };
     CScriptVars& stack = thread->vars;
+    const auto element = [&](const char* name, int32_t n) { return static_cast<CScriptVarArray*>(var(name))->elementAt(n); };
     const auto plainAgain = [&](const char* name) {
         const char* cls = name[0] == 'f' || name[0] == 'g' ? "float" : "int";
         ASSERT_TRUE(stack.replaceAt(stack.find(name, false),
@@ -592,12 +610,25 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
             if (mode == OTHER)
                 var(name)->valueKind = CScriptVar::VK_OTHER;
         }
+        // Six elements each: ar[n] = 10 n - 7, vr[n] = 1.25 n - 2.
+        var("ar")->setMemberValue(0, kElements);
+        var("vr")->setMemberValue(0, kElements);
+        for (int32_t n = 0; n < kElements; ++n) {
+            element("ar", n)->setValue(10 * n - 7);
+            element("vr", n)->setFloatValue(1.25f * static_cast<float>(n) - 2.0f);
+        }
     };
     const auto variables = [&]() {
         char text[200];
         snprintf(text, sizeof text, " i=%d j=%d k=%d f=%.9g g=%.9g", var("i")->getValue(), var("j")->getValue(),
                  var("k")->getValue(), double(var("f")->getFloatValue()), double(var("g")->getFloatValue()));
-        return std::string(text);
+        std::string result = text;
+        for (int32_t n = 0; n < kElements; ++n) {
+            snprintf(text, sizeof text, " %d/%.9g", element("ar", n)->getValue(),
+                     double(element("vr", n)->getFloatValue()));
+            result += text;
+        }
+        return result;
     };
     // Read by its result type (a statement) or as an integer (a condition), twice: the second
     // read gives the value kept.
@@ -666,11 +697,14 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
         };
         for (const char* text : {"i = i + j * 3 % 7 - (j & 15)", "f = f * 0.999 + g / 3.0", "i < 100000", "i++",
                                  "f += 0.5", "i = (j / k) + (k % j)", "i = !(j < k) + ~(k & 2)", "i = f * g",
-                                 "f = i / 2", "i = (j = k + 1) * (j + 1)"})
+                                 "f = i / 2", "i = (j = k + 1) * (j + 1)", "ar[j] = k", "ar[j]++",
+                                 "i = ar[j] + ar[k] * 2", "ar[j + 1] = ar[j - 1] + ar[k % 3]", "ar[j] = (k + 1)",
+                                 "vr[k] = vr[j] * 0.5 + f", "f = vr[j] + vr[k] * 2.0"})
             EXPECT_TRUE(typedMade(text)) << text;
         // An error at the top would leave the expression without its value; other operators,
         // other operands and other assignments take the general form.
-        for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "i = s.length()"})
+        for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "i = s.length()", "ar[j] *= 3",
+                                 "ar[s.length()] = 1"})
             EXPECT_FALSE(typedMade(text)) << text;
     };
     // Locals of a block above the top-level variables, in the compile scope and on the stack alike.

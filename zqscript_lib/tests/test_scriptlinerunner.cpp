@@ -579,6 +579,15 @@ const LoopCase kLoopCases[] = {
      "print(\"s=\", s, \" a=\", a[0], \" f=\", f[1], \"\\n\");\n"
      "function shift(float v[], int &r)\n{\n    v[0] = v[1] + v[2];\n    r = r + v[0];\n}\n",
      false},
+    {"array elements by a plain index: sorted, smoothed, incremented, one read outside the array",
+     "int a[];\nfloat v[];\nint i, j, key, n;\na.size = 8;\nv.size = 8;\n"
+     "for (i = 0, i < 8, i++) { a[i] = (i * 5 + 3) % 8; v[i] = a[i] * 0.5; }\n"
+     "for (i = 1, i < 8, i++) {\n    key = a[i];\n    j = i - 1;\n    while (j >= 0) {\n"
+     "        if (a[j] <= key) { break; }\n        a[j + 1] = a[j];\n        j--;\n    }\n    a[j + 1] = key;\n}\n"
+     "for (i = 1, i < 7, i++) { v[i] = (v[i - 1] + v[i] * 2.0 + v[i + 1]) * 0.25; a[i]++; a[i] += a[i - 1]; }\n"
+     "for (i = 0, i < 6, i++) { j = i * 2; n = n + a[j]; a[i] = (j = 1) + a[j]; }\n"
+     "print(\"n=\", n, \" a=\", a[0], \",\", a[3], \",\", a[7], \" v=\", v[3], \"\\n\");\n",
+     true},
     {"local declared in a loop body fails and is pointed at",
      "int i, s, g;\nfor (i = 0, i < 8, i++) {\n    int t;\n    t = 12 / (5 - i) + t;\n    g -> t;\n    s = s + g;\n}\n"
      "g = 1;\nprint(\"s=\", s, \" g=\", g, \"\\n\");\n",

@@ -2,6 +2,7 @@
 // CScriptVarArray: a typed array variable; it owns its element variables, all of one class.
 // Its value is an array handle (see scripthandles.h). Member 0 is "size".
 
+#include <typeinfo>
 #include <vector>
 
 #include "zqscript_lib/values/scriptclasses.h"
@@ -81,6 +82,17 @@ public:
     static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
     static bool cmdFind(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op);
 };
+
+// The variable as an array whose elements are read in place by index (an int or float array of
+// exactly these types, compared by their records' addresses: a copy of one elsewhere only sends
+// the read the general way); null for any other variable.
+inline CScriptVarArray* scriptQuickArray(CScriptVar* var)
+{
+    const std::type_info* type = &typeid(*var);
+    if (type != &typeid(CScriptVarArray) && type != &typeid(CScriptVarIntArray))
+        return nullptr;
+    return static_cast<CScriptVarArray*>(var);
+}
 
 class CScriptVarStringArray : public CScriptVarArray {
 public:
