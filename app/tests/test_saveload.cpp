@@ -117,6 +117,18 @@ std::string economyText()
     return out.str();
 }
 
+// The members that do not name the network that lists them ("network: object/type/its number").
+std::string strayMembers()
+{
+    std::ostringstream out;
+    for (int32_t i = 0; i < resNetworks().size(); ++i)
+        if (const CResNetwork* network = resNetworks().network(i))
+            for (const _REFOBJ& ref : network->members.entries())
+                if (const _OBJECT* member = getRefObject(ref); member && member->sResNetIndex != i)
+                    out << i << ": " << member->sObjNr << "/" << member->sGroup << "/" << member->sResNetIndex << " ";
+    return out.str();
+}
+
 class SaveLoadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -209,7 +221,7 @@ TEST_F(SaveLoadTest, ALoadMidGameRestoresTheNetworksAndThePartyRecords)
     constexpr int16_t kLab = 1004;
     CScriptThread::restoreIdCounter(m_threadIds);
     CObjectWorld world;
-    std::string saved, changed, loaded;
+    std::string saved, changed, loaded, stray;
     bool paid = false, repaid = false, savedOk = false, loadedOk = false, consistent = true;
     int16_t mainNetwork = -1;
     {
@@ -250,7 +262,10 @@ TEST_F(SaveLoadTest, ALoadMidGameRestoresTheNetworksAndThePartyRecords)
         loaded = economyText();
         for (int32_t tick = 0; tick < 50; ++tick) {
             test::AdvanceGameFrame(kTick);
-            consistent = consistent && resNetworks().checkAll();
+            if (consistent && !resNetworks().checkAll()) {
+                consistent = false;
+                stray = "tick " + std::to_string(tick) + ": " + strayMembers() + "\n" + economyText();
+            }
         }
         sample.end();
     }
@@ -260,7 +275,7 @@ TEST_F(SaveLoadTest, ALoadMidGameRestoresTheNetworksAndThePartyRecords)
     ASSERT_TRUE(loadedOk);
     EXPECT_NE(changed, saved);
     EXPECT_EQ(loaded, saved);
-    EXPECT_TRUE(consistent) << "the networks stay consistent after the load";
+    EXPECT_TRUE(consistent) << "the networks stay consistent after the load: " << stray;
 }
 
 }  // namespace
