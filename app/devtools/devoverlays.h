@@ -1,8 +1,8 @@
 #pragma once
 // The developer overlays of the in-game frame: the statistics overlay, the vertex-cache texts,
-// the sector dump's title, the fog grid, the resource networks and the pipe test, and the route-agent command names of the object
-// dumps. They read the program's state and never change it; the texts and their places are
-// computed apart from the drawing.
+// the sector dump's title, the fog grid, the resource networks and the pipe test, and the
+// route-agent command names of the object dumps. They read the program's state and never change
+// it; the texts and their places are computed apart from the drawing.
 
 #include "zqgen_lib/itemdb/idstring.h"
 
