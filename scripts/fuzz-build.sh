@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target with clang in its own build folder (build-fuzz; the normal g++ build
-# is untouched): scripts/fuzz-build.sh <option that adds the target> <target>.
+# Builds the libFuzzer targets with clang-16 under AddressSanitizer and UndefinedBehaviorSanitizer
+# in their own build folder (build-fuzz; the normal g++ build is untouched), with the seed tool.
+#   scripts/fuzz-build.sh            every target
+#   scripts/fuzz-build.sh <target>   one target
+# clang-16 and libclang-rt-16-dev come from `scripts/install-deps.sh fuzz`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-option=$1
-target=$2
+scripts/install-deps.sh fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DZQ_SANITIZE=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF "-D$option=ON" >/dev/null
-cmake --build build-fuzz -j4 --target "$target"
+  -DZQ_SANITIZE=ON -DZQ_FUZZ=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build build-fuzz -j "${ZQ_FUZZ_JOBS:-$(nproc)}" --target "$1" zq_fuzzseeds gamedata
+else
+  cmake --build build-fuzz -j "${ZQ_FUZZ_JOBS:-$(nproc)}"
+fi

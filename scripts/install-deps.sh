@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need, when they are missing.
+# Installs the Debian packages the build, the game and the tests need, when they are missing
+# (with the argument "fuzz" also those of the fuzz targets).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,10 @@ packages=(
   liblua5.4-dev libenet-dev libstb-dev libx11-dev
   xvfb xauth xdotool xfonts-base x11-apps
 )
+# `install-deps.sh fuzz`: the compiler of the libFuzzer targets besides (scripts/fuzz-build.sh).
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

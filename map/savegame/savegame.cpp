@@ -150,16 +150,6 @@ ISaveGameShell* g_shell = nullptr;
 
 // ---- writing ------------------------------------------------------------------------------------
 
-bool writeBytes(CChunkFile& file, const CSerialBuffer& data)
-{
-    return file.writeChunkData(data.getData(), data.getSize());
-}
-
-bool addChunkWith(CChunkFile& file, const char* name, const CSerialBuffer& data)
-{
-    return file.addNamedChunk(name) && writeBytes(file, data);
-}
-
 void writeMark(_datastream& s, const char* mark)
 {
     s.writeText(mark);
@@ -1430,6 +1420,12 @@ bool sm_saveGame(const char* path, const char* saveName)
 SavedGamePtr sm_parseSaveGame(CChunkFile& file, std::string& text)
 {
     Fault fault{text};
+    // Every chunk and its data must lie inside the file before anything is read: a damaged size
+    // would otherwise make the reader allocate what the header announces.
+    if (const ChunkLayout layout = file.checkLayout(); layout != ChunkLayout::kWhole) {
+        fault.fail(std::string(layout == ChunkLayout::kCut ? "truncated: " : "damaged: ") + file.getError());
+        return nullptr;
+    }
     SavedGamePtr g(new SavedGame);
     if (!sm_readSaveHeader(file, g->header, text))
         return nullptr;

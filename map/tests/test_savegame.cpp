@@ -488,6 +488,7 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
     struct Damage {
         std::string name;
         std::string bytes;
+        std::string why = {};  // a part of the logged reason, where the case is about it
     };
     std::vector<Damage> damaged;
     for (size_t cut : boundaries)
@@ -536,6 +537,14 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
     atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
     atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
     atData("level name leaving the level folder", "[info][map]", 0, "..\\");
+    // A chunk announcing far more data than the file holds (it was read into memory whole).
+    {
+        std::string oversized = good;
+        const size_t name = dataAt["[info][name]"] - 60;
+        oversized.replace(name + 20, 4, std::string("\x5b\x00\x60\x6d", 4));
+        // Refused by the layout check before anything is allocated for it.
+        damaged.push_back({"header chunk of 1.8 GB", oversized, "truncated: "});
+    }
     // The header's last child linked back to its first: a circle.
     {
         std::string circle = good;
@@ -551,7 +560,7 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
         const std::string state = stateText();
         g_log.clear();
         EXPECT_FALSE(sm_loadGame("savegames\\bad.sg"));
-        EXPECT_NE(g_log.find("[E] sm_loadGame: 'savegames\\bad.sg': "), std::string::npos) << g_log;
+        EXPECT_NE(g_log.find("[E] sm_loadGame: 'savegames\\bad.sg': " + d.why), std::string::npos) << g_log;
         EXPECT_EQ(stateText(), state);
     }
 }

@@ -18,6 +18,7 @@
 #include "net/servicepacket.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
+#include "tools/fuzz/fuzzinput.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/log.h"
 #include "zqgen_lib/itemdb/itemdb.h"
@@ -107,15 +108,13 @@ struct Services {
 // A folder with one small file for the file service, and a place for the client's download.
 const std::string& fileFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zq-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        std::ofstream(pattern + "/f", std::ios::binary) << std::string(3000, 'x');
-        std::filesystem::create_directory(pattern + "/dl");
-        return pattern;
+    static const bool once = [] {
+        std::ofstream(fuzz::scratchFolder() + "/f", std::ios::binary) << std::string(3000, 'x');
+        std::filesystem::create_directory(fuzz::scratchFolder() + "/dl");
+        return true;
     }();
-    return folder;
+    (void)once;
+    return fuzz::scratchFolder();
 }
 
 }  // namespace

@@ -253,6 +253,7 @@ TEST_F(Updater, OnlyAFileSignedWithTheConfiguredKeyIsOpenedAndEndsTheProcess)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(opened);
+        fs::remove_all(fs::path(data.path()) / "updates");
         ended.clear();
         test::TestHttpServer server(
             [&c](const test::HttpRequest& r) {
@@ -265,13 +266,14 @@ TEST_F(Updater, OnlyAFileSignedWithTheConfiguredKeyIsOpenedAndEndsTheProcess)
         auto updater = make(master->text(), c.keyHex);
         ASSERT_TRUE(updater->checkForUpdates(master->text().c_str()));
         ASSERT_TRUE(updater->askUser());
+        // The "-fup:" folder does not exist yet: the download creates it.
+        ASSERT_FALSE(fs::exists(fs::path(data.path()) / "updates"));
         EXPECT_EQ(updater->download(), c.opens);
         if (c.opens) {
             EXPECT_EQ(readAll(opened), body);
             EXPECT_EQ(ended, std::vector<int32_t>{0});
             EXPECT_EQ(updateFiles(), std::vector<std::string>{c.fileName});
             EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "150 / 150 KB"), ui.statuses.end());
-            fs::remove_all(fs::path(data.path()) / "updates");
         } else {
             EXPECT_FALSE(fs::exists(opened));
             EXPECT_TRUE(ended.empty());

@@ -2,41 +2,38 @@
 
 #include "zqgen_lib/itemdb/handlertable.h"
 
+#include "zqgen_lib/diagnostics/dbglog.h"
+
 namespace zq {
 
 int32_t CHandlerTable::addGeneric(HandlerKind kind, GenericHandler function, const char* name)
 {
     std::lock_guard lock(m_mutex);
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].function == function && m_entries[i].kind == kind)
+    const size_t count = m_count.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i) {
+        if (entry(i).function == function && entry(i).kind == kind)
             return int32_t(i + 1);
     }
-    m_entries.push_back({kind, function, name});
-    return int32_t(m_entries.size());
-}
-
-const HandlerEntry* CHandlerTable::find(int32_t handle) const
-{
-    std::lock_guard lock(m_mutex);
-    if (handle <= 0 || size_t(handle) > m_entries.size())
-        return nullptr;
-    return &m_entries[size_t(handle - 1)];
+    if (count == kMaxHandlers) {
+        dbgLog("[E] CHandlerTable: more than %zu handlers, '%s' not registered\n", kMaxHandlers, name ? name : "");
+        return 0;
+    }
+    std::unique_ptr<HandlerEntry[]>& block = m_blocks[count / kBlockSize];
+    if (!block)
+        block = std::make_unique<HandlerEntry[]>(kBlockSize);
+    block[count % kBlockSize] = {kind, function, name};
+    m_count.store(count + 1, std::memory_order_release);
+    return int32_t(count + 1);
 }
 
 int32_t CHandlerTable::handleOf(GenericHandler function) const
 {
-    std::lock_guard lock(m_mutex);
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].function == function)
+    const size_t count = m_count.load(std::memory_order_acquire);
+    for (size_t i = 0; i < count; ++i) {
+        if (entry(i).function == function)
             return int32_t(i + 1);
     }
     return 0;
-}
-
-size_t CHandlerTable::size() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_entries.size();
 }
 
 CHandlerTable& handlerTable()

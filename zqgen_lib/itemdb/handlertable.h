@@ -5,9 +5,11 @@
 // The table stores functions type-erased; every entry carries its kind, and the caller casts the
 // function back to the kind's signature with handlerAs<>().
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <deque>
 
 namespace zq {
 
@@ -39,16 +41,32 @@ public:
     }
     int32_t addGeneric(HandlerKind kind, GenericHandler function, const char* name);
 
-    // The entry of a handle; null for 0 and for unknown handles.
-    const HandlerEntry* find(int32_t handle) const;
+    // The entry of a handle; null for 0 and for unknown handles. Takes no lock: entries never move
+    // and a new one is published after it is written, so the game thread calls it freely while
+    // another thread registers.
+    const HandlerEntry* find(int32_t handle) const
+    {
+        const size_t count = m_count.load(std::memory_order_acquire);
+        if (handle <= 0 || size_t(handle) > count)
+            return nullptr;
+        const size_t index = size_t(handle - 1);
+        return &m_blocks[index / kBlockSize][index % kBlockSize];
+    }
     // The handle of a registered function; 0 when it is not registered.
     int32_t handleOf(GenericHandler function) const;
 
-    size_t size() const;
+    size_t size() const { return m_count.load(std::memory_order_acquire); }
+
+    static constexpr size_t kBlockSize = 256;
+    static constexpr size_t kMaxHandlers = 64 * kBlockSize;
 
 private:
-    mutable std::mutex m_mutex;
-    std::deque<HandlerEntry> m_entries;  // handle = index + 1; entries never move
+    const HandlerEntry& entry(size_t index) const { return m_blocks[index / kBlockSize][index % kBlockSize]; }
+
+    std::mutex m_mutex;  // between registrations
+    // handle = index + 1; blocks are made as needed and never move.
+    std::array<std::unique_ptr<HandlerEntry[]>, kMaxHandlers / kBlockSize> m_blocks;
+    std::atomic<size_t> m_count{0};
 };
 
 // The game's handler table.

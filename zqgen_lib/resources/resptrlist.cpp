@@ -12,6 +12,18 @@ namespace zq {
 CResPtrListGfx g_resGfx;
 CResPtrListMeshes g_resMeshes;
 
+namespace {
+
+std::string indexKey(const char* name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = toLowerChar(c);
+    return key;
+}
+
+}  // namespace
+
 bool resNameEquals(const char* a, const char* b)
 {
     if (!a || !b)
@@ -31,7 +43,7 @@ CResPtrList::~CResPtrList()
 
 bool CResPtrList::add(const char* name, CResource* resource)
 {
-    if (!name || find(name))
+    if (!name || !m_index.try_emplace(indexKey(name), m_entries.size()).second)
         return false;
     m_entries.push_back({strDupMem(name), resource, 0});
     return true;
@@ -39,11 +51,17 @@ bool CResPtrList::add(const char* name, CResource* resource)
 
 _RESPTRENTRY* CResPtrList::find(const char* name)
 {
-    for (_RESPTRENTRY& entry : m_entries) {
-        if (resNameEquals(entry.name, name))
-            return &entry;
-    }
-    return nullptr;
+    if (!name)
+        return nullptr;
+    const auto found = m_index.find(indexKey(name));
+    return found == m_index.end() ? nullptr : &m_entries[found->second];
+}
+
+void CResPtrList::rebuildIndex()
+{
+    m_index.clear();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_index.try_emplace(indexKey(m_entries[i].name), i);
 }
 
 CResource* CResPtrList::findResource(const char* name)
@@ -63,6 +81,8 @@ bool CResPtrList::remove(const char* name)
     });
     const bool any = removed != m_entries.end();
     m_entries.erase(removed, m_entries.end());
+    if (any)
+        rebuildIndex();
     return any;
 }
 
@@ -78,6 +98,7 @@ void CResPtrList::deleteEntries(bool keepPermanent)
         strFreeMem(entry.name);
     }
     m_entries = std::move(kept);
+    rebuildIndex();
 }
 
 void CResPtrListGfx::freeAll()

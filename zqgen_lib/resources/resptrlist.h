@@ -1,13 +1,16 @@
 #pragma once
 // Named resource lists: loaded sprite lists and mesh lists found by name. Each entry holds an
 // owned copy of the name, the resource and a third word that is always 0. Names are compared
-// without regard to ASCII case; add() keeps every name unique.
+// without regard to ASCII case; add() keeps every name unique, and an index by the lower-case name
+// keeps adding and finding constant in the size of the list (a level loads thousands).
 //
 // The lists own their resources: freeAll() and purge() delete them. The destructor frees the
 // names only; the exit sequence runs freeAll() first.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zqgen_lib/resources/resource.h"
@@ -47,6 +50,11 @@ protected:
     void deleteEntries(bool keepPermanent);
 
     std::vector<_RESPTRENTRY> m_entries;
+
+private:
+    void rebuildIndex();
+
+    std::unordered_map<std::string, size_t> m_index;  // lower-case name -> entry
 };
 
 // The graphics resource list: sprite lists (fonts, unit sprites, mesh textures, script graphics).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace zq;
 
 namespace {
@@ -41,6 +43,23 @@ TEST(HandlerTable, HandlesRoundTripToTypedFunctions)
     EXPECT_EQ(table.find(-5), nullptr);
     EXPECT_EQ(table.find(99), nullptr);
     EXPECT_EQ(table.handleOf(reinterpret_cast<GenericHandler>(&command)), h2);
+}
+
+// Entries keep their place while more are registered (lookups take no lock), and a full table
+// registers nothing more.
+TEST(HandlerTable, EntriesStayPutAndAFullTableAnswersNoHandle)
+{
+    CHandlerTable table;
+    auto fake = [](size_t i) { return reinterpret_cast<GenericHandler>(uintptr_t(0x1000 + i)); };
+    const int32_t first = table.addGeneric(HandlerKind::Event, fake(0), "first");
+    const HandlerEntry* entry = table.find(first);
+    for (size_t i = 1; i < CHandlerTable::kMaxHandlers; ++i)
+        ASSERT_EQ(table.addGeneric(HandlerKind::Event, fake(i), "more"), int32_t(i + 1));
+    EXPECT_EQ(table.find(first), entry);
+    EXPECT_EQ(table.find(int32_t(CHandlerTable::kBlockSize + 1))->function, fake(CHandlerTable::kBlockSize));
+    EXPECT_EQ(table.addGeneric(HandlerKind::Event, fake(CHandlerTable::kMaxHandlers), "one too many"), 0);
+    EXPECT_EQ(table.size(), CHandlerTable::kMaxHandlers);
+    EXPECT_EQ(table.find(int32_t(CHandlerTable::kMaxHandlers + 1)), nullptr);
 }
 
 }  // namespace

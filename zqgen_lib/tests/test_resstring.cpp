@@ -71,8 +71,17 @@ TEST_F(NamedResources, PurgeKeepsPermanentAndFreeAllDeletesEverything)
     EXPECT_EQ(deletions, 2);
     ASSERT_EQ(g_resMeshes.size(), 1u);
     EXPECT_STREQ(g_resMeshes.at(0).name, "b");
+    // The names left are found at their new places, the purged ones no longer.
+    EXPECT_EQ(g_resMeshes.find("B"), &g_resMeshes.at(0));
+    EXPECT_EQ(g_resMeshes.find("a"), nullptr);
+    EXPECT_TRUE(g_resMeshes.add("a", new Counted(deletions)));
+    CResource* kept = g_resMeshes.findResource("b");
+    EXPECT_TRUE(g_resMeshes.remove("b"));
+    ASSERT_NE(g_resMeshes.find("A"), nullptr);
+    EXPECT_STREQ(g_resMeshes.find("A")->name, "a");
+    delete kept;
     g_resMeshes.freeAll();
-    EXPECT_EQ(deletions, 3);
+    EXPECT_EQ(deletions, 4);
     EXPECT_EQ(g_strDupMemBytes, bytesBefore);
 }
 
