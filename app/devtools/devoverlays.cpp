@@ -1,4 +1,5 @@
-// The developer overlays: statistics, vertex-cache texts, sector dump title and the pipe test.
+// The developer overlays: statistics, vertex-cache texts, sector dump title, fog grid, resource
+// networks and the pipe test.
 #include "app/devtools/devoverlays.h"
 
 #include "app/console/debugconsole.h"
@@ -7,6 +8,7 @@
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
 #include "app/view/viewposition.h"
+#include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
 #include "commands/session/localparty.h"
 #include "commands/netmsg.h"
@@ -40,6 +42,7 @@ constexpr int32_t kSectorNameTop = 10;
 constexpr int16_t kTranslucentBlend = 111;
 constexpr uint32_t kGridLineColor = 0x80FFFFFF;
 constexpr uint32_t kVisibleCellColor = 0x4000FF00;
+constexpr uint32_t kNetworkLineColor = 0xFFFFD040;
 
 FrameRateMeter g_frameRate;
 
@@ -180,6 +183,19 @@ std::vector<OverlayShape> FogGridShapes(CFOWMap& map, int32_t viewX, int32_t vie
     return shapes;
 }
 
+ResNetOverlay ResourceNetOverlay(const CResNetworks& networks, int32_t viewX, int32_t viewY)
+{
+    ResNetOverlay overlay;
+    const auto sx = [viewX](float x) { return int32_t(x) - viewX; };
+    const auto sy = [viewY](float y) { return int32_t(y) - viewY; };
+    networks.drawDebug(
+        [&](float x0, float y0, float x1, float y1) {
+            overlay.lines.push_back({sx(x0), sy(y0), sx(x1), sy(y1), false});
+        },
+        [&](float x, float y, const char* text) { overlay.texts.push_back({text, sx(x), sy(y)}); });
+    return overlay;
+}
+
 FrameStatistics CurrentFrameStatistics(int32_t screenWidth)
 {
     CObjectWorld& world = objectWorld();
@@ -248,6 +264,20 @@ void DrawFogGridOverlay(CGfxEngine& gfx)
         else
             gfx.drawLine(shape.x0, shape.y0, shape.x1, shape.y1, 0);
     }
+    gfx.sceneEnd();
+}
+
+void DrawResourceNetOverlay(CGfxEngine& gfx)
+{
+    if (!g_devVars.resourceNetOverlay)
+        return;
+    const ResNetOverlay overlay = ResourceNetOverlay(resNetworks(), g_viewX, g_viewY);
+    beginOverlayScene(gfx);
+    gfx.setColor(kNetworkLineColor);
+    for (const OverlayShape& line : overlay.lines)
+        gfx.drawLine(line.x0, line.y0, line.x1, line.y1, 0);
+    gfx.setColor(kWhite);
+    drawTexts(gfx, overlay.texts);
     gfx.sceneEnd();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The developer overlays of the in-game frame: the statistics overlay, the vertex-cache texts,
-// the sector dump's title and the pipe test, and the route-agent command names of the object
-// dumps. They read the program's state and never change it; the texts and their places are
-// computed apart from the drawing.
+// the sector dump's title, the fog grid, the resource networks and the pipe test, and the
+// route-agent command names of the object dumps. They read the program's state and never change
+// it; the texts and their places are computed apart from the drawing.
 
 #include "zqgen_lib/itemdb/idstring.h"
 
@@ -14,6 +14,7 @@ namespace zq {
 
 class CFOWMap;
 class CGfxEngine;
+class CResNetworks;
 class zqgapi;
 
 // The game tick at which the running map was started or loaded.
@@ -68,6 +69,14 @@ struct OverlayShape {
 // rectangle over every cell in the view that the map reports visible now.
 std::vector<OverlayShape> FogGridShapes(CFOWMap& map, int32_t viewX, int32_t viewY, int32_t width, int32_t height);
 
+// The resource networks over the view at the view position: a line between each member and the
+// next of its network, and each member's network number at its place (screen coordinates).
+struct ResNetOverlay {
+    std::vector<OverlayShape> lines;
+    std::vector<OverlayText> texts;
+};
+ResNetOverlay ResourceNetOverlay(const CResNetworks& networks, int32_t viewX, int32_t viewY);
+
 // Frames per second of real time, over the last whole second.
 class FrameRateMeter {
 public:
@@ -85,11 +94,13 @@ FrameStatistics CurrentFrameStatistics(int32_t screenWidth);
 
 // The drawings, each inside its own scene of the recorded pipe: the vertex-cache texts (draw-flag
 // bit 0x800), the statistics overlay (variable 0x221), the sector dump's name (variable 0x300),
-// the local party's fog grid (variable 0x213; nothing without a fog map).
+// the local party's fog grid (variable 0x213; nothing without a fog map), the resource networks
+// (variable 0x210).
 void DrawVertexCacheStats(CGfxEngine& gfx);
 void DrawStatisticsOverlay(CGfxEngine& gfx);
 void DrawSectorDumpName(CGfxEngine& gfx);
 void DrawFogGridOverlay(CGfxEngine& gfx);
+void DrawResourceNetOverlay(CGfxEngine& gfx);
 
 // A frame of its own instead of the game's: a rectangle over the whole screen, executed and
 // presented. The first form uses the program's engine and does nothing without a device.

@@ -1,9 +1,12 @@
 // The developer overlays on the null device: the statistics texts and places by mode and session, the vertex-cache texts, the sector dump's
-// title, the pipe test and the route-agent command names.
+// title, the fog grid, the resource networks, the pipe test and the route-agent command names.
 #include "app/devtools/devoverlays.h"
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/economy/resnetworks.h"
 #include "gfx/tests/enginetest.h"
 #include "map/fog/fowmap.h"
+#include "objects/tests/objecttestworld.h"
+#include "objects/world/objectcreation.h"
 #include "zqgapi_lib/zqgapi.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +166,35 @@ TEST(FogGridOverlay, CellLinesOverTheViewAndVisibleCellsFilled)
                                                   {0, 128, 299, 128, false},
                                                   {28, 0, 155, 127, true}}));
     EXPECT_TRUE(FogGridShapes(map, 0, 0, 0, 0).empty());
+}
+
+class ResourceNetOverlayTest : public test::ObjectWorldTest {};
+
+TEST_F(ResourceNetOverlayTest, ChainsEachNetworksMembersAndNumbersThemOnTheView)
+{
+    test::TypeTable().set(3, 96, {1}).load();
+    CResNetworks networks;
+    const auto network = [&networks](int16_t number, std::vector<_OBJECT*> members) {
+        auto made = std::make_unique<CResNetwork>();
+        made->sNr = number;
+        made->sParty = 1;
+        for (_OBJECT* member : members)
+            made->addMember(member);
+        ASSERT_TRUE(networks.place(std::move(made)));
+    };
+    _OBJECT* a = createMainObject(world(), 1, 3, 300, 400);
+    _OBJECT* b = createMainObject(world(), 1, 3, 500, 400);
+    _OBJECT* c = createMainObject(world(), 1, 3, 500, 700);
+    _OBJECT* alone = createMainObject(world(), 1, 3, 1200, 90);
+    network(0, {a, b, c});
+    network(2, {alone});
+
+    const ResNetOverlay overlay = ResourceNetOverlay(networks, 100, 50);
+    EXPECT_EQ(overlay.lines, (std::vector<OverlayShape>{{200, 350, 400, 350, false}, {400, 350, 400, 650, false}}));
+    EXPECT_EQ(overlay.texts, (std::vector<OverlayText>{{"0", 200, 350}, {"0", 400, 350}, {"0", 400, 650},
+                                                       {"2", 1100, 40}}));
+    EXPECT_TRUE(ResourceNetOverlay(CResNetworks{}, 0, 0).lines.empty());
+    world().deleteAllObjects();
 }
 
 TEST(RouteAgentCommandNames, TwentyTwoNamesAndCodes)

@@ -10,6 +10,7 @@
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/typetables.h"
 #include "apptestfolder.h"
+#include "behaviour/orders/objectactions.h"
 #include "gfx/meshes/meshes.h"
 #include "sound/directsound.h"
 #include "sound/soundbuffersfx.h"
@@ -58,6 +59,11 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_itemDb.getLong(1, 326, 0), g_idsHandler.getId("fn:(bool)evtTestUnit(_OBJECT*,long)"));
     EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 533);  // 512: enabled for every party
     EXPECT_STREQ(g_typeTables.complexNames[1]->getName(), "Complex_GROUP_HU_BUILDBOT");
+    // The sample's units (Buildbot, Har, Extractor, Drone) are enabled for every party without any
+    // item state; the armour upgrade waits for its own.
+    for (int16_t row : {1, 2, 3, 1000})
+        EXPECT_TRUE(isTypeItemEnabled(row, 1)) << row;
+    EXPECT_FALSE(isTypeItemEnabled(1003, 1));
 
     LoadMeshes();
     const CMeshes* body = g_typeMeshes.find(g_itemDb.getLong(1, kIdbColMeshes, 0));

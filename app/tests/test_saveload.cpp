@@ -3,7 +3,8 @@
 // uninterrupted run of N + M ticks, and the same state hashes (the save writer's blocks less the
 // player's view, as the level-run tool prints them). The load into the running level reads no level data, prepares
 // no object graphics and keeps the compiled game script; it compiles the menu screens' scripted
-// actions again.
+// actions again. A load mid-game gives back the resource networks and the party records as they
+// were saved.
 #include "app/control/appgameshell.h"
 #include "app/control/buslisteners.h"
 #include "app/control/gamecontrol.h"
@@ -19,10 +20,14 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "behaviour/economy/itemenablestates.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/economy/upgradequeue.h"
 #include "behaviour/events/eventservice.h"
 #include "behaviour/party/party.h"
 #include "gui/manager/guihost.h"
 #include "gui/manager/guimanager.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 #include "commands/gameshell.h"
 #include "map/level/levelcalls.h"
 #include "map/savegame/savegame.h"
@@ -41,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +90,46 @@ void sendSquads(CObjectWorld& world)
             return 0;
         });
     }
+}
+
+// The networks (the log's lines: number, stock, party, members) and what the party records keep.
+std::string economyText()
+{
+    std::ostringstream out;
+    out << resNetworks().logText();
+    for (int32_t i = 0; i < resNetworks().size(); ++i)
+        if (const CResNetwork* network = resNetworks().network(i)) {
+            out << "network " << i << ": capacity " << network->getCapacity() << " types";
+            for (const _REFOBJ& ref : network->members.entries())
+                if (const _OBJECT* member = getRefObject(ref))
+                    out << " " << member->sGroup;
+            out << "\n";
+        }
+    for (int32_t i = 0; i < kPartyRecordCount; ++i) {
+        const _PARTY& party = g_parties[size_t(i)];
+        out << "party " << i << ": main " << party.sMainNetwork << " flags " << party.lPartyFlags << " supply "
+            << party.sSupply << "/" << party.sSupplyBound << " queue";
+        for (int16_t item : party.upgradeQueue)
+            out << " " << item;
+        out << " states";
+        for (size_t item = 0; item < party.itemStates.size(); ++item)
+            if (party.itemStates[item])
+                out << " " << item << "=" << party.itemStates[item];
+        out << " restrictions " << party.buildingRestrictions.size() << "\n";
+    }
+    return out.str();
+}
+
+// The members that do not name the network that lists them ("network: object/type/its number").
+std::string strayMembers()
+{
+    std::ostringstream out;
+    for (int32_t i = 0; i < resNetworks().size(); ++i)
+        if (const CResNetwork* network = resNetworks().network(i))
+            for (const _REFOBJ& ref : network->members.entries())
+                if (const _OBJECT* member = getRefObject(ref); member && member->sResNetIndex != i)
+                    out << i << ": " << member->sObjNr << "/" << member->sGroup << "/" << member->sResNetIndex << " ";
+    return out.str();
 }
 
 class SaveLoadTest : public ::testing::Test {
@@ -170,6 +216,69 @@ TEST_F(SaveLoadTest, ALoadIntoTheRunningLevelKeepsItsGroundGraphicsAndScript)
     EXPECT_EQ(m_loadLog.find("[levelload] object graphics"), std::string::npos);
     EXPECT_EQ(m_loadLog.find("[levelload] game script"), std::string::npos);
     EXPECT_EQ(m_loadLog.find("reading level-data"), std::string::npos);
+}
+
+TEST_F(SaveLoadTest, ALoadMidGameRestoresTheNetworksAndThePartyRecords)
+{
+    constexpr int16_t kUpgrade = 1003;  // the sample's armour upgrade
+    constexpr int16_t kLab = 1004;
+    CScriptThread::restoreIdCounter(m_threadIds);
+    CObjectWorld world;
+    std::string saved, changed, loaded, stray;
+    bool paid = false, repaid = false, savedOk = false, loadedOk = false, consistent = true;
+    int16_t mainNetwork = -1;
+    {
+        // The run's standard output is captured: what it finds is checked after its end.
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        for (int32_t tick = 0; tick < 100 && g_gameState == 30; ++tick)
+            test::AdvanceGameFrame(kTick);
+        mainNetwork = g_parties[1].sMainNetwork;
+        // The run's party records were made empty: they get their item lists as the database's
+        // load gives them.
+        for (_PARTY& party : g_parties)
+            party.itemStates.resize(g_itemDb.items.size());
+        CResNetwork* main = resNetworks().network(mainNetwork);
+        paid = main != nullptr;
+        if (main)
+            main->stock = _PRICE(377, 155, 12.5f, 3);
+        AddUpgradeToQueue(g_parties[1], kUpgrade);
+        setItemEnableState(kLab, 2, kItemStateEnabled);
+        setItemEnableState(kUpgrade, 2, kItemStateAvailable);
+        g_parties[2].buildingRestrictions = {19, 640, 320};
+        saved = economyText();
+        savedOk = sm_saveGame("savegames\\economy.sg", "economy");
+
+        // Changed after the save: the load must undo all of it.
+        CResNetwork* other = resNetworks().network(g_parties[2].sMainNetwork);
+        repaid = other != nullptr;
+        if (other)
+            other->stock = _PRICE(1, 2, 3, 4);
+        if (main)
+            main->stock = _PRICE();
+        RemoveUpgradeFromQueue(g_parties[1], kUpgrade);
+        setItemEnableState(kLab, 2, kItemStateOff);
+        g_parties[2].buildingRestrictions.clear();
+        changed = economyText();
+
+        loadedOk = sm_loadGame("savegames\\economy.sg");
+        loaded = economyText();
+        for (int32_t tick = 0; tick < 50; ++tick) {
+            test::AdvanceGameFrame(kTick);
+            if (consistent && !resNetworks().checkAll()) {
+                consistent = false;
+                stray = "tick " + std::to_string(tick) + ": " + strayMembers() + "\n" + economyText();
+            }
+        }
+        sample.end();
+    }
+    EXPECT_NE(mainNetwork, -1) << "each base forms its party's main network";
+    EXPECT_TRUE(paid && repaid) << saved;
+    ASSERT_TRUE(savedOk);
+    ASSERT_TRUE(loadedOk);
+    EXPECT_NE(changed, saved);
+    EXPECT_EQ(loaded, saved);
+    EXPECT_TRUE(consistent) << "the networks stay consistent after the load: " << stray;
 }
 
 }  // namespace

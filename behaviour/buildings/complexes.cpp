@@ -1,5 +1,6 @@
-// Building-complex geometry asked by the object store (first form: no offset, diamond size 1) and
-// the build-effect step (logged).
+// Building-complex geometry asked by the object store and the complex builder (first form: no
+// offset, diamond size 1, control points at the origin, no placed variants) and the build-effect
+// step (logged).
 #include "behaviour/buildings/complexes.h"
 
 #include "map/buildgrid/buildinggrid.h"
@@ -27,6 +28,17 @@ void complexSnapPosition(int32_t type, int32_t x, int32_t y, int32_t& sx, int32_
     getComplexSnapOffset(type, ox, oy);
     sx = snapped[0] + ox;
     sy = snapped[1] + oy;
+}
+
+void complexGetControlPoint(int32_t, int32_t, int32_t& x, int32_t& y)
+{
+    x = 0;
+    y = 0;
+}
+
+CTileGroup* complexVariantAt(const CTileGroup&, int32_t, int32_t)
+{
+    return nullptr;
 }
 
 void do_obj_addBuildEffect(_OBJECT* object, int16_t value, bool flag)

@@ -1,11 +1,11 @@
 // The client's actions of the mirrored object attribute messages and the host's action of the
 // upgrade-slot request: each applies the received value through the same operation, mirroring off.
-#include "behaviour/buildings/deliverypoint.h"
 #include "behaviour/combat/energy.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/weapons/groundtargets.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsglayer.h"
@@ -203,7 +203,8 @@ struct ApplyObjectLong {
         case kLongRallyPoint:
             // The factory's delivery point packed as the position: y in the high word, x in the low
             // word; no target.
-            setObjectLong(int16_t(uint32_t(m.value) >> 16), int16_t(uint32_t(m.value) & 0xFFFF), o, nullptr);
+            CGroupCmdUtils::setObjectLong(int16_t(uint32_t(m.value) >> 16), int16_t(uint32_t(m.value) & 0xFFFF), o,
+                                          nullptr);
             break;
         case kLongParamWord4:
             do_obj_setParamWord4(o, m.value);

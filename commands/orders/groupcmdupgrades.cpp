@@ -1,7 +1,7 @@
-// Buying upgrades, and the objects of the last complex build in their least form until building
-// complexes are built.
+// Buying and cancelling a party's upgrades, paid from and refunded into a building's network.
 #include "commands/orders/groupcmdutils.h"
 
+#include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/economy/upgradequeue.h"
@@ -12,12 +12,18 @@
 
 namespace zq {
 
-// A client sends the purchase to the host. Elsewhere: with checkPrice the building's network must
-// afford the upgrade's price; an upgrade already queued (or a full queue) is refused; otherwise it
-// is queued for the party and paid from the network, which the host mirrors.
+namespace {
+
+bool hasPartyRecord(const _OBJECT* building)
+{
+    return building && building->sParty >= 0 && building->sParty < kPartyRecordCount;
+}
+
+}  // namespace
+
 bool CGroupCmdUtils::buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPrice)
 {
-    if (!building || building->sParty < 0 || building->sParty >= kPartyRecordCount)
+    if (!hasPartyRecord(building) || getItemEnableState(upgrade, building->sParty) != kItemStateOff)
         return false;
     if (objectsOnClient()) {
         writeClientRequest(NetMsg<NETMSG_BUYUPGRADE>{building->sHostObjNr, building->lUniqueId, int16_t(upgrade)});
@@ -40,10 +46,23 @@ bool CGroupCmdUtils::buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPr
     return true;
 }
 
-const std::vector<_REFOBJ>& CGroupCmdUtils::lastComplexObjects()
+bool CGroupCmdUtils::cancelUpgrade(int32_t upgrade, _OBJECT* building)
 {
-    static const std::vector<_REFOBJ> none;
-    return none;
+    if (!hasPartyRecord(building))
+        return false;
+    _PARTY& party = g_parties[size_t(building->sParty)];
+    if (upgradeQueuePosition(party, int16_t(upgrade)) < 0)
+        return false;
+    if (objectsOnClient()) {
+        writeClientRequest(NetMsg<NETMSG_CANCELUPGRADE>{building->sHostObjNr, building->lUniqueId, int16_t(upgrade)});
+        return true;
+    }
+    RemoveUpgradeFromQueue(party, int16_t(upgrade));
+    if (CResNetwork* network = resNetworks().network(building->sResNetIndex)) {
+        network->stock = _PRICE::sum(network->stock, getTypePrice(g_itemDb, int16_t(upgrade)));
+        netmsgNwUpdate(building->sResNetIndex);
+    }
+    return true;
 }
 
 }  // namespace zq

@@ -282,15 +282,4 @@ bool CGroupCmdUtils::canQueueModeSwitch(const _OBJECT* object)
     return object != nullptr;
 }
 
-bool CGroupCmdUtils::upgradeUpgradeSlot(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool CGroupCmdUtils::buildComplex(int32_t, const char*, const char*, int16_t, int32_t, int32_t, bool,
-                                  std::vector<_OBJECT*>*)
-{
-    return false;
-}
-
 }  // namespace zq

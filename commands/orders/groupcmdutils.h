@@ -15,6 +15,7 @@
 namespace zq {
 
 struct _OBJECTPTRS;
+struct TileCommandCall;
 
 // While on, the host records group and build-list changes for the clients.
 extern bool g_cmdRecording;
@@ -157,27 +158,66 @@ public:
     // when the rest is below half the spacing; 0 for a spacing of 0 or less.
     static int32_t waypointCount(int32_t length, int32_t spacing);
 
+    // ---- complexes, upgrades and delivery points ----
+    // Builds the variant ("01": sub-group "CTYPE_01") of the named complex ("Complex_<type name>")
+    // for the building type at map point (x, y) for the party: the point snaps to the doubled
+    // building-grid lattice, the host (or single play) with test set refuses tiles the level does
+    // not accept, the host records NETMSG_BUILDCOMPLEX, and the variant's "c_initbuild" commands
+    // run (else the tile set's "c_default/c_initbuild" with the variant's "c_controls" as their
+    // group). The objects the commands create are listed in `created` (when given) and in
+    // lastComplexObjects(). False, nothing changed, without the complex, its variant or commands.
+    static bool buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
+                             int32_t y, bool test, std::vector<_OBJECT*>* created = nullptr);
+    // The variant code of the type's complex placed at tile (x / 32, y / 32) (the part of its
+    // variant's name after "CTYPE_"); false when none stands there.
+    static bool getComplexVariantAt(int32_t type, int32_t x, int32_t y, std::string& variant);
+    // Swaps the building's upgrade slot for the upgrade type: false without resource network, or
+    // (host and single play) when the party holds no free unit of the type and the network cannot
+    // pay its price. The host pays (or takes the free unit), mirrors the network and records
+    // NETMSG_UPGRADEUPGRADESLOT; every machine applies the building's "c_delete" control point; a
+    // client ends there. Otherwise the building is killed and the upgrade's complex (variant "01")
+    // is built 32 units below its place.
+    static bool upgradeUpgradeSlot(_OBJECT* building, int32_t upgrade);
+    // Buys the upgrade for the building's party: false once the party's state of the upgrade is
+    // not 0; a client sends the purchase to the host. Elsewhere, with checkPrice, the building's
+    // network must afford its price; an upgrade already queued (or a full queue) is refused;
+    // otherwise it is queued for the party and paid from the network, which the host mirrors.
+    static bool buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPrice);
+    // Takes a queued upgrade out of the party's queue and refunds its price into the building's
+    // network (not capped); a client sends the cancel to the host. False when it is not queued.
+    static bool cancelUpgrade(int32_t upgrade, _OBJECT* building);
+    // The factory's delivery point: destination mode 20 at (x, y), or at the target when given.
+    // Without target the host (or single play) moves the point to the nearest free building-grid
+    // position when there is one. The host records NETMSG_SETOBJECTLONG code 8 with the point.
+    static void setObjectLong(int32_t y, int32_t x, _OBJECT* factory, const _OBJECT* target);
+    // The objects that the last complex build created, in creation order.
+    static const std::vector<_REFOBJ>& lastComplexObjects();
+
     // ---- least forms of other builders' work ----
     // Whether an operating-mode switch may be queued for the object.
     static bool canQueueModeSwitch(const _OBJECT* object);
-    // Upgrades the object's upgrade slot with the item row; false until upgrade slots are built.
-    static bool upgradeUpgradeSlot(_OBJECT* object, int32_t row);
-    // Buys the upgrade for the building's party (groupcmdupgrades.cpp): a client sends the
-    // purchase to the host; elsewhere the upgrade is queued and paid from the building's network.
-    // Party upgrade states are not kept yet, so an upgrade already researched is not refused.
-    static bool buyUpgrade(int32_t upgrade, _OBJECT* building, bool checkPrice);
-    // The objects that the last complex build created, in creation order; none until complexes
-    // are built.
-    static const std::vector<_REFOBJ>& lastComplexObjects();
-    // Builds the complex named by the text and variant for the building type at (x, y) for the
-    // party, listing the objects it created in `created` (when given); fails until complexes are
-    // built.
-    static bool buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
-                             int32_t y, bool test, std::vector<_OBJECT*>* created = nullptr);
     // Joins the other's squad to the object's and answers the object that carries on; the least
     // form moves the other's members into the object's group with its command list.
     static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
 };
+
+// The destination mode of a factory's delivery point.
+inline constexpr int16_t kDestModeDelivery = 20;
+
+// What the tile commands of the complex being built read: its origin (map units, the variant's
+// bounds corner taken off) and the party that builds it. Valid while buildComplex runs them.
+struct ComplexPlacement {
+    int32_t x = 0;
+    int32_t y = 0;
+    int16_t party = 0;
+};
+const ComplexPlacement& complexPlacement();
+
+// Creates the objects of a complex's ADDOBJECTS tile command (the building's placement installs
+// it) and appends them to `created`; without one the command creates nothing.
+using ComplexObjectMaker = void (*)(const TileCommandCall& call, const ComplexPlacement& placement,
+                                    std::vector<_OBJECT*>& created);
+void setComplexObjectMaker(ComplexObjectMaker maker);
 
 // The offset the last push-circle placement left.
 int32_t cui_getPushOffsetX();

@@ -2,11 +2,11 @@
 #include "objects/buildings/buildcellinsert.h"
 
 #include "behaviour/buildings/controlsequences.h"
-#include "behaviour/buildings/deliverypoint.h"
 #include "behaviour/combat/energy.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/state/objectpredicates.h"
 #include "commands/gameshell.h"
+#include "commands/orders/groupcmdutils.h"
 #include "map/buildgrid/buildgridneighbours.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/messages/objectmessages.h"
@@ -61,8 +61,8 @@ void onCBuildGridInsert(CResString* resource, _OBJECT* object)
         writeHostObjectMessage(*object, NetMsg<NETMSG_SETENERGY>{int16_t(object->sEnergy)});
     }
     runEntryStep(*object);
-    setObjectLong(int32_t(object->fSubY) + kDeliveryOffsetY, int32_t(object->fSubX) + kDeliveryOffsetX, object,
-                  nullptr);
+    CGroupCmdUtils::setObjectLong(int32_t(object->fSubY) + kDeliveryOffsetY,
+                                  int32_t(object->fSubX) + kDeliveryOffsetX, object, nullptr);
 }
 
 }  // namespace zq
