@@ -1,6 +1,7 @@
 // Party supply, the party change of an object, party colours, silos and rockets, refining,
 // conversion progress and scaled durations, between a host world and a client world.
 #include "behaviour/buildings/tganimstates.h"
+#include "behaviour/combat/gpeeffects.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/party/party.h"
@@ -425,17 +426,30 @@ TEST_F(PartyEconomyTest, ConversionCodes)
             .set(kConverter, 29, {2})
             .set(kConverter, 468, {1})
             .load();
-        _OBJECT* a = createMainObject(hostWorld, 8, c.converter, 100, 100);
-        _OBJECT* b = createMainObject(hostWorld, 7, kUnit, 200, 100);
+        _OBJECT* a = createMainObject(hostWorld, 7, c.converter, 100, 100);
+        _OBJECT* b = createMainObject(hostWorld, 8, kUnit, 200, 100);
         ASSERT_TRUE(getObjExt(a));
         EXPECT_EQ(do_obj_addConversion(a, b), c.expected);
         const uint32_t value = uint32_t(gpeGetValue(a, 128));
         EXPECT_EQ(value & 0xFFFFFF, uint32_t(c.progress));
-        EXPECT_EQ(value >> 24, 8u + 16u * 7u) << "party 8 in the top bits, built unsigned";
+        EXPECT_EQ(value >> 24, 7u + 16u * 8u) << "the other's party 8 reaches the sign bit";
         if (c.progress >= 400)
             EXPECT_EQ(do_obj_addConversion(a, b), 2);
         hostWorld.deleteAllObjects();
     }
+}
+
+TEST_F(PartyEconomyTest, AnEndingConversionReturnsTheGroupToItsPartyOnBothSides)
+{
+    _OBJECT* unit = shared(kUnit, 6);
+    unit->lObjAttribs4 |= (1u << 30) | (1u << 31);
+    const int32_t value = int32_t((2u + 16u * 6u) << 24 | 123u);
+    do_squad_returnParty(unit, value);
+    EXPECT_EQ(unit->sParty, 2);
+    EXPECT_EQ(unit->sDisguiseParty, 2);
+    EXPECT_EQ(unit->lObjAttribs4 & ((1u << 30) | (1u << 31)), 0u);
+    deliver();
+    EXPECT_EQ(clientOf(unit->sObjNr)->sParty, 2);
 }
 
 }  // namespace
