@@ -77,8 +77,9 @@ _OBJECT* nearestStation(_OBJECT& extractor)
     if (!list)
         return nullptr;
     LockAndClearObjectPtrs(list);
+    const int16_t party = extractor.sParty;
     forEachObjectPtr(&objectWorld().partyList,
-                     [list, type, &extractor](_OBJECT* o) { return addIfTypeMatches(o, list, type, extractor.sParty); });
+                     [list, type, party](_OBJECT* o) { return addIfTypeMatches(o, list, type, party); });
     const int32_t x = truncateToLong(double(objectMapX(extractor)));
     const int32_t y = truncateToLong(double(objectMapY(extractor)));
     sortObjectPtrs(list, [x, y](const _OBJECT* o) { return distanceSqToPoint(o, x, y); });
