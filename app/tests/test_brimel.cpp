@@ -458,7 +458,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
                                                    "[level] placed object opsid 1: type 19, party 1 at 256,960",
                                                    "[level] placed object opsid 14: type 2, party 2 at 1600,1024",
                                                    "[level] placed object opsid 21: type 699, party 0 at 1024,800",
-                                                   "[level] 10 placed objects created",
+                                                   "[level] 11 placed objects created",
                                                    "[level] 'skirmish1' started", "** Entering GameExit()..."}));
 }
 

@@ -2,6 +2,13 @@
 #include "behaviour/combat/gpeeffects.h"
 
 #include "behaviour/combat/damage.h"
+#include "behaviour/party/partysupply.h"
+#include "behaviour/squads/squadleader.h"
+#include "behaviour/state/objectflags.h"
+#include "behaviour/weapons/groundtargets.h"
+#include "objects/messages/groupmessages.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/records/objext.h"
 #include "behaviour/weapons/weapons.h"
 #include "objects/records/typeprops.h"
 
@@ -18,6 +25,9 @@ namespace {
 
 constexpr uint8_t kGpeTimedState = 4;
 constexpr int32_t kColTimedState = 531;  // settings row: value 0 the duration, value 1 the decay
+constexpr int32_t kConversionPartyShift = 24;
+constexpr uint32_t kAttr4ConversionBits = (1u << 30) | kAttr4Captured;
+constexpr uint32_t kAttribs4ReturnMask = 0xF8;
 
 }  // namespace
 
@@ -36,8 +46,19 @@ void do_obj_tickTimedStateEntry(_GPEENTRY& entry, _OBJECT* object)
     entry.lValue = int32_t(float(entry.lValue) * settingsFloat(kColTimedState, 1));
 }
 
-void do_squad_returnParty(_OBJECT*, int32_t)
+void do_squad_returnParty(_OBJECT* object, int32_t value)
 {
+    if (!object || objectsOnClient() || !do_squad_isLeader(object))
+        return;
+    do_squad_setLockedFlag(false, object);
+    do_obj_setLocked(object, false);
+    const int32_t party = int32_t((uint32_t(value) >> kConversionPartyShift) & 0xF);
+    for (_OBJECT* member : squadMembersOrSelf(object)) {
+        do_obj_setParty(member, party, true);
+        member->lObjAttribs4 &= ~kAttr4ConversionBits;
+        const uint8_t high = uint8_t((member->lObjAttribs4 >> 24) & kAttribs4ReturnMask);
+        writeHostObjectMessage(*member, NetMsg<NETMSG_SETATTRS4>{high});
+    }
 }
 
 }  // namespace zq

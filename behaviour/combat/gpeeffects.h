@@ -1,7 +1,6 @@
 #pragma once
 // The effect ends and periodic effects of GPE keys that belong to the behaviour code (key 4's end
-// is do_obj_setFlag92Bit26 off, behaviour/state/objectflags.h). Until its owner is built key 128's party
-// return does nothing.
+// is do_obj_setFlag92Bit26 off, behaviour/state/objectflags.h).
 
 #include "objects/records/gpetable.h"
 #include "objects/records/object.h"
@@ -17,7 +16,9 @@ void do_obj_gpePeriodic(_OBJECT* object, _GPEENTRY& entry);
 // Key 4's period: hits the object with the entry's value times its defence against kind 3, then
 // lets the value decay by the settings factor.
 void do_obj_tickTimedStateEntry(_GPEENTRY& entry, _OBJECT* object);
-// Key 128: the group returns to the party in bits 24..27 of the value.
+// Key 128 (a conversion) ends: for the group's leader the group is unlocked and every member
+// returns to the party in bits 24..27 of the value, losing the captured bits 30 and 31 of
+// lObjAttribs4 (the host sends 530 for each). A client waits for the host.
 void do_squad_returnParty(_OBJECT* object, int32_t value);
 
 }  // namespace zq

@@ -1,7 +1,6 @@
 #pragma once
 // What the developer keys do to objects and parties besides damage: a party change and party
-// resources. The party change and the setting of a party's resources are not part of this build
-// yet: both are logged and do nothing else.
+// resources. Each call is logged ("(call) ...") before it acts.
 
 #include "behaviour/economy/price.h"
 #include "objects/records/object.h"
@@ -10,9 +9,11 @@
 
 namespace zq {
 
-// Moves the object to another party (0 to 8).
+// Moves the object and its disguise to another party (0 to 8; anything else is logged and does
+// nothing). A client only logs.
 void do_obj_changeParty(_OBJECT* object, int16_t party);
-// Sets the stored resources of the party's resource networks.
+// The party's first resource network gets the resources as its stock (party 0 to 8, else logged
+// and nothing); nothing for a party without a network. A client only logs.
 void do_party_setResources(int16_t party, const _PRICE& resources);
 
 }  // namespace zq

@@ -283,11 +283,6 @@ bool evtHuBuildBot(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtHuExtractor(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtHuExtractorStation(_OBJECT*, int32_t)
 {
     return false;
@@ -314,11 +309,6 @@ bool evtHuPylon(_OBJECT*, int32_t)
 }
 
 bool evtHuScout(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuSilo(_OBJECT*, int32_t)
 {
     return false;
 }
@@ -614,11 +604,6 @@ RequestAnswer reqHuHTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqHuHTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuSilo(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }

@@ -2,6 +2,7 @@
 #include "behaviour/party/party.h"
 
 #include "objects/records/typeprops.h"
+#include "zqgen_lib/geometry/saturate.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,6 +88,17 @@ int32_t do_obj_getScaledDurationMs(const _OBJECT* object)
     if (!object)
         return 0;
     constexpr int16_t kColDuration = 4;
+    constexpr int32_t kColDurationFactor = 431;
+    constexpr int32_t kColDurationFactorBit9 = 432;
+    constexpr uint32_t kAttr2ScaledByBit9 = 1u << 9;
+    const _PARTY* party = partyRecord(object->sParty);
+    if (party && party->bScaleDurations) {
+        const int32_t column =
+            (object->lObjAttribs2 & kAttr2ScaledByBit9) ? kColDurationFactorBit9 : kColDurationFactor;
+        const float factor = settingsFloat(column);
+        if (factor > 0.0f)
+            return truncateToLong(double(typeFloat(object->sGroup, kColDuration) * 1000.0f / factor));
+    }
     const int64_t ms = int64_t(typeLong(object->sGroup, kColDuration)) * 1000;
     return int32_t(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
 }

@@ -18,6 +18,8 @@ struct _PARTY {
     uint8_t bRevealAll = 0;    // the party sees everything
     uint8_t bActive = 0;
     uint8_t bControlled = 0;   // a player controls the party: its move orders are planned sooner
+    // Type durations of the party's objects are divided by the settings factor (columns 431, 432).
+    uint8_t bScaleDurations = 0;
     int16_t sSupply = 0;       // supply points in use
     int16_t sSupplyBound = 0;  // supply points bound by objects that charge bound supply
     // The party's objects; a new empty list at each level start.
@@ -72,9 +74,9 @@ void createFowMaps(int32_t mapWidth, int32_t mapHeight);
 // Remembers the level's size for the fog maps that enableParty creates from now on.
 void setFowMapSize(int32_t mapWidth, int32_t mapHeight);
 
-// The duration of the object's type (column 4, seconds) in ms for the object's party. The
-// parties' duration scaling is not part of the party record yet: every party takes the plain
-// duration.
+// The duration of the object's type (column 4, seconds) in ms for the object's party: column 4 x
+// 1000, or, for a party that scales durations, column 4 (float) x 1000 divided by settings column
+// 432 (lObjAttribs2 bit 9) or 431 (the plain duration while that factor is 0 or less).
 int32_t do_obj_getScaledDurationMs(const _OBJECT* object);
 
 }  // namespace zq

@@ -1,9 +1,14 @@
-// The party colour table with its start values, and its hand-over to the graphics engine.
+// The party colour table with its start values, its hand-over to the graphics engine, the
+// mirrored colour setter and the colour an object is drawn with.
 #include "behaviour/party/partycolors.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "gfx/engine/partycolors.h"
+#include "objects/messages/groupmessages.h"
+#include "objects/records/typeprops.h"
+#include "zqgen_lib/geometry/saturate.h"
 
 namespace zq {
 
@@ -44,6 +49,40 @@ void updateNeutralColorShades(int32_t)
 
 void updatePartyColorShades(int32_t)
 {
+}
+
+}  // namespace zq
+
+namespace zq {
+
+void do_party_setColor(int32_t party, uint32_t colour)
+{
+    if (party < 0 || party >= int32_t(std::size(g_partyColors)))
+        return;
+    writeHostMessage(NetMsg<NETMSG_PARTYCOLORSSET>{int16_t(party), int32_t(colour)});
+    g_partyColors[party] = colour;
+    updateNeutralColorShades(party);
+    updatePartyColorShades(party);
+    installGfxPartyColors();
+}
+
+uint32_t do_obj_getPartyColor(const _OBJECT* object)
+{
+    if (!object)
+        return 0;
+    if (object->lColor != 0)
+        return uint32_t(object->lColor);
+    const int32_t party = object->sParty;
+    if (party < 0 || party >= int32_t(std::size(g_partyColors)))
+        return 0;
+    const uint32_t colour = g_partyColors[party];
+    const float factor = getTypeClass(object->sGroup) == 3 ? g_partyColorFactor1[party] : g_partyColorFactor2[party];
+    uint32_t out = colour & 0xFF000000u;
+    for (const int shift : {16, 8, 0}) {
+        const double channel = double(float((colour >> shift) & 0xFF) * factor);
+        out |= uint32_t(std::clamp(truncateToLong(channel), 0, 255)) << shift;
+    }
+    return out;
 }
 
 }  // namespace zq

@@ -1,6 +1,9 @@
 #pragma once
 // The party colours: the base colour of each party with the brightness factor the map's min-tile
-// blending uses, their start values, and the shade tables derived once during initialisation.
+// blending uses, their start values, the shade tables derived once during initialisation, the
+// mirrored colour setter and the colour an object is drawn with.
+
+#include "objects/records/object.h"
 
 #include <cstdint>
 
@@ -28,5 +31,13 @@ void installGfxPartyColors();
 
 void updateNeutralColorShades(int32_t party);
 void updatePartyColorShades(int32_t party);
+
+// Sets the party's colour (party 0..8, else nothing): the host first sends 76; then the colour is
+// stored, its shades derived and the graphics engine gets the table.
+void do_party_setColor(int32_t party, uint32_t colour);
+// The object's own colour when it has one (lColor not 0); else its party's colour with red, green
+// and blue multiplied by the class-3 factor (type class 3) or the other objects' factor, each
+// clamped to 255, alpha kept. 0 outside the parties.
+uint32_t do_obj_getPartyColor(const _OBJECT* object);
 
 }  // namespace zq

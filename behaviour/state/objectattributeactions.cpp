@@ -1,6 +1,7 @@
 // The client's actions of the mirrored object attribute messages and the host's action of the
 // upgrade-slot request: each applies the received value through the same operation, mirroring off.
 #include "behaviour/combat/energy.h"
+#include "behaviour/party/partysupply.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
@@ -162,14 +163,14 @@ struct ApplyLockParty {
     }
 };
 
-// A party outside 0..8 is logged and changes nothing.
-void setReceivedParty(_OBJECT* o, int32_t party, NetMsgContext& ctx)
+// A party outside 0..8 is logged and changes nothing; the change itself is not sent back.
+void setReceivedParty(_OBJECT* o, int32_t party, bool alsoDisguise, NetMsgContext& ctx)
 {
     if (party < 0 || party >= kParties) {
         ctx.layer.netLog("NETMSG_SETOBJECTLONG party %d invalid; message skipped\n", int(party));
         return;
     }
-    o->sParty = int16_t(party);
+    do_obj_setParty(o, party, alsoDisguise, false);
 }
 
 struct ApplyObjectLong {
@@ -181,7 +182,7 @@ struct ApplyObjectLong {
             break;
         case kLongParty:
         case kLongPartyAndDisguise:
-            setReceivedParty(o, m.value, ctx);
+            setReceivedParty(o, m.value, m.code == kLongPartyAndDisguise, ctx);
             break;
         case kLongPosition:
             o->fSubX = float(int16_t(uint32_t(m.value) & 0xFFFF));

@@ -316,7 +316,7 @@ void do_squad_setNullSupply(_OBJECT* object)
     for (_OBJECT* member : squadMembersOrSelf(object)) {
         if (hasBit(member->lObjAttribs4, kAttr4NoSupply))
             continue;
-        changePartySupply(member->sParty, -typeLong(member->sGroup, kColSupply), false);
+        do_party_setSupply(member->sParty, -typeLong(member->sGroup, kColSupply));
         member->lObjAttribs4 |= kAttr4NoSupply;
     }
 }
@@ -347,7 +347,7 @@ void do_squad_setParty(_OBJECT* object, int32_t party)
     for (_OBJECT* member : squadMembersOrSelf(object)) {
         if (objExtOf(member) && gpeHasKey(member, kGpeConversionKey))
             gpeRemove(member, kGpeConversionKey);
-        do_obj_setParty(member, party, 1);
+        do_obj_setParty(member, party, true);
     }
     do_obj_releaseLinksTo(object);
 }

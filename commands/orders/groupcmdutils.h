@@ -199,6 +199,10 @@ public:
     // Joins the other's squad to the object's and answers the object that carries on; the least
     // form moves the other's members into the object's group with its command list.
     static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
+    // The harvest and the delivery programs of an extractor. Least forms: each call is recorded
+    // (the last kRecordedWorkCalls of them) and nothing is appended.
+    static void addHarvest(_OBJECT* extractor, _OBJECT* resource, int32_t value);
+    static void addExtractorToStation(_OBJECT* extractor, _OBJECT* station, int32_t value);
 };
 
 // The destination mode of a factory's delivery point.
@@ -218,6 +222,18 @@ const ComplexPlacement& complexPlacement();
 using ComplexObjectMaker = void (*)(const TileCommandCall& call, const ComplexPlacement& placement,
                                     std::vector<_OBJECT*>& created);
 void setComplexObjectMaker(ComplexObjectMaker maker);
+
+// A recorded call of a least builder: which one, its extractor, its other object and its value.
+struct RecordedWorkCall {
+    enum Kind : uint8_t { Harvest, ToStation } kind;
+    _REFOBJ extractor;
+    _REFOBJ other;
+    int32_t value;
+};
+inline constexpr size_t kRecordedWorkCalls = 256;
+// The recorded calls, oldest first.
+const std::vector<RecordedWorkCall>& recordedWorkCalls();
+void clearRecordedWorkCalls();
 
 // The offset the last push-circle placement left.
 int32_t cui_getPushOffsetX();

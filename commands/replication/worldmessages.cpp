@@ -142,8 +142,7 @@ void onPartyColorsSet(NetMsgContext& ctx)
     NetMsg<NETMSG_PARTYCOLORSSET> msg;
     if (!netmsgReadReceived(ctx, msg) || !partyOf(ctx, msg.index))
         return;
-    setPartyColor(msg.index, uint32_t(msg.colour));
-    installGfxPartyColors();
+    do_party_setColor(msg.index, uint32_t(msg.colour));
 }
 
 void onUnitsForFree(NetMsgContext& ctx)

@@ -110,7 +110,7 @@ bool addUnit2BuildList(int16_t type, _OBJECT* object, int32_t tag, int16_t value
     list->lTags[i] = tag;
     list->sValues[i] = value;
     ++list->sCounts[i];
-    changePartySupply(object->sParty, typeLong(type, kColSupply) * typeLong(type, kColBuildCount), true);
+    do_party_setSupplyBound(object->sParty, typeLong(type, kColSupply) * typeLong(type, kColBuildCount));
     return true;
 }
 
@@ -226,7 +226,7 @@ int32_t cancelBuildListUnit(_OBJECT* building, int16_t type)
         netmsgNwUpdate(network->sNr);
     }
     if (!(building->lObjAttribs4 & kAttr4NoSupply))
-        changePartySupply(building->sParty, -typeLong(type, kColSupply) * typeLong(type, kColBuildCount), true);
+        do_party_setSupplyBound(building->sParty, -typeLong(type, kColSupply) * typeLong(type, kColBuildCount));
     return 1;
 }
 

@@ -256,7 +256,7 @@ int32_t raiseObjectEvent(_OBJECT* object, int32_t event, int32_t flag)
 
 int32_t cycleObjectParty(_OBJECT* object)
 {
-    do_obj_setParty(object, (object->sParty + 1) % 9, 1);
+    do_obj_setParty(object, (object->sParty + 1) % 9, true);
     return 0;
 }
 

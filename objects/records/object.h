@@ -88,7 +88,7 @@ struct _OBJECT {
     int32_t lLockedForThreadId; // 16
     int32_t lUniqueId;          // 20: -1 free or outside the main pool
     uint16_t wRandom;           // 24: random word drawn at allocation
-    uint8_t pad26[2];
+    int16_t sDisguiseParty;     // 26: the party the object shows to others
     int32_t lColor;             // 28
     int32_t lSecondPhase;       // 32: once-a-second phase
     uint8_t pad36[2];
@@ -338,7 +338,8 @@ static_assert(std::is_standard_layout_v<_OBJECT> && std::is_trivially_copyable_v
 static_assert(sizeof(_OBJECT) == kObjectRecordBytes);
 #define ZQ_AT(field, offset) static_assert(offsetof(_OBJECT, field) == (offset), #field)
 ZQ_AT(sHostObjNr, 2); ZQ_AT(sGroup, 4); ZQ_AT(sParty, 6); ZQ_AT(sCreatingParty, 8); ZQ_AT(sLockParty, 10);
-ZQ_AT(sOpsId, 12); ZQ_AT(lLockedForThreadId, 16); ZQ_AT(lUniqueId, 20); ZQ_AT(wRandom, 24); ZQ_AT(lColor, 28);
+ZQ_AT(sOpsId, 12); ZQ_AT(lLockedForThreadId, 16); ZQ_AT(lUniqueId, 20); ZQ_AT(wRandom, 24);
+ZQ_AT(sDisguiseParty, 26); ZQ_AT(lColor, 28);
 ZQ_AT(lSecondPhase, 32); ZQ_AT(sSquadSlotValue, 38); ZQ_AT(sPendingCmdSteps, 42); ZQ_AT(sWeaponType, 44);
 ZQ_AT(sMaxSpeed, 46); ZQ_AT(sOperatingMode, 48); ZQ_AT(sResNetIndex, 50); ZQ_AT(sSightWord, 52);
 ZQ_AT(sCreationType, 54); ZQ_AT(sAimTurnPeriod, 56); ZQ_AT(sDriveTurnPeriod, 58); ZQ_AT(sYieldTarget, 60);

@@ -106,10 +106,13 @@ TEST_F(BuildListTest, TheHostWritesAddAndRemove)
 {
     beHost();
     _OBJECT* factory = create();
+    const uint8_t lo = uint8_t(factory->sObjNr);
+    const uint8_t hi = uint8_t(factory->sObjNr >> 8);
+    // An added unit binds supply: the party's new bound supply follows (42: party, value).
     addUnit2BuildList(kTank, factory, 1, 0);
-    EXPECT_EQ(tail(6), (std::vector<uint8_t>{250, 0, uint8_t(factory->sObjNr), uint8_t(factory->sObjNr >> 8), kTank, 0}));
+    EXPECT_EQ(tail(12), (std::vector<uint8_t>{250, 0, lo, hi, kTank, 0, 42, 0, 1, 0, 12, 0}));
     subUnitFromBuildList(kTank, 1, factory);
-    EXPECT_EQ(tail(6), (std::vector<uint8_t>{251, 0, uint8_t(factory->sObjNr), uint8_t(factory->sObjNr >> 8), kTank, 0}));
+    EXPECT_EQ(tail(6), (std::vector<uint8_t>{251, 0, lo, hi, kTank, 0}));
 }
 
 TEST_F(BuildListTest, TheBuildListStepProducesTheFirstQueuedEntry)

@@ -264,8 +264,11 @@ TEST_F(CreationTest, HostWritesAddAndDeleteThroughTheMessageLayer)
 
     object->bDeleted = 1;
     sweep();
-    ASSERT_GE(buffer.length, 2);
-    EXPECT_EQ(getLE16(buffer.bytes.data() + buffer.length - 2), NETMSG_DELETEOBJECT);
+    // The deletion message, then the party's supply given back (41: party, value).
+    ASSERT_GE(buffer.length, 8);
+    EXPECT_EQ(getLE16(buffer.bytes.data() + buffer.length - 8), NETMSG_DELETEOBJECT);
+    EXPECT_EQ(getLE16(buffer.bytes.data() + buffer.length - 6), NETMSG_SETPARTYSUPPLY);
+    EXPECT_EQ(getLE16(buffer.bytes.data() + buffer.length - 4), 2);
     EXPECT_EQ(world().mainUsed.lObjectCnt, 0);
 }
 

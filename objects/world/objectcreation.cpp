@@ -120,6 +120,15 @@ bool chargesSupply(const _OBJECT& object)
     return object.sParty != 0 && !(object.lObjAttribs4 & kAttr4NoSupply);
 }
 
+// Objects with a bound-supply key charge the bound supply, the others the supply.
+void chargeSupply(const _OBJECT& object, int32_t delta)
+{
+    if (object.sOpsId & kOpsIdBoundSupply)
+        do_party_setSupplyBound(object.sParty, delta);
+    else
+        do_party_setSupply(object.sParty, delta);
+}
+
 // The record of a number on a used list; null when it is not a member.
 _OBJECT* memberOf(const _OBJECTPTRS* used, int16_t number)
 {
@@ -208,7 +217,7 @@ _OBJECT* createObject(CObjectWorld& world, int16_t party, int16_t type, int16_t 
     resetChannelsAndTimers(*object);
 
     if (chargesSupply(*object))
-        changePartySupply(object->sParty, typeLong(type, kColSupply), object->sOpsId & kOpsIdBoundSupply);
+        chargeSupply(*object, typeLong(type, kColSupply));
 
     for (int32_t i = 0; i < kSectorGridCount; ++i)
         object->sFilingX[i] = object->sFilingY[i] = kNotFiled;
@@ -258,8 +267,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
     leaveGrids(world, *object);
     if (objectsOnHostPath() && object->sParty != 0) {
         if (!object->bDestroyed && chargesSupply(*object))
-            changePartySupply(object->sParty, -typeLong(object->sGroup, kColSupply),
-                              object->sOpsId & kOpsIdBoundSupply);
+            chargeSupply(*object, -typeLong(object->sGroup, kColSupply));
         do_obj_setFlag88Bit24(object, false);
     }
     if (typeLong(object->sGroup, kColSpecialKind) == 2)

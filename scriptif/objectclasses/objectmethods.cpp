@@ -619,10 +619,11 @@ bool cmdExtractorGetResourceLoad(CScriptVar* receiver, CScript* script, CScriptL
         return true;
     }
     const auto load = [object](int32_t k) { return float(specialCounter(*object, kCounterFirstLoad + k)); };
-    price->price.fBlue = load(0);
-    price->price.fGreen = load(1);
-    price->price.fYellow = load(2);
-    price->price.fRed = load(3);
+    // Load kinds 0..3: yellow, blue, red, green.
+    price->price.fYellow = load(0);
+    price->price.fBlue = load(1);
+    price->price.fRed = load(2);
+    price->price.fGreen = load(3);
     call->setResult(1);
     return true;
 }

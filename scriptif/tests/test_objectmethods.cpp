@@ -335,7 +335,8 @@ TEST_F(ObjectMethodsTest, ExtractorReferencesAndLoad)
                     "record(e.extractorGetResourceLoad(p)); record(p.fBlue); record(p.fGreen); record(p.fYellow);"
                     "record(p.fRed); record(s.extractorGetResourceLoad(p)); record(p.fBlue);"))
         << script.getError();
-    EXPECT_EQ(ints(), (std::vector<int32_t>{1, 1, 1, 0, 1, 10, 20, 30, 40, 0, 0}));
+    // Load kinds 0..3 are yellow, blue, red and green.
+    EXPECT_EQ(ints(), (std::vector<int32_t>{1, 1, 1, 0, 1, 20, 40, 10, 30, 0, 0}));
     EXPECT_EQ(getRefObject(extractor->extractorRefs[2]), resource);
 }
 
