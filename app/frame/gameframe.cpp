@@ -237,6 +237,7 @@ void drawFrame()
     gfx.sceneEnd();
     DrawSectorDumpName(gfx);
     DrawFogGridOverlay(gfx);
+    DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
     gfx.endPipe();
