@@ -1,5 +1,5 @@
 // The developer overlays: statistics, vertex-cache texts, sector dump title, fog grid, resource
-// networks and the pipe test.
+// networks, line of fire and the pipe test.
 #include "app/devtools/devoverlays.h"
 
 #include "app/console/debugconsole.h"
@@ -17,6 +17,7 @@
 #include "gfx/engine/gfxengine.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "map/fog/fowmap.h"
+#include "objects/queries/lineoffire.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "zqgapi_lib/zqgapi.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace zq {
@@ -45,6 +47,10 @@ constexpr uint32_t kVisibleCellColor = 0x4000FF00;
 constexpr uint32_t kNetworkLineColor = 0xFFFFD040;
 
 FrameRateMeter g_frameRate;
+
+constexpr int32_t kLofInset = 4;       // between the frame and the drawing
+constexpr int32_t kLofEndPoint = 2;    // half the side of an end point's square
+constexpr int32_t kLofCrossReach = 5;  // half the cross over a cell with a profile point
 
 template <typename... Args>
 std::string format(const char* pattern, Args... args)
@@ -194,6 +200,78 @@ ResNetOverlay ResourceNetOverlay(const CResNetworks& networks, int32_t viewX, in
         },
         [&](float x, float y, const char* text) { overlay.texts.push_back({text, sx(x), sy(y)}); });
     return overlay;
+std::vector<OverlayStroke> LineOfFireSideView(const LineOfFireDebugCopy& profile, int32_t left, int32_t top,
+                                              int32_t width, int32_t height)
+{
+    std::vector<OverlayStroke> out;
+    const int32_t count = std::min(profile.count, kProfilePoints);
+    if (!profile.valid || count < 1 || width <= 2 * kLofInset || height <= 2 * kLofInset)
+        return out;
+    const int32_t right = left + width - 1;
+    const int32_t bottom = top + height - 1;
+    for (const auto& [x0, y0, x1, y1] : {std::array{left, top, right, top}, std::array{right, top, right, bottom},
+                                         std::array{right, bottom, left, bottom}, std::array{left, bottom, left, top}})
+        out.push_back({x0, y0, x1, y1, kLofFrameColor, false});
+
+    // Across: the distance from the first point; up: the height, from the lowest value shown.
+    const auto& first = profile.points[0];
+    std::vector<float> along(size_t(count), 0.0f);
+    for (int32_t i = 1; i < count; ++i)
+        along[size_t(i)] = std::hypot(profile.points[size_t(i)][0] - first[0], profile.points[size_t(i)][1] - first[1]);
+    const float length = *std::max_element(along.begin(), along.end());
+    const float startLine = first[2] + float(profile.startHeight);
+    const float endLine = profile.points[size_t(count - 1)][2] + float(profile.endHeight);
+    float low = std::min(startLine, endLine);
+    float high = std::max(startLine, endLine);
+    for (int32_t i = 0; i < count; ++i) {
+        low = std::min(low, profile.points[size_t(i)][2]);
+        high = std::max(high, profile.points[size_t(i)][2]);
+    }
+    const float spanX = float(width - 1 - 2 * kLofInset);
+    const float spanY = float(height - 1 - 2 * kLofInset);
+    const auto sx = [&](float d) { return left + kLofInset + int32_t(length > 0.0f ? d / length * spanX : 0.0f); };
+    const auto sy = [&](float h) {
+        return bottom - kLofInset - int32_t(high > low ? (h - low) / (high - low) * spanY : 0.0f);
+    };
+    for (int32_t i = 1; i < count; ++i) {
+        const auto& a = profile.points[size_t(i - 1)];
+        const auto& b = profile.points[size_t(i)];
+        out.push_back({sx(along[size_t(i - 1)]), sy(a[2]), sx(along[size_t(i)]), sy(b[2]), kLofGroundColor, false});
+    }
+    const uint32_t lineColor = profile.clear ? kLofClearColor : kLofBlockedColor;
+    const int32_t ax = sx(0.0f);
+    const int32_t ay = sy(startLine);
+    const int32_t bx = sx(along[size_t(count - 1)]);
+    const int32_t by = sy(endLine);
+    out.push_back({ax, ay, bx, by, lineColor, false});
+    for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}})
+        out.push_back({x - kLofEndPoint, y - kLofEndPoint, x + kLofEndPoint, y + kLofEndPoint, lineColor, true});
+    return out;
+}
+
+std::vector<OverlayStroke> LineOfFireCellMarkers(const std::vector<LineOfFireCellMark>& marks, int32_t viewX,
+                                                 int32_t viewY)
+{
+    std::vector<OverlayStroke> out;
+    const int32_t half = kLineOfFireCell / 2;
+    for (const LineOfFireCellMark& mark : marks) {
+        const int32_t x = mark.x - viewX;
+        const int32_t y = mark.y - viewY;
+        const int32_t x0 = x - half;
+        const int32_t y0 = y - half;
+        const int32_t x1 = x + half - 1;
+        const int32_t y1 = y + half - 1;
+        for (const auto& [a, b, c, d] : {std::array{x0, y0, x1, y0}, std::array{x1, y0, x1, y1},
+                                         std::array{x1, y1, x0, y1}, std::array{x0, y1, x0, y0}})
+            out.push_back({a, b, c, d, kLofCellColor, false});
+        if (!mark.profilePoint)
+            continue;
+        out.push_back({x - kLofCrossReach, y - kLofCrossReach, x + kLofCrossReach, y + kLofCrossReach,
+                       kLofPointCellColor, false});
+        out.push_back({x - kLofCrossReach, y + kLofCrossReach, x + kLofCrossReach, y - kLofCrossReach,
+                       kLofPointCellColor, false});
+    }
+    return out;
 }
 
 FrameStatistics CurrentFrameStatistics(int32_t screenWidth)
@@ -278,6 +356,29 @@ void DrawResourceNetOverlay(CGfxEngine& gfx)
         gfx.drawLine(line.x0, line.y0, line.x1, line.y1, 0);
     gfx.setColor(kWhite);
     drawTexts(gfx, overlay.texts);
+void DrawLineOfFireOverlay(CGfxEngine& gfx)
+{
+    if (!g_devVars.lineOfFireOverlay)
+        return;
+    const int32_t width = std::min(kLofViewWidth, gfx.screenWidth() - 2 * kLofViewGap);
+    const int32_t lowerTop = gfx.screenHeight() - kLofViewGap - kLofViewHeight;
+    const int32_t upperTop = lowerTop - kLofViewGap - kLofViewHeight;
+    std::vector<OverlayStroke> strokes = LineOfFireCellMarkers(lineOfFireDebugCopy().marks, g_viewX, g_viewY);
+    for (const auto& [profile, top] : {std::pair{&lastLineOfFire(), upperTop}, std::pair{&lineOfFireDebugCopy(), lowerTop}}) {
+        const std::vector<OverlayStroke> view = LineOfFireSideView(*profile, kLofViewGap, top, width, kLofViewHeight);
+        strokes.insert(strokes.end(), view.begin(), view.end());
+    }
+    if (strokes.empty())
+        return;
+    gfx.sceneBegin();
+    gfx.setBlendFx(kOverlayBlend);
+    for (const OverlayStroke& stroke : strokes) {
+        gfx.setColor(stroke.color);
+        if (stroke.filled)
+            gfx.drawRect(stroke.x0, stroke.y0, stroke.x1, stroke.y1);
+        else
+            gfx.drawLine(stroke.x0, stroke.y0, stroke.x1, stroke.y1, 0);
+    }
     gfx.sceneEnd();
 }
 

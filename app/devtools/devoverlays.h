@@ -1,8 +1,9 @@
 #pragma once
 // The developer overlays of the in-game frame: the statistics overlay, the vertex-cache texts,
-// the sector dump's title, the fog grid, the resource networks and the pipe test, and the
-// route-agent command names of the object dumps. They read the program's state and never change
-// it; the texts and their places are computed apart from the drawing.
+// the sector dump's title, the fog grid, the resource networks, the line-of-fire side views and
+// cell markers, the pipe test, and the route-agent command names of the object dumps. They read the
+// program's state and never change it; the texts and their places are computed apart from the
+// drawing.
 
 #include "zqgen_lib/itemdb/idstring.h"
 
@@ -16,6 +17,8 @@ class CFOWMap;
 class CGfxEngine;
 class CResNetworks;
 class zqgapi;
+struct LineOfFireDebugCopy;
+struct LineOfFireCellMark;
 
 // The game tick at which the running map was started or loaded.
 extern int32_t lGameBeginTick;
@@ -76,6 +79,39 @@ struct ResNetOverlay {
     std::vector<OverlayText> texts;
 };
 ResNetOverlay ResourceNetOverlay(const CResNetworks& networks, int32_t viewX, int32_t viewY);
+// A stroke of the line-of-fire overlay in screen coordinates: a line, or a filled rectangle.
+struct OverlayStroke {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    uint32_t color = 0;
+    bool filled = false;
+    bool operator==(const OverlayStroke&) const = default;
+};
+
+// Colours of the line-of-fire overlay.
+inline constexpr uint32_t kLofFrameColor = 0xFFFFFFFF;
+inline constexpr uint32_t kLofGroundColor = 0xFFC08040;
+inline constexpr uint32_t kLofClearColor = 0xFF00FF00;
+inline constexpr uint32_t kLofBlockedColor = 0xFFFF0000;
+inline constexpr uint32_t kLofCellColor = 0xFFFFFF00;
+inline constexpr uint32_t kLofPointCellColor = 0xFFFF00FF;
+// The side views: this wide (at most) and high, 8 pixels from the screen's left and bottom edges
+// and from each other; the current trace above, the copy below.
+inline constexpr int32_t kLofViewWidth = 512;
+inline constexpr int32_t kLofViewHeight = 96;
+inline constexpr int32_t kLofViewGap = 8;
+
+// A profile as a side view inside the box: the frame, the ground polyline (distance along the line
+// across, height up, scaled to fit), the line of fire from the start's height above its ground to
+// the end's (green when clear, red when not) and its two end points. Nothing for an invalid profile.
+std::vector<OverlayStroke> LineOfFireSideView(const LineOfFireDebugCopy& profile, int32_t left, int32_t top,
+                                              int32_t width, int32_t height);
+// The cells a marking trace walked, as 16-unit frames on the map at the view position; a cell where
+// the profile took a point is crossed.
+std::vector<OverlayStroke> LineOfFireCellMarkers(const std::vector<LineOfFireCellMark>& marks, int32_t viewX,
+                                                 int32_t viewY);
 
 // Frames per second of real time, over the last whole second.
 class FrameRateMeter {
@@ -101,6 +137,9 @@ void DrawStatisticsOverlay(CGfxEngine& gfx);
 void DrawSectorDumpName(CGfxEngine& gfx);
 void DrawFogGridOverlay(CGfxEngine& gfx);
 void DrawResourceNetOverlay(CGfxEngine& gfx);
+// The line-of-fire overlay (variable 0x201): the last trace's side view above the copy's, and the
+// copy's cell markers on the map.
+void DrawLineOfFireOverlay(CGfxEngine& gfx);
 
 // A frame of its own instead of the game's: a rectangle over the whole screen, executed and
 // presented. The first form uses the program's engine and does nothing without a device.

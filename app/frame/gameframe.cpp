@@ -238,6 +238,7 @@ void drawFrame()
     DrawSectorDumpName(gfx);
     DrawFogGridOverlay(gfx);
     DrawResourceNetOverlay(gfx);
+    DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
     gfx.endPipe();

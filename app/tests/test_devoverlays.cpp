@@ -1,5 +1,6 @@
 // The developer overlays on the null device: the statistics texts and places by mode and session, the vertex-cache texts, the sector dump's
-// title, the fog grid, the resource networks, the pipe test and the route-agent command names.
+// title, the fog grid, the resource networks, the line-of-fire side views and cell markers, the pipe
+// test and the route-agent command names.
 #include "app/devtools/devoverlays.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/economy/resnetworks.h"
@@ -7,12 +8,17 @@
 #include "map/fog/fowmap.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
+#include "objects/queries/lineoffire.h"
 #include "zqgapi_lib/zqgapi.h"
 
 #include <gtest/gtest.h>
 
+#include "map/level/currentlevel.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +142,83 @@ TEST_F(DevOverlaysOnTheNullDevice, OverlaysDrawOnlyWhenSwitchedOn)
     EXPECT_EQ(SectorDumpName(0), nullptr);
     EXPECT_EQ(SectorDumpName(8), nullptr);
     EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+// A profile along x over a plateau 100 high from 100 to 200, both ends 20 above their ground.
+LineOfFireDebugCopy plateauProfile(bool clear)
+{
+    LineOfFireDebugCopy copy;
+    const float points[][3] = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {200, 0, 100}, {200, 0, 0}, {300, 0, 0}};
+    for (const auto& p : points)
+        copy.points[size_t(copy.count++)] = {p[0], p[1], p[2], 0.0f};
+    copy.startHeight = 20;
+    copy.endHeight = 20;
+    copy.clear = clear;
+    copy.valid = true;
+    return copy;
+}
+
+TEST(LineOfFireOverlay, ASideViewDrawsFrameGroundLineAndEnds)
+{
+    // The box (10, 20) 309 x 109 leaves 300 x 100 inside its 4-pixel inset: one pixel per unit.
+    const std::vector<OverlayStroke> view = LineOfFireSideView(plateauProfile(false), 10, 20, 309, 109);
+    const uint32_t f = kLofFrameColor, g = kLofGroundColor, r = kLofBlockedColor;
+    EXPECT_EQ(view, (std::vector<OverlayStroke>{{10, 20, 318, 20, f},
+                                                {318, 20, 318, 128, f},
+                                                {318, 128, 10, 128, f},
+                                                {10, 128, 10, 20, f},
+                                                {14, 124, 114, 124, g},
+                                                {114, 124, 114, 24, g},
+                                                {114, 24, 214, 24, g},
+                                                {214, 24, 214, 124, g},
+                                                {214, 124, 314, 124, g},
+                                                {14, 104, 314, 104, r},
+                                                {12, 102, 16, 106, r, true},
+                                                {312, 102, 316, 106, r, true}}));
+    // A clear line is green; an invalid profile or a box too small draws nothing.
+    EXPECT_EQ(LineOfFireSideView(plateauProfile(true), 10, 20, 309, 109)[9].color, kLofClearColor);
+    EXPECT_TRUE(LineOfFireSideView(LineOfFireDebugCopy{}, 10, 20, 309, 109).empty());
+    EXPECT_TRUE(LineOfFireSideView(plateauProfile(true), 10, 20, 8, 109).empty());
+}
+
+TEST(LineOfFireOverlay, CellMarkersFrameEachCellAndCrossProfilePoints)
+{
+    const std::vector<OverlayStroke> marks =
+        LineOfFireCellMarkers({{40, 72, false}, {56, 72, true}}, 10, 20);
+    const uint32_t c = kLofCellColor, x = kLofPointCellColor;
+    EXPECT_EQ(marks, (std::vector<OverlayStroke>{{22, 44, 37, 44, c},
+                                                 {37, 44, 37, 59, c},
+                                                 {37, 59, 22, 59, c},
+                                                 {22, 59, 22, 44, c},
+                                                 {38, 44, 53, 44, c},
+                                                 {53, 44, 53, 59, c},
+                                                 {53, 59, 38, 59, c},
+                                                 {38, 59, 38, 44, c},
+                                                 {41, 47, 51, 57, x},
+                                                 {41, 57, 51, 47, x}}));
+}
+
+TEST_F(DevOverlaysOnTheNullDevice, TheLineOfFireOverlayDrawsOnlyWhenSwitchedOn)
+{
+    auto grid = std::make_shared<CMemRectBuffer>();
+    grid->create32(64, 16);
+    CMemRectBuffer* before = currentAttributeGrid();
+    setCurrentAttributeGrid(grid.get());
+    g_devVars.lineOfFireOverlay = 1;
+    setLineOfFireTestPoint(0, 40, 72);
+    setLineOfFireTestPoint(1, 640, 72);
+    const auto recorded = [this] {
+        engine->beginPipe();
+        DrawLineOfFireOverlay(*engine);
+        const size_t commands = engine->pipe().size();
+        engine->endPipe();
+        engine->clearPipe();
+        return commands;
+    };
+    EXPECT_GT(recorded(), 0u);
+    g_devVars.lineOfFireOverlay = 0;
+    EXPECT_EQ(recorded(), 0u);
+    setCurrentAttributeGrid(before);
 }
 
 TEST_F(DevOverlaysOnTheNullDevice, PipeTestIsAFrameOfItsOwn)

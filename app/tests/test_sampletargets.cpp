@@ -15,7 +15,6 @@
 #include "objects/world/partyrelations.h"
 #include "behaviour/weapons/weapons.h"
 #include "objects/orders/targetlinks.h"
-#include "objects/processing/objectsight.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -88,9 +87,6 @@ protected:
             sample.end();
             return r;
         }
-        // Their sight lifts their parties' fog (no creation path sets the bit yet).
-        for (_OBJECT* o : {a, b, c, d, e})
-            o->lObjAttribs3 |= kAttr3ShowsSight;
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
             e->hRememberedTarget = 0;
             test::AdvanceGameFrame(kTick);

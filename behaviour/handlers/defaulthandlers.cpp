@@ -5,10 +5,15 @@
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/objectfade.h"
 #include "behaviour/drawing/screengeometry.h"
+#include "behaviour/state/objectflags.h"
+#include "behaviour/state/objecttimers.h"
 #include "behaviour/units/objectupdate.h"
+#include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/shotlaunch.h"
 #include "commands/gameshell.h"
 #include "objects/messages/groupmessages.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/processing/objectentry.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/time/gametime.h"
 
@@ -22,12 +27,35 @@ constexpr int32_t kLargeObjectMargin = 768;
 constexpr uint32_t kAttr3NotBuilt = 1u << 22;
 constexpr int16_t kStateShotInFlight = 22;
 constexpr int16_t kStateDestroyedBuilding = 110;
+constexpr int16_t kStateActive = 2;
+constexpr int16_t kColGuardActivities = 353;
+constexpr int16_t kActivityGuarding = 5;
+constexpr int16_t kActivityStandDown = 1010;
+
+// The guarding activity of a standing weapon: ten seconds without a live attack target and it
+// stands down.
+void stepGuarding(_OBJECT& object)
+{
+    if (object.sState != kStateActive || object.sActivity != kActivityGuarding ||
+        !typeHas(object.sGroup, kColGuardActivities))
+        return;
+    if (do_obj_checkEngagement(&object))
+        do_obj_setActivity(-1, kActivityStandDown, &object, 0);
+}
 
 }  // namespace
 
 void ProcessDefault(_OBJECT* object)
 {
-    do_obj_stepDeathDelay(object, getGameTimeElapsed());
+    const int32_t elapsed = getGameTimeElapsed();
+    do_obj_stepDeathDelay(object, elapsed);
+    if (!object || object->bDestroyed || object->bDeleted || objectsOnClient())
+        return;
+    do_timer_advanceAll(object, elapsed);
+    // A new standing object enters the map: selectable, its sight on, active.
+    if (object->sState == kStateEntering)
+        runEntryStep(*object);
+    stepGuarding(*object);
 }
 
 void ProcessDefaultClass2(_OBJECT*) {}

@@ -1,6 +1,7 @@
 #pragma once
 // The default Process and Draw handlers bound by object class when a type names none: units run
-// the default unit update; buildings so far only their death delay. The drawing handlers return
+// the default unit update; buildings so far their death delay and, on the host, their timers, the
+// entry step of a new one and the guarding activity's engagement check. The drawing handlers return
 // at once on a dedicated server and off screen.
 
 #include "objects/records/object.h"

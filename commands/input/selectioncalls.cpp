@@ -4,6 +4,7 @@
 
 #include "commands/session/sessions.h"
 #include "objects/orders/locklist.h"
+#include "objects/interface/objectcalls.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -71,6 +72,18 @@ int32_t cui_getQsFirstObjectUid(int32_t group)
     if (group < 0 || group >= 10 || g_quickSelect.group(group).empty())
         return -1;
     return g_quickSelect.group(group).front();
+}
+
+_OBJECT* getQsFirstLiveMember(int32_t group)
+{
+    if (group < 0 || group >= cui_qs::kGroups)
+        return nullptr;
+    for (const int32_t uid : g_quickSelect.group(group)) {
+        _OBJECT* object = objectByUid(uid);
+        if (object && !object->bDestroyed)
+            return object;
+    }
+    return nullptr;
 }
 
 void cui_qs::assign(int32_t group, const std::vector<int32_t>& uids)

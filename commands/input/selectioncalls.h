@@ -52,6 +52,8 @@ void cui_onSelectRect(const _rect& rect);
 void cui_onCommandClick(const _rect& rect);
 // The unique id of a quick-select group's first object; -1 when the group is empty.
 int32_t cui_getQsFirstObjectUid(int32_t group);
+// The first member of quick-select group n (0..9) that is still a live object; null when none is.
+_OBJECT* getQsFirstLiveMember(int32_t group);
 
 // The ten quick-select groups (unique ids) the key commands store and recall.
 // Stored form: i32 group count (10), then per group i32 count and that many i32 unique ids.

@@ -1,5 +1,6 @@
 // Ground targets, ground lines and preferred targets between a host and a client: a client only
 // asks, the host's change reaches the client; the scatter over a ground target.
+#include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/preferredtargets.h"
@@ -12,6 +13,7 @@
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/random/random.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int16_t kUnit = 1;
 constexpr int16_t kGun = 2;
+constexpr int16_t kTower = 3;  // a standing weapon with the guarding activities (column 353)
 constexpr NetStream kS = NetStream::Scheduled;
 
 std::vector<NetMsg<NETMSG_SETGROUNDTARGET>> g_groundRequests;
@@ -49,7 +52,8 @@ public:
     void SetUp() override
     {
         HostClientWorlds::SetUp();
-        TypeTable().set(kUnit, 98, {3}).set(kGun, 98, {2}).set(kGun, 129, {100, 800}).load();
+        TypeTable().set(kUnit, 98, {3}).set(kGun, 98, {2}).set(kGun, 129, {100, 800})
+            .set(kTower, 98, {4}).set(kTower, 353, {1}).load();
         RegisterObjectReplicationActions(p.client.dispatcher());
         RegisterObjectStateActions(p.client.dispatcher());
         RegisterObjectAttributeActions(p.client.dispatcher());
@@ -187,6 +191,53 @@ TEST_F(GroundTargetTest, TheEngagementTimerRunsTenSecondOneShotsWithoutALiveTarg
     EXPECT_FALSE(do_obj_checkEngagement(unit));
     EXPECT_EQ(unit->timers[kAttackTimer].elapsed, -1);
     EXPECT_EQ(unit->timers[kAttackTimer].period, 0);
+}
+
+// The building handler runs the engagement check while a tower guards (activity 5): after ten
+// seconds without a live attack target the tower stands down (1010); a live target holds it; a
+// tower without column 353, in another activity, or on a client never changes.
+TEST_F(GroundTargetTest, AGuardingTowerStandsDownAfterTenSecondsWithoutATarget)
+{
+    setGameTime(0);
+    _OBJECT* tower = createMainObject(hostWorld, 2, kTower, 100, 100);
+    _OBJECT* unit = createMainObject(hostWorld, 2, kUnit, 140, 100);
+    _OBJECT* foe = createMainObject(hostWorld, 3, kUnit, 300, 100);
+    for (_OBJECT* o : {tower, unit}) {
+        o->sState = 2;
+        o->sActivity = 5;
+    }
+    const auto tick = [&](int32_t ms) {
+        advanceGameTime(ms);
+        ProcessDefault(tower);
+        ProcessDefault(unit);
+    };
+    setRefFromObject(tower->targetObject, foe);
+    for (int i = 0; i < 300; ++i)
+        tick(40);  // 12 s with a live target
+    EXPECT_EQ(tower->sActivity, 5);
+    tower->targetObject = _REFOBJ{};
+    for (int i = 0; i < 250; ++i)
+        tick(40);  // the timer starts, then 9.96 s pass
+    EXPECT_EQ(tower->sActivity, 5);
+    tick(40);
+    EXPECT_EQ(tower->sActivity, 1010);
+    EXPECT_EQ(unit->sActivity, 5) << "no column 353";
+
+    tower->sActivity = 4;  // another activity: no check
+    for (int i = 0; i < 300; ++i)
+        tick(40);
+    EXPECT_EQ(tower->sActivity, 4);
+
+    useClient();
+    _OBJECT* copy = createMainObject(clientWorld, 2, kTower, 100, 100);
+    copy->sState = 2;
+    copy->sActivity = 5;
+    for (int i = 0; i < 300; ++i) {
+        advanceGameTime(40);
+        ProcessDefault(copy);
+    }
+    EXPECT_EQ(copy->sActivity, 5) << "a client only mirrors";
+    useHost();
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 #include "objects/queries/areaqueries.h"
 
 #include "behaviour/party/party.h"
+#include "objects/drawing/objectgfx.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/records/objext.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
 
+#include "zqgen_lib/geometry/line.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace zq {
@@ -115,6 +119,59 @@ bool keepAll(const _OBJECT&)
     return true;
 }
 
+// How close a single point must come to a line to meet it, in map units.
+constexpr float kLineTouch = 1.0f;
+// The most gfx points of a type the line test reads.
+constexpr int32_t kMaxOutlinePoints = 64;
+
+float distanceToSegment(float px, float py, const CLine& line)
+{
+    const float dx = line.x2 - line.x1;
+    const float dy = line.y2 - line.y1;
+    const float lengthSq = dx * dx + dy * dy;
+    float t = lengthSq > 0.0f ? ((px - line.x1) * dx + (py - line.y1) * dy) / lengthSq : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(px - (line.x1 + t * dx), py - (line.y1 + t * dy));
+}
+
+// Whether the segment (ax, ay)-(bx, by) crosses the line, by the signs of the turns (in doubles: the
+// slope form of CLine::intersect loses whole units near vertical lines far from the origin).
+bool segmentsCross(const CLine& line, float ax, float ay, float bx, float by)
+{
+    const auto turn = [](double px, double py, double qx, double qy, double rx, double ry) {
+        const double cross = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+        return cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
+    };
+    const int32_t d1 = turn(line.x1, line.y1, line.x2, line.y2, ax, ay);
+    const int32_t d2 = turn(line.x1, line.y1, line.x2, line.y2, bx, by);
+    const int32_t d3 = turn(ax, ay, bx, by, line.x1, line.y1);
+    const int32_t d4 = turn(ax, ay, bx, by, line.x2, line.y2);
+    return d1 * d2 < 0 && d3 * d4 < 0;  // touching ends are met by the distance test
+}
+
+// Whether the object's gfx points (or its map point) meet the line.
+bool meetsLine(const _OBJECT& object, const CLine& line)
+{
+    const int32_t count = std::min(objectGfxPoints(object).count, kMaxOutlinePoints);
+    if (count <= 0)
+        return distanceToSegment(objectMapX(object), objectMapY(object), line) <= kLineTouch;
+    float xs[kMaxOutlinePoints];
+    float ys[kMaxOutlinePoints];
+    for (int32_t i = 0; i < count; ++i) {
+        xs[i] = gfxPointMapX(i, -1, object);
+        ys[i] = gfxPointMapY(i, -1, object);
+        if (distanceToSegment(xs[i], ys[i], line) <= kLineTouch)
+            return true;
+    }
+    const int32_t edges = count >= 3 ? count : count - 1;
+    for (int32_t i = 0; i < edges; ++i) {
+        const int32_t j = (i + 1) % count;
+        if (segmentsCross(line, xs[i], ys[i], xs[j], ys[j]))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool collectObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list)
@@ -202,6 +259,27 @@ bool collectKeyObjectsInRadius(_OBJECTPTRS* list, int32_t key, int32_t x, int32_
         if (member->sOpsId == key && !member->bDeleted && !member->bDestroyed &&
             objectDistanceTo(*member, x, y) <= radius)
             added = addToObjectPtrs(member, list) || added;
+    }
+    return added;
+}
+
+bool collectObjectsAlongLine(_OBJECTPTRS* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const CLine line{float(x1), float(y1), float(x2), float(y2)};
+    // Gfx points reach beyond an object's map point: the cells around the line's box are read too.
+    const int32_t margin = kSectorCellSize;
+    CObjectWorld& world = objectWorld();
+    bool added = false;
+    for (int32_t party = 0; party < kPartyCount; ++party) {
+        if (!isPartyActive(party))
+            continue;
+        added = forEachInBox(world.psectors[size_t(party)], std::min(x1, x2) - margin, std::min(y1, y2) - margin,
+                             std::max(x1, x2) + margin, std::max(y1, y2) + margin,
+                             [&](_OBJECT* object) {
+                                 return !hiddenKey(*object) && meetsLine(*object, line) &&
+                                        addToObjectPtrs(object, list);
+                             }) ||
+                added;
     }
     return added;
 }

@@ -40,6 +40,11 @@ bool collectHostileObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int3
                                    bool visibleOnly, bool everyParty = false);
 // The objects registered under the key (the carrier of the key and its squad) within the radius.
 bool collectKeyObjectsInRadius(_OBJECTPTRS* list, int32_t key, int32_t x, int32_t y, int32_t radius);
+// Every active party grid: objects whose gfx points (turned to their direction, in map
+// coordinates) meet the line from (x1, y1) to (x2, y2): a segment between two consecutive points,
+// the outline closed, crosses it, or a point lies within one map unit of it. An object without gfx
+// points meets it with its map point.
+bool collectObjectsAlongLine(_OBJECTPTRS* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The distinct keys filed in the cells of the two key grids ("osectors", then "osectors_lp") that
 // the rectangle covers, row by row, in entry order.

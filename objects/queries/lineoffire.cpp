@@ -48,6 +48,7 @@ void copyTrace(LineOfFireDebugCopy& copy, const CLineOfFireTrace& trace, int32_t
     copy.endHeight = b;
     copy.clear = clear;
     copy.valid = true;
+    copy.marks = trace.marks();
 }
 
 }  // namespace
@@ -123,8 +124,13 @@ void CLineOfFireTrace::step(uint32_t attribs, int32_t column, int32_t row, bool 
         m_prevPhase = m_lastPhase;
         m_lastPhase = phase;
     }
-    if (markCells && m_count != before)
-        addOtao(int16_t(kLineOfFireCell * column + 8), int16_t(kLineOfFireCell * row + 8), kOtaoDebugCross);
+    if (!markCells)
+        return;
+    const int32_t x = kLineOfFireCell * column + kLineOfFireCell / 2;
+    const int32_t y = kLineOfFireCell * row + kLineOfFireCell / 2;
+    m_marks.push_back({x, y, m_count != before});
+    if (m_count != before)
+        addOtao(int16_t(x), int16_t(y), kOtaoDebugCross);
 }
 
 bool CLineOfFireTrace::visible(float a, float b)
@@ -164,6 +170,7 @@ bool CLineOfFireTrace::trace(const CMemRectBuffer* grid, int32_t startColumn, in
     m_plateau = -1;
     m_lastPhase = m_prevPhase = 0;
     m_phaseCColumn = m_phaseCRow = m_phaseCLevel = 0;
+    m_marks.clear();
     const int32_t theta = int32_t(CDirection32::vectorToAngle(float(endColumn - startColumn), float(endRow - startRow)));
     const int32_t phi = ((theta + 360) % 180 + 180) % 180;
     m_k = phi < 90 ? 1.0f - float(phi) / 90.0f : float(phi) / 90.0f - 1.0f;
@@ -241,10 +248,10 @@ const LineOfFireDebugCopy& lastLineOfFire()
 
 bool setLineOfFireTestPoint(int32_t index, int32_t x, int32_t y)
 {
-    if (index < 0 || index > 1)
-        return false;
-    g_testPoints[index][0] = x;
-    g_testPoints[index][1] = y;
+    if (index == 0 || index == 1) {
+        g_testPoints[index][0] = x;
+        g_testPoints[index][1] = y;
+    }
     LineOfFireResult result;
     return traceLineOfFire(g_testPoints[0][0] / kLineOfFireCell, g_testPoints[0][1] / kLineOfFireCell,
                            kTestPointHeight, g_testPoints[1][0] / kLineOfFireCell,

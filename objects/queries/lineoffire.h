@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zq {
 
@@ -40,6 +41,14 @@ struct LineOfFireResult {
     int32_t largestRunningSum = 0;
 };
 
+// A cell a marking trace walked: its centre in map units, and whether the profile took a point there.
+struct LineOfFireCellMark {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool profilePoint = false;
+    bool operator==(const LineOfFireCellMark&) const = default;
+};
+
 // A trace: the profile (x, y, height, fraction) and the walk's state. One per call.
 class CLineOfFireTrace {
 public:
@@ -55,6 +64,8 @@ public:
     int32_t count() const { return m_count; }
     const Point& point(int32_t i) const { return m_points[size_t(i)]; }
     bool overflowed() const { return m_overflow; }
+    // The cells of the last marking trace, in walk order.
+    const std::vector<LineOfFireCellMark>& marks() const { return m_marks; }
 
 private:
     void append(int32_t column, int32_t row, int32_t height);
@@ -72,6 +83,7 @@ private:
     int32_t m_phaseCRow = 0;
     int32_t m_phaseCLevel = 0;
     float m_k = 0.0f;
+    std::vector<LineOfFireCellMark> m_marks;
 };
 
 // One trace on the running level's attribute grid (not clear before a level is loaded). While the
@@ -91,11 +103,13 @@ struct LineOfFireDebugCopy {
     int32_t endHeight = 0;
     bool clear = false;
     bool valid = false;
+    std::vector<LineOfFireCellMark> marks;
 };
 const LineOfFireDebugCopy& lineOfFireDebugCopy();
 // The last trace's profile (the overlay's upper view).
 const LineOfFireDebugCopy& lastLineOfFire();
-// The developer console's test points: stores point 0 or 1 and traces from 0 to 1 at height 20.
+// The developer console's test points: stores point 0 or 1 (another number changes neither) and
+// traces from 0 to 1 at height 20.
 bool setLineOfFireTestPoint(int32_t index, int32_t x, int32_t y);
 
 }  // namespace zq

@@ -63,6 +63,8 @@ protected:
             party.itemStates[kSoldier] = 2;
         }
         world().createSectorGrids(4096, 4096);
+        // The objects stand on the map already: they are made active, past their entry step.
+        world().initialState = 2;
         setObjectMessages(&messages);
         firedEvents().clear();
         setGameTime(5000);

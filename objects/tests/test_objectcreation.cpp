@@ -249,7 +249,7 @@ TEST_F(CreationTest, HostWritesAddAndDeleteThroughTheMessageLayer)
     world().initialState = 3;
     _OBJECT* object = create(2, kUnit, 300, 400);
     world().announce = 0;
-    world().initialState = 0;
+    world().initialState = 1;
     const NetMsgWriteBuffer& buffer = layer.buffer(NetStream::Scheduled);
     const uint8_t* first = buffer.bytes.data() + kNetMsgHeaderSize;
     NetMsg<NETMSG_ADDOBJECT> added;

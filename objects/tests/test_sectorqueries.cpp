@@ -1,5 +1,6 @@
 // Tests of the area queries over the sector grids and of picking the object under a point.
 #include "behaviour/party/party.h"
+#include "objects/drawing/objectgfx.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/queries/objectpicking.h"
 #include "objects/world/objectcreation.h"
@@ -16,6 +17,14 @@ namespace {
 
 constexpr int16_t kUnit = 1;
 constexpr int16_t kBuilding = 2;
+
+// The building's gfx points: a bar 40 map units wide across its map point (tenths of map units).
+const MeshVertex kBar[] = {{-200, 0, 0}, {200, 0, 0}};
+
+TypePoints barPoints(int16_t type, TypePointSet set)
+{
+    return type == kBuilding && set == TypePointSet::Gfx ? TypePoints{kBar, 2} : TypePoints{};
+}
 
 class AreaQueryTest : public ObjectWorldTest {
 protected:
@@ -193,6 +202,51 @@ TEST_F(PickingTest, Pool2ObjectsComeFirstWhenTheLocalPartySeesThem)
     EXPECT_NE(pickObjectAt(1000, 1000, 1), marker);
     marker->partyVisibility[1] = 1;
     EXPECT_EQ(pickObjectAt(1000, 1000, 1), marker);
+}
+
+class LineQueryTest : public AreaQueryTest {
+protected:
+    void SetUp() override
+    {
+        AreaQueryTest::SetUp();
+        setTypePointLookup(&barPoints);
+    }
+    void TearDown() override
+    {
+        setTypePointLookup(nullptr);
+        AreaQueryTest::TearDown();
+    }
+};
+
+TEST_F(LineQueryTest, TheLineFindsWhatItsGfxPointsOrMapPointMeet)
+{
+    _OBJECT* bar = create(1, 2000, 2000, kBuilding);  // its points run from 1980 to 2020 at y 2000
+    _OBJECT* unit = create(2, 1500, 1500);             // no points: its map point
+    struct Case {
+        const char* what;
+        int32_t x1, y1, x2, y2;
+        std::vector<_OBJECT*> found;
+    };
+    const Case cases[] = {
+        {"across the bar", 2000, 1900, 2000, 2100, {bar}},
+        {"across it near its end", 2015, 1900, 2015, 2100, {bar}},
+        {"past its end", 2030, 1900, 2030, 2100, {}},
+        {"stopping short of it", 2000, 1900, 2000, 1990, {}},
+        {"through the unit's point", 1400, 1400, 1600, 1600, {unit}},
+        {"1.4 beside the unit's point", 1400, 1402, 1600, 1602, {}},
+        {"along the bar", 1900, 2000, 2100, 2000, {bar}},
+        {"through both: party 1's grid first", 3000, 3000, 1000, 1000, {bar, unit}},
+    };
+    for (const Case& c : cases) {
+        clearObjectPtrs(m_list);
+        EXPECT_EQ(collectObjectsAlongLine(m_list, c.x1, c.y1, c.x2, c.y2), !c.found.empty()) << c.what;
+        EXPECT_EQ(found(), c.found) << c.what;
+    }
+    // An inactive party and a hidden key take no part.
+    clearObjectPtrs(m_list);
+    g_parties[2].bActive = 0;
+    bar->sOpsId |= kHiddenKeyBit;
+    EXPECT_FALSE(collectObjectsAlongLine(m_list, 1000, 1000, 3000, 3000));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ public:
     int32_t presetUniqueId = -1;
     int32_t keyCounter = kFirstRunTimeKey;
     int32_t presetKey = -1;
-    int16_t initialState = 0;
+    int16_t initialState = 1;  // the state word of a new record: 1, entering the map
     int32_t announce = 0;
     bool inProcessing = false;
     int16_t fogRingPos = 0;  // the last object number the fog ring reached

@@ -1,7 +1,9 @@
-// The console and script functions dbgsetvar and dbggetvar over the developer-variable store.
+// The console and script functions dbgsetvar and dbggetvar over the developer-variable store, and
+// dbgCslSetTestPoint, the end points of the line-of-fire test.
 #include "scriptif/developer/debugvariablefunctions.h"
 
 #include "behaviour/developer/devvariables.h"
+#include "objects/queries/lineoffire.h"
 #include "scriptif/support/scriptfunctiontable.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -43,11 +45,25 @@ bool cmdDbgGetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
+// (sPoint(0/1), x, y): sets a test point (another number changes neither) and traces between the
+// two; the trace's answer is not used, the overlay shows it.
+bool cmdDbgCslSetTestPoint(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(sPoint(0/1), x, y)", {"*,*,*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    setLineOfFireTestPoint(call->getParam(0)->getValue(), call->getParam(1)->getValue(),
+                           call->getParam(2)->getValue());
+    call->setResult(1);
+    return true;
+}
+
 }  // namespace
 
 ScriptCommandCallback DebugVariableFunction(const char* name)
 {
-    static const ScriptFunctionEntry functions[] = {{"dbgsetvar", cmdDbgSetVar}, {"dbggetvar", cmdDbgGetVar}};
+    static const ScriptFunctionEntry functions[] = {
+        {"dbgsetvar", cmdDbgSetVar}, {"dbggetvar", cmdDbgGetVar}, {"dbgCslSetTestPoint", cmdDbgCslSetTestPoint}};
     return findScriptFunction(functions, name);
 }
 

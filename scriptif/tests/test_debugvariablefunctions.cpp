@@ -1,14 +1,20 @@
 // dbgsetvar and dbggetvar called from a script: values at their widths, flags as 0 or 1, numbers
-// outside the table ignored, wrong argument counts rejected, and help answered with false.
+// outside the table ignored, wrong argument counts rejected, and help answered with false; the
+// line-of-fire test points set from a game script.
 #include <gtest/gtest.h>
 
 #include "behaviour/developer/devvariables.h"
+#include "map/level/currentlevel.h"
+#include "objects/queries/lineoffire.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 #include "scriptif/engines/scriptig.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace zq {
@@ -76,6 +82,51 @@ TEST_F(DebugVariableFunctions, HelpIsStoredButAnsweredWithFalse)
         CScriptLine line;
         EXPECT_FALSE(script.commands.getCallback(index)(nullptr, &script, &line, SCRIPT_OP_HELP)) << name;
     }
+}
+
+// Two calls set both ends and trace between them at height 20: with the overlay switched on the
+// second trace is the copy the overlay draws (a low plateau between the points blocks it, its
+// walked cells marked); an unknown point number changes neither point.
+TEST_F(DebugVariableFunctions, TestPointsTraceTheLineOfFireForTheOverlay)
+{
+    auto grid = std::make_shared<CMemRectBuffer>();
+    uint32_t* cells = grid->create32(64, 16);
+    for (int32_t column = 20; column <= 24; ++column)
+        cells[4 * 64 + column] = kAttribPlateau;  // a low plateau in row 4
+    CMemRectBuffer* before = currentAttributeGrid();
+    setCurrentAttributeGrid(grid.get());
+    g_devVars.lineOfFireOverlay = 1;
+
+    CScriptIG script;
+    script.commands.add("record", cmdRecord, false);
+    script.addCodePart("<direct>", "record(dbgCslSetTestPoint(0, 40, 72));"
+                                   "record(dbgCslSetTestPoint(1, 640, 72));");
+    ASSERT_TRUE(script.compile()) << script.getError();
+    EXPECT_NE(script.run(nullptr), SCRIPT_LINE_ERROR) << script.getError();
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 1}));
+    const LineOfFireDebugCopy& copy = lineOfFireDebugCopy();
+    ASSERT_TRUE(copy.valid);
+    EXPECT_FALSE(copy.clear) << "20 over a plateau of 100";
+    EXPECT_EQ(copy.startHeight, 20);
+    EXPECT_EQ(copy.endHeight, 20);
+    EXPECT_EQ(copy.count, 4);  // start, onto the plateau, off it, end
+    ASSERT_FALSE(copy.marks.empty());
+    EXPECT_EQ(copy.marks.front(), (LineOfFireCellMark{40, 72, false}));
+    EXPECT_EQ(copy.marks.back().x, 648);
+    EXPECT_EQ(std::count_if(copy.marks.begin(), copy.marks.end(), [](const auto& m) { return m.profilePoint; }), 2);
+
+    // Point 5 changes neither end: two more traces still run from 40 to 640, now without the plateau.
+    for (int32_t column = 20; column <= 24; ++column)
+        cells[4 * 64 + column] = 0;
+    CScriptIG again;
+    again.addCodePart("<direct>", "dbgCslSetTestPoint(5, 0, 0); dbgCslSetTestPoint(1, 640, 72);");
+    ASSERT_TRUE(again.compile()) << again.getError();
+    again.run(nullptr);
+    EXPECT_TRUE(lineOfFireDebugCopy().clear);
+    EXPECT_EQ(lineOfFireDebugCopy().count, 2);
+    EXPECT_EQ(lineOfFireDebugCopy().marks.front(), (LineOfFireCellMark{40, 72, false}));
+
+    setCurrentAttributeGrid(before);
 }
 
 }  // namespace
