@@ -8,6 +8,7 @@
 #include "scriptif/developer/debugvariablefunctions.h"
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
+#include "scriptif/gamefunctions/screenfunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
@@ -65,7 +66,7 @@ constexpr GameArrayClass kArrayClasses[kGameArrayClassCount] = {
 // The modules that provide script functions, asked in this order.
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
-    GameControlFunction,           ShortcutFunction,         DebugVariableFunction,
+    GameControlFunction,           ScreenFunction,           ShortcutFunction,         DebugVariableFunction,
     GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};
