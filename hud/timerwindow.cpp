@@ -60,12 +60,15 @@ void CTimerWindow::draw(CGfxEngine& gfx, int32_t screenWidth, const CFont* font)
     gfx.drawRect(nullptr, x - 32, 0, x - 1, h + 6);
     gfx.setColors4(kGrey, 0, kGrey, 0);
     gfx.drawRect(nullptr, x + w + 7, 0, x + w + 39, h + 6);
+    // The engine's font is left as it was: later drawing in the frame expects its own.
+    const CFont* previous = gfx.font();
     gfx.setFont(font);
     gfx.setBlendFx(kTextBlend);
     gfx.setColor(kBackgroundTextColor);
     gfx.drawText(szBGText, x + 3, 3);
     gfx.setColor(kTextColor);
     gfx.drawText(szText, x + 3, 3);
+    gfx.setFont(previous);
 }
 
 }  // namespace zq

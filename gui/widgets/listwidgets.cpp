@@ -490,6 +490,19 @@ void ListBoxWidget::draw(PanelWidget* parent)
     const float shift = m_scrollable ? rowShift() * float(m_scroll) : 0.0f;
     const int32_t right = m_scrollable ? w - controllerWidth : w;
     const size_t count = std::max(m_columns.size(), titles ? m_titles.size() : size_t(0));
+    // The row backgrounds span the rows below the title row, left of the scroll bar.
+    if (!m_columns.empty()) {
+        gfx->pushViewport(x, y + t * line, right, h - t * line, 0);
+        for (size_t r = 0; r < m_columns[0].size(); ++r) {
+            const int32_t rowTop = y + roundPixel(float((t + int32_t(r)) * line) - shift);
+            if (rowTop + line < y || rowTop > y + h)
+                continue;
+            const size_t list = int32_t(r) == m_selected ? 3 : int32_t(r) == m_hoverRow ? 5 : 4;
+            sizeFirst(*this, list, right, line);
+            drawGfxElements(list, 0, float(rowTop - y));
+        }
+        gfx->popViewport(0);
+    }
     int32_t columnX = 0;
     for (size_t c = 0; c < count; ++c) {
         int32_t width = getColumnWidth(int32_t(c));
@@ -520,11 +533,6 @@ void ListBoxWidget::draw(PanelWidget* parent)
                 const int32_t rowTop = y + roundPixel(float((t + int32_t(r)) * line) - shift);
                 if (rowTop + line < y || rowTop > y + h)
                     continue;
-                if (c == 0) {
-                    const size_t list = int32_t(r) == m_selected ? 3 : int32_t(r) == m_hoverRow ? 5 : 4;
-                    sizeFirst(*this, list, 0, line);
-                    drawGfxElements(list, 0, float(rowTop - y));
-                }
                 drawRowText(entries[r], x + columnX, rowTop, width, rowTop);
             }
             gfx->popViewport(0);
