@@ -4,7 +4,7 @@
 
 #include "gfx/engine/gfxengine.h"
 #include "gfx/sprites/puregfxlist.h"
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 #include "zqgen_lib/io/datastream.h"
 
 #include <algorithm>

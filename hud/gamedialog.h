@@ -3,7 +3,7 @@
 // portrait cross-fades over the previous one in one second; when the last line leaves, the
 // portrait fades out. Saved between "gamedialog" and "/gamedialog" around its log block.
 
-#include "hud/contentlog.h"
+#include "gui/text/contentlog.h"
 #include "zqgen_lib/resources/resstring.h"
 
 namespace zq {

@@ -3,7 +3,7 @@
 #include "hud/gamelog.h"
 
 #include "gfx/engine/gfxengine.h"
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 
 namespace zq {
 

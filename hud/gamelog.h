@@ -2,7 +2,7 @@
 // CGameLog: the running log of level-script messages over the map (fixed layout, below y 150)
 // and, as a second instance, the persistent log that keeps every row for the menu's widget.
 
-#include "hud/contentlog.h"
+#include "gui/text/contentlog.h"
 
 namespace zq {
 

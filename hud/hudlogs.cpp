@@ -3,6 +3,7 @@
 #include "hud/hudlogs.h"
 
 #include "gui/text/contentbm.h"
+#include "gui/widgets/textwidgets.h"
 
 namespace zq {
 
@@ -29,6 +30,9 @@ void PersistentGameLogRebuild(CGameLog& log)
     ScopedFontDelta smaller(kPersistentFontChange);
     log.rebuild();
 }
+
+// The menu's game-log widgets show the persistent log.
+const bool g_persistentLogInMenu = (GuiSetGameLog(&g_gameLogPersistent), true);
 
 void GameLogAddRow(const char* text, bool toPersistent)
 {

@@ -2,7 +2,7 @@
 
 #include "hud/mapprogress.h"
 
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 
 namespace zq {
 

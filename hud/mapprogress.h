@@ -2,7 +2,7 @@
 // CMapProgress: the mission goals at the top-right corner. Its rows never age; the panel is as
 // wide as its widest row and always touches the right screen edge.
 
-#include "hud/contentlog.h"
+#include "gui/text/contentlog.h"
 
 namespace zq {
 

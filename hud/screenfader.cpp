@@ -1,8 +1,9 @@
-// The screen fader, the menu's texts and the in-game mouse handlers until the in-game interface
-// is part of the build.
+// The screen fader and its save block, the menu's texts and the in-game mouse handlers.
 #include "hud/screenfader.h"
 
+#include "zqgen_lib/colour/argb.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/io/datastream.h"
 
 namespace zq {
 
@@ -12,56 +13,83 @@ bool g_destinationLinePending = false;
 
 namespace {
 
-constexpr int32_t kDefaultFadeMs = 1000;
-
-uint32_t blendChannel(uint32_t from, uint32_t to, int32_t shift, float progress)
-{
-    const float a = float((from >> shift) & 0xFF);
-    const float b = float((to >> shift) & 0xFF);
-    return uint32_t(a + (b - a) * progress + 0.5f) << shift;
-}
+constexpr int32_t kFadeInOutMs = 2000;
 
 void logHandler(const char* name, int32_t a, int32_t b)
 {
     dbgLog("(call) %s %d %d\n", name, int(a), int(b));
 }
 
+void startFade(uint32_t color, int32_t period)
+{
+    CScreenFader& fader = g_screenFader;
+    const uint32_t now = fader.getColor();
+    // A fade of no length would never arrive and leave "fading" true for good: the target shows.
+    if (period <= 0) {
+        ScreenFaderSet(color);
+        return;
+    }
+    fader.lStartColor = now;
+    fader.lTargetColor = color;
+    fader.m_fadeTicker.period = period;
+    fader.m_fadeTicker.elapsed = 0;
+    fader.m_fadeTicker.repeat = false;
+}
+
 }  // namespace
+
+bool CScreenFader::save(_datastream& s) const
+{
+    s << m_fadeTicker.period << m_fadeTicker.elapsed;
+    s << uint8_t(m_fadeTicker.repeat) << uint8_t(m_fadeTicker.paused) << m_fadeTicker.ticks;
+    s << sReserved << lTargetColor << lStartColor << fReserved;
+    return true;
+}
+
+bool CScreenFader::load(_datastream& s)
+{
+    s >> m_fadeTicker.period >> m_fadeTicker.elapsed;
+    m_fadeTicker.repeat = s.readUChar() != 0;
+    m_fadeTicker.paused = s.readUChar() != 0;
+    s >> m_fadeTicker.ticks >> sReserved >> lTargetColor >> lStartColor >> fReserved;
+    return true;
+}
 
 uint32_t CScreenFader::getColor() const
 {
-    if (!ticker.isRunning())
-        return to;
-    const float progress = ticker.elapsed >= ticker.period ? 1.0f : float(ticker.elapsed) / float(ticker.period);
-    uint32_t color = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8)
-        color |= blendChannel(from, to, shift, progress);
-    return color;
+    const _ticker& t = m_fadeTicker;
+    float progress = 0.0f;
+    if (t.elapsed != -1 && t.period > 0)
+        progress = (t.repeat || t.elapsed < t.period) ? float(t.elapsed) / float(t.period) : 1.0f;
+    return blendARGB(lStartColor, lTargetColor, progress);
 }
 
 void ScreenFaderSet(uint32_t color)
 {
-    g_screenFader.from = color;
-    g_screenFader.to = color;
-    g_screenFader.ticker.reset();
+    CScreenFader& fader = g_screenFader;
+    fader.m_fadeTicker.reset();
+    fader.lStartColor = color;
+    fader.lTargetColor = color;
 }
 
-void ScreenFaderFadeTo(uint32_t color, int32_t milliseconds)
+void ScreenFaderFadeTo(uint32_t color, int32_t duration)
 {
-    g_screenFader.from = g_screenFader.getColor();
-    g_screenFader.to = color;
-    g_screenFader.ticker.start(milliseconds, false);
-    g_screenFader.ticker.elapsed = 0;
+    startFade(color, duration / 2);
 }
 
 void ScreenFaderFadeIn()
 {
-    ScreenFaderFadeTo(0x00000000, kDefaultFadeMs);
+    startFade(0x00000000, kFadeInOutMs);
 }
 
 void ScreenFaderFadeOut()
 {
-    ScreenFaderFadeTo(0xFF000000, kDefaultFadeMs);
+    startFade(0xFF000000, kFadeInOutMs);
+}
+
+void ScreenFaderAdvance(int32_t milliseconds)
+{
+    g_screenFader.m_fadeTicker.advance(milliseconds);
 }
 
 bool ScreenFaderIsVisible()

@@ -1,7 +1,8 @@
 #pragma once
-// The screen fader, the menu's message lines and version text, and the in-game mouse handlers as
-// the shell uses them. The in-game interface is not part of this build yet: the fader fades
-// linearly, the drawing draws nothing and the mouse handlers are logged.
+// The screen fader (one ARGB colour over the whole screen, moving from a start to a target colour
+// on real time; saved with the game), the menu's message lines and version text, and the in-game
+// mouse handlers as the shell uses them. The message lines and version text draw nothing yet and
+// the mouse handlers are logged.
 
 #include "zqgen_lib/time/ticker.h"
 
@@ -9,23 +10,41 @@
 
 namespace zq {
 
+class _datastream;
+
 class CScreenFader {
 public:
+    static constexpr int32_t kSaveSize = 26;
+
     virtual ~CScreenFader() = default;
-    // ARGB now: between the start and the target colour by the ticker's progress.
+    // The save block: the ticker as held (period, elapsed, repeat, paused, tick count), the
+    // reserved word, the target and start colours and the reserved float, little-endian.
+    virtual bool save(_datastream& s) const;
+    virtual bool load(_datastream& s);
+
+    // ARGB now: the start colour blended toward the target by the ticker's progress, each
+    // channel truncated.
     uint32_t getColor() const;
 
-    uint32_t from = 0;
-    uint32_t to = 0;
-    _ticker ticker;
+    // Stopped: period 0, elapsed -1. Opaque black until something fades it in.
+    _ticker m_fadeTicker;
+    int16_t sReserved = 0;
+    uint32_t lTargetColor = 0xFF000000;
+    uint32_t lStartColor = 0xFF000000;
+    float fReserved = 0.0f;
 };
 extern CScreenFader g_screenFader;
 
+// Shows the colour at once.
 void ScreenFaderSet(uint32_t color);
-void ScreenFaderFadeTo(uint32_t color, int32_t milliseconds);
-// Fades from the colour now to clear (in) or to opaque black (out) over one second.
+// Fades from the colour now to the colour over half the duration (a period of 0 or less shows
+// the colour at once).
+void ScreenFaderFadeTo(uint32_t color, int32_t duration);
+// Fades from the colour now to clear (in) or to opaque black (out) over 2,000 ms.
 void ScreenFaderFadeIn();
 void ScreenFaderFadeOut();
+// Advances a fade by real milliseconds; the frames call it once each.
+void ScreenFaderAdvance(int32_t milliseconds);
 // Colours of game messages are RRGGBBAA; the fader works in ARGB.
 inline uint32_t ScreenFaderColorFromRgba(uint32_t rgba)
 {

@@ -36,6 +36,7 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
 #include "hud/screenfader.h"
+#include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
 #include "movement/routeserver.h"
 #include "objects/interface/gameevents.h"
@@ -232,6 +233,7 @@ void drawFrame()
         drawObjectList(world, &world.pool2Used, false);
         drawObjectList(world, &world.markerUsed, false);
     }
+    g_timerWindow.draw();
     LayoutConsoleWindows();
     DrawConsoleWindow();
     gfx.sceneEnd();
@@ -334,7 +336,7 @@ void GameFrame()
     if (!g_dedicatedServer)
         updateFogDisplay();
     CineScopeUpdate();
-    g_screenFader.ticker.advance(g_realFrameMs);
+    ScreenFaderAdvance(g_realFrameMs);
     if (!g_levelInitPhase && g_frameMs != 0) {
         GameTick();
         ++g_gameFrameCounts.ticks;

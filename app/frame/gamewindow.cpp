@@ -19,7 +19,7 @@
 #include "gfx/sprites/tgautility.h"
 #include "gui/manager/guimanager.h"
 #include "hud/consolebuffer.h"
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 #include "platform/input/keystate.h"
 #include "platform/msgbox/sdlmsgbox.h"
 #include "platform/input/virtualkeys.h"

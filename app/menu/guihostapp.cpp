@@ -12,6 +12,7 @@
 #include "gfx/fonts/standardfonts.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gui/manager/guihost.h"
+#include "gui/text/contentbm.h"
 #include "gui/widgets/guistate.h"
 #include "zqgen_lib/itemdb/textitemdb.h"
 #include "zqscript_lib/script.h"
@@ -57,12 +58,19 @@ void BindGuiFonts()
         const CFont* font = gameFont(fontName(id).c_str());
         g_guiState.setFont(id, font && font->glyphList() ? font : nullptr);
     }
+    // The rich text of the text widgets and panels sets its sizes in the in-game fonts.
+    for (int32_t id = 0; id < CContentStyle::kFontCount; ++id) {
+        const CFont* font = gameFont(fontName(id).c_str());
+        g_contentStyle.fonts[id] = font && font->glyphList() ? font : nullptr;
+    }
 }
 
 void UnbindGuiFonts()
 {
     for (int32_t id = 0; id < GuiState::kFontCount; ++id)
         g_guiState.setFont(id, nullptr);
+    for (const CFont*& font : g_contentStyle.fonts)
+        font = nullptr;
 }
 
 }  // namespace zq

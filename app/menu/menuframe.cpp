@@ -130,7 +130,7 @@ void advanceClocks()
     // The mouse runs on real time: a paused game must not stop holds and double-clicks.
     g_mouse.update(g_realFrameMs);
     g_soundCalls.update(2 * g_realFrameMs, uint32_t(GetTimeMs()));
-    g_screenFader.ticker.advance(g_realFrameMs);
+    ScreenFaderAdvance(g_realFrameMs);
 }
 
 void fillScreen(CGfxEngineBrimel& gfx, uint32_t color, int16_t blend = kBlendOpaque)

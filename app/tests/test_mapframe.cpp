@@ -34,6 +34,9 @@
 #include "commands/gameshell.h"
 #include "commands/session/sessioncontrol.h"
 #include "hud/screenfader.h"
+#include "hud/timerwindow.h"
+#include "scriptif/mediafunctions/gamefonts.h"
+#include "gfx/fonts/standardfonts.h"
 #include "map/level/levelcalls.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxlist.h"
@@ -42,6 +45,7 @@
 #include "objects/drawing/objectanimation.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
+#include "platform/files/files.h"
 #include "platform/threads/clock.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/io/datastream.h"
@@ -220,7 +224,9 @@ TEST_F(MapFrameTest, TheSampleMapShowsGroundTreesWaterAndFogAndScrollsByOneColum
     // The local party sees the pond; the rest of the view keeps its fog.
     ASSERT_NE(partyFowMap(1), nullptr);
     partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
-    frames(120);
+    // The level script fades the screen in from black over 2,000 ms of real time.
+    frames(130);
+    ASSERT_EQ(g_screenFader.getColor(), 0u);
     EXPECT_GT(m_markers.drawn, 0) << "the unit behind the tree line is drawn";
 
     DrawGameFrame();
@@ -242,4 +248,35 @@ TEST_F(MapFrameTest, TheSampleMapShowsGroundTreesWaterAndFogAndScrollsByOneColum
     m_scroll = 64;
     frames(1);
     EXPECT_EQ(grid.cellsComposed(), composed + grid.rows()) << "one new column";
+}
+
+// Halfway through a fade-in from black, with the mission timer box open over the faded frame.
+TEST_F(MapFrameTest, AHalfFadedFrameShowsTheTimerBoxOverTheFader)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
+    frames(120);
+    // The timer box's digital font, bound as the program binds it at start-up.
+    ASSERT_EQ(LoadGameFonts(platform::currentDirectory()), CStandardFonts::kCount);
+    standardFonts().bind(g_resGfx);
+    ASSERT_NE(gameFont("fnt_digital"), nullptr);
+    const CTimerWindow kept = g_timerWindow;
+    g_timerWindow.setBGText("88:88");
+    g_timerWindow.setText("01:23");
+    g_timerWindow.open();
+    ScreenFaderSet(0xFF000000);
+    ScreenFaderFadeIn();
+    ScreenFaderAdvance(1000);
+    ASSERT_EQ(g_screenFader.getColor(), 0x7F000000u);
+    DrawGameFrame();
+    const std::vector<uint8_t> rgb = capture();
+    g_timerWindow = kept;
+    standardFonts().reset();
+    test::expectGolden("map_skirmish1_faded", rgb, kWidth, kHeight, "app/tests/golden");
+    // The pond's water at half its brightness.
+    const uint32_t water = pixel(rgb, 288, 336);
+    EXPECT_NEAR(double(water >> 16), double(0x31) / 2, 2.0);
+    EXPECT_NEAR(double(water & 0xFF), double(0xBD) / 2, 2.0);
 }

@@ -303,11 +303,12 @@ TEST_F(MenuFrameStepsTest, AStartedMapEndsTheFrameRightAfterTheDispatch)
     EXPECT_EQ(g_menuFrameCounts.loading, before.loading);
 }
 
-TEST_F(MenuFrameStepsTest, TheExitWaitsForTheSixteenSecondFadeToReachOpaqueBlack)
+// The exit fades over half of its 16,000 ms duration, as every timed fade does.
+TEST_F(MenuFrameStepsTest, TheExitWaitsForTheEightSecondFadeToReachOpaqueBlack)
 {
     frame();
     _message::getInstance().postValues(kGameControlChannelId, GCC_EXITGAME, 0);
-    for (int second = 1; second < 16; ++second) {
+    for (int second = 1; second < 8; ++second) {
         frame();
         EXPECT_EQ(g_exits, 0) << second;
     }

@@ -2,8 +2,10 @@
 // renderer at 800 x 600 on a fixed frame time, the first GUI frame that shows the menu (the 11th)
 // drawn and compared with its golden before it is presented, then the mouse through the window's
 // message queue: over Options (its hover look and sound), a click (the options screen, a second
-// golden), the check box, Back. Also the logo and a caption seen in the frame's pixels, the wide
-// background and the German captions.
+// golden), the check box, Back. The options' slider, sorted list and open drop-down and the lobby's
+// selected name, sorted sessions and chat with users and messages on loopback (two more goldens).
+// Also the logo and a caption seen in the frame's pixels, the wide background and the German
+// captions.
 
 #include "app/startup/commandline.h"
 #include "app/startup/displaysetup.h"
@@ -29,7 +31,15 @@
 #include "gui/widgets/buttonwidget.h"
 #include "gui/manager/guihost.h"
 #include "gui/manager/guimanager.h"
+#include "gui/text/contentbm.h"
 #include "gui/widgets/guistate.h"
+#include "zqgen_lib/markup/content.h"
+#include "gui/widgets/inputwidgets.h"
+#include "gui/widgets/listwidgets.h"
+#include "gui/widgets/textwidgets.h"
+#include "net/chatclients.h"
+#include "net/tests/servicenodes.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 #include "platform/threads/clock.h"
 #include "platform/files/files.h"
 #include "platform/window/windowsystem.h"
@@ -221,10 +231,10 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     // The check box toggles with its sound.
     auto* music = dynamic_cast<CheckBoxWidget*>(g_guiManager->getWidget("screen.options.music"));
     ASSERT_NE(music, nullptr);
-    post(WM_MOUSEMOVE, 0, 276, 392);
+    post(WM_MOUSEMOVE, 0, 216, 188);
     guiFrame();
-    post(WM_LBUTTONDOWN, MK_LBUTTON, 276, 392);
-    post(WM_LBUTTONUP, 0, 276, 392);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 216, 188);
+    post(WM_LBUTTONUP, 0, 216, 188);
     guiFrame();
     EXPECT_TRUE(music->checked);
     sounds = takeSounds();
@@ -241,6 +251,107 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
 
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "parse_error.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));
+}
+
+// The options' widgets and the lobby: a slider pressed, the languages sorted by a title click, the
+// resolutions opened; then the lobby with part of the name selected, the sessions sorted and the
+// chat of the lobby's client with two users and their messages.
+TEST_F(MenuGuiTest, OptionsAndLobbyShowTheirWidgets)
+{
+    start(800, 600, "en");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(LoadItemDb());
+    // The rich text's pieces, as the program's start-up installs them.
+    setContentFactory(_content_bm::create);
+    runGuiFrames(10);
+    auto clickAt = [&](int32_t x, int32_t y) {
+        post(WM_MOUSEMOVE, 0, x, y);
+        guiFrame();
+        post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        post(WM_LBUTTONUP, 0, x, y);
+        guiFrame();
+    };
+    clickAt(400, 280);
+    ASSERT_TRUE(visible("screen.options"));
+
+    // The options panel lies at (180, 130): the music slider from x 390, 200 wide with a 14-pixel knob.
+    auto* music = dynamic_cast<SliderWidget*>(g_guiManager->getWidget("screen.options.musicVolume"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->value, 80);
+    clickAt(440, 222);
+    EXPECT_EQ(music->value, 23);
+    auto* languages = dynamic_cast<ListBoxWidget*>(g_guiManager->getWidget("screen.options.languages"));
+    ASSERT_NE(languages, nullptr);
+    clickAt(420, 305);
+    EXPECT_EQ(languages->sortColumn(), 0);
+    EXPECT_STREQ(languages->getItemText(0, 0), "Deutsch");
+    EXPECT_STREQ(languages->getSelectedText(1), "en");
+    auto* resolution = dynamic_cast<DropDownListWidget*>(g_guiManager->getWidget("screen.options.resolution"));
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_STREQ(resolution->getSelectedText(), "800 x 600");
+    clickAt(450, 282);
+    EXPECT_TRUE(resolution->isOpen());
+    post(WM_MOUSEMOVE, 0, 450, 322);
+    guiFrame();
+    zq::test::expectGolden("menu_options_widgets", guiFrame(), 800, 600, "app/tests/golden");
+    clickAt(450, 322);
+    EXPECT_FALSE(resolution->isOpen());
+    EXPECT_STREQ(resolution->getSelectedText(), "1280 x 720");
+
+    // The lobby's chat: its client on loopback with a second user, both having spoken.
+    zq::test::ServiceHarness h;
+    zq::test::ServiceNode& hostNode = h.add();
+    zq::test::ServiceNode& otherNode = h.add();
+    hostNode.dispatch = false;
+    otherNode.dispatch = false;
+    CUSHChatService service(*hostNode.layer, &hostNode.bus);
+    CUSHChatClient mine(*hostNode.layer, "127.0.0.1", hostNode.address.port, 128, "Player", &hostNode.bus);
+    CUSHChatClient other(*otherNode.layer, "127.0.0.1", hostNode.address.port, 128,
+                         "Morgan", &otherNode.bus);
+    h.each = [&] {
+        service.update();
+        mine.update();
+        other.update();
+    };
+    ASSERT_TRUE(h.until([&] { return mine.users().size() == 2; }));
+    other.say("Anyone up for the valley?");
+    ASSERT_TRUE(h.until([&] { return CUSHChatClient::entryCount(mine.text) == 1; }));
+    mine.say("+Ready when you are");
+    ASSERT_TRUE(h.until([&] { return CUSHChatClient::entryCount(mine.text) == 2; }));
+    g_chatClients[0] = &mine;
+
+    clickAt(400, 420);
+    ASSERT_TRUE(visible("screen.lobby"));
+    // The lobby lies at (100, 120): the name field from (210, 169), the sessions' titles at y 228.
+    clickAt(300, 180);
+    auto* name = dynamic_cast<TextInputWidget*>(g_guiManager->getWidget("screen.lobby.playerName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(g_guiState.focused(), name);
+    g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 35, 0, 0});
+    for (int32_t i = 0; i < 3; ++i)
+        g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 37, 0, 4});
+    EXPECT_EQ(name->getSelectedText(), "yer");
+    auto* sessions = dynamic_cast<ListBoxWidget*>(g_guiManager->getWidget("screen.lobby.sessions"));
+    ASSERT_NE(sessions, nullptr);
+    clickAt(150, 232);
+    EXPECT_STREQ(sessions->getItemText(0, 0), "Night raid");
+    EXPECT_EQ(g_guiState.focused(), nullptr) << "a press elsewhere took the focus away";
+    clickAt(300, 180);
+    g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 35, 0, 0});
+    for (int32_t i = 0; i < 3; ++i)
+        g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 37, 0, 4});
+    post(WM_MOUSEMOVE, 0, 790, 590);
+    guiFrame();
+    guiFrame();
+    auto* chat = dynamic_cast<ChatBoxWidget*>(g_guiManager->getWidget("screen.lobby.lobbyChat"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->chatLog().rowCount(), 1);
+    EXPECT_NE(chat->userLog().rows()[0].find("2 user(s)"), std::string::npos);
+    zq::test::expectGolden("menu_lobby", guiFrame(), 800, 600, "app/tests/golden");
+    g_chatClients[0] = nullptr;
+    g_itemDb.clear();
+    setContentFactory(nullptr);
 }
 
 // Counts the pixels of the rectangle [x0, x1) x [y0, y1) of an 800-wide RGB capture that pass the test.

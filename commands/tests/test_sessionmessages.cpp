@@ -265,8 +265,8 @@ TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
     EXPECT_EQ(p.clientShell.tick, 40);
     EXPECT_TRUE(p.clientShell.forcedInterface);
     EXPECT_FALSE(p.clientShell.levelInitialising);
-    EXPECT_EQ(g_screenFader.to, 0x44112233u);
-    EXPECT_EQ(g_screenFader.ticker.period, 250);
+    EXPECT_EQ(g_screenFader.lTargetColor, 0x44112233u);
+    EXPECT_EQ(g_screenFader.m_fadeTicker.period, 125);
     EXPECT_EQ(p.clientShell.scrollX, 10);
     EXPECT_TRUE(p.clientShell.sessionKilled);
 
@@ -279,6 +279,35 @@ TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
     p.host.flush(kI);
     runAll();
     EXPECT_EQ(p.clientShell.tick, 99);
+}
+
+// Each kind of screen command gives the client the colour and fade the host's fader took; kinds
+// beyond 3 leave the client's fader alone.
+TEST_F(SessionTest, ScreenCommandsGiveTheClientTheHostsColours)
+{
+    const struct {
+        int16_t kind;
+        uint32_t rgba;
+        int32_t duration;
+        uint32_t start;
+        uint32_t target;
+        int32_t period;
+    } cases[] = {
+        {0, 0, 0, 0xFF000000u, 0xFF000000u, 0},
+        {1, 0, 0, 0x80102030u, 0x00000000u, 2000},
+        {2, 0, 0, 0x80102030u, 0xFF000000u, 2000},
+        {3, 0x11223344u, 600, 0x80102030u, 0x44112233u, 300},
+        {4, 0x11223344u, 600, 0x80102030u, 0x80102030u, 0},
+    };
+    for (const auto& c : cases) {
+        ScreenFaderSet(0x80102030u);
+        ASSERT_TRUE(netmsgWrite(p.host, kI, NetMsg<NETMSG_SCREENCMD>{c.kind, int32_t(c.rgba), c.duration}));
+        p.host.flush(kI);
+        runAll();
+        EXPECT_EQ(g_screenFader.lStartColor, c.start) << c.kind;
+        EXPECT_EQ(g_screenFader.lTargetColor, c.target) << c.kind;
+        EXPECT_EQ(g_screenFader.m_fadeTicker.period, c.period) << c.kind;
+    }
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ GfxCacheSlot* CGfxCachePureGfx::place(PUREGFX* sprite)
     if (whole) {
         clear();
         inset = 0;
+        // The sprite fills the texture: nothing else may be packed over it.
+        m_cursorX = m_width;
+        m_rowTop = m_nextRowTop = m_height;
     } else {
         const bool fitsRow = m_cursorX + aw <= m_width;
         if (m_count >= m_capacity || m_rowTop + ah > m_height || (!fitsRow && m_nextRowTop + ah > m_height))

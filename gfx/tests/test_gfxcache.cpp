@@ -131,6 +131,24 @@ TEST_F(GfxCacheTest, SpriteOfTheTextureSizeFillsTheCacheAlone)
     EXPECT_EQ(engine->cachePureGfx(sprite(33, 1)), nullptr) << "larger than every cache";
 }
 
+// A sprite that fills the texture leaves no room: a later small sprite never lands on its texels
+// (a glyph drawn after a map shape's full-size texture used to be packed at its top-left corner).
+TEST_F(GfxCacheTest, NothingIsPackedOverASpriteThatFillsTheTexture)
+{
+    engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 32, 16);
+    PUREGFX* whole = sprite(32, 16, 0x8001);
+    ASSERT_NE(engine->cachePureGfx(whole), nullptr);
+    CGfxCachePureGfx* holder = whole->pCache;
+    engine->gfxCachesUnlock();
+    PUREGFX* small = sprite(4, 4, 0x8002);
+    ASSERT_NE(engine->cachePureGfx(small), nullptr);
+    EXPECT_FALSE(small->pCache == holder && whole->pCache == holder) << "both in one texture";
+    if (whole->pCache == holder) {
+        engine->gfxCachesUnlock();
+        EXPECT_EQ(uvs(whole->lCacheTex->vcRef), (std::vector<float>{0, 0, 1, 1}));
+    }
+}
+
 TEST_F(GfxCacheTest, SpriteUsedTwiceIsTouchedTwiceAndPlacedOnce)
 {
     engine->gfxCachesCreate(1, GFXCACHE_NORMAL, 64, 64);

@@ -2,6 +2,7 @@
 // and the menu frame's GUI step.
 #include "gui/manager/guimanager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gfx/engine/gfxengine.h"
@@ -10,6 +11,9 @@
 #include "gui/description/guigrammarfile.h"
 #include "gui/manager/guihost.h"
 #include "gui/widgets/buttonwidget.h"
+#include "gui/widgets/inputwidgets.h"
+#include "gui/widgets/listwidgets.h"
+#include "gui/widgets/textwidgets.h"
 #include "gui/widgets/panelwidget.h"
 #include "platform/input/virtualkeys.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -171,6 +175,56 @@ void GuiManager::enterPanel(std::unique_ptr<PanelWidget> panel)
     m_panels.push_back(std::move(panel));
 }
 
+namespace {
+
+// A description value below the least a widget works with: the least, with a log line.
+int32_t clampedAtLeast(const std::string& widget, const char* what, int32_t value, int32_t least)
+{
+    if (value >= least)
+        return value;
+    dbgLog("GuiManager : widget '%s' : %s %d raised to %d\n", widget.c_str(), what, int(value), int(least));
+    return least;
+}
+
+// A scroll bar or knob must be narrower than its widget (a width in pixels): at most one pixel
+// less, never below 1.
+int32_t clampedController(const GuiWidgetDef& record, int32_t value)
+{
+    if (value < 1) {
+        dbgLog("GuiManager : widget '%s' : controller width %d raised to 1\n", record.name.c_str(), int(value));
+        return 1;
+    }
+    if (record.widthMode == 0 && record.width > 1 && value >= record.width) {
+        dbgLog("GuiManager : widget '%s' : controller width %d not below the width %d, now %d\n",
+               record.name.c_str(), int(value), int(record.width), int(record.width - 1));
+        return record.width - 1;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::unique_ptr<Widget> GuiManager::createListBox(const GuiListBoxDef& def, const GuiFileDescriptor& descriptor)
+{
+    auto list = std::make_unique<ListBoxWidget>(def.name, def.x, def.y, def.width, def.height);
+    if (const GuiFontDef* font = descriptor.getFont(def.font))
+        list->setFont(*font);
+    list->controllerWidth = clampedController(def, def.controllerWidth);
+    for (size_t c = 0; c < def.columnTitles.size(); ++c)
+        list->addColumn(def.columnTitles[c].c_str(), c < def.columnWidths.size() ? def.columnWidths[c] : 0);
+    for (size_t c = 0; c < def.columns.size(); ++c) {
+        for (const std::string& item : def.columns[c])
+            list->addItem(item.c_str(), int32_t(c), false);
+    }
+    list->selectItem(def.selected);
+    list->noSort = def.noSort;
+    list->titleRowShown = def.hideColumns ? 0 : 1;
+    list->autoScrollDown = def.autoScrollDown;
+    list->buffer = clampedAtLeast(def.name, "buffer", def.buffer, 0);
+    list->splitLines = def.splitLines;
+    return list;
+}
+
 std::unique_ptr<Widget> GuiManager::createWidget(const GuiWidgetDef& record, const GuiFileDescriptor& descriptor)
 {
     const float x = record.x;
@@ -200,20 +254,61 @@ std::unique_ptr<Widget> GuiManager::createWidget(const GuiWidgetDef& record, con
         widget = std::move(check);
         break;
     }
-    case GUI_RTF: widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_RTF); break;
-    case GUI_GAMELOG: widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_GAMELOG); break;
+    case GUI_RTF: {
+        const auto& def = static_cast<const GuiLabelDef&>(record);
+        auto rtf = std::make_unique<RTFWidget>(record.name, x, y, w, h, def.text.c_str());
+        rtf->alignment = def.alignment;
+        widget = std::move(rtf);
+        break;
+    }
+    case GUI_GAMELOG: {
+        auto log = std::make_unique<GameLogWidget>(record.name, x, y, w, h);
+        log->alignment = static_cast<const GuiLabelDef&>(record).alignment;
+        widget = std::move(log);
+        break;
+    }
     case GUI_CHATBOX:
-    case GUI_CHATBOXSESSION:
-        widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_CHATBOX);
+    case GUI_CHATBOXSESSION: {
+        auto chat = std::make_unique<ChatBoxWidget>(record.name, x, y, w, h, record.kind == GUI_CHATBOX);
+        chat->alignment = static_cast<const GuiLabelDef&>(record).alignment;
+        widget = std::move(chat);
         break;
-    case GUI_LISTBOX: widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_LISTBOX); break;
-    case GUI_INPUTBOX:
-        widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_TEXTINPUT);
+    }
+    case GUI_LISTBOX: widget = createListBox(static_cast<const GuiListBoxDef&>(record), descriptor); break;
+    case GUI_INPUTBOX: {
+        const auto& def = static_cast<const GuiInputBoxDef&>(record);
+        const int32_t limit = clampedAtLeast(record.name, "maximum length", def.maxLength, 1);
+        auto input = std::make_unique<TextInputWidget>(record.name, x, y, w, h, def.text, std::min(limit, 32767));
+        input->alignment = def.alignment;
+        input->keepFocus = def.keepFocus;
+        input->upperCase = def.upperCase;
+        widget = std::move(input);
         break;
-    case GUI_SLIDER: widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_SLIDER); break;
-    case GUI_DROPDOWNLIST:
-        widget = std::make_unique<PlaceholderWidget>(record.name, x, y, w, h, WIDGET_DROPDOWNLIST);
+    }
+    case GUI_SLIDER: {
+        const auto& def = static_cast<const GuiSliderDef&>(record);
+        auto slider = std::make_unique<SliderWidget>(record.name, x, y, w, h);
+        slider->controllerWidth = clampedController(record, def.controllerWidth);
+        slider->maximum = def.maximum;
+        slider->minimum = def.minimum;
+        slider->value = def.initial;
+        widget = std::move(slider);
         break;
+    }
+    case GUI_DROPDOWNLIST: {
+        const auto& def = static_cast<const GuiDropDownListDef&>(record);
+        auto list = std::make_unique<DropDownListWidget>(record.name, x, y, w, h);
+        list->controllerWidth = clampedController(record, def.controllerWidth);
+        list->selectionDisabled = def.selectionDisabled;
+        if (const GuiFontDef* font = descriptor.getFont(record.font))
+            list->setFont(*font);
+        for (const std::string& item : def.items)
+            list->addItem(item.c_str());
+        list->setSelected(def.selected);
+        list->setMaxHeight(int16_t(std::min(clampedAtLeast(record.name, "maximum height", def.maxHeight, 1), 32767)));
+        widget = std::move(list);
+        break;
+    }
     default: return nullptr;  // "picture" and unknown kinds make no widget
     }
     for (int32_t slot = 0; slot < ACTION_COUNT; ++slot) {

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<PanelWidget> createPanel(const GuiPanelDef& record, const GuiFileDescriptor& descriptor,
                                              int32_t depth);
     std::unique_ptr<Widget> createWidget(const GuiWidgetDef& record, const GuiFileDescriptor& descriptor);
+    std::unique_ptr<Widget> createListBox(const GuiListBoxDef& def, const GuiFileDescriptor& descriptor);
     void createGfxElements(Widget& widget, const GuiWidgetDef& record, const GuiFileDescriptor& descriptor);
     void enterPanel(std::unique_ptr<PanelWidget> panel);
     PanelWidget* findPanel(const std::string& name) const;

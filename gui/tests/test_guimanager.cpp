@@ -240,6 +240,9 @@ TEST_F(GuiManagerTest, AClickWhereThePointerWasNotSeenEntersTheButtonFirst)
     Widget* options = m.getWidget("screen.mainMenu.Options");
     const int32_t x = int32_t(options->screenX()) + 5;
     const int32_t y = int32_t(options->screenY()) + 5;
+    // The pointer rests where nothing is (the side panel's text inputs at the origin sound when
+    // the pointer leaves them).
+    m.dispatchEvent(GuiEvent{GUI_EV_MOVE, 300, 5, 0});
     g_guiState.setTooltipWidget(nullptr);
     SoundRecorder sounds;
     m.dispatchEvent(GuiEvent{GUI_EV_DOWN, x, y, 0});

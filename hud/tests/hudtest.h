@@ -17,7 +17,7 @@
 #include "gui/tests/testfonts.h"
 #include "gui/text/contentbm.h"
 #include "gui/text/contenticonlookup.h"
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 #include "zqgen_lib/markup/content.h"
 #include "zqgen_lib/resources/resptrlist.h"
 

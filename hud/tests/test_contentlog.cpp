@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hud/contentlog.h"
+#include "gui/text/contentlog.h"
 #include "hud/tests/hudtest.h"
 #include "zqgen_lib/io/datastream.h"
 

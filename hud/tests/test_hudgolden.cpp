@@ -16,7 +16,7 @@
 #include "gui/text/contenticonlookup.h"
 #include "hud/gamedialog.h"
 #include "hud/gamelog.h"
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 #include "hud/mapprogress.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"

@@ -96,7 +96,7 @@ struct SavedSectorGrid {
 };
 
 struct SavedMisc {
-    std::array<uint8_t, 26> fader{};
+    std::array<uint8_t, CScreenFader::kSaveSize> fader{};
     CPartyRelations relations;
     SavedCineScope cineScope;
     std::array<std::vector<uint8_t>, kHudLogSaveEntries> logs;
@@ -341,14 +341,6 @@ void writeSectorsBlock(_datastream& s, bool)
     writeMark(s, "/psectors");
 }
 
-void writeFader(_datastream& s)
-{
-    const CScreenFader& fader = g_screenFader;
-    s << fader.ticker.period << fader.ticker.elapsed;
-    s << uint8_t(fader.ticker.repeat) << uint8_t(fader.ticker.paused) << uint16_t(0);
-    s << fader.ticker.ticks << fader.from << fader.to << fader.ticker.getProgress();
-}
-
 // The party relations are game state; everything else here is the local player's view: the screen
 // fader, the cinema bars, the game logs, the input switch, the camera, the game events shown to the
 // local player, the key bindings and the party colours.
@@ -358,7 +350,7 @@ void writeMiscBlock(_datastream& s, bool presentation)
     beginBlock(s);
     if (presentation) {
         writeMark(s, "sfader");
-        writeFader(s);
+        g_screenFader.save(s);
     }
     writeMark(s, "prelations");
     g_partyRelations.write(s);
@@ -1145,15 +1137,10 @@ void applySectors(SavedGame& g)
     applyOpsIdGrid(g.osectorsLastPos, world.osectorsLastPos);
 }
 
-void applyFader(const std::array<uint8_t, 26>& bytes)
+void applyFader(const std::array<uint8_t, CScreenFader::kSaveSize>& bytes)
 {
     _datastream s(bytes.data(), int32_t(bytes.size()));
-    CScreenFader& fader = g_screenFader;
-    s >> fader.ticker.period >> fader.ticker.elapsed;
-    fader.ticker.repeat = s.readUChar() != 0;
-    fader.ticker.paused = s.readUChar() != 0;
-    s.readUShort();
-    s >> fader.ticker.ticks >> fader.from >> fader.to;
+    g_screenFader.load(s);
 }
 
 void applyMisc(SavedGame& g)

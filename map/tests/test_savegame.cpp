@@ -399,7 +399,7 @@ TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
         {"the quick-select groups", false, [] { g_quickSelect.clear(); }},
         {"a game event", false, [] { gameEvents().append({128, 128, -1, 1, 1, 2000}); }},
         {"a party colour", false, [] { g_partyColors[3] ^= 0x00ff00u; }},
-        {"the screen fader", false, [] { g_screenFader.to = 0xff000000u; }},
+        {"the screen fader", false, [] { g_screenFader.lTargetColor = 0xff000000u; }},
         {"an object moved", true, [first] { first->fSubX += 1.0f; }},
         {"a party's supply", true, [] { g_parties[2].sSupply += 1; }},
         {"a fog map", true, [] { g_parties[2].pFowMap->revealCircle(0, 900, 700, 200, false); }},
@@ -420,6 +420,36 @@ TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
             EXPECT_EQ(now, hash) << c.change;
         hash = now;
     }
+}
+
+// A save taken mid-fade holds the fader's block as it was, byte for byte, and the fade goes on
+// from there after loading.
+TEST_F(SaveGameTest, AFadeSavedMidwayContinuesAfterLoading)
+{
+    ScreenFaderSet(0xFF000000u);
+    ScreenFaderFadeTo(0x00204060u, 2000);
+    ScreenFaderAdvance(400);
+    g_screenFader.sReserved = 7;
+    g_screenFader.fReserved = 0.25f;
+    _datastream before(64);
+    g_screenFader.save(before);
+    ASSERT_TRUE(sm_saveGame("savegames\\fade.sg", "fade"));
+    const std::string file = readFile(savePath("fade.sg"));
+    const std::string block(reinterpret_cast<const char*>(before.getData()), size_t(before.getSize()));
+    const size_t at = file.find(std::string("sfader"));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(file.find(block, at), std::string::npos);
+
+    ScreenFaderSet(0x12345678u);
+    ASSERT_TRUE(sm_loadGame("savegames\\fade.sg")) << g_log;
+    _datastream after(64);
+    g_screenFader.save(after);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.getData()), size_t(after.getSize())), block);
+    const uint32_t midway = g_screenFader.getColor();
+    EXPECT_NEAR(double(midway >> 24), 153.0, 1.0);  // 255 x 0.6
+    ScreenFaderAdvance(600);
+    EXPECT_EQ(g_screenFader.getColor(), 0x00204060u);
+    ScreenFaderSet(0xFF000000u);
 }
 
 TEST_F(SaveGameTest, AMemberOfAGoneObjectIsWrittenAs0xFFFFAndSkipped)

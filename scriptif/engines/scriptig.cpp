@@ -9,6 +9,7 @@
 #include "scriptif/developer/debugvariablefunctions.h"
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
+#include "scriptif/gamefunctions/screenfunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
@@ -67,7 +68,8 @@ constexpr GameArrayClass kArrayClasses[kGameArrayClassCount] = {
 // The modules that provide script functions, asked in this order.
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
-    GameControlFunction,           SessionFunction,          ShortcutFunction,         DebugVariableFunction,
+    GameControlFunction,           SessionFunction,          ScreenFunction,           ShortcutFunction,
+    DebugVariableFunction,
     GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};

@@ -1,10 +1,10 @@
 // CContentLog: adding, ageing, scrolling, drawing, saving and loading the rows of a text panel.
 
-#include "hud/contentlog.h"
+#include "gui/text/contentlog.h"
 
 #include "gfx/engine/gfxengine.h"
-#include "hud/contentlogcells.h"
-#include "hud/hudscreen.h"
+#include "gui/text/contentlogcells.h"
+#include "gui/text/hudscreen.h"
 #include "zqgen_lib/io/datastream.h"
 
 #include <algorithm>

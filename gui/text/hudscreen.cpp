@@ -1,6 +1,6 @@
 // CHudScreen: the engine and screen size the in-game panels draw with.
 
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 
 #include "gfx/gameengine/gfxenginebrimel.h"
 

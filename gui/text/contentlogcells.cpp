@@ -1,11 +1,11 @@
 // Drawing the cells of a content log: backgrounds, rich-text pieces and outlines.
 
-#include "hud/contentlogcells.h"
+#include "gui/text/contentlogcells.h"
 
 #include "gfx/engine/gfxengine.h"
 #include "gui/text/contentbm.h"
 #include "gui/text/contenticonlookup.h"
-#include "hud/hudscreen.h"
+#include "gui/text/hudscreen.h"
 #include "zqgen_lib/markup/frame.h"
 
 #include <algorithm>
