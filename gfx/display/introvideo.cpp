@@ -141,7 +141,7 @@ void introVideo_updateFrame(int32_t timeMs)
     api().texture_close();
 }
 
-void introVideo_present()
+void introVideo_draw()
 {
     zqgapi& device = api();
     const auto w = float(g_gfxEngine.screenWidth());
@@ -172,7 +172,12 @@ void introVideo_present()
     }
     device.mtx_pop();
     device.pipe_end();
-    device.pipe_flush();
+}
+
+void introVideo_present()
+{
+    introVideo_draw();
+    api().pipe_flush();
 }
 
 int32_t introVideo_getDuration()

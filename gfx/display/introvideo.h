@@ -24,6 +24,8 @@ void introVideo_releaseTexture();
 bool introVideo_open();
 void introVideo_buildQuads();
 void introVideo_updateFrame(int32_t timeMs);
+// Draws the black screen and the video quad (the pipe ended, not yet shown); present also shows it.
+void introVideo_draw();
 void introVideo_present();
 // Frame count × milliseconds per frame while the streamer is open, else 0.
 int32_t introVideo_getDuration();
