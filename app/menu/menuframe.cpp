@@ -302,7 +302,6 @@ void PlayIntroVideo()
         system->hideCursor();
     if (!introVideo_createTexture())
         return;
-    // Without a video the duration is 0 and the loop ends after its first pass.
     introVideo_open();
     UpdateGameTicks(1);
     int32_t videoMs = 0;
@@ -317,7 +316,8 @@ void PlayIntroVideo()
         if (isKeyDown(platform::VK_ESCAPE) && videoMs > kVideoSkipAfterMs)
             videoMs = kVideoEndMs;
         paceFrame();
-    } while (videoMs <= introVideo_getDuration());
+        // Without a video the first pass is the last, whatever the clock does.
+    } while (introVideo_streamer().isOpen() && videoMs <= introVideo_getDuration());
     introVideo_streamer().close();
     introVideo_releaseTexture();
 }
