@@ -2,8 +2,11 @@
 #include "sound/soundcalls.h"
 
 #include "sound/soundnet.h"
+#include "sound/voices.h"
 
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdb.h"
 #include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
@@ -86,22 +89,26 @@ void CSoundEngineCalls::loadSounds()
 void CSoundEngineCalls::loadPartyVoiceMessages(const char* language)
 {
     dbgLog("(call) loadPartyVoiceMessages %s\n", language);
+    g_soundVoices.loadPartyVoiceMessages(language);
 }
 
 void CSoundEngineCalls::loadUnitVoices(const char* language)
 {
     dbgLog("(call) loadUnitVoices %s\n", language);
+    g_soundVoices.loadUnitVoices(int32_t(g_itemDb.items.size()), language);
 }
 
-void CSoundEngineCalls::playUnitVoice(int32_t kind, int32_t unitType)
+void CSoundEngineCalls::playUnitVoice(int32_t kind, int32_t race)
 {
     lastUnitVoiceMs = uint32_t(GetTimeMs());
-    dbgLog("(call) playUnitVoice %d %d\n", int(kind), int(unitType));
+    dbgLog("(call) playUnitVoice %d %d\n", int(kind), int(race));
+    if (kind >= INT16_MIN && kind <= INT16_MAX && race >= INT16_MIN && race <= INT16_MAX)
+        g_soundVoices.playPartyVoiceMessage(int16_t(race), int16_t(kind));
 }
 
-int32_t CSoundEngineCalls::unitVoiceType(int32_t unitIndex) const
+int32_t CSoundEngineCalls::unitVoiceType(int32_t party) const
 {
-    return unitIndex;
+    return partyRace ? partyRace(party) : 0;
 }
 
 uint32_t CSoundEngineCalls::unitVoiceElapsedMs() const

@@ -1,7 +1,7 @@
 #pragma once
 // The sound engine's playing, fading, listener and voice calls that the shell makes, with the
 // names of the sound engine's own operations. Those the engine plays are forwarded to it; the
-// others are logged (the per-frame ones are counted).
+// others are logged (the per-frame ones are counted). Voices load and play through g_soundVoices.
 
 #include <cstdint>
 
@@ -29,10 +29,10 @@ public:
     void loadSounds();
     void loadPartyVoiceMessages(const char* language);
     void loadUnitVoices(const char* language);
-    // Plays a random unit voice of the kind (1 … 3) for the unit type.
-    void playUnitVoice(int32_t kind, int32_t unitType);
-    // The unit type stored for a unit index of a voice message.
-    int32_t unitVoiceType(int32_t unitIndex) const;
+    // Plays the voice message `kind` (0 … 19) of the race, as the voice listener passes them on.
+    void playUnitVoice(int32_t kind, int32_t race);
+    // The race of the party a voice message names (through the installed look-up; 0 without).
+    int32_t unitVoiceType(int32_t party) const;
     // Milliseconds since a unit voice last played.
     uint32_t unitVoiceElapsedMs() const;
 
@@ -48,6 +48,8 @@ public:
     uint32_t lastUnitVoiceMs = 0;
     // Installed by the application: it knows the item database and where its sounds lie.
     void (*soundLoader)() = nullptr;
+    // Installed by the game: the race of a party (1 … 3; 0 for none).
+    int32_t (*partyRace)(int32_t party) = nullptr;
 };
 
 // The faders that also tell the peers in a network game.

@@ -37,6 +37,12 @@ public:
     // flag set while the count is above 0.
     virtual void changeLoopedSoundCount(int16_t number, int32_t delta) = 0;
     virtual int32_t loopedSoundCount(int16_t number) const = 0;
+    // The object's type (its item-database row); -1 when there is no such object.
+    virtual int16_t objectType(int16_t /*number*/) const { return -1; }
+    // The object stands on the map (not carried, not taken off it).
+    virtual bool isOnMap(int16_t /*number*/) const { return false; }
+    // Where the object's voice comes from: x, and y less its height / 1.176, truncated.
+    virtual bool voicePosition(int16_t /*number*/, int32_t& /*x*/, int32_t& /*y*/) const { return false; }
     // The fog map shown to the local player is dark at the map point (fog value 126 or more in
     // three of the four cells around it); false without a fog map.
     virtual bool isDarkAt(int32_t x, int32_t y) const = 0;

@@ -209,8 +209,8 @@ void runSwitchedScripts()
 void loadSoundsAndVoices()
 {
     g_soundCalls.loadSounds();
-    g_soundCalls.loadPartyVoiceMessages(g_languageVoice);
     g_soundCalls.loadUnitVoices(g_languageVoice);
+    g_soundCalls.loadPartyVoiceMessages(g_languageVoice);
 }
 
 }  // namespace
@@ -297,22 +297,29 @@ void DrawLoadingScreen()
 
 void PlayIntroVideo()
 {
-    if (platform::WindowSystem* system = platform::WindowSystem::current())
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (system)
         system->hideCursor();
-    if (!introVideo_open())
+    if (!introVideo_createTexture())
         return;
-    introVideo_play();
+    introVideo_open();
+    UpdateGameTicks(1);
     int32_t videoMs = 0;
-    while (videoMs <= introVideo_lengthMs()) {
+    do {
+        if (system)
+            system->pumpEvents();
         UpdateGameTicks();
-        introVideo_drawFrame();
-        videoMs += g_realFrameMs / 2;
+        videoMs += g_frameMs / 2;
+        introVideo_buildQuads();
         introVideo_updateFrame(videoMs);
-        introVideo_beginFrame();
+        introVideo_present();
         if (isKeyDown(platform::VK_ESCAPE) && videoMs > kVideoSkipAfterMs)
             videoMs = kVideoEndMs;
-    }
-    introVideo_close();
+        paceFrame();
+        // Without a video the first pass is the last, whatever the clock does.
+    } while (introVideo_streamer().isOpen() && videoMs <= introVideo_getDuration());
+    introVideo_streamer().close();
+    introVideo_releaseTexture();
 }
 
 void MenuFrame(bool networkEnabled)

@@ -9,6 +9,7 @@
 #include "platform/window/windowsystem.h"
 #include "sound/directsound.h"
 #include "sound/soundnet.h"
+#include "sound/voices.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/filesystem.h"
 #include "zqgen_lib/system/lock.h"
@@ -86,6 +87,8 @@ void RunGameExitSteps()
     run(g_services.stopSounds);
 
     dbgLog("ReleaseCDSound()...\n");
+    g_soundVoices.releaseUnitVoices();
+    g_soundVoices.releasePartyVoiceMessages();
     g_soundEngine.release();
     releaseDirectSound();
 

@@ -15,7 +15,9 @@
 #include "app/startup/startupservices.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/streamingsoundthread.h"
+#include "app/menu/introsound.h"
 #include "app/settings/videosettings.h"
+#include "behaviour/party/party.h"
 #include "behaviour/party/partycolors.h"
 #include "commands/netmsg.h"
 #include "commands/session/sessions.h"
@@ -26,6 +28,7 @@
 #include "platform/files/files.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/process/termination.h"
+#include "scriptif/gamefunctions/languagevoice.h"
 #include "sound/directsound.h"
 #include "sound/soundcalls.h"
 #include "sound/soundnet.h"
@@ -177,6 +180,12 @@ int32_t InitGame(char* commandLine)
     InstallGameSoundWorld();
     // The first menu frame and the reloads load the item database's sounds through this one loader.
     g_soundCalls.soundLoader = [] { LoadSounds(); };
+    game::bindLanguageVoice(g_languageVoice, sizeof g_languageVoice);
+    InstallIntroSoundSink();
+    g_soundCalls.partyRace = [](int32_t party) {
+        const _PARTY* record = partyRecord(party);
+        return record ? int32_t(record->sRace) : 0;
+    };
     RegisterGameMessageActions(netmsgLayer().dispatcher());
 
     step("start-up load script");

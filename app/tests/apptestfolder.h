@@ -4,6 +4,7 @@
 // HOME and the XDG user folders point into it meanwhile, so the game and its log writer started by a
 // test never write into the real user's folders.
 
+#include "platform/files/ini.h"
 #include "platform/files/userfolders.h"
 #include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
@@ -20,10 +21,12 @@ public:
     explicit GameFolder(bool copySample = false)
     {
         m_root = std::filesystem::path(m_temp.path()) / "game";
-        if (copySample)
+        if (copySample) {
             std::filesystem::copy(std::filesystem::path(ZQ_BINARY_DIR) / "data", m_root,
                                   std::filesystem::copy_options::recursive);
-        else
+            // The intro video plays only in the tests of the intro (they set 0 again).
+            platform::iniWriteString((m_root / "Brimel.ini").string(), "General", "disableVideos", "1");
+        } else
             std::filesystem::create_directories(m_root);
         m_oldDir = std::filesystem::current_path();
         std::filesystem::current_path(m_root);

@@ -403,12 +403,14 @@ TEST_F(BrimelTest, TheMenuScriptStartsOnTheFirstFrameAndUpdatesEachFrame)
 {
     zq::gapiUseHeadlessGL();
     m_videoDriver = "offscreen";
+    // The sample intro plays first, once.
+    zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", "0");
     // Standard output is line-buffered: the game runs until the 100th call has printed, however
     // slow the machine, then ends as a closed window does.
     ToolRun player = runUntilOutput("-lfi -windowed", "menu: menu_update, 100 calls\n", SIGINT);
     EXPECT_EQ(player.exitCode, 0) << player.err;
     EXPECT_TRUE(inOrder(player.out, {"console ready\n", "menu: main\n", "menu: menu_update, 100 calls\n"})) << player.out;
-    // The intro video does not open: the setting that guards it is back at 0.
+    // The intro video played: the setting that guards it is back at 0.
     EXPECT_EQ(zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "General", "disableVideos", -1), 0);
 }
 

@@ -421,9 +421,11 @@ TEST_F(BusCommandsTest, TheVoiceFilterLetsKindsPassByTheirIntervalAndDropsOtherP
 
 TEST_F(BusCommandsTest, UnitVoicesWaitThirtySecondsAndStayQuietWhenMuted)
 {
+    // The payload names the party; the voice is its race's message.
+    g_soundCalls.partyRace = [](int32_t party) { return party == 2 ? 3 : 0; };
     auto unitVoice = [] {
         _datastream payload(8);
-        payload << int32_t(1) << int32_t(12);
+        payload << int32_t(1) << int32_t(2);
         payload.rewind();
         OnUnitVoice(kChannelUnitVoice, payload, nullptr);
     };
@@ -435,7 +437,8 @@ TEST_F(BusCommandsTest, UnitVoicesWaitThirtySecondsAndStayQuietWhenMuted)
     g_soundCalls.unitVoicesMuted = false;
     unitVoice();
     unitVoice();
-    EXPECT_EQ(steps(), std::vector<std::string>{"(call) playUnitVoice 1 12\n"});
+    EXPECT_EQ(steps(), std::vector<std::string>{"(call) playUnitVoice 1 3\n"});
+    g_soundCalls.partyRace = nullptr;
 }
 
 TEST_F(BusCommandsTest, ServiceNoticesAreCheckedBeforeTheyAreRead)

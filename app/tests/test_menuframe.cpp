@@ -389,6 +389,8 @@ TEST_F(MenuFrameStepsTest, TheIntroVideoIsGuardedByASettingWrittenToTheWriteRoot
     EXPECT_EQ(m_folder.read(kSettingsFileName), "[General]\ndisableVideos=1\n");
 
     // 0: 1 while the video plays, 0 afterwards, both in the copy; the other settings come along.
+    // The clock stands still here: without its file the intro ends after its first pass.
+    std::filesystem::remove(m_folder.root() / "video" / "zqintro.avi");
     ResetMenuFrameState();
     m_folder.write(kSettingsFileName, "[General]\nLanguage=de\ndisableVideos=0\n");
     frame();

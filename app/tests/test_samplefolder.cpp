@@ -97,7 +97,8 @@ TEST_F(SampleFolder, TextsOfTheChosenLanguageOverEnglish)
     EXPECT_STREQ(g_tdb.getString(3, 1, 0), "Quit");
     EXPECT_STREQ(g_tdb.getString(100, 1, 0), "Testfeld");
     EXPECT_STREQ(g_tdbFeed.getString(2, 0, 0), "TIP_2");
-    EXPECT_STREQ(g_tdbMisc.getString(1, 1, 0), "development build");
+    EXPECT_STREQ(g_tdbMisc.getString(1, 0, 1), "2");
+    EXPECT_STREQ(g_tdbMisc.getString(2, 6, 0), "construction.wav");
 
     std::strcpy(g_language, "en");
     LoadTextDbs();

@@ -9,6 +9,8 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/typedata/itemdbloader.h"
+#include "commands/replication/soundmessages.h"
 #include "map/level/levelcalls.h"
 #include "objects/motion/aiming.h"
 #include "map/level/currentlevel.h"
@@ -17,6 +19,11 @@
 #include "objects/orders/targetlinks.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
+#include "sound/directsound.h"
+#include "sound/soundnet.h"
+#include "sound/soundoutput.h"
+#include "sound/voices.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +74,43 @@ protected:
         test::ReleaseLevelStartResources();
     }
 
-    TargetRun run()
+    // The sound of a player's game on the virtual-clock output: the item database's sounds, the
+    // voices and the game's sound world.
+    static void startSound()
+    {
+        releaseDirectSound();
+        setSoundOutputKind(SoundOutputKind::Virtual);
+        setSoundHeadless(false);
+        g_soundEngine.clearFlags(CSoundEngine::kNoSound);
+        InstallGameSoundWorld();
+        LoadSounds();
+        g_soundVoices.loadUnitVoices(int32_t(g_itemDb.items.size()), "en");
+        g_soundVoices.loadPartyVoiceMessages("en");
+    }
+    static void stepSound()
+    {
+        g_soundEngine.update(kTick);
+        getDirectSound()->virtualOutput()->render(22050 * kTick / 1000);
+        getDirectSound()->virtualOutput()->clear();
+    }
+    static void stopSound()
+    {
+        g_soundVoices.releaseUnitVoices();
+        g_soundVoices.releasePartyVoiceMessages();
+        g_soundEngine.release();
+        setSoundWorld(nullptr);
+        releaseDirectSound();
+        setSoundOutputKind(SoundOutputKind::Sdl);
+    }
+
+    TargetRun run(bool sound = false)
     {
         TargetRun r;
         CObjectWorld world;
         test::SampleRun sample(world);
         test::StartAsDedicatedServer();
+        if (sound)
+            startSound();
         if (g_gameState != 30)
             r.failures.push_back("level not started");
         // The sample level declares no war: the two parties are made hostile here.
@@ -91,6 +129,8 @@ protected:
             e->hRememberedTarget = 0;
             test::AdvanceGameFrame(kTick);
             RunGameScripts();
+            if (sound)
+                stepSound();
             if (e->hRememberedTarget != 0)
                 r.shotsE.push_back(tick * kTick);
             if (tick % 25 == 0) {
@@ -111,6 +151,8 @@ protected:
         r.aimE = e->sAimDirection;
         r.wantedAimE = CDirection32::vectorToDir32u(d->fSubX - e->fSubX, 2.0f * (d->fSubY - e->fSubY));
         sample.end();
+        if (sound)
+            stopSound();
         return r;
     }
 
@@ -138,6 +180,17 @@ TEST_F(SampleTargetsTest, ArmedUnitsLinkTargetsInRangeAimAndFireOverTheTerrainAl
     EXPECT_EQ(second.failures, std::vector<std::string>{});
     EXPECT_EQ(first.hashes, second.hashes);
     EXPECT_EQ(first.shotsE, second.shotsE);
+}
+
+// What a player's game hears never changes what the game does.
+TEST_F(SampleTargetsTest, TheRunWithSoundGivesTheSameRecordsAsTheRunWithout)
+{
+    const TargetRun silent = run(false);
+    const TargetRun heard = run(true);
+    EXPECT_EQ(heard.failures, std::vector<std::string>{});
+    ASSERT_FALSE(silent.hashes.empty());
+    EXPECT_EQ(silent.hashes, heard.hashes);
+    EXPECT_EQ(silent.shotsE, heard.shotsE);
 }
 
 }  // namespace

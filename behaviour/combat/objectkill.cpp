@@ -1,5 +1,5 @@
-// Killing an object (first form: the kill message, the squad's new leader and the flags) and
-// removing a building's tiles.
+// Killing an object (first form: the kill message, the death voice, the squad's new leader, its
+// sounds and the flags) and removing a building's tiles.
 #include "behaviour/combat/objectkill.h"
 
 #include "behaviour/buildings/controlsequences.h"
@@ -7,6 +7,7 @@
 #include "behaviour/squads/squadleader.h"
 #include "behaviour/squads/squads.h"
 #include "behaviour/buildings/tganimstates.h"
+#include "behaviour/effects/objectsounds.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/records/objext.h"
 #include "objects/world/objectptrs.h"
@@ -14,6 +15,8 @@
 namespace zq {
 
 namespace {
+
+constexpr int16_t kVoiceDeath = 295;
 
 // Whether the object leads a squad of two or more: from a leader slot in a formation squad, as its
 // first member otherwise.
@@ -41,7 +44,10 @@ void do_obj_kill(_OBJECT* object, int32_t silent)
     if (!object || object->bDestroyed)
         return;
     writeHostObjectMessage(*object, NetMsg<NETMSG_KILLOBJECT>{uint8_t(silent != 0)});
+    if (!silent)
+        playObjectVoice(object, kVoiceDeath);
     const bool leader = leadsSquad(object);
+    stopObjectSounds(object);
     object->bDestroyed = 1;
     object->bDeleted = 1;
     if (leader)

@@ -3,6 +3,7 @@
 
 #include "behaviour/animation/animstates.h"
 #include "behaviour/buildings/tganimstates.h"
+#include "behaviour/effects/objectsounds.h"
 #include "behaviour/effects/emitters.h"
 #include "behaviour/events/eventspawn.h"
 #include "behaviour/handlers/handlers.h"
@@ -218,6 +219,15 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
         do_tg_animStateStop(&object, name);
         return false;
     }
+    if (action == kActSoundStart || action == kActSoundStop) {
+        if (log)
+            dbgLog(namedActionText(action), columnText);
+        if (action == kActSoundStart)
+            playObjectSound(&object, name);
+        else
+            stopObjectSound(&object, name);
+        return false;
+    }
     if (action == kActDmeSet) {
         if (log)
             dbgLog("[el] ... dme_set %s \n", columnText);
@@ -258,7 +268,7 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
         do_tg_killBaseGround(&object);
         return false;
     }
-    // Effects, sounds and emitters are carried out by their own services; until those run, the
+    // Effects and emitters are carried out by their own services; until those run, the
     // line is logged (with the slot error of a column that is no emitter) and does nothing else.
     if (const char* text = namedActionText(action); text && log)
         dbgLog(text, columnText);

@@ -3,8 +3,12 @@
 
 #include <algorithm>
 
+#include "behaviour/effects/objectsounds.h"
+#include "behaviour/party/party.h"
 #include "commands/netmsg.h"
+#include "commands/session/localparty.h"
 #include "commands/protocol/netmsgcodec.h"
+#include "map/fog/fowmap.h"
 #include "objects/world/mainpool.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/geometry/saturate.h"
@@ -111,17 +115,72 @@ void CGameSoundWorld::hearingDistances(int16_t, int32_t& nearDistance, int32_t& 
     farDistance = 1280;
 }
 
+bool CGameSoundWorld::isSeenByLocalParty(int16_t number) const
+{
+    const _OBJECT* object = getMainPoolObject(number);
+    const int16_t party = getLocalParty();
+    if (!object || party == kNoLocalParty || party < 0 || party >= kPartyRecordCount)
+        return object != nullptr;
+    return object->partyVisibility[party] != 0;
+}
+
+bool CGameSoundWorld::isVisibleToLocalParty(int16_t number) const
+{
+    const _OBJECT* object = getMainPoolObject(number);
+    const int16_t party = getLocalParty();
+    if (!object || party == kNoLocalParty || party < 0 || party >= kPartyRecordCount)
+        return object != nullptr;
+    return object->partyVisibility[party] != 0 || object->sAlert[party] != 0;
+}
+
 void CGameSoundWorld::changeLoopedSoundCount(int16_t number, int32_t delta)
 {
-    if (number < 0 || number >= kMainPoolSize)
+    _OBJECT* object = getMainPoolObject(number);
+    if (!object)
         return;
-    int16_t& count = m_loopedSounds[static_cast<size_t>(number)];
-    count = static_cast<int16_t>(std::max(0, count + delta));
+    const int32_t count = std::clamp(object->lSoundWord + delta, 0, 0x7FFF);
+    object->lSoundWord = count;
+    if (count > 0)
+        object->lObjAttribs2 |= kAttr2LoopedSounds;
+    else
+        object->lObjAttribs2 &= ~kAttr2LoopedSounds;
 }
 
 int32_t CGameSoundWorld::loopedSoundCount(int16_t number) const
 {
-    return number >= 0 && number < kMainPoolSize ? m_loopedSounds[static_cast<size_t>(number)] : 0;
+    const _OBJECT* object = getMainPoolObject(number);
+    if (!object || !(object->lObjAttribs2 & kAttr2LoopedSounds))
+        return 0;
+    return std::max(0, object->lSoundWord);
+}
+
+bool CGameSoundWorld::isDarkAt(int32_t x, int32_t y) const
+{
+    const int16_t party = getLocalParty();
+    CFOWMap* map = party == kNoLocalParty ? nullptr : partyFowMap(party);
+    return map && map->isDarkAt(x, y);
+}
+
+int16_t CGameSoundWorld::objectType(int16_t number) const
+{
+    const _OBJECT* object = getMainPoolObject(number);
+    return object ? object->sGroup : int16_t(-1);
+}
+
+bool CGameSoundWorld::isOnMap(int16_t number) const
+{
+    const _OBJECT* object = getMainPoolObject(number);
+    return object && !(object->lObjAttribs3 & kAttr3Inactive);
+}
+
+bool CGameSoundWorld::voicePosition(int16_t number, int32_t& x, int32_t& y) const
+{
+    const _OBJECT* object = getMainPoolObject(number);
+    if (!object)
+        return false;
+    x = truncateToLong(object->fSubX);
+    y = truncateToLong(double(object->fSubY) - double(object->fHeight) / 1.176);
+    return true;
 }
 
 bool CGameSoundWorld::isNetworked() const

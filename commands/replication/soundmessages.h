@@ -3,7 +3,6 @@
 // pool, the session roles and the writers of the sound messages 800 to 808 into a message layer),
 // and the dispatcher actions that apply received sound messages to the engine object.
 
-#include <array>
 #include <cstdint>
 
 #include "sound/soundworld.h"
@@ -20,15 +19,21 @@ public:
 
     SoundObjectRef objectRef(int16_t number) const override;
     bool exists(const SoundObjectRef& object) const override;
-    // The object record holds no visibility fields and the parties no fog maps yet: every object
-    // counts as seen and nothing is dark (as for a party without a fog map).
     bool position(int16_t number, int32_t& x, int32_t& y) const override;
-    bool isSeenByLocalParty(int16_t) const override { return true; }
-    bool isVisibleToLocalParty(int16_t) const override { return true; }
+    // The local party's visibility byte (seen) and its alert counter beside it (visible); without
+    // a local party (a dedicated server) every object counts as seen.
+    bool isSeenByLocalParty(int16_t number) const override;
+    bool isVisibleToLocalParty(int16_t number) const override;
     void hearingDistances(int16_t number, int32_t& nearDistance, int32_t& farDistance) const override;
+    // The count lives in the record's looped-sound word; bit 10 of the second attribute word is
+    // set while it is above 0.
     void changeLoopedSoundCount(int16_t number, int32_t delta) override;
     int32_t loopedSoundCount(int16_t number) const override;
-    bool isDarkAt(int32_t, int32_t) const override { return false; }
+    // The local party's fog map; nothing is dark without one.
+    bool isDarkAt(int32_t x, int32_t y) const override;
+    int16_t objectType(int16_t number) const override;
+    bool isOnMap(int16_t number) const override;
+    bool voicePosition(int16_t number, int32_t& x, int32_t& y) const override;
 
     bool isNetworked() const override;
     void writePlaySound(uint16_t n, uint16_t x, uint16_t y, uint16_t objectNumber) override;
@@ -39,8 +44,6 @@ private:
     CNetMsgLayer& layer() const;
 
     CNetMsgLayer* m_layer;
-    // Kept here until the object record has its looped-sound count.
-    std::array<int16_t, 8192> m_loopedSounds{};
 };
 
 // Registers the client actions of the sound messages 800 to 808 (applied to g_soundEngine with its

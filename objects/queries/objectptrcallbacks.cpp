@@ -3,7 +3,10 @@
 
 #include "behaviour/combat/damage.h"
 #include "behaviour/combat/push.h"
+#include "behaviour/effects/objectsounds.h"
 #include "behaviour/events/events.h"
+#include "behaviour/squads/squadleader.h"
+#include "commands/session/sessioncontrol.h"
 #include "behaviour/party/partysupply.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/weapons/weapons.h"
@@ -19,6 +22,8 @@
 namespace zq {
 
 namespace {
+
+constexpr int16_t kVoiceEvent306 = 306;
 
 constexpr uint32_t kAttr2Damageable = 1u << 19;
 constexpr uint32_t kAttr2ImmuneWhileHeld = 1u << 3;
@@ -250,6 +255,12 @@ int32_t setBarFlagCallback(_OBJECT* object, int32_t flag)
 
 int32_t raiseObjectEvent(_OBJECT* object, int32_t event, int32_t flag)
 {
+    // The squad's leader answers for it; a type of column 102 answers as well.
+    if (event == kVoiceEvent306 && object) {
+        const bool leader = css_isSessionActive() ? do_squad_isLeader(object) : do_squad_isLeaderFree(object);
+        if (leader || typeHas(object->sGroup, kColThreeFloats))
+            playObjectVoice(object, kVoiceEvent306);
+    }
     do_event_fire(object, event, flag != 0);
     return 1;
 }

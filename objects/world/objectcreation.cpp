@@ -3,6 +3,7 @@
 
 #include "behaviour/drawing/groundtint.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/effects/objectsounds.h"
 #include "behaviour/events/events.h"
 #include "behaviour/input/markers.h"
 #include "behaviour/party/party.h"
@@ -264,6 +265,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
         return;
     }
 
+    stopObjectSounds(object);
     leaveGrids(world, *object);
     if (objectsOnHostPath() && object->sParty != 0) {
         if (!object->bDestroyed && chargesSupply(*object))

@@ -2,7 +2,8 @@
 //   zq_gamedata <item-database source> <game folder> <graphics source> [<tile set source> <level source>...]
 // (level sources named "*_objects.txt" hold a level's placed objects and become its ".OBD")
 // writes <game folder>/bmdb.idb from the source table, the meshes and named points in gfx\, the pixel
-// fonts in gfx\fonts\, the sounds in sfx\, the menu images in GUI\,
+// fonts in gfx\fonts\, the sounds in sfx\ and the voices in sfx\lng\en\, the intro video in video\, the
+// menu images in GUI\,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
@@ -21,6 +22,7 @@
 #include "tools/levelsource.h"
 #include "tools/objectsource.h"
 #include "tools/tilesetsource.h"
+#include "tools/aviwriter.h"
 #include "tools/soundwriter.h"
 #include "tools/pixelfont.h"
 #include "zqgen_lib/itemdb/itemdbwriter.h"
@@ -117,6 +119,42 @@ bool writeSounds(const std::filesystem::path& folder)
            writeOggFile((folder / "music.ogg").string(), synthMusicLoop(22050, 8));
 }
 
+// The voices of misc\tdb_misc.txt, synthesised: the sample unit's replies in sfx\lng\en\units\
+// and the party voice messages in sfx\lng\en\.
+bool writeVoices(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder / "units", error);
+    const auto wav = [&](const std::filesystem::path& name, const PcmSamples& pcm) {
+        return writeWaveFile((folder / name).string(), pcm);
+    };
+    return wav("units/har_yes.wav", twoTones(520, 780, 80)) && wav("units/har_ready.wav", twoTones(780, 520, 80)) &&
+           wav("units/har_moving.wav", twoTones(600, 900, 60)) &&
+           wav("units/har_attack.wav", synthTone(22050, 300, 160, 0.5f)) &&
+           wav("units/har_down.wav", twoTones(400, 200, 120)) && wav("construction.wav", twoTones(700, 1050, 150)) &&
+           wav("research.wav", twoTones(1050, 700, 150));
+}
+
+// The intro video: three seconds of 1024 × 576 MJPEG pictures (without Huffman tables, as
+// capture cards write them) at 12 frames a second, with a rising tone.
+bool writeIntroVideo(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    AviSource intro;
+    intro.width = 1024;
+    intro.height = 576;
+    intro.rate = 12;
+    intro.frames = introFrames(intro.width, intro.height, 36);
+    intro.mjpeg = true;
+    intro.jpegQuality = 60;
+    intro.omitHuffmanTables = true;
+    intro.sound = true;
+    intro.pcm = twoTones(330, 495, 1500);
+    intro.pcm.rate = 22050;
+    return writeAviFile((folder / "zqintro.avi").string(), intro);
+}
+
 }  // namespace
 
 // The tile sets into gfx\ and each level's ".lvd" and ".act".
@@ -185,6 +223,14 @@ int main(int argc, char** argv)
     }
     if (!writeMeshes(folder / "gfx") || !writeNamedPoints(folder / "gfx")) {
         std::fprintf(stderr, "cannot write the meshes in %s\n", (folder / "gfx").string().c_str());
+        return 1;
+    }
+    if (!writeVoices(folder / "sfx" / "lng" / "en")) {
+        std::fprintf(stderr, "cannot write the voices in %s\n", (folder / "sfx" / "lng" / "en").string().c_str());
+        return 1;
+    }
+    if (!writeIntroVideo(folder / "video")) {
+        std::fprintf(stderr, "cannot write the intro video in %s\n", (folder / "video").string().c_str());
         return 1;
     }
     if (!writeSounds(folder / "sfx")) {
