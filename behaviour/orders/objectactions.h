@@ -1,6 +1,6 @@
 #pragma once
-// The unit and party actions that the shell's key and game-control commands start. Unit
-// behaviour is not part of this build yet: every action is logged and queries answer none.
+// The unit and party actions that the shell's key and game-control commands start. Those whose
+// behaviour is not part of this build yet are logged, and their queries answer none.
 
 #include "behaviour/squads/squads.h"
 #include "objects/records/object.h"
@@ -15,6 +15,9 @@ void do_game_pause(bool pause);
 void selectRaceSlotObject(int16_t keyCode);
 // Centres the view on the first selected object and clamps it to the map.
 void centerViewOnSelection();
+// Pulls a building down: the party gets the price back scaled by how far it was built (settings
+// row column 570), then the building loses its energy and dies. Dead, removed or timed buildings
+// are left alone; a client asks the host (NETMSG_DECONSTRUCTBUILDING).
 void do_obj_deconstruct(_OBJECT* object);
 // Queues the seven commands that switch the object's mode set.
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object);
