@@ -1,4 +1,4 @@
-// End to end on the dedicated server's path: the sample level's transporter, loaded with two units,
+// End to end on the dedicated server's path: a transporter of the sample game, loaded with two units,
 // is destroyed and takes them with it, and two runs agree.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
@@ -10,7 +10,6 @@
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/referencevectors.h"
 #include "map/level/levelcalls.h"
-#include "objects/placed/opsobjects.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 
@@ -22,7 +21,6 @@
 namespace zq {
 namespace {
 
-constexpr int32_t kTransporterKey = 7;  // its opsid in tools/gamedata/skirmish1_objects.txt
 constexpr int16_t kTransporter = 4;
 constexpr int16_t kHar = 2;
 constexpr int32_t kTick = 40;
@@ -75,9 +73,9 @@ protected:
         test::StartAsDedicatedServer();
         if (g_gameState != 30)
             r.failures.push_back("level not started");
-        _OBJECT* transporter = findObjectByOpsId(kTransporterKey);
-        if (!transporter || transporter->sGroup != kTransporter) {
-            r.failures.push_back("no placed transporter");
+        _OBJECT* transporter = createMainObject(world, 1, kTransporter, 288, 1504);
+        if (!transporter) {
+            r.failures.push_back("no transporter");
             sample.end();
             return r;
         }
