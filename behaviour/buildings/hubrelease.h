@@ -11,8 +11,8 @@ namespace zq {
 inline constexpr int16_t kTypeCuHub = 684;
 
 // For a hub (type 684): every reference of vector 0, from the last to the first, that resolves to
-// an object whose opsid is the key moves to vector 2. Another type raises an error first and the
-// release goes on. Works on the reference vectors as they stand (empty until they land).
+// an object whose opsid is the key moves to vector 2, both moves mirrored to the clients. Another
+// type raises an error first and the release goes on.
 void do_hub_releaseSquadOpsId(_OBJECT* hub, int32_t key);
 
 }  // namespace zq

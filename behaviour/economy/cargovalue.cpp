@@ -30,7 +30,7 @@ double queuedValue(const _OBJECT& holder)
 
 bool do_obj_holdsFinished(const _OBJECT* holder)
 {
-    const int32_t count = holder ? do_col_count(holder, 0) : 0;
+    const int32_t count = holder ? do_obj_getColCount(holder, 0) : 0;
     for (int32_t i = 0; i < count; ++i) {
         const _OBJECT* held = getRefObject(do_col_get(holder, 0, i));
         if (held && held->sState != kStateRebuilding && held->sState != kStateRebuilt)
@@ -44,7 +44,7 @@ int32_t do_obj_getCargoValue(const _OBJECT* holder)
     if (!holder || !typeHas(holder->sGroup, kColCargoValue))
         return 0;
     double value = queuedValue(*holder);
-    if (do_col_count(holder, 0) >= 1 && !do_obj_holdsFinished(holder)) {
+    if (do_obj_getColCount(holder, 0) >= 1 && !do_obj_holdsFinished(holder)) {
         if (const _OBJECT* first = getRefObject(do_col_get(holder, 0, 0)))
             value += double(typeFloat(first->sGroup, kColUnitValue)) * (1.0 - double(holder->fProgress));
     }

@@ -57,7 +57,7 @@ bool unloaded(_OBJECT& object, _GROUPCMD&)
 {
     if (do_obj_getPathRemain(object) > 0.0f)
         return false;
-    if (do_col_count(&object, kCarriedVector) == 0)
+    if (do_obj_getColCount(&object, kCarriedVector) == 0)
         return true;
     if (!object.timers[kUnloadTimer].isRunning())
         do_obj_request(&object, nullptr, kReqUnloadCarried, 0);

@@ -290,14 +290,14 @@ _OBJECT* queueHolder(_OBJECT& object, const _GROUPCMD& cmd)
         object.sCmdState = kCmdStateFailed;
         return nullptr;
     }
-    do_col_collapse(ref, kQueueVector);
+    do_col_collapse(ref, kQueueVector, false);
     return ref;
 }
 
 bool queueMe(_OBJECT& object, _GROUPCMD& cmd)
 {
     if (_OBJECT* ref = queueHolder(object, cmd)) {
-        do_col_add(ref, kQueueVector, &object);
+        do_col_add(ref, kQueueVector, &object, false);
         object.sCmdState = kCmdStateFalse;
     }
     return false;

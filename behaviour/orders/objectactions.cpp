@@ -1,19 +1,42 @@
-// Unit and party actions: the item test and the kept input modes; the unit actions are logged until
-// unit behaviour is part of the build.
+// Unit and party actions: the item test, the kept input modes and deconstruction; those not yet
+// part of the build are logged.
 #include "behaviour/orders/objectactions.h"
 
+#include "behaviour/combat/damage.h"
+#include "behaviour/combat/energy.h"
+#include "behaviour/combat/regeneration.h"
 #include "behaviour/economy/itemenablestates.h"
+#include "behaviour/economy/price.h"
+#include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
+#include "objects/messages/groupmessages.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/time/gametime.h"
+
+#include <cmath>
 
 namespace zq {
 
 namespace {
 
 int32_t g_inputModes[9] = {};
+
+// Settings row 524, column 570: value 0 the ms after placing from which an unfinished building
+// counts as old; values 1, 2 and 3 the refund factors of a new, an old unfinished and a finished
+// building.
+constexpr int32_t kColDeconstructRefund = 570;
+constexpr int32_t kDeconstructEnergy = -200000;
+
+int32_t refundIndex(const _OBJECT& building)
+{
+    if (do_obj_getBuildRatio(&building) >= 1.0f)
+        return 3;
+    const int64_t sincePlaced = int64_t(getGameTime()) - building.lPlacedTime;
+    return sincePlaced > settingsLong(kColDeconstructRefund, 0) ? 2 : 1;
+}
 
 }  // namespace
 
@@ -32,9 +55,22 @@ void centerViewOnSelection()
     dbgLog("(call) centerViewOnSelection\n");
 }
 
-void do_obj_deconstruct(_OBJECT*)
+void do_obj_deconstruct(_OBJECT* object)
 {
-    dbgLog("(call) do_obj_deconstruct\n");
+    if (!object)
+        return;
+    if (objectsOnClient()) {
+        if (object->sHostObjNr != -1)
+            writeClientRequest(NetMsg<NETMSG_DECONSTRUCTBUILDING>{object->sHostObjNr, object->lUniqueId});
+        return;
+    }
+    if (object->bDeleted || object->bDestroyed || object->timers[kDeathDelayTimer].isRunning())
+        return;
+    const float factor = settingsFloat(kColDeconstructRefund, refundIndex(*object));
+    _PRICE refund = _PRICE::scaled(getTypePrice(g_itemDb, object->sGroup), std::isfinite(factor) ? factor : 0.0f);
+    resNetworks().addToParty(object->sParty, refund);
+    do_obj_addEnergy(object, kDeconstructEnergy);
+    do_obj_checkDestroyed(object);
 }
 
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)

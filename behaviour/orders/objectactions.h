@@ -1,8 +1,8 @@
 #pragma once
 // The unit and party actions that the shell's key and game-control commands start. The item test
-// answers from the party's item states and the input modes are kept per party; the unit actions
-// (pause, race slots, view centring, deconstruction, mode sets, hotkey actions) are not part of
-// this build yet: they are logged and do nothing else.
+// answers from the party's item states, the input modes are kept per party and deconstruction
+// refunds and destroys; those whose behaviour is not part of this build yet (pause, race slots,
+// view centring, mode sets, hotkey actions) are logged, and their queries answer none.
 
 #include "behaviour/squads/squads.h"
 #include "objects/records/object.h"
@@ -17,6 +17,9 @@ void do_game_pause(bool pause);
 void selectRaceSlotObject(int16_t keyCode);
 // Centres the view on the first selected object and clamps it to the map.
 void centerViewOnSelection();
+// Pulls a building down: the party gets the price back scaled by how far it was built (settings
+// row column 570), then the building loses its energy and dies. Dead, removed or timed buildings
+// are left alone; a client asks the host (NETMSG_DECONSTRUCTBUILDING).
 void do_obj_deconstruct(_OBJECT* object);
 // Queues the seven commands that switch the object's mode set.
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object);

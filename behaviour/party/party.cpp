@@ -51,6 +51,7 @@ void ResetParty(_PARTY& party)
     party.sSupply = 0;
     party.sRace = 0;
     party.sMainNetwork = -1;
+    party.sMainBuilding = -1;
     party.opsIdList.clear();
     std::fill(party.itemStates.begin(), party.itemStates.end(), int16_t(0));
     std::fill(party.itemEnabled.begin(), party.itemEnabled.end(), true);

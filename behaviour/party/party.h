@@ -33,6 +33,7 @@ struct _PARTY {
     // damage-rate period.
     uint32_t lPartyFlags = 0;
     int16_t sMainNetwork = -1;  // the main resource network, -1 none; reset at each level start
+    int16_t sMainBuilding = -1; // the party's main building (column 107), -1 none; reset likewise
     int16_t sSpare = 0;         // set to 0 at each level start
     int32_t lDamageTaken = 0;   // damage the party's objects took since the last rate period
     _ticker rateTicker;         // the damage-rate period

@@ -472,7 +472,7 @@ TEST_F(CommandInterpreterTest, QueuesAtAStationAnswerWhoIsFirst)
     for (_OBJECT* unit : units)
         EXPECT_EQ(run(unit, GROUPCMD_QUEUEME), 0);
     EXPECT_EQ(run(units[1], GROUPCMD_QUEUEME), 0) << "queued once";
-    EXPECT_EQ(do_col_count(station, 2), 3);
+    EXPECT_EQ(do_obj_getColCount(station, 2), 3);
     EXPECT_EQ(run(units[0], GROUPCMD_ISFIRSTINQUEUE), 1);
     EXPECT_EQ(run(units[1], GROUPCMD_ISFIRSTINQUEUE), 0);
 
@@ -480,7 +480,7 @@ TEST_F(CommandInterpreterTest, QueuesAtAStationAnswerWhoIsFirst)
     sweep();
     EXPECT_EQ(run(units[1], GROUPCMD_ISFIRSTINQUEUE), 1);
     EXPECT_EQ(run(units[2], GROUPCMD_ISFIRSTINQUEUE), 0);
-    EXPECT_EQ(do_col_count(station, 2), 2);
+    EXPECT_EQ(do_obj_getColCount(station, 2), 2);
 }
 
 TEST_F(CommandInterpreterTest, RouteTicketsStaggerTheMembersByMode)

@@ -13,7 +13,9 @@
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbcell.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace zq;
 using namespace zq::test;
@@ -181,7 +183,8 @@ TEST_F(DamageTest, TheDeathDelayKeepsTheObjectUntilItRunsOut)
     do_obj_stepDeathDelay(har, 1);
     EXPECT_TRUE(har->bDestroyed);
     EXPECT_TRUE(har->bDeleted);
-    EXPECT_EQ(opcodes().back(), NETMSG_KILLOBJECT);
+    const std::vector<uint16_t> sent = opcodes();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), NETMSG_KILLOBJECT), sent.end());
 }
 
 TEST_F(DamageTest, WithoutDeathDelayTheObjectIsKilledAtOnce)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zq;
 using namespace zq::test;
 
@@ -108,12 +110,13 @@ TEST_F(SquadLeaderTest, KillingTheLeaderPassesTheLeadToTheMemberNearestTheLeader
     setSlot(members[2], 1, -1);
     firedEvents().clear();
     do_obj_kill(members[1], 0);
-    EXPECT_EQ(opcodes().back(), NETMSG_KILLOBJECT);
+    const std::vector<uint16_t> sent = opcodes();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), NETMSG_KILLOBJECT), sent.end());
     EXPECT_EQ(members[2]->sFormationX, 0);
     EXPECT_EQ(members[2]->sFormationY, 0);
     EXPECT_EQ(eventsOf(members[2]), std::vector<int32_t>{kEventTookLeaderSlot});
     EXPECT_TRUE(eventsOf(members[0]).empty());
-    EXPECT_TRUE(eventsOf(members[1]).empty());
+    EXPECT_EQ(eventsOf(members[1]), (std::vector<int32_t>{295, kEventLeftGroup})) << "its death, then its release";
     EXPECT_EQ(members[0]->sFormationX, 2);
 
     sweep();
@@ -123,7 +126,7 @@ TEST_F(SquadLeaderTest, KillingTheLeaderPassesTheLeadToTheMemberNearestTheLeader
     // Killing a member that does not lead changes no slot.
     firedEvents().clear();
     do_obj_kill(members[0], 1);
-    EXPECT_TRUE(firedEvents().empty());
+    EXPECT_TRUE(eventsOf(members[2]).empty());
     EXPECT_EQ(members[2]->sFormationX, 0);
 }
 
@@ -135,8 +138,9 @@ TEST_F(SquadLeaderTest, WithoutLeaderSlotsTheFirstMemberLeadsAndTheNearestSurviv
     setSlot(members[2], 1, 1);
     firedEvents().clear();
     do_obj_kill(members[1], 0);  // not the first member: no new leader
-    EXPECT_TRUE(firedEvents().empty());
-    do_obj_kill(members[0], 0);  // the dead member nearer the slot is passed over before the sweep
+    EXPECT_TRUE(eventsOf(members[0]).empty());
+    EXPECT_TRUE(eventsOf(members[2]).empty());
+    do_obj_kill(members[0], 0);  // the dead member nearer the slot has left the squad
     EXPECT_EQ(members[2]->sFormationX, 0);
     EXPECT_EQ(members[2]->sFormationY, 0);
     EXPECT_EQ(eventsOf(members[2]), std::vector<int32_t>{kEventTookLeaderSlot});
@@ -146,7 +150,8 @@ TEST_F(SquadLeaderTest, WithoutLeaderSlotsTheFirstMemberLeadsAndTheNearestSurviv
     _OBJECT* alone = create(kFormationType);
     firedEvents().clear();
     do_obj_kill(alone, 0);
-    EXPECT_TRUE(firedEvents().empty());
+    EXPECT_EQ(eventsOf(alone), (std::vector<int32_t>{295, kEventLeftGroup})) << "its death and its own release";
+    EXPECT_EQ(firedEvents().size(), 2u);
 }
 
 TEST_F(SquadLeaderTest, TheFormationPositionTurnsTheSlotByTheSquadHeading)

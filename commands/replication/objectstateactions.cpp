@@ -186,7 +186,7 @@ void colAdd(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_ADD>& m)
     if (!validVector(ctx, m.vector))
         return;
     if (_OBJECT* entry = namedObject(ctx, m.hostObjNr))
-        do_col_add(&o, m.vector, entry);
+        do_col_add(&o, m.vector, entry, false);
 }
 
 void colRemove(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_REMOVE>& m)
@@ -194,13 +194,13 @@ void colRemove(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_REMOVE>& 
     if (!validVector(ctx, m.vector))
         return;
     if (const _OBJECT* entry = namedObject(ctx, m.hostObjNr))
-        do_col_remove(&o, m.vector, entry);
+        do_col_remove(&o, m.vector, entry, false);
 }
 
 void colClear(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_CLEAR>& m)
 {
     if (validVector(ctx, m.vector))
-        do_col_clear(&o, m.vector);
+        do_col_clear(&o, m.vector, false);
 }
 
 void colRemoveAt(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_REMOVEAT>& m)
@@ -208,7 +208,7 @@ void colRemoveAt(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_REMOVEA
     ctx.layer.netLog("NETMSG_COL_REMOVE\n");
     if (!validVector(ctx, m.vector))
         return;
-    if (m.position >= do_col_count(&o, m.vector)) {
+    if (m.position >= do_obj_getColCount(&o, m.vector)) {
         skip(ctx, "collection position", m.position);
         return;
     }
@@ -218,7 +218,7 @@ void colRemoveAt(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_REMOVEA
 void colCollapse(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_COL_COLLAPSE>& m)
 {
     if (validVector(ctx, m.vector))
-        do_col_collapse(&o, m.vector);
+        do_col_collapse(&o, m.vector, false);
 }
 
 // ---- timers ----------------------------------------------------------------------------------

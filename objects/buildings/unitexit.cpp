@@ -49,7 +49,7 @@ Destination chooseDestination(_OBJECT* building, _OBJECT* unit)
         return {target->sRallyX, target->sRallyY, building};
     do_obj_setPos(*unit, objectMapX(*target), objectMapY(*target));
     do_obj_setOnMap(unit, true, true);
-    do_col_add(unit, 0, target);
+    do_col_add(unit, 0, target, true);
     do_event_fire(building, kEventUnitSentToRallyTarget, false);
     return {target->sRallyX, target->sRallyY, target};
 }
@@ -88,7 +88,7 @@ void rekey(_OBJECT* unit)
 void joinWaitingUnit(_OBJECT* building, _OBJECT* unit)
 {
     const int16_t stance = do_obj_getStance(unit);
-    for (int32_t i = 0, n = do_col_count(building, kProducedVector); i < n; ++i) {
+    for (int32_t i = 0, n = do_obj_getColCount(building, kProducedVector); i < n; ++i) {
         _OBJECT* member = getRefObject(do_col_get(building, kProducedVector, i));
         if (member == unit)
             return;

@@ -284,7 +284,8 @@ int32_t loadIntoContainerCallback(_OBJECT* object, _OBJECT* container, int32_t l
     object->lDisplayFlags |= kDisplayLoaded;
     object->cLoadByte = 0;
     object->lLoadWord = 0;
-    do_col_add(container, 0, object);
+    do_col_add(container, 0, object, true);
+    do_obj_addHolder(object, container);
     return 1;
 }
 

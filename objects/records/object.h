@@ -152,7 +152,8 @@ struct _OBJECT {
     int16_t sGroundLineX;       // 254: the squad's ground line
     int16_t sGroundLineY;       // 256
     int16_t sGroundLineValue;   // 258
-    uint8_t pad260[48];
+    uint8_t pad260[44];
+    int32_t lPlacedTime;        // 304: game time (ms) of the allocation: when a building was placed
     int32_t lFadeDuration;      // 308
     int16_t sFadeWidth;         // 312
     int16_t sFadeHeight;        // 314
@@ -349,7 +350,7 @@ ZQ_AT(lRouteStartTime, 120); ZQ_AT(sRouteMode, 124); ZQ_AT(sObjNrCopy, 126); ZQ_
 ZQ_AT(sBoxHeight, 132); ZQ_AT(sWord134, 134); ZQ_AT(lSoundWord, 136); ZQ_AT(sAnchorX, 148); ZQ_AT(sAnchorY, 150);
 ZQ_AT(sDrawBias, 152); ZQ_AT(sSpreadIndex, 156); ZQ_AT(fFade, 160); ZQ_AT(fAim, 164); ZQ_AT(fLineOfFire, 180);
 ZQ_AT(hGfx, 184); ZQ_AT(sGfxRow, 224); ZQ_AT(sMoveTargetX, 228); ZQ_AT(sPathDestX, 232); ZQ_AT(sMapPointX, 236);
-ZQ_AT(lBuildGridTick, 240); ZQ_AT(sRouteX, 244); ZQ_AT(lFadeDuration, 308); ZQ_AT(lFadeValue, 316);
+ZQ_AT(lBuildGridTick, 240); ZQ_AT(sRouteX, 244); ZQ_AT(lPlacedTime, 304); ZQ_AT(lFadeDuration, 308); ZQ_AT(lFadeValue, 316);
 ZQ_AT(lLastProcessTime, 320); ZQ_AT(orderTarget, 324); ZQ_AT(buildTarget, 332); ZQ_AT(extractorRefs, 340);
 ZQ_AT(parentRef, 372); ZQ_AT(guardRef, 380); ZQ_AT(fSpeed, 388); ZQ_AT(fWantedSpeed, 392);
 ZQ_AT(fGpeSpeedFactor, 396); ZQ_AT(fAvoidSpeedLimit, 400); ZQ_AT(fPathSpeedLimit, 404); ZQ_AT(fProgress, 408);

@@ -124,10 +124,10 @@ TEST_F(UnitExitTest, AReleasedUnitJoinsTheFirstWaitingUnitOfItsStanceUnlessListe
     listed->sState = 2;
     _OBJECT* waiting = create(kSoldier, 1, 1040, 1300);
     for (_OBJECT* o : {gone, otherStance, listed, waiting})
-        do_col_add(building, 1, o);
+        do_col_add(building, 1, o, false);
     gone->bDeleted = 1;
     sweep();
-    ASSERT_EQ(do_col_count(building, 1), 4) << "the vector keeps its stale entry";
+    ASSERT_EQ(do_obj_getColCount(building, 1), 4) << "the vector keeps its stale entry";
 
     ASSERT_TRUE(releaseProducedUnit(building, listed));
     EXPECT_EQ(squadListOf(listed), nullptr) << "listed before the waiting unit of its stance";

@@ -159,6 +159,7 @@ _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16
     object->sHostObjNr = number;
     object->wRandom = uint16_t(rand());
     object->lLastProcessTime = getGameTime();
+    object->lPlacedTime = object->lLastProcessTime;
 
     removeFromObjectPtrs(free, object);
     addToObjectPtrs(object, used);

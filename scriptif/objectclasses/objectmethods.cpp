@@ -99,13 +99,13 @@ int32_t referenceCollectionCount(const _OBJECT& object, int32_t collection)
 {
     if (collection < 0 || collection >= kReferenceVectors)
         return 0;
-    return do_col_count(&object, collection);
+    return do_obj_getColCount(&object, collection);
 }
 
 // Whether reference collection 0 holds a reference that resolves to an object the test accepts.
 bool collectionHolds(const _OBJECT& object, const std::function<bool(const _OBJECT&)>& test)
 {
-    const int32_t count = do_col_count(&object, 0);
+    const int32_t count = do_obj_getColCount(&object, 0);
     for (int32_t i = 0; i < count; ++i) {
         const _OBJECT* held = getRefObject(do_col_get(&object, 0, i));
         if (held && test(*held))
@@ -380,7 +380,7 @@ bool cmdFactoryBuildsNeed(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
                 found = list->lTags[i] == need;
         }
         // The unit in production: its need id is what the build-list step left in the record.
-        if (!found && do_col_count(&object, 0) > 0)
+        if (!found && do_obj_getColCount(&object, 0) > 0)
             found = readRecordView<int16_t>(object, kProducedTag) == need;
         line->setResult(found ? 1 : 0);
         return true;
@@ -445,7 +445,8 @@ bool cmdLoadUnits(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
                                if (!unit)
                                    continue;
                                do_obj_setOnMap(unit, false, false);
-                               do_col_add(&object, 0, unit);
+                               do_col_add(&object, 0, unit, true);
+                               do_obj_addHolder(unit, &object);
                            }
                            line->setResult(1);
                            return true;
