@@ -200,6 +200,8 @@ ResNetOverlay ResourceNetOverlay(const CResNetworks& networks, int32_t viewX, in
         },
         [&](float x, float y, const char* text) { overlay.texts.push_back({text, sx(x), sy(y)}); });
     return overlay;
+}
+
 std::vector<OverlayStroke> LineOfFireSideView(const LineOfFireDebugCopy& profile, int32_t left, int32_t top,
                                               int32_t width, int32_t height)
 {
@@ -356,6 +358,9 @@ void DrawResourceNetOverlay(CGfxEngine& gfx)
         gfx.drawLine(line.x0, line.y0, line.x1, line.y1, 0);
     gfx.setColor(kWhite);
     drawTexts(gfx, overlay.texts);
+    gfx.sceneEnd();
+}
+
 void DrawLineOfFireOverlay(CGfxEngine& gfx)
 {
     if (!g_devVars.lineOfFireOverlay)

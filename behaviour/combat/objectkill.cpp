@@ -58,7 +58,11 @@ void returnSupply(const _OBJECT& object)
 {
     if (object.sParty == 0 || (object.lObjAttribs4 & kAttr4NoSupply))
         return;
-    changePartySupply(object.sParty, -typeLong(object.sGroup, kColSupply), (object.sOpsId & kOpsIdBoundSupply) != 0);
+    const int32_t supply = -typeLong(object.sGroup, kColSupply);
+    if (object.sOpsId & kOpsIdBoundSupply)
+        do_party_setSupplyBound(object.sParty, supply);
+    else
+        do_party_setSupply(object.sParty, supply);
 }
 
 // Step 5: whether the object leads a squad of two or more.
