@@ -40,7 +40,8 @@ def rank_of(path, library):
 def library_files(library):
     files = []
     for path in sorted(library.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or "tests" in path.relative_to(library).parts:
+        parts = path.relative_to(library).parts
+        if path.suffix not in (".h", ".cpp") or "tests" in parts or "fuzz" in parts:
             continue
         if folder_of(path, library) not in FOLDER_ORDER:
             raise SystemExit(f"{path}: folder not in the layer order")

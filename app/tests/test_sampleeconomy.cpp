@@ -99,6 +99,7 @@ protected:
             _OBJECT* storage =
                 createMainObject(world, 2, kStorage, int16_t(base->fSubX - 200), int16_t(base->fSubY + 100));
             storage->sHostObjNr = storage->sObjNr;
+            storage->sState = 2;  // built and active, past its entry step: its storage counts
             CResNetworks::SendGuard send(resNetworks());
             resNetworks().addObject(storage);
             check(storage->sResNetIndex == base->sResNetIndex, "the storage joins the base's network");

@@ -35,6 +35,9 @@ protected:
         routeServer().clear();
         GroupWorldTest::TearDown();
     }
+    // Starts the scheduled stream afresh: what creating a test's objects sent (the party's supply)
+    // is not what the test looks at.
+    void forgetWritten() { layer.reset(NetStream::Scheduled); }
     // The bytes of the scheduled stream after the package header.
     std::vector<uint8_t> written(NetStream stream = NetStream::Scheduled)
     {

@@ -68,6 +68,7 @@ TEST_F(DamageTest, EnergyChangesTravelAsByteOrWholeValue)
 {
     beHost();
     _OBJECT* bot = create(kBuildBot);
+    forgetWritten();
     ASSERT_EQ(do_obj_getMaxEnergy(bot), 300);
     do_obj_addEnergy(bot, -255);
     EXPECT_EQ(bot->sEnergy, 45);
@@ -130,6 +131,7 @@ TEST_F(DamageTest, HitsThatDoNoDamage)
 {
     beHost();
     _OBJECT* bot = create(kBuildBot);  // without bit 19
+    forgetWritten();
     EXPECT_FALSE(do_obj_hit(bot, nullptr, 0, 50, 1.0f, 0));
     EXPECT_EQ(eventsOf(bot), std::vector<int32_t>{kEventHit});
     EXPECT_EQ(bot->sEnergy, 300);
@@ -147,6 +149,7 @@ TEST_F(DamageTest, RequestsSixtyOneAndSixtyTwoAbsorbHits)
     bindRequestHandler();
     beHost();
     _OBJECT* extractor = damageable(kExtractor);
+    forgetWritten();
     g_answer = RequestAnswer::integer(1);
     for (int16_t kind : {1, 2}) {
         firedEvents().clear();
@@ -238,6 +241,7 @@ TEST_F(DamageTest, PushesThatDoNothing)
         EXPECT_EQ(object->fPushX, 0.0f) << type;
     }
     _OBJECT* bot = create(kBuildBot);
+    forgetWritten();
     do_obj_push(bot, 0.0f, 0.0f, 1.0f);  // no impulse
     EXPECT_TRUE(opcodes().empty());
 }
@@ -246,6 +250,7 @@ TEST_F(DamageTest, APushIsMirroredAndTurnsTheObjectToItsOrigin)
 {
     beHost();
     _OBJECT* bot = create(kBuildBot);
+    forgetWritten();
     do_obj_push(bot, 10.0f, 0.0f, 1.0f);
     EXPECT_GE(bot->fPushX, 7.6f);
     EXPECT_LE(bot->fPushX, 10.0f);

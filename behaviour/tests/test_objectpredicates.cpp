@@ -96,6 +96,7 @@ TEST_F(PredicateTest, MirroredCounterSelectableAndCarriedBit)
 {
     beHost();
     _OBJECT* unit = create(kBuildBot);
+    forgetWritten();
     do_obj_setScnt(unit, 10, 77);
     do_obj_setScnt(unit, 2, -5);
     for (int16_t counter : unit->sSpecialCounters)

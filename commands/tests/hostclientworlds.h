@@ -19,6 +19,9 @@ public:
     void SetUp() override
     {
         p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
+        // The objects stand on the map already: they are made active, past their entry step.
+        hostWorld.initialState = 2;
+        clientWorld.initialState = 2;
         useHost();
     }
     void TearDown() override

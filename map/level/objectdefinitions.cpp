@@ -407,6 +407,12 @@ int32_t ReadObjectDefinitions(const char* levelPath, int32_t mode)
     CChunkFile file;
     if (!file.open(path.c_str(), CChunkFile::kModeMemory))
         return failRead(path);
+    // Chunks linked in a circle would keep the record walk going for ever: the whole layout is
+    // checked before anything is read.
+    if (file.checkLayout() != ChunkLayout::kWhole) {
+        dbgLog("[E] %s: %s\n", path.c_str(), file.getError());
+        return failRead(path);
+    }
     if (objects && !file.findChunkPath("[Objects]"))
         return failRead(path);
     COpsTable& table = opsTable();

@@ -12,6 +12,7 @@
 #include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/objectsource.h"
+#include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/io/littleendian.h"
 #include "zqgen_lib/itemdb/idstring.h"
 
@@ -313,6 +314,20 @@ TEST_F(ObjectDefinitionsTest, CutAndMissingFilesFailWithTheBox)
         const int32_t result = ReadObjectDefinitions(level("cut").c_str(), kObdReadAll);
         EXPECT_TRUE(result == 0 || result == -1) << cut;
         EXPECT_LE(opsTable().count(), 2) << cut;
+    }
+    // A record's first text chunk linked to itself as its next: refused at once, nothing read.
+    {
+        CChunkFile file;
+        ASSERT_TRUE(file.open(level("whole.OBD").c_str(), CChunkFile::kModeMemory));
+        ASSERT_TRUE(file.findChunkPath("[Objects]") && file.gotoSubChunk() && file.gotoSubChunk());
+        const int32_t own = file.getHeader().ownOffset;
+        file.close();
+        std::string bytes = readBytes(level("whole.OBD"));
+        putLE32(reinterpret_cast<uint8_t*>(bytes.data()) + own + 8, uint32_t(own));
+        writeBytes(level("circle.OBD"), bytes);
+        freeObjectDefinitions();
+        EXPECT_EQ(ReadObjectDefinitions(level("circle").c_str(), kObdReadAll), -1);
+        EXPECT_EQ(opsTable().count(), 0);
     }
     const size_t before = boxes.box.shown().size();
     EXPECT_EQ(ReadObjectDefinitions(level("absent").c_str(), kObdReadAll), -1);
