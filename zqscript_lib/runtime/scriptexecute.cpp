@@ -752,7 +752,7 @@ inline int32_t closePlainBlock(CScriptThread* thread, CScriptLine* line)
         if ((kind == 0 || kind == CScriptVar::VF_BLOCK_LOOP || kind == CScriptVar::VF_BLOCK_SWITCH) &&
             (kind == CScriptVar::VF_BLOCK_SWITCH || target == -1 ||
              (target >= 0 && target < thread->script->lines.count()))) {
-            thread->vars.popFrameSteps();
+            thread->vars.popFrame();
             --thread->blockDepth;
             if (target != -1 && kind != CScriptVar::VF_BLOCK_SWITCH) {
                 thread->lineIndex = target;
