@@ -37,7 +37,7 @@ struct _corridorentry {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: about 1.7 ms of route work in a frame of 16.7 ms.
+    // Budget cells per elapsed ms: 20,000 in a frame of 16.7 ms, about 2 ms of route work.
     static constexpr int32_t kDefaultBudgetPerMs = 1200;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
