@@ -442,6 +442,9 @@ const GuiFontDef* GuiManager::findFontDef(const char* name) const
 
 void GuiManager::compileScripts()
 {
+    // The script state may have been replaced since the manager was made (a loaded game brings its
+    // own threads): the actions compile under the thread the host names now.
+    g_guiState.scriptParent = g_guiHost ? g_guiHost->scriptParent() : nullptr;
     for (const auto& panel : m_panels)
         panel->compileActions();
 }

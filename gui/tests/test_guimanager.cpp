@@ -11,6 +11,8 @@
 #include "gui/tests/guifolder.h"
 #include "gui/widgets/buttonwidget.h"
 #include "gui/widgets/panelwidget.h"
+#include "gui/widgets/guistate.h"
+#include "zqscript_lib/script.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 
@@ -96,9 +98,10 @@ public:
     int32_t screenWidth() override { return width; }
     int32_t screenHeight() override { return height; }
     void drawLoadingScreen() override { ++loadingScreens; }
-    CScriptThread* scriptParent() override { return nullptr; }
+    CScriptThread* scriptParent() override { return parent; }
     const CTextItemDb* languageTexts() override { return nullptr; }
 
+    CScriptThread* parent = nullptr;
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 800;
@@ -275,6 +278,22 @@ TEST_F(GuiManagerTest, LoadingFramesComeFirst)
         }
     }
     EXPECT_TRUE(g_guiManager->getWidget("screen.mainMenu")->isVisible());
+}
+
+TEST_F(GuiManagerTest, ActionsCompileAgainUnderTheThreadTheHostNamesNow)
+{
+    // A loaded game replaces the script threads: the thread the manager was made with is gone, and
+    // compiling the actions again must not reach it.
+    GuiManager& m = load();
+    CScript before;
+    CScript after;
+    g_guiState.scriptParent = before.threads.create("_mainThread");
+    host.parent = after.threads.create("_mainThread");
+    m.compileScripts();
+    EXPECT_EQ(g_guiState.scriptParent, host.parent);
+    host.parent = nullptr;
+    m.compileScripts();
+    EXPECT_EQ(g_guiState.scriptParent, nullptr);
 }
 
 TEST_F(GuiManagerTest, ResolutionSuffixes)
