@@ -2,6 +2,7 @@
 // leaves on the host and tells the clients.
 #include "behaviour/combat/damage.h"
 #include "behaviour/combat/energy.h"
+#include "behaviour/developer/devvariables.h"
 #include "behaviour/events/events.h"
 #include "behaviour/party/party.h"
 #include "behaviour/state/mirroredsetters.h"
@@ -249,6 +250,22 @@ TEST_F(ImpactWorlds, DamageKindsScaleTheDirectHit)
         target->bDeleted = 1;
         sweepDeletedObjects(hostWorld, &hostWorld.mainUsed, &hostWorld.mainFree);
     }
+}
+
+TEST_F(ImpactWorlds, HitsShowTheirDamageTextWhileTheDeveloperAsks)
+{
+    _OBJECT* target = unit(kTarget, 2, 700, 700);
+    _OBJECT* s = shot(kShotSplash, 700, 700, target);
+    SetDevVariable(kDbgDamageText, 1);
+    int16_t dealt = 0;
+    hitTargetObject(s, &dealt, -1, -1, nullptr, false);
+    hitTargetObject(s, &dealt, 740, 700, unit(kTarget, 2, 740, 700), true);
+    SetDevVariable(kDbgDamageText, 0);
+    hitTargetObject(s, &dealt, -1, -1, nullptr, false);
+    // The direct hit (10 x 2.0 of 1000) and the splash at 0.4 of the radius (10 x 2.0 x 0.5 x 0.5).
+    EXPECT_EQ(countOf(g_log, " -20  2%\n"), 1) << g_log;
+    EXPECT_EQ(countOf(g_log, " -5  0%\n"), 1) << g_log;
+    EXPECT_EQ(countOf(g_log, "[dmg]"), 2);
 }
 
 TEST_F(ImpactWorlds, SplashFallsOffByBandsAndSparesWhomItCannotReach)
