@@ -12,7 +12,6 @@
 #include "objects/drawing/objectanimation.h"
 #include "objects/drawing/objectgfx.h"
 #include "objects/impact/shotviews.h"
-#include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/resources/resstring.h"
@@ -30,7 +29,6 @@ constexpr float kTracerEnd = 500.0f;
 constexpr uint32_t kTracerColor = 0xFFFFE080;
 constexpr float kTracerScale = 1.0f;
 constexpr int16_t kTracerBlend = 6;
-constexpr int32_t kColRealHeight = 249;
 constexpr uint32_t kTestShotOuter = 0xFFFFFFFF;
 constexpr uint32_t kTestShotInner = 0xFFFF2020;
 constexpr uint32_t kTestShotMarks = 0xFF20FF20;
@@ -42,14 +40,10 @@ struct ScreenPoint {
     int32_t y;
 };
 
-// The shot's screen point: its map point, lifted by its height for types that fly at real
-// height (the others keep the lift in their map point), less the view origin.
+// The shot's screen point: its map point lifted by its height, less the view origin.
 ScreenPoint screenPoint(const _OBJECT& shot, const GameView& view)
 {
-    float y = objectMapY(shot);
-    if (typeHas(shot.sGroup, kColRealHeight))
-        y -= shot.fHeight / kHeightToScreen;
-    return {int32_t(objectMapX(shot)) - view.left, int32_t(y) - view.top};
+    return {int32_t(objectMapX(shot)) - view.left, int32_t(objectMapY(shot) - shot.fHeight / kHeightToScreen) - view.top};
 }
 
 bool drawsNothing(const _OBJECT* shot)
@@ -125,9 +119,8 @@ void DrawLittleMissile(_OBJECT* shot)
     CGfxEngineBrimel& gfx = g_gfxEngine;
     const GameView view = gameShell().view();
     setObjectDrawLayer(*shot, gfx);
-    const int32_t x = int32_t(objectMapX(*shot)) - view.left;
-    const int32_t y = int32_t(objectMapY(*shot) - shot->fHeight / kHeightToScreen) - view.top;
-    gfx.drawPureGfxAt(sprite, x, y);
+    const ScreenPoint at = screenPoint(*shot, view);
+    gfx.drawPureGfxAt(sprite, at.x, at.y);
 }
 
 }  // namespace zq
