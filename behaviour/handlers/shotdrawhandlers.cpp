@@ -2,6 +2,7 @@
 // the marker squares of test shots and the little missile's sprite for its aim direction (the
 // 32-sprite list "SHOT_MISSILE"), each at the shot's screen point.
 #include "behaviour/handlers/handlers.h"
+#include "behaviour/handlers/shotdrawing.h"
 
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/drawing/screengeometry.h"
@@ -51,10 +52,13 @@ bool drawsNothing(const _OBJECT* shot)
     return !shot || gameShell().isDedicatedServer();
 }
 
+// A filled square of the size whose centre pixel is (x, y).
 void fillCentred(CGfxEngine& gfx, int32_t x, int32_t y, int32_t size, uint32_t color)
 {
+    const int32_t left = x - size / 2;
+    const int32_t top = y - size / 2;
     gfx.setColor(color);
-    gfx.drawRect(x - size / 2, y - size / 2, x + size / 2, y + size / 2);
+    gfx.drawRect(left, top, left + size - 1, top + size - 1);
 }
 
 // The missile sprite table: one sprite for each of the 32 aim directions.
@@ -66,19 +70,18 @@ CPureGfxList* missileSprites()
 
 }  // namespace
 
-void DrawMGShot(_OBJECT* shot)
+void drawMGShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
 {
-    if (drawsNothing(shot) || shotHidden(*shot) || shot->fFlown <= kTracerStart)
+    if (!shot || shotHidden(*shot) || shot->fFlown <= kTracerStart)
         return;
     static CResString tracers(kTracerMeshes);
-    CGfxEngineBrimel& gfx = g_gfxEngine;
     setObjectDrawLayer(*shot, gfx);
     auto* meshes = dynamic_cast<CMeshes*>(tracers.getMesh(true));
     if (!meshes || shot->fFlown >= kTracerEnd)
         return;
     const float dx = shot->fFlight[3];
     const float dy = (shot->fFlight[4] * 0.5f - shot->fFlight[5] / kHeightToScreen) * 2.0f;
-    const ScreenPoint at = screenPoint(*shot, gameShell().view());
+    const ScreenPoint at = screenPoint(*shot, view);
     gfx.setColor(kTracerColor);
     gfx.setMeshScale(kTracerScale);
     gfx.setAngles(CDirection32::vectorToAngle(dx, dy), 0.0f);
@@ -87,12 +90,10 @@ void DrawMGShot(_OBJECT* shot)
     gfx.resetBlendFx();
 }
 
-void DrawTestShot(_OBJECT* shot)
+void drawTestShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
 {
-    if (drawsNothing(shot))
+    if (!shot)
         return;
-    CGfxEngineBrimel& gfx = g_gfxEngine;
-    const GameView view = gameShell().view();
     setObjectDrawLayer(*shot, gfx);
     const ScreenPoint at = screenPoint(*shot, view);
     fillCentred(gfx, at.x, at.y, 12, kTestShotOuter);
@@ -108,19 +109,33 @@ void DrawTestShot(_OBJECT* shot)
     }
 }
 
-void DrawLittleMissile(_OBJECT* shot)
+void drawLittleMissile(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
 {
-    if (drawsNothing(shot))
-        return;
-    CPureGfxList* sprites = missileSprites();
+    CPureGfxList* sprites = shot ? missileSprites() : nullptr;
     PUREGFX* sprite = sprites ? sprites->getAt(size_t(shot->sAimDirection & 31)) : nullptr;
     if (!sprite)
         return;
-    CGfxEngineBrimel& gfx = g_gfxEngine;
-    const GameView view = gameShell().view();
     setObjectDrawLayer(*shot, gfx);
     const ScreenPoint at = screenPoint(*shot, view);
     gfx.drawPureGfxAt(sprite, at.x, at.y);
+}
+
+void DrawMGShot(_OBJECT* shot)
+{
+    if (!drawsNothing(shot))
+        drawMGShot(g_gfxEngine, gameShell().view(), shot);
+}
+
+void DrawTestShot(_OBJECT* shot)
+{
+    if (!drawsNothing(shot))
+        drawTestShot(g_gfxEngine, gameShell().view(), shot);
+}
+
+void DrawLittleMissile(_OBJECT* shot)
+{
+    if (!drawsNothing(shot))
+        drawLittleMissile(g_gfxEngine, gameShell().view(), shot);
 }
 
 }  // namespace zq
