@@ -699,14 +699,6 @@ void DrawGhostBuilding(_OBJECT*)
 {
 }
 
-void DrawLittleMissile(_OBJECT*)
-{
-}
-
-void DrawMGShot(_OBJECT*)
-{
-}
-
 void DrawMap(_OBJECT*)
 {
 }
@@ -720,10 +712,6 @@ void DrawSoundEmitter(_OBJECT*)
 }
 
 void DrawStandardEmitter(_OBJECT*)
-{
-}
-
-void DrawTestShot(_OBJECT*)
 {
 }
 

@@ -290,10 +290,10 @@ struct NetMsg<NETMSG_ADDSHOTOBJECT_NODZINC> {
     int16_t x{};
     int16_t y2{};
     int16_t height{};
-    int8_t dirX{};
-    int8_t dirY{};
-    int16_t speed{};
-    auto fields() { return std::tie(shotHostObjNr, shooterHostObjNr, shotType, x, y2, height, dirX, dirY, speed); }
+    int8_t dirX{};     // direction x x 127
+    int8_t dirY{};     // direction y (doubled) x 63.5
+    int16_t dirZ100{}; // direction z x 100
+    auto fields() { return std::tie(shotHostObjNr, shooterHostObjNr, shotType, x, y2, height, dirX, dirY, dirZ100); }
 };
 
 template <>
@@ -305,11 +305,11 @@ struct NetMsg<NETMSG_ADDSHOTOBJECT> {
     int16_t x{};
     int16_t y2{};
     int16_t height{};
-    int8_t dirX{};
-    int8_t dirY{};
-    int16_t speed{};
-    float heightChange{};
-    auto fields() { return std::tie(shotHostObjNr, shooterHostObjNr, shotType, x, y2, height, dirX, dirY, speed, heightChange); }
+    int8_t dirX{};     // direction x x 127
+    int8_t dirY{};     // direction y (doubled) x 63.5
+    int16_t dirZ100{}; // direction z x 100
+    float gravity{};   // the arc's growth of the vertical direction per unit flown
+    auto fields() { return std::tie(shotHostObjNr, shooterHostObjNr, shotType, x, y2, height, dirX, dirY, dirZ100, gravity); }
 };
 
 template <>

@@ -8,11 +8,14 @@
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "movement/movcmdqueue.h"
+#include "objects/impact/clientshot.h"
+#include "objects/motion/aiming.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/commandlists.h"
 #include "objects/placed/backgroundobjects.h"
 #include "objects/records/gpetable.h"
 #include "objects/records/replicatedviews.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -32,7 +35,7 @@ namespace {
 constexpr int32_t kHostObjects = 8192;
 constexpr int32_t kParties = 9;
 constexpr int16_t kNewObjectDirection = 28;
-constexpr uint32_t kShooterFiringBit = 0x2000;
+constexpr int32_t kShotClass = 2;
 constexpr float kDyingLimit = 20.0f;
 constexpr uint16_t kGpeWirePermanent = 0xFFFF;
 constexpr int32_t kPathCapacity = 1024;
@@ -126,34 +129,37 @@ void onAddShot(NetMsgContext& ctx)
         ctx.layer.netLog("hostobjnr %d invalid...\n", int(m.shotHostObjNr));
         return;
     }
-    if (!validType(m.shotType)) {
+    if (!validType(m.shotType) || getTypeClass(m.shotType) != kShotClass) {
         skip(ctx, "shot type", m.shotType);
         return;
     }
-    float heightChange = 0.0f;
+    ClientShotFlight flight;
     if constexpr (Op == NETMSG_ADDSHOTOBJECT) {
-        if (!std::isfinite(m.heightChange)) {
-            skip(ctx, "shot height change of shooter", m.shooterHostObjNr);
+        if (!std::isfinite(m.gravity)) {
+            skip(ctx, "shot gravity of shooter", m.shooterHostObjNr);
             return;
         }
-        heightChange = m.heightChange;
+        flight.gravity = m.gravity;
     }
     CNetMsgDispatcher& dispatcher = ctx.layer.dispatcher();
     if (m.shooterHostObjNr >= 0 && m.shooterHostObjNr < kHostObjects && dispatcher.mappedObject(m.shooterHostObjNr) >= 0) {
         if (_OBJECT* shooter = dispatcher.objectByNumber(dispatcher.mappedObject(m.shooterHostObjNr)))
-            shooter->lFlagWord &= ~kShooterFiringBit;
+            shooter->lObjAttribs2 &= ~kAttr2WeaponLoaded;  // the shot took the load
     }
-    _OBJECT* shot = createMainObject(objectWorld(), 0, m.shotType, m.x, int16_t(m.y2 / 2));
+    flight.x = float(m.x);
+    flight.y3 = float(m.y2);
+    flight.z = float(m.height);
+    flight.dx = float(m.dirX) / kShotDirXScale;
+    flight.dy = float(m.dirY) / kShotDirYScale;
+    flight.dz = float(m.dirZ100) / kShotDirZScale;
+    // The launch leaves the height slope equal to the vertical direction and starts the height
+    // offset at the start height.
+    flight.heightSlope = flight.dz;
+    flight.heightOffset = flight.z;
+    flight.direction = int16_t(shotDirection32(m.dirX, m.dirY));
+    _OBJECT* shot = createClientShot(m.shotType, m.shotHostObjNr, flight);
     if (!shot)
         return;
-    const int16_t direction = int16_t(shotDirection32(m.dirX, m.dirY));
-    shot->sDriveDirection = shot->sDriveDirectionWanted = direction;
-    shot->fSubX = float(m.x);
-    shot->fSubY = float(m.y2 / 2);
-    shot->fHeight = float(m.height);
-    shot->fSpeed = float(m.speed) / 100.0f;
-    shot->fFlight[0] = heightChange;
-    shot->sHostObjNr = m.shotHostObjNr;
     dispatcher.mapObject(m.shotHostObjNr, shot->sObjNr);
     ctx.layer.netLog("%d shoots: %d\n", int(m.shooterHostObjNr), int(m.shotHostObjNr));
 }

@@ -57,7 +57,7 @@ protected:
             .setFloats(kUnit, 14, {400.0f})
             .set(kUnit, kColEnergy, {1000})
             .setFloats(kSettingsRow, kColEnergyFactorUnits, {1.0f})
-            .set(kShot, 98, {6})
+            .set(kShot, 98, {2})
             .load();
         p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
         RegisterObjectReplicationActions(p.client.dispatcher());
@@ -147,7 +147,8 @@ TEST_F(ReplicationTest, CreationDeletionAndShots)
     _OBJECT* b = clientOf(10);
     ASSERT_NE(b, nullptr);
 
-    // Shots: the direction from the quantised vector, y in screen units halved.
+    // Shots: the direction from the quantised vector, y in screen units halved, the vertical
+    // direction in hundredths.
     struct ShotCase {
         int8_t dx, dy;
         float ex, ey;
@@ -161,7 +162,7 @@ TEST_F(ReplicationTest, CreationDeletionAndShots)
         EXPECT_EQ(shot->sDriveDirection, CDirection32::vectorToDir32(c.ex, c.ey)) << int(c.dx) << "," << int(c.dy);
         EXPECT_EQ(shot->sDriveDirection, shotDirection32(c.dx, c.dy));
         EXPECT_EQ(shot->fSubY, 400.0f);
-        EXPECT_EQ(shot->fSpeed, 2.5f);
+        EXPECT_EQ(shot->fFlight[5], 2.5f);  // direction z x 100
         EXPECT_EQ(shot->sParty, 0);
         ++host;
     }
