@@ -8,6 +8,7 @@
 #include "behaviour/squads/squadleader.h"
 #include "behaviour/state/dme.h"
 #include "behaviour/state/objectpredicates.h"
+#include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/referencevectors.h"
 #include "commands/session/localparty.h"
 #include "map/fog/fowmap.h"
@@ -49,6 +50,7 @@ constexpr float kLineReach = 16.0f;
 constexpr float kLaserReach = 8.0f;
 constexpr float kLaserVectorReach = 80.0f;
 constexpr float kRangeFactor = 1.2f;
+constexpr float kFarDistance = 10000.0f;
 constexpr int16_t kLaserDmeRow = 1081;
 constexpr int16_t kLaserDme[3] = {340, 343, 344};
 constexpr int32_t kLaserJitter = 5;
@@ -185,10 +187,19 @@ void setUpLaser(_OBJECT& shot, _OBJECT* parent)
         return std::hypot(objectMapX(*a) - x1, objectMapY(*a) - y1) <
                std::hypot(objectMapX(*b) - x1, objectMapY(*b) - y1);
     });
+    if (parent)
+        do_obj_setParamWord4(parent, 0);
     for (_OBJECT* o : near) {
         if (do_type_isCol467Set(o))
             continue;
         setTargetObject(&shot, o);
+        // The beam ends at the nearest of the target's gfx points.
+        float beam = kFarDistance;
+        const int32_t points = std::max(objectGfxPoints(*o).count, 1);
+        for (int32_t i = 0; i < points; ++i)
+            beam = std::min(beam, std::hypot(gfxPointMapX(i, -1, *o) - x1, gfxPointMapY(i, -1, *o) - y1));
+        if (parent)
+            do_obj_setParamWord4(parent, int32_t(beam));
         break;
     }
     for (_OBJECT* o : objectsNearLine(x1, y1, x2, y2, kLaserVectorReach, party, &shot))

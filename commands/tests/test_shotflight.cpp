@@ -42,6 +42,7 @@ constexpr int16_t kRocket = 7;     // rocket (flight kind 5), speed 500, gravity
 constexpr int16_t kDebris = 8;     // class 6, bounce factor 0.5, made anywhere
 constexpr int16_t kFast = 9;       // straight shot, speed 1000
 constexpr int16_t kShooter = 10;   // class 3
+constexpr int16_t kArmoured = 11;  // class 3 with column 467 = 2: lasers damage it
 constexpr int16_t kSettings = 524;
 constexpr int32_t kTick = 100;
 
@@ -67,7 +68,8 @@ public:
         TypeTable table;
         table.set(kTarget, 98, {3}).set(kTarget, 35, {10}).set(kTarget, 1, {1000})
             .set(kBlocker, 98, {3}).set(kBlocker, 1, {1000}).set(kBlocker, 362, {requests})
-            .set(kShooter, 98, {3}).set(kShooter, 1, {1000});
+            .set(kShooter, 98, {3}).set(kShooter, 1, {1000})
+            .set(kArmoured, 98, {3}).set(kArmoured, 1, {1000}).set(kArmoured, 467, {2});
         for (int16_t shot : {kStraight, kShortRange, kLine, kLaser, kFast}) {
             table.set(shot, 98, {2}).set(shot, 2, {shot == kFast ? 1000 : 100}).set(shot, 35, {5})
                 .set(shot, 128, {100}).setFloat(shot, 568, shot == kShortRange ? 50.0f : 5000.0f)
@@ -238,6 +240,27 @@ TEST_F(ShotFlightTest, ASweepingLaserWithAnEmptyVectorRemovesItself)
     EXPECT_EQ(shot->bDeleted, 1);
     EXPECT_TRUE(impacts().empty());
     EXPECT_TRUE(hits().empty());
+}
+
+TEST_F(ShotFlightTest, ALaserAimsAtTheFirstFoeItMayTargetAndSweepsWhatItsLinePasses)
+{
+    _OBJECT* shooter = object(kShooter, 1, 0, 1000);
+    _OBJECT* armoured = object(kArmoured, 2, 105, 200);  // nearer, but column 467 keeps it from aiming
+    _OBJECT* foe = object(kTarget, 2, 150, 200);
+    _OBJECT* far = object(kTarget, 2, 300, 290);         // 90 units beside the line: out of the sweep
+    _OBJECT* shot = launch(kLaser, 100.0f, 200.0f, 10.0f, kEast, 10.0f, 0.0f, nullptr, shooter);
+    EXPECT_EQ(getTargetObject(shot), foe);
+    EXPECT_EQ(shooter->lLongValue, 50) << "the beam ends at the target";
+    const std::vector<uint16_t> ops = hostOpcodes();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), NETMSG_SETOBJECTLONG), 1);
+    EXPECT_TRUE(do_col_contains(shot, 0, armoured));
+    EXPECT_TRUE(do_col_contains(shot, 0, foe));
+    EXPECT_FALSE(do_col_contains(shot, 0, far));
+    tick(shot);
+    ASSERT_EQ(hits().size(), 1u) << "the foe without column 467 is held, not damaged";
+    EXPECT_EQ(hits()[0].target, armoured->sObjNr);
+    EXPECT_EQ(do_obj_getColCount(shot, 0), 0);
+    EXPECT_EQ(shot->bDeleted, 1);
 }
 
 TEST_F(ShotFlightTest, AShotWhoseRangeIsUsedUpEndsWithoutImpact)
