@@ -43,6 +43,7 @@ constexpr int16_t kDebris = 8;     // class 6, bounce factor 0.5, made anywhere
 constexpr int16_t kFast = 9;       // straight shot, speed 1000
 constexpr int16_t kShooter = 10;   // class 3
 constexpr int16_t kArmoured = 11;  // class 3 with column 467 = 2: lasers damage it
+constexpr int16_t kDelayed = 12;   // straight shot, speed 100, launch delay 300 ms
 constexpr int16_t kSettings = 524;
 constexpr int32_t kTick = 100;
 
@@ -70,12 +71,12 @@ public:
             .set(kBlocker, 98, {3}).set(kBlocker, 1, {1000}).set(kBlocker, 362, {requests})
             .set(kShooter, 98, {3}).set(kShooter, 1, {1000})
             .set(kArmoured, 98, {3}).set(kArmoured, 1, {1000}).set(kArmoured, 467, {2});
-        for (int16_t shot : {kStraight, kShortRange, kLine, kLaser, kFast}) {
+        for (int16_t shot : {kStraight, kShortRange, kLine, kLaser, kFast, kDelayed}) {
             table.set(shot, 98, {2}).set(shot, 2, {shot == kFast ? 1000 : 100}).set(shot, 35, {5})
                 .set(shot, 128, {100}).setFloat(shot, 568, shot == kShortRange ? 50.0f : 5000.0f)
                 .set(shot, 129, {0, 1000});
         }
-        table.set(kLine, 138, {2}).set(kLaser, 138, {3});
+        table.set(kLine, 138, {2}).set(kLaser, 138, {3}).set(kDelayed, 422, {300});
         table.set(kRocket, 98, {2}).set(kRocket, 327, {5}).set(kRocket, 2, {500}).set(kRocket, 14, {100})
             .set(kRocket, 370, {2000}).set(kRocket, 371, {2040});
         table.set(kDebris, 98, {6}).setFloat(kDebris, 508, 0.5f).set(kDebris, 505, {10000}).set(kDebris, 559, {1})
@@ -261,6 +262,37 @@ TEST_F(ShotFlightTest, ALaserAimsAtTheFirstFoeItMayTargetAndSweepsWhatItsLinePas
     EXPECT_EQ(hits()[0].target, armoured->sObjNr);
     EXPECT_EQ(do_obj_getColCount(shot, 0), 0);
     EXPECT_EQ(shot->bDeleted, 1);
+}
+
+TEST_F(ShotFlightTest, AShotWaitsOutItsLaunchDelayThenFliesAtOnce)
+{
+    _OBJECT* shot = launch(kDelayed, 100.0f, 200.0f, 10.0f, kEast, 10.0f, 0.0f);
+    const float expected[3] = {100.0f, 100.0f, 110.0f};
+    for (float x : expected) {
+        tick(shot);
+        EXPECT_FLOAT_EQ(shot->fFlight[kFlightX], x);
+    }
+    EXPECT_EQ(shot->lCounter, 300) << "never past the delay";
+}
+
+// The shots bound by name set themselves up, fly straight and vanish after 2000 units.
+TEST_F(ShotFlightTest, ANamedShotSetsItselfUpAndVanishesAfter2000Units)
+{
+    _OBJECT* shot = object(kFast, 1, 100, 200);
+    shot->fFlight[kFlightX] = 100.0f;
+    shot->fFlight[kFlightY] = 400.0f;
+    shot->fFlight[kFlightDirX] = 1.0f;
+    shot->fFlight[kFlightHeightOffset] = 10.0f;
+    shot->sState = kShotStateCreated;
+    int32_t ticks = 0;
+    for (; ticks < 30 && !shot->bDeleted; ++ticks) {
+        advanceGameTime(kTick);
+        do_shot_tickNamed(shot, true);
+    }
+    EXPECT_TRUE(fired(shot, kEventShotStart));
+    EXPECT_EQ(ticks, 20);
+    EXPECT_FLOAT_EQ(missileProgress(*shot), 2000.0f);
+    EXPECT_TRUE(impacts().empty());
 }
 
 TEST_F(ShotFlightTest, AShotWhoseRangeIsUsedUpEndsWithoutImpact)
