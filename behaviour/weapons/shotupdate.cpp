@@ -7,6 +7,7 @@
 #include "behaviour/events/eventservice.h"
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "behaviour/party/party.h"
 #include "behaviour/state/dme.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
@@ -23,11 +24,13 @@
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
+#include "objects/world/sectors.h"
 #include "zqgen_lib/geometry/line.h"
 #include "zqgen_lib/time/gametime.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zq {
 
@@ -150,6 +153,51 @@ void sweep(_OBJECT& shot)
         shot.bDeleted = 1;
 }
 
+// The objects of the world whose type has a request handler, gathered once per game time; objects
+// made since (new unique ids, at the tail of the used list) join at the next query.
+const std::vector<_REFOBJ>& answeringObjects()
+{
+    static const CObjectWorld* world = nullptr;
+    static int32_t time = 0;
+    static int32_t counter = 0;
+    static std::vector<_REFOBJ> refs;
+    CObjectWorld& current = objectWorld();
+    auto take = [](_OBJECT* o) {
+        if (typeLong(o->sGroup, kColRequestHandler) != 0) {
+            _REFOBJ ref;
+            setRefFromObject(ref, o);
+            refs.push_back(ref);
+        }
+    };
+    if (world != &current || time != getGameTime()) {
+        world = &current;
+        time = getGameTime();
+        refs.clear();
+        forEachObjectPtr(&current.mainUsed, [&](_OBJECT* o) {
+            take(o);
+            return 0;
+        });
+    } else if (counter != current.uniqueIdCounter) {
+        for (uint32_t index = current.mainUsed.tail; index;) {
+            const _OBJECTPTRITEM& item = objectPtrItem(index);
+            index = item.pPrev;
+            if (item.object->lUniqueId < counter)
+                break;
+            take(item.object);
+        }
+    }
+    counter = current.uniqueIdCounter;
+    return refs;
+}
+
+// The rectangle query's order: party grid by party grid, then cell rows and columns.
+int64_t collectionOrder(const _OBJECT& o)
+{
+    const int64_t row = int64_t(objectMapY(o)) / kSectorCellSize;
+    const int64_t column = int64_t(objectMapX(o)) / kSectorCellSize;
+    return (int64_t(o.sParty) << 40) | (row << 20) | column;
+}
+
 bool flies(int32_t kind)
 {
     return kind >= 0 && kind < kFlightKindsEnd && kind != kFlightNone;
@@ -255,22 +303,34 @@ _OBJECT* do_shot_findHitObject(_OBJECT* shot, int32_t param)
     if (!shot)
         return nullptr;
     const float* v = shot->line.fValues;
-    int32_t rect[4] = {int32_t(std::min(v[0], v[1])) - kHitObjectMargin, int32_t(std::min(v[2], v[3])) - kHitObjectMargin,
-                       int32_t(std::max(v[0], v[1])) + kHitObjectMargin, int32_t(std::max(v[2], v[3])) + kHitObjectMargin};
-    _OBJECTPTRS* list = GetNextFreeObjectPtrs();
-    LockAndClearObjectPtrs(list);
-    collectObjectsInRect(rect, list);
+    const int32_t left = int32_t(std::min(v[0], v[1])) - kHitObjectMargin;
+    const int32_t right = int32_t(std::max(v[0], v[1])) + kHitObjectMargin;
+    const int32_t top = int32_t(std::min(v[2], v[3])) - kHitObjectMargin;
+    const int32_t bottom = int32_t(std::max(v[2], v[3])) + kHitObjectMargin;
+    // Only objects whose type has a request handler can answer: the party grids' objects in the
+    // rectangle, in the order the rectangle query collects them.
     _OBJECT* found = nullptr;
-    for (_OBJECT* o : objectPtrsMembers(list)) {
-        if (o == shot)
+    int64_t foundOrder = 0;
+    for (const _REFOBJ& ref : answeringObjects()) {
+        _OBJECT* o = getRefObjectValid(ref);
+        if (!o || o == shot || !(o->lObjAttribs3 & kAttr3InPartyGrid) || (o->sOpsId & kHiddenKeyBit))
+            continue;
+        const _PARTY* party = partyRecord(o->sParty);
+        if (!party || !party->bActive)
+            continue;
+        const int32_t x = int32_t(objectMapX(*o));
+        const int32_t y = int32_t(objectMapY(*o));
+        if (x < left || x > right || y < top || y > bottom)
+            continue;
+        const int64_t order = collectionOrder(*o);
+        if (found && order >= foundOrder)
             continue;
         const RequestAnswer answer = do_obj_request(o, shot, kRequestStopsShot, param);
         if (!answer.isNone() && answer.asInteger() != 0) {
             found = o;
-            break;
+            foundOrder = order;
         }
     }
-    releaseObjectPtrs(list);
     return found;
 }
 

@@ -44,12 +44,18 @@ constexpr int16_t kFast = 9;       // straight shot, speed 1000
 constexpr int16_t kShooter = 10;   // class 3
 constexpr int16_t kArmoured = 11;  // class 3 with column 467 = 2: lasers damage it
 constexpr int16_t kDelayed = 12;   // straight shot, speed 100, launch delay 300 ms
+constexpr int16_t kStopper = 13;   // class 4, answers request 60: shots near it hit it
 constexpr int16_t kSettings = 524;
 constexpr int32_t kTick = 100;
 
 RequestAnswer blockerRequests(_OBJECT*, _OBJECT*, int32_t code, int32_t)
 {
     return code == kReqAbsorbHit2 ? RequestAnswer::integer(1) : RequestAnswer::none();
+}
+
+RequestAnswer stopperRequests(_OBJECT*, _OBJECT*, int32_t code, int32_t)
+{
+    return code == kReqStopsShot ? RequestAnswer::integer(1) : RequestAnswer::none();
 }
 
 class ShotFlightTest : public HostClientWorlds {
@@ -66,10 +72,12 @@ public:
         g_partyRelations.set(1, 2, CPartyRelations::kHostile);
         g_partyRelations.set(2, 1, CPartyRelations::kHostile);
         const int32_t requests = handlerTable().add(HandlerKind::Request, &blockerRequests, "blockerRequests");
+        const int32_t stops = handlerTable().add(HandlerKind::Request, &stopperRequests, "stopperRequests");
         TypeTable table;
         table.set(kTarget, 98, {3}).set(kTarget, 35, {10}).set(kTarget, 1, {1000})
             .set(kBlocker, 98, {3}).set(kBlocker, 1, {1000}).set(kBlocker, 362, {requests})
             .set(kShooter, 98, {3}).set(kShooter, 1, {1000})
+            .set(kStopper, 98, {4}).set(kStopper, 1, {1000}).set(kStopper, 362, {stops})
             .set(kArmoured, 98, {3}).set(kArmoured, 1, {1000}).set(kArmoured, 467, {2});
         for (int16_t shot : {kStraight, kShortRange, kLine, kLaser, kFast, kDelayed}) {
             table.set(shot, 98, {2}).set(shot, 2, {shot == kFast ? 1000 : 100}).set(shot, 35, {5})
@@ -293,6 +301,25 @@ TEST_F(ShotFlightTest, ANamedShotSetsItselfUpAndVanishesAfter2000Units)
     EXPECT_EQ(ticks, 20);
     EXPECT_FLOAT_EQ(missileProgress(*shot), 2000.0f);
     EXPECT_TRUE(impacts().empty());
+}
+
+// An object answering request 60 near the flight line takes the shot: a foe's with its damage,
+// an ally's with none.
+TEST_F(ShotFlightTest, AnObjectThatStopsShotsTakesTheImpact)
+{
+    for (const int16_t party : {2, 1}) {
+        shotImpactRecords().clear();
+        _OBJECT* stopper = object(kStopper, party, 300, 300);
+        _OBJECT* shot = launch(kStraight, 100.0f, 200.0f, 10.0f, kEast, 10.0f, 0.0f);
+        tick(shot);
+        ASSERT_EQ(impacts().size(), 1u) << party;
+        EXPECT_TRUE(impacts()[0].hitTarget);
+        EXPECT_EQ(impacts()[0].x, 110);
+        EXPECT_EQ(impacts()[0].damage, party == 2 ? 100 : 0);
+        EXPECT_EQ(getTargetObject(shot), stopper);
+        EXPECT_EQ(shot->bDeleted, 1);
+        stopper->bDeleted = 1;
+    }
 }
 
 TEST_F(ShotFlightTest, AShotWhoseRangeIsUsedUpEndsWithoutImpact)
