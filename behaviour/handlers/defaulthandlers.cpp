@@ -10,9 +10,11 @@
 #include "behaviour/units/objectupdate.h"
 #include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/shotlaunch.h"
+#include "behaviour/weapons/shotupdate.h"
 #include "commands/gameshell.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/messages/objectmessages.h"
+#include "objects/motion/objectsteering.h"
 #include "objects/processing/objectentry.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/time/gametime.h"
@@ -58,7 +60,15 @@ void ProcessDefault(_OBJECT* object)
     stepGuarding(*object);
 }
 
-void ProcessDefaultClass2(_OBJECT*) {}
+void ProcessDefaultClass2(_OBJECT* object)
+{
+    if (!object)
+        return;
+    if (objectsOnClient())
+        applyPositionCorrection(*object);
+    if (do_shot_tickLaunchDelay(object, true))
+        do_shot_tick(object);
+}
 
 void ProcessDefaultClass3(_OBJECT* object)
 {

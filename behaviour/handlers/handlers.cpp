@@ -4,6 +4,7 @@
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/screengeometry.h"
 #include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/weapons/shotupdate.h"
 #include "commands/gameshell.h"
 
 namespace zq {
@@ -658,12 +659,14 @@ RequestAnswer reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
     return RequestAnswer::none();
 }
 
-void ProcessLittleMissile(_OBJECT*)
+void ProcessLittleMissile(_OBJECT* object)
 {
+    do_shot_tickNamed(object, true);
 }
 
-void ProcessMGShot(_OBJECT*)
+void ProcessMGShot(_OBJECT* object)
 {
+    do_shot_tickNamed(object, false);
 }
 
 void ProcessNavigationPoint(_OBJECT*)
@@ -678,8 +681,9 @@ void ProcessStandardEmitter(_OBJECT*)
 {
 }
 
-void ProcessTestShot(_OBJECT*)
+void ProcessTestShot(_OBJECT* object)
 {
+    do_shot_tickNamed(object, false);
 }
 
 void ProcessTestUnit(_OBJECT* object)

@@ -1,6 +1,7 @@
 // The client actions of the object replication messages.
 #include "commands/replication/objectreplication.h"
 
+#include "behaviour/weapons/shotflight.h"
 #include "commands/gameshell.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgcodec.h"
@@ -250,6 +251,9 @@ void onPositionImm(NetMsgContext& ctx)
         return;
     ctx.object->fSubX = float(m.x);
     ctx.object->fSubY = float(m.y);
+    // A shot flies on from there (a rocket turning above its target).
+    if (getTypeClass(ctx.object->sGroup) == 2)
+        do_shot_setFlightPoint(ctx.object, float(m.x), float(m.y));
 }
 
 void onStartDying(NetMsgContext& ctx)

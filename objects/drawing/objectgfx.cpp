@@ -161,6 +161,12 @@ float gfxPointMapY(int32_t point, int32_t direction, const _OBJECT& object)
     return chosenGfxPoint(p, object, point, direction) ? pointMapY(object, p) : objectMapY(object);
 }
 
+float gfxPointHeight(int32_t point, int32_t direction, const _OBJECT& object)
+{
+    MeshPoint3D p;
+    return chosenGfxPoint(p, object, point, direction) ? p.z / kTenths : 0.0f;
+}
+
 float gfxPointOffset(const _OBJECT& object)
 {
     const TypePoints points = objectGfxPoints(object);

@@ -59,6 +59,8 @@ bool objectGfxPoint(MeshPoint3D& out, const _OBJECT& object, int32_t direction);
 // when the aim turn period is -1, else the aim direction. The object's map point without points.
 float gfxPointMapX(int32_t point, int32_t direction, const _OBJECT& object);
 float gfxPointMapY(int32_t point, int32_t direction, const _OBJECT& object);
+// Height of the same point above the object's ground, in map units; 0 without gfx points.
+float gfxPointHeight(int32_t point, int32_t direction, const _OBJECT& object);
 // y of the current gfx point less the pivot's y, in map units; 0 without gfx points.
 float gfxPointOffset(const _OBJECT& object);
 // The gfx point index becomes the burst shot index modulo the number of gfx points.
