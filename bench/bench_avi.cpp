@@ -1,6 +1,7 @@
 // The intro video's cost per frame: one 1024 × 576 MJPEG frame of the sample intro decoded by the
 // AVI reader, converted to ARGB and uploaded into the 1024 × 1024 video texture (headless OpenGL),
-// against libjpeg-turbo decoding the same picture alone; 30 frames a second leave 33 ms.
+// against libjpeg-turbo decoding the same picture alone; 30 frames a second leave 33 ms. One
+// iteration is one frame, so the times are milliseconds per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -73,8 +74,6 @@ void BM_LibjpegDecodeAlone(benchmark::State& state)
         jpeg_destroy_decompress(&info);
         benchmark::DoNotOptimize(rgb.data());
     }
-    state.counters["ms/frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LibjpegDecodeAlone)->Unit(benchmark::kMillisecond);
 
@@ -108,8 +107,6 @@ void BM_IntroFrameDecodeConvertUpload(benchmark::State& state)
         }
     }
     api.texture_release(&texture);
-    state.counters["ms/frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IntroFrameDecodeConvertUpload)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@
 #include "commands/session/sessioncontrol.h"
 #include "map/level/levelcalls.h"
 #include "net/chatclients.h"
+#include "objects/interface/gameevents.h"
 #include "platform/threads/clock.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/io/datastream.h"
@@ -377,18 +378,27 @@ TEST_F(BusCommandsTest, EventCodesPlayTheirSounds)
     }
 }
 
-TEST_F(BusCommandsTest, TheVoiceFilterLetsKindsPassByTheirIntervalAndDropsOtherParties)
+namespace {
+
+// An item database whose settings row 524 holds the voice interval in column 569.
+void loadVoiceInterval(int32_t ms)
 {
-    // Row 524, column 569: the interval, 2000 ms.
     CItemDbWriter writer;
     writer.propertyNames.assign(570, "p");
     const int16_t none = writer.addClass({});
     const int16_t voice = writer.addClass({569});
     for (int i = 0; i < 524; ++i)
         writer.addItem("row", none, {});
-    writer.addItem("voices", voice, {CIdbWriterCell::makeLong(2000)});
+    writer.addItem("voices", voice, {CIdbWriterCell::makeLong(ms)});
     const std::vector<uint8_t> bytes = writer.build();
     ASSERT_TRUE(g_itemDb.readBytes(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+TEST_F(BusCommandsTest, TheVoiceFilterLetsKindsPassByTheirIntervalAndDropsOtherParties)
+{
+    loadVoiceInterval(2000);
 
     _message& bus = _message::getInstance();
     auto voiceMessage = [](int32_t kind, int32_t party) {
@@ -439,6 +449,30 @@ TEST_F(BusCommandsTest, UnitVoicesWaitThirtySecondsAndStayQuietWhenMuted)
     unitVoice();
     EXPECT_EQ(steps(), std::vector<std::string>{"(call) playUnitVoice 1 3\n"});
     g_soundCalls.partyRace = nullptr;
+}
+
+TEST_F(BusCommandsTest, AConstructionNoticePlaysItsPartysMessage)
+{
+    // A finished building of the local party is a game event of type 2: its voice notice passes the
+    // filter and plays message 6 of the party's race; another party's event says nothing here.
+    loadVoiceInterval(2000);
+    g_soundCalls.partyRace = [](int32_t party) { return party == 2 ? 3 : 1; };
+    setLocalParty(2);
+    _message& bus = _message::getInstance();
+    bus.addListener(kChannelVoice, OnVoiceMessage);
+    bus.addListener(kChannelUnitVoice, OnUnitVoice);
+    addGameEvent(kGameEventConstructionDone, 0, 3, 100, 100);
+    addGameEvent(kGameEventConstructionDone, 0, 2, 200, 200);
+    bus.dispatchAll(kChannelVoice);
+    bus.dispatchAll(kChannelUnitVoice);
+    bus.removeListener(kChannelVoice, OnVoiceMessage, nullptr);
+    bus.removeListener(kChannelUnitVoice, OnUnitVoice, nullptr);
+
+    EXPECT_EQ(steps(), std::vector<std::string>{"(call) playUnitVoice 6 3\n"});
+    EXPECT_EQ(gameEvents().count(), 1);
+    gameEvents().clear();
+    g_soundCalls.partyRace = nullptr;
+    g_itemDb.clear();
 }
 
 TEST_F(BusCommandsTest, ServiceNoticesAreCheckedBeforeTheyAreRead)
