@@ -1,6 +1,6 @@
 // End to end on the dedicated server's path: the sample level's two Har squads, sent at each
-// other across open ground, fire at each other by the weapon step; their machine-gun shots leave
-// from the fire points toward the targets, and two runs give the same records.
+// other across open ground, fire at each other by the weapon step; every shot event makes one
+// machine-gun shot of the firing Har, and two runs give the same records.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
@@ -14,10 +14,10 @@
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,8 +41,8 @@ const SquadOrder kOrders[] = {{4, 1000, 1400}, {14, 1250, 1400}};
 struct BattleRun {
     std::vector<std::string> failures;
     int32_t shotsFired[3] = {};   // events 303 by party
-    int32_t shotsSeen = 0;        // shot objects of the machine gun found after the ticks
-    int32_t shotsAimedWell = 0;   // of those, shots whose flight start lies within 40 of a Har
+    int32_t shotsSeen = 0;        // machine-gun shot objects made in the ticks
+    int32_t shotsOfHars = 0;      // of those, shots of a Har's party whose parent is that Har
     int32_t hits = 0;             // Har energy lost in total
     int32_t dead = 0;
     std::vector<uint64_t> hashes;
@@ -117,19 +117,17 @@ protected:
                 if (event == kEventShotFired && o && o->sGroup == kHar && o->sParty >= 1 && o->sParty <= 2)
                     ++r.shotsFired[o->sParty];
             }
+            forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+                if (o->sGroup != kMgShot || o->lPlacedTime != getGameTime())
+                    return 0;
+                ++r.shotsSeen;
+                const _OBJECT* parent = getRefObjectLive(o->parentRef);
+                r.shotsOfHars += parent && parent->sGroup == kHar && parent->sParty == o->sParty;
+                return 0;
+            });
             if (tick % kHashEvery == 0)
                 r.hashes.push_back(worldHash(world));
         }
-        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
-            if (o->sGroup != kMgShot || o->bDeleted)
-                return 0;
-            ++r.shotsSeen;
-            for (const _OBJECT* har : hars)
-                if (std::hypot(o->fFlight[0] - (har->fSubX + har->sAnchorX),
-                               o->fFlight[1] / 2.0f - (har->fSubY + har->sAnchorY)) <= 40.0f)
-                    return ++r.shotsAimedWell, 0;
-            return 0;
-        });
         int32_t energyAfter = 0;
         for (const _OBJECT* har : hars) {
             r.dead += har->bDestroyed != 0 || har->lUniqueId == -1;
@@ -151,8 +149,9 @@ TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
     // Both parties fire, in salvos of two.
     EXPECT_GT(first.shotsFired[1], 4);
     EXPECT_GT(first.shotsFired[2], 4);
-    // Every shot still in the world left from a Har's fire point.
-    EXPECT_EQ(first.shotsAimedWell, first.shotsSeen);
+    // Each shot is a machine-gun shot of its Har's party.
+    EXPECT_EQ(first.shotsSeen, first.shotsFired[1] + first.shotsFired[2]);
+    EXPECT_EQ(first.shotsOfHars, first.shotsSeen);
 
     const BattleRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});
