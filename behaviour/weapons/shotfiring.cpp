@@ -8,7 +8,6 @@
 #include "commands/protocol/netmsgrecords.h"
 #include "objects/drawing/objectgfx.h"
 #include "objects/messages/groupmessages.h"
-#include "objects/motion/aiming.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectcreation.h"
@@ -39,6 +38,7 @@ constexpr int32_t kRollRange = 10000;
 constexpr float kHeightScale = 1.176f;
 constexpr uint16_t kOtaoShotTarget = 0x8004;
 constexpr int32_t kOtaoShotTargetParam = 0x61A80007;
+constexpr uint32_t kAttr4WeaponSwitchedOff = 1u << 23;
 constexpr uint32_t kAttr3TargetPointBits = 3u;
 constexpr uint32_t kAttr3TargetOnGround = 1u;
 // Events of the fire points 0..5.
@@ -144,7 +144,7 @@ void do_obj_resetReloadOnSalvo(_OBJECT* object)
 
 void do_obj_fireShot(_OBJECT* object)
 {
-    if (!object || object->sWeaponType <= 0 || (object->lObjAttribs4 & kAttr4WeaponOff))
+    if (!object || object->sWeaponType <= 0 || (object->lObjAttribs4 & kAttr4WeaponSwitchedOff))
         return;
     _OBJECT& shooter = *object;
     const int16_t weapon = shooter.sWeaponType;

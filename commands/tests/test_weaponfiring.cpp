@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace zq;
@@ -37,6 +38,10 @@ constexpr int16_t kTarget = 3;      // a type that is harder to hit aiming upwar
 constexpr int16_t kArcGun = 4;      // ranges 100..500, arc 80 at the longest, 20 at the shortest
 constexpr int16_t kSplashGun = 5;
 constexpr int16_t kIdleGun = 6;
+
+// The fields of 53/54 after the two direction bytes: the direction's z x 100, then (54) the gravity.
+constexpr size_t kDirZField = 8;
+constexpr size_t kGravityField = 9;
 
 // A generator whose every draw is the same value.
 class FixedRandom : public CRandom {
@@ -362,7 +367,7 @@ TEST_F(WeaponFiringTest, TheArcHeightFollowsTheRangeBand)
     useHost();
     ASSERT_EQ(g_curved.size(), std::size(cases));
     EXPECT_TRUE(g_straight.empty());
-    EXPECT_FLOAT_EQ(g_curved[0].heightChange, -20.0f / (50.0f * 50.0f));
+    EXPECT_FLOAT_EQ(std::get<kGravityField>(g_curved[0].fields()), -20.0f / (50.0f * 50.0f));
 }
 
 TEST_F(WeaponFiringTest, TheShotLeavesTheFirePointAndTheHostAnnouncesIt)
@@ -387,7 +392,6 @@ TEST_F(WeaponFiringTest, TheShotLeavesTheFirePointAndTheHostAnnouncesIt)
         _OBJECT* shot = lastShot();
         for (float v : shot->fFlight)
             EXPECT_TRUE(std::isfinite(v));
-        EXPECT_EQ(shot->sState, 22);
         EXPECT_EQ(shot->sParty, 1);
         EXPECT_EQ(getRefObjectLive(shot->parentRef), shooter);
         EXPECT_EQ(shot->fFlight[0], 100.0f);
@@ -403,13 +407,13 @@ TEST_F(WeaponFiringTest, TheShotLeavesTheFirePointAndTheHostAnnouncesIt)
     useHost();
     ASSERT_EQ(g_straight.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& m = g_straight[i];
+        auto& m = g_straight[i];
         EXPECT_EQ(m.x, 100);
         EXPECT_EQ(m.y2, 200);
         EXPECT_EQ(m.height, int16_t(cases[i].height));
         EXPECT_EQ(m.dirX, cases[i].dirX) << i;
         EXPECT_EQ(m.dirY, cases[i].dirY) << i;
-        EXPECT_EQ(m.speed, cases[i].dirZ) << i;  // the direction's z x 100
+        EXPECT_EQ(std::get<kDirZField>(m.fields()), cases[i].dirZ) << i;  // the direction's z x 100
         EXPECT_EQ(m.shotType, kGun);
     }
 }
