@@ -1,10 +1,11 @@
 // Speed of the route server answering a burst of move requests: a 256 x 256-cell level of rooms
 // whose walls have doorways placed from a seed, 1,000 units at free cells each with a move
 // request, frames of 16.7 ms game time. Reports the game time until the last path was sent, the
-// largest and the 99th-percentile thread CPU time of one run, cells searched per ms, and the length of
-// the paths against a plain A* (binary heap, octile heuristic, weights 2 and 3 plus the cell cost)
-// over the same cost map and queries. Arguments: the search budget in cells per elapsed ms, and
-// whether the requests keep the move request's frame breaks.
+// largest and the 99th-percentile thread CPU time of one run, cells searched per ms, and the length
+// and the CPU time per path against a plain A* (binary heap, octile heuristic, weights 2 and 3 plus
+// the cell cost) over the same cost map and queries, timed in the same run. Arguments: the search
+// budget in cells per elapsed ms (0: the server's default), and whether the requests keep the move
+// request's frame breaks.
 #include "bench/roomlevel.h"
 #include "bench/silentmessages.h"
 #include "movement/routeserver.h"
@@ -166,7 +167,8 @@ void BM_RouteBurst(benchmark::State& state)
     paths->prepath(attributes, "bench");
     auto server = std::make_unique<CRouteServer>();
     server->setLevel(paths.get(), &attributes);
-    server->setBudgetPerMs(int32_t(state.range(0)));
+    if (state.range(0) > 0)
+        server->setBudgetPerMs(int32_t(state.range(0)));
 
     Lcg rng{99};
     std::vector<Query> queries;
@@ -220,7 +222,16 @@ void BM_RouteBurst(benchmark::State& state)
     terrain.createMap(kCells, kCells);
     terrain.rebuildFromTerrain(attributes);
     terrain.fillBorder(kRouteBorder, kCostBlocked);
+    // The plain A* over every query, timed alone.
+    std::vector<AStarResult> plain(static_cast<size_t>(kUnits));
+    const double a0 = threadMs();
+    for (int32_t i = 0; i < kUnits; ++i) {
+        const Query& q = queries[size_t(i)];
+        plain[size_t(i)] = aStar(terrain, q.sx, q.sy, q.tx, q.ty);
+    }
+    const double aStarMs = threadMs() - a0;
     double ratio = 0.0;
+    double worst = 0.0;
     int32_t compared = 0;
     int32_t answered = 0;
     for (int32_t i = 0; i < kUnits; ++i) {
@@ -229,10 +240,10 @@ void BM_RouteBurst(benchmark::State& state)
         if (length < 0.0)
             continue;
         ++answered;
-        const Query& q = queries[size_t(i)];
-        const AStarResult a = aStar(terrain, q.sx, q.sy, q.tx, q.ty);
+        const AStarResult& a = plain[size_t(i)];
         if (a.cost > 0 && a.length > 0.0) {
             ratio += length / a.length;
+            worst = std::max(worst, length / a.length);
             ++compared;
         }
     }
@@ -243,6 +254,11 @@ void BM_RouteBurst(benchmark::State& state)
     state.counters["answered"] = answered;
     state.counters["cells_total"] = double(cells);
     state.counters["length_vs_astar"] = compared ? ratio / compared : 0.0;
+    state.counters["length_vs_astar_max"] = worst;
+    state.counters["us_per_path"] = answered ? searchMs * 1000.0 / answered : 0.0;
+    state.counters["astar_us_per_path"] = aStarMs * 1000.0 / kUnits;
+    state.counters["cpu_vs_astar"] = answered && aStarMs > 0.0 ? (searchMs / answered) / (aStarMs / kUnits) : 0.0;
+    state.counters["budget"] = server->budgetPerMs();
 
     for (int32_t i = 0; i < kUnits; ++i)
         freeObjectPath(*world->mainObject(i));
@@ -251,7 +267,7 @@ void BM_RouteBurst(benchmark::State& state)
     setRandom(nullptr);
 }
 BENCHMARK(BM_RouteBurst)
-    ->ArgsProduct({{150, 1500, 6000, 20000}, {1, 0}})
+    ->ArgsProduct({{0, 150, 1000, 1500, 2000, 6000, 20000}, {1, 0}})
     ->ArgNames({"cells_per_ms", "breaks"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

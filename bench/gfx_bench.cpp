@@ -5,9 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <epoxy/gl.h>
+
+#include "bench/glquadreference.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
 #include "gfx/fonts/font.h"
@@ -53,6 +58,27 @@ void openFont(Bench& b) {
     for (int i = 0; i < kLineGlyphs; ++i) b.lines[l] += letters[(l * 7 + i * 3) % letters.size()];
 }
 
+// The pixels of quad texture t: 64 x 64 A1R5G5B5, all opaque.
+std::vector<uint16_t> texturePixels(int t) {
+  std::vector<uint16_t> pixels(64 * 64);
+  for (int i = 0; i < 64 * 64; ++i) pixels[size_t(i)] = static_cast<uint16_t>(0x8000 | (i * 37 + t * 0x1111));
+  return pixels;
+}
+
+// The quads of the frame: a texture per 25, a colour per 10, the blend mode switching per 50.
+const std::vector<bench::ReferenceQuad>& frameQuads() {
+  static const std::vector<bench::ReferenceQuad> quads = [] {
+    std::vector<bench::ReferenceQuad> q;
+    for (int i = 0; i < kQuads; ++i) {
+      const int c = i - i % 10;
+      q.push_back({(i / 25) % 4, (i * 37) % (kWidth - 32), (i * 53) % (kHeight - 32), 32, 32,
+                   0xFF000000u | static_cast<uint32_t>(c * 2654435761u >> 8), static_cast<int16_t>((i / 50) % 2 ? 3 : 0)});
+    }
+    return q;
+  }();
+  return quads;
+}
+
 std::unique_ptr<Bench> open(bool gl) {
   gapiSetReportSink([](const std::string&) {});
   auto bench = std::make_unique<Bench>();
@@ -72,8 +98,8 @@ std::unique_ptr<Bench> open(bool gl) {
     api.texture_create(&b.textures[t], 0, 64, 64, GAPI_FMT_A1R5G5B5);
     void* pixels = nullptr;
     if (api.texture_open(&b.textures[t], &pixels) != 0) continue;
-    auto* p = static_cast<uint16_t*>(pixels);
-    for (int i = 0; i < 64 * 64; ++i) p[i] = static_cast<uint16_t>(0x8000 | (i * 37 + t * 0x1111));
+    const std::vector<uint16_t> p = texturePixels(t);
+    std::copy(p.begin(), p.end(), static_cast<uint16_t*>(pixels));
     api.texture_close();
   }
   b.engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
@@ -87,10 +113,12 @@ size_t recordFrame(Bench& b) {
   e.beginPipe();
   e.sceneBegin();
   e.setViewport(0, 0, kWidth, kHeight, 0);
-  for (int i = 0; i < kQuads; ++i) {
-    if (i % 50 == 0) e.setBlendFx(static_cast<int16_t>((i / 50) % 2 ? 3 : 0));
-    if (i % 10 == 0) e.setColor(0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8));
-    e.drawRectTexture(&b.textures[(i / 25) % 4], (i * 37) % (kWidth - 32), (i * 53) % (kHeight - 32), 32, 32);
+  const std::vector<bench::ReferenceQuad>& quads = frameQuads();
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const bench::ReferenceQuad& q = quads[i];
+    if (i % 50 == 0) e.setBlendFx(q.blend);
+    if (i % 10 == 0) e.setColor(q.argb);
+    e.drawRectTexture(&b.textures[q.texture], q.x, q.y, q.w, q.h);
   }
   e.sceneEnd();
   e.sceneFlush();
@@ -150,10 +178,48 @@ void BM_RecordReplayFrame_GL(benchmark::State& state) { runFrames(state, true, t
 void BM_TextFrame_Null(benchmark::State& state) { runFrames(state, false, true, recordTextFrame); }
 void BM_TextFrame_GL(benchmark::State& state) { runFrames(state, true, true, recordTextFrame); }
 
+// The quad frame on the OpenGL device beside a plain OpenGL program drawing the same quads on the
+// same context, frame for frame in turns, each finished before the clock stops.
+void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
+  std::unique_ptr<Bench> opened = open(true);
+  Bench& b = *opened;
+  if (!b.engine || !b.engine->api().hasDevice()) {
+    state.SkipWithError("no device (OpenGL 3.3 through SDL's offscreen driver and Mesa)");
+    return;
+  }
+  bench::GlQuadReference reference;
+  if (!reference.open(kWidth, kHeight, {texturePixels(0), texturePixels(1), texturePixels(2), texturePixels(3)})) {
+    state.SkipWithError("the plain OpenGL program could not be made");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ours{};
+  Clock::duration plain{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    recordFrame(b);
+    b.engine->executePipe();
+    b.engine->clearPipe();
+    glFinish();
+    const Clock::time_point middle = Clock::now();
+    reference.drawFrame(frameQuads());
+    glFinish();
+    ours += middle - start;
+    plain += Clock::now() - middle;
+  }
+  const auto ms = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["ours_ms"] = ms(ours);
+  state.counters["plain_gl_ms"] = ms(plain);
+  state.counters["ratio"] = ms(plain) > 0 ? ms(ours) / ms(plain) : 0.0;
+}
+
 BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReplayFrame_Null)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReplayFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextFrame_Null)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuadFrameAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -64,34 +64,49 @@ void CAddMap::grow(uint16_t value)
         return;
     const _rect c = getClip();
     const int32_t w = getWidth();
+    const int32_t h = getHeight();
+    const int32_t x0 = std::max(c.x0, 0);
+    const int32_t x1 = std::min(c.x1, w - 1);
+    const int32_t y0 = std::max(c.y0, 0);
+    const int32_t y1 = std::min(c.y1, h - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
     uint16_t* cells = data();
-    auto marks = [&](int32_t x, int32_t y) {
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0)
-                    continue;
-                const int32_t nx = x + dx;
-                const int32_t ny = y + dy;
-                if (!isInside(nx, ny))
-                    continue;
-                const uint16_t n = cells[ny * w + nx];
-                if (n != 0 && n != kCostGrowMark)
-                    return true;
-            }
+    const int32_t n = x1 - x0 + 1;
+    // near[x - x0] of a row: an obstacle (non-zero, not the mark) among the cells x - 1 .. x + 1 of
+    // that row. The rows are taken before any cell of theirs changes, so that this pass's own
+    // cells count as marks (no obstacle) as the mark-then-set order of the operation has it.
+    thread_local std::vector<uint8_t> rows;
+    rows.resize(size_t(3 * n));
+    uint8_t* near[3] = {rows.data(), rows.data() + n, rows.data() + 2 * n};
+    const auto obstacle = [](uint16_t v) { return v != 0 && v != kCostGrowMark; };
+    const auto take = [&](int32_t y, uint8_t* out) {
+        if (y < 0 || y >= h) {
+            std::fill(out, out + n, uint8_t(0));
+            return;
         }
-        return false;
+        const uint16_t* row = cells + y * w;
+        bool left = x0 > 0 && obstacle(row[x0 - 1]);
+        bool here = obstacle(row[x0]);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const bool right = x + 1 < w && obstacle(row[x + 1]);
+            out[x - x0] = uint8_t(left || here || right);
+            left = here;
+            here = right;
+        }
     };
-    for (int32_t y = std::max(c.y0, 0); y <= c.y1 && y < getHeight(); ++y) {
-        for (int32_t x = std::max(c.x0, 0); x <= c.x1 && x < w; ++x) {
-            if (cells[y * w + x] == 0 && marks(x, y))
-                cells[y * w + x] = kCostGrowMark;
+    take(y0 - 1, near[0]);
+    take(y0, near[1]);
+    for (int32_t y = y0; y <= y1; ++y) {
+        take(y + 1, near[2]);
+        uint16_t* row = cells + y * w;
+        for (int32_t x = x0; x <= x1; ++x) {
+            uint16_t& cell = row[x];
+            const int32_t i = x - x0;
+            if ((cell == 0 && (near[0][i] | near[1][i] | near[2][i])) || cell == kCostGrowMark)
+                cell = value;
         }
-    }
-    for (int32_t y = std::max(c.y0, 0); y <= c.y1 && y < getHeight(); ++y) {
-        for (int32_t x = std::max(c.x0, 0); x <= c.x1 && x < w; ++x) {
-            if (cells[y * w + x] == kCostGrowMark)
-                cells[y * w + x] = value;
-        }
+        std::rotate(near, near + 1, near + 3);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "objects/motion/pathfollowing.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/records/objext.h"
+#include "objects/records/routesize.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -45,6 +46,8 @@ constexpr uint32_t kCellNoGoal = 0x2000000;
 constexpr uint32_t kCellGoalAlways = 0x4000000;
 constexpr int32_t kSmoothSteps = 20;
 constexpr int32_t kCells = CPathSectors::kCellsPerSector;
+// Preparing the maps of a corridor costs about as much per this many cells as searching one.
+constexpr int32_t kPreparedCellsPerBudgetCell = 4;
 
 struct StepName {
     uint16_t kind;
@@ -156,6 +159,8 @@ void CRouteServer::setLevel(CPathWorld* world, CMemRectBuffer* attributes)
     m_attributes = attributes;
     m_sectors = nullptr;
     m_corridor.clear();
+    m_goalSearch.reset();
+    m_seedPending = false;
     if (world)
         world->search.reset();
 }
@@ -250,6 +255,8 @@ void CRouteServer::clear()
     m_pending.fill(0);
     m_reserved.clear();
     m_pathCount = 0;
+    m_goalSearch.reset();
+    m_seedPending = false;
 }
 
 void CRouteServer::cancelRouteRequests(const _OBJECT& object)
@@ -326,11 +333,12 @@ void CRouteServer::run(int32_t elapsed)
             removeHead();
             continue;
         }
-        if (head.kind() == RA_CMD_IP_FILLMAP && budget <= 0)
-            return;  // the frame's search budget is spent
+        const uint16_t kind = head.kind();
+        if ((kind == RA_CMD_IP_FILLMAP || kind == RA_CMD_IP_PREPAREMAPS) && budget <= 0)
+            return;  // the frame's budget is spent
+        m_stepWork = 0;
         const Outcome outcome = runStep(head, *owner, flush, flush ? kFlushBudget : budget);
-        if (head.kind() == RA_CMD_IP_FILLMAP && m_world)
-            budget -= m_world->search.lastExpanded();
+        budget -= m_stepWork;
         if (outcome == Outcome::Unfinished)
             return;
         if (outcome == Outcome::Failed) {
@@ -338,7 +346,8 @@ void CRouteServer::run(int32_t elapsed)
             continue;
         }
         removeHead();
-        if (outcome == Outcome::DoneStop && !flush)
+        // A break ends its request's turn; the frame serves the queue on while its budget lasts.
+        if (outcome == Outcome::DoneStop && !flush && (kind != RA_CMD_BREAK || budget <= 0))
             return;
     }
 }
@@ -417,15 +426,8 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         return Outcome::Done;
     case RA_CMD_IP_PREPAREMAPS:
         return planBetween(step, owner) ? Outcome::Done : Outcome::Failed;
-    case RA_CMD_IP_FILLMAP: {
-        if (!m_world)
-            return Outcome::Failed;
-        const CRouteSearch::Result r = m_world->search.search(m_world->routeMap, m_world->costMap, std::max(budget, 1));
-        m_cellsSearched += m_world->search.lastExpanded();
-        if (r == CRouteSearch::Result::Full)
-            return Outcome::Failed;
-        return r == CRouteSearch::Result::Finished ? Outcome::Done : Outcome::Unfinished;
-    }
+    case RA_CMD_IP_FILLMAP:
+        return fillMap(step, owner, budget);
     case RA_CMD_IP_GETDESTINATION:
         return findGoal(step, owner) ? Outcome::Done : Outcome::Failed;
     case RA_CMD_IP_FINDPATH:
@@ -486,8 +488,44 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
 
 CPathSectors& CRouteServer::sectorsFor(const _OBJECT& owner)
 {
-    (void)owner;  // every unit plans on the small-unit grid until route sizes are kept per object
-    return m_world->smallUnits;
+    return sRouteSize(owner) > 1 ? m_world->largeUnits : m_world->smallUnits;
+}
+
+const _ROUTESTEP* CRouteServer::nextGoalStep(const _ROUTESTEP& step) const
+{
+    for (size_t i = m_head + 1; i < m_steps.size(); ++i) {
+        const _ROUTESTEP& s = m_steps[i];
+        if (!sameOwner(s.owner, step.owner))
+            continue;
+        return s.kind() == RA_CMD_IP_GETDESTINATION && s.dueNow() ? &s : nullptr;
+    }
+    return nullptr;
+}
+
+CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& owner, int32_t budget)
+{
+    if (!m_world)
+        return Outcome::Failed;
+    CRouteMap& route = m_world->routeMap;
+    if (m_seedPending) {
+        // The search heads for the cell the goal step will take when the search reaches it: the
+        // first cell of its spiral that passes every test but the distance. When that cell cannot
+        // be reached the search settles every reachable cell and the goal step goes on as over a
+        // full flood.
+        m_seedPending = false;
+        int32_t gx = -1;
+        int32_t gy = -1;
+        if (const _ROUTESTEP* goal = nextGoalStep(step)) {
+            const int32_t grid = goal->first() != 0 ? goal->first() : typeLong(owner.sGroup, kColGridStep);
+            if (!spiralGoal(grid, owner, false, gx, gy))
+                gx = gy = -1;
+        }
+        m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
+    }
+    const CRouteGoalSearch::Result r = m_goalSearch.search(route, m_world->costMap, std::max(budget, 1));
+    m_cellsSearched += m_goalSearch.lastExpanded();
+    m_stepWork = m_goalSearch.lastExpanded();
+    return r == CRouteGoalSearch::Result::Finished ? Outcome::Done : Outcome::Unfinished;
 }
 
 bool CRouteServer::sectorInCorridor(int32_t sx, int32_t sy) const
@@ -621,8 +659,12 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
 
     operateDoors(step, owner, "c_opendoor", 2);
     prepareCostMap(step, owner);
-    m_world->search.seed(route, m_world->costMap, sx, sy);
+    m_seedX = sx;
+    m_seedY = sy;
+    m_seedPending = true;
+    m_goalSearch.reset();
     operateDoors(step, owner, "c_closedoor", 3);
+    m_stepWork = int32_t(m_corridor.size()) * kCells * kCells / kPreparedCellsPerBudgetCell;
     return true;
 }
 
@@ -655,17 +697,23 @@ void CRouteServer::prepareCostMap(const _ROUTESTEP& step, _OBJECT& owner)
     if (!(step.options() & kRouteNoObjects))
         markObjects(step, owner);
     if (m_formationWidth == 0 && (owner.lObjAttribs2 & kAttrib2RecentPaths))
-        cost.markRecentPoints(m_recent.data(), kRecentPoints, false);
+        cost.markRecentPoints(m_recent.data(), kRecentPoints, sRouteSize(owner) > 1);
     markCorridorWalls();
 
     const bool noBand = step.options() & (kRouteNoBand | kRouteNoBand2);
+    const int32_t growBlocked = std::max(sRouteSize(owner) - 1, 0) / 2;
+    for (const _corridorentry& e : m_corridor) {
+        setClipToSector(cost, e);
+        for (int32_t k = 0; k < growBlocked; ++k)
+            cost.grow(kCostBlocked);
+    }
     for (const _corridorentry& e : m_corridor) {
         setClipToSector(cost, e);
         for (int32_t k = 0; !noBand && k < 3; ++k)
             cost.grow(kCostBand);
     }
     cost.resetClip();
-    clearWallBands(false);
+    clearWallBands(sRouteSize(owner) > 1);
     cost.fillBorder(kRouteBorder, kCostBlocked);
     markReservedPaths(owner);
 }
@@ -801,29 +849,29 @@ void CRouteServer::markReservedPaths(const _OBJECT& owner)
 
 // ---- goal and path ----------------------------------------------------------------------------
 
-bool CRouteServer::findGoal(const _ROUTESTEP& step, _OBJECT& owner)
+bool CRouteServer::spiralGoal(int32_t grid, const _OBJECT& owner, bool reached, int32_t& gx, int32_t& gy) const
 {
-    if (!m_world || !m_world->isReady() || !m_attributes)
-        return false;
     const CRouteMap& route = m_world->routeMap;
     const CAddMap& cost = m_world->costMap;
     const int32_t w = route.getWidth();
     const int32_t h = route.getHeight();
     const int32_t tx = std::clamp(m_targetX / 16, 2, std::max(2, w - 2));
     const int32_t ty = std::clamp(m_targetY / 16, 2, std::max(2, h - 2));
-    int32_t grid = step.first() != 0 ? step.first() : typeLong(owner.sGroup, kColGridStep);
     grid = std::max(grid, 1);
     const bool hover = (owner.lObjAttribs2 & kAttrib2Hover) && typeLong(owner.sGroup, kColHoverAccept) != 0;
     const auto* attributes = static_cast<const uint32_t*>(m_attributes->getCells());
+    const int32_t start = m_seedY * w + m_seedX;
     const auto accepts = [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= w || y >= h || !sectorInCorridor(x / kCells, y / kCells))
             return false;
-        if (route.data()[y * w + x] == kDistUnreached || x >= m_attributes->getWidth() || y >= m_attributes->getHeight())
+        if (x >= m_attributes->getWidth() || y >= m_attributes->getHeight())
             return false;
+        const uint16_t c = cost.data()[y * w + x];
+        if (reached ? route.data()[y * w + x] == kDistUnreached : (c == kCostBlocked && y * w + x != start))
+            return false;  // never reached (only the start cell is reached while blocked)
         const uint32_t a = attributes[y * m_attributes->getWidth() + x];
         if (hover)
             return !(a & (kAttribWall | kCellNoGoal)) || (a & kCellGoalAlways);
-        const uint16_t c = cost.data()[y * w + x];
         return (c != kCostBlocked && !(a & kCellNoGoal)) || (a & kCellGoalAlways);
     };
     int32_t x = tx;
@@ -838,7 +886,19 @@ bool CRouteServer::findGoal(const _ROUTESTEP& step, _OBJECT& owner)
             found = accepts(x, y);
         }
     }
-    if (!found) {
+    gx = x;
+    gy = y;
+    return found;
+}
+
+bool CRouteServer::findGoal(const _ROUTESTEP& step, _OBJECT& owner)
+{
+    if (!m_world || !m_world->isReady() || !m_attributes)
+        return false;
+    const int32_t grid = step.first() != 0 ? step.first() : typeLong(owner.sGroup, kColGridStep);
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!spiralGoal(grid, owner, true, x, y)) {
         owner.lObjAttribs3 |= kAttrib3NoGoal;
         return false;
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The route server: route requests as sequences of small steps in one time-sorted queue, run once
 // per frame within a search budget, turning start and target into a corridor of path sectors, a
-// prepared route map, a wavefront search, a goal cell and a path given to the owner and sent to
-// the peers; and the reserved cells of recently planned paths.
+// prepared route map, a search toward the goal cell, the goal and a path given to the owner and
+// sent to the peers; and the reserved cells of recently planned paths.
 
 #include "movement/pathworld.h"
+#include "movement/routegoalsearch.h"
 #include "movement/routestep.h"
 #include "objects/records/object.h"
 
@@ -36,7 +37,8 @@ struct _corridorentry {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    static constexpr int32_t kDefaultBudgetPerMs = 150;
+    // Budget cells per elapsed ms: 20,000 in a frame of 16.7 ms, about 2 ms of route work.
+    static constexpr int32_t kDefaultBudgetPerMs = 1200;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
     static constexpr int32_t kReservedLife = 10000;
@@ -58,7 +60,9 @@ public:
     // Level start: the grids the requests run on and the level's 32-bit cell attributes (not owned).
     void setLevel(CPathWorld* world, CMemRectBuffer* attributes);
     void setDoorControls(DoorControls controls) { m_doorControls = std::move(controls); }
-    // Cells searched per elapsed ms.
+    // Budget cells per elapsed ms: a cell the search settles counts one, a cell of the corridor the
+    // planning prepares a quarter. Planning and search steps wait for the next frame once the
+    // frame's budget is spent, and so does the rest of a request at its break step.
     void setBudgetPerMs(int32_t cells) { m_budgetPerMs = cells > 0 ? cells : 1; }
     // The object under the debug cursor, whose sent paths the debug log notes (-1 none).
     void setDebugObject(int16_t objNr) { m_debugObject = objNr; }
@@ -112,7 +116,6 @@ public:
 
     // Step operations on the head step; the planning, goal and extraction steps answer success.
     bool planBetween(const _ROUTESTEP& step, _OBJECT& owner);
-    bool search(int32_t budget);
     bool findGoal(const _ROUTESTEP& step, _OBJECT& owner);
     bool extractPath(const _ROUTESTEP& step);
     void simplifyPath(const _ROUTESTEP& step);
@@ -130,6 +133,12 @@ private:
     enum class Outcome { Done, DoneStop, Failed, Unfinished };
 
     Outcome runStep(_ROUTESTEP& step, _OBJECT& owner, bool flush, int32_t budget);
+    Outcome fillMap(const _ROUTESTEP& step, _OBJECT& owner, int32_t budget);
+    // The goal step that follows the head step for its owner (null when another step comes first).
+    const _ROUTESTEP* nextGoalStep(const _ROUTESTEP& step) const;
+    // The goal cell of the spiral around the target; with reached, only cells the search reached
+    // count, else every cell it may reach.
+    bool spiralGoal(int32_t grid, const _OBJECT& owner, bool reached, int32_t& gx, int32_t& gy) const;
     void removeHead();
     void compactQueue();
     int32_t runBudget(int32_t elapsed, bool flush) const;
@@ -176,6 +185,13 @@ private:
     std::array<int16_t, kObjectSlots> m_pending{};
     std::list<_RESERVEDPOINT> m_reserved;
     int64_t m_cellsSearched = 0;
+    // The search of the current plan, seeded with its goal by the first fill step.
+    CRouteGoalSearch m_goalSearch;
+    bool m_seedPending = false;
+    int32_t m_seedX = 0;
+    int32_t m_seedY = 0;
+    // The work of the last step in budget cells (searched or prepared).
+    int32_t m_stepWork = 0;
 };
 
 // The game's route server.

@@ -3,9 +3,11 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "zqgapi_lib/gapireport.h"
@@ -41,16 +43,13 @@ void main() {
 
 // Stage 0 of the texture stages: TEX texture, DIF diffuse, TF texture factor (the constant colour,
 // which each vertex carries so that a colour change keeps the batch), CUR current (the diffuse
-// colour at stage 0), ITEX texture complement.
-const char* const kFragmentShader = R"(#version 330 core
+// colour at stage 0), ITEX texture complement. The stage operations, the texture and the colour
+// key are compiled in (see fragmentSource), so that each fragment runs only its own operations.
+const char* const kFragmentShader = R"(
 in vec4 v_color;
 flat in vec4 v_factor;
 in vec2 v_uv;
 uniform sampler2D u_texture;
-uniform bool u_hasTexture;
-uniform int u_colorOp;
-uniform int u_alphaOp;
-uniform bool u_colorKey;
 out vec4 o_color;
 vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
   switch (op) {
@@ -70,13 +69,20 @@ vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
   }
 }
 void main() {
-  vec4 tex = u_hasTexture ? texture(u_texture, v_uv) : vec4(1.0);
-  vec3 rgb = stage(u_colorOp, tex, v_color, v_factor).rgb;
-  float a = stage(u_alphaOp, tex, v_color, v_factor).a;
-  if (u_colorKey && a < 0.5 / 255.0) discard;
+#if HAS_TEXTURE
+  vec4 tex = texture(u_texture, v_uv);
+#else
+  vec4 tex = vec4(1.0);
+#endif
+  vec3 rgb = stage(COLOR_OP, tex, v_color, v_factor).rgb;
+  float a = stage(ALPHA_OP, tex, v_color, v_factor).a;
+#if COLOR_KEY
+  if (a < 0.5 / 255.0) discard;
+#endif
   o_color = vec4(rgb, a);
 }
 )";
+
 
 struct TextureFormatGL {
   GLenum internal;
@@ -143,6 +149,35 @@ int32_t glFailure() {
 
 // The device state a batch is drawn with; the world matrix and the constant colour are not part
 // of it (they go into the vertices).
+// What a fragment program is compiled for: the stage operations, a bound texture, the colour key.
+struct GLProgramKey {
+  int32_t colorOp = 0;
+  int32_t alphaOp = 0;
+  bool texture = false;
+  bool colorKey = false;
+
+  bool operator==(const GLProgramKey& o) const {
+    return colorOp == o.colorOp && alphaOp == o.alphaOp && texture == o.texture && colorKey == o.colorKey;
+  }
+};
+
+static std::string fragmentSource(const GLProgramKey& key) {
+  return "#version 330 core\n#define COLOR_OP " + std::to_string(key.colorOp) + "\n#define ALPHA_OP " +
+         std::to_string(key.alphaOp) + "\n#define HAS_TEXTURE " + (key.texture ? "1" : "0") +
+         "\n#define COLOR_KEY " + (key.colorKey ? "1" : "0") + "\n" + kFragmentShader;
+}
+
+// One compiled program with the vertex uniforms it was last given.
+struct GLProgram {
+  GLProgramKey key;
+  GLuint id = 0;
+  GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1;
+  bool uniformsKnown = false;
+  GapiMatrix transform;
+  GapiMatrix textureMatrix;
+  bool textureTransform = false;
+};
+
 struct BatchState {
   GLuint texture = 0;
   GapiRenderState render;
@@ -164,9 +199,9 @@ struct zqgapi_gl::GL {
   bool ownWindow = false;
   bool videoInit = false;
   SDL_GLContext context = nullptr;
-  GLuint program = 0;
-  GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1, uTexture = -1, uHasTexture = -1;
-  GLint uColorOp = -1, uAlphaOp = -1, uColorKey = -1;
+  GLuint vertexShader = 0;
+  std::deque<GLProgram> programs;  // a handful: one per combination the game draws with
+  GLProgram* program = nullptr;     // the one in use
   GLuint vao = 0;
   GLuint stream = 0;  // the vertex buffer every batch is drawn from
   GLsizeiptr streamUsed = kStreamBytes;  // bytes written since the buffer was renewed
@@ -244,31 +279,13 @@ int32_t zqgapi_gl::dev_create() {
   }
   if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
 
-  GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return E_FAIL;
-  gl.program = glCreateProgram();
-  glAttachShader(gl.program, vs);
-  glAttachShader(gl.program, fs);
-  glLinkProgram(gl.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(gl.program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    gapiReportError(205, "glLinkProgram", E_FAIL);
-    return E_FAIL;
+  gl.vertexShader = compileShader(GL_VERTEX_SHADER, kVertexShader);
+  if (!gl.vertexShader) return E_FAIL;
+  // The programs of the default render state, textured and not, are there from the start.
+  for (bool textured : {true, false}) {
+    const GapiRenderState& r = m_renderState;
+    if (!useProgram({r.colorOp, r.alphaOp, textured, r.bColorKey})) return E_FAIL;
   }
-  glUseProgram(gl.program);
-  gl.uTransform = glGetUniformLocation(gl.program, "u_transform");
-  gl.uTextureMatrix = glGetUniformLocation(gl.program, "u_textureMatrix");
-  gl.uTextureTransform = glGetUniformLocation(gl.program, "u_textureTransform");
-  gl.uTexture = glGetUniformLocation(gl.program, "u_texture");
-  gl.uHasTexture = glGetUniformLocation(gl.program, "u_hasTexture");
-  gl.uColorOp = glGetUniformLocation(gl.program, "u_colorOp");
-  gl.uAlphaOp = glGetUniformLocation(gl.program, "u_alphaOp");
-  gl.uColorKey = glGetUniformLocation(gl.program, "u_colorKey");
-  glUniform1i(gl.uTexture, 0);
 
   glGenVertexArrays(1, &gl.vao);
   glBindVertexArray(gl.vao);
@@ -322,7 +339,8 @@ void zqgapi_gl::dev_release() {
     glDeleteSamplers(1, &gl.samplerLinear);
     glDeleteBuffers(1, &gl.stream);
     glDeleteVertexArrays(1, &gl.vao);
-    glDeleteProgram(gl.program);
+    for (const GLProgram& program : gl.programs) glDeleteProgram(program.id);
+    glDeleteShader(gl.vertexShader);
     SDL_GL_DeleteContext(gl.context);
   }
   if (gl.ownWindow && gl.window) SDL_DestroyWindow(gl.window);
@@ -439,20 +457,69 @@ BatchState zqgapi_gl::nextState(bool lines) const {
   return next;
 }
 
+// Makes the program for the key current, compiling and linking it the first time it is asked for.
+// False (reported once per key) when it cannot be made; the program in use then stays.
+bool zqgapi_gl::useProgram(const GLProgramKey& key) {
+  GL& gl = *m_gl;
+  if (gl.program && gl.program->key == key) return gl.program->id != 0;
+  auto found = std::find_if(gl.programs.begin(), gl.programs.end(), [&](const GLProgram& p) { return p.key == key; });
+  if (found == gl.programs.end()) {
+    GLProgram program;
+    program.key = key;
+    const std::string source = fragmentSource(key);
+    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, source.c_str());
+    if (fs) {
+      program.id = glCreateProgram();
+      glAttachShader(program.id, gl.vertexShader);
+      glAttachShader(program.id, fs);
+      glLinkProgram(program.id);
+      glDetachShader(program.id, gl.vertexShader);
+      glDeleteShader(fs);
+      GLint linked = 0;
+      glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
+      if (!linked) {
+        gapiReportError(205, "glLinkProgram", E_FAIL);
+        glDeleteProgram(program.id);
+        program.id = 0;
+      }
+    }
+    if (program.id) {
+      program.uTransform = glGetUniformLocation(program.id, "u_transform");
+      program.uTextureMatrix = glGetUniformLocation(program.id, "u_textureMatrix");
+      program.uTextureTransform = glGetUniformLocation(program.id, "u_textureTransform");
+      glUseProgram(program.id);
+      glUniform1i(glGetUniformLocation(program.id, "u_texture"), 0);
+    }
+    gl.programs.push_back(program);
+    found = gl.programs.end() - 1;
+  }
+  if (found->id == 0) return false;
+  glUseProgram(found->id);
+  gl.program = &*found;
+  return true;
+}
+
 void zqgapi_gl::applyState(const BatchState& next) {
   GL& gl = *m_gl;
   const BatchState& s = gl.state;
   const bool known = gl.stateKnown;
-  if (!known || s.viewProjection.m != next.viewProjection.m)
-    glUniformMatrix4fv(gl.uTransform, 1, GL_FALSE, next.viewProjection.m.data());
-  if (!known || s.textureTransform != next.textureTransform || s.textureMatrix.m != next.textureMatrix.m) {
-    glUniformMatrix4fv(gl.uTextureMatrix, 1, GL_FALSE, next.textureMatrix.m.data());
-    glUniform1i(gl.uTextureTransform, next.textureTransform ? 1 : 0);
+  const GapiRenderState& r = next.render;
+  if (useProgram({r.colorOp, r.alphaOp, next.texture != 0, r.bColorKey})) {
+    GLProgram& p = *gl.program;
+    if (!p.uniformsKnown || p.transform.m != next.viewProjection.m) {
+      glUniformMatrix4fv(p.uTransform, 1, GL_FALSE, next.viewProjection.m.data());
+      p.transform = next.viewProjection;
+    }
+    if (!p.uniformsKnown || p.textureTransform != next.textureTransform ||
+        p.textureMatrix.m != next.textureMatrix.m) {
+      glUniformMatrix4fv(p.uTextureMatrix, 1, GL_FALSE, next.textureMatrix.m.data());
+      glUniform1i(p.uTextureTransform, next.textureTransform ? 1 : 0);
+      p.textureMatrix = next.textureMatrix;
+      p.textureTransform = next.textureTransform;
+    }
+    p.uniformsKnown = true;
   }
-  if (!known || s.texture != next.texture) {
-    glBindTexture(GL_TEXTURE_2D, next.texture);
-    glUniform1i(gl.uHasTexture, next.texture != 0 ? 1 : 0);
-  }
+  if (!known || s.texture != next.texture) glBindTexture(GL_TEXTURE_2D, next.texture);
   if (!known || !sameRenderState(s.render, next.render)) applyRenderState(next.render);
   if (!known || s.viewport != next.viewport)
     glViewport(next.viewport[0], next.viewport[1], next.viewport[2], next.viewport[3]);
@@ -462,9 +529,6 @@ void zqgapi_gl::applyState(const BatchState& next) {
 
 void zqgapi_gl::applyRenderState(const GapiRenderState& r) {
   GL& gl = *m_gl;
-  glUniform1i(gl.uColorOp, r.colorOp);
-  glUniform1i(gl.uAlphaOp, r.alphaOp);
-  glUniform1i(gl.uColorKey, r.bColorKey ? 1 : 0);
   glBindSampler(0, r.bLinear ? gl.samplerLinear : gl.samplerPoint);
   switch (r.blend) {
     case 1:

@@ -4,8 +4,8 @@
 // screen_capture reads it, so a screenshot sees what the player sees. Consecutive draws with the
 // same texture, render type, viewport, render target and matrices are gathered into one draw call;
 // the batch is drawn before any other state, a render-target switch, a texture upload, a capture
-// or a present. Render types and texture
-// stages become one small shader driven by the same table. Without a window handle the device
+// or a present. Render types and texture stages become small shader programs, one per combination
+// of stage operations, texture and colour key, made when first drawn with. Without a window handle the device
 // opens its own hidden window (tools, tests).
 
 #include <memory>
@@ -15,6 +15,7 @@
 namespace zq {
 
 struct BatchState;
+struct GLProgramKey;
 
 class zqgapi_gl : public zqgapi_common {
 public:
@@ -46,6 +47,7 @@ private:
   BatchState nextState(bool lines) const;
   void applyState(const BatchState& next);
   void applyRenderState(const GapiRenderState& render);
+  bool useProgram(const GLProgramKey& key);
   void flushBatch();
   void restoreTextureBinding();
 };

@@ -13,6 +13,7 @@
 #include "objects/messages/objectmessages.h"
 #include "objects/motion/moverequest.h"
 #include "objects/motion/pathfollowing.h"
+#include "objects/records/routesize.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -91,6 +92,8 @@ protected:
     CMemRectBuffer ground;
     CPathWorld paths;
     CRouteServer server;
+    std::vector<_vector2D> m_path;
+    int16_t m_routeSize = 0;
 };
 
 TEST_F(SampleRoutesTest, FiftyUnitsCrossTheRoomsWithinTheBudgetAndTheClientReplaysTheirPaths)
@@ -239,6 +242,89 @@ TEST_F(SampleRoutesTest, TheSampleGateOpensForPlanningAndClosesAgain)
     for (const _vector2D& point : path)
         lowest = std::max(lowest, point.y);
     EXPECT_LT(lowest, 14 * 32) << "through the gate, not round through the southern rooms";
+}
+
+
+// A unit plans on the route grid of its size. The northern doorway between the west and the east
+// rooms is narrowed to two cells: a small unit goes through it, a unit three cells wide goes round
+// through the southern rooms. With every other doorway of that wall shut, a unit two cells wide
+// (the large-unit grid closes the two-cell gap) gets no path at all.
+TEST_F(SampleRoutesTest, ALargeUnitDoesNotPassADoorwayOnlyASmallUnitFitsThrough)
+{
+    constexpr int16_t kLargeUnit = 5;
+    constexpr int16_t kWideUnit = 6;
+    TypeTable()
+        .set(kUnit, 98, {3})
+        .set(kLargeUnit, 98, {3})
+        .set(kLargeUnit, 11, {2})
+        .set(kWideUnit, 98, {3})
+        .set(kWideUnit, 11, {3})
+        .load();
+    // The north-south wall fills columns 28 to 31; its doorways are rows 12 to 19 and 44 to 51.
+    const auto wall = [&](int32_t fromRow, int32_t toRow) {
+        for (int32_t y = fromRow; y <= toRow; ++y)
+            for (int32_t x = 28; x <= 31; ++x)
+                ground.set(x, y, kBlocked);
+    };
+    wall(12, 15);
+    wall(18, 19);  // rows 16 and 17 stay open
+    EXPECT_FALSE(blockedAt(29 * 16, 16 * 16));
+    EXPECT_TRUE(blockedAt(29 * 16, 15 * 16));
+
+    const auto route = [&](int16_t type) {
+        ASSERT_TRUE(paths.prepath(ground, "Levels\\rooms1"));
+        server.setLevel(&paths, &ground);
+        _OBJECT* unit = createMainObject(hostWorld, 1, type, 160, 264);
+        ASSERT_NE(unit, nullptr);
+        unit->fSubX = 160.0f;
+        unit->fSubY = 264.0f;
+        MoveRequest request;
+        request.targetX = 800;
+        request.targetY = 264;
+        request.levelWidth = ground.getWidth() * 16;
+        request.levelHeight = ground.getHeight() * 16;
+        queueMoveRequest(server, *unit, request);
+        for (int32_t frame = 0; frame < 2000 && !server.isEmpty(); ++frame)
+            server.run(kFrameMs);
+        ASSERT_TRUE(server.isEmpty()) << server.statusLine();
+        m_path = pathPointList(*unit);
+        m_routeSize = sRouteSize(*unit);
+        // The unit stays in the world; its goal moves to the map's corner, where the square it
+        // blocks for the planning of others lies in the border.
+        freeObjectPath(*unit);
+        unit->sMoveTargetX = unit->sMoveTargetY = 0;
+    };
+    const auto lowest = [&] {
+        float y = 0.0f;
+        for (const _vector2D& point : m_path)
+            y = std::max(y, point.y);
+        return y;
+    };
+    const struct {
+        int16_t type;
+        int16_t routeSize;
+        bool throughTheNarrowDoorway;
+    } cases[] = {{kUnit, 0, true}, {kWideUnit, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        route(c.type);
+        EXPECT_EQ(m_routeSize, c.routeSize) << "the footprint of the type";
+        ASSERT_FALSE(m_path.empty());
+        EXPECT_LT(std::hypot(m_path.front().x - 800.0f, m_path.front().y - 264.0f), 48.0f);
+        if (c.throughTheNarrowDoorway)
+            EXPECT_LT(lowest(), 28 * 16) << "through the narrow doorway";
+        else
+            EXPECT_GT(lowest(), 32 * 16) << "round through the southern rooms";
+        for (const _vector2D& point : m_path)
+            EXPECT_FALSE(deepInWall(point.x, point.y)) << point.x << ", " << point.y;
+    }
+
+    wall(44, 51);  // the narrow doorway is the only way east
+    for (const auto& c : {std::pair<int16_t, bool>{kUnit, true}, std::pair<int16_t, bool>{kLargeUnit, false}}) {
+        SCOPED_TRACE(c.first);
+        route(c.first);
+        EXPECT_EQ(!m_path.empty(), c.second);
+    }
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ bool CAviFile::parseIndex(size_t offset, size_t end, size_t movi, size_t moviEnd
         const uint32_t relative = get32(m_bytes, at + 8);
         if (movi + relative + 4 <= moviEnd && get32(m_bytes, movi + relative) == id)
             base = movi;
-        else if (relative >= movi + 4 && relative + 4 <= moviEnd && get32(m_bytes, relative) == id)
+        else if (relative >= movi + 4 && size_t(relative) + 4 <= moviEnd && get32(m_bytes, relative) == id)
             base = 0;
         break;
     }

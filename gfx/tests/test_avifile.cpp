@@ -216,6 +216,7 @@ TEST(AviFile, BrokenFilesAreRefusedWithTheirReason)
         {"frame size", [&](auto& b) { put32(b, strf + 4, 7); }, "wrong size"},
         {"index offset", [](auto& b) { put32(b, findCode(b, "idx1") + 16, 3); }, "index entry"},
         {"index size", [](auto& b) { put32(b, findCode(b, "idx1") + 20, 1); }, "index entry"},
+        {"index offset near 4 GiB", [](auto& b) { put32(b, findCode(b, "idx1") + 16, 0xFFFFFFFEu); }, "index entry"},
         {"non-PCM sound", [&](auto& b) { put16(b, audioStrf, 85); }, "PCM"},
         {"12-bit sound", [&](auto& b) { put16(b, audioStrf + 14, 12); }, "PCM"},
         {"OpenDML index", [&](auto& b) { std::memcpy(b.data() + strf - 8, "indx", 4); }, "OpenDML"},

@@ -215,3 +215,67 @@ TEST(CostMap, RecentPointsMarkCellsUntilAnEndEntry)
     EXPECT_EQ(cost.get(6, 7), 1u);
     EXPECT_EQ(cost.get(0, 0), kCostBlocked | 1u);
 }
+
+// The grow against its plain form (mark every free cell beside an obstacle, then set the marks),
+// over seeded maps and clip rectangles that reach the grid's edges, grown again and again so that
+// the values laid down before count as obstacles.
+TEST(CostMap, GrowEqualsMarkingThenSetting)
+{
+    const auto plainGrow = [](CAddMap& map, uint16_t value) {
+        const _rect c = map.getClip();
+        const int32_t w = map.getWidth();
+        uint16_t* cells = map.data();
+        const auto obstacleNear = [&](int32_t x, int32_t y) {
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    if ((dx || dy) && map.isInside(x + dx, y + dy)) {
+                        const uint16_t n = cells[(y + dy) * w + x + dx];
+                        if (n != 0 && n != kCostGrowMark)
+                            return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (int32_t y = std::max(c.y0, 0); y <= c.y1 && y < map.getHeight(); ++y)
+            for (int32_t x = std::max(c.x0, 0); x <= c.x1 && x < w; ++x)
+                if (cells[y * w + x] == 0 && obstacleNear(x, y))
+                    cells[y * w + x] = kCostGrowMark;
+        for (int32_t y = std::max(c.y0, 0); y <= c.y1 && y < map.getHeight(); ++y)
+            for (int32_t x = std::max(c.x0, 0); x <= c.x1 && x < w; ++x)
+                if (cells[y * w + x] == kCostGrowMark)
+                    cells[y * w + x] = value;
+    };
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int32_t((seed >> 8) % n);
+    };
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t w = 5 + next(30);
+        const int32_t h = 5 + next(30);
+        CAddMap a;
+        a.create16(w, h);
+        for (int32_t i = 0; i < w * h; ++i) {
+            const int32_t r = next(20);
+            a.data()[i] = r == 0 ? kCostBlocked : r == 1 ? 500 : r == 2 ? kCostGrowMark : 0;
+        }
+        CAddMap b;
+        b.create16(w, h);
+        std::copy(a.data(), a.data() + w * h, b.data());
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t x0 = next(w + 4) - 2;
+            const int32_t y0 = next(h + 4) - 2;
+            const int32_t x1 = x0 + next(w + 2);
+            const int32_t y1 = y0 + next(h + 2);
+            const uint16_t value = k == 0 ? kCostBlocked : kCostBand;
+            a.setClip(x0, y0, x1, y1);
+            b.setClip(x0, y0, x1, y1);
+            a.grow(value);
+            plainGrow(b, value);
+            for (int32_t i = 0; i < w * h; ++i)
+                ASSERT_EQ(a.data()[i], b.data()[i]) << k << ": " << i % w << "," << i / w;
+        }
+    }
+}

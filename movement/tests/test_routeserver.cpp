@@ -77,17 +77,19 @@ TEST_F(RouteServerTest, EqualTimesKeepTheirOrderAndRequestsBecomeDueTogether)
     EXPECT_EQ(server.pendingCount(a.sObjNr), 3);
     EXPECT_EQ(server.pendingCount(b.sObjNr), 2);
 
-    // After 50 ms b's first step and a's break run; a's other steps are due now, b's last keeps 10.
+    // After 50 ms b's first step and a's steps run: a's steps became due together and its break
+    // ended its turn only, the frame's budget being far from spent; b's last keeps 10.
     server.run(50);
     q = server.queue();
-    ASSERT_EQ(q.size(), 3u);
-    EXPECT_TRUE(q[0].dueNow());
-    EXPECT_TRUE(q[1].dueNow());
-    EXPECT_EQ(q[2].owner.sObjNr, b.sObjNr);
-    EXPECT_EQ(q[2].time, 10);
-    EXPECT_EQ(server.formationWidth(), 0);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].owner.sObjNr, b.sObjNr);
+    EXPECT_EQ(q[0].time, 10);
+    EXPECT_EQ(server.formationWidth(), 7);
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 0);
 
     // Cancelling leaves the due-now steps of a; b's waiting step goes.
+    server.queueStep2(a, kRouteDueNow, RA_CMD_SETFORMATIONWIDTH, 5, 0);
+    server.queueStep(a, kRouteDueNow, RA_CMD_STEPBEGIN);
     server.cancelRouteRequests(a);
     server.cancelRouteRequests(b);
     EXPECT_EQ(server.queueLength(), 2);
@@ -96,7 +98,7 @@ TEST_F(RouteServerTest, EqualTimesKeepTheirOrderAndRequestsBecomeDueTogether)
     // A flush run runs what is due now and stops at the first step that is not; it ages nothing.
     server.queueStep(b, 500, RA_CMD_STEPBEGIN);
     server.run(CRouteServer::kFlush);
-    EXPECT_EQ(server.formationWidth(), 7);
+    EXPECT_EQ(server.formationWidth(), 5);
     q = server.queue();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].time, 500);
@@ -197,12 +199,12 @@ TEST_F(RouteServerTest, FailingGoalSearchDropsTheOwnersAlternativeOnly)
     server.queueStep(a, 0, RA_CMD_IP_COPYPATH);
     server.queueStep(a, 0, RA_CMD_STEPBEGIN);
     server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, 7, 0);
+    // The failure drops a's steps through its next alternative's first step; b's break ends only
+    // b's turn, so a's next alternative runs in the same frame.
     server.run(16);
-    const std::vector<_ROUTESTEP> q = server.queue();
-    ASSERT_EQ(q.size(), 1u);
-    EXPECT_EQ(q[0].kind(), RA_CMD_SETFORMATIONWIDTH);
-    EXPECT_EQ(q[0].owner.sObjNr, a.sObjNr);
-    EXPECT_EQ(server.pendingCount(a.sObjNr), 1);
+    EXPECT_TRUE(server.isEmpty());
+    EXPECT_EQ(server.formationWidth(), 7);
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 0);
     EXPECT_EQ(server.pendingCount(b.sObjNr), 0);
     EXPECT_TRUE(a.lObjAttribs3 & 0x80u);
     EXPECT_EQ(pathPoints(a), nullptr);
@@ -400,4 +402,92 @@ TEST_F(RouteServerTest, FloodOfRequestsKeepsTheBudgetAndAnswersEveryOne)
         EXPECT_EQ(server.pendingCount(units[size_t(i)]->sObjNr), 0);
     }
     EXPECT_NE(server.statusLine().find("0 objects waiting"), std::string::npos);
+}
+
+// A break ends its request's turn only: while the frame's budget lasts the server goes on with the
+// next request, so a large budget answers a whole crowd in one frame, in the order they came.
+TEST_F(RouteServerTest, ABreakEndsItsRequestsTurnAndTheFrameServesOn)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<_OBJECT*> units;
+    for (int32_t i = 0; i < 10; ++i) {
+        _OBJECT& u = addObject(float((3 + i * 2) * 16 + 8), 6 * 16 + 8);
+        units.push_back(&u);
+        requestMove(u, (3 + i * 2) * 16 + 8, 40 * 16 + 8);
+    }
+    server.setBudgetPerMs(1000000);
+    EXPECT_EQ(runFrames(16), 1);
+    for (const _OBJECT* u : units)
+        EXPECT_FALSE(pathOf(*u).empty()) << u->sObjNr;
+
+    // A small budget still stops at the first break past it: one request per frame at most.
+    server.setBudgetPerMs(1);
+    for (const _OBJECT* u : units)
+        requestMove(*u, (3 + u->sObjNr * 2) * 16 + 8, 50 * 16 + 8);
+    int32_t answered = 0;
+    for (int32_t frame = 0; frame < 5000 && !server.isEmpty(); ++frame) {
+        server.run(16);
+        int32_t waiting = 0;
+        for (const _OBJECT* u : units)
+            waiting += server.pendingCount(u->sObjNr) > 0 ? 1 : 0;
+        ASSERT_LE(10 - waiting - answered, 1) << "frame " << frame;
+        answered = 10 - waiting;
+    }
+    EXPECT_EQ(answered, 10);
+}
+
+// The search heads for the goal the goal step will take; the goal is the one a search of every
+// reachable cell gives, for a free target, one in a wall and one in a pocket closed by cells of the
+// blocked terrain class (open to the path sectors, shut in the cost map: the search cannot reach it).
+TEST_F(RouteServerTest, TheSearchFindsTheGoalAFullFloodFinds)
+{
+    std::vector<std::string> rows = wallLevel(kW, kH, kWallX, kGapY);
+    for (int32_t y = 8; y <= 14; ++y) {
+        for (int32_t x = 44; x <= 50; ++x) {
+            if (y == 8 || y == 14 || x == 44 || x == 50)
+                rows[size_t(y)][size_t(x)] = 'c';
+        }
+    }
+    useLevel(rows);
+    const auto plan = [&](_OBJECT& o, int32_t x, int32_t y, bool flood) {
+        server.queueStep(o, kRouteDueNow, RA_CMD_STEPBEGIN);
+        server.queueStep(o, kRouteDueNow, RA_CMD_IP_SETORIGIN_OBJPOS);
+        server.queueStep2(o, kRouteDueNow, RA_CMD_SETERRORHANDLING, 1, 1);
+        server.queueStep(o, kRouteDueNow, RA_CMD_IP_CLEAR);
+        server.queueStep2(o, kRouteDueNow, RA_CMD_IP_SETDESTINATION, x, y);
+        server.queueStep(o, kRouteDueNow, RA_CMD_IP_PREPAREMAPS);
+        server.queueStep(o, kRouteDueNow, RA_CMD_IP_FILLMAP);
+        if (flood)  // a step between the search and the goal: the search cannot know the goal
+            server.queueStep2(o, kRouteDueNow, RA_CMD_IP_SETSECONDARYDEST, 0, 0);
+        server.queueStep2(o, kRouteDueNow, RA_CMD_IP_GETDESTINATION, 0, 0);
+        server.queueStep(o, kRouteDueNow, uint16_t(RA_CMD_IP_FINDPATH | kRouteSixteenDirs));
+        server.queueStep(o, kRouteDueNow, RA_CMD_IP_COPYPATH);
+        const int64_t before = server.cellsSearched();
+        server.run(CRouteServer::kFlush);
+        EXPECT_TRUE(server.isEmpty());
+        return server.cellsSearched() - before;
+    };
+    const struct {
+        const char* name;
+        int32_t x, y;
+    } cases[] = {{"free", 50 * 16 + 8, 20 * 16 + 8}, {"wall", kWallX * 16 + 8, 10 * 16 + 8}, {"pocket", 47 * 16 + 8, 11 * 16 + 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT& a = addObject(5 * 16 + 8, 5 * 16 + 8);
+        _OBJECT& b = addObject(5 * 16 + 8, 5 * 16 + 8);
+        const int64_t directed = plan(a, c.x, c.y, false);
+        const _curvepoint goal = server.goal();
+        const int64_t flooded = plan(b, c.x, c.y, true);
+        EXPECT_EQ(server.goal().x, goal.x);
+        EXPECT_EQ(server.goal().y, goal.y);
+        EXPECT_LE(directed, flooded);
+        if (std::strcmp(c.name, "pocket") == 0)
+            EXPECT_TRUE(goal.x < 44 * 16 || goal.x > 50 * 16 || goal.y < 8 * 16 || goal.y > 14 * 16);
+        const std::vector<_vector2D> pa = pathOf(a);
+        const std::vector<_vector2D> pb = pathOf(b);
+        ASSERT_FALSE(pa.empty());
+        ASSERT_FALSE(pb.empty());
+        EXPECT_EQ(pa.front().x, pb.front().x);
+        EXPECT_EQ(pa.front().y, pb.front().y);
+    }
 }

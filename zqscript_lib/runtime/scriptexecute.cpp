@@ -752,7 +752,7 @@ inline int32_t closePlainBlock(CScriptThread* thread, CScriptLine* line)
         if ((kind == 0 || kind == CScriptVar::VF_BLOCK_LOOP || kind == CScriptVar::VF_BLOCK_SWITCH) &&
             (kind == CScriptVar::VF_BLOCK_SWITCH || target == -1 ||
              (target >= 0 && target < thread->script->lines.count()))) {
-            thread->vars.popFrameSteps();
+            thread->vars.popFrame();
             --thread->blockDepth;
             if (target != -1 && kind != CScriptVar::VF_BLOCK_SWITCH) {
                 thread->lineIndex = target;
@@ -787,10 +787,13 @@ static_assert(ScriptDeclaration::PADDED == CScriptVars::SHORT_NAME, "a padded na
 
 int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDeclaration& declaration)
 {
-    CScriptParam* classParam = line->getParam(1);
-    if (!classParam)
-        return SCRIPT_LINE_DONE;
-    const int32_t classIndex = classParam->getValue();
+    int32_t classIndex = declaration.classIndex;
+    if (!declaration.classKnown) {
+        CScriptParam* classParam = line->getParam(1);
+        if (!classParam)
+            return SCRIPT_LINE_DONE;
+        classIndex = classParam->getValue();
+    }
     CScriptClasses& classes = thread->script->classes;
     const CScriptClassRow* row = classes.getClass(classIndex);
     // Plain ints and floats are made in cells inside a block (the block's close takes them apart
@@ -801,7 +804,7 @@ int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDecl
     const bool floatCell = inBlock && row && row->factory == &CScriptVarFloat::factory;
     for (const ScriptDeclaration::Name& declared : declaration.names) {
         const char* name = declared.name.c_str();
-        if (vars.find(name, true) != SCRIPT_NONE)
+        if (vars.findInnermost(name, declared.folded) != SCRIPT_NONE)
             continue;
         CScriptVar* var =
             intCell || floatCell ? vars.makeDeclaredCell(floatCell, classIndex) : classes.createVar(classIndex, name);

@@ -40,8 +40,13 @@ struct ScriptDeclaration {
         std::string name;
         char padded[PADDED] = {};
         bool shortName = false;
+        // The name's form for the search of the innermost block.
+        ScriptFoldedName folded;
     };
     std::vector<Name> names;
+    // The class operand is an integer literal: its value, read once.
+    bool classKnown = false;
+    int32_t classIndex = 0;
 };
 
 // Statements that do nothing when they run (their work was done by the compiler).

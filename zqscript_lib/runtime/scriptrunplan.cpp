@@ -242,12 +242,17 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
         planned.body = definition + 2;
         planned.close = close;
         bool runsWhole = true;
+        bool declares = false;
         BodyBlocks blocks;
         for (int32_t at = planned.body; at < close && runsWhole; ++at) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(at)];
             const BodyBlocks::Line block = blocks.take(line, at, close);
+            // A declaration puts its variables above the frame's marker (or a block's), which the
+            // function's closing brace (the block's close) takes away again.
+            declares = declares || line.kind == ScriptPlanEntry::DECLARE;
             runsWhole = block == BodyBlocks::NO_BLOCK
-                            ? line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::NOP
+                            ? line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::NOP ||
+                                  line.kind == ScriptPlanEntry::DECLARE
                             : block == BodyBlocks::RUNS;
             if ((line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF) && line.a)
                 planned.variablesOnly = planned.variablesOnly && readsVariablesOnly(line.a, false);
@@ -255,7 +260,8 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
         if (!runsWhole)
             continue;
         planned.depth = blocks.deepest;
-        planned.straight = blocks.straight;
+        planned.straight = blocks.straight && !declares;
+        planned.variablesOnly = planned.variablesOnly && !declares;
         callLines.push_back(index);
         calls.push_back(planned);
     }
@@ -378,6 +384,7 @@ void CScriptRunPlan::planDeclarations(const std::vector<int32_t>& declared)
     for (const int32_t index : declared) {
         ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
         ScriptDeclaration declaration;
+        declaration.classKnown = scriptLiteralInt(entry.line->getParam(1), declaration.classIndex);
         // The names as the statement reads them: text operands from the third on, empty ones
         // left out.
         for (int32_t k = 2; k < entry.line->getParamCount(); ++k) {
@@ -394,6 +401,7 @@ void CScriptRunPlan::planDeclarations(const std::vector<int32_t>& declared)
             name.shortName = name.name.size() < ScriptDeclaration::PADDED && name.name[0] != '_';
             if (name.shortName)
                 memcpy(name.padded, name.name.c_str(), name.name.size());
+            name.folded = scriptFoldName(name.name.c_str());
             declaration.names.push_back(std::move(name));
         }
         declarations.push_back(std::move(declaration));

@@ -26,7 +26,7 @@ bool scriptLiteralInt(CScriptParam* param, int32_t& value);
 // A call statement whose function a loop's whole passes run as its lines would: a call of a
 // script function of the same script, written as a line of its own (no other embedded lines),
 // whose parameters are ints, floats and references and whose body holds only what a whole pass
-// runs (expressions, lines that do nothing, plain ifs and elses with their blocks).
+// runs (expressions, lines that do nothing, declarations, plain ifs and elses with their blocks).
 struct ScriptKernelCall {
     // The embedded call the line runs.
     CScriptParamScriptLine* call = nullptr;

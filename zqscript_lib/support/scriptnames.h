@@ -3,6 +3,9 @@
 //
 // Script names (variables, classes, commands, labels, defines) are compared without case, ASCII only.
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace zq {
@@ -38,6 +41,30 @@ inline bool scriptNameEqualsN(const char* a, const char* b, size_t n)
             return true;
     }
     return true;
+}
+
+// A name's first eight bytes (up to and including its terminator) taken apart once for repeated
+// searches: with bit 0x20 set, which folds ASCII letters to one case, so that names equal without
+// case have equal words there (unequal words mean unequal names), and which bytes count.
+struct ScriptFoldedName {
+    uint64_t word = 0;
+    uint64_t mask = 0;
+};
+
+inline ScriptFoldedName scriptFoldName(const char* name)
+{
+    unsigned char bytes[8] = {};
+    unsigned char maskBytes[8] = {};
+    for (size_t k = 0; k < 8; ++k) {
+        bytes[k] = static_cast<unsigned char>(name[k] | 0x20);
+        maskBytes[k] = 0xff;
+        if (name[k] == 0)
+            break;
+    }
+    ScriptFoldedName folded;
+    memcpy(&folded.word, bytes, sizeof bytes);
+    memcpy(&folded.mask, maskBytes, sizeof maskBytes);
+    return folded;
 }
 
 inline std::string scriptLowerName(const char* name)

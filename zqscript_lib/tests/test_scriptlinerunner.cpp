@@ -588,6 +588,19 @@ const LoopCase kLoopCases[] = {
      "for (i = 0, i < 6, i++) { j = i * 2; n = n + a[j]; a[i] = (j = 1) + a[j]; }\n"
      "print(\"n=\", n, \" a=\", a[0], \",\", a[3], \",\", a[7], \" v=\", v[3], \"\\n\");\n",
      true},
+    {"calls of functions that declare locals, one of them failing on a middle pass",
+     "prototype mix(int a, float b, int &r);\nprototype clash(int a, int &r);\nint i, s;\nfloat g;\n"
+     "for (i = 0, i < 9, i++) {\n    mix(i, i * 0.5, s);\n    clash(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
+     "for (i = 0, i < 9, i++) { mix(i, 2.0, s); g = g + s * 0.5; mix(i - 4, g, s); }\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\n"
+     "function mix(int a, float b, int &r)\n{\n    int t, u;\n    float f;\n    string text;\n    t = a * 3 + u;\n"
+     "    u = t % 7;\n    f = b * 0.25 + t;\n    if (t > 6) { int m; float n; m = t - u + m; n = f; r = r + m + n; }\n"
+     "    else { int m; m = 100 / (a + 2); r = r + m; }\n    r = r % 10007 + f;\n}\n"
+     "function clash(int a, int &r)\n{\n    int longerLocalName, _under;\n    int aLocalNameLongerThanAnEntryHolds;\n"
+     "    longerLocalName = a + 5;\n    LONGERLOCALNAME = LongerLocalName * 2;\n    _under = 2;\n"
+     "    aLocalNameLongerThanAnEntryHolds = ALOCALNAMELONGERTHANANENTRYHOLDS + a;\n"
+     "    r = r + longerLocalName + _under + aLocalNameLongerThanAnEntryHolds;\n}\n",
+     true},
     {"local declared in a loop body fails and is pointed at",
      "int i, s, g;\nfor (i = 0, i < 8, i++) {\n    int t;\n    t = 12 / (5 - i) + t;\n    g -> t;\n    s = s + g;\n}\n"
      "g = 1;\nprint(\"s=\", s, \" g=\", g, \"\\n\");\n",

@@ -501,9 +501,46 @@ TEST(ScriptVars, ManyLocalsAreFoundAsOneByOne)
             for (bool innermost : {false, true})
                 ASSERT_EQ(stack.find(name.c_str(), innermost), findOneByOne(stack, name.c_str(), innermost))
                     << "round " << round << " name " << name << " innermost " << innermost;
+            ASSERT_EQ(stack.findInnermost(name.c_str(), scriptFoldName(name.c_str())), stack.find(name.c_str(), true))
+                << "round " << round << " name " << name;
         }
     }
     EXPECT_GT(stack.count(), 200) << "the locals grew past the index threshold";
+}
+
+// The search of the innermost block by folded name finds what find does: names that differ only in
+// case, in bytes that fold alike ('@' and '`') or past the eighth character, long and shared names.
+TEST(ScriptVars, FoldedNameSearchFindsWhatFindFinds)
+{
+    const char* const names[] = {"x", "X", "xy", "count", "Count1", "counter_", "@a", "`a", "abcdefgh", "abcdefgH",
+                                 "abcdefghi", "abcdefghj", "ABCDEFGHJ", "name_of_twenty_two_ch", "name_of_twenty_two_cH",
+                                 "a_name_of_twenty_three", "A_NAME_OF_TWENTY_THREE", "a_name_longer_than_the_entry_holds",
+                                 "_under", "_UNDER", "___blockbegin", ""};
+    CScriptVars stack;
+    stack.add("count", new CScriptVarInt(1), true);
+    for (size_t held = 0; held <= std::size(names); ++held) {
+        // The innermost block holds every other name up to `held` (short ones pushed as a call's
+        // locals are); the query names are all of them.
+        while (stack.blockCount() > 0)
+            stack.popBlock();
+        stack.pushMarker(SCRIPT_BLOCK_NAME, marker());
+        for (size_t k = 0; k < held; k += 2) {
+            const std::string name = names[k];
+            if (name.size() < CScriptVars::SHORT_NAME && !name.empty() && name[0] != '_') {
+                char padded[CScriptVars::SHORT_NAME] = {};
+                memcpy(padded, name.c_str(), name.size());
+                stack.pushLocalShort(padded, new CScriptVarInt(int32_t(k)));
+            } else {
+                stack.add(name.c_str(), new CScriptVarInt(int32_t(k)), true);
+            }
+        }
+        for (const char* query : names)
+            ASSERT_EQ(stack.findInnermost(query, scriptFoldName(query)), stack.find(query, true))
+                << "held " << held << " query " << query;
+    }
+    EXPECT_EQ(stack.findInnermost("count", scriptFoldName("count")), SCRIPT_NONE) << "the top level is not searched";
+    EXPECT_EQ(stack.findInnermost("COUNT1", scriptFoldName("COUNT1")), stack.find("count1", true));
+    EXPECT_NE(stack.findInnermost("COUNT1", scriptFoldName("COUNT1")), SCRIPT_NONE);
 }
 
 // Two stacks driven alike, one the short way and one the general way: references made in pairs

@@ -17,7 +17,9 @@ constexpr size_t kPooledMax = 0;
 constexpr size_t kPooledMax = 128;
 #endif
 constexpr size_t kGrain = 16;
-constexpr size_t kKeptPerSize = 256;
+// The free blocks kept per size class come to at most this many bytes: enough for the elements of
+// an array of some ten thousand ints or floats to be made and let go again without the heap.
+constexpr size_t kKeptBytesPerSize = size_t{1} << 20;
 
 // Set once the thread's pool is gone: variables that outlive it (static objects) use the heap.
 thread_local bool t_poolGone = false;
@@ -77,7 +79,7 @@ void CScriptVar::operator delete(void* memory, size_t size)
         return;
     }
     const size_t c = sizeClass(size);
-    if (t_pool.kept[c] >= kKeptPerSize) {
+    if (t_pool.kept[c] * c * kGrain >= kKeptBytesPerSize) {
         ::operator delete(memory);
         return;
     }

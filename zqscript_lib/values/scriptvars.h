@@ -61,6 +61,29 @@ public:
     int32_t count() const { return static_cast<int32_t>(entries.size()); }
 
     int32_t find(const char* name, bool innermost) const;
+    // find(name, true) with the name's folded form (scriptFoldName): the entries above the
+    // innermost marker whose inline name's folded first bytes differ cannot hold the name and are
+    // passed over without a comparison.
+    int32_t findInnermost(const char* name, const ScriptFoldedName& folded) const
+    {
+        if (markers.empty() || count() - 1 - markers.back() > INDEX_THRESHOLD)
+            return find(name, true);
+        constexpr uint64_t FOLD = 0x2020202020202020ull;
+        const uint64_t word = folded.word;
+        const uint64_t mask = folded.mask;
+        const Entry* const stop = &entries[static_cast<size_t>(markers.back())];
+        for (const Entry* entry = entries.end() - 1; entry != stop; --entry) {
+            if (entry->storage == Entry::NAME_INLINE) {
+                uint64_t first;
+                memcpy(&first, reinterpret_cast<const char*>(entry) + Entry::TAIL_OFFSET, sizeof first);
+                if (((first | FOLD) ^ word) & mask)
+                    continue;
+            }
+            if (scriptNameEquals(entry->name(), name))
+                return static_cast<int32_t>(entry - entries.begin());
+        }
+        return SCRIPT_NONE;
+    }
     // Appends the entry (the stack owns var). Fails (false, var not taken) when the innermost block
     // already has the name and duplicates are not allowed, or when the stack is full.
     bool add(const char* name, CScriptVar* var, bool allowDuplicate);

@@ -1,0 +1,61 @@
+#pragma once
+// The goal-directed search over the route map: A* from the start cell toward one goal cell with
+// the route map's own step costs (2 straight, 3 diagonal between free straight cells, plus the cost
+// of the cell entered) and an octile estimate, writing path distances into the route map as the
+// wavefront does. It stops when the goal is settled; without a goal, or when the goal cannot be
+// reached, it settles every reachable cell. Its open list lives here so that a search cut into
+// budgets resumes where it stopped.
+
+#include "movement/routemap.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+class CRouteGoalSearch {
+public:
+    enum class Result { Finished, Unfinished };
+
+    // Nothing to search until the next seed.
+    void reset();
+    // The start cell gets distance 1 (kDistStart). A goal outside the route map (e.g. -1) means
+    // none: the search then settles every reachable cell. Cells are route-map cell coordinates.
+    void seed(CRouteMap& route, const CAddMap& cost, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY);
+    // Settles at most budget cells.
+    Result search(CRouteMap& route, const CAddMap& cost, int32_t budget);
+
+    // Cells the last search call settled.
+    int32_t lastExpanded() const { return m_lastExpanded; }
+    // The goal was settled (its distance is final).
+    bool reachedGoal() const { return m_reachedGoal; }
+    // Every reachable cell was settled: an unreached cell of the route map cannot be reached.
+    bool exhausted() const { return m_exhausted; }
+    int32_t goalCell() const { return m_goal; }
+
+private:
+    int32_t estimate(int32_t cell) const;
+    bool settled(int32_t cell) const { return m_settled[size_t(cell)] == m_stamp; }
+    void push(int32_t f, int32_t cell);
+    // Empties the buckets still holding cells.
+    void clearOpen();
+
+    // The open list: one bucket of cells per estimated path length, each taken last in first out.
+    // The estimate is consistent, so the smallest one never falls and the scan only moves on.
+    std::vector<std::vector<int32_t>> m_buckets;
+    int32_t m_lowest = 0;    // no cell sits in a bucket below it
+    int32_t m_highest = -1;  // nor above it
+    int32_t m_openCount = 0;
+    std::vector<uint32_t> m_settled;
+    uint32_t m_stamp = 0;
+    int32_t m_width = 0;
+    int32_t m_goal = -1;
+    int32_t m_goalX = 0;
+    int32_t m_goalY = 0;
+    int32_t m_lastExpanded = 0;
+    bool m_reachedGoal = false;
+    bool m_exhausted = false;
+    bool m_done = true;
+};
+
+}  // namespace zq
