@@ -10,6 +10,7 @@
 #include "map/level/levelcalls.h"
 #include "objects/processing/objectentry.h"
 #include "objects/processing/objectsight.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
@@ -69,8 +70,9 @@ protected:
             }
             for (int32_t i = 0; i < kMainPoolSize; ++i) {
                 const _OBJECT* o = world.mainObject(i);
+                // Units: the shots they fire at each other (class 2) have no sight of their own.
                 if (o->lUniqueId != -1 && !o->bDeleted && (o->sParty == 1 || o->sParty == 2) &&
-                    o->sGroup != kBase && !(o->lObjAttribs3 & kAttr3ShowsSight))
+                    o->sGroup != kBase && getTypeClass(o->sGroup) != 2 && !(o->lObjAttribs3 & kAttr3ShowsSight))
                     r.unitsWithoutSight.push_back(std::to_string(o->sObjNr) + " type " + std::to_string(o->sGroup));
             }
             r.oneSeesTwo = two->partyVisibility[1];

@@ -24,6 +24,7 @@ VariableRef variableByNumber(int32_t number)
     case 0x102: return &v.splitImagePreviews;
     case 0x105: return &v.objectDumps;
     case 0x201: return &v.lineOfFireOverlay;
+    case kDbgShotTargetMarker: return &v.shotTargetMarker;
     case kDbgShapeTest: return &v.shapeTest;
     case 0x204: return &v.commandQueueText;
     case kDbgNoDamage: return &v.noDamage;
@@ -49,7 +50,8 @@ VariableRef variableByNumber(int32_t number)
 // The kinds of variable that store 1 for any non-zero value.
 bool isFlag(int32_t number)
 {
-    return number == kDbgNoDamage || number == kDbgPathSmoothing || number == kDbgHideShapes;
+    return number == kDbgNoDamage || number == kDbgShotTargetMarker || number == kDbgPathSmoothing ||
+           number == kDbgHideShapes;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ inline constexpr int32_t kDbgNoDamage = 519;     // non-zero: hits do no damage
 inline constexpr int32_t kDbgDamageText = 538;   // the damage text: 0 none, 1, 2, other the long form
 inline constexpr int32_t kDbgPathSmoothing = 3;  // non-zero (the start value): paths are smoothed
 inline constexpr int32_t kDbgPathOverlay = 257;  // the paths of the selected objects and their corners
+inline constexpr int32_t kDbgShotTargetMarker = 514;  // non-zero: a marker at every fired shot's target point
 inline constexpr int32_t kDbgShapeTest = 515;    // 2: the map shape under the mouse shows its overlay
 inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is drawn
 
@@ -28,6 +29,7 @@ struct DevVariables {
     uint8_t splitImagePreviews = 0;  // 0x102
     uint8_t objectDumps = 0;         // 0x105
     uint8_t lineOfFireOverlay = 0;   // 0x201
+    uint8_t shotTargetMarker = 0;    // 0x202 (514), a flag: the effect marker at fired shots' target points
     int16_t shapeTest = 0;           // 0x203 (515): 2 shows the editing overlay of the shape under the mouse
     uint8_t commandQueueText = 0;    // 0x204
     uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1

@@ -50,13 +50,28 @@ G3DFrame box(float size, float height)
     return frame;
 }
 
+// A tracer: a thin bar 12 units long along +y, pale yellow.
+G3DFrame tracerBar()
+{
+    G3DFrame frame = box(1, 1);
+    for (std::array<float, 3>& v : frame.vertices)
+        v[1] = v[1] > 0 ? 6.0f : -6.0f;
+    for (G3DFace& face : frame.faces)
+        face.color = {0xFFFFF0A0, 0xFFFFF0A0, 0xFFFFF0A0};
+    return frame;
+}
+
 bool writeMeshes(const std::filesystem::path& folder)
 {
     CG3DWriter unit;
     unit.sections.push_back({"body", 0x2, "unittex", {box(16, 8), box(16, 9)}});
     unit.sections.push_back({"_turret", 0x4, "", {box(6, 4)}});
     unit.textures.push_back({"unittex", CG3DWriter::makeTga(4, 4, 0xFF4080C0)});
-    return unit.writeFile((folder / "unit.g3d").string().c_str());
+    // The machine guns' tracer bullets, the mesh list "G3D_TracerBullets".
+    CG3DWriter tracers;
+    tracers.sections.push_back({"G3D_TracerBullets", 0x2, "", {tracerBar()}});
+    return unit.writeFile((folder / "unit.g3d").string().c_str()) &&
+           tracers.writeFile((folder / "tracers.g3d").string().c_str());
 }
 
 // A named-point set: one frame of loose points (no faces).

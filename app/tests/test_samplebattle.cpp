@@ -1,0 +1,166 @@
+// End to end on the dedicated server's path: the sample level's two Har squads, sent at each
+// other across open ground, fire at each other by the weapon step; every shot event makes one
+// machine-gun shot of the firing Har, and two runs give the same records.
+#include "app/scripts/gamescripts.h"
+#include "app/tests/apptestfolder.h"
+#include "app/tests/levelstartsupport.h"
+#include "app/tests/recordhash.h"
+#include "app/tests/sampleserver.h"
+#include "behaviour/events/events.h"
+#include "behaviour/weapons/weapons.h"
+#include "map/level/levelcalls.h"
+#include "objects/motion/moverequest.h"
+#include "objects/placed/opsobjects.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
+#include "zqgen_lib/time/gametime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zq {
+namespace {
+
+constexpr int16_t kHar = 2;
+constexpr int16_t kMgShot = 26;
+constexpr int32_t kTick = 40;
+constexpr int32_t kTicks = 1500;
+constexpr int32_t kHashEvery = 100;
+
+// Each squad (by its leader's opsid) is sent so that the two meet on the open ground south of the
+// plateau, within the machine guns' range of each other.
+struct SquadOrder {
+    int32_t opsId;
+    int16_t tx, ty;
+};
+const SquadOrder kOrders[] = {{4, 1000, 1400}, {14, 1250, 1400}};
+
+struct BattleRun {
+    std::vector<std::string> failures;
+    int32_t shotsFired[3] = {};   // events 303 by party
+    int32_t shotsSeen = 0;        // machine-gun shot objects made in the ticks
+    int32_t shotsOfHars = 0;      // of those, shots of a Har's party whose parent is that Har
+    int32_t hits = 0;             // Har energy lost in total
+    int32_t dead = 0;
+    std::vector<uint64_t> hashes;
+};
+
+class SampleBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
+        m_state = g_gameState;
+    }
+    void TearDown() override
+    {
+        ForgetCurrentMapName();
+        ResetCommandLineValues();
+        setLevelStartSteps(nullptr);
+        setLevelRestartSteps(nullptr);
+        g_gameState = m_state;
+        g_partyRelations.reset();
+        test::ReleaseLevelStartResources();
+    }
+
+    // Every live record of the world.
+    static uint64_t worldHash(CObjectWorld& world)
+    {
+        uint64_t h = 0;
+        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+            if (!o->bDeleted)
+                h = h * 31 + test::recordHash(*o);
+            return 0;
+        });
+        return h;
+    }
+
+    BattleRun run()
+    {
+        BattleRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        if (g_gameState != 30)
+            r.failures.push_back("level not started");
+        g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+        std::vector<_OBJECT*> hars;
+        int32_t energyBefore = 0;
+        for (const SquadOrder& order : kOrders) {
+            const _OBJECT* leader = findObjectByOpsId(order.opsId);
+            if (!leader) {
+                r.failures.push_back("squad " + std::to_string(order.opsId) + " missing");
+                continue;
+            }
+            const float lx = leader->fSubX, ly = leader->fSubY;
+            forEachObjectPtr(&world.partyList, [&](_OBJECT* unit) {
+                if (unit->sOpsId != order.opsId || unit->sGroup != kHar)
+                    return 0;
+                do_obj_setMoveTarget(*unit, int32_t(order.tx + (unit->fSubX - lx)), 0,
+                                     int32_t(order.ty + (unit->fSubY - ly)), 0, nullptr, nullptr);
+                hars.push_back(unit);
+                energyBefore += unit->sEnergy;
+                return 0;
+            });
+        }
+        if (hars.size() != 6)
+            r.failures.push_back("not two squads of three");
+        for (int32_t tick = 1; tick <= kTicks; ++tick) {
+            firedEvents().clear();
+            test::AdvanceGameFrame(kTick);
+            RunGameScripts();
+            for (const auto& [number, event] : firedEvents()) {
+                const _OBJECT* o = world.mainObject(number);
+                if (event == kEventShotFired && o && o->sGroup == kHar && o->sParty >= 1 && o->sParty <= 2)
+                    ++r.shotsFired[o->sParty];
+            }
+            forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+                if (o->sGroup != kMgShot || o->lPlacedTime != getGameTime())
+                    return 0;
+                ++r.shotsSeen;
+                const _OBJECT* parent = getRefObjectLive(o->parentRef);
+                r.shotsOfHars += parent && parent->sGroup == kHar && parent->sParty == o->sParty;
+                return 0;
+            });
+            if (tick % kHashEvery == 0)
+                r.hashes.push_back(worldHash(world));
+        }
+        int32_t energyAfter = 0;
+        for (const _OBJECT* har : hars) {
+            r.dead += har->bDestroyed != 0 || har->lUniqueId == -1;
+            energyAfter += har->sEnergy;
+        }
+        r.hits = energyBefore - energyAfter;
+        sample.end();
+        return r;
+    }
+
+    test::GameFolder m_folder{true};
+    int16_t m_state = 0;
+};
+
+TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
+{
+    const BattleRun first = run();
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    // Both parties fire, in salvos of two.
+    EXPECT_GT(first.shotsFired[1], 4);
+    EXPECT_GT(first.shotsFired[2], 4);
+    // Each shot is a machine-gun shot of its Har's party.
+    EXPECT_EQ(first.shotsSeen, first.shotsFired[1] + first.shotsFired[2]);
+    EXPECT_EQ(first.shotsOfHars, first.shotsSeen);
+
+    const BattleRun second = run();
+    EXPECT_EQ(second.failures, std::vector<std::string>{});
+    ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
+    EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_EQ(first.shotsFired[1], second.shotsFired[1]);
+    EXPECT_EQ(first.shotsFired[2], second.shotsFired[2]);
+    EXPECT_EQ(first.hits, second.hits);
+}
+
+}  // namespace
+}  // namespace zq
