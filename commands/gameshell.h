@@ -144,6 +144,15 @@ public:
     virtual int32_t mouseScreenX() const { return 0; }
     virtual int32_t mouseScreenY() const { return 0; }
     virtual bool isMouseDragging() const { return false; }
+
+    // The modifier word of the window procedure: 0x1 Ctrl, 0x2 Alt, 0x4 Shift held, 0x20 set by the
+    // key commands (orders are appended behind the present ones).
+    virtual uint32_t modifierKeys() const { return 0; }
+    virtual void setModifierKeys(uint32_t keys) { (void)keys; }
+    // The mouse button scheme of the settings (0 both buttons, 1 the left button only, 2).
+    virtual int32_t mouseButtonScheme() const { return 0; }
+    // The scripts keep the mouse commands going while player input is off.
+    virtual bool isMouseCommandForced() const { return false; }
 };
 
 // The installed shell (the quiet default when none is installed).

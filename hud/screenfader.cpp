@@ -1,6 +1,10 @@
-// The screen fader and its save block, the menu's texts and the in-game mouse handlers.
+// The screen fader and its save block, the menu's texts and the in-game mouse handlers (the right
+// click gives the selection its order; the others are logged).
 #include "hud/screenfader.h"
 
+#include "commands/gameshell.h"
+#include "commands/input/itifchoice.h"
+#include "objects/queries/objectpicking.h"
 #include "zqgen_lib/colour/argb.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
@@ -145,9 +149,13 @@ void OnIgRightUp(int32_t a, int32_t b)
     logHandler("OnIgRightUp", a, b);
 }
 
+// A right click is a command click: the selection gets the order the object under the cursor (or
+// the ground) calls for.
 void OnIgRightLongUp(int32_t a, int32_t b)
 {
     logHandler("OnIgRightLongUp", a, b);
+    const GameView view = gameShell().view();
+    executeItifAtMouse(pickObjectAt(view.left + a, view.top + b, 1));
 }
 
 void OnIgRightDblClick(int32_t a, int32_t b)

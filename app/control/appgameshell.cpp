@@ -16,6 +16,7 @@
 #include "app/level/levelstart.h"
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
+#include "app/input/keysets.h"
 #include "app/input/mouse.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/settings/settings.h"
@@ -286,6 +287,36 @@ int32_t AppGameShell::developerLevel() const
 GameView AppGameShell::view() const
 {
     return {g_viewX, g_viewY, g_screenWidth, g_screenHeight};
+}
+
+bool AppGameShell::isKeyBindingPressed(int32_t binding) const
+{
+    return zq::isKeyBindingPressed(g_keysModifier, int16_t(binding));
+}
+
+int32_t AppGameShell::mouseScreenX() const
+{
+    return g_mouseX;
+}
+
+int32_t AppGameShell::mouseScreenY() const
+{
+    return g_mouseY;
+}
+
+uint32_t AppGameShell::modifierKeys() const
+{
+    return g_modifierKeys;
+}
+
+void AppGameShell::setModifierKeys(uint32_t keys)
+{
+    g_modifierKeys = keys;
+}
+
+bool AppGameShell::isMouseCommandForced() const
+{
+    return forcedMouse;
 }
 
 bool AppGameShell::clientDebugRequests() const

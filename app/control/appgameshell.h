@@ -51,6 +51,12 @@ public:
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;
     GameView view() const override;
+    bool isKeyBindingPressed(int32_t binding) const override;
+    int32_t mouseScreenX() const override;
+    int32_t mouseScreenY() const override;
+    uint32_t modifierKeys() const override;
+    void setModifierKeys(uint32_t keys) override;
+    bool isMouseCommandForced() const override;
     bool clientDebugRequests() const override;
     int32_t developerLevel() const override;
 

@@ -1,4 +1,5 @@
-// The end of a dragged selection rectangle: selection, locking or a rectangle screenshot.
+// The end of a dragged selection rectangle (selection, locking or a rectangle screenshot) and the
+// command click at the cursor.
 #include "app/input/selectionrect.h"
 
 #include "app/control/appgameshell.h"
@@ -8,6 +9,7 @@
 #include "app/input/rectscreenshot.h"
 #include "app/view/viewposition.h"
 #include "behaviour/input/markers.h"
+#include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -39,7 +41,7 @@ void hostSelect(const _rect& rect)
 {
     DeselectAll();
     if (!addToSelectionHeld()) {
-        cui_onCommandClick(rect);
+        cui_onSelectRect(rect);
         return;
     }
     for (_OBJECT* object : cui_collectOwnObjectsInRect(rect))
@@ -90,6 +92,11 @@ void DeselectAll()
         cui_deselectAll();
     unlockAllObjects();
     freeMarkerObjects();
+}
+
+int16_t CommandClickAtCursor(_OBJECT* object)
+{
+    return executeItifAtMouse(object);
 }
 
 void SelectObjectUnderCursor(_OBJECT* object)

@@ -39,6 +39,9 @@ void EndSelectionRect(CGfxEngine& gfx);
 // Clears the lock state; on a client deselects all; unlocks every locked object and frees the
 // marker objects.
 void DeselectAll();
+// A command click with the object under the cursor (null: none): the interface command the
+// selection and the object call for runs at the mouse position. Answers its answer.
+int16_t CommandClickAtCursor(_OBJECT* object);
 // The select-object command for the object at the cursor's map x position, while player input is
 // enabled and the GUI does not own the mouse, or while the game is paused.
 void SelectObjectUnderCursor(_OBJECT* object);

@@ -47,6 +47,7 @@
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
@@ -600,6 +601,7 @@ void fadeOutMenuStream()
 void disablePlayerInput()
 {
     marker("input off");
+    resetInterfaceState();
     if (!cui_isEnabled())
         return;
     g_mouse.releaseButtons(false);

@@ -235,16 +235,16 @@ TEST_F(RunningSelection, RoleAndBindingChooseTheOperations)
         Calls expected;
     };
     const Case cases[] = {
-        {"single player", false, false, false, {"cui_onCommandClick"}},
+        {"single player", false, false, false, {"cui_onSelectRect"}},
         {"single player adding", false, false, true, {"cui_collectOwnObjectsInRect"}},
-        {"host", false, true, false, {"cui_onCommandClick"}},
+        {"host", false, true, false, {"cui_onSelectRect"}},
         {"client", true, false, false, {"cui_deselectAll", "cui_onSelectRect"}},
         {"client adding", true, false, true, {"cui_deselectAll", "cui_collectOwnObjectsInRect"}},
         {"client and host",
          true,
          true,
          false,
-         {"cui_deselectAll", "cui_onSelectRect", "cui_deselectAll", "cui_onCommandClick"}},
+         {"cui_deselectAll", "cui_onSelectRect", "cui_deselectAll", "cui_onSelectRect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,7 +265,7 @@ TEST_F(RunningSelection, RectangleIsInScreenCoordinatesWithOrderedCorners)
     dragFromTo(40, 30, 2, 5);
     g_viewX = 1010;  // scrolled during the drag
     EndSelectionRect();
-    EXPECT_NE(CapturedLog::joined().find("(call) cui_onCommandClick 2 5 30 30\n"), std::string::npos)
+    EXPECT_NE(CapturedLog::joined().find("(call) cui_onSelectRect 2 5 30 30\n"), std::string::npos)
         << CapturedLog::joined();
 }
 

@@ -33,6 +33,12 @@ HandlerRow row(const char* text, HandlerKind kind, Fn* function)
     return {text, kind, reinterpret_cast<GenericHandler>(function)};
 }
 
+// An interface command's row (the signature picks it among overloads of the same name).
+HandlerRow command(const char* text, InterfaceCommand* function)
+{
+    return row(text, HandlerKind::InterfaceCommand, function);
+}
+
 // Each text as the item database writes it, blanks included. The game's own list registered
 // some texts several times with the same handler; a look-up finds the first registration, so
 // each text stands here once.
@@ -192,9 +198,34 @@ const std::vector<HandlerRow>& handlerRows()
         row("fn:DrawStandardEmitter(_OBJECT*)", HandlerKind::Draw, &DrawStandardEmitter),
         row("fn:DrawTestShot(_OBJECT*)", HandlerKind::Draw, &DrawTestShot),
         row("fn:DrawTestUnit(_OBJECT*)", HandlerKind::Draw, &DrawTestUnit),
-        row("fn:(short)ITIF_ExtractorToStation(_OBJECT*,int,int,long)", HandlerKind::InterfaceCommand, &ITIF_ExtractorToStation),
-        row("fn:(short)ITIF_NewFactoryObjectsDestination(_o*,int,int,_l)", HandlerKind::InterfaceCommand, &ITIF_NewFactoryObjectsDestination),
-        row("fn:(short)ITIF_NewFountainToOccupy(_OBJECT*,int,int,long)", HandlerKind::InterfaceCommand, &ITIF_NewFountainToOccupy),
+        command("fn:(short)ITIF_ExtractorToStation(_OBJECT*,int,int,long)", &ITIF_ExtractorToStation),
+        command("fn:(short)ITIF_NewFactoryObjectsDestination(_o*,int,int,_l)", &ITIF_NewFactoryObjectsDestination),
+        command("fn:(short)ITIF_NewFountainToOccupy(_OBJECT*,int,int,long)", &ITIF_NewFountainToOccupy),
+        command("fn:(short)ITIF_NewDestination(_OBJECT*,int,int,long)", &ITIF_NewDestination),
+        command("fn:(short)ITIF_NewDestinationMulti(_OBJECT*,int,int,long)", &ITIF_NewDestinationMulti),
+        command("fn:(short)ITIF_NewDestinationLine(_OBJECT*,int,int,long)", &ITIF_NewDestinationLine),
+        command("fn:(short)ITIF_NewDestinationSelection(_OBJECT*,int,int,long)", &ITIF_NewDestinationSelection),
+        command("fn:(short)ITIF_BuildBuilding(_OBJECT*,int,int,long)", &ITIF_BuildBuilding),
+        command("fn:(short)ITIF_ContinueBuilding(_OBJECT*,int,int,long)", &ITIF_ContinueBuilding),
+        command("fn:(short)ITIF_RepairUnit(_OBJECT*,int,int,long)", &ITIF_RepairUnit),
+        command("fn:(short)ITIF_DeconstructBuilding(_OBJECT*,int,int,long)", &ITIF_DeconstructBuilding),
+        command("fn:(short)ITIF_EnterTransporter(_OBJECT*,int,int,long)", &ITIF_EnterTransporter),
+        command("fn:(short)ITIF_EnterHub(_OBJECT*,int,int,long)", &ITIF_EnterHub),
+        command("fn:(short)ITIF_TransporterToUnits(_OBJECT*,int,int,long)", &ITIF_TransporterToUnits),
+        command("fn:(short)ITIF_TransporterUnloading(_OBJECT*,int,int,long)", &ITIF_TransporterUnloading),
+        command("fn:(short)ITIF_WaitForOthers(_OBJECT*,int,int,long)", &ITIF_WaitForOthers),
+        command("fn:(short)ITIF_RepairOrEnterTransporter(_OBJECT*,int,int,long)", &ITIF_RepairOrEnterTransporter),
+        command("fn:(short)ITIF_RepairOrExtractorToStation(_OBJECT*,int,int,long)", &ITIF_RepairOrExtractorToStation),
+        command("fn:(short)ITIF_RepairOrEnterHub(_OBJECT*,int,int,long)", &ITIF_RepairOrEnterHub),
+        command("fn:(short)ITIF_ActOnObject(_OBJECT*,int,int,long)", &ITIF_ActOnObject),
+        command("fn:(short)ITIF_SelectObject(_OBJECT*,int,int,long)", &ITIF_SelectObject),
+        command("fn:(short)ITIF_MapObject(_OBJECT*,int,int,long)", &ITIF_MapObject),
+        command("fn:(short)ITIF_TypeCommand(_OBJECT*,int,int,long)", &ITIF_TypeCommand),
+        command("fn:(short)ITIF_SetMoveTarget(_OBJECT*,int,int,long)", &ITIF_SetMoveTarget),
+        command("fn:(short)ITIF_None(_OBJECT*,int,int,long)", &ITIF_None),
+        command("fn:(short)ITIF_BeginPointOrder(_OBJECT*,int,int,long)", &ITIF_BeginPointOrder),
+        command("fn:(short)ITIF_PlacePointOrder(_OBJECT*,int,int,long)", &ITIF_PlacePointOrder),
+        command("fn:(short)ITIF_Nothing(_OBJECT*,int,int,long)", &ITIF_Nothing),
     };
     return rows;
 }

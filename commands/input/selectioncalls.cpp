@@ -2,6 +2,8 @@
 // client sends for it and the rectangle selections are logged until the selection code lands.
 #include "commands/input/selectioncalls.h"
 
+#include "behaviour/input/markers.h"
+#include "commands/input/interfacecommands.h"
 #include "commands/session/sessions.h"
 #include "objects/orders/locklist.h"
 #include "objects/interface/objectcalls.h"
@@ -177,6 +179,27 @@ void cui_onSelectRect(const _rect& rect)
 void cui_onCommandClick(const _rect& rect)
 {
     dbgLog("(call) cui_onCommandClick %d %d %d %d\n", int(rect.x0), int(rect.y0), int(rect.x1), int(rect.y1));
+}
+
+// ---- used by the interface commands ----
+
+void cui_resetSelection()
+{
+    interfaceState().pendingBuildingType = 0;
+    if (css_isClient())
+        cui_deselectAll();
+    unlockAllObjects();
+    freeMarkerObjects();
+}
+
+void cui_groupObjects(_OBJECT* object)
+{
+    lockObject(object);
+}
+
+void cui_joinSelectedSquad(_OBJECT* object)
+{
+    (void)object;
 }
 
 }  // namespace zq

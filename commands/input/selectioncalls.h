@@ -84,4 +84,13 @@ extern int32_t g_chatInputState;
 void chatSend();
 void resetChatInputWindow();
 
+// ---- used by the interface commands (least forms until the selection module fills them) ----
+// Pending building type 0; on a client cui_deselectAll; every object unlocked, the markers freed.
+void cui_resetSelection();
+// Adds the object's set or squad to the selection and makes the whole selection one set (least
+// form: the object is locked).
+void cui_groupObjects(_OBJECT* object);
+// The object and the first selected object's squad join (least form: nothing).
+void cui_joinSelectedSquad(_OBJECT* object);
+
 }  // namespace zq

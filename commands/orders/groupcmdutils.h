@@ -203,6 +203,18 @@ public:
     // (the last kRecordedWorkCalls of them) and nothing is appended.
     static void addHarvest(_OBJECT* extractor, _OBJECT* resource, int32_t value);
     static void addExtractorToStation(_OBJECT* extractor, _OBJECT* station, int32_t value);
+    // The work, attack and transport orders. Least forms like the two above: each call is
+    // recorded and nothing is appended; addBuildBuilding answers no construction site.
+    static void setNewTarget(_OBJECT* object, _OBJECT* target);
+    static _OBJECT* addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x, int32_t y,
+                                     bool free);
+    static void addContinueBuilding(_OBJECT* building, uint32_t modifiers, _OBJECT* object);
+    static void addRepairUnit(_OBJECT* unit, uint32_t modifiers, _OBJECT* object);
+    static void addDeconstruct(uint32_t modifiers, _OBJECT* object, _OBJECT* building);
+    static void addTransporterToUnits(int32_t x, int32_t y, uint32_t modifiers, _OBJECT* units, _OBJECT* transporter);
+    static void addUnitsUnload(_OBJECT* transporter);
+    static void addEnterTransporter(_OBJECT* object, _OBJECT* transporter, uint32_t modifiers);
+    static void addEnterHub(_OBJECT* object, _OBJECT* hub, uint32_t modifiers);
 };
 
 // The destination mode of a factory's delivery point.
@@ -223,12 +235,29 @@ using ComplexObjectMaker = void (*)(const TileCommandCall& call, const ComplexPl
                                     std::vector<_OBJECT*>& created);
 void setComplexObjectMaker(ComplexObjectMaker maker);
 
-// A recorded call of a least builder: which one, its extractor, its other object and its value.
+// A recorded call of a least builder: which one, the object ordered (extractor, squad, transporter),
+// its other object (resource, station, target, building, hub, units), its value (the modifier word)
+// and, where the builder takes them, a point and a building type.
 struct RecordedWorkCall {
-    enum Kind : uint8_t { Harvest, ToStation } kind;
+    enum Kind : uint8_t {
+        Harvest,
+        ToStation,
+        NewTarget,
+        BuildBuilding,
+        ContinueBuilding,
+        RepairUnit,
+        Deconstruct,
+        TransporterToUnits,
+        UnitsUnload,
+        EnterTransporter,
+        EnterHub,
+    } kind;
     _REFOBJ extractor;
     _REFOBJ other;
     int32_t value;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t type = 0;
 };
 inline constexpr size_t kRecordedWorkCalls = 256;
 // The recorded calls, oldest first.

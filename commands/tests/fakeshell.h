@@ -45,6 +45,9 @@ public:
     std::vector<int32_t> pressedBindings;
     int32_t mouseX = 0, mouseY = 0;
     bool dragging = false;
+    uint32_t modifiers = 0;
+    int32_t mouseScheme = 0;
+    bool mouseCommandForced = false;
     int32_t clockResets = 0;
     std::vector<std::string> customScripts;
     std::vector<std::string> loadedLevels;
@@ -80,6 +83,10 @@ public:
     int32_t mouseScreenX() const override { return mouseX; }
     int32_t mouseScreenY() const override { return mouseY; }
     bool isMouseDragging() const override { return dragging; }
+    uint32_t modifierKeys() const override { return modifiers; }
+    void setModifierKeys(uint32_t keys) override { modifiers = keys; }
+    int32_t mouseButtonScheme() const override { return mouseScheme; }
+    bool isMouseCommandForced() const override { return mouseCommandForced; }
     CScript* gameScript() override { return script; }
     bool runCustomScript(bool hostFamily, const char* code) override
     {

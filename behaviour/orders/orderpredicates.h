@@ -1,0 +1,35 @@
+#pragma once
+// What the interface commands ask of two objects before they order: how one stands to the other
+// for squad joining, whether a unit fits a transporter group and whether an object takes orders now.
+
+#include "objects/records/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+// The transporter groups a unit can enter.
+inline constexpr int32_t kGroupHumanTransporter = 4;
+inline constexpr int32_t kGroupCultTransporter = 715;
+inline constexpr int32_t kGroupGateship = 579;
+
+// Relations of do_obj_relationTo.
+inline constexpr int32_t kRelationNone = -1;
+inline constexpr int32_t kRelationJoins = 0;      // the object's squad joins the other's
+inline constexpr int32_t kRelationSplits = 1;     // some members split off and join the other's
+inline constexpr int32_t kRelationCommander = 2;  // the object's commander joins the other's squad
+
+// How the object stands to the other for squad joining, with the number of members that go (count)
+// and the kind of the join (kind). The least form: none for a missing object, the object itself, a
+// member of the same squad, another party or another squad main type; otherwise the object's
+// squad joins the other's (relation 0, count its members, kind 0).
+int32_t do_obj_relationTo(const _OBJECT* object, const _OBJECT* other, int32_t& count, int32_t& kind);
+// Whether the object (with its whole squad) can board a transporter of the group: none of them
+// off the ground (height words) or boarding (lObjAttribs3 bits 2 to 4); then the transport class of
+// its type (column 355) against the group: class 1 with 4 and class 3 with 715 while column 467 is
+// 0, class 2 with 579 while column 467 is not 2.
+bool do_type_matchesKindCode(const _OBJECT* object, int32_t ignored, int32_t transporterGroup);
+// Whether the object takes orders now: live, not frozen and not off the map.
+bool do_obj_isPlayerOrderable(const _OBJECT* object);
+
+}  // namespace zq
