@@ -284,7 +284,7 @@ bool frameInput()
     }
     RepaintDedicatedWindow();
     UpdateGameTicks(0);
-    g_animTicks = g_timers.animation.advance(g_frameMs);
+    AdvanceAnimationTicks();
     if (g_devVars.engineFlagBit31)
         g_gfxEngine.setAttr(kEngineFlagBit31);
     else
@@ -386,6 +386,13 @@ void SendViewportToHost()
     msg.x2 = int16_t(g_viewX + g_screenWidth);
     msg.y2 = int16_t(g_viewY + g_screenHeight);
     netmsgWrite(netmsgLayer(), NetStream::Immediate, msg);
+}
+
+void AdvanceAnimationTicks()
+{
+    if (!g_timers.animation.isRunning())
+        g_timers.animation.start(kAnimationTickMs, true);
+    g_animTicks = g_timers.animation.advance(g_frameMs);
 }
 
 void ResetGameFrameState()

@@ -49,6 +49,10 @@ void RepaintDedicatedWindow();
 // Client only: the local view rectangle to the host.
 void SendViewportToHost();
 
+// The animation periods of the frame's game time (g_frameMs): how many of 40 ms ended, which the game
+// tick turns into every object's pending command steps (g_animTicks).
+void AdvanceAnimationTicks();
+
 // Back to program start: timers, accumulators, counts and a pending end of frame (tests).
 void ResetGameFrameState();
 

@@ -5,6 +5,7 @@
 #include "app/control/buslisteners.h"
 #include "app/startup/commandline.h"
 #include "app/control/gamecontrol.h"
+#include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
 #include "app/level/leavegame.h"
 #include "app/level/levelstart.h"
@@ -47,8 +48,9 @@ inline int64_t sampleRunCounter()
     return g_sampleRunNs;
 }
 
-// The part of the in-game frame that moves the world: the game clock, the object tick and the
-// route server, as every frame with game time runs them.
+// The part of the in-game frame that moves the world: the game clock, the animation periods that
+// become the objects' command steps, the object tick and the route server, as every frame with game
+// time runs them.
 inline void AdvanceGameFrame(int32_t ms)
 {
     g_sampleRunNs += int64_t(ms) * 1000000;
@@ -57,6 +59,7 @@ inline void AdvanceGameFrame(int32_t ms)
     g_prevTick = lCurrentTick;
     lCurrentTick += ms;
     advanceGameTime(ms);
+    AdvanceAnimationTicks();
     GameTick();
     routeServer().run(ms);
 }
@@ -77,6 +80,7 @@ public:
             party = _PARTY{};
         setObjectWorld(&world);
         ResetGameTickState();
+        ResetGameFrameState();
         ResetGameTicks(0);
     }
     SampleRun(const SampleRun&) = delete;
@@ -93,6 +97,7 @@ public:
         setRandom(nullptr);
         ResetGameTicks(0);
         ResetGameTickState();
+        ResetGameFrameState();
         for (_PARTY& party : g_parties)
             party = _PARTY{};
         platform::setCounterSource(nullptr);

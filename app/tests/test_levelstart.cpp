@@ -193,7 +193,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
                               "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
                               "[levelstart] route maps", "[levelstart] shapes", "[levelstart] object graphics",
-                              "[levelstart] placed objects", "[level] 11 placed objects created",
+                              "[levelstart] placed objects", "[level] 12 placed objects created",
                               "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
                               "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
                               "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
@@ -224,7 +224,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
         int32_t opsId;
         int16_t type;
         int16_t party;
-    } placed[] = {{1, 19, 1}, {2, 1, 1}, {4, 2, 1}, {11, 19, 2}, {14, 2, 2}, {21, 699, 0}};
+    } placed[] = {{1, 19, 1}, {2, 1, 1}, {4, 2, 1}, {7, 4, 1}, {11, 19, 2}, {14, 2, 2}, {17, 489, 2}, {21, 699, 0}};
     for (const auto& p : placed) {
         const _OBJECT* object = findObjectByOpsId(p.opsId);
         ASSERT_NE(object, nullptr) << p.opsId;
@@ -268,7 +268,7 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_EQ(again.find("[levelstart] object graphics"), std::string::npos) << again;
     EXPECT_EQ(again.find("init & compiling AI..."), std::string::npos) << again;
     EXPECT_EQ(again.find("[E] sm_restartGameScript"), std::string::npos) << again;
-    EXPECT_NE(again.find("[level] 11 placed objects created"), std::string::npos) << again;
+    EXPECT_NE(again.find("[level] 12 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
 }
@@ -279,8 +279,9 @@ TEST_F(LevelStartTest, TheViewStartsCentredOnTheLocalPartysPlacedObjects)
     const int32_t savedHeight = g_screenHeight;
     g_screenWidth = 800;
     g_screenHeight = 600;
-    // Party 1's six objects stand around (384, 970) in the west, party 2's seven around (1682, 1060)
-    // in the east (kept inside the 2048-pixel map); the level places nothing for party 3.
+    // Party 1's seven objects (its transporter at their middle) stand around (384, 970) in the west,
+    // party 2's seven around (1682, 1060) in the east (kept inside the 2048-pixel map); the level
+    // places nothing for party 3.
     const struct {
         int16_t party;
         int32_t viewX;
@@ -499,9 +500,10 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
                                              NETMSG_REQUESTREADY, NETMSG_REQUESTREADY, NETMSG_REQUESTREADY,
                                              NETMSG_STARTLEVEL,   NETMSG_PING,         NETMSG_SYNCNOW};
     EXPECT_TRUE(isSubsequence(sent, handshake)) << testing::PrintToString(sent);
-    // The placed units charge their parties' supply as they are created (the silo charges none),
-    // then the level start sends every party's supply.
-    EXPECT_EQ(supplyParties, (std::vector<int16_t>{1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // The placed units charge their parties' supply as they are created (party 1's two workers, three
+    // squad members and transporter, party 2's workers and squad; the bases and the silo charge
+    // none), then the level start sends every party's supply.
+    EXPECT_EQ(supplyParties, (std::vector<int16_t>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(std::count(sent.begin(), sent.end(), NETMSG_SETPARTYSUPPLYBOUND), 9);
     EXPECT_TRUE(client.dispatcher().levelStarted());
     EXPECT_TRUE(client.session().synchronised);
@@ -534,7 +536,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 11 placed objects created"}))
+    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 12 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);

@@ -1,5 +1,6 @@
-// End to end on the dedicated server's path: a transporter of the sample game, loaded with two units,
-// is destroyed and takes them with it, and two runs agree.
+// End to end on the dedicated server's path: the transporter the sample level places, loaded with
+// its party's two workers, is destroyed and takes them with it; the placed silo, deconstructed,
+// refunds a share of its price into its party's network; two runs of each agree.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
@@ -7,11 +8,16 @@
 #include "app/tests/sampleserver.h"
 #include "behaviour/combat/damage.h"
 #include "behaviour/combat/energy.h"
+#include "behaviour/economy/price.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/orders/objectactions.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/referencevectors.h"
 #include "map/level/levelcalls.h"
-#include "objects/world/objectcreation.h"
+#include "objects/placed/opsobjects.h"
+#include "objects/processing/objectentry.h"
 #include "objects/world/objectworld.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +28,15 @@ namespace zq {
 namespace {
 
 constexpr int16_t kTransporter = 4;
-constexpr int16_t kHar = 2;
+constexpr int16_t kBuildbot = 1;
+constexpr int16_t kParty = 1;
+// The keys of the level's party 1 transporter and its two workers (skirmish1_objects.txt).
+constexpr int32_t kPlacedTransporter = 7;
+constexpr int32_t kPlacedWorkers[] = {2, 3};
 constexpr int32_t kTick = 40;
+
+// The key of the level's party 2 silo.
+constexpr int32_t kPlacedSilo = 17;
 
 struct KillRun {
     std::vector<std::string> failures;
@@ -31,6 +44,16 @@ struct KillRun {
     int32_t passengersDead = 0;
     int32_t passengersGone = 0;  // swept after their death
     int32_t heldBefore = 0;
+    std::vector<uint64_t> hashes;
+};
+
+struct RefundRun {
+    std::vector<std::string> failures;
+    _PRICE stockBefore;
+    _PRICE stockAfter;
+    _PRICE price;
+    bool siloDead = false;
+    bool siloLeftNetwork = false;
     std::vector<uint64_t> hashes;
 };
 
@@ -73,16 +96,20 @@ protected:
         test::StartAsDedicatedServer();
         if (g_gameState != 30)
             r.failures.push_back("level not started");
-        _OBJECT* transporter = createMainObject(world, 1, kTransporter, 288, 1504);
-        if (!transporter) {
-            r.failures.push_back("no transporter");
+        _OBJECT* transporter = findObjectByOpsId(kPlacedTransporter);
+        if (!transporter || transporter->sGroup != kTransporter || transporter->sParty != kParty) {
+            r.failures.push_back("the level's transporter is not placed");
             sample.end();
             return r;
         }
-        // Two units board: off the map and into the transporter's vector 0.
+        // The party's two placed workers board: off the map and into the transporter's vector 0.
         std::vector<_REFOBJ> passengers;
-        for (int16_t y : {1450, 1550}) {
-            _OBJECT* unit = createMainObject(world, 1, kHar, 360, y);
+        for (int32_t key : kPlacedWorkers) {
+            _OBJECT* unit = findObjectByOpsId(key);
+            if (!unit || unit->sGroup != kBuildbot || unit->sParty != kParty) {
+                r.failures.push_back("worker " + std::to_string(key) + " is not placed");
+                continue;
+            }
             do_obj_setOnMap(unit, false, false);
             do_col_add(transporter, 0, unit, true);
             do_obj_addHolder(unit, transporter);
@@ -110,6 +137,48 @@ protected:
         return r;
     }
 
+    RefundRun refundRun()
+    {
+        RefundRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        if (g_gameState != 30)
+            r.failures.push_back("level not started");
+        _OBJECT* silo = findObjectByOpsId(kPlacedSilo);
+        if (!silo || silo->sParty != 2) {
+            r.failures.push_back("the level's silo is not placed");
+            sample.end();
+            return r;
+        }
+        // The sample's buildings have no complex tile groups, whose insertion sequence would enter
+        // them: the silo and its party's base are entered here (as in the silo test).
+        for (_OBJECT* building : {silo, findObjectByOpsId(11)}) {
+            if (building && building->sState == kStateEntering)
+                runEntryStep(*building);
+        }
+        frames(10, world, r.hashes);
+        CResNetwork* network = resNetworks().mainOfParty(2);
+        if (!network || silo->sResNetIndex != network->sNr) {
+            r.failures.push_back("the silo is not in party 2's main network");
+            sample.end();
+            return r;
+        }
+        // Room for the refund: the stock well below the capacity.
+        network->stock = _PRICE{100.0f, 100.0f, 100.0f, 100.0f};
+        r.stockBefore = resNetworks().getPriceOfParty(2);
+        r.price = getTypePrice(g_itemDb, silo->sGroup);
+        // The silo leaves its network as it dies, which makes the network anew: the party's stock
+        // over all its networks is what counts.
+        do_obj_deconstruct(silo);
+        r.stockAfter = resNetworks().getPriceOfParty(2);
+        r.siloDead = silo->bDestroyed != 0;
+        r.siloLeftNetwork = silo->sResNetIndex == -1;
+        frames(20, world, r.hashes);
+        sample.end();
+        return r;
+    }
+
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
 };
@@ -124,6 +193,22 @@ TEST_F(SampleKillsTest, ALoadedTransporterDiesWithItsPassengersAlikeTwice)
     EXPECT_EQ(first.passengersGone, 2);
 
     const KillRun second = run();
+    EXPECT_EQ(second.failures, std::vector<std::string>{});
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+TEST_F(SampleKillsTest, ADeconstructedPlacedSiloRefundsAQuarterOfItsPriceAlikeTwice)
+{
+    const RefundRun first = refundRun();
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    // A placed building counts as finished: the refund is the settings' third factor, 0.25.
+    EXPECT_GT(first.price.fBlue, 0.0f);
+    EXPECT_EQ(first.stockAfter, _PRICE::sum(first.stockBefore, _PRICE::scaled(first.price, 0.25f)));
+    EXPECT_TRUE(first.siloDead);
+    // Its body stays until the building's own death sequence removes it.
+    EXPECT_TRUE(first.siloLeftNetwork);
+
+    const RefundRun second = refundRun();
     EXPECT_EQ(second.failures, std::vector<std::string>{});
     EXPECT_EQ(first.hashes, second.hashes);
 }

@@ -1,6 +1,6 @@
 // End to end on the dedicated server's path: party 2 buys a rocket for its placed silo, which
 // starts building it; an extractor of party 1 with loads the test fills chooses harvest and
-// delivery and, full, orders its step aside; two runs agree.
+// delivery and, full, steps aside, travelling there as any unit moves; two runs agree.
 #include "app/frame/mainloop.h"
 #include "app/level/levelstart.h"
 #include "app/scripts/gamescripts.h"
@@ -12,6 +12,7 @@
 #include "behaviour/economy/extractor.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/partyresources.h"
+#include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/objecttimers.h"
 #include "commands/orders/groupcmdutils.h"
 #include "map/level/levelcalls.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +48,8 @@ struct EconomyRun {
     bool delivered = false;
     bool steppedAside = false;
     int32_t goX = 0, goY = 0;      // where the step aside leads
+    float startDistance = 0.0f;    // from the extractor to there when it stepped aside
+    float endDistance = 0.0f;      // the same after the move
     std::vector<uint64_t> hashes;
 };
 
@@ -180,6 +184,14 @@ protected:
             r.goX = go->lDestX;
             r.goY = go->lDestY;
         }
+        const auto distance = [&r, extractor] {
+            return std::hypot(objectMapX(*extractor) - float(r.goX), objectMapY(*extractor) - float(r.goY));
+        };
+        r.startDistance = distance();
+        // The move runs as any unit's: the extractor travels there and stops (within a route cell).
+        runUntil(
+            250, [extractor, &distance] { return distance() < 16.0f && do_obj_isIdle(extractor); }, hashed, r);
+        r.endDistance = distance();
         runUntil(50, [] { return false; }, hashed, r);
 
         r.rocketTimerMs = do_timer_isRunning(silo, 0) ? silo->timers[0].period : 0;
@@ -208,6 +220,8 @@ TEST_F(SampleSiloExtractorTest, ARocketIsBoughtAndStartedAndAnExtractorWorksByIt
     // 128 units from (600, 960) toward the map's middle (1024, 1024).
     EXPECT_EQ(first.goX, 726);
     EXPECT_EQ(first.goY, 979);
+    EXPECT_GT(first.startDistance, 100.0f);
+    EXPECT_LT(first.endDistance, 16.0f);  // arrived within a route cell
 
     const EconomyRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});

@@ -80,7 +80,7 @@ TEST_F(SampleUnitGfx, SpriteListsAndPointSetsAreRegisteredByGroupNameOrNumber)
 {
     LoadLevelUnitGfx();
     for (const char* name : {"GROUP_HU_BUILDBOT_BOT_MOVE", "GROUP_HU_BUILDBOT_BOT_WORK", "GROUP_HU_HAR_HAR_MOVE",
-                             "1000_BOT_MOVE"})
+                             "GROUP_HU_TRANSPORTER_TRANS_MOVE", "1000_BOT_MOVE"})
         EXPECT_NE(registeredList(name), nullptr) << name;
     ASSERT_NE(g_typeTables.spriteLists[kBuildbot], nullptr);
     const auto& buildbot = *g_typeTables.spriteLists[kBuildbot];

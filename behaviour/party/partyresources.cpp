@@ -183,8 +183,11 @@ bool do_obj_refine(_OBJECT* object, int32_t resource, int32_t amount)
     if (!object || amount <= 0)
         return false;
     if (objectsOnClient()) {
-        writeClientRequest(NetMsg<NETMSG_CONVERTRESOURCES>{object->sHostObjNr, object->lUniqueId,
-                                                           uint8_t(resource), uint16_t(amount)});
+        // The amount travels as a signed 16-bit word: a larger one is sent as the largest, never
+        // wrapped to a negative one.
+        const auto sent = int16_t(std::min<int32_t>(amount, INT16_MAX));
+        writeClientRequest(
+            NetMsg<NETMSG_CONVERTRESOURCES>{object->sHostObjNr, object->lUniqueId, uint8_t(resource), sent});
         return true;
     }
     CResNetwork* network = partyRecord(object->sParty) ? resNetworks().mainOfParty(object->sParty) : nullptr;

@@ -1228,7 +1228,7 @@ struct NetMsg<NETMSG_CONVERTRESOURCES> {
     int16_t objNr{};
     int32_t uniqueId{};
     uint8_t kind{};
-    uint16_t amount{};
+    int16_t amount{};
     auto fields() { return std::tie(objNr, uniqueId, kind, amount); }
 };
 

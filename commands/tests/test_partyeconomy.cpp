@@ -383,10 +383,12 @@ TEST_F(PartyEconomyTest, RefiningTakesWhatTheStockHoldsAndANegativeAmountNothing
     _OBJECT* copy = clientOf(refinery->sObjNr);
     EXPECT_TRUE(do_obj_refine(copy, 0, 25));
     EXPECT_FALSE(do_obj_refine(copy, 0, -25));
+    EXPECT_TRUE(do_obj_refine(copy, 0, 40000));
     sendRequests();
-    ASSERT_EQ(g_refineRequests.size(), 1u);
+    ASSERT_EQ(g_refineRequests.size(), 2u);
     EXPECT_EQ(g_refineRequests[0].objNr, refinery->sObjNr);
     EXPECT_EQ(g_refineRequests[0].amount, 25);
+    EXPECT_EQ(g_refineRequests[1].amount, 32767) << "the largest signed word, not a negative one";
 }
 
 TEST_F(PartyEconomyTest, ANetworkIsNearlyFullWithin200OfItsCapacity)

@@ -140,7 +140,7 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
     }
     CChunkFile units;
     ASSERT_TRUE(units.open("gfx\\hu_units.gfx", CChunkFile::kModeRead));
-    for (const char* name : {"BOT_MOVE", "BOT_WORK", "HAR_MOVE"}) {
+    for (const char* name : {"BOT_MOVE", "BOT_WORK", "HAR_MOVE", "TRANS_MOVE"}) {
         CPureGfxList sprites;
         EXPECT_TRUE(loadTGAs(units, sprites, name, false)) << name;
         EXPECT_GE(sprites.size(), 4u) << name;
