@@ -385,7 +385,7 @@ void do_shot_init(_OBJECT* shot)
     s.fFlown = 0.0f;
     s.fFlownAtHit = 0.0f;
     s.sState = kShotStateFlying;
-    s.fSpeed = typeHas(s.sGroup, kColShotAcceleration) ? 0.0f : float(typeLong(s.sGroup, kColShotSpeed));
+    s.fSpeed = typeHas(s.sGroup, kColShotAcceleration) ? 0.0f : float(typeLong(s.sGroup, kColShotFlightSpeed));
     const float* f = s.fFlight;
     s.sAimDirection = int16_t(((CDirection32::vectorToDir64(f[kFlightDirX], f[kFlightDirY]) + 1) % 64) / 2);
     s.sDriveDirection = s.sAimDirection;

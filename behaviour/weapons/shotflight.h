@@ -46,7 +46,7 @@ inline uint8_t& debrisLanded(_OBJECT& debris) { return debris.cPulsePhase; }
 inline int16_t& debris3D(_OBJECT& debris) { return debris.sNextActivity; }
 
 // Shot type columns.
-inline constexpr int16_t kColShotSpeed = 2;
+inline constexpr int16_t kColShotFlightSpeed = 2;
 inline constexpr int16_t kColShotAcceleration = 14;  // straight: acceleration; ballistic, rocket: gravity
 inline constexpr int16_t kColHitRadius = 35;
 inline constexpr int16_t kColShotDamage = 128;
