@@ -144,6 +144,9 @@ public:
     virtual int32_t mouseScreenX() const { return 0; }
     virtual int32_t mouseScreenY() const { return 0; }
     virtual bool isMouseDragging() const { return false; }
+    // Ends the pressed mouse buttons as releases would; then centres the cursor (when player input
+    // is switched on) or ends the selection drag (when it is switched off).
+    virtual void releaseMouseInput(bool centreCursor) { (void)centreCursor; }
 };
 
 // The installed shell (the quiet default when none is installed).
