@@ -272,6 +272,8 @@ void cui_deselectAll()
         return 0;
     });
     clearObjectPtrs(selectionList());
+    // The destination given to the selection goes with it.
+    g_selection = cui_selectionState{};
     tellSession(NetMsg<NETMSG_ITIF_DESELECT>{cui_localSlot()});
 }
 
