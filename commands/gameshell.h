@@ -153,6 +153,9 @@ public:
     virtual int32_t mouseButtonScheme() const { return 0; }
     // The scripts keep the mouse commands going while player input is off.
     virtual bool isMouseCommandForced() const { return false; }
+    // Ends the pressed mouse buttons as releases would; then centres the cursor (when player input
+    // is switched on) or ends the selection drag (when it is switched off).
+    virtual void releaseMouseInput(bool centreCursor) { (void)centreCursor; }
 };
 
 // The installed shell (the quiet default when none is installed).

@@ -1,6 +1,8 @@
 // The application's game shell, installed at start-up.
 #include "app/control/appgameshell.h"
 
+#include "app/input/selectionrect.h"
+
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
 #include "app/startup/commandline.h"
@@ -157,6 +159,15 @@ void AppGameShell::resetMouseMode()
     g_mouse.releaseButtons(false);
     g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
     g_mouse.setRelativeMode(false);
+}
+
+void AppGameShell::releaseMouseInput(bool centreCursor)
+{
+    g_mouse.releaseButtons(false);
+    if (centreCursor)
+        g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
+    else
+        g_selectionDrag.active = false;
 }
 
 void AppGameShell::fadeOutGameSounds()

@@ -31,6 +31,7 @@ public:
     void postGameControl(int32_t command, int32_t value) override;
     void postGameControlText(int32_t command, const char* text) override;
     void resetMouseMode() override;
+    void releaseMouseInput(bool centreCursor) override;
     void fadeOutGameSounds() override;
     const char* commandLineSessionHost() const override;
     const char* commandLineSessionPort() const override;

@@ -343,6 +343,9 @@ void GameFrame()
         routeServer().run(g_frameMs);
     }
     gameEvents().expire(getGameTime());
+    // The selection steps: the selected opsids, then the quick-select groups follow their members.
+    cui_updateSelectedOpsIds();
+    g_quickSelect.update();
     if (g_dedicatedServer) {
         CObjectWorld& world = objectWorld();
         drawObjectList(world, &world.mainUsed, false);

@@ -22,6 +22,7 @@
 #include "hud/screenfader.h"
 #include "map/level/levelcalls.h"
 #include "objects/interface/objectcalls.h"
+#include "objects/placed/opsobjects.h"
 #include "objects/world/objectworld.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/io/datastream.h"
@@ -152,11 +153,6 @@ void selectObject(_OBJECT* object)
 {
     if (!object)
         return;
-    if (css_isClient()) {
-        const ObjectAnchor at = objectAnchor(object);
-        cui_onSelectRect(at.x, at.y);
-        return;
-    }
     cui_selectObject(object);
 }
 
@@ -235,7 +231,7 @@ void menuKey(const char* script)
 void storeQuickSelect(int32_t group)
 {
     _OBJECT* first = getFirstSelectedObject();
-    g_quickSelect.assign(group, first ? std::vector<int32_t>{objectUid(first)} : std::vector<int32_t>{});
+    g_quickSelect.assign(group, first ? first->sOpsId : -1);
     g_soundCalls.play(107);
     g_lastQuickSelectMs = GetTimeMs();
 }
@@ -263,8 +259,8 @@ void cycleQuickSelect(int32_t key, _OBJECT* first)
 
 void recallQuickSelect(int32_t key)
 {
-    const int32_t uid = cui_getQsFirstObjectUid(key - 680);
-    _OBJECT* object = uid < 0 ? nullptr : objectByUid(uid);
+    const int32_t opsId = cui_getQsFirstOpsId(key - 680);
+    _OBJECT* object = opsId < 0 ? nullptr : cui_liveObject(findObjectByOpsId(opsId));
     if (!object)
         return;
     _OBJECT* first = getFirstSelectedObject();

@@ -26,14 +26,26 @@ bool addToSelectionHeld()
     return isKeyBindingPressed(g_keysModifier, kAddToSelectionBinding);
 }
 
+_rect mapRectOf(const _rect& screen)
+{
+    return _rect(screen.x0 + g_viewX, screen.y0 + g_viewY, screen.x1 + g_viewX, screen.y1 + g_viewY);
+}
+
+// The rectangle in map units: from the drag start to the map point under the mouse, the start
+// first (the choice sorts by the distance to it).
+void selectInMapRect()
+{
+    cui_onSelectRect(g_selectionDrag.startX, g_selectionDrag.startY, g_viewX + g_mouseX, g_viewY + g_mouseY);
+}
+
 void clientSelect(const _rect& rect)
 {
     DeselectAll();
     if (!addToSelectionHeld()) {
-        cui_onSelectRect(rect);
+        selectInMapRect();
         return;
     }
-    for (_OBJECT* object : cui_collectOwnObjectsInRect(rect))
+    for (_OBJECT* object : cui_collectOwnObjectsInRect(mapRectOf(rect)))
         cui_selectObject(object);
 }
 
@@ -41,10 +53,13 @@ void hostSelect(const _rect& rect)
 {
     DeselectAll();
     if (!addToSelectionHeld()) {
-        cui_onSelectRect(rect);
+        // A client's drag has selected already (and told the host); the host and a single player
+        // select here.
+        if (!css_isClient())
+            selectInMapRect();
         return;
     }
-    for (_OBJECT* object : cui_collectOwnObjectsInRect(rect))
+    for (_OBJECT* object : cui_collectOwnObjectsInRect(mapRectOf(rect)))
         lockObject(object);
 }
 

@@ -108,6 +108,8 @@ public:
     {
         level.sameMap = sm_setCurrentMapName(level.level.c_str());
         marker("level state");
+        // Also empties the selection sets, the host's mirrors and the quick-select groups; the
+        // save's "[qs]" block then brings the groups back at the next frame.
         ResetInputAndLevelState(level.level, level.party);
         g_currentMapName = level.mapName;
         marker("level ini");

@@ -49,6 +49,7 @@
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/input/selectionsets.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -242,6 +243,11 @@ void resetLevelState(const std::string& level, int16_t party)
     eventService().clearQueue();
     clearJumpCycleReports();
     gameEvents().clear();
+    // The last level's selection numbers, sets, the host's mirrors and the quick-select groups go
+    // (a loaded game brings its groups back afterwards).
+    selectionState().reset();
+    cui_resetPlayerSelections();
+    cui_clearQs();
     InstallTypeTgAnimTables();
     ResetCamera();
     ResetCineScope();

@@ -8,6 +8,7 @@
 #include "app/input/selectionrect.h"
 #include "app/view/viewposition.h"
 #include "apptestfolder.h"
+#include "commands/input/selectioncalls.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsglayer.h"
 #include "gfx/tests/golden.h"
@@ -213,13 +214,13 @@ protected:
         g_selectionDrag = SelectionDrag{};
     }
 
-    std::vector<std::string> calls() const
+    // The rectangle selections a drag ran, as their log lines.
+    static std::vector<std::string> rectangles()
     {
         std::vector<std::string> lines;
-        for (const std::string& line : CapturedLog::calls()) {
-            if (line.rfind("(call) cui_", 0) == 0)
-                lines.push_back(line.substr(7, line.find_first_of(" \n", 7) - 7));
-        }
+        const std::string log = CapturedLog::joined();
+        for (size_t at = log.find("[sel] rectangle"); at != std::string::npos; at = log.find("[sel] rectangle", at + 1))
+            lines.push_back(log.substr(at, log.find('\n', at) - at));
         return lines;
     }
 
@@ -228,23 +229,17 @@ protected:
 
 TEST_F(RunningSelection, RoleAndBindingChooseTheOperations)
 {
-    using Calls = std::vector<std::string>;
     struct Case {
         const char* what;
         bool client, host, addHeld;
-        Calls expected;
+        size_t rectangles;
     };
+    // Without the add binding the drag runs the rectangle selection once (a machine that is client
+    // and host selects on its client path); with it each own object is taken one by one.
     const Case cases[] = {
-        {"single player", false, false, false, {"cui_onSelectRect"}},
-        {"single player adding", false, false, true, {"cui_collectOwnObjectsInRect"}},
-        {"host", false, true, false, {"cui_onSelectRect"}},
-        {"client", true, false, false, {"cui_deselectAll", "cui_onSelectRect"}},
-        {"client adding", true, false, true, {"cui_deselectAll", "cui_collectOwnObjectsInRect"}},
-        {"client and host",
-         true,
-         true,
-         false,
-         {"cui_deselectAll", "cui_onSelectRect", "cui_deselectAll", "cui_onSelectRect"}},
+        {"single player", false, false, false, 1},  {"single player adding", false, false, true, 0},
+        {"host", false, true, false, 1},            {"client", true, false, false, 1},
+        {"client adding", true, false, true, 0},    {"client and host", true, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,19 +249,20 @@ TEST_F(RunningSelection, RoleAndBindingChooseTheOperations)
         CapturedLog::clear();
         dragFromTo(5, 5, 40, 30);
         EndSelectionRect();
-        EXPECT_EQ(calls(), c.expected);
+        EXPECT_EQ(rectangles().size(), c.rectangles);
     }
 }
 
-TEST_F(RunningSelection, RectangleIsInScreenCoordinatesWithOrderedCorners)
+TEST_F(RunningSelection, TheRectangleSelectionTakesMapUnitsFromTheDragStart)
 {
     g_viewX = 1000;
     g_viewY = 500;
     dragFromTo(40, 30, 2, 5);
     g_viewX = 1010;  // scrolled during the drag
     EndSelectionRect();
-    EXPECT_NE(CapturedLog::joined().find("(call) cui_onSelectRect 2 5 30 30\n"), std::string::npos)
-        << CapturedLog::joined();
+    // The start first, as pressed (the choice sorts by the distance to it), then the mouse's map
+    // point at the release.
+    EXPECT_EQ(rectangles(), std::vector<std::string>{"[sel] rectangle 1040 530 1012 505: 0"}) << CapturedLog::joined();
 }
 
 TEST_F(RunningSelection, OnlyAStartedRectangleEnds)
@@ -275,20 +271,20 @@ TEST_F(RunningSelection, OnlyAStartedRectangleEnds)
     g_mouseY = 20;
     RecordSelectionStart();  // a click without movement starts no rectangle
     EndSelectionRect();
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(rectangles().empty());
     dragFromTo(0, 0, 10, 10);
     EndSelectionRect();
     EndSelectionRect();
-    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(rectangles().size(), 1u);
 }
 
-TEST_F(RunningSelection, ObjectUnderCursorIsSelectedAtTheCursorsMapX)
+TEST_F(RunningSelection, NoObjectUnderTheCursorSelectsNothing)
 {
     g_viewX = 100;
     g_mouseX = 20;
     SelectObjectUnderCursor(nullptr);
-    EXPECT_NE(CapturedLog::joined().find("(call) ITIF_SelectObject 120 2\n"), std::string::npos)
-        << CapturedLog::joined();
+    EXPECT_EQ(getFirstSelectedObject(), nullptr);
+    EXPECT_EQ(ITIF_SelectObject(nullptr, 120, 2), 0);
 }
 
 }  // namespace

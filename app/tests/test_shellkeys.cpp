@@ -140,7 +140,7 @@ TEST_F(ShellKeysTest, AQuickSelectGroupStoresAndRecallsTheSelectedObject)
     ASSERT_EQ(ITIF_SelectObject(bots[0], 0, 2), 1);
     ASSERT_EQ(getFirstSelectedObject(), bots[0]);
     press(673);  // store as group 3
-    EXPECT_EQ(cui_getQsFirstObjectUid(3), bots[0]->lUniqueId);
+    EXPECT_EQ(cui_getQsFirstOpsId(3), bots[0]->sOpsId);
 
     ITIF_SelectObject(bots[1], 0, 2);
     ASSERT_EQ(getFirstSelectedObject(), bots[1]);

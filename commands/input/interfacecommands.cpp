@@ -11,6 +11,7 @@
 #include "commands/gameshell.h"
 #include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/input/squadforming.h"
 #include "commands/netmsg.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgcodec.h"

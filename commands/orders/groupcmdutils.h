@@ -199,6 +199,9 @@ public:
     // Joins the other's squad to the object's and answers the object that carries on; the least
     // form moves the other's members into the object's group with its command list.
     static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
+    // The object's squad gives members to the other's squad (or the other way round) by their
+    // relation (do_obj_relationTo); answers the first member that was not taken, or the object.
+    static _OBJECT* joinSquad(_OBJECT* object, _OBJECT* other);
     // The harvest and the delivery programs of an extractor. Least forms: each call is recorded
     // (the last kRecordedWorkCalls of them) and nothing is appended.
     static void addHarvest(_OBJECT* extractor, _OBJECT* resource, int32_t value);

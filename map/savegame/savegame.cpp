@@ -1327,14 +1327,11 @@ bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& text)
         } else if (std::strcmp(name, "[version]") == 0) {
             header.version = readText(file);
         } else if (std::strcmp(name, "[qs]") == 0) {
+            // The byte count, then the ten group opsids; any other count is a damaged block.
             const int32_t n = s.readLong();
-            if (s.hasFailed() || n < 0 || n > s.getRemaining())
+            if (s.hasFailed() || n != cui_qs::kSavedBytes || n > s.getRemaining())
                 return fault.fail("[qs] damaged");
             header.qs.assign(s.getCursor(), s.getCursor() + n);
-            _datastream check(header.qs.data(), n);
-            cui_qs groups;
-            if (!groups.load(check))
-                return fault.fail("[qs] damaged");
             header.hasQs = true;
         }
     } while (file.gotoNextChunk());

@@ -206,6 +206,7 @@ void writeFile(const fs::path& path, const std::string& bytes)
 
 constexpr int32_t kMapWidth = 1024;
 constexpr int32_t kMapHeight = 768;
+constexpr int32_t kGroupOpsId = 77;
 
 // The running level's state that a load must leave alone or bring back, as text.
 std::string stateText()
@@ -243,7 +244,9 @@ std::string stateText()
     for (const auto& cell : world.psectors[1].cells())
         out << " " << static_cast<const CObjectSector&>(*cell).getCount();
     out << "\nbgrid " << buildingGrid().cellAt(130, 40) << "\nfrozen " << frozenScriptThreads().size();
-    out << "\nqs " << g_quickSelect.group(3).size();
+    // The groups of a loaded game come back at the next update.
+    g_quickSelect.update();
+    out << "\nqs " << cui_getQsFirstOpsId(3) << " " << g_quickSelect.group(3).size();
     return out.str();
 }
 
@@ -326,7 +329,9 @@ protected:
         a->sResNetIndex = 1;
         b->sResNetIndex = 1;
         frozenScriptThreads() = {3, 4};
-        g_quickSelect.assign(3, {a->lUniqueId, b->lUniqueId});
+        a->sOpsId = kGroupOpsId;
+        m_world.opsIds.insert(kGroupOpsId, a);
+        g_quickSelect.assign(3, kGroupOpsId);
     }
 
     fs::path savePath(const char* name) const { return fs::path(m_temp.path()) / "savegames" / name; }
@@ -567,6 +572,12 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
     atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
     atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
     atData("level name leaving the level folder", "[info][map]", 0, "..\\");
+    // The quick-select block holds exactly ten opsids.
+    for (const char* count : {"\x24", "\x2c", "\x00", "\xff"}) {
+        atData(std::string("[qs] byte count ") + std::to_string(uint8_t(count[0])), "[info][qs]", 0,
+               std::string(count, 1) + std::string("\x00\x00\x00", 3));
+        damaged.back().why = "[qs] damaged";
+    }
     // A chunk announcing far more data than the file holds (it was read into memory whole).
     {
         std::string oversized = good;

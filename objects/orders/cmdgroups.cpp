@@ -23,6 +23,27 @@ namespace zq {
 
 namespace {
 
+bool g_joinInProgress = false;
+
+}  // namespace
+
+bool isJoinInProgress()
+{
+    return g_joinInProgress;
+}
+
+CJoinInProgress::CJoinInProgress() : m_previous(g_joinInProgress)
+{
+    g_joinInProgress = true;
+}
+
+CJoinInProgress::~CJoinInProgress()
+{
+    g_joinInProgress = m_previous;
+}
+
+namespace {
+
 constexpr int16_t kColFormation = 31;
 constexpr uint32_t kAttr3ModeSwitchBits = 7u << 2;
 constexpr size_t kSpecialWord36 = 36;

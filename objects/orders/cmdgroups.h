@@ -14,6 +14,21 @@ inline constexpr uint32_t kAttr2LockBits = (1u << 0) | (1u << 15);
 inline constexpr int32_t kEventJoinedGroup = 538;
 inline constexpr int32_t kEventLeftGroup = 456;
 
+// The join-in-progress flag of the object store: set around each group of squad joins (squad
+// forming and joining), never left set. A guard sets it and restores the previous value when it
+// goes out of scope, on every path.
+bool isJoinInProgress();
+class CJoinInProgress {
+public:
+    CJoinInProgress();
+    ~CJoinInProgress();
+    CJoinInProgress(const CJoinInProgress&) = delete;
+    CJoinInProgress& operator=(const CJoinInProgress&) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Moves the joiner, with every member of its group, into the owner's group. With shareCommands
 // the joiners take the owner's command list, at the group's current command (continueCurrent)
 // or its first; with applyFormation the group keeps formation.

@@ -1,0 +1,101 @@
+// Speed of the selection choices: SelectBestAlliedParty over a rectangle holding 500 objects of
+// eight allied parties (µs per drag), and the cluster solver merging 100, 500 and 2,000 points to
+// the end (ms per solve, with its share of the 16.7 ms frame).
+#include "bench/silentmessages.h"
+#include "behaviour/input/rectselection.h"
+#include "commands/session/localparty.h"
+#include "movement/clustersolver.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/random/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr double kFrameMs = 16.7;
+
+using bench::quiet;
+using bench::SilentMessages;
+
+// Four unit types selectable in numbers (column 105), at most 100 per rectangle.
+void loadTypes()
+{
+    CItemDbWriter writer;
+    writer.propertyNames.assign(600, "");
+    writer.addItem("", writer.addClass({}), {});
+    for (int32_t type = 1; type <= 4; ++type)
+        writer.addItem("unit" + std::to_string(type), writer.addClass({98, 105, 445}),
+                       {CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(1), CIdbWriterCell::makeLong(100)});
+    const std::vector<uint8_t> bytes = writer.build();
+    g_itemDb.readBytes(bytes.data(), bytes.size());
+}
+
+void BM_SelectBestAlliedParty500(benchmark::State& state)
+{
+    setLogOutputHook(&quiet);
+    SilentMessages messages;
+    setObjectMessages(&messages);
+    CRandom random(11);
+    setRandom(&random);
+    loadTypes();
+    auto world = std::make_unique<CObjectWorld>();
+    setObjectWorld(world.get());
+    world->createSectorGrids(8192, 8192);
+    setLocalParty(1);
+    for (int32_t party = 2; party <= 8; ++party)
+        g_partyRelations.set(1, party, 17);
+    for (int32_t i = 0; i < 500; ++i) {
+        _OBJECT* object = createMainObject(*world, int16_t(1 + i % 8), int16_t(1 + i % 4),
+                                           int16_t(1000 + 40 * (i % 25)), int16_t(1000 + 40 * (i / 25)));
+        object->bSelectable = 1;
+        object->sLockParty = -1;
+    }
+    _OBJECTPTRS* list = GetNextFreeObjectPtrs();
+    LockAndClearObjectPtrs(list);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SelectBestAlliedParty(list, 900, 900, 2100, 1900));
+    releaseObjectPtrs(list);
+    g_partyRelations = CPartyRelations();
+    world->deleteAllObjects();
+    setObjectWorld(nullptr);
+    setObjectMessages(nullptr);
+    setRandom(nullptr);
+    setLogOutputHook(nullptr);
+    g_itemDb.clear();
+}
+BENCHMARK(BM_SelectBestAlliedParty500)->Unit(benchmark::kMicrosecond);
+
+// Points in small groups over a 4,000-unit square; limit 150 merges each group.
+void BM_ClusterSolve(benchmark::State& state)
+{
+    const auto points = int32_t(state.range(0));
+    CRandom random(3);
+    std::vector<float> xy;
+    for (int32_t i = 0; i < points; ++i) {
+        const float cx = float(random.next() % 4000);
+        const float cy = float(random.next() % 4000);
+        xy.push_back(cx);
+        xy.push_back(cy);
+    }
+    for (auto _ : state) {
+        _clusterSolver solver;
+        solver.initialise(xy.data(), points, 150.0f);
+        solver.process(points);
+        benchmark::DoNotOptimize(solver.clusterCount());
+    }
+    state.counters["frame_share"] = benchmark::Counter(double(state.iterations()) * kFrameMs / 1.0e3,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClusterSolve)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
