@@ -389,88 +389,77 @@ int16_t ITIF_BuildBuilding(_OBJECT*, int32_t x, int32_t y, int32_t flags)
     return 0;
 }
 
-int16_t ITIF_ContinueBuilding(_OBJECT* target, int32_t, int32_t, int32_t flags)
+// An order on a target object: asked, the cursor; told, the first selected object acknowledges and the
+// order goes out as the client's request (request(keys)) or the host's builder (build(first, keys)).
+template <typename Request, typename Build>
+int16_t orderOnTarget(_OBJECT* target, int32_t flags, int16_t cursor, Request request, Build build)
 {
     if (querying(flags))
-        return kCursorBuild;
+        return cursor;
     _OBJECT* first = getFirstSelectedObject();
     if (!first || !target)
         return kCursorNotAllowed;
     const uint32_t keys = modifiers();
     acknowledge(first);
     if (css_isClient())
-        sendRequest(NetMsg<NETMSG_ITIF_CONTINUEBUILDING>{localSlot(), int32_t(keys), target->sHostObjNr,
-                                                           target->lUniqueId});
+        request(keys);
     else
-        CGroupCmdUtils::addContinueBuilding(target, keys, first);
+        build(first, keys);
     return 0;
+}
+
+int16_t ITIF_ContinueBuilding(_OBJECT* target, int32_t, int32_t, int32_t flags)
+{
+    return orderOnTarget(
+        target, flags, kCursorBuild,
+        [&](uint32_t keys) {
+            sendRequest(NetMsg<NETMSG_ITIF_CONTINUEBUILDING>{localSlot(), int32_t(keys), target->sHostObjNr,
+                                                               target->lUniqueId});
+        },
+        [&](_OBJECT* first, uint32_t keys) { CGroupCmdUtils::addContinueBuilding(target, keys, first); });
 }
 
 int16_t ITIF_RepairUnit(_OBJECT* target, int32_t, int32_t, int32_t flags)
 {
     if ((extFlags(target) & kExtCannotRepair) != 0)
         return querying(flags) ? kCursorCannotRepair : kCursorNotAllowed;
-    if (querying(flags))
-        return kCursorRepair;
-    _OBJECT* first = getFirstSelectedObject();
-    if (!first || !target)
-        return kCursorNotAllowed;
-    const uint32_t keys = modifiers();
-    acknowledge(first);
-    if (css_isClient())
-        sendRequest(NetMsg<NETMSG_ITIF_REPAIRUNIT>{localSlot(), int32_t(keys), target->sHostObjNr, target->lUniqueId});
-    else
-        CGroupCmdUtils::addRepairUnit(target, keys, first);
-    return 0;
+    return orderOnTarget(
+        target, flags, kCursorRepair,
+        [&](uint32_t keys) {
+            sendRequest(NetMsg<NETMSG_ITIF_REPAIRUNIT>{localSlot(), int32_t(keys), target->sHostObjNr, target->lUniqueId});
+        },
+        [&](_OBJECT* first, uint32_t keys) { CGroupCmdUtils::addRepairUnit(target, keys, first); });
 }
 
 int16_t ITIF_DeconstructBuilding(_OBJECT* target, int32_t, int32_t, int32_t flags)
 {
-    if (querying(flags))
-        return kCursorDeconstruct;
-    _OBJECT* first = getFirstSelectedObject();
-    if (!first || !target)
-        return kCursorNotAllowed;
-    const uint32_t keys = modifiers();
-    acknowledge(first);
-    if (css_isClient())
-        sendRequest(NetMsg<NETMSG_ITIF_DECONSTRUCT>{localSlot(), int32_t(keys), target->sHostObjNr, target->lUniqueId});
-    else
-        CGroupCmdUtils::addDeconstruct(keys, first, target);
-    return 0;
+    return orderOnTarget(
+        target, flags, kCursorDeconstruct,
+        [&](uint32_t keys) {
+            sendRequest(NetMsg<NETMSG_ITIF_DECONSTRUCT>{localSlot(), int32_t(keys), target->sHostObjNr, target->lUniqueId});
+        },
+        [&](_OBJECT* first, uint32_t keys) { CGroupCmdUtils::addDeconstruct(keys, first, target); });
 }
 
 int16_t ITIF_NewFountainToOccupy(_OBJECT* target, int32_t, int32_t, int32_t flags)
 {
-    if (querying(flags))
-        return kCursorHarvest;
-    _OBJECT* first = getFirstSelectedObject();
-    if (!first || !target)
-        return kCursorNotAllowed;
-    const uint32_t keys = modifiers();
-    acknowledge(first);
-    if (css_isClient())
-        sendRequest(NetMsg<NETMSG_ITIF_NEWFOUNTAINTOOCCUPY>{localSlot(), target->sHostObjNr, int32_t(keys)});
-    else
-        CGroupCmdUtils::addHarvest(first, target, int32_t(keys));
-    return 0;
+    return orderOnTarget(
+        target, flags, kCursorHarvest,
+        [&](uint32_t keys) {
+            sendRequest(NetMsg<NETMSG_ITIF_NEWFOUNTAINTOOCCUPY>{localSlot(), target->sHostObjNr, int32_t(keys)});
+        },
+        [&](_OBJECT* first, uint32_t keys) { CGroupCmdUtils::addHarvest(first, target, int32_t(keys)); });
 }
 
 int16_t ITIF_ExtractorToStation(_OBJECT* target, int32_t, int32_t, int32_t flags)
 {
-    if (querying(flags))
-        return kCursorToStation;
-    _OBJECT* first = getFirstSelectedObject();
-    if (!first || !target)
-        return kCursorNotAllowed;
-    const uint32_t keys = modifiers();
-    acknowledge(first);
-    if (css_isClient())
-        sendRequest(NetMsg<NETMSG_ITIF_EXTRACTORTOSTATION>{localSlot(), target->sHostObjNr, target->lUniqueId,
-                                                             int32_t(keys)});
-    else
-        CGroupCmdUtils::addExtractorToStation(first, target, int32_t(keys));
-    return 0;
+    return orderOnTarget(
+        target, flags, kCursorToStation,
+        [&](uint32_t keys) {
+            sendRequest(NetMsg<NETMSG_ITIF_EXTRACTORTOSTATION>{localSlot(), target->sHostObjNr, target->lUniqueId,
+                                                                 int32_t(keys)});
+        },
+        [&](_OBJECT* first, uint32_t keys) { CGroupCmdUtils::addExtractorToStation(first, target, int32_t(keys)); });
 }
 
 int16_t ITIF_EnterTransporter(_OBJECT* target, int32_t, int32_t, int32_t flags)
