@@ -7,6 +7,7 @@
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/time/perfcounter.h"
 #include "zqscript_lib/scripthandles.h"
 
 #include <cstdint>
@@ -82,6 +83,10 @@ TEST(ScriptVarSession, AFreshVariableIsEmptyWithAUniqueIdAndTheSavedFormKeepsEve
 // Outside a session: no listed session fills a variable, and a start has no role to start with.
 TEST(SessionFunctions, OutsideASessionNothingIsListedOrStarted)
 {
+    // A new session's unique id is the clock's milliseconds: the clock has to have left 0, as it has
+    // long before any game hosts.
+    while (GetTimeMs() == 0) {
+    }
     css_quit();
     scriptRecord().clear();
     CScriptIG script;
