@@ -1,6 +1,8 @@
-// The shortcut script functions over the key sets the application installs.
+// The shortcut script functions over the key sets the application installs, and cui::enable, which
+// switches the player's input on and off.
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 
+#include "commands/input/selectioncalls.h"
 #include "scriptif/support/scriptfunctiontable.h"
 #include "zqgen_lib/input/keyset.h"
 #include "zqscript_lib/script.h"
@@ -104,7 +106,19 @@ bool cmdSetDefaults(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
-constexpr ScriptFunctionEntry kCommands[] = {{"shortcut::getPressed", cmdGetPressed},
+// (bEnable): the player's input on for a true value, off for 0; answers 0.
+bool cmdCuiEnable(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(bEnable)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    cui_enable(call->getParam(0)->getValue() != 0);
+    call->setResult(0);
+    return true;
+}
+
+constexpr ScriptFunctionEntry kCommands[] = {{"cui::enable", cmdCuiEnable},
+                                                    {"shortcut::getPressed", cmdGetPressed},
                                                     {"shortcut::getForAction", cmdGetForAction},
                                                     {"shortcut::getAssignedAction", cmdGetAssignedAction},
                                                     {"shortcut::setForAction", cmdSetForAction},

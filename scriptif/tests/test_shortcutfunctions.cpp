@@ -5,6 +5,7 @@
 #include "platform/input/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
 #include "scriptif/engines/scriptig.h"
+#include "commands/input/selectioncalls.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "zqgen_lib/input/keyset.h"
 #include "zqscript_lib/script.h"
@@ -216,6 +217,18 @@ TEST_F(ShortcutFunctions, ScriptsReachTheFunctions)
                     "shortcut::setDefaults();"));
     EXPECT_EQ(g_recorded, (std::vector<int32_t>{'W', 602, 'K', 0}));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"changed", "save", "defaults", "save"}));
+}
+
+TEST_F(ShortcutFunctions, CuiEnableSwitchesThePlayersInputByTheValuesTruth)
+{
+    const bool was = cui_isEnabled();
+    ASSERT_TRUE(run("cui::enable(0);"));
+    EXPECT_FALSE(cui_isEnabled());
+    ASSERT_TRUE(run("cui::enable(7);"));
+    EXPECT_TRUE(cui_isEnabled());
+    EXPECT_FALSE(run("cui::enable();"));
+    EXPECT_TRUE(cui_isEnabled());
+    cui_enable(was);
 }
 
 TEST_F(ShortcutFunctions, AWrongArgumentCountFailsTheScript)
