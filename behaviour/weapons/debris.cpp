@@ -113,6 +113,27 @@ bool age(_OBJECT& o)
     return true;
 }
 
+// The fall of a flying piece over one step: its vertical direction bends by the curvature (event
+// 318 where it turns downward); when the step of length stepLength would pass below the ground, the
+// share r of the step that reaches it is set and the answer is true.
+bool fallStep(_OBJECT* debris, float dt, float stepLength, float& r)
+{
+    _OBJECT& o = *debris;
+    float* f = o.fFlight;
+    if (debrisLanded(o))
+        return false;
+    const float before = f[kFlightDirZ];
+    f[kFlightDirZ] -= f[kFlightCurvature] * dt;
+    if (before > 0.0f && f[kFlightDirZ] <= 0.0f)
+        do_event_fire(debris, kEventRocketTurn, false);
+    const float zNext = f[kFlightZ] + stepLength * f[kFlightDirZ];
+    if (zNext < 0.0f && f[kFlightDirZ] <= 0.0f) {
+        r = groundRatio(f[kFlightZ], zNext);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool do_debris_step(_OBJECT* debris)
@@ -127,18 +148,7 @@ bool do_debris_step(_OBJECT* debris)
     const float d = o.fSpeed * dt;
     changeSpeed(o.fSpeed, f[kFlightHeightSlope], debrisTargetSpeed(o), dt);
     float r = 1.0f;
-    bool ground = false;
-    if (!debrisLanded(o)) {
-        const float before = f[kFlightDirZ];
-        f[kFlightDirZ] -= f[kFlightCurvature] * dt;
-        if (before > 0.0f && f[kFlightDirZ] <= 0.0f)
-            do_event_fire(debris, kEventRocketTurn, false);
-        const float zNext = f[kFlightZ] + d * f[kFlightDirZ];
-        if (zNext < 0.0f && f[kFlightDirZ] <= 0.0f) {
-            r = groundRatio(f[kFlightZ], zNext);
-            ground = true;
-        }
-    }
+    const bool ground = fallStep(debris, dt, d, r);
     const float step[3] = {r * d * f[kFlightDirX], r * d * f[kFlightDirY], r * d * f[kFlightDirZ]};
     o.fFlown += std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
     if (debrisTurnDistance(o) != 0 && o.fFlown >= float(debrisTurnDistance(o))) {
@@ -176,18 +186,7 @@ bool do_debris_step3D(_OBJECT* debris)
     }
     o.fSpeed = changed;
     float r = 1.0f;
-    bool ground = false;
-    if (!debrisLanded(o)) {
-        const float before = f[kFlightDirZ];
-        f[kFlightDirZ] -= f[kFlightCurvature] * dt;
-        if (before > 0.0f && f[kFlightDirZ] <= 0.0f)
-            do_event_fire(debris, kEventRocketTurn, false);
-        const float zNext = f[kFlightZ] + dt * f[kFlightDirZ];
-        if (zNext < 0.0f && f[kFlightDirZ] <= 0.0f) {
-            r = groundRatio(f[kFlightZ], zNext);
-            ground = true;
-        }
-    }
+    const bool ground = fallStep(debris, dt, dt, r);
     const float step[3] = {dt * r * f[kFlightDirX], dt * r * f[kFlightDirY], dt * r * f[kFlightDirZ]};
     o.fFlown += std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
     if (ground && !bounce(o, f, false))
