@@ -10,6 +10,8 @@ namespace zq {
 
 void do_obj_regenerate(_OBJECT*) {}
 
+void do_obj_stepState41(_OBJECT*) {}
+
 float do_obj_getBuildRatio(const _OBJECT* object)
 {
     if (!object || !(object->lObjAttribs3 & kAttr3Carried))

@@ -3,6 +3,7 @@
 #include "behaviour/units/objectupdate.h"
 
 #include "behaviour/units/collisionavoidance.h"
+#include "behaviour/combat/battleestimate.h"
 #include "behaviour/orders/commandstepping.h"
 #include "behaviour/events/eventlistactive.h"
 #include "behaviour/events/eventservice.h"
@@ -213,7 +214,7 @@ void runMicroAi(_OBJECT& object)
         ext->lTime = 0;  // moving away from the target: wait for the next turn
         return;
     }
-    const bool won = do_squad_estimateBattleWon(&object, target);
+    const bool won = do_squad_estimateBattle(&object, target);
     const float distance = won ? (weaponRange(object.sWeaponType, 0) + weaponRange(object.sWeaponType, 1)) / 2.0f
                                : 1.5f * weaponRange(target->sWeaponType, 1);
     CGroupCmdUtils::addNewDestination(&object, 0, int32_t(b.x - d.x * distance), int32_t(b.y - d.y * distance),
