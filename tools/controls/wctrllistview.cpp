@@ -143,7 +143,7 @@ int64_t wctrlListView::proc(const CtrlMessage& message)
         if (message.files.empty())
             return 0;
         const CtrlCell hit = backend().hitTest(window(), message.x, message.y);
-        if (hit.row >= 0 && hit.column >= 0)
+        if (hit.row >= 0 && hit.column >= 0 && hit.column < m_columnCount)
             offerCell(hit.column, hit.row, message.files.front());
         return 0;
     }
@@ -195,8 +195,9 @@ bool wctrlListView::onKeyDown(int32_t key)
             deleteSelectedRows();
             return true;
         }
-        if (row >= 0 && onCellEdited(m_currentColumn, row, ""))
-            backend().setCellText(window(), m_currentColumn, row, "");
+        if (row < 0)
+            return false;
+        offerCell(m_currentColumn, row, "");
         return true;
     case 'C':
         if (!ctrl)
