@@ -1,0 +1,56 @@
+// The list of built test routines and of those left out, with the reason.
+
+#include "tools/devtests/devtests.h"
+
+namespace zq::devtests {
+
+const std::vector<Routine>& routines()
+{
+    static const std::vector<Routine> list = {
+        {"quadratic", "solves x^2 + a x + b = 0 for five cases", false, false, runQuadratic},
+        {"md5", "prints the MD5 digests of the standard's test texts", false, false, runMd5},
+        {"bitset", "sets, clears and toggles ranges of an 80-bit set", false, false, runBitSet},
+        {"locks", "two threads and the main routine share lock 1 (re-entrant, exclusive)", false, false, runLocks},
+        {"errorlog", "threads and the main routine log errors; each keeps its own last error", false, false,
+         runErrorLog},
+        {"debughook", "points the debug output hook at the console, with a prefix filter", false, false, runDebugHook},
+        {"lines", "lines and circles in several widths, colours and blend modes", true, false, runLines},
+        {"bspline", "a B-spline through four control points, one moved to a stored position", true, false,
+         runBSpline},
+        {"pushcircles", "random circles pushed out of fixed ones, drawn filled", true, false, runPushCircles},
+        {"clusters", "random points merged by the cluster solver, drawn as filled circles", true, false, runClusters},
+        {"pathpoints", "random polylines with the point at a length along each", true, false, runPathPoints},
+        {"pipe", "random rectangles through the render pipe and the scene, then a misused pipe", true, false,
+         runPipe},
+    };
+    return list;
+}
+
+const std::vector<LeftOut>& leftOut()
+{
+    static const std::vector<LeftOut> list = {
+        {"aimshot", "needs a running level with a selected object"},
+        {"splitimage", "the sample folder holds no large image to split"},
+        {"frames", "not built yet"},
+        {"text", "not built yet"},
+        {"markup", "not built yet"},
+        {"pathsectors", "not built yet"},
+        {"gui", "interactive: switched with the space key and escape"},
+        {"video", "not built yet"},
+        {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
+        {"battle", "not built yet"},
+        {"updater", "interactive: asks in the updater dialog against a master server"},
+        {"download", "not built yet"},
+    };
+    return list;
+}
+
+const Routine* findRoutine(const std::string& name)
+{
+    for (const Routine& routine : routines())
+        if (name == routine.name)
+            return &routine;
+    return nullptr;
+}
+
+}  // namespace zq::devtests
