@@ -19,6 +19,11 @@ struct Context {
     int32_t pauseMs = 3000;
     // Seed of the random figures.
     uint32_t seed = 1;
+    // The download routine's file (https only), the key its signature must match (64 hex
+    // digits; empty: nothing passes) and a PEM file of further certificates to trust.
+    std::string url;
+    std::string publicKeyHex;
+    std::string caFile;
 };
 
 struct Routine {
@@ -26,6 +31,8 @@ struct Routine {
     const char* what;
     bool draws;
     bool interactive;
+    // Needs a server named with -url: (and -key:).
+    bool needsServer;
     // 0 when the routine ran through.
     int32_t (*run)(Context& context);
 };
@@ -47,6 +54,7 @@ int32_t runBitSet(Context& context);
 int32_t runLocks(Context& context);
 int32_t runErrorLog(Context& context);
 int32_t runDebugHook(Context& context);
+int32_t runDownload(Context& context);
 
 // The MD5 digest of a text as 32 lower-case hex digits.
 std::string md5Hex(const std::string& text);

@@ -7,21 +7,23 @@ namespace zq::devtests {
 const std::vector<Routine>& routines()
 {
     static const std::vector<Routine> list = {
-        {"quadratic", "solves x^2 + a x + b = 0 for five cases", false, false, runQuadratic},
-        {"md5", "prints the MD5 digests of the standard's test texts", false, false, runMd5},
-        {"bitset", "sets, clears and toggles ranges of an 80-bit set", false, false, runBitSet},
-        {"locks", "two threads and the main routine share lock 1 (re-entrant, exclusive)", false, false, runLocks},
-        {"errorlog", "threads and the main routine log errors; each keeps its own last error", false, false,
+        {"quadratic", "solves x^2 + a x + b = 0 for five cases", false, false, false, runQuadratic},
+        {"md5", "prints the MD5 digests of the standard's test texts", false, false, false, runMd5},
+        {"bitset", "sets, clears and toggles ranges of an 80-bit set", false, false, false, runBitSet},
+        {"locks", "two threads and the main routine share lock 1 (re-entrant, exclusive)", false, false, false, runLocks},
+        {"errorlog", "threads and the main routine log errors; each keeps its own last error", false, false, false,
          runErrorLog},
-        {"debughook", "points the debug output hook at the console, with a prefix filter", false, false, runDebugHook},
-        {"lines", "lines and circles in several widths, colours and blend modes", true, false, runLines},
-        {"bspline", "a B-spline through four control points, one moved to a stored position", true, false,
+        {"debughook", "points the debug output hook at the console, with a prefix filter", false, false, false, runDebugHook},
+        {"lines", "lines and circles in several widths, colours and blend modes", true, false, false, runLines},
+        {"bspline", "a B-spline through four control points, one moved to a stored position", true, false, false,
          runBSpline},
-        {"pushcircles", "random circles pushed out of fixed ones, drawn filled", true, false, runPushCircles},
-        {"clusters", "random points merged by the cluster solver, drawn as filled circles", true, false, runClusters},
-        {"pathpoints", "random polylines with the point at a length along each", true, false, runPathPoints},
-        {"pipe", "random rectangles through the render pipe and the scene, then a misused pipe", true, false,
+        {"pushcircles", "random circles pushed out of fixed ones, drawn filled", true, false, false, runPushCircles},
+        {"clusters", "random points merged by the cluster solver, drawn as filled circles", true, false, false, runClusters},
+        {"pathpoints", "random polylines with the point at a length along each", true, false, false, runPathPoints},
+        {"pipe", "random rectangles through the render pipe and the scene, then a misused pipe", true, false, false,
          runPipe},
+        {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
+         false, false, true, runDownload},
     };
     return list;
 }
@@ -40,7 +42,6 @@ const std::vector<LeftOut>& leftOut()
         {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
         {"battle", "not built yet"},
         {"updater", "interactive: asks in the updater dialog against a master server"},
-        {"download", "not built yet"},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 // zq_devtests: runs one of the developers' test routines ("zq_devtests list" names them).
-// Options: -out:<folder> for the drawing routines' last frames, -pause:<ms> for the lock
-// routine's pauses, -seed:<n> for the random figures.
+// Options: -out:<folder> for the drawing routines' last frames (and the downloaded file),
+// -pause:<ms> for the lock routine's pauses, -seed:<n> for the random figures, and for the
+// download routine -url:<https URL>, -key:<64 hex digits>, -ca:<PEM file of further certificates>.
 
 #include "tools/devtests/devtests.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -19,6 +20,7 @@ void printList()
     std::cout << "routines:\n";
     for (const Routine& routine : routines())
         std::cout << "  " << routine.name << (routine.draws ? " (draws)" : "") << (routine.interactive ? " (interactive)" : "")
+                  << (routine.needsServer ? " (server)" : "")
                   << ": " << routine.what << "\n";
     std::cout << "left out:\n";
     for (const LeftOut& entry : leftOut())
@@ -37,7 +39,8 @@ bool readNumber(const std::string& text, long low, long high, long& value)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: zq_devtests <routine> [-out:<folder>] [-pause:<ms>] [-seed:<n>] | zq_devtests list\n";
+        std::cerr << "usage: zq_devtests <routine> [-out:<folder>] [-pause:<ms>] [-seed:<n>] [-url:<url> -key:<hex> [-ca:<pem>]]"
+                     " | zq_devtests list\n";
         return 2;
     }
     const std::string name = argv[1];
@@ -55,6 +58,12 @@ int main(int argc, char** argv)
             context.pauseMs = int32_t(value);
         } else if (option.rfind("-seed:", 0) == 0 && readNumber(option.substr(6), 0, 0x7FFFFFFF, value)) {
             context.seed = uint32_t(value);
+        } else if (option.rfind("-url:", 0) == 0) {
+            context.url = option.substr(5);
+        } else if (option.rfind("-key:", 0) == 0) {
+            context.publicKeyHex = option.substr(5);
+        } else if (option.rfind("-ca:", 0) == 0) {
+            context.caFile = option.substr(4);
         } else {
             std::cerr << "zq_devtests: unknown option '" << option << "'\n";
             return 2;

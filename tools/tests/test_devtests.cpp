@@ -1,6 +1,7 @@
 // The developers' test routines: the MD5 digests and the quadratic roots they print, the bit set,
 // lock and error-log routines, and zq_devtests itself running every listed routine headless on
 // the sample game folder, each drawing one writing its last frame as a picture with something on it.
+#include "net/tests/httpserver.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/devtests/devtests.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +133,76 @@ TEST(DevTests, ErrorLogLinesOfThreadsStayWhole)
     EXPECT_EQ(printed[20], "last errors kept per thread");
 }
 
+// An Ed25519 key pair of the test's own, signing what the download routine fetches.
+class SigningKey {
+public:
+    SigningKey()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &m_key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~SigningKey() { EVP_PKEY_free(m_key); }
+    SigningKey(const SigningKey&) = delete;
+    SigningKey& operator=(const SigningKey&) = delete;
+    std::string publicHex() const
+    {
+        uint8_t raw[32];
+        size_t size = sizeof raw;
+        EVP_PKEY_get_raw_public_key(m_key, raw, &size);
+        static const char* digits = "0123456789abcdef";
+        std::string hex;
+        for (uint8_t b : raw)
+            hex += std::string{digits[b >> 4], digits[b & 15]};
+        return hex;
+    }
+    std::string sign(const std::string& data) const
+    {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
+        std::string signature(64, '\0');
+        size_t size = signature.size();
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        EVP_MD_CTX_free(ctx);
+        return signature;
+    }
+
+private:
+    EVP_PKEY* m_key = nullptr;
+};
+
+// An HTTPS server on 127.0.0.1 offering "/tool.sh" (a script that leaves "started.txt" beside
+// itself) with a signature of the key over the served body.
+struct SignedToolServer {
+    SignedToolServer(const std::string& folder, const std::string& served, const std::string& signedBody)
+        : caFile((fs::path(folder) / "ca.pem").string()),
+          server(
+              [served, signature = key.sign(signedBody)](const test::HttpRequest& r) {
+                  if (r.target == "/tool.sh")
+                      return test::HttpResponse(200, served);
+                  if (r.target == "/tool.sh.sig")
+                      return test::HttpResponse(200, signature);
+                  return test::HttpResponse(404);
+              },
+              &certificates)
+    {
+        certificates.writeCaPem(caFile);
+    }
+    std::vector<std::string> arguments() const
+    {
+        return {"-url:" + server.base() + "/tool.sh", "-key:" + key.publicHex(), "-ca:" + caFile};
+    }
+
+    SigningKey key;
+    test::TestCertificates certificates;
+    std::string caFile;
+    test::TestHttpServer server;
+};
+
+const char kToolScript[] = "#!/bin/sh\necho started > \"$(dirname \"$0\")/started.txt\"\n";
+
 // zq_devtests run in a folder with its standard output and error in a file.
 struct ToolRun {
     int exitCode = -1;
@@ -213,7 +285,12 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
     const ToolRun list = runTool({"list"}, sample, fs::path(temp.path()) / "list.txt");
     ASSERT_EQ(list.exitCode, 0) << list.output;
     // "  <name>[ (draws)][ (interactive)]: <what>" under "routines:", then the left-out ones.
-    std::vector<std::pair<std::string, bool>> listed;
+    struct Listed {
+        std::string name;
+        bool draws;
+        bool server;
+    };
+    std::vector<Listed> listed;
     bool inRoutines = false;
     int32_t leftOut = 0;
     for (const std::string& line : lines(list.output)) {
@@ -231,17 +308,27 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
         const std::string head = line.substr(2, colon - 2);
         if (head.find("(interactive)") != std::string::npos)
             continue;
-        listed.emplace_back(head.substr(0, head.find(' ')), head.find("(draws)") != std::string::npos);
+        listed.push_back({head.substr(0, head.find(' ')), head.find("(draws)") != std::string::npos,
+                          head.find("(server)") != std::string::npos});
     }
     EXPECT_EQ(listed.size(), devtests::routines().size());
     EXPECT_EQ(leftOut, int32_t(devtests::leftOut().size()));
     ASSERT_FALSE(listed.empty());
 
-    for (const auto& [name, draws] : listed) {
+    for (const auto& [name, draws, server] : listed) {
         SCOPED_TRACE(name);
-        const ToolRun run = runTool({name, "-out:" + out.string(), "-pause:1"}, sample,
-                                fs::path(temp.path()) / (name + ".txt"));
+        std::vector<std::string> arguments = {name, "-out:" + out.string(), "-pause:1"};
+        // A routine that needs a server gets one of the test's own on loopback.
+        std::unique_ptr<SignedToolServer> tools;
+        if (server) {
+            tools = std::make_unique<SignedToolServer>(temp.path(), kToolScript, kToolScript);
+            for (const std::string& a : tools->arguments())
+                arguments.push_back(a);
+        }
+        const ToolRun run = runTool(arguments, sample, fs::path(temp.path()) / (name + ".txt"));
         EXPECT_EQ(run.exitCode, 0) << run.output;
+        if (server)
+            EXPECT_TRUE(fs::exists(out / "started.txt")) << run.output;
         if (!draws)
             continue;
         int32_t width = 0;
@@ -251,6 +338,41 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
         EXPECT_EQ(height, 480);
         EXPECT_GT(apart, 500) << "the last frame shows what the routine drew";
     }
+}
+
+TEST(DevTests, DownloadStartsOnlyAFileWhoseSignatureMatchesTheKey)
+{
+    struct Case {
+        const char* name;
+        std::string served;
+        std::string signedBody;
+        bool started;
+    };
+    const std::vector<Case> cases = {
+        {"signed", kToolScript, kToolScript, true},
+        {"tampered", std::string(kToolScript) + "echo more\n", kToolScript, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::test::TempFolder temp;
+        SignedToolServer tools(temp.path(), c.served, c.signedBody);
+        std::vector<std::string> arguments = {"download", "-out:" + temp.path()};
+        for (const std::string& a : tools.arguments())
+            arguments.push_back(a);
+        const ToolRun run = runTool(arguments, temp.path(), fs::path(temp.path()) / "run.txt");
+        EXPECT_EQ(run.exitCode, c.started ? 0 : 1) << run.output;
+        EXPECT_EQ(fs::exists(fs::path(temp.path()) / "started.txt"), c.started) << run.output;
+        // A refused download keeps nothing.
+        EXPECT_EQ(fs::exists(fs::path(temp.path()) / "tool.sh"), c.started);
+        EXPECT_FALSE(fs::exists(fs::path(temp.path()) / "tool.sh.part"));
+        EXPECT_FALSE(fs::exists(fs::path(temp.path()) / "tool.sh.sig"));
+    }
+    // Plain HTTP is refused before anything is fetched.
+    platform::test::TempFolder temp;
+    const ToolRun plain = runTool({"download", "-url:http://127.0.0.1:1/tool.sh", "-key:00"}, temp.path(),
+                                  fs::path(temp.path()) / "plain.txt");
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.output.find("-url:https://"), std::string::npos) << plain.output;
 }
 
 TEST(DevTests, ALeftOutOrUnknownRoutineIsRefusedWithItsReason)
