@@ -15,6 +15,8 @@ struct Context {
     std::ostream& out;
     // The folder the drawing routines write "<routine>.jpg" into.
     std::string outFolder = ".";
+    // The game folder whose files the routines read (fonts).
+    std::string gameFolder = ".";
     // Milliseconds of each pause of the lock routine (3000 as the developers ran it).
     int32_t pauseMs = 3000;
     // Seed of the random figures.
@@ -68,5 +70,6 @@ int32_t runPushCircles(Context& context);
 int32_t runClusters(Context& context);
 int32_t runPathPoints(Context& context);
 int32_t runPipe(Context& context);
+int32_t runText(Context& context);
 
 }  // namespace zq::devtests

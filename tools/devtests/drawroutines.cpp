@@ -4,7 +4,11 @@
 #include "tools/devtests/devtests.h"
 
 #include "gfx/display/savejpeg.h"
+#include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
+#include "gfx/fonts/font.h"
+#include "gfx/fonts/fontfile.h"
+#include "gfx/sprites/puregfxlist.h"
 #include "movement/bsplinefuncs.h"
 #include "movement/clustersolver.h"
 #include "movement/polyline.h"
@@ -15,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +36,8 @@ constexpr int16_t kBlendPlain = 0;
 constexpr int16_t kBlendAdditive = 1;
 constexpr int16_t kBlendAlpha = 3;
 constexpr int16_t kBlendOpaque = 7;
+// The automatic mode: untextured shapes whatever texture the last sprite or glyph left bound.
+constexpr int16_t kBlendAuto = 110;
 
 // A headless engine that draws frames and keeps the last one.
 class Screen {
@@ -45,6 +52,8 @@ public:
             return;
         }
         gapiPinGLDriver();
+        // Room for the glyphs and sprites a frame draws.
+        m_engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
     }
 
     bool ok() const { return m_engine != nullptr; }
@@ -60,7 +69,7 @@ public:
         e.beginPipe();
         e.sceneBegin();
         e.setViewport(0, 0, kWidth, kHeight, 0);
-        e.setBlendFx(kBlendOpaque);
+        e.setBlendFx(kBlendAuto);
         e.setColor(0xFF101820);
         e.drawRect(0, 0, kWidth - 1, kHeight - 1);
         draw(e);
@@ -310,6 +319,53 @@ int32_t runPipe(Context& context)
     context.out << "pipe: " << recorded << " commands in the last frame\n";
     // The pipe misused: its report goes to the error box.
     screen.gfx().endPipe();
+    return screen.finish();
+}
+
+int32_t runText(Context& context)
+{
+    // Fonts of the game folder, as the game loads them (display format 1555).
+    static const char* const kFonts[] = {"fnt_system", "fnt_small", "fnt_dialog", "fnt_digital", "fnt_ig8"};
+    std::vector<std::unique_ptr<CPureGfxList>> glyphs;
+    std::vector<std::unique_ptr<CFont>> fonts;
+    for (const char* name : kFonts) {
+        auto list = std::make_unique<CPureGfxList>();
+        const std::string path = fontFilePath(context.gameFolder, name);
+        if (!loadFontFile(path.c_str(), *list, 2)) {
+            context.out << "text: cannot load " << path << " (run in the game folder or give -gamedir:)\n";
+            return 1;
+        }
+        fonts.push_back(std::make_unique<CFont>(list.get()));
+        glyphs.push_back(std::move(list));
+    }
+    Screen screen(context, "text");
+    if (!screen.ok())
+        return 1;
+    for (int32_t step = 0; step < 3; ++step) {
+        screen.frame([&](CGfxEngine& e) {
+            int32_t y = 16;
+            for (size_t i = 0; i < fonts.size(); ++i) {
+                const CFont& font = *fonts[i];
+                char text[96];
+                std::snprintf(text, sizeof text, "%s: The quick brown fox 0123456789 (%d)", kFonts[i], step);
+                const int32_t w = font.getTextWidth(int32_t(std::strlen(text)), text);
+                const int32_t h = font.getLineHeight();
+                // A frame of the measured size, one pixel wider per font, and a rule below.
+                e.setBlendFx(kBlendAuto);
+                e.setLineWidth(int32_t(i) + 1);
+                e.setColor(0xFF4060A0u);
+                e.drawFrame(12 - int32_t(i) - 1, y - int32_t(i) - 1, 12 + w + int32_t(i), y + h + int32_t(i), 0);
+                e.setLineWidth(1);
+                e.setColor(0xFFA0A040u);
+                e.drawLine(12, y + h + int32_t(i) + 6, 12 + w, y + h + int32_t(i) + 6, 0);
+                e.setFont(&font);
+                e.setBlendFx(kBlendPlain);
+                e.setColor(0xFFFFFFFFu);
+                e.drawText(text, 12, y);
+                y += h + 2 * int32_t(i) + 20;
+            }
+        });
+    }
     return screen.finish();
 }
 

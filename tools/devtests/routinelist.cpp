@@ -22,6 +22,8 @@ const std::vector<Routine>& routines()
         {"pathpoints", "random polylines with the point at a length along each", true, false, false, runPathPoints},
         {"pipe", "random rectangles through the render pipe and the scene, then a misused pipe", true, false, false,
          runPipe},
+        {"text", "text in the game folder's fonts, framed by rectangles and lines of several widths", true, false,
+         false, runText},
         {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
          false, false, true, runDownload},
     };
@@ -34,7 +36,6 @@ const std::vector<LeftOut>& leftOut()
         {"aimshot", "needs a running level with a selected object"},
         {"splitimage", "the sample folder holds no large image to split"},
         {"frames", "not built yet"},
-        {"text", "not built yet"},
         {"markup", "not built yet"},
         {"pathsectors", "not built yet"},
         {"gui", "interactive: switched with the space key and escape"},

@@ -1,5 +1,6 @@
 // zq_devtests: runs one of the developers' test routines ("zq_devtests list" names them).
 // Options: -out:<folder> for the drawing routines' last frames (and the downloaded file),
+// -gamedir:<folder> for the game folder the routines read (the current one by default),
 // -pause:<ms> for the lock routine's pauses, -seed:<n> for the random figures, and for the
 // download routine -url:<https URL>, -key:<64 hex digits>, -ca:<PEM file of further certificates>.
 
@@ -39,7 +40,7 @@ bool readNumber(const std::string& text, long low, long high, long& value)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: zq_devtests <routine> [-out:<folder>] [-pause:<ms>] [-seed:<n>] [-url:<url> -key:<hex> [-ca:<pem>]]"
+        std::cerr << "usage: zq_devtests <routine> [-out:<folder>] [-gamedir:<folder>] [-pause:<ms>] [-seed:<n>] [-url:<url> -key:<hex> [-ca:<pem>]]"
                      " | zq_devtests list\n";
         return 2;
     }
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
             context.pauseMs = int32_t(value);
         } else if (option.rfind("-seed:", 0) == 0 && readNumber(option.substr(6), 0, 0x7FFFFFFF, value)) {
             context.seed = uint32_t(value);
+        } else if (option.rfind("-gamedir:", 0) == 0 && option.size() > 9) {
+            context.gameFolder = option.substr(9);
         } else if (option.rfind("-url:", 0) == 0) {
             context.url = option.substr(5);
         } else if (option.rfind("-key:", 0) == 0) {
