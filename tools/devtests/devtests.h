@@ -56,6 +56,7 @@ int32_t runBitSet(Context& context);
 int32_t runLocks(Context& context);
 int32_t runErrorLog(Context& context);
 int32_t runDebugHook(Context& context);
+int32_t runPathSectors(Context& context);
 int32_t runDownload(Context& context);
 
 // The MD5 digest of a text as 32 lower-case hex digits.

@@ -3,10 +3,12 @@
 
 #include "tools/devtests/devtests.h"
 
+#include "movement/pathsectors.h"
 #include "zqgen_lib/containers/bitset.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/log.h"
 #include "zqgen_lib/geometry/formula.h"
+#include "zqgen_lib/geometry/geometry.h"
 #include "zqgen_lib/system/lock.h"
 
 #include <openssl/evp.h>
@@ -240,6 +242,69 @@ int32_t runDebugHook(Context& context)
     dbgLog("drop: this line does not\n");
     dbgLogSetFilter(nullptr);
     return 0;
+}
+
+int32_t runPathSectors(Context& context)
+{
+    // One sector with its ring of neighbouring cells, "a" marking the blocked ones: a wall with a
+    // gap splits the west from the east, a closed box in the south-east holds a region of its own.
+    static const char* const kMap[CPathSector::kBufferSize] = {
+        "...................",
+        "........a..........",
+        "........a..........",
+        "........a..........",
+        "........a..........",
+        "........a..........",
+        "........a..........",
+        "...................",
+        "........a..........",
+        "........a..........",
+        "aaaaaaaaa..........",
+        "...................",
+        "...........aaaaa...",
+        "...........a...a...",
+        "...........a...a...",
+        "...........a...a...",
+        "...........aaaaa...",
+        "...................",
+        "...................",
+    };
+    uint8_t cells[CPathSector::kBufferSize][CPathSector::kBufferSize] = {};
+    for (int32_t j = 0; j < CPathSector::kBufferSize; ++j)
+        for (int32_t i = 0; i < CPathSector::kBufferSize; ++i)
+            cells[j][i] = kMap[j][i] == 'a' ? CPathSector::kBlocked : 0;
+    CPathSector sector;
+    sector.build(cells, false);
+    context.out << "regions: " << sector.regionCount() << ", portals: " << sector.portals().size() << "\n";
+    for (int32_t j = 0; j < CPathSector::kBufferSize; ++j) {
+        std::string row;
+        for (int32_t i = 0; i < CPathSector::kBufferSize; ++i) {
+            const uint8_t region = sector.regionAt(i, j);
+            row += kMap[j][i] == 'a'                       ? 'a'
+                   : region == CPathSector::kNoRegion     ? '.'
+                   : region == CPathSector::kBlocked      ? '#'
+                   : region < 10                          ? char('0' + region)
+                                                          : '+';
+        }
+        context.out << row << "\n";
+    }
+    // The spiral around a blocked cell of the wall: the first offsets that reach a free cell.
+    const int32_t cx = 8;
+    const int32_t cy = 4;
+    int32_t found = 0;
+    for (int32_t index = 0; index < kSpiralEntries && found < 3; ++index) {
+        const int16_t* offset = getSpiralOffsets(index);
+        const int32_t x = cx + offset[0];
+        const int32_t y = cy + offset[1];
+        if (x < 0 || y < 0 || x >= CPathSector::kBufferSize || y >= CPathSector::kBufferSize || kMap[y][x] == 'a')
+            continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "spiral %d from (%d, %d): free cell (%d, %d), region %d\n", index, cx, cy, x,
+                      y, int(sector.regionAt(x, y)));
+        context.out << line;
+        ++found;
+    }
+    return sector.regionCount() > 0 ? 0 : 1;
 }
 
 }  // namespace zq::devtests

@@ -95,6 +95,21 @@ TEST(DevTests, BitSetRowsShowRangesClampedToTheSet)
     EXPECT_EQ(printed[7].substr(0, 80), printed[6].substr(0, 80)) << "a reversed range changes nothing";
 }
 
+TEST(DevTests, PathSectorsLabelOnlyCellsThatReachAPortal)
+{
+    std::ostringstream out;
+    devtests::Context context{out};
+    EXPECT_EQ(devtests::runPathSectors(context), 0);
+    const std::vector<std::string> printed = lines(out.str());
+    ASSERT_EQ(printed.size(), 1u + 19u + 3u) << out.str();
+    // The wall's gap joins west and east into one region; the closed box's inside reaches no portal.
+    EXPECT_EQ(printed[0].rfind("regions: 1,", 0), 0u) << printed[0];
+    EXPECT_EQ(printed[1], std::string(19, '#')) << "the outer ring is closed";
+    EXPECT_EQ(printed[1 + 7], "#11111111111111111#") << "the gap in the wall";
+    EXPECT_EQ(printed[1 + 13], "#1111111111a...a11#");
+    EXPECT_EQ(printed[20], "spiral 1 from (8, 4): free cell (7, 4), region 1");
+}
+
 TEST(DevTests, LockHoldersPrintTheirLinesTogether)
 {
     std::ostringstream out;
