@@ -72,5 +72,6 @@ int32_t runClusters(Context& context);
 int32_t runPathPoints(Context& context);
 int32_t runPipe(Context& context);
 int32_t runText(Context& context);
+int32_t runSplitImage(Context& context);
 
 }  // namespace zq::devtests

@@ -9,6 +9,7 @@
 #include "gfx/fonts/font.h"
 #include "gfx/fonts/fontfile.h"
 #include "gfx/sprites/puregfxlist.h"
+#include "gfx/sprites/puregfxsplitimg.h"
 #include "movement/bsplinefuncs.h"
 #include "movement/clustersolver.h"
 #include "movement/polyline.h"
@@ -53,7 +54,7 @@ public:
         }
         gapiPinGLDriver();
         // Room for the glyphs and sprites a frame draws.
-        m_engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
+        m_engine->gfxCachesCreate(4, GFXCACHE_NORMAL, 512, 512);
     }
 
     bool ok() const { return m_engine != nullptr; }
@@ -364,6 +365,32 @@ int32_t runText(Context& context)
                 e.drawText(text, 12, y);
                 y += h + 2 * int32_t(i) + 20;
             }
+        });
+    }
+    return screen.finish();
+}
+
+int32_t runSplitImage(Context& context)
+{
+    Screen screen(context, "splitimage");
+    if (!screen.ok())
+        return 1;
+    // A menu background of the game folder, larger than a piece, cut into 128-pixel pieces.
+    static const char kImage[] = "GUI\\background_4_3.tga";
+    CPureGfxSplitImg image;
+    if (!image.load(kImage, 128, nullptr, true)) {
+        context.out << "splitimage: cannot load " << kImage << " (run in the game folder)\n";
+        return 1;
+    }
+    context.out << "splitimage: " << kImage << " in " << image.sRows << " x " << image.sCols << " pieces of "
+                << image.sPieceSize << "\n";
+    static const uint32_t kColors[] = {0xFFFFFFFFu, 0xFFFF8080u, 0xFF80FF80u, 0xC08080FFu};
+    static const int16_t kBlends[] = {kBlendOpaque, kBlendOpaque, kBlendAdditive, kBlendAlpha};
+    for (int32_t step = 0; step < 4; ++step) {
+        screen.frame([&](CGfxEngine& e) {
+            e.setBlendFx(kBlends[step]);
+            e.setColor(kColors[step]);
+            e.drawPureGfxSplitImg(&image, float(40 + 8 * step), float(30 + 8 * step), false);
         });
     }
     return screen.finish();

@@ -26,6 +26,8 @@ const std::vector<Routine>& routines()
          runPipe},
         {"text", "text in the game folder's fonts, framed by rectangles and lines of several widths", true, false,
          false, runText},
+        {"splitimage", "a menu background of the game folder as a split image, in several colours and blend modes",
+         true, false, false, runSplitImage},
         {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
          false, false, true, runDownload},
     };
@@ -36,13 +38,12 @@ const std::vector<LeftOut>& leftOut()
 {
     static const std::vector<LeftOut> list = {
         {"aimshot", "needs a running level with a selected object"},
-        {"splitimage", "the sample folder holds no large image to split"},
-        {"frames", "not built yet"},
+        {"frames", "not built yet: waits for the layout frame's available width to be wired in"},
         {"markup", "not built yet"},
         {"gui", "interactive: switched with the space key and escape"},
-        {"video", "not built yet"},
+        {"video", "not built yet: the intro-video player is driven by the game's own window (app/)"},
         {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
-        {"battle", "not built yet"},
+        {"battle", "the battle-outcome simulation has not landed (the squad battle estimate is a stub)"},
         {"updater", "interactive: asks in the updater dialog against a master server"},
     };
     return list;

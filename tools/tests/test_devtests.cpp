@@ -281,7 +281,7 @@ int64_t pixelsApartFromBackground(const fs::path& file, int32_t& width, int32_t&
             int32_t distance = 0;
             for (int c = 0; c < 3; ++c)
                 distance += std::abs(int32_t(p[c]) - background[c]);
-            apart += distance > 60;
+            apart += distance > 24;
         }
     }
     jpeg_finish_decompress(&d);
