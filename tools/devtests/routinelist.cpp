@@ -38,10 +38,10 @@ const std::vector<LeftOut>& leftOut()
 {
     static const std::vector<LeftOut> list = {
         {"aimshot", "needs a running level with a selected object"},
-        {"frames", "not built yet: waits for the layout frame's available width to be wired in"},
+        {"frames", "not built yet"},
         {"markup", "not built yet"},
         {"gui", "interactive: switched with the space key and escape"},
-        {"video", "not built yet: the intro-video player is driven by the game's own window (app/)"},
+        {"video", "not built yet"},
         {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
         {"battle", "the battle-outcome simulation has not landed (the squad battle estimate is a stub)"},
         {"updater", "interactive: asks in the updater dialog against a master server"},
