@@ -1,0 +1,77 @@
+#pragma once
+// The developers' test routines of zq_devtests: each exercises one engine service on its own,
+// printing to a console stream or drawing headless frames of its own and keeping the last one as
+// a JPEG file. Nothing in the game reaches them.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zq::devtests {
+
+// What a routine runs with.
+struct Context {
+    std::ostream& out;
+    // The folder the drawing routines write "<routine>.jpg" into.
+    std::string outFolder = ".";
+    // The game folder whose files the routines read (fonts).
+    std::string gameFolder = ".";
+    // Milliseconds of each pause of the lock routine (3000 as the developers ran it).
+    int32_t pauseMs = 3000;
+    // Seed of the random figures.
+    uint32_t seed = 1;
+    // The download routine's file (https only), the key its signature must match (64 hex
+    // digits; empty: nothing passes) and a PEM file of further certificates to trust.
+    std::string url;
+    std::string publicKeyHex;
+    std::string caFile;
+};
+
+struct Routine {
+    const char* name;
+    const char* what;
+    bool draws;
+    bool interactive;
+    // Needs a server named with -url: (and -key:).
+    bool needsServer;
+    // 0 when the routine ran through.
+    int32_t (*run)(Context& context);
+};
+
+// A routine that is not built, and why.
+struct LeftOut {
+    const char* name;
+    const char* reason;
+};
+
+const std::vector<Routine>& routines();
+const std::vector<LeftOut>& leftOut();
+const Routine* findRoutine(const std::string& name);
+
+// Printing routines.
+int32_t runQuadratic(Context& context);
+int32_t runMd5(Context& context);
+int32_t runBitSet(Context& context);
+int32_t runLocks(Context& context);
+int32_t runErrorLog(Context& context);
+int32_t runDebugHook(Context& context);
+int32_t runPathSectors(Context& context);
+int32_t runDownload(Context& context);
+
+// The MD5 digest of a text as 32 lower-case hex digits.
+std::string md5Hex(const std::string& text);
+// The texts of the MD5 standard's test suite, in its order.
+const std::vector<std::string>& md5TestTexts();
+
+// Drawing routines.
+int32_t runLines(Context& context);
+int32_t runBSpline(Context& context);
+int32_t runPushCircles(Context& context);
+int32_t runClusters(Context& context);
+int32_t runPathPoints(Context& context);
+int32_t runPipe(Context& context);
+int32_t runText(Context& context);
+int32_t runSplitImage(Context& context);
+
+}  // namespace zq::devtests

@@ -1,0 +1,60 @@
+// The list of built test routines and of those left out, with the reason.
+
+#include "tools/devtests/devtests.h"
+
+namespace zq::devtests {
+
+const std::vector<Routine>& routines()
+{
+    static const std::vector<Routine> list = {
+        {"quadratic", "solves x^2 + a x + b = 0 for five cases", false, false, false, runQuadratic},
+        {"md5", "prints the MD5 digests of the standard's test texts", false, false, false, runMd5},
+        {"bitset", "sets, clears and toggles ranges of an 80-bit set", false, false, false, runBitSet},
+        {"locks", "two threads and the main routine share lock 1 (re-entrant, exclusive)", false, false, false, runLocks},
+        {"errorlog", "threads and the main routine log errors; each keeps its own last error", false, false, false,
+         runErrorLog},
+        {"debughook", "points the debug output hook at the console, with a prefix filter", false, false, false, runDebugHook},
+        {"pathsectors", "path sector regions and portals of a small text map, and the spiral around a cell", false,
+         false, false, runPathSectors},
+        {"lines", "lines and circles in several widths, colours and blend modes", true, false, false, runLines},
+        {"bspline", "a B-spline through four control points, one moved to a stored position", true, false, false,
+         runBSpline},
+        {"pushcircles", "random circles pushed out of fixed ones, drawn filled", true, false, false, runPushCircles},
+        {"clusters", "random points merged by the cluster solver, drawn as filled circles", true, false, false, runClusters},
+        {"pathpoints", "random polylines with the point at a length along each", true, false, false, runPathPoints},
+        {"pipe", "random rectangles through the render pipe and the scene, then a misused pipe", true, false, false,
+         runPipe},
+        {"text", "text in the game folder's fonts, framed by rectangles and lines of several widths", true, false,
+         false, runText},
+        {"splitimage", "a menu background of the game folder as a split image, in several colours and blend modes",
+         true, false, false, runSplitImage},
+        {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
+         false, false, true, runDownload},
+    };
+    return list;
+}
+
+const std::vector<LeftOut>& leftOut()
+{
+    static const std::vector<LeftOut> list = {
+        {"aimshot", "needs a running level with a selected object"},
+        {"frames", "not built yet"},
+        {"markup", "not built yet"},
+        {"gui", "interactive: switched with the space key and escape"},
+        {"video", "not built yet"},
+        {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
+        {"battle", "the battle-outcome simulation has not landed (the squad battle estimate is a stub)"},
+        {"updater", "interactive: asks in the updater dialog against a master server"},
+    };
+    return list;
+}
+
+const Routine* findRoutine(const std::string& name)
+{
+    for (const Routine& routine : routines())
+        if (name == routine.name)
+            return &routine;
+    return nullptr;
+}
+
+}  // namespace zq::devtests
