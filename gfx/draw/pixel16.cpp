@@ -121,6 +121,9 @@ void setBlockCompareForLayout(const PixelLayout16& layout)
 
 int32_t compareBlocks32x32(const uint16_t* a, const uint16_t* b)
 {
+    // Equal blocks (the common case of the min-tile comparison) pass at memory speed.
+    if (std::memcmp(a, b, 32 * 32 * 2) == 0)
+        return 1;
     constexpr int kOrder[4] = {3, 0, 1, 2};
     int16_t limits[4];
     for (int c = 0; c < 4; ++c)
