@@ -1,7 +1,10 @@
 // The local player's selection on the sample level, headless: a rectangle at the mouse position
 // takes party 1's Har squad and nothing of party 2, the same rectangle in squad mode makes one
-// squad of it, quick-select key 1 stores it as group 1, and two runs agree tick by tick.
+// squad of it, quick-select key 1 stores it as group 1, a click on open ground sends it there, and
+// two runs agree tick by tick.
+#include "app/control/appgameshell.h"
 #include "app/input/keycommands.h"
+#include "app/scripts/gamescripts.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
 #include "app/view/viewposition.h"
@@ -10,6 +13,8 @@
 #include "app/startup/commandline.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "commands/gameshell.h"
+#include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
 #include "commands/input/squadforming.h"
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace zq;
@@ -28,6 +34,9 @@ namespace {
 constexpr int32_t kTick = 40;
 constexpr int16_t kHarType = 2;
 constexpr int32_t kMargin = 40;
+// Open ground south of the plateau, where the click sends the squad.
+constexpr int32_t kGroundX = 1000;
+constexpr int32_t kGroundY = 1400;
 
 struct SelectionRun {
     std::vector<uint64_t> hashes;
@@ -38,7 +47,18 @@ struct SelectionRun {
     int32_t squads = 0;
     int32_t group1 = -1;
     int32_t harOpsId = -1;
+    bool inputOn = false;
+    float distanceBefore = 0.0f;  // the Hars' mean distance to the clicked ground
+    float distanceAfter = 0.0f;
 };
+
+float meanDistance(const std::vector<_OBJECT*>& hars, int32_t x, int32_t y)
+{
+    float sum = 0.0f;
+    for (const _OBJECT* har : hars)
+        sum += std::hypot(objectMapX(*har) - float(x), objectMapY(*har) - float(y));
+    return hars.empty() ? 0.0f : sum / float(hars.size());
+}
 
 std::vector<_OBJECT*> harsOf(CObjectWorld& world, int16_t party)
 {
@@ -56,11 +76,13 @@ class SampleSelectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallAppGameShell();
         ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         m_state = g_gameState;
     }
     void TearDown() override
     {
+        installGameShell(nullptr);
         ForgetCurrentMapName();
         ResetCommandLineValues();
         g_gameState = m_state;
@@ -73,9 +95,13 @@ protected:
         CObjectWorld world;
         test::SampleRun sample(world);
         StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
-        // The placed units enter the map and become selectable.
-        for (int32_t tick = 0; tick < 50; ++tick)
+        // The placed units enter the map and become selectable; the level script hands the player
+        // the input.
+        for (int32_t tick = 0; tick < 50; ++tick) {
             test::AdvanceGameFrame(kTick);
+            RunGameScripts();
+        }
+        result.inputOn = cui_isEnabled();
         result.hars = harsOf(world, 1);
         if (result.hars.empty()) {
             sample.end();
@@ -110,6 +136,12 @@ protected:
         RunKeyCommand(671);  // store the selection's first object as group 1
         result.group1 = cui_getQsFirstOpsId(1);
         result.harOpsId = result.hars.front()->sOpsId;
+
+        // The view scrolls to open ground, the mouse over it, and a click sends the squad there.
+        g_viewX = kGroundX - g_mouseX;
+        g_viewY = kGroundY - g_mouseY;
+        result.distanceBefore = meanDistance(result.hars, kGroundX, kGroundY);
+        executeItifAtMouse(nullptr);
         for (int32_t tick = 1; tick <= 300; ++tick) {
             test::AdvanceGameFrame(kTick);
             g_quickSelect.update();
@@ -120,6 +152,7 @@ protected:
                 h = h * 31 + test::recordHash(*har);
             result.hashes.push_back(h);
         }
+        result.distanceAfter = meanDistance(result.hars, kGroundX, kGroundY);
         g_quickSelect.clear();
         selectionState().reset();
         sample.end();
@@ -139,6 +172,8 @@ TEST_F(SampleSelectionTest, TheRectangleTakesTheHarSquadWhichFormsOneSquadAndKee
     EXPECT_EQ(first.squads, 1);
     EXPECT_EQ(first.squadSize, int32_t(first.hars.size()));
     EXPECT_EQ(first.group1, first.harOpsId);
+    EXPECT_TRUE(first.inputOn);
+    EXPECT_LT(first.distanceAfter, first.distanceBefore - 200.0f);
 
     const SelectionRun second = run();
     EXPECT_EQ(first.hashes.size(), 3u);
