@@ -18,6 +18,7 @@
 #include "app/input/keysets.h"
 #include "app/level/levelstart.h"
 #include "app/view/mapdrawing.h"
+#include "app/view/igvpanel.h"
 #include "app/input/mouse.h"
 #include "app/server/serverterminal.h"
 #include "app/frame/objecttick.h"
@@ -218,6 +219,7 @@ void drawFader(CGfxEngineBrimel& gfx)
 void drawFrame()
 {
     CGfxEngineBrimel& gfx = g_gfxEngine;
+    HandIgvPanelToDrawUtils();
     PrepareMapDrawing(gfx);
     HoverTracking();
     gfx.setScroll(g_viewX, g_viewY, -1);

@@ -20,6 +20,7 @@
 #include "behaviour/party/party.h"
 #include "behaviour/party/partycolors.h"
 #include "commands/netmsg.h"
+#include "commands/replication/effectmessages.h"
 #include "commands/session/sessions.h"
 #include "commands/replication/soundmessages.h"
 #include "gfx/display/displaymodeenumerator.h"
@@ -178,6 +179,7 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
+    InstallGameIgvMessages();
     // The first menu frame and the reloads load the item database's sounds through this one loader.
     g_soundCalls.soundLoader = [] { LoadSounds(); };
     game::bindLanguageVoice(g_languageVoice, sizeof g_languageVoice);

@@ -5,6 +5,8 @@
 #include "app/level/levelglobals.h"
 #include "app/view/igvpanel.h"
 #include "app/view/viewposition.h"
+#include "gfx/display/igvtable.h"
+#include "gfx/draw/drawutils.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
 
@@ -133,6 +135,28 @@ TEST_F(ViewPositionTest, TheLevelResetPutsTheVideoPanelIntoItsFirstLayout)
     EXPECT_EQ(g_igvPanel.targetFrame, 6944);
     EXPECT_EQ(g_igvPanel.extraShort, 0);
     EXPECT_EQ(g_igvPanel.state, 0x501);
+}
+
+TEST_F(ViewPositionTest, AHiddenVideoPanelStartsWithoutVideosAndHandsItsPositionToTheDrawing)
+{
+    igv_init();
+    g_igvPanel = IgvPanel{};
+    g_igvPanel.shownPosition = 0.0f;  // shown: the videos stay
+    igv_define(1, "a.igv", 0, 0, -1);
+    SetIgvPanelMode(2);
+    EXPECT_NE(igv_first(), nullptr);
+    g_igvPanel.shownPosition = kIgvSlidOutValue;  // hidden: they go
+    SetIgvPanelMode(2);
+    EXPECT_EQ(igv_first(), nullptr);
+
+    ResetLevelGlobals();
+    g_igvPanel.extra[1] = 12.5f;
+    HandIgvPanelToDrawUtils();
+    EXPECT_EQ(drawUtils().panelX, 0.0f);
+    EXPECT_EQ(drawUtils().panelY, -66.0f);
+    EXPECT_EQ(drawUtils().barColumn, 12.5f);
+    EXPECT_NE(drawUtils().tables, nullptr);
+    drawUtils() = DrawUtilsContext{};
 }
 
 TEST_F(ViewPositionTest, FadingOutTheGameSoundsResetsTheFadersAndTellsThePeers)

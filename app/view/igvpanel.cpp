@@ -3,6 +3,9 @@
 
 #include "app/frame/gamewindow.h"
 #include "app/input/mouse.h"
+#include "app/typedata/animtables.h"
+#include "gfx/display/igvtable.h"
+#include "gfx/draw/drawutils.h"
 #include "app/view/viewposition.h"
 #include "hud/screenfader.h"
 
@@ -72,6 +75,8 @@ void SetIgvPanelMode(int32_t type)
     panel.slide[0] = 0.0f;
     setRefreshType(type);
     panel.frame = panel.targetFrame;
+    // A panel that was hidden starts without videos.
+    igv_freeAll();
     if (type == kIgvFullScreenView)
         installViewHandlers();
 }
@@ -88,6 +93,15 @@ void ResetIgvPanel()
     panel.targetFrame = kIgvFrameSmall;
     panel.extraShort = 0;
     panel.state = 0x501;
+}
+
+void HandIgvPanelToDrawUtils()
+{
+    DrawUtilsContext& context = drawUtils();
+    context.tables = &g_animTables;
+    context.panelX = g_igvPanel.extra[0];
+    context.panelY = g_igvPanel.y;
+    context.barColumn = g_igvPanel.extra[1];
 }
 
 }  // namespace zq

@@ -25,6 +25,8 @@ struct IgvPanel {
     float y = 0.0f;
     float yTarget = 0.0f;
     int32_t enable = 0;
+    // extra[0] is the debug panel's x offset from the screen's right edge (its y is y above) and
+    // extra[1] the progress bars' column; the drawing utilities get them each frame.
     float extra[4] = {};
     // The frame shown and the frame the layout chose.
     int16_t frame = 0;
@@ -48,5 +50,9 @@ void SetIgvPanelMode(int32_t type);
 
 // The panel's state at level start: layout 1.
 void ResetIgvPanel();
+
+// Hands the drawing utilities the program's engine tables and the debug panel's position and
+// bar column (called once per in-game frame).
+void HandIgvPanelToDrawUtils();
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 
 #include "behaviour/effects/effectspawner.h"
 #include "commands/gameshell.h"
+#include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "gfx/display/igvtable.h"
 #include "movement/routeserver.h"
@@ -95,7 +96,7 @@ void onDefineIgv(NetMsgContext& ctx)
         ctx.layer.netLog("netmsg: video file %s outside the game folder: skipped\n", msg.fileName.c_str());
         return;
     }
-    igv_define(msg.type, msg.fileName.c_str(), msg.value1, msg.value2, msg.id, true);
+    igv_define(msg.type, msg.fileName.c_str(), msg.value1, msg.value2, msg.id);
 }
 
 void onLoadIgv(NetMsgContext& ctx)
@@ -152,6 +153,39 @@ void onDebugAddMap(NetMsgContext& ctx)
 }
 
 }  // namespace
+
+bool CGameIgvMessages::isHost() const
+{
+    return m_layer.session().host;
+}
+
+bool CGameIgvMessages::isClient() const
+{
+    return m_layer.session().client;
+}
+
+void CGameIgvMessages::writeDefine(int16_t id, const std::string& fileName, int32_t value, int32_t flags, uint16_t type)
+{
+    NetMsg<NETMSG_DEFINEIGV> msg{id, {}, value, flags, type};
+    msg.fileName.set(fileName.c_str());
+    netmsgWrite(m_layer, NetStream::Scheduled, msg);
+}
+
+void CGameIgvMessages::writeLoad(int16_t id)
+{
+    netmsgWrite(m_layer, NetStream::Scheduled, NetMsg<NETMSG_LOADIGV>{id});
+}
+
+void CGameIgvMessages::writeStart(int16_t id)
+{
+    netmsgWrite(m_layer, NetStream::Scheduled, NetMsg<NETMSG_STARTIGV>{id});
+}
+
+void InstallGameIgvMessages()
+{
+    static CGameIgvMessages messages(netmsgLayer());
+    setIgvMessages(&messages);
+}
 
 void installEffectMessages(CNetMsgLayer& layer)
 {

@@ -10,17 +10,20 @@
 #include "commands/replication/worldmessages.h"
 #include "commands/tests/hostclientworlds.h"
 #include "gfx/display/igvtable.h"
+#include "gfx/display/igvwriter.h"
 #include "movement/routeserver.h"
 #include "movement/tests/asciilevel.h"
 #include "objects/interface/gameevents.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/partyrelations.h"
+#include "platform/tests/tempfolder.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ public:
         gameEvents().clear();
         g_parties[2].upgradeQueue.fill(0);
         igv_init();
+        setIgvMessages(&clientIgv);
         g_log.clear();
         setLogOutputHook(&collectLog);
         p.clientShell.logMode = 2;
@@ -61,9 +65,13 @@ public:
         setOtaoParent(nullptr);
         gameEvents().clear();
         igv_init();
+        setIgvMessages(nullptr);
         test::HostClientWorlds::TearDown();
         g_itemDb.clear();
     }
+
+    CGameIgvMessages hostIgv{p.host};
+    CGameIgvMessages clientIgv{p.client};
 
     template <uint16_t Op>
     void send(const NetMsg<Op>& msg)
@@ -225,6 +233,10 @@ TEST_F(WorldObjectMessages, EffectsTheirParentAndTheLaserImpact)
 
 TEST_F(WorldObjectMessages, InGameVideosAreDefinedLoadedAndStarted)
 {
+    platform::test::TempFolder folder(true);
+    p.clientShell.folder = folder.path();
+    std::filesystem::create_directories(folder.path() + "/videos");
+    ASSERT_TRUE(writeIgvFile(folder.path() + "/videos/intro.igv", 1, 2, 3, {}));
     NetMsg<NETMSG_DEFINEIGV> define{-1, {}, 3, 4, 1};
     define.fileName.set("videos\\intro.igv");
     send(define);
@@ -242,6 +254,45 @@ TEST_F(WorldObjectMessages, InGameVideosAreDefinedLoadedAndStarted)
     EXPECT_EQ(entry->flags, 4);
     EXPECT_EQ(entry->state, kIgvStarted | kIgvInMemory);
     EXPECT_EQ(igv_find(kIgvClientIdBase + 1), nullptr);  // the file outside the game folder
+}
+
+TEST_F(WorldObjectMessages, HostMirrorsItsVideosOfTypes1And3AndTheClientReplaysThem)
+{
+    platform::test::TempFolder folder(true);
+    p.clientShell.folder = folder.path();
+    std::filesystem::create_directories(folder.path() + "/video");
+    ASSERT_TRUE(writeIgvFile(folder.path() + "/video/sample.igv", 7, 320, 200, std::vector<uint8_t>(40, 9)));
+
+    // The host's table: two mirrored entries and one of type 2, loaded and started.
+    setIgvMessages(&hostIgv);
+    EXPECT_EQ(igv_define(1, "video\\sample.igv", 11, 0x20, -1), 0);
+    EXPECT_EQ(igv_define(2, "video\\sample.igv", 12, 0, -1), 1);
+    EXPECT_EQ(igv_define(3, "video\\sample.igv", 13, 0, 300), 300);
+    igv_load(0);
+    igv_start(0);
+    igv_start(1);
+    igv_start(300);
+
+    // The client's own table, filled only from the messages.
+    igv_init();
+    setIgvMessages(&clientIgv);
+    deliver();
+    IgvEntry* loaded = igv_find(0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->type, 1);
+    EXPECT_EQ(loaded->value, 11);
+    EXPECT_EQ(loaded->flags, 0x20);
+    EXPECT_EQ(loaded->state, kIgvStarted | kIgvInMemory);
+    EXPECT_EQ(loaded->header[1], 320);
+    ASSERT_NE(loaded->data(), nullptr);
+    EXPECT_EQ(loaded->data()[39], 9);
+    IgvEntry* streamed = igv_find(300);
+    ASSERT_NE(streamed, nullptr);
+    EXPECT_EQ(streamed->type, 3);
+    EXPECT_EQ(streamed->state, kIgvStarted);
+    EXPECT_NE(streamed->file, nullptr);
+    EXPECT_EQ(igv_find(1), nullptr) << "type 2 stays on the host";
+    EXPECT_EQ(igv_find(kIgvClientIdBase + 2), nullptr);
 }
 
 TEST_F(WorldObjectMessages, DebugMapCopiesStayInsideTheMessageAndTheMap)

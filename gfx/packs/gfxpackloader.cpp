@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "gfx/draw/spritebuild.h"
 #include "gfx/packs/gfxpack.h"
 #include "gfx/sprites/tgautility.h"
 #include "platform/files/files.h"
@@ -168,12 +169,25 @@ private:
     {
         if (!checkFrameNumber(entry, second))
             return;
-        PUREGFX* alpha = decodeFrame(entry, file, kFrameOptions);
+        PureGfxPtr alpha(decodeFrame(entry, file, kFrameOptions));
         if (!alpha)
             return;
-        if (alpha->sBpp == 2)
-            pureGfx_compress(alpha);
-        store(m_tables.alphas[second], alpha);
+        // The frame at the second number is split by the picture into its alpha-table entry.
+        const PUREGFX* frame = m_tables.sprites[second];
+        if (!frame || frame->sBpp != 2 || (frame->usFlags & PGA_COMPRESSED) || frame->sWidth != alpha->sWidth ||
+            frame->sHeight != alpha->sHeight || (alpha->sBpp != 1 && alpha->sBpp != 2)) {
+            logError("graphics pack '%s': alpha picture %d of '%s' has no frame %d of its size: skipped",
+                     m_node.name.c_str(), file, entry.pszName.c_str(), second);
+            return;
+        }
+        buildAlphaSprite(m_tables, alpha.get(), entry.sSecondParam, 0.0f, second, layoutOf(m_settings.displayFormat));
+    }
+
+    static PixelLayout16 layoutOf(int32_t displayFormat)
+    {
+        PixelLayout16 layout;
+        SetPixelLayout16(displayFormat, layout);
+        return layout;
     }
 
     void finishFrame(const GfxListEntry& entry, int32_t target)

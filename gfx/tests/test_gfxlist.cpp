@@ -274,8 +274,57 @@ TEST_F(GfxListTest, ShadowsCropsAndCompression)
     EXPECT_EQ(tables->sprites[15362]->sWidth, 10);
     ASSERT_NE(tables->shadows[15363], nullptr) << "rendered shadow of the sprite at the second number";
     EXPECT_EQ(tables->shadows[15363]->sWidth, 10 / 2 + 2);
+    // The alpha picture split the frame at the second number into its alpha-table entry.
     ASSERT_NE(tables->alphas[15361], nullptr);
-    EXPECT_EQ(tables->alphas[15361]->usFlags & PGA_COMPRESSED, PGA_COMPRESSED);
+    EXPECT_EQ(tables->alphas[15361]->sWidth, 2 * 10);
+}
+
+TEST_F(GfxListTest, Alpha4EntriesSplitTheirFrameByTheAlphaPicture)
+{
+    // A frame of three opaque pixels and an alpha picture of none (0), some (40) and full (248).
+    const auto row = [](std::vector<uint8_t> values) {
+        PureGfxPtr sprite(pureGfx_new(3, int32_t(values.size()), 1));
+        for (size_t i = 0; i < values.size(); ++i)
+            sprite->pData[i * 3] = values[i];
+        std::vector<uint8_t> tga;
+        pureGfx_encodeTGA(sprite.get(), tga);
+        return tga;
+    };
+    writeFile("GFX/A.MTU", buildGfxPack({{"F0001.TGA", row({80, 80, 80})},
+                                         {"ALPH0001.TGA", row({0, 40, 248})},
+                                         {"WIDE0001.TGA", row({0, 40, 248, 8})},
+                                         {"LOST0001.TGA", row({0, 40, 248})}}));
+    writeIni(formatGfxListSection("A", {{0, "A.MTU F 1 1 ANIM_TANK+0 NO_SHADOW", ""},
+                                        {0, "A.MTU ALPH 1 1 NO_ANIM+0 ALPHA4 ANIM_TANK+0 200", ""},
+                                        {0, "A.MTU WIDE 1 1 NO_ANIM+0 ALPHA4 ANIM_TANK+1", ""},
+                                        {0, "A.MTU LOST 1 1 NO_ANIM+0 ALPHA4 ANIM_TANK+2", ""}}));
+    test::LogCapture log;
+    CGfxList list;
+    LoadGFXList(list, "A");
+    ASSERT_TRUE(LoadGFXPack(*list.packs[0], *tables, settings));
+    // Percent 200: 5 x 8 x 2 = 80 gives m = 175; 31 x 8 x 2 is capped at 255, m = 0 keeps the pixel.
+    PUREGFX* pairs = tables->alphas[15360];
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(pairs->sWidth, 6);
+    EXPECT_EQ(pairs->sBpp, 2);
+    const std::vector<uint16_t> values = pixels16(pairs);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_NE(values[2], 0) << "the frame's pixel";
+    EXPECT_EQ(values[3], 175);
+    EXPECT_EQ(values[4], 0);
+    EXPECT_EQ(values[5], 0);
+    // Only the kept pixel stays in the frame, which is then cropped to it.
+    PUREGFX* frame = tables->sprites[15360];
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->sWidth, 1);
+    EXPECT_EQ(frame->sOffX, 2);
+    // A picture of another size, or no frame at the second number: skipped with a line.
+    EXPECT_EQ(tables->alphas[15361], nullptr);
+    EXPECT_EQ(tables->alphas[15362], nullptr);
+    EXPECT_EQ(test::LogCapture::errorLines(), 2) << test::LogCapture::text();
+    EXPECT_NE(test::LogCapture::text().find("alpha picture 1 of 'WIDE' has no frame 15361"), std::string::npos)
+        << test::LogCapture::text();
 }
 
 TEST_F(GfxListTest, BadEntriesFailOnlyTheirFrames)

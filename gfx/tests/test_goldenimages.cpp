@@ -11,6 +11,7 @@
 
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
+#include "gfx/draw/drawutils.h"
 #include "gfx/engine/partycolors.h"
 #include "gfx/fonts/font.h"
 #include "gfx/fonts/fontfile.h"
@@ -99,6 +100,20 @@ TEST_F(GoldenImages, TextInThePixelFontWithTabNewlineAndShadow) {
     e.drawText("Shadow \xE4\xF6\xFC", 2, 40);
     e.setPureGfxEffect(0, 0);
   });
+}
+
+TEST_F(GoldenImages, TextBoxWithFrameAndAllSixBands) {
+  CPureGfxList glyphs;
+  ASSERT_TRUE(loadFontFile(fontFilePath(ZQ_BINARY_DIR "/data", "fnt_tiny").c_str(), glyphs, 2))
+      << "the sample folder's fonts (built with the tests)";
+  CFont font(&glyphs);
+  DrawUtilsContext& context = drawUtils();
+  context.engine = engine.get();
+  context.tinyFont = &font;
+  expectFrame("textbox", [&](CGfxEngine&) {
+    drawTextBox(6, 6, "Text box;\\Bblue B;\\Ggreen G;\\Rred R;\\bnavy b;\\gdark g;\\rmaroon r;\\xplain", kTextBoxFrame);
+  });
+  context = DrawUtilsContext{};
 }
 
 TEST_F(GoldenImages, SpritesWithOffsetsAndScale) {

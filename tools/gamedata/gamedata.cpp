@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display/igvwriter.h"
 #include "gfx/meshes/g3dwriter.h"
 #include "tools/gfxsource.h"
 #include "tools/guiimages.h"
@@ -170,6 +171,15 @@ bool writeIntroVideo(const std::filesystem::path& folder)
     return writeAviFile((folder / "zqintro.avi").string(), intro);
 }
 
+// A small in-game video data file: header 1, 64, 48 and a ramp of 256 bytes.
+bool writeSampleIgv(const std::filesystem::path& folder)
+{
+    std::vector<uint8_t> data(256);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i);
+    return writeIgvFile((folder / "sample.igv").string(), 1, 64, 48, data);
+}
+
 }  // namespace
 
 // The tile sets into gfx\ and each level's ".lvd" and ".act".
@@ -244,7 +254,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the voices in %s\n", (folder / "sfx" / "lng" / "en").string().c_str());
         return 1;
     }
-    if (!writeIntroVideo(folder / "video")) {
+    if (!writeIntroVideo(folder / "video") || !writeSampleIgv(folder / "video")) {
         std::fprintf(stderr, "cannot write the intro video in %s\n", (folder / "video").string().c_str());
         return 1;
     }

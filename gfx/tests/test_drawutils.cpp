@@ -1,0 +1,218 @@
+// The drawing utilities on the null device: what text boxes, debug-panel cells, glyphs and
+// progress bars record.
+#include "gfx/draw/drawutils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/engine/gfxcache.h"
+#include "gfx/fonts/font.h"
+#include "gfx/packs/gfxlist.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "gfx/tests/enginetest.h"
+
+namespace zq {
+namespace {
+
+PUREGFX* solidSprite(int32_t w, int32_t h, int16_t fullWidth)
+{
+    PUREGFX* s = pureGfx_new(2, w, h);
+    std::fill_n(reinterpret_cast<uint16_t*>(s->pData), w * h, 0x7FFF);
+    pureGfx_compress(s);
+    s->sFullWidth = fullWidth;
+    return s;
+}
+
+class DrawUtils : public test::NullEngineTest {
+protected:
+    void SetUp() override
+    {
+        NullEngineTest::SetUp();
+        engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
+        // A tiny font whose digits are one wider than their value ('0': 1, '9': 10), the other
+        // characters by their code in the same way.
+        for (int c = 32; c < 127; ++c)
+            m_glyphs.setAt(size_t(c), solidSprite((c - '0' + 100) % 10 + 1, 5, int16_t((c - '0' + 100) % 10 + 1)));
+        m_font.setGlyphs(&m_glyphs);
+        m_tables = std::make_unique<AnimTables>();
+        DrawUtilsContext& context = drawUtils();
+        context = DrawUtilsContext{};
+        context.engine = engine.get();
+        context.tables = m_tables.get();
+        context.tinyFont = &m_font;
+    }
+    void TearDown() override
+    {
+        drawUtils() = DrawUtilsContext{};
+        m_tables->freeAll();
+        NullEngineTest::TearDown();
+    }
+
+    // What the calls record, one line per drawing or state command.
+    template <class Draw>
+    std::vector<std::string> recorded(Draw draw)
+    {
+        engine->beginPipe();
+        const size_t start = engine->pipe().size();
+        draw();
+        std::vector<std::string> out;
+        const std::vector<CGfxPipeCmd*>& pipe = engine->pipe();
+        for (size_t i = start; i < pipe.size(); ++i) {
+            const CGfxPipeCmd& c = *pipe[i];
+            char line[160];
+            switch (c.sOpcode) {
+            case GFXOP_SETBLENDFX: std::snprintf(line, sizeof line, "fx %d", CGfxPipeCmd::asInt(c.lParamA)); break;
+            case GFXOP_SETCOLOR: std::snprintf(line, sizeof line, "colour %08X", unsigned(c.lParamA)); break;
+            case GFXOP_SETLINEWIDTH: std::snprintf(line, sizeof line, "width %d", CGfxPipeCmd::asInt(c.lParamA)); break;
+            case GFXOP_DRAWRECT: std::snprintf(line, sizeof line, "rect %d %d %d %d", c.sX, c.sY, c.sW, c.sH); break;
+            case GFXOP_DRAWFRAME: std::snprintf(line, sizeof line, "frame %d %d %d %d", c.sX, c.sY, c.sW, c.sH); break;
+            case GFXOP_DRAWTEXT:
+                std::snprintf(line, sizeof line, "text '%s' %d %d", CGfxPipeCmd::asPtr<const char>(c.lParamA), c.sX, c.sY);
+                break;
+            case GFXOP_DRAWPUREGFX:
+                std::snprintf(line, sizeof line, "gfx %d %g %g %d", spriteNumber(CGfxPipeCmd::asPtr<PUREGFX>(c.pParamB)),
+                              double(c.fX), double(c.fY), int(c.lParamA));
+                break;
+            case GFXOP_SETPUREGFXEFFECT:
+                std::snprintf(line, sizeof line, "effect %X %d", unsigned(c.lParamA), int(c.pParamB));
+                break;
+            default: continue;  // fonts, caching
+            }
+            out.emplace_back(line);
+        }
+        engine->endPipe();
+        engine->clearPipe();
+        return out;
+    }
+
+    int32_t spriteNumber(const PUREGFX* sprite) const
+    {
+        for (int32_t i = 0; i < kAnimTableSize; ++i)
+            if (m_tables->sprites[i] == sprite)
+                return i;
+        return -1;
+    }
+
+    CPureGfxList m_glyphs;
+    CFont m_font;
+    std::unique_ptr<AnimTables> m_tables;
+};
+
+TEST_F(DrawUtils, TextBoxWithARedSecondLineAndAFrame)
+{
+    const int32_t h = m_font.getLineHeight();
+    const int32_t wide = m_font.getTextWidth(-1, "7777");
+    ASSERT_GT(wide, m_font.getTextWidth(-1, "\\R11"));
+    const std::vector<std::string> expected = {
+        "fx 112", "colour FF808080", "rect 10 20 " + std::to_string(wide + 1) + " " + std::to_string(2 * h + 1),
+        "width 1", "fx 111", "colour FF40FF00",
+        "frame 9 19 " + std::to_string(wide + 3) + " " + std::to_string(2 * h + 3),
+        "colour FFFFFF00", "text '7777' 10 20",
+        "fx 111", "colour FFFF0000",
+        "rect 10 " + std::to_string(20 + h) + " " + std::to_string(wide + 1) + " " + std::to_string(h + 1),
+        "colour FFFFFF00", "text '11' 10 " + std::to_string(20 + h)};
+    int32_t answer = 0;
+    EXPECT_EQ(recorded([&] { answer = drawTextBox(10, 20, "7777;\\R11", kTextBoxFrame); }), expected);
+    EXPECT_EQ(answer, (2 * h << 16) + wide);
+}
+
+TEST_F(DrawUtils, TextBoxWidthIsThatOfTheWiderLineWithoutTheCode)
+{
+    struct Case {
+        const char* text;
+        const char* widest;
+        int32_t lines;
+    };
+    // The coded line "\\R99" would be the widest with its code; without it "777" is.
+    const Case cases[] = {{"777;\\R99", "777", 2}, {"1;\\b9999", "9999", 2}, {"\\x55", "55", 1}, {"b;a;c", "a", 3}};
+    for (const Case& c : cases) {
+        int32_t width = 0, height = 0;
+        measureTextBox(0, c.text, width, height);
+        EXPECT_EQ(width, m_font.getTextWidth(-1, c.widest)) << c.text;
+        EXPECT_EQ(height, c.lines * m_font.getLineHeight()) << c.text;
+    }
+    // Flag 0x8 answers and draws nothing; an empty text draws nothing.
+    EXPECT_TRUE(recorded([&] {
+                    EXPECT_EQ(drawTextBox(5, 5, "ab;cd", kTextBoxMeasure),
+                              (2 * m_font.getLineHeight() << 16) + m_font.getTextWidth(-1, "ab"));
+                    EXPECT_EQ(drawTextBox(5, 5, "", 0), 0);
+                }).empty());
+}
+
+TEST_F(DrawUtils, SixBandColoursAndCodesWithoutABand)
+{
+    const char* codes = "BGRbgrx";
+    const char* colours[] = {"FF0000FF", "FF00FF00", "FFFF0000", "FF000080", "FF008000", "FF800000"};
+    for (int i = 0; codes[i]; ++i) {
+        const std::string text = std::string("\\") + codes[i] + "1";
+        const std::vector<std::string> calls = recorded([&] { drawTextBox(0, 0, text.c_str(), 0); });
+        const bool band = i < 6;
+        EXPECT_EQ(calls.size(), band ? 8u : 5u) << text;
+        if (band)
+            EXPECT_EQ(calls[4], std::string("colour ") + colours[i]) << text;
+        EXPECT_EQ(calls.back(), "text '1' 0 0") << text;
+    }
+}
+
+TEST_F(DrawUtils, CellsOfTheSlidingPanel)
+{
+    drawUtils().panelX = -200.5f;
+    drawUtils().panelY = -66.0f;
+    // x = 800 + panel x + 3 x 6 + 32, y = panel y + 10 x 8 + 2.
+    const std::vector<std::string> calls = recorded([] { drawTextBoxAtCell("1", 10, 3); });
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "text '1' 649 16");
+}
+
+TEST_F(DrawUtils, GlyphsAdvanceByTheirFullWidthOrTheSetsStep)
+{
+    m_tables->sprites[ANIM_CHARS + 'A'] = solidSprite(4, 6, 5);
+    m_tables->sprites[ANIM_MIDCHARS + 'A'] = solidSprite(6, 9, 7);
+    struct Case {
+        int32_t character;
+        uint32_t flags;
+        int32_t advance;
+    };
+    const Case cases[] = {{'A', 0, 6},     {'A' + 0x100, 0, 6}, {'A', kGlyphMiddleSet, 8},
+                          {'B', 0, 6},     {'B', kGlyphMiddleSet, 12}, {'A', kGlyphMeasure, 6}};
+    for (const Case& c : cases) {
+        int32_t x = 100;
+        drawCharGlyph(c.character, x, 0, c.flags);
+        EXPECT_EQ(x, 100 + c.advance) << c.character << " " << c.flags;
+    }
+    int32_t x = 10;
+    const std::vector<std::string> plain = recorded([&] { drawCharGlyph('A', x, 7, 0); });
+    const std::string glyph = "gfx " + std::to_string(ANIM_CHARS + 'A') + " 10 7 0";
+    EXPECT_EQ(plain, (std::vector<std::string>{"effect 2000000 0", glyph, "effect 0 0"}));
+    EXPECT_TRUE(recorded([&] { drawCharGlyph('A', x, 7, kGlyphMeasure); }).empty());
+}
+
+TEST_F(DrawUtils, ProgressBarLabelBarAndMarker)
+{
+    m_tables->sprites[kProgressBarSprite] = solidSprite(1, 6, 1);
+    m_tables->sprites[kProgressMarkerSprite] = solidSprite(3, 8, 3);
+    drawUtils().barColumn = 100.5f;
+    const std::vector<std::string> calls = recorded([] { drawProgressBar("hp", 7, 42, 2, 21); });
+    std::vector<std::string> bar;
+    for (const std::string& call : calls)
+        if (call.rfind("gfx", 0) == 0 || call.rfind("text", 0) == 0)
+            bar.push_back(call);
+    // 7 x 60 / 42 = 10 pixels from 100.5 + 54 at y = 2 x 8 + 2; the marker at 100.5 + 58 + 30.
+    ASSERT_EQ(bar.size(), 12u);
+    EXPECT_EQ(bar[0].substr(0, 15), "text 'hp`   7' ");
+    const std::string bars = std::to_string(kProgressBarSprite);
+    EXPECT_EQ(bar[1], "gfx " + bars + " 154.5 18 1");
+    EXPECT_EQ(bar[10], "gfx " + bars + " 163.5 18 1");
+    EXPECT_EQ(bar[11], "gfx " + std::to_string(kProgressMarkerSprite) + " 188.5 18 1");
+    // A maximum of 0 draws only the label; without a mark no marker.
+    EXPECT_EQ(recorded([] { drawProgressBar("x", 5, 0, 0, 1); }).back().rfind("text 'x`   5'", 0), 0u);
+    const std::vector<std::string> noMark = recorded([] { drawProgressBar("x", 60, 60, 0, 0); });
+    EXPECT_EQ(noMark.back(), "gfx " + bars + " 213.5 2 1");
+}
+
+}  // namespace
+}  // namespace zq
