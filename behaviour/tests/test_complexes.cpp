@@ -378,6 +378,24 @@ TEST_F(SampleComplexTest, ThePlacementProbesFitOnGrassAndNotOnTheRockRidge)
     EXPECT_FALSE(complexCanPlace(kBarrack, 1024, 512)) << "the barrack's foundation stands there now";
 }
 
+TEST_F(SampleComplexTest, TheFirstVariantIsPickedAndFitsOnGrassOnly)
+{
+    int16_t slot = -1;
+    CTileGroup* complex = findTileGroupInTables("Complex_GROUP_HU_BARRACK", &slot);
+    ASSERT_NE(complex, nullptr);
+    bool fits = false;
+    int32_t cx = 0, cy = 0;
+    CTileGroup* variant = complexPickVariant(1024 / 32, *complex, kBarrack, 512 / 32, slot, fits, &cx, &cy);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_STREQ(variant->name.c_str(), "CTYPE_01");
+    EXPECT_TRUE(fits);
+    // The mouse centre (the snap marker's middle, 64 right and 24 down) lies under the wanted cell.
+    EXPECT_EQ(cx, 1024 / 32 - 2);
+    EXPECT_EQ(cy, 512 / 32);
+    complexPickVariant(672 / 32, *complex, kBarrack, 600 / 32, slot, fits);
+    EXPECT_FALSE(fits) << "the rock ridge";
+}
+
 TEST_F(SampleComplexTest, TheBuiltComplexBringsItsBuildingWithCodeAndControlPoint)
 {
     _OBJECT* barrack = builtBarrack();
@@ -426,6 +444,7 @@ TEST_F(SampleComplexTest, TheRemovalSequenceRunsOverTimeAndATypeWithoutOneEndsAt
     const GameTimeLoan loan = lendGameTime(getGameTime(), 200);
     do_tg_animateRemoval(barrack, kBarrack, -1);
     EXPECT_EQ(barrack->sState, 110) << "the sequence waits 300 ms before the ground goes";
+    EXPECT_EQ(barrack->lCounter, 200);
     EXPECT_FALSE(level.isTilePlaced(roof->tiles[0], column, row)) << "the roof went first";
     do_tg_animateRemoval(barrack, kBarrack, -1);
     EXPECT_EQ(barrack->sState, 2);
