@@ -3,6 +3,7 @@
 
 #include "app/typedata/typetables.h"
 #include "map/tilegroups/tilegroup.h"
+#include "map/tilegroups/tilegroups.h"
 
 namespace zq {
 
@@ -32,6 +33,18 @@ _TILE* CTypeTgAnimTables::piece(int16_t type, int32_t channel, int32_t frame) co
     if (!group || frame < 0 || size_t(frame) >= group->tiles.size())
         return nullptr;
     return group->tiles[size_t(frame)];
+}
+
+int16_t CTypeTgAnimTables::slot(int16_t type, int32_t channel) const
+{
+    const TypeTileGroups* groups = groupsOf(type);
+    if (!groups || channel < 0 || channel >= kTypeTileGroupCount)
+        return -1;
+    const CTileGroup* group = (*groups)[size_t(channel)];
+    int16_t found = -1;
+    if (group && group->name.hasText())
+        findTileGroupInTables(group->name.c_str(), &found);
+    return found;
 }
 
 void InstallTypeTgAnimTables()

@@ -10,6 +10,7 @@ class CTypeTgAnimTables : public ITgAnimTables {
 public:
     bool hasTable(int16_t type) const override;
     _TILE* piece(int16_t type, int32_t channel, int32_t frame) const override;
+    int16_t slot(int16_t type, int32_t channel) const override;
 };
 
 // Installs the types' tables for the tile-group animation (at level start).

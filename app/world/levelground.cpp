@@ -2,6 +2,9 @@
 #include "app/world/levelground.h"
 
 #include "app/frame/gamewindow.h"
+#include "app/startup/commandline.h"
+#include "behaviour/buildings/complexes.h"
+#include "behaviour/buildings/tganimstates.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -10,6 +13,7 @@
 #include "map/level/currentlevel.h"
 #include "map/level/leveldata.h"
 #include "map/level/leveldrawsource.h"
+#include "map/level/leveltilecommands.h"
 #include "map/level/levelmap.h"
 #include "map/level/minimapimage.h"
 #include "map/tiles/mintile.h"
@@ -21,6 +25,7 @@
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zq {
@@ -33,7 +38,10 @@ struct LevelGround {
     CTileActionData actions;
     CBuildingGrid grid;
     CLevelDrawSource drawSource{data};
+    // The tile commands of the running level (control sequences, complexes).
+    CLevelTileCommands commands{data, buildingGrid()};
 };
+
 
 // Min-tiles freed with their tile sets leave the texture cache that holds them.
 void forgetCachedMinTile(const _MINTILE* tile)
@@ -47,6 +55,23 @@ LevelGround& ground()
     static const bool forgetting = (CMinTiles::setCacheForget(&forgetCachedMinTile), true);
     (void)forgetting;
     return level;
+}
+
+// The minimap over the cells a tile command changed.
+void refreshMiniMapCells(int32_t column, int32_t row, int32_t columns, int32_t rows)
+{
+    CMemRectBuffer* image = g_gfxEngine.minimapCells1();
+    CLevelData& data = ground().data;
+    if (!image || image->getWidth() <= 0 || data.width() <= 0)
+        return;
+    const int32_t first = std::max(column, 0), top = std::max(row, 0);
+    const int32_t last = std::min(column + columns, data.columns32());
+    const int32_t bottom = std::min(row + rows, data.rows32());
+    if (last <= first || bottom <= top)
+        return;
+    const float scale = float(image->getWidth()) / float(data.width());
+    renderMiniMapImage(data, *image, first, top, last - first, bottom - top, scale, false);
+    g_gfxEngine.minimapMarkChanged();
 }
 
 // The sprite list of the map shapes' textures and the file it comes from.
@@ -84,6 +109,10 @@ bool LoadLevelGround(const char* level, std::string* problem)
             loadShapeTextures();
     }
     setCurrentLevelData(loaded ? &g.data : nullptr);
+    setTgAnimLevel(loaded ? &g.data : nullptr);
+    setCurrentTileCommands(loaded ? &g.commands : nullptr);
+    installComplexTileCommands();
+    setTileCommandMinimapRefresh(loaded && !g_dedicatedServer && HasGraphicsDevice() ? &refreshMiniMapCells : nullptr);
     return loaded;
 }
 
@@ -91,6 +120,9 @@ void ReleaseLevelGround()
 {
     LevelGround& g = ground();
     setCurrentLevelData(nullptr);
+    setTgAnimLevel(nullptr);
+    setCurrentTileCommands(nullptr);
+    setTileCommandMinimapRefresh(nullptr);
     g.data.clear();
     g.actions.clear();
     g.map.clearTileSets();

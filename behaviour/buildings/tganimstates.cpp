@@ -50,7 +50,62 @@ void removePiece(const _OBJECT& object, int32_t channel, int16_t frame)
     g_level->clearTile(piece, column, row, nullptr);
 }
 
+// Runs the piece write with the tint of the object's piece and the tile-set slot of the table,
+// both restored afterwards.
+template <typename Write>
+void withPieceSettings(const _OBJECT& object, const _TILE& piece, int32_t table, int32_t value, Write write)
+{
+    const int16_t override = g_level->overrideEffect();
+    const int32_t previousSlot = g_level->currentTileSet();
+    const int32_t slot = value >= 0 ? value : g_tables->slot(object.sGroup, table);
+    if (slot >= 0)
+        g_level->setCurrentTileSet(slot);
+    g_level->setOverrideEffect(tgPieceTint(object, piece));
+    write();
+    g_level->setOverrideEffect(override);
+    g_level->setCurrentTileSet(previousSlot);
+}
+
 }  // namespace
+
+void do_tg_changePiece(int32_t value, _OBJECT* object, int16_t oldIndex, int16_t newIndex, int32_t table)
+{
+    if (!object || object->bDestroyed || object->bDeleted || oldIndex == newIndex || !hasTable(*object))
+        return;
+    _TILE* before = oldIndex == -1 ? nullptr : g_tables->piece(object->sGroup, table, oldIndex);
+    _TILE* after = newIndex == -1 ? nullptr : g_tables->piece(object->sGroup, table, newIndex);
+    if (!before && !after)
+        return;
+    const _TILE& tinted = after ? *after : *before;
+    int32_t column = 0, row = 0;
+    pieceCell(*object, tinted, column, row);
+    withPieceSettings(*object, tinted, table, value, [&] {
+        if (!before) {
+            g_level->setTile(after, column, row, nullptr);
+        } else if (!after) {
+            g_level->clearTile(before, column, row, nullptr);
+        } else {
+            int32_t oldColumn = 0, oldRow = 0;
+            pieceCell(*object, *before, oldColumn, oldRow);
+            if (oldColumn == column && oldRow == row) {
+                g_level->replaceTile(before, after, column, row);
+            } else {
+                g_level->clearTile(before, oldColumn, oldRow, nullptr);
+                g_level->setTile(after, column, row, nullptr);
+            }
+        }
+    });
+}
+
+void do_tg_setPiece(int32_t table, _OBJECT* object, int16_t index, int32_t value)
+{
+    do_tg_changePiece(value, object, -1, index, table);
+}
+
+void do_tg_clearPiece(int32_t table, int16_t index, _OBJECT* object, int32_t value)
+{
+    do_tg_changePiece(value, object, index, -1, table);
+}
 
 void setTgAnimTables(const ITgAnimTables* tables)
 {
@@ -65,7 +120,7 @@ void setTgAnimLevel(CLevelData* level)
 int16_t tgPieceTint(const _OBJECT& object, const _TILE& piece)
 {
     if ((uint8_t(piece.flags >> 24) & 0xE0) == 0x80)
-        return int16_t(0x80 | (object.sParty & 0x1F));
+        return int16_t(0xFF80 | (object.sParty & 0x1F));
     if (object.sTgTintMode != kTintConstruction)
         return kNoTileTint;
     const float step = float(do_obj_getFullBuildAmount(&object)) * (1.0f / 32.0f);

@@ -19,6 +19,8 @@ public:
     virtual bool hasTable(int16_t type) const = 0;
     // The piece of the frame in the channel's table; null when there is none.
     virtual _TILE* piece(int16_t type, int32_t channel, int32_t frame) const = 0;
+    // The tile-set slot the channel's pieces come from; -1: the level's current one.
+    virtual int16_t slot(int16_t /*type*/, int32_t /*channel*/) const { return -1; }
 };
 
 // The tables (null: no type has one) and the level the pieces go into (null: none placed).
@@ -39,6 +41,15 @@ void do_tg_applyChannelFrame(_OBJECT* object, int32_t channel);
 void do_tg_removeChannelFrame(_OBJECT* object, bool keep, int32_t channel);
 // Runs the tile group's "c_killbaseground" sequence; the host sends NETMSG_TG_KILLBASEGROUND.
 void do_tg_killBaseGround(_OBJECT* object);
+
+// The piece writers of the channel's table (the channel of the type's tile groups): place the
+// piece of the index, take it out, or replace one by the other writing only the cells that differ
+// (the same index, a dead object: nothing; -1 on either side: only set or only clear). Pieces sit
+// centred on the object's map point in the tint of tgPieceTint; value is the tile-set slot (-1:
+// the table's own). The level's tint code is restored afterwards.
+void do_tg_setPiece(int32_t table, _OBJECT* object, int16_t index, int32_t value);
+void do_tg_clearPiece(int32_t table, int16_t index, _OBJECT* object, int32_t value);
+void do_tg_changePiece(int32_t value, _OBJECT* object, int16_t oldIndex, int16_t newIndex, int32_t table);
 
 // The tint code a placed piece gets: the party for party-coloured pieces, else the construction
 // shade with tint mode 1, else none.

@@ -415,10 +415,12 @@ int32_t do_obj_getFootprintPoints(const _OBJECT* object, int32_t out[kFootprintC
     if (!object)
         return 0;
     int32_t snapX = 0, snapY = 0;
-    getComplexSnapOffset(object->sGroup, snapX, snapY);
+    complexGetSnapOffset(object->sGroup, snapX, snapY);
+    if (snapX == kComplexNoPosition || snapY == kComplexNoPosition)
+        snapX = snapY = 0;
     const int32_t baseX = int32_t(objectMapX(*object)) - snapX;
     const int32_t baseY = int32_t(objectMapY(*object)) - snapY;
-    return footprintPoints(baseX, baseY, getComplexDiamondSize(object->sGroup), buildingGrid().cellWidth, out);
+    return footprintPoints(baseX, baseY, complexGetDiamondSize(object->sGroup), buildingGrid().cellWidth, out);
 }
 
 bool do_obj_isNearEnemy(const _OBJECT* object)

@@ -3,6 +3,7 @@
 #include "animtestworld.h"
 #include "behaviour/animation/animchannels.h"
 #include "behaviour/animation/animstates.h"
+#include "behaviour/buildings/controlsequences.h"
 #include "behaviour/buildings/tganimstates.h"
 #include "map/level/leveldata.h"
 #include "map/level/levelmap.h"
@@ -238,6 +239,43 @@ protected:
     TgTables tables;
 };
 
+TEST_F(TgAnimStateTest, AChannelGoingFromFrameThreeToNoneClearsPieceThreeAndPlacesNothing)
+{
+    for (int32_t i = 2; i < 4; ++i) {
+        auto tile = std::make_unique<_TILE>(makeImageTile(i + 1, 64, 64, true));
+        auto* pixels = reinterpret_cast<uint16_t*>(tile->image->pData);
+        std::fill(pixels, pixels + 64 * 64, uint16_t(0xF000 + i));
+        map.store(0).cutTile(*tile);
+        tables.pieces.push_back(tile.get());
+        map.tiles(0).add(std::move(tile));
+    }
+    for (int32_t channel = 0; channel < kSpriteChannels; ++channel) {
+        object().animChannels[channel].sMode = kAnimStopped;
+        channelFrame(object(), channel) = -1;
+        channelPrevFrame(object(), channel) = -1;
+    }
+    channelFrame(object(), 0) = 3;
+    do_tg_placeChannelFrames(&object());
+    EXPECT_TRUE(placed(3));
+    EXPECT_EQ(channelPrevFrame(object(), 0), 3);
+
+    channelFrame(object(), 0) = 2;
+    do_tg_placeChannelFrames(&object());
+    EXPECT_TRUE(placed(2)) << "a changed frame replaces the piece";
+    EXPECT_FALSE(placed(3));
+    channelFrame(object(), 0) = 3;
+    do_tg_placeChannelFrames(&object());
+
+    channelFrame(object(), 0) = -1;
+    do_tg_placeChannelFrames(&object());
+    for (int32_t frame = 0; frame < 4; ++frame)
+        EXPECT_FALSE(placed(frame)) << frame;
+    EXPECT_EQ(channelPrevFrame(object(), 0), -1);
+    do_tg_placeChannelFrames(&object());
+    for (int32_t frame = 0; frame < 4; ++frame)
+        EXPECT_FALSE(placed(frame)) << "a stopped channel without change places nothing: " << frame;
+}
+
 TEST_F(TgAnimStateTest, StartPlacesTheChannelsPieceAndStopTakesItOut)
 {
     setState(kLoop, {{.frames = {1, 0}, .frameTime = 100}});
@@ -302,7 +340,7 @@ TEST_F(TgAnimStateTest, PiecesAreTintedByPartyOrConstruction)
     object().sTgTintMode = 1;
     EXPECT_EQ(tgPieceTint(object(), piece), 0x60);  // no construction under way: status 0
     piece.flags = 0x9Au << 24;
-    EXPECT_EQ(tgPieceTint(object(), piece), 0x83);
+    EXPECT_EQ(tgPieceTint(object(), piece), int16_t(0xFF83));
 }
 
 TEST_F(TgAnimStateTest, APlacedPieceCarriesItsTintCode)

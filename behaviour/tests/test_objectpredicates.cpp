@@ -1,13 +1,19 @@
 // Tests of the object predicates, the micro-AI switch, footprint points, the neighbourhood tests
 // and the small mirrored fields.
 #include "behaviour/state/objectpredicates.h"
+
+#include "behaviour/buildings/complexes.h"
 #include "behaviour/tests/sampletypesworld.h"
 #include "behaviour/units/microai.h"
 #include "commands/protocol/netmsgids.h"
+#include "map/tilegroups/tilegroups.h"
+#include "map/tiles/tile.h"
+#include "objects/placed/opstable.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/records/objext.h"
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/io/littleendian.h"
+#include "zqgen_lib/itemdb/idstring.h"
 
 using namespace zq;
 using namespace zq::test;
@@ -160,7 +166,32 @@ TEST_F(PredicateTest, FootprintPoints)
     EXPECT_EQ(footprintPoints(100, 200, 8, 64, points), 64);
     EXPECT_EQ(footprintPoints(100, 200, 9, 64, points), 0);
     _OBJECT* building = create(kBarrack);
-    EXPECT_EQ(do_obj_getFootprintPoints(building, points), 1);  // complexes: diamond size 1
+    EXPECT_EQ(do_obj_getFootprintPoints(building, points), 0) << "no complex: no footprint";
+
+    // A complex of four snap tiles: diamond size 2, four points.
+    CIdString names;
+    CIdString::build(names, {{"GROUP_HU_BARRACK", kBarrack}});
+    setObjectTypeNames(&names);
+    complexResetCaches();
+    CTileGroups& table = g_tileGroupTables[CTileGroups::kTableCount - 1];
+    _TILE snapTile;
+    snapTile.width = 64;
+    snapTile.height = 32;
+    _TILE objectsTile;
+    objectsTile.width = 128;
+    objectsTile.height = 64;
+    CTileGroup* complex = table.add("Complex_GROUP_HU_BARRACK");
+    for (const char* name : {"c_snap", "c_objects"}) {
+        CTileGroup* sub = table.add(name);
+        sub->parent = complex;
+        complex->subGroups.push_back(sub);
+    }
+    complex->subGroups[0]->tiles.assign(4, &snapTile);
+    complex->subGroups[1]->addTile(&objectsTile);
+    EXPECT_EQ(do_obj_getFootprintPoints(building, points), 4);
+    table.clear();
+    complexResetCaches();
+    setObjectTypeNames(nullptr);
 }
 
 TEST_F(PredicateTest, NearEnemyAndNearParty)

@@ -37,8 +37,6 @@ constexpr const char* kInitBuild = "c_initbuild";
 constexpr const char* kControls = "c_controls";
 constexpr const char* kDefault = "c_default";
 constexpr const char* kDeleteControl = "c_delete";
-// The control point of a complex that its placement point is measured from.
-constexpr int32_t kPlacementControlPoint = 2;
 // The lattice a complex snaps to: twice the building grid's cells.
 constexpr int32_t kComplexCellWidth = 2 * CBuildingGrid::kCellWidth;
 constexpr int32_t kComplexCellHeight = 2 * CBuildingGrid::kCellHeight;
@@ -66,8 +64,18 @@ public:
             m_commands.runTileCommand(call);
             return;
         }
-        if (g_objectMaker)
+        if (g_objectMaker) {
             g_objectMaker(call, g_placement, m_created);
+            return;
+        }
+        std::vector<_OBJECT*>& made = complexCreatedObjects();
+        made.clear();
+        _rect bounds;
+        call.group->getBounds(bounds, true, true);
+        complexCreateObjects(*call.group, bounds.x0 + m_commands.context.offsetX, g_placement.party,
+                             bounds.y0 + m_commands.context.offsetY);
+        m_created.insert(m_created.end(), made.begin(), made.end());
+        made.clear();
     }
 
 private:
@@ -121,7 +129,7 @@ bool CGroupCmdUtils::buildComplex(int32_t type, const char* name, const char* va
     const int32_t* snapped = snapToCellEdgeMid(kComplexCellWidth, kComplexCellHeight, x, y);
     int32_t sx = 0, sy = 0, cx = 0, cy = 0;
     complexSnapPosition(type, snapped[0], snapped[1], sx, sy);
-    complexGetControlPoint(type, kPlacementControlPoint, cx, cy);
+    complexGetControlPoint(nullptr, *complex, kControlPointObject, type, cx, cy);
     const int32_t tx = (sx + cx) / 32;
     const int32_t ty = (sy + cy) / 32;
     const int32_t previousTileSet = level->currentTileSet();

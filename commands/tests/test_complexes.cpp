@@ -200,7 +200,7 @@ TEST_F(ComplexTest, TheHostsBuildComplexMessageCarriesTheCallsArguments)
 TEST_F(ComplexTest, TheBuildCommandsObjectsAreListedAsTheLastComplexObjects)
 {
     setComplexObjectMaker([](const TileCommandCall& call, const ComplexPlacement& at, std::vector<_OBJECT*>& made) {
-        EXPECT_STRCASEEQ(call.group->name.c_str(), "c_objects");
+        EXPECT_STRCASEEQ(call.group->name.c_str(), "CTYPE_01") << "the variant whose c_objects it lists";
         made.push_back(createMainObject(objectWorld(), at.party, kBarrack, int16_t(at.x), int16_t(at.y)));
     });
     std::vector<_OBJECT*> created;

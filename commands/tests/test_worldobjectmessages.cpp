@@ -11,14 +11,17 @@
 #include "commands/tests/hostclientworlds.h"
 #include "gfx/display/igvtable.h"
 #include "gfx/display/igvwriter.h"
+#include "map/tilegroups/tilegroups.h"
 #include "movement/routeserver.h"
 #include "movement/tests/asciilevel.h"
 #include "objects/interface/gameevents.h"
+#include "objects/placed/opstable.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/partyrelations.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/idstring.h"
 #include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +168,12 @@ TEST_F(WorldObjectMessages, ResearchQueuesFollowTheHost)
 TEST_F(WorldObjectMessages, UpgradeStatesBuildEffectsAndComplexesReachTheirOperations)
 {
     _OBJECT* unit = sharedUnit(100, 100);
+    // The unit's type has a complex: the build effect marks the object's control code blank.
+    CIdString names;
+    CIdString::build(names, {{"GROUP_T", kUnit}});
+    setObjectTypeNames(&names);
+    CTileGroups& table = g_tileGroupTables[CTileGroups::kTableCount - 1];
+    table.add("Complex_GROUP_T");
     g_parties[2].itemStates.assign(g_itemDb.items.size(), 0);
     send(NetMsg<NETMSG_SETUPGRADESTATE>{2, 69, 2});
     send(NetMsg<NETMSG_SETUPGRADESTATE>{2, 70, 3});
@@ -176,9 +185,9 @@ TEST_F(WorldObjectMessages, UpgradeStatesBuildEffectsAndComplexesReachTheirOpera
     EXPECT_EQ(getItemEnableState(69, 2), 2);
     EXPECT_EQ(getItemEnableState(70, 2), 0);
     EXPECT_NE(p.clientShell.log.find("upgrade state 3 out of range"), std::string::npos) << p.clientShell.log;
-    EXPECT_NE(g_log.find("(call) addBuildEffect " + std::to_string(clientOf(unit->sHostObjNr)->sObjNr) + " 5 1\n"),
-              std::string::npos)
-        << g_log;
+    EXPECT_EQ(std::string(clientOf(unit->sHostObjNr)->controlCode, 2), "  ");
+    table.clear();
+    setObjectTypeNames(nullptr);
     resetItemEnableStates();
     g_parties[2].itemStates.clear();
 }

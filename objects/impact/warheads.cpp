@@ -113,7 +113,7 @@ void attach(const _OBJECT& shot, Point at, int32_t radius)
         if (!columnIs(member->sGroup, kColSusceptibility467, 1, 2) || do_obj_isAirborne(member) != airborne)
             continue;
         const bool large = getTypeClass(member->sGroup) == 4 &&
-                           getComplexDiamondSize(member->sGroup) >= kLargePlasmaDiamond;
+                           complexGetDiamondSize(member->sGroup) >= kLargePlasmaDiamond;
         const Point where{int32_t(objectMapX(*member)), int32_t(objectMapY(*member))};
         _OBJECT* effect = createAnnounced(large ? kTypePlasmaEffectLarge : kTypePlasmaEffect, where);
         if (!effect)

@@ -149,6 +149,12 @@ bool isInSecondWindow(int32_t previousTime, int32_t currentTime, int32_t phase)
     return t < c || t >= p;
 }
 
+void runObjectProcessOnce(_OBJECT* object)
+{
+    if (object && object->hProcess)
+        callProcess(object);
+}
+
 void processObjectList(CObjectWorld& world, _OBJECTPTRS* list, uint32_t phase, uint32_t modulus)
 {
     if (!list || modulus == 0)

@@ -22,6 +22,9 @@ inline constexpr int32_t kSelectionFadeMs = 2000;
 // one game second, taken mod 1000).
 bool isInSecondWindow(int32_t previousTime, int32_t currentTime, int32_t phase);
 
+// Runs the object's Process handler once (a tile command's request to the building that owns it).
+void runObjectProcessOnce(_OBJECT* object);
+
 // Moves a filed, active object to its current cells of the grids it is filed in.
 void refileObject(CObjectWorld& world, _OBJECT* object);
 // Runs the Process handlers of the members whose unique id leaves remainder `phase` mod `modulus`;

@@ -22,7 +22,7 @@ bool diamondHalfExtents(const _OBJECT& object, int32_t& hx, int32_t& hy)
     }
     if (cls != 4 && cls != 5)
         return false;
-    const int32_t size = getComplexDiamondSize(object.sGroup);
+    const int32_t size = complexGetDiamondSize(object.sGroup);
     if (size < 1 || size > 5)
         return false;
     hx = 64 * size;
@@ -34,7 +34,9 @@ bool isBuildingSeen(const _OBJECT& object, CFOWMap& map, int32_t hx, int32_t hy)
 {
     int32_t snapX = 0;
     int32_t snapY = 0;
-    getComplexSnapOffset(object.sGroup, snapX, snapY);
+    complexGetSnapOffset(object.sGroup, snapX, snapY);
+    if (snapX == kComplexNoPosition || snapY == kComplexNoPosition)
+        snapX = snapY = 0;
     const auto x = int32_t(objectMapX(object)) + snapX;
     const auto y = int32_t(objectMapY(object)) + snapY;
     return map.isExploredAt(x - hx, y) || map.isExploredAt(x + hx, y) || map.isExploredAt(x, y + hy) ||

@@ -1,14 +1,19 @@
 // Tests of the object-list runner, the second window, the fog ring, party visibility, the drawing
 // pass and the object screen geometry.
+#include "behaviour/buildings/complexes.h"
 #include "behaviour/drawing/screengeometry.h"
 #include "behaviour/party/party.h"
 #include "commands/tests/fakeshell.h"
+#include "map/tilegroups/tilegroups.h"
+#include "map/tiles/tile.h"
+#include "objects/placed/opstable.h"
 #include "objects/processing/objectprocessing.h"
 #include "objects/processing/objectsight.h"
 #include "objects/processing/visibility.h"
 #include "objects/world/objectworld.h"
 #include "objecttestworld.h"
 #include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/itemdb/idstring.h"
 #include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +208,22 @@ TEST_F(VisibilityTest, AUnitIsSeenWhereItsLiftedPointIsNotDark)
 
 TEST_F(VisibilityTest, ABuildingIsSeenWhenACornerIsExploredThoughItsCentreIsNot)
 {
+    // Its complex: one snap tile over its objects' area, diamond size 1 and no snap offset.
+    CIdString names;
+    CIdString::build(names, {{"SMALL", kSmallBuildingType}});
+    setObjectTypeNames(&names);
+    complexResetCaches();
+    CTileGroups& table = g_tileGroupTables[CTileGroups::kTableCount - 1];
+    _TILE plate;
+    plate.width = 128;
+    plate.height = 64;
+    CTileGroup* complex = table.add("Complex_SMALL");
+    for (const char* name : {"c_snap", "c_objects"}) {
+        CTileGroup* sub = table.add(name);
+        sub->parent = complex;
+        sub->addTile(&plate);
+        complex->subGroups.push_back(sub);
+    }
     _OBJECT* building = alloc(2, kSmallBuildingType, 2048.0f, 2048.0f);
     CFOWMap& map = *partyFowMap(1);
     updateObjectVisibility(building, 1);
@@ -222,6 +243,9 @@ TEST_F(VisibilityTest, ABuildingIsSeenWhenACornerIsExploredThoughItsCentreIsNot)
     map.revealCircle(0, 1024, 1024 + 288, 0, true);
     updateObjectVisibility(large, 1);
     EXPECT_EQ(large->partyVisibility[1], 1);
+    table.clear();
+    complexResetCaches();
+    setObjectTypeNames(nullptr);
 }
 
 class DrawTest : public ProcessingTest {};

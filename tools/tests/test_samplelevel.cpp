@@ -79,7 +79,9 @@ TEST_F(SampleLevelTest, ABarrackBuildsOntoTheGroundAndIntoTheBuildingGrid)
     ASSERT_NE(complex, nullptr);
     EXPECT_EQ(slot, 1);
     CTileGroup* build = complex->findSubGroup("c_build", false);
-    CTileGroup* destroy = complex->findSubGroup("c_destroy", false);
+    CTileGroup* variant = complex->findSubGroup("CTYPE_01", false);
+    CTileGroup* controls = variant ? variant->findSubGroup("c_controls", false) : nullptr;
+    CTileGroup* destroy = controls ? controls->findSubGroup("c_destroy", false) : nullptr;
     ASSERT_TRUE(build && destroy);
     CLevelTileCommands commands(level, grid);
     commands.context = {320, 320, 12, 0};
@@ -89,9 +91,11 @@ TEST_F(SampleLevelTest, ABarrackBuildsOntoTheGroundAndIntoTheBuildingGrid)
     EXPECT_EQ(grid.cellAt(320 + 64, 320 + 32), 12);
     EXPECT_TRUE(build->runCommands(commands, slot, 100, 100, nullptr));
     EXPECT_EQ(level.getLayerCountAt(10, 10), layers + 2);  // and the roof
-    EXPECT_TRUE(destroy->runCommands(commands, slot, 0, 100, nullptr));
+    EXPECT_FALSE(destroy->runCommands(commands, slot, 0, 100, nullptr)) << "the ground goes after 300 ms";
     EXPECT_EQ(level.getLayerCountAt(10, 10), layers + 1);
     EXPECT_EQ(grid.cellAt(320 + 64, 320 + 32), kBuildGridFree);
+    EXPECT_TRUE(destroy->runCommands(commands, slot, 100, 300, nullptr));
+    EXPECT_EQ(level.getLayerCountAt(10, 10), layers);
 }
 
 }  // namespace
