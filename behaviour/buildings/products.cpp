@@ -31,6 +31,25 @@ namespace zq {
 
 namespace {
 
+// Item-database columns of holder and product types.
+constexpr int16_t kColExitPoint = 21;         // holder: exit x, y and height
+constexpr int16_t kColProductionBuilding = 104;
+constexpr int16_t kColProductDme = 341;       // holder: the dme cell given to new products
+constexpr int16_t kColProductDirection = 385; // holder: drive direction of new products
+constexpr int16_t kColBulkCount = 27;         // product: how many a carrier makes at once
+constexpr int16_t kColResearchTime = 4;       // upgrade: seconds of research
+constexpr int16_t kColQueueLookAhead = 534;   // settings row: the front of vector 2
+
+// The state word of a product inside its holder.
+constexpr int16_t kStateInsideHolder = 40;
+// The activity code of a researching lab.
+constexpr int16_t kActivityResearch = 1014;
+// lObjAttribs4 bit 15: the building works (produces or researches).
+constexpr uint32_t kAttr4Working = 1u << 15;
+// lObjAttribs2 bit 29: products are asked for.
+constexpr uint32_t kAttr2ProductsAsked = 1u << 29;
+constexpr int32_t kEventResearchStarted = 388;
+
 constexpr int32_t kProductTypeCounter = 8;  // special counter kind 8: the product type word
 constexpr int16_t kColColumn399 = 399;
 constexpr int32_t kExitActivityPeriod = 500;
@@ -65,6 +84,11 @@ _OBJECT* createInside(int16_t party, int16_t type, int32_t x, int32_t y)
     return product;
 }
 
+int16_t researchItemOf(const _OBJECT& object)
+{
+    return readRecordView<int16_t>(object, kProductsResearchItemAt);
+}
+
 // The product's party takes back the supply it was charged at creation: the holder's queue bound it.
 void releaseCreationSupply(const _OBJECT& holder, const _OBJECT& product)
 {
@@ -82,7 +106,7 @@ void settleReleased(_OBJECT& holder, _OBJECT& product)
     }
     if (_OBJEXT* ext = getObjExt(&product)) {
         const _PARTY* party = partyRecord(product.sParty);
-        ext->sq_iPurpose = party && party->bRevealAll ? do_obj_getResearchItem(&holder) : 0;
+        ext->sq_iPurpose = party && party->bRevealAll ? researchItemOf(holder) : 0;
     }
     do_squad_assignLanes(&product);
 }
@@ -100,17 +124,6 @@ bool onMainNetwork(const _OBJECT& object)
 }
 
 }  // namespace
-
-int16_t do_obj_getResearchItem(const _OBJECT* object)
-{
-    return object ? readRecordView<int16_t>(*object, kResearchItemAt) : int16_t(0);
-}
-
-void do_obj_setResearchItem(_OBJECT* object, int16_t item)
-{
-    if (object)
-        writeRecordView<int16_t>(*object, kResearchItemAt, item);
-}
 
 int32_t do_type_getResearchPeriodMs(int32_t item)
 {
@@ -241,7 +254,7 @@ void do_obj_startResearch(_OBJECT* object)
     object->lObjAttribs4 |= kAttr4Working;
     object->sActivity = kActivityResearch;
     do_obj_setProgressFactor(object, 0.0f);
-    do_obj_setResearchItem(object, item);
+    writeRecordView<int16_t>(*object, kProductsResearchItemAt, item);
     object->timers[1].reset();
     setItemEnableState(item, object->sParty, kItemStateAvailable);
     RemoveUpgradeFromQueue(*party, item);

@@ -10,30 +10,10 @@
 
 namespace zq {
 
-// Item-database columns of holder and product types.
-inline constexpr int16_t kColExitPoint = 21;         // holder: exit x, y and height
-inline constexpr int16_t kColProductionBuilding = 104;
-inline constexpr int16_t kColProductDme = 341;       // holder: the dme cell given to new products
-inline constexpr int16_t kColProductDirection = 385; // holder: drive direction of new products
-inline constexpr int16_t kColBulkCount = 27;         // product: how many a carrier makes at once
-inline constexpr int16_t kColResearchTime = 4;       // upgrade: seconds of research
-inline constexpr int16_t kColQueueLookAhead = 534;   // settings row: the front of vector 2
-
-// The state word of a product inside its holder.
-inline constexpr int16_t kStateInsideHolder = 40;
-// The activity code of a researching lab.
-inline constexpr int16_t kActivityResearch = 1014;
-// lObjAttribs4 bit 15: the building works (produces or researches).
-inline constexpr uint32_t kAttr4Working = 1u << 15;
-// lObjAttribs2 bit 29: products are asked for.
-inline constexpr uint32_t kAttr2ProductsAsked = 1u << 29;
-inline constexpr int32_t kEventResearchStarted = 388;
-
-// The research item word of the record (offset 1676, i16): the upgrade under research, handed to
-// products as their squad purpose.
-inline constexpr size_t kResearchItemAt = 1676;
-int16_t do_obj_getResearchItem(const _OBJECT* object);
-void do_obj_setResearchItem(_OBJECT* object, int16_t item);
+// The research item word of the record (i16 at offset 542, after the previous activity): the
+// upgrade under research, handed to products as their squad purpose. The building update reads
+// and writes the same word.
+inline constexpr size_t kProductsResearchItemAt = 542;
 // The research period of an upgrade: column 4 value 0 (seconds for all 100 periods) x 1000 / 100,
 // in integers; 0 without the column.
 int32_t do_type_getResearchPeriodMs(int32_t item);

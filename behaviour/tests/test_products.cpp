@@ -31,6 +31,11 @@ constexpr int16_t kPricey = 33;    // worth 250
 constexpr int16_t kLab = 21;
 constexpr int16_t kUpgrade = 40;   // 60 s of research
 constexpr int16_t kStore = 9;
+constexpr int16_t kStateInsideHolder = 40;
+constexpr int16_t kActivityResearch = 1014;
+constexpr uint32_t kAttr4Working = 1u << 15;
+constexpr uint32_t kAttr2ProductsAsked = 1u << 29;
+constexpr int32_t kEventResearchStarted = 388;
 
 class Products : public KillWorlds {
 public:
@@ -218,7 +223,7 @@ TEST_F(Products, AReleasedProductMovesToVectorOneWithItsSupply)
     _OBJECT* factory = shared(kFactory, 1, 500, 600);
     factory->sRallyX = 900;
     factory->sRallyY = 700;
-    do_obj_setResearchItem(factory, 77);
+    writeRecordView<int16_t>(*factory, kProductsResearchItemAt, 77);
     g_parties[1].bRevealAll = 1;
     _OBJECT* first = do_obj_createProduct(kProduct, factory);
     _OBJECT* second = do_obj_createProduct(kProduct, factory);
@@ -338,7 +343,7 @@ TEST_F(Products, ALabOnItsMainNetworkStartsTheNextQueuedUpgrade)
     EXPECT_EQ(lab->sActivity, kActivityResearch);
     EXPECT_TRUE(lab->lObjAttribs4 & kAttr4Working);
     EXPECT_EQ(lab->fProgress, 0.0f);
-    EXPECT_EQ(do_obj_getResearchItem(lab), kUpgrade);
+    EXPECT_EQ(readRecordView<int16_t>(*lab, kProductsResearchItemAt), kUpgrade);
     EXPECT_FALSE(lab->timers[1].isRunning());
     EXPECT_EQ(getItemEnableState(kUpgrade, 1), kItemStateAvailable);
     EXPECT_EQ(g_parties[1].upgradeQueue[0], 41);
