@@ -241,12 +241,13 @@ void do_obj_drawLinkLines(_OBJECT* object)
 {
     if (!object)
         return;
-    const float strength = float(visualRandom().next() % 50 + 75) / 100.0f;
     if (linksHidden(*object))
         return;
     const CObjectVector* links = linkSetOf(*object);
     if (!links || links->size() == 0)
         return;
+    // Drawn once per call, only by objects with links: the other visuals keep their sequence.
+    const float strength = float(visualRandom().next() % 50 + 75) / 100.0f;
     // Copied: drawing must not see the set change under it.
     const std::vector<_REFOBJ> entries = links->entries();
     for (const _REFOBJ& ref : entries) {

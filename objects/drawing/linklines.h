@@ -1,7 +1,8 @@
 #pragma once
 // The link line drawn between two connected objects: a line between two map points in a party's
-// colour. Until the textured form lands it is a plain line, brighter while active; tests install a
-// recorder in place of the graphics engine.
+// colour. Until the textured form lands it is a plain line in the party's hue, brighter while
+// active (style and strength wait for the textured form); tests install a recorder in place of the
+// graphics engine.
 
 #include <cstdint>
 #include <functional>
