@@ -2,6 +2,7 @@
 #include "behaviour/handlers/defaulthandlers.h"
 
 #include "behaviour/combat/damage.h"
+#include "behaviour/combat/regeneration.h"
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/objectfade.h"
 #include "behaviour/drawing/screengeometry.h"
@@ -82,6 +83,8 @@ void DrawDefault(_OBJECT* object)
 {
     if (!object || gameShell().isDedicatedServer())
         return;
+    // Before the on-screen test: a line to a building in view is drawn by one side only.
+    do_obj_drawLinkLines(object);
     object->fFade = 1.0f;
     const bool large = typeHas(object->sGroup, kColLargeObject);
     if (!do_obj_isOnScreen(object, large ? kLargeObjectMargin : kOnScreenMargin))
@@ -110,7 +113,10 @@ void DrawDefaultClass2(_OBJECT* object)
 
 void DrawDefaultClass3(_OBJECT* object)
 {
-    if (!object || gameShell().isDedicatedServer() || !do_obj_isOnScreen(object, kOnScreenMargin))
+    if (!object || gameShell().isDedicatedServer())
+        return;
+    do_obj_drawLinkLines(object);
+    if (!do_obj_isOnScreen(object, kOnScreenMargin))
         return;
     if (!(object->lObjAttribs3 & kAttr3NotBuilt))
         objectDrawSteps().effects(object, object->sDriveDirection);
