@@ -91,6 +91,8 @@ void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
 void lookAround(_OBJECT& unit)
 {
     _OBJECTPTRS* list = GetNextFreeObjectPtrs();
+    if (!list)
+        return;
     LockAndClearObjectPtrs(list);
     if (collectObjectsInRadius(list, int32_t(objectMapX(unit)), int32_t(objectMapY(unit)), kAvoidSearchRadius))
         unit.lObjAttribs3 &= ~kAttr3LimitB;
@@ -100,6 +102,9 @@ void lookAround(_OBJECT& unit)
             weigh(unit, *o, choice);
         return 0;
     });
+    // Released empty: members kept past the look would outlive a world that ends before the
+    // list's next use.
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
