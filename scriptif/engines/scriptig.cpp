@@ -11,6 +11,7 @@
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 #include "scriptif/gamefunctions/screenfunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
+#include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
@@ -70,7 +71,8 @@ using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
     GameControlFunction,           SessionFunction,          ScreenFunction,           ShortcutFunction,
     DebugVariableFunction,
-    GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
+    GuiPanelFunction,              GameObjectFunction,       ModeFunction,
+    CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};
 
