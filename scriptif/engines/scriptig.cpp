@@ -4,6 +4,7 @@
 #include "gui/manager/guipanelfunctions.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
+#include "scriptif/classes/scriptvarprobeobject.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/classes/scriptvarvector2d.h"
 #include "scriptif/developer/debugvariablefunctions.h"
@@ -47,7 +48,7 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"combatzone", CScriptVarStandIn::factory, nullptr},
     {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
     {"pathobject", CScriptVarStandIn::factory, nullptr},
-    {"probeobject", CScriptVarStandIn::factory, nullptr},
+    {"probeobject", CScriptVarProbeObject::factory, CScriptVarProbeObject::membersInit},
     {"displaymodes", CScriptVarStandIn::factory, nullptr},
     {"clustersolver", CScriptVarStandIn::factory, nullptr}};
 
@@ -74,7 +75,7 @@ constexpr ScriptFunctionLookup kProviders[] = {
     GuiPanelFunction,              GameObjectFunction,       ModeFunction,
     CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
-    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};
+    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
