@@ -76,8 +76,7 @@ public:
         g_sampleRunNs = platform::perfCounter();
         platform::setCounterSource(sampleRunCounter);
         setRandom(&m_random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
+        resetParties();
         setObjectWorld(&world);
         ResetGameTickState();
         ResetGameFrameState();
@@ -98,13 +97,23 @@ public:
         ResetGameTicks(0);
         ResetGameTickState();
         ResetGameFrameState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
+        resetParties();
         platform::setCounterSource(nullptr);
         return output;
     }
 
 private:
+    // Empty party records, their item states sized for the loaded item database as a new process
+    // has them (a research finished or an upgrade bought is recorded there).
+    static void resetParties()
+    {
+        for (_PARTY& party : g_parties) {
+            const size_t items = party.itemStates.size();
+            party = _PARTY{};
+            party.itemStates.assign(items, 0);
+        }
+    }
+
     CObjectWorld& m_world;
     CRandom m_random{7};
 };
