@@ -11,8 +11,10 @@
 #include "app/level/levelstart.h"
 #include "app/frame/mainloop.h"
 #include "app/frame/objecttick.h"
+#include "app/typedata/unitgfx.h"
 #include "behaviour/party/party.h"
 #include "movement/routeserver.h"
+#include "objects/drawing/objectgfx.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/time/gametime.h"
 #include "platform/threads/clock.h"
@@ -78,6 +80,8 @@ public:
         setRandom(&m_random);
         resetParties();
         setObjectWorld(&world);
+        // The start-up installs the types' named points (fire and hit points are game data).
+        setTypePointLookup(&TypeNamedPoints);
         ResetGameTickState();
         ResetGameFrameState();
         ResetGameTicks(0);
@@ -93,6 +97,7 @@ public:
         routeServer().clear();
         m_world.deleteAllObjects();
         setObjectWorld(nullptr);
+        setTypePointLookup(nullptr);
         setRandom(nullptr);
         ResetGameTicks(0);
         ResetGameTickState();

@@ -152,6 +152,8 @@ TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
     // Each shot is a machine-gun shot of its Har's party.
     EXPECT_EQ(first.shotsSeen, first.shotsFired[1] + first.shotsFired[2]);
     EXPECT_EQ(first.shotsOfHars, first.shotsSeen);
+    // The shots fly from the Hars' fire points at their hit points and take energy off them.
+    EXPECT_GT(first.hits, 0);
 
     const BattleRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});

@@ -70,7 +70,7 @@ TEST_F(SampleObjects, EveryTypeCreatedForPartyTwo)
     };
     const Case cases[] = {
         {1, 3, processOf(&ProcessDefaultClass3), 0x98400080u | 0x00010000u},
-        {2, 3, processOf(&ProcessDefaultClass3), 0x98400080u | 0x00010000u | 0x02000000u | 0x00000800u},
+        {2, 3, processOf(&ProcessDefaultClass3), 0x98400080u | 0x00010000u | 0x02000000u | 0x00000800u | 0x00080000u},
         {3, 3, processOf(&ProcessDefaultClass3), 0x98400080u | 0x00010000u},
         {9, 1, processOf(&ProcessDefault), 0x80000000u},
         {16, 4, processOf(&ProcessDefault), 0x20200210u + 0x18u + 0x00010000u},

@@ -114,13 +114,16 @@ TEST_F(SampleUnitGfx, SpriteListsAndPointSetsAreRegisteredByGroupNameOrNumber)
 
 TEST_F(SampleUnitGfx, PointsAreScaledOnceAndAMissingScaleLeavesThemAtTheOrigin)
 {
+    // Without its column 192 the Har's points take the scale 0.0.
+    g_itemDb.deleteValue(kHarvester, 192, 0);
+    ASSERT_EQ(g_itemDb.getCount(kHarvester, 192), 0);
     LoadLevelUnitGfx();
     // Column 192 of the buildbot is 0.5: (0, 0, 1) and (-4, 0, 2) become half.
     EXPECT_FLOAT_EQ(firstPoint(*entry(kShotPivot, kBuildbot)).z, 0.5f);
     const MeshVertex& hit = firstPoint(*entry(kHitPts, kBuildbot));
     EXPECT_FLOAT_EQ(hit.x, -2.0f);
     EXPECT_FLOAT_EQ(hit.z, 1.0f);
-    // The harvester has no column 192: scale 0.0, with one warning naming it.
+    // Scale 0.0, with one warning naming the type.
     const MeshVertex& harvester = firstPoint(*entry(kHitPts, kHarvester));
     EXPECT_EQ(harvester.x, 0.0f);
     EXPECT_EQ(harvester.z, 0.0f);

@@ -185,6 +185,7 @@ bool solveStandingShot(_OBJECT& attacker, const _OBJECT& target)
     weaponPoint(attacker, wx, wy);
     float bestX = objectMapX(target);
     float bestY = objectMapY(target);
+    float bestHeight = 0.0f;
     const TypePoints points = typePoints(target.sGroup, TypePointSet::Gfx);
     double bestDistance = -1.0;
     for (int32_t i = 0; i < points.count && points.points; ++i) {
@@ -195,6 +196,7 @@ bool solveStandingShot(_OBJECT& attacker, const _OBJECT& target)
             bestDistance = d;
             bestX = x;
             bestY = y;
+            bestHeight = points.points[i].z / 10.0f;
         }
     }
     const float speed = attacker.sWeaponType > 0 ? typeFloat(attacker.sWeaponType, kColShotSpeed) : 0.0f;
@@ -202,7 +204,9 @@ bool solveStandingShot(_OBJECT& attacker, const _OBJECT& target)
         return false;
     attacker.fAim[0] = bestX;
     attacker.fAim[1] = 2.0f * bestY;
-    attacker.fAim[2] = target.fHeight;
+    // The height of the point the shot's hit test aims at: a shot aimed at height 0 is a ground
+    // shot and never tests its target.
+    attacker.fAim[2] = float(target.sHeight) - 1.0f + bestHeight;
     return true;
 }
 

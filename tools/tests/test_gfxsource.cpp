@@ -138,6 +138,9 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
         EXPECT_TRUE(loadTGAs(file, sprites, name, true)) << name;
         EXPECT_GE(sprites.size(), 4u) << name;
     }
+    CPureGfxList attributeIcons;
+    EXPECT_TRUE(loadTGAs(file, attributeIcons, "GUI_Leic", true));
+    EXPECT_EQ(attributeIcons.size(), 27u) << "one icon for every attribute mark";
     CChunkFile units;
     ASSERT_TRUE(units.open("gfx\\hu_units.gfx", CChunkFile::kModeRead));
     for (const char* name : {"BOT_MOVE", "BOT_WORK", "HAR_MOVE", "TRANS_MOVE"}) {
