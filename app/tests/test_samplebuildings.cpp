@@ -44,12 +44,10 @@ constexpr int32_t kHashEvery = 100;
 // Three builders' work a second (k = 3): 1750 build points a second.
 constexpr int16_t kBuildersWork = 300;
 
-// The real product creation and release and the research start of labs are not in this tree yet:
-// their forms create and release nothing and start no research. Until they are, the barrack's
-// unit cannot leave it and the lab is handed its research item as the research start would; set
-// this to true when they are, so that the unit's way to the rally point and the lab's own start
-// from the party's queue are checked.
-constexpr bool kProductsAndResearchStart = false;
+// A factory's unit: the build-list step starts the entry and the barrack deploys, but nothing yet
+// hands the entry's type to the product creation (which makes a carrier's bulk type), so no unit
+// leaves it. Set this to true when one does, so that the unit's way to the rally point is checked.
+constexpr bool kFactoryReleasesItsUnit = false;
 
 struct BuildingsRun {
     std::vector<std::string> failures;
@@ -188,10 +186,6 @@ protected:
 
         // The lab researches the upgrade party 1 queued: 100 periods of 80 ms.
         AddUpgradeToQueue(g_parties[1], kArmourUpgrade);
-        if (!kProductsAndResearchStart) {
-            do_obj_setResearchItem(lab, kArmourUpgrade);
-            do_obj_setActivity(-1, kActivityResearch, lab, 0);
-        }
         r.researched = runUntil(
             world, 400, [] { return getItemEnableState(kArmourUpgrade, 1) == kItemStateEnabled; }, r);
         r.upgradeState = getItemEnableState(kArmourUpgrade, 1);
@@ -220,7 +214,7 @@ protected:
                         r.unitMade = true;
                         r.unitStartDistance = distance();
                     }
-                return (unit || !kProductsAndResearchStart) && barrack->sActivity == kActivityIdle;
+                return (unit || !kFactoryReleasesItsUnit) && barrack->sActivity == kActivityIdle;
             },
             r);
         if (unit) {
@@ -261,7 +255,7 @@ TEST_F(SampleBuildingsTest, TheLabIsBuiltAndResearchesTheBarrackMakesAUnitAndFal
     // Ready, it deploys for its build list, opens when its products are finished, lets them out and
     // closes.
     std::vector<int16_t> cycle = {kActivityReady, kActivityDeploying, kActivityDeployed};
-    if (kProductsAndResearchStart) {
+    if (kFactoryReleasesItsUnit) {
         // Without products nothing it holds is ever finished: it stays deployed.
         cycle.insert(cycle.end(), {kActivityOpening, kActivityReleasing, kActivityClosing});
     }
@@ -270,7 +264,7 @@ TEST_F(SampleBuildingsTest, TheLabIsBuiltAndResearchesTheBarrackMakesAUnitAndFal
         if (seen.size() < cycle.size() && activity == cycle[seen.size()])
             seen.push_back(activity);
     EXPECT_EQ(seen, cycle) << testing::PrintToString(first.barrackActivities);
-    if (kProductsAndResearchStart) {
+    if (kFactoryReleasesItsUnit) {
         EXPECT_TRUE(first.unitMade);
         EXPECT_GT(first.unitStartDistance, 200.0f);
         EXPECT_LT(first.unitEndDistance, 32.0f);

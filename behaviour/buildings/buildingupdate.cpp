@@ -23,7 +23,7 @@
 #include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/shotflight.h"
 #include "behaviour/weapons/weapons.h"
-#include "map/level/runningtilecommand.h"
+#include "map/level/leveltilecommands.h"
 #include "objects/buildings/buildcellinsert.h"
 #include "objects/drawing/animcounter.h"
 #include "objects/interface/gameevents.h"
@@ -56,7 +56,6 @@ constexpr int16_t kColResearchTime = 4;
 constexpr int32_t kKeepSalvoWaits = 3;
 constexpr int16_t kLabTypes[] = {21, 333, 713};
 constexpr int16_t kStateDestroyedBuilding = 110;
-constexpr int32_t kRemovalRequest = 2;
 constexpr int32_t kTileCellSize = 32;
 constexpr int32_t kBuildStatusPeriod = 1000;
 constexpr int32_t kIdleBeforeClosing = 10000;
@@ -123,7 +122,7 @@ void stepResearch(_OBJECT& object)
     const int16_t item = do_obj_getResearchItem(&object);
     _ticker& timer = object.timers[kResearchTimer];
     if (!timer.isRunning())
-        timer.start(researchPeriodMs(item), true);
+        timer.start(do_type_getResearchPeriodMs(item), true);
     const int32_t periods = timer.getTicks();
     if (periods == 0 || !do_obj_isPartyMatch(&object))
         return;
@@ -176,12 +175,6 @@ void do_obj_setResearchItem(_OBJECT* object, int16_t item)
 {
     if (object)
         writeRecordView(*object, kResearchItemView, item);
-}
-
-int32_t researchPeriodMs(int32_t item)
-{
-    const int64_t ms = int64_t(typeLong(item, kColResearchTime)) * 1000 / kResearchPeriods;
-    return int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX));
 }
 
 void setTypeComplexLookup(TypeComplexLookup lookup)
@@ -281,9 +274,9 @@ void do_obj_tickBuilding(_OBJECT* object)
     const int16_t tableIndex = resource ? resource->tableIndex() : int16_t(-1);
 
     // While a tile command hands a removal request to its owner, buildings stand still.
-    const RunningTileCommand& command = runningTileCommand();
+    const TileCommandRequest& command = tileCommandRequest();
     if (command.mode != 0) {
-        if (command.mode == kRemovalRequest)
+        if (command.mode == kTileRequestRemoveGroup)
             do_tg_applyCommandTile(nullptr, object, tableIndex);
         return;
     }

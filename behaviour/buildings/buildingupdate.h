@@ -36,8 +36,6 @@ inline constexpr size_t kResearchItemView = 542;
 
 int16_t do_obj_getResearchItem(const _OBJECT* object);
 void do_obj_setResearchItem(_OBJECT* object, int16_t item);
-// A research item's period: its column 4 (s for the whole research) x 1000 / 100 ms.
-int32_t researchPeriodMs(int32_t item);
 
 // The update of classes 1, 4 and 5, every tick on every machine.
 void do_obj_tickBuilding(_OBJECT* object);

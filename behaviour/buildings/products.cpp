@@ -1,6 +1,8 @@
 // Products and their holders: creation inside the holder, the exit step, research start.
 #include "behaviour/buildings/products.h"
 
+#include "behaviour/buildings/buildingupdate.h"
+
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/upgradequeue.h"
 #include "behaviour/events/events.h"
@@ -43,7 +45,6 @@ constexpr int16_t kColQueueLookAhead = 534;   // settings row: the front of vect
 // The state word of a product inside its holder.
 constexpr int16_t kStateInsideHolder = 40;
 // The activity code of a researching lab.
-constexpr int16_t kActivityResearch = 1014;
 // lObjAttribs4 bit 15: the building works (produces or researches).
 constexpr uint32_t kAttr4Working = 1u << 15;
 // lObjAttribs2 bit 29: products are asked for.
@@ -84,11 +85,6 @@ _OBJECT* createInside(int16_t party, int16_t type, int32_t x, int32_t y)
     return product;
 }
 
-int16_t researchItemOf(const _OBJECT& object)
-{
-    return readRecordView<int16_t>(object, kProductsResearchItemAt);
-}
-
 // The product's party takes back the supply it was charged at creation: the holder's queue bound it.
 void releaseCreationSupply(const _OBJECT& holder, const _OBJECT& product)
 {
@@ -106,7 +102,7 @@ void settleReleased(_OBJECT& holder, _OBJECT& product)
     }
     if (_OBJEXT* ext = getObjExt(&product)) {
         const _PARTY* party = partyRecord(product.sParty);
-        ext->sq_iPurpose = party && party->bRevealAll ? researchItemOf(holder) : 0;
+        ext->sq_iPurpose = party && party->bRevealAll ? do_obj_getResearchItem(&holder) : 0;
     }
     do_squad_assignLanes(&product);
 }
@@ -254,7 +250,7 @@ void do_obj_startResearch(_OBJECT* object)
     object->lObjAttribs4 |= kAttr4Working;
     object->sActivity = kActivityResearch;
     do_obj_setProgressFactor(object, 0.0f);
-    writeRecordView<int16_t>(*object, kProductsResearchItemAt, item);
+    do_obj_setResearchItem(object, item);
     object->timers[1].reset();
     setItemEnableState(item, object->sParty, kItemStateAvailable);
     RemoveUpgradeFromQueue(*party, item);

@@ -10,10 +10,6 @@
 
 namespace zq {
 
-// The research item word of the record (i16 at offset 542, after the previous activity): the
-// upgrade under research, handed to products as their squad purpose. The building update reads
-// and writes the same word.
-inline constexpr size_t kProductsResearchItemAt = 542;
 // The research period of an upgrade: column 4 value 0 (seconds for all 100 periods) x 1000 / 100,
 // in integers; 0 without the column.
 int32_t do_type_getResearchPeriodMs(int32_t item);

@@ -3,6 +3,7 @@
 // and the effect update.
 #include "animtestworld.h"
 #include "behaviour/buildings/buildingupdate.h"
+#include "behaviour/buildings/products.h"
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/party/party.h"
@@ -10,7 +11,7 @@
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/weapons/groundtargets.h"
 #include "commands/session/localparty.h"
-#include "map/level/runningtilecommand.h"
+#include "map/level/leveltilecommands.h"
 #include "objects/interface/gameevents.h"
 #include "objects/orders/buildlist.h"
 #include "objects/processing/objectentry.h"
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        runningTileCommand() = RunningTileCommand{};
+        setTileCommandRequest(TileCommandRequest{});
         g_parties[1].sMainNetwork = -1;
         setObjectWorld(nullptr);
         AnimWorldTest::TearDown();
@@ -133,7 +134,7 @@ TEST_F(BuildingUpdateTest, IdleLeadsToItsNextActivityAfterItsPeriod)
 TEST_F(BuildingUpdateTest, ResearchRunsAHundredPeriodsOfItsTimeAndEnablesTheItem)
 {
     _OBJECT& b = building({});
-    EXPECT_EQ(researchPeriodMs(kItem), 5000);
+    EXPECT_EQ(do_type_getResearchPeriodMs(kItem), 5000);
     b.sActivity = kActivityResearch;
     b.lObjAttribs4 |= 1u << 15;
     do_obj_setResearchItem(&b, kItem);
@@ -185,12 +186,12 @@ TEST_F(BuildingUpdateTest, ARunningTileCommandHoldsTheUpdate)
     do_obj_setActivity(kActivityClosing, kActivityIdle, &b, 1000);
     firedEvents().clear();
     for (int32_t mode : {2, 1}) {
-        runningTileCommand().mode = mode;
+        setTileCommandRequest(TileCommandRequest{mode});
         tick(b, 2000);
         EXPECT_EQ(b.sActivity, kActivityIdle) << mode;
         EXPECT_TRUE(firedEvents().empty()) << mode;
     }
-    runningTileCommand().mode = 0;
+    setTileCommandRequest(TileCommandRequest{});
     tick(b, 2000);
     EXPECT_TRUE(fired(350));
     EXPECT_NE(b.sActivity, kActivityIdle);

@@ -1,5 +1,6 @@
 // Tests of products and their holders on a host and a client: creating products inside a holder,
 // the exit step, production work, cargo value, the research start of labs and the vector-2 queue.
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/buildings/products.h"
 
 #include "behaviour/economy/cargovalue.h"
@@ -223,7 +224,7 @@ TEST_F(Products, AReleasedProductMovesToVectorOneWithItsSupply)
     _OBJECT* factory = shared(kFactory, 1, 500, 600);
     factory->sRallyX = 900;
     factory->sRallyY = 700;
-    writeRecordView<int16_t>(*factory, kProductsResearchItemAt, 77);
+    do_obj_setResearchItem(factory, 77);
     g_parties[1].bRevealAll = 1;
     _OBJECT* first = do_obj_createProduct(kProduct, factory);
     _OBJECT* second = do_obj_createProduct(kProduct, factory);
@@ -343,7 +344,7 @@ TEST_F(Products, ALabOnItsMainNetworkStartsTheNextQueuedUpgrade)
     EXPECT_EQ(lab->sActivity, kActivityResearch);
     EXPECT_TRUE(lab->lObjAttribs4 & kAttr4Working);
     EXPECT_EQ(lab->fProgress, 0.0f);
-    EXPECT_EQ(readRecordView<int16_t>(*lab, kProductsResearchItemAt), kUpgrade);
+    EXPECT_EQ(do_obj_getResearchItem(lab), kUpgrade);
     EXPECT_FALSE(lab->timers[1].isRunning());
     EXPECT_EQ(getItemEnableState(kUpgrade, 1), kItemStateAvailable);
     EXPECT_EQ(g_parties[1].upgradeQueue[0], 41);

@@ -32,6 +32,11 @@ const TileCommandRequest& tileCommandRequest()
     return g_request;
 }
 
+void setTileCommandRequest(const TileCommandRequest& request)
+{
+    g_request = request;
+}
+
 CLevelTileCommands* currentTileCommands()
 {
     return g_current;

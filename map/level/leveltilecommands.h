@@ -41,6 +41,8 @@ struct TileCommandRequest {
 };
 inline constexpr int32_t kTileRequestRemoveGroup = 2;
 const TileCommandRequest& tileCommandRequest();
+// Sets the request from outside a command (tests of the buildings' gate).
+void setTileCommandRequest(const TileCommandRequest& request);
 
 class CLevelTileCommands : public ITileCommandHost {
 public:
