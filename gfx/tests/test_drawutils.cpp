@@ -1,10 +1,12 @@
 // The drawing utilities on the null device: what text boxes, debug-panel cells, glyphs and
 // progress bars record.
 #include "gfx/draw/drawutils.h"
+#include "gfx/draw/drawshapes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +72,16 @@ protected:
             case GFXOP_SETLINEWIDTH: std::snprintf(line, sizeof line, "width %d", CGfxPipeCmd::asInt(c.lParamA)); break;
             case GFXOP_DRAWRECT: std::snprintf(line, sizeof line, "rect %d %d %d %d", c.sX, c.sY, c.sW, c.sH); break;
             case GFXOP_DRAWFRAME: std::snprintf(line, sizeof line, "frame %d %d %d %d", c.sX, c.sY, c.sW, c.sH); break;
+            case GFXOP_DRAWLINE:
+                std::snprintf(line, sizeof line, "line %d %d %d %d", c.sX, c.sY, c.sX + c.sW, c.sY + c.sH);
+                break;
+            case GFXOP_DRAWCIRCLE:
+            case GFXOP_DRAWCIRCLEFILLED: {
+                const int32_t* circle = CGfxPipeCmd::asPtr<const int32_t>(c.pParamB);
+                std::snprintf(line, sizeof line, "%s %d %d %d %d %g", c.sOpcode == GFXOP_DRAWCIRCLE ? "circle" : "disc",
+                              circle[0], circle[1], circle[2], circle[3], double(c.fX));
+                break;
+            }
             case GFXOP_DRAWTEXT:
                 std::snprintf(line, sizeof line, "text '%s' %d %d", CGfxPipeCmd::asPtr<const char>(c.lParamA), c.sX, c.sY);
                 break;
@@ -212,6 +224,62 @@ TEST_F(DrawUtils, ProgressBarLabelBarAndMarker)
     EXPECT_EQ(recorded([] { drawProgressBar("x", 5, 0, 0, 1); }).back().rfind("text 'x`   5'", 0), 0u);
     const std::vector<std::string> noMark = recorded([] { drawProgressBar("x", 60, 60, 0, 0); });
     EXPECT_EQ(noMark.back(), "gfx " + bars + " 213.5 2 1");
+}
+
+TEST_F(DrawUtils, LinesFramesAndCirclesSetTheirWidthEffectAndColour)
+{
+    using Calls = std::vector<std::string>;
+    // 0x7C00 is full red in 1555, 0x001F full blue; the grey box colour for colour 0.
+    const std::string red = "colour FFF80000", blue = "colour FF0000F8";
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"drawLine16", [] { drawLine16(10, 20, 30, 25, 0x7C00); }, {"width 1", "fx 111", red, "line 10 20 30 25"}},
+        {"drawLine16Fx110", [] { drawLine16Fx110(10, 20, 30, 25, 0x7C00); },
+         {"width 1", "fx 110", red, "line 10 20 30 25"}},
+        {"drawLineShadowed16", [] { drawLineShadowed16(10, 20, 30, 25, 0x001F); },
+         {"width 1", "fx 112", "colour FF808080", "line 11 21 31 26", "width 1", "fx 111", blue, "line 10 20 30 25"}},
+        {"drawHLine16", [] { drawHLine16(5, 6, 7, 0x7C00); }, {"width 1", "fx 110", red, "line 5 6 12 6"}},
+        {"drawVLine16", [] { drawVLine16(5, 6, 7, 0x7C00); }, {"width 1", "fx 110", red, "line 5 6 5 13"}},
+        {"drawFrame16", [] { drawFrame16(1, 2, 40, 50, 0x7C00); }, {"width 1", "fx 110", red, "frame 1 2 40 49"}},
+        {"drawFrame16Fx111", [] { drawFrame16Fx111(1, 2, 40, 50, 0x7C00); },
+         {"width 1", "fx 111", red, "frame 1 2 40 49"}},
+        {"drawFrameWidth1", [] { drawFrameWidth1(3, 1, 2, 40, 50, 0xFF123456); },
+         {"width 3", "colour FF123456", "frame 1 2 40 49", "width 1"}},
+        {"drawFilledRect16", [] { drawFilledRect16(0x001F, DrawRect{3, 4, 13, 14}); }, {"fx 111", blue, "rect 3 4 11 11"}},
+        {"drawFilledRect16 of 0", [] { drawFilledRect16(0, DrawRect{3, 4, 13, 14}); },
+         {"fx 112", "colour 00606060", "rect 3 4 11 11"}},
+        {"drawCircleColor", [] { drawCircleColor(100, 90, 12, 0xFF00FF00); },
+         {"fx 51", "colour FF00FF00", "disc 100 90 12 8 1"}},
+        {"drawCircleWidth", [] { drawCircleWidth(100, 90, 20, 14, 0xFF00FF00); },
+         {"width 6", "colour FF00FF00", "circle 100 90 17 8 1"}},
+        // Count 0: four segments, a diamond of radius 10.
+        {"drawLineCircle16", [] { drawLineCircle16(50, 50, 10, 0, 0x7C00); },
+         {"width 1", "fx 110", red, "line 60 50 50 40", "width 1", "fx 110", red, "line 50 40 40 50", "width 1",
+          "fx 110", red, "line 40 50 50 60", "width 1", "fx 110", red, "line 50 60 60 50"}},
+        // Wider than high: offsets in y, the outer pair at half brightness (red 15).
+        {"drawThickLine16", [] { drawThickLine16(10, 50, 60, 55, 0x7C00); },
+         {"width 1", "fx 110", red, "line 10 50 60 55", "width 1", "fx 110", red, "line 10 49 60 54", "width 1",
+          "fx 110", red, "line 10 51 60 56", "width 1", "fx 110", "colour FF780000", "line 10 48 60 53", "width 1",
+          "fx 110", "colour FF780000", "line 10 52 60 57"}},
+        {"drawThickLine16 steep", [] { drawThickLine16(50, 10, 52, 60, 0x7C00); },
+         {"width 1", "fx 110", red, "line 50 10 52 60", "width 1", "fx 110", red, "line 49 10 51 60", "width 1",
+          "fx 110", red, "line 51 10 53 60", "width 1", "fx 110", "colour FF780000", "line 48 10 50 60", "width 1",
+          "fx 110", "colour FF780000", "line 52 10 54 60"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recorded(c.draw), c.expected) << c.name;
+
+    // Frame marks: eight arms of length 4 from the corners of (10, 20) 30 x 40 wide.
+    Calls lines;
+    for (const std::string& call : recorded([] { drawFrameLines16(10, 20, 30, 40, 4, 0x7C00); }))
+        if (call.rfind("line", 0) == 0)
+            lines.push_back(call);
+    EXPECT_EQ(lines, (Calls{"line 10 20 14 20", "line 10 20 10 24", "line 35 20 39 20", "line 39 20 39 24",
+                            "line 10 59 14 59", "line 10 55 10 59", "line 35 59 39 59", "line 39 55 39 59"}));
 }
 
 }  // namespace
