@@ -282,5 +282,58 @@ TEST_F(DrawUtils, LinesFramesAndCirclesSetTheirWidthEffectAndColour)
                             "line 10 59 14 59", "line 10 55 10 59", "line 35 59 39 59", "line 39 55 39 59"}));
 }
 
+TEST_F(DrawUtils, TextAtCellsScriptLinesAndTheRunningLog)
+{
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(recorded([] { drawTextAtCell(3, 4, "hi"); }), (Calls{"fx 4", "colour FFFFFFFF", "text 'hi' 18 32"}));
+
+    // Words at the cells of their first characters; the comment goes out whole.
+    Calls words;
+    for (const std::string& call : recorded([] { drawScriptLine(2, 3, "set  x 5 // a b"); }))
+        if (call.rfind("text", 0) == 0)
+            words.push_back(call);
+    EXPECT_EQ(words, (Calls{"text 'set' 12 24", "text 'x' 42 24", "text '5' 54 24", "text '// a b' 66 24"}));
+
+    // The log carries its line and column over; error and warning lines get the effect.
+    resetDebugTextLines();
+    const Calls log = recorded([] {
+        drawDebugTextLines("a\n[E] bad\npart");
+        drawDebugTextLines("ial [E]\n[W]x\n");
+        drawDebugTextLines("b");
+    });
+    Calls drawn;
+    for (const std::string& call : log)
+        if (call.rfind("text", 0) == 0 || call.rfind("effect", 0) == 0)
+            drawn.push_back(call);
+    EXPECT_EQ(drawn, (Calls{"text 'a' 0 0", "effect 1000000 0", "text '[E] bad' 0 8", "effect 0 0", "text 'part' 0 16",
+                            "text 'ial [E]' 24 16", "effect 1000000 0", "text '[W]x' 0 24", "effect 0 0",
+                            "text 'b' 0 32"}));
+    resetDebugTextLines();
+}
+
+TEST_F(DrawUtils, CharTextAdvancesByGlyphOrTheSetsStep)
+{
+    m_tables->sprites[ANIM_BIGCHARS + 'A'] = solidSprite(8, 12, 9);
+    m_tables->sprites[ANIM_MIDCHARS + 'A'] = solidSprite(4, 8, 5);
+    m_tables->sprites[ANIM_CHARS + 'A'] = solidSprite(4, 5, 5);
+    m_tables->sprites[ANIM_CHARS + 'f'] = solidSprite(4, 5, 5);
+    struct Case {
+        const char* text;
+        bool large;
+        int32_t advance;
+    };
+    const Case cases[] = {{"", true, 0}, {"A", true, 9}, {"AB", true, 24}, {"BA", false, 13}, {"AAB", false, 18}};
+    for (const Case& c : cases)
+        EXPECT_EQ(measureCharText(c.text, c.large), c.advance) << c.text << " " << c.large;
+
+    const std::string big = std::to_string(ANIM_BIGCHARS + 'A');
+    EXPECT_EQ(recorded([] { drawCharText(10, 20, "ABA", true); }),
+              (std::vector<std::string>{"fx 4", "colour FFFFFFFF", "gfx " + big + " 10 20 0", "gfx " + big + " 34 20 0"}));
+    // Small set: only 33 .. 101 ('f' is 102), at 6 pixels a character.
+    const std::string small = std::to_string(ANIM_CHARS + 'A');
+    EXPECT_EQ(recorded([] { drawSmallCharText(10, 20, " AfA"); }),
+              (std::vector<std::string>{"fx 0", "colour FFFFFFFF", "gfx " + small + " 16 20 1", "gfx " + small + " 28 20 1"}));
+}
+
 }  // namespace
 }  // namespace zq
