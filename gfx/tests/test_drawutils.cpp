@@ -2,6 +2,7 @@
 // progress bars record.
 #include "gfx/draw/drawutils.h"
 #include "gfx/draw/drawshapes.h"
+#include "gfx/draw/drawsprites.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,10 @@ protected:
             case GFXOP_DRAWPUREGFX:
                 std::snprintf(line, sizeof line, "gfx %d %g %g %d", spriteNumber(CGfxPipeCmd::asPtr<PUREGFX>(c.pParamB)),
                               double(c.fX), double(c.fY), int(c.lParamA));
+                break;
+            case GFXOP_DRAWPUREGFXSHADOW:
+                std::snprintf(line, sizeof line, "shadow %d %d %d", spriteNumber(CGfxPipeCmd::asPtr<PUREGFX>(c.pParamB)),
+                              c.sX, c.sY);
                 break;
             case GFXOP_SETPUREGFXEFFECT:
                 std::snprintf(line, sizeof line, "effect %X %d", unsigned(c.lParamA), int(c.pParamB));
@@ -333,6 +338,46 @@ TEST_F(DrawUtils, CharTextAdvancesByGlyphOrTheSetsStep)
     const std::string small = std::to_string(ANIM_CHARS + 'A');
     EXPECT_EQ(recorded([] { drawSmallCharText(10, 20, " AfA"); }),
               (std::vector<std::string>{"fx 0", "colour FFFFFFFF", "gfx " + small + " 16 20 1", "gfx " + small + " 28 20 1"}));
+}
+
+TEST_F(DrawUtils, SpritesAtFixedEffects)
+{
+    PUREGFX* s = solidSprite(4, 4, 4);
+    m_tables->sprites[100] = s;
+    struct Case {
+        const char* name;
+        int32_t (*draw)(PUREGFX*, int32_t, int32_t);
+        const char* fx;
+        const char* command;
+    };
+    // The command's last flag: only drawPureGfxWithFxFlag sets it. The even variants round x down.
+    const Case cases[] = {
+        {"WithFx", drawPureGfxWithFx, "fx 4", "gfx 100 11 20 0"},
+        {"WithFxFlag", drawPureGfxWithFxFlag, "fx 0", "gfx 100 11 20 1"},
+        {"WithFx5", drawPureGfxWithFx5, "fx 5", "gfx 100 11 20 0"},
+        {"WithFxEven", drawPureGfxWithFxEven, "fx 4", "gfx 100 10 20 0"},
+        {"WithFx5Even", drawPureGfxWithFx5Even, "fx 5", "gfx 100 10 20 0"},
+    };
+    for (const Case& c : cases) {
+        int32_t answer = -1;
+        EXPECT_EQ(recorded([&] { answer = c.draw(s, 11, 20); }),
+                  (std::vector<std::string>{c.fx, "colour FFFFFFFF", c.command}))
+            << c.name;
+        EXPECT_EQ(answer, 1) << c.name;
+    }
+    // Off screen: the flagged variant passes the command's refusal on, the others still answer 1.
+    EXPECT_EQ(drawPureGfxWithFxFlag(s, 5000, 20), 0);
+    EXPECT_EQ(drawPureGfxWithFx(s, 5000, 20), 1);
+
+    // The shadow callback is the engine's shadow command once installed.
+    setShadowDrawCallback(nullptr);
+    installShadowCallback();
+    ASSERT_EQ(shadowDrawCallback(), &drawPureGfxShadowCb);
+    engine->setShadowLevel(64);
+    bool drawn = false;
+    EXPECT_EQ(recorded([&] { drawn = shadowDrawCallback()(s, 30, 40); }), (std::vector<std::string>{"shadow 100 30 40"}));
+    EXPECT_TRUE(drawn);
+    setShadowDrawCallback(nullptr);
 }
 
 }  // namespace
