@@ -117,6 +117,8 @@ void drawFrameWidth1(int32_t lineWidth, int32_t x1, int32_t y1, int32_t x2, int3
 
 void drawFilledRect16(uint16_t colour16, const DrawRect& rect)
 {
+    if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
+        return;
     CGfxEngine& e = engine();
     if (colour16 == 0) {
         e.setBlendFx(kFxShadow);

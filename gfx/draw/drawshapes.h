@@ -32,6 +32,7 @@ void drawFrame16Fx111(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t c
 // A frame of the given line width in the current effect; the line width goes back to 1.
 void drawFrameWidth1(int32_t lineWidth, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb);
 // Effect 111 with the colour; colour 0 gives a translucent dark grey 0x00606060 at effect 112.
+// An empty rectangle (x2 < x1 or y2 < y1) draws nothing.
 void drawFilledRect16(uint16_t colour16, const DrawRect& rect);
 
 // Circles are built of 4 x kDrawCircleDetail + 4 segments.

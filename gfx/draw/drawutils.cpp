@@ -222,7 +222,7 @@ void drawProgressBar(const char* name, int32_t value, int32_t maximum, int32_t r
 void drawTextAtCell(int32_t column, int32_t row, const char* text)
 {
     const CFont* font = tinyFont();
-    if (!text || !font)
+    if (!text || !*text || !font)
         return;
     CGfxEngine& e = engine();
     e.setBlendFx(kCellEffect);
@@ -233,7 +233,7 @@ void drawTextAtCell(int32_t column, int32_t row, const char* text)
 void drawScriptLine(int32_t column, int32_t row, const char* text)
 {
     const CFont* font = tinyFont();
-    if (!text || !font)
+    if (!text || !*text || !font)
         return;
     CGfxEngine& e = engine();
     e.setBlendFx(kCellEffect);
@@ -259,7 +259,7 @@ void drawScriptLine(int32_t column, int32_t row, const char* text)
 void drawDebugTextLines(const char* text)
 {
     const CFont* font = tinyFont();
-    if (!text || !font)
+    if (!text || !*text || !font)
         return;
     CGfxEngine& e = engine();
     DebugTextCursor& cursor = debugTextCursor();
@@ -297,7 +297,7 @@ namespace {
 // Walks the text's glyphs of the large or middle-size set; draws them unless only measuring.
 int32_t charText(int32_t x, int32_t y, const char* text, bool large, bool draw)
 {
-    if (!text)
+    if (!text || !*text)
         return 0;
     CGfxEngine* e = nullptr;
     if (draw) {
@@ -333,7 +333,7 @@ int32_t measureCharText(const char* text, bool large)
 
 void drawSmallCharText(int32_t x, int32_t y, const char* text)
 {
-    if (!text)
+    if (!text || !*text)
         return;
     CGfxEngine& e = engine();
     e.setBlendFx(0);

@@ -59,6 +59,7 @@ void drawCharGlyph(int32_t character, int32_t& x, int32_t y, uint32_t flags);
 // at the bar column + 58 + mark x 60 / maximum.
 void drawProgressBar(const char* name, int32_t value, int32_t maximum, int32_t row, int32_t mark);
 
+// The text utilities below draw nothing for an empty text.
 // The text in the tiny font at the character cell (column x 6, row x 8), white, effect 4.
 void drawTextAtCell(int32_t column, int32_t row, const char* text);
 // A script line word by word, each at the cell of its first character; from a word beginning

@@ -169,8 +169,9 @@ TEST_F(DrawUtils, SixBandColoursAndCodesWithoutABand)
         const std::vector<std::string> calls = recorded([&] { drawTextBox(0, 0, text.c_str(), 0); });
         const bool band = i < 6;
         EXPECT_EQ(calls.size(), band ? 8u : 5u) << text;
-        if (band)
+        if (band) {
             EXPECT_EQ(calls[4], std::string("colour ") + colours[i]) << text;
+        }
         EXPECT_EQ(calls.back(), "text '1' 0 0") << text;
     }
 }
@@ -257,6 +258,9 @@ TEST_F(DrawUtils, LinesFramesAndCirclesSetTheirWidthEffectAndColour)
         {"drawFilledRect16", [] { drawFilledRect16(0x001F, DrawRect{3, 4, 13, 14}); }, {"fx 111", blue, "rect 3 4 11 11"}},
         {"drawFilledRect16 of 0", [] { drawFilledRect16(0, DrawRect{3, 4, 13, 14}); },
          {"fx 112", "colour 00606060", "rect 3 4 11 11"}},
+        {"drawFilledRect16 empty", [] { drawFilledRect16(0x001F, DrawRect{13, 4, 3, 14}); }, {}},
+        {"drawFilledRect16 one pixel", [] { drawFilledRect16(0x001F, DrawRect{3, 4, 3, 4}); },
+         {"fx 111", blue, "rect 3 4 1 1"}},
         {"drawCircleColor", [] { drawCircleColor(100, 90, 12, 0xFF00FF00); },
          {"fx 51", "colour FF00FF00", "disc 100 90 12 8 1"}},
         {"drawCircleWidth", [] { drawCircleWidth(100, 90, 20, 14, 0xFF00FF00); },
@@ -313,6 +317,17 @@ TEST_F(DrawUtils, TextAtCellsScriptLinesAndTheRunningLog)
     EXPECT_EQ(drawn, (Calls{"text 'a' 0 0", "effect 1000000 0", "text '[E] bad' 0 8", "effect 0 0", "text 'part' 0 16",
                             "text 'ial [E]' 24 16", "effect 1000000 0", "text '[W]x' 0 24", "effect 0 0",
                             "text 'b' 0 32"}));
+    resetDebugTextLines();
+
+    // Empty texts draw nothing and leave the log where it was.
+    EXPECT_TRUE(recorded([] {
+                    drawTextAtCell(1, 1, "");
+                    drawScriptLine(1, 1, "");
+                    drawDebugTextLines("");
+                    drawCharText(1, 1, "", true);
+                    drawSmallCharText(1, 1, "");
+                }).empty());
+    EXPECT_EQ(recorded([] { drawDebugTextLines("z"); }).back(), "text 'z' 0 0");
     resetDebugTextLines();
 }
 
