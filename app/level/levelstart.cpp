@@ -2,7 +2,9 @@
 // of the game script.
 #include "app/level/levelstart.h"
 
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/squads/buildgridsquads.h"
 #include "app/typedata/typetables.h"
 #include "objects/buildings/buildcellinsert.h"
 #include "objects/processing/objectentry.h"
@@ -860,9 +862,18 @@ void RestartLevelSteps(int32_t)
     g_mapRestarted = true;
 }
 
+// The type's complex resource of the item-database tables.
+static CResString* TypeComplexResource(int32_t type)
+{
+    const auto row = size_t(type);
+    return type >= 0 && row < g_typeTables.complexNames.size() ? g_typeTables.complexNames[row].get() : nullptr;
+}
+
 void InstallLevelStartSteps()
 {
     InstallGameViewProcessQueries();
+    InstallBuildGridSquads();
+    setTypeComplexLookup(TypeComplexResource);
     setObjectTypeNames(&g_idsGroup);
     setLevelStartSteps(StartLevelSteps);
     setLevelRestartSteps(RestartLevelSteps);

@@ -78,8 +78,7 @@ public:
         g_sampleRunNs = platform::perfCounter();
         platform::setCounterSource(sampleRunCounter);
         setRandom(&m_random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
+        resetParties();
         setObjectWorld(&world);
         // The start-up installs the types' named points (fire and hit points are game data).
         setTypePointLookup(&TypeNamedPoints);
@@ -103,13 +102,23 @@ public:
         ResetGameTicks(0);
         ResetGameTickState();
         ResetGameFrameState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
+        resetParties();
         platform::setCounterSource(nullptr);
         return output;
     }
 
 private:
+    // Empty party records, their item states sized for the loaded item database as a new process
+    // has them (a research finished or an upgrade bought is recorded there).
+    static void resetParties()
+    {
+        for (_PARTY& party : g_parties) {
+            const size_t items = party.itemStates.size();
+            party = _PARTY{};
+            party.itemStates.assign(items, 0);
+        }
+    }
+
     CObjectWorld& m_world;
     CRandom m_random{7};
 };

@@ -193,7 +193,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
                               "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
                               "[levelstart] route maps", "[levelstart] shapes", "[levelstart] object graphics",
-                              "[levelstart] placed objects", "[level] 12 placed objects created",
+                              "[levelstart] placed objects", "[level] 14 placed objects created",
                               "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
                               "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
                               "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
@@ -224,7 +224,8 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
         int32_t opsId;
         int16_t type;
         int16_t party;
-    } placed[] = {{1, 19, 1}, {2, 1, 1}, {4, 2, 1}, {7, 4, 1}, {11, 19, 2}, {14, 2, 2}, {17, 489, 2}, {21, 699, 0}};
+    } placed[] = {{1, 19, 1},  {2, 1, 1},   {4, 2, 1},   {7, 4, 1},    {8, 21, 1},
+                  {9, 16, 1},  {11, 19, 2}, {14, 2, 2},  {17, 489, 2}, {21, 699, 0}};
     for (const auto& p : placed) {
         const _OBJECT* object = findObjectByOpsId(p.opsId);
         ASSERT_NE(object, nullptr) << p.opsId;
@@ -268,7 +269,7 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_EQ(again.find("[levelstart] object graphics"), std::string::npos) << again;
     EXPECT_EQ(again.find("init & compiling AI..."), std::string::npos) << again;
     EXPECT_EQ(again.find("[E] sm_restartGameScript"), std::string::npos) << again;
-    EXPECT_NE(again.find("[level] 12 placed objects created"), std::string::npos) << again;
+    EXPECT_NE(again.find("[level] 14 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
 }
@@ -536,7 +537,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 12 placed objects created"}))
+    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 14 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);

@@ -1,6 +1,5 @@
 #pragma once
-// Creating a building that a command list asks for. Least form until building construction
-// lands: creation fails.
+// Creating a building that a command list asks for (GROUPCMD_SETBUILDING): its complex is built.
 
 #include "objects/records/object.h"
 
@@ -8,8 +7,9 @@
 
 namespace zq {
 
-// Creates the building of the type at (x, y) for the party with its two texts (either may be
-// null); null when it cannot be created.
+// Builds the complex named by text1 in the variant text2 for the building type at (x, y) for the
+// party (CGroupCmdUtils::buildComplex, tested against the ground) and answers the first object of
+// the type it created; null when the complex cannot be built there or creates no such object.
 _OBJECT* do_obj_createBuilding(int32_t type, int32_t x, int32_t y, int16_t party, const char* text1,
                                const char* text2);
 

@@ -1,16 +1,21 @@
-// Building construction as the tile-group animation reads it (first form: nothing under way).
+// Building construction as the tile-group animation reads it: the build points received and the
+// build time they fill.
 #include "behaviour/buildings/construction.h"
+
+#include "behaviour/party/party.h"
+
+#include <algorithm>
 
 namespace zq {
 
-int32_t do_obj_getBuildStatus(const _OBJECT*)
+int32_t do_obj_getBuildStatus(const _OBJECT* object)
 {
-    return 0;
+    return object ? object->lBuildPointsReceived : 0;
 }
 
-int32_t do_obj_getFullBuildAmount(const _OBJECT*)
+int32_t do_obj_getFullBuildAmount(const _OBJECT* object)
 {
-    return 1;
+    return std::max(1, do_obj_getScaledDurationMs(object));
 }
 
 }  // namespace zq

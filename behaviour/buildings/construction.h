@@ -1,6 +1,7 @@
 #pragma once
 // What the tile-group animation asks of building construction: the object's current build status
-// and its full build amount. Until construction is built the status is 0 and the amount 1.
+// (its build points received) and its full build amount (its build time in ms for its party, at
+// least 1).
 
 #include "objects/records/object.h"
 

@@ -1,10 +1,15 @@
 #pragma once
 // The battle estimate of two squads: whether the object's squad is expected to win against the
-// other's. Until the estimate lands no battle is expected to be won.
+// other's, from a short battle simulation (steps of 5000 ms; ties count as won).
 
 #include "objects/records/object.h"
 
+#include <cstdint>
+
 namespace zq {
+
+// The most steps the estimate runs before the loss shares decide.
+inline constexpr int32_t kBattleEstimateSteps = 1000;
 
 bool do_squad_estimateBattle(_OBJECT* object, _OBJECT* other);
 

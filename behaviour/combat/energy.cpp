@@ -6,6 +6,7 @@
 #include "objects/records/typeprops.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zq {
 
@@ -86,6 +87,15 @@ void do_obj_addEnergy(_OBJECT* object, int32_t delta)
     object->sEnergy = uint16_t(after);
     if (after != before)
         sendEnergyChange(*object, before, after);
+}
+
+void do_obj_addEnergyF(_OBJECT* object, float delta)
+{
+    // Truncated toward zero; NaN and values beyond the 32-bit range change nothing.
+    if (!(std::fabs(delta) < 2147483648.0f))
+        return;
+    if (const auto whole = int32_t(delta))
+        do_obj_addEnergy(object, whole);
 }
 
 }  // namespace zq

@@ -19,6 +19,8 @@ int32_t do_type_getMaxEnergy(int32_t type);
 int32_t do_obj_getMaxEnergy(const _OBJECT* object);
 // Changes the energy by delta within 0..maximum (threshold events first).
 void do_obj_addEnergy(_OBJECT* object, int32_t delta);
+// do_obj_addEnergy with the integer part of delta, unless that is 0.
+void do_obj_addEnergyF(_OBJECT* object, float delta);
 // The threshold events of a change of `energy` by `delta`; nothing for delta 0 or a maximum of 0.
 void do_obj_fireEnergyEvents(_OBJECT* object, int32_t delta, int32_t energy);
 

@@ -1,7 +1,9 @@
 // The default Process and Draw handlers by object class, and the end of a destroyed building.
 #include "behaviour/handlers/defaulthandlers.h"
 
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/combat/damage.h"
+#include "behaviour/combat/regeneration.h"
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/objectfade.h"
 #include "behaviour/drawing/screengeometry.h"
@@ -29,35 +31,12 @@ constexpr int32_t kLargeObjectMargin = 768;
 constexpr uint32_t kAttr3NotBuilt = 1u << 22;
 constexpr int16_t kStateShotInFlight = 22;
 constexpr int16_t kStateDestroyedBuilding = 110;
-constexpr int16_t kStateActive = 2;
-constexpr int16_t kColGuardActivities = 353;
-constexpr int16_t kActivityGuarding = 5;
-constexpr int16_t kActivityStandDown = 1010;
-
-// The guarding activity of a standing weapon: ten seconds without a live attack target and it
-// stands down.
-void stepGuarding(_OBJECT& object)
-{
-    if (object.sState != kStateActive || object.sActivity != kActivityGuarding ||
-        !typeHas(object.sGroup, kColGuardActivities))
-        return;
-    if (do_obj_checkEngagement(&object))
-        do_obj_setActivity(-1, kActivityStandDown, &object, 0);
-}
 
 }  // namespace
 
 void ProcessDefault(_OBJECT* object)
 {
-    const int32_t elapsed = getGameTimeElapsed();
-    do_obj_stepDeathDelay(object, elapsed);
-    if (!object || object->bDestroyed || object->bDeleted || objectsOnClient())
-        return;
-    do_timer_advanceAll(object, elapsed);
-    // A new standing object enters the map: selectable, its sight on, active.
-    if (object->sState == kStateEntering)
-        runEntryStep(*object);
-    stepGuarding(*object);
+    do_obj_tickBuilding(object);
 }
 
 void ProcessDefaultClass2(_OBJECT* object)
@@ -76,12 +55,19 @@ void ProcessDefaultClass3(_OBJECT* object)
     do_obj_tickBehaviour(object);
 }
 
-void ProcessDefaultClass6(_OBJECT*) {}
+void ProcessDefaultClass6(_OBJECT* object)
+{
+    if (object && objectsOnClient())
+        applyPositionCorrection(*object);
+    do_obj_tickEffect(object);
+}
 
 void DrawDefault(_OBJECT* object)
 {
     if (!object || gameShell().isDedicatedServer())
         return;
+    // Before the on-screen test: a line to a building in view is drawn by one side only.
+    do_obj_drawLinkLines(object);
     object->fFade = 1.0f;
     const bool large = typeHas(object->sGroup, kColLargeObject);
     if (!do_obj_isOnScreen(object, large ? kLargeObjectMargin : kOnScreenMargin))
@@ -110,7 +96,10 @@ void DrawDefaultClass2(_OBJECT* object)
 
 void DrawDefaultClass3(_OBJECT* object)
 {
-    if (!object || gameShell().isDedicatedServer() || !do_obj_isOnScreen(object, kOnScreenMargin))
+    if (!object || gameShell().isDedicatedServer())
+        return;
+    do_obj_drawLinkLines(object);
+    if (!do_obj_isOnScreen(object, kOnScreenMargin))
         return;
     if (!(object->lObjAttribs3 & kAttr3NotBuilt))
         objectDrawSteps().effects(object, object->sDriveDirection);

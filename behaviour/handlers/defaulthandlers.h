@@ -1,8 +1,8 @@
 #pragma once
 // The default Process and Draw handlers bound by object class when a type names none: units run
-// the default unit update; buildings so far their death delay and, on the host, their timers, the
-// entry step of a new one and the guarding activity's engagement check. The drawing handlers return
-// at once on a dedicated server and off screen.
+// the default unit update, buildings the building update (do_obj_tickBuilding), effects the effect
+// update (do_obj_tickEffect, a client's position correction first). The drawing handlers return at
+// once on a dedicated server and off screen.
 
 #include "objects/records/object.h"
 

@@ -166,8 +166,9 @@ void do_obj_addBuildStatus(_OBJECT* object, int32_t delta)
 {
     if (!object)
         return;
-    object->lCounter += delta;
-    writeHostObjectMessage(*object, NetMsg<NETMSG_SETCURRBUILDSTATUS>{object->lCounter});
+    // Wrapping: a received total far from the current one lands exactly on that total.
+    object->lBuildPointsReceived = int32_t(uint32_t(object->lBuildPointsReceived) + uint32_t(delta));
+    writeHostObjectMessage(*object, NetMsg<NETMSG_SETCURRBUILDSTATUS>{object->lBuildPointsReceived});
 }
 
 }  // namespace zq

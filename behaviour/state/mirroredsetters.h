@@ -47,7 +47,7 @@ void do_obj_setGuardRef(_OBJECT* object, const _OBJECT* other);
 void do_obj_setParent(_OBJECT* object, const _OBJECT* other);
 // Cut at 1.0; a message only when the byte (factor x 255) changes.
 void do_obj_setProgressFactor(_OBJECT* object, float factor);
-// Adds delta (nothing for 0) and always sends the new total.
+// Adds delta to the build points received (nothing for 0) and always sends the new total.
 void do_obj_addBuildStatus(_OBJECT* object, int32_t delta);
 
 // The byte of a progress factor on the wire.

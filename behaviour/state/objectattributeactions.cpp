@@ -111,7 +111,7 @@ struct ApplyParent {
 struct ApplyBuildStatus {
     void operator()(_OBJECT* o, NetMsg<NETMSG_SETCURRBUILDSTATUS>& m, NetMsgContext&) const
     {
-        do_obj_addBuildStatus(o, m.status - o->lCounter);
+        do_obj_addBuildStatus(o, int32_t(uint32_t(m.status) - uint32_t(o->lBuildPointsReceived)));
     }
 };
 struct ApplyScnt {

@@ -20,7 +20,8 @@ using namespace zq::test;
 namespace {
 
 constexpr int16_t kOwnWeapon = 10;    // ranges 100 to 300
-constexpr int16_t kTargetWeapon = 11; // ranges 0 to 200
+constexpr int16_t kTargetWeapon = 11; // ranges 0 to 200, 50 damage a second
+constexpr int16_t kArmourRow = 12;
 constexpr int32_t kDefensive = 3000;
 constexpr int32_t kOffensive = 1200;
 
@@ -42,6 +43,9 @@ protected:
             .set(kTank, 108, {1})
             .set(kOwnWeapon, 129, {100, 300})
             .set(kTargetWeapon, 129, {0, 200})
+            .set(kTargetWeapon, 128, {50, 1000, 1})
+            .set(kTank, 144, {kArmourRow})
+            .setFloat(kArmourRow, 145, 1.0f)
             .load();
         g_log.clear();
         setLogOutputHook(&collectLog);
@@ -86,6 +90,10 @@ protected:
 
 TEST_F(MicroAiTest, ALostBattleKeepsOneAndAHalfTimesTheTargetsRangeAndStaysDefensive)
 {
+    // The target's gun outlasts the squad, whose own gun deals no damage.
+    for (_OBJECT* member : squad)
+        member->sEnergy = 100;
+    target->sEnergy = 900;
     ext->microAiTicker.start(kOffensive, true);
     for (_OBJECT* member : squad)
         member->sDriveDirection = int16_t(CDirection32::vectorToDir32(1.0f, 0.0f));

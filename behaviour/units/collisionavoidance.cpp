@@ -1,8 +1,153 @@
-// Collision avoidance (first form: no avoidance).
+// Collision avoidance: the twice-a-second look around a driving unit, who gives way to whom, the
+// avoidance speed limit, and the guard-ground check that runs with it.
 #include "behaviour/units/collisionavoidance.h"
+
+#include "behaviour/state/objectflags.h"
+#include "behaviour/state/objectpredicates.h"
+#include "objects/motion/collision.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/queries/areaqueries.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectptrs.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/time/gametime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace zq {
 
-void do_obj_avoidCollisions(_OBJECT*) {}
+namespace {
+
+int32_t wholeDistance(const _OBJECT& a, const _OBJECT& b)
+{
+    const int32_t dx = int32_t(objectMapX(b)) - int32_t(objectMapX(a));
+    const int32_t dy = int32_t(objectMapY(b)) - int32_t(objectMapY(a));
+    return int32_t(std::sqrt(double(dx) * dx + double(dy) * dy));
+}
+
+int32_t directionTo(const _OBJECT& from, const _OBJECT& to)
+{
+    return CDirection32::vectorToDir32(objectMapX(to) - objectMapX(from), objectMapY(to) - objectMapY(from));
+}
+
+// Whether the unit leaves o to the collision test: o lies ahead of it and the two do not head
+// straight for each other (then each finds the other ahead and neither gives way by this rule).
+bool isAheadAndNotHeadOn(const _OBJECT& unit, const _OBJECT& o)
+{
+    const int32_t a = CDirection32::dirDiff32(directionTo(unit, o), unit.sDriveDirection);
+    if (a >= kAvoidAwayLimit)
+        return false;
+    if (a <= kAvoidHeadOnLimit) {
+        const int32_t b = CDirection32::dirDiff32(directionTo(o, unit), o.sDriveDirection);
+        if (b <= kAvoidHeadOnLimit)
+            return false;
+    }
+    return true;
+}
+
+// o gives way to the unit already.
+bool yieldsTo(const _OBJECT& o, const _OBJECT& unit)
+{
+    return (o.lObjAttribs3 & kAttr3LimitB) && o.sYieldTarget == unit.sObjNr;
+}
+
+struct YieldChoice {
+    float best = kAvoidNoYield;
+    bool found = false;
+    const _OBJECT* yieldTo = nullptr;
+};
+
+void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
+{
+    if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
+        return;
+    if (std::abs(int32_t(unit.sHeight) - int32_t(o.sHeight)) >= kAvoidHeightDifference)
+        return;
+    const int32_t reach = typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius);
+    if (wholeDistance(unit, o) > reach)
+        return;
+    // The maximum speed ranks the units: the faster type has way.
+    if (unit.sMaxSpeed < o.sMaxSpeed)
+        choice.best = 0.0f;
+    else if (unit.sMaxSpeed > o.sMaxSpeed)
+        return;
+    else if (!isAheadAndNotHeadOn(unit, o))
+        return;
+    if (!CCollision::willObjectsCollide(unit, o) || yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) ||
+        do_obj_isNearDestination(&o))
+        return;
+    // Half the speed of the slowest unit it would hit; a unit that has way over this one holds the
+    // cap at 0 (the minimum speed then).
+    const float half = o.fWantedSpeed * 0.5f;
+    if (half < choice.best || !choice.yieldTo) {
+        choice.best = std::min(choice.best, half);
+        choice.yieldTo = &o;
+    }
+    choice.found = true;
+}
+
+void lookAround(_OBJECT& unit)
+{
+    _OBJECTPTRS* list = GetNextFreeObjectPtrs();
+    if (!list)
+        return;
+    LockAndClearObjectPtrs(list);
+    if (collectObjectsInRadius(list, int32_t(objectMapX(unit)), int32_t(objectMapY(unit)), kAvoidSearchRadius))
+        unit.lObjAttribs3 &= ~kAttr3LimitB;
+    YieldChoice choice;
+    forEachObjectPtr(list, [&](_OBJECT* o) {
+        if (o && o != &unit)
+            weigh(unit, *o, choice);
+        return 0;
+    });
+    // Released empty: members kept past the look would outlive a world that ends before the
+    // list's next use.
+    clearObjectPtrs(list);
+    releaseObjectPtrs(list);
+    if (!choice.found || !(unit.fWantedSpeed > 0.0f))
+        return;
+    const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
+    unit.lObjAttribs3 |= kAttr3LimitB;
+    unit.fAvoidSpeedLimit = best;
+    do_obj_stepSpeed(unit, best);
+    if (choice.yieldTo)
+        unit.sYieldTarget = choice.yieldTo->sObjNr;
+}
+
+}  // namespace
+
+void do_obj_avoidCollisions(_OBJECT* object)
+{
+    if (!object)
+        return;
+    _OBJECT& unit = *object;
+    if (unit.sPathIndex == 0 && unit.fWantedSpeed == 0.0f)
+        unit.fSpeed = 0.0f;
+    if (do_obj_isIdle(&unit)) {
+        unit.lObjAttribs1 |= kAttr1IdleForAvoidance;
+        return;
+    }
+    unit.lObjAttribs1 &= ~kAttr1IdleForAvoidance;
+    unit.lAvoidPhase += getGameTimeElapsed();
+    if (unit.lAvoidPhase >= kAvoidPeriod) {
+        unit.lAvoidPhase %= kAvoidPeriod;
+        lookAround(unit);
+    }
+    do_obj_checkGuardGround(&unit);
+}
+
+bool do_obj_isNearDestination(const _OBJECT* object)
+{
+    if (!object || object->sPathCount <= 0)
+        return false;
+    const _vector2D* points = pathPoints(*object);
+    if (!points)
+        return false;
+    const int32_t dx = int32_t(points[0].x) - int32_t(objectMapX(*object));
+    const int32_t dy = int32_t(points[0].y) - int32_t(objectMapY(*object));
+    return int32_t(std::sqrt(double(dx) * dx + double(dy) * dy)) <= kNearDestinationDistance;
+}
 
 }  // namespace zq

@@ -2,6 +2,7 @@
 // toxin, the energy bar, a dead body's drift and the visual state.
 #include "behaviour/units/objectupdate.h"
 
+#include "behaviour/animation/animchannels.h"
 #include "behaviour/animation/animstates.h"
 #include "behaviour/combat/damage.h"
 #include "behaviour/combat/push.h"
@@ -16,6 +17,7 @@
 #include "objects/motion/aiming.h"
 #include "objects/records/gpetable.h"
 #include "objects/motion/movementstep.h"
+#include "objects/drawing/animcounter.h"
 #include "objects/drawing/objectanimation.h"
 #include "objects/drawing/objectgfx.h"
 #include "objects/messages/objectmessages.h"
@@ -24,6 +26,7 @@
 #include "objects/records/objext.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/targetlinks.h"
+#include "objects/processing/modeswitch.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/time/gametime.h"
@@ -49,8 +52,6 @@ constexpr int16_t kColBarDrain = 36;
 constexpr int16_t kColDeadDrift = 91;
 constexpr int16_t kEmittersAlwaysKind = 10;
 constexpr uint32_t kAttr3HoldReload = 1u << 21;
-constexpr uint32_t kAttr3ResetAnim0 = 1u << 8;
-constexpr uint32_t kAttr3ResetAnim1 = 1u << 9;
 constexpr float kRestVelocity = 0.001f;
 constexpr int16_t kColFireMode = 327;
 constexpr int32_t kFireModeUnaimed = 2;
@@ -95,12 +96,6 @@ void tickClient(_OBJECT& object, int32_t elapsed)
             object.sDriveDirectionWanted = object.sHostDriveDirection;
     }
     do_event_callEvtFunction(kEventEachTickClient, &object);
-}
-
-void resetAnimationCounter(_ANIMCNT& counter)
-{
-    counter.sAnimCnt = counter.sFirst;
-    counter.lTime = 0;
 }
 
 }  // namespace
@@ -234,15 +229,21 @@ void do_obj_tickAnimRequests(_OBJECT* object)
 {
     if (!object)
         return;
-    if (object->lObjAttribs3 & kAttr3ResetAnim0) {
-        resetAnimationCounter(object->animChannels[0]);
-        object->lObjAttribs3 &= ~kAttr3ResetAnim0;
+    // A request starts the switch afresh at step 1, also while one runs.
+    if (object->lObjAttribs3 & kAttr3SwitchRequest) {
+        object->lObjAttribs3 &= ~kAttr3SwitchRequest;
+        startModeSwitch(object, 0);
     }
-    if (object->lObjAttribs3 & kAttr3ResetAnim1) {
-        resetAnimationCounter(object->animChannels[1]);
-        object->lObjAttribs3 &= ~kAttr3ResetAnim1;
+    if (object->lObjAttribs3 & kAttr3SwitchRequestStop) {
+        object->lObjAttribs3 &= ~kAttr3SwitchRequestStop;
+        startModeSwitch(object, 1);
     }
-    stepObjectAnimation(*object, getGameTimeElapsed());
+    stepModeSwitch(object);
+    const int32_t elapsed = getGameTimeElapsed();
+    // The transformation's counter (channel 3) runs by game time.
+    if (_ANIMCNT* transformation = animChannel(*object, 3); transformation && isAnimationRunning(*transformation))
+        stepAnimationCounter(*transformation, elapsed);
+    stepObjectAnimation(*object, elapsed);
 }
 
 void do_obj_stepReload(_OBJECT* object, int32_t elapsed)

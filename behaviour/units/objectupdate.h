@@ -29,7 +29,8 @@ void do_obj_tickEnergyBar(_OBJECT* object);
 void do_obj_tickDead(_OBJECT* object, int32_t elapsed);
 // The once-a-second checks and the micro-AI ticker.
 void do_obj_tickChecks(_OBJECT* object);
-// The animation-counter reset requests (lObjAttribs3 bits 8 and 9), then the counters' step.
+// The operating-mode switch: a requested switch starts (lObjAttribs3 bit 8 without stopping, bit 9
+// with), a running one takes its step; then the animation counters' step.
 void do_obj_tickAnimRequests(_OBJECT* object);
 // Chooses the wanted height and mirrors a change (513).
 void do_obj_updateHeightWanted(_OBJECT* object);

@@ -42,10 +42,13 @@ _OBJECT* hitProbe(CObjectWorld& world)
     if (_OBJECT* probe = knownProbe(world))
         return probe;
     const int32_t announce = world.announce;
+    const bool noGrid = world.noGrid;
     world.announce = 0;
+    world.noGrid = true;  // whatever class the probe type's row gives it
     _OBJECT* probe = createObject(world, 0, kProbeType, 0, 0, 0, 0, kTypeValue, kTypeValue, kTypeValue,
                                   &world.mainUsed, &world.mainFree);
     world.announce = announce;
+    world.noGrid = noGrid;
     if (!probe)
         return nullptr;
     probe->lObjAttribs4 |= kProbeBits;

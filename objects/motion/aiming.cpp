@@ -3,7 +3,9 @@
 
 #include "behaviour/weapons/weapons.h"
 #include "objects/drawing/objectgfx.h"
+#include "objects/motion/collision.h"
 #include "objects/motion/movementstep.h"
+#include "objects/motion/pathfollowing.h"
 #include "objects/queries/lineoffire.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/records/objext.h"
@@ -178,7 +180,7 @@ int32_t checkLineOfFire(_OBJECT& attacker, const _OBJECT* target)
     return clear ? 0 : classifyBlockedLine(result);
 }
 
-bool solveStandingShot(_OBJECT& attacker, const _OBJECT& target)
+bool solveShot(_OBJECT& attacker, const _OBJECT& target)
 {
     float wx = 0.0f;
     float wy = 0.0f;
@@ -202,8 +204,21 @@ bool solveStandingShot(_OBJECT& attacker, const _OBJECT& target)
     const float speed = attacker.sWeaponType > 0 ? typeFloat(attacker.sWeaponType, kColShotSpeed) : 0.0f;
     if (!std::isfinite(speed) || speed < 0.0f)
         return false;
-    attacker.fAim[0] = bestX;
-    attacker.fAim[1] = 2.0f * bestY;
+    float aimX = bestX;
+    float aimY = 2.0f * bestY;
+    // A weapon without a shot speed hits at once: it aims at the point itself. A shot that flies
+    // leads a driving target to where both meet.
+    if (speed > 0.0f) {
+        const bool driving = target.fSpeed > 0.0f && target.sPathIndex > 0;
+        const float dirX = driving ? waypointDirX(target) : 0.0f;
+        const float dirY = driving ? waypointDirY(target) : 0.0f;
+        const float targetSpeed = driving ? target.fSpeed : 0.0f;
+        if (!CCollision::computeIntercept(wx, wy, speed, 0.0f, bestX, 2.0f * bestY, dirX, dirY, targetSpeed, aimX,
+                                          aimY))
+            return false;
+    }
+    attacker.fAim[0] = aimX;
+    attacker.fAim[1] = aimY;
     // The height of the point the shot's hit test aims at: a shot aimed at height 0 is a ground
     // shot and never tests its target.
     attacker.fAim[2] = float(target.sHeight) - 1.0f + bestHeight;
@@ -231,7 +246,7 @@ bool canAttack(_OBJECT* attacker, _OBJECT* target)
         return result(false);
     const int32_t mode = typeLong(attacker->sWeaponType, kColTargetMode);
     if (mode != kTargetModeIndirect) {
-        if (!solveStandingShot(*attacker, *target))
+        if (!solveShot(*attacker, *target))
             return result(false);
         if (!probe && (!isWithinAimArc(*attacker, attacker->fAim[0], attacker->fAim[1]) ||
                        !isWithinReach(*attacker, attacker->fAim[0], attacker->fAim[1])))

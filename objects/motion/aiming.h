@@ -1,7 +1,7 @@
 #pragma once
 // Aiming and attack checks of armed objects: the aim step toward the target point, the weapon's
 // range band, the aiming arc while moving, the reach of a shot, the line of fire over the terrain,
-// the standing-target shot solution and the attack check that combines them.
+// the shot solution that leads moving targets and the attack check that combines them.
 
 #include "objects/records/object.h"
 
@@ -62,9 +62,11 @@ bool isWithinReach(const _OBJECT& attacker, float aimX, float aimYDoubled);
 // The line of fire from the attacker's cell to the target's (or the aim point's): 0 clear, else
 // how it is blocked (1, 2 or 3). Stores the end's base height at offset 180.
 int32_t checkLineOfFire(_OBJECT& attacker, const _OBJECT* target);
-// The shot at a standing target: the target's gfx point nearest to the weapon point (its map
-// point without points) becomes the aim point (x, 2 y, height); false when the shot cannot reach.
-bool solveStandingShot(_OBJECT& attacker, const _OBJECT& target);
+// The shot solution: the target's gfx point nearest to the weapon point (its map point without
+// points), led to where a shot of the weapon's speed (column 134) meets it while the target drives
+// on, becomes the aim point (x, 2 y, height); a weapon without a shot speed aims at the point
+// itself. False when the shot cannot meet the target.
+bool solveShot(_OBJECT& attacker, const _OBJECT& target);
 // Whether the attacker can attack the target now.
 bool canAttack(_OBJECT* attacker, _OBJECT* target);
 

@@ -33,7 +33,8 @@ void setSpeedWanted(_OBJECT& object, int32_t time)
         do_obj_speedControl(object, time);
     if (!objectMessages()->isHost() || object.fWantedSpeed == old)
         return;
-    if (object.sObjNr == debugObject() && object.lUniqueId >= 0) {
+    // A prediction on a record copy neither traces nor moves the trace's start.
+    if (object.sObjNr == debugObject() && object.lUniqueId >= 0 && !movementSimulation()) {
         if (old == 0.0f)
             setTraceStart(time);
         dbgLog("]]]%7d: %5d: speedwanted: %2.2f -> %2.2f \n", int(time), int(time - traceStart()), double(old),

@@ -10,6 +10,7 @@
 #include "objects/orders/commandlists.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/orders/locklist.h"
+#include "objects/processing/modeswitch.h"
 #include "objects/world/objectkeys.h"
 #include "objects/records/objext.h"
 #include "objects/world/objectptrs.h"
@@ -45,7 +46,6 @@ CJoinInProgress::~CJoinInProgress()
 namespace {
 
 constexpr int16_t kColFormation = 31;
-constexpr uint32_t kAttr3ModeSwitchBits = 7u << 2;
 constexpr size_t kSpecialWord36 = 36;
 
 bool hasCol102(const _OBJECT* object)
@@ -301,11 +301,14 @@ void setOperatingMode(int32_t mode, _OBJECT* object)
     if (mode) {
         const std::vector<_OBJECT*> members = squadMembersOrSelf(object);
         for (const _OBJECT* member : members) {
-            if (member->lObjAttribs3 & kAttr3ModeSwitchBits)
+            if (member->lObjAttribs3 & kAttr3SwitchStepBits)
                 return;
         }
-        for (_OBJECT* member : members)
+        // Every member halts where it stands and asks for a switch with stopping.
+        for (_OBJECT* member : members) {
             do_obj_halt(member, 1, 0, 0);
+            requestModeSwitch(member, 1);
+        }
         return;
     }
     if (!CGroupCmdUtils::canQueueModeSwitch(object))

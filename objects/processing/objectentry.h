@@ -1,6 +1,7 @@
 #pragma once
 // The state steps that the unit update runs by state word: the entry step of an object entering
-// the map (states 1 and 40), the countdown of a wait command (state 2) and the rebuild (state 41).
+// the map (states 1 and 40), the countdown of a wait command (state 2), the rebuild (state 41) and
+// the construction of a building.
 
 #include "objects/records/object.h"
 
@@ -34,5 +35,21 @@ void stepWaitCommand(_OBJECT& object, int32_t elapsed);
 void stepRebuild(_OBJECT& object, int32_t elapsed);
 inline constexpr int32_t kEventBuilt = 307;
 inline constexpr uint32_t kDisplayRebuilding = 1u << 2;
+
+class CResString;
+
+// Construction of a building in 32 steps. Once a second the builders' pending work (sBuildWork,
+// in hundreds) becomes build points: each further builder's share adds half as much as the one
+// before (1000, 500, 250, ...). Build points beyond the applied ones raise the energy by the
+// weighted steps they pass (mirrored); on the host path each step fires event 361 and the 32nd
+// completes the building: its next state, selectable, its opsid entries again, the grid control
+// sequences "c_buildgrid_insert" and "c_delete_bc" of the resource (when given), event 307. A
+// build time of 0 or less completes it at its first build points.
+void stepConstruction(_OBJECT& object, CResString* resource, int32_t elapsed);
+inline constexpr int32_t kEventBuildStep = 361;
+inline constexpr int32_t kWorkTimer = 8;
+inline constexpr int32_t kConstructionSteps = 32;
+// The share of a construction step i (0..31) in the energy it adds: i^1.2 over the sum of all.
+float constructionWeight(int32_t step);
 
 }  // namespace zq

@@ -2,6 +2,7 @@
 #include "objects/processing/objectsight.h"
 
 #include "behaviour/party/party.h"
+#include "behaviour/units/sightradius.h"
 #include "behaviour/state/objectpredicates.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/partyrelations.h"
@@ -14,19 +15,7 @@ namespace zq {
 namespace {
 
 constexpr int32_t kColSeenOnly = 11;
-constexpr int32_t kColSightRadius = 22;
-constexpr int32_t kColModeSightRadius = 150;
 constexpr float kHeightToY = 1.176f;
-
-int32_t sightRadius(const _OBJECT& object)
-{
-    if (object.sOperatingMode == 1) {
-        const int32_t modeRadius = typeLong(object.sGroup, kColModeSightRadius, 0);
-        if (modeRadius != 0 && (typeLong(object.sGroup, kColModeSightRadius, 2) != 1 || do_obj_isPartyMatch(&object)))
-            return modeRadius;
-    }
-    return typeLong(object.sGroup, kColSightRadius);
-}
 
 bool revealsFor(int32_t party, const _OBJECT& object)
 {
@@ -63,7 +52,7 @@ bool revealObjectSight(int32_t party, _OBJECT* object)
     int32_t x = 0;
     int32_t y = 0;
     objectSightCentre(*object, x, y);
-    map->revealCircle(kSightHoldCount, x, y, sightRadius(*object), typeLong(object->sGroup, kColSeenOnly, 1) != 0);
+    map->revealCircle(kSightHoldCount, x, y, do_obj_getSightRadius(object), typeLong(object->sGroup, kColSeenOnly, 1) != 0);
     return true;
 }
 

@@ -2,7 +2,7 @@
 #include "objects/queries/targetsearch.h"
 
 #include "behaviour/state/objectpredicates.h"
-#include "behaviour/weapons/probetargets.h"
+#include "behaviour/weapons/probeobjects.h"
 #include "behaviour/weapons/weapons.h"
 #include "objects/motion/aiming.h"
 #include "objects/orders/targetlinks.h"
@@ -157,7 +157,7 @@ _OBJECT* findTarget(_OBJECT* object, int32_t key, const _OBJECT* avoid, bool use
             tierSet = true;
         }
         if (candidate->lObjAttribs4 & kAttr4WeaponOff) {
-            do_obj_registerProbeTarget(object, candidate);
+            do_probe_addThreat(candidate, object);
             continue;
         }
         gathered.push_back(candidate);

@@ -29,7 +29,7 @@ int32_t scoreTarget(const _OBJECT& object, const _OBJECT& candidate, int32_t pre
 // The best target: key -1 searches hostile objects (and those of the extension's preferred key),
 // another key the objects of that key; an object to avoid drops it and ignores the key;
 // useProbeGrid searches the probe grid around the end of the object's path. Probe candidates of
-// the best tier go to the behaviour code instead. Null when none.
+// the best tier get the object's threat registered in them instead. Null when none.
 _OBJECT* findTarget(_OBJECT* object, int32_t key, const _OBJECT* avoid, bool useProbeGrid);
 
 }  // namespace zq

@@ -4,6 +4,7 @@
 #include "gui/manager/guipanelfunctions.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
+#include "scriptif/classes/scriptvarprobeobject.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/classes/scriptvarvector2d.h"
 #include "scriptif/developer/debugvariablefunctions.h"
@@ -11,6 +12,7 @@
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 #include "scriptif/gamefunctions/screenfunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
+#include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
@@ -46,7 +48,7 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"combatzone", CScriptVarStandIn::factory, nullptr},
     {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
     {"pathobject", CScriptVarStandIn::factory, nullptr},
-    {"probeobject", CScriptVarStandIn::factory, nullptr},
+    {"probeobject", CScriptVarProbeObject::factory, CScriptVarProbeObject::membersInit},
     {"displaymodes", CScriptVarStandIn::factory, nullptr},
     {"clustersolver", CScriptVarStandIn::factory, nullptr}};
 
@@ -70,9 +72,10 @@ using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
     GameControlFunction,           SessionFunction,          ScreenFunction,           ShortcutFunction,
     DebugVariableFunction,
-    GuiPanelFunction,              GameObjectFunction,       CScriptVarObject::scriptMethod,
+    GuiPanelFunction,              GameObjectFunction,       ModeFunction,
+    CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
-    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod};
+    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

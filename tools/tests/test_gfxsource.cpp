@@ -117,7 +117,7 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
     CGfxList list;
     for (const std::string& section : sections)
         LoadGFXList(list, section.c_str());
-    EXPECT_EQ(list.packs.size(), 6u);
+    EXPECT_EQ(list.packs.size(), 7u);  // STANDARD_GFX holds the glyph sets' pack STD_CHARS too
     auto tables = std::make_unique<AnimTables>();
     LoadGFXPacks(list, *tables, GfxPackSettings());
     const int32_t bots = gfxAnimBase("ANIM_BOTS"), tanks = gfxAnimBase("ANIM_TANK"), houses = gfxAnimBase("ANIM_BUILDINGS");

@@ -1,0 +1,260 @@
+// Collision avoidance: who gives way to whom, the speed a yielding unit is capped at, the pairs
+// the look leaves out, the twice-a-second counter, idle units and the near-destination test.
+#include "behaviour/units/collisionavoidance.h"
+#include "movement/routeserver.h"
+#include "objects/motion/collision.h"
+#include "objects/motion/pathfollowing.h"
+#include "objects/tests/grouptestworld.h"
+#include "zqgen_lib/geometry/direction32.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zq;
+
+namespace {
+
+// Column 123 lets a type's units avoid each other (without it they carry lObjAttribs2 bit 16).
+constexpr int16_t kCar = 11;       // collision radius 12, avoidance radius 30, yields at up to 20
+constexpr int16_t kCrawler = 12;   // the same, yielding at up to 3
+constexpr uint32_t kNoPathSpeedLimit = 1u << 24;
+constexpr int32_t kTick = 40;
+
+class AvoidanceTest : public test::GroupWorldTest {
+protected:
+    void SetUp() override
+    {
+        GroupWorldTest::SetUp();
+        fillDirectionTables();
+        test::TypeTable()
+            .set(kCar, 98, {3})
+            .set(kCar, 24, {12})
+            .set(kCar, 25, {30})
+            .set(kCar, 123, {1})
+            .setFloats(kCar, 16, {20.0f, 100000.0f, 24.0f})
+            .setFloats(kCar, 14, {100000.0f})
+            .set(kCrawler, 98, {3})
+            .set(kCrawler, 24, {12})
+            .set(kCrawler, 25, {30})
+            .set(kCrawler, 123, {1})
+            .setFloats(kCrawler, 16, {3.0f, 100000.0f, 24.0f})
+            .setFloats(kCrawler, 14, {100000.0f})
+            .load();
+        routeServer().clear();
+        setGameTime(5000);
+    }
+    void TearDown() override
+    {
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        routeServer().clear();
+        GroupWorldTest::TearDown();
+    }
+    // A unit driving from (x, y) toward a point far along (dx, dy) at the speed, ranked by its
+    // maximum speed; its avoidance look is due with the next tick.
+    _OBJECT* car(int16_t x, int16_t y, int32_t dx, int32_t dy, float speed, int16_t rank, int16_t type = kCar)
+    {
+        _OBJECT* o = create(type, 1, x, y);
+        EXPECT_NE(o, nullptr);
+        if (!o)
+            return nullptr;
+        made.push_back(o);
+        o->fSubX = x;
+        o->fSubY = y;
+        o->fGpeSpeedFactor = 1.0f;
+        o->lObjAttribs2 |= kNoPathSpeedLimit;
+        setObjectPath(*o, {{float(x + dx * 1500), float(y + dy * 1500)}});
+        do_obj_popPathPoint(*o, false);
+        o->sDriveDirection = o->sDriveDirectionWanted;
+        o->sMaxSpeed = rank;
+        o->fSpeed = speed;
+        o->fWantedSpeed = speed;
+        o->lAvoidPhase = 500 - kTick;
+        o->lObjAttribs1 &= ~kAttr1IdleForAvoidance;  // its own look clears it once it drives
+        return o;
+    }
+    void look(_OBJECT* o)
+    {
+        setGameTime(5000);
+        advanceGameTime(kTick);
+        do_obj_avoidCollisions(o);
+    }
+    bool yields(const _OBJECT* o) const { return (o->lObjAttribs3 & kAttr3LimitB) != 0; }
+
+    std::vector<_OBJECT*> made;
+};
+
+TEST_F(AvoidanceTest, EqualUnitsDrivingAtEachOtherDoNotYieldByThisRule)
+{
+    _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+    _OBJECT* b = car(1040, 1000, -1, 0, 50.0f, 50);
+    ASSERT_TRUE(CCollision::willObjectsCollide(*a, *b)) << "the rule, not the prediction, spares them";
+    look(a);
+    look(b);
+    EXPECT_FALSE(yields(a));
+    EXPECT_FALSE(yields(b));
+    EXPECT_EQ(a->fWantedSpeed, 50.0f);
+    EXPECT_EQ(b->fWantedSpeed, 50.0f);
+}
+
+TEST_F(AvoidanceTest, AYieldingUnitIsCappedAtHalfTheSpeedOfTheUnitItWouldHit)
+{
+    const struct Case {
+        const char* name;
+        int16_t type, rankA, rankB;
+        float speedA, speedB;
+        float cap;         // 0: A does not yield
+        bool frontYields;  // B, looking back at A, gives way (a lower rank gives way either way)
+    } cases[] = {
+        {"equal rank behind a slower one: half its speed", kCar, 50, 50, 50.0f, 30.0f, 15.0f, false},
+        {"half its speed above column 16: column 16", kCar, 50, 50, 100.0f, 46.0f, 20.0f, false},
+        {"a lower rank behind a faster-ranked one: never below 5", kCar, 40, 80, 50.0f, 8.0f, 5.0f, false},
+        {"a lower rank gives way at the minimum speed", kCar, 40, 80, 50.0f, 30.0f, 5.0f, false},
+        {"column 16 of 3: the minimum 5 wins", kCrawler, 50, 50, 50.0f, 30.0f, 5.0f, false},
+        {"a higher rank has way", kCar, 80, 40, 50.0f, 30.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* a = car(1000, 1000, 1, 0, c.speedA, c.rankA, c.type);
+        _OBJECT* b = car(1040, 1000, 1, 0, c.speedB, c.rankB);
+        ASSERT_TRUE(CCollision::willObjectsCollide(*a, *b));
+        look(a);
+        if (c.cap == 0.0f) {
+            EXPECT_FALSE(yields(a));
+            EXPECT_EQ(a->fWantedSpeed, c.speedA);
+        } else {
+            EXPECT_TRUE(yields(a));
+            EXPECT_EQ(a->fAvoidSpeedLimit, c.cap);
+            EXPECT_EQ(a->fWantedSpeed, c.cap);
+            EXPECT_EQ(a->sYieldTarget, b->sObjNr);
+            // The cap holds against a raise until the next look finds no unit to give way to.
+            EXPECT_TRUE(do_obj_stepSpeed(*a, 50.0f));
+            EXPECT_EQ(a->fWantedSpeed, c.cap);
+        }
+        look(b);
+        EXPECT_EQ(yields(b), c.frontYields);
+        EXPECT_EQ(b->fWantedSpeed, c.frontYields ? 5.0f : c.speedB);
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        made.clear();
+        world().deleteAllObjects();
+    }
+}
+
+TEST_F(AvoidanceTest, PairsTheLookLeavesOut)
+{
+    const struct Case {
+        const char* name;
+        void (*arrange)(_OBJECT* a, _OBJECT* b);
+        int16_t bx;
+    } cases[] = {
+        {"the other already gives way to this unit",
+         [](_OBJECT* a, _OBJECT* b) {
+             b->lObjAttribs3 |= kAttr3LimitB;
+             b->sYieldTarget = a->sObjNr;
+         },
+         1040},
+        {"the other stands idle", [](_OBJECT*, _OBJECT* b) { b->lObjAttribs1 |= kAttr1IdleForAvoidance; }, 1040},
+        {"the other is near its destination", [](_OBJECT*, _OBJECT* b) { setObjectPath(*b, {{1200.0f, 1000.0f}}); },
+         1040},
+        {"both without mutual avoidance",
+         [](_OBJECT* a, _OBJECT* b) {
+             a->lObjAttribs2 |= kAttr2NoMutualAvoidance;
+             b->lObjAttribs2 |= kAttr2NoMutualAvoidance;
+         },
+         1040},
+        {"heights 10 apart", [](_OBJECT*, _OBJECT* b) { b->sHeight = 10; }, 1040},
+        {"beyond both avoidance radii", [](_OBJECT*, _OBJECT*) {}, 1061},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+        _OBJECT* b = car(c.bx, 1000, 1, 0, 10.0f, 50);
+        c.arrange(a, b);
+        look(a);
+        EXPECT_FALSE(yields(a));
+        EXPECT_EQ(a->fWantedSpeed, 50.0f);
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        made.clear();
+        world().deleteAllObjects();
+    }
+    // The same pair without any of these: A gives way.
+    _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+    car(1040, 1000, 1, 0, 10.0f, 50);
+    look(a);
+    EXPECT_TRUE(yields(a));
+    // One unit with the bit is not enough.
+    a = car(2000, 2000, 1, 0, 50.0f, 50);
+    car(2040, 2000, 1, 0, 10.0f, 50);
+    a->lObjAttribs2 |= kAttr2NoMutualAvoidance;
+    look(a);
+    EXPECT_TRUE(yields(a));
+}
+
+TEST_F(AvoidanceTest, TheLookRunsEvery500MsAndALaterLookLiftsTheCap)
+{
+    _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+    _OBJECT* b = car(1040, 1000, 1, 0, 30.0f, 50);
+    a->lAvoidPhase = 400;
+    look(a);
+    EXPECT_FALSE(yields(a)) << "440 ms: not yet";
+    EXPECT_EQ(a->lAvoidPhase, 440);
+    a->lAvoidPhase = 490;
+    look(a);
+    EXPECT_TRUE(yields(a));
+    EXPECT_EQ(a->lAvoidPhase, 30) << "the remainder is kept";
+
+    // The unit in front drives off: the next look finds nothing to give way to and lifts the cap.
+    b->fSubX = 1400.0f;
+    b->fSubY = 1000.0f;
+    a->lAvoidPhase = 499;
+    look(a);
+    EXPECT_FALSE(yields(a));
+    EXPECT_EQ(a->fWantedSpeed, 15.0f) << "the speed review raises it again, not the look";
+}
+
+TEST_F(AvoidanceTest, AnIdleUnitTakesNoPartAndStops)
+{
+    _OBJECT* a = create(kCar, 1, 1000, 1000);
+    _OBJECT* b = car(1040, 1000, -1, 0, 30.0f, 50);
+    a->sPathIndex = 0;
+    a->fSpeed = 7.0f;
+    a->fWantedSpeed = 0.0f;
+    a->lAvoidPhase = 499;
+    look(a);
+    EXPECT_EQ(a->fSpeed, 0.0f);
+    EXPECT_NE(a->lObjAttribs1 & kAttr1IdleForAvoidance, 0u);
+    EXPECT_EQ(a->lAvoidPhase, 499) << "an idle unit does not count";
+    // A driving unit clears the bit.
+    b->lObjAttribs1 |= kAttr1IdleForAvoidance;
+    look(b);
+    EXPECT_EQ(b->lObjAttribs1 & kAttr1IdleForAvoidance, 0u);
+}
+
+TEST_F(AvoidanceTest, NearDestinationMeansWithin200UnitsOfPointZero)
+{
+    const struct Case {
+        const char* name;
+        std::vector<_vector2D> path;
+        bool near;
+    } cases[] = {
+        {"no path", {}, false},
+        {"200 units away", {{1200.0f, 1000.0f}}, true},
+        {"201 units away", {{1201.0f, 1000.0f}}, false},
+        {"point 0 counts, not the next point", {{1100.0f, 1000.0f}, {1500.0f, 1000.0f}}, true},
+        {"far destination behind a near point", {{1500.0f, 1000.0f}, {1010.0f, 1000.0f}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* o = create(kCar, 1, 1000, 1000);
+        if (!c.path.empty())
+            setObjectPath(*o, c.path);
+        EXPECT_EQ(do_obj_isNearDestination(o), c.near);
+        freeObjectPath(*o);
+    }
+    EXPECT_FALSE(do_obj_isNearDestination(nullptr));
+}
+
+}  // namespace

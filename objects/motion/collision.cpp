@@ -1,0 +1,148 @@
+// Collision prediction by simulating record copies, and the intercept solver of aimed shots.
+#include "objects/motion/collision.h"
+
+#include "movement/movcmdqueue.h"
+#include "movement/movement.h"
+#include "objects/records/typeprops.h"
+#include "zqgen_lib/geometry/formula.h"
+#include "zqgen_lib/time/gametime.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zq {
+
+namespace {
+
+// The prediction's command queue: emptied before every simulated step and reused across calls
+// (predictions run on the main thread, one at a time).
+MovCmdBuffer<kWorkingMovCmdCapacity>& predictionQueue()
+{
+    static MovCmdBuffer<kWorkingMovCmdCapacity> queue;
+    return queue;
+}
+
+// One simulated step of a copy: speed reviews every 100 ms of game time and the drive-direction
+// steps of its turn period inside the step, then the movement with nothing sent.
+void simulateStep(_OBJECT& copy, const MotionParams& params, int32_t clock, int32_t length)
+{
+    MovCmdBuffer<kWorkingMovCmdCapacity>& buffer = predictionQueue();
+    buffer.count = 0;
+    const MovCmdQueue queue = buffer.queue();
+    insertPeriodicMovCmds(queue, clock, kSpeedControlPeriod, length, MOVCMD_SPEEDCONTROL);
+    if (copy.sDriveTurnPeriod > 0)
+        insertPeriodicMovCmds(queue, clock, copy.sDriveTurnPeriod, length, MOVCMD_CHANGEDRIVEDIRECTION);
+    applyMovCmds(copy, queue, length, true, clock, params);
+}
+
+bool isWithin(float a, float b, float tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
+}  // namespace
+
+bool CCollision::willObjectsCollide(const _OBJECT& object, const _OBJECT& other)
+{
+    // Byte copies, handle slots included: the copies read the path stores through them and the
+    // movement changes only the copies' own bytes.
+    _OBJECT a;
+    _OBJECT b;
+    std::memcpy(static_cast<void*>(&a), &object, sizeof(a));
+    std::memcpy(static_cast<void*>(&b), &other, sizeof(b));
+    const MotionParams paramsA = motionParamsOf(a);
+    const MotionParams paramsB = motionParamsOf(b);
+    const float reach = float(typeLong(a.sGroup, kColCollisionRadius)) + float(typeLong(b.sGroup, kColCollisionRadius));
+
+    int32_t clock = getGameTime();
+    int32_t length = kCollisionStep - ((clock % kCollisionStep) + kCollisionStep) % kCollisionStep;
+    for (int32_t step = 0; step < kCollisionSteps; ++step) {
+        simulateStep(a, paramsA, clock, length);
+        simulateStep(b, paramsB, clock, length);
+        const double dx = double(a.fSubX) - double(b.fSubX);
+        const double dy = double(a.fSubY) - double(b.fSubY);
+        if (double(reach) >= std::sqrt(dx * dx + dy * dy))
+            return true;
+        clock += length;
+        length = kCollisionStep;
+    }
+    return false;
+}
+
+bool CCollision::computeIntercept(float shooterX, float shooterY, float shotSpeed, float startOffset,
+                                  float targetX, float targetY, float dirX, float dirY, float targetSpeed,
+                                  float& outX, float& outY, float* outTime)
+{
+    // A shot that does not fly meets nothing, not even a standing target.
+    if (!(shotSpeed > 0.0f) || !std::isfinite(shotSpeed))
+        return false;
+    const double s = shotSpeed;
+    const double off = startOffset;
+    const double dx = double(targetX) - double(shooterX);
+    const double dy = double(targetY) - double(shooterY);
+    const double vx = double(dirX) * double(targetSpeed);
+    const double vy = double(dirY) * double(targetSpeed);
+    const double vy2 = 2.0 * vy;
+
+    if (vx == 0.0 && vy == 0.0) {
+        const double time = std::sqrt(dx * dx + (dy / 2.0) * (dy / 2.0)) / s;
+        if (!std::isfinite(time))
+            return false;
+        outX = targetX;
+        outY = targetY;
+        if (outTime)
+            *outTime = float(time);
+        return true;
+    }
+
+    // The cosine u of the firing direction solves u² + a u + b = 0.
+    const double A = dx * vy2 - dy * vx;
+    const double B = off * vy2 - s * dy;
+    const double e = dx * s - vx * off;
+    const double C = 4.0 * e * e;
+    const double a = -2.0 * A * B / (B * B + C);
+    const double b = (A * A - C) / (B * B + C);
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+
+    float roots[2] = {};
+    const int32_t count = CFormula::solveQuadratic(float(a), float(b), roots[0], roots[1]);
+
+    double best = kInterceptNoTime;
+    double bestX = 0.0;
+    double bestY = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        double u = roots[i];
+        double t = (dx - off * u) / (s * u - vx);
+        if (t < 0.0) {
+            u = -u;
+            t = -t;
+        }
+        const double w = std::sqrt(4.0 - 4.0 * u * u);
+        const double x = double(shooterX) + off * u + s * u * t;
+        const double up = double(shooterY) + off * w + s * w * t;
+        const double down = double(shooterY) - off * w - s * w * t;
+        const double metX = double(targetX) + vx * t;
+        const double metY = double(targetY) + vy2 * t;
+        if (t < best && isWithin(float(metX), float(x), kInterceptTolerance) &&
+            isWithin(float(metY), float(up), kInterceptTolerance)) {
+            best = t;
+            bestX = x;
+            bestY = up;
+        }
+        if (isWithin(float(metX), float(x), kInterceptTolerance) && isWithin(float(metY), float(down), kInterceptTolerance)) {
+            best = t;
+            bestX = x;
+            bestY = down;
+        }
+    }
+    if (!(best < kInterceptNoTime))
+        return false;
+    outX = float(bestX);
+    outY = float(bestY);
+    if (outTime)
+        *outTime = float(best);
+    return true;
+}
+
+}  // namespace zq
