@@ -30,6 +30,22 @@ constexpr int32_t kMarkerLeft = 58;
 constexpr int32_t kBarLength = 60;
 // The sprite effect a glyph is drawn with when none is set.
 constexpr uint32_t kGlyphEffect = 0x2000000;
+// The sprite effect of error and warning lines of the running log.
+constexpr uint32_t kLogAlertEffect = 0x1000000;
+constexpr int16_t kCellEffect = 4;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// The running log's next cell.
+struct DebugTextCursor {
+    int32_t line = 0;
+    int32_t column = 0;
+};
+
+DebugTextCursor& debugTextCursor()
+{
+    static DebugTextCursor cursor;
+    return cursor;
+}
 
 struct Band {
     char code;
@@ -78,6 +94,15 @@ std::vector<std::string> splitLines(const char* text)
             return lines;
         start = end + 1;
     }
+}
+
+// Text in the tiny font at a cell in the colour and effect already set.
+void textAtCell(CGfxEngine& e, const CFont* font, int32_t column, int32_t row, const char* text)
+{
+    const CFont* previous = e.font();
+    e.setFont(font);
+    e.drawText(text, column * kCellWidth, row * kCellHeight);
+    e.setFont(previous);
 }
 
 }  // namespace
@@ -191,6 +216,134 @@ void drawProgressBar(const char* name, int32_t value, int32_t maximum, int32_t r
     if (mark != 0) {
         if (PUREGFX* marker = animSprite(kProgressMarkerSprite))
             e.drawPureGfx(marker, left + float(kMarkerLeft + int64_t(mark) * kBarLength / maximum), float(y), 1);
+    }
+}
+
+void drawTextAtCell(int32_t column, int32_t row, const char* text)
+{
+    const CFont* font = tinyFont();
+    if (!text || !*text || !font)
+        return;
+    CGfxEngine& e = engine();
+    e.setBlendFx(kCellEffect);
+    e.setColor(kWhite);
+    textAtCell(e, font, column, row, text);
+}
+
+void drawScriptLine(int32_t column, int32_t row, const char* text)
+{
+    const CFont* font = tinyFont();
+    if (!text || !*text || !font)
+        return;
+    CGfxEngine& e = engine();
+    e.setBlendFx(kCellEffect);
+    e.setColor(kWhite);
+    const std::string line = text;
+    size_t start = 0;
+    while (start < line.size()) {
+        if (line[start] == ' ') {
+            ++start;
+            continue;
+        }
+        const int32_t cell = column + int32_t(start);
+        if (line.compare(start, 2, "//") == 0) {
+            drawTextAtCell(cell, row, line.c_str() + start);
+            return;
+        }
+        const size_t end = std::min(line.find(' ', start), line.size());
+        textAtCell(e, font, cell, row, line.substr(start, end - start).c_str());
+        start = end;
+    }
+}
+
+void drawDebugTextLines(const char* text)
+{
+    const CFont* font = tinyFont();
+    if (!text || !*text || !font)
+        return;
+    CGfxEngine& e = engine();
+    DebugTextCursor& cursor = debugTextCursor();
+    e.setBlendFx(kCellEffect);
+    e.setColor(kWhite);
+    const char* start = text;
+    while (*start) {
+        const char* end = std::strchr(start, '\n');
+        const std::string piece(start, end ? size_t(end - start) : std::strlen(start));
+        if (!piece.empty()) {
+            const bool alert = cursor.column == 0 && (piece.rfind("[E]", 0) == 0 || piece.rfind("[W]", 0) == 0);
+            if (alert)
+                e.setPureGfxEffect(kLogAlertEffect, 0);
+            textAtCell(e, font, cursor.column, cursor.line, piece.c_str());
+            if (alert)
+                e.setPureGfxEffect(0, 0);
+        }
+        if (!end) {
+            cursor.column += int32_t(piece.size());
+            return;
+        }
+        ++cursor.line;
+        cursor.column = 0;
+        start = end + 1;
+    }
+}
+
+void resetDebugTextLines()
+{
+    debugTextCursor() = DebugTextCursor{};
+}
+
+namespace {
+
+// Walks the text's glyphs of the large or middle-size set; draws them unless only measuring.
+int32_t charText(int32_t x, int32_t y, const char* text, bool large, bool draw)
+{
+    if (!text || !*text)
+        return 0;
+    CGfxEngine* e = nullptr;
+    if (draw) {
+        e = &engine();
+        e->setBlendFx(kCellEffect);
+        e->setColor(kWhite);
+    }
+    int32_t advance = 0;
+    for (const char* c = text; *c; ++c) {
+        PUREGFX* glyph = animSprite((large ? ANIM_BIGCHARS : ANIM_MIDCHARS) + (*c & 0xFF));
+        if (!glyph) {
+            advance += large ? 15 : 8;
+            continue;
+        }
+        if (e)
+            e->drawPureGfx(glyph, float(x + advance), float(y), 0);
+        advance += glyph->sFullWidth;
+    }
+    return advance;
+}
+
+}  // namespace
+
+void drawCharText(int32_t x, int32_t y, const char* text, bool large)
+{
+    charText(x, y, text, large, true);
+}
+
+int32_t measureCharText(const char* text, bool large)
+{
+    return charText(0, 0, text, large, false);
+}
+
+void drawSmallCharText(int32_t x, int32_t y, const char* text)
+{
+    if (!text || !*text)
+        return;
+    CGfxEngine& e = engine();
+    e.setBlendFx(0);
+    e.setColor(kWhite);
+    for (int32_t i = 0; text[i]; ++i) {
+        const int32_t code = text[i] & 0xFF;
+        if (code < 33 || code > 101)
+            continue;
+        if (PUREGFX* glyph = animSprite(ANIM_CHARS + code))
+            e.drawPureGfx(glyph, float(x + 6 * i), float(y), 1);
     }
 }
 

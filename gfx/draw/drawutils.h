@@ -59,4 +59,25 @@ void drawCharGlyph(int32_t character, int32_t& x, int32_t y, uint32_t flags);
 // at the bar column + 58 + mark x 60 / maximum.
 void drawProgressBar(const char* name, int32_t value, int32_t maximum, int32_t row, int32_t mark);
 
+// The text utilities below draw nothing for an empty text.
+// The text in the tiny font at the character cell (column x 6, row x 8), white, effect 4.
+void drawTextAtCell(int32_t column, int32_t row, const char* text);
+// A script line word by word, each at the cell of its first character; from a word beginning
+// with "//" the rest of the line is drawn at once (a comment).
+void drawScriptLine(int32_t column, int32_t row, const char* text);
+// Text line by line at the character cells of a running log: the line and column carry over
+// between calls, so a text without a closing newline is continued by the next. Lines beginning
+// with "[E]" or "[W]" are drawn with the sprite effect 0x1000000.
+void drawDebugTextLines(const char* text);
+// Starts the running log at the top left cell again.
+void resetDebugTextLines();
+// Each character as its glyph of the large (or middle-size) set, white at effect 4, advancing by
+// the glyph's full width, or by 15 (large) or 8 (middle) without a glyph; the measure answers the
+// total advance.
+void drawCharText(int32_t x, int32_t y, const char* text, bool large);
+int32_t measureCharText(const char* text, bool large);
+// Characters 33 .. 101 from the small set at x + 6 i for the i-th character (effect 0, white);
+// the others only advance.
+void drawSmallCharText(int32_t x, int32_t y, const char* text);
+
 }  // namespace zq

@@ -193,6 +193,47 @@ void blitKeyed16(Buffer16 destination, int32_t x, int32_t y, ConstBuffer16 sourc
     }
 }
 
+void addSprite16(Buffer16 destination, int32_t x, int32_t y, ConstBuffer16 source, int32_t sourceX, int32_t sourceY,
+                 int32_t width, int32_t height, const PixelLayout16& layout)
+{
+    BlitRect r{x, y, sourceX, sourceY, width, height};
+    if (!clipBlit(destination, source, r))
+        return;
+    for (int32_t row = 0; row < r.height; ++row) {
+        uint16_t* to = destination.pixels + size_t(r.y + row) * size_t(destination.width) + size_t(r.x);
+        const uint16_t* from = source.pixels + size_t(r.sourceY + row) * size_t(source.width) + size_t(r.sourceX);
+        for (int32_t i = 0; i < r.width; ++i) {
+            if (from[i])
+                to[i] = addPixel16Saturated(to[i], from[i], layout);
+        }
+    }
+}
+
+uint16_t blockAverage16(ConstBuffer16 buffer, int32_t x, int32_t y, int32_t size, const PixelLayout16& layout)
+{
+    if (!buffer.pixels || size < 1)
+        return 0;
+    const int32_t left = std::max(x, 0);
+    const int32_t top = std::max(y, 0);
+    const int32_t right = int32_t(std::min(int64_t(x) + size, int64_t(buffer.width)));
+    const int32_t bottom = int32_t(std::min(int64_t(y) + size, int64_t(buffer.height)));
+    if (left >= right || top >= bottom)
+        return 0;
+    uint64_t sums[3] = {};
+    for (int32_t row = top; row < bottom; ++row) {
+        const uint16_t* from = buffer.pixels + size_t(row) * size_t(buffer.width);
+        for (int32_t column = left; column < right; ++column)
+            for (int c = 0; c < 3; ++c)
+                sums[c] += from[column] & channelMasks(layout, c);
+    }
+    // Each field's sum divided stays a multiple of its lowest bit once masked: the average level.
+    const uint64_t n = uint64_t(right - left) * uint64_t(bottom - top);
+    uint16_t average = 0;
+    for (int c = 0; c < 3; ++c)
+        average = uint16_t(average | (uint16_t(sums[c] / n) & channelMasks(layout, c)));
+    return average;
+}
+
 void fillSmallGaps16(PUREGFX* sprite, const PUREGFX* source, int32_t n)
 {
     if (n < 1)

@@ -51,6 +51,15 @@ void blitRect16Pairs(Buffer16 destination, int32_t x, int32_t y, ConstBuffer16 s
 void blitKeyed16(Buffer16 destination, int32_t x, int32_t y, ConstBuffer16 source, int32_t sourceX, int32_t sourceY,
                  int32_t width, int32_t height);
 
+// Adds every non-zero source pixel of the rectangle to the destination, per channel clamped to
+// each field's maximum (addPixel16Saturated), clipped like the blits.
+void addSprite16(Buffer16 destination, int32_t x, int32_t y, ConstBuffer16 source, int32_t sourceX, int32_t sourceY,
+                 int32_t width, int32_t height, const PixelLayout16& layout = g_pixelLayout16);
+// Per-channel average (rounded down) of the size x size block at (x, y), over its pixels inside
+// the buffer; 0 when none is.
+uint16_t blockAverage16(ConstBuffer16 buffer, int32_t x, int32_t y, int32_t size,
+                        const PixelLayout16& layout = g_pixelLayout16);
+
 // Walks the sprite's pixels in memory order, rows joined, and fills every run of at most n zero
 // pixels that a non-zero pixel ends with the source's pixels at the same places; a run at the
 // very end stays. Both must be uncompressed 16-bit sprites of the same size, else nothing happens

@@ -2,10 +2,13 @@
 #include "gfx/draw/spritebuild.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "gfx/draw/pixel16.h"
 #include "gfx/packs/gfxlist.h"
+#include "gfx/packs/gfxpack.h"
 #include "gfx/sprites/puregfx.h"
 #include "zqgen_lib/diagnostics/message.h"
 
@@ -173,6 +176,77 @@ PUREGFX* buildAlpha4444(const PUREGFX* colour, const PUREGFX* alpha, const PUREG
         out[i] = pack4444(std::clamp(int32_t(15.0f * v), 0, 15), c);
     }
     return result;
+}
+
+PUREGFX* pureGfx_newBlank16(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0 || width > INT16_MAX || height > INT16_MAX)
+        return nullptr;
+    PUREGFX* sprite = pureGfx_alloc();
+    sprite->sWidth = int16_t(width);
+    sprite->sHeight = int16_t(height);
+    const int32_t size = 2 * width * height;
+    pureGfx_setPixels(sprite, pureGfx_allocPixels(size), size);
+    return sprite;
+}
+
+void pureGfx_compressMask(PUREGFX* sprite)
+{
+    if (!sprite)
+        return;
+    if (!isPlain(sprite, 2)) {
+        errorBox("pureGfx_compressMask: wrong format, expected an uncompressed 2 byte sized sprite...");
+        return;
+    }
+    const int32_t width = sprite->sWidth;
+    const int32_t height = sprite->sHeight;
+    const uint16_t* pixels = pixels16(sprite);
+    std::vector<uint32_t> stream;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + size_t(y) * size_t(width);
+        const size_t lengthAt = stream.size();
+        stream.push_back(0);
+        // Runs of 2n transparent or 1 + 2n opaque pixels, headers only.
+        for (int32_t x = 0; x < width;) {
+            const bool opaque = row[x] != 0;
+            int32_t n = 0;
+            while (x < width && (row[x] != 0) == opaque) {
+                ++n;
+                ++x;
+            }
+            stream.push_back(uint32_t(2 * n + (opaque ? 1 : 0)));
+        }
+        stream[lengthAt] = uint32_t((stream.size() - lengthAt) * 4);
+    }
+    stream.push_back(0);
+    const int32_t bytes = int32_t(stream.size() * 4);
+    uint8_t* data = pureGfx_allocPixels(bytes);
+    // Little-endian words, as the compressed format stores them.
+    for (size_t i = 0; i < stream.size(); ++i)
+        for (int b = 0; b < 4; ++b)
+            data[i * 4 + size_t(b)] = uint8_t(stream[i] >> (8 * b));
+    pureGfx_setPixels(sprite, data, bytes);
+    sprite->usFlags |= PGA_COMPRESSED;
+}
+
+int32_t findPackEntry(const char* name, const std::vector<GfxPackDirEntry>& directory)
+{
+    if (!name)
+        return -1;
+    std::string wanted = name;
+    const size_t open = wanted.find('(');
+    if (open != std::string::npos) {
+        const size_t close = wanted.find(')', open + 1);
+        wanted = wanted.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    upperAscii(wanted);
+    for (size_t i = 0; i < directory.size(); ++i) {
+        std::string base = directory[i].name.substr(0, directory[i].name.rfind('.'));
+        upperAscii(base);
+        if (base == wanted)
+            return int32_t(i);
+    }
+    return -1;
 }
 
 }  // namespace zq

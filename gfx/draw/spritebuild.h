@@ -4,12 +4,14 @@
 // picture (optionally with a light render for shadows).
 
 #include <cstdint>
+#include <vector>
 
 #include "zqgen_lib/colour/pixellayout16.h"
 
 namespace zq {
 
 struct AnimTables;
+struct GfxPackDirEntry;
 struct PUREGFX;
 
 // Cuts count frames lying side by side in an uncompressed 16-bit picture into new sprites at
@@ -34,5 +36,17 @@ bool buildAlphaSprite(AnimTables& tables, const PUREGFX* alpha, int32_t percent,
 // from the light where it is neither 0 nor 255. Null (the function says why) for wrong input.
 PUREGFX* buildAlpha4444(const PUREGFX* colour, const PUREGFX* alpha, const PUREGFX* light,
                         const PixelLayout16& layout = g_pixelLayout16);
+
+// A sprite record of the size with 2 x width x height zeroed pixel bytes; bytes per pixel and
+// flags stay 0 for the caller. Null for a negative size.
+PUREGFX* pureGfx_newBlank16(int32_t width, int32_t height);
+// Compresses an uncompressed 16-bit sprite into a mask stream: the rows and run headers of the
+// compressed format, but opaque runs carry no pixel words.
+void pureGfx_compressMask(PUREGFX* sprite);
+
+// The index of the pack directory entry whose base name (the name without its extension) is the
+// name's, compared without case; a leading "pack(" part up to ")" is dropped first. -1 when
+// no entry matches.
+int32_t findPackEntry(const char* name, const std::vector<GfxPackDirEntry>& directory);
 
 }  // namespace zq

@@ -186,5 +186,45 @@ TEST(Pixel16, LinesAreClippedToTheMap)
     }
 }
 
+TEST(Pixel16, AddedSpritesSaturateAndBlocksAveragePerChannel)
+{
+    for (int32_t selector : {2, 1}) {
+        const PixelLayout16 l = layoutOf(selector);
+        const int gMax = selector == 1 ? 63 : 31;
+        // addSprite16: 0 in the source leaves the destination; the rest adds, clamped per field.
+        const std::vector<uint16_t> source = {0, pixelOf(l, 20, 1, 1), pixelOf(l, 1, 1, 31), pixelOf(l, 2, 2, 2)};
+        std::vector<uint16_t> to(4, pixelOf(l, 20, gMax, 1));
+        addSprite16({to.data(), 2, 2}, 0, 0, {source.data(), 2, 2}, 0, 0, 2, 2, l);
+        EXPECT_EQ(to, (std::vector<uint16_t>{pixelOf(l, 20, gMax, 1), pixelOf(l, 31, gMax, 2), pixelOf(l, 21, gMax, 31),
+                                             pixelOf(l, 22, gMax, 3)}))
+            << selector;
+        // Clipped at the destination's left edge: only the source's right column lands, at x 0.
+        std::vector<uint16_t> clipped(4, 0);
+        addSprite16({clipped.data(), 2, 2}, -1, 0, {source.data(), 2, 2}, 0, 0, 2, 2, l);
+        EXPECT_EQ(clipped, (std::vector<uint16_t>{source[1], 0, source[3], 0})) << selector;
+
+        // blockAverage16 over a 3 x 3 buffer: levels rounded down per channel.
+        const std::vector<uint16_t> block = {pixelOf(l, 1, 2, 3), pixelOf(l, 4, 5, 6), pixelOf(l, 31, 0, 0),
+                                             pixelOf(l, 7, 8, 9), pixelOf(l, 10, 11, 13), pixelOf(l, 0, gMax, 0),
+                                             pixelOf(l, 0, 0, 31), pixelOf(l, 0, 0, 0), pixelOf(l, 31, gMax, 31)};
+        const ConstBuffer16 buffer{block.data(), 3, 3};
+        struct Case {
+            int32_t x, y, size;
+            uint16_t expected;
+        };
+        const Case cases[] = {
+            {0, 0, 2, pixelOf(l, 5, 6, 7)},            // (1+4+7+10)/4, (2+5+8+11)/4, (3+6+9+13)/4
+            {2, 2, 1, pixelOf(l, 31, gMax, 31)},       // one pixel
+            {2, 2, 2, pixelOf(l, 31, gMax, 31)},       // clipped to the one pixel inside
+            {-1, -1, 2, pixelOf(l, 1, 2, 3)},          // clipped at the top left
+            {3, 0, 2, 0},                              // wholly outside
+            {0, 0, 0, 0},                              // empty
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(blockAverage16(buffer, c.x, c.y, c.size, l), c.expected)
+                << selector << " " << c.x << "," << c.y << " " << c.size;
+    }
+}
+
 }  // namespace
 }  // namespace zq

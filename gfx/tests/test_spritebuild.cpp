@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "gfx/packs/gfxlist.h"
+#include "gfx/packs/gfxpack.h"
 #include "gfx/tests/spritetest.h"
 
 namespace zq {
@@ -156,6 +158,42 @@ TEST_F(SpriteBuild, Alpha4444WithAndWithoutALightPicture)
     EXPECT_EQ(buildAlpha4444(colour.get(), alpha.get(), wrong.get()), nullptr);
     ASSERT_EQ(boxes.texts().size(), 2u);
     EXPECT_EQ(boxes.texts()[0].rfind("buildAlpha4444:", 0), 0u) << boxes.texts()[0];
+}
+
+TEST_F(SpriteBuild, BlankSpritesMaskStreamsAndPackEntries)
+{
+    PureGfxPtr blank(pureGfx_newBlank16(3, 2));
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->sWidth, 3);
+    EXPECT_EQ(blank->sHeight, 2);
+    EXPECT_EQ(blank->lSize, 12);
+    EXPECT_EQ(blank->sBpp, 0);
+    EXPECT_EQ(blank->usFlags, 0);
+    EXPECT_EQ(pixels16(blank.get()), std::vector<uint16_t>(6, 0));
+    EXPECT_EQ(pureGfx_newBlank16(-1, 2), nullptr);
+
+    // Rows "0 A A A 0" and "A A A A A": run headers only, 2n transparent and 1 + 2n opaque.
+    PureGfxPtr mask = make16(5, 2, {0, 7, 7, 7, 0, 1, 2, 3, 4, 5});
+    pureGfx_compressMask(mask.get());
+    EXPECT_TRUE(mask->usFlags & PGA_COMPRESSED);
+    ASSERT_EQ(mask->lSize, 4 * 7);
+    std::vector<uint32_t> words(7);
+    std::memcpy(words.data(), mask->pData, 28);
+    EXPECT_EQ(words, (std::vector<uint32_t>{16, 2, 7, 2, 8, 11, 0}));
+    // Compressed again: refused with a message naming the function.
+    pureGfx_compressMask(mask.get());
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("pureGfx_compressMask:", 0), 0u) << boxes.texts()[0];
+
+    const std::vector<GfxPackDirEntry> directory = {{"TREE0001.TGA", 4}, {"HUT0002.TGA", 8}, {"HUT0002B", 12}};
+    struct Case {
+        const char* name;
+        int32_t index;
+    };
+    const Case cases[] = {{"tree0001", 0}, {"HUT0002", 1}, {"pack(hut0002)", 1}, {"PACK(Hut0002b)", 2},
+                          {"hut0002.tga", -1}, {"TREE", -1}, {"", -1}, {nullptr, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(findPackEntry(c.name, directory), c.index) << (c.name ? c.name : "null");
 }
 
 }  // namespace
