@@ -20,6 +20,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "app/typedata/unitgfx.h"
 #include "behaviour/squads/squads.h"
 #include "behaviour/party/party.h"
@@ -118,23 +119,8 @@ std::string describe(const _OBJECT& u, const Sent& s)
     return text;
 }
 
-class PlacedSquadsTest : public ::testing::Test {
+class PlacedSquadsTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     RunResult run(Start how = Start::Steps, std::vector<Sent> (*send)(CObjectWorld&) = sendSquads)
     {
         RunResult result;
@@ -225,9 +211,6 @@ protected:
         }
         return sent;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(PlacedSquadsTest, SquadsSentAcrossTheMapArriveThroughTheGameTickAndTwoRunsAgree)

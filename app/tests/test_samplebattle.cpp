@@ -6,6 +6,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/events/events.h"
 #include "behaviour/weapons/weapons.h"
 #include "map/level/levelcalls.h"
@@ -48,36 +49,8 @@ struct BattleRun {
     std::vector<uint64_t> hashes;
 };
 
-class SampleBattleTest : public ::testing::Test {
+class SampleBattleTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        g_partyRelations.reset();
-        test::ReleaseLevelStartResources();
-    }
-
-    // Every live record of the world.
-    static uint64_t worldHash(CObjectWorld& world)
-    {
-        uint64_t h = 0;
-        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
-            if (!o->bDeleted)
-                h = h * 31 + test::recordHash(*o);
-            return 0;
-        });
-        return h;
-    }
-
     BattleRun run()
     {
         BattleRun r;
@@ -137,9 +110,6 @@ protected:
         sample.end();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)

@@ -10,6 +10,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/combat/damage.h"
 #include "behaviour/economy/itemenablestates.h"
@@ -90,23 +91,8 @@ std::set<_OBJECT*> objectsOfType(CObjectWorld& world, int16_t type, int16_t part
     return found;
 }
 
-class SampleBuildingsTest : public ::testing::Test {
+class SampleBuildingsTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     // One frame; every 100 frames the hash of all the world's objects.
     void frame(CObjectWorld& world, BuildingsRun& r)
     {
@@ -235,8 +221,6 @@ protected:
         return r;
     }
 
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
     int32_t m_frames = 0;
 };
 

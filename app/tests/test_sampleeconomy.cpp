@@ -10,6 +10,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/economy/upgradequeue.h"
@@ -63,23 +64,8 @@ uint64_t worldHash(CObjectWorld& world)
     return h;
 }
 
-class SampleEconomyTest : public ::testing::Test {
+class SampleEconomyTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     // The run's standard output is captured, so what it finds is collected and checked after it.
     EconomyRun run()
     {
@@ -153,9 +139,6 @@ protected:
         }
         check(resNetworks().checkAll(), "the networks are consistent at the start");
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleEconomyTest, BasesFormMainNetworksThatJoinPayAndStayConsistentAlikeInTwoRuns)

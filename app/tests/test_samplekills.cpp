@@ -6,6 +6,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/combat/damage.h"
 #include "behaviour/combat/energy.h"
 #include "behaviour/economy/price.h"
@@ -57,23 +58,8 @@ struct RefundRun {
     std::vector<uint64_t> hashes;
 };
 
-class SampleKillsTest : public ::testing::Test {
+class SampleKillsTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     void frames(int32_t n, CObjectWorld& world, std::vector<uint64_t>& hashes)
     {
         for (int32_t i = 0; i < n; ++i) {
@@ -178,9 +164,6 @@ protected:
         sample.end();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleKillsTest, ALoadedTransporterDiesWithItsPassengersAlikeTwice)

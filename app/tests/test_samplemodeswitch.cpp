@@ -6,6 +6,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/units/sightradius.h"
 #include "map/level/levelcalls.h"
 #include "objects/orders/cmdgroups.h"
@@ -46,23 +47,8 @@ struct SwitchRun {
     std::vector<uint64_t> hashes;
 };
 
-class SampleModeSwitchTest : public ::testing::Test {
+class SampleModeSwitchTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     static void frame(_OBJECT* unit, SwitchRun& r)
     {
         test::AdvanceGameFrame(kTick);
@@ -111,9 +97,6 @@ protected:
         sample.end();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleModeSwitchTest, TheArtilleryDeploysAndPacksUpAndTwoRunsAgree)

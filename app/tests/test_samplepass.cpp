@@ -6,6 +6,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "map/level/levelcalls.h"
 #include "objects/motion/collision.h"
 #include "objects/motion/moverequest.h"
@@ -53,35 +54,8 @@ struct PassRun {
     std::vector<uint64_t> hashes;
 };
 
-class SamplePassTest : public ::testing::Test {
+class SamplePassTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        g_partyRelations.reset();
-        test::ReleaseLevelStartResources();
-    }
-
-    static uint64_t worldHash(CObjectWorld& world)
-    {
-        uint64_t h = 0;
-        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
-            if (!o->bDeleted)
-                h = h * 31 + test::recordHash(*o);
-            return 0;
-        });
-        return h;
-    }
-
     static std::vector<_OBJECT*> squadHars(CObjectWorld& world, int32_t opsId)
     {
         std::vector<_OBJECT*> out;
@@ -152,9 +126,6 @@ protected:
         sample.end();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SamplePassTest, SquadsMeetingInThePassGiveWayAndTwoRunsAgree)

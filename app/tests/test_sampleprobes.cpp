@@ -8,6 +8,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/weapons/probeobjects.h"
 #include "map/level/levelcalls.h"
@@ -37,23 +38,8 @@ struct ProbeRun {
     std::vector<uint64_t> hashes;
 };
 
-class SampleProbesTest : public ::testing::Test {
+class SampleProbesTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     ProbeRun run()
     {
         ProbeRun r;
@@ -95,9 +81,6 @@ protected:
         sample.end();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleProbesTest, AProbeBetweenTheSidesGathersTheThreatOfTheHostileUnitsThatMeetItTwiceAlike)

@@ -6,6 +6,7 @@
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "map/level/levelcalls.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/queries/objectptrcallbacks.h"
@@ -58,25 +59,8 @@ std::vector<int16_t> query(const std::function<void(_OBJECTPTRS*)>& run, const F
     return out;
 }
 
-class SampleQueriesTest : public ::testing::Test {
+class SampleQueriesTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 // The first difference between a query and the pool walk, as text; empty when there is none.

@@ -13,6 +13,7 @@
 #include "app/startup/commandline.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "commands/gameshell.h"
 #include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
@@ -72,21 +73,17 @@ std::vector<_OBJECT*> harsOf(CObjectWorld& world, int16_t party)
     return hars;
 }
 
-class SampleSelectionTest : public ::testing::Test {
+class SampleSelectionTest : public test::SampleServerTest {
 protected:
     void SetUp() override
     {
         InstallAppGameShell();
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
+        SampleServerTest::SetUp();
     }
     void TearDown() override
     {
         installGameShell(nullptr);
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
+        SampleServerTest::TearDown();
     }
 
     static SelectionRun run()
@@ -158,9 +155,6 @@ protected:
         sample.end();
         return result;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleSelectionTest, TheRectangleTakesTheHarSquadWhichFormsOneSquadAndKeepsItsGroup)

@@ -7,6 +7,7 @@
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "map/level/levelcalls.h"
 #include "objects/processing/objectentry.h"
 #include "objects/processing/objectsight.h"
@@ -34,23 +35,8 @@ struct SightRun {
     uint8_t oneSeesTwo = 0, twoSeesOne = 0, oneSeesFarBase = 0;
 };
 
-class SampleSightTest : public ::testing::Test {
+class SampleSightTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     SightRun run()
     {
         SightRun r;
@@ -86,9 +72,6 @@ protected:
         sample.end();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleSightTest, HostileUnitsInSightSeeEachOther)

@@ -9,6 +9,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "behaviour/economy/extractor.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/partyresources.h"
@@ -82,21 +83,11 @@ bool recorded(RecordedWorkCall::Kind kind, const _OBJECT* extractor)
     return false;
 }
 
-class SampleSiloExtractorTest : public ::testing::Test {
+class SampleSiloExtractorTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
     void TearDown() override
     {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
+        SampleServerTest::TearDown();
         clearRecordedWorkCalls();
     }
 
@@ -199,8 +190,6 @@ protected:
         return r;
     }
 
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
     int32_t m_frames = 0;
 };
 

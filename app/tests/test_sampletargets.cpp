@@ -9,6 +9,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
 #include "app/typedata/itemdbloader.h"
 #include "commands/replication/soundmessages.h"
 #include "map/level/levelcalls.h"
@@ -57,23 +58,8 @@ int16_t linkOf(const _OBJECT* o)
     return linked ? linked->sObjNr : int16_t(-1);
 }
 
-class SampleTargetsTest : public ::testing::Test {
+class SampleTargetsTest : public test::SampleServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-    }
-    void TearDown() override
-    {
-        ForgetCurrentMapName();
-        ResetCommandLineValues();
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
-    }
-
     // The sound of a player's game on the virtual-clock output: the item database's sounds, the
     // voices and the game's sound world.
     static void startSound()
@@ -155,9 +141,6 @@ protected:
             stopSound();
         return r;
     }
-
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
 };
 
 TEST_F(SampleTargetsTest, ArmedUnitsLinkTargetsInRangeAimAndFireOverTheTerrainAlikeTwice)

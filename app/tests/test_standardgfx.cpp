@@ -67,7 +67,7 @@ TEST_F(StandardGfx, TheListsLoadIntoTheirBlocksAndTheFontsBind)
         EXPECT_TRUE(inBlock(g_animTables.sprites[number], g_stdGfxList)) << number;
     EXPECT_TRUE(inBlock(g_animTables.sprites[k3D], g_std3DGfxList));
     EXPECT_EQ(g_animTables.sprites[kMouse + 4], nullptr);
-    EXPECT_EQ(g_stdGfxList.packs.size(), 2u);
+    EXPECT_EQ(g_stdGfxList.packs.size(), 3u);  // with the glyph sets' pack
 
     EXPECT_NE(gameFont("fnt_system")->glyphList(), nullptr);
     EXPECT_EQ(gameFont("fnt_tiny")->fixedWidth(), gameFont("fnt_tiny")->maxWidth());

@@ -1,6 +1,7 @@
 // Ground targets, ground lines and preferred targets between a host and a client: a client only
 // asks, the host's change reaches the client; the scatter over a ground target.
 #include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/party/party.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/preferredtargets.h"
@@ -211,6 +212,9 @@ TEST_F(GroundTargetTest, AGuardingTowerStandsDownAfterTenSecondsWithoutATarget)
         ProcessDefault(tower);
         ProcessDefault(unit);
     };
+    // The tower stands on its party's main network: off it, a guard drops its target at once.
+    g_parties[2].sMainNetwork = 5;
+    tower->sResNetIndex = 5;
     setRefFromObject(tower->targetObject, foe);
     for (int i = 0; i < 300; ++i)
         tick(40);  // 12 s with a live target
@@ -238,6 +242,7 @@ TEST_F(GroundTargetTest, AGuardingTowerStandsDownAfterTenSecondsWithoutATarget)
     }
     EXPECT_EQ(copy->sActivity, 5) << "a client only mirrors";
     useHost();
+    g_parties[2].sMainNetwork = -1;
 }
 
 }  // namespace
