@@ -21,6 +21,18 @@
 
 namespace zq::test {
 
+// The first object of the type and party in the world's pool; null when there is none.
+inline _OBJECT* firstOfType(CObjectWorld& world, int16_t type, int16_t party)
+{
+    _OBJECT* found = nullptr;
+    forEachObjectPtr(&world.mainUsed, [&found, type, party](_OBJECT* o) {
+        if (!found && o->sGroup == type && o->sParty == party)
+            found = o;
+        return 0;
+    });
+    return found;
+}
+
 class SampleServerTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -69,17 +69,6 @@ struct BuildingsRun {
     std::vector<uint64_t> hashes;
 };
 
-_OBJECT* firstOfType(CObjectWorld& world, int16_t type, int16_t party)
-{
-    _OBJECT* found = nullptr;
-    forEachObjectPtr(&world.mainUsed, [&found, type, party](_OBJECT* o) {
-        if (!found && o->sGroup == type && o->sParty == party)
-            found = o;
-        return 0;
-    });
-    return found;
-}
-
 std::set<_OBJECT*> objectsOfType(CObjectWorld& world, int16_t type, int16_t party)
 {
     std::set<_OBJECT*> found;
@@ -131,8 +120,8 @@ protected:
         test::StartAsDedicatedServer();
         if (g_gameState != 30)
             r.failures.push_back("level not started");
-        _OBJECT* lab = firstOfType(world, kLab, 1);
-        _OBJECT* barrack = firstOfType(world, kBarrack, 1);
+        _OBJECT* lab = test::firstOfType(world, kLab, 1);
+        _OBJECT* barrack = test::firstOfType(world, kBarrack, 1);
         if (!lab || !barrack) {
             r.failures.push_back(std::string("objects missing:") + (lab ? "" : " lab") + (barrack ? "" : " barrack"));
             sample.end();

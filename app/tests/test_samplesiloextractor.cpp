@@ -54,17 +54,6 @@ struct EconomyRun {
     std::vector<uint64_t> hashes;
 };
 
-_OBJECT* firstOfType(CObjectWorld& world, int16_t type, int16_t party)
-{
-    _OBJECT* found = nullptr;
-    forEachObjectPtr(&world.mainUsed, [&found, type, party](_OBJECT* o) {
-        if (!found && o->sGroup == type && o->sParty == party)
-            found = o;
-        return 0;
-    });
-    return found;
-}
-
 const _GROUPCMD* goCommand(const _OBJECT* object)
 {
     const _CMDLISTHEADER* header = cmdListOf(object);
@@ -120,11 +109,11 @@ protected:
         test::StartAsDedicatedServer();
         if (g_gameState != 30)
             r.failures.push_back("level not started");
-        _OBJECT* silo = firstOfType(world, kTypeSilo, 2);
-        _OBJECT* base = firstOfType(world, 19, 1);
-        _OBJECT* field = firstOfType(world, kGreenField, 0);
+        _OBJECT* silo = test::firstOfType(world, kTypeSilo, 2);
+        _OBJECT* base = test::firstOfType(world, 19, 1);
+        _OBJECT* field = test::firstOfType(world, kGreenField, 0);
         if (!field)
-            field = firstOfType(world, kGreenFieldHere, 0);
+            field = test::firstOfType(world, kGreenFieldHere, 0);
         _OBJECT* extractor = createMainObject(world, 1, kExtractor, 600, 960);
         if (!silo || !base || !field || !extractor) {
             r.failures.push_back(std::string("objects missing:") + (silo ? "" : " silo") + (base ? "" : " base") +
@@ -137,7 +126,7 @@ protected:
         // complex tile groups, whose insertion sequence would enter them (and make them count in
         // their network's capacity): the silo and the bases are entered here.
         extractor->sState = kStateEntering;
-        for (_OBJECT* building : {silo, base, firstOfType(world, 19, 2)}) {
+        for (_OBJECT* building : {silo, base, test::firstOfType(world, 19, 2)}) {
             if (building && building->sState == kStateEntering)
                 runEntryStep(*building);
         }

@@ -603,7 +603,7 @@ int64_t wctrlLVEdit::proc(const CtrlMessage& message)
     return defaultProc(message);
 }
 
-int64_t wctrlLVCombo::proc(const CtrlMessage& message)
+int64_t wctrlLVChoice::proc(const CtrlMessage& message)
 {
     switch (message.message) {
     case kWmGetDlgCode:
@@ -617,15 +617,12 @@ int64_t wctrlLVCombo::proc(const CtrlMessage& message)
         if (message.key == kSelectionChangeCode)
             postToOwner(CtrlNotify::of(kCtrlNotifySelChange));
         break;
-    case WM_KILLFOCUS: {
-        const int32_t current = backend().currentItem(window());
-        const std::string text = current >= 0 ? backend().itemText(window(), current) : backend().windowText(window());
-        finishEditor(backend(), window(), owner(), m_column, m_row, text);
+    case WM_KILLFOCUS:
+        finishEditor(backend(), window(), owner(), m_column, m_row, chosenText());
         return 0;
-    }
     default:
         if (isReposition(message)) {
-            backend().move(window(), editorRect(backend(), owner(), CtrlEditorKind::Combo, m_column, m_row));
+            backend().move(window(), editorRect(backend(), owner(), m_kind, m_column, m_row));
             return 0;
         }
         break;
@@ -633,43 +630,26 @@ int64_t wctrlLVCombo::proc(const CtrlMessage& message)
     return defaultProc(message);
 }
 
-int64_t wctrlLVListBox::proc(const CtrlMessage& message)
+std::string wctrlLVCombo::chosenText()
 {
-    switch (message.message) {
-    case kWmGetDlgCode:
-        return kDlgcWantAllKeys;
-    case WM_KEYDOWN:
-        if (message.key != VK_TAB && message.key != VK_RETURN)
-            break;
-        backend().setFocus(owner());
-        return 0;
-    case WM_COMMAND:
-        if (message.key == kSelectionChangeCode)
-            postToOwner(CtrlNotify::of(kCtrlNotifySelChange));
-        break;
-    case WM_KILLFOCUS: {
-        std::string text;
-        bool first = true;
-        const int32_t count = backend().itemCount(window());
-        for (int32_t i = 0; i < count; ++i) {
-            if (!backend().itemSelected(window(), i))
-                continue;
-            if (!first)
-                text += ',';
-            text += backend().itemText(window(), i);
-            first = false;
-        }
-        finishEditor(backend(), window(), owner(), m_column, m_row, text);
-        return 0;
+    const int32_t current = backend().currentItem(window());
+    return current >= 0 ? backend().itemText(window(), current) : backend().windowText(window());
+}
+
+std::string wctrlLVListBox::chosenText()
+{
+    std::string text;
+    bool first = true;
+    const int32_t count = backend().itemCount(window());
+    for (int32_t i = 0; i < count; ++i) {
+        if (!backend().itemSelected(window(), i))
+            continue;
+        if (!first)
+            text += ',';
+        text += backend().itemText(window(), i);
+        first = false;
     }
-    default:
-        if (isReposition(message)) {
-            backend().move(window(), editorRect(backend(), owner(), CtrlEditorKind::ListBox, m_column, m_row));
-            return 0;
-        }
-        break;
-    }
-    return defaultProc(message);
+    return text;
 }
 
 }  // namespace zq

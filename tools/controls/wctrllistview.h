@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tools/controls/wctrl.h"
@@ -108,26 +109,47 @@ private:
     bool m_startedByTyping;
 };
 
-class wctrlLVCombo : public wctrl {
+// The choice editors, a combo box or a list box over the cell: the text they hand over is their
+// choice.
+class wctrlLVChoice : public wctrl {
 public:
-    wctrlLVCombo(IControlBackend& backend, int32_t column, int32_t row) : wctrl(backend), m_column(column), m_row(row) {}
-    int64_t proc(const CtrlMessage& message) override;
-
-private:
-    int32_t m_column;
-    int32_t m_row;
-};
-
-class wctrlLVListBox : public wctrl {
-public:
-    wctrlLVListBox(IControlBackend& backend, int32_t column, int32_t row) : wctrl(backend), m_column(column), m_row(row)
+    wctrlLVChoice(IControlBackend& backend, int32_t column, int32_t row, CtrlEditorKind kind)
+        : wctrl(backend), m_column(column), m_row(row), m_kind(kind)
     {
     }
     int64_t proc(const CtrlMessage& message) override;
 
+protected:
+    virtual std::string chosenText() = 0;
+
 private:
     int32_t m_column;
     int32_t m_row;
+    CtrlEditorKind m_kind;
+};
+
+// The selected item's text, or the window text when nothing is selected.
+class wctrlLVCombo : public wctrlLVChoice {
+public:
+    wctrlLVCombo(IControlBackend& backend, int32_t column, int32_t row)
+        : wctrlLVChoice(backend, column, row, CtrlEditorKind::Combo)
+    {
+    }
+
+protected:
+    std::string chosenText() override;
+};
+
+// The selected items' texts joined with ",".
+class wctrlLVListBox : public wctrlLVChoice {
+public:
+    wctrlLVListBox(IControlBackend& backend, int32_t column, int32_t row)
+        : wctrlLVChoice(backend, column, row, CtrlEditorKind::ListBox)
+    {
+    }
+
+protected:
+    std::string chosenText() override;
 };
 
 }  // namespace zq
