@@ -8,6 +8,8 @@ namespace zq {
 namespace {
 
 _OBJECT* g_otaoParent = nullptr;
+uint32_t g_otaoTag = 0;
+bool g_otaoBroadcast = true;
 
 }  // namespace
 
@@ -29,6 +31,26 @@ void setOtaoParent(_OBJECT* parent)
 _OBJECT* otaoParent()
 {
     return g_otaoParent;
+}
+
+void setOtaoTag(uint32_t tag)
+{
+    g_otaoTag = tag;
+}
+
+uint32_t otaoTag()
+{
+    return g_otaoTag;
+}
+
+void setOtaoBroadcast(bool on)
+{
+    g_otaoBroadcast = on;
+}
+
+bool otaoBroadcast()
+{
+    return g_otaoBroadcast;
 }
 
 void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter)

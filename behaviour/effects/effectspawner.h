@@ -21,6 +21,14 @@ bool addOtao(int16_t x, int16_t y, uint16_t code, int32_t param = kOtaoNoParam);
 // The object the next effects belong to (null: none).
 void setOtaoParent(_OBJECT* parent);
 _OBJECT* otaoParent();
+// The tag of the next effects (the starting column in the high 16 bits, the entry's index in the
+// low 16 bits; 0: none), which puts them in their owner's effect list.
+void setOtaoTag(uint32_t tag);
+uint32_t otaoTag();
+// Whether the next effects are mirrored to peers (on by default; callers that want a local
+// effect clear it first and set it again afterwards).
+void setOtaoBroadcast(bool on);
+bool otaoBroadcast();
 // The laser-impact visual on the object at its map point, lifted by the jitter (logged until the
 // effect objects exist).
 void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter);
