@@ -464,7 +464,8 @@ void announcePartySupplies()
 // the host.
 // The placed buildings that take part in resource networks join them, in object order, mirrored
 // to the clients, and a placed network building still entering runs its building-grid insertion,
-// which makes it active (its storage counts from then on) and sets its delivery point. (The
+// which makes it active (its storage counts from then on), sets its delivery point and leaves it
+// ready (activity 4, as the building update's entry does). (The
 // building grid's insertion step does this for buildings placed during play once the placement
 // path runs it; until then this least call stands in for it at the start.)
 void joinPlacedBuildingsToNetworks()
@@ -481,6 +482,8 @@ void joinPlacedBuildingsToNetworks()
             CResString* complex = type < g_typeTables.complexNames.size() ? g_typeTables.complexNames[type].get()
                                                                           : nullptr;
             onCBuildGridInsert(complex, object);
+            // As the building update's entry does: the building stands ready.
+            object->sActivity = kActivityReady;
         }
         if (object->sResNetIndex == -1)
             networks.addObject(object);

@@ -45,10 +45,9 @@ constexpr int32_t kHashEvery = 100;
 // Three builders' work a second (k = 3): 1750 build points a second.
 constexpr int16_t kBuildersWork = 300;
 
-// A factory's unit: the build-list step starts the entry and the barrack deploys, but nothing yet
-// hands the entry's type to the product creation (which makes a carrier's bulk type), so no unit
-// leaves it. Set this to true when one does, so that the unit's way to the rally point is checked.
-constexpr bool kFactoryReleasesItsUnit = false;
+// A factory's unit: the build-list step starts the entry, whose type the barrack makes when it
+// deploys; the unit leaves for the rally point.
+constexpr bool kFactoryReleasesItsUnit = true;
 
 struct BuildingsRun {
     std::vector<std::string> failures;
@@ -131,7 +130,7 @@ protected:
         // it into the building grid, ready. The sample's complexes have no insertion sequence that
         // would enter it (and make it selectable): it is entered here.
         if (!runUntil(world, 64, [barrack] { return barrack->sActivity == kActivityReady; }, r))
-            r.failures.push_back("the barrack is never ready");
+            r.failures.push_back("the barrack is never ready: state " + std::to_string(barrack->sState) + " activity " + std::to_string(barrack->sActivity) + " net " + std::to_string(barrack->sResNetIndex));
         for (_OBJECT* building : {lab, barrack})
             if (building->sState == kStateEntering)
                 runEntryStep(*building);
@@ -178,11 +177,14 @@ protected:
         const auto distance = [barrack, &unit] {
             return std::hypot(objectMapX(*unit) - float(barrack->sRallyX), objectMapY(*unit) - float(barrack->sRallyY));
         };
+        const auto noteActivity = [&r, barrack] {
+            if (r.barrackActivities.empty() || r.barrackActivities.back() != barrack->sActivity)
+                r.barrackActivities.push_back(barrack->sActivity);
+        };
         runUntil(
             world, 300,
             [&] {
-                if (r.barrackActivities.empty() || r.barrackActivities.back() != barrack->sActivity)
-                    r.barrackActivities.push_back(barrack->sActivity);
+                noteActivity();
                 for (_OBJECT* o : objectsOfType(world, kHarvester, 1))
                     if (!before.count(o) && !unit) {
                         unit = o;
@@ -193,8 +195,11 @@ protected:
             },
             r);
         if (unit) {
-            runUntil(world, 300, [&distance] { return distance() < 32.0f; }, r);
+            runUntil(world, 300, [&distance] { return distance() < 32.0f; }, r, noteActivity);
             r.unitEndDistance = distance();
+            // Ten seconds after the unit left the barrack closes and stands ready again.
+            runUntil(world, 400, [barrack] { return barrack->sActivity == kActivityReady; }, r, noteActivity);
+            noteActivity();
         }
 
         // Destroyed, the barrack plays its removal and stays down.
@@ -225,12 +230,12 @@ TEST_F(SampleBuildingsTest, TheLabIsBuiltAndResearchesTheBarrackMakesAUnitAndFal
     EXPECT_TRUE(first.researched);
     EXPECT_EQ(first.upgradeState, kItemStateEnabled);
     EXPECT_EQ(first.labActivity, kActivityIdle);
-    // Ready, it deploys for its build list, opens when its products are finished, lets them out and
-    // closes.
+    // Ready, it deploys for its build list, opens when its products are finished, lets them out,
+    // waits idle, closes and stands ready again.
     std::vector<int16_t> cycle = {kActivityReady, kActivityDeploying, kActivityDeployed};
     if (kFactoryReleasesItsUnit) {
-        // Without products nothing it holds is ever finished: it stays deployed.
-        cycle.insert(cycle.end(), {kActivityOpening, kActivityReleasing, kActivityClosing});
+        cycle.insert(cycle.end(),
+                     {kActivityOpening, kActivityReleasing, kActivityIdle, kActivityClosing, kActivityReady});
     }
     std::vector<int16_t> seen;
     for (int16_t activity : first.barrackActivities)

@@ -74,7 +74,8 @@ TEST_F(SampleObjects, EveryTypeCreatedForPartyTwo)
         {2, 3, processOf(&ProcessDefaultClass3), 0x98400080u | 0x02000000u | 0x00000800u | 0x00080000u},
         {3, 3, processOf(&ProcessDefaultClass3), 0x98400080u},
         {9, 1, processOf(&ProcessDefault), 0x80000000u},
-        {16, 4, processOf(&ProcessDefault), 0x20200210u + 0x18u + 0x00010000u + 0x04000000u},  // a factory (104)
+        // a factory (104) and, like the main store, a network member (96)
+        {16, 4, processOf(&ProcessDefault), 0x20200200u + 0x18u + 0x00010000u + 0x04000000u},
         {19, 5, processOf(&ProcessDefault), 0x20200200u + 0x18u + 0x00010000u},  // a main store: column 107
         {26, 2, 0, 0},
         {225, 6, processOf(&ProcessDefaultClass6), 0},

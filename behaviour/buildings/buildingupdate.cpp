@@ -106,6 +106,8 @@ void stepReady(_OBJECT& object)
     if (!typeHas(type, kColFactory))
         return;
     if (do_obj_buildListStep(&object)) {
+        // The started entry's type is what the deploy makes.
+        do_obj_setProductType(&object, readRecordView<int16_t>(object, kProducedType));
         object.sState = kStateActiveUnit;
         if (object.lObjAttribs2 & kAttr2Deploy)
             deploy(object);

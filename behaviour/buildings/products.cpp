@@ -165,6 +165,11 @@ _OBJECT* do_obj_createProduct(int32_t type, _OBJECT* holder)
     return product;
 }
 
+void do_obj_setProductType(_OBJECT* holder, int16_t type)
+{
+    do_obj_setScnt(holder, kProductTypeCounter, type);
+}
+
 int32_t do_obj_createAllProducts(_OBJECT* holder)
 {
     if (!holder)

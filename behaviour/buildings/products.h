@@ -18,6 +18,9 @@ int32_t do_type_getResearchPeriodMs(int32_t item);
 bool do_obj_isRallyTargetLive(const _OBJECT* holder);
 // Creates one product of the type inside the holder; null when it cannot be created.
 _OBJECT* do_obj_createProduct(int32_t type, _OBJECT* holder);
+// The type the holder creates its products of (special counter word 8), mirrored; a factory sets
+// it to the type of the build-list entry it has started.
+void do_obj_setProductType(_OBJECT* holder, int16_t type);
 // Clears vectors 0 and 1 and creates the products of the holder's product type (special counter
 // word 8) in bulk (column 27); stops at the first failed creation. Answers how many were made.
 int32_t do_obj_createAllProducts(_OBJECT* holder);
