@@ -1,6 +1,7 @@
 // End to end on the dedicated server's path: the sample level's two Har squads, sent at each
 // other across open ground, fire at each other by the weapon step; every shot event makes one
-// machine-gun shot of the firing Har, and two runs give the same records.
+// machine-gun shot of the firing Har, the hits take energy off, Hars die and are swept from the
+// world, and two runs give the same records.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
@@ -45,7 +46,8 @@ struct BattleRun {
     int32_t shotsSeen = 0;        // machine-gun shot objects made in the ticks
     int32_t shotsOfHars = 0;      // of those, shots of a Har's party whose parent is that Har
     int32_t hits = 0;             // Har energy lost in total
-    int32_t dead = 0;
+    int32_t died = 0;             // Hars seen out of energy, destroyed or gone at some tick
+    int32_t swept = 0;            // Hars whose reference no longer resolves at the end
     std::vector<uint64_t> hashes;
 };
 
@@ -61,6 +63,7 @@ protected:
             r.failures.push_back("level not started");
         g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
         std::vector<_OBJECT*> hars;
+        std::vector<_REFOBJ> refs;
         int32_t energyBefore = 0;
         for (const SquadOrder& order : kOrders) {
             const _OBJECT* leader = findObjectByOpsId(order.opsId);
@@ -75,12 +78,18 @@ protected:
                 do_obj_setMoveTarget(*unit, int32_t(order.tx + (unit->fSubX - lx)), 0,
                                      int32_t(order.ty + (unit->fSubY - ly)), 0, nullptr, nullptr);
                 hars.push_back(unit);
+                refs.emplace_back();
+                setRefFromObject(refs.back(), unit);
                 energyBefore += unit->sEnergy;
                 return 0;
             });
         }
         if (hars.size() != 6)
             r.failures.push_back("not two squads of three");
+        std::vector<bool> destroyed(refs.size(), false);
+        std::vector<int32_t> energy;
+        for (const _OBJECT* har : hars)
+            energy.push_back(har->sEnergy);
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
             firedEvents().clear();
             test::AdvanceGameFrame(kTick);
@@ -98,15 +107,27 @@ protected:
                 r.shotsOfHars += parent && parent->sGroup == kHar && parent->sParty == o->sParty;
                 return 0;
             });
+            for (size_t i = 0; i < refs.size(); ++i) {
+                const _OBJECT* har = getRefObject(refs[i]);
+                // Out of energy it dies (after its death delay); the sweep may take it in the same tick.
+                if ((!har || har->bDestroyed || har->sEnergy == 0) && !destroyed[i]) {
+                    destroyed[i] = true;
+                    ++r.died;
+                }
+                // A swept Har keeps the energy it had left when it was last seen.
+                if (har)
+                    energy[i] = har->sEnergy;
+            }
             if (tick % kHashEvery == 0)
                 r.hashes.push_back(worldHash(world));
         }
         int32_t energyAfter = 0;
-        for (const _OBJECT* har : hars) {
-            r.dead += har->bDestroyed != 0 || har->lUniqueId == -1;
-            energyAfter += har->sEnergy;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            r.swept += getRefObject(refs[i]) ? 0 : 1;
+            energyAfter += energy[i];
         }
         r.hits = energyBefore - energyAfter;
+
         sample.end();
         return r;
     }
@@ -124,6 +145,12 @@ TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
     EXPECT_EQ(first.shotsOfHars, first.shotsSeen);
     // The shots fly from the Hars' fire points at their hit points and take energy off them.
     EXPECT_GT(first.hits, 0);
+    RecordProperty("died", first.died);
+    RecordProperty("energyLost", first.hits);
+    // Hars run out of energy, die, and are swept from the world.
+    EXPECT_GT(first.died, 0) << "fired " << first.shotsFired[1] << " + " << first.shotsFired[2] << ", energy lost "
+                             << first.hits << ", swept " << first.swept;
+    EXPECT_EQ(first.swept, first.died);
 
     const BattleRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});
@@ -132,6 +159,8 @@ TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
     EXPECT_EQ(first.shotsFired[1], second.shotsFired[1]);
     EXPECT_EQ(first.shotsFired[2], second.shotsFired[2]);
     EXPECT_EQ(first.hits, second.hits);
+    EXPECT_EQ(first.died, second.died);
+    EXPECT_EQ(first.swept, second.swept);
 }
 
 }  // namespace
