@@ -137,9 +137,11 @@ void BM_AvoidanceTick(benchmark::State& state)
 }
 BENCHMARK(BM_AvoidanceTick)->Unit(benchmark::kMicrosecond);
 
-// The neighbourhood query of one look alone: every unit within 512 units of a driver in the lanes.
+// The neighbourhood query of one look alone: every unit within the radius of a driver in the
+// lanes; 512 the whole search radius, 60 what a look reads here (its column 25 plus the widest).
 void BM_AvoidanceQuery(benchmark::State& state)
 {
+    const auto radius = int32_t(state.range(0));
     Scene scene;
     _OBJECTPTRS* list = GetNextFreeObjectPtrs();
     size_t i = 0;
@@ -147,12 +149,12 @@ void BM_AvoidanceQuery(benchmark::State& state)
     for (auto _ : state) {
         const _OBJECT& o = *scene.objects[(i++ * 97) % kDrivers];
         LockAndClearObjectPtrs(list);
-        collectObjectsInRadius(list, int32_t(objectMapX(o)), int32_t(objectMapY(o)), kAvoidSearchRadius);
+        collectObjectsInRadius(list, int32_t(objectMapX(o)), int32_t(objectMapY(o)), radius);
         found += list->lObjectCnt;
         releaseObjectPtrs(list);
     }
     state.counters["found"] = double(found) / double(state.iterations());
 }
-BENCHMARK(BM_AvoidanceQuery);
+BENCHMARK(BM_AvoidanceQuery)->Arg(kAvoidSearchRadius)->Arg(60);
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 // Column 123 lets a type's units avoid each other (without it they carry lObjAttribs2 bit 16).
 constexpr int16_t kCar = 11;       // collision radius 12, avoidance radius 30, yields at up to 20
 constexpr int16_t kCrawler = 12;   // the same, yielding at up to 3
+constexpr int16_t kWide = 13;      // collision radius 400
 constexpr uint32_t kNoPathSpeedLimit = 1u << 24;
 constexpr int32_t kTick = 40;
 
@@ -27,7 +28,20 @@ protected:
     {
         GroupWorldTest::SetUp();
         fillDirectionTables();
-        test::TypeTable()
+        types().load();
+        routeServer().clear();
+        setGameTime(5000);
+    }
+    // The cars, the crawlers and a type as wide as it likes (column 24), avoiding within `wideReach`.
+    static test::TypeTable types(int32_t wideReach = 0)
+    {
+        return test::TypeTable()
+            .set(kWide, 98, {3})
+            .set(kWide, 24, {400})
+            .set(kWide, 25, {wideReach})
+            .set(kWide, 123, {1})
+            .setFloats(kWide, 16, {20.0f, 100000.0f, 24.0f})
+            .setFloats(kWide, 14, {100000.0f})
             .set(kCar, 98, {3})
             .set(kCar, 24, {12})
             .set(kCar, 25, {30})
@@ -39,10 +53,7 @@ protected:
             .set(kCrawler, 25, {30})
             .set(kCrawler, 123, {1})
             .setFloats(kCrawler, 16, {3.0f, 100000.0f, 24.0f})
-            .setFloats(kCrawler, 14, {100000.0f})
-            .load();
-        routeServer().clear();
-        setGameTime(5000);
+            .setFloats(kCrawler, 14, {100000.0f});
     }
     void TearDown() override
     {
@@ -96,6 +107,24 @@ TEST_F(AvoidanceTest, EqualUnitsDrivingAtEachOtherDoNotYieldByThisRule)
     EXPECT_FALSE(yields(b));
     EXPECT_EQ(a->fWantedSpeed, 50.0f);
     EXPECT_EQ(b->fWantedSpeed, 50.0f);
+}
+
+// The look reads no further than the unit's own column 25 plus the widest column 25 of the
+// database, which it finds again when the database changes.
+TEST_F(AvoidanceTest, TheLookReachesAsFarAsTheWidestAvoidanceRadius)
+{
+    _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+    _OBJECT* b = car(1410, 1000, 1, 0, 30.0f, 50, kWide);
+    ASSERT_TRUE(CCollision::willObjectsCollide(*a, *b)) << "400 + 12 wide, 410 apart";
+    look(a);
+    EXPECT_FALSE(yields(a)) << "30 + 0 is out of reach";
+
+    types(400).load();
+    a->lAvoidPhase = 500 - kTick;
+    look(a);
+    EXPECT_TRUE(yields(a)) << "30 + 400 reaches it";
+    EXPECT_EQ(a->sYieldTarget, b->sObjNr);
+    EXPECT_EQ(a->fWantedSpeed, 15.0f);
 }
 
 TEST_F(AvoidanceTest, AYieldingUnitIsCappedAtHalfTheSpeedOfTheUnitItWouldHit)

@@ -10,6 +10,8 @@
 #include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
 #include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbchanges.h"
 #include "zqgen_lib/time/gametime.h"
 
 #include <algorithm>
@@ -88,13 +90,45 @@ void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
     choice.found = true;
 }
 
+// The largest avoidance radius (column 25) of any type, found again after the database changed.
+// Main thread only, like the avoidance.
+int32_t largestAvoidRadius()
+{
+    static bool known = false;
+    static uint32_t changes = 0;
+    static int32_t largest = 0;
+    if (!known || changes != itemDbChangeCount()) {
+        changes = itemDbChangeCount();
+        largest = 0;
+        for (size_t type = 0; type < g_itemDb.items.size() && type <= size_t(INT16_MAX); ++type)
+            largest = std::max(largest, typeLong(int32_t(type), kColAvoidRadius));
+        known = true;
+    }
+    return largest;
+}
+
+// Collects the unit's neighbourhood; true when any object lies within the search radius. Only
+// objects within the unit's column 25 plus the largest column 25 of any type can pass the look's
+// distance test, so the query reaches no further (in the same cell order as the whole radius).
+bool collectNeighbours(const _OBJECT& unit, _OBJECTPTRS* list)
+{
+    const int32_t x = int32_t(objectMapX(unit));
+    const int32_t y = int32_t(objectMapY(unit));
+    const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius();
+    const auto radius = int32_t(std::clamp<int64_t>(reach, 0, kAvoidSearchRadius));
+    if (radius > 0 && collectObjectsInRadius(list, x, y, radius))
+        return true;
+    // Nothing that near (the unit itself is filed, so this is rare): whether anything is in reach.
+    return radius < kAvoidSearchRadius && collectObjectsInRadius(list, x, y, kAvoidSearchRadius);
+}
+
 void lookAround(_OBJECT& unit)
 {
     _OBJECTPTRS* list = GetNextFreeObjectPtrs();
     if (!list)
         return;
     LockAndClearObjectPtrs(list);
-    if (collectObjectsInRadius(list, int32_t(objectMapX(unit)), int32_t(objectMapY(unit)), kAvoidSearchRadius))
+    if (collectNeighbours(unit, list))
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
     forEachObjectPtr(list, [&](_OBJECT* o) {

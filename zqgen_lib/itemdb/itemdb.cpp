@@ -4,14 +4,32 @@
 #include "zqgen_lib/itemdb/itemdb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqgen_lib/io/file.h"
 #include "zqgen_lib/itemdb/idbreader.h"
+#include "zqgen_lib/itemdb/itemdbchanges.h"
 
 namespace zq {
+
+namespace {
+
+std::atomic<uint32_t> g_itemDbChanges{0};
+
+}  // namespace
+
+uint32_t itemDbChangeCount()
+{
+    return g_itemDbChanges.load(std::memory_order_relaxed);
+}
+
+void noteItemDbChange()
+{
+    g_itemDbChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 _IDBITEM::~_IDBITEM()
 {
@@ -28,6 +46,7 @@ CItemDb::~CItemDb()
 
 void CItemDb::clear()
 {
+    noteItemDbChange();
     itemNames.clear();
     propertyNames.clear();
     valueJournal.clear();
@@ -58,6 +77,7 @@ bool CItemDb::readFile(const char* name, ItemDbReadError* error)
 
 bool CItemDb::readBytes(const uint8_t* data, size_t size, ItemDbReadError* error)
 {
+    noteItemDbChange();
     CIdbReader reader(data, size);
     int16_t properties = 0;
     int16_t itemTotal = 0;
@@ -246,6 +266,7 @@ int16_t CItemDb::getFirstNumber() const
 
 bool CItemDb::setCell(int16_t item, int16_t property, int16_t n, CIDbCell* cell)
 {
+    noteItemDbChange();
     CIDbCell* const* slot = cellSlot(item, property);
     if (!slot)
         return false;
@@ -257,6 +278,7 @@ bool CItemDb::setCell(int16_t item, int16_t property, int16_t n, CIDbCell* cell)
 
 bool CItemDb::replaceCell(int16_t item, int16_t property, CIDbCell* cell)
 {
+    noteItemDbChange();
     CIDbCell* const* slot = cellSlot(item, property);
     if (!slot)
         return false;
@@ -269,6 +291,7 @@ bool CItemDb::replaceCell(int16_t item, int16_t property, CIDbCell* cell)
 
 void CItemDb::deleteValue(int16_t item, int16_t property, int16_t n)
 {
+    noteItemDbChange();
     CIDbCell* const* slot = cellSlot(item, property);
     if (!slot || !*slot)
         return;
@@ -285,6 +308,7 @@ void CItemDb::deleteValue(int16_t item, int16_t property, int16_t n)
 
 void CItemDb::backupCellValue(CIDbCell* cell)
 {
+    noteItemDbChange();
     if (!cell)
         return;
     const int16_t type = cell->getType();
@@ -296,6 +320,7 @@ void CItemDb::backupCellValue(CIDbCell* cell)
 
 void CItemDb::restoreCellValues()
 {
+    noteItemDbChange();
     for (auto it = valueJournal.rbegin(); it != valueJournal.rend(); ++it) {
         if (auto* longCell = dynamic_cast<CIDbCellLong*>(it->cell))
             longCell->value = it->savedLong;
