@@ -116,6 +116,21 @@ TEST_F(BuildingUpdateTest, AGuardingFactoryCyclesThroughItsActivities)
     EXPECT_EQ(b.sAimDirection, 4);
 }
 
+// The entry the build-list step starts names the type the deploy makes (the products themselves
+// are made in the sample building test, where the pool can create them).
+TEST_F(BuildingUpdateTest, TheDeployMakesTheTypeOfTheStartedEntry)
+{
+    _OBJECT& b = building({104});
+    b.lObjAttribs2 |= kAttr2ProducesFromList;
+    ASSERT_TRUE(addUnit2BuildList(kProduct, &b, 0, 0));
+    do_obj_setActivity(-1, kActivityReady, &b, 0);
+    EXPECT_EQ(b.sSpecialCounters[7], 0);
+    for (int32_t i = 0; i < 4 && b.sActivity != kActivityDeployed; ++i)
+        tick(b, 40);
+    EXPECT_EQ(b.sActivity, kActivityDeployed);
+    EXPECT_EQ(b.sSpecialCounters[7], kProduct);
+}
+
 // Idle with a next activity and a period: after the period the next activity begins.
 TEST_F(BuildingUpdateTest, IdleLeadsToItsNextActivityAfterItsPeriod)
 {
