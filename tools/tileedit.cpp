@@ -9,6 +9,7 @@
 
 #include "gfx/sprites/puregfx.h"
 #include "map/level/tileactiondata.h"
+#include "map/tilegroups/tilegroup.h"
 #include "map/tilegroups/tilegroups.h"
 #include "map/tiles/mintiles.h"
 #include "map/tiles/tilebones.h"
@@ -354,6 +355,128 @@ bool CTileSetOp::minTileLess(const _MINTILE& a, const _MINTILE& b)
 int32_t CTileSetOp::cacheKind(const _MINTILE& tile)
 {
     return (tile.usFlags & kKindBits) ? kCacheKindKeyed : kCacheKindPlain;
+}
+
+// ---- groups -------------------------------------------------------------------------------------
+
+CTileGroup* CTileSetOp::copyGroup(CTileGroups& groups, const CTileGroup& group)
+{
+    auto copy = std::make_unique<CTileGroup>(group.name.c_str());
+    copy->flags = group.flags;
+    copy->tiles = group.tiles;
+    CTileGroup* kept = copy.get();
+    groups.add(std::move(copy), true);
+    return kept;
+}
+
+bool CTileSetOp::attachGroup(CTileGroup& group, CTileGroup& parent)
+{
+    for (const CTileGroup* up = &parent; up; up = up->parent) {
+        if (up == &group)
+            return false;
+    }
+    detachGroup(group);
+    group.parent = &parent;
+    group.parentId = parent.id;
+    parent.subGroups.push_back(&group);
+    return true;
+}
+
+void CTileSetOp::detachGroup(CTileGroup& group)
+{
+    if (group.parent)
+        std::erase(group.parent->subGroups, &group);
+    group.parent = nullptr;
+    group.parentId = -1;
+}
+
+bool CTileSetOp::addGroupTile(CTileGroup& group, _TILE* tile)
+{
+    if (!tile || std::find(group.tiles.begin(), group.tiles.end(), tile) != group.tiles.end())
+        return false;
+    group.tiles.push_back(tile);
+    return true;
+}
+
+bool CTileSetOp::removeGroupTile(CTileGroup& group, const _TILE* tile)
+{
+    return std::erase(group.tiles, tile) > 0;
+}
+
+bool CTileSetOp::setMarkedGroupTileFlags(CTileGroups& groups, uint32_t bits, bool on)
+{
+    if (bits & ~kPassedOver)
+        return false;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (!(groups.at(i)->flags & kGroupMarked))
+            continue;
+        for (_TILE* tile : groups.at(i)->tiles)
+            tile->flags = on ? (tile->flags | bits) : (tile->flags & ~bits);
+    }
+    return true;
+}
+
+int32_t CTileSetOp::deleteMarkedGroups(CTileGroups& groups)
+{
+    return groups.removeFlagged(kGroupMarked);
+}
+
+void CTileSetOp::showMarkedGroups(CTileGroups& groups, bool show)
+{
+    for (size_t i = 0; i < groups.size(); ++i) {
+        CTileGroup& group = *groups.at(i);
+        if (group.flags & kGroupMarked)
+            group.flags = int16_t(show ? (group.flags & ~kGroupHidden) : (group.flags | kGroupHidden));
+    }
+}
+
+bool CTileSetOp::moveGroup(CTileGroup& group, int32_t step)
+{
+    if (!group.parent || (step != -1 && step != 1))
+        return false;
+    std::vector<CTileGroup*>& siblings = group.parent->subGroups;
+    const auto at = std::find(siblings.begin(), siblings.end(), &group);
+    const auto index = at - siblings.begin();
+    if (at == siblings.end() || index + step < 0 || index + step >= std::ptrdiff_t(siblings.size()))
+        return false;
+    std::swap(siblings[size_t(index)], siblings[size_t(index + step)]);
+    return true;
+}
+
+void CTileSetOp::renumberGroupIds(CTileGroups& groups)
+{
+    for (size_t i = 0; i < groups.size(); ++i)
+        groups.at(i)->id = int32_t(i);
+    for (size_t i = 0; i < groups.size(); ++i)
+        groups.at(i)->parentId = groups.at(i)->parent ? groups.at(i)->parent->id : -1;
+    groups.nextId = int32_t(groups.size());
+}
+
+namespace {
+
+void listGroup(const CTileGroup& group, int32_t depth, std::string& out, std::set<const CTileGroup*>& seen)
+{
+    if (!seen.insert(&group).second)
+        return;
+    const std::string indent(size_t(2 * depth), ' ');
+    const bool named = group.name.hasText() && *group.name.c_str();
+    out += named ? "; " + indent + group.name.c_str() : "; " + indent + "- unnamed - ";
+    out += "   (" + std::to_string(group.tiles.size()) + ")";
+    if (group.flags & kGroupHidden)
+        out += ";\\b<invisible>";
+    out += ";";
+    for (const CTileGroup* sub : group.subGroups)
+        listGroup(*sub, depth + 1, out, seen);
+}
+
+}  // namespace
+
+std::string CTileSetOp::groupListing(const CTileGroup& group)
+{
+    std::string out;
+    std::set<const CTileGroup*> seen;
+    listGroup(group, 0, out, seen);
+    return out;
 }
 
 // ---- tile actions -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@ class CMinTiles;
 class CTileActionData;
 class CTileBones;
 class CTileBoneVertexReferences;
+class CTileGroup;
 class CTileGroups;
 class CTiles;
 struct _MINTILE;
@@ -36,6 +37,9 @@ inline constexpr int32_t kSheetDrawMargin = 20;
 inline constexpr int32_t kMaxTileSide = 2048;
 // The flag bits the editor sets and clears for many tiles at once: selected, half hidden, hidden.
 inline constexpr uint32_t kTileEditableFlags = 0x001 | 0x080 | 0x100;
+// Group flag bits: marked for the group operations, hidden.
+inline constexpr int16_t kGroupMarked = 0x0004;
+inline constexpr int16_t kGroupHidden = int16_t(0x8000);
 
 class CTileOp {
 public:
@@ -99,6 +103,28 @@ public:
     static bool minTileLess(const _MINTILE& a, const _MINTILE& b);
     // The graphics cache kind of an entry: 16641 for the 0x4100 kinds, else 16640.
     static int32_t cacheKind(const _MINTILE& tile);
+
+    // Groups. Flag bits of a group: 2 marked, 15 hidden.
+    // A copy of a group (name, flags, tiles) with a new id and no parent or sub-groups.
+    static CTileGroup* copyGroup(CTileGroups& groups, const CTileGroup& group);
+    // Makes the group a sub-group of parent (leaving its old parent); false when that would close
+    // a loop.
+    static bool attachGroup(CTileGroup& group, CTileGroup& parent);
+    static void detachGroup(CTileGroup& group);
+    // Adds a tile once; removes every entry of it.
+    static bool addGroupTile(CTileGroup& group, _TILE* tile);
+    static bool removeGroupTile(CTileGroup& group, const _TILE* tile);
+    // Sets or clears tile flag bits 7 and 8 of the tiles of the marked groups; false for other bits.
+    static bool setMarkedGroupTileFlags(CTileGroups& groups, uint32_t bits, bool on);
+    static int32_t deleteMarkedGroups(CTileGroups& groups);
+    static void showMarkedGroups(CTileGroups& groups, bool show);
+    // Moves the group one place up (-1) or down (+1) among its parent's sub-groups.
+    static bool moveGroup(CTileGroup& group, int32_t step);
+    // Ids 0, 1, 2 ... in table order; the next new id follows them.
+    static void renumberGroupIds(CTileGroups& groups);
+    // The tree below a group for the screen: "; <name>" (or "; - unnamed - ") and "   (<tiles>)" a
+    // group, ";\b<invisible>" after a hidden one, sub-groups indented by two spaces.
+    static std::string groupListing(const CTileGroup& group);
 
     // Tile actions. An appended tile-set record gets the next switch serial.
     static void appendAction(CTileActionData& actions, _TILEACTION record);

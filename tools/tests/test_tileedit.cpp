@@ -231,6 +231,49 @@ TEST_F(TileEdit, RefusedEditsChangeNothing)
     EXPECT_EQ(CTileOp::memory(im), 364 + 4 * (16 + 4));
 }
 
+TEST_F(TileEdit, GroupOperations)
+{
+    _TILE& im = image();
+    _TILE* other = CTileOp::create(tiles, TILE_IMAGE, 32, 32);
+    CTileGroups groups;
+    CTileGroup* root = groups.add("house");
+    CTileGroup* a = groups.add("walls");
+    CTileGroup* b = groups.add("");
+    ASSERT_TRUE(CTileSetOp::attachGroup(*a, *root));
+    ASSERT_TRUE(CTileSetOp::attachGroup(*b, *root));
+    EXPECT_FALSE(CTileSetOp::attachGroup(*root, *a));  // a loop: refused, nothing changed
+    EXPECT_EQ(root->parent, nullptr);
+    EXPECT_TRUE(CTileSetOp::addGroupTile(*a, &im));
+    EXPECT_FALSE(CTileSetOp::addGroupTile(*a, &im));
+    EXPECT_TRUE(CTileSetOp::addGroupTile(*a, other));
+    EXPECT_TRUE(CTileSetOp::moveGroup(*b, -1));
+    EXPECT_FALSE(CTileSetOp::moveGroup(*b, -1));
+    EXPECT_EQ(root->subGroups, (std::vector<CTileGroup*>{b, a}));
+
+    a->flags |= kGroupMarked;
+    EXPECT_FALSE(CTileSetOp::setMarkedGroupTileFlags(groups, 0x001, true));
+    EXPECT_TRUE(CTileSetOp::setMarkedGroupTileFlags(groups, 0x100, true));
+    EXPECT_EQ(im.flags, 0x100u);
+    EXPECT_EQ(other->flags, 0x100u);
+    CTileSetOp::showMarkedGroups(groups, false);
+    EXPECT_EQ(CTileSetOp::groupListing(*root), "; house   (0);;   - unnamed -    (0);;   walls   (2);\\b<invisible>;");
+
+    CTileGroup* copy = CTileSetOp::copyGroup(groups, *a);
+    EXPECT_EQ(copy->tiles, a->tiles);
+    EXPECT_NE(copy->id, a->id);
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(CTileSetOp::deleteMarkedGroups(groups), 2);  // the copy is marked too
+    EXPECT_EQ(root->subGroups, (std::vector<CTileGroup*>{b}));
+    CTileSetOp::renumberGroupIds(groups);
+    EXPECT_EQ(root->id, 0);
+    EXPECT_EQ(b->id, 1);
+    EXPECT_EQ(b->parentId, 0);
+    EXPECT_EQ(groups.nextId, 2);
+    CTileSetOp::detachGroup(*b);
+    EXPECT_TRUE(root->subGroups.empty());
+    EXPECT_TRUE(CTileSetOp::removeGroupTile(*root, &im) == false);
+}
+
 // The writer's chunk writes fail from the given byte on.
 int64_t g_failFrom = 0;
 bool failLate(const char*, int64_t offset, int32_t bytes)
