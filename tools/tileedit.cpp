@@ -488,6 +488,58 @@ void CTileSetOp::appendAction(CTileActionData& actions, _TILEACTION record)
     actions.append(record);
 }
 
+bool CTileSetOp::setLastActionField(CTileActionData& actions, int32_t field, int32_t value)
+{
+    if (actions.records.empty())
+        return false;
+    _TILEACTION& last = actions.records.back();
+    switch (field) {
+    case 0:
+        last.kind = int16_t(value);
+        return true;
+    case 1:
+        last.value = value;
+        return true;
+    case 2:
+        last.x = uint16_t(value);
+        return true;
+    case 3:
+        last.y = uint16_t(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTileSetOp::getLastActionField(const CTileActionData& actions, int32_t field, int32_t& value)
+{
+    if (actions.records.empty() || field < 0 || field > 3)
+        return false;
+    const _TILEACTION& last = actions.records.back();
+    const int32_t fields[] = {last.kind, last.value, last.x, last.y};
+    value = fields[field];
+    return true;
+}
+
+std::vector<size_t> CTileSetOp::placementsAt(const CTileActionData& actions, const std::vector<const CTiles*>& sets,
+                                             int32_t x, int32_t y)
+{
+    std::vector<size_t> found;
+    uint16_t current = 0;
+    for (size_t i = 0; i < actions.records.size(); ++i) {
+        const _TILEACTION& record = actions.records[i];
+        if (record.kind == TILEACTION_TILESET)
+            current = record.x;
+        if (record.kind != TILEACTION_PLACE || current >= sets.size() || !sets[current])
+            continue;
+        const _TILE* tile = sets[current]->findByNumber(record.value);
+        const int32_t left = record.x * kTileCellSize, top = record.y * kTileCellSize;
+        if (tile && x >= left && y >= top && x < left + tile->width && y < top + tile->height)
+            found.push_back(i);
+    }
+    return found;
+}
+
 void CTileSetOp::removeTileSet(CTileActionData& actions, uint16_t index)
 {
     uint16_t current = 0;

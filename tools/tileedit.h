@@ -128,6 +128,14 @@ public:
 
     // Tile actions. An appended tile-set record gets the next switch serial.
     static void appendAction(CTileActionData& actions, _TILEACTION record);
+    // Field 0 kind, 1 value, 2 x, 3 y of the last record; false (nothing set) without records or
+    // for another field.
+    static bool setLastActionField(CTileActionData& actions, int32_t field, int32_t value);
+    static bool getLastActionField(const CTileActionData& actions, int32_t field, int32_t& value);
+    // The indices of the placements whose tile (looked up in the tile set of its switch, sets[index])
+    // covers the map point; placements of unknown tiles or sets cover nothing.
+    static std::vector<size_t> placementsAt(const CTileActionData& actions, const std::vector<const CTiles*>& sets,
+                                            int32_t x, int32_t y);
     // The records of a tile set become kind 0; higher tile set indices go down by one.
     static void removeTileSet(CTileActionData& actions, uint16_t index);
     // Every placement moved by a cell offset; false (nothing moved) when one would leave 0 .. 65535.

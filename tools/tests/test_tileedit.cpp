@@ -155,6 +155,17 @@ TEST_F(TileEdit, ActionsWrittenWithoutRemovedRecords)
     useSet(3);
     place(4, 3);
     EXPECT_EQ(actions.records[5].value, 3);  // the third switch
+    int32_t field = 0;
+    ASSERT_TRUE(CTileSetOp::getLastActionField(actions, 1, field));
+    EXPECT_EQ(field, 4);
+    EXPECT_FALSE(CTileSetOp::setLastActionField(actions, 4, 1));
+    // Which placements cover a map point: tile 2 of set 1 is 64 x 64 at cell (1, 3).
+    CTiles set1;
+    CTileOp::create(set1, TILE_IMAGE, 32, 32);
+    CTileOp::create(set1, TILE_IMAGE, 64, 64);
+    const std::vector<const CTiles*> sets = {nullptr, &set1};
+    EXPECT_EQ(CTileSetOp::placementsAt(actions, sets, 32 + 63, 96 + 63), std::vector<size_t>{2});
+    EXPECT_TRUE(CTileSetOp::placementsAt(actions, sets, 32 + 64, 96).empty());
     CTileSetOp::removeTileSet(actions, 1);   // set 1 goes; sets 2 and 3 become 1 and 2
     ASSERT_TRUE(CTileSetOp::movePlacements(actions, 10, 0));
     EXPECT_FALSE(CTileSetOp::movePlacements(actions, -11, 0));
