@@ -315,6 +315,12 @@ TEST_F(TileEdit, AFailedWriteKeepsTheOldFileAndTheBackup)
         EXPECT_EQ(readBytes(path("set.tsn")), second) << from;
         EXPECT_EQ(readBytes(path("backup.tsn")), second) << from;  // the backup of this attempt
     }
+    // A folder that is not there: nothing is written, and the message names the file.
+    const std::string missing = path("none/set");
+    EXPECT_FALSE(CTileSetOp::write((missing + ".tsn").c_str(), tiles, nullptr, nullptr, nullptr, &error));
+    EXPECT_NE(error.find(missing + ".tsn"), std::string::npos) << error;
+    EXPECT_FALSE(CTileSetOp::writeActions(CTileActionData(), {"a.tsn"}, missing.c_str(), &error));
+    EXPECT_NE(error.find(missing + ".act"), std::string::npos) << error;
     size_t leftovers = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         leftovers += entry.path().filename() != "set.tsn" && entry.path().filename() != "backup.tsn";
