@@ -319,6 +319,42 @@ TEST_F(EmitterTest, ParticlesSpreadOverTheirAngleRange)
     }
 }
 
+// One seven-value event-list line: no delay, the action, the column named and the value.
+Cells eventLine(int32_t action, int32_t name, int32_t value = 0)
+{
+    return {CIdbWriterCell::makeLong(0),     CIdbWriterCell::makeLong(action), CIdbWriterCell::makeLong(name),
+            CIdbWriterCell::makeLong(0),     CIdbWriterCell::makeLong(value),  CIdbWriterCell::makeLong(0),
+            CIdbWriterCell::makeLong(0)};
+}
+
+TEST_F(EmitterTest, EventListsSwitchEffectsAndEmitters)
+{
+    constexpr int16_t kList = 320;
+    set(kType, kList,
+        CIdbWriterCell::makeList(eventLine(2, kSpark) + eventLine(6, 283) + eventLine(26, 282) + eventLine(29, 511) +
+                                 eventLine(32, 283, 2) + eventLine(6, 300)));
+    set(kType, 511, CIdbWriterCell::makeList({CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(100), longs({0})}));
+    load(2);
+    g_world = m_world.get();
+    const struct {
+        size_t sparks;       // effects of column 310 made by the firing
+        int32_t run283, run282, particle511;
+    } firings[] = {
+        // the effect, the two strobe bursts; 283 endless for a value of 0, 282 toggled on, a strobe
+        {3, -1, -1, -2},
+        // the effect still runs, so only the bursts; 282 toggled off
+        {2, -1, 0, -2},
+    };
+    for (const auto& f : firings) {
+        g_spawns.clear();
+        do_event_fire(&unit(), kList, false);
+        EXPECT_EQ(g_spawns.size(), f.sparks);
+        EXPECT_EQ(unit().lEmitterRun[emitterSlotOf(283)], f.run283);
+        EXPECT_EQ(unit().lEmitterRun[emitterSlotOf(282)], f.run282);
+        EXPECT_EQ(unit().lParticleEmitterRun[0], f.particle511);
+    }
+}
+
 TEST_F(EmitterTest, ParticleDensityIsDeveloperVariable542InHundredths)
 {
     EXPECT_FLOAT_EQ(particleDensity(), 1.0f);
