@@ -212,26 +212,101 @@ _cluster* _clusterSolver::cluster(int32_t index) const
     return static_cast<_cluster*>(getChild(index));
 }
 
+namespace {
+
+// The closest later cluster of every top-level cluster (by list position), so that a merge step
+// looks at each cluster once instead of at every pair. Ties keep the earlier partner, and the
+// step takes the earliest cluster among equal distances: the pair is the first in (i, j) order,
+// as a scan over all pairs would find it.
+class ClosestLater {
+public:
+    explicit ClosestLater(const _clusterSolver& solver) : m_solver(solver)
+    {
+        const int32_t count = solver.clusterCount();
+        m_partner.assign(size_t(count), -1);
+        m_distance.assign(size_t(count), _clusterSolver::kStartDistance);
+        for (int32_t i = 0; i < count; ++i)
+            search(i);
+    }
+
+    // The closest pair (i < j) and its distance; i = -1 when no pair is closer than the start
+    // distance.
+    void best(int32_t& i, int32_t& j, float& distance) const
+    {
+        i = j = -1;
+        distance = _clusterSolver::kStartDistance;
+        for (size_t k = 0; k < m_distance.size(); ++k) {
+            if (m_distance[k] < distance) {
+                distance = m_distance[k];
+                i = int32_t(k);
+                j = m_partner[k];
+            }
+        }
+    }
+
+    // Clusters i < j left the list and their merge was appended at its end.
+    void merged(int32_t i, int32_t j)
+    {
+        m_partner.erase(m_partner.begin() + j);
+        m_distance.erase(m_distance.begin() + j);
+        m_partner.erase(m_partner.begin() + i);
+        m_distance.erase(m_distance.begin() + i);
+        const int32_t last = m_solver.clusterCount() - 1;
+        const _cluster& added = *m_solver.cluster(last);
+        for (int32_t k = 0; k < last; ++k) {
+            int32_t& partner = m_partner[size_t(k)];
+            if (partner == i || partner == j) {
+                search(k);
+                continue;
+            }
+            partner -= (partner > i ? 1 : 0) + (partner > j ? 1 : 0);
+            const float distance = centreDistance(*m_solver.cluster(k), added);
+            if (distance < m_distance[size_t(k)]) {
+                m_distance[size_t(k)] = distance;
+                partner = last;
+            }
+        }
+        m_partner.push_back(-1);
+        m_distance.push_back(_clusterSolver::kStartDistance);
+    }
+
+private:
+    void search(int32_t i)
+    {
+        const int32_t count = m_solver.clusterCount();
+        const _cluster& a = *m_solver.cluster(i);
+        int32_t partner = -1;
+        float best = _clusterSolver::kStartDistance;
+        for (int32_t j = i + 1; j < count; ++j) {
+            const float distance = centreDistance(a, *m_solver.cluster(j));
+            if (distance < best) {
+                best = distance;
+                partner = j;
+            }
+        }
+        m_partner[size_t(i)] = partner;
+        m_distance[size_t(i)] = best;
+    }
+
+    const _clusterSolver& m_solver;
+    std::vector<int32_t> m_partner;
+    std::vector<float> m_distance;
+};
+
+}  // namespace
+
 void _clusterSolver::process(int32_t n)
 {
     if (getChildCount() == 0)
         m_solved = true;
+    if (m_solved || n <= 0)
+        return;
+    ClosestLater closest(*this);
     while (!m_solved && n > 0) {
-        const int32_t count = getChildCount();
         int32_t bestI = -1;
         int32_t bestJ = -1;
         float best = kStartDistance;
-        for (int32_t i = 0; i < count; ++i) {
-            const _cluster& a = *cluster(i);
-            for (int32_t j = i + 1; j < count; ++j) {
-                const float distance = centreDistance(a, *cluster(j));
-                if (distance < best) {
-                    best = distance;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        }
+        closest.best(bestI, bestJ, best);
         if (bestI < 0 || m_sizeLimit < best + cluster(bestI)->radius() + cluster(bestJ)->radius()) {
             m_solved = true;
             break;
@@ -242,6 +317,7 @@ void _clusterSolver::process(int32_t n)
         moveChild(bestJ, merged);
         moveChild(bestI, merged);
         merged->update();
+        closest.merged(bestI, bestJ);
         --n;
     }
 }

@@ -38,12 +38,16 @@ std::vector<uint8_t> CTileActionWriter::bytes() const
 
 bool CTileActionWriter::write(const char* path) const
 {
-    FILE* file = platform::openFile(path, "wb");
-    if (!file)
-        return false;
+    m_error.clear();
+    const std::string target = path ? path : "";
+    platform::ReplacingFile file;
+    FILE* out = target.empty() ? nullptr : file.create(target);
     const std::vector<uint8_t> data = bytes();
-    const bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    return std::fclose(file) == 0 && written;
+    if (!out || !(data.empty() || std::fwrite(data.data(), 1, data.size(), out) == data.size()) || !file.commit()) {
+        m_error = "tile actions '" + target + "': cannot be written; the file stays as it was";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zq

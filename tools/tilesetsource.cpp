@@ -218,6 +218,7 @@ bool CTileSetSource::write(const std::string& folder)
     for (const TileSetSourceSet& set : m_sets) {
         std::vector<PureGfxPtr> images;
         CTileSetWriter writer;
+        writer.setBackup(false);
         for (const TileSetSourceTile& t : set.tiles) {
             if (t.tile.type != TILE_IMAGE) {
                 writer.addTile(t.tile);
@@ -232,7 +233,7 @@ bool CTileSetSource::write(const std::string& folder)
             writer.addGroup(group);
         const std::string path = (std::filesystem::path(folder) / set.fileName).string();
         if (!writer.write(path.c_str())) {
-            m_error = "cannot write " + path;
+            m_error = writer.error();
             return false;
         }
     }

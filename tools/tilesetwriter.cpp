@@ -6,6 +6,7 @@
 
 #include "gfx/sprites/tgachunk.h"
 #include "map/tiles/tilerecord.h"
+#include "platform/files/files.h"
 #include "platform/files/path.h"
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/io/littleendian.h"
@@ -224,11 +225,28 @@ void CTileSetWriter::addTile(const _TILE& tile, const PUREGFX* image, TileWriteF
     m_entries.push_back(std::move(entry));
 }
 
+std::string tileSetBackupPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + kTileSetBackupName;
+}
+
 bool CTileSetWriter::write(const char* path) const
 {
-    CChunkFile file;
-    if (!file.open(path, CChunkFile::kModeCreate))
+    m_error.clear();
+    const std::string target = path ? path : "";
+    const std::string backup = tileSetBackupPath(target);
+    platform::FileInfo info;
+    if (m_backup && platform::getFileInfo(target, info) && !info.isDirectory &&
+        platform::resolvePath(target) != platform::resolvePath(backup) && !platform::copyFile(target, backup)) {
+        m_error = "tile set '" + target + "': the backup '" + backup + "' cannot be written; the file stays as it was";
         return false;
+    }
+    CChunkFile file;
+    if (target.empty() || !file.open(target.c_str(), CChunkFile::kModeCreate)) {
+        m_error = "tile set '" + target + "': cannot be created";
+        return false;
+    }
     bool ok = file.addNamedChunk("[TSTiles]");
     for (const Entry& e : m_entries)
         ok = ok && writeTile(file, e.tile, e.image, e.form);
@@ -238,8 +256,16 @@ bool CTileSetWriter::write(const char* path) const
         ok = writeBones(file, m_bones);
     if (ok && !m_vertexRefs.empty())
         ok = writeBoneVertexReferences(file, m_vertexRefs);
-    ok = file.close() && ok;
-    return ok && (m_cutAt < 0 || cutFile(path, m_cutAt));
+    if (!ok) {
+        m_error = "tile set '" + target + "': a write failed; the file stays as it was";
+        file.discard();
+        return false;
+    }
+    if (!file.close()) {
+        m_error = "tile set '" + target + "': " + file.getError();
+        return false;
+    }
+    return m_cutAt < 0 || cutFile(path, m_cutAt);
 }
 
 bool cutFile(const char* path, int64_t bytes)

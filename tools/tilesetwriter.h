@@ -2,7 +2,9 @@
 // CTileSetWriter: writes ".tsn" tile set files from tiles held in memory: image tiles with their
 // 16-bit "[tga]" image, attribute grid and optional min-tile codes; reference tiles in the 164-,
 // 168- or older 5276-byte form with 12- or 16-byte cell references and circle bytes; variant and
-// proxy tiles. Pointer slots are written as 0. For tests the output can be cut after n bytes.
+// proxy tiles. Pointer slots are written as 0. A file that is there already is first copied to
+// "backup.tsn" in its folder, then replaced whole: a failed write leaves the old file and the
+// backup. For tests the output can be cut after n bytes.
 
 #include <cstdint>
 #include <string>
@@ -49,7 +51,11 @@ public:
     void addBone(const _TILEBONE& bone) { m_bones.push_back(bone); }
     void addBoneVertexReference(const _TILEBONEVERTEXREF& ref) { m_vertexRefs.push_back(ref); }
     void setCutAt(int64_t bytes) { m_cutAt = bytes; }
+    // Generated files (the sample game folder) need no backup of what they replace.
+    void setBackup(bool backup) { m_backup = backup; }
+    // False when the backup or the file could not be written; error() then names the file.
     bool write(const char* path) const;
+    const std::string& error() const { return m_error; }
 
 private:
     struct Entry {
@@ -62,7 +68,13 @@ private:
     std::vector<_TILEBONE> m_bones;
     std::vector<_TILEBONEVERTEXREF> m_vertexRefs;
     int64_t m_cutAt = -1;
+    bool m_backup = true;
+    mutable std::string m_error;
 };
+
+// The backup copy of a tile set written over an old one: "backup.tsn" in the same folder.
+inline constexpr const char* kTileSetBackupName = "\\backup.tsn";
+std::string tileSetBackupPath(const std::string& path);
 
 // Cuts a file to its first n bytes (tests make damaged files with it).
 bool cutFile(const char* path, int64_t bytes);

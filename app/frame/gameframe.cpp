@@ -345,8 +345,12 @@ void GameFrame()
         routeServer().run(g_frameMs);
     }
     gameEvents().expire(getGameTime());
-    // The selection steps: the selected opsids, then the quick-select groups follow their members.
-    cui_updateSelectedOpsIds();
+    // The selection steps: on a change of the selected opsids the command menu and the
+    // preferred-target item are made again; then the quick-select groups follow their members.
+    if (cui_updateSelectedOpsIds() && !g_dedicatedServer) {
+        cui_updateSelectionInfo();
+        cui_updateSelectionMarker();
+    }
     g_quickSelect.update();
     if (g_dedicatedServer) {
         CObjectWorld& world = objectWorld();

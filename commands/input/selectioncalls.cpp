@@ -12,6 +12,7 @@
 #include "commands/protocol/netmsglayer.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
+#include "objects/interface/commandmenu.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/orders/locklist.h"
 #include "objects/placed/opsobjects.h"
@@ -24,6 +25,7 @@
 #include "zqgen_lib/io/datastream.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace zq {
@@ -318,15 +320,56 @@ void cui_preselectVector(const std::vector<_OBJECT*>& objects)
 bool cui_updateSelectedOpsIds()
 {
     CSelectionState& state = selectionState();
-    std::set<int32_t> opsIds;
-    forEachObjectPtr(selectionList(), [&opsIds](_OBJECT* object) {
-        opsIds.insert(object->sOpsId);
+    std::map<int32_t, _OBJECT*> byOpsId;
+    forEachObjectPtr(selectionList(), [&byOpsId](_OBJECT* object) {
+        byOpsId.emplace(object->sOpsId, object);
         return 0;
     });
-    if (opsIds == state.selectedOpsIds)
+    // The marker values: the preferred target the first selected squad (in opsid order) has
+    // been given, as its type and the object.
+    int16_t markerValue = 0;
+    _REFOBJ markerRef;
+    for (const auto& [opsId, object] : byOpsId) {
+        const _OBJEXT* ext = objExtOf(object);
+        if (!ext || ext->sPreferredTargetType == 0)
+            continue;
+        markerValue = ext->sPreferredTargetType;
+        if (getRefObjectLive(ext->preferredTarget))
+            markerRef = ext->preferredTarget;
+        break;
+    }
+    std::set<int32_t> opsIds;
+    for (const auto& entry : byOpsId)
+        opsIds.insert(entry.first);
+    const bool markerSame = markerValue == state.markerValue && markerRef.sObjNr == state.markerRef.sObjNr &&
+                            (!markerRef.isSet() || markerRef.lUniqueId == state.markerRef.lUniqueId);
+    if (opsIds == state.selectedOpsIds && markerSame)
         return false;
     state.selectedOpsIds = std::move(opsIds);
+    state.markerValue = markerValue;
+    state.markerRef = markerRef;
     return true;
+}
+
+void cui_updateSelectionInfo()
+{
+    if (selectionState().selectedOpsIds.size() < 2)
+        buildObjectCommandMenu(getFirstSelectedObject());
+    else
+        freeMarkerObjects();
+}
+
+_OBJECT* cui_updateSelectionMarker()
+{
+    const CSelectionState& state = selectionState();
+    int16_t shown = state.markerValue;
+    if (shown == 0) {
+        const _OBJECT* target = getRefObjectLive(state.markerRef);
+        if (!target)
+            return nullptr;
+        shown = target->sGroup;
+    }
+    return createPreferredTargetItem(shown, gameShell().view().width);
 }
 
 bool cui_isEnabled()

@@ -67,8 +67,15 @@ void cui_lockObject(_OBJECT* object);
 // kMaxPreselectObjects only the first ones go, with a log line.
 void cui_preselect();
 void cui_preselectVector(const std::vector<_OBJECT*>& objects);
-// Per frame: the selected opsids rebuilt; true when they (or the marker values) changed.
+// Per frame: the selected opsids and the marker values (the preferred target of the first
+// selected squad in opsid order) rebuilt; true when they changed.
 bool cui_updateSelectedOpsIds();
+// After a change: the command menu of a single selected object (or of none); with two or more
+// selected the menu's items go.
+void cui_updateSelectionInfo();
+// After a change: the top-centred item showing the selection's preferred target (its type, else
+// the referenced object's type); null without one.
+_OBJECT* cui_updateSelectionMarker();
 
 // The host-side lock state of the selection; a new selection clears it.
 extern int16_t g_lockState;

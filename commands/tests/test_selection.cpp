@@ -9,8 +9,10 @@
 #include "commands/session/localparty.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
+#include "objects/interface/commandmenu.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/records/objext.h"
+#include "objects/world/objectptrs.h"
 #include "objects/tests/grouptestworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/littleendian.h"
@@ -393,3 +395,35 @@ TEST_F(SelectionTest, JoiningTheSelectedSquadMovesTheSquadOver)
 }
 
 }  // namespace
+
+// The preferred target of the first selected squad (in opsid order) is a change of its own, and
+// it puts the top-centred item in the marker pool; two selected objects take the menu's items away.
+TEST_F(SelectionTest, ThePreferredTargetOfTheSelectionShowsAsTheTopItem)
+{
+    const std::vector<_OBJECT*> squad = squadOf(2, 300);
+    _OBJECT* target = create(kSoldier, 2, 900, 400);
+    cui_selectObject(squad.front());
+    EXPECT_TRUE(cui_updateSelectedOpsIds());
+    EXPECT_EQ(cui_updateSelectionMarker(), nullptr);
+
+    objExtSetPreferredTarget(getObjExt(squad.front()), target);
+    EXPECT_TRUE(cui_updateSelectedOpsIds()) << "a new preferred target is a change";
+    EXPECT_FALSE(cui_updateSelectedOpsIds());
+    EXPECT_EQ(state.markerValue, kSoldier);
+    EXPECT_EQ(getRefObject(state.markerRef), target);
+
+    _OBJECT* item = cui_updateSelectionMarker();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->sGroup, 98);
+    EXPECT_EQ(readRecordView<int16_t>(*item, kMenuItemId), kSoldier);
+    EXPECT_EQ(readRecordView<int16_t>(*item, kMenuItemKind), 1);
+    EXPECT_EQ(item->sBoxWidth, 128);
+    EXPECT_EQ(item->sBoxHeight, 96);
+    EXPECT_EQ(item->bSelectable, 1);
+
+    // With two selected opsids the items go.
+    cui_groupObjects(unit(600));
+    EXPECT_TRUE(cui_updateSelectedOpsIds());
+    cui_updateSelectionInfo();
+    EXPECT_TRUE(objectPtrsMembers(&world().markerUsed).empty());
+}

@@ -132,6 +132,19 @@ void CTileGroups::clear()
     nextId = 0;
 }
 
+int32_t CTileGroups::removeFlagged(int16_t bits)
+{
+    const auto going = [bits](const CTileGroup* group) { return group && (group->flags & bits) != 0; };
+    for (const auto& group : m_groups) {
+        if (going(group->parent))
+            group->parent = nullptr;
+        std::erase_if(group->subGroups, going);
+    }
+    const size_t before = m_groups.size();
+    std::erase_if(m_groups, [&](const std::unique_ptr<CTileGroup>& group) { return going(group.get()); });
+    return int32_t(before - m_groups.size());
+}
+
 CTileGroup* findTileGroupInTables(const char* name, int16_t* tableIndex)
 {
     (void)g_finderInstalled;

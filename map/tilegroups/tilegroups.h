@@ -32,6 +32,9 @@ public:
     CTileGroup* find(const char* name) const;
     CTileGroup* findById(int32_t id) const;
     void clear();
+    // Frees the groups with any of the flag bits; the others lose their links to them (a freed
+    // group's sub-groups stay, without parent). Answers how many went.
+    int32_t removeFlagged(int16_t bits);
     size_t size() const { return m_groups.size(); }
     CTileGroup* at(size_t i) const { return m_groups[i].get(); }
 

@@ -60,15 +60,4 @@ public:
     int32_t lastVertexId = -1;
 };
 
-// The bone operations of a tile set editor; the game needs none.
-class CTileBoneOp {
-public:
-    virtual ~CTileBoneOp() = default;
-};
-
-class CTileBoneVertexOp {
-public:
-    virtual ~CTileBoneVertexOp() = default;
-};
-
 }  // namespace zq

@@ -41,6 +41,19 @@ void CTiles::freeTile(std::unique_ptr<_TILE>& tile)
     tile.reset();
 }
 
+int32_t CTiles::removeFlagged(uint32_t bits)
+{
+    int32_t removed = 0;
+    for (auto& tile : m_tiles) {
+        if (tile && (tile->flags & bits)) {
+            freeTile(tile);
+            ++removed;
+        }
+    }
+    std::erase_if(m_tiles, [](const std::unique_ptr<_TILE>& tile) { return !tile; });
+    return removed;
+}
+
 void CTiles::resolveReferences()
 {
     for (const auto& tile : m_tiles) {

@@ -31,6 +31,8 @@ public:
     int32_t add(std::unique_ptr<_TILE> tile);
     _TILE* findByNumber(int32_t number) const;
     void freeTile(std::unique_ptr<_TILE>& tile);
+    // Frees and drops every tile with any of the flag bits; answers how many went.
+    int32_t removeFlagged(uint32_t bits);
     void resolveReferences();
     // Row r of a tile of height H gets the code (H / 2 - 32 r) / 4, clamped to -112 .. 127.
     void setDefaultMinTileCodes(_TILE& tile);

@@ -202,3 +202,65 @@ TEST(ClusterSolver, ADeepStoredTreeReadsWithoutRecursion)
 }
 
 }  // namespace
+
+namespace {
+
+// The merge rule spelled out: every pair scanned in (i, j) order each step.
+void solveByEveryPair(_clusterSolver& solver, int32_t n)
+{
+    while (n-- > 0) {
+        int32_t bestI = -1;
+        int32_t bestJ = -1;
+        float best = _clusterSolver::kStartDistance;
+        for (int32_t i = 0; i < solver.clusterCount(); ++i) {
+            for (int32_t j = i + 1; j < solver.clusterCount(); ++j) {
+                const float dx = solver.cluster(i)->x() - solver.cluster(j)->x();
+                const float dy = solver.cluster(i)->y() - solver.cluster(j)->y();
+                const float distance = std::sqrt(dx * dx + dy * dy);
+                if (distance < best) {
+                    best = distance;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        if (bestI < 0 || !clustersFitWithin(*solver.cluster(bestI), *solver.cluster(bestJ), solver.sizeLimit()))
+            return;
+        auto* merged = new _cluster();
+        solver.addChild(merged);
+        solver.moveChild(bestJ, merged);
+        solver.moveChild(bestI, merged);
+        merged->update();
+    }
+}
+
+}  // namespace
+
+// Points on a coarse lattice (many equal distances) merge into the same tree, in the same order,
+// as the scan over every pair gives, whether solved at once or a few steps a call.
+TEST(ClusterSolver, MergesAsTheScanOverEveryPairDoes)
+{
+    std::vector<float> xy;
+    uint32_t seed = 7;
+    for (int32_t i = 0; i < 160; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        xy.push_back(float((seed >> 16) % 30) * 10.0f);
+        seed = seed * 1103515245u + 12345u;
+        xy.push_back(float((seed >> 16) % 30) * 10.0f);
+    }
+    for (const float limit : {25.0f, 80.0f, 400.0f}) {
+        _clusterSolver reference;
+        initialise(reference, xy, limit);
+        solveByEveryPair(reference, 160);
+        _clusterSolver atOnce;
+        initialise(atOnce, xy, limit);
+        atOnce.process(160);
+        _clusterSolver inSteps;
+        initialise(inSteps, xy, limit);
+        while (!inSteps.isSolved())
+            inSteps.process(7);
+        EXPECT_EQ(snapshot(atOnce), snapshot(reference)) << "limit " << limit;
+        EXPECT_EQ(snapshot(inSteps), snapshot(reference)) << "limit " << limit;
+        EXPECT_TRUE(atOnce.isSolved());
+    }
+}

@@ -14,6 +14,7 @@
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
+#include "scriptif/mediafunctions/gfxfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
 #include "scriptif/objectclasses/scriptvarobjectarray.h"
@@ -71,7 +72,7 @@ constexpr GameArrayClass kArrayClasses[kGameArrayClassCount] = {
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
     GameControlFunction,           SessionFunction,          ScreenFunction,           ShortcutFunction,
-    DebugVariableFunction,
+    DebugVariableFunction,         GfxFunction,
     GuiPanelFunction,              GameObjectFunction,       ModeFunction,
     CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,

@@ -4,8 +4,10 @@
 // Layout (little-endian): the magic "zqzqccp" with its zero, two 16-bit header words (0), the
 // file name, folder and source as counted texts, then tag 1 with the line count and the line
 // records (tag 2). Operands: 3 expression, 4 embedded line, 5 label, 6 value, 7 variable (8 alone:
-// none), 9 access path, 10 string, 11 operator list, 12 operand list, 13 function-call value.
-// Line indexes (of lines and labels) are stored relative to the part's first line.
+// none), 9 access path, 10 string, 11 operator list, 12 operand list, 13 function-call value, 14
+// call target. Line indexes (of lines and labels, and a call's target line when it lies in the
+// part) are stored relative to the part's first line. Older files hold every call target as a
+// plain value (tag 6), which reads as the absolute line it was.
 
 #include <cstdint>
 #include <cstring>
@@ -37,6 +39,7 @@ enum : uint16_t {
     TAG_OPERATORS = 11,
     TAG_PARAMS = 12,
     TAG_PFC = 13,
+    TAG_CALLTARGET = 14,
 };
 
 // Records nest (lines in expressions in lines ...) at most this deep.
@@ -77,6 +80,8 @@ public:
         text(part.folder.c_str());
         text(part.text.c_str());
         const std::vector<CScriptLine*> lines = distinctLines(part);
+        for (const CScriptLine* line : lines)
+            partLines.insert(line->lineIndex);
         tag(TAG_LINES);
         ok = file.writeLong(static_cast<int32_t>(lines.size())) && ok;
         for (CScriptLine* line : lines) {
@@ -101,15 +106,25 @@ private:
             var(*line.receiver);
         else
             tag(TAG_NONE);
-        params(line.params);
+        const bool call = line.commandCode == SSC_CALLFUNCTION || line.commandCode == SSC_CALLFUNCTIONPROTOTYPE;
+        params(line.params, call);
     }
 
-    void params(const std::vector<CScriptParam*>& list)
+    // A call's first operand is the line of the function (or prototype) it calls.
+    void params(const std::vector<CScriptParam*>& list, bool callTarget = false)
     {
         tag(TAG_PARAMS);
         ok = file.writeShort(static_cast<int16_t>(list.size())) && ok;
-        for (CScriptParam* param : list)
-            this->param(*param);
+        for (size_t i = 0; i < list.size(); ++i) {
+            CScriptParam& param = *list[i];
+            if (i == 0 && callTarget && std::string(param.getTypeName()) == "value" && !param.isFloat() &&
+                partLines.count(param.getValue()) != 0) {
+                tag(TAG_CALLTARGET);
+                longValue(param.getValue() - firstLine);
+                continue;
+            }
+            this->param(param);
+        }
     }
 
     void param(CScriptParam& param)
@@ -174,6 +189,7 @@ private:
 
     _file& file;
     int32_t firstLine;
+    std::unordered_set<int32_t> partLines;
     bool ok = true;
 };
 
@@ -336,6 +352,13 @@ private:
             if (!file.readLong(index))
                 return false;
             read = new CScriptParamLabel(index + part.firstLine);
+            return true;
+        }
+        case TAG_CALLTARGET: {
+            int32_t index = 0;
+            if (!file.readLong(index))
+                return false;
+            read = new CScriptParamValue(index + part.firstLine);
             return true;
         }
         default:

@@ -86,8 +86,15 @@ std::string describeLine(CScriptLine& line, int32_t firstLine)
                        std::to_string(line.commandCode) + " f" + std::to_string(line.flags);
     if (line.receiver)
         text += " r" + describeParam(*line.receiver, firstLine);
-    for (CScriptParam* param : line.params)
-        text += " " + describeParam(*param, firstLine);
+    const bool call = line.commandCode == SSC_CALLFUNCTION || line.commandCode == SSC_CALLFUNCTIONPROTOTYPE;
+    for (size_t i = 0; i < line.params.size(); ++i) {
+        CScriptParam& param = *line.params[i];
+        // A call's target is a line of the part: relative like the line indexes.
+        if (i == 0 && call && std::string(param.getTypeName()) == "value")
+            text += " target(" + std::to_string(param.getValue() - firstLine) + ")";
+        else
+            text += " " + describeParam(param, firstLine);
+    }
     return text;
 }
 
@@ -299,6 +306,91 @@ TEST_F(CompiledFile, NestingDeeperThanSixtyFourLevelsIsRefused)
     EXPECT_NE(target.readCompiledPart(file.string().c_str()), nullptr) << target.getError();
     writeBytes(file, build(65));
     EXPECT_EQ(target.readCompiledPart(file.string().c_str()), nullptr);
+}
+
+// The first function call nested in the operand; null without one.
+CScriptLine* findCall(CScriptParam& param)
+{
+    const std::string type = param.getTypeName();
+    if (type == "line" || type == "pfc") {
+        auto& line = static_cast<CScriptParamScriptLine&>(param);
+        if (line.commandCode == SSC_CALLFUNCTION)
+            return &line;
+        for (CScriptParam* inner : line.params) {
+            if (CScriptLine* call = findCall(*inner))
+                return call;
+        }
+    } else if (type == "expression") {
+        for (CScriptParam* inner : static_cast<CScriptParamExpression&>(param).operands) {
+            if (CScriptLine* call = findCall(*inner))
+                return call;
+        }
+    }
+    return nullptr;
+}
+
+// The function call of a part and the line of the function it calls (null when missing).
+std::pair<CScriptLine*, CScriptLine*> callAndFunction(const CScriptCodePart& part)
+{
+    CScriptLine* call = nullptr;
+    CScriptLine* function = nullptr;
+    for (CScriptLine* line : partLines(part)) {
+        if (line->commandCode == SSC_FUNCTION)
+            function = line;
+        for (CScriptParam* param : line->params) {
+            if (!call)
+                call = findCall(*param);
+        }
+    }
+    return {call, function};
+}
+
+// A part read behind other lines calls its own function there, whether the file was written now
+// or held the call's target as the absolute line it had when written.
+TEST_F(CompiledFile, ACallReadAtAnotherLineCallsItsOwnFunction)
+{
+    CScript source;
+    const char* text =
+        "prototype twice(int n);\n"
+        "int x;\n"
+        "twice(4);\n"
+        "function twice(int n)\n"
+        "{\n"
+        "    x = n * 2;\n"
+        "}\n";
+    ASSERT_TRUE(source.setDirectCode(text) && source.compile()) << source.getError();
+    const CScriptCodePart& part = *source.codeParts[0];
+    const auto [call, function] = callAndFunction(part);
+    ASSERT_TRUE(call && function);
+    ASSERT_EQ(call->getParam(0)->getValue(), function->lineIndex);
+    const fs::path file = fs::path(folder.path()) / "call.ccp";
+    ASSERT_TRUE(source.writeCompiledPart(part, file.string().c_str()));
+
+    CScript target;
+    compileFortyLines(target);
+    std::unique_ptr<CScriptCodePart> read = target.readCompiledPart(file.string().c_str());
+    ASSERT_NE(read, nullptr) << target.getError();
+    const auto [readCall, readFunction] = callAndFunction(*read);
+    ASSERT_TRUE(readCall && readFunction);
+    EXPECT_EQ(readFunction->lineIndex, function->lineIndex + 40);
+    EXPECT_EQ(readCall->getParam(0)->getValue(), readFunction->lineIndex);
+
+    // The same file as written before call targets were relative: tag 6, integer, absolute line.
+    std::string bytes = readBytes(file);
+    const int32_t relative = function->lineIndex - part.firstLine;
+    std::string newForm("\x0e\x00", 2);
+    newForm.append(reinterpret_cast<const char*>(&relative), 4);
+    const size_t at = bytes.find(newForm);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(newForm, at + 1), std::string::npos);
+    std::string oldForm("\x06\x00\x00", 3);
+    const int32_t absolute = function->lineIndex;
+    oldForm.append(reinterpret_cast<const char*>(&absolute), 4);
+    bytes.replace(at, newForm.size(), oldForm);
+    writeBytes(file, bytes);
+    std::unique_ptr<CScriptCodePart> old = target.readCompiledPart(file.string().c_str());
+    ASSERT_NE(old, nullptr) << target.getError();
+    EXPECT_EQ(callAndFunction(*old).first->getParam(0)->getValue(), absolute) << "an older file reads as before";
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// The command menu's items in the marker pool.
+#include "objects/interface/commandmenu.h"
+
+#include "behaviour/input/markers.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+
+namespace zq {
+
+void buildObjectCommandMenu(_OBJECT* object)
+{
+    (void)object;
+    freeMarkerObjects();
+}
+
+_OBJECT* createPreferredTargetItem(int16_t id, int32_t screenWidth)
+{
+    CObjectWorld& world = objectWorld();
+    const int16_t x = int16_t(screenWidth / 2 - kPreferredTargetItemWidth / 2);
+    _OBJECT* item = createObject(world, 0, kMarkerMenuItemType, x, 0, 0, 0, 0, 0, 0, &world.markerUsed,
+                                 &world.markerFree);
+    if (!item)
+        return nullptr;
+    item->sBoxWidth = kPreferredTargetItemWidth;
+    item->sBoxHeight = kPreferredTargetItemHeight;
+    writeRecordView<int16_t>(*item, kMenuItemKind, kMenuKindPreferredTarget);
+    writeRecordView<int16_t>(*item, kMenuItemId, id);
+    item->bSelectable = 1;
+    return item;
+}
+
+}  // namespace zq
