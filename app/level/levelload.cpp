@@ -23,6 +23,8 @@
 #include "app/world/levelground.h"
 #include "app/world/levelroutes.h"
 #include "app/world/sectorgrids.h"
+#include "behaviour/effects/emitters.h"
+#include "behaviour/effects/fxswitches.h"
 #include "behaviour/events/eventservice.h"
 #include "behaviour/orders/commandstepping.h"
 #include "commands/input/selectioncalls.h"
@@ -111,6 +113,9 @@ public:
         // Also empties the selection sets, the host's mirrors and the quick-select groups; the
         // save's "[qs]" block then brings the groups back at the next frame.
         ResetInputAndLevelState(level.level, level.party);
+        // The loaded effects keep no owner's list: their owners start new effects.
+        clearEffectLists();
+        resetEmitterLineDistances();
         g_currentMapName = level.mapName;
         marker("level ini");
         ReadLevelIni(level.level.c_str());

@@ -43,6 +43,8 @@
 #include "app/view/viewposition.h"
 #include "behaviour/orders/commandstepping.h"
 #include "behaviour/combat/damage.h"
+#include "behaviour/effects/emitters.h"
+#include "behaviour/effects/fxswitches.h"
 #include "behaviour/events/eventservice.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/party/party.h"
@@ -240,6 +242,8 @@ void resetLevelState(const std::string& level, int16_t party)
     ResetGameTicks(0);
     shapeObjects().clear();
     objectWorld().deleteAllObjects();  // frees the group lists of the last level's objects
+    clearEffectLists();
+    resetEmitterLineDistances();
     InitObjectPools();
     objectWorld().opsIds.clear();
     eventService().clearQueue();
@@ -849,6 +853,8 @@ void RestartLevelSteps(int32_t)
     ResetCineScope();
     shapeObjects().clear();
     objectWorld().deleteAllObjects();
+    clearEffectLists();
+    resetEmitterLineDistances();
     InitObjectPools();
     objectWorld().opsIds.clear();
     std::string problem;

@@ -1,13 +1,14 @@
 // End to end on the dedicated server's path: the sample level's two Har squads, sent at each
 // other across open ground, fire at each other by the weapon step; every shot event makes one
-// machine-gun shot of the firing Har, the hits take energy off, Hars die and are swept from the
-// world, and two runs give the same records.
+// machine-gun shot of the firing Har and switches on its smoke emitter, the hits take energy off,
+// Hars die and are swept from the world, and two runs give the same records.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
+#include "behaviour/effects/emitters.h"
 #include "behaviour/events/events.h"
 #include "behaviour/weapons/weapons.h"
 #include "map/level/levelcalls.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int16_t kHar = 2;
 constexpr int16_t kMgShot = 26;
+constexpr int16_t kSmokeEmitter = 283;
 constexpr int32_t kTick = 40;
 constexpr int32_t kTicks = 1500;
 constexpr int32_t kHashEvery = 100;
@@ -45,6 +47,7 @@ struct BattleRun {
     int32_t shotsFired[3] = {};   // events 303 by party
     int32_t shotsSeen = 0;        // machine-gun shot objects made in the ticks
     int32_t shotsOfHars = 0;      // of those, shots of a Har's party whose parent is that Har
+    int32_t smokeOn = 0;          // shot events after which the firing Har's smoke emitter is on
     int32_t hits = 0;             // Har energy lost in total
     int32_t died = 0;             // Hars seen out of energy, destroyed or gone at some tick
     int32_t swept = 0;            // Hars whose reference no longer resolves at the end
@@ -96,8 +99,10 @@ protected:
             RunGameScripts();
             for (const auto& [number, event] : firedEvents()) {
                 const _OBJECT* o = world.mainObject(number);
-                if (event == kEventShotFired && o && o->sGroup == kHar && o->sParty >= 1 && o->sParty <= 2)
+                if (event == kEventShotFired && o && o->sGroup == kHar && o->sParty >= 1 && o->sParty <= 2) {
                     ++r.shotsFired[o->sParty];
+                    r.smokeOn += o->lEmitterRun[emitterSlotOf(kSmokeEmitter)] != 0;
+                }
             }
             forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
                 if (o->sGroup != kMgShot || o->lPlacedTime != getGameTime())
@@ -143,6 +148,9 @@ TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
     // Each shot is a machine-gun shot of its Har's party.
     EXPECT_EQ(first.shotsSeen, first.shotsFired[1] + first.shotsFired[2]);
     EXPECT_EQ(first.shotsOfHars, first.shotsSeen);
+    // The Har's shot event list switches its smoke emitter on (the server draws nothing, so the
+    // emitter never runs down there).
+    EXPECT_EQ(first.smokeOn, first.shotsFired[1] + first.shotsFired[2]);
     // The shots fly from the Hars' fire points at their hit points and take energy off them.
     EXPECT_GT(first.hits, 0);
     RecordProperty("died", first.died);

@@ -14,6 +14,7 @@ inline constexpr int32_t kDbgPathOverlay = 257;  // the paths of the selected ob
 inline constexpr int32_t kDbgShotTargetMarker = 514;  // non-zero: a marker at every fired shot's target point
 inline constexpr int32_t kDbgShapeTest = 515;    // 2: the map shape under the mouse shows its overlay
 inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is drawn
+inline constexpr int32_t kDbgParticleDensity = 542;  // the particle density in hundredths (100 at start)
 
 // Bits of the developer draw-flag word.
 inline constexpr uint16_t kDrawFlagPipeTest = 0x40;     // the pipe test runs instead of the frame
@@ -43,6 +44,7 @@ struct DevVariables {
     uint8_t hideShapes = 0;          // 0x218 (536), a flag: the map shapes are not drawn
     int16_t damageText = 0;          // 0x21A (538)
     int16_t hideResourceBar = 0;     // 0x21D
+    int32_t particleDensity = 100;   // 0x21E (542): emitter rates and particle counts scale by value / 100
     int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full
     int16_t engineFlagBit31 = 0;     // 0x224
     uint16_t drawFlags = 4;          // 0x226

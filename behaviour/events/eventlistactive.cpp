@@ -2,6 +2,7 @@
 #include "behaviour/events/eventlistactive.h"
 
 #include "behaviour/effects/emitters.h"
+#include "behaviour/effects/fxswitches.h"
 #include "behaviour/effects/objectsounds.h"
 #include "behaviour/events/eventservice.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"

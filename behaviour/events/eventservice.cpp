@@ -5,6 +5,7 @@
 #include "behaviour/buildings/tganimstates.h"
 #include "behaviour/effects/objectsounds.h"
 #include "behaviour/effects/emitters.h"
+#include "behaviour/effects/fxswitches.h"
 #include "behaviour/events/eventspawn.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/state/dme.h"
@@ -260,6 +261,7 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
         if (log)
             dbgLog("[el] ... emit_strobe %s %d \n", columnText, int(value));
         logSlotError(action, name, log);
+        do_emitter_strobe(&object, name, value);
         return false;
     }
     if (action == kActKillBaseGround) {
@@ -268,12 +270,55 @@ bool CEventService::runAction(_OBJECT& object, int16_t action, uint16_t name, in
         do_tg_killBaseGround(&object);
         return false;
     }
-    // Effects and emitters are carried out by their own services; until those run, the
-    // line is logged (with the slot error of a column that is no emitter) and does nothing else.
     if (const char* text = namedActionText(action); text && log)
         dbgLog(text, columnText);
     logSlotError(action, name, log);
+    runEffectAction(object, action, name, value);
     return false;
+}
+
+void CEventService::runEffectAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value)
+{
+    // A run value of 0 in the line means endless.
+    const int32_t run = value != 0 ? value : -1;
+    const bool emitter = emitterSlotOf(name) >= 0;
+    const bool particle = particleEmitterSlotOf(name) >= 0;
+    switch (action) {
+    case kActFxStart:
+        if (!do_fx_isRunning(&object, name)) {
+            const int32_t objectClass = m_db.getLong(object.sGroup, kColClass, 0);
+            do_fx_start(&object, name, objectClass >= 1 && objectClass <= 5);
+        }
+        break;
+    case kActFxStop: do_fx_stop(&object, name); break;
+    case kActEmitStart:
+        if (emitter)
+            do_emitter_start(name, &object, run);
+        break;
+    case kActEmitStop:
+        if (emitter)
+            do_emitter_stop(name, &object);
+        break;
+    case kActEmitToggle:
+        if (emitter && object.lEmitterRun[emitterSlotOf(name)] != 0)
+            do_emitter_stop(name, &object);
+        else if (emitter)
+            do_emitter_start(name, &object, run);
+        break;
+    case kActPemStart:
+        if (particle)
+            do_pemitter_start(name, &object, run);
+        break;
+    case kActPemStop:
+        if (particle)
+            do_pemitter_stop(name, &object);
+        break;
+    case kActPemStrobe:
+        if (particle)
+            do_pemitter_start(name, &object, -2);
+        break;
+    default: break;
+    }
 }
 
 void CEventService::logSlotError(int16_t action, uint16_t name, bool log) const

@@ -66,6 +66,8 @@ private:
     void runQueuedLine(const _EVENTLINE& line);
     // With the log flag: the error text of an emitter action whose name is no emitter column.
     void logSlotError(int16_t action, uint16_t name, bool log) const;
+    // The effect and emitter actions (2, 3, 6, 7, 26 to 29); names of no slot do nothing.
+    void runEffectAction(_OBJECT& object, int16_t action, uint16_t name, int16_t value);
 
     const CItemDb& m_db;
     std::list<_EVENTLINE> m_pending;

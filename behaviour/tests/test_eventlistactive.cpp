@@ -53,7 +53,7 @@ TEST_F(EventListActiveTest, EmitterSlotsFollowTheirColumns)
 {
     const struct {
         int32_t column, emitter, particle;
-    } cases[] = {{283, 0, -1}, {291, 8, -1}, {282, 9, -1}, {462, 11, -1}, {292, -1, -1},
+    } cases[] = {{283, 0, -1}, {291, 1, -1}, {284, 8, -1}, {282, 9, -1}, {462, 11, -1}, {292, -1, -1},
                  {511, -1, 0}, {519, -1, 2}, {543, -1, 3}, {512, -1, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(emitterSlotOf(c.column), c.emitter) << c.column;

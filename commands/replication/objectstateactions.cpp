@@ -33,10 +33,6 @@ constexpr int32_t kTimers = 7;
 constexpr uint32_t kRefreshBuildList = 0x100;
 constexpr int16_t kStateDriveToDestination = 3;
 constexpr int16_t kStateDestroyedBuilding = 110;
-// Column bases of the effect and emitter messages: the byte names base + byte.
-constexpr int32_t kEffectColumns = 273;
-constexpr int32_t kEmitterColumns = 283;
-constexpr int32_t kParticleEmitterColumns = 511;
 
 void skip(NetMsgContext& ctx, const char* what, int32_t value)
 {
@@ -50,6 +46,20 @@ void objectAction(NetMsgContext& ctx)
     NetMsg<Op> msg;
     if (ctx.object && netmsgRead(ctx.msg, ctx.length, msg))
         Apply(ctx, *ctx.object, msg);
+}
+
+// An effect or emitter message of the current object: without one it is dropped with a log line.
+template <uint16_t Op, void (*Apply)(NetMsgContext&, _OBJECT&, const NetMsg<Op>&)>
+void effectAction(NetMsgContext& ctx)
+{
+    NetMsg<Op> msg;
+    if (!netmsgRead(ctx.msg, ctx.length, msg))
+        return;
+    if (!ctx.object) {
+        skip(ctx, "effect message of no object", int32_t(Op));
+        return;
+    }
+    Apply(ctx, *ctx.object, msg);
 }
 
 // A message that names its object: the client's copy of a host number, or null (logged).
@@ -257,37 +267,55 @@ void driveToDestination(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_DRIV
 
 void fxCast(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_FXE_CAST>& m)
 {
-    if (const int32_t column = columnOf(ctx, kEffectColumns, m.slot); column >= 0)
+    if (const int32_t column = columnOf(ctx, kFxColumnBase, m.slot); column >= 0)
         do_fx_start(&o, column, false);
 }
 
 void fxStop(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_FXE_STOP>& m)
 {
-    if (const int32_t column = columnOf(ctx, kEffectColumns, m.slot); column >= 0)
+    if (const int32_t column = columnOf(ctx, kFxColumnBase, m.slot); column >= 0)
         do_fx_stop(&o, column);
 }
 
+// The emitter column of a message byte; -1 (logged) when the byte names no slot.
+int32_t emitterColumn(NetMsgContext& ctx, uint8_t byte)
+{
+    const int32_t column = emitterColumnFromByte(byte);
+    if (column < 0)
+        skip(ctx, "emitter column", kEmitterColumnBase + byte);
+    return column;
+}
+
+int32_t particleColumn(NetMsgContext& ctx, uint8_t byte)
+{
+    const int32_t column = particleColumnFromByte(byte);
+    if (column < 0)
+        skip(ctx, "particle emitter column", kParticleColumnBase + byte);
+    return column;
+}
+
+// The run values travel as 16 bits with their sign (-1 endless, -2 a particle strobe).
 void emitterStart(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_EMITTER_START>& m)
 {
-    if (const int32_t column = columnOf(ctx, kEmitterColumns, m.emitter); column >= 0)
-        do_emitter_start(column, &o, m.value);
+    if (const int32_t column = emitterColumn(ctx, m.emitter); column >= 0)
+        do_emitter_start(column, &o, int16_t(m.value));
 }
 
 void emitterStop(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_EMITTER_STOP>& m)
 {
-    if (const int32_t column = columnOf(ctx, kEmitterColumns, m.emitter); column >= 0)
+    if (const int32_t column = emitterColumn(ctx, m.emitter); column >= 0)
         do_emitter_stop(column, &o);
 }
 
 void particleStart(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_PEMITTER_START>& m)
 {
-    if (const int32_t column = columnOf(ctx, kParticleEmitterColumns, m.emitter); column >= 0)
-        do_pemitter_start(column, &o, m.value);
+    if (const int32_t column = particleColumn(ctx, m.emitter); column >= 0)
+        do_pemitter_start(column, &o, int16_t(m.value));
 }
 
 void particleStop(NetMsgContext& ctx, _OBJECT& o, const NetMsg<NETMSG_PEMITTER_STOP>& m)
 {
-    if (const int32_t column = columnOf(ctx, kParticleEmitterColumns, m.emitter); column >= 0)
+    if (const int32_t column = particleColumn(ctx, m.emitter); column >= 0)
         do_pemitter_stop(column, &o);
 }
 
@@ -382,7 +410,7 @@ void onFxCastFree(NetMsgContext& ctx)
         skip(ctx, "effect row", m.row);
         return;
     }
-    if (const int32_t column = columnOf(ctx, kEffectColumns, m.slot); column >= 0)
+    if (const int32_t column = columnOf(ctx, kFxColumnBase, m.slot); column >= 0)
         do_fx_startAt(float(m.x), float(m.y), m.row, column);
 }
 
@@ -417,13 +445,13 @@ void RegisterObjectStateActions(CNetMsgDispatcher& d)
     client(NETMSG_SETGROUNDLINE, &onGroundPoint<NETMSG_SETGROUNDLINE>);
     client(NETMSG_SETDIRECTIONS, &objectAction<NETMSG_SETDIRECTIONS, setDirections>);
     client(NETMSG_DRIVETODESTINATION, &objectAction<NETMSG_DRIVETODESTINATION, driveToDestination>);
-    client(NETMSG_FXE_CAST, &objectAction<NETMSG_FXE_CAST, fxCast>);
-    client(NETMSG_FXE_STOP, &objectAction<NETMSG_FXE_STOP, fxStop>);
+    client(NETMSG_FXE_CAST, &effectAction<NETMSG_FXE_CAST, fxCast>);
+    client(NETMSG_FXE_STOP, &effectAction<NETMSG_FXE_STOP, fxStop>);
     client(NETMSG_FXE_CAST_FREE, &onFxCastFree);
-    client(NETMSG_EMITTER_START, &objectAction<NETMSG_EMITTER_START, emitterStart>);
-    client(NETMSG_EMITTER_STOP, &objectAction<NETMSG_EMITTER_STOP, emitterStop>);
-    client(NETMSG_PEMITTER_START, &objectAction<NETMSG_PEMITTER_START, particleStart>);
-    client(NETMSG_PEMITTER_STOP, &objectAction<NETMSG_PEMITTER_STOP, particleStop>);
+    client(NETMSG_EMITTER_START, &effectAction<NETMSG_EMITTER_START, emitterStart>);
+    client(NETMSG_EMITTER_STOP, &effectAction<NETMSG_EMITTER_STOP, emitterStop>);
+    client(NETMSG_PEMITTER_START, &effectAction<NETMSG_PEMITTER_START, particleStart>);
+    client(NETMSG_PEMITTER_STOP, &effectAction<NETMSG_PEMITTER_STOP, particleStop>);
 }
 
 }  // namespace zq

@@ -3,6 +3,8 @@
 #include "commands/replication/objectstateactions.h"
 
 #include "behaviour/combat/push.h"
+#include "behaviour/effects/emitters.h"
+#include "behaviour/effects/fxswitches.h"
 #include "behaviour/events/events.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objecttimers.h"
@@ -42,7 +44,18 @@ public:
     {
         HostClientWorlds::SetUp();
         // Columns up to 520 exist: effect, emitter and particle-emitter bytes beyond them do not.
-        TypeTable().set(kUnit, 91, {1, 2, 0}).set(kUnit, 98, {3}).set(kUnit, 520, {0}).load();
+        // Effects 273 and 278 hold one entry each (weight 1, codes 0x8002 and 0x8001).
+        std::vector<int32_t> at(18, 0), own(18, 0);
+        at[0] = own[0] = 1;
+        at[1] = 0x8002;
+        own[1] = 0x8001;
+        TypeTable()
+            .set(kUnit, 91, {1, 2, 0})
+            .set(kUnit, 98, {3})
+            .set(kUnit, 273, at)
+            .set(kUnit, 278, own)
+            .set(kUnit, 520, {0})
+            .load();
         RegisterObjectReplicationActions(p.client.dispatcher());
         RegisterObjectAttributeActions(p.client.dispatcher());
         RegisterObjectStateActions(p.client.dispatcher());
@@ -72,6 +85,13 @@ public:
     }
 };
 
+// The effect layer of these tests: each effect start is a log line.
+bool logSpawn(int16_t x, int16_t y, uint16_t code, int32_t)
+{
+    dbgLog("spawn 0x%04X %d %d\n", unsigned(code), int(x), int(y));
+    return true;
+}
+
 struct Case {
     const char* name;
     std::function<void(ObjectStateTest&, _OBJECT&)> prepare;  // on the client's copy
@@ -83,6 +103,8 @@ struct Case {
 TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
 {
     const auto nothing = [](ObjectStateTest&, _OBJECT&) {};
+    const auto logSpawns = [](ObjectStateTest&, _OBJECT&) { setFxSpawner(&logSpawn); };
+    const auto stopLogging = [](ObjectStateTest&, _OBJECT&) { setFxSpawner(nullptr); };
     const std::vector<Case> cases = {
         {"hit", [](ObjectStateTest& t, _OBJECT&) { t.p.clientShell.tick = 4321; },
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_OBJECTHIT>{}); },
@@ -176,16 +198,24 @@ TEST_F(ObjectStateTest, TheClientReplaysEachMessageAndSkipsBadOnes)
              EXPECT_FALSE(a.rallyTarget.isSet());
          },
          nullptr},
-        {"an effect", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_FXE_CAST>{5}); }, nothing,
-         "(call) do_fx_start %d 278 0\n"},
-        {"an emitter", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_EMITTER_START>{2, 9}); }, nothing,
-         "(call) do_emitter_start 285 %d 9\n"},
+        {"an effect", logSpawns, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_FXE_CAST>{5}); }, stopLogging,
+         "spawn 0x8001 100 200\n"},
+        {"an emitter", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_EMITTER_START>{2, 9}); },
+         [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.lEmitterRun[emitterSlotOf(285)], 9); }, nullptr},
+        {"emitter column 282 travels as byte 255", nothing,
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_EMITTER_START>{255, 0xFFFF}); },
+         [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.lEmitterRun[emitterSlotOf(282)], -1); }, nullptr},
+        {"an emitter byte of no slot", nothing, [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_EMITTER_STOP>{20}); },
+         nothing, "emitter column 303 invalid; message skipped\n"},
         {"a particle emitter column beyond the table", nothing,
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_PEMITTER_STOP>{40}); }, nothing,
-         "column 551 invalid; message skipped\n"},
-        {"an effect at a point", nothing,
-         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_FXE_CAST_FREE>{10, 20, 1, 0}); }, nothing,
-         "(call) do_fx_startAt 10 20 1 273\n"},
+         "particle emitter column 551 invalid; message skipped\n"},
+        {"an off-screen particle strobe", nothing,
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_PEMITTER_START>{4, 0xFFFE}); },
+         [](ObjectStateTest&, _OBJECT& a) { EXPECT_EQ(a.lParticleEmitterRun[1], 0); }, nullptr},
+        {"an effect at a point", logSpawns,
+         [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_FXE_CAST_FREE>{10, 20, 1, 0}); }, stopLogging,
+         "spawn 0x8002 10 20\n"},
         {"an effect row beyond the table", nothing,
          [](ObjectStateTest& t) { t.send(NetMsg<NETMSG_FXE_CAST_FREE>{10, 20, 600, 0}); }, nothing,
          "effect row 600 invalid; message skipped\n"},
