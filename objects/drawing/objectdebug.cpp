@@ -406,6 +406,7 @@ void objectDebugText(CGfxEngine& gfx)
     const Screen s{view.left, view.top};
     _OBJECT* picked = pickObjectAt(gameShell().mouseScreenX() + view.left, gameShell().mouseScreenY() + view.top,
                                    v.shapeTest != 0 ? kPickAll : kPickPlayer);
+    const CFont* previousFont = gfx.font();
     if (CFont* font = gameFont("fnt_system"))
         gfx.setFont(font);
     CObjectWorld& world = objectWorld();
@@ -442,6 +443,8 @@ void objectDebugText(CGfxEngine& gfx)
         return 0;
     });
     gfx.setBlendFx(kPlainBlend);
+    if (gfx.font() != previousFont)
+        gfx.setFont(previousFont);
 }
 
 void drawRouteRequests(CGfxEngine& gfx, const _OBJECT& object)
