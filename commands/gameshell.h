@@ -110,6 +110,12 @@ public:
     // The host setting [MultiPlayer] clientDebugRequests: clients may change the speed and send
     // developer requests.
     virtual bool clientDebugRequests() const = 0;
+    // The name of an object-command code ("CMD_..."), null for a code without one.
+    virtual const char* commandName(int32_t code) const
+    {
+        (void)code;
+        return nullptr;
+    }
     // The developer level the developer keys raised (0: none).
     virtual int32_t developerLevel() const { return 0; }
 

@@ -16,6 +16,7 @@
 #include "app/menu/levellist.h"
 #include "app/level/levelglobals.h"
 #include "app/level/levelstart.h"
+#include "app/typedata/idtables.h"
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
 #include "app/input/keysets.h"
@@ -288,6 +289,11 @@ void AppGameShell::setScrollPos(int32_t x, int32_t y)
 {
     scrollX = x;
     scrollY = y;
+}
+
+const char* AppGameShell::commandName(int32_t code) const
+{
+    return g_idsCmd.getName(code);
 }
 
 int32_t AppGameShell::developerLevel() const

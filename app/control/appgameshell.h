@@ -60,6 +60,7 @@ public:
     bool isMouseCommandForced() const override;
     bool clientDebugRequests() const override;
     int32_t developerLevel() const override;
+    const char* commandName(int32_t code) const override;
 
     // The flags the receivers set, until the frames that act on them read them from here.
     bool sessionKilled = false;

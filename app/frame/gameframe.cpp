@@ -8,6 +8,7 @@
 #include "app/startup/commandline.h"
 #include "app/console/consolelayout.h"
 #include "app/devtools/developermode.h"
+#include "app/devtools/debugoverlays.h"
 #include "app/devtools/devoverlays.h"
 #include "behaviour/developer/devvariables.h"
 #include "app/frame/framesteps.h"
@@ -40,6 +41,8 @@
 #include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
 #include "movement/routeserver.h"
+#include "objects/drawing/cmdqueuedebug.h"
+#include "objects/drawing/objectdebug.h"
 #include "objects/interface/gameevents.h"
 #include "objects/processing/objectprocessing.h"
 #include "objects/world/objectworld.h"
@@ -197,10 +200,26 @@ void updateSound()
     g_soundCalls.update(2 * g_realFrameMs, uint32_t(GetTimeMs()));
 }
 
+// The command queue of the first locked object, while its switch is on and Shift is held.
+void drawCommandQueueText(CGfxEngine& gfx)
+{
+    if (!g_devVars.commandQueueText || !(g_modifierKeys & kModifierShiftBinding))
+        return;
+    _OBJECT* first = nullptr;
+    forEachObjectPtr(&objectWorld().lockList, [&first](_OBJECT* object) {
+        if (!first)
+            first = object;
+        return 0;
+    });
+    if (first)
+        cmdQueueDebugText(gfx, first);
+}
+
 void drawWorld(CGfxEngineBrimel& gfx)
 {
     DrawMapGround(gfx);
     DrawMapObjects(gfx, objectWorld());
+    DrawObjectOverlays(gfx);
     DrawMapFog(gfx);
     DrawCameraHighlight();
     DrawCineScope();
@@ -235,6 +254,8 @@ void drawFrame()
         drawObjectList(world, &world.pool2Used, false);
         drawObjectList(world, &world.markerUsed, false);
     }
+    if (!g_levelInitPhase)
+        DrawDebugOverlays(gfx);
     g_timerWindow.draw();
     LayoutConsoleWindows();
     DrawConsoleWindow();
@@ -314,6 +335,12 @@ bool frameInput()
 }
 
 }  // namespace
+
+void DrawObjectOverlays(CGfxEngine& gfx)
+{
+    objectDebugText(gfx);
+    drawCommandQueueText(gfx);
+}
 
 void DrawGameFrame()
 {

@@ -8,6 +8,8 @@
 
 namespace zq {
 
+class CGfxEngine;
+
 // The frame's timers.
 inline constexpr int32_t kAnimationTickMs = 40;
 inline constexpr int32_t kViewReportMs = 500;
@@ -29,6 +31,9 @@ void GameFrame();
 // The drawing step of the frame alone: records, replays and leaves the picture unpresented in the
 // back buffer (a test reads it there).
 void DrawGameFrame();
+// The developer overlays the frame draws over the objects: the object debug overlay, and the
+// command queue of the first locked object while its switch is on and Shift is held.
+void DrawObjectOverlays(CGfxEngine& gfx);
 
 // What the frame sleeps (a test records the waits instead).
 using FrameSleep = void (*)(uint32_t milliseconds);

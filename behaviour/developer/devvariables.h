@@ -15,6 +15,12 @@ inline constexpr int32_t kDbgShotTargetMarker = 514;  // non-zero: a marker at e
 inline constexpr int32_t kDbgShapeTest = 515;    // 2: the map shape under the mouse shows its overlay
 inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is drawn
 inline constexpr int32_t kDbgParticleDensity = 542;  // the particle density in hundredths (100 at start)
+// The object debug overlay's switches (besides 515, 261 and 257).
+inline constexpr int32_t kDbgReferenceLines = 512;
+inline constexpr int32_t kDbgObjectText = 517;
+inline constexpr int32_t kDbgWeaponPoints = 518;
+inline constexpr int32_t kDbgThreadLocks = 532;
+inline constexpr int32_t kDbgGfxPoints = 535;
 
 // Bits of the developer draw-flag word.
 inline constexpr uint16_t kDrawFlagPipeTest = 0x40;     // the pipe test runs instead of the frame
@@ -28,16 +34,21 @@ struct DevVariables {
     int32_t panelFrameOverlay = 0;   // 0x100
     uint8_t pathOverlay = 0;         // 0x101 (257)
     uint8_t splitImagePreviews = 0;  // 0x102
-    uint8_t objectDumps = 0;         // 0x105
+    uint8_t objectDumps = 0;         // 0x105 (261): also the route requests of the object overlay
+    uint8_t referenceLines = 0;      // 0x200 (512): the object overlay's reference lines
     uint8_t lineOfFireOverlay = 0;   // 0x201
     uint8_t shotTargetMarker = 0;    // 0x202 (514), a flag: the effect marker at fired shots' target points
     int16_t shapeTest = 0;           // 0x203 (515): 2 shows the editing overlay of the shape under the mouse
     uint8_t commandQueueText = 0;    // 0x204
+    uint8_t objectText = 0;          // 0x205 (517): the object overlay's text blocks
+    uint8_t weaponPoints = 0;        // 0x206 (518): weapon points and direction lines
     uint8_t noDamage = 0;            // 0x207 (519), a flag: stored as 0 or 1
     uint8_t buildingGridOverlay = 0; // 0x208
     uint8_t minTileInfo = 0;         // 0x209
     uint8_t minTileOverdrawDebug = 0; // 0x211 (529): the overdraw queue drawn as a grey overlay
     uint8_t resourceNetOverlay = 0;  // 0x210
+    uint8_t threadLocks = 0;         // 0x214 (532): the script thread that holds each object
+    uint8_t gfxPoints = 0;           // 0x217 (535): the graphics points of the types
     int16_t textureStats = 0;        // 0x212
     uint8_t fogGridOverlay = 0;      // 0x213
     uint8_t firedEventWindow = 0;    // 0x215

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ public:
     bool debugRequests = false;
     bool dedicated = false;
     GameView gameView;
+    // Object-command names by code ("CMD_...").
+    std::map<int32_t, std::string> commandNames;
     std::vector<int32_t> pressedBindings;
     int32_t mouseX = 0, mouseY = 0;
     bool dragging = false;
@@ -76,6 +79,11 @@ public:
     void progressPrint(const char* text) override { printed.emplace_back(text); }
     bool isDedicatedServer() const override { return dedicated; }
     GameView view() const override { return gameView; }
+    const char* commandName(int32_t code) const override
+    {
+        const auto found = commandNames.find(code);
+        return found == commandNames.end() ? nullptr : found->second.c_str();
+    }
     bool isKeyBindingPressed(int32_t binding) const override
     {
         return std::find(pressedBindings.begin(), pressedBindings.end(), binding) != pressedBindings.end();

@@ -16,6 +16,14 @@ _OBJECT* COpsIds::find(int32_t opsId)
     return object;
 }
 
+_OBJECT* COpsIds::peek(int32_t opsId) const
+{
+    const auto found = m_map.find(opsId);
+    if (found == m_map.end() || found->second->sOpsId != opsId)
+        return nullptr;
+    return found->second;
+}
+
 void COpsIds::erase(int32_t opsId, const _OBJECT* object)
 {
     const auto found = m_map.find(opsId);

@@ -18,6 +18,8 @@ public:
     // The object that carries the opsid; an entry whose object no longer carries it (slot reused
     // or re-keyed) is erased and null answered. Deletion erases the entry of a freed record.
     _OBJECT* find(int32_t opsId);
+    // The same without erasing a stale entry (for readers that must leave the map as it is).
+    _OBJECT* peek(int32_t opsId) const;
     // Erases the entry when it names this object.
     void erase(int32_t opsId, const _OBJECT* object);
     void clear() { m_map.clear(); }
