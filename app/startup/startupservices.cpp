@@ -18,6 +18,7 @@
 #include "app/typedata/unitgfx.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "net/inet.h"
+#include "behaviour/drawing/parttable.h"
 #include "objects/drawing/objectgfx.h"
 #include "platform/files/ini.h"
 #include "platform/files/files.h"
@@ -69,6 +70,7 @@ void InstallSpriteCallbacks()
 {
     g_gfxEngine.setEffectCallback(&CGfxEngineBrimel::drawPureGfxEffect);
     setTypePointLookup(&TypeNamedPoints);
+    setTypeSpriteListLookup(&TypeSpriteList);
 }
 
 void LoadStandardGraphics()
