@@ -1,8 +1,10 @@
 #pragma once
 // A hash of an object record for repeatability tests: the record without its store handles (they
-// name slots of stores that outlive a run), and its path points. The state of a whole level is
+// name slots of stores that outlive a run) and without what the drawing writes (screen rectangle,
+// fade factor, ring height: a run with a window and one without differ there), and its path points. The state of a whole level is
 // sm_stateHash (map/savegame/savegame.h), the hash the level-run tool prints.
 
+#include "behaviour/drawing/statusring.h"
 #include "map/savegame/savegame.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/world/objectworld.h"
@@ -30,6 +32,10 @@ inline uint64_t recordHash(const _OBJECT& o)
                              &copy.hSquad, &copy.hCmdList, &copy.hCurrentCmd, &copy.hObjExt, &copy.hBuildList,
                              &copy.hPathPoints, &copy.hPathLengths})
         *handle = 0;
+    for (int32_t& coord : copy.lScreenRect)
+        coord = 0;
+    copy.fFade = 0.0f;
+    copy.sSpecialCounters[kRingHeightCounter] = 0;
     uint64_t h = mixHash(kStateHashSeed, &copy, sizeof(copy));
     for (const _vector2D& p : pathPointList(o))
         h = mixHash(h, &p, sizeof(p));

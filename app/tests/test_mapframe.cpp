@@ -1,7 +1,7 @@
 // The sample skirmish map on screen: started through game-control command 1, in-game frames at
 // 1024 x 768 on the OpenGL device under the software renderer draw its ground from the ground grid,
-// the tree line over a unit standing behind it (drawn as a marker: its type's first sprite at its
-// position and depth), the pond's water shape and the local party's fog; the capture equals its
+// the tree line over a unit standing behind it (drawn from its part table at its position and
+// depth: shadow, body and party colour), the other party's base with its status ring, the pond's water shape and the local party's fog; the capture equals its
 // golden, and scrolling by one cell composes one new column.
 
 #include "app/control/appgameshell.h"
@@ -30,6 +30,7 @@
 #include "app/tests/headlesswindow.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/drawing/objectdrawsteps.h"
+#include "behaviour/drawing/parttable.h"
 #include "behaviour/party/party.h"
 #include "commands/gameshell.h"
 #include "commands/session/sessioncontrol.h"
@@ -74,27 +75,6 @@ constexpr int32_t kViewY = 1024;
 constexpr int16_t kUnitX = 1300;
 constexpr int16_t kUnitY = 1212;
 
-// Units drawn as markers: the first sprite of the type's first sprite list centred on the unit,
-// at the unit's draw layer, recorded with its rectangle so that tiles in front are drawn over it.
-class MarkerDrawSteps : public IObjectDrawSteps {
-public:
-    void layer(_OBJECT* object) override { setObjectDrawLayer(*object, g_gfxEngine); }
-    void draw(_OBJECT* object) override
-    {
-        const auto type = size_t(object->sGroup);
-        if (type >= g_typeTables.spriteLists.size() || !g_typeTables.spriteLists[type])
-            return;
-        const std::vector<CPureGfxList*>& lists = *g_typeTables.spriteLists[type];
-        PUREGFX* sprite = lists.empty() || !lists[0] ? nullptr : lists[0]->getAt(0);
-        if (!sprite)
-            return;
-        ++drawn;
-        g_gfxEngine.drawPureGfx(sprite, objectMapX(*object) - float(g_viewX + sprite->sWidth / 2),
-                                objectMapY(*object) - float(g_viewY + sprite->sHeight / 2), 0);
-    }
-    int32_t drawn = 0;
-};
-
 int64_t g_fakeNs = 0;
 int64_t fakeCounter()
 {
@@ -133,11 +113,12 @@ protected:
         platform::setCounterSource(fakeCounter);
         ResetGameFrameState();
         ResetGameTicks(0);
-        setObjectDrawSteps(&m_markers);
+        setObjectDrawSteps(nullptr);
+        setTypeSpriteListLookup(&TypeSpriteList);
     }
     void TearDown() override
     {
-        setObjectDrawSteps(nullptr);
+        setTypeSpriteListLookup(nullptr);
         setLevelStartSteps(nullptr);
         setLevelRestartSteps(nullptr);
         platform::setCounterSource(nullptr);
@@ -208,7 +189,6 @@ protected:
     int32_t m_appActive = 0;
     int16_t m_gameState = 0;
     IGameShell* m_shell = nullptr;
-    MarkerDrawSteps m_markers;
 };
 
 }  // namespace
@@ -227,15 +207,16 @@ TEST_F(MapFrameTest, TheSampleMapShowsGroundTreesWaterAndFogAndScrollsByOneColum
     // The level script fades the screen in from black over 2,000 ms of real time.
     frames(130);
     ASSERT_EQ(g_screenFader.getColor(), 0u);
-    EXPECT_GT(m_markers.drawn, 0) << "the unit behind the tree line is drawn";
+    EXPECT_NE(unit->lScreenRect[0], kUnsetScreenCoord) << "the unit behind the tree line is drawn";
 
     DrawGameFrame();
     const std::vector<uint8_t> rgb = capture();
     test::expectGolden("map_skirmish1", rgb, kWidth, kHeight, "app/tests/golden");
-    // The marker's upper half shows above the tree line; its lower half lies under the trees.
-    const int32_t unitX = kUnitX - kViewX, unitY = kUnitY - kViewY;
-    EXPECT_NE(pixel(rgb, unitX, unitY - 6), pixel(rgb, unitX - 100, unitY - 6));
-    EXPECT_EQ(pixel(rgb, unitX, unitY + 6), pixel(rgb, unitX - 100, unitY + 6));
+    // The unit's body (its sprite's corner at the unit's point) shows its top rows above the tree
+    // line; the rest lies under the trees.
+    const int32_t unitX = kUnitX - kViewX + 16, unitY = kUnitY - kViewY;
+    EXPECT_NE(pixel(rgb, unitX, unitY + 2), pixel(rgb, unitX - 100, unitY + 2));
+    EXPECT_EQ(pixel(rgb, unitX, unitY + 10), pixel(rgb, unitX - 100, unitY + 10));
     // The pond's water shape (its texture's fill) over the pond's ground.
     EXPECT_EQ(pixel(rgb, 288, 336), 0x316BBDu);
 

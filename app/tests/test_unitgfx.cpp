@@ -84,10 +84,13 @@ TEST_F(SampleUnitGfx, SpriteListsAndPointSetsAreRegisteredByGroupNameOrNumber)
         EXPECT_NE(registeredList(name), nullptr) << name;
     ASSERT_NE(g_typeTables.spriteLists[kBuildbot], nullptr);
     const auto& buildbot = *g_typeTables.spriteLists[kBuildbot];
-    ASSERT_EQ(buildbot.size(), 2u);
+    // Body, work frames, shadow and party-coloured top.
+    ASSERT_EQ(buildbot.size(), 4u);
     EXPECT_EQ(buildbot[0], registeredList("GROUP_HU_BUILDBOT_BOT_MOVE"));
+    EXPECT_EQ(buildbot[3], registeredList("GROUP_HU_BUILDBOT_BOT_COLOR"));
     EXPECT_EQ(buildbot[0]->size(), 8u);
     EXPECT_EQ(buildbot[1]->size(), 4u);
+    EXPECT_EQ(buildbot[2]->size(), 8u);
     EXPECT_NE(buildbot[0]->getAt(7), nullptr);
     EXPECT_EQ(g_typeTables.spriteLists[kDrone]->at(0), registeredList("1000_BOT_MOVE"));
 
@@ -166,7 +169,7 @@ TEST_F(SampleUnitGfx, TypesWithoutGraphicsColumnsOrMarkedForNoneLoadNothing)
     EXPECT_FALSE(LoadTypeGfx(-1));
     EXPECT_FALSE(LoadTypeGfx(30000));
     EXPECT_TRUE(LoadTypeGfx(kBuildbot));
-    EXPECT_EQ(g_resGfx.size(), 2u);
+    EXPECT_EQ(g_resGfx.size(), 4u);
 
     // A type the type-used table marks is skipped by the level loading.
     ForgetUnitGfxTables();

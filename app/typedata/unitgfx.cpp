@@ -186,6 +186,14 @@ bool LoadTypeGfx(int16_t type)
     return true;
 }
 
+CPureGfxList* TypeSpriteList(int16_t type, int32_t index)
+{
+    if (type < 0 || size_t(type) >= g_typeTables.spriteLists.size() || index < 0)
+        return nullptr;
+    const auto& lists = g_typeTables.spriteLists[size_t(type)];
+    return lists && size_t(index) < lists->size() ? (*lists)[size_t(index)] : nullptr;
+}
+
 void ForgetUnitGfxTables()
 {
     for (auto& table : g_typeTables.namedPoints)

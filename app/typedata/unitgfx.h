@@ -18,6 +18,7 @@ namespace zq {
 
 class CG3DFile;
 class CMeshes;
+class CPureGfxList;
 struct TypePoints;
 enum class TypePointSet : int32_t;
 
@@ -40,6 +41,9 @@ bool LoadTypeGfx(int16_t type);
 // The six named-point sets of the type. With replace a registered set is forgotten by every table
 // entry and reference, deleted and loaded anew; without, a registered set stays as it is.
 void LoadUnitG3D(int16_t type, bool replace);
+// Sprite list `index` of the type's loaded lists (the lookup the object drawing installs); null
+// when the type has none of that index.
+CPureGfxList* TypeSpriteList(int16_t type, int32_t index);
 // Empties every type's sprite-list array and point-set entries; the lists and sets stay in the
 // resource lists (called before those are freed or purged).
 void ForgetUnitGfxTables();

@@ -1,18 +1,49 @@
 // The installable drawing steps of the object drawing handlers.
 #include "behaviour/drawing/objectdrawsteps.h"
 
+#include "behaviour/drawing/objectdraw.h"
+#include "behaviour/drawing/statusring.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "objects/drawing/objectanimation.h"
+#include "objects/records/typeprops.h"
+
 namespace zq {
 
 namespace {
 
-IObjectDrawSteps g_noSteps;
+constexpr int32_t kClassUnit = 3;
+
+IObjectDrawSteps g_defaultSteps;
 IObjectDrawSteps* g_installed = nullptr;
 
 }  // namespace
 
 IObjectDrawSteps& objectDrawSteps()
 {
-    return g_installed ? *g_installed : g_noSteps;
+    return g_installed ? *g_installed : g_defaultSteps;
+}
+
+void IObjectDrawSteps::layer(_OBJECT* object)
+{
+    CGfxEngineBrimel& gfx = objectDrawEngine();
+    if (object && gfx.isRecording())
+        setObjectDrawLayer(*object, gfx);
+}
+
+void IObjectDrawSteps::draw(_OBJECT* object)
+{
+    drawObjectParts(object);
+}
+
+void IObjectDrawSteps::drawLarge(_OBJECT* object)
+{
+    if (object && getTypeClass(object->sGroup) != kClassUnit)
+        drawObjectParts(object);
+}
+
+void IObjectDrawSteps::drawExtra(_OBJECT* object)
+{
+    do_obj_drawStatusRing(object);
 }
 
 void setObjectDrawSteps(IObjectDrawSteps* steps)

@@ -1,6 +1,7 @@
 // An object's dme entry: setting, resetting, reading and stepping it.
 #include "behaviour/state/dme.h"
 
+#include "behaviour/combat/regeneration.h"
 #include "behaviour/events/events.h"
 #include "objects/messages/groupmessages.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t kKindFadeOut = 3;
 constexpr int32_t kKindFadeIn = 4;
+constexpr int32_t kKindConstruction = 9;
 
 const CIDbCell* dmeCell(const _OBJECT& object, int16_t column, int16_t row)
 {
@@ -108,17 +110,44 @@ bool do_dme_getFlag(const _OBJECT* object)
     return dmeValue(object, 3) != 0;
 }
 
+float do_dme_getProgress(const _OBJECT* object)
+{
+    if (!object || object->sDme == 0)
+        return 0.0f;
+    if (do_dme_getKind(object) == kKindConstruction)
+        return do_obj_getBuildRatio(object);
+    const _ticker& ticker = object->dmeTicker;
+    if (ticker.elapsed == -1 || ticker.period < 1 || (!ticker.repeat && ticker.elapsed >= ticker.period))
+        return 1.0f;
+    return float(ticker.elapsed) / float(ticker.period);
+}
+
+bool do_dme_hasEnded(const _OBJECT* object)
+{
+    if (!object || object->sDme == 0)
+        return false;
+    if (do_dme_getKind(object) == kKindConstruction)
+        return do_obj_getBuildRatio(object) >= 1.0f;
+    return do_dme_getFlag(object) && do_dme_getProgress(object) >= 1.0f;
+}
+
 bool do_dme_step(_OBJECT* object, int32_t elapsedMs)
 {
-    if (!object || object->sDme == 0 || !object->dmeTicker.isRunning())
+    if (!object || object->sDme == 0)
         return false;
-    if (object->dmeTicker.advance(elapsedMs) == 0 || !objectsOnHostPath())
-        return false;
-    const int32_t event = do_dme_getEvent(object);
-    if (event == 0)
-        return false;
-    do_event_fire(object, event, false);
-    return true;
+    bool fired = false;
+    if (object->dmeTicker.isRunning() && object->dmeTicker.advance(elapsedMs) != 0 && objectsOnHostPath()) {
+        const int32_t event = do_dme_getEvent(object);
+        if (event != 0) {
+            do_event_fire(object, event, false);
+            fired = true;
+        }
+    }
+    // The end the drawing meets (a finished building, a flagged entry whose time is up) is made
+    // here, on the host, and told to the clients; drawing only reads the entry.
+    if (objectsOnHostPath() && do_dme_hasEnded(object))
+        do_dme_reset(object, true);
+    return fired;
 }
 
 void applyDmeSet(_OBJECT* object, uint8_t columnByte, int16_t row)

@@ -23,7 +23,14 @@ int32_t do_dme_getKind(const _OBJECT* object);
 int32_t do_dme_getDuration(const _OBJECT* object);
 int32_t do_dme_getEvent(const _OBJECT* object);
 bool do_dme_getFlag(const _OBJECT* object);
-// Advances the entry's ticker; true when its event fired (never on a client).
+// How far the entry has come, 0..1: for kind 9 the object's build ratio; else elapsed / period
+// while the ticker runs, 1 when it is stopped, has no period or, not repeating, has run out.
+float do_dme_getProgress(const _OBJECT* object);
+// Whether the entry has ended: kind 9 once the building is complete, any other kind once its time
+// is up when value 3 of its cell is set.
+bool do_dme_hasEnded(const _OBJECT* object);
+// Advances the entry's ticker; true when its event fired (never on a client). On the host an
+// entry that has ended (do_dme_hasEnded) is then reset and the reset told to the clients.
 bool do_dme_step(_OBJECT* object, int32_t elapsedMs);
 
 // The column byte of NETMSG_DME_SET, and back.

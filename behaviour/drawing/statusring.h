@@ -1,0 +1,25 @@
+#pragma once
+// The status ring of objects whose type has column 107: rings of the "tmline" sprites above the
+// object in its party's colour, pulsing, turning and, by the type's style (column 355), with
+// further rings. Drawing writes the ring height (special counter kind 8) for the info overlays.
+
+#include "objects/records/object.h"
+
+#include <cstdint>
+
+namespace zq {
+
+inline constexpr int32_t kRingRadius = 125;
+inline constexpr int16_t kRingHeightCounter = 7;  // sSpecialCounters index of kind 8
+inline constexpr int16_t kRingStyleHidden = 3;
+
+// The system clock of the style-2 rings (ms); tests install a fixed one (null: the monotonic clock).
+using RingClock = uint32_t (*)();
+void setStatusRingClock(RingClock clock);
+
+// Forgets the resolution of the "tmline" sprites, a failed one too (tests).
+void forgetStatusRingSprites();
+
+void do_obj_drawStatusRing(_OBJECT* object);
+
+}  // namespace zq
