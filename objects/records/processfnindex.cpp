@@ -41,7 +41,7 @@ const std::array<GenericHandler, kProcessFnCount>& processFnTable()
         generic(&drawTextEffect),         // 13
         generic(&drawFrameEffect),        // 14
         generic(&complexObjectPlaceholder), // 15
-        nullptr,                          // 16 the tile-group growth
+        generic(&ProcessTileGroupGrowth), // 16
         nullptr,                          // 17 drawObjectCommandMenu
         nullptr,                          // 18 onMenuItemEnter
         nullptr,                          // 19 onMenuItemLeave
