@@ -171,9 +171,21 @@ void resolveEffectGfx(_OBJECT& e)
     (void)kLittleExplosion;
 }
 
+namespace {
+
+CGfxEngineBrimel* g_effectEngine = nullptr;
+
+}  // namespace
+
+void setEffectEngine(CGfxEngineBrimel* engine)
+{
+    g_effectEngine = engine;
+}
+
 EffectFrame currentEffectFrame()
 {
-    return EffectFrame{g_gfxEngine, gameShell().view(), getGameTimeElapsed(), gameShell().isDedicatedServer()};
+    return EffectFrame{g_effectEngine ? *g_effectEngine : g_gfxEngine, gameShell().view(), getGameTimeElapsed(),
+                       gameShell().isDedicatedServer()};
 }
 
 void runTimedRectEffect(_OBJECT& e, const EffectFrame& frame, bool filled)

@@ -21,8 +21,11 @@ struct EffectFrame {
     int32_t ms = 0;
     bool dedicated = false;
 };
-// The program's engine, the shell's view, the game clock's elapsed time and the shell's role.
+// The program's engine (or the one installed), the shell's view, the game clock's elapsed time and
+// the shell's role.
 EffectFrame currentEffectFrame();
+// Draws the effects on another engine (null: the program's); tests use a null device.
+void setEffectEngine(CGfxEngineBrimel* engine);
 
 // The routines by effect kind, on a given frame.
 void runTimedRectEffect(_OBJECT& e, const EffectFrame& frame, bool filled);
