@@ -1,6 +1,9 @@
 // Tests of tile objects on a stand-in map: the first frame is placed at the object's cell, a
 // kind-2 object opens only at a 2000 ms check that finds its area occupied, stays open while it is
-// occupied and closes at the first check that finds it free; loops start at once.
+// occupied and closes at the first check that finds it free; loops start at once. Growing tile
+// groups take their 32 steps over their duration.
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
 #include "map/tilegroups/tilegroup.h"
 #include "map/tiles/tile.h"
 #include "objects/placed/tileobjects.h"
@@ -136,6 +139,52 @@ TEST_F(TileObjectTest, ALoopingTileObjectAnimatesWithoutChecks)
     EXPECT_EQ(map.checks, 0);
     // The map takes the frame the channel reached by the turn before.
     EXPECT_EQ(seen, (std::vector<int16_t>{0, 0, 1, 2, 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+class TileGroupGrowthTest : public test::ObjectWorldTest {
+protected:
+    void TearDown() override
+    {
+        world().deleteAllObjects();
+        ObjectWorldTest::TearDown();
+    }
+};
+
+TEST_F(TileGroupGrowthTest, AGroupGrowsInThirtyTwoStepsOverItsDurationAndTheObjectGoes)
+{
+    CLevelMap map;
+    CLevelData level{map};
+    level.create(256, 256, 1);
+    CTileGroup group("growing");
+    struct Case {
+        int32_t duration;
+        int32_t frames;   // 100 ms frames run
+        int16_t steps;    // steps taken
+        bool gone;
+    };
+    const Case cases[] = {
+        {3200, 10, 10, false},  // a step every 100 ms
+        {3200, 32, 32, true},
+        {6400, 32, 16, false},  // a step every 200 ms
+        {31, 100, 0, false},    // a period below 1 ms: nothing happens
+    };
+    for (const Case& c : cases) {
+        _OBJECT* o = createTileGroupGrowth(world(), group, 64, 96, c.duration, 0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->sGroup, 0);
+        for (int32_t i = 0; i < c.frames && !o->bDeleted; ++i)
+            runTileGroupGrowth(*o, &group, level, 100);
+        EXPECT_EQ(readRecordView<int16_t>(*o, kGrowthStep), c.steps) << c.duration;
+        EXPECT_EQ(o->bDeleted != 0, c.gone) << c.duration;
+    }
+    // Without its group the object goes at once.
+    _OBJECT* lost = createTileGroupGrowth(world(), group, 64, 96, 3200, 0);
+    runTileGroupGrowth(*lost, nullptr, level, 100);
+    EXPECT_TRUE(lost->bDeleted);
 }
 
 }  // namespace
