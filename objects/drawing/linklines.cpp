@@ -29,6 +29,7 @@ constexpr uint32_t kGlowWhite = 0xC8C8C8C8;
 constexpr int16_t kTiledRepeat = 10;
 constexpr int16_t kTiledKind = 1;
 constexpr float kTiledMeshScale = 0.75f;
+constexpr uint32_t kPlainGrey = 160;
 
 LinkLineRecorder& recorder()
 {
@@ -56,6 +57,23 @@ uint32_t ringColour(const LinkLine& line)
 float strengthOf(const LinkLine& line)
 {
     return line.strength > 0.0f ? line.strength : 1.0f;
+}
+
+// Without the texture: the party's hue at full brightness (black gives grey), at half brightness
+// while not active; full alpha.
+uint32_t plainColour(const LinkLine& line)
+{
+    const uint32_t base = g_partyColors[partyOf(line)] & 0xFFFFFFu;
+    uint32_t brightest = 0;
+    for (int32_t shift = 0; shift <= 16; shift += 8)
+        brightest = std::max(brightest, (base >> shift) & 0xFFu);
+    const uint32_t top = line.active ? 255u : 127u;
+    uint32_t out = 0xFF000000u;
+    for (int32_t shift = 0; shift <= 16; shift += 8) {
+        const uint32_t channel = brightest ? ((base >> shift) & 0xFFu) * top / brightest : kPlainGrey * top / 255u;
+        out |= channel << shift;
+    }
+    return out;
 }
 
 float randomOffset()
@@ -126,7 +144,11 @@ void drawLinkLine(int32_t colour, int32_t style, int32_t x1, int32_t y1, int32_t
     const uint32_t before = gfx.color(0);
     auto* sprites = dynamic_cast<CPureGfxList*>(lineSprites.getGfx(true));
     PUREGFX* sprite = sprites ? sprites->getAt(0) : nullptr;
-    if (sprite) {
+    if (!sprite) {
+        // A game folder without the texture keeps its links visible as plain lines.
+        gfx.setColor(plainColour(line));
+        gfx.drawLine(sx1, sy1, sx2, sy2, 0);
+    } else {
         for (const LinkLineLayer& layer : linkLineLayers(line, getGameTime(), platform::monotonicMs())) {
             gfx.setBlendFx(layer.blend);
             gfx.setColor(layer.colour);
@@ -140,6 +162,7 @@ void drawLinkLine(int32_t colour, int32_t style, int32_t x1, int32_t y1, int32_t
                 gfx.drawPureGfxAlongLine(sprite, sx1, sy1, sx2, sy2, uv);
             }
         }
+        gfx.setLineWidth(1);
     }
     auto* glow = dynamic_cast<CMeshes*>(glowMeshes.getMesh(true));
     if (glow && style != 3 && active) {
@@ -153,7 +176,6 @@ void drawLinkLine(int32_t colour, int32_t style, int32_t x1, int32_t y1, int32_t
         }
         gfx.setMeshScale(1.0f);
     }
-    gfx.setLineWidth(1);
     gfx.setColor(before);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The link line drawn between two connected objects: the sprite "tmline" stretched (or, style 3,
 // tiled) along the line in the party's colour, with scrolling overlays by style and, while active
-// (styles other than 3), glows ("Gen_WhiteCircle_Smooth") at both ends. A missing sprite or mesh
-// draws nothing. Tests install a recorder in place of the graphics engine, or read the layers.
+// (styles other than 3), glows ("Gen_WhiteCircle_Smooth") at both ends. Without the sprite the line
+// is a plain line in the party's hue (brighter while active); a missing glow mesh draws nothing. Tests install a recorder in place of the graphics engine, or read the layers.
 
 #include <cstdint>
 #include <functional>
