@@ -1,11 +1,15 @@
 #pragma once
 // A hash of an object record for repeatability tests: the record without its store handles (they
 // name slots of stores that outlive a run) and without what the drawing writes (screen rectangle,
-// fade factor, ring height: a run with a window and one without differ there), and its path points. The state of a whole level is
+// fade factor, ring height: a run with a window and one without differ there), and its path
+// points. Effect objects are left out of world hashes (hashedRecord): they exist only where
+// something is drawn, so a headless run and a dedicated server's each repeat their own hashes.
+// The state of a whole level is
 // sm_stateHash (map/savegame/savegame.h), the hash the level-run tool prints.
 
 #include "behaviour/drawing/statusring.h"
 #include "map/savegame/savegame.h"
+#include "objects/effects/effectfields.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/world/objectworld.h"
 
@@ -20,6 +24,12 @@ namespace zq::test {
 inline uint64_t mixHash(uint64_t h, const void* data, size_t n)
 {
     return sm_hashBytes(h, data, n);
+}
+
+// Whether a world hash takes the record in: every object but effects.
+inline bool hashedRecord(const _OBJECT& o)
+{
+    return !isEffectObject(o);
 }
 
 inline uint64_t recordHash(const _OBJECT& o)

@@ -56,7 +56,7 @@ protected:
     {
         uint64_t h = 0;
         forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
-            if (!o->bDeleted)
+            if (!o->bDeleted && hashedRecord(*o))
                 h = h * 31 + recordHash(*o);
             return 0;
         });

@@ -89,7 +89,8 @@ protected:
         if (++m_frames % kHashEvery == 0) {
             uint64_t h = 0;
             forEachObjectPtr(&world.mainUsed, [&h](_OBJECT* o) {
-                h = h * 31 + test::recordHash(*o);
+                if (test::hashedRecord(*o))
+                    h = h * 31 + test::recordHash(*o);
                 return 0;
             });
             r.hashes.push_back(h);

@@ -58,7 +58,8 @@ uint64_t worldHash(CObjectWorld& world)
 {
     uint64_t h = 0;
     forEachObjectPtr(&world.mainUsed, [&h](_OBJECT* object) {
-        h = h * 31 + test::recordHash(*object);
+        if (test::hashedRecord(*object))
+            h = h * 31 + test::recordHash(*object);
         return 0;
     });
     return h;

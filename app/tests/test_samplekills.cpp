@@ -68,7 +68,8 @@ protected:
         }
         uint64_t h = 0;
         forEachObjectPtr(&world.mainUsed, [&h](_OBJECT* o) {
-            h = h * 31 + test::recordHash(*o);
+            if (test::hashedRecord(*o))
+                h = h * 31 + test::recordHash(*o);
             return 0;
         });
         hashes.push_back(h);

@@ -2,6 +2,7 @@
 // run), snapped and display positions, the placement probes, variants, control points, the
 // objects of "ADDOBJECTS" and the build effect.
 #include "behaviour/buildings/complexes.h"
+#include "objects/placed/tileobjects.h"
 
 #include "behaviour/state/objectpredicates.h"
 #include "map/buildgrid/buildinggrid.h"
@@ -180,6 +181,10 @@ public:
         _OBJECT* object = owner >= 0 ? world.mainObject(owner) : nullptr;
         if (object && !object->bDeleted)
             runObjectProcessOnce(object);
+    }
+    void fadeOutGroup(const TileCommandCall& call, int32_t x, int32_t y) override
+    {
+        createTileGroupGrowth(objectWorld(), *call.group, x, y, call.duration, call.value);
     }
 };
 

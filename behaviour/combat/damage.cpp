@@ -2,6 +2,7 @@
 #include "behaviour/combat/damage.h"
 
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/effects/effectspawner.h"
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/combat/energy.h"
 #include "behaviour/events/events.h"
@@ -25,7 +26,6 @@ namespace zq {
 namespace {
 
 constexpr int32_t kColWeaponFigures = 128;
-constexpr int32_t kEffectFloatingText = 0x8005;
 
 bool g_damageNotify = true;
 
@@ -69,9 +69,7 @@ void showDamageText(const _OBJECT& target, int32_t damage, float rate)
     const std::string longText = damageText(0, damage, rate, maxEnergy);
     dbgLog("[dmg] %40s(%5d) %s\n", typeName(target.sGroup), int(target.sObjNr), longText.c_str());
     const std::string shown = damageText(setting, damage, rate, maxEnergy);
-    // The floating-text effect is not part of the effect layer yet: its call is logged.
-    dbgLog("(call) addOtao 0x%04X %d %d %s\n", kEffectFloatingText, int(objectMapX(target)),
-           int(objectMapY(target)), shown.c_str());
+    addOtaoText(int16_t(objectMapX(target)), int16_t(objectMapY(target)), shown.c_str());
 }
 
 void destroyAndKill(_OBJECT* object)

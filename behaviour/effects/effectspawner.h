@@ -1,8 +1,10 @@
 #pragma once
 // The effect layer's entry point: a short-lived effect object for an effect code at a map point.
-// Until the effect objects are built, a call is written to the debug log as
-// "(call) addOtao 0x%04X %d %d %d\n" (code, x, y, parameter) and creates nothing; the parent of
-// the next effects is kept.
+// Each call is written to the debug log as "(call) addOtao 0x%04X %d %d %d\n" (code, x, y,
+// parameter). The built-in codes 0x8001-0x800D and 0x810F make effect objects with plain defaults
+// (half a second, white fading to clear; floating texts two seconds, climbing) bound to the effect
+// handlers (objects/effects/effecthandlers.h); other codes make nothing yet. A dedicated server
+// makes none. Effects draw from the presentation generator, never the game's.
 
 #include "objects/records/object.h"
 
@@ -18,6 +20,10 @@ inline constexpr uint16_t kOtaoDebugMark = 0x8004;
 
 // True when the effect was made (or no record was free); false when it was suppressed.
 bool addOtao(int16_t x, int16_t y, uint16_t code, int32_t param = kOtaoNoParam);
+// A floating text (code 0x8005) at the map point, logged as "(call) addOtao 0x8005 x y text".
+bool addOtaoText(int16_t x, int16_t y, const char* text);
+// The owner's live effects of the tag (0: of every tag): its effect list.
+int32_t countOwnedEffects(const _OBJECT& owner, uint32_t tag);
 // The object the next effects belong to (null: none).
 void setOtaoParent(_OBJECT* parent);
 _OBJECT* otaoParent();
@@ -29,8 +35,7 @@ uint32_t otaoTag();
 // effect clear it first and set it again afterwards).
 void setOtaoBroadcast(bool on);
 bool otaoBroadcast();
-// The laser-impact visual on the object at its map point, lifted by the jitter (logged until the
-// effect objects exist).
+// The laser-impact visual: a spark on the object at its map point, lifted by the jitter.
 void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter);
 
 }  // namespace zq

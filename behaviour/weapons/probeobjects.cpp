@@ -3,6 +3,7 @@
 
 #include "behaviour/combat/damage.h"
 #include "behaviour/combat/energy.h"
+#include "behaviour/effects/effectspawner.h"
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/squads/squads.h"
@@ -48,7 +49,6 @@ constexpr int32_t kSettleMs = 12000;
 constexpr float kFixedTravelTime = 20000.0f;
 constexpr uint32_t kLineBlockMask = 0x80000000u;
 constexpr uint32_t kAttr2Listed = 1u << 31;
-constexpr uint16_t kEffectFloatingText = 0x8005;
 constexpr float kHeightToScreen = 1.176f;
 constexpr int32_t kProbeVector = 0;
 
@@ -275,9 +275,8 @@ ProbeValue do_probe_calcValue(_OBJECT* object, const _OBJECT* probe, int32_t mod
         char text[128];
         std::snprintf(text, sizeof text, "\\r%.2f;\\g%.2f;secs:%.2f;\\b=%.2f", double(loss), double(dealt),
                       double(seconds), double(e));
-        // Floating text is not part of the effect layer yet: its call is logged.
-        dbgLog("(call) addOtao 0x%04X %d %d %s\n", kEffectFloatingText, px,
-               truncateToLong(double(objectMapY(*probe)) - double(probe->fHeight) / kHeightToScreen), text);
+        addOtaoText(int16_t(px),
+                    int16_t(truncateToLong(double(objectMapY(*probe)) - double(probe->fHeight) / kHeightToScreen)), text);
     }
     return {truncateToLong(double(e)), bestType, bestKey};
 }

@@ -27,6 +27,11 @@ void setTileCommandMinimapRefresh(TileCommandMinimapRefresh refresh)
     g_minimapRefresh = refresh;
 }
 
+TileCommandMinimapRefresh tileCommandMinimapRefresh()
+{
+    return g_minimapRefresh;
+}
+
 const TileCommandRequest& tileCommandRequest()
 {
     return g_request;
@@ -97,6 +102,13 @@ void CLevelTileCommands::runTileCommand(const TileCommandCall& call)
             _rect bounds;
             call.group->getBounds(bounds, true, true);
             g_objectCommands->addObjects(call, bounds.x0 + context.offsetX, bounds.y0 + context.offsetY);
+        }
+        break;
+    case TILECMD_FADEOUTGROUP:
+        if (g_objectCommands && call.group) {
+            _rect bounds;
+            call.group->getBounds(bounds, true, true);
+            g_objectCommands->fadeOutGroup(call, bounds.x0 + context.offsetX, bounds.y0 + context.offsetY);
         }
         break;
     case TILECMD_REMOVEGROUP:

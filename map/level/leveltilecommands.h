@@ -3,7 +3,7 @@
 // and toggled on the level data, building-grid cells marked for the owning building, the minimap
 // refreshed over what changed. The objects of a complex ("ADDOBJECTS") and the removal requests
 // handed to the owning building ("REMOVEGROUP") go through the object commands the buildings
-// install; fade-outs belong to the effects. The running level installs one of these.
+// install, and so do the fade-outs ("FADEOUTGROUP"). The running level installs one of these.
 
 #include "map/tilegroups/tilecommands.h"
 
@@ -22,6 +22,14 @@ public:
     virtual void addObjects(const TileCommandCall& call, int32_t x, int32_t y) = 0;
     // "REMOVEGROUP": runs the owning object's process handler once (the request is installed).
     virtual void runOwner(int16_t owner) = 0;
+    // "FADEOUTGROUP": the group, whose top-left stands at map point (x, y), grows onto the map over
+    // the call's duration (an object that raises its cells' effect level step by step).
+    virtual void fadeOutGroup(const TileCommandCall& call, int32_t x, int32_t y)
+    {
+        (void)call;
+        (void)x;
+        (void)y;
+    }
 };
 void setTileObjectCommands(ITileObjectCommands* commands);
 
@@ -29,6 +37,7 @@ void setTileObjectCommands(ITileObjectCommands* commands);
 // installs it when it draws a minimap (not on a dedicated server).
 using TileCommandMinimapRefresh = void (*)(int32_t column, int32_t row, int32_t columns, int32_t rows);
 void setTileCommandMinimapRefresh(TileCommandMinimapRefresh refresh);
+TileCommandMinimapRefresh tileCommandMinimapRefresh();
 
 // The removal request of a running "REMOVEGROUP": mode 2 while the owner's handler runs, else 0
 // (the building update stops while it is not 0); the group, its map point and the command value.

@@ -1,5 +1,8 @@
 // The objects of a save game: reading `[chunks]` in two passes, parsing and checking every record
 // into staging, then recreating the objects and their blocks in the object world.
+#include "objects/effects/effectfields.h"
+#include "objects/effects/effecthandlers.h"
+#include "objects/placed/tileobjects.h"
 #include "map/savegame/objectchunks.h"
 
 #include "map/savegame/objectchunklayout.h"
@@ -685,6 +688,12 @@ private:
             _OBJECT* object = m_world.mainObject(savedObject(record.block)->sObjNr);
             for (const KeySlot& slot : kKeySlots)
                 setWordAt(*object, slot.offset, resolve(wordAt(*object, slot.offset)));
+            // Graphics handles are not saved: an effect's come from its code (or its row), a tile
+            // object's group from its type.
+            if (isEffectObject(*object))
+                resolveEffectGfx(*object);
+            else
+                resolveTileObjectGroup(*object);
             break;
         }
         case kChunkCmdList: {

@@ -3,6 +3,8 @@
 #include "behaviour/handlers/defaulthandlers.h"
 #include "map/savegame/memchunks.h"
 #include "map/savegame/objectchunks.h"
+#include "objects/effects/effectfields.h"
+#include "objects/effects/effecthandlers.h"
 #include "objects/orders/commandlists.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -33,6 +35,7 @@ constexpr int16_t kUnit = 1;        // class 3 with the three floats (column 102
 constexpr int16_t kBuilding = 2;    // class 4
 constexpr int16_t kSkippedKind = 3; // column 115 = 4: never saved
 constexpr int16_t kNoSaveType = 72;
+constexpr int16_t kTileObject = 4;  // column 115 = 1: a tile object of the group "TG_door"
 
 void processOutsideTheTable(_OBJECT*) {}
 
@@ -75,6 +78,9 @@ protected:
             .set(kBuilding, 98, {4})
             .set(kSkippedKind, 98, {6})
             .set(kSkippedKind, 115, {4})
+            .set(kTileObject, 98, {1})
+            .set(kTileObject, 115, {1})
+            .setText(kTileObject, 170, "TG_door")
             .load();
         m_process = uint32_t(handlerTable().add(HandlerKind::Process, &ProcessDefaultClass3, "ProcessDefaultClass3"));
         m_draw = uint32_t(handlerTable().add(HandlerKind::Draw, &DrawDefaultClass3, "DrawDefaultClass3"));
@@ -482,6 +488,33 @@ TEST_F(ObjectChunksTest, SkipsObjectsTheSaveLeavesOut)
     _OBJECT* unknown = make(1, kUnit, 10, 10);
     unknown->hDraw = 0x7fff0000;  // no handler at all
     EXPECT_EQ(countOfType(recordsOf(encode()), kChunkObject), 2);
+}
+
+TEST_F(ObjectChunksTest, AnEffectAndATileObjectSurviveALoadWithTheirGraphicsResolvedAgain)
+{
+    // A textured square (a saved effect code) half through its life.
+    _OBJECT* square = world().allocObject(0, 0, 300, 200, 0,
+                                          uint32_t(handlerTable().add(HandlerKind::Draw, &drawQuadParticle, "q")),
+                                          &world().mainUsed, &world().mainFree);
+    square->sGfxRow = int16_t(kFxQuad);
+    setFxLifetime(*square, 500);
+    fxElapsed(*square) = 200;
+    resolveEffectGfx(*square);
+    const uint32_t mesh = square->hGfx[2];
+    ASSERT_NE(mesh, 0u);
+    _OBJECT* door = make(0, kTileObject, 64, 64);
+    const std::vector<uint8_t> data = encode();
+    std::string fault;
+    ASSERT_TRUE(load(data, fault)) << fault;
+    const _OBJECT* square2 = objectWorld().mainObject(square->sObjNr);
+    const _OBJECT* door2 = objectWorld().mainObject(door->sObjNr);
+    EXPECT_EQ(effectCode(*square2), kFxQuad);
+    EXPECT_EQ(fxLifetime(*square2), 500);
+    EXPECT_EQ(square2->lCounter, 200);
+    EXPECT_EQ(handlerTable().find(int32_t(square2->hDraw))->function, reinterpret_cast<GenericHandler>(&drawQuadParticle));
+    EXPECT_EQ(square2->hGfx[2], mesh);
+    EXPECT_EQ(door2->sGroup, kTileObject);
+    EXPECT_EQ(door2->hGfx[3], effectGfxHandle("TG_door"));
 }
 
 TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)

@@ -3,6 +3,8 @@
 
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/handlers/handlers.h"
+#include "objects/effects/effecthandlers.h"
+#include "objects/placed/tileobjects.h"
 
 #include <array>
 
@@ -16,8 +18,10 @@ GenericHandler generic(Fn* fn)
     return reinterpret_cast<GenericHandler>(fn);
 }
 
-// Routines that are not built yet (particles, effect drawing, the command menu, tile-group
-// growth, tile objects) hold null until they land.
+// Routines that are not built yet (the command menu) hold null until they land; index 15, a
+// complex-object routine nothing binds, holds a placeholder that keeps the indices.
+void complexObjectPlaceholder(_OBJECT*) {}
+
 const std::array<GenericHandler, kProcessFnCount>& processFnTable()
 {
     static const std::array<GenericHandler, kProcessFnCount> table = {
@@ -31,13 +35,13 @@ const std::array<GenericHandler, kProcessFnCount>& processFnTable()
         generic(&ProcessDefaultClass6),   // 7
         generic(&DrawDefaultClass6),      // 8
         generic(&DrawShotBlocker),        // 9
-        nullptr,                          // 10 processAttachedParticle
-        nullptr,                          // 11 drawAttachedParticle
-        nullptr,                          // 12 drawRectEffect
-        nullptr,                          // 13 drawTextEffect
-        nullptr,                          // 14 drawFrameEffect
-        nullptr,                          // 15 a complex-object routine
-        nullptr,                          // 16 the tile-group growth
+        generic(&processAttachedParticle), // 10
+        generic(&drawAttachedParticle),   // 11
+        generic(&drawRectEffect),         // 12
+        generic(&drawTextEffect),         // 13
+        generic(&drawFrameEffect),        // 14
+        generic(&complexObjectPlaceholder), // 15
+        generic(&ProcessTileGroupGrowth), // 16
         nullptr,                          // 17 drawObjectCommandMenu
         nullptr,                          // 18 onMenuItemEnter
         nullptr,                          // 19 onMenuItemLeave
@@ -60,8 +64,8 @@ const std::array<GenericHandler, kProcessFnCount>& processFnTable()
         generic(&DrawStandardEmitter),    // 36
         generic(&DrawShotBlocker),        // 37
         generic(&DrawGhostBuilding),      // 38
-        nullptr,                          // 39 drawQuadParticle
-        nullptr,                          // 40 the tile-object process routine
+        generic(&drawQuadParticle),       // 39
+        generic(&ProcessTileObject),      // 40
     };
     return table;
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zq::test {
@@ -24,6 +25,11 @@ public:
         for (int32_t v : values)
             cells.push_back(CIdbWriterCell::makeLong(v));
         m_rows[row][column] = cells.size() == 1 ? cells[0] : CIdbWriterCell::makeList(cells);
+        return *this;
+    }
+    TypeTable& setText(int16_t row, int16_t column, std::string text)
+    {
+        m_rows[row][column] = CIdbWriterCell::makeText(std::move(text));
         return *this;
     }
     TypeTable& setFloat(int16_t row, int16_t column, float value)
