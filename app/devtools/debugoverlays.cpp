@@ -2,6 +2,7 @@
 #include "app/devtools/debugoverlays.h"
 
 #include "app/devtools/devoverlays.h"
+#include "app/devtools/devoverlaysmap.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/party/partycolors.h"
 #include "commands/gameshell.h"
@@ -232,10 +233,10 @@ void DrawDebugOverlays(CGfxEngine& gfx)
             body += line + "\n";
         drawWindow("Fired events", body, kEventWindowTop);
     }
-    // The building grid (0x208) and the min-tile info (0x209) join here:
-    //   if (v.buildingGridOverlay) drawBuildGridOverlay(...);
-    //   (the resource networks, 0x210, follow in their own scene: DrawResourceNetOverlay)
-    //   if (v.minTileInfo) drawMinTileInfoOverlay(...);
+    // The building grid (0x208) and the min-tile info (0x209) draw nothing while they are off; the
+    // resource networks (0x210) follow in their own scene (DrawResourceNetOverlay).
+    drawBuildGridOverlay(gfx);
+    drawMinTileInfoOverlay(gfx);
     if (v.objectDumps)
         drawObjectDumps(gfx);
     if (v.sectorDump)

@@ -17,18 +17,15 @@
 #include "app/reports/svnrevision.h"
 #include "app/typedata/unitgfx.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
-#include "gfx/sprites/puregfxlist.h"
 #include "net/inet.h"
 #include "behaviour/drawing/parttable.h"
 #include "objects/drawing/objectgfx.h"
 #include "platform/files/ini.h"
 #include "platform/files/files.h"
-#include "platform/files/path.h"
 #include "scriptif/mediafunctions/gamefonts.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/geometry/direction32.h"
-#include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
 namespace zq {
@@ -76,46 +73,12 @@ void InstallSpriteCallbacks()
     setTypeSpriteListLookup(&TypeSpriteList);
 }
 
-namespace {
-
-constexpr const char* kInterfaceSpriteFile = "gfx\\interface.gfx";
-// The interface sprite lists the object drawing looks up by name: the status ring's band.
-constexpr const char* kDrawingSpriteLists[] = {"tmline"};
-
-// Registers the drawing's named sprite lists from the interface sprite file, kept over purges; a
-// missing file or list is logged, and what draws with it then draws nothing.
-void LoadDrawingSpriteLists()
-{
-    std::string path;
-    CChunkFile file;
-    if (!platform::resolveInRoot(platform::currentDirectory(), kInterfaceSpriteFile, path) ||
-        !file.open(path.c_str(), CChunkFile::kModeMemory)) {
-        dbgLog("[W] the interface sprites '%s' are missing\n", kInterfaceSpriteFile);
-        return;
-    }
-    for (const char* name : kDrawingSpriteLists) {
-        if (g_resGfx.findResource(name))
-            continue;
-        auto list = std::make_unique<CPureGfxList>();
-        if (!loadTGAs(file, *list, name, false)) {
-            dbgLog("[W] the sprite list '%s' of '%s' is missing\n", name, kInterfaceSpriteFile);
-            continue;
-        }
-        list->flags |= CResource::kPermanent;
-        if (g_resGfx.add(name, list.get()))
-            list.release();
-    }
-}
-
-}  // namespace
-
 void LoadStandardGraphics()
 {
     // The fonts' glyph lists are registered first, for the binding of the standard graphics.
     dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
     LoadStandardGfx();
     LoadStandard3DGfx();
-    LoadDrawingSpriteLists();
     BindGuiFonts();
 }
 
