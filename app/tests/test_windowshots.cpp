@@ -79,8 +79,11 @@ protected:
 
     // Waits until the window shows the golden (or, when goldens are being taken, until its picture
     // stays the same, differs from `before` and is written as the golden); the picture it ended on.
+    // "The same" and the match allow the tolerance's differing pixels, for views where something
+    // moves with the game's clock.
     zq::test::RgbImage expectWindowGolden(const std::string& name, std::chrono::seconds limit,
-                                          const zq::test::RgbImage& before = {})
+                                          const zq::test::RgbImage& before = {},
+                                          const zq::test::WindowGoldenTolerance& tolerance = {})
     {
         zq::test::RgbImage last;
         std::string error;
@@ -92,7 +95,9 @@ protected:
                     same = 0;
                     return false;
                 }
-                same = shot == last ? same + 1 : 1;
+                const bool alike = !last.empty() && zq::test::differingPixels(last, shot, tolerance.channelThreshold) <=
+                                                          tolerance.maxDifferingPixels;
+                same = alike ? same + 1 : 1;
                 last = shot;
                 return same >= kStableCaptures;
             });
@@ -103,13 +108,13 @@ protected:
             return last;
         }
         const bool matched = zq::test::waitUntil(limit, [&] {
-            return capture(last, error) && zq::test::compareWithGolden(name, last, {}, false).matched;
+            return capture(last, error) && zq::test::compareWithGolden(name, last, tolerance, false).matched;
         });
         if (!matched) {
             if (last.empty())
                 ADD_FAILURE() << name << ": no picture of the window: " << error << report();
             else
-                ADD_FAILURE() << name << ": " << zq::test::compareWithGolden(name, last).message << report();
+                ADD_FAILURE() << name << ": " << zq::test::compareWithGolden(name, last, tolerance).message << report();
         }
         return last;
     }
@@ -146,7 +151,9 @@ TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWest
         << report();
     ASSERT_TRUE(m_game.running()) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
-    expectWindowGolden("window_skirmish1", 120s);
+    // The status ring pulses and the link lines run with the game's clock: up to about 12,000 of
+    // the view's pixels change from one moment to the next.
+    expectWindowGolden("window_skirmish1", 120s, {}, {24, 16000});
     EXPECT_TRUE(m_game.running()) << report();
     m_game.stop(SIGINT);
 }
