@@ -200,13 +200,11 @@ bool do_debris_step3D(_OBJECT* debris)
     return false;
 }
 
-_OBJECT* do_debris_create(float x, float y, float z, int16_t type, int32_t angle, float vz, int32_t tilt,
-                          float speed, float speedChangeRate, int16_t targetSpeed, int32_t turnDistance,
-                          int16_t mode3D)
+namespace {
+
+_OBJECT* createDebris(float x, float y, float z, float mapY, int16_t type, int32_t angle, float vz, int32_t tilt,
+                      float speed, float speedChangeRate, int16_t targetSpeed, int32_t turnDistance, int16_t mode3D)
 {
-    const float mapY = y * 0.5f - z / kHeightToScreen;
-    if (!typeHas(type, kColAnywhere) && !do_obj_isPointOnScreen(kViewMargin, int32_t(x), int32_t(mapY)))
-        return nullptr;
     CObjectWorld& world = objectWorld();
     _OBJECT* o = world.allocObject(0, type, int16_t(x), int16_t(mapY), getTypeProcessFn(type), getTypeDrawFn(type),
                                    &world.mainUsed, &world.mainFree);
@@ -250,6 +248,28 @@ _OBJECT* do_debris_create(float x, float y, float z, int16_t type, int32_t angle
     o->fFlown = 0.0f;
     storeFlightPosition(*o);
     do_event_fire(o, kEventShotStart, true);
+    return o;
+}
+
+}  // namespace
+
+_OBJECT* do_debris_create(float x, float y, float z, int16_t type, int32_t angle, float vz, int32_t tilt,
+                          float speed, float speedChangeRate, int16_t targetSpeed, int32_t turnDistance,
+                          int16_t mode3D)
+{
+    const float mapY = y * 0.5f - z / kHeightToScreen;
+    if (!typeHas(type, kColAnywhere) && !do_obj_isPointOnScreen(kViewMargin, int32_t(x), int32_t(mapY)))
+        return nullptr;
+    // Debris is a sight: most of it is made only where it is seen, so it leaves the game's generator
+    // as it found it; machines that see different things would otherwise draw different game
+    // numbers afterwards (its record word and its start events draw from the generator).
+    CRandom& game = currentRandom();
+    const uint32_t state = game.state();
+    _OBJECT* o = createDebris(x, y, z, mapY, type, angle, vz, tilt, speed, speedChangeRate, targetSpeed, turnDistance,
+                              mode3D);
+    game.seed(state);
+    if (o)
+        o->wRandom = uint16_t(visualRand());
     return o;
 }
 

@@ -464,8 +464,11 @@ TEST_F(ShotFlightTest, DebrisBouncesAndLandsOnceItsBounceIsSmall)
     // Bounce factor 0.5: -0.15 gives 0.075 (at most 0.1, it lands); -0.5 gives 0.25. Equal
     // heights below the ground leave no way in the step and land.
     for (const Case c : {Case{1.0f, -0.15f, true, 0.0f}, Case{1.0f, -0.5f, false, 0.25f}, Case{-1.0f, 0.0f, true, 0.0f}}) {
+        // Making debris, a sight, leaves the game's generator where it was.
+        const uint32_t gameState = currentRandom().state();
         _OBJECT* debris = do_debris_create(100.0f, 400.0f, c.z, kDebris, 90, 0.0f, 0, 100.0f, 0.0f, 0, 0, 0);
         ASSERT_NE(debris, nullptr);
+        EXPECT_EQ(currentRandom().state(), gameState);
         debris->fFlight[kFlightDirZ] = c.vz;
         advanceGameTime(kTick);
         EXPECT_FALSE(do_debris_step(debris));
