@@ -15,11 +15,10 @@
 #include "objects/world/objectworld.h"
 #include "objects/world/sectors.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
-#include "zqgen_lib/text/string.h"
+#include "zqgen_lib/text/textformat.h"
 #include "zqscript_lib/script.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <memory>
 
@@ -35,16 +34,6 @@ constexpr int32_t kEventWindowTop = 40;
 constexpr int32_t kDumpWindowTop = 240;
 constexpr int32_t kDebugPointHalf = 3;
 constexpr uint32_t kSectorColor = 0xFFFFFF00;
-
-__attribute__((format(printf, 1, 2))) std::string textf(const char* format, ...)
-{
-    _string text;
-    va_list args;
-    va_start(args, format);
-    text.formatV(format, args);
-    va_end(args);
-    return text.c_str() ? std::string(text.c_str()) : std::string();
-}
 
 uint32_t cellValue(const CMemRectBuffer& grid, int32_t x, int32_t y)
 {
@@ -103,7 +92,7 @@ void drawSplitImagePreviews(CGfxEngine& gfx)
 
 void drawWindow(const char* title, const std::string& body, int32_t top)
 {
-    std::string text = textf("\\B%s;", title);
+    std::string text = formatText("\\B%s;", title);
     for (char c : body)
         text += c == '\n' ? ';' : c;
     drawTextBox(kWindowLeft, top, text.c_str(), kTextBoxFrame);
@@ -131,7 +120,7 @@ void drawSectorGrids(CGfxEngine& gfx)
     for (const SectorMark& mark : marks) {
         gfx.setColor(mark.color);
         gfx.drawFrame(mark.x0, mark.y0, mark.x1, mark.y1, 0);
-        gfx.drawText(textf("%d", mark.count).c_str(), mark.x0 + 4, mark.y0 + 4);
+        gfx.drawText(formatText("%d", mark.count).c_str(), mark.x0 + 4, mark.y0 + 4);
     }
 }
 
@@ -177,7 +166,7 @@ std::vector<std::string> FiredEventLines()
 {
     std::vector<std::string> lines;
     for (const CTrigger& trigger : gameTriggers().triggers())
-        lines.push_back(textf("id:%d ow:%d", trigger.id, trigger.value) + (trigger.fired ? " - fired" : ""));
+        lines.push_back(formatText("id:%d ow:%d", trigger.id, trigger.value) + (trigger.fired ? " - fired" : ""));
     return lines;
 }
 
@@ -188,14 +177,14 @@ std::string ObjectAndThreadDump()
     for (const _ROUTESTEP& step : routeServer().queue()) {
         const char* name = names.getName(step.kind());
         if (const _OBJECT* owner = getRefObject(step.owner))
-            text += textf("%30s %5d oid:%d\n", name ? name : "", step.first(), owner->sOpsId);
+            text += formatText("%30s %5d oid:%d\n", name ? name : "", step.first(), owner->sOpsId);
         else
-            text += textf("%30s %5d ***%5d\n", name ? name : "", step.first(), step.owner.sObjNr);
+            text += formatText("%30s %5d ***%5d\n", name ? name : "", step.first(), step.owner.sObjNr);
     }
     if (CScript* script = gameShell().gameScript()) {
         for (int32_t i = 0; i < script->threads.count(); ++i) {
             if (const CScriptThread* thread = script->threads.at(i))
-                text += textf("thread:%d lid:%d\n", int32_t(thread->threadId), thread->lineIndex);
+                text += formatText("thread:%d lid:%d\n", int32_t(thread->threadId), thread->lineIndex);
         }
     }
     return text;

@@ -104,6 +104,7 @@ constexpr int32_t kMenuStreamFadeMs = 100;
 // The minimap images: one pixel per 32 and per 128 map pixels.
 constexpr float kMinimapScale = 1.0f / 32.0f;
 constexpr float kMinimapSmallScale = 1.0f / 128.0f;
+constexpr uint32_t kVisualSeed = 1;
 
 // The progress steps the menu is told of.
 enum LoadProgress : int32_t {
@@ -269,9 +270,11 @@ void resetLevelState(const std::string& level, int16_t party)
     netmsgLayer().resetForLevel();
 }
 
-// "-seed:": the game's generator starts the level from the seed, so runs of the level repeat.
+// "-seed:": the game's generator starts the level from the seed, so runs of the level repeat. The
+// presentation generator (effects, particles, blinking) starts every level alike.
 void seedGenerator()
 {
+    visualRandom().seed(kVisualSeed);
     if (!g_levelSeedSet)
         return;
     marker("seed");

@@ -6,6 +6,7 @@
 #include "platform/msgbox/queuedmsgbox.h"
 #include "scriptif/gamefunctions/modtoload.h"
 #include "zqgen_lib/io/crypter.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ protected:
         ResetCommandLineValues();
         mods_setModToLoad(nullptr);
         shellScripts().resetAll();
+        // The start-up loader registers its named sprite lists and meshes.
+        g_resGfx.freeAll();
+        g_resMeshes.freeAll();
     }
 
     test::GameFolder m_folder{true};

@@ -32,54 +32,9 @@
 
 namespace zq::test {
 
-// Item-database rows of the drawing tests: like TypeTable, and cells of any shape (the nested frame
-// ranges of the sprite descriptors).
-class DrawTypeTable {
-public:
-    DrawTypeTable& set(int16_t row, int16_t column, std::vector<int32_t> values)
-    {
-        std::vector<CIdbWriterCell> cells;
-        for (int32_t v : values)
-            cells.push_back(CIdbWriterCell::makeLong(v));
-        m_rows[row][column] = cells.size() == 1 ? cells[0] : CIdbWriterCell::makeList(cells);
-        return *this;
-    }
-    DrawTypeTable& setCell(int16_t row, int16_t column, CIdbWriterCell cell)
-    {
-        m_rows[row][column] = std::move(cell);
-        return *this;
-    }
-    void load() const
-    {
-        CItemDbWriter writer;
-        int16_t columns = 1;
-        for (const auto& [row, cells] : m_rows)
-            for (const auto& [column, cell] : cells)
-                columns = std::max<int16_t>(columns, int16_t(column + 1));
-        writer.propertyNames.assign(size_t(columns), "");
-        const int16_t empty = writer.addClass({});
-        const int16_t rows = m_rows.empty() ? 0 : int16_t(m_rows.rbegin()->first + 1);
-        for (int16_t row = 0; row < rows; ++row) {
-            const auto found = m_rows.find(row);
-            if (found == m_rows.end()) {
-                writer.addItem("", empty, {});
-                continue;
-            }
-            std::vector<int16_t> properties;
-            std::vector<CIdbWriterCell> cells;
-            for (const auto& [column, cell] : found->second) {
-                properties.push_back(column);
-                cells.push_back(cell);
-            }
-            writer.addItem("T" + std::to_string(row), writer.addClass(properties), std::move(cells));
-        }
-        const std::vector<uint8_t> bytes = writer.build();
-        ASSERT_TRUE(g_itemDb.readBytes(bytes.data(), bytes.size()));
-    }
-
-private:
-    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> m_rows;
-};
+// Item-database rows of the drawing tests (the nested frame ranges of the sprite descriptors go in
+// through setCell).
+using DrawTypeTable = TypeTable;
 
 // The sprite lists of the test types, keyed by (type, sprite index).
 inline std::map<std::pair<int16_t, int32_t>, CPureGfxList*>& testSpriteLists()

@@ -10,10 +10,9 @@
 #include "objects/orders/commandlists.h"
 #include "objects/records/objext.h"
 #include "objects/world/objectworld.h"
-#include "zqgen_lib/text/string.h"
+#include "zqgen_lib/text/textformat.h"
 
 #include <cmath>
-#include <cstdarg>
 
 namespace zq {
 
@@ -24,16 +23,6 @@ constexpr int32_t kBoxTop = 100;
 constexpr int32_t kBoxGap = 3;
 constexpr int32_t kBottomMargin = 100;
 constexpr uint32_t kCmdShowsDestination = 1u << 7;
-
-__attribute__((format(printf, 1, 2))) std::string textf(const char* format, ...)
-{
-    _string text;
-    va_list args;
-    va_start(args, format);
-    text.formatV(format, args);
-    va_end(args);
-    return text.c_str() ? std::string(text.c_str()) : std::string();
-}
 
 std::string flagField(uint32_t flags)
 {
@@ -64,17 +53,17 @@ std::string cmdQueueLine(const _GROUPCMD& cmd)
 {
     std::string text = flagField(cmd.lFlags);
     if (const char* name = groupCmdName(cmd.sCode))
-        text += (cmd.lFlags & kCmdShowsDestination) ? textf("%-30s [%d,%d] ", name, cmd.lDestX, cmd.lDestY)
-                                                    : textf("%-30s ", name);
+        text += (cmd.lFlags & kCmdShowsDestination) ? formatText("%-30s [%d,%d] ", name, cmd.lDestX, cmd.lDestY)
+                                                    : formatText("%-30s ", name);
     else
         text += "???";
     if (const _OBJECT* referenced = getRefObject(cmd.ref))
-        text += textf("(o: %d) ", referenced->sObjNr);
+        text += formatText("(o: %d) ", referenced->sObjNr);
     static const uint32_t kValidBits[4] = {kCmdParamsSet, kCmdParam2Valid, kCmdParam3Valid, kCmdParam4Valid};
     std::string params;
     for (int32_t i = 0; i < 4; ++i) {
         if (cmd.lFlags & kValidBits[i])
-            params += textf("%d,", cmd.sParams[i]);
+            params += formatText("%d,", cmd.sParams[i]);
     }
     if (!params.empty()) {
         params.pop_back();

@@ -33,10 +33,9 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idstring.h"
-#include "zqgen_lib/text/string.h"
+#include "zqgen_lib/text/textformat.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
 #include <optional>
 
@@ -58,17 +57,6 @@ constexpr int32_t kDirectionLine = 48;
 // A pick with every class (515 on) or only what a player could pick.
 constexpr int32_t kPickAll = 3;
 constexpr int32_t kPickPlayer = 1;
-
-// A text through the library's formatter.
-__attribute__((format(printf, 1, 2))) std::string textf(const char* format, ...)
-{
-    _string text;
-    va_list args;
-    va_start(args, format);
-    text.formatV(format, args);
-    va_end(args);
-    return text.c_str() ? std::string(text.c_str()) : std::string();
-}
 
 struct Screen {
     int32_t left = 0;
@@ -131,12 +119,12 @@ void appendHeader(std::string& out, const _OBJECT& o, const ObjectDebugRole& rol
     const int32_t x = int32_t(objectMapX(o));
     const int32_t y = int32_t(objectMapY(o));
     if (role.client)
-        out += textf("\\BsObjNr: %d (PT%d) (pos: %d/%d);\\BsHostObjNr: %d;\\gClientObjNrs[sHostObjNr]: %d;"
+        out += formatText("\\BsObjNr: %d (PT%d) (pos: %d/%d);\\BsHostObjNr: %d;\\gClientObjNrs[sHostObjNr]: %d;"
                          "\\bsDDWanted: %d;\\bsADWanted: %d",
                          o.sObjNr, o.sParty, x, y, o.sHostObjNr, role.clientObjNr, o.sDriveDirectionWanted,
                          o.sAimDirectionWanted);
     else
-        out += textf("\\BsObjNr: %d (PT%d) (pos: %d/%d);\\bsDDWanted: %d;\\bsADWanted: %d", o.sObjNr, o.sParty, x,
+        out += formatText("\\BsObjNr: %d (PT%d) (pos: %d/%d);\\bsDDWanted: %d;\\bsADWanted: %d", o.sObjNr, o.sParty, x,
                          y, o.sDriveDirectionWanted, o.sAimDirectionWanted);
 }
 
@@ -147,18 +135,18 @@ void appendWeaponAndKey(std::string& out, const _OBJECT& o)
     const int32_t reload = getWeaponReloadTime(o);
     if (reload != 0) {
         if (o.lObjAttribs2 & (1u << 13))
-            out += textf(";\\R%d: LOADED / %d", o.lReloadAccumulator, o.sBurstShotIndex);
+            out += formatText(";\\R%d: LOADED / %d", o.lReloadAccumulator, o.sBurstShotIndex);
         else
-            out += textf(";%d %% / %d", int32_t(int64_t(o.lReloadAccumulator) * 100 / reload), o.sBurstShotIndex);
+            out += formatText(";%d %% / %d", int32_t(int64_t(o.lReloadAccumulator) * 100 / reload), o.sBurstShotIndex);
     }
     if (const _OBJECT* keyed = opsIdObject(o.sOpsId))
-        out += textf(";\\goid: %d, uid: %d, oid->getObject()->sObjNr:%d", o.sOpsId, o.lUniqueId, keyed->sObjNr);
+        out += formatText(";\\goid: %d, uid: %d, oid->getObject()->sObjNr:%d", o.sOpsId, o.lUniqueId, keyed->sObjNr);
     else
-        out += textf(";\\goid: %d, uid: %d;\\roid->getObject()->sObjNr: OUCH, not there !!!", o.sOpsId,
+        out += formatText(";\\goid: %d, uid: %d;\\roid->getObject()->sObjNr: OUCH, not there !!!", o.sOpsId,
                          o.lUniqueId);
     if (const _OBJECT* target = getRefObject(o.orderTarget))
-        out += textf(";\\Rtarget: oid: %d", target->sOpsId);
-    out += textf(";\\rspeeds: n: %.2f, gpeboost: %.2f", double(o.fWantedSpeed), double(o.fGpeSpeedFactor));
+        out += formatText(";\\Rtarget: oid: %d", target->sOpsId);
+    out += formatText(";\\rspeeds: n: %.2f, gpeboost: %.2f", double(o.fWantedSpeed), double(o.fGpeSpeedFactor));
     const GpeTable gpe = loadGpeTable(o);
     for (int32_t i = kGpeEntries - 1; i >= 0; --i) {
         if (gpe[size_t(i)].cKey == 13 || gpe[size_t(i)].cKey == 14)
@@ -173,12 +161,12 @@ void appendParties(std::string& out, const _OBJECT& o)
     out += ";\\BVISIBLE FOR:";
     for (int32_t party = 1; party <= 8; ++party) {
         if (g_parties[party].bActive && o.partyVisibility[party])
-            out += textf("%d,", party);
+            out += formatText("%d,", party);
     }
     out += ";;\\BHEARABLE FOR:";
     for (int32_t party = 1; party <= 8; ++party) {
         if (o.sAlert[party] != 0)
-            out += textf("%d,", party);
+            out += formatText("%d,", party);
     }
     out += ";";
 }
@@ -190,16 +178,16 @@ void appendCommandState(std::string& out, const _OBJECT& o)
     if (o.lObjAttribs3 & (1u << 14))
         out += "\\bATTR3_AIMING_ON_PLAYERSPARTY;";
     if (o.sLocalLinkCount != 0)
-        out += textf("\\bsAimedOnByPP: %d;", o.sLocalLinkCount);
+        out += formatText("\\bsAimedOnByPP: %d;", o.sLocalLinkCount);
     if (const _GROUPCMD* current = currentCmdOf(&o)) {
         const char* name = groupCmdName(current->sCode);
-        out += textf("\\b%d:%s;", cmdPosition(o, o.hCurrentCmd), name ? name : "???");
+        out += formatText("\\b%d:%s;", cmdPosition(o, o.hCurrentCmd), name ? name : "???");
     }
     if (const char* state = gameShell().commandName(o.sState))
-        out += textf("\\B%s;", state);
+        out += formatText("\\B%s;", state);
     if (const char* next = gameShell().commandName(o.sNextState))
-        out += textf("\\b%s;", next);
-    out += textf("cg: fcol:%d,frow:%d;", o.sFormationX, o.sFormationY);
+        out += formatText("\\b%s;", next);
+    out += formatText("cg: fcol:%d,frow:%d;", o.sFormationX, o.sFormationY);
     static const char* const kSwitchSteps[] = {nullptr,
                                                "\\gAMS: ams_init;",
                                                "\\gAMS: ams_waittoswitch;",
@@ -211,7 +199,7 @@ void appendCommandState(std::string& out, const _OBJECT& o)
     if (step >= 0 && step <= 6 && kSwitchSteps[step])
         out += kSwitchSteps[step];
     const _OBJEXT* ext = objExtOf(&o);
-    out += textf("\\gCGA: 0x%08X;", ext ? ext->lFlags : 0u);
+    out += formatText("\\gCGA: 0x%08X;", ext ? ext->lFlags : 0u);
 }
 
 void appendFlagsAndWork(std::string& out, const _OBJECT& o)
@@ -230,7 +218,7 @@ void appendFlagsAndWork(std::string& out, const _OBJECT& o)
         out += "\\rbrakingForRoute;";
     if (o.lObjAttribs3 & (1u << 5))
         out += "\\raimPositionLocked;";
-    out += textf("astate: %d, ddir: %d, adir: %d;animFrames: %d %d %d;", o.sAnimState, o.sDriveDirection,
+    out += formatText("astate: %d, ddir: %d, adir: %d;animFrames: %d %d %d;", o.sAnimState, o.sDriveDirection,
                      o.sAimDirection, o.sAnimFrames[0], o.sAnimFrames[1], o.sAnimFrames[2]);
     const _BUILDLIST* builds = buildListOf(&o);
     const int32_t cargo = do_obj_getCargoValue(&o);
@@ -238,8 +226,8 @@ void appendFlagsAndWork(std::string& out, const _OBJECT& o)
         return;
     out += "units2build:;";
     for (int32_t i = 0; builds && i < kBuildListEntries && builds->sTypes[i] != 0; ++i)
-        out += textf("n:%d gr:%s un:%d;", builds->lTags[i], typeNameOf(builds->sTypes[i]), builds->sCounts[i]);
-    out += textf("workload: %d s;", cargo);
+        out += formatText("n:%d gr:%s un:%d;", builds->lTags[i], typeNameOf(builds->sTypes[i]), builds->sCounts[i]);
+    out += formatText("workload: %d s;", cargo);
 }
 
 // The first selected object the local player holds (the probe readings are for it).
@@ -278,7 +266,7 @@ void drawModeMarks(CGfxEngine& gfx, const Screen& s, const _OBJECT& o, int32_t m
             gfx.setColor(0xFF800000);
             gfx.drawCircleFilled(x, y, int32_t(std::min(damage, 80.0f)), 4, 1.0f);
             gfx.setColor(kWhite);
-            gfx.drawText(textf("%.2f", double(damage)).c_str(), x, y);
+            gfx.drawText(formatText("%.2f", double(damage)).c_str(), x, y);
         }
     }
 }
@@ -420,7 +408,7 @@ void objectDebugText(CGfxEngine& gfx)
         if (v.threadLocks && o.lLockedForThreadId != 0) {
             gfx.setColor(kWhite);
             gfx.setPureGfxEffect(kThreadTextEffect, 0);
-            gfx.drawText(textf("%d", o.lLockedForThreadId).c_str(), s.x(objectMapX(o)), s.y(objectMapY(o)));
+            gfx.drawText(formatText("%d", o.lLockedForThreadId).c_str(), s.x(objectMapX(o)), s.y(objectMapY(o)));
             gfx.setPureGfxEffect(0, 0);
         }
         if (o.bSelected || object == picked) {
@@ -478,7 +466,7 @@ void drawRouteRequests(CGfxEngine& gfx, const _OBJECT& object)
             const int32_t y = current->second - view.top;
             outline(gfx, x, y, 2, colour);
             line(gfx, x, y, step.first() - view.left, step.second() - view.top, colour);
-            gfx.drawText(textf("%d", number).c_str(), x + 5, y + 5);
+            gfx.drawText(formatText("%d", number).c_str(), x + 5, y + 5);
             current = {{step.first(), step.second()}};
             ++number;
             break;

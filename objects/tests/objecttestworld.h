@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zq::test {
@@ -35,6 +36,12 @@ public:
     TypeTable& setFloat(int16_t row, int16_t column, float value)
     {
         m_rows[row][column] = CIdbWriterCell::makeFloat(value);
+        return *this;
+    }
+    // A cell of any shape (lists in lists).
+    TypeTable& setCell(int16_t row, int16_t column, CIdbWriterCell cell)
+    {
+        m_rows[row][column] = std::move(cell);
         return *this;
     }
     TypeTable& setFloats(int16_t row, int16_t column, std::vector<float> values)
