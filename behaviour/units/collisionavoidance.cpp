@@ -77,8 +77,9 @@ void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
         return;
     else if (!isAheadAndNotHeadOn(unit, o))
         return;
-    if (!CCollision::willObjectsCollide(unit, o) || yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) ||
-        do_obj_isNearDestination(&o))
+    // The prediction costs most: the cheap reasons to leave o go first.
+    if (yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || do_obj_isNearDestination(&o) ||
+        !CCollision::willObjectsCollide(unit, o))
         return;
     // Half the speed of the slowest unit it would hit; a unit that has way over this one holds the
     // cap at 0 (the minimum speed then).
