@@ -132,6 +132,10 @@ public:
   // Drawing
   virtual int32_t pipe_begin() = 0;
   virtual int32_t pipe_setTextureMatrix() = 0;
+  // Texture coordinates (after the texture matrix) wrap within the rectangle {u0, v0, u1, v1} of
+  // the bound texture, so that a picture sharing its texture with others repeats on its own; null
+  // wraps over the whole texture again.
+  virtual int32_t pipe_setTextureWrapRect(const float* rect) = 0;
   virtual int32_t pipe_setWorldMatrix() = 0;
   virtual int32_t pipe_setViewMatrix() = 0;
   virtual int32_t pipe_setProjectionMatrix() = 0;

@@ -177,6 +177,7 @@ int32_t zqgapi_common::subapi_init() {
   m_matrices.push_back(GapiMatrix::identity());
   m_world = m_view = m_projection = m_textureMatrix = GapiMatrix::identity();
   m_bTextureTransform = false;
+  m_bTextureWrap = false;
   m_renderState = GapiRenderState();
   m_textureFactor = 0xFFFFFFFF;
   m_pBoundTexture = nullptr;
@@ -470,6 +471,15 @@ int32_t zqgapi_common::pipe_setTextureMatrix() {
   if (!m_bDevice) return noDevice("pipe_setTextureMatrix", E_FAIL);
   m_textureMatrix = current();
   m_bTextureTransform = true;
+  m_dirty |= DIRTY_TEXMATRIX;
+  return 0;
+}
+
+int32_t zqgapi_common::pipe_setTextureWrapRect(const float* rect) {
+  if (!m_bDevice) return noDevice("pipe_setTextureWrapRect", E_FAIL);
+  // An empty or reversed rectangle wraps nothing: the whole texture again.
+  m_bTextureWrap = rect && rect[2] > rect[0] && rect[3] > rect[1];
+  if (m_bTextureWrap) m_textureWrap = {rect[0], rect[1], rect[2], rect[3]};
   m_dirty |= DIRTY_TEXMATRIX;
   return 0;
 }

@@ -104,6 +104,7 @@ public:
 
   int32_t pipe_begin() override;
   int32_t pipe_setTextureMatrix() override;
+  int32_t pipe_setTextureWrapRect(const float* rect) override;
   int32_t pipe_setWorldMatrix() override;
   int32_t pipe_setViewMatrix() override;
   int32_t pipe_setProjectionMatrix() override;
@@ -212,6 +213,8 @@ protected:
   uint32_t m_dirty = DIRTY_ALL;
   GapiMatrix m_world, m_view, m_projection, m_textureMatrix;
   bool m_bTextureTransform = false;
+  bool m_bTextureWrap = false;
+  std::array<float, 4> m_textureWrap{0, 0, 1, 1};
   GapiTexture* m_pBoundTexture = nullptr;
   bool m_bBindingKnown = false;
   GapiRenderState m_renderState;

@@ -50,6 +50,8 @@ in vec4 v_color;
 flat in vec4 v_factor;
 in vec2 v_uv;
 uniform sampler2D u_texture;
+uniform bool u_wrap;
+uniform vec4 u_wrapRect;  // u0, v0, width, height
 out vec4 o_color;
 vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
   switch (op) {
@@ -70,7 +72,11 @@ vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
 }
 void main() {
 #if HAS_TEXTURE
-  vec4 tex = texture(u_texture, v_uv);
+  // Wrapping within a part of the texture: the level of detail follows the unwrapped coordinates,
+  // so that the seams do not pick a coarser level.
+  vec4 tex = u_wrap ? textureGrad(u_texture, u_wrapRect.xy + fract((v_uv - u_wrapRect.xy) / u_wrapRect.zw) * u_wrapRect.zw,
+                                  dFdx(v_uv), dFdy(v_uv))
+                    : texture(u_texture, v_uv);
 #else
   vec4 tex = vec4(1.0);
 #endif
@@ -171,11 +177,13 @@ static std::string fragmentSource(const GLProgramKey& key) {
 struct GLProgram {
   GLProgramKey key;
   GLuint id = 0;
-  GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1;
+  GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1, uWrap = -1, uWrapRect = -1;
   bool uniformsKnown = false;
   GapiMatrix transform;
   GapiMatrix textureMatrix;
   bool textureTransform = false;
+  bool wrap = false;
+  std::array<float, 4> wrapRect{};
 };
 
 struct BatchState {
@@ -185,12 +193,15 @@ struct BatchState {
   GapiMatrix viewProjection;
   GapiMatrix textureMatrix;
   bool textureTransform = false;
+  bool wrap = false;
+  std::array<float, 4> wrapRect{};  // u0, v0, width, height
   bool lines = false;
 
   bool operator==(const BatchState& o) const {
     return texture == o.texture && sameRenderState(render, o.render) && viewport == o.viewport &&
            viewProjection.m == o.viewProjection.m && textureTransform == o.textureTransform &&
-           (!textureTransform || textureMatrix.m == o.textureMatrix.m) && lines == o.lines;
+           (!textureTransform || textureMatrix.m == o.textureMatrix.m) && wrap == o.wrap &&
+           (!wrap || wrapRect == o.wrapRect) && lines == o.lines;
   }
 };
 
@@ -453,6 +464,10 @@ BatchState zqgapi_gl::nextState(bool lines) const {
   next.viewProjection = m_view * m_projection;
   next.textureTransform = m_bTextureTransform;
   next.textureMatrix = m_textureMatrix;
+  next.wrap = m_bTextureWrap && next.texture != 0;
+  if (next.wrap)
+    next.wrapRect = {m_textureWrap[0], m_textureWrap[1], m_textureWrap[2] - m_textureWrap[0],
+                     m_textureWrap[3] - m_textureWrap[1]};
   next.lines = lines;
   return next;
 }
@@ -487,6 +502,8 @@ bool zqgapi_gl::useProgram(const GLProgramKey& key) {
       program.uTransform = glGetUniformLocation(program.id, "u_transform");
       program.uTextureMatrix = glGetUniformLocation(program.id, "u_textureMatrix");
       program.uTextureTransform = glGetUniformLocation(program.id, "u_textureTransform");
+      program.uWrap = glGetUniformLocation(program.id, "u_wrap");
+      program.uWrapRect = glGetUniformLocation(program.id, "u_wrapRect");
       glUseProgram(program.id);
       glUniform1i(glGetUniformLocation(program.id, "u_texture"), 0);
     }
@@ -516,6 +533,13 @@ void zqgapi_gl::applyState(const BatchState& next) {
       glUniform1i(p.uTextureTransform, next.textureTransform ? 1 : 0);
       p.textureMatrix = next.textureMatrix;
       p.textureTransform = next.textureTransform;
+    }
+    // Programs without a texture have no wrap uniforms (location -1 is ignored).
+    if (!p.uniformsKnown || p.wrap != next.wrap || (next.wrap && p.wrapRect != next.wrapRect)) {
+      glUniform1i(p.uWrap, next.wrap ? 1 : 0);
+      glUniform4fv(p.uWrapRect, 1, next.wrapRect.data());
+      p.wrap = next.wrap;
+      p.wrapRect = next.wrapRect;
     }
     p.uniformsKnown = true;
   }

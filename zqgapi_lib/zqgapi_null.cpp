@@ -75,6 +75,14 @@ int32_t zqgapi_null::pipe_setTextureMatrix() {
   return zqgapi_common::pipe_setTextureMatrix();
 }
 
+int32_t zqgapi_null::pipe_setTextureWrapRect(const float* rect) {
+  if (rect)
+    record("pipe_setTextureWrapRect %g %g %g %g", rect[0], rect[1], rect[2], rect[3]);
+  else
+    record("pipe_setTextureWrapRect off");
+  return zqgapi_common::pipe_setTextureWrapRect(rect);
+}
+
 int32_t zqgapi_null::pipe_setWorldMatrix() {
   recordMatrix("pipe_setWorldMatrix");
   return zqgapi_common::pipe_setWorldMatrix();

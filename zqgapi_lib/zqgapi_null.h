@@ -25,6 +25,7 @@ public:
   int32_t renderTexture_close() override;
   int32_t pipe_begin() override;
   int32_t pipe_setTextureMatrix() override;
+  int32_t pipe_setTextureWrapRect(const float* rect) override;
   int32_t pipe_setWorldMatrix() override;
   int32_t pipe_setViewMatrix() override;
   int32_t pipe_setProjectionMatrix() override;

@@ -64,18 +64,23 @@ void CGfxEngineBrimel::drawShapeMesh(C3DShape* shape, int32_t x, int32_t y, int3
     api.mtx_loadIdentity();
     if (scrolled)
         api.mtx_translate2D(shape->fScrollU, -shape->fScrollV);
-    // Coordinates 0 to 1 span the texture's place in its cache texture. Only a texture that fills a
-    // whole cache texture (256 x 256) repeats across a shape.
+    // Coordinates 0 to 1 span the texture's place in its cache texture. A texture that shares its
+    // cache texture with others repeats within its own place.
     float rect[4] = {0, 0, 1, 1};
     if (texture && texture->pCache && texture->pCache->textureRect(texture, rect)) {
         api.mtx_scale(rect[2] - rect[0], rect[3] - rect[1], 1);
         api.mtx_translate2D(rect[0], rect[1]);
     }
     api.pipe_setTextureMatrix();
-    for (size_t part = 0; part < mesh.cacheRefs.size(); ++part) {
-        const bool strip = part < mesh.groupKinds.size() && mesh.groupKinds[part] == MESH_GROUP_STRIP;
-        api.pipe_renderVC(&mesh.cacheRefs[part], strip ? GAPI_PRIM_TRIANGLESTRIP : GAPI_PRIM_TRIANGLELIST);
+    const bool part = rect[0] > 0.0f || rect[1] > 0.0f || rect[2] < 1.0f || rect[3] < 1.0f;
+    if (part)
+        api.pipe_setTextureWrapRect(rect);
+    for (size_t group = 0; group < mesh.cacheRefs.size(); ++group) {
+        const bool strip = group < mesh.groupKinds.size() && mesh.groupKinds[group] == MESH_GROUP_STRIP;
+        api.pipe_renderVC(&mesh.cacheRefs[group], strip ? GAPI_PRIM_TRIANGLESTRIP : GAPI_PRIM_TRIANGLELIST);
     }
+    if (part)
+        api.pipe_setTextureWrapRect(nullptr);
     api.mtx_loadIdentity();
     api.pipe_setTextureMatrix();
 }

@@ -293,6 +293,40 @@ TEST_F(GLRender, TextureMatrixTranslationRows) {
   api->pipe_setTextureMatrix();
 }
 
+// A picture in the middle of a shared texture repeats on its own within its wrap rectangle; without
+// one the coordinates run on into its neighbours.
+TEST_F(GLRender, AWrapRectangleRepeatsPartOfATexture) {
+  TextureRef ref;
+  ASSERT_EQ(api->texture_create(&ref, 0, 4, 1, GAPI_FMT_A8R8G8B8), 0);
+  void* pixels = nullptr;
+  ASSERT_EQ(api->texture_open(&ref, &pixels), 0);
+  const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  std::memcpy(pixels, texels, sizeof texels);
+  ASSERT_EQ(api->texture_close(), 0);
+  api->pipe_setTexture(&ref);
+  // The quad's coordinates 0 to 1 become 0.25 to 1.25: the picture (texels 1 and 2) twice over.
+  api->mtx_loadIdentity();
+  api->mtx_translate2D(0.25f, 0);
+  api->pipe_setTextureMatrix();
+  fill(0, 0, kSize, kSize, 10, 0xFFFFFFFF, 0);
+  EXPECT_EQ(pixel(4, 4), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(20, 4), (Rgb{255, 255, 255}));
+
+  const float picture[4] = {0.25f, 0.0f, 0.75f, 1.0f};
+  api->pipe_setTextureWrapRect(picture);
+  fill(0, 0, kSize, kSize, 10, 0xFFFFFFFF, 0);
+  EXPECT_EQ(pixel(4, 4), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(12, 4), (Rgb{0, 0, 255}));
+  EXPECT_EQ(pixel(20, 4), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(28, 4), (Rgb{0, 0, 255}));
+
+  api->pipe_setTextureWrapRect(nullptr);
+  fill(0, 0, kSize, kSize, 10, 0xFFFFFFFF, 0);
+  EXPECT_EQ(pixel(20, 4), (Rgb{255, 255, 255}));
+  api->mtx_loadIdentity();
+  api->pipe_setTextureMatrix();
+}
+
 TEST_F(GLRender, PresentShowsAndClearsTheBackBuffer) {
   fill(0, 0, kSize, kSize, 7, 0xFFFF00FF, 0);
   api->pipe_end();
