@@ -33,9 +33,19 @@ void CGroupCmdUtils::addExtractorToStation(_OBJECT* extractor, _OBJECT* station,
     record(RecordedWorkCall::ToStation, extractor, station, value);
 }
 
-void CGroupCmdUtils::setNewTarget(_OBJECT* object, _OBJECT* target)
+void CGroupCmdUtils::setNewTarget(_OBJECT* object, _OBJECT* target, int32_t slot)
 {
+    (void)slot;
     record(RecordedWorkCall::NewTarget, object, target, 0);
+}
+
+void CGroupCmdUtils::addNewTargets(_OBJECT* object, int32_t x, int32_t y, int32_t radius, int32_t type, int32_t party,
+                                   bool withArea, uint32_t modifiers)
+{
+    (void)radius;
+    (void)party;
+    (void)withArea;
+    record(RecordedWorkCall::NewTarget, object, nullptr, int32_t(modifiers), x, y, type);
 }
 
 _OBJECT* CGroupCmdUtils::addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x,

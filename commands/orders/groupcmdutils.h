@@ -208,12 +208,18 @@ public:
     static void addExtractorToStation(_OBJECT* extractor, _OBJECT* station, int32_t value);
     // The work, attack and transport orders. Least forms like the two above: each call is
     // recorded and nothing is appended; addBuildBuilding answers no construction site.
-    static void setNewTarget(_OBJECT* object, _OBJECT* target);
+    // The slot names the player whose preferred-target record the order uses (-1: the local
+    // player); the host passes the requester's.
+    static void setNewTarget(_OBJECT* object, _OBJECT* target, int32_t slot = -1);
     static _OBJECT* addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x, int32_t y,
                                      bool free);
     static void addContinueBuilding(_OBJECT* building, uint32_t modifiers, _OBJECT* object);
     static void addRepairUnit(_OBJECT* unit, uint32_t modifiers, _OBJECT* object);
     static void addDeconstruct(uint32_t modifiers, _OBJECT* object, _OBJECT* building);
+    // Attacks every live object of the party and type within the radius of (x, y), one after the
+    // other; nothing is appended when none stands there.
+    static void addNewTargets(_OBJECT* object, int32_t x, int32_t y, int32_t radius, int32_t type, int32_t party,
+                              bool withArea, uint32_t modifiers);
     static void addTransporterToUnits(int32_t x, int32_t y, uint32_t modifiers, _OBJECT* units, _OBJECT* transporter);
     static void addUnitsUnload(_OBJECT* transporter);
     static void addEnterTransporter(_OBJECT* object, _OBJECT* transporter, uint32_t modifiers);
