@@ -1,6 +1,7 @@
 // The program's game-message layer and the netmsg* functions that reach it.
 #include "commands/netmsg.h"
 
+#include "commands/input/hostrequests.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/replication/effectmessages.h"
 #include "commands/replication/worldmessages.h"
@@ -17,6 +18,7 @@ CNetMsgLayer& createLayer()
 {
     static CNetMsgLayer layer;
     installSessionMessages(layer);
+    installHostRequests(layer);
     installWorldMessages(layer);
     installEffectMessages(layer);
     return layer;

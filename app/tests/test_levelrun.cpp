@@ -211,6 +211,115 @@ TEST_F(LevelRunTest, TheDedicatedServerAnswersStatehashWithTheToolsValue)
     EXPECT_EQ(hashOf(tool.lines[0]), hash) << tool.lines[0];
 }
 
+
+#if defined(ZQ_SESSION_PEER)
+// A hostile client joins the dedicated server's running game on 127.0.0.1 through the real handshake
+// and sends requests for slots, objects and values that are not its own, and developer requests:
+// the server prints one refusal line for each, its state hash is the tool's (the same level run
+// without that client) at the same tick, and the client's last, honest request is answered.
+TEST_F(LevelRunTest, AHostileClientChangesNothingAndItsHonestRequestIsAnswered)
+{
+    const int port = zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp", 0);
+    ASSERT_GT(port, 0);
+    const fs::path terminal = base() / "terminal.fifo";
+    ASSERT_EQ(mkfifo(terminal.c_str(), 0600), 0);
+    const std::string shell = std::string("exec '") + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+                              m_folder.root().string() + "' -portable -ds:hostile -lfi -seed:7 -step:40 <'" +
+                              terminal.string() + "' >'" + (base() / "out.txt").string() + "' 2>'" +
+                              (base() / "err.txt").string() + "'";
+    const pid_t server = fork();
+    if (server == 0) {
+        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int typing = open(terminal.c_str(), O_WRONLY);
+    ASSERT_GE(typing, 0);
+    const auto type = [typing](const std::string& line) {
+        return write(typing, line.data(), line.size()) == ssize_t(line.size());
+    };
+    std::string out;
+    const bool running = !waitFor("../out.txt", std::regex("skirmish1: game second 1 "), out).empty();
+    // The level script's unit a, a unit of party 1, which the client (party 2) does not command.
+    EXPECT_TRUE(type("print(\"probe \", heldUnit.sObjNr, heldUnit.lUniqueId, \"\\n\");\n"));
+    const std::smatch probe = waitFor("../out.txt", std::regex("probe (\\d+) (\\d+) \n"), out);
+    const bool probed = !probe.empty();
+    const std::string nr = probed ? probe[1].str() : std::string("0");
+    const std::string object = nr + ":" + (probed ? probe[2].str() : std::string("0"));
+
+    const std::string peerOut = (base() / "peer.txt").string();
+    const pid_t peer = fork();
+    if (peer == 0) {
+        const int file = open(peerOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDOUT_FILENO);
+        const std::string portText = std::to_string(port);
+        const std::string folder = base().string();
+        execl(ZQ_SESSION_PEER, ZQ_SESSION_PEER, "hostile", object.c_str(), "43", folder.c_str(), portText.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string told;
+    const bool answered = !waitFor("../peer.txt", std::regex("honest request answered\n"), told).empty();
+    EXPECT_TRUE(type("statehash\n"));
+    const std::smatch answer = waitFor("../out.txt", std::regex("statehash tick (\\d+) hash ([0-9a-f]{16})\n"), out);
+    const std::string tick = answer.empty() ? std::string() : answer[1].str();
+    const std::string hash = answer.empty() ? std::string() : answer[2].str();
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+    close(typing);
+    int peerStatus = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(peer, &peerStatus, WNOHANG) != peer && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!WIFEXITED(peerStatus)) {
+        kill(peer, SIGKILL);
+        waitpid(peer, &peerStatus, 0);
+    }
+    out = m_folder.read("../out.txt");
+    told = m_folder.read("../peer.txt");
+    ASSERT_TRUE(running) << out;
+    ASSERT_TRUE(probed) << out;
+    EXPECT_TRUE(answered) << told;
+    ASSERT_TRUE(WIFEXITED(peerStatus)) << told;
+    EXPECT_EQ(WEXITSTATUS(peerStatus), 0) << told;
+
+    const std::regex slotPattern("NETMSG_ITIF_WAITFOROTHERS from slot (\\d+) ignored");
+    std::smatch slotMatch;
+    ASSERT_TRUE(std::regex_search(out, slotMatch, slotPattern)) << out;
+    const std::string from = " from slot " + slotMatch[1].str() + " ignored: ";
+    const std::vector<std::string> refusals = {
+        "NETMSG_ITIF_WAITFOROTHERS" + from + "not the sender's slot\n",
+        "NETMSG_ITIF_NEWDESTINATION" + from + "not the sender's slot\n",
+        "NETMSG_CLIENTTELLVIEWPORT" + from + "not the sender's slot\n",
+        "NETMSG_PLAYERREADY" + from + "not the sender's slot\n",
+        "NETMSG_SETGROUNDTARGET" + from + "object -5 out of range\n",
+        "NETMSG_ITIF_NEWFOUNTAINTOOCCUPY" + from + "object 9000 out of range\n",
+        "NETMSG_SWITCHALTERNATEMODE" + from + "object " + nr + " not commandable\n",
+        "NETMSG_DECONSTRUCTBUILDING" + from + "object " + nr + " not commandable\n",
+        "NETMSG_SETPREFERREDTARGETGROUP" + from + "object " + nr + " not commandable\n",
+        "NETMSG_BUYSILOROCKET" + from + "value 1 out of range\n",
+        "NETMSG_SQUADACTION" + from + "value 9 out of range\n",
+        "NETMSG_SETLEVEL" + from + "clients ask with NETMSG_REQUESTLEVEL\n",
+        "NETMSG_ADDOBJECT" + from + "clientDebugRequests is 0\n",
+        "NETMSG_DESTROYOBJECT" + from + "clientDebugRequests is 0\n",
+        "NETMSG_SETVISIBLEFORPARTY" + from + "clientDebugRequests is 0\n",
+        "NETMSG_SETGAMESPEED" + from + "clientDebugRequests is 0\n",
+    };
+    size_t lines = 0;
+    for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, refusals.size()) << out;
+    for (const std::string& line : refusals)
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+
+    ASSERT_FALSE(answer.empty()) << out;
+    const ToolLines twin = levelrun("-level:skirmish1 -seed:7 -ticks:" + tick + " -every:" + tick);
+    ASSERT_EQ(twin.exitCode, 0) << twin.err;
+    ASSERT_EQ(twin.lines.size(), 1u);
+    EXPECT_EQ(hashOf(twin.lines[0]), hash) << twin.lines[0];
+}
+#endif
+
 }  // namespace
 
 #endif

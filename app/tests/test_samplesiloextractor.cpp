@@ -12,6 +12,7 @@
 #include "app/tests/sampleservertest.h"
 #include "behaviour/economy/extractor.h"
 #include "behaviour/economy/resnetworks.h"
+#include "objects/motion/pathfollowing.h"
 #include "behaviour/party/partyresources.h"
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/objecttimers.h"
@@ -64,22 +65,26 @@ const _GROUPCMD* goCommand(const _OBJECT* object)
     return nullptr;
 }
 
-bool recorded(RecordedWorkCall::Kind kind, const _OBJECT* extractor)
+// Whether the extractor's list holds a command of the code (the head of a harvest or delivery block).
+bool hasCommand(const _OBJECT* extractor, int16_t code)
 {
-    for (const RecordedWorkCall& call : recordedWorkCalls())
-        if (call.kind == kind && getRefObject(call.extractor) == extractor)
+    const _CMDLISTHEADER* header = cmdListOf(extractor);
+    for (uint32_t h = header ? header->hFirst : 0; h; h = groupCmdOf(h)->hNext) {
+        if (groupCmdOf(h)->sCode == code)
             return true;
+    }
     return false;
+}
+
+// Takes the object's orders and path away, so that it stands idle where it is.
+void dropOrders(_OBJECT* object)
+{
+    freeCmdList(object);
+    do_obj_clearPath(*object, false);
 }
 
 class SampleSiloExtractorTest : public test::SampleServerTest {
 protected:
-    void TearDown() override
-    {
-        SampleServerTest::TearDown();
-        clearRecordedWorkCalls();
-    }
-
     // Frames until the condition holds (at most the given count); false when it never did.
     bool runUntil(int32_t frames, const std::function<bool()>& done, const std::vector<_OBJECT*>& hashed,
                   EconomyRun& r)
@@ -103,7 +108,6 @@ protected:
     {
         EconomyRun r;
         m_frames = 0;
-        clearRecordedWorkCalls();
         CObjectWorld world;
         test::SampleRun sample(world);
         test::StartAsDedicatedServer();
@@ -147,11 +151,15 @@ protected:
 
         // The extractor: nothing carried and a field: it harvests.
         setRefFromObject(extractor->extractorRefs[kExtractorLastResource], field);
-        r.harvested = runUntil(200, [extractor] { return recorded(RecordedWorkCall::Harvest, extractor); }, hashed, r);
-        // Some green carried, room in the network: it finds the base and delivers there.
+        r.harvested =
+            runUntil(200, [extractor] { return hasCommand(extractor, GROUPCMD_GO_TORESOURCE); }, hashed, r);
+        // Some green carried, room in the network, its harvest dropped (idle again): it finds the
+        // base and delivers there.
+        dropOrders(extractor);
         setExtractorLoad(*extractor, 3, 50);
         r.delivered =
-            runUntil(200, [extractor] { return recorded(RecordedWorkCall::ToStation, extractor); }, hashed, r);
+            runUntil(200, [extractor] { return hasCommand(extractor, GROUPCMD_GO_TOEXTRACTORSTATION); }, hashed, r);
+        dropOrders(extractor);
         // Full of green, the network full of it, no station: it steps aside toward the map's middle.
         setExtractorLoad(*extractor, 3, 100);
         CResNetwork* home = resNetworks().mainOfParty(1);

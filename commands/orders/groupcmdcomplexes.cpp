@@ -97,7 +97,43 @@ CTileGroup* findComplex(const char* name, int16_t& tableIndex)
     return name && *name ? findTileGroupInTables(name, &tableIndex) : nullptr;
 }
 
+// The tile where a complex of the type asked for at map point (x, y) is placed: the point snapped
+// to the doubled building-grid lattice and to the type's position, plus the complex's object point.
+void placementTile(int32_t type, CTileGroup& complex, int32_t x, int32_t y, int32_t& tx, int32_t& ty)
+{
+    const int32_t* snapped = snapToCellEdgeMid(kComplexCellWidth, kComplexCellHeight, x, y);
+    int32_t sx = 0, sy = 0, cx = 0, cy = 0;
+    complexSnapPosition(type, snapped[0], snapped[1], sx, sy);
+    complexGetControlPoint(nullptr, complex, kControlPointObject, type, cx, cy);
+    tx = (sx + cx) / 32;
+    ty = (sy + cy) / 32;
+}
+
 }  // namespace
+
+std::string complexNameOfType(int32_t type)
+{
+    return complexNameOf(type);
+}
+
+bool CGroupCmdUtils::complexFits(int32_t type, const char* name, const char* variant, int32_t x, int32_t y)
+{
+    int16_t tableIndex = -1;
+    CTileGroup* complex = findComplex(name, tableIndex);
+    CLevelData* level = currentLevelData();
+    if (!complex || !level || !variant)
+        return false;
+    CTileGroup* version = complex->findSubGroup((std::string(kVariantPrefix) + variant).c_str(), false);
+    if (!version)
+        return false;
+    int32_t tx = 0, ty = 0;
+    placementTile(type, *complex, x, y, tx, ty);
+    const int32_t previousTileSet = level->currentTileSet();
+    level->setCurrentTileSet(tableIndex);
+    const bool fits = level->testTileGroup(*version, tx, ty, nullptr, false);
+    level->setCurrentTileSet(previousTileSet);
+    return fits;
+}
 
 const ComplexPlacement& complexPlacement()
 {
@@ -126,12 +162,8 @@ bool CGroupCmdUtils::buildComplex(int32_t type, const char* name, const char* va
     if (!version)
         return false;
 
-    const int32_t* snapped = snapToCellEdgeMid(kComplexCellWidth, kComplexCellHeight, x, y);
-    int32_t sx = 0, sy = 0, cx = 0, cy = 0;
-    complexSnapPosition(type, snapped[0], snapped[1], sx, sy);
-    complexGetControlPoint(nullptr, *complex, kControlPointObject, type, cx, cy);
-    const int32_t tx = (sx + cx) / 32;
-    const int32_t ty = (sy + cy) / 32;
+    int32_t tx = 0, ty = 0;
+    placementTile(type, *complex, x, y, tx, ty);
     const int32_t previousTileSet = level->currentTileSet();
     level->setCurrentTileSet(tableIndex);
     if (test && objectsOnHostPath() && !level->testTileGroup(*version, tx, ty, nullptr, false)) {

@@ -193,6 +193,10 @@ public:
     // The objects that the last complex build created, in creation order.
     static const std::vector<_REFOBJ>& lastComplexObjects();
 
+    // Whether the complex variant of the type fits the level's tiles at map point (x, y) (snapped as
+    // buildComplex snaps it); false without the complex, its variant or a level.
+    static bool complexFits(int32_t type, const char* name, const char* variant, int32_t x, int32_t y);
+
     // ---- least forms of other builders' work ----
     // Whether an operating-mode switch may be queued for the object.
     static bool canQueueModeSwitch(const _OBJECT* object);
@@ -202,22 +206,41 @@ public:
     // The object's squad gives members to the other's squad (or the other way round) by their
     // relation (do_obj_relationTo); answers the first member that was not taken, or the object.
     static _OBJECT* joinSquad(_OBJECT* object, _OBJECT* other);
-    // The harvest and the delivery programs of an extractor. Least forms: each call is recorded
-    // (the last kRecordedWorkCalls of them) and nothing is appended.
-    static void addHarvest(_OBJECT* extractor, _OBJECT* resource, int32_t value);
-    static void addExtractorToStation(_OBJECT* extractor, _OBJECT* station, int32_t value);
-    // The work, attack and transport orders. Least forms like the two above: each call is
-    // recorded and nothing is appended; addBuildBuilding answers no construction site.
-    static void setNewTarget(_OBJECT* object, _OBJECT* target);
+
+    // ---- work, attack and transport orders ----
+    // Each appends its fixed block to the object's (squad's) list. The modifier word's bit 0x20
+    // appends behind the present list, where a group movement under way that takes the point ends
+    // the order; without it the squad is stopped first.
+    //
+    // A squad of two or more splits: each member harvests (delivers) on its own, the object last.
+    static void addHarvest(_OBJECT* extractor, _OBJECT* resource, int32_t modifiers);
+    static void addExtractorToStation(_OBJECT* extractor, _OBJECT* station, int32_t modifiers);
+    // Marks the target for the object's weapon: a ground target for weapon kind 1; for kind 0 and 2
+    // the preferred target, or for a target type with column 454 the preferred target group, where
+    // the player's record of the slot (-1: the local player) remembers the target marked first and
+    // a second order on it makes it the preferred target.
+    static void setNewTarget(_OBJECT* object, _OBJECT* target, int32_t slot = -1);
+    // Orders the object's squad to build the building type at (x, y): the construction site, or
+    // null when the party cannot pay (unless free), a restriction or the tiles refuse the place, no
+    // path leads there or a group movement under way took the point; nothing changes then.
     static _OBJECT* addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x, int32_t y,
                                      bool free);
     static void addContinueBuilding(_OBJECT* building, uint32_t modifiers, _OBJECT* object);
     static void addRepairUnit(_OBJECT* unit, uint32_t modifiers, _OBJECT* object);
     static void addDeconstruct(uint32_t modifiers, _OBJECT* object, _OBJECT* building);
+    // Attacks every live object of the party and type within the radius of (x, y), one after the
+    // other; nothing is appended when none stands there.
+    static void addNewTargets(_OBJECT* object, int32_t x, int32_t y, int32_t radius, int32_t type, int32_t party,
+                              bool withArea, uint32_t modifiers);
+    // The transporter fetches the units object's squad near (x, y) (its 16-unit cell's middle).
     static void addTransporterToUnits(int32_t x, int32_t y, uint32_t modifiers, _OBJECT* units, _OBJECT* transporter);
     static void addUnitsUnload(_OBJECT* transporter);
+    // The members the transporter (hub) takes in squad order enter it; when it takes only some, they
+    // leave as a squad of their own led by the first. Members with column 102 never enter a hub.
     static void addEnterTransporter(_OBJECT* object, _OBJECT* transporter, uint32_t modifiers);
     static void addEnterHub(_OBJECT* object, _OBJECT* hub, uint32_t modifiers);
+    // Moves the object 128 units down the map from where it stands.
+    static void addStepDown(_OBJECT* object);
 };
 
 // The destination mode of a factory's delivery point.
@@ -238,34 +261,8 @@ using ComplexObjectMaker = void (*)(const TileCommandCall& call, const ComplexPl
                                     std::vector<_OBJECT*>& created);
 void setComplexObjectMaker(ComplexObjectMaker maker);
 
-// A recorded call of a least builder: which one, the object ordered (extractor, squad, transporter),
-// its other object (resource, station, target, building, hub, units), its value (the modifier word)
-// and, where the builder takes them, a point and a building type.
-struct RecordedWorkCall {
-    enum Kind : uint8_t {
-        Harvest,
-        ToStation,
-        NewTarget,
-        BuildBuilding,
-        ContinueBuilding,
-        RepairUnit,
-        Deconstruct,
-        TransporterToUnits,
-        UnitsUnload,
-        EnterTransporter,
-        EnterHub,
-    } kind;
-    _REFOBJ extractor;
-    _REFOBJ other;
-    int32_t value;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t type = 0;
-};
-inline constexpr size_t kRecordedWorkCalls = 256;
-// The recorded calls, oldest first.
-const std::vector<RecordedWorkCall>& recordedWorkCalls();
-void clearRecordedWorkCalls();
+// "Complex_" and the type's name in the group-name table; empty when it has none.
+std::string complexNameOfType(int32_t type);
 
 // The offset the last push-circle placement left.
 int32_t cui_getPushOffsetX();

@@ -102,14 +102,15 @@ bool landingCellsFree(CPathSectors& sectors, int32_t cx, int32_t cy)
 
 }  // namespace
 
-std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                                     uint32_t options)
 {
     _OBJECT* probe = createProbe(object, fromX, fromY);
     if (!probe)
         return {};
     CRouteServer& server = routeServer();
     server.run(CRouteServer::kFlush);
-    do_obj_moveTo(*probe, int32_t(kProbeTime), toX, toY, kProbeValue, kProbeOptions, nullptr, nullptr);
+    do_obj_moveTo(*probe, int32_t(kProbeTime), toX, toY, kProbeValue, options, nullptr, nullptr);
     server.run(CRouteServer::kFlush);
     std::vector<_vector2D> line = probePath(*probe, server);
     server.cancelRouteRequests(*probe);

@@ -25,8 +25,10 @@ inline constexpr uint32_t kProbeOptions = 0x900;
 
 // The path a probe of the object's type finds from (fromX, fromY) to (toX, toY), the start first;
 // empty when it finds none. The route server's queue runs to completion before and after the
-// request, inside the call; the probe is flagged for removal afterwards.
-std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+// request, inside the call; the probe is flagged for removal afterwards. The options are those of
+// the route request (a building order's probe asks 0x100 instead).
+std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                                     uint32_t options = kProbeOptions);
 
 // Moves (x, y) to the nearest point whose 5 x 5 route cells all lie in path regions (2048 spiral
 // offsets in steps of 5 cells); the point stays when none does or without a level.

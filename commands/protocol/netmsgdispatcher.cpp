@@ -6,6 +6,7 @@
 #include "commands/protocol/netmsgcatalogue.h"
 #include "commands/protocol/netmsgids.h"
 #include "commands/protocol/netmsglayer.h"
+#include "commands/protocol/netmsgrefusal.h"
 #include "objects/world/mainpool.h"
 #include "zqgen_lib/io/littleendian.h"
 
@@ -30,10 +31,12 @@ bool carriesSenderSlot(uint16_t opcode)
     }
 }
 
-// Requests of the developer keys: the speed keys, creating and destroying objects.
+// Requests of the developer keys: the speed keys, creating and destroying objects, and what a
+// party sees.
 bool isDeveloperRequest(uint16_t opcode)
 {
-    return opcode == NETMSG_SETGAMESPEED || opcode == NETMSG_ADDOBJECT || opcode == NETMSG_DESTROYOBJECT;
+    return opcode == NETMSG_SETGAMESPEED || opcode == NETMSG_ADDOBJECT || opcode == NETMSG_DESTROYOBJECT ||
+           opcode == NETMSG_SETVISIBLEFORPARTY;
 }
 
 // The host's rules for a message a client sent: slot fields must name the sender, chat and custom
@@ -50,14 +53,23 @@ bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
         if (slot == ctx.senderSlot)
             return true;
         layer.netLog("netmsg 0x%04X from slot %d names slot %d: skipped\n", opcode, ctx.senderSlot, slot);
+        if (layer.shell().isDedicatedServer())
+            netmsgRefuse(layer, ctx.senderSlot, opcode, "not the sender's slot");
         return false;
     }
     if (opcode == NETMSG_SETLEVEL) {
-        layer.netLog("NETMSG_SETLEVEL from slot %d ignored: clients ask with NETMSG_REQUESTLEVEL\n", ctx.senderSlot);
+        // A dedicated server's console takes at most one refusal line per slot and second.
+        if (layer.shell().isDedicatedServer())
+            netmsgRefuse(layer, ctx.senderSlot, opcode, "clients ask with NETMSG_REQUESTLEVEL");
+        else
+            layer.netLog("NETMSG_SETLEVEL from slot %d ignored: clients ask with NETMSG_REQUESTLEVEL\n", ctx.senderSlot);
         return false;
     }
     if (isDeveloperRequest(opcode) && !layer.shell().clientDebugRequests()) {
-        layer.netLog("%s from slot %d ignored: clientDebugRequests is 0\n", netmsgName(opcode), ctx.senderSlot);
+        if (layer.shell().isDedicatedServer())
+            netmsgRefuse(layer, ctx.senderSlot, opcode, "clientDebugRequests is 0");
+        else
+            layer.netLog("%s from slot %d ignored: clientDebugRequests is 0\n", netmsgName(opcode), ctx.senderSlot);
         return false;
     }
     return true;

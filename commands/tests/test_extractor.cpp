@@ -51,13 +51,11 @@ public:
         setBuildingGrid(&grid);
         level.create(kMapSize, kMapSize, 1);
         setCurrentLevelData(&level);
-        clearRecordedWorkCalls();
     }
     void TearDown() override
     {
         setCurrentLevelData(nullptr);
         setBuildingGrid(nullptr);
-        clearRecordedWorkCalls();
         for (_PARTY& party : g_parties)
             party = _PARTY{};
         HostClientWorlds::TearDown();
@@ -106,6 +104,15 @@ const _GROUPCMD* goCommand(const _OBJECT* object)
 {
     for (const _GROUPCMD* cmd : listedCommands(object))
         if (cmd->sCode == GROUPCMD_GO)
+            return cmd;
+    return nullptr;
+}
+
+// The head of the harvest (GO_TORESOURCE) or delivery (GO_TOEXTRACTORSTATION) block in the list.
+const _GROUPCMD* workCommand(const _OBJECT* object)
+{
+    for (const _GROUPCMD* cmd : listedCommands(object))
+        if (cmd->sCode == GROUPCMD_GO_TORESOURCE || cmd->sCode == GROUPCMD_GO_TOEXTRACTORSTATION)
             return cmd;
     return nullptr;
 }
@@ -161,7 +168,6 @@ TEST_F(ExtractorTest, WhatAnIdleExtractorDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         loadTypes(c.capacity);
-        clearRecordedWorkCalls();
         _OBJECT* home = station(400, 1000, c.stock);
         _OBJECT* far = make(kStation, 100, 1600);
         _OBJECT* field = c.field ? make(c.field, 800, 1024, 0) : nullptr;
@@ -183,32 +189,32 @@ TEST_F(ExtractorTest, WhatAnIdleExtractorDoes)
 
         evtHuExtractor(e, kTimerEvents[kExtractorWorkTimer]);
 
-        const std::vector<RecordedWorkCall>& calls = recordedWorkCalls();
+        const _GROUPCMD* work = workCommand(e);
         const bool stepping = do_timer_isRunning(e, kExtractorStepAsideTimer);
         switch (c.expected) {
         case Outcome::Nothing:
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(work, nullptr);
+            EXPECT_EQ(listedCommands(e).size(), size_t(c.commands));
             EXPECT_FALSE(stepping);
             EXPECT_EQ(getRefObject(e->extractorRefs[kExtractorLastResource]), field);
             break;
         case Outcome::Harvests:
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].kind, RecordedWorkCall::Harvest);
-            EXPECT_EQ(getRefObject(calls[0].other), field);
-            EXPECT_EQ(getRefObject(calls[0].extractor), e);
+            ASSERT_NE(work, nullptr);
+            EXPECT_EQ(work->sCode, GROUPCMD_GO_TORESOURCE);
+            EXPECT_EQ(getRefObject(work->ref), field);
             EXPECT_FALSE(stepping);
             break;
         case Outcome::Delivers:
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].kind, RecordedWorkCall::ToStation);
-            EXPECT_EQ(getRefObject(calls[0].other), home);
+            ASSERT_NE(work, nullptr);
+            EXPECT_EQ(work->sCode, GROUPCMD_GO_TOEXTRACTORSTATION);
+            EXPECT_EQ(getRefObject(work->ref), home);
             break;
         case Outcome::FindsStation:
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(work, nullptr);
             EXPECT_EQ(getRefObject(e->extractorRefs[kExtractorLastStation]), home) << "the nearer of two";
             break;
         case Outcome::HeadsForStation: {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(work, nullptr);
             EXPECT_TRUE(stepping);
             const _GROUPCMD* go = goCommand(e);
             ASSERT_NE(go, nullptr);
@@ -218,7 +224,7 @@ TEST_F(ExtractorTest, WhatAnIdleExtractorDoes)
             break;
         }
         case Outcome::StepsAside: {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(work, nullptr);
             EXPECT_TRUE(stepping);
             EXPECT_EQ(e->timers[kExtractorStepAsideTimer].period, kExtractorStepAsideMs);
             EXPECT_EQ(e->extractorRefs[kExtractorLastResource].sObjNr, -1);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -136,7 +137,6 @@ protected:
         shell.gameView = {0, 0, 800, 600};
         resetInterfaceState();
         cui_enable(true);
-        clearRecordedWorkCalls();
     }
     void TearDown() override
     {
@@ -146,7 +146,6 @@ protected:
         netmsgLayer().session() = NetSessionState{};
         netmsgLayer().reset(NetStream::Immediate);
         g_partyRelations.reset();
-        clearRecordedWorkCalls();
         installGameShell(nullptr);
         GroupWorldTest::TearDown();
     }
@@ -383,14 +382,14 @@ TEST_F(InterfaceCommandTest, OnTheHostTheLineDeliveryPointAndSquadCommandsRunThe
 }
 
 // One command executed on a client and on the host: the request bytes the client writes, and the
-// builder the host runs (recorded by the least builders).
+// builder the host runs (a command of the block it appends to the selected object's list).
 struct RequestCase {
     const char* what;
     InterfaceCommand* command;
     const char* selected;
     const char* target;
     std::vector<uint8_t> request;  // after the opcode-less header: opcode and payload
-    int kind;                      // the host's recorded builder; -1 none
+    int16_t code;                  // a command of the host's block; 0 none appended
 };
 
 TEST_F(InterfaceCommandTest, OnAClientEachCommandWritesOnlyItsRequest)
@@ -410,34 +409,33 @@ TEST_F(InterfaceCommandTest, OnAClientEachCommandWritesOnlyItsRequest)
     interfaceState().pendingBuildingType = kPlant;
     shell.modifiers = 0x4;
 
-    using K = RecordedWorkCall;
     const std::vector<RequestCase> cases = {
         {"200 move", &ITIF_NewDestination, "unit", nullptr,
-         {0xC8, 0, 3, 0, 4, 0, 0, 0, 0x23, 0x01, 0x34, 0x02}, -1},
+         {0xC8, 0, 3, 0, 4, 0, 0, 0, 0x23, 0x01, 0x34, 0x02}, GROUPCMD_GO},
         {"205 build", &ITIF_BuildBuilding, "unit", nullptr,
-         {0xCD, 0, 3, 0, 4, 0, 0, 0, kPlant, 0, 0x23, 0x01, 0x34, 0x02}, K::BuildBuilding},
+         {0xCD, 0, 3, 0, 4, 0, 0, 0, kPlant, 0, 0x23, 0x01, 0x34, 0x02}, 0},  // no site: the party cannot pay
         {"206 harvest", &ITIF_NewFountainToOccupy, "unit", "target", {0xCE, 0, 3, 0, 0x22, 0x02, 4, 0, 0, 0},
-         K::Harvest},
+         GROUPCMD_GO_TORESOURCE},
         {"207 transporter to units", &ITIF_TransporterToUnits, "unit", "target",
-         {0xCF, 0, 3, 0, 0x22, 0x02, 0x11, 0x01, 0x23, 0x01, 0x34, 0x02, 4, 0, 0, 0}, K::TransporterToUnits},
+         {0xCF, 0, 3, 0, 0x22, 0x02, 0x11, 0x01, 0x23, 0x01, 0x34, 0x02, 4, 0, 0, 0}, GROUPCMD_BEAMUNITSUP},
         {"208 unloading", &ITIF_TransporterUnloading, "unit", nullptr, {0xD0, 0, 3, 0, 0x23, 0x01, 0x34, 0x02},
-         K::UnitsUnload},
+         GROUPCMD_UNLOAD},
         {"209 to station", &ITIF_ExtractorToStation, "unit", "target",
-         {0xD1, 0, 3, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A, 4, 0, 0, 0}, K::ToStation},
-        {"210 wait", &ITIF_WaitForOthers, "unit", nullptr, {0xD2, 0, 3, 0}, -1},
+         {0xD1, 0, 3, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A, 4, 0, 0, 0}, GROUPCMD_GO_TOEXTRACTORSTATION},
+        {"210 wait", &ITIF_WaitForOthers, "unit", nullptr, {0xD2, 0, 3, 0}, GROUPCMD_WAITFOROTHERS},
         {"211 continue", &ITIF_ContinueBuilding, "unit", "target",
-         {0xD3, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, K::ContinueBuilding},
+         {0xD3, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, GROUPCMD_BUILDBUILDING},
         {"212 deconstruct", &ITIF_DeconstructBuilding, "unit", "target",
-         {0xD4, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, K::Deconstruct},
+         {0xD4, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, GROUPCMD_DECONSTRUCT},
         {"213 enter transporter", &ITIF_EnterTransporter, "unit", "target",
-         {0xD5, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, K::EnterTransporter},
+         {0xD5, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, 0},  // a hub without request handler takes nobody
         {"214 enter hub", &ITIF_EnterHub, "unit", "target",
-         {0xD6, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, K::EnterHub},
+         {0xD6, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, 0},
         {"215 repair", &ITIF_RepairUnit, "unit", "target",
-         {0xD7, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, K::RepairUnit},
+         {0xD7, 0, 3, 0, 4, 0, 0, 0, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A}, GROUPCMD_REPAIRUNIT},
         {"204 delivery point", &ITIF_NewFactoryObjectsDestination, "factory", nullptr,
          {0xCC, 0, 0x33, 0x03, 0x44, 0x33, 0x22, 0x11, 0x23, 0x01, 0x34, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-         -1},
+         0},
     };
     for (const bool client : {true, false}) {
         for (const RequestCase& c : cases) {
@@ -447,7 +445,6 @@ TEST_F(InterfaceCommandTest, OnAClientEachCommandWritesOnlyItsRequest)
             netmsgLayer().session().localSlot = 3;
             setLocalParty(kLocalParty);
             netmsgLayer().reset(NetStream::Immediate);
-            clearRecordedWorkCalls();
             resetInterfaceState();
             interfaceState().pendingBuildingType = kPlant;
             for (_OBJECT* unit : {o["unit"], o["unit2"]})
@@ -456,17 +453,16 @@ TEST_F(InterfaceCommandTest, OnAClientEachCommandWritesOnlyItsRequest)
             EXPECT_EQ(c.command(c.target ? o[c.target] : nullptr, 0x0123, 0x0234, kItifExecute), 0);
             if (client) {
                 EXPECT_EQ(requests(), c.request);
-                EXPECT_TRUE(recordedWorkCalls().empty());
                 EXPECT_TRUE(listedCommands(o["unit"]).empty());
             } else {
                 EXPECT_TRUE(requests().empty());
-                if (c.kind >= 0) {
-                    ASSERT_EQ(recordedWorkCalls().size(), 1u);
-                    EXPECT_EQ(int(recordedWorkCalls().front().kind), c.kind);
-                    EXPECT_EQ(getRefObject(recordedWorkCalls().front().extractor), o[c.selected]);
-                } else {
-                    EXPECT_TRUE(recordedWorkCalls().empty());
-                }
+                std::vector<int16_t> codes;
+                for (const _GROUPCMD* cmd : listedCommands(o[c.selected]))
+                    codes.push_back(cmd->sCode);
+                if (c.code)
+                    EXPECT_NE(std::find(codes.begin(), codes.end(), c.code), codes.end());
+                else
+                    EXPECT_TRUE(codes.empty());
             }
         }
     }
@@ -507,9 +503,9 @@ TEST_F(InterfaceCommandTest, OnAClientTheLineAndTheAttackWriteTheirRequestsAndOn
     EXPECT_EQ(ITIF_NewDestinationSelection(enemy, 0x258, 0x190, kItifExecute), 0);
     const std::vector<uint8_t> move = {0xC8, 0, 3, 0, 0, 0, 0, 0, 0x58, 0x02, 0x90, 0x01};
     EXPECT_EQ(requests(), move);
-    ASSERT_EQ(recordedWorkCalls().size(), 1u);
-    EXPECT_EQ(recordedWorkCalls().front().kind, RecordedWorkCall::NewTarget);
-    EXPECT_EQ(getRefObject(recordedWorkCalls().front().other), enemy);
+    // The weapon kind 2 against a type without column 454: the target itself is preferred.
+    ASSERT_NE(objExtOf(a), nullptr);
+    EXPECT_EQ(objExtOf(a)->lWord124, enemy->sOpsId);
     EXPECT_TRUE(listedCommands(a).empty());
 }
 

@@ -6,10 +6,17 @@
 //   session_peer host <leave|kill> <seed> <game folder> <port file>
 //   session_peer client <leave|kill> <seed> <game folder> <host port>
 //   session_peer visit leave|stay <seed> <game folder> <host port>
+//   session_peer hostile <object number>:<unique id> <seed> <game folder> <host port>
 //
 // A visitor joins any host (a dedicated server among them), readies and leaves again; one that
 // stays (over a shim without faults) waits until the host's end of the session reaches it and
 // prints the game-control text that tells the game.
+//
+// A hostile visitor joins a running game, takes party 2 and then sends requests the host must
+// refuse: slot fields that name another slot, object numbers out of range, the named object (one of
+// another party), values out of range and developer requests. It sends one every 1.1 seconds, since
+// the host keeps its refusal lines to one per slot and second; then one honest request, a
+// rectangle selection, whose answer it prints ("honest request answered").
 //
 // The host prints its session log lines and its console lines on standard output.
 
@@ -34,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace zq;
 
@@ -217,13 +225,94 @@ int runVisit(_udp& layer, test::FakeShell& shell, bool stay, uint16_t hostPort)
     return 0;
 }
 
+int32_t g_answeredKey = 0;
+
+void onRequestProcessed(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_REQUESTPROCESSED> msg;
+    if (netmsgReadReceived(ctx, msg) && msg.slot == ctx.layer.session().localSlot)
+        g_answeredKey = msg.selection;
+}
+
+// Waits the host's refusal interval out while the connection keeps running.
+bool pace()
+{
+    const int32_t start = GetTimeMs();
+    return runUntil([start] { return GetTimeMs() - start >= 1100; }, "the refusal interval");
+}
+
+int runHostile(test::FakeShell& shell, const char* object, uint16_t hostPort)
+{
+    int32_t objNr = 0;
+    int32_t uniqueId = 0;
+    if (std::sscanf(object, "%d:%d", &objNr, &uniqueId) != 2)
+        return 40;
+    // The host's scheduled packages run as soon as they arrive.
+    shell.tick = 1 << 30;
+    css_joinSession(int32_t(kLoopback), hostPort);
+    NetSessionState& session = netmsgLayer().session();
+    netmsgLayer().dispatcher().setAction(NetFamily::Client, NETMSG_REQUESTPROCESSED, &onRequestProcessed);
+    if (!runUntil([&] { return session.localSlot >= 1; }, "a slot"))
+        return 41;
+    const int16_t slot = session.localSlot;
+    const int16_t other = int16_t(slot == 5 ? 6 : 5);
+    _NETPLAYER me = session.players[size_t(slot)];
+    me.sParty = 2;
+    NetMsg<NETMSG_SENDSINGLEPLAYER> single;
+    single.slot = slot;
+    netPlayerEncode(me, single.player.data());
+    sendNow(single);
+    if (!runUntil([&] { return session.players[size_t(slot)].sParty == 2; }, "party 2"))
+        return 42;
+    NetMsg<NETMSG_PLAYERREADY> ready;
+    ready.slot = slot;
+    ready.ready = 1;
+    sendNow(ready);
+    if (!runUntil([&] { return session.players[size_t(slot)].bReady != 0; }, "the ready echo"))
+        return 43;
+
+    const auto nr = int16_t(objNr);
+    const std::vector<std::function<void()>> hostile = {
+        [&] { sendNow(NetMsg<NETMSG_ITIF_WAITFOROTHERS>{other}); },
+        [&] { sendNow(NetMsg<NETMSG_ITIF_NEWDESTINATION>{other, 0, 500, 500}); },
+        [&] { sendNow(NetMsg<NETMSG_CLIENTTELLVIEWPORT>{other, 0, 0, 640, 480}); },
+        [&] { sendNow(NetMsg<NETMSG_PLAYERREADY>{other, 1}); },
+        [&] { sendNow(NetMsg<NETMSG_SETGROUNDTARGET>{-5, uniqueId, 100, 100, 1}); },
+        [&] { sendNow(NetMsg<NETMSG_ITIF_NEWFOUNTAINTOOCCUPY>{slot, 9000, 0}); },
+        [&] { sendNow(NetMsg<NETMSG_SWITCHALTERNATEMODE>{nr, uniqueId, 1}); },
+        [&] { sendNow(NetMsg<NETMSG_DECONSTRUCTBUILDING>{nr, uniqueId}); },
+        [&] { sendNow(NetMsg<NETMSG_SETPREFERREDTARGETGROUP>{nr, uniqueId, 3}); },
+        [&] { sendNow(NetMsg<NETMSG_BUYSILOROCKET>{1}); },
+        [&] { sendNow(NetMsg<NETMSG_SQUADACTION>{slot, 9, 0}); },
+        [&] { sendNow(NetMsg<NETMSG_SETLEVEL>{0}); },
+        [&] { sendNow(NetMsg<NETMSG_ADDOBJECT>{nr, uniqueId, 1, 2, 1000, 1000, 2}); },
+        [&] { sendNow(NetMsg<NETMSG_DESTROYOBJECT>{nr, uniqueId}); },
+        [&] { sendNow(NetMsg<NETMSG_SETVISIBLEFORPARTY>{9, nr, uniqueId, 1}); },
+        [&] { sendNow(NetMsg<NETMSG_SETGAMESPEED>{4.0f, 0}); },
+    };
+    for (const std::function<void()>& request : hostile) {
+        request();
+        if (!pace())
+            return 44;
+    }
+    std::printf("hostile requests sent\n");
+    std::fflush(stdout);
+    sendNow(NetMsg<NETMSG_ITIF_RECTSELECT>{slot, 4711});
+    if (!runUntil([] { return g_answeredKey == 4711; }, "the answer to the honest request"))
+        return 45;
+    std::printf("honest request answered\n");
+    std::fflush(stdout);
+    return awaitHostEnd(shell);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 6) {
         std::fprintf(stderr,
-                     "usage: session_peer host|client|visit leave|kill|stay <seed> <folder> <port file|port>\n");
+                     "usage: session_peer host|client|visit|hostile leave|kill|stay|<nr>:<uid> <seed> <folder> "
+                     "<port file|port>\n");
         return 2;
     }
     const std::string role = argv[1];
@@ -239,7 +328,7 @@ int main(int argc, char** argv)
 
     platform::FaultyUdpSockets shim(uint32_t(std::atoi(argv[3])));
     // The host's end of the session is one datagram: a visitor that waits for it sees no faults.
-    if (!stay)
+    if (!stay && role != "hostile")
         shim.setFaults({.loss = 0.1, .duplicate = 0.1, .reorder = 0.1});
     _udp::Options options;
     options.sockets = &shim;
@@ -257,6 +346,8 @@ int main(int argc, char** argv)
         result = runClient(layer, shell, kill, hostPort);
     else if (role == "visit")
         result = runVisit(layer, shell, stay, hostPort);
+    else if (role == "hostile")
+        result = runHostile(shell, argv[2], hostPort);
     css_quit();
     layer.shutdown();
     css_useTransport(nullptr, nullptr);
