@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kGameTextFontName = "fnt_ingame";
 constexpr const char* kInputLineFontName = "fnt_ig4";
-constexpr int16_t kBandBlend = 112;
+constexpr int16_t kBandBlend = 0x71;
 constexpr int16_t kTextBlend = 4;
 constexpr uint32_t kTextColor = 0xFFFFFFFF;
 constexpr int32_t kBandBrightnessPercent = 35;

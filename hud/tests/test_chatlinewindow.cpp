@@ -115,7 +115,7 @@ TEST_F(ChatAreaTest, APartysLineShowsOnItsBandWithoutThePrefix)
     const std::vector<std::string> lines = record([&] { drawChatLines(*engine, 1024, fonts.font(0)); });
     // Font 0: lines 10 high; the text starts at a quarter of 1024. Party 2's colour at 35 percent:
     // 0x20, 0x40, 0xC0 become 0x0B, 0x16, 0x43.
-    EXPECT_TRUE(holdsInOrder(lines, {"font", "blend 4", "color FFFFFFFF", "text 256,0 (i) info", "blend 112",
+    EXPECT_TRUE(holdsInOrder(lines, {"font", "blend 4", "color FFFFFFFF", "text 256,0 (i) info", "blend 113",
                                      "color FF0B1643", "rect 256,10 1023,19", "blend 4", "color FFFFFFFF",
                                      "text 256,10 <Ann> yo"}))
         << joined(lines);
