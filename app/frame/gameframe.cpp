@@ -32,11 +32,13 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/session/chatline.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
+#include "hud/chatlinewindow.h"
 #include "hud/screenfader.h"
 #include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
@@ -134,7 +136,7 @@ void processKeys()
     if (g_debuggerView || g_consoleView)
         return;
     const int32_t elapsedMs = g_realFrameMs;
-    if (g_chatInputState != 0) {
+    if (g_chatMode != kChatClosed) {
         g_keysChat.process(elapsedMs);
         return;
     }
@@ -257,6 +259,10 @@ void drawFrame()
     if (!g_levelInitPhase)
         DrawDebugOverlays(gfx);
     g_timerWindow.draw();
+    if (!g_levelInitPhase) {
+        updateChatInputLine();
+        drawChatLines();
+    }
     LayoutConsoleWindows();
     DrawConsoleWindow();
     gfx.sceneEnd();
@@ -372,6 +378,8 @@ void GameFrame()
         routeServer().run(g_frameMs);
     }
     gameEvents().expire(getGameTime());
+    // Chat lines leave on game time: a paused game keeps them.
+    expireChatLines(g_frameMs);
     // The selection steps: on a change of the selected opsids the command menu and the
     // preferred-target item are made again; then the quick-select groups follow their members.
     if (cui_updateSelectedOpsIds() && !g_dedicatedServer) {

@@ -26,7 +26,7 @@ void SetGameSpeed(int16_t step)
     SetSpeedFactor(kSpeedFactors[g_speedIndex]);
     char text[64];
     std::snprintf(text, sizeof text, "speed = %.1f...", double(g_speedFactor * 0.5f));
-    chatPrint(-1, text);
+    chatPrintInfo(text);
 }
 
 bool SetSpeedFactor(float factor)

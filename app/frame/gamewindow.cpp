@@ -18,6 +18,7 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/tgautility.h"
 #include "gui/manager/guimanager.h"
+#include "hud/chatlinewindow.h"
 #include "hud/consolebuffer.h"
 #include "gui/text/hudscreen.h"
 #include "platform/input/keystate.h"
@@ -302,6 +303,9 @@ int64_t MenuWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, i
 
 int64_t GameWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
+    // An open chat line takes the keys first.
+    if (chatLineHandleInput(window, message, wParam, lParam))
+        return 0;
     bool handled = InputWndHandler(window, message, wParam, lParam);
     handled = DebugWindowsRoute(window, message, wParam, lParam) || handled;
     // The in-game key handling takes every key message: keys never reach the default handling.

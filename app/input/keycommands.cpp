@@ -16,9 +16,11 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/session/chatline.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
+#include "hud/chatlinewindow.h"
 #include "hud/screenfader.h"
 #include "map/level/levelcalls.h"
 #include "objects/interface/objectcalls.h"
@@ -204,15 +206,17 @@ void scatterToDestination()
     }
 }
 
+// The chat key opens the chat line for everybody; on an open line it sends what was typed and
+// closes it.
 void chatKey()
 {
-    if (g_chatInputState == 0) {
-        g_chatInputState = 2;
-    } else if (g_chatInputState == 2) {
-        chatSend();
-        g_chatInputState = 0;
-        resetChatInputWindow();
+    if (g_chatMode == kChatClosed) {
+        g_chatMode = kChatToAll;
+        return;
     }
+    chatSend();
+    g_chatMode = kChatClosed;
+    destroyChatInputLine();
 }
 
 // Quick save, quick load and escape first skip a running long sequence; only without one do they

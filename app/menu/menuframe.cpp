@@ -20,6 +20,7 @@
 #include "app/view/viewposition.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/netmsg.h"
+#include "commands/session/chatline.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
 #include "gfx/display/introvideo.h"
@@ -332,7 +333,7 @@ void MenuFrame(bool networkEnabled)
     _message& bus = _message::getInstance();
     bus.dispatchAll(kGameControlChannelId);
     bus.dispatchAll(30);
-    if (!IsConsoleViewShown() && g_chatInputState == 0)
+    if (!IsConsoleViewShown() && g_chatMode == kChatClosed)
         g_keysDeveloper.process(g_realFrameMs);
     bus.dispatchAll(kKeyCommandChannel);
     if (g_endOfFrame) {

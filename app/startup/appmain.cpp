@@ -17,6 +17,7 @@
 #include "app/startup/startupservices.h"
 #include "gui/text/contentbm.h"
 #include "gui/text/contenticonlookup.h"
+#include "hud/chatlinewindow.h"
 #include "hud/consolebuffer.h"
 #include "hud/interfacesymbols.h"
 #include "map/savegame/savegamelist.h"
@@ -208,6 +209,7 @@ bool AppStart(char* commandLine, const char* fullCommandLine, bool network)
     exitServices.releaseGfxCaches = ReleaseGraphicsEngine;
     exitServices.unloadStandardGfx = UnloadStandardGraphics;
     exitServices.freeServerConsole = ConsoleBufferFree;
+    exitServices.destroyConsoles = destroyChatInputLine;
     exitServices.deleteAllObjects = ResetObjectLists;
     SetGameExitServices(exitServices);
     return true;

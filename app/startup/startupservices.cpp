@@ -13,10 +13,12 @@
 #include "app/input/mousehandlersets.h"
 #include "app/settings/settings.h"
 #include "app/typedata/standardgfx.h"
+#include "app/startup/commandline.h"
 #include "app/startup/startupupdate.h"
 #include "app/reports/svnrevision.h"
 #include "app/typedata/unitgfx.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "hud/chatlinewindow.h"
 #include "net/inet.h"
 #include "behaviour/drawing/parttable.h"
 #include "objects/drawing/objectgfx.h"
@@ -100,6 +102,9 @@ void EnterMenuState()
 bool InitWindowPresentation()
 {
     InitWindowLibrary();
+    // A player's chat lines show in the chat area; a dedicated server's go to the log.
+    if (!g_dedicatedServer)
+        installChatArea();
     InstallGuiHost();
     InstallLevelStartSteps();
     InstallSaveGameShell();

@@ -18,6 +18,7 @@
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "apptestfolder.h"
+#include "commands/session/chatline.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "map/level/levelcalls.h"
@@ -589,10 +590,14 @@ TEST_F(BusCommandsTest, KeyCommandsArriveThroughTheBus)
     _message& bus = _message::getInstance();
     bus.postValues(kChannelKeyCommand, 608, 0);
     bus.postValues(kChannelKeyCommand, 631, 0);
-    bus.postValues(kChannelKeyCommand, 631, 0);
     bus.dispatchAll(kChannelKeyCommand);
     EXPECT_TRUE(g_miniMapVisible);
-    EXPECT_EQ(steps(), (std::vector<std::string>{"(call) CSoundEngine::play 1272\n", "(call) chatSend\n"}));
+    // The chat key opens the chat line for everybody, and on the open line sends and closes it.
+    EXPECT_EQ(g_chatMode, kChatToAll);
+    bus.postValues(kChannelKeyCommand, 631, 0);
+    bus.dispatchAll(kChannelKeyCommand);
+    EXPECT_EQ(g_chatMode, kChatClosed);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"(call) CSoundEngine::play 1272\n"}));
     bus.removeListener(kChannelProgress, OnProgressText, nullptr);
     bus.removeListener(kChannelGameControl, OnGameControlCommand, nullptr);
     bus.removeListener(kChannelLog, OnLogText, nullptr);

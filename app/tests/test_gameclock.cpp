@@ -28,7 +28,7 @@ int64_t fakeCounter()
 }
 
 std::vector<std::string> g_chat;
-void recordChat(int16_t, const char* text)
+void recordChat(const char* text)
 {
     g_chat.push_back(text);
 }
@@ -117,7 +117,7 @@ TEST_F(GameClockTest, SpeedStepsWrapAroundTheTable)
         EXPECT_FLOAT_EQ(g_speedFactor, c.factor) << c.from << " " << c.step;
     }
     ASSERT_FALSE(g_chat.empty());
-    EXPECT_EQ(g_chat.back(), "speed = 2.5...");
+    EXPECT_EQ(g_chat.back(), "(i) speed = 2.5...\n");
     // The new factor scales the next frames.
     g_speedIndex = 4;
     SetGameSpeed(-1);

@@ -1,6 +1,6 @@
 // The game executable in a real window on a private X server, its window compared with golden
-// pictures: the main menu, the options panel after a click on its button, and the sample level
-// some game seconds after its start.
+// pictures: the main menu, the options panel after a click on its button, the sample level some
+// game seconds after its start, and the chat line opened over it with a typed word.
 //
 // What is compared is deterministic: the pointer is not part of the window's picture and is parked
 // over plain background, so that no button is hovered; the developer overlays are off in the
@@ -154,6 +154,25 @@ TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWest
     // The status ring pulses and the link lines run with the game's clock: up to about 12,000 of
     // the view's pixels change from one moment to the next.
     expectWindowGolden("window_skirmish1", 120s, {}, {24, 16000});
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
+// The chat key (Enter, held as a player holds it) opens the chat line over the level, a quarter
+// of the window from the left; what is typed shows in it.
+TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
+    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: game second 3") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(m_game.running()) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    ASSERT_TRUE(m_display.xdotool("keydown Return sleep 0.5 keyup Return"));
+    ASSERT_TRUE(m_display.xdotool("type --delay 100 hello"));
+    // As the level's own shot: the ring and the link lines move with the game's clock.
+    expectWindowGolden("window_chatline", 120s, {}, {24, 16000});
     EXPECT_TRUE(m_game.running()) << report();
     m_game.stop(SIGINT);
 }

@@ -1,5 +1,5 @@
 // The local player's selection: select, group, rectangle, deselect, the input switch, the
-// per-frame opsids, the quick-select groups, and the chat input line.
+// per-frame opsids and the quick-select groups.
 #include "commands/input/selectioncalls.h"
 
 #include "behaviour/input/markers.h"
@@ -33,7 +33,6 @@ namespace zq {
 cui_selectionState g_selection;
 int16_t g_lockState = 0;
 cui_qs g_quickSelect;
-int32_t g_chatInputState = 0;
 
 namespace {
 
@@ -559,15 +558,6 @@ int16_t ITIF_SelectObject(_OBJECT* object, int32_t, int32_t)
             lockObject(object);
     }
     return 1;
-}
-
-void chatSend()
-{
-    dbgLog("(call) chatSend\n");
-}
-
-void resetChatInputWindow()
-{
 }
 
 }  // namespace zq

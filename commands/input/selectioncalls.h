@@ -1,9 +1,9 @@
 #pragma once
 // The local player's selection: selecting an object (its set, else its squad), adding to the
 // selection, rectangle selection, deselection with the messages a session needs, the input switch,
-// the per-frame selected opsids, the ten quick-select groups and their save block, and the chat
-// input line as the shell's key commands use it. The selection list is the lock list
-// (objects/orders/locklist.h); the sets and mirrors are in commands/input/selectionsets.h.
+// the per-frame selected opsids, the ten quick-select groups and their save block. The selection
+// list is the lock list (objects/orders/locklist.h); the sets and mirrors are in
+// commands/input/selectionsets.h.
 
 #include "objects/records/object.h"
 #include "objects/world/objectvector.h"
@@ -138,10 +138,5 @@ int16_t ITIF_NewDestination(_OBJECT* object, int32_t mapX, int32_t mapY);
 // the host and in single play the selection is reset and the object locked. Answers 1 when
 // something was selected.
 int16_t ITIF_SelectObject(_OBJECT* object, int32_t mapX, int32_t mode);
-
-// The chat input line: 0 closed, 2 open.
-extern int32_t g_chatInputState;
-void chatSend();
-void resetChatInputWindow();
 
 }  // namespace zq

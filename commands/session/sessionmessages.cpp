@@ -80,7 +80,7 @@ void showChatLine(CNetMsgLayer& layer, int16_t senderSlot, int16_t party, const 
         if (relation == 0 || relation == 32 || relation == 33)
             return;
     }
-    chatPrint(senderSlot, text);
+    chatPrint(layer, senderSlot, text);
 }
 
 // ---- client family ----
@@ -155,7 +155,7 @@ void clientTalkTo(NetMsgContext& ctx)
         return;
     if (msg.senderSlot == -1) {
         if (localPlayer(ctx.layer).sParty == msg.party)
-            chatPrint(-1, msg.text.text.c_str());
+            chatPrint(ctx.layer, -1, msg.text.text.c_str());
         return;
     }
     showChatLine(ctx.layer, msg.senderSlot, msg.party, msg.text.text.c_str());
@@ -361,6 +361,11 @@ void hostTalkTo(NetMsgContext& ctx)
     NetMsg<NETMSG_TALKTO> msg;
     if (!netmsgReadReceived(ctx, msg))
         return;
+    // A line addresses everybody (-1) or one of the parties 0 to 8; any other is dropped unsent.
+    if (msg.party < -1 || msg.party > 8) {
+        ctx.layer.netLog("%s from slot %d ignored: value %d out of range\n", "NETMSG_TALKTO", ctx.senderSlot, msg.party);
+        return;
+    }
     showChatLine(ctx.layer, msg.senderSlot, msg.party, msg.text.text.c_str());
     // Re-sent unchanged: the bytes as received (the sender's slot already written in).
     CNetMsgLayer& layer = ctx.layer;

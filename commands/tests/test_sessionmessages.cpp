@@ -82,11 +82,11 @@ TEST(SessionMessages, GoldenBytes)
         EXPECT_EQ(c.actual, c.expected);
 }
 
-std::vector<std::pair<int16_t, std::string>> g_chat;
+std::vector<std::string> g_chat;
 
-void recordChat(int16_t slot, const char* text)
+void recordChat(const char* line)
 {
-    g_chat.emplace_back(slot, text);
+    g_chat.emplace_back(line);
 }
 
 // A host with two clients (slots 1 and 2).
@@ -185,7 +185,7 @@ TEST_F(SessionTest, InformationLinesShowOnlyForTheirParty)
     p.host.flush(NetStream::Scheduled);
     runAll();
     ASSERT_EQ(g_chat.size(), 1u);
-    EXPECT_EQ(g_chat[0], (std::pair<int16_t, std::string>{-1, "for party 2"}));
+    EXPECT_EQ(g_chat[0], "\\0 for party 2\n");
 }
 
 TEST_F(SessionTest, ChatFromAClientCarriesItsRealSlotToEverybody)
@@ -201,7 +201,7 @@ TEST_F(SessionTest, ChatFromAClientCarriesItsRealSlotToEverybody)
     runAll();
     ASSERT_EQ(g_chat.size(), 3u);  // the host, then both clients
     for (const auto& line : g_chat)
-        EXPECT_EQ(line, (std::pair<int16_t, std::string>{1, "hi"}));
+        EXPECT_EQ(line, "\\1<1> hi\n");  // party 1 of slot 1, whose name is empty
 }
 
 TEST_F(SessionTest, CustomMessagesRunNetProcessWithTheSendersSlot)
