@@ -150,6 +150,24 @@ public:
     virtual int32_t mouseScreenX() const { return 0; }
     virtual int32_t mouseScreenY() const { return 0; }
     virtual bool isMouseDragging() const { return false; }
+    // Whether mouse button 0 (left), 1 (right) or 2 (middle) is held; false for other numbers.
+    virtual bool isMouseButtonDown(int32_t button) const
+    {
+        (void)button;
+        return false;
+    }
+    // The script key bindings (keys::bind): replaces the bindings of the key (without regard to
+    // case) whose modifiers are the attributes' low three bits by one that runs the text, on a
+    // thread of its own or to its end at once.
+    virtual void bindScriptKey(int32_t attributes, char key, const char* script, bool ownThread)
+    {
+        (void)attributes;
+        (void)key;
+        (void)script;
+        (void)ownThread;
+    }
+    // Deletes every script key binding (keys::clear).
+    virtual void clearScriptKeys() {}
 
     // The modifier word of the window procedure: 0x1 Ctrl, 0x2 Alt, 0x4 Shift held, 0x20 set by the
     // key commands (orders are appended behind the present ones).

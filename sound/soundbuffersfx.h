@@ -48,6 +48,7 @@ public:
     int16_t lastCopy() const { return m_lastCopy; }
     CSoundBufferDS* copy(int16_t index) { return m_copies.at(static_cast<size_t>(index)).get(); }
     int16_t soundNumber() const { return m_soundNumber; }
+    int16_t minDelay() const { return m_minDelay; }
     // Where the effect stays audible while it fades out after its last object left.
     int32_t fixedX = 0;
     int32_t fixedY = 0;

@@ -19,6 +19,7 @@
 #include "app/typedata/idtables.h"
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
+#include "app/input/keybindings.h"
 #include "app/input/keysets.h"
 #include "app/input/mouse.h"
 #include "app/scripts/scriptengineslot.h"
@@ -319,6 +320,21 @@ int32_t AppGameShell::mouseScreenX() const
 int32_t AppGameShell::mouseScreenY() const
 {
     return g_mouseY;
+}
+
+bool AppGameShell::isMouseButtonDown(int32_t button) const
+{
+    return button >= 0 && button < 3 && g_mouse.isRawDown(button);
+}
+
+void AppGameShell::bindScriptKey(int32_t attributes, char key, const char* script, bool ownThread)
+{
+    g_keyBindings.bindScript(attributes, key, script ? script : "", !ownThread);
+}
+
+void AppGameShell::clearScriptKeys()
+{
+    g_keyBindings.clear();
 }
 
 uint32_t AppGameShell::modifierKeys() const

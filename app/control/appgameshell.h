@@ -55,6 +55,9 @@ public:
     bool isKeyBindingPressed(int32_t binding) const override;
     int32_t mouseScreenX() const override;
     int32_t mouseScreenY() const override;
+    bool isMouseButtonDown(int32_t button) const override;
+    void bindScriptKey(int32_t attributes, char key, const char* script, bool ownThread) override;
+    void clearScriptKeys() override;
     uint32_t modifierKeys() const override;
     void setModifierKeys(uint32_t keys) override;
     bool isMouseCommandForced() const override;

@@ -151,4 +151,13 @@ void CKeyBindings::add(std::unique_ptr<CKeyBinding> binding)
     m_bindings.push_back(std::move(binding));
 }
 
+void CKeyBindings::bindScript(int32_t attributes, char key, std::string script, bool runAtOnce)
+{
+    const int32_t modifiers = attributes & kKeyBindingModifierMask;
+    std::erase_if(m_bindings, [&](const std::unique_ptr<CKeyBinding>& binding) {
+        return binding->modifiers == modifiers && sameKey(binding->key, key);
+    });
+    add(std::make_unique<CKeyBindingScript>(key, std::move(script), attributes, runAtOnce));
+}
+
 }  // namespace zq

@@ -58,6 +58,9 @@ public:
 
     void clear();
     void add(std::unique_ptr<CKeyBinding> binding);
+    // keys::bind: deletes the bindings of the key (without regard to case) whose modifiers equal
+    // the attributes' low three bits, then appends a script binding with the full attributes.
+    void bindScript(int32_t attributes, char key, std::string script, bool runAtOnce);
     const std::vector<std::unique_ptr<CKeyBinding>>& bindings() const { return m_bindings; }
 
 private:

@@ -1,10 +1,13 @@
 // Script key bindings: which key presses they take, how their text runs, and the "kbind" chunk
 // of the save games.
 
+#include "app/control/appgameshell.h"
 #include "app/devtools/developermode.h"
 #include "app/input/keybindings.h"
 #include "app/scripts/directscript.h"
 #include "platform/input/fakekeystate.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/script.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace zq;
 
@@ -164,4 +168,48 @@ TEST_F(KeyBindingsTest, TheChunkRoundTripsAndABadOneLeavesNoBindings)
     ASSERT_TRUE(g_keyBindings.load(good));
     EXPECT_EQ(g_keyBindings.bindings()[0]->modifiers, 7);
     EXPECT_EQ(g_keyBindings.bindings()[0]->script, "abc");
+}
+
+TEST_F(KeyBindingsTest, BindingAKeyAgainReplacesTheBindingsOfItsModifiers)
+{
+    struct Case {
+        const char* name;
+        int32_t attributes;
+        char key;
+        std::vector<std::string> left;  // key, modifiers and text of each binding afterwards
+    };
+    const Case cases[] = {
+        {"the same key in the other case", 1, 'A', {"b 1 old b", "A 1 new"}},
+        {"other modifiers", 2, 'a', {"a 1 old a", "b 1 old b", "a 2 new"}},
+        {"bits above the modifiers are kept but not compared", 9, 'a', {"b 1 old b", "a 9 new"}},
+        {"another key", 1, 'c', {"a 1 old a", "b 1 old b", "c 1 new"}},
+    };
+    for (const Case& c : cases) {
+        g_keyBindings.clear();
+        bind('a', "old a", 1);
+        bind('b', "old b", 1);
+        g_keyBindings.bindScript(c.attributes, c.key, "new", true);
+        std::vector<std::string> left;
+        for (const auto& binding : g_keyBindings.bindings())
+            left.push_back(std::string(1, binding->key) + " " + std::to_string(binding->modifiers) + " " + binding->script);
+        EXPECT_EQ(left, c.left) << c.name;
+    }
+}
+
+TEST_F(KeyBindingsTest, ScriptsBindAndClearThroughTheApplicationsShell)
+{
+    InstallAppGameShell();
+    CScriptIG script;
+    const bool ran = runScriptText(script, "keys::bind(1, \"k\", \"print(1);\");"
+                                           "keys::bind(1, \"K\", \"print(2);\", 1);");
+    EXPECT_TRUE(ran) << script.getError();
+    ASSERT_EQ(g_keyBindings.bindings().size(), 1u);
+    const auto* binding = dynamic_cast<const CKeyBindingScript*>(g_keyBindings.bindings()[0].get());
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->key, 'K');
+    EXPECT_EQ(binding->modifiers, 1);
+    EXPECT_FALSE(binding->runAtOnce) << "bound to run as its own thread";
+    EXPECT_TRUE(runScriptText(script, "keys::clear();")) << script.getError();
+    installGameShell(nullptr);
+    EXPECT_TRUE(g_keyBindings.bindings().empty());
 }

@@ -37,6 +37,7 @@
 #include "gui/widgets/inputwidgets.h"
 #include "gui/widgets/listwidgets.h"
 #include "gui/widgets/textwidgets.h"
+#include "sound/soundnet.h"
 #include "net/chatclients.h"
 #include "net/tests/servicenodes.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -248,6 +249,9 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     guiFrame();
     EXPECT_TRUE(visible("screen.mainMenu"));
     EXPECT_FALSE(visible("screen.options"));
+    // Leaving the options screen set the sound engine's volumes from its sliders (80 and 60).
+    EXPECT_FLOAT_EQ(g_soundEngine.getVolMusic(), 0.8f);
+    EXPECT_FLOAT_EQ(g_soundEngine.getVolSFX(), 0.6f);
 
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "parse_error.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));

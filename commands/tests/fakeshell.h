@@ -48,6 +48,9 @@ public:
     std::vector<int32_t> pressedBindings;
     int32_t mouseX = 0, mouseY = 0;
     bool dragging = false;
+    std::array<bool, 3> mouseButtons{};
+    // keys::bind as "attributes key text[ thread]", keys::clear as "clear".
+    std::vector<std::string> boundKeys;
     uint32_t modifiers = 0;
     int32_t mouseScheme = 0;
     bool mouseCommandForced = false;
@@ -91,6 +94,15 @@ public:
     int32_t mouseScreenX() const override { return mouseX; }
     int32_t mouseScreenY() const override { return mouseY; }
     bool isMouseDragging() const override { return dragging; }
+    bool isMouseButtonDown(int32_t button) const override
+    {
+        return button >= 0 && button < 3 && mouseButtons[size_t(button)];
+    }
+    void bindScriptKey(int32_t attributes, char key, const char* text, bool ownThread) override
+    {
+        boundKeys.push_back(std::to_string(attributes) + " " + key + " " + text + (ownThread ? " thread" : ""));
+    }
+    void clearScriptKeys() override { boundKeys.push_back("clear"); }
     uint32_t modifierKeys() const override { return modifiers; }
     void setModifierKeys(uint32_t keys) override { modifiers = keys; }
     int32_t mouseButtonScheme() const override { return mouseScheme; }

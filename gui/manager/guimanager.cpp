@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "gfx/engine/gfxengine.h"
 #include "gfx/sprites/puregfxsplitimg.h"
@@ -434,7 +435,7 @@ const GuiFontDef* GuiManager::findFontDef(const char* name) const
     if (!name)
         return nullptr;
     for (const GuiFontDef& font : m_fonts) {
-        if (font.name == name)
+        if (strcasecmp(font.name.c_str(), name) == 0)
             return &font;
     }
     return nullptr;

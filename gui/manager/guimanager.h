@@ -47,6 +47,7 @@ public:
     void resetTooltipTimer() { m_idleTime = 0; }
     PUREGFX* getImage(int32_t index) const { return m_images.image(index); }
     CPureGfxSplitImg* getHugeImage(int32_t index) const { return m_images.hugeImage(index); }
+    // The description's font of that name (without regard to case); null when none.
     const GuiFontDef* findFontDef(const char* name) const;
     void setTooltipsEnabled(bool enabled) { g_guiState.tooltipsEnabled = enabled; }
     void compileScripts();

@@ -14,41 +14,45 @@ namespace zq {
 
 namespace {
 
-// (panelPath): true when the panel was found and shown.
+// (panelPath): 1 when the panel was found and shown; without a GUI manager 0 and the call fails.
 bool cmdShowPanel(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(panelPath)", {"string"}, script, call, op);
+    const int state = scriptCommandPrologue("(sString)", {"string"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    const bool shown = g_guiManager && g_guiManager->showPanel(scriptParamText(call->getParam(0)));
-    call->setResult(shown ? 1 : 0);
+    if (!g_guiManager) {
+        call->setResult(0);
+        return false;
+    }
+    call->setResult(g_guiManager->showPanel(scriptParamText(call->getParam(0))) ? 1 : 0);
     return true;
 }
 
-// (panelPath): hides the panel.
+// (panelPath): hides the panel; fails without a GUI manager.
 bool cmdHidePanel(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(panelPath)", {"string"}, script, call, op);
+    const int state = scriptCommandPrologue("(sString)", {"string"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    if (g_guiManager)
-        g_guiManager->hidePanel(scriptParamText(call->getParam(0)));
+    if (!g_guiManager)
+        return false;
+    g_guiManager->hidePanel(scriptParamText(call->getParam(0)));
     call->setResult(1);
     return true;
 }
 
-// (hidePath, showPath): hides the first panel and shows the second.
+// (hidePath, showPath): hides the first panel and shows the second; answers 1; fails without a
+// GUI manager.
 bool cmdSwapPanels(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(hidePath,showPath)", {"string,string"}, script, call, op);
+    const int state = scriptCommandPrologue("(sString,sString)", {"string,string"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    bool shown = false;
-    if (g_guiManager) {
-        g_guiManager->hidePanel(scriptParamText(call->getParam(0)));
-        shown = g_guiManager->showPanel(scriptParamText(call->getParam(1)));
-    }
-    call->setResult(shown ? 1 : 0);
+    if (!g_guiManager)
+        return false;
+    g_guiManager->hidePanel(scriptParamText(call->getParam(0)));
+    g_guiManager->showPanel(scriptParamText(call->getParam(1)));
+    call->setResult(1);
     return true;
 }
 

@@ -112,6 +112,8 @@ public:
     int32_t getItemCount() const { return int32_t(m_items.size()); }
 
     bool isOpen() const { return m_open; }
+    // The menu script opens or closes the list.
+    void setOpen(bool open) { m_open = open; }
     bool isScrollable() const { return m_scrollable; }
     int16_t listHeight() const { return m_listHeight; }
 

@@ -2,6 +2,7 @@
 #include "scriptif/engines/scriptig.h"
 
 #include "gui/manager/guipanelfunctions.h"
+#include "scriptif/classes/scriptvarguielem.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
 #include "scriptif/classes/scriptvarprobeobject.h"
@@ -15,7 +16,10 @@
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/mediafunctions/gfxfunctions.h"
+#include "scriptif/mediafunctions/inputfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
+#include "scriptif/mediafunctions/soundfunctions.h"
+#include "scriptif/mediafunctions/textrenderfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
 #include "scriptif/objectclasses/scriptvarobjectarray.h"
 #include "scriptif/objectclasses/scriptvarolss.h"
@@ -45,7 +49,7 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"illo", CScriptVarStandIn::factory, nullptr},
     {"vector2d", CScriptVarVector2D::factory, CScriptVarVector2D::membersInit},
     {"pt2d", CScriptVarPoint2D::factory, CScriptVarPoint2D::membersInit},
-    {"guielem", CScriptVarStandIn::factory, nullptr},
+    {"guielem", CScriptVarGuiElement::factory, CScriptVarGuiElement::membersInit},
     {"combatzone", CScriptVarStandIn::factory, nullptr},
     {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
     {"pathobject", CScriptVarStandIn::factory, nullptr},
@@ -76,7 +80,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     GuiPanelFunction,              GameObjectFunction,       ModeFunction,
     CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
-    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod};
+    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod,
+    InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

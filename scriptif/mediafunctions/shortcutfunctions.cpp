@@ -1,16 +1,20 @@
-// The shortcut script functions over the key sets the application installs, and cui::enable, which
-// switches the player's input on and off.
+// The shortcut script functions over the key sets the application installs and the key names of
+// the language texts, and cui::enable, which switches the player's input on and off.
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 
 #include "commands/input/selectioncalls.h"
 #include "scriptif/support/scriptfunctiontable.h"
 #include "zqgen_lib/input/keyset.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
+#include "zqscript_lib/values/scripthandles.h"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 
 namespace zq {
 
@@ -51,6 +55,15 @@ void rebind(_keyset* set, int32_t action, uint8_t key)
     _keyset::makeBinding(binding, int16_t(action), 0, key);
     set->addBinding(binding);
     set->updateKeyMask();
+}
+
+// The item of the language texts whose columns name the keys by virtual-key code.
+constexpr int16_t kKeyNameItem = 2;
+
+const char* keyName(int32_t code)
+{
+    const char* name = g_tdb.getString(kKeyNameItem, int16_t(code), 0);
+    return name ? name : "";
 }
 
 void saveKeys()
@@ -96,6 +109,24 @@ bool cmdSetForAction(CScriptVar*, CScript* script, CScriptLine* call, int16_t op
     return true;
 }
 
+// The text of getString, valid until the next call. The handle table is made first, so that it
+// outlives the text, which gives its handle back at exit.
+CScriptResultText& keyNameText()
+{
+    scriptHandles();
+    static CScriptResultText text;
+    return text;
+}
+
+bool cmdGetString(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(iUb4ShortCut)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setResult(keyNameText().set(ShortcutGetString(call->getParam(0)->getValue())));
+    return true;
+}
+
 // Leaves the result as it was.
 bool cmdSetDefaults(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -119,6 +150,7 @@ bool cmdCuiEnable(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 
 constexpr ScriptFunctionEntry kCommands[] = {{"cui::enable", cmdCuiEnable},
                                                     {"shortcut::getPressed", cmdGetPressed},
+                                                    {"shortcut::getString", cmdGetString},
                                                     {"shortcut::getForAction", cmdGetForAction},
                                                     {"shortcut::getAssignedAction", cmdGetAssignedAction},
                                                     {"shortcut::setForAction", cmdSetForAction},
@@ -188,6 +220,18 @@ void ShortcutSetDefaults()
     if (g_shortcutSets->setDefaults)
         g_shortcutSets->setDefaults();
     saveKeys();
+}
+
+std::string ShortcutGetString(int32_t keys)
+{
+    const int32_t combination = keys & 0xFFFF;
+    if (combination < 256)
+        return keyName(combination);
+    const char* modifier = keyName(combination / 256);
+    const char* key = keyName(combination % 256);
+    std::string text(std::strlen(modifier) + 1 + std::strlen(key), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%s+%s", modifier, key);
+    return text;
 }
 
 ScriptCommandCallback ShortcutFunction(const char* name)

@@ -5,6 +5,7 @@
 #include "zqscript_lib/script.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zq {
 
@@ -48,6 +49,10 @@ int32_t ShortcutGetAssignedAction(int32_t keys);
 void ShortcutSetForAction(int32_t action, int32_t keys);
 // shortcut::setDefaults (): the default bindings, then the key file.
 void ShortcutSetDefaults();
+// shortcut::getString (keys): the display name of the key (the low byte), preceded by the
+// modifier key's name (the second byte) and "+" when there is one; names are the cells of the
+// language texts' item 2, the virtual-key code being the column; a missing name is empty.
+std::string ShortcutGetString(int32_t keys);
 
 // The callback of a shortcut function by its script name; null for other names.
 ScriptCommandCallback ShortcutFunction(const char* name);
