@@ -82,6 +82,15 @@ void CGroupCmdUtils::addEnterHub(_OBJECT* object, _OBJECT* hub, uint32_t modifie
     record(RecordedWorkCall::EnterHub, object, hub, int32_t(modifiers));
 }
 
+void CGroupCmdUtils::addNewTargets(_OBJECT* object, int32_t x, int32_t y, int32_t radius, int32_t type, int32_t party,
+                                   bool withArea, uint32_t modifiers)
+{
+    record(RecordedWorkCall::NewTargets, object, nullptr, int32_t(modifiers), x, y, type);
+    g_workCalls.back().radius = radius;
+    g_workCalls.back().party = party;
+    g_workCalls.back().withArea = withArea;
+}
+
 const std::vector<RecordedWorkCall>& recordedWorkCalls()
 {
     return g_workCalls;

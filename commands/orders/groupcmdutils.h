@@ -218,6 +218,9 @@ public:
     static void addUnitsUnload(_OBJECT* transporter);
     static void addEnterTransporter(_OBJECT* object, _OBJECT* transporter, uint32_t modifiers);
     static void addEnterHub(_OBJECT* object, _OBJECT* hub, uint32_t modifiers);
+    // The attack on every live object of the party and type within the radius of (x, y).
+    static void addNewTargets(_OBJECT* object, int32_t x, int32_t y, int32_t radius, int32_t type, int32_t party,
+                              bool withArea, uint32_t modifiers);
 };
 
 // The destination mode of a factory's delivery point.
@@ -254,6 +257,7 @@ struct RecordedWorkCall {
         UnitsUnload,
         EnterTransporter,
         EnterHub,
+        NewTargets,
     } kind;
     _REFOBJ extractor;
     _REFOBJ other;
@@ -261,6 +265,10 @@ struct RecordedWorkCall {
     int32_t x = 0;
     int32_t y = 0;
     int32_t type = 0;
+    // addNewTargets: the radius, the party and the with-area flag.
+    int32_t radius = 0;
+    int32_t party = 0;
+    bool withArea = false;
 };
 inline constexpr size_t kRecordedWorkCalls = 256;
 // The recorded calls, oldest first.
