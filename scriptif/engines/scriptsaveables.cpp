@@ -5,6 +5,10 @@
 #include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/scriptline.h"
+#include "zqscript_lib/scriptparam.h"
 #include "zqscript_lib/values/scriptvar.h"
 #include "zqscript_lib/values/scriptvars.h"
 
@@ -24,21 +28,55 @@ int32_t readInt(const uint8_t* data)
     return static_cast<int32_t>(value);
 }
 
+// The call of a script function on the line: the line itself, or a call among the operands of its
+// expressions (a call statement is an expression line around it); null when there is none.
+CScriptLine* functionCallOn(CScriptLine* line)
+{
+    if (!line)
+        return nullptr;
+    if (line->commandCode == SSC_CALLFUNCTION || line->commandCode == SSC_CALLFUNCTIONPROTOTYPE)
+        return line;
+    // The operands of the line's expressions, one level deep.
+    for (int32_t i = 0; i < line->getParamCount(); ++i) {
+        CScriptParam* param = line->getParam(i);
+        auto* expression = dynamic_cast<CScriptParamExpression*>(param);
+        const int32_t operands = expression ? expression->getOperandCount() : 1;
+        for (int32_t k = 0; k < operands; ++k) {
+            auto* operand = dynamic_cast<CScriptParamScriptLine*>(expression ? expression->getOperand(k) : param);
+            if (operand && operand->isFunctionCall())
+                return operand;
+        }
+    }
+    return nullptr;
+}
+
+// The name of the function a frame runs: its marker holds the line after the call, and the call
+// names the function's definition by its label line ("" when no call is found there).
+std::string calledFunctionName(CScript& script, int32_t returnLine)
+{
+    CScriptLine* call = functionCallOn(script.lines.getLine(returnLine - 1));
+    // The definition's line is a literal operand (a label or a number): reading it runs nothing.
+    CScriptParam* label = call ? call->getParam(0) : nullptr;
+    if (!dynamic_cast<CScriptParamLabel*>(label) && !dynamic_cast<CScriptParamValue*>(label))
+        return {};
+    const char* function = script.labels.getName(label->getValue());
+    return function ? function : "";
+}
+
 }  // namespace
 
 std::string saveableQualifiedName(const CScriptVars* stack, const char* varName)
 {
     std::string name;
     const CScriptThread* thread = stack ? stack->getThread() : nullptr;
-    const CScript* script = thread ? thread->script : nullptr;
+    CScript* script = thread ? thread->script : nullptr;
     for (int32_t i = 0; stack && script && i < stack->count(); ++i) {
         const char* entryName = stack->nameAt(i);
         CScriptVar* var = stack->varAt(i);
         if (!entryName || !var || strcasecmp(entryName, kFunctionFrameName) != 0 ||
             std::strcmp(var->getTypeName(), "block") != 0)
             continue;
-        const char* function = script->labels.getName(var->getValue());
-        name += function ? function : "";
+        name += calledFunctionName(*script, var->getValue());
         name += '/';
     }
     name += varName ? varName : "";

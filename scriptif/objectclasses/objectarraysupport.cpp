@@ -10,7 +10,9 @@
 #include "scriptif/support/objecthandles.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idstring.h"
+#include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/scriptparam.h"
+#include "zqscript_lib/values/scriptvars.h"
 
 #include <cstring>
 #include <iterator>
@@ -59,8 +61,14 @@ void commandListLog(const _OBJECT* lead, const CScriptLine* call, const char* fo
         if (n < std::size(values))
             values[n++] = number;
     }
-    const char* file = call && call->codePart ? call->codePart->fileName.c_str() : "";
-    const int32_t line = call ? call->sourceLine : -1;
+    // A method called inside an expression runs on a line of its own: the statement that the
+    // thread runs names the source.
+    const CScriptLine* source = call && call->codePart ? call : nullptr;
+    const CScriptVars* stack = source ? nullptr : CScriptVars::running();
+    if (const CScriptThread* thread = stack ? stack->getThread() : nullptr)
+        source = thread->currentLine();
+    const char* file = source && source->codePart ? source->codePart->fileName.c_str() : "";
+    const int32_t line = source ? source->sourceLine : -1;
     switch (n) {
     case 0: dbgLog(format, int(lead->sOpsId), file, int(line)); break;
     case 1: dbgLog(format, int(lead->sOpsId), int(values[0]), file, int(line)); break;
