@@ -313,3 +313,22 @@ TEST_F(ObjectArrayCommandsTest, TheHubRefusesWrongObjectsWithItsErrors)
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// A sector that still lists an object flagged for deletion hands out object number -1 in its place
+// and counts it.
+TEST_F(ObjectArrayCommandsTest, ASectorListingADeletedObjectHandsOutNoObjectInItsPlace)
+{
+    unit(2)->bDeleted = 1;
+    ASSERT_TRUE(run("objectsector s; s = ObjectSectors::getSector(1, 1, 1); olss l; record(s.getObjects());"
+                    "record(s.getOlss(l)); record(l.size()); int i; int none; for (i = 0, i < l.size(), i++) {"
+                    "if (l.getObject(i) == 0) { none = none + 1; } } record(none);"))
+        << script.getError();
+    unit(2)->bDeleted = 0;
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{6, 1, 6, 1}));
+}
+
+}  // namespace
+}  // namespace zq
