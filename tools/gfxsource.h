@@ -13,7 +13,7 @@
 //   load <Load value> [| <Data value>]            the next key of the section
 //   block                                         the next key starts a new block of 20
 //   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline>
-//                                                 a list of a sprite-list file in gfx\
+//                                                 a list of a sprite-list file in gfx
 // Shapes: box, circle, diamond. Colours: six hexadecimal digits RRGGBB (not black, which is
 // transparent).
 

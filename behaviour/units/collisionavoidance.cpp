@@ -8,7 +8,6 @@
 #include "objects/motion/pathfollowing.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/records/typeprops.h"
-#include "objects/world/objectptrs.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdbchanges.h"
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace zq {
 
@@ -77,8 +77,9 @@ void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
         return;
     else if (!isAheadAndNotHeadOn(unit, o))
         return;
-    if (!CCollision::willObjectsCollide(unit, o) || yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) ||
-        do_obj_isNearDestination(&o))
+    // The prediction costs most: the cheap reasons to leave o go first.
+    if (yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || do_obj_isNearDestination(&o) ||
+        !CCollision::willObjectsCollide(unit, o))
         return;
     // Half the speed of the slowest unit it would hit; a unit that has way over this one holds the
     // cap at 0 (the minimum speed then).
@@ -107,39 +108,39 @@ int32_t largestAvoidRadius()
     return largest;
 }
 
+void collectNeighbour(void* context, _OBJECT* o)
+{
+    static_cast<std::vector<_OBJECT*>*>(context)->push_back(o);
+}
+
 // Collects the unit's neighbourhood; true when any object lies within the search radius. Only
 // objects within the unit's column 25 plus the largest column 25 of any type can pass the look's
 // distance test, so the query reaches no further (in the same cell order as the whole radius).
-bool collectNeighbours(const _OBJECT& unit, _OBJECTPTRS* list)
+bool collectNeighbours(const _OBJECT& unit, std::vector<_OBJECT*>& near)
 {
     const int32_t x = int32_t(objectMapX(unit));
     const int32_t y = int32_t(objectMapY(unit));
     const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius();
     const auto radius = int32_t(std::clamp<int64_t>(reach, 0, kAvoidSearchRadius));
-    if (radius > 0 && collectObjectsInRadius(list, x, y, radius))
+    if (radius > 0 && visitObjectsInRadius(x, y, radius, &collectNeighbour, &near))
         return true;
     // Nothing that near (the unit itself is filed, so this is rare): whether anything is in reach.
-    return radius < kAvoidSearchRadius && collectObjectsInRadius(list, x, y, kAvoidSearchRadius);
+    // What lies beyond the near radius fails the look's distance test, so it is not kept.
+    return radius < kAvoidSearchRadius && visitObjectsInRadius(
+                                               x, y, kAvoidSearchRadius, [](void*, _OBJECT*) {}, nullptr);
 }
 
 void lookAround(_OBJECT& unit)
 {
-    _OBJECTPTRS* list = GetNextFreeObjectPtrs();
-    if (!list)
-        return;
-    LockAndClearObjectPtrs(list);
-    if (collectNeighbours(unit, list))
+    // One look at a time (main thread only): the buffer keeps its capacity from look to look.
+    static std::vector<_OBJECT*> near;
+    near.clear();
+    if (collectNeighbours(unit, near))
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
-    forEachObjectPtr(list, [&](_OBJECT* o) {
-        if (o && o != &unit)
+    for (const _OBJECT* o : near)
+        if (o != &unit)
             weigh(unit, *o, choice);
-        return 0;
-    });
-    // Released empty: members kept past the look would outlive a world that ends before the
-    // list's next use.
-    clearObjectPtrs(list);
-    releaseObjectPtrs(list);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);

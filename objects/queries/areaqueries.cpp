@@ -208,6 +208,27 @@ bool collectObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t rad
     return radiusInPartyGrids(list, x, y, radius, -1, false, keepAll);
 }
 
+bool visitObjectsInRadius(int32_t x, int32_t y, int32_t radius, ObjectVisitor visit, void* context)
+{
+    if (radius <= 0 || !visit)
+        return false;
+    CObjectWorld& world = objectWorld();
+    bool any = false;
+    for (int32_t party = 0; party < kPartyCount; ++party) {
+        if (!isPartyActive(party))
+            continue;
+        forEachInBox(world.psectors[size_t(party)], x - radius, y - radius, x + radius, y + radius,
+                     [&](_OBJECT* object) {
+                         if (hiddenKey(*object) || objectDistanceTo(*object, x, y) > radius)
+                             return false;
+                         any = true;
+                         visit(context, object);
+                         return true;
+                     });
+    }
+    return any;
+}
+
 bool collectPartyObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party)
 {
     if (party < 0 || party >= kPartyCount)

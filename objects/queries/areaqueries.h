@@ -28,6 +28,12 @@ bool collectSObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list);
 bool collectPbObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party);
 // Every active party grid within the radius (16-bit differences, truncated square root).
 bool collectObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius);
+// The objects collectObjectsInRadius would list, in its order, handed to visit(context, object)
+// one by one without a list: for a hot path that reads them once. An object is filed in one cell
+// of its party's grid, so none comes twice; unlike a list, objects of different pools all come.
+// The grids must not change while it runs. True when any object came.
+using ObjectVisitor = void (*)(void* context, _OBJECT* object);
+bool visitObjectsInRadius(int32_t x, int32_t y, int32_t radius, ObjectVisitor visit, void* context);
 // One party's grid within the radius; false when the party is not active.
 bool collectPartyObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party);
 // The terrain grid ("tsectors") within the radius.

@@ -76,6 +76,24 @@ TEST_F(AreaQueryTest, RadiusResultsComeInCellOrderAndNeverTwice)
     EXPECT_EQ(m_list->lObjectCnt, 4);
 }
 
+TEST_F(AreaQueryTest, AVisitSeesWhatTheRadiusListHoldsInItsOrder)
+{
+    const std::vector<_OBJECT*> objects = {create(1, 1300, 1000), create(1, 1000, 700), create(2, 1000, 1000),
+                                           create(1, 1000, 1000), create(1, 1400, 1000), create(3, 1010, 990)};
+    objects[5]->sOpsId |= kHiddenKeyBit;
+    g_parties[3].bActive = 1;
+    for (const int32_t radius : {0, 10, 300, 512}) {
+        clearObjectPtrs(m_list);
+        const bool listed = collectObjectsInRadius(m_list, 1000, 1000, radius);
+        std::vector<_OBJECT*> visited;
+        const bool any = visitObjectsInRadius(
+            1000, 1000, radius, [](void* c, _OBJECT* o) { static_cast<std::vector<_OBJECT*>*>(c)->push_back(o); },
+            &visited);
+        EXPECT_EQ(any, listed) << radius;
+        EXPECT_EQ(visited, found()) << radius;
+    }
+}
+
 TEST_F(AreaQueryTest, APartyQueryReadsOneGridAndInactivePartiesTakeNoPart)
 {
     _OBJECT* mine = create(1, 1000, 1000);

@@ -62,6 +62,83 @@ G3DFrame tracerBar()
     return frame;
 }
 
+// A flat fan on the ground: the centre in one colour, the rim (radius r, `segments` points) in
+// another, so that a rim of alpha 0 fades smoothly.
+G3DFrame disc(float r, int32_t segments, uint32_t centre, uint32_t rim)
+{
+    G3DFrame frame;
+    frame.vertices.push_back({0, 0, 0});
+    for (int32_t i = 0; i < segments; ++i) {
+        const float a = 6.2831853f * float(i) / float(segments);
+        frame.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
+    }
+    for (int32_t i = 0; i < segments; ++i) {
+        G3DFace face;
+        face.index = {0, 1 + i, 1 + (i + 1) % segments};
+        face.uv = {0.5f, 0.5f, 0, 0, 1, 1};
+        face.color = {centre, rim, rim};
+        frame.faces.push_back(face);
+    }
+    return frame;
+}
+
+// A flat ring from radius `inner` to `outer`, brightest halfway and fading to both edges.
+G3DFrame ring(float inner, float outer, int32_t segments, uint32_t color)
+{
+    G3DFrame frame;
+    const float mid = (inner + outer) / 2;
+    const uint32_t clear = color & 0x00FFFFFF;
+    for (int32_t i = 0; i < segments; ++i) {
+        const float a = 6.2831853f * float(i) / float(segments);
+        for (const float r : {inner, mid, outer})
+            frame.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
+    }
+    for (int32_t i = 0; i < segments; ++i) {
+        const int32_t a = 3 * i, b = 3 * ((i + 1) % segments);
+        for (int32_t k = 0; k < 2; ++k) {
+            const uint32_t c0 = k == 0 ? clear : color, c1 = k == 0 ? color : clear;
+            for (const auto& tri : {std::array<int32_t, 3>{a + k, a + k + 1, b + k + 1},
+                                    std::array<int32_t, 3>{a + k, b + k + 1, b + k}}) {
+                G3DFace face;
+                face.index = tri;
+                face.uv = {0, 0, 1, 0, 1, 1};
+                face.color = {tri[0] % 3 == k ? c0 : c1, tri[1] % 3 == k ? c0 : c1, tri[2] % 3 == k ? c0 : c1};
+                frame.faces.push_back(face);
+            }
+        }
+    }
+    return frame;
+}
+
+// The meshes of the effects, ten frames each where the effect animates: "G3D_spark" (a streak
+// that shortens), "Gen_rect10x10" (a 10 x 10 square the explosion sprites are mapped on),
+// "Gen_WhiteCircle_Smooth" (a soft white glow), "fx_shockwave01" (a widening ring) and
+// "Gen_SmokeTurning1" (a grey puff that grows and thins).
+std::vector<G3DSection> effectMeshes()
+{
+    constexpr int32_t kFrames = 10;
+    G3DSection spark{"G3D_spark", 0x2, "", {}}, glow{"Gen_WhiteCircle_Smooth", 0x2, "", {}};
+    G3DSection shockwave{"fx_shockwave01", 0x2, "", {}}, smoke{"Gen_SmokeTurning1", 0x2, "", {}};
+    for (int32_t i = 0; i < kFrames; ++i) {
+        const float t = float(i) / float(kFrames - 1);
+        G3DFrame streak = box(1.5f, 1.5f);
+        for (std::array<float, 3>& v : streak.vertices)
+            v[1] = v[1] > 0 ? 6.0f * (1.0f - 0.7f * t) : -2.0f;
+        for (G3DFace& face : streak.faces)
+            face.color = {0xFFFFFFC0, 0xFFFFE080, 0xFFFFE080};
+        spark.frames.push_back(std::move(streak));
+        glow.frames.push_back(disc(12, 16, 0xFFFFFFFF, 0x00FFFFFF));
+        shockwave.frames.push_back(ring(4 + 26 * t, 8 + 30 * t, 24, 0xC0E0F0FF));
+        const auto alpha = uint32_t(0xB0 * (1.0f - 0.6f * t)) << 24;
+        smoke.frames.push_back(disc(6 + 10 * t, 12, alpha | 0x808080, 0x00606060));
+    }
+    G3DFrame square;
+    square.vertices = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+    square.faces = {G3DFace{{0, 1, 2}, {0, 0, 1, 0, 1, 1}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+                    G3DFace{{0, 2, 3}, {0, 0, 1, 1, 0, 1}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}};
+    return {spark, {"Gen_rect10x10", 0x2, "", {square}}, glow, shockwave, smoke};
+}
+
 bool writeMeshes(const std::filesystem::path& folder)
 {
     CG3DWriter unit;
@@ -71,8 +148,11 @@ bool writeMeshes(const std::filesystem::path& folder)
     // The machine guns' tracer bullets, the mesh list "G3D_TracerBullets".
     CG3DWriter tracers;
     tracers.sections.push_back({"G3D_TracerBullets", 0x2, "", {tracerBar()}});
+    CG3DWriter effects;
+    effects.sections = effectMeshes();
     return unit.writeFile((folder / "unit.g3d").string().c_str()) &&
-           tracers.writeFile((folder / "tracers.g3d").string().c_str());
+           tracers.writeFile((folder / "tracers.g3d").string().c_str()) &&
+           effects.writeFile((folder / "effects.g3d").string().c_str());
 }
 
 // A named-point set: one frame of loose points (no faces).
@@ -135,7 +215,7 @@ bool writeSounds(const std::filesystem::path& folder)
            writeOggFile((folder / "music.ogg").string(), synthMusicLoop(22050, 8));
 }
 
-// The voices of misc\tdb_misc.txt, synthesised: the sample unit's replies in sfx\lng\en\units\
+// The voices of misc\tdb_misc.txt, synthesised: the sample unit's replies in sfx\lng\en\units
 // and the party voice messages in sfx\lng\en\.
 bool writeVoices(const std::filesystem::path& folder)
 {
