@@ -72,6 +72,7 @@
 #include "objects/placed/shapeobjects.h"
 #include "platform/files/ini.h"
 #include "platform/msgbox/msgbox.h"
+#include "scriptif/engines/scriptsaveables.h"
 #include "sound/soundcalls.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -243,6 +244,7 @@ void resetLevelState(const std::string& level, int16_t party)
     ResetGameTicks(0);
     shapeObjects().clear();
     objectWorld().deleteAllObjects();  // frees the group lists of the last level's objects
+    scriptSaveables().clear();
     clearEffectLists();
     resetEmitterLineDistances();
     InitObjectPools();

@@ -15,6 +15,7 @@
 #include "app/level/levelload.h"
 #include "app/level/levelstart.h"
 #include "app/scripts/gamescripts.h"
+#include "app/scripts/scriptengineslot.h"
 #include "app/startup/commandline.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
@@ -41,7 +42,10 @@
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
+#include "scriptif/classes/scriptvarsaveable.h"
+#include "scriptif/engines/scriptsaveables.h"
 #include "zqscript_lib/scriptthread.h"
+#include "zqscript_lib/tests/scripttestharness.h"
 
 #include <gtest/gtest.h>
 
@@ -366,4 +370,59 @@ TEST_F(SaveLoadTest, ALoadCompilesTheMenuScreensScriptedActionsAgain)
     run(true);
     EXPECT_EQ(countOf(m_loadLog, kBrokenActionLine), 0u) << m_loadLog;
     EXPECT_NE(m_loadLog.find("[levelload] game state"), std::string::npos) << m_loadLog;
+}
+
+// The level script's object list, sector handle and saveable come back from a save game: the
+// script's state is the saved one byte for byte, and a saveable made after the load takes over the
+// stored value.
+TEST_F(SaveLoadTest, ScriptListsSectorsAndSaveablesComeBackFromASaveGame)
+{
+    static constexpr const char* kCode =
+        "olss l; objectsector sec; saveable keep; int phase;\n"
+        "l.create(-2147483647);\n"
+        "sec = ObjectSectors::getSector(2, 3, 1);\n"
+        "keep = 42;\n"
+        "thread::sleep(400);\n"
+        "l.clear(); sec = 0; keep = 7; phase = 1;\n"
+        "while (1) { thread::sleep(1000); }\n";
+    CScriptThread::restoreIdCounter(m_threadIds);
+    CObjectWorld world;
+    std::string saved, changed, loaded, compileError;
+    bool savedOk = false, loadedOk = false, claimed = false;
+    int32_t claimedValue = 0, listed = 0;
+    {
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        CScriptEngineSlot& game = shellScripts().game;
+        game.reset();
+        game.setDirectCode(kCode);
+        if (!game.compile() || !game.start(""))
+            compileError = game.lastError();
+        for (int32_t tick = 0; tick < 5 && compileError.empty(); ++tick) {
+            test::AdvanceGameFrame(kTick);
+            game.process(kTick);
+        }
+        saved = scriptTestSavedState(game.engine());
+        listed = int32_t(saved.size());
+        savedOk = sm_saveGame("savegames\\lists.sg", "lists");
+        for (int32_t tick = 0; tick < 10; ++tick) {
+            test::AdvanceGameFrame(kTick);
+            game.process(kTick);
+        }
+        changed = scriptTestSavedState(game.engine());
+        loadedOk = sm_loadGame("savegames\\lists.sg");
+        loaded = scriptTestSavedState(game.engine());
+        CScriptVarSaveable probe("keep");
+        claimed = probe.loadStored();
+        claimedValue = probe.getValue();
+        sample.end();
+    }
+    ASSERT_EQ(compileError, "");
+    EXPECT_GT(listed, 65540);
+    EXPECT_TRUE(savedOk);
+    EXPECT_TRUE(loadedOk);
+    EXPECT_NE(changed, saved) << "the list, the sector and the saveable changed after the save";
+    EXPECT_EQ(loaded, saved);
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(claimedValue, 42);
 }

@@ -44,6 +44,7 @@ VariableRef variableByNumber(int32_t number)
     case kDbgDamageText: return &v.damageText;
     case 0x21D: return &v.hideResourceBar;
     case kDbgParticleDensity: return &v.particleDensity;
+    case kDbgCommandListLog: return &v.commandListLog;
     case 0x221: return &v.statisticsOverlay;
     case 0x224: return &v.engineFlagBit31;
     case 0x226: return &v.drawFlags;

@@ -25,6 +25,7 @@
 #include "platform/files/path.h"
 #include "platform/files/userfolders.h"
 #include "scriptif/engines/frozenthreads.h"
+#include "scriptif/engines/scriptsaveables.h"
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/gamenames.h"
@@ -125,6 +126,8 @@ struct SavedGame {
     SavedMisc misc;
     std::vector<uint8_t> scriptState;
     std::vector<int32_t> frozenThreads;
+    // The script saveables, checked in pass one (empty: the file has none).
+    std::vector<CScriptSaveables::Saved> saveables;
 };
 
 namespace {
@@ -144,6 +147,8 @@ constexpr const char* kTopChunks[] = {"[info]",     "[map]",     "[bgrid]",   "[
                                       "[chunks]",   "[networks]", "[triggers]", "[parties]",
                                       "[sectors]",  "[misc]",     "[scriptstate]"};
 constexpr int32_t kTopChunkCount = int32_t(std::size(kTopChunks));
+// The chunk after them that older files lack: they load with no script saveables.
+constexpr const char* kSaveablesChunk = "[saveables]";
 
 ISaveGameShell g_defaultShell;
 ISaveGameShell* g_shell = nullptr;
@@ -392,6 +397,12 @@ void writeScriptStateBlock(_datastream& s, bool presentation)
     writeList(s, frozenScriptThreads());
 }
 
+// The script saveables' names and values (scriptif/engines/scriptsaveables.h).
+void writeSaveablesBlock(_datastream& s, bool)
+{
+    scriptSaveables().save(s);
+}
+
 // The objects: `[chunks]`'s records (objectchunks.h).
 void writeObjectsChunk(_datastream& s, bool)
 {
@@ -421,8 +432,9 @@ constexpr SaveBlockWriter kSaveBlocks[] = {
     {"[sectors]", SaveBlockKind::State, writeSectorsBlock},
     {"[misc]", SaveBlockKind::State, writeMiscBlock},
     {"[scriptstate]", SaveBlockKind::State, writeScriptStateBlock},
+    {kSaveablesChunk, SaveBlockKind::State, writeSaveablesBlock},
 };
-static_assert(std::size(kSaveBlocks) + 1 == std::size(kTopChunks), "every block the save writes is read back");
+static_assert(std::size(kSaveBlocks) == std::size(kTopChunks), "every block the save writes is read back");
 
 // The children of "[info]". The file's name and date, the view's position, the local party, the
 // minimap switch and the quick-select groups belong to the player, not to the game's state.
@@ -1416,6 +1428,13 @@ SavedGamePtr sm_parseSaveGame(CChunkFile& file, std::string& text)
     std::array<CChunkHeader, kTopChunkCount> headers;
     if (!collectTopChunks(file, headers, fault))
         return nullptr;
+    if (file.gotoNextChunk() && std::strcmp(file.getHeader().name, kSaveablesChunk) == 0) {
+        const std::vector<uint8_t> bytes = chunkBytes(file);
+        if (!CScriptSaveables::parse(bytes.data(), bytes.size(), g->saveables)) {
+            fault.fail(std::string(kSaveablesChunk) + " damaged");
+            return nullptr;
+        }
+    }
     auto bytesOf = [&](int32_t i) {
         file.gotoChunk(headers[size_t(i)]);
         return chunkBytes(file);
@@ -1475,6 +1494,8 @@ void sm_applySaveGame(SavedGame& g)
     applySectors(g);
     applyMisc(g);
     shell.beforeScriptState(level);
+    // Variables that the script state or the scripts make from here on claim their stored values.
+    scriptSaveables().restore(g.saveables);
     if (!g.scriptState.empty()) {
         if (CScript* script = gameShell().gameScript()) {
             _datastream state(g.scriptState.data(), int32_t(g.scriptState.size()));

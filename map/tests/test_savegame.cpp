@@ -21,6 +21,8 @@
 #include "scriptif/engines/frozenthreads.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
+#include "scriptif/classes/scriptvarsaveable.h"
+#include "scriptif/engines/scriptsaveables.h"
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/random/random.h"
@@ -247,6 +249,10 @@ std::string stateText()
     // The groups of a loaded game come back at the next update.
     g_quickSelect.update();
     out << "\nqs " << cui_getQsFirstOpsId(3) << " " << g_quickSelect.group(3).size();
+    out << "\nsaveables";
+    for (const CScriptSaveables::Record& record : scriptSaveables().records())
+        out << " " << record.name << "=" << (record.variable ? record.variable->getValue() : record.value) << "/"
+            << int(record.restored);
     return out.str();
 }
 
@@ -496,6 +502,8 @@ TEST_F(SaveGameTest, NetworksWithoutEntriesAreWrittenAsCountZeroTwice)
 // Damaged copies of a good save, each refused with its message and without a change.
 TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
 {
+    CScriptVarSaveable keep("keep");
+    keep.setValue(42);
     ASSERT_TRUE(sm_saveGame("savegames\\good.sg", "good"));
     const std::string good = readFile(savePath("good.sg"));
 
@@ -572,6 +580,20 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
     atData("an object record's key 0", "[chunks]", 2, std::string("\x00\x00\x00\x00", 4));
     atData("header tick negative", "[info][misc]", 4, std::string("\xff\xff\xff\xff", 4));
     atData("level name leaving the level folder", "[info][map]", 0, "..\\");
+    // The saveables: count, then per record value, name length with its zero, name ("keep").
+    const struct {
+        const char* what;
+        size_t offset;
+        std::string bytes;
+    } saveables[] = {{"saveable count negative", 0, std::string("\xff\xff\xff\xff", 4)},
+                     {"saveable count beyond the chunk", 0, std::string("\x00\x01\x00\x00", 4)},
+                     {"saveable name length 0", 8, std::string("\x00\x00\x00\x00", 4)},
+                     {"saveable name beyond the chunk", 8, std::string("\xff\x00\x00\x00", 4)},
+                     {"saveable name without its zero", 16, "x"}};
+    for (const auto& c : saveables) {
+        atData(c.what, "[saveables]", c.offset, c.bytes);
+        damaged.back().why = "[saveables] damaged";
+    }
     // The quick-select block holds exactly ten opsids.
     for (const char* count : {"\x24", "\x2c", "\x00", "\xff"}) {
         atData(std::string("[qs] byte count ") + std::to_string(uint8_t(count[0])), "[info][qs]", 0,
@@ -604,6 +626,46 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
         EXPECT_NE(g_log.find("[E] sm_loadGame: 'savegames\\bad.sg': " + d.why), std::string::npos) << g_log;
         EXPECT_EQ(stateText(), state);
     }
+}
+
+// Saveables come back as records without variable that the first variable of the name claims; a
+// file without the chunk loads with none.
+TEST_F(SaveGameTest, SaveablesComeBackForTheirNamesAndAFileWithoutThemLoadsNone)
+{
+    {
+        CScriptVarSaveable keep("keep");
+        keep.setValue(42);
+        CScriptVarSaveable other("g/f/other");
+        other.setValue(-7);
+        ASSERT_TRUE(sm_saveGame("savegames\\saveables.sg", "saveables"));
+    }
+    EXPECT_TRUE(scriptSaveables().records().empty());
+    ASSERT_TRUE(sm_loadGame("savegames\\saveables.sg")) << g_log;
+    ASSERT_EQ(scriptSaveables().records().size(), 2u);
+    EXPECT_TRUE(scriptSaveables().restoredFlag(std::string("g/f/other")));
+    CScriptVarSaveable keep("keep");
+    EXPECT_TRUE(keep.loadStored());
+    EXPECT_EQ(keep.getValue(), 42);
+
+    // The same file without its last chunk, the one before it linking to none: an earlier
+    // version's file.
+    std::string bytes = readFile(savePath("saveables.sg"));
+    CChunkFile file;
+    ASSERT_TRUE(file.open(savePath("saveables.sg").c_str(), CChunkFile::kModeMemory));
+    ASSERT_TRUE(file.gotoFirstChunk());
+    size_t last = 0;
+    size_t before = 0;
+    do {
+        before = last;
+        last = size_t(file.getHeader().ownOffset);
+    } while (file.gotoNextChunk());
+    file.close();
+    std::string older = bytes.substr(0, last);
+    older.replace(before + 8, 4, std::string(4, '\0'));
+    writeFile(savePath("older.sg"), older);
+    ASSERT_TRUE(sm_loadGame("savegames\\older.sg")) << g_log;
+    EXPECT_TRUE(scriptSaveables().records().empty()) << "the load empties the registry";
+    EXPECT_FALSE(keep.loadStored());
 }
 
 TEST_F(SaveGameTest, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile)

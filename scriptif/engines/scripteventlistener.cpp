@@ -3,6 +3,7 @@
 
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
+#include "scriptif/objectclasses/scriptthreadlocklist.h"
 #include "zqscript_lib/script.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ bool CEventListenerScriptIG::onEvent(int32_t eventCode, int32_t value, int32_t)
     if (eventCode != kThreadRemovedEvent)
         return false;
     releaseObjectsOfThread(value);
+    CScriptThreadLockList::dropThreadEverywhere(static_cast<uint32_t>(value));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// CEventListenerScriptIG: frees the objects a script thread held when the thread ends. It listens
+// CEventListenerScriptIG: frees the objects and the object-list locks a script thread held when the
+// thread ends. It listens
 // to the level script, whose engine tells its listeners the id of every thread it removes.
 
 #include "zqgen_lib/messaging/eventlistener.h"
@@ -12,8 +13,8 @@ class CScript;
 
 class CEventListenerScriptIG : public CEventListener {
 public:
-    // Event 1 with a thread id: every object of the party list held by that thread is free again
-    // (true). Other events answer false.
+    // Event 1 with a thread id: every object of the party list held by that thread is free again and
+    // the thread leaves every object list's lock queue (true). Other events answer false.
     bool onEvent(int32_t eventCode, int32_t value, int32_t reserved) override;
 };
 

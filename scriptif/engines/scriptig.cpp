@@ -6,6 +6,8 @@
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
 #include "scriptif/classes/scriptvarprobeobject.h"
+#include "scriptif/classes/scriptvarsaveable.h"
+#include "scriptif/classes/scriptvarsector.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/classes/scriptvarvector2d.h"
 #include "scriptif/developer/debugvariablefunctions.h"
@@ -42,8 +44,8 @@ struct GameClass {
 constexpr GameClass kGameClasses[kGameClassCount] = {
     {"object", CScriptVarObject::factory, CScriptVarObject::membersInit},
     {"olss", CScriptVarOLSS::factory, nullptr},
-    {"objectsector", CScriptVarStandIn::factory, nullptr},
-    {"saveable", CScriptVarStandIn::factory, nullptr},
+    {"objectsector", CScriptVarSector::factory, CScriptVarSector::membersInit},
+    {"saveable", CScriptVarSaveable::factory, nullptr},
     {"need", CScriptVarStandIn::factory, nullptr},
     {"price", CScriptVarPrice::factory, CScriptVarPrice::membersInit},
     {"illo", CScriptVarStandIn::factory, nullptr},
@@ -81,7 +83,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod,
-    InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod};
+    InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod,
+    CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

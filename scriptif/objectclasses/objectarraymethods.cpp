@@ -1,6 +1,8 @@
-// The methods of the script class "array.object" that manage the array itself and act on its
-// lead object's squad without group commands; the others are registered as stand-ins.
+// The methods of the script class "array.object" that manage the array itself; the command-list
+// and squad methods are in objectarraycmdlist.cpp and objectarraysquad.cpp.
 #include "scriptif/objectclasses/scriptvarobjectarray.h"
+
+#include "scriptif/objectclasses/objectarraysupport.h"
 
 #include "behaviour/state/objectflags.h"
 #include "objects/orders/cmdgroups.h"
@@ -161,7 +163,11 @@ ScriptCommandCallback CScriptVarObjectArray::scriptMethod(const char* name)
         {"array.object.groupTo", cmdGroupTo},
         {"array.object.setActive", cmdSetActive},
         {"array.object.unlock", cmdUnlock}};
-    return findScriptFunction(methods, name);
+    if (const ScriptCommandCallback callback = findScriptFunction(methods, name))
+        return callback;
+    if (const ScriptCommandCallback callback = objectArrayCommandListMethod(name))
+        return callback;
+    return objectArraySquadMethod(name);
 }
 
 }  // namespace zq

@@ -8,6 +8,55 @@
 
 namespace zq {
 
+namespace {
+
+// Every live queue, so that a removed thread can leave all of them.
+std::vector<CScriptThreadLockList*>& liveQueues()
+{
+    static std::vector<CScriptThreadLockList*> lists;
+    return lists;
+}
+
+}  // namespace
+
+CScriptThreadLockList::CScriptThreadLockList()
+{
+    liveQueues().push_back(this);
+}
+
+CScriptThreadLockList::CScriptThreadLockList(const CScriptThreadLockList&)
+{
+    liveQueues().push_back(this);
+}
+
+CScriptThreadLockList::~CScriptThreadLockList()
+{
+    std::vector<CScriptThreadLockList*>& lists = liveQueues();
+    const auto it = std::find(lists.begin(), lists.end(), this);
+    if (it != lists.end()) {
+        *it = lists.back();
+        lists.pop_back();
+    }
+}
+
+int32_t CScriptThreadLockList::dropThreadEverywhere(uint32_t threadId)
+{
+    int32_t dropped = 0;
+    for (CScriptThreadLockList* list : liveQueues()) {
+        const auto it = std::find(list->queue.begin(), list->queue.end(), threadId);
+        if (it == list->queue.end())
+            continue;
+        list->queue.erase(it);
+        ++dropped;
+    }
+    return dropped;
+}
+
+int32_t CScriptThreadLockList::liveLists()
+{
+    return static_cast<int32_t>(liveQueues().size());
+}
+
 bool CScriptThreadLockList::lock(uint32_t threadId)
 {
     if (std::find(queue.begin(), queue.end(), threadId) == queue.end())

@@ -32,7 +32,11 @@ CScriptVar* CScriptVarObjectArray::getArrayElement(int32_t index)
     }
     if (!elements.empty())
         return elements.front();
+    // One shared variable stands for the missing lead; a script may have assigned through it, so
+    // it designates no object again each time it is handed out.
     static const std::unique_ptr<CScriptVarObject> none = std::make_unique<CScriptVarObject>();
+    none->assign(nullptr);
+    none->pointToLeader(false);
     return none.get();
 }
 

@@ -213,6 +213,15 @@ bool CScriptVarOLSS::add(const _OBJECT* object)
     return true;
 }
 
+bool CScriptVarOLSS::addRef(const _REFOBJ& ref)
+{
+    if (count >= kCapacity)
+        return false;
+    entries[size_t(count)] = ref;
+    ++count;
+    return true;
+}
+
 void CScriptVarOLSS::append(const CScriptVarOLSS& other)
 {
     const int32_t taken = std::min(other.count, kCapacity - count);

@@ -40,6 +40,8 @@ public:
     void clear() { count = 0; }
     // Appends a reference; false when the list is full.
     bool add(const _OBJECT* object);
+    // Appends a reference as it stands (object number -1: no object); false when the list is full.
+    bool addRef(const _REFOBJ& ref);
     // Appends the other list's entries in use, as many as fit.
     void append(const CScriptVarOLSS& other);
     // The live object of entry index (not flagged for deletion); null otherwise.

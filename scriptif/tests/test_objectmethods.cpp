@@ -15,6 +15,7 @@
 #include "scriptif/support/objecthandles.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
+#include "scriptif/objectclasses/scriptvarobjectarray.h"
 #include "scriptif/objectclasses/scriptvarolss.h"
 #include "zqgen_lib/io/datastream.h"
 #include "scriptif/tests/scriptrecorder.h"
@@ -427,6 +428,25 @@ TEST_F(ObjectMethodsTest, ObjectArraysSortDisambiguateAndCountTheirLiveObjects)
         << script.getError();
     EXPECT_EQ(ints(), (std::vector<int32_t>{3, 0, 1, 1, 1, 2, 1, 1}))
         << "a dead element sorts as 0 but reads 0; equal keys keep their order; the first of an opsid stays";
+}
+
+// The lead of an empty array is one shared variable: what a script assigns through it must not
+// make the next empty array designate an object.
+TEST_F(ObjectMethodsTest, AnEmptyArraysLeadDesignatesNoObjectEachTime)
+{
+    _OBJECT* a = make(kSoldier);
+    ASSERT_TRUE(a);
+    const int32_t arrayClass = script.classes.find("array.object");
+    CScriptVarObjectArray first(&script.classes, arrayClass);
+    CScriptVar* lead = first.getArrayElement(CScriptVarObjectArray::kLeadIndex);
+    ASSERT_TRUE(lead);
+    EXPECT_EQ(lead->getValue(), 0);
+    ASSERT_TRUE(lead->setValue(objectToHandle(a) | int32_t(kObjectHandleFollowBit)));
+    CScriptVarObjectArray second(&script.classes, arrayClass);
+    CScriptVar* again = second.getArrayElement(CScriptVarObjectArray::kLeadIndex);
+    EXPECT_EQ(again->getValue(), 0);
+    EXPECT_FALSE(scriptObjectVar(again)->follows());
+    EXPECT_EQ(second.leadObject(), nullptr);
 }
 
 TEST_F(ObjectMethodsTest, ObjectArraysFillFromGroupsAndActOnTheirLeadObject)

@@ -10,6 +10,7 @@
 #include "scriptif/classes/scriptvarprice.h"
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/engines/scripteventlistener.h"
+#include "scriptif/objectclasses/scriptvarolss.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/support/scriptstandin.h"
 #include "scriptif/tests/scriptrecorder.h"
@@ -245,6 +246,35 @@ TEST_F(ScriptThreadRelease, AnEndedThreadFreesTheObjectsItHeld)
     EXPECT_EQ(other->lLockedForThreadId, 8);
     EXPECT_FALSE(scriptEventListener().onEvent(2, 8, 0));
     EXPECT_EQ(other->lLockedForThreadId, 8);
+}
+
+// A thread that ends while it holds an object list's lock leaves every queue, so the threads that
+// waited behind it get their turn.
+TEST_F(ScriptThreadRelease, AnEndedThreadLeavesEveryObjectListQueue)
+{
+    auto first = std::make_unique<CScriptVarOLSS>();
+    CScriptVarOLSS second;
+    ASSERT_TRUE(first->lock(7));
+    EXPECT_FALSE(first->lock(8));
+    EXPECT_TRUE(second.lock(9));
+    EXPECT_FALSE(second.lock(7)) << "queued behind 9";
+    const int32_t before = CScriptThreadLockList::liveLists();
+    {
+        CScriptVarOLSS gone;
+        EXPECT_EQ(CScriptThreadLockList::liveLists(), before + 1);
+    }
+    EXPECT_EQ(CScriptThreadLockList::liveLists(), before) << "a destroyed list leaves the registry";
+
+    CScript level;
+    attachScriptEventListener(level);
+    level.castToAll(7);
+    EXPECT_TRUE(first->lock(8)) << "the waiting thread holds the lock now";
+    EXPECT_EQ(first->queued(), 1);
+    EXPECT_EQ(second.queued(), 1) << "7 left the waiting places too";
+    EXPECT_TRUE(second.holds(9));
+    EXPECT_EQ(CScriptThreadLockList::dropThreadEverywhere(7), 0);
+    first.reset();
+    EXPECT_EQ(CScriptThreadLockList::dropThreadEverywhere(9), 1) << "only live lists are asked";
 }
 
 TEST(GameIllos, RemovingAnUnknownIllustrationAnswersFalse)

@@ -112,7 +112,8 @@ std::string scriptTestRunCase(const ScriptTestCase& testCase, const ScriptTestRu
     CurrentFolder inParent(folder.parent_path());
     const std::string gamePath = folder.filename().string() + "\\" + testCase.script.filename().string();
 
-    CScript script;
+    std::unique_ptr<CScript> engine = hooks.makeScript ? hooks.makeScript() : std::make_unique<CScript>();
+    CScript& script = *engine;
     std::string report;
     testing::internal::CaptureStdout();
     bool compiled = script.loadFile(gamePath.c_str());
@@ -189,6 +190,8 @@ void scriptTestRunCompiled(CScript& script, std::string& report, const ScriptTes
         int32_t frame = 0;
         for (; frame < options.frames; ++frame) {
             test::FakeClock::advanceMs(kFrameMs);
+            if (hooks.beforeFrame)
+                hooks.beforeFrame(script);
             const int32_t result = script.process(kFrameMs);
             if (hooks.afterFrame)
                 hooks.afterFrame(script);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct ScriptTestRunHooks {
     int64_t clockStep = -1;  // the fake counter's step per read; -1: the script's own
     int32_t maxFrames = -1;  // at most this many frames; -1: the script's own count
     std::function<void(CScript&)> afterFrame;
+    // A look before every frame (a game test moves its world there).
+    std::function<void(CScript&)> beforeFrame;
+    // Makes the engine the case compiles and runs on; a plain engine when empty.
+    std::function<std::unique_ptr<CScript>()> makeScript;
 };
 
 // Compiles (and runs) one case; its report.

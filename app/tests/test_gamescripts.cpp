@@ -1,0 +1,235 @@
+// The game-script test: every "<name>.script" of scriptif/tests/scripts runs on the game's script
+// engine and what it reports (prints, "[CL]" log lines, dialogs, how it ended) must equal
+// "<name>.expected" beside it (zqscript_lib/tests/scripttestharness.h; ZQ_SCRIPT_TEST_UPDATE=1
+// rewrites the expected files). Options in comment lines besides the harness's own:
+//   //@level <name>  the case runs on that sample level, started headless as the dedicated server
+//                    starts it; without it, on a small world of squads (unit(n) below);
+//   //@ticks <n>     the world moves n game frames of 40 ms before every script frame (1 on a
+//                    level, 0 on the small world unless given).
+// The small world: unit(0..4) party 1's soldiers and unit(5) their commander, one squad led by
+// unit(0); unit(6..8) party 2's soldiers, one squad led by unit(6); unit(9) a resource, unit(10) a
+// station, unit(11) a hub, unit(12) a transporter, unit(13) a slave, unit(14) a builder.
+// The cases may call dbgsetvar(number, value).
+#include "app/tests/levelstartsupport.h"
+#include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
+#include "behaviour/developer/devvariables.h"
+#include "commands/gameshell.h"
+#include "commands/orders/groupcmdutils.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/placed/opstable.h"
+#include "objects/tests/grouptestworld.h"
+#include "scriptif/engines/scripteventlistener.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/engines/scriptsaveables.h"
+#include "scriptif/tests/scriptunits.h"
+#include "zqgen_lib/itemdb/idstring.h"
+#include "zqscript_lib/tests/scripttestharness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zq {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kGameFrameMs = 40;
+
+fs::path casesFolder()
+{
+    return scriptTestFolder("ZQ_GAME_SCRIPT_TEST_DIR", fs::path(ZQ_SOURCE_DIR) / "scriptif" / "tests" / "scripts");
+}
+
+// The value of a "//@key value" line of the case; empty when it has none.
+std::string caseOption(const ScriptTestCase& testCase, const char* key)
+{
+    std::ifstream in(testCase.script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        std::string value;
+        words >> word >> value;
+        if (word == key)
+            return value;
+    }
+    return {};
+}
+
+// The game's engine with the test's commands, its thread listener attached.
+std::unique_ptr<CScript> makeGameScript()
+{
+    auto script = std::make_unique<CScriptIG>();
+    script->commands.add("unit", cmdScriptTestUnit, false);
+    script->commands.add("dbgsetvar", findGameScriptCallback("dbgsetvar"), false);
+    attachScriptEventListener(*script);
+    return script;
+}
+
+// Runs the cases that do (level) or do not (small world) name a level; moving the world ticks
+// game frames before every script frame.
+void checkCases(bool level, const std::function<void(int32_t ticks)>& moveWorld)
+{
+    const std::vector<ScriptTestCase> cases = scriptTestCases(casesFolder(), true);
+    ASSERT_FALSE(cases.empty()) << "no scripts in " << casesFolder();
+    for (const ScriptTestCase& testCase : cases) {
+        const std::string levelName = caseOption(testCase, "//@level");
+        if (levelName.empty() == level)
+            continue;
+        const std::string ticksText = caseOption(testCase, "//@ticks");
+        const int32_t ticks = ticksText.empty() ? (level ? 1 : 0) : std::stoi(ticksText);
+        ScriptTestRunHooks hooks;
+        hooks.makeScript = makeGameScript;
+        hooks.beforeFrame = [&moveWorld, ticks](CScript&) { moveWorld(ticks); };
+        scriptSaveables().clear();
+        SetDevVariable(kDbgCommandListLog, 0);
+        const std::string report = scriptTestRunCase(testCase, hooks);
+        SetDevVariable(kDbgCommandListLog, 0);
+        if (scriptTestUpdating()) {
+            std::ofstream(testCase.expected, std::ios::binary) << report;
+            continue;
+        }
+        EXPECT_EQ(report, scriptTestExpected(testCase)) << "script " << testCase.script;
+    }
+}
+
+constexpr int16_t kResource = 30;
+constexpr int16_t kStation = 31;
+constexpr int16_t kTransporter = 32;
+constexpr int16_t kBuildbot = 1;
+constexpr int16_t kHub = 684;
+constexpr int16_t kSlave = 687;
+
+class GameScriptWorldTest : public test::GroupWorldTest {
+protected:
+    void SetUp() override
+    {
+        GroupWorldTest::SetUp();
+        test::TypeTable()
+            .set(test::kSoldier, 98, {3})
+            .set(test::kSoldier, 1, {300})
+            .set(test::kMedic, 98, {3})
+            .set(test::kMedic, 1, {100})
+            .set(test::kMedic, 102, {1})
+            .set(kResource, 1, {100})
+            .set(kStation, 1, {100})
+            .set(kStation, 453, {1})
+            .set(kTransporter, 1, {100})
+            .set(kBuildbot, 1, {100})
+            .set(kHub, 1, {100})
+            .set(kSlave, 1, {100})
+            .load();
+        world().setUpPools();
+        world().createSectorGrids(4096, 4096);
+        CIdString::build(names, {{"GROUP_HU_BUILDBOT", kBuildbot},
+                                 {"GROUP_TEST_SOLDIER", test::kSoldier},
+                                 {"GROUP_TEST_MEDIC", test::kMedic},
+                                 {"GROUP_TEST_RESOURCE", kResource},
+                                 {"GROUP_TEST_STATION", kStation},
+                                 {"GROUP_TEST_TRANSPORTER", kTransporter},
+                                 {"GROUP_CU_HUB", kHub},
+                                 {"GROUP_CU_SLAVE", kSlave}});
+        setObjectTypeNames(&names);
+        installGameShell(&shell);
+        std::vector<_OBJECT*>& units = scriptTestUnits();
+        units.clear();
+        for (int16_t i = 0; i < 5; ++i)
+            units.push_back(create(test::kSoldier, 1, int16_t(300 + 40 * i), 400));
+        units.push_back(create(test::kMedic, 1, 300, 440));
+        for (int16_t i = 0; i < 3; ++i)
+            units.push_back(create(test::kSoldier, 2, int16_t(1200 + 40 * i), 1200));
+        units.push_back(create(kResource, 0, 2000, 600));
+        units.push_back(create(kStation, 1, 600, 600));
+        units.push_back(create(kHub, 1, 700, 700));
+        units.push_back(create(kTransporter, 1, 800, 400));
+        units.push_back(create(kSlave, 1, 900, 400));
+        units.push_back(create(kBuildbot, 1, 1000, 400));
+        for (size_t i = 0; i < units.size(); ++i) {
+            ASSERT_TRUE(units[i]) << i;
+            units[i]->sOpsId = int32_t(100 + i);
+        }
+        const bool recording = std::exchange(g_cmdRecording, false);
+        for (size_t i = 1; i < 6; ++i)
+            appendToCmdGroup(units[i], units[0], false, false, false);
+        for (size_t i = 7; i < 9; ++i)
+            appendToCmdGroup(units[i], units[6], false, false, false);
+        g_cmdRecording = recording;
+    }
+    void TearDown() override
+    {
+        installGameShell(nullptr);
+        setObjectTypeNames(nullptr);
+        scriptTestUnits().clear();
+        scriptSaveables().clear();
+        GroupWorldTest::TearDown();
+    }
+
+    CIdString names;
+};
+
+TEST_F(GameScriptWorldTest, CasesOnTheSmallWorldReportWhatTheyExpect)
+{
+    checkCases(false, [](int32_t) {});
+}
+
+class GameScriptLevelTest : public test::SampleServerTest {};
+
+TEST_F(GameScriptLevelTest, CasesOnTheSampleLevelReportWhatTheyExpect)
+{
+    bool any = false;
+    for (const ScriptTestCase& testCase : scriptTestCases(casesFolder(), true))
+        any = any || !caseOption(testCase, "//@level").empty();
+    if (!any)
+        GTEST_SKIP() << "no case names a level";
+    // Each case starts its level anew in a fresh world.
+    for (const ScriptTestCase& testCase : scriptTestCases(casesFolder(), true)) {
+        const std::string levelName = caseOption(testCase, "//@level");
+        if (levelName.empty())
+            continue;
+        CObjectWorld world;
+        setObjectWorld(&world);
+        setTypePointLookup(&TypeNamedPoints);
+        ResetGameTickState();
+        ResetGameFrameState();
+        ResetGameTicks(0);
+        CRandom random{7};
+        setRandom(&random);
+        const std::string file = "Levels\\" + levelName + ".ini";
+        ASSERT_TRUE(StartLevelSteps(file.c_str(), levelName.c_str(), 1)) << levelName;
+        ASSERT_EQ(g_gameState, 30) << levelName;
+        const std::string ticksText = caseOption(testCase, "//@ticks");
+        const int32_t ticks = ticksText.empty() ? 1 : std::stoi(ticksText);
+        ScriptTestRunHooks hooks;
+        hooks.makeScript = makeGameScript;
+        hooks.beforeFrame = [ticks](CScript&) {
+            for (int32_t i = 0; i < ticks; ++i)
+                test::AdvanceGameFrame(kGameFrameMs);
+        };
+        SetDevVariable(kDbgCommandListLog, 0);
+        const std::string report = scriptTestRunCase(testCase, hooks);
+        SetDevVariable(kDbgCommandListLog, 0);
+        if (scriptTestUpdating())
+            std::ofstream(testCase.expected, std::ios::binary) << report;
+        else
+            EXPECT_EQ(report, scriptTestExpected(testCase)) << "script " << testCase.script;
+        LeaveGame();
+        routeServer().clear();
+        world.deleteAllObjects();
+        setObjectWorld(nullptr);
+        setTypePointLookup(nullptr);
+        setRandom(nullptr);
+        ResetGameTicks(0);
+        ResetGameTickState();
+        ResetGameFrameState();
+        scriptSaveables().clear();
+    }
+}
+
+}  // namespace
+}  // namespace zq
