@@ -2,6 +2,9 @@
 #include "scriptif/engines/scriptig.h"
 
 #include "gui/manager/guipanelfunctions.h"
+#include "scriptif/classes/scriptvardisplaymodes.h"
+#include "scriptif/classes/scriptvarillo.h"
+#include "scriptif/classes/scriptvarneed.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
 #include "scriptif/classes/scriptvarprobeobject.h"
@@ -14,6 +17,7 @@
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
+#include "scriptif/mediafunctions/gfxenginefunctions.h"
 #include "scriptif/mediafunctions/gfxfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
 #include "scriptif/objectclasses/scriptvarobject.h"
@@ -40,9 +44,9 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"olss", CScriptVarOLSS::factory, nullptr},
     {"objectsector", CScriptVarStandIn::factory, nullptr},
     {"saveable", CScriptVarStandIn::factory, nullptr},
-    {"need", CScriptVarStandIn::factory, nullptr},
+    {"need", CScriptVarNeed::factory, CScriptVarNeed::membersInit},
     {"price", CScriptVarPrice::factory, CScriptVarPrice::membersInit},
-    {"illo", CScriptVarStandIn::factory, nullptr},
+    {"illo", CScriptVarIllo::factory, CScriptVarIllo::membersInit},
     {"vector2d", CScriptVarVector2D::factory, CScriptVarVector2D::membersInit},
     {"pt2d", CScriptVarPoint2D::factory, CScriptVarPoint2D::membersInit},
     {"guielem", CScriptVarStandIn::factory, nullptr},
@@ -50,7 +54,7 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
     {"pathobject", CScriptVarStandIn::factory, nullptr},
     {"probeobject", CScriptVarProbeObject::factory, CScriptVarProbeObject::membersInit},
-    {"displaymodes", CScriptVarStandIn::factory, nullptr},
+    {"displaymodes", CScriptVarDisplayModes::factory, CScriptVarDisplayModes::membersInit},
     {"clustersolver", CScriptVarStandIn::factory, nullptr}};
 
 // The element class of each array class and the array's factory: arrays of objects and of object
@@ -76,7 +80,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     GuiPanelFunction,              GameObjectFunction,       ModeFunction,
     CScriptVarObject::scriptMethod,
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
-    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod};
+    CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod,
+    GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
