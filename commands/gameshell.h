@@ -8,6 +8,7 @@
 
 namespace zq {
 
+class CMeshes;
 class CScript;
 
 // The visible map rectangle: the view origin (the map point at the screen's top-left corner) and
@@ -180,6 +181,17 @@ public:
     // Ends the pressed mouse buttons as releases would; then centres the cursor (when player input
     // is switched on) or ends the selection drag (when it is switched off).
     virtual void releaseMouseInput(bool centreCursor) { (void)centreCursor; }
+
+    // Point table `table` (0 shot pivot, 1 hit points, 2 smoke points, 3 shot points, 4 shot
+    // points in operating mode 1) of the object-type group := the mesh set; false when the game
+    // has no such table or group.
+    virtual bool setGroupPoints(int32_t table, int32_t group, CMeshes* meshes)
+    {
+        (void)table;
+        (void)group;
+        (void)meshes;
+        return false;
+    }
 };
 
 // The installed shell (the quiet default when none is installed).

@@ -17,6 +17,7 @@
 #include "app/level/levelglobals.h"
 #include "app/level/levelstart.h"
 #include "app/typedata/idtables.h"
+#include "app/typedata/typetables.h"
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
 #include "app/input/keybindings.h"
@@ -241,6 +242,19 @@ void AppGameShell::loadLevelObjects(const char*)
 bool AppGameShell::isPartyEnabled(int32_t party) const
 {
     return party >= 0 && party < kPartyRecordCount;
+}
+
+bool AppGameShell::setGroupPoints(int32_t table, int32_t group, CMeshes* meshes)
+{
+    // The five tables the scripts fill come first in the named-point tables.
+    constexpr int32_t kScriptPointTables = 5;
+    if (table < 0 || table >= kScriptPointTables || group < 0)
+        return false;
+    std::vector<CMeshes*>& entries = g_typeTables.namedPoints[size_t(table)];
+    if (size_t(group) >= entries.size())
+        return false;
+    entries[size_t(group)] = meshes;
+    return true;
 }
 
 const char* AppGameShell::gameFolder() const

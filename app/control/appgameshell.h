@@ -64,6 +64,7 @@ public:
     bool clientDebugRequests() const override;
     int32_t developerLevel() const override;
     const char* commandName(int32_t code) const override;
+    bool setGroupPoints(int32_t table, int32_t group, CMeshes* meshes) override;
 
     // The flags the receivers set, until the frames that act on them read them from here.
     bool sessionKilled = false;

@@ -20,6 +20,7 @@
 #include "app/level/levelstart.h"
 #include "app/view/mapdrawing.h"
 #include "app/view/igvpanel.h"
+#include "app/view/illodrawing.h"
 #include "app/input/mouse.h"
 #include "app/server/serverterminal.h"
 #include "app/frame/objecttick.h"
@@ -248,8 +249,10 @@ void drawFrame()
     gfx.beginPipe();
     gfx.sceneBegin();
     gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
-    if (!g_levelInitPhase)
+    if (!g_levelInitPhase) {
         drawWorld(gfx);
+        DrawIllos(gfx, g_frameMs);
+    }
     drawFader(gfx);
     CObjectWorld& world = objectWorld();
     if (!g_levelInitPhase && !IsCineScopeVisible() && g_screenFader.getColor() != kOpaqueBlack) {

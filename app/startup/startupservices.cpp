@@ -24,7 +24,6 @@
 #include "objects/drawing/objectgfx.h"
 #include "platform/files/ini.h"
 #include "platform/files/files.h"
-#include "scriptif/mediafunctions/gamefonts.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -77,8 +76,8 @@ void InstallSpriteCallbacks()
 
 void LoadStandardGraphics()
 {
-    // The fonts' glyph lists are registered first, for the binding of the standard graphics.
-    dbgLog("[init] %d fonts loaded\n", int(LoadGameFonts(platform::currentDirectory())));
+    // The start-up loader ("scripts\loadGfx.script") has registered the fonts' glyph lists, which
+    // the binding of the standard graphics needs.
     LoadStandardGfx();
     LoadStandard3DGfx();
     BindGuiFonts();

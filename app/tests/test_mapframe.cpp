@@ -36,7 +36,7 @@
 #include "commands/session/sessioncontrol.h"
 #include "hud/screenfader.h"
 #include "hud/timerwindow.h"
-#include "scriptif/mediafunctions/gamefonts.h"
+#include "scriptif/tests/samplefonts.h"
 #include "gfx/fonts/standardfonts.h"
 #include "map/level/levelcalls.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -240,7 +240,7 @@ TEST_F(MapFrameTest, AHalfFadedFrameShowsTheTimerBoxOverTheFader)
     partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
     frames(120);
     // The timer box's digital font, bound as the program binds it at start-up.
-    ASSERT_EQ(LoadGameFonts(platform::currentDirectory()), CStandardFonts::kCount);
+    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
     standardFonts().bind(g_resGfx);
     ASSERT_NE(gameFont("fnt_digital"), nullptr);
     const CTimerWindow kept = g_timerWindow;

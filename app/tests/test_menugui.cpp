@@ -45,7 +45,7 @@
 #include "platform/files/files.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
-#include "scriptif/mediafunctions/gamefonts.h"
+#include "scriptif/tests/samplefonts.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/time/perfcounter.h"
@@ -97,7 +97,7 @@ protected:
         // Applying the window mode opens the device and creates the program's texture caches.
         ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, width, height, true));
         ASSERT_FALSE(g_gfxEngine.pureGfxCaches().empty());
-        LoadGameFonts(platform::currentDirectory());
+        zq::test::LoadSampleFonts();
         standardFonts().bind(g_resGfx);
         BindGuiFonts();
         InstallGuiHost();

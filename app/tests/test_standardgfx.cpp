@@ -4,7 +4,7 @@
 #include "app/typedata/standardgfx.h"
 #include "gfx/fonts/standardfonts.h"
 #include "platform/files/files.h"
-#include "scriptif/mediafunctions/gamefonts.h"
+#include "scriptif/tests/samplefonts.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/tests/capturelog.h"
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(StandardGfx, TheListsLoadIntoTheirBlocksAndTheFontsBind)
 {
-    ASSERT_EQ(LoadGameFonts(platform::currentDirectory()), CStandardFonts::kCount);
+    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
     LoadStandardGfx();
     LoadStandard3DGfx();
     const std::string log = CapturedLog::joined();

@@ -16,8 +16,10 @@ bool CGameIllos::remove(const CScriptVar* illo)
 
 CGameIllos& gameIllos()
 {
-    static CGameIllos illos;
-    return illos;
+    // Never destroyed: the script engines are static objects too, and the illos among their
+    // variables leave the registry when those engines go at exit, whatever the order.
+    static CGameIllos* const illos = new CGameIllos;
+    return *illos;
 }
 
 }  // namespace zq

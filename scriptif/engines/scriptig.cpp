@@ -2,7 +2,10 @@
 #include "scriptif/engines/scriptig.h"
 
 #include "gui/manager/guipanelfunctions.h"
+#include "scriptif/classes/scriptvardisplaymodes.h"
 #include "scriptif/classes/scriptvarguielem.h"
+#include "scriptif/classes/scriptvarillo.h"
+#include "scriptif/classes/scriptvarneed.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
 #include "scriptif/classes/scriptvarprobeobject.h"
@@ -17,6 +20,7 @@
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
+#include "scriptif/mediafunctions/gfxenginefunctions.h"
 #include "scriptif/mediafunctions/gfxfunctions.h"
 #include "scriptif/mediafunctions/inputfunctions.h"
 #include "scriptif/mediafunctions/shortcutfunctions.h"
@@ -46,9 +50,9 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"olss", CScriptVarOLSS::factory, nullptr},
     {"objectsector", CScriptVarSector::factory, CScriptVarSector::membersInit},
     {"saveable", CScriptVarSaveable::factory, nullptr},
-    {"need", CScriptVarStandIn::factory, nullptr},
+    {"need", CScriptVarNeed::factory, CScriptVarNeed::membersInit},
     {"price", CScriptVarPrice::factory, CScriptVarPrice::membersInit},
-    {"illo", CScriptVarStandIn::factory, nullptr},
+    {"illo", CScriptVarIllo::factory, CScriptVarIllo::membersInit},
     {"vector2d", CScriptVarVector2D::factory, CScriptVarVector2D::membersInit},
     {"pt2d", CScriptVarPoint2D::factory, CScriptVarPoint2D::membersInit},
     {"guielem", CScriptVarGuiElement::factory, CScriptVarGuiElement::membersInit},
@@ -56,7 +60,7 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
     {"pathobject", CScriptVarStandIn::factory, nullptr},
     {"probeobject", CScriptVarProbeObject::factory, CScriptVarProbeObject::membersInit},
-    {"displaymodes", CScriptVarStandIn::factory, nullptr},
+    {"displaymodes", CScriptVarDisplayModes::factory, CScriptVarDisplayModes::membersInit},
     {"clustersolver", CScriptVarStandIn::factory, nullptr}};
 
 // The element class of each array class and the array's factory: arrays of objects and of object
@@ -84,7 +88,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     CScriptVarPrice::scriptMethod, CScriptVarVector2D::scriptMethod, CScriptVarPoint2D::scriptMethod,
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod,
     InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod,
-    CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod};
+    CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod,
+    GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

@@ -12,6 +12,9 @@ namespace zq {
 inline constexpr uint8_t kHandleKindPrice = SHK_GAME + 0;
 inline constexpr uint8_t kHandleKindVector2D = SHK_GAME + 1;
 inline constexpr uint8_t kHandleKindObjectList = SHK_GAME + 2;
+inline constexpr uint8_t kHandleKindSpriteList = SHK_GAME + 3;
+inline constexpr uint8_t kHandleKindIllo = SHK_GAME + 4;
+inline constexpr uint8_t kHandleKindNeed = SHK_GAME + 5;
 
 // The receiver of a method as the class T (references followed); null when it is none or another class.
 template <typename T>

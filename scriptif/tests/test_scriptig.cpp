@@ -157,7 +157,7 @@ TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
 TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
 {
     CScriptIG script;
-    for (const char* name : {"ssc::fadeoutall", "gfx::saveGfx", "need.setUnits"}) {
+    for (const char* name : {"ssc::fadeoutall", "gfx::setTileTransparency", "pathobject.path_getLength"}) {
         scriptSetHelpText("(previous)");
         CScriptLine line;
         const int32_t index = script.commands.find(name);

@@ -3,7 +3,7 @@
 // (level sources named "*_objects.txt" hold a level's placed objects and become its ".OBD")
 // writes <game folder>/bmdb.idb from the source table, the meshes and named points in gfx\, the pixel
 // fonts in gfx\fonts\, the sounds in sfx\ and the voices in sfx\lng\en\, the intro video in video\, the
-// menu images in GUI\,
+// menu images in GUI\, the sample level's illustration "gfx\skirmish1_banner.tga",
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
@@ -17,6 +17,8 @@
 
 #include "gfx/display/igvwriter.h"
 #include "gfx/meshes/g3dwriter.h"
+#include "gfx/sprites/puregfx.h"
+#include "gfx/sprites/tgachunk.h"
 #include "tools/gfxsource.h"
 #include "tools/guiimages.h"
 #include "tools/itemdbsource.h"
@@ -49,6 +51,44 @@ G3DFrame box(float size, float height)
         }
     }
     return frame;
+}
+
+// The sample level's illustration: a 512 x 64 panorama of a valley at dusk (sky, two ridges of
+// hills, a river), which the level's script scrolls through a 256-pixel window. No pixel is black,
+// so nothing of it is transparent.
+bool writeIllustration(const std::filesystem::path& folder)
+{
+    constexpr int32_t kWidth = 512;
+    constexpr int32_t kHeight = 64;
+    const double pi = 3.14159265358979;
+    PureGfxPtr sprite(pureGfx_new(3, kWidth, kHeight));
+    const auto clamp = [](double v) { return uint8_t(v < 1 ? 1 : v > 255 ? 255 : v); };
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const double u = 2 * pi * x / kWidth;
+            const double far = 30 + 8 * std::sin(u * 3) + 4 * std::sin(u * 7 + 1);
+            const double near = 44 + 6 * std::sin(u * 2 + 2) + 3 * std::sin(u * 11);
+            double r = 250 - y * 2.5, g = 150 - y * 1.2, b = 90 + y * 1.5;
+            if (y > near) {
+                r = 40 + (y - near) * 2; g = 90 + (y - near) * 3; b = 40;
+            } else if (y > far) {
+                r = 90; g = 80; b = 120;
+            }
+            if (y >= 58 && std::abs(std::sin(u * 4 + y * 0.2)) < 0.35) {
+                r = 70; g = 140; b = 210;
+            }
+            uint8_t* pixel = sprite->pData + (size_t(y) * kWidth + size_t(x)) * 3;
+            pixel[0] = clamp(r);
+            pixel[1] = clamp(g);
+            pixel[2] = clamp(b);
+        }
+    }
+    std::vector<uint8_t> tga;
+    if (!pureGfx_encodeTGA(sprite.get(), tga))
+        return false;
+    std::ofstream out(folder / "skirmish1_banner.tga", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    return bool(out);
 }
 
 // A tracer: a thin bar 12 units long along +y, pale yellow.
@@ -324,6 +364,10 @@ int main(int argc, char** argv)
     }
     if (!writer.writeFile((folder / "bmdb.idb").string().c_str())) {
         std::fprintf(stderr, "cannot write %s\n", (folder / "bmdb.idb").string().c_str());
+        return 1;
+    }
+    if (!writeIllustration(folder / "gfx")) {
+        std::fprintf(stderr, "cannot write the illustration in %s\n", (folder / "gfx").string().c_str());
         return 1;
     }
     if (!writeMeshes(folder / "gfx") || !writeNamedPoints(folder / "gfx")) {
