@@ -49,10 +49,11 @@ struct ScriptDeclaration {
     bool classKnown = false;
     int32_t classIndex = 0;
     // With a known class, at most eight names, every one short and none the same as another:
-    // each name's entry tail (the padded name and its storage tag), for a block that holds
-    // nothing yet, where no name can be found and the cells go on in one push. Empty otherwise.
+    // each name's entry tail (the padded name and its storage tag) and folded form, for a block
+    // where none of the names can be found yet and the cells go on in one push. Empty otherwise.
     static constexpr size_t FRESH_NAMES = 8;
     std::vector<std::array<char, PADDED + 1>> freshTails;
+    std::vector<ScriptFoldedName> freshFolded;
 };
 
 // Statements that do nothing when they run (their work was done by the compiler).

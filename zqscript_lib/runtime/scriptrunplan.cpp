@@ -397,6 +397,7 @@ void planFreshTails(ScriptDeclaration& declaration)
         std::array<char, ScriptDeclaration::PADDED + 1> tail{};
         memcpy(tail.data(), name.padded, ScriptDeclaration::PADDED);
         declaration.freshTails.push_back(tail);
+        declaration.freshFolded.push_back(name.folded);
     }
 }
 }  // namespace

@@ -140,16 +140,32 @@ public:
     }
 
     // Declared int or float locals of the innermost block, pushed at once as pushLocalShort pushes
-    // the cells makeDeclaredCell makes, while that block holds nothing above its marker (so that
-    // none of the names can be in it yet). tails: each entry's last 24 bytes (the zero-padded
-    // name, then the inline storage tag 0); at most MAX_FRAME_CELLS of them. False with nothing
-    // changed when the block holds entries or the stack cannot take n more.
-    bool pushFreshCells(const void* tails, int32_t n, bool isFloat, int32_t classIndex)
+    // the cells makeDeclaredCell makes, when that block holds at most MAX_FRAME_CELLS entries
+    // above its marker, each with an inline name whose folded first bytes differ from those of
+    // every declared name (so that findInnermost could find none of the names). tails: each
+    // entry's last 24 bytes (the zero-padded name, then the inline storage tag 0); folded: each
+    // name's folded form; at most MAX_FRAME_CELLS of them. False with nothing changed otherwise
+    // (the names then go one by one) or when the stack cannot take n more.
+    bool pushFreshCells(const void* tails, const ScriptFoldedName* folded, int32_t n, bool isFloat,
+                        int32_t classIndex)
     {
         const size_t need = entries.size() + static_cast<size_t>(n);
-        if (markers.empty() || static_cast<size_t>(markers.back()) + 1 != entries.size() || n > MAX_FRAME_CELLS ||
-            need > MAX_ENTRIES)
+        if (markers.empty() || n > MAX_FRAME_CELLS || need > MAX_ENTRIES)
             return false;
+        const Entry* const stop = &entries[static_cast<size_t>(markers.back())];
+        if (entries.end() - 1 - stop > MAX_FRAME_CELLS)
+            return false;
+        constexpr uint64_t FOLD = 0x2020202020202020ull;
+        for (const Entry* entry = entries.end() - 1; entry != stop; --entry) {
+            if (entry->storage != Entry::NAME_INLINE)
+                return false;
+            uint64_t first;
+            memcpy(&first, reinterpret_cast<const char*>(entry) + Entry::TAIL_OFFSET, sizeof first);
+            for (int32_t k = 0; k < n; ++k) {
+                if (!(((first | FOLD) ^ folded[k].word) & folded[k].mask))
+                    return false;
+            }
+        }
         if (need > entries.capacity())
             growForFrame(need);
         if (cellCount < n)
