@@ -802,6 +802,10 @@ int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDecl
     const bool inBlock = vars.blockCount() > 0;
     const bool intCell = inBlock && row && row->factory == &CScriptVarInt::factory;
     const bool floatCell = inBlock && row && row->factory == &CScriptVarFloat::factory;
+    if ((intCell || floatCell) && !declaration.freshTails.empty() &&
+        vars.pushFreshCells(declaration.freshTails.data(), declaration.freshFolded.data(),
+                            static_cast<int32_t>(declaration.freshTails.size()), floatCell, classIndex))
+        return SCRIPT_LINE_DONE;
     for (const ScriptDeclaration::Name& declared : declaration.names) {
         const char* name = declared.name.c_str();
         if (vars.findInnermost(name, declared.folded) != SCRIPT_NONE)

@@ -4,6 +4,7 @@
 // Results: 0 done; 3 done, run the next line at once; 4 done, end the slice; 256 runtime error
 // (the line's error text says why); 4096 the end of the script was reached.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ struct ScriptDeclaration {
     // The class operand is an integer literal: its value, read once.
     bool classKnown = false;
     int32_t classIndex = 0;
+    // With a known class, at most eight names, every one short and none the same as another:
+    // each name's entry tail (the padded name and its storage tag) and folded form, for a block
+    // where none of the names can be found yet and the cells go on in one push. Empty otherwise.
+    static constexpr size_t FRESH_NAMES = 8;
+    std::vector<std::array<char, PADDED + 1>> freshTails;
+    std::vector<ScriptFoldedName> freshFolded;
 };
 
 // Statements that do nothing when they run (their work was done by the compiler).

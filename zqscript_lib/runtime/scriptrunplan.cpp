@@ -377,6 +377,31 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         entries[static_cast<size_t>(loops[k])].kernel = &kernels[k];
 }
 
+namespace {
+// The entry tails of a declaration whose names a fresh block takes in one push (see
+// ScriptDeclaration::freshTails).
+void planFreshTails(ScriptDeclaration& declaration)
+{
+    const std::vector<ScriptDeclaration::Name>& names = declaration.names;
+    if (!declaration.classKnown || names.empty() || names.size() > ScriptDeclaration::FRESH_NAMES)
+        return;
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (!names[k].shortName)
+            return;
+        for (size_t j = 0; j < k; ++j) {
+            if (scriptNameEquals(names[j].name.c_str(), names[k].name.c_str()))
+                return;
+        }
+    }
+    for (const ScriptDeclaration::Name& name : names) {
+        std::array<char, ScriptDeclaration::PADDED + 1> tail{};
+        memcpy(tail.data(), name.padded, ScriptDeclaration::PADDED);
+        declaration.freshTails.push_back(tail);
+        declaration.freshFolded.push_back(name.folded);
+    }
+}
+}  // namespace
+
 void CScriptRunPlan::planDeclarations(const std::vector<int32_t>& declared)
 {
     declarations.clear();
@@ -404,6 +429,7 @@ void CScriptRunPlan::planDeclarations(const std::vector<int32_t>& declared)
             name.folded = scriptFoldName(name.name.c_str());
             declaration.names.push_back(std::move(name));
         }
+        planFreshTails(declaration);
         declarations.push_back(std::move(declaration));
     }
     // The entries point into the finished list.

@@ -605,6 +605,20 @@ const LoopCase kLoopCases[] = {
      "int i, s, g;\nfor (i = 0, i < 8, i++) {\n    int t;\n    t = 12 / (5 - i) + t;\n    g -> t;\n    s = s + g;\n}\n"
      "g = 1;\nprint(\"s=\", s, \" g=\", g, \"\\n\");\n",
      true},
+    {"blocks that hold nothing yet declare their names at once: shadowing, many names, a failing pass",
+     "int i, s;\nfor (i = 0, i < 7, i++) {\n    int t, u;\n    t = t + i;\n    u = u + t * 2;\n"
+     "    if (i > 2) { float t, u; t = i * 0.5 + u; u = t + 1.5; s = s + u * 4; }\n"
+     "    if (i & 1) { int a1, a2, a3, a4, a5, a6, a7, a8, a9; a9 = a9 + i; a1 = 30 / (6 - i); s = s + a9 + a1; }\n"
+     "    s = s + t + u;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"a function's blocks declare names at once beside parameters, or one by one beside a similar name",
+     "prototype f(int t, int Counter_A, int &r);\nprototype g(int t, int &r);\nint i, s;\n"
+     "for (i = 0, i < 7, i++) { f(i, i * 2, s); g(i, s); }\nprint(\"s=\", s, \"\\n\");\n"
+     "function f(int t, int Counter_A, int &r)\n{\n    int k, m, counter_b;\n    k = k + t;\n"
+     "    m = k % 3 + m + counter_a;\n    counter_b = COUNTER_A - 1;\n"
+     "    if (k > 2) { int q, w; float h; q = k + m; w = q * 2 + w + counter_b; h = w * 0.5; r = r + h; }\n}\n"
+     "function g(int t, int &r)\n{\n    float x, y;\n    x = t * 1.5 + y;\n    r = r + x;\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.

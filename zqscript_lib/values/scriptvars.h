@@ -139,6 +139,50 @@ public:
         entry.storage = Entry::NAME_INLINE;
     }
 
+    // Declared int or float locals of the innermost block, pushed at once as pushLocalShort pushes
+    // the cells makeDeclaredCell makes, when that block holds at most MAX_FRAME_CELLS entries
+    // above its marker, each with an inline name whose folded first bytes differ from those of
+    // every declared name (so that findInnermost could find none of the names). tails: each
+    // entry's last 24 bytes (the zero-padded name, then the inline storage tag 0); folded: each
+    // name's folded form; at most MAX_FRAME_CELLS of them. False with nothing changed otherwise
+    // (the names then go one by one) or when the stack cannot take n more.
+    bool pushFreshCells(const void* tails, const ScriptFoldedName* folded, int32_t n, bool isFloat,
+                        int32_t classIndex)
+    {
+        const size_t need = entries.size() + static_cast<size_t>(n);
+        if (markers.empty() || n > MAX_FRAME_CELLS || need > MAX_ENTRIES)
+            return false;
+        const Entry* const stop = &entries[static_cast<size_t>(markers.back())];
+        if (entries.end() - 1 - stop > MAX_FRAME_CELLS)
+            return false;
+        constexpr uint64_t FOLD = 0x2020202020202020ull;
+        for (const Entry* entry = entries.end() - 1; entry != stop; --entry) {
+            if (entry->storage != Entry::NAME_INLINE)
+                return false;
+            uint64_t first;
+            memcpy(&first, reinterpret_cast<const char*>(entry) + Entry::TAIL_OFFSET, sizeof first);
+            for (int32_t k = 0; k < n; ++k) {
+                if (!(((first | FOLD) ^ folded[k].word) & folded[k].mask))
+                    return false;
+            }
+        }
+        if (need > entries.capacity())
+            growForFrame(need);
+        if (cellCount < n)
+            addSpareCells(n);
+        void* const* cells = spareCells + (cellCount - n);
+        Entry* const first = entries.room();
+        const char* tail = static_cast<const char*>(tails);
+        for (int32_t k = 0; k < n; ++k, tail += SHORT_NAME + 1) {
+            cellInUse(cells[k]);
+            first[k].var = isFloat ? makeFloatCellIn(cells[k], 0.0f, classIndex) : makeIntCellIn(cells[k], 0, classIndex);
+            memcpy(reinterpret_cast<char*>(first + k) + Entry::TAIL_OFFSET, tail, SHORT_NAME + 1);
+        }
+        cellCount -= n;
+        entries.grow(static_cast<size_t>(n));
+        return true;
+    }
+
     // Call parameters of the plain types (int, float, a reference) are made in cells: blocks of
     // CELL_SIZE bytes from the variable pool, of which the stack keeps some between calls. The
     // variable says so (CScriptVar::cell); its frame's pop takes it apart without virtual calls
