@@ -45,6 +45,7 @@ VariableRef variableByNumber(int32_t number)
     case 0x21D: return &v.hideResourceBar;
     case kDbgParticleDensity: return &v.particleDensity;
     case kDbgCommandListLog: return &v.commandListLog;
+    case kDbgComputerPlayer: return &v.computerPlayer;
     case 0x221: return &v.statisticsOverlay;
     case 0x224: return &v.engineFlagBit31;
     case 0x226: return &v.drawFlags;

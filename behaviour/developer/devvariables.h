@@ -16,6 +16,7 @@ inline constexpr int32_t kDbgShapeTest = 515;    // 2: the map shape under the m
 inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is drawn
 inline constexpr int32_t kDbgParticleDensity = 542;  // the particle density in hundredths (100 at start)
 inline constexpr int32_t kDbgCommandListLog = 543;   // non-zero: the scripts' command-list orders write "[CL]" log lines
+inline constexpr int32_t kDbgComputerPlayer = 544;   // non-zero: the sample level's script plays party 2
 // The object debug overlay's switches (besides 515, 261 and 257).
 inline constexpr int32_t kDbgReferenceLines = 512;
 inline constexpr int32_t kDbgObjectText = 517;
@@ -58,6 +59,7 @@ struct DevVariables {
     int16_t hideResourceBar = 0;     // 0x21D
     int32_t particleDensity = 100;   // 0x21E (542): emitter rates and particle counts scale by value / 100
     uint8_t commandListLog = 0;      // 0x21F (543): the scripts' command-list orders are logged
+    uint8_t computerPlayer = 0;      // 0x220 (544): the sample level's script plays party 2
     int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full
     int16_t engineFlagBit31 = 0;     // 0x224
     uint16_t drawFlags = 4;          // 0x226

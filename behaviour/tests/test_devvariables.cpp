@@ -29,7 +29,7 @@ TEST(DevVariables, SetAndGetByNumberAtTheirWidths)
         {kDbgPathOverlay, 0x105, 5}, {kDbgPathSmoothing, 9, 1}, {kDbgPathSmoothing, 0, 0},
         {kDbgShapeTest, 0x10002, 2}, {kDbgHideShapes, 5, 1},
         {kDbgReferenceLines, 0x101, 1}, {kDbgObjectText, 1, 1}, {kDbgWeaponPoints, 2, 2},
-        {kDbgThreadLocks, 1, 1}, {kDbgGfxPoints, 0x1FF, 0xFF}, {kDbgCommandListLog, 0x101, 1},
+        {kDbgThreadLocks, 1, 1}, {kDbgGfxPoints, 0x1FF, 0xFF}, {kDbgCommandListLog, 0x101, 1}, {kDbgComputerPlayer, 0x102, 2},
     };
     for (const Case& c : cases) {
         SetDevVariable(c.number, c.set);

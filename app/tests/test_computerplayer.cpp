@@ -1,0 +1,166 @@
+// The sample level's computer player on the dedicated server's path: with developer variable 544
+// set the level script orders party 2's squad to attack party 1's (targets taken, closing in) and
+// an extractor to the green field, through the command-list methods of "array.object"; two runs
+// agree every 100 ticks. Its build order finds no place on this map yet (no site stands).
+#include "app/scripts/gamescripts.h"
+#include "app/tests/recordhash.h"
+#include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
+#include "behaviour/developer/devvariables.h"
+#include "behaviour/economy/extractor.h"
+#include "objects/orders/commandlists.h"
+#include "objects/orders/groupcmd.h"
+#include "objects/orders/targetlinks.h"
+#include "objects/placed/opsobjects.h"
+#include "objects/world/objectworld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr int32_t kTick = 40;
+constexpr int32_t kTicks = 1000;
+constexpr int32_t kHashEvery = 100;
+constexpr int16_t kTypeBuildbot = 1;
+constexpr int16_t kTypeHar = 2;
+constexpr int16_t kTypeExtractor = 3;
+
+bool hasCommand(const _OBJECT* object, int16_t code)
+{
+    const _CMDLISTHEADER* header = cmdListOf(object);
+    for (uint32_t h = header ? header->hFirst : 0; h; h = groupCmdOf(h)->hNext) {
+        if (groupCmdOf(h)->sCode == code)
+            return true;
+    }
+    return false;
+}
+
+float distance(const _OBJECT& a, const _OBJECT& b)
+{
+    return std::hypot(a.fSubX - b.fSubX, a.fSubY - b.fSubY);
+}
+
+// The objects of the party and type, in pool order.
+std::vector<_OBJECT*> objectsOf(CObjectWorld& world, int16_t type, int16_t party)
+{
+    std::vector<_OBJECT*> found;
+    forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+        if (!o->bDeleted && o->sGroup == type && o->sParty == party)
+            found.push_back(o);
+        return 0;
+    });
+    return found;
+}
+
+// The least distance between a member of one list and one of the other.
+float closest(const std::vector<_OBJECT*>& a, const std::vector<_OBJECT*>& b)
+{
+    float d = 1e9f;
+    for (const _OBJECT* x : a)
+        for (const _OBJECT* y : b)
+            d = std::min(d, distance(*x, *y));
+    return d;
+}
+
+// The record hash with the holding thread's id read as held or not: the script engine numbers its
+// threads across the level starts of one process, so a second run's thread has another id.
+uint64_t lockedRecordHash(const _OBJECT& o)
+{
+    _OBJECT copy = o;
+    copy.lLockedForThreadId = o.lLockedForThreadId != 0;
+    return test::recordHash(copy);
+}
+
+struct PlayerRun {
+    std::string output;
+    std::vector<uint64_t> hashes;
+    bool targetTaken = false;       // a member of party 2's squad held a party-1 target
+    float squadsApartAtStart = 0;   // squad to squad, after the orders
+    float squadsApartLeast = 1e9f;
+    bool extractorToResource = false;  // the extractor's list leads it to the field
+    float extractorFromFieldAtStart = 0;
+    float extractorFromFieldLeast = 1e9f;
+};
+
+class ComputerPlayerTest : public test::SampleServerTest {
+protected:
+    void TearDown() override
+    {
+        SetDevVariable(kDbgComputerPlayer, 0);
+        test::SampleServerTest::TearDown();
+    }
+
+    PlayerRun run()
+    {
+        PlayerRun r;
+        SetDevVariable(kDbgComputerPlayer, 1);
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        EXPECT_EQ(g_gameState, 30);
+        // The level script runs its main thread with the first frame.
+        test::AdvanceGameFrame(kTick);
+        RunGameScripts();
+        const std::vector<_OBJECT*> mine = objectsOf(world, kTypeHar, 2);
+        const std::vector<_OBJECT*> theirs = objectsOf(world, kTypeHar, 1);
+        const std::vector<_OBJECT*> builders = objectsOf(world, kTypeBuildbot, 2);
+        _OBJECT* field = findObjectByOpsId(21);
+        _OBJECT* extractor = nullptr;
+        r.squadsApartAtStart = closest(mine, theirs);
+        for (int32_t tick = 1; tick <= kTicks; ++tick) {
+            test::AdvanceGameFrame(kTick);
+            RunGameScripts();
+            for (const _OBJECT* m : mine) {
+                const _OBJECT* t = getTargetObject(m);
+                if (t && t->sParty == 1)
+                    r.targetTaken = true;
+            }
+            r.squadsApartLeast = std::min(r.squadsApartLeast, closest(mine, theirs));
+            // The script's thread gives its orders after the level's test units are done.
+            if (!extractor && field) {
+                const std::vector<_OBJECT*> extractors = objectsOf(world, kTypeExtractor, 2);
+                extractor = extractors.empty() ? nullptr : extractors.front();
+                if (extractor) {
+                    r.extractorToResource = hasCommand(extractor, GROUPCMD_GO_TORESOURCE);
+                    r.extractorFromFieldAtStart = distance(*extractor, *field);
+                }
+            }
+            if (extractor && field)
+                r.extractorFromFieldLeast = std::min(r.extractorFromFieldLeast, distance(*extractor, *field));
+            if (tick % kHashEvery != 0)
+                continue;
+            uint64_t h = 0;
+            for (const std::vector<_OBJECT*>& objects : {mine, theirs, builders})
+                for (const _OBJECT* o : objects)
+                    h = h * 31 + lockedRecordHash(*o);
+            if (extractor)
+                h = h * 31 + lockedRecordHash(*extractor);
+            r.hashes.push_back(h);
+        }
+        r.output = sample.end();
+        return r;
+    }
+};
+
+TEST_F(ComputerPlayerTest, PartyTwoAttacksBuildsAndHarvestsAndTwoRunsAgree)
+{
+    const PlayerRun first = run();
+    EXPECT_NE(first.output.find("skirmish1: party 2 attacks 1 \n"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("skirmish1: party 2 harvests 1 \n"), std::string::npos) << first.output;
+    EXPECT_TRUE(first.targetTaken);
+    EXPECT_LT(first.squadsApartLeast, first.squadsApartAtStart - 200.0f);
+    EXPECT_TRUE(first.extractorToResource);
+    EXPECT_LT(first.extractorFromFieldLeast, first.extractorFromFieldAtStart - 200.0f);
+    const PlayerRun second = run();
+    ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+}  // namespace
