@@ -1,0 +1,298 @@
+// End to end on the sample skirmish level, headless: a client player orders its units through the
+// interface commands, which write its requests for the host; the host runs them for that player in
+// its game tick, the client follows on what the host sends, its copies stand where the host's
+// stand at the same ticks, and two runs of the same orders end with the same host world.
+#include "app/frame/gametick.h"
+#include "app/frame/mainloop.h"
+#include "app/frame/objecttick.h"
+#include "app/level/leavegame.h"
+#include "app/level/levelstart.h"
+#include "app/tests/apptestfolder.h"
+#include "app/tests/levelstartsupport.h"
+#include "app/tests/recordhash.h"
+#include "app/typedata/idtables.h"
+#include "behaviour/party/party.h"
+#include "behaviour/party/partyresources.h"
+#include "behaviour/squads/squadleader.h"
+#include "behaviour/squads/squads.h"
+#include "commands/input/hostrequests.h"
+#include "commands/input/interfacecommands.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/input/selectionsets.h"
+#include "commands/netmsg.h"
+#include "commands/orders/groupcmdutils.h"
+#include "commands/protocol/netmsgdispatcher.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "commands/replication/objectreplication.h"
+#include "commands/tests/hostclientworlds.h"
+#include "map/level/levelcalls.h"
+#include "movement/routeserver.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/placed/opstable.h"
+#include "objects/records/objext.h"
+#include "objects/world/mainpool.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/time/gametime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+constexpr int16_t kBuildbot = 1;
+constexpr int16_t kHar = 2;
+constexpr int16_t kClientSlot = 1;
+constexpr int16_t kClientParty = 1;
+constexpr int16_t kEnemyParty = 2;
+constexpr int32_t kTickMs = 40;
+constexpr NetStream kS = NetStream::Scheduled;
+constexpr NetStream kI = NetStream::Immediate;
+
+class HonestClientTest : public HostClientWorlds {
+protected:
+    void SetUp() override
+    {
+        HostClientWorlds::SetUp();
+        fillDirectionTables();
+        setObjectMessages(nullptr);
+        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
+        m_state = g_gameState;
+        startLevel();
+    }
+    void TearDown() override
+    {
+        endLevel();
+        HostClientWorlds::TearDown();
+        g_gameState = m_state;
+        test::ReleaseLevelStartResources();
+    }
+
+    void startLevel()
+    {
+        m_random = CRandom{5};
+        setRandom(&m_random);
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        setObjectWorld(&hostWorld);
+        setObjectMessages(nullptr);
+        ResetGameTickState();
+        ResetGameTicks(0);
+        m_clientCounters = GameTickCounters{};
+        // As the program's level-start installation does: complexes are found by type names.
+        setObjectTypeNames(&g_idsGroup);
+        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+        ASSERT_EQ(g_gameState, 30) << "level not started";
+        clientWorld.createSectorGrids(2048, 2048);
+        RegisterObjectReplicationActions(p.client.dispatcher());
+        p.host.session().players[size_t(kClientSlot)].bSlotUsed = 1;
+        p.host.session().players[size_t(kClientSlot)].sParty = kClientParty;
+        installHostRequests(p.host);
+        p.hostShell.logMode = 1;
+        // The program's layer plays the client's interface: its requests reach the host from the
+        // client's slot.
+        m_requests.to = &p.host;
+        m_requests.senderSlot = kClientSlot;
+        netmsgLayer().session() = NetSessionState{};
+        netmsgLayer().session().localSlot = kClientSlot;
+        netmsgLayer().setTransport(&m_requests);
+        netmsgLayer().reset(kI);
+        selectionState().reset();
+        resetInterfaceState();
+        useHost();
+    }
+    void endLevel()
+    {
+        netmsgLayer().setTransport(nullptr);
+        netmsgLayer().session() = NetSessionState{};
+        netmsgLayer().reset(kI);
+        selectionState().reset();
+        resetInterfaceState();
+        setObjectMessages(nullptr);
+        setObjectWorld(&hostWorld);
+        LeaveGame();
+        routeServer().clear();
+        for (CObjectWorld* w : {&hostWorld, &clientWorld}) {
+            setObjectWorld(w);
+            for (int32_t i = 0; i < kPathSlots; ++i)
+                freeObjectPath(*w->mainObject(i));
+            w->deleteAllObjects();
+        }
+        useHost();
+        setRandom(nullptr);
+        g_animTicks = 0;
+        ResetGameTicks(0);
+        ResetGameTickState();
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        ForgetCurrentMapName();
+        setObjectTypeNames(nullptr);
+    }
+
+    _OBJECT* hostUnit(int16_t party, int16_t type, int16_t x, int16_t y)
+    {
+        _OBJECT* o = createMainObject(hostWorld, party, type, x, y);
+        if (o)
+            netmsgWrite(p.host, kS, NetMsg<NETMSG_ADDOBJECT>{o->sObjNr, o->lUniqueId, uint16_t(type), party, x, y, 0});
+        return o;
+    }
+    _OBJECT* clientOf(const _OBJECT* host) { return HostClientWorlds::clientOf(host->sObjNr); }
+
+    // The host's units grouped behind the first, on both sides (grouping is not the subject).
+    void group(const std::vector<_OBJECT*>& members)
+    {
+        const bool recording = std::exchange(g_cmdRecording, false);
+        for (size_t i = 1; i < members.size(); ++i)
+            appendToCmdGroup(members[i], members[0], false, false, false);
+        useClient();
+        for (size_t i = 1; i < members.size(); ++i)
+            appendToCmdGroup(clientOf(members[i]), clientOf(members[0]), false, false, false);
+        useHost();
+        g_cmdRecording = recording;
+    }
+
+    // The client's player selects the copies of the host objects and runs an interface command;
+    // what its interface and its object messages wrote goes to the host, which runs it.
+    void clientOrders(const std::vector<_OBJECT*>& selected, const std::function<void()>& command)
+    {
+        useClient();
+        netmsgLayer().session().client = true;
+        cui_deselectAll();
+        for (_OBJECT* o : selected)
+            cui_selectObject(clientOf(o));
+        command();
+        netmsgLayer().session().client = false;
+        useHost();
+        // The selection went with the client's object messages, before the order.
+        p.client.flush(kI);
+        p.client.flush(kS);
+        netmsgLayer().flush(kI);
+        p.host.processQueue(false);
+    }
+
+    void hostFrame()
+    {
+        g_frameMs = kTickMs;
+        g_frameMsFixed = kTickMs;
+        g_prevTick = lCurrentTick;
+        lCurrentTick += kTickMs;
+        advanceGameTime(kTickMs);
+        g_animTicks = 1;
+        GameTick();
+        routeServer().run(kTickMs);
+    }
+    void clientFrame()
+    {
+        useClient();
+        std::swap(g_tickCounters, m_clientCounters);
+        GameTick();
+        std::swap(g_tickCounters, m_clientCounters);
+        useHost();
+    }
+    // One frame on both sides; counts the watched host objects whose client copies stand
+    // elsewhere after it.
+    int32_t frame(const std::vector<_OBJECT*>& watched)
+    {
+        hostFrame();
+        p.host.flush(kI);
+        deliver();
+        clientFrame();
+        int32_t apart = 0;
+        for (const _OBJECT* o : watched) {
+            const _OBJECT* copy = clientOf(o);
+            apart += !copy || std::hypot(copy->fSubX - o->fSubX, copy->fSubY - o->fSubY) > 1.0f;
+        }
+        return apart;
+    }
+
+    // The host world's record hashes summed over its live objects.
+    uint64_t hostWorldHash()
+    {
+        uint64_t sum = 0;
+        for (int32_t i = 0; i < kMainPoolSize; ++i) {
+            const _OBJECT* o = hostWorld.mainObject(i);
+            if (o && o->lUniqueId != -1 && !o->bDeleted && hashedRecord(*o))
+                sum += recordHash(*o);
+        }
+        return sum;
+    }
+
+    struct Outcome {
+        uint64_t hash = 0;
+        int32_t framesApart = 0;
+        bool moved = false;
+        bool targeted = false;
+    };
+    // The client moves a squad of Hars and sets it on an enemy Har; both sides run on after each
+    // order, the client's copies checked after every frame.
+    Outcome play();
+
+    test::GameFolder m_folder{true};
+    int16_t m_state = 0;
+    CRandom m_random{5};
+    GameTickCounters m_clientCounters;
+    PipeTransport m_requests;
+};
+
+HonestClientTest::Outcome HonestClientTest::play()
+{
+    Outcome out;
+    std::vector<_OBJECT*> hars;
+    for (int16_t i = 0; i < 3; ++i)
+        hars.push_back(hostUnit(kClientParty, kHar, int16_t(150 + 40 * i), 450));
+    _OBJECT* bot = hostUnit(kClientParty, kBuildbot, 352, 928);
+    _OBJECT* enemy = hostUnit(kEnemyParty, kHar, 700, 450);
+    deliver();
+    for (_OBJECT* o : hars)
+        if (!o || !clientOf(o))
+            return out;
+    if (!bot || !enemy || !clientOf(bot) || !clientOf(enemy))
+        return out;
+    group(hars);
+    std::vector<_OBJECT*> watched = hars;
+    watched.push_back(bot);
+    watched.push_back(enemy);
+
+    // Move: the squad walks 300 units east.
+    clientOrders({hars[0]}, [] { ITIF_NewDestination(nullptr, 450, 450, kItifExecute | kItifNoMarker); });
+    for (int32_t t = 0; t < 200; ++t)
+        out.framesApart += frame(watched);
+    out.moved = hars[0]->fSubX > 300.0f;
+
+    // Attack: the squad takes the enemy Har as its target.
+    clientOrders({hars[0]}, [&] { ITIF_NewDestinationSelection(clientOf(enemy), 700, 450, kItifExecute); });
+    const _OBJEXT* ext = objExtOf(hars[0]);
+    out.targeted = ext && getRefObject(ext->preferredTarget) == enemy;
+    for (int32_t t = 0; t < 100; ++t)
+        out.framesApart += frame(watched);
+
+    out.hash = hostWorldHash();
+    return out;
+}
+
+TEST_F(HonestClientTest, ClientOrdersRunOnTheHostTheCopiesFollowAndTwoRunsEndAlike)
+{
+    const Outcome first = play();
+    EXPECT_TRUE(first.moved);
+    EXPECT_TRUE(first.targeted);
+    EXPECT_EQ(first.framesApart, 0);
+
+    endLevel();
+    startLevel();
+    const Outcome second = play();
+    EXPECT_EQ(second.hash, first.hash);
+}
+
+}  // namespace
