@@ -277,7 +277,10 @@ void do_builder_workControl(_OBJECT* builder)
             do_timer_stop(builder, kWorkTimer, false);
         }
     } else if (builder->sState == kStateConstructing) {
-        if (target->sState != 1 && target->sState != 40 && target->sState != 41) {
+        // Under construction: entering or in the construction states, or a site not yet built.
+        const bool underConstruction = target->sState == 1 || target->sState == 40 || target->sState == 41 ||
+                                       (target->lObjAttribs3 & kAttr3NotBuilt);
+        if (!underConstruction) {
             do_obj_endSpecialState(builder);
             markCmdListChanged(builder);
         }
