@@ -4,6 +4,7 @@
 
 #include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/handlers/combathandlers.h"
 #include "behaviour/squads/buildgridsquads.h"
 #include "app/typedata/typetables.h"
 #include "objects/buildings/buildcellinsert.h"
@@ -247,6 +248,7 @@ void resetLevelState(const std::string& level, int16_t party)
     scriptSaveables().clear();
     clearEffectLists();
     resetEmitterLineDistances();
+    resetHandlerPhases();
     InitObjectPools();
     objectWorld().opsIds.clear();
     eventService().clearQueue();
