@@ -151,11 +151,6 @@ bool evtAiWorker(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtCBResource(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuAirmine(_OBJECT*, int32_t)
 {
     return false;
@@ -296,16 +291,6 @@ bool evtCuWallmine(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtEBResource(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtGhostBuilding(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtHuAntiAir(_OBJECT*, int32_t)
 {
     return false;
@@ -386,49 +371,9 @@ bool evtHuWall(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtInterfaceElement(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPlasmaEffect(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropPod(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropSnare(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropSnareDestructible(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtShotblocker(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtTestUnit(_OBJECT*, int32_t)
 {
     return true;
-}
-
-bool evtToxicArea(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtYBResource(_OBJECT*, int32_t)
-{
-    return false;
 }
 
 RequestAnswer reqAIGateship(_OBJECT*, _OBJECT*, int32_t, int32_t)
@@ -482,11 +427,6 @@ RequestAnswer reqAiTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqAiWorker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqCBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
@@ -606,21 +546,6 @@ RequestAnswer reqCuWallmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
     return RequestAnswer::none();
 }
 
-RequestAnswer reqEBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqEmpWeapon(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqGeneralBuilding(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
 RequestAnswer reqHuAntiAir(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
@@ -687,26 +612,6 @@ RequestAnswer reqHuTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqHuWall(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqInterfaceElement(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqShotblocker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqToxicArea(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
