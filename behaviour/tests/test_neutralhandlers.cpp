@@ -1,11 +1,16 @@
 // Tests of the neutral objects' handlers: resources regrow within their maximum, the toxic area's
 // values from its source weapon and its period and colour by strength, the snares' staggered
-// starts and their catch, the plasma burn on its parent, the pod's chain, and the small requests.
+// starts and their catch (mirrored to a client), the plasma burn on its parent, the pod's chain,
+// and the small requests.
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/handlerpatterns.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/neutralhandlers.h"
+#include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objecttimers.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/replication/objectreplication.h"
+#include "commands/tests/hostclientworlds.h"
 #include "map/level/currentlevel.h"
 #include "objects/records/gpetable.h"
 #include "objects/records/typeprops.h"
@@ -278,6 +283,43 @@ TEST_F(NeutralHandlerTest, SmallRequestsAnswerTheirValues)
     evtInterfaceElement(element, 299);
     EXPECT_EQ(element->timers[5].period, 20000);
     EXPECT_FALSE(element->timers[5].repeat);
+}
+
+// On a host the snare's catch reaches the client: the building's cut-off bit and its key-3 entry.
+class NeutralMirrorTest : public zq::test::HostClientWorlds {
+protected:
+    void SetUp() override
+    {
+        HostClientWorlds::SetUp();
+        RegisterObjectReplicationActions(p.client.dispatcher());
+        RegisterObjectAttributeActions(p.client.dispatcher());
+        TypeTable().set(kSnare, kColHandlerParams, {64}).set(kBuilding, 98, {4}).set(kBuilding, 1, {500}).load();
+        for (CObjectWorld* w : {&hostWorld, &clientWorld})
+            w->createSectorGrids(4096, 4096);
+        firedEvents().clear();
+    }
+    _OBJECT* announced(int16_t type, int16_t x, int16_t y)
+    {
+        _OBJECT* o = createMainObject(hostWorld, 1, type, x, y);
+        netmsgWrite(p.host, NetStream::Scheduled, NetMsg<NETMSG_ADDOBJECT>{o->sObjNr, o->lUniqueId, uint16_t(type), 1, x, y, 0});
+        return o;
+    }
+};
+
+TEST_F(NeutralMirrorTest, ACaughtBuildingIsCutOffOnTheClientToo)
+{
+    _OBJECT* snare = announced(kSnare, 1000, 1000);
+    _OBJECT* building = announced(kBuilding, 1040, 1000);
+    deliver();
+    _OBJECT* copy = clientOf(building->sObjNr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->lObjAttribs4 & (1u << 29));
+    evtPropSnare(snare, 328);
+    ASSERT_TRUE(building->lObjAttribs4 & (1u << 29));
+    deliver();
+    EXPECT_TRUE(copy->lObjAttribs4 & (1u << 29));
+    EXPECT_TRUE(gpeHasKey(copy, 3));
+    EXPECT_EQ(clientOf(snare->sObjNr)->sSpecialCounters[0], 1) << "the snare's counter";
 }
 
 }  // namespace
