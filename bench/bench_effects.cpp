@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include "behaviour/effects/effectspawner.h"
+#include "bench/silentmessages.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
 #include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/random/random.h"
 
 #include <vector>
@@ -51,6 +53,8 @@ CObjectWorld& benchWorld()
     static CObjectWorld* world = [] {
         static CRandom random(7);
         setRandom(&random);
+        // The debug log line of each call goes nowhere.
+        setLogOutputHook(&bench::quiet);
         loadTypes();
         auto* w = new CObjectWorld;
         setObjectWorld(w);
