@@ -2,6 +2,8 @@
 // of the game script.
 #include "app/level/levelstart.h"
 
+#include "behaviour/effects/effectspawner.h"
+#include "behaviour/handlers/neutralhandlers.h"
 #include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/combathandlers.h"
@@ -249,6 +251,8 @@ void resetLevelState(const std::string& level, int16_t party)
     clearEffectLists();
     resetEmitterLineDistances();
     resetHandlerPhases();
+    resetOtaoContext();
+    resetSnarePhase();
     InitObjectPools();
     objectWorld().opsIds.clear();
     eventService().clearQueue();

@@ -151,11 +151,6 @@ bool evtAiWorker(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtCBResource(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuAirmine(_OBJECT*, int32_t)
 {
     return false;
@@ -296,59 +291,9 @@ bool evtCuWallmine(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtEBResource(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtGhostBuilding(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtInterfaceElement(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPlasmaEffect(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropPod(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropSnare(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropSnareDestructible(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtShotblocker(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtTestUnit(_OBJECT*, int32_t)
 {
     return true;
-}
-
-bool evtToxicArea(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtYBResource(_OBJECT*, int32_t)
-{
-    return false;
 }
 
 RequestAnswer reqAIGateship(_OBJECT*, _OBJECT*, int32_t, int32_t)
@@ -402,11 +347,6 @@ RequestAnswer reqAiTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqAiWorker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqCBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
@@ -522,41 +462,6 @@ RequestAnswer reqCuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqCuWallmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqEBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqEmpWeapon(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqGeneralBuilding(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqInterfaceElement(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqShotblocker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqToxicArea(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
