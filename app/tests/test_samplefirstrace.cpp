@@ -1,7 +1,8 @@
 // The first race's handlers on the sample level, run as the dedicated server runs it: a build bot
 // works on the site of its order, a second each adding its points to the site; the extractor a
 // station places when built harvests the green field until it is full, the field's energy falling
-// by what it carries (or delivered); two runs end alike.
+// by what it carries (or delivered) less its regrowth; the site is under construction from its
+// entry and the build bot's work finishes it; two runs end alike.
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
@@ -10,6 +11,7 @@
 #include "behaviour/events/events.h"
 #include "commands/orders/groupcmdutils.h"
 #include "objects/placed/opsobjects.h"
+#include "objects/processing/objectentry.h"
 #include "objects/world/objectworld.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,9 @@ constexpr int32_t kEventBuilt = 307;
 
 struct FirstRaceRun {
     bool siteMade = false;
-    int32_t siteWork = 0;
+    bool siteUnderConstruction = false;  // seen in state 41
+    bool siteFinished = false;           // seen in state 2 afterwards
+    int32_t siteWork = 0;  // build points the site received
     int32_t extractors = 0;
     int32_t fieldBefore = 0;
     int32_t fieldAfter = 0;
@@ -80,8 +84,11 @@ protected:
         r.stockBefore = home ? home->stock.fGreen : 0.0f;
         for (int32_t tick = 0; tick < kTicks; ++tick) {
             test::AdvanceGameFrame(kTick);
-            if (const _OBJECT* s = getRefObjectLive(siteRef))
-                r.siteWork = std::max<int32_t>(r.siteWork, s->sBuildWork);
+            if (const _OBJECT* s = getRefObjectLive(siteRef)) {
+                r.siteWork = std::max<int32_t>(r.siteWork, s->lBuildPointsReceived);
+                r.siteUnderConstruction = r.siteUnderConstruction || s->sState == kStateActiveAgain;
+                r.siteFinished = r.siteFinished || (r.siteUnderConstruction && s->sState == kStateActiveUnit);
+            }
         }
         r.fieldAfter = field ? field->sEnergy : 0;
         home = resNetworks().mainOfParty(1);
@@ -99,10 +106,13 @@ TEST_F(SampleFirstRaceTest, ABuildBotWorksOnItsSiteAndAnExtractorHarvestsTheFiel
     const FirstRaceRun first = run();
     EXPECT_EQ(first.extractors, 1) << "the base placed its extractor";
     EXPECT_TRUE(first.siteMade);
-    EXPECT_GE(first.siteWork, 1000) << "the build bot works on its site, 100 points a second";
+    EXPECT_GE(first.siteWork, 10000) << "the build bot works on its site, a second of build time each second";
+    EXPECT_TRUE(first.siteUnderConstruction) << "a site enters the building grid under construction";
+    EXPECT_TRUE(first.siteFinished) << "the build bot's work finishes the barrack";
     EXPECT_LT(first.fieldAfter, first.fieldBefore) << "the field's energy falls";
-    EXPECT_EQ(first.carried, 100) << "full";
-    EXPECT_EQ(first.stockAfter - first.stockBefore + float(first.carried), float(first.fieldBefore - first.fieldAfter))
+    EXPECT_TRUE(first.carried == 100 || first.stockAfter > first.stockBefore) << "full, or delivered";
+    // The field regrows meanwhile, so it falls by less than what was taken.
+    EXPECT_GE(first.stockAfter - first.stockBefore + float(first.carried), float(first.fieldBefore - first.fieldAfter))
         << "what left the field is carried or delivered";
     const FirstRaceRun second = run();
     EXPECT_EQ(first.hash, second.hash);

@@ -15,6 +15,7 @@
 #include "objects/messages/groupmessages.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/placed/opstable.h"
+#include "objects/processing/objectentry.h"
 #include "objects/processing/objectprocessing.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/records/typeprops.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zq {
 
@@ -498,10 +500,13 @@ void complexCreateObjectsOfGroup(const CTileGroup& group, int16_t party, int32_t
         for (const _TILE* tile : group.tiles) {
             const int32_t x = originX + tile->x + tile->width / 2;
             const int32_t y = originY + tile->y + tile->height / 2;
-            const int32_t announce = world.announce;
-            world.announce = 1;
+            // A complex's objects are announced and start in state 40: the building-grid entry
+            // puts them under construction.
+            const int32_t announce = std::exchange(world.announce, 1);
+            const int16_t initialState = std::exchange(world.initialState, kStateReentering);
             _OBJECT* made = createMainObject(world, party, int16_t(type), int16_t(x), int16_t(y));
             world.announce = announce;
+            world.initialState = initialState;
             if (!made)
                 break;
             setRefFromObject(made->parentRef, parent);
