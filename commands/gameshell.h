@@ -5,6 +5,7 @@
 // answers (tick 0, nothing logged).
 
 #include <cstdint>
+#include <string>
 
 namespace zq {
 
@@ -181,6 +182,49 @@ public:
     // Ends the pressed mouse buttons as releases would; then centres the cursor (when player input
     // is switched on) or ends the selection drag (when it is switched off).
     virtual void releaseMouseInput(bool centreCursor) { (void)centreCursor; }
+
+    // The settings file ("Brimel.ini" as the game reads it): the value of a key of a section, ""
+    // when absent; and a write of one key (false when it cannot be written or is refused).
+    virtual std::string readSetting(const char* section, const char* key) const
+    {
+        (void)section;
+        (void)key;
+        return {};
+    }
+    virtual bool writeSetting(const char* section, const char* key, const char* value)
+    {
+        (void)section;
+        (void)key;
+        (void)value;
+        return false;
+    }
+    // The two-letter language codes: the language, the voice language and the installed set.
+    enum class Language { Text, Voice, Set };
+    virtual const char* languageCode(Language which) const
+    {
+        (void)which;
+        return "en";
+    }
+    // Sets a language code (cut to two letters); the text language is also written to the settings.
+    virtual void setLanguageCode(Language which, const char* code)
+    {
+        (void)which;
+        (void)code;
+    }
+    // The map file and the map name of the map started last ("" before any).
+    virtual const char* currentMapFile() const { return ""; }
+    virtual const char* currentMapName() const { return ""; }
+    // The end of a level's initialisation (game::initend): the level's globals are reset and its
+    // starting resources are poured (once per level start).
+    virtual void endLevelInitialisation() {}
+    // Asks the shell to restart the level script from its file at its next script frame.
+    virtual void requestLevelScriptReload() {}
+    // The master-server address setting ("host:port" entries separated by ';').
+    virtual const char* masterServers() const { return ""; }
+    // The client latency setting in milliseconds.
+    virtual void setClientLatency(int32_t milliseconds) { (void)milliseconds; }
+    // Stores the program's version type and reports it to the master servers.
+    virtual void reportVersionType(int16_t versionType) { (void)versionType; }
 
     // Point table `table` (0 shot pivot, 1 hit points, 2 smoke points, 3 shot points, 4 shot
     // points in operating mode 1) of the object-type group := the mesh set; false when the game

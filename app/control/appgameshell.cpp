@@ -33,6 +33,12 @@
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/scriptthread.h"
+#include "app/level/levelsettings.h"
+#include "app/scripts/gamescripts.h"
+#include "app/input/keycommands.h"
+#include "net/masterclient.h"
+#include "net/udp.h"
+#include "scriptif/gamefunctions/languagevoice.h"
 
 #include <filesystem>
 #include <string>
@@ -369,6 +375,76 @@ bool AppGameShell::isMouseCommandForced() const
 bool AppGameShell::clientDebugRequests() const
 {
     return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "clientDebugRequests", 0) == 1;
+}
+
+std::string AppGameShell::readSetting(const char* section, const char* key) const
+{
+    return platform::iniRead(SettingsFilePath(), section ? section : "", key ? key : "").value_or("");
+}
+
+bool AppGameShell::writeSetting(const char* section, const char* key, const char* value)
+{
+    return WriteSetting(section, key, value);
+}
+
+const char* AppGameShell::languageCode(Language which) const
+{
+    switch (which) {
+    case Language::Voice: return g_languageVoice;
+    case Language::Set: return g_languageSet;
+    default: return g_language;
+    }
+}
+
+void AppGameShell::setLanguageCode(Language which, const char* code)
+{
+    if (which == Language::Voice) {
+        game::setLanguageVoice(code);
+        return;
+    }
+    if (which != Language::Text || !code)
+        return;
+    std::snprintf(g_language, sizeof g_language, "%.2s", code);
+    WriteSetting("General", "Language", g_language);
+}
+
+const char* AppGameShell::currentMapFile() const
+{
+    return g_currentLevelPath.c_str();
+}
+
+const char* AppGameShell::currentMapName() const
+{
+    return g_currentMapName.c_str();
+}
+
+void AppGameShell::endLevelInitialisation()
+{
+    ResetLevelGlobals();
+    ReadLevelResources();
+}
+
+void AppGameShell::requestLevelScriptReload()
+{
+    g_loadGameScriptRequested = true;
+}
+
+const char* AppGameShell::masterServers() const
+{
+    return g_masterServer;
+}
+
+void AppGameShell::setClientLatency(int32_t milliseconds)
+{
+    g_netClientLatency = milliseconds;
+}
+
+void AppGameShell::reportVersionType(int16_t versionType)
+{
+    g_versionType = versionType;
+    CUSHMaster master(_udp::getInstance(), g_masterServer);
+    master.sendVersionType(versionType);
+    master.sendVersionType(versionType);
 }
 
 namespace {

@@ -65,6 +65,17 @@ public:
     int32_t developerLevel() const override;
     const char* commandName(int32_t code) const override;
     bool setGroupPoints(int32_t table, int32_t group, CMeshes* meshes) override;
+    std::string readSetting(const char* section, const char* key) const override;
+    bool writeSetting(const char* section, const char* key, const char* value) override;
+    const char* languageCode(Language which) const override;
+    void setLanguageCode(Language which, const char* code) override;
+    const char* currentMapFile() const override;
+    const char* currentMapName() const override;
+    void endLevelInitialisation() override;
+    void requestLevelScriptReload() override;
+    const char* masterServers() const override;
+    void setClientLatency(int32_t milliseconds) override;
+    void reportVersionType(int16_t versionType) override;
 
     // The flags the receivers set, until the frames that act on them read them from here.
     bool sessionKilled = false;

@@ -41,6 +41,8 @@
 #include "gfx/gameengine/mapdisplay.h"
 #include "hud/chatlinewindow.h"
 #include "hud/screenfader.h"
+#include "app/input/mousehandlersets.h"
+#include "scriptif/support/pickobjects.h"
 #include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
 #include "movement/routeserver.h"
@@ -244,6 +246,7 @@ void drawFrame()
     HandIgvPanelToDrawUtils();
     PrepareMapDrawing(gfx);
     HoverTracking();
+    RoutePickMouseMove();
     gfx.setScroll(g_viewX, g_viewY, -1);
     gfx.resetBlendFx();
     gfx.beginPipe();
@@ -259,8 +262,10 @@ void drawFrame()
         drawObjectList(world, &world.pool2Used, false);
         drawObjectList(world, &world.markerUsed, false);
     }
-    if (!g_levelInitPhase)
+    if (!g_levelInitPhase) {
         DrawDebugOverlays(gfx);
+        pickObjects().display(gfx, {g_viewX, g_viewY, g_screenWidth, g_screenHeight});
+    }
     g_timerWindow.draw();
     if (!g_levelInitPhase) {
         updateChatInputLine();

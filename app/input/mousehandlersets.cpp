@@ -5,9 +5,40 @@
 #include "app/input/mouse.h"
 #include "app/startup/commandline.h"
 #include "gui/manager/guimanager.h"
+#include "app/view/viewposition.h"
 #include "hud/screenfader.h"
+#include "scriptif/support/pickobjects.h"
 
 namespace zq {
+
+namespace {
+
+bool pickQueryActive()
+{
+    return pickObjects().count() > 0;
+}
+
+}  // namespace
+
+void OnIgLeftDownOrPick(int32_t x, int32_t y)
+{
+    if (!pickQueryActive())
+        OnIgLeftDown(x, y);
+}
+
+void OnIgLeftUpOrPick(int32_t x, int32_t y)
+{
+    if (pickQueryActive())
+        pickObjects().onClick(x + g_viewX, y + g_viewY);
+    else
+        OnIgLeftUp(x, y);
+}
+
+void RoutePickMouseMove()
+{
+    if (pickQueryActive())
+        pickObjects().onMove(g_mouseX + g_viewX, g_mouseY + g_viewY);
+}
 
 void EnterGameState(int16_t state)
 {
@@ -46,8 +77,8 @@ void SetInGameMouseHandlers()
     g_mouse.setHandler(MS_RIGHT_DRAG, OnIgRightDrag);
     g_mouse.setHandler(MS_RIGHT_DRAGEND, OnIgRightDragEnd);
     g_mouse.setHandler(MS_LEFT_DBLCLICK, OnIgLeftDblClick);
-    g_mouse.setHandler(MS_LEFT_DOWN, OnIgLeftDown);
-    g_mouse.setHandler(MS_LEFT_UP, OnIgLeftUp);
+    g_mouse.setHandler(MS_LEFT_DOWN, OnIgLeftDownOrPick);
+    g_mouse.setHandler(MS_LEFT_UP, OnIgLeftUpOrPick);
     g_mouse.setHandler(MS_LEFT_DRAGSTART, OnIgLeftDragStart);
     g_mouse.setHandler(MS_LEFT_DRAG, OnIgLeftDrag);
     g_mouse.setHandler(MS_LEFT_DRAGEND, OnIgLeftDragEnd);

@@ -15,6 +15,10 @@ LevelSettings g_levelSettings;
 
 namespace {
 
+// The starting resources are poured once per level start (the start or game::initend, whichever
+// comes first).
+bool g_resourcesPoured = false;
+
 inline constexpr const char* kLevelsFolder = "Levels\\";
 inline constexpr int32_t kPartiesWithResources = 8;
 
@@ -28,6 +32,7 @@ std::string LevelIniPath(const std::string& levelName)
 bool ReadLevelIni(const char* levelName)
 {
     g_levelSettings = LevelSettings{};
+    g_resourcesPoured = false;
     if (!isSafeGameName(levelName, true)) {
         dbgLog("[W] level settings: refused the level name '%.256s'\n", levelName ? levelName : "");
         return false;
@@ -47,8 +52,9 @@ std::string LevelScriptFile()
 
 void ReadLevelResources()
 {
-    if (g_levelSettings.levelName.empty())
+    if (g_levelSettings.levelName.empty() || g_resourcesPoured)
         return;
+    g_resourcesPoured = true;
     const std::string path = LevelIniPath(g_levelSettings.levelName);
     for (int32_t party = 1; party <= kPartiesWithResources; ++party) {
         char key[32];

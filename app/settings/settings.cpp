@@ -209,6 +209,13 @@ std::string SettingsFilePath()
 
 bool WriteSetting(const char* section, const char* key, const char* value)
 {
+    // A key or value with a line break would add lines to the file (other keys, other sections).
+    const auto breaks = [](const char* text) { return text && std::strpbrk(text, "\r\n"); };
+    if (breaks(section) || breaks(key) || breaks(value)) {
+        dbgLog("[W] settings: refused to write [%.64s] %.64s: a line break would add lines\n", section ? section : "",
+               key ? key : "");
+        return false;
+    }
     const std::string path = UserFileCopyForWrite(kSettingsFileName);
     return !path.empty() && platform::iniWriteString(path, section, key, value);
 }

@@ -5,7 +5,12 @@
 //   //@level <name>  the case runs on that sample level, started headless as the dedicated server
 //                    starts it; without it, on a small world of squads (unit(n) below);
 //   //@ticks <n>     the world moves n game frames of 40 ms before every script frame (1 on a
-//                    level, 0 on the small world unless given).
+//                    level, 0 on the small world unless given);
+//   //@role host|client  the machine plays that session role: after every frame the game messages
+//                    it recorded are reported as the network log writes them ("net: " lines)
+//                    and then dropped.
+// On the small world, what the scripts post on bus channel 0 (the game-control commands) is
+// delivered after every frame and reported as "bus 0: " and the payload's bytes in hex.
 // The small world: unit(0..4) party 1's soldiers and unit(5) their commander, one squad led by
 // unit(0); unit(6..8) party 2's soldiers, one squad led by unit(6); unit(9) a resource, unit(10) a
 // station, unit(11) a hub, unit(12) a transporter, unit(13) a slave, unit(14) a builder.
@@ -15,6 +20,9 @@
 #include "app/tests/sampleservertest.h"
 #include "behaviour/developer/devvariables.h"
 #include "commands/gameshell.h"
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsgcatalogue.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/orders/groupcmdutils.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/placed/opstable.h"
@@ -24,11 +32,14 @@
 #include "scriptif/engines/scriptsaveables.h"
 #include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/itemdb/idstring.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/tests/scripttestharness.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -62,6 +73,71 @@ std::string caseOption(const ScriptTestCase& testCase, const char* key)
     return {};
 }
 
+// Prints every message a write buffer of the program's layer holds as the network log writes it,
+// then empties the buffer.
+void reportRecordedMessages(NetStream stream)
+{
+    const NetMsgWriteBuffer& buffer = netmsgLayer().buffer(stream);
+    for (int32_t at = kNetMsgHeaderSize; at < buffer.length;) {
+        const int32_t length = netmsgMessageLength(buffer.bytes.data() + at, buffer.length - at);
+        if (length <= 0)
+            break;
+        std::string line = netmsgFormatDump(buffer.bytes.data() + at, length);
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        std::printf("net: %s\n", line.c_str());
+        at += length;
+    }
+    if (stream == NetStream::Scheduled)
+        netmsgReset();
+    else
+        netmsgResetImm();
+}
+
+int32_t reportBusPost(int32_t channel, _datastream& payload, void*)
+{
+    std::string hex;
+    char byte[4];
+    for (int32_t i = 0; i < payload.getSize(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", payload.getData()[i]);
+        hex += byte;
+    }
+    std::printf("bus %d: %s\n", int(channel), hex.c_str());
+    return 0;
+}
+
+// The session role a case asks for ("//@role host|client"), set on the program's layer while it
+// lives; the recorded messages are reported after every frame.
+class CaseRole {
+public:
+    explicit CaseRole(const std::string& role)
+    {
+        NetSessionState& session = netmsgLayer().session();
+        session.host = role == "host";
+        session.client = role == "client";
+        m_active = session.host || session.client;
+        netmsgReset();
+        netmsgResetImm();
+    }
+    ~CaseRole()
+    {
+        netmsgLayer().session().host = false;
+        netmsgLayer().session().client = false;
+        netmsgReset();
+        netmsgResetImm();
+    }
+    void afterFrame() const
+    {
+        if (!m_active)
+            return;
+        reportRecordedMessages(NetStream::Scheduled);
+        reportRecordedMessages(NetStream::Immediate);
+    }
+
+private:
+    bool m_active = false;
+};
+
 // The game's engine with the test's commands, its thread listener attached.
 std::unique_ptr<CScript> makeGameScript()
 {
@@ -84,12 +160,22 @@ void checkCases(bool level, const std::function<void(int32_t ticks)>& moveWorld)
             continue;
         const std::string ticksText = caseOption(testCase, "//@ticks");
         const int32_t ticks = ticksText.empty() ? (level ? 1 : 0) : std::stoi(ticksText);
+        const CaseRole role(caseOption(testCase, "//@role"));
         ScriptTestRunHooks hooks;
         hooks.makeScript = makeGameScript;
         hooks.beforeFrame = [&moveWorld, ticks](CScript&) { moveWorld(ticks); };
+        hooks.afterFrame = [&role, level](CScript&) {
+            if (!level)
+                _message::getInstance().dispatchAll(0);
+            role.afterFrame();
+        };
         scriptSaveables().clear();
         SetDevVariable(kDbgCommandListLog, 0);
+        if (!level)
+            _message::getInstance().addListener(0, reportBusPost);
         const std::string report = scriptTestRunCase(testCase, hooks);
+        if (!level)
+            _message::getInstance().removeListener(0, reportBusPost, nullptr);
         SetDevVariable(kDbgCommandListLog, 0);
         if (scriptTestUpdating()) {
             std::ofstream(testCase.expected, std::ios::binary) << report;

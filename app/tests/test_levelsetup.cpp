@@ -368,6 +368,13 @@ TEST_F(LevelSettingsFile, ScriptAndResourcesOfEveryPartyAreRead)
     ReadLevelResources();
     for (int16_t party = 1; party <= 8; ++party)
         EXPECT_EQ(networks.stock(party), _PRICE(float(party * 100), 0, 0, 0));
+    // The level start and game::initend both ask: the resources are poured once per start.
+    folder.write("Levels/camp/one.ini", "[General]\r\nResourcesParty8=G900\r\n");
+    ReadLevelResources();
+    EXPECT_EQ(networks.stock(8), _PRICE(800, 0, 0, 0));
+    ASSERT_TRUE(ReadLevelIni("camp\\one"));
+    ReadLevelResources();
+    EXPECT_EQ(networks.stock(8), _PRICE(900, 0, 0, 0)) << "a new start pours again";
 }
 
 TEST_F(LevelSettingsFile, UnsafeLevelNamesAreRefused)

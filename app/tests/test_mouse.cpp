@@ -8,10 +8,12 @@
 #include "gui/manager/guimanager.h"
 #include "hud/screenfader.h"
 #include "platform/window/winmsg.h"
+#include "scriptif/support/pickobjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -241,7 +243,8 @@ TEST_F(MouseTest, TheHandlerSetsOfTheMenuTheGameAndTheView)
     EnterGameState(30);
     EXPECT_EQ(g_mouse.handler(MS_RIGHT_CLICK), &OnIgRightLongUp);
     EXPECT_EQ(g_mouse.handler(MS_MIDDLE_DRAG), &OnIgMiddleDrag);
-    EXPECT_EQ(g_mouse.handler(MS_LEFT_DOWN), &OnIgLeftDown);
+    EXPECT_EQ(g_mouse.handler(MS_LEFT_DOWN), &OnIgLeftDownOrPick);
+    EXPECT_EQ(g_mouse.handler(MS_LEFT_UP), &OnIgLeftUpOrPick);
     EXPECT_EQ(g_mouse.handler(MS_LEFT_CLICK), nullptr);
     EXPECT_EQ(g_mouse.dragThreshold(), 2);
 
@@ -268,4 +271,28 @@ TEST_F(MouseTest, TheHandlerSetsOfTheMenuTheGameAndTheView)
     EXPECT_EQ(g_interfaceRefresh & 0xFF, 6u);
     g_mouse.reset();
     g_mouse.clearHandlers();
+}
+
+// While a script's pick query is active it takes the mouse: the cursor's map point every frame,
+// and a left release confirms a point there instead of reaching the in-game handler.
+TEST_F(MouseTest, AnActivePickQueryTakesTheMovesAndTheLeftClicksAtMapPoints)
+{
+    auto owned = std::make_unique<CPickObjectLine>();
+    CPickObjectLine* line = owned.get();
+    pickObjects().add(std::move(owned));
+    g_viewX = 100;
+    g_viewY = 200;
+    g_mouseX = 10;
+    g_mouseY = 20;
+    RoutePickMouseMove();
+    OnIgLeftDownOrPick(10, 20);
+    OnIgLeftUpOrPick(10, 20);
+    g_mouseX = 40;
+    RoutePickMouseMove();
+    EXPECT_EQ(line->state, 1);
+    EXPECT_EQ((std::vector<int32_t>{line->x, line->y, line->x2, line->y2}), (std::vector<int32_t>{110, 220, 140, 220}));
+    pickObjects().clear();
+    g_viewX = g_viewY = 0;
+    g_mouseX = g_mouseY = 0;
+    RoutePickMouseMove();  // no query: nothing happens
 }

@@ -1,4 +1,9 @@
 #include "app/settings/settings.h"
+#include "app/control/appgameshell.h"
+#include "commands/gameshell.h"
+#include "platform/files/ini.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/tests/scriptrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +209,28 @@ TEST_F(Settings, RepeatedSectionNamesAreCountedWithoutCase)
 TEST_F(Settings, TheSampleSettingsFileHasNoRepeatedSection)
 {
     EXPECT_EQ(LogRepeatedSettingsSections(std::string(ZQ_SOURCE_DIR) + "/data/Brimel.ini"), 0);
+}
+
+// The scripts' settings functions go through the application's shell: a key or value that would add
+// lines to the file is refused and the file keeps its lines; a key not in the file reads empty.
+TEST_F(Settings, ScriptsReadAndWriteGeneralKeysAndCannotAddLines)
+{
+    folder.write("Brimel.ini", "[General]\nLanguage=en\n[MultiPlayer]\nportUdp=27961\n");
+    InstallAppGameShell();
+    scriptRecord().clear();
+    CScriptIG script;
+    const bool ran = runScriptText(script,
+                                   "string s;\n"
+                                   "game::setIni(\"Mood\", \"calm\");\n"
+                                   "game::setIni(\"Mood\", \"x\\n[MultiPlayer]\\nportUdp=1\");\n"
+                                   "game::setIni(\"Mo\\nod\", \"y\");\n"
+                                   "s = game::getIni(\"Mood\"); record(s.length());\n"
+                                   "s = game::getIni(\"Absent\"); record(s.length());\n");
+    installGameShell(nullptr);
+    ASSERT_TRUE(ran) << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{4, 0}));
+    EXPECT_EQ(platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "portUdp", 0), 27961);
+    EXPECT_EQ(LogRepeatedSettingsSections(SettingsFilePath()), 0) << "no section was added";
 }
 
 }  // namespace

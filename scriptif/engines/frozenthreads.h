@@ -1,6 +1,6 @@
 #pragma once
-// The game script's frozen threads: the ids of the threads the scripts froze. Kept for the save
-// game until the script classes that freeze threads land.
+// The game script's frozen threads: the ids of the threads game::freeze stopped, which unfreezing
+// starts again; the save game keeps them.
 
 #include <cstdint>
 #include <vector>

@@ -20,6 +20,7 @@
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
+#include "scriptif/gamefunctions/settingsfunctions.h"
 #include "scriptif/mediafunctions/gfxenginefunctions.h"
 #include "scriptif/mediafunctions/gfxfunctions.h"
 #include "scriptif/mediafunctions/inputfunctions.h"
@@ -81,7 +82,8 @@ constexpr GameArrayClass kArrayClasses[kGameArrayClassCount] = {
 // The modules that provide script functions, asked in this order.
 using ScriptFunctionLookup = ScriptCommandCallback (*)(const char* name);
 constexpr ScriptFunctionLookup kProviders[] = {
-    GameControlFunction,           SessionFunction,          ScreenFunction,           ShortcutFunction,
+    GameControlFunction,           SessionFunction,          SettingsFunction,
+    ScreenFunction,                ShortcutFunction,
     DebugVariableFunction,         GfxFunction,
     GuiPanelFunction,              GameObjectFunction,       ModeFunction,
     CScriptVarObject::scriptMethod,

@@ -2,6 +2,9 @@
 // record, its saved form, a fresh variable, and the answers outside any session.
 #include <gtest/gtest.h>
 
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/session/sessions.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/engines/scriptig.h"
@@ -100,6 +103,56 @@ TEST(SessionFunctions, OutsideASessionNothingIsListedOrStarted)
         << script.getError();
     EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{0, 1, 0, 0, 0}));
     css_quit();
+}
+
+// The player table outside a network session: slots 0 to 7 and parties 0 to 8; what is refused
+// changes nothing.
+TEST(SessionFunctions, ThePlayerTableTakesSlotsZeroToSevenAndPartiesZeroToEight)
+{
+    css_quit();
+    scriptRecord().clear();
+    NetPlayerTable& players = netmsgLayer().session().players;
+    const NetPlayerTable before = players;
+    CScriptIG script;
+    ASSERT_TRUE(runScriptText(script,
+                              "record(game::setPlayerParty(2, 5)); record(game::getPlayerParty(2));\n"
+                              "record(game::setPlayerParty(8, 2)); record(game::getPlayerParty(8));\n"
+                              "record(game::setPlayerParty(2, 9)); record(game::getPlayerParty(2));\n"
+                              "record(client::setParty(9, 1)); record(client::setParty(1, -1));\n"
+                              "record(game::setPlayerName(3, \"A name of more than thirty-three characters\"));\n"))
+        << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 5, 1, 0, 0, 5, 0, 0, 1}));
+    EXPECT_STREQ(players[3].name.c_str(), "A name of more than thirty-three ");
+    EXPECT_EQ(std::string(players[3].name.c_str()).size(), 33u);
+    players = before;
+}
+
+// Custom messages: a variable without a buffer sends nothing (0); the host's custom message carries
+// its parameter as two data bytes, so receivers size it right.
+TEST(SessionFunctions, TheHostsCustomMessageCarriesItsParameterAsTwoDataBytes)
+{
+    css_quit();
+    netmsgReset();
+    scriptRecord().clear();
+    netmsgLayer().session().host = true;
+    CScriptIG script;
+    const bool ran = runScriptText(script,
+                                   "serialbuffer none;\n"
+                                   "record(game::netSendCustom(none));\n"
+                                   "game::hostSendCustom(7, -1, 513);\n");
+    const NetMsgWriteBuffer& buffer = netmsgLayer().buffer(NetStream::Scheduled);
+    NetMsg<NETMSG_CUSTOM> sent;
+    const bool read = netmsgRead(buffer.bytes.data() + kNetMsgHeaderSize, buffer.length - kNetMsgHeaderSize, sent);
+    const int32_t length = buffer.length - kNetMsgHeaderSize;
+    netmsgLayer().session().host = false;
+    netmsgReset();
+    ASSERT_TRUE(ran) << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{0}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(length, 10) << "8 bytes and the two data bytes";
+    EXPECT_EQ(sent.a, 7);
+    EXPECT_EQ(sent.b, -1);
+    EXPECT_EQ(sent.data.bytes, (std::vector<uint8_t>{0x01, 0x02})) << "513 as a little-endian word";
 }
 
 }  // namespace
