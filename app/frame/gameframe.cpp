@@ -39,7 +39,9 @@
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
+#include "gui/textwindows/dialogwindows.h"
 #include "hud/chatlinewindow.h"
+#include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
@@ -261,6 +263,10 @@ void drawFrame()
     }
     if (!g_levelInitPhase)
         DrawDebugOverlays(gfx);
+    if (!g_levelInitPhase && !g_dedicatedServer) {
+        HudLogsDraw(false);
+        GameDialogWindows().layout();
+    }
     g_timerWindow.draw();
     if (!g_levelInitPhase) {
         updateChatInputLine();
@@ -383,6 +389,8 @@ void GameFrame()
     gameEvents().expire(getGameTime());
     // Chat lines leave on game time: a paused game keeps them.
     expireChatLines(g_frameMs);
+    // The script panels age on game time too.
+    HudLogsUpdate(g_frameMs);
     // The selection steps: on a change of the selected opsids the command menu and the
     // preferred-target item are made again; then the quick-select groups follow their members.
     if (cui_updateSelectedOpsIds() && !g_dedicatedServer) {
