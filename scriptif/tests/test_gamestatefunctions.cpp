@@ -7,6 +7,9 @@
 #include "scriptif/tests/fakestagingshell.h"
 #include "map/savegame/savegamelist.h"
 #include "gfx/sprites/puregfx.h"
+#include "gfx/tests/golden.h"
+#include "gfx/tests/jpegreader.h"
+#include "gui/text/hudscreen.h"
 #include "gfx/sprites/tgautility.h"
 #include "platform/files/userfolders.h"
 #include "platform/window/clipboard.h"
@@ -328,6 +331,50 @@ TEST_F(GameStateFunctions, MiniMapImageIsWrittenAtTheScaledSizeAndReadBack)
     EXPECT_FALSE(clipboard.getText().has_value());
     EXPECT_FALSE(fs::exists(root + "/../escape.tga"));
     platform::setClipboard(nullptr);
+}
+
+// game::screenShot on the headless OpenGL device, in a write root of its own.
+class ScreenShotFunction : public test::GLEngineTest {
+protected:
+    ScreenShotFunction() : GLEngineTest(64, 48), folder(true), users(folder.path()) {}
+    void SetUp() override
+    {
+        GLEngineTest::SetUp();
+        platform::setPortableMode(false);
+        g_hudScreen.drawEngine = engine.get();
+        platform::setClipboard(&clipboard);
+        scriptRecord().clear();
+    }
+    void TearDown() override
+    {
+        platform::setClipboard(nullptr);
+        g_hudScreen.drawEngine = nullptr;
+        GLEngineTest::TearDown();
+    }
+
+    platform::test::TempFolder folder;
+    platform::test::TestUserFolders users;
+    platform::FakeClipboard clipboard;
+};
+
+TEST_F(ScreenShotFunction, WritesAJpegOfTheScreenSizeAndOnlyAWrittenPathReachesTheClipboard)
+{
+    CScriptIG script;
+    ASSERT_TRUE(runScriptText(script, "record(game::screenShot(\"shots\\\\first.jpg\", 80));"))
+        << script.getError();
+    EXPECT_EQ(scriptRecord().ints, std::vector<int32_t>{0});
+    const std::string path = platform::writeRoot() + "/shots/first.jpg";
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_FALSE(test::readJPEG(path, width, height).empty());
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(clipboard.getText().value_or(""), fs::absolute(path).lexically_normal().string());
+
+    clipboard.clear();
+    ASSERT_TRUE(runScriptText(script, "record(game::screenShot(\"../../outside.jpg\"));")) << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{0, -1}));
+    EXPECT_FALSE(clipboard.getText().has_value());
 }
 
 }  // namespace
