@@ -263,8 +263,11 @@ void drawFrame()
     }
     if (!g_levelInitPhase)
         DrawDebugOverlays(gfx);
+    // The script panels draw only while they hold rows (drawn empty, they kept the chat line that
+    // follows from showing).
     if (!g_levelInitPhase && !g_dedicatedServer) {
-        HudLogsDraw(false);
+        if (g_gameLog.hasRows() || g_gameDialog.hasRows() || g_mapProgress.hasRows())
+            HudLogsDraw(false);
         GameDialogWindows().layout();
     }
     g_timerWindow.draw();
