@@ -263,8 +263,7 @@ void drawFrame()
     }
     if (!g_levelInitPhase)
         DrawDebugOverlays(gfx);
-    // The script panels draw only while they hold rows (drawn empty, they kept the chat line that
-    // follows from showing).
+    // The script panels draw while they hold rows; the open dialog windows always.
     if (!g_levelInitPhase && !g_dedicatedServer) {
         if (g_gameLog.hasRows() || g_gameDialog.hasRows() || g_mapProgress.hasRows())
             HudLogsDraw(false);
