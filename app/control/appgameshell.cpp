@@ -21,11 +21,14 @@
 #include "app/reports/logfiles.h"
 #include "app/frame/mainloop.h"
 #include "app/input/keybindings.h"
+#include "app/input/keycommands.h"
 #include "app/input/keysets.h"
 #include "app/input/mouse.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/settings/settings.h"
+#include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
+#include "app/world/levelground.h"
 #include "behaviour/party/party.h"
 #include "map/level/levelcalls.h"
 #include "platform/files/ini.h"
@@ -213,6 +216,120 @@ void AppGameShell::setCineScope(bool show, bool instant)
     g_cineScope.fraction = show ? 1.0f : 0.0f;
     g_cineScope.direction = 0;
     g_cineScope.instant = show ? 1 : 0;
+}
+
+ScriptInputSettings g_scriptSettings;
+double g_mapStartTimeMs = 0.0;
+
+namespace {
+// The mini-map image's pixels per map pixel, as the level start creates it.
+constexpr float kScriptMiniMapFactor = 1.0f / 32.0f;
+}  // namespace
+
+void AppGameShell::lockCamera(int32_t opsId)
+{
+    const float x = float(g_viewX + g_screenWidth / 2);
+    const float y = float(g_viewY + g_screenHeight / 2);
+    CameraScrollTo(x, y, x, y);
+    g_camera.followOpsId = opsId;
+}
+
+void AppGameShell::setCameraSpeed(float speed)
+{
+    g_camera.maxSpeed = speed;
+}
+
+void AppGameShell::setCameraCentre(float x, float y)
+{
+    g_camera.centreX = x;
+    g_camera.centreY = y;
+}
+
+void AppGameShell::setCameraHighlight(int32_t opsId)
+{
+    g_camera.highlightOpsId = opsId;
+}
+
+bool AppGameShell::isCameraMoving() const
+{
+    return IsCameraMoving(g_camera);
+}
+
+void AppGameShell::reapplyWindowMode()
+{
+    ApplyWindowMode(g_fullScreen, g_fullScreen ? g_videoSettings : g_videoSettingsW, true);
+}
+
+void AppGameShell::setMouseHandling(int32_t scheme)
+{
+    g_scriptSettings.mouseHandling = scheme;
+}
+
+int32_t AppGameShell::mouseButtonScheme() const
+{
+    return g_scriptSettings.mouseHandling;
+}
+
+void AppGameShell::setScrollSettings(int32_t minSpeed, int32_t maxSpeed, int32_t increase, int32_t delay)
+{
+    g_scriptSettings.scrollMinSpeed = minSpeed;
+    g_scriptSettings.scrollMaxSpeed = maxSpeed;
+    g_scriptSettings.scrollIncrease = increase;
+    g_scriptSettings.scrollDelay = delay;
+}
+
+void AppGameShell::setMiniMapVisible(bool visible)
+{
+    g_miniMapVisible = visible;
+}
+
+double AppGameShell::mapStartTimeMs() const
+{
+    return g_mapStartTimeMs;
+}
+
+float AppGameShell::miniMapFactor() const
+{
+    return kScriptMiniMapFactor;
+}
+
+int32_t AppGameShell::mapPixelWidth() const
+{
+    return g_mapPixelSize.width;
+}
+
+int32_t AppGameShell::mapPixelHeight() const
+{
+    return g_mapPixelSize.height;
+}
+
+bool AppGameShell::renderMiniMap(CMemRectBuffer& image, float scale)
+{
+    if (LevelGroundWidth() <= 0 || LevelGroundHeight() <= 0)
+        return false;
+    RenderLevelGroundMiniMap(image, scale);
+    return true;
+}
+
+const char* AppGameShell::currentMapName() const
+{
+    return g_currentMapName.c_str();
+}
+
+bool AppGameShell::adoptRunningScript(std::unique_ptr<CScript>& script)
+{
+    g_runningScripts.push_back(std::move(script));
+    return true;
+}
+
+bool AppGameShell::isRunningScriptThread(int32_t threadId) const
+{
+    for (const std::unique_ptr<CScript>& script : g_runningScripts) {
+        const CScriptThread* first = script->threads.count() > 0 ? script->threads.at(0) : nullptr;
+        if (first && first->threadId == uint32_t(threadId) && !(first->flags & CScriptThread::TF_ENDED))
+            return true;
+    }
+    return false;
 }
 
 void AppGameShell::postGameControlText(int32_t command, const char* text)
@@ -460,6 +577,7 @@ AppGameShell& appGameShell()
 void InstallAppGameShell()
 {
     installGameShell(&appGameShell());
+    installStagingShell(&appGameShell());
 }
 
 bool IsGuiMouseForced()

@@ -3,13 +3,27 @@
 // log, game script and level list as the game's message receivers reach them.
 
 #include "commands/gameshell.h"
+#include "commands/stagingshell.h"
 #include "zqscript_lib/script.h"
 
 #include <memory>
 
 namespace zq {
 
-class AppGameShell final : public IGameShell {
+// What the scripts set of the mouse and the view scrolling: the mouse button scheme (0 both
+// buttons, 1 the left button only) and the scroll speeds, increase and delay.
+struct ScriptInputSettings {
+    int32_t mouseHandling = 0;
+    int32_t scrollMinSpeed = 0;
+    int32_t scrollMaxSpeed = 0;
+    int32_t scrollIncrease = 0;
+    int32_t scrollDelay = 0;
+};
+extern ScriptInputSettings g_scriptSettings;
+// The platform clock (getTimeMsFloat) when the current map entered the game, or was restarted.
+extern double g_mapStartTimeMs;
+
+class AppGameShell final : public IGameShell, public IStagingShell {
 public:
     int32_t gameTick() const override;
     void setGameTick(int32_t tick) override;
@@ -38,6 +52,24 @@ public:
     void centreViewOn(int32_t x, int32_t y) override;
     void startCameraMove(int32_t x, int32_t y) override;
     void setCineScope(bool show, bool instant) override;
+    void lockCamera(int32_t opsId) override;
+    void setCameraSpeed(float speed) override;
+    void setCameraCentre(float x, float y) override;
+    void setCameraHighlight(int32_t opsId) override;
+    bool isCameraMoving() const override;
+    void reapplyWindowMode() override;
+    void setMouseHandling(int32_t scheme) override;
+    int32_t mouseButtonScheme() const override;
+    void setScrollSettings(int32_t minSpeed, int32_t maxSpeed, int32_t increase, int32_t delay) override;
+    void setMiniMapVisible(bool visible) override;
+    double mapStartTimeMs() const override;
+    float miniMapFactor() const override;
+    int32_t mapPixelWidth() const override;
+    int32_t mapPixelHeight() const override;
+    bool renderMiniMap(CMemRectBuffer& image, float scale) override;
+    const char* currentMapName() const override;
+    bool adoptRunningScript(std::unique_ptr<CScript>& script) override;
+    bool isRunningScriptThread(int32_t threadId) const override;
     int32_t levelCount() const override;
     const char* levelName(int32_t index) const override;
     void setCurrentLevel(int32_t index) override;

@@ -29,6 +29,7 @@
 #include "hud/screenfader.h"
 #include "map/level/levelcalls.h"
 #include "map/savegame/savegame.h"
+#include "map/savegame/savegamelist.h"
 #include "net/chatclients.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
@@ -58,7 +59,6 @@ constexpr float kMinimapSmallScale = 0.0078125f;
 
 constexpr int32_t kTextSize = 1024;
 constexpr const char* kLevelsFolder = "Levels\\";
-constexpr const char* kSaveGamesFolder = "savegames\\";
 // The chat client's state once a map has started.
 constexpr uint8_t kChatStateInGame = 3;
 
@@ -326,7 +326,7 @@ bool IsSafeMapFile(const char* file)
 
 bool IsSafeSaveFile(const char* file)
 {
-    return file && isSafeGameName(stripName(file, kSaveGamesFolder).c_str(), false);
+    return sm_isSafeSaveFile(file);
 }
 
 void SetScriptTextRunner(ScriptTextRunner runner)

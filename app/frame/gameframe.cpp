@@ -39,7 +39,9 @@
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
+#include "gui/textwindows/dialogwindows.h"
 #include "hud/chatlinewindow.h"
+#include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "app/input/mousehandlersets.h"
 #include "scriptif/support/pickobjects.h"
@@ -266,6 +268,12 @@ void drawFrame()
         DrawDebugOverlays(gfx);
         pickObjects().display(gfx, {g_viewX, g_viewY, g_screenWidth, g_screenHeight});
     }
+    // The script panels draw while they hold rows; the open dialog windows always.
+    if (!g_levelInitPhase && !g_dedicatedServer) {
+        if (g_gameLog.hasRows() || g_gameDialog.hasRows() || g_mapProgress.hasRows())
+            HudLogsDraw(false);
+        GameDialogWindows().layout();
+    }
     g_timerWindow.draw();
     if (!g_levelInitPhase) {
         updateChatInputLine();
@@ -388,6 +396,8 @@ void GameFrame()
     gameEvents().expire(getGameTime());
     // Chat lines leave on game time: a paused game keeps them.
     expireChatLines(g_frameMs);
+    // The script panels age on game time too.
+    HudLogsUpdate(g_frameMs);
     // The selection steps: on a change of the selected opsids the command menu and the
     // preferred-target item are made again; then the quick-select groups follow their members.
     if (cui_updateSelectedOpsIds() && !g_dedicatedServer) {

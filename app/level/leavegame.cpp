@@ -27,6 +27,8 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/session/sessions.h"
 #include "gfx/fonts/standardfonts.h"
+#include "gui/textwindows/dialogwindows.h"
+#include "hud/hudlogs.h"
 #include "map/level/levelcalls.h"
 #include "map/missions/triggers.h"
 #include "objects/placed/opstable.h"
@@ -168,6 +170,11 @@ void LeaveGame()
     step("game speed");
     SetSpeedFactor(kLeaveSpeedFactor);
     step("dialog windows, party records and object world");
+    CloseGameDialogWindows();
+    // The level's panels go with it; the menu's game log keeps its rows.
+    g_gameLog.clear();
+    g_gameDialog.clear();
+    g_mapProgress.clear();
     ReleasePartyObjects();
     resetObjectLists();
     releasePartiesAndGrids();

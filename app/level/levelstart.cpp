@@ -1,6 +1,7 @@
 // The level start: its steps in order, the network waits with their time limit, and the restart
 // of the game script.
 #include "app/level/levelstart.h"
+#include "app/control/appgameshell.h"
 
 #include "behaviour/effects/effectspawner.h"
 #include "behaviour/handlers/neutralhandlers.h"
@@ -84,6 +85,7 @@
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
 #include "zqgen_lib/time/perfcounter.h"
 #include "zqscript_lib/script.h"
 
@@ -609,6 +611,7 @@ void enterGameState(const LevelStart& start)
     ReadLevelResources();
     dbgLog("[level] '%s' started for party %d\n", start.level.c_str(), int(start.party));
     g_levelInitPhase = false;
+    g_mapStartTimeMs = getTimeMsFloat();
     g_viewIsReset = false;
     g_gameState = kGameStateInGame;
     EnterGameState(kGameStateInGame);
@@ -880,6 +883,7 @@ void RestartLevelSteps(int32_t)
     ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadAll);
     createPlacedObjects(start);
     g_mapRestarted = true;
+    g_mapStartTimeMs = getTimeMsFloat();
 }
 
 // The type's complex resource of the item-database tables.

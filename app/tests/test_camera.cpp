@@ -1,13 +1,17 @@
 // The camera's motion and the cinema-scope bars.
+#include "app/control/appgameshell.h"
 #include "app/frame/gametick.h"
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
 #include "app/view/viewposition.h"
 #include "map/level/levelcalls.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/tests/scriptrecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace zq;
 
@@ -145,3 +149,36 @@ TEST_F(CameraTest, TheBarShapes)
 }
 
 }  // namespace
+
+// The scripts' camera through the application's shells: a move along x alone is a move, and a move
+// ends the lock of lockTo.
+TEST_F(CameraTest, ScriptMovesAlongOneAxisAreMovesAndAMoveEndsALock)
+{
+    const int32_t width = g_screenWidth;
+    const int32_t height = g_screenHeight;
+    InstallAppGameShell();
+    scriptRecord().clear();
+    g_screenWidth = 800;
+    g_screenHeight = 600;
+    g_viewX = 100;
+    g_viewY = 50;
+    CScriptIG script;
+    const bool ran = runScriptText(script, "camera::lockTo(5); record(camera::isMoving());"
+                                           "camera::moveTo(800, 350); record(camera::isMoving());"
+                                           "camera::setSpeed(400); camera::setCenter(0.5, 0.4); camera::setHilight(9);");
+    installGameShell(nullptr);
+    installStagingShell(nullptr);
+    ASSERT_TRUE(ran) << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(g_camera.followOpsId, -1);
+    EXPECT_FLOAT_EQ(g_camera.x, 500.0f);  // the centre of the view
+    EXPECT_FLOAT_EQ(g_camera.y, 350.0f);
+    EXPECT_FLOAT_EQ(g_camera.targetX, 800.0f);
+    EXPECT_FLOAT_EQ(g_camera.maxSpeed, 400.0f);
+    EXPECT_FLOAT_EQ(g_camera.centreY, 0.4f);
+    EXPECT_EQ(g_camera.highlightOpsId, 9);
+    g_viewX = 0;
+    g_viewY = 0;
+    g_screenWidth = width;
+    g_screenHeight = height;
+}

@@ -47,6 +47,7 @@ VariableRef variableByNumber(int32_t number)
     case kDbgCommandListLog: return &v.commandListLog;
     case kDbgComputerPlayer: return &v.computerPlayer;
     case 0x221: return &v.statisticsOverlay;
+    case kDbgOpeningScene: return &v.openingScene;
     case 0x224: return &v.engineFlagBit31;
     case 0x226: return &v.drawFlags;
     case 0x227: return &v.layerHideMask;

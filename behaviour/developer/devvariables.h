@@ -17,6 +17,7 @@ inline constexpr int32_t kDbgHideShapes = 536;   // non-zero: no map shape is dr
 inline constexpr int32_t kDbgParticleDensity = 542;  // the particle density in hundredths (100 at start)
 inline constexpr int32_t kDbgCommandListLog = 543;   // non-zero: the scripts' command-list orders write "[CL]" log lines
 inline constexpr int32_t kDbgComputerPlayer = 544;   // non-zero: the sample level's script plays party 2
+inline constexpr int32_t kDbgOpeningScene = 546;     // non-zero: the sample level's script plays its opening scene
 // The object debug overlay's switches (besides 515, 261 and 257).
 inline constexpr int32_t kDbgReferenceLines = 512;
 inline constexpr int32_t kDbgObjectText = 517;
@@ -61,6 +62,7 @@ struct DevVariables {
     uint8_t commandListLog = 0;      // 0x21F (543): the scripts' command-list orders are logged
     uint8_t computerPlayer = 0;      // 0x220 (544): the sample level's script plays party 2
     int16_t statisticsOverlay = 0;   // 0x221: 0 off, 1 frame rate, 2 full
+    uint8_t openingScene = 0;        // 0x222 (546): the sample level's script plays its opening scene
     int16_t engineFlagBit31 = 0;     // 0x224
     uint16_t drawFlags = 4;          // 0x226
     int32_t layerHideMask = 0;       // 0x227

@@ -5,7 +5,9 @@
 
 #include "gfx/engine/gfxengine.h"
 #include "gfx/engine/partycolors.h"
+#include "gfx/fonts/standardfonts.h"
 #include "gfx/sprites/puregfxlist.h"
+#include "gui/text/hudscreen.h"
 #include "gui/windows/windowenvironment.h"
 #include "gui/windows/windowpresentation.h"
 
@@ -17,6 +19,7 @@ constexpr uint32_t kShadowGrey = 0xFF3C3C3C;
 constexpr uint32_t kDarkGrey = 0x00404040;
 constexpr uint32_t kIconGrey = 0xFF505050;
 constexpr uint32_t kTextGrey = 0xFFA0A0A0;
+constexpr const char* kDialogFontName = "fnt_dialog";
 
 int32_t charWidth(const CFont* font, char c)
 {
@@ -229,6 +232,20 @@ void CDialogWindows::drawIcon(int32_t left, int32_t top)
     m_engine.setBlendFx(4);
     m_engine.setColor(kIconGrey);
     m_engine.drawPureGfx(sprite, static_cast<float>(left), static_cast<float>(top), 0);
+}
+
+CDialogWindows& GameDialogWindows()
+{
+    static CDialogWindows windows(g_hudScreen.engine(), nullptr);
+    // The fonts are bound after the first frames; the windows take the font of their opening.
+    windows.setFont(gameFont(kDialogFontName));
+    return windows;
+}
+
+void CloseGameDialogWindows()
+{
+    for (int32_t slot = 0; slot < CDialogWindows::kSlots; ++slot)
+        GameDialogWindows().close(slot);
 }
 
 }  // namespace zq

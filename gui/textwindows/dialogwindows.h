@@ -77,6 +77,12 @@ private:
     std::array<std::unique_ptr<CDialogWindow>, kSlots> m_slots;
 };
 
+// The program's dialog windows, on the in-game panels' engine (made at the first use). The game
+// frame lays them out; leaving a game closes them.
+CDialogWindows& GameDialogWindows();
+// Closes every slot of the program's dialog windows.
+void CloseGameDialogWindows();
+
 // The local party's colour from the party colour table; 0 for a party outside it.
 uint32_t LocalPartyColor();
 

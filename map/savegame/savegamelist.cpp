@@ -7,8 +7,10 @@
 #include "platform/files/userfolders.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/chunkfile.h"
+#include "zqgen_lib/io/gamenames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -48,6 +50,25 @@ bool readInfo(const std::string& filePath, const std::string& gamePath)
 }
 
 }  // namespace
+
+bool sm_isSafeSaveFile(const char* file)
+{
+    if (!file)
+        return false;
+    std::string name(file);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    const std::string folder = "savegames\\";
+    const bool inFolder = name.size() >= folder.size() &&
+                          std::equal(folder.begin(), folder.end(), name.begin(), [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                          });
+    if (inFolder)
+        name.erase(0, folder.size());
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot + 1 < name.size() && name.find('\\', dot) == std::string::npos)
+        name.resize(dot);
+    return isSafeGameName(name.c_str(), false);
+}
 
 std::string sm_playTimeText(int32_t tick)
 {

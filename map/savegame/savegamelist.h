@@ -24,6 +24,11 @@ void sm_listSaveGames();
 bool sm_readSaveInfo(const char* path);
 const std::vector<SaveGameEntry>& sm_getSaveGames();
 
+// Whether a save file name stays a plain name in the save folder: "savegames\" (or
+// "savegames/": '/' reads as '\'), then a name of letters, digits, '_' and '-' with an optional
+// extension.
+bool sm_isSafeSaveFile(const char* file);
+
 // The play time of a game tick (2000 units a second): "%dh %02dm".
 std::string sm_playTimeText(int32_t tick);
 

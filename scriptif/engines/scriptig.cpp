@@ -17,6 +17,8 @@
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
 #include "scriptif/gamefunctions/screenfunctions.h"
+#include "scriptif/gamefunctions/stagingfunctions.h"
+#include "scriptif/gamefunctions/gamestatefunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
@@ -91,7 +93,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     CScriptVarObjectArray::scriptMethod, CScriptVarOLSS::scriptMethod, CScriptVarProbeObject::scriptMethod,
     InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod,
     CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod,
-    GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod};
+    GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod,
+    StagingFunction,               GameStateFunction};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
