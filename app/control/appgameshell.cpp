@@ -530,11 +530,6 @@ const char* AppGameShell::currentMapFile() const
     return g_currentLevelPath.c_str();
 }
 
-const char* AppGameShell::currentMapName() const
-{
-    return g_currentMapName.c_str();
-}
-
 void AppGameShell::endLevelInitialisation()
 {
     ResetLevelGlobals();

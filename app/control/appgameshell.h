@@ -102,7 +102,6 @@ public:
     const char* languageCode(Language which) const override;
     void setLanguageCode(Language which, const char* code) override;
     const char* currentMapFile() const override;
-    const char* currentMapName() const override;
     void endLevelInitialisation() override;
     void requestLevelScriptReload() override;
     const char* masterServers() const override;
