@@ -85,6 +85,8 @@ void DrawIllos(CGfxEngine& gfx, int32_t screenWidth, int32_t screenHeight, int32
         if (!illo || !illo->bVisible)
             continue;
         const IlloBox box = IlloBoxOf(screenWidth, screenHeight, illo->sX, illo->sY, illo->sW, illo->sH);
+        // The picture shows through its box only: a panorama scrolled inside it does not spill out.
+        gfx.pushViewport(trunc(box.x), trunc(box.y), trunc(box.w + 0.5f), trunc(box.h + 0.5f), 0);
         gfx.setInflate(0, 0);
         gfx.pushScale(s, s, true);
         gfx.setPivot(0, 0);
@@ -94,6 +96,7 @@ void DrawIllos(CGfxEngine& gfx, int32_t screenWidth, int32_t screenHeight, int32
             gfx.drawPureGfxSplitImg(image, float(box.px - illo->sXOfs), float(box.py - illo->sYOfs), illo->bTileable != 0);
         gfx.popScale();
         gfx.clearPivot();
+        gfx.popViewport(0);
         if (illo->sFrameWidth > 0)
             drawBorder(gfx, box, s, illo->sFrameWidth, uint32_t(illo->lColor));
         illo->animate(frameMs);

@@ -22,6 +22,7 @@
 #include "objects/queries/objectpicking.h"
 #include "objects/world/objectworld.h"
 
+
 namespace zq {
 
 namespace {
