@@ -4,6 +4,7 @@
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
+#include "app/input/selectionrect.h"
 #include "app/level/levelstart.h"
 #include "app/view/cinescope.h"
 #include "app/view/viewposition.h"
@@ -68,6 +69,8 @@ void FillHudContext()
     h.paused = g_gamePaused != 0;
     h.levelInitPhase = g_levelInitPhase;
     h.networkGame = css_isSessionActive();
+    // A rectangle dragged while paused is a screenshot: the panels stay out of it.
+    h.screenshotRectDrag = g_selectionDrag.active && h.paused;
     h.cinemaBars = IsCineScopeVisible() || g_cineScope.instant;
     h.hideResourceBar = g_devVars.hideResourceBar != 0;
     h.cacheViewer = g_devVars.textureStats;
