@@ -2,6 +2,7 @@
 // the cache viewer's grid.
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/tests/squadtestworld.h"
+#include "commands/netmsg.h"
 #include "hud/cacheviewer.h"
 #include "hud/hudcontext.h"
 #include "hud/illos.h"
@@ -120,14 +121,22 @@ TEST_F(HudInfoTest, OnlyTheUnaffordableAmountIsRed)
     EXPECT_EQ(text.find("[c:FF0000FF]5[/c]"), std::string::npos) << text;
 }
 
-TEST_F(HudInfoTest, PartyZeroAndStrangersShowNoPlayerName)
+TEST_F(HudInfoTest, PartyZeroShowsNoPlayerNameAndNamesCarryNoMarkup)
 {
     g_hud.networkGame = true;
-    NetSessionState& session = layer.session();
+    NetSessionState& session = netmsgLayer().session();
+    const NetPlayerTable kept = session.players;
     session.players[0].bSlotUsed = 1;
     session.players[0].sParty = 1;
     std::snprintf(session.players[0].name.text, sizeof session.players[0].name.text, "%s", "<b>[i:3]%s");
-    EXPECT_EQ(MarkupSafeName(session.players[0].name.c_str()), " b  i:3  s");
+    session.players[1].bSlotUsed = 1;
+    session.players[1].sParty = 0;
+    std::snprintf(session.players[1].name.text, sizeof session.players[1].name.text, "%s", "Neutral");
+    const std::string own = ObjectInfoText(create(kGunner, 1), 1, false);
+    const std::string neutral = ObjectInfoText(create(kGunner, 0), 1, false);
+    session.players = kept;
+    EXPECT_NE(own.find("<cf align=cc custom=0>[c:808080FF][f:0] b  i:3  s[/f][/c]</cf>"), std::string::npos) << own;
+    EXPECT_EQ(neutral.find("[c:808080FF]"), std::string::npos) << neutral;
     EXPECT_EQ(MarkupSafeName(std::string(60, 'a').c_str()).size(), size_t(kNetPlayerNameSize - 1));
 }
 
