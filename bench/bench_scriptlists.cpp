@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "map/level/levelcalls.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
@@ -43,6 +44,7 @@ void makeObjects()
     world.setUpPools();
     world.initialState = 2;
     world.createSectorGrids(8192, 8192);
+    g_mapPixelSize = {8192, 8192};  // the whole-map search of olss.create covers it
     for (int32_t i = 0; i < kMainPoolSize; ++i) {
         _OBJECT* object = createMainObject(world, int16_t(1 + i % 8), 1, int16_t(32 + (i % 128) * 60),
                                            int16_t(32 + (i / 128) * 120));

@@ -755,6 +755,8 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
     for (_OBJECT* other : found) {
         if (other == &owner || !nearCorridor(objectMapX(*other), objectMapY(*other)))
             continue;
+        if (std::find(m_probeSubjects.begin(), m_probeSubjects.end(), other) != m_probeSubjects.end())
+            continue;
         if (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter))
             continue;
         const int32_t half = getTypeCol11Value0(other->sGroup) / 2;

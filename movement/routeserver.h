@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -70,6 +71,9 @@ public:
     // answers false.
     bool checkBlock2Do() const;
     int32_t budgetPerMs() const { return m_budgetPerMs; }
+    // The objects a probe plans for: they stand where the probe starts, so the obstacle marking
+    // leaves them out while set (empty: none).
+    void setProbeSubjects(std::vector<const _OBJECT*> subjects) { m_probeSubjects = std::move(subjects); }
 
     // Queueing.
     void queueStep(const _OBJECT& owner, int32_t time, uint16_t command);
@@ -192,6 +196,7 @@ private:
     int32_t m_seedY = 0;
     // The work of the last step in budget cells (searched or prepared).
     int32_t m_stepWork = 0;
+    std::vector<const _OBJECT*> m_probeSubjects;
 };
 
 // The game's route server.

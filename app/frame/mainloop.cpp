@@ -103,6 +103,8 @@ void PumpMessages()
     platform::WindowSystem* system = platform::WindowSystem::current();
     if (!system)
         return;
+    // Keys tapped since the last frame read as down for this frame's polls only.
+    system->keys().newFrame();
     pumpRange(*system, platform::WM_KEYFIRST, platform::WM_KEYLAST, true);
     pumpRange(*system, platform::WM_MOUSEFIRST, platform::WM_MOUSELAST, false);
     pumpRange(*system, 0, 0, false);

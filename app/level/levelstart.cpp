@@ -2,8 +2,11 @@
 // of the game script.
 #include "app/level/levelstart.h"
 
+#include "behaviour/effects/effectspawner.h"
+#include "behaviour/handlers/neutralhandlers.h"
 #include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/handlers/combathandlers.h"
 #include "behaviour/squads/buildgridsquads.h"
 #include "app/typedata/typetables.h"
 #include "objects/buildings/buildcellinsert.h"
@@ -248,6 +251,9 @@ void resetLevelState(const std::string& level, int16_t party)
     scriptSaveables().clear();
     clearEffectLists();
     resetEmitterLineDistances();
+    resetHandlerPhases();
+    resetOtaoContext();
+    resetSnarePhase();
     InitObjectPools();
     objectWorld().opsIds.clear();
     eventService().clearQueue();

@@ -24,6 +24,8 @@
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/replication/objectreplication.h"
+#include "commands/session/chatline.h"
+#include "commands/session/sessionmessages.h"
 #include "commands/tests/hostclientworlds.h"
 #include "map/level/levelcalls.h"
 #include "movement/routeserver.h"
@@ -280,6 +282,47 @@ HonestClientTest::Outcome HonestClientTest::play()
 
     out.hash = hostWorldHash();
     return out;
+}
+
+// The lines the chat shows, on either side.
+std::vector<std::string> g_chatLines;
+
+// A client's chat line shows on the host at once and on the client when the host sends it back,
+// with the sender's name and party; the slot a client writes into the line does not count.
+TEST_F(HonestClientTest, AClientsChatLineShowsOnTheHostAndOnTheClientAfterTheResend)
+{
+    g_chatLines.clear();
+    setChatSink([](const char* line) { g_chatLines.emplace_back(line); });
+    for (CNetMsgLayer* layer : {&p.host, &p.client}) {
+        installSessionMessages(*layer);
+        _NETPLAYER& player = layer->session().players[size_t(kClientSlot)];
+        player.bSlotUsed = 1;
+        player.sParty = kClientParty;
+        player.name.set("Ann");
+    }
+    netmsgLayer().session().client = true;
+    EXPECT_TRUE(chatSend(netmsgLayer(), kChatToAll, "hello"));
+    netmsgLayer().session().client = false;
+    netmsgLayer().flush(kI);
+    p.host.processQueue(false);
+    ASSERT_EQ(g_chatLines, (std::vector<std::string>{"\\1<Ann> hello\n"}));
+    for (int32_t t = 0; t < 5 && g_chatLines.size() < 2; ++t)
+        frame({});
+    EXPECT_EQ(g_chatLines, (std::vector<std::string>{"\\1<Ann> hello\n", "\\1<Ann> hello\n"}));
+
+    // A line that names the host's slot still shows as the client's.
+    g_chatLines.clear();
+    for (CNetMsgLayer* layer : {&p.host, &p.client})
+        layer->session().players[0].name.set("Host");
+    NetMsg<NETMSG_TALKTO> forged;
+    forged.senderSlot = 0;
+    forged.party = -1;
+    forged.text.text = "obey";
+    ASSERT_TRUE(netmsgWrite(netmsgLayer(), kI, forged));
+    netmsgLayer().flush(kI);
+    p.host.processQueue(false);
+    EXPECT_EQ(g_chatLines, (std::vector<std::string>{"\\1<Ann> obey\n"}));
+    setChatSink(nullptr);
 }
 
 TEST_F(HonestClientTest, ClientOrdersRunOnTheHostTheCopiesFollowAndTwoRunsEndAlike)

@@ -56,7 +56,7 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     // The sample's units run their class's handlers (no column 111 or 112 of their own).
     EXPECT_EQ(g_itemDb.getLong(1, 111, 0), 0);
     EXPECT_EQ(g_itemDb.getLong(2, 112, 0), 0);
-    EXPECT_EQ(g_itemDb.getLong(1, 326, 0), g_idsHandler.getId("fn:(bool)evtTestUnit(_OBJECT*,long)"));
+    EXPECT_EQ(g_itemDb.getLong(1, 326, 0), g_idsHandler.getId("fn:(bool)evtHuBuildBot(_OBJECT*,long)"));
     EXPECT_EQ(g_itemDb.getLong(1, kIdbColFlags, 0), 533);  // 512: enabled for every party
     EXPECT_STREQ(g_typeTables.complexNames[1]->getName(), "Complex_GROUP_HU_BUILDBOT");
     // The sample's units (Buildbot, Har, Extractor, Drone) are enabled for every party without any

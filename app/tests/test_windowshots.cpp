@@ -119,6 +119,32 @@ protected:
         return last;
     }
 
+    // Whether the band of the chat line right of its text (the top of the window from x 460)
+    // shows as in the golden: the line is open.
+    bool chatLineShows() const
+    {
+        zq::test::RgbImage golden;
+        zq::test::RgbImage shot;
+        std::string error;
+        if (!zq::test::readPng(zq::test::windowGoldenPath("window_chatline"), golden) || !capture(shot, error))
+            return false;
+        const int32_t x = 460, y = 4, width = 320, height = 10;
+        const zq::test::RgbImage band = crop(golden, x, y, width, height);
+        return !band.empty() && zq::test::differingPixels(band, crop(shot, x, y, width, height), 40) <= width * height / 10;
+    }
+
+    static zq::test::RgbImage crop(const zq::test::RgbImage& image, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        if (x + width > image.width || y + height > image.height)
+            return {};
+        zq::test::RgbImage part{width, height, {}};
+        for (int32_t row = y; row < y + height; ++row) {
+            const auto begin = image.rgb.begin() + (ptrdiff_t(row) * image.width + x) * 3;
+            part.rgb.insert(part.rgb.end(), begin, begin + ptrdiff_t(width) * 3);
+        }
+        return part;
+    }
+
     std::string m_window;
 };
 
@@ -158,8 +184,8 @@ TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWest
     m_game.stop(SIGINT);
 }
 
-// The chat key (Enter, held as a player holds it) opens the chat line over the level, a quarter
-// of the window from the left; what is typed shows in it.
+// The chat key (Enter) opens the chat line over the level, a quarter of the window from the left;
+// what is typed shows in it.
 TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
 {
     ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
@@ -169,7 +195,11 @@ TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
         << report();
     ASSERT_TRUE(m_game.running()) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
-    ASSERT_TRUE(m_display.xdotool("keydown Return sleep 0.5 keyup Return"));
+    // A tap, as quick as the tool makes it: a key that went down between two frames counts even
+    // when a slow frame polls it after its release. The word is typed once the line shows, so
+    // that none of its letters reaches the game's own keys first.
+    ASSERT_TRUE(m_display.xdotool("key Return"));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return chatLineShows() || !m_game.running(); })) << report();
     ASSERT_TRUE(m_display.xdotool("type --delay 100 hello"));
     // As the level's own shot: the ring and the link lines move with the game's clock.
     expectWindowGolden("window_chatline", 120s, {}, {24, 16000});

@@ -2,7 +2,15 @@
 // and the extractor type's event handler that runs them.
 #include "behaviour/economy/extractor.h"
 
+#include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/events/eventlistactive.h"
+#include "behaviour/events/events.h"
+#include "behaviour/state/mirroredsetters.h"
+#include "behaviour/state/referencevectors.h"
+#include "commands/replication/networkupdate.h"
+#include "objects/records/gpetable.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/party/party.h"
 #include "behaviour/state/objectpredicates.h"
@@ -21,6 +29,7 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/saturate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zq {
@@ -39,6 +48,22 @@ constexpr int32_t kEventStepAside = 535;  // timer 6
 constexpr int32_t kEventEntered = 299;
 constexpr int32_t kEventRelease = 577;
 constexpr int32_t kEventReleaseSquad = 578;
+constexpr int32_t kEventStep = 328;  // timer 0
+constexpr int32_t kEventTick = 350;
+constexpr int32_t kEventUnloadPart = 310;
+constexpr int32_t kEventExtractionEnds = 311;
+constexpr int32_t kEventExtractPart = 312;
+constexpr int32_t kEventUnloadEnds = 314;
+constexpr int32_t kStepTimer = 0;
+constexpr int32_t kStepMs = 1000;
+constexpr int16_t kActivityIdle = 1;
+constexpr int16_t kActivityExtract = 10;
+constexpr int16_t kActivityUnload = 11;
+constexpr int32_t kResourceUsers = 2;
+constexpr int16_t kColServingUsers = 534;
+constexpr int16_t kColExhaustedFactor = 376;
+constexpr uint8_t kGpeLoaded = 2;
+constexpr int32_t kUnloadWaitDirection = 28;
 
 _OBJECT* ref(const _OBJECT& extractor, int32_t slot)
 {
@@ -121,6 +146,148 @@ void onStepAsideTimer(_OBJECT& extractor)
     extractor.extractorRefs[kExtractorLastStation] = extractor.extractorRefs[kExtractorRememberedStation];
     do_timer_stop(&extractor, kExtractorStepAsideTimer, false);
     if (canTake)
+        do_timer_start(&extractor, kExtractorWorkMs, true, kExtractorWorkTimer, false);
+}
+
+int16_t toWord(int32_t v)
+{
+    return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// Resource kind 0..3 of column 399, the load word it fills (yellow, blue, red, green); -1 outside.
+int32_t resourceKind(const _OBJECT& resource)
+{
+    const int32_t kind = typeLong(resource.sGroup, kColResourceKind);
+    return kind >= 0 && kind < kExtractorLoadKinds ? kind : -1;
+}
+
+float& priceOfKind(_PRICE& price, int32_t kind)
+{
+    switch (kind) {
+    case 0:
+        return price.fYellow;
+    case 1:
+        return price.fBlue;
+    case 2:
+        return price.fRed;
+    default:
+        return price.fGreen;
+    }
+}
+
+void stopStep(_OBJECT& extractor, int32_t event)
+{
+    markCmdListChanged(&extractor);
+    extractor.sActivity = kActivityIdle;
+    do_timer_stop(&extractor, kStepTimer, false);
+    do_event_fire(&extractor, event, false);
+}
+
+// Joins the resource's users (dead entries dropped first); whether it is among the first N that
+// extract (column 534 of the settings row).
+bool joinUsers(_OBJECT& resource, _OBJECT& extractor)
+{
+    do_col_collapse(&resource, kResourceUsers, false);
+    do_col_add(&resource, kResourceUsers, &extractor, false);
+    const int32_t serving = settingsLong(kColServingUsers);
+    const int32_t n = std::min(do_obj_getColCount(&resource, kResourceUsers), serving);
+    for (int32_t i = 0; i < n; ++i) {
+        if (getRefObjectLive(do_col_get(&resource, kResourceUsers, i)) == &extractor)
+            return true;
+    }
+    return false;
+}
+
+void extractStep(_OBJECT& extractor)
+{
+    _OBJECT* resource = getTargetObject(&extractor);
+    if (!resource) {
+        stopStep(extractor, kEventExtractionEnds);
+        return;
+    }
+    setRefFromObject(extractor.extractorRefs[kExtractorLastResource], resource);
+    if (!joinUsers(*resource, extractor))
+        return;
+    if (!do_event_isListActive(&extractor, kEventExtractPart))
+        do_event_fire(&extractor, kEventExtractPart, false);
+    const int32_t kind = resourceKind(*resource);
+    if (kind < 0)
+        return;
+    const float dx = objectMapX(*resource) - objectMapX(extractor);
+    const float dy = objectMapY(*resource) - objectMapY(extractor);
+    do_obj_setDriveDirectionWanted(&extractor, CDirection32::vectorToDir32(dx, dy), true);
+    int32_t amount = typeLong(extractor.sGroup, kColLoadCapacity, 1);
+    if (resource->sEnergy == 0)
+        amount = int32_t(float(amount) * settingsFloat(kColExhaustedFactor, 1));
+    const int32_t capacity = typeLong(extractor.sGroup, kColLoadCapacity, 0);
+    int32_t carried = extractorLoad(extractor, kind) + amount;
+    if (carried >= capacity) {
+        amount -= carried - capacity;
+        carried = capacity;
+        stopStep(extractor, kEventExtractionEnds);
+        do_col_remove(resource, kResourceUsers, &extractor, false);
+    }
+    do_obj_setScnt(&extractor, kExtractorFirstLoadCounter + kind, toWord(carried));
+    resource->sEnergy = uint16_t(std::clamp<int32_t>(int32_t(resource->sEnergy) - amount, 0, UINT16_MAX));
+    if (carried >= capacity / 3)
+        gpeAdd(&extractor, kGpeLoaded, -1, typeLong(extractor.sGroup, kColLoadCapacity, 3), 0);
+}
+
+void unloadStep(_OBJECT& extractor)
+{
+    if (!do_event_isListActive(&extractor, kEventUnloadPart))
+        do_event_fire(&extractor, kEventUnloadPart, false);
+    _OBJECT* station = getTargetObject(&extractor);
+    if (!station) {
+        stopStep(extractor, kEventUnloadEnds);
+        return;
+    }
+    setRefFromObject(extractor.extractorRefs[kExtractorLastStation], station);
+    const int32_t rate = typeLong(extractor.sGroup, kColLoadCapacity, 2);
+    std::array<int32_t, kExtractorLoadKinds> before{};
+    _PRICE unloaded;
+    for (int32_t kind = 0; kind < kExtractorLoadKinds; ++kind) {
+        before[size_t(kind)] = extractorLoad(extractor, kind);
+        priceOfKind(unloaded, kind) = float(std::clamp(std::min(before[size_t(kind)], rate), 0, INT16_MAX));
+    }
+    _PRICE rest = unloaded;
+    CResNetwork* network = resNetworks().network(station->sResNetIndex);
+    if (network)
+        network->addWithOverflow(rest);
+    for (int32_t kind = 0; kind < kExtractorLoadKinds; ++kind) {
+        const auto left = int32_t(before[size_t(kind)] - priceOfKind(unloaded, kind) + priceOfKind(rest, kind));
+        if (before[size_t(kind)] != 0)
+            do_obj_setScnt(&extractor, kExtractorFirstLoadCounter + kind, toWord(left));
+    }
+    if (network)
+        netmsgNwUpdate(station->sResNetIndex);
+    if (carriesAnything(extractor)) {
+        do_obj_setDriveDirectionWanted(&extractor, kUnloadWaitDirection, true);
+        return;
+    }
+    markCmdListChanged(&extractor);
+    extractor.sActivity = kActivityIdle;
+    do_event_fire(&extractor, kEventUnloadEnds, false);
+    do_col_remove(station, kResourceUsers, &extractor, false);
+    if (gpeHasKey(&extractor, kGpeLoaded)) {
+        gpeOnRemove(&extractor, kGpeLoaded);
+        gpeRemove(&extractor, kGpeLoaded);
+    }
+}
+
+// Each tick: a target with extracting or unloading starts the step clock and the automatic
+// continuation.
+void tickStep(_OBJECT& extractor)
+{
+    _OBJECT* target = getTargetObject(&extractor);
+    if (!target || (extractor.sActivity != kActivityExtract && extractor.sActivity != kActivityUnload))
+        return;
+    if (!do_timer_isRunning(&extractor, kStepTimer)) {
+        do_timer_start(&extractor, kStepMs, true, kStepTimer, false);
+        const int32_t slot = extractor.sActivity == kActivityExtract ? kExtractorLastResource : kExtractorLastStation;
+        setRefFromObject(extractor.extractorRefs[slot], target);
+    }
+    if (!do_timer_isRunning(&extractor, kExtractorWorkTimer))
         do_timer_start(&extractor, kExtractorWorkMs, true, kExtractorWorkTimer, false);
 }
 
@@ -284,11 +451,22 @@ bool evtHuExtractor(_OBJECT* object, int32_t event)
     case kEventWork:
         do_extractor_idleStep(object);
         break;
+    case kEventStep:
+        if (object->sActivity == kActivityExtract)
+            extractStep(*object);
+        else if (object->sActivity == kActivityUnload)
+            unloadStep(*object);
+        break;
+    case kEventTick:
+        tickStep(*object);
+        break;
     case kEventStepAside:
         onStepAsideTimer(*object);
         break;
     case kEventRelease:
     case kEventReleaseSquad:
+        if (do_event_isListActive(object, kEventExtractPart))
+            do_event_fire(object, kEventExtractionEnds, false);
         do_extractor_releaseLinks(object);
         break;
     default:

@@ -151,11 +151,6 @@ bool evtAiWorker(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtCBResource(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuAirmine(_OBJECT*, int32_t)
 {
     return false;
@@ -296,139 +291,9 @@ bool evtCuWallmine(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtEBResource(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtGhostBuilding(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuAntiAir(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuArtillery(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuBomber(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuBomberBomb2(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuBomberBomb2Damager(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuBuildBot(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuExtractorStation(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuGunship(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuHTank(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuHar(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuPylon(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuScout(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuSupply(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuTransmitter(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuTransporter(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtHuWall(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtInterfaceElement(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPlasmaEffect(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropPod(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropSnare(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtPropSnareDestructible(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtShotblocker(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtTestUnit(_OBJECT*, int32_t)
 {
     return true;
-}
-
-bool evtToxicArea(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtYBResource(_OBJECT*, int32_t)
-{
-    return false;
 }
 
 RequestAnswer reqAIGateship(_OBJECT*, _OBJECT*, int32_t, int32_t)
@@ -482,11 +347,6 @@ RequestAnswer reqAiTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqAiWorker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqCBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
@@ -602,111 +462,6 @@ RequestAnswer reqCuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqCuWallmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqEBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqEmpWeapon(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqGeneralBuilding(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuAntiAir(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuArtillery(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuBuildBot(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuExtractor(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuExtractorStation(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuHTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuHTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuHTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuTransmitter(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuTrooperW1(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuTrooperW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqHuWall(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqInterfaceElement(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqShotblocker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqToxicArea(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqYBResource(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "behaviour/drawing/colorscale.h"
 #include "gfx/engine/partycolors.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/records/typeprops.h"
+#include "zqgen_lib/colour/colortools.h"
 #include "zqgen_lib/geometry/saturate.h"
 
 namespace zq {
@@ -25,8 +27,8 @@ float g_partyColorFactor2[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 
 uint32_t g_partyColorShades[9] = {};
 uint32_t g_partyColorShadesMinimap[9] = {};
 float g_partyColorFactor1[9] = {2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
-float g_partyColorFactor3[9] = {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f};
-float g_partyColorFactor4[9] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+float g_partyColorFactor3[9] = {2.5f, 6.0f, 2.5f, 3.4285714f, 2.5f, 1.5f, 2.5f, 2.5f, 2.5f};
+float g_partyColorFactor4[9] = {1.0f, 2.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 uint32_t partyColorDefault(int32_t party)
 {
@@ -42,13 +44,106 @@ void installGfxPartyColors()
     }
 }
 
-// The shade tables are not part of this build yet.
-void updateNeutralColorShades(int32_t)
+namespace {
+
+struct Hsl {
+    float h = 0.0f, s = 0.0f, l = 0.0f;
+};
+
+// The neutral reference: party 1's colour brightened six times, taken on first use.
+Hsl g_neutralReference;
+
+bool isParty(int32_t party)
 {
+    return party >= 0 && party < int32_t(std::size(g_partyColors));
 }
 
-void updatePartyColorShades(int32_t)
+Hsl toHsl(uint32_t colour)
 {
+    Hsl out;
+    CColorTools::rgbToHsl(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                          float(colour & 0xFF) / 255.0f, out.h, out.s, out.l);
+    return out;
+}
+
+uint32_t fromHsl(const Hsl& c)
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    CColorTools::hslToRgb(c.h, c.s, c.l, r, g, b);
+    const auto byte = [](float v) { return uint32_t(std::clamp(int32_t(v * 255.0f), 0, 255)); };
+    return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+bool isGrey(const Hsl& c)
+{
+    return c.s == 0.0f && c.h == 0.0f;
+}
+
+}  // namespace
+
+uint32_t partyColorScaledC(int32_t party)
+{
+    return isParty(party) ? colorScaleRGB(g_partyColors[party], g_partyColorFactor1[party]) : 0;
+}
+
+uint32_t partyColorScaledB(int32_t party)
+{
+    return isParty(party) ? colorScaleRGB(g_partyColors[party], g_partyColorFactor4[party]) : 0;
+}
+
+uint32_t getVividShade(int32_t party)
+{
+    return isParty(party) ? g_partyColorShades[party] : 0;
+}
+
+uint32_t getNeutralShade(int32_t party)
+{
+    return isParty(party) ? g_partyColorShadesMinimap[party] : 0;
+}
+
+void updateNeutralColorShades(int32_t party)
+{
+    if (!isParty(party))
+        return;
+    if (g_neutralReference.l == 0.0f)
+        g_neutralReference = toHsl(colorScaleRGB(g_partyColors[1], 6.0f));
+    Hsl c = toHsl(g_partyColors[party]);
+    if (!isGrey(c)) {
+        c.s = g_neutralReference.s;
+        c.l = g_neutralReference.l;
+    }
+    g_partyColorShadesMinimap[party] = fromHsl(c);
+    installGfxPartyColors();
+}
+
+void updatePartyColorShades(int32_t party)
+{
+    if (!isParty(party))
+        return;
+    Hsl c = toHsl(g_partyColors[party]);
+    if (!isGrey(c)) {
+        c.s = 1.0f;
+        c.l = 0.5f;
+    }
+    g_partyColorShades[party] = fromHsl(c);
+    installGfxPartyColors();
+}
+
+void updateAllNeutralColorShades()
+{
+    for (int32_t party = 0; party < int32_t(std::size(g_partyColors)); ++party)
+        updateNeutralColorShades(party);
+}
+
+void updateAllPartyColorShades()
+{
+    for (int32_t party = 0; party < int32_t(std::size(g_partyColors)); ++party)
+        updatePartyColorShades(party);
+}
+
+void resetNeutralColorReference()
+{
+    g_neutralReference = Hsl{};
 }
 
 }  // namespace zq

@@ -11,7 +11,7 @@ namespace zq {
 
 namespace {
 
-constexpr int32_t kSpecialStateTimer = 1;
+constexpr int32_t kSpecialStateTimer = 2;  // the builders' work clock (event 329)
 constexpr int16_t kEventSpecialStateEnd = 321;
 constexpr int16_t kEventSpecialState2End = 444;
 

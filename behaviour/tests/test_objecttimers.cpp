@@ -205,10 +205,10 @@ TEST_F(ObjectTimerTest, SpecialStatesEndThroughTimerTwo)
 {
     object().sGroup = 1;
     object().sState = 42;
-    do_timer_start(&object(), 1000, false, 1, false);
+    do_timer_start(&object(), 1000, false, 2, false);
     do_obj_endSpecialState(&object());
     EXPECT_EQ(object().sState, 2);
-    EXPECT_FALSE(do_timer_isRunning(&object(), 1));
+    EXPECT_FALSE(do_timer_isRunning(&object(), 2));
     object().sState = 7;
     do_obj_endSpecialState2(&object());  // timer 2 stopped: no event
     EXPECT_EQ(object().sState, 2);

@@ -111,7 +111,14 @@ std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32
     CRouteServer& server = routeServer();
     server.run(CRouteServer::kFlush);
     do_obj_moveTo(*probe, int32_t(kProbeTime), toX, toY, kProbeValue, options, nullptr, nullptr);
+    // The object and its squad stand where the probe starts: no obstacles to its own path.
+    std::vector<const _OBJECT*> subjects;
+    for (_OBJECT* member : squadMembersOrSelf(const_cast<_OBJECT*>(&object)))
+        subjects.push_back(member);
+    subjects.push_back(&object);
+    server.setProbeSubjects(std::move(subjects));
     server.run(CRouteServer::kFlush);
+    server.setProbeSubjects({});
     std::vector<_vector2D> line = probePath(*probe, server);
     server.cancelRouteRequests(*probe);
     do_obj_clearPath(*probe, false);

@@ -26,7 +26,8 @@ inline constexpr uint32_t kProbeOptions = 0x900;
 // The path a probe of the object's type finds from (fromX, fromY) to (toX, toY), the start first;
 // empty when it finds none. The route server's queue runs to completion before and after the
 // request, inside the call; the probe is flagged for removal afterwards. The options are those of
-// the route request (a building order's probe asks 0x100 instead).
+// the route request (a building order's probe asks 0x100 instead, with object obstacles: the
+// object and its squad, standing at the start, are none).
 std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
                                      uint32_t options = kProbeOptions);
 

@@ -127,6 +127,7 @@ void onPartyPowerSupply(NetMsgContext& ctx)
 void setPartyColor(int32_t party, uint32_t colour)
 {
     g_partyColors[party] = colour;
+    updateNeutralColorShades(party);
     updatePartyColorShades(party);
 }
 

@@ -6,7 +6,7 @@
 // first and replayed afterwards.
 //
 // The game keeps one primary engine; tests may create engines of their own, over the null device
-// or the OpenGL device. The values the original kept process-wide (static attribute word, device
+// or the OpenGL device. The values a single engine could keep process-wide (static attribute word, device
 // and recording blend modes, shadow level, screen size, texture-coordinate increments, debug
 // switch word) live in each engine, so two engines in one test do not disturb each other.
 
@@ -383,7 +383,7 @@ protected:
   const CFont* m_pFont = nullptr;
   uint32_t m_flags = 0;
 
-  // Process-wide values of the original.
+  // Values a single engine could keep process-wide.
   uint32_t m_staticAttr = 0;
   int16_t m_deviceBlendMode = -1;
   int16_t m_recordBlendMode = -1;

@@ -1,5 +1,5 @@
 #pragma once
-// CGfxPipeCmd: one recorded command of the render pipe. Parameters that the original kept in
+// CGfxPipeCmd: one recorded command of the render pipe. Parameters that could be kept in
 // 32-bit fields are pointer-sized here, so a field can carry an integer, a float's bits or a
 // pointer; nothing of a command is ever written to a file.
 

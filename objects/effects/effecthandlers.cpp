@@ -148,7 +148,8 @@ void resolveEffectGfx(_OBJECT& e)
         e.hGfx[kSpriteHandle] = effectGfxHandle(kBigExplosion);
         break;
     case kFxDebris:
-        e.hGfx[kMeshHandle] = effectGfxHandle(kGlowMesh);
+        e.hGfx[kMeshHandle] = effectGfxHandle(kQuadMesh);
+        e.hGfx[kSpriteHandle] = effectGfxHandle(kLittleExplosion);
         break;
     case kFxGlow:
         e.hGfx[kMeshHandle] = effectGfxHandle(kGlowMesh);
@@ -168,7 +169,6 @@ void resolveEffectGfx(_OBJECT& e)
         }
         break;
     }
-    (void)kLittleExplosion;
 }
 
 namespace {

@@ -104,7 +104,7 @@ struct _OBJECT {
     int16_t sAimTurnPeriod;     // 56
     int16_t sDriveTurnPeriod;   // 58
     int16_t sYieldTarget;       // 60
-    uint8_t pad62[2];
+    int16_t sAbilities;         // 62: the abilities the host mirrors (NETMSG_SETABILITIES)
     int32_t lScreenRect[4];     // 64: left, top, right, bottom
     uint32_t lObjAttribs1;      // 80
     uint32_t lObjAttribs2;      // 84
@@ -344,6 +344,7 @@ ZQ_AT(sDisguiseParty, 26); ZQ_AT(lColor, 28);
 ZQ_AT(lSecondPhase, 32); ZQ_AT(sSquadSlotValue, 38); ZQ_AT(sPendingCmdSteps, 42); ZQ_AT(sWeaponType, 44);
 ZQ_AT(sMaxSpeed, 46); ZQ_AT(sOperatingMode, 48); ZQ_AT(sResNetIndex, 50); ZQ_AT(sSightWord, 52);
 ZQ_AT(sCreationType, 54); ZQ_AT(sAimTurnPeriod, 56); ZQ_AT(sDriveTurnPeriod, 58); ZQ_AT(sYieldTarget, 60);
+ZQ_AT(sAbilities, 62);
 ZQ_AT(lScreenRect, 64); ZQ_AT(lObjAttribs1, 80); ZQ_AT(lObjAttribs2, 84); ZQ_AT(lObjAttribs3, 88);
 ZQ_AT(lObjAttribs4, 92); ZQ_AT(lFlagWord, 96); ZQ_AT(lNetFlags, 100); ZQ_AT(lTint, 104); ZQ_AT(lLongValue, 116);
 ZQ_AT(lRouteStartTime, 120); ZQ_AT(sRouteMode, 124); ZQ_AT(sObjNrCopy, 126); ZQ_AT(sBoxWidth, 130);

@@ -1,6 +1,6 @@
 #pragma once
-// Values the host mirrors to its clients and nothing else reads yet: the abilities word (a record
-// view at a spare offset), the aim-height difference and a guided shot's target relative to its position.
+// Values the host mirrors to its clients and nothing else reads yet: the abilities word, the
+// aim-height difference and a guided shot's target relative to its position.
 
 #include "objects/records/object.h"
 
@@ -8,10 +8,8 @@
 
 namespace zq {
 
-inline constexpr size_t kAbilitiesWord = 62;        // i16
-
-inline int16_t objectAbilities(const _OBJECT& o) { return readRecordView<int16_t>(o, kAbilitiesWord); }
-inline void setObjectAbilities(_OBJECT& o, int16_t v) { writeRecordView(o, kAbilitiesWord, v); }
+inline int16_t objectAbilities(const _OBJECT& o) { return o.sAbilities; }
+inline void setObjectAbilities(_OBJECT& o, int16_t v) { o.sAbilities = v; }
 inline float aimHeightDifference(const _OBJECT& o) { return o.fAimHeightDifference; }
 inline void setAimHeightDifference(_OBJECT& o, float v) { o.fAimHeightDifference = v; }
 inline int16_t weaponTargetDX(const _OBJECT& o) { return o.sWeaponTargetDX; }

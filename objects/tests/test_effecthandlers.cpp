@@ -165,7 +165,7 @@ TEST_F(EffectHandlerTest, TickerEffectsGoWhenTheirTickerRunsOutUnlessItRepeats)
     }
 }
 
-TEST_F(EffectHandlerTest, AFloatingTextClimbsTwentyASecondAndGoesAfterTwoSeconds)
+TEST_F(EffectHandlerTest, AFloatingTextClimbsThirtyASecondAndGoesAfterTwoSeconds)
 {
     const int32_t before = world().mainUsed.lObjectCnt;
     addOtaoText(400, 300, "12");
@@ -176,7 +176,7 @@ TEST_F(EffectHandlerTest, AFloatingTextClimbsTwentyASecondAndGoesAfterTwoSeconds
     EXPECT_EQ(fxLifetime(*e), 2000);
     for (int32_t i = 1; i <= 20; ++i) {
         runTextEffect(*e, frame());
-        EXPECT_FLOAT_EQ(e->fSubY, 300.0f - 2.0f * float(i));
+        EXPECT_FLOAT_EQ(e->fSubY, 300.0f - 3.0f * float(i));
         EXPECT_EQ(e->bDeleted != 0, i == 20) << i;
     }
     EXPECT_EQ(fxText(*e), nullptr);
@@ -198,7 +198,7 @@ TEST_F(EffectHandlerTest, TheEffectLayerBindsHandlersAndLeavesTheGameGeneratorAl
     const Case cases[] = {{0x8001, &drawSparkEffect},    {0x8002, &drawRectEffect},   {0x8003, &drawFrameEffectTimed},
                           {0x8004, &drawFrameEffect},    {0x8005, &drawTextEffect},   {0x8006, &drawLineEffect},
                           {0x8007, &drawMeshParticle},   {0x8009, &drawQuadParticle}, {0x800A, &drawMeshParticle},
-                          {0x800B, &drawSparkEffect},    {0x800C, &drawMeshParticle}, {0x800D, &drawCircleEffect},
+                          {0x800B, &drawSparkEffect},    {0x800C, &drawQuadParticle}, {0x800D, &drawCircleEffect},
                           {0x810F, &drawMeshParticle}};
     const uint32_t generator = m_random.state();
     const int32_t key = world().keyCounter;

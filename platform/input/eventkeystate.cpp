@@ -30,11 +30,15 @@ int32_t genericOf(int32_t sided, int32_t& otherSide)
 
 EventKeyState::EventKeyState()
 {
-    for (std::atomic<bool>& key : m_down)
-        key.store(false);
+    releaseAll();
 }
 
 bool EventKeyState::isKeyDown(int32_t virtualKey) const
+{
+    return isKeyCode(virtualKey) && (m_down[size_t(virtualKey)].load() || m_wentDown[size_t(virtualKey)].load());
+}
+
+bool EventKeyState::isHeld(int32_t virtualKey) const
 {
     return isKeyCode(virtualKey) && m_down[size_t(virtualKey)].load();
 }
@@ -51,8 +55,11 @@ CursorPos EventKeyState::cursorPos() const
 
 void EventKeyState::setKey(int32_t virtualKey, bool down)
 {
-    if (isKeyCode(virtualKey))
-        m_down[size_t(virtualKey)].store(down);
+    if (!isKeyCode(virtualKey))
+        return;
+    m_down[size_t(virtualKey)].store(down);
+    if (down)
+        m_wentDown[size_t(virtualKey)].store(true);
 }
 
 void EventKeyState::setSidedModifier(int32_t sidedKey, bool down)
@@ -61,7 +68,7 @@ void EventKeyState::setSidedModifier(int32_t sidedKey, bool down)
     int32_t otherSide = 0;
     const int32_t generic = genericOf(sidedKey, otherSide);
     if (generic)
-        setKey(generic, down || isKeyDown(otherSide));
+        setKey(generic, down || isHeld(otherSide));
 }
 
 void EventKeyState::setNumLock(bool on)
@@ -78,6 +85,13 @@ void EventKeyState::setCursorPos(int32_t x, int32_t y)
 void EventKeyState::releaseAll()
 {
     for (std::atomic<bool>& key : m_down)
+        key.store(false);
+    newFrame();
+}
+
+void EventKeyState::newFrame()
+{
+    for (std::atomic<bool>& key : m_wentDown)
         key.store(false);
 }
 

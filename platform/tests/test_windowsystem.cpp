@@ -131,6 +131,14 @@ protected:
         return out;
     }
 
+    // What the main loop does for a frame: the keys tapped before it are forgotten, then every
+    // message is taken.
+    std::vector<WindowMessage> nextFrame()
+    {
+        system.keys().newFrame();
+        return takeAll();
+    }
+
     WindowSystem system;
     WindowHandle window = 0;
 };
@@ -263,7 +271,7 @@ TEST_F(WindowSystemTest, KeyStateFollowsTheEvents)
     const IKeyState& keys = keyState();
     pushKey(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
     pushKey(true, SDL_SCANCODE_1, SDLK_1);
-    takeAll();
+    nextFrame();
     EXPECT_TRUE(keys.isKeyDown(VK_CONTROL));
     EXPECT_TRUE(keys.isKeyDown(VK_LCONTROL));
     EXPECT_FALSE(keys.isKeyDown(VK_RCONTROL));
@@ -272,22 +280,22 @@ TEST_F(WindowSystemTest, KeyStateFollowsTheEvents)
     // The generic Ctrl stays down while the other side is held.
     pushKey(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL);
     pushKey(false, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
-    takeAll();
+    nextFrame();
     EXPECT_TRUE(keys.isKeyDown(VK_CONTROL));
     pushKey(false, SDL_SCANCODE_RCTRL, SDLK_RCTRL);
     pushKey(false, SDL_SCANCODE_1, SDLK_1);
-    takeAll();
+    nextFrame();
     EXPECT_FALSE(keys.isKeyDown(VK_CONTROL));
     EXPECT_FALSE(keys.isKeyDown('1'));
 
     // Num Lock comes with the key modifiers.
     pushKey(true, SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM);
-    auto msgs = takeAll();
+    auto msgs = nextFrame();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].wParam, uint64_t(VK_NUMPAD0 + 1));
     EXPECT_TRUE(keys.isNumLockOn());
     pushKey(false, SDL_SCANCODE_KP_1, SDLK_KP_1, 0);
-    msgs = takeAll();
+    msgs = nextFrame();
     EXPECT_FALSE(keys.isNumLockOn());
     // Num Lock went off while the key was held: the release lets go of the code it went down as.
     ASSERT_EQ(msgs.size(), 1u);
@@ -299,17 +307,28 @@ TEST_F(WindowSystemTest, KeyStateFollowsTheEvents)
     // Mouse buttons are keys too; losing the focus lets go of everything.
     pushButton(true, SDL_BUTTON_RIGHT, 5, 5);
     pushKey(true, SDL_SCANCODE_W, SDLK_w);
-    takeAll();
+    nextFrame();
     EXPECT_TRUE(keys.isKeyDown(VK_RBUTTON));
     EXPECT_TRUE(keys.isKeyDown('W'));
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    msgs = takeAll();
+    msgs = nextFrame();
     EXPECT_FALSE(keys.isKeyDown(VK_RBUTTON));
     EXPECT_FALSE(keys.isKeyDown('W'));
     ASSERT_EQ(msgs.size(), 3u);
     EXPECT_EQ(msgs[1].message, WM_ACTIVATE);
     EXPECT_EQ(msgs[2].message, WM_ACTIVATEAPP);
     EXPECT_EQ(msgs[2].wParam, 0u);
+
+    // A key tapped between two frames (down and up in one pump) reads as down for that frame's
+    // polls, and as up from the next frame on; the window layer's own flags see it up at once.
+    pushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    pushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    msgs = nextFrame();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_TRUE(keys.isKeyDown(VK_RETURN));
+    EXPECT_FALSE(system.keys().isHeld(VK_RETURN));
+    nextFrame();
+    EXPECT_FALSE(keys.isKeyDown(VK_RETURN));
 }
 
 TEST_F(WindowSystemTest, AltMakesSystemKeys)

@@ -6,7 +6,7 @@
 
 namespace zq::platform {
 
-// Stack of every thread the game starts. The original 8 KiB is far too small for our code
+// Stack of every thread the game starts. An 8 KiB stack is far too small for our code
 // (and for the sanitizers); never go below 256 KiB.
 inline constexpr size_t kThreadStackSize = 1024 * 1024;
 inline constexpr size_t kMinThreadStackSize = 256 * 1024;

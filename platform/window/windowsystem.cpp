@@ -317,7 +317,7 @@ bool WindowSystem::translateMessage(const WindowMessage& message)
         }
     }
     if (chars.empty()) {
-        const bool ctrl = m_keys.isKeyDown(VK_CONTROL) && !m_keys.isKeyDown(VK_MENU);
+        const bool ctrl = m_keys.isHeld(VK_CONTROL) && !m_keys.isHeld(VK_MENU);
         if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE)
             chars = char(key);
         else if (ctrl && key >= 'A' && key <= 'Z')
@@ -509,7 +509,7 @@ void WindowSystem::handleKey(Window& window, const void* data)
     }
 
     // Alt counts when it is held with this event (a release of Alt still counts as with Alt).
-    const bool altBefore = m_keys.isKeyDown(VK_MENU);
+    const bool altBefore = m_keys.isHeld(VK_MENU);
     if (sided)
         m_keys.setSidedModifier(sided, down);
     else if (vk.code)
@@ -517,8 +517,8 @@ void WindowSystem::handleKey(Window& window, const void* data)
     if (!vk.code)
         return;
 
-    const bool alt = down ? m_keys.isKeyDown(VK_MENU) : altBefore;
-    const bool ctrl = m_keys.isKeyDown(VK_CONTROL);
+    const bool alt = down ? m_keys.isHeld(VK_MENU) : altBefore;
+    const bool ctrl = m_keys.isHeld(VK_CONTROL);
     const bool system = (alt && !ctrl) || vk.code == VK_F10;
 
     int64_t lParam = 1;
@@ -574,19 +574,19 @@ void WindowSystem::handleText(const void* data)
 uint64_t WindowSystem::mouseKeyFlags() const
 {
     uint64_t flags = 0;
-    if (m_keys.isKeyDown(VK_LBUTTON))
+    if (m_keys.isHeld(VK_LBUTTON))
         flags |= MK_LBUTTON;
-    if (m_keys.isKeyDown(VK_RBUTTON))
+    if (m_keys.isHeld(VK_RBUTTON))
         flags |= MK_RBUTTON;
-    if (m_keys.isKeyDown(VK_MBUTTON))
+    if (m_keys.isHeld(VK_MBUTTON))
         flags |= MK_MBUTTON;
-    if (m_keys.isKeyDown(VK_XBUTTON1))
+    if (m_keys.isHeld(VK_XBUTTON1))
         flags |= MK_XBUTTON1;
-    if (m_keys.isKeyDown(VK_XBUTTON2))
+    if (m_keys.isHeld(VK_XBUTTON2))
         flags |= MK_XBUTTON2;
-    if (m_keys.isKeyDown(VK_SHIFT))
+    if (m_keys.isHeld(VK_SHIFT))
         flags |= MK_SHIFT;
-    if (m_keys.isKeyDown(VK_CONTROL))
+    if (m_keys.isHeld(VK_CONTROL))
         flags |= MK_CONTROL;
     return flags;
 }

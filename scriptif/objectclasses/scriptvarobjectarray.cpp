@@ -69,18 +69,20 @@ void CScriptVarObjectArray::sortBySortValue()
 // Elements without live object go; of the elements with one opsid the first stays in its place.
 void CScriptVarObjectArray::removeDeadAndRepeatedOpsIds()
 {
+    // One pass that keeps the order: the kept elements move forward over the removed ones.
     std::unordered_set<int32_t> seen;
-    for (int32_t i = 0; i < size();) {
-        CScriptVarObject* element = objectElement(i);
+    seen.reserve(elements.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        CScriptVarObject* element = objectElement(int32_t(i));
         const _OBJECT* object = element ? element->live() : nullptr;
-        if (object && seen.insert(object->sOpsId).second) {
-            ++i;
-            continue;
-        }
-        CScriptVar* removed = elements[size_t(i)];
-        elements.erase(elements.begin() + i);
-        removed->release();
+        CScriptVar* var = elements[i];
+        if (object && seen.insert(object->sOpsId).second)
+            elements[kept++] = var;
+        else
+            var->release();
     }
+    elements.resize(kept);
 }
 
 void CScriptVarObjectArray::fillWith(const std::vector<_OBJECT*>& objects)

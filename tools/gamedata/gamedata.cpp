@@ -176,7 +176,20 @@ std::vector<G3DSection> effectMeshes()
     square.vertices = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
     square.faces = {G3DFace{{0, 1, 2}, {0, 0, 1, 0, 1, 1}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
                     G3DFace{{0, 2, 3}, {0, 0, 1, 1, 0, 1}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}};
-    return {spark, {"Gen_rect10x10", 0x2, "", {square}}, glow, shockwave, smoke};
+    // The smoke and burn particles of code 0x8007 run 32 frames: two more turning puffs, a static
+    // dark one and a small orange burning one.
+    constexpr int32_t kParticleFrames = 32;
+    G3DSection smoke2{"Gen_SmokeTurning2", 0x2, "", {}}, smoke3{"Gen_SmokeTurning3", 0x2, "", {}};
+    G3DSection smokeStatic{"Gen_SmokeStatic", 0x2, "", {}}, burn{"Gen_BurnParticle", 0x2, "", {}};
+    for (int32_t i = 0; i < kParticleFrames; ++i) {
+        const float t = float(i) / float(kParticleFrames - 1);
+        const auto alpha = uint32_t(0xB0 * (1.0f - 0.8f * t)) << 24;
+        smoke2.frames.push_back(disc(5 + 12 * t, 10, alpha | 0x909090, 0x00707070));
+        smoke3.frames.push_back(disc(4 + 14 * t, 8, alpha | 0x707070, 0x00505050));
+        smokeStatic.frames.push_back(disc(6 + 8 * t, 12, alpha | 0x505050, 0x00404040));
+        burn.frames.push_back(disc(3 + 2 * t, 8, alpha | 0xFFA040, 0x00FF6000));
+    }
+    return {spark, {"Gen_rect10x10", 0x2, "", {square}}, glow, shockwave, smoke, smoke2, smoke3, smokeStatic, burn};
 }
 
 bool writeMeshes(const std::filesystem::path& folder)

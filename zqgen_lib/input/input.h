@@ -1,5 +1,5 @@
 #pragma once
-// Key and cursor state as the game polls it, in the original's value forms.
+// Key and cursor state as the game polls it, in the value forms the game's callers test.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The game's pseudo-random generator and the presentation generator beside it. The game's is the
-// linear congruential generator of the original C run-time library, so that seeded sequences and
-// the 15-bit value range stay the same.
+// classic linear congruential generator of C run-time libraries (15-bit values), so that seeded
+// sequences in stored games, replays and sessions stay the same.
 //
 //   state = state * 214013 + 2531011;  result = (state >> 16) & 0x7fff
 //

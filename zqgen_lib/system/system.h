@@ -12,8 +12,8 @@ namespace zq {
 
 using ThreadFunction = void (*)(void* argument);
 
-// Starts a detached thread running function(argument) on a real stack (at least 256 KiB; the
-// original's 8 KiB is far too small). Returns the thread id, 0 on failure.
+// Starts a detached thread running function(argument) on a real stack (at least 256 KiB; an
+// 8 KiB stack is far too small). Returns the thread id, 0 on failure.
 uint32_t startThread(ThreadFunction function, void* argument);
 
 // Starts a program from its argument vector (argv[0] is looked up in PATH; no shell is

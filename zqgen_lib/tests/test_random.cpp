@@ -9,7 +9,7 @@ namespace {
 
 TEST(Random, MatchesRuntimeSequence)
 {
-    // First values of the original run-time library's rand() after srand(1) and srand(42).
+    // First values of the classic C run-time rand() after srand(1) and srand(42).
     CRandom seeded1(1);
     const int32_t expected1[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     for (int32_t value : expected1)

@@ -309,7 +309,7 @@ int32_t _string::toInt() const
 {
     if (!m_text)
         return 0;
-    // The 32-bit conversion of the original run-time library saturates on overflow.
+    // The 32-bit conversion saturates on overflow, as stored scripts and item databases expect.
     const long long value = std::strtoll(m_text, nullptr, 10);
     if (value > INT32_MAX)
         return INT32_MAX;

@@ -19,7 +19,7 @@ void initOnce()
         perfCounterInit();
 }
 
-// Milliseconds as the 32-bit value of the original clock: wraps after 49.7 days.
+// Milliseconds as a 32-bit clock value: wraps after 49.7 days.
 int32_t truncateMs(double ms)
 {
     return int32_t(uint32_t(uint64_t(ms)));
