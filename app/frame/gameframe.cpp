@@ -20,7 +20,7 @@
 #include "app/level/levelstart.h"
 #include "app/view/mapdrawing.h"
 #include "app/view/igvpanel.h"
-#include "app/view/illodrawing.h"
+#include "app/view/hudframe.h"
 #include "app/input/mouse.h"
 #include "app/server/serverterminal.h"
 #include "app/frame/objecttick.h"
@@ -41,6 +41,7 @@
 #include "gfx/gameengine/mapdisplay.h"
 #include "gui/textwindows/dialogwindows.h"
 #include "hud/chatlinewindow.h"
+#include "hud/hudcontext.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "app/input/mousehandlersets.h"
@@ -254,11 +255,17 @@ void drawFrame()
     gfx.beginPipe();
     gfx.sceneBegin();
     gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
+    FillHudContext();
     if (!g_levelInitPhase) {
         drawWorld(gfx);
-        DrawIllos(gfx, g_frameMs);
+        DrawHudBarAndPanels(gfx);
     }
     drawFader(gfx);
+    if (!g_levelInitPhase) {
+        HudLogsUpdate(g_frameMs);
+        HudLogsDraw(g_gamePaused != 0);
+        DrawHudIllos(gfx);
+    }
     CObjectWorld& world = objectWorld();
     if (!g_levelInitPhase && !IsCineScopeVisible() && g_screenFader.getColor() != kOpaqueBlack) {
         drawObjectList(world, &world.pool2Used, false);
@@ -268,13 +275,12 @@ void drawFrame()
         DrawDebugOverlays(gfx);
         pickObjects().display(gfx, {g_viewX, g_viewY, g_screenWidth, g_screenHeight});
     }
-    // The script panels draw while they hold rows; the open dialog windows always.
-    if (!g_levelInitPhase && !g_dedicatedServer) {
-        if (g_gameLog.hasRows() || g_gameDialog.hasRows() || g_mapProgress.hasRows())
-            HudLogsDraw(false);
+    // The open dialog windows.
+    if (!g_levelInitPhase && !g_dedicatedServer)
         GameDialogWindows().layout();
-    }
     g_timerWindow.draw();
+    if (!g_levelInitPhase && !IsCineScopeVisible())
+        DrawHudInfoPanels();
     if (!g_levelInitPhase) {
         updateChatInputLine();
         drawChatLines();
@@ -288,8 +294,14 @@ void drawFrame()
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
+    DrawHudTextureStats(gfx);
     gfx.endPipe();
     ReplayMapFrame(gfx);
+    if (g_hud.cacheViewer != 0) {
+        gfx.sceneBegin();
+        DrawHudCacheViewer(gfx);
+        gfx.sceneEnd();
+    }
     ++g_gameFrameCounts.drawn;
 }
 
@@ -396,8 +408,6 @@ void GameFrame()
     gameEvents().expire(getGameTime());
     // Chat lines leave on game time: a paused game keeps them.
     expireChatLines(g_frameMs);
-    // The script panels age on game time too.
-    HudLogsUpdate(g_frameMs);
     // The selection steps: on a change of the selected opsids the command menu and the
     // preferred-target item are made again; then the quick-select groups follow their members.
     if (cui_updateSelectedOpsIds() && !g_dedicatedServer) {

@@ -34,7 +34,13 @@
 #include "behaviour/party/party.h"
 #include "commands/gameshell.h"
 #include "commands/session/sessioncontrol.h"
+#include "app/input/mouse.h"
+#include "gui/text/contentbm.h"
 #include "hud/screenfader.h"
+#include "hud/squadbottompanel.h"
+#include "hud/squadinfopanels.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
+#include "zqgen_lib/markup/content.h"
 #include "hud/timerwindow.h"
 #include "scriptif/tests/samplefonts.h"
 #include "gfx/fonts/standardfonts.h"
@@ -260,4 +266,46 @@ TEST_F(MapFrameTest, AHalfFadedFrameShowsTheTimerBoxOverTheFader)
     const uint32_t water = pixel(rgb, 288, 336);
     EXPECT_NEAR(double(water >> 16), double(0x31) / 2, 2.0);
     EXPECT_NEAR(double(water & 0xFF), double(0xBD) / 2, 2.0);
+}
+
+// A unit under the resting mouse: its hover panel above the pointer and, half slid in, its bottom
+// panel; the game's fonts set the panels' texts.
+TEST_F(MapFrameTest, AUnitUnderTheRestingMouseShowsItsHoverPanelAndSlidesInItsBottomPanel)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
+    _OBJECT* unit = createMainObject(m_world, 1, 2, 1376, 1344);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
+    standardFonts().bind(g_resGfx);
+    ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
+    const CContentStyle keptStyle = g_contentStyle;
+    setContentFactory(_content_bm::create);
+    for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
+        g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    frames(130);
+    ASSERT_NE(unit->lScreenRect[0], kUnsetScreenCoord);
+    g_mouseX = int16_t((unit->lScreenRect[0] + unit->lScreenRect[2]) / 2 - kViewX);
+    g_mouseY = int16_t((unit->lScreenRect[1] + unit->lScreenRect[3]) / 2 - kViewY);
+    g_mouse.reset();
+    // The mouse rests after 250 ms; the panel then slides in for 600 ms: stop about halfway.
+    frames(36);
+    const bool hover = g_hoverInfo.hasRows();
+    const int16_t slide = g_pointedPanel.sState;
+    const float fraction = g_pointedPanel.slideFraction();
+    DrawGameFrame();
+    const std::vector<uint8_t> rgb = capture();
+    g_contentStyle = keptStyle;
+    setContentFactory(nullptr);
+    g_tdb.clear();
+    standardFonts().reset();
+    g_pointedPanel.reset();
+    g_hoverInfo.setObject(nullptr, 0, 0);
+    EXPECT_TRUE(hover);
+    EXPECT_EQ(slide, CSquadBottomPanel::kSlidingIn);
+    EXPECT_GT(fraction, 0.2f);
+    EXPECT_LT(fraction, 0.8f);
+    test::expectGolden("hud_skirmish1", rgb, kWidth, kHeight, "app/tests/golden");
 }
