@@ -21,6 +21,7 @@
 #include "app/view/mapdrawing.h"
 #include "app/view/igvpanel.h"
 #include "app/view/illodrawing.h"
+#include "app/input/ingamemouse.h"
 #include "app/input/mouse.h"
 #include "app/server/serverterminal.h"
 #include "app/frame/objecttick.h"
@@ -251,6 +252,7 @@ void drawFrame()
     gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
     if (!g_levelInitPhase) {
         drawWorld(gfx);
+        DrawHudOverlay(gfx);
         DrawIllos(gfx, g_frameMs);
     }
     drawFader(gfx);
@@ -396,6 +398,7 @@ void GameFrame()
     } else {
         updateSound();
         do_event_processQueue(g_frameMs);
+        HudEdgeScroll();
         if (g_appActive && HasGraphicsDevice())
             DrawGameFrame();
     }

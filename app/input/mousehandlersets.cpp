@@ -5,7 +5,7 @@
 #include "app/input/mouse.h"
 #include "app/startup/commandline.h"
 #include "gui/manager/guimanager.h"
-#include "hud/screenfader.h"
+#include "hud/mousecommands.h"
 
 namespace zq {
 
@@ -36,6 +36,8 @@ void SetMenuMouseHandlers()
 
 void SetInGameMouseHandlers()
 {
+    g_mouse.reset();
+    ResetIgMouseDrags();
     g_mouse.clearHandlers();
     g_mouse.setDragThreshold(kMenuDragThreshold);
     g_mouse.setHandler(MS_RIGHT_DBLCLICK, OnIgRightDblClick);

@@ -314,8 +314,9 @@ void drawObjectParts(_OBJECT* object)
             }
             if (!rectStored) {
                 rectStored = true;
-                const int32_t left = int32_t(at.x) + sprite->sOffX;
-                const int32_t top = int32_t(at.y) + sprite->sOffY;
+                // Kept in map pixels, as picking, the rectangle selection and the camera read it.
+                const int32_t left = int32_t(at.x) + sprite->sOffX + view.left;
+                const int32_t top = int32_t(at.y) + sprite->sOffY + view.top;
                 object->lScreenRect[0] = left - kRectMargin;
                 object->lScreenRect[1] = top - kRectMargin;
                 object->lScreenRect[2] = left + sprite->sWidth + kRectMargin;
