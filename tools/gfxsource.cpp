@@ -204,7 +204,16 @@ private:
             pureGfx_compress(frame.get());
             frames.push_back(std::move(frame));
         }
-        m_out.spriteFiles[file].push_back({list, std::move(frames)});
+        // A later line of the same list adds its pictures to it (lists of pictures of several sizes).
+        auto& lists = m_out.spriteFiles[file];
+        for (auto& existing : lists) {
+            if (existing.first == list) {
+                for (PureGfxPtr& frame : frames)
+                    existing.second.push_back(std::move(frame));
+                return "";
+            }
+        }
+        lists.push_back({list, std::move(frames)});
         return "";
     }
 

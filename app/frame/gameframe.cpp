@@ -20,7 +20,7 @@
 #include "app/level/levelstart.h"
 #include "app/view/mapdrawing.h"
 #include "app/view/igvpanel.h"
-#include "app/view/illodrawing.h"
+#include "app/view/hudframe.h"
 #include "app/input/ingamemouse.h"
 #include "app/input/mouse.h"
 #include "app/server/serverterminal.h"
@@ -41,6 +41,8 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
 #include "hud/chatlinewindow.h"
+#include "hud/hudcontext.h"
+#include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
@@ -250,12 +252,18 @@ void drawFrame()
     gfx.beginPipe();
     gfx.sceneBegin();
     gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
+    FillHudContext();
     if (!g_levelInitPhase) {
         drawWorld(gfx);
         DrawHudOverlay(gfx);
-        DrawIllos(gfx, g_frameMs);
+        DrawHudBarAndPanels(gfx);
     }
     drawFader(gfx);
+    if (!g_levelInitPhase) {
+        HudLogsUpdate(g_frameMs);
+        HudLogsDraw(g_gamePaused != 0);
+        DrawHudIllos(gfx);
+    }
     CObjectWorld& world = objectWorld();
     if (!g_levelInitPhase && !IsCineScopeVisible() && g_screenFader.getColor() != kOpaqueBlack) {
         drawObjectList(world, &world.pool2Used, false);
@@ -264,6 +272,8 @@ void drawFrame()
     if (!g_levelInitPhase)
         DrawDebugOverlays(gfx);
     g_timerWindow.draw();
+    if (!g_levelInitPhase && !IsCineScopeVisible())
+        DrawHudInfoPanels();
     if (!g_levelInitPhase) {
         updateChatInputLine();
         drawChatLines();
@@ -277,8 +287,14 @@ void drawFrame()
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
+    DrawHudTextureStats(gfx);
     gfx.endPipe();
     ReplayMapFrame(gfx);
+    if (g_hud.cacheViewer != 0) {
+        gfx.sceneBegin();
+        DrawHudCacheViewer(gfx);
+        gfx.sceneEnd();
+    }
     ++g_gameFrameCounts.drawn;
 }
 

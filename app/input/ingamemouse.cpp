@@ -14,6 +14,7 @@
 #include "hud/hudcontext.h"
 #include "hud/interactionoverlay.h"
 #include "hud/mousecommands.h"
+#include "hud/squadinfopanels.h"
 #include "map/level/levelcalls.h"
 #include "zqgen_lib/time/perfcounter.h"
 
@@ -47,6 +48,17 @@ void InstallHudActions()
     g_hud.actions = &actions;
     static AppViewMover mover;
     SetViewMover(&mover);
+    // The squad detail panel: a press closes it, a double click opens it (the frame's info-panel
+    // step updates and draws it).
+    const auto hasRows = [] { return g_detailInfo.hasRows(); };
+    SetDetailPanelCalls({hasRows, [] { g_detailInfo.setObject(nullptr, 0, 0); }});
+    InfoPanelCalls panels;
+    panels.detailHasRows = hasRows;
+    panels.detailOpen = [](_OBJECT* object, int32_t x, int32_t y) {
+        g_detailInfo.setObject(object, x, y);
+        return g_detailInfo.hasRows();
+    };
+    SetInfoPanelCalls(panels);
 }
 
 void DrawHudOverlay(CGfxEngine& gfx)

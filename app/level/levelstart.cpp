@@ -10,6 +10,7 @@
 #include "objects/processing/objectentry.h"
 #include "objects/records/typeprops.h"
 
+#include "app/view/hudframe.h"
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
 #include "app/startup/commandline.h"
@@ -257,6 +258,7 @@ void resetLevelState(const std::string& level, int16_t party)
     selectionState().reset();
     cui_resetPlayerSelections();
     cui_clearQs();
+    ResetHudPanels();
     InstallTypeTgAnimTables();
     ResetCamera();
     ResetCineScope();

@@ -50,7 +50,7 @@ int64_t debugWindowProc(WindowHandle window, uint32_t message, uint64_t wParam, 
 
 }  // namespace
 
-std::string ObjectInfoText(int32_t objectNumber)
+std::string ServerObjectInfoText(int32_t objectNumber)
 {
     const _OBJECT* object = objectWorld().mainObject(objectNumber);
     if (!object)
@@ -140,7 +140,7 @@ void CServerDebugWindows::repaint(size_t index)
     m_windows[index].pixels.assign(size_t(spec.width) * size_t(spec.height),
                                    objectInfo ? kServerDebugWhite : kServerDebugGrey);
     if (objectInfo)
-        m_objectInfo = ObjectInfoText(m_inspected);
+        m_objectInfo = ServerObjectInfoText(m_inspected);
 }
 
 CServerDebugWindows& serverDebugWindows()

@@ -37,7 +37,7 @@ inline constexpr std::array<ServerDebugWindowSpec, 3> kServerDebugWindows{{
 }};
 
 // The text of the object-info window for an object number.
-std::string ObjectInfoText(int32_t objectNumber);
+std::string ServerObjectInfoText(int32_t objectNumber);
 
 class CServerDebugWindows {
 public:

@@ -314,7 +314,7 @@ void drawObjectParts(_OBJECT* object)
             }
             if (!rectStored) {
                 rectStored = true;
-                // Kept in map pixels, as picking, the rectangle selection and the camera read it.
+                // Kept in map pixels, as the picking and the selection rectangle compare it.
                 const int32_t left = int32_t(at.x) + sprite->sOffX + view.left;
                 const int32_t top = int32_t(at.y) + sprite->sOffY + view.top;
                 object->lScreenRect[0] = left - kRectMargin;

@@ -172,6 +172,22 @@ TEST_F(ObjectDrawTest, AUnitDrawsItsBodyShadowAndPartyColourAtItsPlace)
     EXPECT_EQ(unit->lScreenRect[3], 83 + 16 + 10);
 }
 
+// The rectangle stays in map pixels when the view scrolls: picking and the selection rectangle
+// compare it with map points.
+TEST_F(ObjectDrawTest, TheScreenRectangleStaysInMapPixelsWhenTheViewScrolls)
+{
+    _OBJECT* unit = unitAt(kUnit, 300, 200);
+    ASSERT_NE(unit, nullptr);
+    unit->fHeight = 128.0f;
+    unit->sHeight = 128;
+    draw.shell.gameView = {100, 50, 800, 600};
+    drawn(unit);
+    EXPECT_EQ(unit->lScreenRect[0], 292 - 10);
+    EXPECT_EQ(unit->lScreenRect[1], 83 - 10);
+    EXPECT_EQ(unit->lScreenRect[2], 292 + 16 + 10);
+    EXPECT_EQ(unit->lScreenRect[3], 83 + 16 + 10);
+}
+
 TEST_F(ObjectDrawTest, DrawingCases)
 {
     struct Case {

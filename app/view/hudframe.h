@@ -1,0 +1,24 @@
+#pragma once
+// The in-game frame's interface steps: filling the interface's context from the application, the
+// resource bar and the bottom panels, the info panels, the illustrations and the cache viewer.
+
+namespace zq {
+
+class CGfxEngine;
+
+// Copies the application's state into the interface's context (once per drawn frame).
+void FillHudContext();
+// The resource bar (unless hidden) and the two bottom panels, while no cinema bars are shown.
+void DrawHudBarAndPanels(CGfxEngine& gfx);
+// The hover and detail panels of objects.
+void DrawHudInfoPanels();
+// The illustrations of the scripts.
+void DrawHudIllos(CGfxEngine& gfx);
+// The texture-cache viewer and its statistics text while its selector is on.
+void DrawHudCacheViewer(CGfxEngine& gfx);
+// The texture statistics text while the cache viewer is on.
+void DrawHudTextureStats(CGfxEngine& gfx);
+// Back to the level start: hidden panels, none shown.
+void ResetHudPanels();
+
+}  // namespace zq

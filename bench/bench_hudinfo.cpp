@@ -1,0 +1,129 @@
+// Info panels: building a five-member squad leader's hover text and detail text and laying each
+// out in its panel on the null device, as the hover panel does every frame and the detail panel
+// when it opens (µs per rebuild; the interface's share of a 16.7 ms frame is 0.5 ms).
+#include "bench/silentmessages.h"
+#include "gfx/engine/gfxcache.h"
+#include "gfx/engine/gfxengine.h"
+#include "gui/tests/testfonts.h"
+#include "gui/text/contentbm.h"
+#include "gui/text/hudscreen.h"
+#include "hud/squadinfopanels.h"
+#include "objects/messages/objectmessages.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectworld.h"
+#include "zqgapi_lib/gapireport.h"
+#include "zqgapi_lib/zqgapi_bm.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/markup/content.h"
+#include "zqgen_lib/random/random.h"
+#include "zqgen_lib/time/gametime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr int16_t kTrooper = 1;
+constexpr int16_t kGun = 2;
+
+using bench::quiet;
+using bench::SilentMessages;
+
+// The trooper: a formation type with a weapon, armour and supply; the gun: a machine gun.
+void loadTypes()
+{
+    CItemDbWriter writer;
+    writer.propertyNames.assign(600, "");
+    writer.addItem("", writer.addClass({}), {});
+    writer.addItem("trooper", writer.addClass({1, 3, 26, 29, 98, 144, 467, 468}),
+                   {CIdbWriterCell::makeLong(300), CIdbWriterCell::makeLong(kGun), CIdbWriterCell::makeLong(40),
+                    CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(102),
+                    CIdbWriterCell::makeLong(1), CIdbWriterCell::makeLong(0)});
+    writer.addItem("gun", writer.addClass({138, 469, 473}),
+                   {CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(1)});
+    const std::vector<uint8_t> bytes = writer.build();
+    g_itemDb.readBytes(bytes.data(), bytes.size());
+}
+
+class PanelWorld {
+public:
+    PanelWorld()
+    {
+        setLogOutputHook(&quiet);
+        gapiSetReportSink([](const std::string&) {});
+        setObjectMessages(&m_messages);
+        setRandom(&m_random);
+        loadTypes();
+        m_world = std::make_unique<CObjectWorld>();
+        setObjectWorld(m_world.get());
+        m_world->createSectorGrids(4096, 4096);
+        m_world->initialState = 2;
+        setGameTime(1000);
+        auto device = std::make_unique<zqgapi_bm_null>();
+        device->setRecording(false);
+        m_engine = std::make_unique<CGfxEngine>(std::move(device));
+        m_engine->init(nullptr, false, 1024, 768, 0, 0, false, 32, 1);
+        m_engine->setViewportFull();
+        m_engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
+        m_screen.drawEngine = m_engine.get();
+        setContentFactory(_content_bm::create);
+        for (int32_t i = 0; i < 5; ++i) {
+            m_members.push_back(createMainObject(*m_world, 1, kTrooper, int16_t(1000 + 40 * i), 1000));
+            if (i > 0)
+                appendToCmdGroup(m_members.back(), m_members.front(), false, false, false);
+        }
+    }
+    ~PanelWorld()
+    {
+        setContentFactory(nullptr);
+        m_world->deleteAllObjects();
+        setObjectWorld(nullptr);
+        setObjectMessages(nullptr);
+        setRandom(nullptr);
+        setLogOutputHook(nullptr);
+        setGameTime(0);
+        g_itemDb.clear();
+    }
+    _OBJECT* leader() const { return m_members.front(); }
+    CHudScreen& screen() { return m_screen; }
+
+private:
+    test::TestFonts m_fonts;
+    SilentMessages m_messages;
+    CRandom m_random{5};
+    std::unique_ptr<CObjectWorld> m_world;
+    std::unique_ptr<CGfxEngine> m_engine;
+    CHudScreen m_screen;
+    std::vector<_OBJECT*> m_members;
+};
+
+void BM_LeaderHoverText(benchmark::State& state)
+{
+    PanelWorld world;
+    CSquadHoverInfo panel;
+    panel.screen = &world.screen();
+    for (auto _ : state)
+        panel.setObject(world.leader(), 500, 400);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeaderHoverText)->Unit(benchmark::kMicrosecond);
+
+void BM_LeaderDetailText(benchmark::State& state)
+{
+    PanelWorld world;
+    CSquadDetailInfo panel;
+    panel.screen = &world.screen();
+    for (auto _ : state)
+        panel.setObject(world.leader(), 500, 400);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeaderDetailText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
