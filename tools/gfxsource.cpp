@@ -40,7 +40,7 @@ bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t
         // A pointer whose tip is the picture's centre: a triangle down and to the right of it,
         // two fifths of the picture high.
         const double u = x - cx, v = y - cy, tall = h * 0.4;
-        return u >= 0 && v >= u * 0.5 && v <= tall - u * 0.45;
+        return u >= 0 && v >= u && v <= tall - u * 0.45;
     }
     return true;
 }
