@@ -1,10 +1,6 @@
-// The screen fader and its save block, the menu's texts and the in-game mouse handlers (the right
-// click gives the selection its order; the others are logged).
+// The screen fader and its save block, and the full-screen view's mouse handlers (logged).
 #include "hud/screenfader.h"
 
-#include "commands/gameshell.h"
-#include "commands/input/itifchoice.h"
-#include "objects/queries/objectpicking.h"
 #include "zqgen_lib/colour/argb.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
@@ -99,103 +95,6 @@ void ScreenFaderAdvance(int32_t milliseconds)
 bool ScreenFaderIsVisible()
 {
     return (g_screenFader.getColor() >> 24) != 0;
-}
-
-void DrawMessageLines()
-{
-}
-
-void DrawVersionText()
-{
-}
-
-void OnIgLeftDown(int32_t a, int32_t b)
-{
-    logHandler("OnIgLeftDown", a, b);
-}
-
-void OnIgLeftUp(int32_t a, int32_t b)
-{
-    logHandler("OnIgLeftUp", a, b);
-}
-
-void OnIgLeftDblClick(int32_t a, int32_t b)
-{
-    logHandler("OnIgLeftDblClick", a, b);
-}
-
-void OnIgLeftDragStart(int32_t a, int32_t b)
-{
-    logHandler("OnIgLeftDragStart", a, b);
-}
-
-void OnIgLeftDrag(int32_t a, int32_t b)
-{
-    logHandler("OnIgLeftDrag", a, b);
-}
-
-void OnIgLeftDragEnd(int32_t a, int32_t b)
-{
-    logHandler("OnIgLeftDragEnd", a, b);
-}
-
-void OnIgRightDown(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightDown", a, b);
-}
-
-void OnIgRightUp(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightUp", a, b);
-}
-
-// A right click is a command click: the selection gets the order the object under the cursor (or
-// the ground) calls for.
-void OnIgRightLongUp(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightLongUp", a, b);
-    const GameView view = gameShell().view();
-    executeItifAtMouse(pickObjectAt(view.left + a, view.top + b, 1));
-}
-
-void OnIgRightDblClick(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightDblClick", a, b);
-}
-
-void OnIgRightDragStart(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightDragStart", a, b);
-}
-
-void OnIgRightDrag(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightDrag", a, b);
-}
-
-void OnIgRightDragEnd(int32_t a, int32_t b)
-{
-    logHandler("OnIgRightDragEnd", a, b);
-}
-
-void OnIgMiddleDown(int32_t a, int32_t b)
-{
-    logHandler("OnIgMiddleDown", a, b);
-}
-
-void OnIgMiddleUp(int32_t a, int32_t b)
-{
-    logHandler("OnIgMiddleUp", a, b);
-}
-
-void OnIgMiddleDrag(int32_t a, int32_t b)
-{
-    logHandler("OnIgMiddleDrag", a, b);
-}
-
-void OnIgMouseWheel(int32_t a, int32_t b)
-{
-    logHandler("OnIgMouseWheel", a, b);
 }
 
 void OnViewMouseMove(int32_t a, int32_t b)

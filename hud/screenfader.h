@@ -1,8 +1,6 @@
 #pragma once
 // The screen fader (one ARGB colour over the whole screen, moving from a start to a target colour
-// on real time; saved with the game), the menu's message lines and version text, and the in-game
-// mouse handlers as the shell uses them. The message lines and version text draw nothing yet and
-// the mouse handlers are logged.
+// on real time; saved with the game) and the full-screen view's mouse handlers (logged).
 
 #include "zqgen_lib/time/ticker.h"
 
@@ -52,32 +50,12 @@ inline uint32_t ScreenFaderColorFromRgba(uint32_t rgba)
 }
 bool ScreenFaderIsVisible();
 
-void DrawMessageLines();
-void DrawVersionText();
-
 // The interface-refresh word: its low byte is the video panel's type.
 extern uint32_t g_interfaceRefresh;
 // Set while a destination line waits for its second click (the operating-mode key clears it).
 extern bool g_destinationLinePending;
 
-// The in-game mouse handlers and the full-screen view handlers.
-void OnIgLeftDown(int32_t x, int32_t y);
-void OnIgLeftUp(int32_t x, int32_t y);
-void OnIgLeftDblClick(int32_t x, int32_t y);
-void OnIgLeftDragStart(int32_t x, int32_t y);
-void OnIgLeftDrag(int32_t dx, int32_t dy);
-void OnIgLeftDragEnd(int32_t x, int32_t y);
-void OnIgRightDown(int32_t x, int32_t y);
-void OnIgRightUp(int32_t x, int32_t y);
-void OnIgRightLongUp(int32_t x, int32_t y);
-void OnIgRightDblClick(int32_t x, int32_t y);
-void OnIgRightDragStart(int32_t x, int32_t y);
-void OnIgRightDrag(int32_t dx, int32_t dy);
-void OnIgRightDragEnd(int32_t x, int32_t y);
-void OnIgMiddleDown(int32_t x, int32_t y);
-void OnIgMiddleUp(int32_t x, int32_t y);
-void OnIgMiddleDrag(int32_t dx, int32_t dy);
-void OnIgMouseWheel(int32_t x, int32_t notches);
+// The full-screen view's mouse handlers.
 void OnViewMouseMove(int32_t dx, int32_t dy);
 void OnViewLeftDrag(int32_t dx, int32_t dy);
 void OnViewLeftLongUp(int32_t x, int32_t y);

@@ -32,6 +32,16 @@ bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t
         return dx * dx + dy * dy <= 1.0;
     if (shape == "diamond")
         return std::fabs(dx) + std::fabs(dy) <= 1.0;
+    if (shape == "ring") {
+        const double r = dx * dx + dy * dy;
+        return r <= 1.0 && r >= 0.6;
+    }
+    if (shape == "arrow") {
+        // A pointer whose tip is the picture's centre: a triangle down and to the right of it,
+        // two fifths of the picture high.
+        const double u = x - cx, v = y - cy, tall = h * 0.4;
+        return u >= 0 && v >= u && v <= tall - u * 0.45;
+    }
     return true;
 }
 
@@ -117,7 +127,7 @@ private:
     {
         in >> count >> w >> h >> shape;
         return in && count > 0 && count <= 9999 && w > 2 && h > 2 && w <= 1024 && h <= 1024 &&
-               (shape == "box" || shape == "circle" || shape == "diamond");
+               (shape == "box" || shape == "circle" || shape == "diamond" || shape == "ring" || shape == "arrow");
     }
 
     std::string pack(std::istream& in)

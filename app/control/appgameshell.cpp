@@ -30,6 +30,7 @@
 #include "app/view/viewposition.h"
 #include "app/world/levelground.h"
 #include "behaviour/party/party.h"
+#include "hud/mousecommands.h"
 #include "map/level/levelcalls.h"
 #include "platform/files/ini.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -442,6 +443,11 @@ int32_t AppGameShell::developerLevel() const
 GameView AppGameShell::view() const
 {
     return {g_viewX, g_viewY, g_screenWidth, g_screenHeight};
+}
+
+int32_t AppGameShell::mouseButtonScheme() const
+{
+    return g_igMouse.scheme;
 }
 
 bool AppGameShell::isKeyBindingPressed(int32_t binding) const

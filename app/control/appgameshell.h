@@ -84,6 +84,7 @@ public:
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;
     GameView view() const override;
+    int32_t mouseButtonScheme() const override;
     bool isKeyBindingPressed(int32_t binding) const override;
     int32_t mouseScreenX() const override;
     int32_t mouseScreenY() const override;

@@ -21,6 +21,7 @@
 #include "app/view/mapdrawing.h"
 #include "app/view/igvpanel.h"
 #include "app/view/hudframe.h"
+#include "app/input/ingamemouse.h"
 #include "app/input/mouse.h"
 #include "app/server/serverterminal.h"
 #include "app/frame/objecttick.h"
@@ -258,6 +259,7 @@ void drawFrame()
     FillHudContext();
     if (!g_levelInitPhase) {
         drawWorld(gfx);
+        DrawHudOverlay(gfx);
         DrawHudBarAndPanels(gfx);
     }
     drawFader(gfx);
@@ -421,6 +423,7 @@ void GameFrame()
     } else {
         updateSound();
         do_event_processQueue(g_frameMs);
+        HudEdgeScroll();
         if (g_appActive && HasGraphicsDevice())
             DrawGameFrame();
     }

@@ -6,7 +6,7 @@
 #include "app/startup/commandline.h"
 #include "gui/manager/guimanager.h"
 #include "app/view/viewposition.h"
-#include "hud/screenfader.h"
+#include "hud/mousecommands.h"
 #include "scriptif/support/pickobjects.h"
 
 namespace zq {
@@ -67,6 +67,8 @@ void SetMenuMouseHandlers()
 
 void SetInGameMouseHandlers()
 {
+    g_mouse.reset();
+    ResetIgMouseDrags();
     g_mouse.clearHandlers();
     g_mouse.setDragThreshold(kMenuDragThreshold);
     g_mouse.setHandler(MS_RIGHT_DBLCLICK, OnIgRightDblClick);

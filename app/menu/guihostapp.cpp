@@ -1,6 +1,7 @@
 // The menu GUI's host in the application and its caption fonts, the program's standard fonts.
 #include "app/menu/guihostapp.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/frame/gametick.h"
@@ -12,6 +13,9 @@
 #include "gfx/fonts/standardfonts.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gui/manager/guihost.h"
+#include "hud/interactionoverlay.h"
+#include "behaviour/drawing/colorscale.h"
+#include "zqgen_lib/time/perfcounter.h"
 #include "gui/text/contentbm.h"
 #include "gui/widgets/guistate.h"
 #include "zqgen_lib/itemdb/textitemdb.h"
@@ -20,6 +24,11 @@
 namespace zq {
 
 namespace {
+
+// The menu cursor's big cursor sprite, its offset up and left of the pointer and its effect.
+constexpr int32_t kMenuCursorSprite = 20;
+constexpr int32_t kMenuCursorOffset = 38;
+constexpr int32_t kMenuCursorEffect = 2;
 
 class AppGuiHost : public GuiHost {
 public:
@@ -32,6 +41,14 @@ public:
     void drawLoadingScreen() override { DrawLoadingScreen(); }
     CScriptThread* scriptParent() override { return shellScripts().menu.engine().runningThread; }
     const CTextItemDb* languageTexts() override { return &g_tdb; }
+    void drawCursor(int32_t x, int32_t y) override
+    {
+        if (!g_softCursor || g_cursorSuppressed)
+            return;
+        const uint32_t color = colorScaleRGB(g_cursorColor, MenuCursorPulse(uint32_t(GetTimeMs())));
+        DrawCursor(g_gfxEngine, kMenuCursorSprite, x - kMenuCursorOffset, y - kMenuCursorOffset, color,
+                   kMenuCursorEffect);
+    }
 };
 
 AppGuiHost g_appGuiHost;
@@ -46,6 +63,16 @@ std::string fontName(int32_t id)
 }
 
 }  // namespace
+
+bool g_softCursor = true;
+bool g_cursorSuppressed = false;
+uint32_t g_cursorColor = 0xFF505050;
+
+float MenuCursorPulse(uint32_t timeMs)
+{
+    const double f = double(timeMs % 2000) / 2000.0;
+    return float(1.0 + 2.0 * (1.0 + std::sin(2.0 * 3.14159265358979 * f)));
+}
 
 void InstallGuiHost()
 {

@@ -3,7 +3,17 @@
 // time, screen size, loading screen, menu script and language texts, and the binding of the
 // game's fonts to the GUI's caption font ids.
 
+#include <cstdint>
+
 namespace zq {
+
+// The menu cursor: drawn by the GUI frame while the software cursor is on and not suppressed, in
+// the cursor colour pulsing between 1 and 5 times its brightness over two seconds.
+extern bool g_softCursor;
+extern bool g_cursorSuppressed;
+extern uint32_t g_cursorColor;
+// The pulse factor at a time in milliseconds: 1 + 2 (1 + sin(2 pi (t mod 2000) / 2000)).
+float MenuCursorPulse(uint32_t timeMs);
 
 // Installs the host; done once at start-up.
 void InstallGuiHost();

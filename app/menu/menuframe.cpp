@@ -27,6 +27,7 @@
 #include "gfx/fonts/standardfonts.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gui/manager/guimanager.h"
+#include "hud/interactionoverlay.h"
 #include "hud/screenfader.h"
 #include "platform/files/ini.h"
 #include "platform/input/virtualkeys.h"
@@ -151,7 +152,7 @@ void drawFrame()
         ++g_menuFrameCounts.menu;
         LayoutConsoleFullWidth();
         DrawMessageLines();
-        DrawVersionText();
+        DrawVersionText(gfx);
     } else {
         ++g_menuFrameCounts.loading;
         fillScreen(gfx, kBlack);

@@ -10,6 +10,7 @@
 #include "app/startup/gameexit.h"
 #include "app/frame/gamewindow.h"
 #include "app/startup/initgame.h"
+#include "app/input/ingamemouse.h"
 #include "app/input/keysets.h"
 #include "app/reports/logfiles.h"
 #include "app/world/objectpools.h"
@@ -190,6 +191,7 @@ bool AppStart(char* commandLine, const char* fullCommandLine, bool network)
     // 17-20: error callback, content factory, bus listeners, crash reporter, source revision.
     _exception::setHandler(OnLibraryException);
     InstallAppGameShell();
+    InstallHudActions();
     setContentFactory(_content_bm::create);
     setInterfaceSymbolLookup(InterfaceSymbolSprite);
     RegisterBusListeners();

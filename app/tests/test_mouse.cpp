@@ -6,6 +6,7 @@
 #include "app/view/igvpanel.h"
 #include "app/view/viewposition.h"
 #include "gui/manager/guimanager.h"
+#include "hud/mousecommands.h"
 #include "hud/screenfader.h"
 #include "platform/window/winmsg.h"
 #include "scriptif/support/pickobjects.h"

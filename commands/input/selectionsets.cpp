@@ -71,6 +71,8 @@ void cui_dropSelectionSet(int32_t number)
                 member->lObjAttribs4 &= ~kAttr4InSelectionSet;
         sets.erase(sets.begin() + std::ptrdiff_t(i));
     }
+    // An object another set still holds keeps its mark.
+    cui_markSelectionSetObjects();
     g_interfaceRefresh |= kRefreshDialogs;
     const int16_t slot = cui_localSlot();
     _OBJECTPTRS* selection = &objectWorld().lockList;
@@ -81,6 +83,20 @@ void cui_dropSelectionSet(int32_t number)
         }
         return 0;
     });
+}
+
+void cui_markSelectionSetObjects()
+{
+    for (const cui_selectionSet& set : selectionState().sets)
+        for (const _REFOBJ& ref : set.objects)
+            if (_OBJECT* object = ref.sObjNr != -1 ? getRefObject(ref) : nullptr)
+                object->lObjAttribs4 |= kAttr4InSelectionSet;
+}
+
+_OBJECT* cui_getPreferredTargetObject()
+{
+    const _REFOBJ& ref = selectionState().markerRef;
+    return ref.sObjNr == -1 ? nullptr : getRefObject(ref);
 }
 
 void cui_clearSelectionSets()

@@ -54,8 +54,15 @@ void setSelectionState(CSelectionState* state);
 // The newest set holding the object; null when none does.
 cui_selectionSet* cui_findSelectionSet(const _OBJECT* object);
 // Removes the sets of that number, newest first, clearing bit 0 of lObjAttribs4 on their live
-// members, refreshes the dialogs, and drops from the selection what another player holds.
+// members, marks again what the remaining sets hold, refreshes the dialogs, and drops from the
+// selection what another player holds.
 void cui_dropSelectionSet(int32_t number);
+// Sets bit 0 of lObjAttribs4 on every object a set still holds (references to objects that are
+// gone, or whose slot holds another object now, mark nothing); clears nothing.
+void cui_markSelectionSetObjects();
+// The selection's preferred target (as the frame last found it); null without one or when its
+// slot holds another object now.
+_OBJECT* cui_getPreferredTargetObject();
 // Every set gone and the counter back to 0.
 void cui_clearSelectionSets();
 void cui_addSelectionSetFromList(const _OBJECTPTRS* list, int32_t number);

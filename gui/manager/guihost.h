@@ -25,6 +25,12 @@ public:
     // The thread scripted actions are linked to; null when the menu script is not running.
     virtual CScriptThread* scriptParent() = 0;
     virtual const CTextItemDb* languageTexts() = 0;
+    // The menu cursor at the pointer position the frame last stored; the host draws it or not.
+    virtual void drawCursor(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
 };
 
 void SetGuiHost(GuiHost* host);

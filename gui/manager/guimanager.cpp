@@ -594,6 +594,7 @@ void GuiFrame()
             gfx->drawRect(0, 0, gfx->screenWidth() - 1, gfx->screenHeight() - 1);
         }
         g_guiHost->drawLoadingScreen();
+        g_guiHost->drawCursor(pointerX, pointerY);
         return;
     }
     const int32_t x = g_guiHost->pointerX();
@@ -605,6 +606,7 @@ void GuiFrame()
     }
     g_guiManager->update(g_guiHost->frameMs());
     g_guiManager->draw();
+    g_guiHost->drawCursor(pointerX, pointerY);
 }
 
 void DestroyGuiManager()

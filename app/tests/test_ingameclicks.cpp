@@ -1,0 +1,300 @@
+// The sample skirmish map through the real main loop with window mouse messages: a left click
+// selects a unit, a right click on the ground sends it there, a drag selects two units, a double
+// click opens the detail panel of the unit under the mouse, and the mouse resting at the right edge
+// scrolls the view.
+
+#include "app/control/appgameshell.h"
+#include "app/control/gamecontrol.h"
+#include "app/frame/appactive.h"
+#include "app/frame/gameframe.h"
+#include "app/frame/gametick.h"
+#include "app/frame/gamewindow.h"
+#include "app/frame/mainloop.h"
+#include "app/input/ingamemouse.h"
+#include "app/input/mouse.h"
+#include "app/level/leavegame.h"
+#include "app/level/levelstart.h"
+#include "app/tests/apptestfolder.h"
+#include "app/tests/headlesswindow.h"
+#include "app/tests/levelstartsupport.h"
+#include "app/typedata/unitgfx.h"
+#include "app/view/camera.h"
+#include "app/view/cinescope.h"
+#include <cstdio>
+#include "app/view/viewposition.h"
+#include "behaviour/developer/devvariables.h"
+#include "behaviour/drawing/objectdrawsteps.h"
+#include "behaviour/drawing/parttable.h"
+#include "behaviour/drawing/screengeometry.h"
+#include "behaviour/party/party.h"
+#include "commands/gameshell.h"
+#include "commands/input/interfacecommands.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/session/localparty.h"
+#include "commands/session/sessioncontrol.h"
+#include "hud/interactionoverlay.h"
+#include "hud/mousecommands.h"
+#include "hud/screenfader.h"
+#include "map/level/levelcalls.h"
+#include "objects/interface/objectcalls.h"
+#include "objects/queries/objectpicking.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/objectworld.h"
+#include "platform/threads/clock.h"
+#include "platform/window/windowsystem.h"
+#include "platform/window/winmsg.h"
+#include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/time/perfcounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+using namespace zq;
+using namespace zq::platform;
+
+namespace {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+
+int64_t g_fakeNs = 0;
+int64_t fakeCounter()
+{
+    return g_fakeNs;
+}
+
+std::vector<int32_t> g_detailOpened;
+bool g_detailRows = false;
+bool detailHasRows()
+{
+    return g_detailRows;
+}
+bool detailOpen(_OBJECT* object, int32_t, int32_t)
+{
+    g_detailOpened.push_back(object->sObjNr);
+    g_detailRows = true;
+    return true;
+}
+void detailClear()
+{
+    g_detailRows = false;
+}
+
+class InGameClicksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        ASSERT_NO_FATAL_FAILURE(zq::test::PrepareLevelStart());
+        setObjectWorld(&m_world);
+        InstallLevelStartSteps();
+        m_shell = &gameShell();
+        InstallAppGameShell();
+        InstallHudActions();
+        m_frames = CurrentFrameHandlers();
+        SetFrameHandlers({nullptr, GameFrame});
+        _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
+        ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, kWidth, kHeight, true));
+        m_fader = g_screenFader;
+        m_devVars = g_devVars;
+        m_localPlayer = g_localPlayer;
+        m_appActive = g_appActive;
+        m_gameState = g_gameState;
+        ScreenFaderSet(0);
+        ResetDevVariables();
+        ResetCineScope();
+        g_localPlayer = LocalPlayer{};
+        g_appActive = 1;
+        perfCounterInit();
+        g_fakeNs = platform::perfCounter();
+        platform::setCounterSource(fakeCounter);
+        ResetGameFrameState();
+        ResetGameTicks(0);
+        setObjectDrawSteps(nullptr);
+        setTypeSpriteListLookup(&TypeSpriteList);
+        g_detailOpened.clear();
+        g_detailRows = false;
+        InfoPanelCalls panels;
+        panels.detailHasRows = detailHasRows;
+        panels.detailOpen = detailOpen;
+        SetInfoPanelCalls(panels);
+        SetDetailPanelCalls({detailHasRows, detailClear});
+    }
+    void TearDown() override
+    {
+        SetFrameHandlers(m_frames);
+        SetInfoPanelCalls({});
+        SetDetailPanelCalls({});
+        setTypeSpriteListLookup(nullptr);
+        setLevelStartSteps(nullptr);
+        setLevelRestartSteps(nullptr);
+        platform::setCounterSource(nullptr);
+        _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+        LeaveGame();
+        m_world.deleteAllObjects();
+        setObjectWorld(nullptr);
+        ForgetCurrentMapName();
+        for (_PARTY& party : g_parties)
+            party = _PARTY{};
+        zq::test::ReleaseLevelStartResources();
+        ReleaseGraphicsEngine();
+        m_windows.shutdown();
+        g_gameWindow = 0;
+        g_fullScreen = true;
+        ResetGameTicks(0);
+        ResetGameFrameState();
+        g_screenFader = m_fader;
+        g_devVars = m_devVars;
+        g_localPlayer = m_localPlayer;
+        g_appActive = m_appActive;
+        g_gameState = m_gameState;
+        installGameShell(m_shell);
+    }
+
+    // Game-control command 1, as the menu's Skirmish button posts it.
+    void startSampleMap()
+    {
+        _datastream payload(256);
+        payload.writeLong(1);
+        payload.writeText("Levels\\skirmish1.ini");
+        payload.writeText("Skirmish Valley");
+        payload << uint8_t(0);
+        _message::getInstance().post(kGameControlChannelId, payload);
+        // The in-game frame carries the command out (the menu's frame would, in the program).
+        g_fakeNs += 16 * 1000000LL;
+        GameFrame();
+    }
+    // One turn of the main loop (the window's messages, then the frame), the clock 16 ms on.
+    void step(int32_t turns = 1)
+    {
+        for (int32_t i = 0; i < turns; ++i) {
+            g_fakeNs += 16 * 1000000LL;
+            MainLoopStep();
+        }
+    }
+    void post(uint32_t message, uint64_t wParam, int32_t x, int32_t y)
+    {
+        m_windows.postMessage(g_gameWindow, message, wParam, makeLParam(x, y));
+    }
+    void click(int32_t x, int32_t y, bool right = false)
+    {
+        post(WM_MOUSEMOVE, 0, x, y);
+        post(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, x, y);
+        post(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, x, y);
+        step();
+    }
+    // The local party's harvesters, as the level placed them.
+    std::vector<_OBJECT*> ownHarvesters()
+    {
+        std::vector<_OBJECT*> out;
+        for (_OBJECT* object : objectPtrsMembers(&m_world.mainUsed))
+            if (object->sParty == getLocalParty() && object->sGroup == 2 && !object->bDeleted)
+                out.push_back(object);
+        std::sort(out.begin(), out.end(),
+                  [](const _OBJECT* a, const _OBJECT* b) { return objectAnchor(a).y < objectAnchor(b).y; });
+        return out;
+    }
+    // Where an object shows on the screen: the middle of the rectangle its drawing covered (map
+    // pixels), less the view.
+    static void screenPoint(const _OBJECT* object, int32_t& x, int32_t& y)
+    {
+        zq::ScreenRect rect;
+        do_obj_getScreenRect(object, rect);
+        x = (rect.left + rect.right) / 2 - g_viewX;
+        y = (rect.top + rect.bottom) / 2 - g_viewY;
+    }
+    static bool isSelected(const _OBJECT* object)
+    {
+        const std::vector<_OBJECT*> chosen = cui_collectSelected();
+        return std::find(chosen.begin(), chosen.end(), object) != chosen.end();
+    }
+
+    CObjectWorld m_world;
+    zq::test::GameFolder m_folder{true};
+    platform::WindowSystem m_windows;
+    CScreenFader m_fader;
+    DevVariables m_devVars;
+    LocalPlayer m_localPlayer;
+    int32_t m_appActive = 0;
+    int16_t m_gameState = 0;
+    IGameShell* m_shell = nullptr;
+    FrameHandlers m_frames;
+};
+
+}  // namespace
+
+TEST_F(InGameClicksTest, TheMouseSelectsOrdersDragsOpensTheDetailPanelAndScrolls)
+{
+    startSampleMap();
+    ASSERT_EQ(g_gameState, kGameStateInGame);
+    // The sample level's script gives the player the input (cui::enable); this harness runs no
+    // level script, so the test does it. Then the fade-in runs its 2,000 ms.
+    cui_enable(true);
+    step(130);
+    const std::vector<_OBJECT*> harvesters = ownHarvesters();
+    ASSERT_GE(harvesters.size(), 2u);
+    _OBJECT* first = harvesters[0];
+    _OBJECT* second = harvesters[1];
+    const ObjectAnchor at = objectAnchor(first);
+    CenterViewOn(at.x, at.y, g_mapPixelSize.width, g_mapPixelSize.height);
+    step();
+
+    // A left click on a unit selects it (with its squad).
+    int32_t x = 0, y = 0;
+    screenPoint(first, x, y);
+    click(x, y);
+    EXPECT_TRUE(isSelected(first));
+
+    // A right click on the ground gives it a move there.
+    const int32_t groundX = x + 200, groundY = y + 40;
+    click(groundX, groundY, true);
+    EXPECT_EQ(interfaceState().lastDestX, g_viewX + groundX);
+    EXPECT_EQ(interfaceState().lastDestY, g_viewY + groundY);
+
+    // A left click on the ground deselects; a drag around both units selects both.
+    click(groundX, groundY + 100);
+    EXPECT_TRUE(cui_collectSelected().empty());
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    screenPoint(first, x1, y1);
+    screenPoint(second, x2, y2);
+    const int32_t left = std::min(x1, x2) - 30, top = std::min(y1, y2) - 30;
+    const int32_t right = std::max(x1, x2) + 30, bottom = std::max(y1, y2) + 30;
+    post(WM_MOUSEMOVE, 0, left, top);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, left, top);
+    step();
+    post(WM_MOUSEMOVE, MK_LBUTTON, (left + right) / 2, (top + bottom) / 2);
+    step();
+    post(WM_MOUSEMOVE, MK_LBUTTON, right, bottom);
+    step();
+    EXPECT_EQ(g_overlay.cursor, kCursorSelectionRect);
+    EXPECT_GE(g_overlay.highlight.entries().size(), 2u) << "the units under the rectangle are highlighted";
+    post(WM_LBUTTONUP, 0, right, bottom);
+    step();
+    EXPECT_TRUE(isSelected(first));
+    EXPECT_TRUE(isSelected(second));
+
+    // A double click on a unit opens its detail panel.
+    screenPoint(second, x, y);
+    post(WM_MOUSEMOVE, 0, x, y);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    post(WM_LBUTTONUP, 0, x, y);
+    post(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
+    post(WM_LBUTTONUP, 0, x, y);
+    step(2);
+    EXPECT_EQ(g_detailOpened, std::vector<int32_t>{second->sObjNr});
+    EXPECT_EQ(g_overlay.cursor, kCursorDetailPanel);
+
+    // Resting at the right edge scrolls the view right, until the map's border.
+    post(WM_MOUSEMOVE, 0, kWidth - 5, kHeight / 2);
+    step();
+    const int32_t before = g_viewX;
+    step(20);
+    EXPECT_GT(g_viewX, before);
+    step(400);
+    EXPECT_EQ(g_viewX, g_mapPixelSize.width - g_screenWidth);
+}
