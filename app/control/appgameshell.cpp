@@ -263,12 +263,9 @@ void AppGameShell::reapplyWindowMode()
 
 void AppGameShell::setMouseHandling(int32_t scheme)
 {
+    // The scheme the in-game mouse commands follow from now on.
     g_scriptSettings.mouseHandling = scheme;
-}
-
-int32_t AppGameShell::mouseButtonScheme() const
-{
-    return g_scriptSettings.mouseHandling;
+    g_igMouse.scheme = int16_t(scheme);
 }
 
 void AppGameShell::setScrollSettings(int32_t minSpeed, int32_t maxSpeed, int32_t increase, int32_t delay)

@@ -59,7 +59,6 @@ public:
     bool isCameraMoving() const override;
     void reapplyWindowMode() override;
     void setMouseHandling(int32_t scheme) override;
-    int32_t mouseButtonScheme() const override;
     void setScrollSettings(int32_t minSpeed, int32_t maxSpeed, int32_t increase, int32_t delay) override;
     void setMiniMapVisible(bool visible) override;
     double mapStartTimeMs() const override;

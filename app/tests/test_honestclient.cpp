@@ -1,8 +1,8 @@
 // End to end on the sample skirmish level, headless: a client player orders its units through the
 // interface commands, which write its requests for the host; the host runs them for that player in
 // its game tick, the client follows on what the host sends, its copies stand where the host's
-// stand at the same ticks, and two runs of the same orders end with the same host world. A build
-// order makes its site on both.
+// stand at the same ticks, and two runs of the same orders end with the same host world. The
+// client's extractor harvests a field.
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/frame/objecttick.h"
@@ -12,6 +12,7 @@
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/typedata/idtables.h"
+#include "behaviour/economy/extractor.h"
 #include "behaviour/party/party.h"
 #include "behaviour/party/partyresources.h"
 #include "behaviour/squads/squadleader.h"
@@ -57,7 +58,9 @@ namespace {
 
 constexpr int16_t kBuildbot = 1;
 constexpr int16_t kHar = 2;
-constexpr int16_t kBarrack = 16;
+constexpr int16_t kExtractor = 3;
+constexpr int16_t kGreenField = 9;
+constexpr int32_t kGreen = 3;  // the extractor's load kind of a green field
 constexpr int16_t kClientSlot = 1;
 constexpr int16_t kClientParty = 1;
 constexpr int16_t kEnemyParty = 2;
@@ -238,11 +241,10 @@ protected:
         int32_t framesApart = 0;
         bool moved = false;
         bool targeted = false;
-        bool siteOnHost = false;
-        bool siteOnClient = false;
+        int32_t harvested = 0;  // what the extractor took from the field
     };
-    // The client moves a squad of Hars, sets it on an enemy Har and has its build bot raise a
-    // barrack; both sides run on after each order, the client's copies checked after every frame.
+    // The client moves a squad of Hars, sets it on an enemy Har and sends its extractor to harvest
+    // a green field; both sides run on after each order, the client's copies checked after every frame.
     Outcome play();
 
     test::GameFolder m_folder{true};
@@ -284,30 +286,20 @@ HonestClientTest::Outcome HonestClientTest::play()
     for (int32_t t = 0; t < 100; ++t)
         out.framesApart += frame(watched);
 
-    // Build: the build bot's order for a barrack at the first place near it where one fits.
-    const std::string name = complexNameOfType(kBarrack);
-    int32_t siteX = -1, siteY = -1;
-    for (int32_t y = 640; y <= 1280 && siteX < 0; y += 128)
-        for (int32_t x = 512; x <= 896 && siteX < 0; x += 128)
-            if (CGroupCmdUtils::complexFits(kBarrack, name.c_str(), "01", x, y)) {
-                siteX = x;
-                siteY = y;
-            }
-    const auto barracks = [](CObjectWorld& world) {
-        int32_t n = 0;
-        for (int32_t i = 0; i < kMainPoolSize; ++i) {
-            const _OBJECT* o = world.mainObject(i);
-            n += o && o->lUniqueId != -1 && !o->bDeleted && o->sGroup == kBarrack && o->sParty == kClientParty;
-        }
-        return n;
-    };
-    const int32_t hostBefore = barracks(hostWorld), clientBefore = barracks(clientWorld);
-    interfaceState().pendingBuildingType = kBarrack;
-    clientOrders({bot}, [&] { ITIF_BuildBuilding(nullptr, siteX, siteY, kItifExecute); });
-    for (int32_t t = 0; t < 50; ++t)
+    // Harvest: the client's extractor beside a green field is sent to it.
+    _OBJECT* field = hostUnit(0, kGreenField, 256, 1500);
+    _OBJECT* extractor = hostUnit(kClientParty, kExtractor, 160, 1500);
+    deliver();
+    if (!field || !extractor || !clientOf(field) || !clientOf(extractor))
+        return out;
+    const int32_t fieldBefore = field->sEnergy;
+    clientOrders({extractor}, [&] { ITIF_NewFountainToOccupy(clientOf(field), 0, 0, kItifExecute); });
+    watched.push_back(extractor);
+    for (int32_t t = 0; t < 250; ++t)
         out.framesApart += frame(watched);
-    out.siteOnHost = siteX >= 0 && barracks(hostWorld) > hostBefore;
-    out.siteOnClient = barracks(clientWorld) > clientBefore;
+    out.harvested = extractorLoad(*extractor, kGreen);
+    // The field regrows meanwhile: it lost at most what the extractor carries.
+    EXPECT_LE(fieldBefore - int32_t(field->sEnergy), out.harvested);
 
     out.hash = hostWorldHash();
     return out;
@@ -359,8 +351,7 @@ TEST_F(HonestClientTest, ClientOrdersRunOnTheHostTheCopiesFollowAndTwoRunsEndAli
     const Outcome first = play();
     EXPECT_TRUE(first.moved);
     EXPECT_TRUE(first.targeted);
-    EXPECT_TRUE(first.siteOnHost) << "the host made the site of the client's build order";
-    EXPECT_TRUE(first.siteOnClient) << "and the client shows it";
+    EXPECT_GT(first.harvested, 0) << "the client's extractor harvests the field";
     EXPECT_EQ(first.framesApart, 0);
 
     endLevel();

@@ -2,16 +2,16 @@
 // pictures: the main menu, the options panel after a click on its button, the sample level some
 // game seconds after its start, and the chat line opened over it with a typed word.
 //
-// What is compared is deterministic: the pointer is not part of the window's picture and is parked
-// over plain background, so that no button is hovered; the developer overlays are off in the
-// sample folder; the menu's background, which moves with the clock, stands still in the test's
-// copy of the game folder (its "movement" made 0 0: the picture is that of its first frame); the
-// menu is taken after a hundred menu frames, the options panel after the click; the level's view
-// is the one the level start gives party 1 (its water there is the still pool; the pond, whose
-// water ripples with the game clock, lies outside it), taken once the game clock has run three
-// seconds and the fog display has settled. A test waits for the picture to match (at most a
-// generous limit), never for a fixed time; with ZQ_UPDATE_GOLDEN=1 it waits for the picture to
-// stay the same over ten captures and writes it.
+// What is compared is deterministic: the game draws its own cursor where the pointer is parked,
+// over plain background and away from the edges, so that no button or unit is hovered and the view
+// does not scroll; the developer overlays are off in the sample folder; the menu's background,
+// which moves with the clock, stands still in the test's copy of the game folder (its "movement"
+// made 0 0: the picture is that of its first frame); the menu is taken after a hundred menu frames,
+// the options panel after the click; the level's view is the one the level start gives party 1 (its
+// water there is the still pool; the pond, whose water ripples with the game clock, lies outside
+// it), taken once the game clock has run three seconds and the screen has faded in. A test
+// waits for the picture to match (at most a generous limit), never for a fixed time; with
+// ZQ_UPDATE_GOLDEN=1 it waits for the picture to stay the same over ten captures and writes it.
 
 #include "app/tests/gameonxvfb.h"
 #include "app/tests/windowshot.h"
@@ -31,8 +31,9 @@ namespace {
 
 // Captures that must agree before a picture is taken as a golden.
 constexpr int kStableCaptures = 10;
-// Where the pointer rests: the menu's background, the level's grass; no button or panel there.
-constexpr const char* kParkedPointer = "20 580";
+// Where the pointer rests: the menu's background, the level's grass; no button, unit or panel
+// there, and more than the edge-scroll margin from the window's edges.
+constexpr const char* kParkedPointer = "150 450";
 
 class WindowShotsTest : public zq::test::GameOnXvfbTest {
 protected:
@@ -173,7 +174,9 @@ TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWest
     ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
     ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
         << report();
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: game second 3") || !m_game.running(); }))
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
+    }))
         << report();
     ASSERT_TRUE(m_game.running()) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
@@ -191,7 +194,9 @@ TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
     ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
     ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
         << report();
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: game second 3") || !m_game.running(); }))
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
+    }))
         << report();
     ASSERT_TRUE(m_game.running()) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
