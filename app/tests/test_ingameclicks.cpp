@@ -17,10 +17,10 @@
 #include "app/tests/apptestfolder.h"
 #include "app/tests/headlesswindow.h"
 #include "app/tests/levelstartsupport.h"
+#include "app/tests/samplemapframe.h"
 #include "app/typedata/unitgfx.h"
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
-#include <cstdio>
 #include "app/view/viewposition.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/drawing/objectdrawsteps.h"
@@ -58,15 +58,6 @@ using namespace zq::platform;
 
 namespace {
 
-constexpr int32_t kWidth = 1024;
-constexpr int32_t kHeight = 768;
-
-int64_t g_fakeNs = 0;
-int64_t fakeCounter()
-{
-    return g_fakeNs;
-}
-
 std::vector<int32_t> g_detailOpened;
 bool g_detailRows = false;
 bool detailHasRows()
@@ -84,39 +75,14 @@ void detailClear()
     g_detailRows = false;
 }
 
-class InGameClicksTest : public ::testing::Test {
+class InGameClicksTest : public zq::test::SampleMapFrameTest {
 protected:
     void SetUp() override
     {
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        ASSERT_NO_FATAL_FAILURE(zq::test::PrepareLevelStart());
-        setObjectWorld(&m_world);
-        InstallLevelStartSteps();
-        m_shell = &gameShell();
-        InstallAppGameShell();
+        ASSERT_NO_FATAL_FAILURE(SampleMapFrameTest::SetUp());
         InstallHudActions();
         m_frames = CurrentFrameHandlers();
         SetFrameHandlers({nullptr, GameFrame});
-        _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
-        ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, kWidth, kHeight, true));
-        m_fader = g_screenFader;
-        m_devVars = g_devVars;
-        m_localPlayer = g_localPlayer;
-        m_appActive = g_appActive;
-        m_gameState = g_gameState;
-        ScreenFaderSet(0);
-        ResetDevVariables();
-        ResetCineScope();
-        g_localPlayer = LocalPlayer{};
-        g_appActive = 1;
-        perfCounterInit();
-        g_fakeNs = platform::perfCounter();
-        platform::setCounterSource(fakeCounter);
-        ResetGameFrameState();
-        ResetGameTicks(0);
-        setObjectDrawSteps(nullptr);
-        setTypeSpriteListLookup(&TypeSpriteList);
         g_detailOpened.clear();
         g_detailRows = false;
         InfoPanelCalls panels;
@@ -130,50 +96,22 @@ protected:
         SetFrameHandlers(m_frames);
         SetInfoPanelCalls({});
         SetDetailPanelCalls({});
-        setTypeSpriteListLookup(nullptr);
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        platform::setCounterSource(nullptr);
-        _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
-        LeaveGame();
-        m_world.deleteAllObjects();
-        setObjectWorld(nullptr);
-        ForgetCurrentMapName();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        zq::test::ReleaseLevelStartResources();
-        ReleaseGraphicsEngine();
-        m_windows.shutdown();
-        g_gameWindow = 0;
-        g_fullScreen = true;
-        ResetGameTicks(0);
-        ResetGameFrameState();
-        g_screenFader = m_fader;
-        g_devVars = m_devVars;
-        g_localPlayer = m_localPlayer;
-        g_appActive = m_appActive;
-        g_gameState = m_gameState;
-        installGameShell(m_shell);
+        SampleMapFrameTest::TearDown();
     }
 
     // Game-control command 1, as the menu's Skirmish button posts it.
     void startSampleMap()
     {
-        _datastream payload(256);
-        payload.writeLong(1);
-        payload.writeText("Levels\\skirmish1.ini");
-        payload.writeText("Skirmish Valley");
-        payload << uint8_t(0);
-        _message::getInstance().post(kGameControlChannelId, payload);
+        postSampleMapStart();
         // The in-game frame carries the command out (the menu's frame would, in the program).
-        g_fakeNs += 16 * 1000000LL;
+        s_fakeNs += kFrameNs;
         GameFrame();
     }
     // One turn of the main loop (the window's messages, then the frame), the clock 16 ms on.
     void step(int32_t turns = 1)
     {
         for (int32_t i = 0; i < turns; ++i) {
-            g_fakeNs += 16 * 1000000LL;
+            s_fakeNs += kFrameNs;
             MainLoopStep();
         }
     }
@@ -214,15 +152,6 @@ protected:
         return std::find(chosen.begin(), chosen.end(), object) != chosen.end();
     }
 
-    CObjectWorld m_world;
-    zq::test::GameFolder m_folder{true};
-    platform::WindowSystem m_windows;
-    CScreenFader m_fader;
-    DevVariables m_devVars;
-    LocalPlayer m_localPlayer;
-    int32_t m_appActive = 0;
-    int16_t m_gameState = 0;
-    IGameShell* m_shell = nullptr;
     FrameHandlers m_frames;
 };
 

@@ -23,6 +23,7 @@
 #include "app/scripts/startscripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
+#include "app/tests/samplemapframe.h"
 #include "app/typedata/typetables.h"
 #include "app/typedata/unitgfx.h"
 #include "app/settings/videosettings.h"
@@ -72,8 +73,6 @@ using namespace zq;
 
 namespace {
 
-constexpr int32_t kWidth = 1024;
-constexpr int32_t kHeight = 768;
 // The view: the tree line (row 38) and the pond (columns 40 to 45, rows 40 to 44) on screen.
 constexpr int32_t kViewX = 1088;
 constexpr int32_t kViewY = 1024;
@@ -81,84 +80,12 @@ constexpr int32_t kViewY = 1024;
 constexpr int16_t kUnitX = 1300;
 constexpr int16_t kUnitY = 1212;
 
-int64_t g_fakeNs = 0;
-int64_t fakeCounter()
-{
-    return g_fakeNs;
-}
-
-class MapFrameTest : public ::testing::Test {
+class MapFrameTest : public test::SampleMapFrameTest {
 protected:
-    void SetUp() override
-    {
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        setObjectWorld(&m_world);
-        InstallLevelStartSteps();
-        m_shell = &gameShell();
-        InstallAppGameShell();
-        _message::getInstance().addListener(kGameControlChannelId, OnGameControlCommand);
-
-        ASSERT_TRUE(zq::test::OpenHeadlessGameWindow(m_windows, kWidth, kHeight, true));
-
-        // What earlier tests of the process may have left (a fader, hidden layers, another party),
-        // kept to be put back for the tests after.
-        m_fader = g_screenFader;
-        m_devVars = g_devVars;
-        m_localPlayer = g_localPlayer;
-        m_appActive = g_appActive;
-        m_gameState = g_gameState;
-        ScreenFaderSet(0);
-        ResetDevVariables();
-        ResetCineScope();
-        g_localPlayer = LocalPlayer{};
-        g_appActive = 1;
-        perfCounterInit();
-        g_fakeNs = platform::perfCounter();
-        platform::setCounterSource(fakeCounter);
-        ResetGameFrameState();
-        ResetGameTicks(0);
-        setObjectDrawSteps(nullptr);
-        setTypeSpriteListLookup(&TypeSpriteList);
-    }
-    void TearDown() override
-    {
-        setTypeSpriteListLookup(nullptr);
-        setLevelStartSteps(nullptr);
-        setLevelRestartSteps(nullptr);
-        platform::setCounterSource(nullptr);
-        _message::getInstance().removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
-        LeaveGame();
-        m_world.deleteAllObjects();
-        setObjectWorld(nullptr);
-        ForgetCurrentMapName();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        test::ReleaseLevelStartResources();
-        ReleaseGraphicsEngine();
-        m_windows.shutdown();
-        g_gameWindow = 0;
-        g_fullScreen = true;
-        ResetGameTicks(0);
-        ResetGameFrameState();
-        g_screenFader = m_fader;
-        g_devVars = m_devVars;
-        g_localPlayer = m_localPlayer;
-        g_appActive = m_appActive;
-        g_gameState = m_gameState;
-        installGameShell(m_shell);
-    }
-
     // Game-control command 1, as the menu's Skirmish button posts it, carried out by the next frame.
     void startSampleMap()
     {
-        _datastream payload(256);
-        payload.writeLong(1);
-        payload.writeText("Levels\\skirmish1.ini");
-        payload.writeText("Skirmish Valley");
-        payload << uint8_t(0);
-        _message::getInstance().post(kGameControlChannelId, payload);
+        postSampleMapStart();
         frames(1);
     }
 
@@ -167,7 +94,7 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             g_viewX = kViewX + m_scroll;
             g_viewY = kViewY;
-            g_fakeNs += 16 * 1000000LL;
+            s_fakeNs += kFrameNs;
             GameFrame();
         }
     }
@@ -185,16 +112,7 @@ protected:
         return uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
     }
 
-    CObjectWorld m_world;
-    test::GameFolder m_folder{true};
-    platform::WindowSystem m_windows;
     int32_t m_scroll = 0;
-    CScreenFader m_fader;
-    DevVariables m_devVars;
-    LocalPlayer m_localPlayer;
-    int32_t m_appActive = 0;
-    int16_t m_gameState = 0;
-    IGameShell* m_shell = nullptr;
 };
 
 }  // namespace
