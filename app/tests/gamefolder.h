@@ -1,11 +1,14 @@
 #pragma once
-// A temporary game folder that is the current directory for one test.
+// A temporary game folder that is the current directory for one test. HOME and the XDG user
+// folders point into it meanwhile, so what the game writes to the user's folders (settings a
+// script sets) stays with the test.
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/files/files.h"
+#include "platform/tests/scopedenv.h"
 #include "platform/tests/tempfolder.h"
 
 namespace zq::test {
@@ -30,6 +33,7 @@ public:
 
 private:
     platform::test::TempFolder m_folder;
+    platform::test::TestUserFolders m_userFolders{m_folder.path()};
     std::string m_previous;
 };
 
