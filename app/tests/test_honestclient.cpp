@@ -2,7 +2,7 @@
 // interface commands, which write its requests for the host; the host runs them for that player in
 // its game tick, the client follows on what the host sends, its copies stand where the host's
 // stand at the same ticks, and two runs of the same orders end with the same host world. The
-// client's extractor harvests a field.
+// client's extractor harvests a field and its build bot raises a barrack.
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/frame/objecttick.h"
@@ -45,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -60,6 +61,7 @@ constexpr int16_t kBuildbot = 1;
 constexpr int16_t kHar = 2;
 constexpr int16_t kExtractor = 3;
 constexpr int16_t kGreenField = 9;
+constexpr int16_t kTypeBarrack = 16;
 constexpr int32_t kGreen = 3;  // the extractor's load kind of a green field
 constexpr int16_t kClientSlot = 1;
 constexpr int16_t kClientParty = 1;
@@ -242,9 +244,22 @@ protected:
         bool moved = false;
         bool targeted = false;
         int32_t harvested = 0;  // what the extractor took from the field
+        int32_t sitesMade = 0;  // barracks of the client's party the build order added
+        int32_t siteWork = 0;   // the build points its site received
+        bool botApart = false;  // the bot's copy stopped elsewhere
     };
-    // The client moves a squad of Hars, sets it on an enemy Har and sends its extractor to harvest
-    // a green field; both sides run on after each order, the client's copies checked after every frame.
+    // Live host objects of a party and type.
+    int32_t countOfType(int16_t party, int16_t type)
+    {
+        int32_t n = 0;
+        forEachObjectPtr(&hostWorld.mainUsed, [&](_OBJECT* o) {
+            n += !o->bDeleted && o->sGroup == type && o->sParty == party;
+            return 0;
+        });
+        return n;
+    }
+    // The client moves a squad of Hars, sets it on an enemy Har, sends its extractor to harvest
+    // a green field and its build bot to build a barrack; both sides run on after each order, the client's copies checked after every frame.
     Outcome play();
 
     test::GameFolder m_folder{true};
@@ -260,7 +275,9 @@ HonestClientTest::Outcome HonestClientTest::play()
     std::vector<_OBJECT*> hars;
     for (int16_t i = 0; i < 3; ++i)
         hars.push_back(hostUnit(kClientParty, kHar, int16_t(150 + 40 * i), 450));
-    _OBJECT* bot = hostUnit(kClientParty, kBuildbot, 352, 928);
+    // A build bot of the client's own, on open ground east of its base (the level's bots stand at
+    // the base, and a unit set onto another finds no way out), west of where its barrack goes.
+    _OBJECT* bot = hostUnit(kClientParty, kBuildbot, 560, 1088);
     _OBJECT* enemy = hostUnit(kEnemyParty, kHar, 700, 450);
     deliver();
     for (_OBJECT* o : hars)
@@ -300,6 +317,39 @@ HonestClientTest::Outcome HonestClientTest::play()
     out.harvested = extractorLoad(*extractor, kGreen);
     // The field regrows meanwhile: it lost at most what the extractor carries.
     EXPECT_LE(fieldBefore - int32_t(field->sEnergy), out.harvested);
+
+    // Build: the client's build bot is sent to put a barrack where one fits; the host makes the site
+    // for the client's party and the bot's work raises it.
+    const std::string barrack = complexNameOfType(kTypeBarrack);
+    int32_t siteX = 0;
+    int32_t siteY = 0;
+    for (int32_t y = 1024; y <= 1408 && !siteX; y += 128)
+        for (int32_t x = 640; x <= 1024 && !siteX; x += 128)
+            if (CGroupCmdUtils::complexFits(kTypeBarrack, barrack.c_str(), "01", x, y)) {
+                siteX = x;
+                siteY = y;
+            }
+    if (!siteX)
+        return out;
+    const int32_t sitesBefore = countOfType(kClientParty, kTypeBarrack);
+    clientOrders({bot}, [&] {
+        interfaceState().pendingBuildingType = kTypeBarrack;
+        ITIF_BuildBuilding(nullptr, siteX, siteY, kItifExecute);
+    });
+    // The copy of the walking bot runs a few units behind the host's (the host's first step of the
+    // walk is longer); it is compared where it stops.
+    std::vector<_OBJECT*> others = watched;
+    others.erase(std::find(others.begin(), others.end(), bot));
+    for (int32_t t = 0; t < 400; ++t)
+        out.framesApart += frame(others);
+    const _OBJECT* botCopy = clientOf(bot);
+    out.botApart = !botCopy || std::hypot(botCopy->fSubX - bot->fSubX, botCopy->fSubY - bot->fSubY) > 1.0f;
+    out.sitesMade = countOfType(kClientParty, kTypeBarrack) - sitesBefore;
+    forEachObjectPtr(&hostWorld.mainUsed, [&](_OBJECT* o) {
+        if (!o->bDeleted && o->sGroup == kTypeBarrack && o->sParty == kClientParty)
+            out.siteWork = std::max<int32_t>(out.siteWork, o->lBuildPointsReceived);
+        return 0;
+    });
 
     out.hash = hostWorldHash();
     return out;
@@ -352,6 +402,9 @@ TEST_F(HonestClientTest, ClientOrdersRunOnTheHostTheCopiesFollowAndTwoRunsEndAli
     EXPECT_TRUE(first.moved);
     EXPECT_TRUE(first.targeted);
     EXPECT_GT(first.harvested, 0) << "the client's extractor harvests the field";
+    EXPECT_EQ(first.sitesMade, 1) << "the client's build order makes one site";
+    EXPECT_GT(first.siteWork, 0) << "the client's build bot works on it";
+    EXPECT_FALSE(first.botApart);
     EXPECT_EQ(first.framesApart, 0);
 
     endLevel();
