@@ -1,13 +1,16 @@
 // The sample level's computer player on the dedicated server's path: with developer variable 544
-// set the level script orders party 2's squad to attack party 1's (targets taken, closing in) and
-// an extractor to the green field, through the command-list methods of "array.object"; two runs
-// agree every 100 ticks. Its build order finds no place on this map yet (no site stands).
+// set the level script orders party 2's squad to attack party 1's (targets taken, closing in, both
+// squads firing, as the level makes the two parties hostile) and
+// an extractor to the green field (which it harvests) and its build bots to a barrack site (which
+// they raise), through the command-list methods of "array.object"; two runs agree every 100 ticks.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/economy/extractor.h"
+#include "behaviour/events/events.h"
+#include "behaviour/weapons/weapons.h"
 #include "objects/orders/commandlists.h"
 #include "objects/orders/groupcmd.h"
 #include "objects/orders/targetlinks.h"
@@ -31,6 +34,8 @@ constexpr int32_t kHashEvery = 100;
 constexpr int16_t kTypeBuildbot = 1;
 constexpr int16_t kTypeHar = 2;
 constexpr int16_t kTypeExtractor = 3;
+constexpr int16_t kTypeBarrack = 16;
+constexpr int32_t kGreen = 3;  // the extractor's load kind of a green field
 
 bool hasCommand(const _OBJECT* object, int16_t code)
 {
@@ -87,6 +92,10 @@ struct PlayerRun {
     bool extractorToResource = false;  // the extractor's list leads it to the field
     float extractorFromFieldAtStart = 0;
     float extractorFromFieldLeast = 1e9f;
+    int32_t siteWork = 0;        // build points of party 2's barrack site at the end (-1: no site)
+    int32_t carried = 0;         // what the extractor holds at the end
+    int32_t shotsFired[3] = {};  // shot events of the Hars by party
+    int32_t energyLost = 0;      // of both squads
 };
 
 class ComputerPlayerTest : public test::SampleServerTest {
@@ -112,11 +121,24 @@ protected:
         const std::vector<_OBJECT*> theirs = objectsOf(world, kTypeHar, 1);
         const std::vector<_OBJECT*> builders = objectsOf(world, kTypeBuildbot, 2);
         _OBJECT* field = findObjectByOpsId(21);
-        _OBJECT* extractor = nullptr;
+        // Party 2's extractor, placed by the level beside its base.
+        _OBJECT* extractor = findObjectByOpsId(18);
+        if (extractor && field)
+            r.extractorFromFieldAtStart = distance(*extractor, *field);
         r.squadsApartAtStart = closest(mine, theirs);
+        int32_t energyBefore = 0;
+        for (const std::vector<_OBJECT*>& squad : {mine, theirs})
+            for (const _OBJECT* o : squad)
+                energyBefore += o->sEnergy;
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
+            firedEvents().clear();
             test::AdvanceGameFrame(kTick);
             RunGameScripts();
+            for (const auto& [number, event] : firedEvents()) {
+                const _OBJECT* o = world.mainObject(number);
+                if (event == kEventShotFired && o && o->sGroup == kTypeHar && o->sParty >= 1 && o->sParty <= 2)
+                    ++r.shotsFired[o->sParty];
+            }
             for (const _OBJECT* m : mine) {
                 const _OBJECT* t = getTargetObject(m);
                 if (t && t->sParty == 1)
@@ -124,14 +146,8 @@ protected:
             }
             r.squadsApartLeast = std::min(r.squadsApartLeast, closest(mine, theirs));
             // The script's thread gives its orders after the level's test units are done.
-            if (!extractor && field) {
-                const std::vector<_OBJECT*> extractors = objectsOf(world, kTypeExtractor, 2);
-                extractor = extractors.empty() ? nullptr : extractors.front();
-                if (extractor) {
-                    r.extractorToResource = hasCommand(extractor, GROUPCMD_GO_TORESOURCE);
-                    r.extractorFromFieldAtStart = distance(*extractor, *field);
-                }
-            }
+            if (extractor)
+                r.extractorToResource = r.extractorToResource || hasCommand(extractor, GROUPCMD_GO_TORESOURCE);
             if (extractor && field)
                 r.extractorFromFieldLeast = std::min(r.extractorFromFieldLeast, distance(*extractor, *field));
             if (tick % kHashEvery != 0)
@@ -144,6 +160,14 @@ protected:
                 h = h * 31 + lockedRecordHash(*extractor);
             r.hashes.push_back(h);
         }
+        int32_t energyAfter = 0;
+        for (const std::vector<_OBJECT*>& squad : {mine, theirs})
+            for (const _OBJECT* o : squad)
+                energyAfter += o->sEnergy;
+        r.energyLost = energyBefore - energyAfter;
+        r.carried = extractor ? extractorLoad(*extractor, kGreen) : 0;
+        const std::vector<_OBJECT*> sites = objectsOf(world, kTypeBarrack, 2);
+        r.siteWork = sites.empty() ? -1 : sites.front()->lBuildPointsReceived;
         r.output = sample.end();
         return r;
     }
@@ -158,9 +182,12 @@ TEST_F(ComputerPlayerTest, PartyTwoAttacksBuildsAndHarvestsAndTwoRunsAgree)
     EXPECT_LT(first.squadsApartLeast, first.squadsApartAtStart - 200.0f);
     EXPECT_TRUE(first.extractorToResource);
     EXPECT_LT(first.extractorFromFieldLeast, first.extractorFromFieldAtStart - 200.0f);
+    EXPECT_GT(first.carried, 0) << "the extractor takes from the field";
+    EXPECT_GT(first.siteWork, 0) << "a barrack site stands and its builders work on it";
     const PlayerRun second = run();
     ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
 }  // namespace
+

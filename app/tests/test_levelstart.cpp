@@ -193,7 +193,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
                               "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
                               "[levelstart] route maps", "[levelstart] shapes", "[levelstart] object graphics",
-                              "[levelstart] placed objects", "[level] 14 placed objects created",
+                              "[levelstart] placed objects", "[level] 16 placed objects created",
                               "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
                               "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
                               "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
@@ -269,7 +269,7 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_EQ(again.find("[levelstart] object graphics"), std::string::npos) << again;
     EXPECT_EQ(again.find("init & compiling AI..."), std::string::npos) << again;
     EXPECT_EQ(again.find("[E] sm_restartGameScript"), std::string::npos) << again;
-    EXPECT_NE(again.find("[level] 14 placed objects created"), std::string::npos) << again;
+    EXPECT_NE(again.find("[level] 16 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
 }
@@ -280,14 +280,13 @@ TEST_F(LevelStartTest, TheViewStartsCentredOnTheLocalPartysPlacedObjects)
     const int32_t savedHeight = g_screenHeight;
     g_screenWidth = 800;
     g_screenHeight = 600;
-    // Party 1's seven objects (its transporter at their middle) stand around (384, 970) in the west,
-    // party 2's seven around (1682, 1060) in the east (kept inside the 2048-pixel map); the level
-    // places nothing for party 3.
+    // The view centres on the middle of the party's placed objects: party 1's in the west, party
+    // 2's in the east (kept inside the 2048-pixel map); the level places nothing for party 3.
     const struct {
         int16_t party;
         int32_t viewX;
         int32_t viewY;
-    } cases[] = {{1, 0, 670}, {2, 1248, 760}, {3, 0, 0}};
+    } cases[] = {{1, 0, 664}, {2, 1248, 750}, {3, 0, 0}};
     for (const auto& c : cases) {
         g_viewX = 5000;  // where the last level's view was
         g_viewY = -70;
@@ -502,9 +501,10 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
                                              NETMSG_STARTLEVEL,   NETMSG_PING,         NETMSG_SYNCNOW};
     EXPECT_TRUE(isSubsequence(sent, handshake)) << testing::PrintToString(sent);
     // The placed units charge their parties' supply as they are created (party 1's two workers, three
-    // squad members and transporter, party 2's workers and squad; the bases and the silo charge
-    // none), then the level start sends every party's supply.
-    EXPECT_EQ(supplyParties, (std::vector<int16_t>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // squad members, transporter and extractor, party 2's workers, squad and extractor; the bases and
+    // the silo charge none), then the level start sends every party's supply.
+    EXPECT_EQ(supplyParties,
+              (std::vector<int16_t>{1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(std::count(sent.begin(), sent.end(), NETMSG_SETPARTYSUPPLYBOUND), 9);
     EXPECT_TRUE(client.dispatcher().levelStarted());
     EXPECT_TRUE(client.session().synchronised);
@@ -537,7 +537,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 14 placed objects created"}))
+    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 16 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);

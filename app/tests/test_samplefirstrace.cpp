@@ -35,7 +35,8 @@ struct FirstRaceRun {
     bool siteUnderConstruction = false;  // seen in state 41
     bool siteFinished = false;           // seen in state 2 afterwards
     int32_t siteWork = 0;  // build points the site received
-    int32_t extractors = 0;
+    int32_t placedExtractors = 0;  // party 1's extractors from the level
+    int32_t extractors = 0;        // the ones the base's event added
     int32_t fieldBefore = 0;
     int32_t fieldAfter = 0;
     float stockBefore = 0.0f;
@@ -53,17 +54,23 @@ protected:
         test::SampleRun sample(world);
         test::StartAsDedicatedServer();
         test::AdvanceGameFrame(kTick);
-        // The level places its stations complete; the station's extractor comes with the event of a
-        // station set into the grid complete.
+        // The level places its stations complete, each with its extractor; a station set into the
+        // grid complete makes one more with the event of that.
+        const auto extractorsOfParty1 = [&] {
+            std::vector<_OBJECT*> found;
+            forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+                if (!o->bDeleted && o->sGroup == kTypeExtractor && o->sParty == 1)
+                    found.push_back(o);
+                return 0;
+            });
+            return found;
+        };
+        const size_t placed = extractorsOfParty1().size();
         if (_OBJECT* base = findObjectByOpsId(1))
             do_event_fire(base, kEventBuilt, false);
-        std::vector<_OBJECT*> extractors;
-        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
-            if (!o->bDeleted && o->sGroup == kTypeExtractor && o->sParty == 1)
-                extractors.push_back(o);
-            return 0;
-        });
-        r.extractors = int32_t(extractors.size());
+        const std::vector<_OBJECT*> extractors = extractorsOfParty1();
+        r.placedExtractors = int32_t(placed);
+        r.extractors = int32_t(extractors.size() - placed);
         _OBJECT* builder = findObjectByOpsId(2);
         _OBJECT* field = findObjectByOpsId(21);
         const std::string name = complexNameOfType(kTypeBarrack);
@@ -104,6 +111,7 @@ protected:
 TEST_F(SampleFirstRaceTest, ABuildBotWorksOnItsSiteAndAnExtractorHarvestsTheField)
 {
     const FirstRaceRun first = run();
+    EXPECT_EQ(first.placedExtractors, 1) << "the level places party 1's extractor";
     EXPECT_EQ(first.extractors, 1) << "the base placed its extractor";
     EXPECT_TRUE(first.siteMade);
     EXPECT_GE(first.siteWork, 10000) << "the build bot works on its site, a second of build time each second";
