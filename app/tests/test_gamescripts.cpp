@@ -13,7 +13,10 @@
 // delivered after every frame and reported as "bus 0: " and the payload's bytes in hex.
 // The small world: unit(0..4) party 1's soldiers and unit(5) their commander, one squad led by
 // unit(0); unit(6..8) party 2's soldiers, one squad led by unit(6); unit(9) a resource, unit(10) a
-// station, unit(11) a hub, unit(12) a transporter, unit(13) a slave, unit(14) a builder.
+// station, unit(11) a hub, unit(12) a transporter, unit(13) a slave, unit(14) a builder. Its mouse
+// stands at (321, 123) with the right button held; the sample's English texts are loaded; its
+// display lists 1280 x 800 at 60 Hz in 32-bit colour and 1024 x 768 at 60 and 75 Hz in 16-bit
+// colour; what scripts hand to the shell's key bindings is reported as "shell: bind " lines.
 // The cases may call dbgsetvar(number, value).
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/sampleserver.h"
@@ -23,6 +26,8 @@
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcatalogue.h"
 #include "commands/protocol/netmsglayer.h"
+#include "commands/tests/fakeshell.h"
+#include "gfx/display/displaymodeenumerator.h"
 #include "commands/orders/groupcmdutils.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/placed/opstable.h"
@@ -32,6 +37,7 @@
 #include "scriptif/engines/scriptsaveables.h"
 #include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/itemdb/idstring.h"
+#include "zqgen_lib/itemdb/textitemdb.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/tests/scripttestharness.h"
@@ -148,9 +154,18 @@ std::unique_ptr<CScript> makeGameScript()
     return script;
 }
 
+// The key bindings a small world's shell took since the last report, one line each.
+void reportBoundKeys(test::FakeShell* shell, size_t& reported)
+{
+    if (!shell)
+        return;
+    for (; reported < shell->boundKeys.size(); ++reported)
+        std::printf("shell: bind %s\n", shell->boundKeys[reported].c_str());
+}
+
 // Runs the cases that do (level) or do not (small world) name a level; moving the world ticks
-// game frames before every script frame.
-void checkCases(bool level, const std::function<void(int32_t ticks)>& moveWorld)
+// game frames before every script frame; the small world's shell reports its key bindings.
+void checkCases(bool level, const std::function<void(int32_t ticks)>& moveWorld, test::FakeShell* shell = nullptr)
 {
     const std::vector<ScriptTestCase> cases = scriptTestCases(casesFolder(), true);
     ASSERT_FALSE(cases.empty()) << "no scripts in " << casesFolder();
@@ -164,10 +179,12 @@ void checkCases(bool level, const std::function<void(int32_t ticks)>& moveWorld)
         ScriptTestRunHooks hooks;
         hooks.makeScript = makeGameScript;
         hooks.beforeFrame = [&moveWorld, ticks](CScript&) { moveWorld(ticks); };
-        hooks.afterFrame = [&role, level](CScript&) {
+        size_t reportedKeys = shell ? shell->boundKeys.size() : 0;
+        hooks.afterFrame = [&role, level, shell, &reportedKeys](CScript&) {
             if (!level)
                 _message::getInstance().dispatchAll(0);
             role.afterFrame();
+            reportBoundKeys(shell, reportedKeys);
         };
         scriptSaveables().clear();
         SetDevVariable(kDbgCommandListLog, 0);
@@ -223,6 +240,14 @@ protected:
                                  {"GROUP_CU_SLAVE", kSlave}});
         setObjectTypeNames(&names);
         installGameShell(&shell);
+        shell.mouseX = 321;
+        shell.mouseY = 123;
+        shell.mouseButtons[1] = true;
+        ASSERT_TRUE(CTextItemDb::parseTextFile((fs::path(ZQ_SOURCE_DIR) / "data/lng/en/tdb_general.txt").c_str(), g_tdb));
+        using Mode = IDisplayModeSource::Mode;
+        displaySource.adapterModes = {{Mode{0, 1280, 800, 60}, Mode{1, 1024, 768, 60}, Mode{1, 1024, 768, 75}}};
+        ASSERT_EQ(displayModes.enumerate(), 1);
+        DisplayModeEnumerator::setInstance(&displayModes);
         std::vector<_OBJECT*>& units = scriptTestUnits();
         units.clear();
         for (int16_t i = 0; i < 5; ++i)
@@ -249,6 +274,8 @@ protected:
     }
     void TearDown() override
     {
+        DisplayModeEnumerator::setInstance(nullptr);
+        g_tdb.clear();
         installGameShell(nullptr);
         setObjectTypeNames(nullptr);
         scriptTestUnits().clear();
@@ -257,11 +284,13 @@ protected:
     }
 
     CIdString names;
+    FakeDisplayModeSource displaySource;
+    DisplayModeEnumeratorFrom displayModes{displaySource};
 };
 
 TEST_F(GameScriptWorldTest, CasesOnTheSmallWorldReportWhatTheyExpect)
 {
-    checkCases(false, [](int32_t) {});
+    checkCases(false, [](int32_t) {}, &shell);
 }
 
 class GameScriptLevelTest : public test::SampleServerTest {};

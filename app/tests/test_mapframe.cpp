@@ -2,7 +2,8 @@
 // 1024 x 768 on the OpenGL device under the software renderer draw its ground from the ground grid,
 // the tree line over a unit standing behind it (drawn from its part table at its position and
 // depth: shadow, body and party colour), the other party's base with its status ring, the pond's water shape and the local party's fog; the capture equals its
-// golden, and scrolling by one cell composes one new column.
+// golden, and scrolling by one cell composes one new column. The level script's banner scrolls
+// with the game clock.
 
 #include "app/control/appgameshell.h"
 #include "app/frame/appactive.h"
@@ -43,6 +44,8 @@
 #include "zqgen_lib/itemdb/textitemdb.h"
 #include "zqgen_lib/markup/content.h"
 #include "hud/timerwindow.h"
+#include "scriptif/classes/gameillos.h"
+#include "scriptif/classes/scriptvarillo.h"
 #include "scriptif/tests/samplefonts.h"
 #include "gfx/fonts/standardfonts.h"
 #include "map/level/levelcalls.h"
@@ -226,4 +229,45 @@ TEST_F(MapFrameTest, AUnitUnderTheRestingMouseShowsItsHoverPanelAndSlidesInItsBo
     EXPECT_GT(fraction, 0.2f);
     EXPECT_LT(fraction, 0.8f);
     test::expectGolden("hud_skirmish1", rgb, kWidth, kHeight, "app/tests/golden");
+}
+
+// The level script's banner, a 256-pixel window into a 512-pixel panorama moving 128 pixels a
+// second of game time: each in-game frame moves it by the frame's game time, a paused game holds
+// it, and it comes to rest where the window shows the panorama's right half.
+TEST_F(MapFrameTest, TheLevelScriptsBannerScrollsWithTheGameClockAndRestsAtThePanoramasEdge)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    CScriptVarIllo* banner = nullptr;
+    for (int32_t i = 0; i < 10 && !banner; ++i) {
+        frames(1);
+        for (CScriptVar* var : gameIllos()) {
+            auto* illo = dynamic_cast<CScriptVarIllo*>(var);
+            if (illo && illo->bVisible)
+                banner = illo;
+        }
+    }
+    ASSERT_NE(banner, nullptr) << "the level script shows its banner";
+    EXPECT_EQ(banner->sW, 256);
+    ASSERT_EQ(banner->imageWidth(), 512);
+    ASSERT_FALSE(banner->bTileable);
+
+    // Ten frames of 16 ms real time, each moving the game clock by the game's speed.
+    const float start = banner->fXOfs;
+    frames(10);
+    const int32_t gameMs = int32_t(16 * g_speedFactor);
+    ASSERT_EQ(g_frameMs, gameMs);
+    EXPECT_NEAR(banner->fXOfs - start, 128.0f * float(10 * gameMs) / 1000.0f, 0.001f);
+    EXPECT_EQ(banner->sXOfs, int16_t(banner->fXOfs));
+
+    const uint8_t paused = g_gamePaused;
+    g_gamePaused = 1;
+    const float held = banner->fXOfs;
+    frames(10);
+    g_gamePaused = paused;
+    EXPECT_EQ(banner->fXOfs, held) << "no game time passes while the game is paused";
+
+    frames(150);
+    EXPECT_EQ(banner->sXOfs, 256);
+    EXPECT_EQ(banner->fXOfs, 256.0f);
 }
