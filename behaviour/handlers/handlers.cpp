@@ -61,96 +61,6 @@ CursorLists& cursorLists()
 
 }  // namespace
 
-bool evtAIGateship(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAIHaymakerToxicShot(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAIReaper(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAIStalkerDrone(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiDominator(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiDroneship(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiEnhancer(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiHeavy(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiLab(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiModule(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiPlate(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiRadar(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiSkimmer(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiSkimmerW2(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiSpike(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiTeleporter(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiTrooper(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtAiWorker(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuAirmine(_OBJECT*, int32_t)
 {
     return false;
@@ -201,16 +111,6 @@ bool evtCuGolgotha(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtCuHook(_OBJECT*, int32_t)
-{
-    return false;
-}
-
-bool evtCuHub(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuIncinerator(_OBJECT*, int32_t)
 {
     return false;
@@ -251,11 +151,6 @@ bool evtCuSiegemachine(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtCuSlave(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuSlavemaster(_OBJECT*, int32_t)
 {
     return false;
@@ -281,11 +176,6 @@ bool evtCuTome(_OBJECT*, int32_t)
     return false;
 }
 
-bool evtCuTransporter(_OBJECT*, int32_t)
-{
-    return false;
-}
-
 bool evtCuWallmine(_OBJECT*, int32_t)
 {
     return false;
@@ -294,61 +184,6 @@ bool evtCuWallmine(_OBJECT*, int32_t)
 bool evtTestUnit(_OBJECT*, int32_t)
 {
     return true;
-}
-
-RequestAnswer reqAIGateship(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiEnhancer(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiModule(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiPlate(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiRadar(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiSkimmer(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiSkimmerW2(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiStation(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiTeleporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiTrooper(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqAiWorker(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
 }
 
 RequestAnswer reqCuAirmine(_OBJECT*, _OBJECT*, int32_t, int32_t)
@@ -382,16 +217,6 @@ RequestAnswer reqCuDoomwagon(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqCuGolgotha(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqCuHook(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqCuHub(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
@@ -431,11 +256,6 @@ RequestAnswer reqCuSiegemachine(_OBJECT*, _OBJECT*, int32_t, int32_t)
     return RequestAnswer::none();
 }
 
-RequestAnswer reqCuSlave(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
 RequestAnswer reqCuSlavemaster(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
@@ -452,11 +272,6 @@ RequestAnswer reqCuSpawn(_OBJECT*, _OBJECT*, int32_t, int32_t)
 }
 
 RequestAnswer reqCuSpawnfreak(_OBJECT*, _OBJECT*, int32_t, int32_t)
-{
-    return RequestAnswer::none();
-}
-
-RequestAnswer reqCuTransporter(_OBJECT*, _OBJECT*, int32_t, int32_t)
 {
     return RequestAnswer::none();
 }
