@@ -90,6 +90,11 @@ protected:
             .set(kSkimmerShot, kColHandlerParams2, {7})
             .set(kTeleporter, 98, {4})
             .set(kTeleporter, kColHandlerParams, {1000})
+            .set(kSoldier, 98, {3})
+            .set(kSoldier, 1, {300})
+            .set(kMainStore, 96, {1})
+            .set(kMainStore, 107, {1})
+            .set(kMainStore, 117, {1000})
             .setFloat(kSettingsRow, kColUnitEnergyFactor, 1.0f)
             .load();
         for (_PARTY& party : g_parties)
