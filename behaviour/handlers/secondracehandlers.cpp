@@ -85,7 +85,6 @@ constexpr int32_t kEventInactive = 394;
 constexpr int32_t kEventSecondaryPart = 396;
 constexpr int32_t kEventTimer3 = 397;
 constexpr int32_t kEventJamWarning = 438;
-constexpr int32_t kEventJammed = 439;
 constexpr int32_t kEventTimer4 = 447;
 constexpr int32_t kEventAbsorbed = 494;
 constexpr int32_t kEventModeTimer = 535;
@@ -1086,11 +1085,8 @@ bool evtAiDroneship(_OBJECT* object, int32_t event)
             int64_t(gpeGetValue(target, kGpeJamTrack)) + typeLong(object->sGroup, kColHandlerParams, 0);
         const auto stored = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
         gpeSetValue(target, kGpeJamTrack, stored);
-        if (stored > kJamThreshold) {
-            target->lObjAttribs4 |= kAttr4Jammed;
-            writeHostObjectMessage(*target, NetMsg<NETMSG_SETATTRS4>{attribs4Wire(*target)});
-            do_event_fire(target, kEventJammed, false);
-        }
+        if (stored > kJamThreshold)
+            do_obj_setFlag92Bit28(target, true);
         break;
     }
     default:
