@@ -249,6 +249,8 @@ void shieldOn(_OBJECT* object)
 
 void shieldOff(_OBJECT* object)
 {
+    if (!(object->lObjAttribs3 & kAttr3Shield))
+        return;
     object->lObjAttribs3 &= ~kAttr3Shield;
     if (!(object->lObjAttribs3 & kAttr3Inactive))
         sectorsRemoveObject(objectWorld().ssectors, object);
