@@ -35,6 +35,7 @@ constexpr int16_t kAirMine = 851;
 constexpr int16_t kPit = 853;
 constexpr int16_t kSpawn = 854;
 constexpr int16_t kWallMine = 978;
+constexpr int16_t kReserveItem = 1004;
 constexpr int16_t kColVulnerable = 106;
 constexpr int16_t kColUnitEnergyFactor = 413;
 
@@ -68,6 +69,7 @@ protected:
             .set(kSpawn, 98, {3})
             .set(kSpawn, 9, {0, -10})
             .set(kReserve, 98, {5})
+            .set(kReserveItem, 250, {1})
             .set(kMainStore, 96, {1})
             .set(kMainStore, 107, {1})
             .set(kMainStore, 117, {5000})
@@ -192,7 +194,8 @@ TEST_F(CultHandlerTest, TheSpawnPitBreedsUpToItsMostAliveByTwoAtATime)
         int32_t alive;
         int32_t bred;
     };
-    for (const Case c : {Case{3, 2}, Case{4, 1}, Case{5, 0}}) {
+    _OBJECT* bred = nullptr;
+    for (const Case c : {Case{5, 0}, Case{4, 1}, Case{3, 2}}) {
         do_col_clear(pit, 0, false);
         for (int32_t i = 0; i < c.alive; ++i)
             do_col_add(pit, 0, create(kSpawn, 1, 1100, 1000), false);
@@ -200,8 +203,9 @@ TEST_F(CultHandlerTest, TheSpawnPitBreedsUpToItsMostAliveByTwoAtATime)
         evtCuSpawnfreak(pit, 328);
         EXPECT_EQ(do_obj_getColCount(pit, 0), c.alive + c.bred) << c.alive;
         EXPECT_EQ(count(356, pit), c.bred > 0 ? 1 : 0) << c.alive;
+        if (c.bred > 0)
+            bred = getRefObjectLive(do_col_get(pit, 0, c.alive));
     }
-    _OBJECT* bred = getRefObjectLive(do_col_get(pit, 0, 4));
     ASSERT_NE(bred, nullptr);
     EXPECT_EQ(getRefObjectLive(bred->parentRef), pit);
     EXPECT_FLOAT_EQ(bred->fSubY, 1005.0f) << "10 below the anchor, 5 up";
@@ -223,7 +227,7 @@ TEST_F(CultHandlerTest, TheReserveConvertsOnlyWhenItsItemIsEnabled)
     EXPECT_EQ(reqCuReserve(reserve, nullptr, 20, 0).asInteger(), -1);
     reqCuReserve(reserve, nullptr, 21, 1001);
     EXPECT_FLOAT_EQ(network->stock.fGreen, 300.0f);
-    g_parties[1].itemStates[1004] = 2;
+    g_parties[1].itemStates[kReserveItem] = 2;
     EXPECT_EQ(reqCuReserve(reserve, nullptr, 20, 0).asInteger(), 1);
     reqCuReserve(reserve, nullptr, 21, 1001);
     EXPECT_FLOAT_EQ(network->stock.fGreen, 0.0f);

@@ -9,6 +9,8 @@
 #include "behaviour/state/objecttimers.h"
 #include "behaviour/state/referencevectors.h"
 #include "commands/protocol/netmsgids.h"
+#include "zqgen_lib/itemdb/handlertable.h"
+#include "objects/records/typeprops.h"
 #include "movement/routeserver.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/orders/targetlinks.h"
@@ -46,6 +48,7 @@ protected:
         const CIdbWriterCell hubParams = CIdbWriterCell::makeList(
             {CIdbWriterCell::makeLong(12), CIdbWriterCell::makeFloat(2.0f), CIdbWriterCell::makeLong(3),
              CIdbWriterCell::makeLong(5)});
+        const int32_t hubRequests = handlerTable().add(HandlerKind::Request, &reqCuHub, "reqCuHub");
         TypeTable()
             .set(kBlueField, 98, {1})
             .set(kBlueField, 1, {1000})
@@ -58,8 +61,13 @@ protected:
             .set(kHub, 98, {4})
             .set(kHub, 1, {1500})
             .setCell(kHub, kColHandlerParams, hubParams)
+            .set(kHub, 96, {1})
+            .set(kHub, 107, {1})
+            .set(kHub, 117, {100})
+            .set(kHub, kColRequestHandler, {hubRequests})
             .set(kHubLevelless, 98, {4})
             .set(kHubLevelless, kColHandlerParams, {12, 2, 0, 5})
+            .set(kHubLevelless, kColRequestHandler, {hubRequests})
             .set(kSlave, 98, {3})
             .set(kSlave, 1, {180})
             .set(kSlave, 9, {0, -40})
@@ -150,12 +158,11 @@ TEST_F(CultHubHandlerTest, TheHubStepsItsLevelByFullGroupsWithOneEventPerStep)
 TEST_F(CultHubHandlerTest, TheHubEarnsItsResourcesKindByLevelOnlyWhatTheNetworkTakes)
 {
     beHost();
-    _OBJECT* store = mainStore(1);
-    CResNetwork* network = resNetworks().network(store->sResNetIndex);
-    ASSERT_NE(network, nullptr);
     _OBJECT* field = create(kBlueField, 0, 1000, 1040);
     _OBJECT* hub = hubWith(7);
     evtCuHub(hub, 299);
+    CResNetwork* network = resNetworks().network(hub->sResNetIndex);
+    ASSERT_NE(network, nullptr) << "the hub's network is its party's main network";
     EXPECT_EQ(getRefObjectLive(hub->parentRef), field);
     EXPECT_EQ(field->bSelectable, 0);
     EXPECT_EQ(count(356, field), 1);
@@ -178,7 +185,7 @@ TEST_F(CultHubHandlerTest, TheHubEarnsItsResourcesKindByLevelOnlyWhatTheNetworkT
     evtCuHub(hub, 328);
     EXPECT_FLOAT_EQ(network->stock.fBlue, 2.0f) << "an exhausted resource yields by the settings factor";
 
-    hub->bSelectable = 0;
+    hub->sState = 1;  // under construction: not selectable
     evtCuHub(hub, 328);
     EXPECT_FLOAT_EQ(network->stock.fBlue, 2.0f) << "an unselectable hub earns nothing";
 

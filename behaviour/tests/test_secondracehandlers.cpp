@@ -45,8 +45,10 @@ constexpr int16_t kSkimmerShot = 849;
 constexpr int16_t kTeleporter = 856;
 constexpr int16_t kFactory = 20;   // a building costing blue and red
 constexpr int16_t kFoeUnit = 21;   // a unit of class 3
+constexpr int16_t kFoeTower = 22;  // a building of the terrain grid, which the foe watch scans
 constexpr int16_t kColVulnerable = 106;
 constexpr int16_t kColUnitEnergyFactor = 413;
+constexpr int16_t kColBuildingEnergyFactor = 412;
 
 class SecondRaceHandlerTest : public GroupWorldTest {
 protected:
@@ -68,6 +70,8 @@ protected:
             .set(kFoeUnit, 98, {3})
             .set(kFoeUnit, 1, {500})
             .set(kFoeUnit, kColVulnerable, {1})
+            .set(kFoeTower, 98, {5})
+            .set(kFoeTower, 96, {1})
             .set(kModule, 98, {4})
             .set(kModule, 1, {800})
             .set(kModule, kColHandlerParams, {3000})
@@ -96,6 +100,7 @@ protected:
             .set(kMainStore, 107, {1})
             .set(kMainStore, 117, {1000})
             .setFloat(kSettingsRow, kColUnitEnergyFactor, 1.0f)
+            .setFloat(kSettingsRow, kColBuildingEnergyFactor, 1.0f)
             .load();
         for (_PARTY& party : g_parties)
             party.itemStates.assign(g_itemDb.items.size(), 0);
@@ -200,7 +205,7 @@ TEST_F(SecondRaceHandlerTest, DismantlingYieldsTheCostKindsEachSecondCappedByThe
     EXPECT_EQ(countOpcode(NETMSG_NW_UPDATE), 1);
     EXPECT_EQ(worker->sDriveDirectionWanted, CDirection32::vectorToDir32u(200.0f, 0.0f));
 
-    enemy->bDeleted = 1;
+    enemy->bDestroyed = 1;
     evtAiWorker(worker, 328);
     EXPECT_EQ(worker->sActivity, 1);
     EXPECT_FALSE(do_timer_isRunning(worker, 0));
@@ -218,7 +223,11 @@ TEST_F(SecondRaceHandlerTest, TheFoeWatchFlipsOnlyWhenTheAreaChanges)
     EXPECT_EQ(count(356, worker), 1);
     evtAiWorker(worker, 397);
     EXPECT_EQ(count(356, worker), 1) << "still clear: nothing";
-    _OBJECT* foe = create(kFoeUnit, 2, 700, 400);
+    _OBJECT* unitFoe = create(kFoeUnit, 2, 700, 400);
+    unitFoe->bSelectable = 1;
+    evtAiWorker(worker, 397);
+    EXPECT_TRUE(worker->lObjAttribs3 & (1u << 23)) << "only the terrain grid is scanned";
+    _OBJECT* foe = create(kFoeTower, 2, 700, 400);
     foe->bSelectable = 1;
     evtAiWorker(worker, 397);
     EXPECT_FALSE(worker->lObjAttribs3 & (1u << 23));
