@@ -43,6 +43,8 @@ constexpr int16_t kEnhancer = 351;
 constexpr int16_t kSkimmer = 848;
 constexpr int16_t kSkimmerShot = 849;
 constexpr int16_t kTeleporter = 856;
+constexpr int16_t kGateship = 579;
+constexpr int16_t kHuTransporter = 4;
 constexpr int16_t kFactory = 20;   // a building costing blue and red
 constexpr int16_t kFoeUnit = 21;   // a unit of class 3
 constexpr int16_t kFoeTower = 22;  // a building of the terrain grid, which the foe watch scans
@@ -92,6 +94,10 @@ protected:
             .set(kSkimmerShot, 98, {2})
             .setFloats(kSkimmerShot, kColHandlerParams, {0.25f})
             .set(kSkimmerShot, kColHandlerParams2, {7})
+            .set(kGateship, 98, {3})
+            .set(kGateship, kColHandlerParams, {4})
+            .set(kHuTransporter, 98, {3})
+            .set(kHuTransporter, kColHandlerParams, {4})
             .set(kTeleporter, 98, {4})
             .set(kTeleporter, kColHandlerParams, {1000})
             .set(kSoldier, 98, {3})
@@ -493,6 +499,24 @@ TEST_F(SecondRaceHandlerTest, TheStalkerDroneOpensItsPartysFogAndTheHostTellsThe
         _OBJECT* drone = create(kFoeUnit, 1, 1000, 1000);
         evtAIStalkerDrone(drone, 323);
         EXPECT_EQ(countOpcode(NETMSG_OPENFOW), host ? 1 : 0);
+    }
+}
+
+TEST_F(SecondRaceHandlerTest, AGateshipUnloadsInFlightWhereAGroundTransporterMustLand)
+{
+    for (const int16_t type : {kGateship, kHuTransporter}) {
+        _OBJECT* carrier = create(type, 1, type == kGateship ? 1000 : 1400, 1000);
+        _OBJECT* unit = create(kFoeUnit, 1, 600, 600);
+        do_col_add(carrier, 0, unit, false);
+        carrier->sHeight = 40;
+        EXPECT_EQ(reqAIGateship(carrier, nullptr, 20, 0).asInteger(), type == kGateship ? 1 : 0) << type;
+        int16_t x = 1;
+        int16_t y = 1;
+        if (type == kGateship) {
+            EXPECT_TRUE(reqAIGateship(carrier, nullptr, 8, 0).asPointPair(x, y));
+            EXPECT_EQ(x, 0);
+            EXPECT_EQ(y, 0);
+        }
     }
 }
 
