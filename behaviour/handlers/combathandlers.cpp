@@ -3,6 +3,7 @@
 // a silo, the gunship, the transporter, the wall and the troopers' requests.
 #include "behaviour/handlers/combathandlers.h"
 #include "behaviour/handlers/handlers.h"
+#include "behaviour/handlers/secondracehandlers.h"
 
 #include "behaviour/combat/damage.h"
 #include "behaviour/economy/itemenablestates.h"
@@ -90,7 +91,7 @@ constexpr int32_t kRequestReady = 81;
 constexpr int32_t kRequestReadyEmpty = 82;
 
 constexpr int16_t kTypeDamager = 420;
-constexpr int16_t kTypeGateship = 324;
+constexpr int16_t kTypeGateship = 579;
 constexpr int16_t kCounterInReach = 1;
 constexpr int16_t kCounterCharge = 1;
 constexpr int16_t kCounterWeaponValue = 9;
@@ -394,6 +395,7 @@ int32_t& heavyTankTimerPhase()
 void resetHandlerPhases()
 {
     g_heavyTankPhase = 0;
+    skimmerTimerPhase() = 0;
 }
 
 int32_t artilleryStrikeDelay(int16_t type, int32_t squadSize)
@@ -410,6 +412,11 @@ int32_t transporterFreePlaces(const _OBJECT* transporter)
         return 0;
     return typeLong(transporter->sGroup, kColCapacityParam, 0) - do_obj_getColCount(transporter, 0) -
            do_obj_getColCount(transporter, 1);
+}
+
+void transporterDockingOffset(const _OBJECT& transporter, float scale, int16_t& x, int16_t& y)
+{
+    dockingOffset(transporter, scale, x, y);
 }
 
 bool evtHuHTank(_OBJECT* object, int32_t event)

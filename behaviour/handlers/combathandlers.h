@@ -23,4 +23,8 @@ int32_t artilleryStrikeDelay(int16_t type, int32_t squadSize);
 // that reserved a place.
 int32_t transporterFreePlaces(const _OBJECT* transporter);
 
+// A transporter's docking offset: its first graphics point turned by its drive direction, scaled
+// by the factor, projected onto the map.
+void transporterDockingOffset(const _OBJECT& transporter, float scale, int16_t& x, int16_t& y);
+
 }  // namespace zq

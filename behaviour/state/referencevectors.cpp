@@ -231,9 +231,13 @@ void do_col_releaseGroup(_OBJECT* holder, int32_t group)
     if (!holder)
         return;
     const int32_t size = int16_t(typeLong(holder->sGroup, kColHolderGroups, kGroupSizeValue));
-    if (size == 0)
-        return;
     const int32_t held = heldByRequest(holder);
+    if (size <= 0) {
+        // Without a group size everything held is one group.
+        if (group == 0)
+            moveHeld(holder, held);
+        return;
+    }
     const int32_t full = held / size;
     const int32_t rest = held % size;
     if (group < full)

@@ -54,6 +54,7 @@ _OBJECT* do_col_first(const _OBJECT* holder, int32_t vector);
 void do_col_moveByRequest(_OBJECT* holder);
 // Releases group g of the held objects: with G the group size (column 346 value 2) and k the
 // answer to request 12, groups below k / G move G objects, group k / G the rest, later ones none.
+// A holder without group size (G 0) holds one group: group 0 moves all k.
 void do_col_releaseGroup(_OBJECT* holder, int32_t group);
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 #include "objects/orders/cmdgroups.h"
 
 #include "behaviour/events/events.h"
+#include "behaviour/handlers/formmark.h"
 #include "behaviour/orders/objectactions.h"
 #include "behaviour/squads/squads.h"
 #include "behaviour/units/unitstop.h"
@@ -205,6 +206,8 @@ void appendToCmdGroup(_OBJECT* joiner, _OBJECT* owner, bool shareCommands, bool 
     do_squad_spreadTimes(owner);
     clearWord36OfCol102Members(owner);
     applySpecialMembers(owner, group, ext);
+    for (_OBJECT* member : moving)
+        do_obj_applyFormMark(member);
     for (_OBJECT* member : objectPtrsMembers(group))
         do_event_fire(member, kEventJoinedGroup, false);
     if (applyFormation && typeLong(getFirstObjectPtr(group)->sGroup, kColFormation, 0))
