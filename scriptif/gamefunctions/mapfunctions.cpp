@@ -19,6 +19,7 @@
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/support/scriptfunctiontable.h"
 #include "scriptif/support/scripthandlekinds.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/geometry/geometry.h"
 #include "zqgen_lib/io/gamenames.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -150,9 +151,14 @@ bool cmdMapReadExtensions(CScriptVar*, CScript* script, CScriptLine* call, int16
     std::string path;
     if (!levelPathOf(call, "map::readExtensions", ".lvd", path))
         return false;
-    int32_t width = 0, height = 0;
-    readLevelMapSize((path + ".lvd").c_str(), width, height);
-    call->setResult(pack(width, height));
+    // A missing or damaged file answers (0, 0); the log says why.
+    LevelFileInfo info;
+    std::string problem;
+    if (!readLevelFile((path + ".lvd").c_str(), info, &problem)) {
+        dbgLog("[W] map::readExtensions: %s.lvd: %s\n", path.c_str(), problem.c_str());
+        return true;
+    }
+    call->setResult(pack(info.width, info.height));
     return true;
 }
 
