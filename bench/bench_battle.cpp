@@ -115,7 +115,7 @@ void BM_FilterRecordsMethod1(benchmark::State& state)
         auto* array = dynamic_cast<CScriptVarArray*>(var);
         for (int32_t i = 0; array && i < 1000; ++i) {
             const _OBJECT* object = objects[size_t(i) * objects.size() / 1000];
-            for (int32_t value : {object->sOpsId, int32_t(object->sMapX), int32_t(object->sMapY)})
+            for (int32_t value : {object->sOpsId, int32_t(objectMapX(*object)), int32_t(objectMapY(*object))})
                 array->addArrayElement()->setValue(value);
         }
         for (auto _ : state) {
