@@ -19,12 +19,6 @@ constexpr int32_t kColReducedDamage = 353;  // such shooters deal the battle's d
 // The units a strength still covers: strength / (0.66 x the type's maximum energy), plus one.
 constexpr double kUnitsPerStrength = 1.5151515151515151;
 
-// The weapon can reach the target squad: a weapon row that attacks the target's type, flying or
-// not as the target's chosen weapon makes it.
-bool usable(int32_t weapon, const _sbsquad& target)
-{
-    return weapon != 0 && do_type_getClassLong(target.chosenWeaponFlag != 0, target.type, weapon);
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ _sbsquad::~_sbsquad() = default;
 void _sbsquad::process(int32_t)
 {
     target = nullptr;
-    const _object* battle = getParent();
+    auto* battle = dynamic_cast<_simBattle*>(getParent());
     if (!battle)
         return;
     float bestScore = 0.0f;
@@ -53,9 +47,10 @@ void _sbsquad::process(int32_t)
             uint8_t flag;
         } weapons[] = {{weaponA, weaponAFlag}, {weaponB, weaponBFlag}};
         for (const auto& w : weapons) {
-            if (!usable(w.weapon, *other))
+            // The weapon reaches the target squad, flying or not as its chosen weapon makes it.
+            if (w.weapon == 0 || !battle->weaponReaches(w.weapon, other->type, other->chosenWeaponFlag != 0))
                 continue;
-            const float score = simBattleWeaponDamage(w.weapon, other->type) + bonus;
+            const float score = battle->weaponDamage(w.weapon, other->type) + bonus;
             if (!target || score > bestScore || (score == bestScore && other->strength > target->strength)) {
                 target = other;
                 bestScore = score;
@@ -67,6 +62,28 @@ void _sbsquad::process(int32_t)
 }
 
 _simBattle::_simBattle() = default;
+
+_simBattle::WeaponFigures& _simBattle::figures(int16_t weapon, int16_t targetType)
+{
+    const uint32_t key = (uint32_t(uint16_t(weapon)) << 16) | uint16_t(targetType);
+    auto [it, added] = m_figures.try_emplace(key);
+    if (added)
+        it->second.damage = simBattleWeaponDamage(weapon, targetType);
+    return it->second;
+}
+
+float _simBattle::weaponDamage(int16_t weapon, int16_t targetType)
+{
+    return figures(weapon, targetType).damage;
+}
+
+bool _simBattle::weaponReaches(int16_t weapon, int16_t targetType, bool flying)
+{
+    int8_t& reaches = figures(weapon, targetType).reaches[flying ? 1 : 0];
+    if (reaches < 0)
+        reaches = do_type_getClassLong(flying, targetType, weapon) ? 1 : 0;
+    return reaches != 0;
+}
 
 _simBattle::~_simBattle() = default;
 
@@ -94,7 +111,7 @@ void _simBattle::process(int32_t ms)
         _sbsquad* s = squad(i);
         if (!s || !s->alive || !s->target || !s->target->alive)
             continue;
-        float d = simBattleWeaponDamage(s->chosenWeapon, s->target->type);
+        float d = weaponDamage(s->chosenWeapon, s->target->type);
         if (typeHas(s->type, kColReducedDamage))
             d *= m_damageFactor;
         float& maxRate = s->side == 0 ? m_maxRateA : m_maxRateB;

@@ -8,6 +8,7 @@
 #include "zqgen_lib/containers/simulation.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace zq {
 
@@ -54,10 +55,22 @@ public:
     float getResult(int32_t kind) override;
 
     void setDamageFactor(float factor) { m_damageFactor = factor; }
+    // The damage per second of one unit with the weapon against the type (simBattleWeaponDamage),
+    // and whether the weapon reaches the type flying or not; both kept for the battle's life, so
+    // the item database is read once per weapon and target kind.
+    float weaponDamage(int16_t weapon, int16_t targetType);
+    bool weaponReaches(int16_t weapon, int16_t targetType, bool flying);
     bool hasSquads() const { return getChildCount() > 0; }
     _sbsquad* squad(int32_t index) const;
 
 private:
+    struct WeaponFigures {
+        float damage = 0.0f;
+        int8_t reaches[2] = {-1, -1};  // ground, flying: -1 not yet asked
+    };
+    WeaponFigures& figures(int16_t weapon, int16_t targetType);
+
+    std::unordered_map<uint32_t, WeaponFigures> m_figures;
     float m_damageFactor = 0.25f;  // applied to squads of types with column 353
     float m_startA = 0.0f;
     float m_startB = 0.0f;
