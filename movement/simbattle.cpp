@@ -1,37 +1,88 @@
-// The least battle simulation: strengths that fall by the other side's damage per second.
+// The battle-outcome estimate: target choice, damage steps, unit losses and results.
 #include "movement/simbattle.h"
 
+#include "behaviour/combat/energy.h"
 #include "behaviour/weapons/weaponfigures.h"
+#include "behaviour/weapons/weapons.h"
 #include "objects/records/typeprops.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace zq {
 
 namespace {
 
-constexpr int16_t kColEngages = 469;  // 0 ground, 1 air, 2 both
+constexpr int32_t kColPreferredTarget = 108;  // targets of such types score kPreferredBonus more
+constexpr float kPreferredBonus = 1000.0f;
+constexpr int32_t kColReducedDamage = 353;  // such shooters deal the battle's damage factor only
+// The units a strength still covers: strength / (0.66 x the type's maximum energy), plus one.
+constexpr double kUnitsPerStrength = 1.5151515151515151;
 
-bool engages(int32_t weapon, bool airborne)
-{
-    switch (typeLong(weapon, kColEngages)) {
-    case 0: return !airborne;
-    case 1: return airborne;
-    case 2: return true;
-    default: return false;
-    }
-}
 
 }  // namespace
 
-float simBattleDamageRate(const _sbsquad& shooter, const _sbsquad& target)
+float simBattleWeaponDamage(int32_t weapon, int32_t targetType)
 {
-    if (shooter.weapon <= 0 || !engages(shooter.weapon, target.airborne != 0))
-        return 0.0f;
-    const float rate = do_weapon_getDamagePerSecond(shooter.weapon, target.mainType) * float(shooter.members);
-    return std::isfinite(rate) && rate > 0.0f ? rate : 0.0f;
+    return do_type_getWeaponAreaValue(weapon, targetType) +
+           do_type_getWeaponValueB(targetType, weapon) * do_weapon_getValue(0, weapon);
+}
+
+_sbsquad::~_sbsquad() = default;
+
+void _sbsquad::process(int32_t)
+{
+    target = nullptr;
+    auto* battle = dynamic_cast<_simBattle*>(getParent());
+    if (!battle)
+        return;
+    float bestScore = 0.0f;
+    for (int32_t i = battle->getChildCount() - 1; i >= 0; --i) {
+        auto* other = dynamic_cast<_sbsquad*>(battle->getChild(i));
+        if (!other || !other->alive || other->side == side)
+            continue;
+        const float bonus = typeHas(other->type, kColPreferredTarget) ? kPreferredBonus : 0.0f;
+        const struct {
+            int16_t weapon;
+            uint8_t flag;
+        } weapons[] = {{weaponA, weaponAFlag}, {weaponB, weaponBFlag}};
+        for (const auto& w : weapons) {
+            // The weapon reaches the target squad, flying or not as its chosen weapon makes it.
+            if (w.weapon == 0 || !battle->weaponReaches(w.weapon, other->type, other->chosenWeaponFlag != 0))
+                continue;
+            const float score = battle->weaponDamage(w.weapon, other->type) + bonus;
+            if (!target || score > bestScore || (score == bestScore && other->strength > target->strength)) {
+                target = other;
+                bestScore = score;
+                chosenWeapon = w.weapon;
+                chosenWeaponFlag = w.flag;
+            }
+        }
+    }
+}
+
+_simBattle::_simBattle() = default;
+
+_simBattle::WeaponFigures& _simBattle::figures(int16_t weapon, int16_t targetType)
+{
+    const uint32_t key = (uint32_t(uint16_t(weapon)) << 16) | uint16_t(targetType);
+    auto [it, added] = m_figures.try_emplace(key);
+    if (added)
+        it->second.damage = simBattleWeaponDamage(weapon, targetType);
+    return it->second;
+}
+
+float _simBattle::weaponDamage(int16_t weapon, int16_t targetType)
+{
+    return figures(weapon, targetType).damage;
+}
+
+bool _simBattle::weaponReaches(int16_t weapon, int16_t targetType, bool flying)
+{
+    int8_t& reaches = figures(weapon, targetType).reaches[flying ? 1 : 0];
+    if (reaches < 0)
+        reaches = do_type_getClassLong(flying, targetType, weapon) ? 1 : 0;
+    return reaches != 0;
 }
 
 _simBattle::~_simBattle() = default;
@@ -43,67 +94,99 @@ _sbsquad* _simBattle::squad(int32_t index) const
 
 void _simBattle::start()
 {
-    m_start[0] = m_start[1] = 0.0f;
+    m_startA = m_startB = 0.0f;
     for (int32_t i = 0; i < getChildCount(); ++i) {
-        if (_sbsquad* s = squad(i)) {
-            s->startEnergy = std::max(0.0f, s->energy);
-            m_start[s->side ? 1 : 0] += s->startEnergy;
-        }
+        if (const _sbsquad* s = squad(i))
+            (s->side == 0 ? m_startA : m_startB) += s->strength;
     }
-}
-
-float _simBattle::getResult(int32_t side) const
-{
-    const int32_t index = side == 2 ? 1 : 0;
-    if (m_start[index] <= 0.0f)
-        return 1.0f;
-    float now = 0.0f;
-    for (int32_t i = 0; i < getChildCount(); ++i) {
-        if (const _sbsquad* s = squad(i); s && (s->side ? 1 : 0) == index && s->standing())
-            now += s->energy;
-    }
-    return std::clamp(1.0f - now / m_start[index], 0.0f, 1.0f);
-}
-
-bool _simBattle::isStuck() const
-{
-    for (int32_t i = 0; i < getChildCount(); ++i) {
-        const _sbsquad* a = squad(i);
-        if (!a || !a->standing())
-            continue;
-        for (int32_t j = 0; j < getChildCount(); ++j) {
-            const _sbsquad* b = squad(j);
-            if (b && b->side != a->side && b->standing() && simBattleDamageRate(*a, *b) > 0.0f)
-                return false;
-        }
-    }
-    return true;
+    m_firstStep = 1;
 }
 
 void _simBattle::process(int32_t ms)
 {
-    const float seconds = float(std::max(0, ms)) / 1000.0f;
-    std::vector<float> damage(size_t(getChildCount()), 0.0f);
+    // 1. Every squad chooses its target.
+    _object::process(ms);
+    // 2. The damage of the step.
     for (int32_t i = 0; i < getChildCount(); ++i) {
-        const _sbsquad* a = squad(i);
-        if (!a || !a->standing())
+        _sbsquad* s = squad(i);
+        if (!s || !s->alive || !s->target || !s->target->alive)
             continue;
-        // The first standing squad of the other side that the weapon can harm.
-        for (int32_t j = 0; j < getChildCount(); ++j) {
-            const _sbsquad* b = squad(j);
-            if (!b || b->side == a->side || !b->standing())
-                continue;
-            const float rate = simBattleDamageRate(*a, *b);
-            if (rate > 0.0f) {
-                damage[size_t(j)] += rate * seconds;
-                break;
-            }
+        float d = weaponDamage(s->chosenWeapon, s->target->type);
+        if (typeHas(s->type, kColReducedDamage))
+            d *= m_damageFactor;
+        float& maxRate = s->side == 0 ? m_maxRateA : m_maxRateB;
+        const float rate = d * float(s->unitCount);
+        maxRate = std::max(maxRate, rate);
+        s->target->strength -= rate * float(ms) / 1000.0f;
+    }
+    // 3. Units lost with the strength; a squad without strength is out.
+    for (int32_t i = 0; i < getChildCount(); ++i) {
+        _sbsquad* s = squad(i);
+        if (!s || !s->alive)
+            continue;
+        const int32_t maxEnergy = do_type_getMaxEnergy(s->type);
+        if (maxEnergy > 0) {
+            const double covered = double(s->strength) * kUnitsPerStrength / double(maxEnergy) + 1.0;
+            s->unitCount = int16_t(std::trunc(std::min(double(s->unitCount), covered)));
+        }
+        if (s->strength <= 0.0f) {
+            s->strength = 0.0f;
+            s->alive = 0;
         }
     }
-    for (int32_t i = 0; i < getChildCount(); ++i) {
-        if (_sbsquad* s = squad(i))
-            s->energy = std::max(0.0f, s->energy - damage[size_t(i)]);
+}
+
+bool _simBattle::isOver()
+{
+    return !hasSquads() || getResult(1) == 1.0f || getResult(2) == 1.0f;
+}
+
+bool _simBattle::isStuck()
+{
+    if (m_firstStep) {
+        m_firstStep = 0;
+        return false;
     }
+    for (int32_t i = 0; i < getChildCount(); ++i) {
+        if (const _sbsquad* s = squad(i); s && s->alive && s->target)
+            return false;
+    }
+    return true;
+}
+
+float _simBattle::getResult(int32_t kind)
+{
+    if (!hasSquads())
+        return 0.0f;
+    if (kind == 1 || kind == 2) {
+        const uint8_t side = kind == 1 ? 0 : 1;
+        const float startStrength = side == 0 ? m_startA : m_startB;
+        if (startStrength == 0.0f)
+            return 0.0f;
+        float remaining = 0.0f;
+        for (int32_t i = 0; i < getChildCount(); ++i) {
+            if (const _sbsquad* s = squad(i); s && s->side == side)
+                remaining += s->strength;
+        }
+        return 1.0f - remaining / startStrength;
+    }
+    if (kind == 3)
+        return m_maxRateA;
+    if (kind == 4)
+        return m_maxRateB;
+    return 0.0f;
+}
+
+int32_t simBattleRun(_simBattle& battle)
+{
+    int32_t elapsed = 0;
+    for (int32_t step = 0; step < kSimBattleMaxSteps && battle.hasSquads(); ++step) {
+        if (battle.getResult(1) == 1.0f || battle.getResult(2) == 1.0f || battle.isStuck())
+            break;
+        battle.process(kSimBattleStepMs);
+        elapsed += kSimBattleStepMs;
+    }
+    return elapsed;
 }
 
 }  // namespace zq

@@ -16,6 +16,10 @@
 #include "app/menu/levellist.h"
 #include "app/level/levelglobals.h"
 #include "app/level/levelstart.h"
+#include "app/level/networkwaits.h"
+#include "map/level/objectdefinitions.h"
+#include "objects/placed/opstable.h"
+#include "zqgen_lib/io/gamenames.h"
 #include "app/typedata/idtables.h"
 #include "app/typedata/typetables.h"
 #include "app/reports/logfiles.h"
@@ -46,6 +50,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -355,9 +360,17 @@ void AppGameShell::setCurrentLevel(int32_t index)
     m_currentLevel = index;
 }
 
-void AppGameShell::loadLevelObjects(const char*)
+void AppGameShell::loadLevelObjects(const char* levelName)
 {
-    // The object definitions and the parties of the start objects come with the level start.
+    // The level's placed objects over the table; the parties that own them take part.
+    if (!levelName || !isSafeGameName(levelName, true))
+        return;
+    ReadObjectDefinitions((std::string("Levels\\") + levelName).c_str(), kObdReadObjects);
+    std::vector<int16_t> parties;
+    const COpsTable& table = opsTable();
+    for (int32_t i = 0; i < table.count(); ++i)
+        parties.push_back(table.at(i).party);
+    EnablePartiesFromOps(parties);
 }
 
 bool AppGameShell::isPartyEnabled(int32_t party) const

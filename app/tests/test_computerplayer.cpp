@@ -1,8 +1,9 @@
 // The sample level's computer player on the dedicated server's path: with developer variable 544
-// set the level script orders party 2's squad to attack party 1's (targets taken, closing in, both
-// squads firing, as the level makes the two parties hostile) and
-// an extractor to the green field (which it harvests) and its build bots to a barrack site (which
-// they raise), through the command-list methods of "array.object"; two runs agree every 100 ticks.
+// set the level script estimates the squads' fight, where party 1's units bunch and the way west
+// (the same choices in every run), orders party 2's squad to attack party 1's (targets taken, closing
+// in, both squads firing, as the level makes the two parties hostile), its extractor to the green
+// field (which it harvests) and its build bots to a barrack site (which they raise), through the
+// command-list methods of "array.object"; two runs agree every 100 ticks.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,20 @@ float closest(const std::vector<_OBJECT*>& a, const std::vector<_OBJECT*>& b)
         for (const _OBJECT* y : b)
             d = std::min(d, distance(*x, *y));
     return d;
+}
+
+// The lines of the script's estimates, in order.
+std::string estimateLines(const std::string& output)
+{
+    std::istringstream in(output);
+    std::string line, lines;
+    while (std::getline(in, line)) {
+        if (line.find("skirmish1: party 2 estimates") != std::string::npos ||
+            line.find("skirmish1: party 1 bunches at") != std::string::npos ||
+            line.find("skirmish1: party 2's way west") != std::string::npos)
+            lines += line + "\n";
+    }
+    return lines;
 }
 
 // The record hash with the holding thread's id read as held or not: the script engine numbers its
@@ -184,9 +200,14 @@ TEST_F(ComputerPlayerTest, PartyTwoAttacksBuildsAndHarvestsAndTwoRunsAgree)
     EXPECT_LT(first.extractorFromFieldLeast, first.extractorFromFieldAtStart - 200.0f);
     EXPECT_GT(first.carried, 0) << "the extractor takes from the field";
     EXPECT_GT(first.siteWork, 0) << "a barrack site stands and its builders work on it";
+    const std::string estimates = estimateLines(first.output);
+    EXPECT_NE(estimates.find("skirmish1: party 2 estimates the fight "), std::string::npos) << first.output;
+    EXPECT_NE(estimates.find("skirmish1: party 1 bunches at "), std::string::npos) << first.output;
+    EXPECT_NE(estimates.find("skirmish1: party 2's way west 1 "), std::string::npos) << first.output;
     const PlayerRun second = run();
     ASSERT_EQ(first.hashes.size(), size_t(kTicks / kHashEvery));
     EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_EQ(estimateLines(second.output), estimates);
 }
 
 }  // namespace

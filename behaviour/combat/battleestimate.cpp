@@ -10,19 +10,20 @@ namespace zq {
 
 namespace {
 
-constexpr int32_t kStepMs = 5000;
 constexpr int16_t kAirborneHeight = 100;
 
 _sbsquad* squadFor(const _OBJECT& object, uint8_t side)
 {
     auto* squad = new _sbsquad();
-    squad->mainType = do_squad_getMainType(&object);
-    squad->members = int16_t(std::clamp(do_squad_getSize(&object), 1, 32767));
-    squad->energy = float(do_squad_getEnergy(&object));
-    squad->active = 1;
-    squad->weapon = object.sWeaponType;
+    squad->type = do_squad_getMainType(&object);
+    squad->unitCount = int16_t(std::clamp(do_squad_getSize(&object), 1, 32767));
+    squad->strength = float(do_squad_getEnergy(&object));
+    squad->alive = 1;
+    // The weapon the object holds now, flying or not as it is now.
+    squad->weaponA = object.sWeaponType;
+    squad->weaponAFlag = object.sHeight > kAirborneHeight ? 1 : 0;
+    squad->chosenWeaponFlag = squad->weaponAFlag;
     squad->side = side;
-    squad->airborne = object.sHeight > kAirborneHeight ? 1 : 0;
     return squad;
 }
 
@@ -36,13 +37,9 @@ bool do_squad_estimateBattle(_OBJECT* object, _OBJECT* other)
     battle.addChild(squadFor(*object, 0));
     battle.addChild(squadFor(*other, 1));
     battle.start();
-    // A battle in which neither side loses nor gets stuck ends after this many steps; the loss
-    // shares reached then decide.
-    for (int32_t step = 0; step < kBattleEstimateSteps && battle.hasSquads(); ++step) {
-        if (battle.getResult(1) >= 1.0f || battle.getResult(2) >= 1.0f || battle.isStuck())
-            break;
-        battle.process(kStepMs);
-    }
+    // A battle in which neither side loses nor gets stuck ends after kSimBattleMaxSteps steps; the
+    // loss shares reached then decide.
+    simBattleRun(battle);
     return battle.getResult(2) >= battle.getResult(1);
 }
 

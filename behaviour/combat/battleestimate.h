@@ -8,9 +8,6 @@
 
 namespace zq {
 
-// The most steps the estimate runs before the loss shares decide.
-inline constexpr int32_t kBattleEstimateSteps = 1000;
-
 bool do_squad_estimateBattle(_OBJECT* object, _OBJECT* other);
 
 }  // namespace zq

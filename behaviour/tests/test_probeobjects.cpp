@@ -367,25 +367,30 @@ TEST_F(ProbeTest, TheBattleSimulationWeighsAirAndGround)
 {
     _simBattle battle;
     auto* ground = new _sbsquad();
-    ground->members = 2;
-    ground->energy = 100.0f;
-    ground->mainType = kTank;
-    ground->weapon = kGun;  // column 469 = 0: ground only
+    ground->unitCount = 2;
+    ground->strength = 100.0f;
+    ground->type = kTank;
+    ground->weaponA = kGun;  // column 469 = 0: ground only
     auto* air = new _sbsquad();
-    air->members = 1;
-    air->energy = 100.0f;
-    air->mainType = kTank;
-    air->weapon = kGun;
+    air->unitCount = 1;
+    air->strength = 100.0f;
+    air->type = kTank;
+    air->weaponA = kGun;
+    air->weaponAFlag = 1;
+    air->chosenWeaponFlag = 1;
     air->side = 1;
-    air->airborne = 1;
     battle.addChild(ground);
     battle.addChild(air);
     battle.start();
-    EXPECT_FALSE(battle.isStuck()) << "the flyer still hits the ground squad";
+    EXPECT_FALSE(battle.isStuck()) << "the first call after start";
     battle.process(5000);
+    EXPECT_FALSE(battle.isStuck()) << "the flyer still hits the ground squad";
+    EXPECT_EQ(ground->target, nullptr);
+    EXPECT_EQ(air->target, ground);
     EXPECT_FLOAT_EQ(battle.getResult(1), 0.5f);
     EXPECT_FLOAT_EQ(battle.getResult(2), 0.0f);
-    air->weapon = 0;
+    air->weaponA = 0;
+    battle.process(5000);
     EXPECT_TRUE(battle.isStuck());
 }
 

@@ -33,16 +33,10 @@ PushPlacer& installedPlacer()
     return placer;
 }
 
-// A probe of the object's type at the point: not announced to the clients, its paths not sent.
+// A probe of the object's type at the point.
 _OBJECT* createProbe(const _OBJECT& object, int32_t x, int32_t y)
 {
-    CObjectWorld& world = objectWorld();
-    const int32_t announce = std::exchange(world.announce, 0);
-    _OBJECT* probe = createMainObject(world, object.sParty, object.sGroup, int16_t(x), int16_t(y));
-    world.announce = announce;
-    if (probe)
-        probe->lObjAttribs4 |= kAttr4Probe;
-    return probe;
+    return createRouteProbe(object.sParty, object.sGroup, x, y);
 }
 
 // The path the route server last gave the probe, from the probe's position to the far end (the
@@ -101,6 +95,19 @@ bool landingCellsFree(CPathSectors& sectors, int32_t cx, int32_t cy)
 }
 
 }  // namespace
+
+_OBJECT* createRouteProbe(int16_t party, int16_t type, int32_t x, int32_t y)
+{
+    if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX)
+        return nullptr;
+    CObjectWorld& world = objectWorld();
+    const int32_t announce = std::exchange(world.announce, 0);
+    _OBJECT* probe = createMainObject(world, party, type, int16_t(x), int16_t(y));
+    world.announce = announce;
+    if (probe)
+        probe->lObjAttribs4 |= kAttr4Probe;
+    return probe;
+}
 
 std::vector<_vector2D> planProbePath(const _OBJECT& object, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
                                      uint32_t options)

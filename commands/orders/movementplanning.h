@@ -23,6 +23,10 @@ inline constexpr uint32_t kProbeTime = 0x80000000u;
 inline constexpr int32_t kProbeValue = 1;
 inline constexpr uint32_t kProbeOptions = 0x900;
 
+// A route probe of the type for the party at (x, y): not announced to the clients, its paths not
+// sent (bit 23 of lObjAttribs4); null when no record is free or the point is outside 16 bits.
+_OBJECT* createRouteProbe(int16_t party, int16_t type, int32_t x, int32_t y);
+
 // The path a probe of the object's type finds from (fromX, fromY) to (toX, toY), the start first;
 // empty when it finds none. The route server's queue runs to completion before and after the
 // request, inside the call; the probe is flagged for removal afterwards. The options are those of

@@ -6,6 +6,7 @@
 #include "zqgen_lib/geometry/line.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zq {
 
@@ -56,20 +57,91 @@ MapPoint do_map_findFreeBlock(int32_t x, int32_t y)
     return cellOrigin(cx, cy);
 }
 
+namespace {
+
+// The cells of the 8-connected Bresenham walk CLine::traverse takes from one cell to another,
+// each reachable directly: after j steps along the longer axis, the shorter axis has taken
+// floor((2 minor j + major) / (2 major)) steps.
+class CellWalk {
+public:
+    CellWalk(int32_t ax, int32_t ay, int32_t bx, int32_t by)
+        : m_x(ax), m_y(ay), m_sx(bx >= ax ? 1 : -1), m_sy(by >= ay ? 1 : -1)
+    {
+        const int64_t adx = std::abs(int64_t(bx) - ax);
+        const int64_t ady = std::abs(int64_t(by) - ay);
+        m_xMajor = adx >= ady;
+        m_major = m_xMajor ? adx : ady;
+        m_minor = m_xMajor ? ady : adx;
+    }
+    int64_t steps() const { return m_major; }
+    int32_t x(int64_t j) const { return int32_t(m_x + m_sx * (m_xMajor ? j : minorSteps(j))); }
+    int32_t y(int64_t j) const { return int32_t(m_y + m_sy * (m_xMajor ? minorSteps(j) : j)); }
+    bool xRises() const { return m_sx > 0; }
+    bool yRises() const { return m_sy > 0; }
+
+private:
+    int64_t minorSteps(int64_t j) const { return m_major ? (2 * m_minor * j + m_major) / (2 * m_major) : 0; }
+
+    int64_t m_x, m_y, m_sx, m_sy;
+    bool m_xMajor = true;
+    int64_t m_major = 0, m_minor = 0;
+};
+
+// The first step 0..n where a predicate that stays true once true holds; n + 1 when none.
+template <typename Pred>
+int64_t firstTrue(int64_t n, Pred pred)
+{
+    int64_t lo = 0, hi = n + 1;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (pred(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
 MapPoint do_map_checkLine(uint32_t mask, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     MapPoint found;
     CMemRectBuffer* grid = currentAttributeGrid();
     if (!grid || mask == 0)
         return found;
-    const CLine line(float(x1 / kCellSize), float(y1 / kCellSize), float(x2 / kCellSize), float(y2 / kCellSize));
-    line.traverse(
-        [&](int32_t cx, int32_t cy) {
-            if (found.isNone() && (grid->get(cx, cy) & mask))
-                found = {cx * kCellSize + kCellSize / 2, cy * kCellSize + kCellSize / 2};
-            return true;
-        },
-        false);
+    const CellWalk walk(x1 / kCellSize, y1 / kCellSize, x2 / kCellSize, y2 / kCellSize);
+    const int64_t n = walk.steps();
+    const int32_t w = grid->getWidth();
+    const int32_t h = grid->getHeight();
+    const auto centre = [&](int64_t j) {
+        return MapPoint{walk.x(j) * kCellSize + kCellSize / 2, walk.y(j) * kCellSize + kCellSize / 2};
+    };
+    // Both coordinates move one way only, so the walk is inside the grid on one run of steps
+    // [first, last] (possibly empty); outside it every cell reads the grid's outside value.
+    const auto xIn = [&](int64_t j, bool low) { return low ? walk.x(j) >= 0 : walk.x(j) < w; };
+    const auto yIn = [&](int64_t j, bool low) { return low ? walk.y(j) >= 0 : walk.y(j) < h; };
+    // The bound a rising coordinate reaches is its low one; it then leaves by the high one.
+    const bool xEnterLow = walk.xRises(), yEnterLow = walk.yRises();
+    const int64_t first = std::max(firstTrue(n, [&](int64_t j) { return xIn(j, xEnterLow); }),
+                                   firstTrue(n, [&](int64_t j) { return yIn(j, yEnterLow); }));
+    const int64_t last = std::min(firstTrue(n, [&](int64_t j) { return !xIn(j, !xEnterLow); }),
+                                  firstTrue(n, [&](int64_t j) { return !yIn(j, !yEnterLow); })) - 1;
+    const bool outsideHits = (grid->getOutsideValue() & mask) != 0;
+    if (first > last) {
+        // The walk never enters the grid.
+        if (outsideHits)
+            found = centre(0);
+        return found;
+    }
+    if (outsideHits && first > 0)
+        return centre(0);
+    for (int64_t j = first; j <= last; ++j) {
+        if (grid->get(walk.x(j), walk.y(j)) & mask)
+            return centre(j);
+    }
+    if (outsideHits && last < n)
+        found = centre(last + 1);
     return found;
 }
 

@@ -2,8 +2,11 @@
 // cell along a line.
 #include "map/level/currentlevel.h"
 #include "map/search/attribsearch.h"
+#include "zqgen_lib/geometry/line.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace zq {
 namespace {
@@ -87,6 +90,53 @@ TEST_F(AttribSearchTest, TheLineCheckAnswersTheFirstMaskedCellsCentre)
         EXPECT_EQ(do_map_checkLine(c.mask, c.x1, c.y1, c.x2, c.y2), c.want) << c.x1 << "," << c.y1;
     setCurrentAttributeGrid(nullptr);
     EXPECT_TRUE(do_map_checkLine(0x80000000u, 0, 0, 300, 0).isNone());
+}
+
+// The answer of a full walk over every cell of the line, as CLine::traverse visits them.
+MapPoint walkEveryCell(CMemRectBuffer& grid, uint32_t mask, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    MapPoint found;
+    CLine(float(x1 / 16), float(y1 / 16), float(x2 / 16), float(y2 / 16))
+        .traverse(
+            [&](int32_t cx, int32_t cy) {
+                if (found.isNone() && (grid.get(cx, cy) & mask))
+                    found = {cx * 16 + 8, cy * 16 + 8};
+                return true;
+            },
+            false);
+    return found;
+}
+
+TEST_F(AttribSearchTest, TheLineCheckStopsAtTheFirstHitAndSkipsTheWalkOutsideTheGrid)
+{
+    block(20, 20);
+    block(40, 10);
+    grid.set(7, 30, 0x4000);
+    uint32_t seed = 12345;
+    const auto next = [&seed](int32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(range)) - range / 4;
+    };
+    // Outside value 0, then 255: lines that leave or miss the grid, with masks that do and do not
+    // share a bit with the outside value.
+    for (bool outside255 : {false, true}) {
+        if (outside255)
+            grid.setOutsideValue255();
+        for (int32_t i = 0; i < 3000; ++i) {
+            const int32_t x1 = next(2048), y1 = next(1536), x2 = next(2048), y2 = next(1536);
+            for (uint32_t mask : {kAttribBlockedBit, 0x4000u, 0x80000001u})
+                ASSERT_EQ(do_map_checkLine(mask, x1, y1, x2, y2), walkEveryCell(grid, mask, x1, y1, x2, y2))
+                    << x1 << "," << y1 << " -> " << x2 << "," << y2 << " outside255 " << outside255 << " mask " << mask;
+        }
+        if (!outside255) {
+            // End points far off the map: only the cells inside the grid are walked.
+            EXPECT_EQ(do_map_checkLine(kAttribBlockedBit, -2000000000, 328, 2000000000, 328), (MapPoint{328, 328}));
+            EXPECT_TRUE(do_map_checkLine(kAttribBlockedBit, 2000000000, 2000000000, 1000000000, -2000000000).isNone());
+        }
+    }
+    // Outside cells that hit: the first of them in walking order.
+    EXPECT_EQ(do_map_checkLine(0x80000001u, -2000000000, 8, 0, 8), (MapPoint{-2000000000 / 16 * 16 + 8, 8}));
+    EXPECT_EQ(do_map_checkLine(0x80000001u, 8, 40, 2000000000, 40), (MapPoint{64 * 16 + 8, 40}));
 }
 
 }  // namespace

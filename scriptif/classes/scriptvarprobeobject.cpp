@@ -1,16 +1,20 @@
-// The script class "probeobject" and the probe, quick path and suicide-figure functions. Values a
-// call cannot use (a type that is no row, a party outside 0..8, a point off the map, a speed,
-// involatility or push that is no finite number) give null, 0 or (0, 0, 0) and fail the line with
-// an error naming the value; nothing is made then.
+// The script class "probeobject": the probe's reference, members and saved form; create,
+// getDmgReceiving, getDmgDealing and calcValue; and the suicide figure of squads.
 #include "scriptif/classes/scriptvarprobeobject.h"
 
 #include "behaviour/weapons/probeobjects.h"
-#include "map/level/levelcalls.h"
-#include "movement/pathfastcheck.h"
+#include "movement/pushcircles.h"
+#include "objects/processing/objectprocessing.h"
+#include "objects/records/typeprops.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/sectors.h"
+#include "scriptif/objectclasses/scriptvarobject.h"
 #include "scriptif/objectclasses/scriptvarobjectarray.h"
 #include "scriptif/support/objecthandles.h"
 #include "scriptif/support/scriptfunctiontable.h"
 #include "scriptif/support/scripthandlekinds.h"
+#include "zqgen_lib/diagnostics/log.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
@@ -25,7 +29,9 @@ namespace zq {
 
 namespace {
 
-constexpr int32_t kLastParty = 8;
+constexpr int32_t kMobileUnitClass = 3;
+constexpr float kProbeRadius = 32.0f;
+constexpr int32_t kStaticBox = 256;
 
 int32_t intArg(CScriptLine* call, int32_t index)
 {
@@ -42,101 +48,101 @@ bool isTypeRow(int32_t type)
     return type >= 0 && type <= INT16_MAX && g_itemDb.hasItem(int16_t(type));
 }
 
-bool isOnMap(int32_t x, int32_t y)
+// Whether a static object of the party stands where a probe of radius 32 at (x, y) would overlap it.
+bool staticObjectAt(int32_t party, int32_t x, int32_t y, int32_t left, int32_t top)
 {
-    return x >= 0 && y >= 0 && x < g_mapPixelSize.width && y < g_mapPixelSize.height;
-}
-
-// The packed point of a pt2d value: x in the low half, y in the high half.
-void unpackPoint(int32_t packed, int32_t& x, int32_t& y)
-{
-    x = int16_t(uint32_t(packed) & 0xFFFF);
-    y = int16_t((uint32_t(packed) >> 16) & 0xFFFF);
-}
-
-bool fail(CScriptLine* call, const char* format, const char* name, double value)
-{
-    call->setError(format, name, value);
+    const int32_t box[4] = {left, top, left + kStaticBox, top + kStaticBox};
+    std::vector<_PUSHCIRCLE> circles(size_t(CPushCircleFuncs::kStaticCapacity));
+    const int32_t count = pushCircleFuncs().getStaticCircles(box, circles.data(), -1, party, false);
+    for (int32_t i = 0; i < count; ++i) {
+        const _PUSHCIRCLE& c = circles[size_t(i)];
+        if (c.r + kProbeRadius - std::hypot(c.x - float(x), c.y - float(y)) > 0.0f)
+            return true;
+    }
     return false;
 }
 
-// (sGroup, sParty, x, y, mode): the probe's handle, also designated by the variable; 0 when refused.
+// (sGroup, sParty, x, y, mode): a new probe for the variable; none where a static object of the
+// party stands, off the map or for a type that is no row of the item database.
 bool cmdCreate(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(sGroup, sParty, x, y, mode)", {"value,value,value,value,value"},
-                                            script, call, op);
+    const int state = scriptCommandPrologue("(sGroup,sParty, x,y, mode)", {"*,*,*,*,*"}, script, call, op);
     if (state <= 0)
         return state == 0;
     auto* self = scriptReceiverAs<CScriptVarProbeObject>(receiver);
-    call->setResult(0);
+    if (!self) {
+        call->setError("probeobject.create called without a probeobject...");
+        return false;
+    }
+    scriptProbeFinish(self->probe);
     const int32_t type = intArg(call, 0);
     const int32_t party = intArg(call, 1);
     const int32_t x = intArg(call, 2);
     const int32_t y = intArg(call, 3);
-    if (!isTypeRow(type)) {
-        call->setError("probeobject.create: type %d is no row of the item database...", type);
-        return false;
-    }
-    if (party < 0 || party > kLastParty) {
-        call->setError("probeobject.create: party %d is outside 0..8...", party);
-        return false;
-    }
-    if (!isOnMap(x, y)) {
-        call->setError("probeobject.create: point (%d, %d) is off the map...", x, y);
-        return false;
-    }
-    _OBJECT* probe = do_probe_create(x, y, int16_t(type), int16_t(party), int16_t(intArg(call, 4)));
-    if (self)
-        self->assign(probe);
-    call->setResult(objectToHandle(probe));
+    if (!isTypeRow(type))
+        return true;
+    if (type != 0 && typeLong(type, kColClass) != kMobileUnitClass)
+        logError("probe object requested with non mobile-unit-group: %d, get rid of that. will cause problems. ", int(type));
+    const int32_t left = x - getTypeCol9Value0(type);
+    const int32_t top = y - getTypeCol9Value1(type);
+    if (party < 0 || party > 8 || staticObjectAt(party, x, y, left, top))
+        return true;
+    _OBJECT* created = do_probe_create(left, top, int16_t(type), int16_t(party), int16_t(intArg(call, 4)));
+    setRefFromObject(self->probe, created);
     return true;
 }
 
-// (sGroup, bFlying): the damage per second a unit of the type would receive at the probe.
+// (sGroup, bFlying): the damage a unit of the type would deal to the probe where it stands.
 bool cmdGetDmgReceiving(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(sGroup, bFlying)", {"value,value"}, script, call, op);
+    const int state = scriptCommandPrologue("(sGroup,bFlying)", {"*,*"}, script, call, op);
     if (state <= 0)
         return state == 0;
     auto* self = scriptReceiverAs<CScriptVarProbeObject>(receiver);
-    call->setFloatResult(0.0f);
+    const _OBJECT* probe = self ? self->live() : nullptr;
     const int32_t type = intArg(call, 0);
-    if (!isTypeRow(type)) {
-        call->setError("probeobject.getDmgReceiving: type %d is no row of the item database...", type);
-        return false;
-    }
-    _OBJECT* probe = self ? self->live() : nullptr;
-    call->setFloatResult(do_probe_getDamageReceived(isThreatProbe(probe) ? probe : nullptr, type, intArg(call, 1) != 0));
+    call->setFloatResult(probe && isTypeRow(type) ? do_probe_getDamageReceived(probe, type, intArg(call, 1) != 0)
+                                                  : 0.0f);
+    return true;
+}
+
+// (): what the probe would deal; no figure is kept for it, so 0.
+bool cmdGetDmgDealing(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    call->setFloatResult(0.0f);
     return true;
 }
 
 // (object, iMode, fSpeed, targetobjects[], fInvolatility, fLastPushForwardDx, fLastPushForwardDy,
-// bDebug): the value of an attack from the probe's place; the best target's type and key are the
-// variable's members targetType and targetKey.
+// bDebug): the value of an attack by the object from the probe's place; the best target's type and
+// opsid become sBestGroup and sBestOpsId. Result 0.
 bool cmdCalcValue(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
     const int state = scriptCommandPrologue(
         "(object, iMode, fSpeed, targetobjects[], fInvolatility, fLastPushForwardDx, fLastPushForwardDy, bDebug)",
-        {"value,value,value,*,value,value,value,value"}, script, call, op);
+        {"object&,*,*,array.object&,*,*,*,*"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    auto* self = scriptReceiverAs<CScriptVarProbeObject>(receiver);
     call->setResult(0);
-    if (self)
-        self->targetType = self->targetKey = 0;
-    const struct {
-        const char* name;
-        int32_t index;
-    } floats[] = {{"fSpeed", 2}, {"fInvolatility", 4}, {"fLastPushForwardDx", 5}, {"fLastPushForwardDy", 6}};
-    for (const auto& f : floats) {
-        const float value = floatArg(call, f.index);
-        if (!std::isfinite(value))
-            return fail(call, "probeobject.calcValue: %s %f is no finite number...", f.name, double(value));
-    }
-    _OBJECT* probe = self ? self->live() : nullptr;
-    _OBJECT* object = objectFromHandle(uint32_t(intArg(call, 0)));
-    if (!object || !isThreatProbe(probe))
+    auto* self = scriptReceiverAs<CScriptVarProbeObject>(receiver);
+    if (!self)
         return true;
+    self->fValue = 0.0f;
+    self->sBestGroup = 0;
+    self->sBestOpsId = 0;
+    _OBJECT* probe = self->live();
+    _OBJECT* object = objectFromHandle(uint32_t(intArg(call, 0)));
+    if (!probe || !object)
+        return true;
+    // A speed, involatility or push that is no finite number would make every value one.
+    for (int32_t index : {2, 4, 5, 6}) {
+        if (!std::isfinite(floatArg(call, index)))
+            return true;
+    }
+    // The targets in array order.
     std::vector<_OBJECT*> targets;
     if (CScriptVarObjectArray* array = CScriptVarObjectArray::of(scriptParamVar(call->getParam(3)))) {
         for (int32_t i = 0;; ++i) {
@@ -149,34 +155,9 @@ bool cmdCalcValue(CScriptVar* receiver, CScript* script, CScriptLine* call, int1
     const ProbeValue value = do_probe_calcValue(object, probe, intArg(call, 1), floatArg(call, 2), targets,
                                                 floatArg(call, 4), floatArg(call, 5), floatArg(call, 6),
                                                 intArg(call, 7) != 0);
-    self->targetType = value.targetType;
-    self->targetKey = value.targetKey;
-    call->setResult(value.value);
-    return true;
-}
-
-// (pt2DFrom, pt2DTo, sGroup): 1 when the type can get from one point to the other, else 0.
-bool cmdPathFastCheck(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
-{
-    const int state = scriptCommandPrologue("(pt2DFrom, pt2DTo, sGroup)", {"value,value,value"}, script, call, op);
-    if (state <= 0)
-        return state == 0;
-    call->setResult(0);
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    unpackPoint(intArg(call, 0), x1, y1);
-    unpackPoint(intArg(call, 1), x2, y2);
-    const int32_t type = intArg(call, 2);
-    if (!isTypeRow(type)) {
-        call->setError("pathobject.path_fastCheck: type %d is no row of the item database...", type);
-        return false;
-    }
-    for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
-        if (!isOnMap(x, y)) {
-            call->setError("pathobject.path_fastCheck: point (%d, %d) is off the map...", x, y);
-            return false;
-        }
-    }
-    call->setResult(do_path_fastCheck(type, x1, y1, x2, y2));
+    self->fValue = float(value.value);
+    self->sBestGroup = int16_t(value.targetType);
+    self->sBestOpsId = value.targetKey;
     return true;
 }
 
@@ -198,38 +179,130 @@ bool cmdGetSquadSuicideDps(CScriptVar*, CScript* script, CScriptLine* call, int1
 
 }  // namespace
 
+_OBJECT* scriptProbeLive(const _REFOBJ& probe)
+{
+    return probe.sObjNr < 0 ? nullptr : getRefObjectValid(probe);
+}
+
+void scriptProbeFinish(_REFOBJ& probe)
+{
+    if (_OBJECT* object = scriptProbeLive(probe))
+        object->bDeleted = 1;  // finished: the store's sweep removes it
+    probe = _REFOBJ{};
+}
+
+void scriptProbeSave(_datastream& stream, const _REFOBJ& probe)
+{
+    stream << probe.sObjNr << int16_t(0) << probe.lUniqueId;
+}
+
+bool scriptProbeLoad(_datastream& stream, _REFOBJ& probe)
+{
+    int16_t number = -1;
+    int16_t padding = 0;
+    int32_t unique = -1;
+    stream >> number >> padding >> unique;
+    if (stream.hasFailed())
+        return false;
+    probe.sObjNr = number;
+    probe.lUniqueId = unique;
+    return true;
+}
+
+CScriptVarProbeObject::~CScriptVarProbeObject()
+{
+    scriptProbeFinish(probe);
+}
+
+int32_t CScriptVarProbeObject::getValue()
+{
+    const _OBJECT* object = live();
+    return object ? objectToHandle(object) : 0;
+}
+
+bool CScriptVarProbeObject::setValue(int32_t value)
+{
+    setRefFromObject(probe, value != 0 ? objectFromHandle(uint32_t(value)) : nullptr);
+    return true;
+}
+
 bool CScriptVarProbeObject::setMemberValue(int32_t member, int32_t value)
 {
-    if (member == M_TARGETTYPE)
-        targetType = value;
-    else if (member == M_TARGETKEY)
-        targetKey = value;
-    else
+    _OBJECT* object = live();
+    if (!object || (member != M_X && member != M_Y))
         return false;
+    (member == M_X ? object->fSubX : object->fSubY) = float(value);
+    refileObject(objectWorld(), object);
+    if (isThreatProbe(object))
+        sectorsUpdateObject(object, objectWorld().pbsectors);
     return true;
 }
 
 int32_t CScriptVarProbeObject::getMemberValue(int32_t member)
 {
-    if (member == M_TARGETTYPE)
-        return targetType;
-    if (member == M_TARGETKEY)
-        return targetKey;
-    return 0;
+    const _OBJECT* object = live();
+    if (!object)
+        return 0;
+    switch (member) {
+    case M_X: return int32_t(object->fSubX);
+    case M_Y: return int32_t(object->fSubY);
+    case M_FVALUE: return scriptFloatToInt(fValue);
+    case M_BESTOPSID: return sBestOpsId;
+    case M_BESTGROUP: return sBestGroup;
+    default: return 0;
+    }
+}
+
+bool CScriptVarProbeObject::setMemberFloatValue(int32_t member, float value)
+{
+    return setMemberValue(member, scriptFloatToInt(value));
+}
+
+float CScriptVarProbeObject::getMemberFloatValue(int32_t member)
+{
+    if (member == M_FVALUE)
+        return live() ? fValue : 0.0f;
+    return float(getMemberValue(member));
+}
+
+bool CScriptVarProbeObject::save(_datastream& stream)
+{
+    scriptProbeSave(stream, probe);
+    stream << fValue << sBestOpsId << sBestGroup;
+    return !stream.hasFailed();
+}
+
+bool CScriptVarProbeObject::load(_datastream& stream)
+{
+    _REFOBJ read;
+    float value = 0.0f;
+    int32_t opsid = 0;
+    int16_t group = 0;
+    if (!scriptProbeLoad(stream, read))
+        return false;
+    stream >> value >> opsid >> group;
+    if (stream.hasFailed())
+        return false;
+    probe = read;
+    fValue = value;
+    sBestOpsId = opsid;
+    sBestGroup = group;
+    return true;
 }
 
 void CScriptVarProbeObject::membersInit(CScriptClassRow* row)
 {
-    static const char* const names[M_PROBECOUNT] = {"targetType", "targetKey"};
-    row->ensureMembers().fill(M_PROBECOUNT, nullptr, names);
+    static const char* const names[M_COUNT] = {"x", "y", "fValue", "sBestOpsId", "sBestGroup"};
+    static const uint8_t kinds[M_COUNT] = {0, 0, 1, 0, 0};
+    row->ensureMembers().fill(M_COUNT, kinds, names);
 }
 
 ScriptCommandCallback CScriptVarProbeObject::scriptMethod(const char* name)
 {
     static const ScriptFunctionEntry methods[] = {{"probeobject.create", cmdCreate},
                                                   {"probeobject.getDmgReceiving", cmdGetDmgReceiving},
+                                                  {"probeobject.getDmgDealing", cmdGetDmgDealing},
                                                   {"probeobject.calcValue", cmdCalcValue},
-                                                  {"pathobject.path_fastCheck", cmdPathFastCheck},
                                                   {"mode::getSquadSuicideDps", cmdGetSquadSuicideDps}};
     return findScriptFunction(methods, name);
 }

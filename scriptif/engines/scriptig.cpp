@@ -4,8 +4,10 @@
 #include "gui/manager/guipanelfunctions.h"
 #include "scriptif/classes/scriptvardisplaymodes.h"
 #include "scriptif/classes/scriptvarguielem.h"
+#include "scriptif/classes/scriptvarcombatzone.h"
 #include "scriptif/classes/scriptvarillo.h"
 #include "scriptif/classes/scriptvarneed.h"
+#include "scriptif/classes/scriptvarpathobject.h"
 #include "scriptif/classes/scriptvarpoint2d.h"
 #include "scriptif/classes/scriptvarprice.h"
 #include "scriptif/classes/scriptvarprobeobject.h"
@@ -20,6 +22,8 @@
 #include "scriptif/gamefunctions/stagingfunctions.h"
 #include "scriptif/gamefunctions/gamestatefunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
+#include "scriptif/gamefunctions/mapfunctions.h"
+#include "scriptif/gamefunctions/weaponparamfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/gamefunctions/settingsfunctions.h"
@@ -59,12 +63,12 @@ constexpr GameClass kGameClasses[kGameClassCount] = {
     {"vector2d", CScriptVarVector2D::factory, CScriptVarVector2D::membersInit},
     {"pt2d", CScriptVarPoint2D::factory, CScriptVarPoint2D::membersInit},
     {"guielem", CScriptVarGuiElement::factory, CScriptVarGuiElement::membersInit},
-    {"combatzone", CScriptVarStandIn::factory, nullptr},
+    {"combatzone", CScriptVarCombatZone::factory, CScriptVarCombatZone::membersInit},
     {"session", CScriptVarSession::factory, CScriptVarSession::membersInit},
-    {"pathobject", CScriptVarStandIn::factory, nullptr},
+    {"pathobject", CScriptVarPathObject::factory, nullptr},
     {"probeobject", CScriptVarProbeObject::factory, CScriptVarProbeObject::membersInit},
     {"displaymodes", CScriptVarDisplayModes::factory, CScriptVarDisplayModes::membersInit},
-    {"clustersolver", CScriptVarStandIn::factory, nullptr}};
+    {"clustersolver", CScriptVarClusterSolver::factory, nullptr}};
 
 // The element class of each array class and the array's factory: arrays of objects and of object
 // sectors are object arrays, the others generic arrays.
@@ -94,7 +98,9 @@ constexpr ScriptFunctionLookup kProviders[] = {
     InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod,
     CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod,
     GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod,
-    StagingFunction,               GameStateFunction};
+    StagingFunction,               GameStateFunction,
+    MapFunction,                   CScriptVarClusterSolver::scriptMethod, WeaponParamFunction,
+    CScriptVarPathObject::scriptMethod};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

@@ -15,6 +15,7 @@ inline constexpr uint8_t kHandleKindObjectList = SHK_GAME + 2;
 inline constexpr uint8_t kHandleKindSpriteList = SHK_GAME + 3;
 inline constexpr uint8_t kHandleKindIllo = SHK_GAME + 4;
 inline constexpr uint8_t kHandleKindNeed = SHK_GAME + 5;
+inline constexpr uint8_t kHandleKindCombatZone = SHK_GAME + 6;
 
 // The receiver of a method as the class T (references followed); null when it is none or another class.
 template <typename T>

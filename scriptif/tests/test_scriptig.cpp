@@ -157,7 +157,7 @@ TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
 TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
 {
     CScriptIG script;
-    for (const char* name : {"weapons::setAttribs", "gfx::setTileTransparency", "pathobject.path_getLength"}) {
+    for (const char* name : {"weapons::setAttribs", "gfx::setTileTransparency", "weapons::setGroundTargetRange"}) {
         scriptSetHelpText("(previous)");
         CScriptLine line;
         const int32_t index = script.commands.find(name);
