@@ -21,6 +21,11 @@
 #include "scriptif/gamefunctions/gamestatefunctions.h"
 #include "scriptif/gamefunctions/gameobjectfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
+#include "scriptif/gamefunctions/partyfunctions.h"
+#include "scriptif/gamefunctions/opsidfunctions.h"
+#include "scriptif/gamefunctions/unittypefunctions.h"
+#include "scriptif/gamefunctions/databasefunctions.h"
+#include "scriptif/gamefunctions/pickfunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/gamefunctions/settingsfunctions.h"
 #include "scriptif/mediafunctions/gfxenginefunctions.h"
@@ -94,7 +99,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod,
     CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod,
     GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod,
-    StagingFunction,               GameStateFunction};
+    StagingFunction,               GameStateFunction,
+    PartyFunction, OpsIdFunction, UnitTypeFunction, DatabaseFunction, PickFunction};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
