@@ -6,6 +6,7 @@
 #include "app/input/keycommands.h"
 #include "app/menu/menuframe.h"
 #include "app/settings/settings.h"
+#include "behaviour/party/partyrecords.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "net/chatclients.h"
@@ -152,7 +153,7 @@ int32_t OnVoiceMessage(int32_t, _datastream& payload, void*)
 {
     const int32_t kind = payload.readLong();
     const int32_t party = payload.readLong();
-    if (payload.hasFailed() || !isLocalParty(party))
+    if (payload.hasFailed() || !isLocalParty(party) || !do_party_isWarningsOn())
         return 0;
     payload.rewind();
     if (kind == 6 || kind == 7) {

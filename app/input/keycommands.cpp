@@ -26,6 +26,7 @@
 #include "objects/interface/objectcalls.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/world/objectworld.h"
+#include "scriptif/gamefunctions/pickfunctions.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/random/random.h"
@@ -33,7 +34,7 @@
 
 namespace zq {
 
-std::string g_longSequenceMarker = "0";
+std::string& g_longSequenceMarker = scriptCallbackResult();
 int32_t g_versionType = 1;
 bool g_miniMapVisible = false;
 bool g_miniMapCompanion = false;

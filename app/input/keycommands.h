@@ -10,8 +10,8 @@ namespace zq {
 
 class _datastream;
 
-// The long-sequence marker the scripts set; "0" while no sequence runs.
-extern std::string g_longSequenceMarker;
+// The long-sequence marker the scripts set (cb_setResult); "0" while no sequence runs.
+extern std::string& g_longSequenceMarker;
 // The version type the scripts set (1 at start); 2 lets key 32766 raise the developer level.
 extern int32_t g_versionType;
 // Toggled by key 608; its companion flag is cleared with it.

@@ -48,6 +48,7 @@
 #include "app/view/viewposition.h"
 #include "behaviour/orders/commandstepping.h"
 #include "behaviour/combat/damage.h"
+#include "behaviour/party/partyrecords.h"
 #include "behaviour/effects/emitters.h"
 #include "behaviour/effects/fxswitches.h"
 #include "behaviour/events/eventservice.h"
@@ -245,6 +246,7 @@ void resetLevelState(const std::string& level, int16_t party)
 {
     marker("level state");
     g_levelInitPhase = true;
+    idbRestoreCellValues();  // item-database values a script of the last level changed
     g_gamePaused = 0;
     g_pauseMessageState = 0;
     ResetGameTicks(0);
@@ -275,6 +277,7 @@ void resetLevelState(const std::string& level, int16_t party)
     // its host slot's party, which its save headers name).
     setLocalParty(party);
     do_party_enableDamageNotify(true);  // a script of the last level may have turned it off
+    do_party_enableWarnings(true);
     // The handshake of the last level is over: its ready requests, the level-start flag, the
     // receiver's object map and its execution sync start again.
     g_readyRequestCounter = 0;

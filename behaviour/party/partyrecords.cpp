@@ -166,4 +166,18 @@ bool updateAllPartyAlerts(int32_t ms, int16_t localParty, bool& battle)
     return battle != before;
 }
 
+namespace {
+bool g_warningsOn = true;
+}  // namespace
+
+void do_party_enableWarnings(bool on)
+{
+    g_warningsOn = on;
+}
+
+bool do_party_isWarningsOn()
+{
+    return g_warningsOn;
+}
+
 }  // namespace zq

@@ -47,4 +47,9 @@ void updatePartyAlerts(_PARTY& party, int32_t ms, int16_t localParty);
 // battle telling whether it is now set.
 bool updateAllPartyAlerts(int32_t ms, int16_t localParty, bool& battle);
 
+// The voice warnings of the alerts (script function parties::enableWarnings; on by default and
+// again at every level start). Alerts are posted either way; only the spoken warnings stop.
+void do_party_enableWarnings(bool on);
+bool do_party_isWarningsOn();
+
 }  // namespace zq

@@ -33,6 +33,7 @@ constexpr uint32_t kResourceDisplayRefresh = 0x400;
 constexpr int32_t kRowTextBound = 90;  // a row's text with its terminator
 constexpr int16_t kInstantCineScope = 100;
 constexpr int16_t kGhostBuildingType = 926;
+constexpr int32_t kGhostGroupCounter = 8;
 constexpr int32_t kHostObjectNumbers = 8192;
 
 // The party record of a value from the wire; null (with a net-log line) outside 0..8.
@@ -290,6 +291,7 @@ void onAddGhostBuilding(NetMsgContext& ctx)
     if (!ghost)
         return;
     ghost->sHostObjNr = msg.hostObjNr;
+    ghost->sSpecialCounters[kGhostGroupCounter] = msg.ghostGroup;  // the building type it shows
     ctx.layer.dispatcher().mapObject(msg.hostObjNr, ghost->sObjNr);
     ctx.layer.dispatcher().setCurrentHostObject(ctx.scheduled, msg.hostObjNr);
 }

@@ -165,6 +165,18 @@ public:
     }
     bool clientDebugRequests() const override { return debugRequests; }
     int32_t developerLevel() const override { return devLevel; }
+    // The settings file as "section/key" -> value.
+    std::map<std::string, std::string> settings;
+    std::string readSetting(const char* section, const char* key) const override
+    {
+        const auto found = settings.find(std::string(section) + "/" + key);
+        return found == settings.end() ? std::string() : found->second;
+    }
+    bool writeSetting(const char* section, const char* key, const char* value) override
+    {
+        settings[std::string(section) + "/" + key] = value;
+        return true;
+    }
 };
 
 }  // namespace zq::test

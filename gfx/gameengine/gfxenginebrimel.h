@@ -193,6 +193,8 @@ public:
     static int32_t vidmemMax;
     // Divisor of the width and height of the shadow images of sprite packs (at least 1).
     static uint16_t shadowMinification;
+    // The least transparency of the map's tiles, as level scripts set it (gfx::setTileTransparency).
+    int16_t minTileTransparency = 0;
 
 private:
     CGroundTexGrid m_groundGrid{*this};

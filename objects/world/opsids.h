@@ -24,6 +24,14 @@ public:
     void erase(int32_t opsId, const _OBJECT* object);
     void clear() { m_map.clear(); }
     size_t size() const { return m_map.size(); }
+    // Calls fn(opsId, object) for every entry, stale ones included, in the map's own order; fn must
+    // not change the map.
+    template <typename Fn>
+    void forEach(Fn&& fn) const
+    {
+        for (const auto& [opsId, object] : m_map)
+            fn(opsId, object);
+    }
 
 private:
     std::unordered_map<int32_t, _OBJECT*> m_map;

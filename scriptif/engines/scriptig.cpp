@@ -25,6 +25,11 @@
 #include "scriptif/gamefunctions/mapfunctions.h"
 #include "scriptif/gamefunctions/weaponparamfunctions.h"
 #include "scriptif/gamefunctions/modefunctions.h"
+#include "scriptif/gamefunctions/partyfunctions.h"
+#include "scriptif/gamefunctions/opsidfunctions.h"
+#include "scriptif/gamefunctions/unittypefunctions.h"
+#include "scriptif/gamefunctions/databasefunctions.h"
+#include "scriptif/gamefunctions/pickfunctions.h"
 #include "scriptif/gamefunctions/sessionfunctions.h"
 #include "scriptif/gamefunctions/settingsfunctions.h"
 #include "scriptif/mediafunctions/gfxenginefunctions.h"
@@ -100,7 +105,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod,
     StagingFunction,               GameStateFunction,
     MapFunction,                   CScriptVarClusterSolver::scriptMethod, WeaponParamFunction,
-    CScriptVarPathObject::scriptMethod};
+    CScriptVarPathObject::scriptMethod, PartyFunction, OpsIdFunction, UnitTypeFunction, DatabaseFunction,
+    PickFunction};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

@@ -56,7 +56,9 @@ bool cmdAddObject(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     call->setResult(0);
     if (party < 0 || party > kLastParty || count < 0 || count > kMostObjectsAtOnce)
         return true;
+    // A host tells its clients of the new objects and of their joining the squad.
     const bool recording = std::exchange(g_cmdRecording, true);
+    const int32_t announcing = std::exchange(objectWorld().announce, 1);
     _OBJECT* head = nullptr;
     _OBJECT* last = nullptr;
     for (int32_t i = 0; i < count; ++i) {
@@ -96,6 +98,7 @@ bool cmdAddObject(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
         }
     }
     g_cmdRecording = recording;
+    objectWorld().announce = announcing;
     call->setResult(head ? objectToHandle(head) : 0);
     return true;
 }

@@ -157,7 +157,7 @@ TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
 TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
 {
     CScriptIG script;
-    for (const char* name : {"weapons::setAttribs", "gfx::setTileTransparency", "weapons::setGroundTargetRange"}) {
+    for (const char* name : {"wndActivate", "transfunc::get", "game::getShapeObjectNear"}) {
         scriptSetHelpText("(previous)");
         CScriptLine line;
         const int32_t index = script.commands.find(name);
@@ -166,14 +166,14 @@ TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
         EXPECT_STREQ(scriptHelpText(), "(previous)") << name;
     }
     addRecordCommand(script);
-    script.addCodePart("<direct>", "weapons::setAttribs(1, \"any\", 3);");
+    script.addCodePart("<direct>", "weapons::setParams(1, \"any\", 3);");
     ASSERT_TRUE(script.compile()) << script.getError();
 
     CScriptLine line;
     line.script = &script;
-    line.commandCode = script.commands.find("weapons::setAttribs");
+    line.commandCode = script.commands.find("weapons::setParams");
     EXPECT_FALSE(scriptCmdNotBuiltYet(nullptr, &script, &line, SCRIPT_OP_RUN));
-    EXPECT_STREQ(line.getError(), "weapons::setAttribs: not part of this build yet");
+    EXPECT_STREQ(line.getError(), "weapons::setParams: not part of this build yet");
 }
 
 TEST(ScriptIGRegistration, StandInClassesHoldVariables)
