@@ -30,6 +30,8 @@
 #include "behaviour/events/eventservice.h"
 #include "behaviour/party/party.h"
 #include "behaviour/orders/squadorders.h"
+#include "app/console/debugconsole.h"
+#include "commands/developer/statisticsgraphs.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -296,6 +298,7 @@ void drawFrame()
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
+    DrawStatisticsGraphs(gfx, ConsoleFont());
     DrawHudTextureStats(gfx);
     gfx.endPipe();
     ReplayMapFrame(gfx);

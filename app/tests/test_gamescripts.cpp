@@ -14,7 +14,7 @@
 // The small world: unit(0..4) party 1's soldiers and unit(5) their commander, one squad led by
 // unit(0); unit(6..8) party 2's soldiers, one squad led by unit(6); unit(9) a resource, unit(10) a
 // station, unit(11) a hub, unit(12) a transporter, unit(13) a slave, unit(14) a builder.
-// The cases may call dbgsetvar(number, value).
+// The cases may call dbgsetvar(number, value) and the other console commands.
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
@@ -27,6 +27,7 @@
 #include "objects/orders/cmdgroups.h"
 #include "objects/placed/opstable.h"
 #include "objects/tests/grouptestworld.h"
+#include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/engines/scripteventlistener.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/engines/scriptsaveables.h"
@@ -144,6 +145,9 @@ std::unique_ptr<CScript> makeGameScript()
     auto script = std::make_unique<CScriptIG>();
     script->commands.add("unit", cmdScriptTestUnit, false);
     script->commands.add("dbgsetvar", findGameScriptCallback("dbgsetvar"), false);
+    // The developer console's commands, which a level script reaches through the console script.
+    for (const ScriptRowName& row : consoleCommandRows())
+        script->commands.add(row.name, findGameScriptCallback(row.name), row.floatResult);
     attachScriptEventListener(*script);
     return script;
 }

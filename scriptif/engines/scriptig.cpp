@@ -13,6 +13,8 @@
 #include "scriptif/classes/scriptvarsector.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/classes/scriptvarvector2d.h"
+#include "scriptif/developer/consolecommands.h"
+#include "scriptif/developer/debugdrawfunctions.h"
 #include "scriptif/developer/debugvariablefunctions.h"
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
@@ -94,7 +96,8 @@ constexpr ScriptFunctionLookup kProviders[] = {
     InputFunction,                 SoundFunction,            TextRenderFunction,       CScriptVarGuiElement::scriptMethod,
     CScriptVarSector::scriptMethod, CScriptVarSaveable::scriptMethod,
     GfxEngineFunction, CScriptVarIllo::scriptMethod, CScriptVarNeed::scriptMethod, CScriptVarDisplayModes::scriptMethod,
-    StagingFunction,               GameStateFunction};
+    StagingFunction,               GameStateFunction,
+    ConsoleCommandFunction,        DebugDrawFunction};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.
