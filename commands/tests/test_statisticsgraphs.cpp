@@ -16,7 +16,8 @@
 namespace zq {
 namespace {
 
-constexpr int32_t kLineHeight = 10;
+// The line height of the overlay without a font.
+constexpr int32_t kLineHeight = 12;
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 
@@ -50,16 +51,16 @@ TEST(StatisticsGraphs, ClicksInTheTreeAddAndRemoveSeriesAndTheLegendAnswersItsLi
     manager.add("frame/script");
     manager.add("net");
     CStatisticsGraphs graphs(manager);
-    // The tree: "frame" at y 25, "frame/script" at 35, "net" at 45, from x 30.
-    EXPECT_EQ(graphs.treeHit(40, 36, kScreenWidth, kScreenHeight, kLineHeight)->name, "frame/script");
-    EXPECT_EQ(graphs.treeHit(40, 45, kScreenWidth, kScreenHeight, kLineHeight)->name, "net");
-    EXPECT_EQ(graphs.treeHit(40, 55, kScreenWidth, kScreenHeight, kLineHeight), nullptr);
+    // The tree: "frame" at y 25, "frame/script" at 37, "net" at 49, from x 30.
+    EXPECT_EQ(graphs.treeHit(40, 40, kScreenWidth, kScreenHeight, kLineHeight)->name, "frame/script");
+    EXPECT_EQ(graphs.treeHit(40, 52, kScreenWidth, kScreenHeight, kLineHeight)->name, "net");
+    EXPECT_EQ(graphs.treeHit(40, 62, kScreenWidth, kScreenHeight, kLineHeight), nullptr);
     EXPECT_EQ(graphs.treeHit(20, 25, kScreenWidth, kScreenHeight, kLineHeight), nullptr);
 
     GraphFrameInput input;
     input.tabDown = true;
     input.mouseX = 40;
-    input.mouseY = 36;
+    input.mouseY = 40;
     auto engine = std::make_unique<CGfxEngineBrimel>(std::make_unique<zqgapi_bm_null>());
     gapiSetReportSink([](const std::string&) {});
     ASSERT_EQ(engine->init(nullptr, false, kScreenWidth, kScreenHeight, 0, 0, false, 32, 1), 0);
@@ -80,10 +81,10 @@ TEST(StatisticsGraphs, ClicksInTheTreeAddAndRemoveSeriesAndTheLegendAnswersItsLi
     EXPECT_EQ(color >> 24, 0xFFu);
     for (const int32_t shift : {0, 8, 16})
         EXPECT_EQ((color >> shift & 0xFF) % 127, 0u) << shift;
-    input.mouseY = 45;
+    input.mouseY = 52;
     clickOnce();
     ASSERT_EQ(graphs.series().size(), 2u);
-    input.mouseY = 36;
+    input.mouseY = 40;
     clickOnce();
     ASSERT_EQ(graphs.series().size(), 1u) << "a second click removes the series";
     EXPECT_EQ(graphs.series()[0].name, "net");
@@ -91,7 +92,7 @@ TEST(StatisticsGraphs, ClicksInTheTreeAddAndRemoveSeriesAndTheLegendAnswersItsLi
 
     EXPECT_EQ(graphs.legendHit(409, kLineHeight), -1);
     EXPECT_EQ(graphs.legendHit(410, kLineHeight), 0);
-    EXPECT_EQ(graphs.legendHit(420, kLineHeight), -1);
+    EXPECT_EQ(graphs.legendHit(422, kLineHeight), -1);
     uint32_t swatch = 0;
     EXPECT_FALSE(graphs.paletteHit(kScreenWidth / 2 - 469, 412, kScreenWidth, kLineHeight, swatch));
     EXPECT_FALSE(graphs.paletteHit(kScreenWidth / 2 - 20, 412, kScreenWidth, kLineHeight, swatch));

@@ -181,7 +181,9 @@ TEST_F(ConsoleCommands, SystemRunsOnlyTypedLines)
     scriptRecord().clear();
     CScriptDbgConsole level;
     addRecordCommand(level);
-    level.addCodePart("<direct>", "function runIt() { return system(\"exit 3\"); } while (1) { thread::sleep(1000); }");
+    level.addCodePart("<direct>", "prototype runIt(); int shellResult; shellResult = 5;"
+                                  "while (1) { thread::sleep(1000); }"
+                                  "function runIt() { shellResult = system(\"exit 3\"); }");
     ASSERT_TRUE(level.compile()) << level.getError();
     ASSERT_TRUE(level.start(nullptr));
     level.process(200);
@@ -189,7 +191,7 @@ TEST_F(ConsoleCommands, SystemRunsOnlyTypedLines)
     CScript typed;
     markTypedLocally(typed);
     typed.setParentThread(level.runningThread);
-    typed.addCodePart("<direct>", "record(runIt());");
+    typed.addCodePart("<direct>", "runIt(); record(shellResult);");
     ASSERT_TRUE(typed.compile()) << typed.getError();
     ASSERT_NE(typed.run(nullptr), SCRIPT_LINE_ERROR) << typed.getError();
     EXPECT_EQ(ints(), (std::vector<int32_t>{-1}));
@@ -199,7 +201,7 @@ TEST_F(ConsoleCommands, TheTypedMarkNeverTravelsInASavedState)
 {
     CScriptDbgConsole typed;
     markTypedLocally(typed);
-    typed.addCodePart("<direct>", "x = 1;");
+    typed.addCodePart("<direct>", "int x; x = 1;");
     ASSERT_TRUE(typed.compile());
     _datastream stream(1024);
     ASSERT_TRUE(typed.saveState(stream));
@@ -215,7 +217,7 @@ TEST_F(ConsoleCommands, SetBreakTogglesTheLineOfTheFileNamedWithoutItsFolder)
     CScript debugged;
     std::string text;
     for (int32_t line = 1; line <= 12; ++line)
-        text += "x" + std::to_string(line) + " = " + std::to_string(line) + ";\n";
+        text += "int x" + std::to_string(line) + "; x" + std::to_string(line) + " = " + std::to_string(line) + ";\n";
     debugged.addCodePart("levels\\test.script", text.c_str());
     ASSERT_TRUE(debugged.compile()) << debugged.getError();
     CScriptDebugger debugger(&debugged);

@@ -2,6 +2,11 @@
 // effect parameters, packed unsigned, with nothing made for a negative line end.
 #include <gtest/gtest.h>
 
+#include "commands/gameshell.h"
+#include "commands/tests/fakeshell.h"
+#include "objects/tests/objecttestworld.h"
+#include "objects/world/objectcreation.h"
+#include "objects/world/objectptrs.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -58,7 +63,7 @@ TEST_F(DebugDrawFunctions, MathReadsTheTablesAndTheSpiral)
 TEST_F(DebugDrawFunctions, CircularXYPacksDxHighAndDyLowAndAnswersTheOriginOutsideTheSpiral)
 {
     run("record(circularXY(0)); record(circularXY(1)); record(circularXY(9)); record(circularXY(2048));"
-        "record(circularXY(-1)); r = rand(); record(r >= 0 && r <= 32767);");
+        "record(circularXY(-1)); int r; r = rand(); record(r >= 0 && r <= 32767);");
     const int16_t* one = getSpiralOffsets(1);
     const int32_t oneDx = one[0], oneDy = one[1];
     const int16_t* nine = getSpiralOffsets(9);
@@ -93,6 +98,50 @@ TEST_F(DebugDrawFunctions, ShapesPackTheirParametersUnsigned)
             calls += call;
     }
     EXPECT_EQ(calls, expected);
+}
+
+// The selection faces the mouse: straight toward +x is direction 8 of 32, toward +y 0, and the
+// mouse on the object itself leaves direction 0.
+class DebugDirections : public test::ObjectWorldTest {
+protected:
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        fillDirectionTables();
+        installGameShell(&m_shell);
+        test::TypeTable().set(1, 98, {3}).load();
+    }
+    void TearDown() override
+    {
+        installGameShell(nullptr);
+        ObjectWorldTest::TearDown();
+    }
+    test::FakeShell m_shell;
+};
+
+TEST_F(DebugDirections, SetDirectionsTurnsTheSelectionTowardTheMouse)
+{
+    _OBJECT* unit = createMainObject(world(), 1, 1, 400, 300);
+    _OBJECT* other = createMainObject(world(), 1, 1, 500, 200);
+    ASSERT_TRUE(unit && other);
+    addToObjectPtrs(unit, &world().lockList);
+    m_shell.gameView = {100, 50, 800, 600};
+    struct Case {
+        int32_t mouseX, mouseY;
+        int16_t direction;
+    } cases[] = {{int32_t(objectMapX(*unit)) + 200 - 100, int32_t(objectMapY(*unit)) - 50, 8},
+                 {int32_t(objectMapX(*unit)) - 100, int32_t(objectMapY(*unit)) + 300 - 50, 0},
+                 {int32_t(objectMapX(*unit)) - 100 - 300, int32_t(objectMapY(*unit)) - 50, 24}};
+    for (const Case& c : cases) {
+        m_shell.mouseX = c.mouseX;
+        m_shell.mouseY = c.mouseY;
+        CScriptIG script;
+        ASSERT_TRUE(runScriptText(script, "dbgSetDirections();")) << script.getError();
+        EXPECT_EQ(unit->sDriveDirection, c.direction) << c.mouseX << "," << c.mouseY;
+        EXPECT_EQ(unit->sAimDirection, c.direction);
+    }
+    EXPECT_EQ(other->sDriveDirection, createMainObject(world(), 1, 1, 10, 10)->sDriveDirection)
+        << "an object outside the selection keeps its direction";
 }
 
 }  // namespace
