@@ -33,6 +33,7 @@
 #include "scriptif/engines/scriptsaveables.h"
 #include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/itemdb/idstring.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqscript_lib/tests/scripttestharness.h"
@@ -201,6 +202,8 @@ protected:
     void SetUp() override
     {
         GroupWorldTest::SetUp();
+        // The sine and cosine tables, as the program's start-up fills them.
+        fillDirectionTables();
         test::TypeTable()
             .set(test::kSoldier, 98, {3})
             .set(test::kSoldier, 1, {300})

@@ -225,7 +225,7 @@ TEST_F(StartupModesTest, TheWordFileOfTheSampleFolderEqualsTheGoldenFile)
     std::ifstream in(golden, std::ios::binary);
     const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(text.substr(text.find('\n') + 1, 36), "/Function String = \"%^{function^}*(\"\n");
+    EXPECT_EQ(text.substr(text.find('\n') + 1, 37), "/Function String = \"%^{function^}*(\"\n");
     const size_t commands = text.find("#print\n\n");
     ASSERT_NE(commands, std::string::npos);
     EXPECT_LT(text.find("\ngame::pause\n", commands), text.find("\ncon_info\n", commands));
