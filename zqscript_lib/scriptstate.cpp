@@ -10,7 +10,7 @@
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/filesystem.h"
 #include "zqscript_lib/script.h"
-#include "zqscript_lib/runtime/scriptorigin.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptsaveids.h"
 #include "zqscript_lib/values/scriptvarchildren.h"

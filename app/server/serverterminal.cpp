@@ -10,7 +10,7 @@
 #include "app/startup/gameexit.h"
 #include "scriptif/engines/scriptig.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
-#include "zqscript_lib/runtime/scriptorigin.h"
+#include "zqscript_lib/scriptorigin.h"
 
 #include <array>
 #include <cctype>

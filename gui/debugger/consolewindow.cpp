@@ -3,7 +3,7 @@
 
 #include "gui/windows/windowenvironment.h"
 #include "platform/input/virtualkeys.h"
-#include "zqscript_lib/runtime/scriptorigin.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 

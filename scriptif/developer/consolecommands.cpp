@@ -19,7 +19,7 @@
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resptrlist.h"
-#include "zqscript_lib/runtime/scriptorigin.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptdebugger.h"

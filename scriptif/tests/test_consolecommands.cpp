@@ -15,7 +15,7 @@
 #include "zqgen_lib/itemdb/idbcell.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/tests/capturelog.h"
-#include "zqscript_lib/runtime/scriptorigin.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/scriptdebugger.h"
 
 #include <cstdint>
