@@ -151,7 +151,12 @@ TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
         EXPECT_EQ(loader().commands.getCallback(index), findGameScriptCallback(name)) << name;
     }
     EXPECT_EQ(console().commands.getCallback(console().commands.find("dbgsetvar")), findGameScriptCallback("dbgsetvar"));
-    EXPECT_EQ(console().commands.getCallback(console().commands.find("con_info")), scriptCmdNotBuiltYet);
+    // The console's commands and the math and debug functions are built (the console has both).
+    for (const char* name : {"con_info", "system", "cprint", "math::sin", "dbgAddLineObject", "transfunc::get"}) {
+        const ScriptCommandCallback callback = console().commands.getCallback(console().commands.find(name));
+        EXPECT_NE(callback, scriptCmdNotBuiltYet) << name;
+        EXPECT_EQ(callback, findGameScriptCallback(name)) << name;
+    }
 }
 
 TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
