@@ -1,6 +1,7 @@
 // The in-game frame and its small services.
 #include "app/frame/gameframe.h"
 
+#include "app/console/debugconsole.h"
 #include "app/frame/appactive.h"
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
@@ -30,7 +31,6 @@
 #include "behaviour/events/eventservice.h"
 #include "behaviour/party/party.h"
 #include "behaviour/orders/squadorders.h"
-#include "app/console/debugconsole.h"
 #include "commands/developer/statisticsgraphs.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
