@@ -298,7 +298,8 @@ void drawFrame()
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
-    DrawStatisticsGraphs(gfx, ConsoleFont());
+    if (g_devVars.statisticsOverlay == kStatisticsGraphsMode)
+        DrawStatisticsGraphs(gfx, ConsoleFont());
     DrawHudTextureStats(gfx);
     gfx.endPipe();
     ReplayMapFrame(gfx);

@@ -321,7 +321,7 @@ CStatisticsGraphs& statisticsGraphs()
 
 void DrawStatisticsGraphs(CGfxEngine& gfx, const CFont* font)
 {
-    if (g_devVars.statisticsOverlay != 3)
+    if (g_devVars.statisticsOverlay != kStatisticsGraphsMode)
         return;
     const IGameShell& shell = gameShell();
     GraphFrameInput input;

@@ -115,6 +115,7 @@ private:
 // The game's overlay over the process-wide measurements, drawn while the statistics overlay
 // variable (545) is 3, reading Tab, the mouse and the zoom variables.
 CStatisticsGraphs& statisticsGraphs();
+inline constexpr int16_t kStatisticsGraphsMode = 3;
 void DrawStatisticsGraphs(CGfxEngine& gfx, const CFont* font);
 
 }  // namespace zq
