@@ -10,6 +10,7 @@
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/filesystem.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/values/scriptsaveids.h"
 #include "zqscript_lib/values/scriptvarchildren.h"
@@ -119,7 +120,7 @@ bool CScript::saveState(_datastream& stream, bool sourceTimes)
         parent->saveState(stream, sourceTimes);
 
     stream.writeText("script");
-    stream << int32_t(0) << scriptValue1 << scriptValue2 << runTimeMs << flags;
+    stream << int32_t(0) << scriptValue1 << scriptValue2 << runTimeMs << uint16_t(flags & ~kScriptTypedLocally);
     stream.writeFloat(timeBudgetMs);
     stream << uint32_t(parentThread ? parentThread->threadId : 0);
 
@@ -246,7 +247,7 @@ bool CScript::loadStateRecord(_datastream& stream, CScript* parent)
     scriptValue1 = stream.readLong();
     scriptValue2 = stream.readLong();
     runTimeMs = stream.readLong();
-    flags = stream.readUShort();
+    flags = uint16_t(stream.readUShort() & ~kScriptTypedLocally);
     timeBudgetMs = stream.readFloat();
     timeFactor = 1.0f;
     const uint32_t parentThreadId = stream.readULong();

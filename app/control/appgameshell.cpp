@@ -7,6 +7,7 @@
 #include "app/view/cinescope.h"
 #include "app/startup/commandline.h"
 #include "app/devtools/developermode.h"
+#include "app/devtools/developershell.h"
 #include "app/scripts/directscript.h"
 #include "app/control/gamecontrol.h"
 #include "app/frame/gamepause.h"
@@ -589,6 +590,7 @@ void InstallAppGameShell()
 {
     installGameShell(&appGameShell());
     installStagingShell(&appGameShell());
+    InstallAppDeveloperShell();
 }
 
 bool IsGuiMouseForced()

@@ -1,6 +1,7 @@
 // The in-game frame and its small services.
 #include "app/frame/gameframe.h"
 
+#include "app/console/debugconsole.h"
 #include "app/frame/appactive.h"
 #include "app/view/camera.h"
 #include "app/view/cinescope.h"
@@ -30,6 +31,7 @@
 #include "behaviour/events/eventservice.h"
 #include "behaviour/party/party.h"
 #include "behaviour/orders/squadorders.h"
+#include "commands/developer/statisticsgraphs.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -296,6 +298,8 @@ void drawFrame()
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
+    if (g_devVars.statisticsOverlay == kStatisticsGraphsMode)
+        DrawStatisticsGraphs(gfx, ConsoleFont());
     DrawHudTextureStats(gfx);
     gfx.endPipe();
     ReplayMapFrame(gfx);

@@ -10,6 +10,7 @@
 #include "app/startup/gameexit.h"
 #include "scriptif/engines/scriptig.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqscript_lib/scriptorigin.h"
 
 #include <array>
 #include <cctype>
@@ -93,6 +94,8 @@ bool RunServerConsoleLine(std::string_view line)
     if (!context)
         context = scripts.console.engine().threads.at(0);
     CScriptDbgConsole script;
+    // The operator typed this line at the server's own terminal.
+    markTypedLocally(script);
     const std::string text(line);
     return CompileDirectScript(script, context, text.c_str()) && RunDirectScript(script);
 }

@@ -492,6 +492,10 @@ TEST_F(BrimelTest, AnOperatorsLineReadsTheLevelScriptsUnit)
     const std::string line = "print(\"operator: unit a energy \", heldUnit.sEnergy, \"\\n\");\n";
     ASSERT_EQ(write(typing, line.data(), line.size()), ssize_t(line.size()));
     const bool answered = started && waitFor("operator: unit a energy 300 \n");
+    // The console's commands: a listing through the log, and the shell for the operator's own line.
+    const std::string commands = "con_showcmds(\"snd\");\nprint(\"operator: system \", system(\"exit 3\"), \"\\n\");\n";
+    ASSERT_EQ(write(typing, commands.data(), commands.size()), ssize_t(commands.size()));
+    const bool shellRan = answered && waitFor("operator: system 3 \n");
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -499,6 +503,9 @@ TEST_F(BrimelTest, AnOperatorsLineReadsTheLevelScriptsUnit)
     const ToolRun server = result(status);
     EXPECT_TRUE(started) << server.out;
     EXPECT_TRUE(answered) << server.out;
+    EXPECT_TRUE(shellRan) << server.out;
+    const std::string logged = server.out + m_folder.read("log.txt");
+    EXPECT_TRUE(inOrder(logged, {"Console commands: snd\n", "snd::setEvent", "snd::load", "snd::setMaxPan"})) << logged;
     EXPECT_EQ(server.exitCode, 0) << server.err;
 }
 

@@ -17,7 +17,7 @@
 // stands at (321, 123) with the right button held; the sample's English texts are loaded; its
 // display lists 1280 x 800 at 60 Hz in 32-bit colour and 1024 x 768 at 60 and 75 Hz in 16-bit
 // colour; what scripts hand to the shell's key bindings is reported as "shell: bind " lines.
-// The cases may call dbgsetvar(number, value).
+// The cases may call dbgsetvar(number, value) and the other console commands.
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
@@ -32,11 +32,13 @@
 #include "objects/orders/cmdgroups.h"
 #include "objects/placed/opstable.h"
 #include "objects/tests/grouptestworld.h"
+#include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/engines/scripteventlistener.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/engines/scriptsaveables.h"
 #include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/itemdb/idstring.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/textitemdb.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
@@ -150,6 +152,9 @@ std::unique_ptr<CScript> makeGameScript()
     auto script = std::make_unique<CScriptIG>();
     script->commands.add("unit", cmdScriptTestUnit, false);
     script->commands.add("dbgsetvar", findGameScriptCallback("dbgsetvar"), false);
+    // The developer console's commands, which a level script reaches through the console script.
+    for (const ScriptRowName& row : consoleCommandRows())
+        script->commands.add(row.name, findGameScriptCallback(row.name), row.floatResult);
     attachScriptEventListener(*script);
     return script;
 }
@@ -214,6 +219,8 @@ protected:
     void SetUp() override
     {
         GroupWorldTest::SetUp();
+        // The sine and cosine tables, as the program's start-up fills them.
+        fillDirectionTables();
         test::TypeTable()
             .set(test::kSoldier, 98, {3})
             .set(test::kSoldier, 1, {300})

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -204,6 +206,34 @@ TEST_F(StartupModesTest, TheWordFileGoesToTheDefaultNameOrTheNamedFileBelowTheWr
         EXPECT_NE(text.find("array.string.find\n"), std::string::npos) << c.arguments;
     }
     EXPECT_FALSE(fs::exists(base() / "zq.uew"));
+}
+
+// The word file of the sample folder equals the golden file (ZQ_UPDATE_GOLDEN=1 rewrites it): the
+// header with one percent sign on its second line, the keywords, the console engine's rows in
+// registration order (the game functions, then the console's), only the built-ins for the level
+// engine, then the class names of both.
+TEST_F(StartupModesTest, TheWordFileOfTheSampleFolderEqualsTheGoldenFile)
+{
+    const Outcome r = run(m_folder.root(), "", "-portable -ue:words.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = m_folder.read("words.txt");
+    const fs::path golden = fs::path(ZQ_SOURCE_DIR) / "app" / "tests" / "golden" / "words.txt";
+    if (const char* update = std::getenv("ZQ_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(golden, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.substr(text.find('\n') + 1, 37), "/Function String = \"%^{function^}*(\"\n");
+    const size_t commands = text.find("#print\n\n");
+    ASSERT_NE(commands, std::string::npos);
+    EXPECT_LT(text.find("\ngame::pause\n", commands), text.find("\ncon_info\n", commands));
+    EXPECT_LT(text.find("\ncon_info\n", commands), text.find("\nsystem\n", commands));
+    const size_t level = text.find("\n\n", text.find("\nsystem\n", commands));
+    const size_t vartypes = text.find("/C2\"Vartypes\"\n");
+    EXPECT_EQ(text.find("game::pause", level), std::string::npos) << "the level engine has only the built-ins";
+    EXPECT_LT(level, vartypes);
 }
 
 // Tool modes skip the online start-up: no reachability test and no announcement to the master

@@ -1,6 +1,7 @@
 // The developer variables and their access by number.
 #include "behaviour/developer/devvariables.h"
 
+#include "behaviour/events/eventservice.h"
 #include "objects/motion/moverequest.h"
 
 #include <type_traits>
@@ -18,6 +19,19 @@ VariableRef variableByNumber(int32_t number)
 {
     DevVariables& v = g_devVars;
     switch (number) {
+    case 0: return &v.overlayDebug;
+    case 1: return &v.mapDrawDebug;
+    case 2: return &v.spare2;
+    case 4: return &v.spare4;
+    case 5: return &v.spare5;
+    case 0x103: return &v.spare259;
+    case 0x104: return &v.movementDebug;
+    case 0x216: return &v.spare534;
+    case kDbgEventListLog: return &v.eventListLog;
+    case kDbgReloadMeshes: return &v.reloadMeshes;
+    case 0x223: return &v.spare547;
+    case kDbgGraphZoomX: return &v.graphZoomX;
+    case kDbgGraphZoomY: return &v.graphZoomY;
     case kDbgPathSmoothing: return &moveOrderSettings().smoothing;
     case 0x100: return &v.panelFrameOverlay;
     case kDbgPathOverlay: return &v.pathOverlay;
@@ -59,8 +73,16 @@ VariableRef variableByNumber(int32_t number)
 // The kinds of variable that store 1 for any non-zero value.
 bool isFlag(int32_t number)
 {
-    return number == kDbgNoDamage || number == kDbgShotTargetMarker || number == kDbgPathSmoothing ||
-           number == kDbgHideShapes;
+    switch (number) {
+    case 3: case 5:
+    case 0x101: case 0x102: case 0x103: case 0x104: case 0x105:
+    case 0x200: case 0x201: case 0x202: case 0x204: case 0x205: case 0x206: case 0x207: case 0x208:
+    case 0x209: case 0x210: case 0x211: case 0x213: case 0x214: case 0x215: case 0x216: case 0x217:
+    case 0x218:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -75,6 +97,15 @@ void SetDevVariable(int32_t number, int32_t value)
                 *field = static_cast<std::remove_pointer_t<decltype(field)>>(value);
         },
         variableByNumber(number));
+    if (number == kDbgParticleDensity)
+        g_devVars.particleDensityFactor = float(g_devVars.particleDensity) / 100.0f;
+    else if (number == kDbgEventListLog)
+        eventService().setLogSwitch(g_devVars.eventListLog);
+}
+
+bool IsDevVariable(int32_t number)
+{
+    return !std::holds_alternative<std::monostate>(variableByNumber(number));
 }
 
 int32_t GetDevVariable(int32_t number)
@@ -93,6 +124,7 @@ void ResetDevVariables()
 {
     g_devVars = DevVariables{};
     moveOrderSettings().smoothing = true;
+    eventService().setLogSwitch(0);
 }
 
 }  // namespace zq

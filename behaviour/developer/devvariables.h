@@ -18,6 +18,11 @@ inline constexpr int32_t kDbgParticleDensity = 542;  // the particle density in 
 inline constexpr int32_t kDbgCommandListLog = 543;   // non-zero: the scripts' command-list orders write "[CL]" log lines
 inline constexpr int32_t kDbgComputerPlayer = 544;   // non-zero: the sample level's script plays party 2
 inline constexpr int32_t kDbgOpeningScene = 546;     // non-zero: the sample level's script plays its opening scene
+inline constexpr int32_t kDbgEventListLog = 537;     // non-zero: the event lists of selected objects write "[el]" lines
+inline constexpr int32_t kDbgReloadMeshes = 539;     // non-zero: dbgreloadidb reloads the meshes instead of keeping two columns
+inline constexpr int32_t kDbgStatisticsOverlay = 545; // 0 off, 1 frame rate, 2 full, 3 the statistics graphs
+inline constexpr int32_t kDbgGraphZoomX = 552;       // the statistics graphs' zoom sliders, 0 to 100 (50 neutral)
+inline constexpr int32_t kDbgGraphZoomY = 553;
 // The object debug overlay's switches (besides 515, 261 and 257).
 inline constexpr int32_t kDbgReferenceLines = 512;
 inline constexpr int32_t kDbgObjectText = 517;
@@ -34,6 +39,20 @@ inline constexpr int32_t kHideObjects = 0x08;
 inline constexpr int32_t kHideGround = 0x20;
 
 struct DevVariables {
+    int16_t overlayDebug = 0;        // 0x000 (0)
+    int16_t mapDrawDebug = 0;        // 0x001 (1)
+    int16_t spare2 = 0;              // 0x002 (2)
+    int32_t spare4 = 0;              // 0x004 (4)
+    uint8_t spare5 = 0;              // 0x005 (5), a flag
+    uint8_t spare259 = 0;            // 0x103 (259), a flag
+    uint8_t movementDebug = 0;       // 0x104 (260), a flag
+    uint8_t spare534 = 0;            // 0x216 (534), a flag
+    int16_t eventListLog = 0;        // 0x219 (537): also the event service's "[el]" switch
+    int16_t reloadMeshes = 0;        // 0x21B (539)
+    int16_t spare547 = 0;            // 0x223 (547)
+    int16_t graphZoomX = 50;         // 0x228 (552)
+    int16_t graphZoomY = 50;         // 0x229 (553)
+    float particleDensityFactor = 1.0f;  // 542 / 100, set together with particleDensity
     int32_t panelFrameOverlay = 0;   // 0x100
     uint8_t pathOverlay = 0;         // 0x101 (257)
     uint8_t splitImagePreviews = 0;  // 0x102
@@ -71,12 +90,15 @@ struct DevVariables {
 extern DevVariables g_devVars;
 
 // dbgsetvar: stores the value at the variable's width (a byte or 16 bits keep the low bits, a flag
-// stores 1 for any non-zero value); nothing for a number outside the table. Path smoothing (3)
+// stores 1 for any non-zero value); nothing for a number outside the table. 542 also stores the
+// value / 100 as a float, 537 also sets the event service's log switch. Path smoothing (3)
 // is the move orders' own switch (objects/motion/moverequest.h).
 void SetDevVariable(int32_t number, int32_t value);
 // dbggetvar: the variable's value (a byte from 0 to 255, 16 bits with their sign, the draw-flag
 // word without); 0 for a number outside the table.
 int32_t GetDevVariable(int32_t number);
+// Whether the number names a variable.
+bool IsDevVariable(int32_t number);
 // Every variable back to its start value.
 void ResetDevVariables();
 

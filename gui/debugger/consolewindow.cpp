@@ -3,6 +3,7 @@
 
 #include "gui/windows/windowenvironment.h"
 #include "platform/input/virtualkeys.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 constexpr const char* kEcho = "\\d>>";
 constexpr const char* kDirectPart = "<direct>";
-// The console's temporary scripts see all of their parent's variables.
-constexpr uint16_t kConsoleScriptFlags = 4;
+// The console's temporary scripts see all of their parent's variables, and carry the mark of
+// text the local user typed.
+constexpr uint16_t kConsoleScriptFlags = 4 | kScriptTypedLocally;
 
 bool isArrowKey(uint64_t key)
 {

@@ -89,6 +89,15 @@ int32_t runProcess(const std::vector<std::string>& argv, bool wait)
     return int32_t(pid);
 }
 
+int32_t runProcessAndWait(const std::vector<std::string>& argv)
+{
+    int error = 0;
+    const pid_t pid = spawn(argv, error);
+    if (pid <= 0)
+        return -1;
+    return waitForExit(pid);
+}
+
 bool processExists(int32_t processId)
 {
     if (processId <= 0)

@@ -12,6 +12,9 @@ namespace zq::platform {
 // standard streams and the working directory. With wait, returns once it has ended. Returns its
 // process id, 0 when it could not be started.
 int32_t runProcess(const std::vector<std::string>& argv, bool wait);
+// Starts argv[0] as runProcess does and waits for its end. Returns its exit status (128 plus the
+// signal's number when a signal ended it), -1 when it could not be started.
+int32_t runProcessAndWait(const std::vector<std::string>& argv);
 
 // True while the process exists (a process we started and that has ended does not).
 bool processExists(int32_t processId);

@@ -16,15 +16,6 @@ namespace zq {
 
 namespace {
 
-// The prologue of a debug command: like every command's, except that the help request stores the
-// help text and answers false, so the command listing shows such commands without help.
-int debugCommandPrologue(const char* help, std::initializer_list<const char*> typeLists,
-                         CScript* script, CScriptLine* call, int16_t op)
-{
-    const int state = scriptCommandPrologue(help, typeLists, script, call, op);
-    return op == SCRIPT_OP_HELP ? -1 : state;
-}
-
 // (varnr, value): stores value into the variable; the result is not written.
 bool cmdDbgSetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -35,13 +26,15 @@ bool cmdDbgSetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
-// (varnr): the variable's value, 0 for a number outside the table.
+// (varnr): the variable's value; a number outside the table leaves the result alone.
 bool cmdDbgGetVar(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
     const int state = debugCommandPrologue("(varnr)", {"*"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    call->setResult(GetDevVariable(call->getParam(0)->getValue()));
+    const int32_t number = call->getParam(0)->getValue();
+    if (IsDevVariable(number))
+        call->setResult(GetDevVariable(number));
     return true;
 }
 
@@ -59,6 +52,13 @@ bool cmdDbgCslSetTestPoint(CScriptVar*, CScript* script, CScriptLine* call, int1
 }
 
 }  // namespace
+
+int debugCommandPrologue(const char* help, std::initializer_list<const char*> typeLists, CScript* script,
+                         CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue(help, typeLists, script, call, op);
+    return op == SCRIPT_OP_HELP ? -1 : state;
+}
 
 ScriptCommandCallback DebugVariableFunction(const char* name)
 {

@@ -15,6 +15,8 @@
 #include "scriptif/classes/scriptvarsector.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/classes/scriptvarvector2d.h"
+#include "scriptif/developer/consolecommands.h"
+#include "scriptif/developer/debugdrawfunctions.h"
 #include "scriptif/developer/debugvariablefunctions.h"
 #include "scriptif/engines/gamescriptrows.h"
 #include "scriptif/gamefunctions/gamecontrolfunctions.h"
@@ -106,7 +108,7 @@ constexpr ScriptFunctionLookup kProviders[] = {
     StagingFunction,               GameStateFunction,
     MapFunction,                   CScriptVarClusterSolver::scriptMethod, WeaponParamFunction,
     CScriptVarPathObject::scriptMethod, PartyFunction, OpsIdFunction, UnitTypeFunction, DatabaseFunction,
-    PickFunction};
+    PickFunction, ConsoleCommandFunction, DebugDrawFunction};
 
 // Adds the row with the game's callback for the name, or the stand-in. An existing name (in any
 // case of letters) keeps its first registration.

@@ -54,14 +54,14 @@ TEST_F(DebugVariableFunctions, SetAndGetReachTheStore)
 {
     ASSERT_TRUE(run("dbgsetvar(545, 2);"         // 0x221, 16 bits
                     "dbgsetvar(519, 7);"         // a flag
-                    "dbgsetvar(258, 511);"       // 0x102, a byte
+                    "dbgsetvar(258, 511);"       // 0x102, a flag
                     "dbgsetvar(999, 5);"         // outside the table
                     "record(dbggetvar(545));"
                     "record(dbggetvar(519));"
                     "record(dbggetvar(258));"
                     "record(dbggetvar(999));"
                     "record(dbggetvar(550));"));  // 0x226 starts at 4
-    EXPECT_EQ(g_recorded, (std::vector<int32_t>{2, 1, 255, 0, 4}));
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{2, 1, 1, 0, 4}));
     EXPECT_EQ(g_devVars.statisticsOverlay, 2);
     EXPECT_EQ(g_devVars.noDamage, 1);
 }

@@ -151,24 +151,32 @@ TEST(ScriptIGRegistration, ExistingFunctionsAreRegisteredInTheirRows)
         EXPECT_EQ(loader().commands.getCallback(index), findGameScriptCallback(name)) << name;
     }
     EXPECT_EQ(console().commands.getCallback(console().commands.find("dbgsetvar")), findGameScriptCallback("dbgsetvar"));
-    EXPECT_EQ(console().commands.getCallback(console().commands.find("con_info")), scriptCmdNotBuiltYet);
+    // The console's commands and the math and debug functions are built (the console has both).
+    for (const char* name : {"con_info", "system", "cprint", "math::sin", "dbgAddLineObject", "transfunc::get"}) {
+        const ScriptCommandCallback callback = console().commands.getCallback(console().commands.find(name));
+        EXPECT_NE(callback, scriptCmdNotBuiltYet) << name;
+        EXPECT_EQ(callback, findGameScriptCallback(name)) << name;
+    }
 }
 
-TEST(ScriptIGRegistration, StandInsAcceptAnyCallGiveNoHelpAndFailWhenRun)
+TEST(ScriptIGRegistration, EveryRowHasItsFunction)
+{
+    for (int32_t i = 0; i < console().commands.count(); ++i)
+        EXPECT_NE(console().commands.getCallback(i), scriptCmdNotBuiltYet) << console().commands.getName(i);
+}
+
+// The stand-in a row without its function would get: it gives no help text and fails the line.
+TEST(ScriptIGRegistration, TheStandInGivesNoHelpAndFailsWhenRun)
 {
     CScriptIG script;
-    for (const char* name : {"wndActivate", "transfunc::get", "game::getShapeObjectNear"}) {
-        scriptSetHelpText("(previous)");
-        CScriptLine line;
-        const int32_t index = script.commands.find(name);
-        ASSERT_NE(index, SCRIPT_NONE) << name;
-        EXPECT_TRUE(script.commands.getCallback(index)(nullptr, &script, &line, SCRIPT_OP_HELP)) << name;
-        EXPECT_STREQ(scriptHelpText(), "(previous)") << name;
-    }
+    scriptSetHelpText("(previous)");
+    CScriptLine helpLine;
+    EXPECT_TRUE(scriptCmdNotBuiltYet(nullptr, &script, &helpLine, SCRIPT_OP_HELP));
+    EXPECT_STREQ(scriptHelpText(), "(previous)");
+
     addRecordCommand(script);
     script.addCodePart("<direct>", "weapons::setParams(1, \"any\", 3);");
     ASSERT_TRUE(script.compile()) << script.getError();
-
     CScriptLine line;
     line.script = &script;
     line.commandCode = script.commands.find("weapons::setParams");

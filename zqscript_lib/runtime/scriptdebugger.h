@@ -92,6 +92,9 @@ public:
     int32_t selectedThreadId = -1;
     int32_t runToLine = SCRIPT_NONE;
     uint8_t stopFlag = 0;
+    // The break time in milliseconds the developer set (dbgsetbreakMs); kept for the debugger's
+    // windows, nothing stops on it.
+    int32_t breakMs = 0;
 
 private:
     void stop(CScriptThread& thread);
