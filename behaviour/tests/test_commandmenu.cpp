@@ -25,7 +25,7 @@ using namespace zq::test;
 namespace {
 
 constexpr int16_t kBarrack = 20;   // class 4, holds units in groups of 3
-constexpr int16_t kUnitA = 21;     // price 10 green, 20 yellow
+constexpr int16_t kUnitA = 21;     // price 10 blue, 20 green
 constexpr int16_t kUnitB = 22;
 constexpr int16_t kAction = 77;
 
@@ -70,6 +70,7 @@ protected:
             .set(kUnitA, 83, {20})
             .set(kUnitB, 98, {3})
             .set(kUnitB, 1, {100})
+            .set(kUnitB, 83, {20})
             .set(kMainStore, 96, {1})
             .set(kMainStore, 107, {1})
             .set(kMainStore, 117, {1000})
@@ -96,7 +97,7 @@ protected:
         _OBJECT* b = create(kBarrack, 1, 600, 600);
         resNetworks().addObject(b);
         if (CResNetwork* network = resNetworks().network(store->sResNetIndex)) {
-            network->stock = _PRICE(green, 0, 0, yellow);
+            network->stock = _PRICE(green, green, green, yellow);
             b->sResNetIndex = network->sNr;
         }
         return b;
@@ -167,14 +168,16 @@ TEST_F(CommandMenuTest, TheHostPaysFromTheNetworkTakesAFreeUnitFirstAndNothingWh
 
     EXPECT_EQ(buyUnitForObject(kUnitA, b), 0);
     EXPECT_EQ(buildListCountOfType(buildListOf(b), kUnitA), 2);
-    EXPECT_EQ(stockOf(b).fGreen, 90.0f);
-    EXPECT_EQ(stockOf(b).fYellow, 80.0f);
+    // The price: 20 green (column 83) and 10 blue (column 80).
+    EXPECT_EQ(stockOf(b).fGreen, 80.0f);
+    EXPECT_EQ(stockOf(b).fBlue, 90.0f);
 
     // Every entry of the list taken by other tags: nothing bought, nothing charged.
     for (int32_t tag = 1; tag < kBuildListEntries; ++tag)
         ASSERT_TRUE(addUnit2BuildList(kUnitB, b, tag, 0));
     EXPECT_EQ(buyUnitForObject(kUnitB, b), 0);
-    EXPECT_EQ(stockOf(b).fGreen, 90.0f);
+    EXPECT_EQ(buildListCountOfType(buildListOf(b), kUnitB), kBuildListEntries - 1);
+    EXPECT_EQ(stockOf(b).fGreen, 80.0f);
 
     // Too poor: nothing.
     _OBJECT* poor = barrack(5, 100);

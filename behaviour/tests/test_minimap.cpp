@@ -51,6 +51,8 @@ protected:
             .load();
         world().createSectorGrids(4096, 4096);
         world().initialState = 2;
+        // A fresh session table first: the draw world then makes party 2 the local party.
+        netmsgLayer().session() = NetSessionState{};
         pipe.install();
         forgetMinimapSprites();
         pipe.addNamedList("GUI_MMapResource", 2);
@@ -66,7 +68,6 @@ protected:
         g_hud.clockMs = 250;  // the clock blink off
         g_minimapSwitch = 1;
         resetMinimapWindow();
-        netmsgLayer().session() = NetSessionState{};
         // 1/32 as the game makes it: the 2048-unit map is 64 pixels, centred in the square.
         pipe.engine->minimapCreate(2048, 2048, 1.0f / 32.0f, 1.0f / 128.0f);
         pipe.draw.shell.mouseX = 10;
@@ -131,20 +132,20 @@ TEST_F(MinimapTest, AnEmptyMapDrawsTerrainGridViewRectangleAndFrame)
         "terrain at 608,408", "pop viewport", "push viewport 608,408 192x192",
         "blend 0",
         // Grid: four main lines each way at 0, 512, 1024 and 1536, then four faint ones.
-        "line width 1", "blend 111", "colour 20F4D4D4",
+        "line width 1", "blend 111", "colour 20C7CFEF",
         "line 672,408 672,664", "line 688,408 688,664", "line 704,408 704,664", "line 720,408 720,664",
         "line 608,472 864,472", "line 608,488 864,488", "line 608,504 864,504", "line 608,520 864,520",
-        "colour 10F4D4D4",
+        "colour 10C7CFEF",
         "line 680,408 680,664", "line 696,408 696,664", "line 712,408 712,664", "line 728,408 728,664",
         "line 608,480 864,480", "line 608,496 864,496", "line 608,512 864,512", "line 608,528 864,528",
         // The view rectangle: 800 x 600 units from the origin.
-        "colour 40F4D4D4", "blend 113", "rect 672,472 697,490",
+        "colour 40C7CFEF", "blend 113", "rect 672,472 697,490",
         "colour FF808080", "blend 111", "frame 671,471 698,491",
         "colour FF404040", "blend 112", "frame 672,472 697,490",
         "pop viewport",
         "colour FFFFFFFF", "blend 6", "sprite guiframe.0 at 576,376",
     };
-    // The grid colour: white blended a quarter toward party 2's colour 0xFF2040C0.
+    // The grid colour: party 2's colour 0xFF2040C0 a quarter, white three quarters.
     EXPECT_EQ(drawn(), expected);
     EXPECT_EQ(minimap.fSubX, 608.0f);
     EXPECT_EQ(minimap.fSubY, 408.0f);

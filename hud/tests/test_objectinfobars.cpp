@@ -6,6 +6,7 @@
 #include "commands/input/selectioncalls.h"
 #include "gui/tests/testfonts.h"
 #include "gui/text/contentbm.h"
+#include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 
@@ -40,6 +41,7 @@ protected:
             .set(kField, 98, {1})
             .set(kField, 36, {0, 40, 0})
             .set(kField, 120, {int32_t(0xFF00A000)})
+            .setFloat(kSettingsRow, 413, 1.0f)  // unit energy as the type gives it
             .load();
         world().createSectorGrids(4096, 4096);
         world().initialState = 2;
