@@ -142,6 +142,13 @@ public:
 
     // The view the camera keeps (an empty rectangle at the origin until the camera runs).
     virtual GameView view() const { return {}; }
+    // Moves the view's origin (the map point at the screen's top-left corner) as given; the caller
+    // keeps it inside the map.
+    virtual void setViewOrigin(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
     // Whether the key of a key binding is held.
     virtual bool isKeyBindingPressed(int32_t binding) const
     {
@@ -182,6 +189,9 @@ public:
     // Ends the pressed mouse buttons as releases would; then centres the cursor (when player input
     // is switched on) or ends the selection drag (when it is switched off).
     virtual void releaseMouseInput(bool centreCursor) { (void)centreCursor; }
+    // Ends the pressed mouse buttons and drags as releases would; with suspend the mouse stays
+    // suspended until it is released again without.
+    virtual void releaseMouseButtons(bool suspend) { (void)suspend; }
 
     // The settings file ("Brimel.ini" as the game reads it): the value of a key of a section, ""
     // when absent; and a write of one key (false when it cannot be written or is refused).

@@ -1,7 +1,9 @@
 // The in-game mouse handlers, the minimap zoom and the edge scrolling.
 #include "hud/mousecommands.h"
 
+#include "behaviour/input/commandmenu.h"
 #include "behaviour/squads/squads.h"
+#include "behaviour/view/viewcontrol.h"
 #include "commands/gameshell.h"
 #include "commands/input/interfacecommands.h"
 #include "commands/input/itifchoice.h"
@@ -368,6 +370,8 @@ void MarkerClick(int32_t x, int32_t y)
         return;
     g_igMouse.clickedMarker.sObjNr = marker->sObjNr;
     g_igMouse.clickedMarker.lUniqueId = marker->lUniqueId;
+    // A command-menu item runs its click action.
+    clickMenuItem(marker);
 }
 
 float MinimapZoomMin(int32_t mapWidth, int32_t mapHeight)
@@ -397,7 +401,9 @@ void EdgeScrollView(int32_t mapWidth, int32_t mapHeight)
         const int32_t top = view.height - kMinimapSide;
         const int32_t px = std::clamp(mx - left, 0, kMinimapSide);
         const int32_t py = std::clamp(my - top, 0, kMinimapSide);
-        shell.centreViewOn(px * mapWidth / kMinimapSide, py * mapHeight / kMinimapSide);
+        // The map point under the pointer in the window the minimap shows (frozen while dragged).
+        const MapPoint point = do_view_minimapToMap(int16_t(px), int16_t(py));
+        do_view_centerOn(point.x, point.y);
         return;
     }
     const auto near = [&](int32_t margin, int32_t& dx, int32_t& dy, int32_t step) {

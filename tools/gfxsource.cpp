@@ -36,6 +36,11 @@ bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t
         const double r = dx * dx + dy * dy;
         return r <= 1.0 && r >= 0.6;
     }
+    if (shape == "frame") {
+        // A box's band an eighth of the shorter side wide: a frame around a see-through middle.
+        const int32_t band = std::min(w, h) / 8;
+        return x <= band || y <= band || x >= w - 1 - band || y >= h - 1 - band;
+    }
     if (shape == "arrow") {
         // A pointer whose tip is the picture's centre: a triangle down and to the right of it,
         // two fifths of the picture high.
@@ -127,7 +132,8 @@ private:
     {
         in >> count >> w >> h >> shape;
         return in && count > 0 && count <= 9999 && w > 2 && h > 2 && w <= 1024 && h <= 1024 &&
-               (shape == "box" || shape == "circle" || shape == "diamond" || shape == "ring" || shape == "arrow");
+               (shape == "box" || shape == "circle" || shape == "diamond" || shape == "ring" || shape == "arrow" ||
+                shape == "frame");
     }
 
     std::string pack(std::istream& in)

@@ -14,7 +14,8 @@
 //   block                                         the next key starts a new block of 20
 //   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline>
 //                                                 a list of a sprite-list file in gfx
-// Shapes: box, circle, diamond, ring (a circle's band), arrow (a pointer whose tip is the centre).
+// Shapes: box, circle, diamond, ring (a circle's band), arrow (a pointer whose tip is the centre),
+// frame (a box's band, an eighth of the shorter side wide).
 // Colours: six hexadecimal digits RRGGBB (not black, which is
 // transparent).
 

@@ -34,6 +34,9 @@
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "app/world/levelground.h"
+#include "app/reports/errorhandling.h"
+#include "behaviour/view/viewcontrol.h"
+#include "objects/orders/commandlists.h"
 #include "behaviour/party/party.h"
 #include "hud/mousecommands.h"
 #include "map/level/levelcalls.h"
@@ -187,6 +190,11 @@ void AppGameShell::releaseMouseInput(bool centreCursor)
         g_mouse.setCursorPos(g_gameWindow, g_screenHeight / 2, g_screenWidth / 2);
     else
         g_selectionDrag.active = false;
+}
+
+void AppGameShell::releaseMouseButtons(bool suspend)
+{
+    g_mouse.releaseButtons(suspend);
 }
 
 void AppGameShell::fadeOutGameSounds()
@@ -456,6 +464,12 @@ GameView AppGameShell::view() const
     return {g_viewX, g_viewY, g_screenWidth, g_screenHeight};
 }
 
+void AppGameShell::setViewOrigin(int32_t x, int32_t y)
+{
+    g_viewX = x;
+    g_viewY = y;
+}
+
 int32_t AppGameShell::mouseButtonScheme() const
 {
     return g_igMouse.scheme;
@@ -591,6 +605,16 @@ void InstallAppGameShell()
     installGameShell(&appGameShell());
     installStagingShell(&appGameShell());
     InstallAppDeveloperShell();
+    // An error box pauses the game as the pause key does.
+    SetErrorPauseFunc(&do_game_pause);
+    // The command list's point search reads the map point under the mouse pointer.
+    setMouseMapPositionSource([](int32_t& x, int32_t& y) {
+        const AppGameShell& shell = appGameShell();
+        const GameView view = shell.view();
+        x = view.left + shell.mouseScreenX();
+        y = view.top + shell.mouseScreenY();
+        return true;
+    });
 }
 
 bool IsGuiMouseForced()

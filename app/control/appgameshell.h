@@ -46,6 +46,7 @@ public:
     void postGameControlText(int32_t command, const char* text) override;
     void resetMouseMode() override;
     void releaseMouseInput(bool centreCursor) override;
+    void releaseMouseButtons(bool suspend) override;
     void fadeOutGameSounds() override;
     const char* commandLineSessionHost() const override;
     const char* commandLineSessionPort() const override;
@@ -83,6 +84,7 @@ public:
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;
     GameView view() const override;
+    void setViewOrigin(int32_t x, int32_t y) override;
     int32_t mouseButtonScheme() const override;
     bool isKeyBindingPressed(int32_t binding) const override;
     int32_t mouseScreenX() const override;

@@ -43,6 +43,8 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
 #include "gui/textwindows/dialogwindows.h"
+#include "behaviour/input/commandmenu.h"
+#include "hud/commandpath.h"
 #include "hud/chatlinewindow.h"
 #include "hud/hudcontext.h"
 #include "hud/hudlogs.h"
@@ -226,10 +228,31 @@ void drawCommandQueueText(CGfxEngine& gfx)
         cmdQueueDebugText(gfx, first);
 }
 
+// The order path of the first selected object when it is one of the local player's.
+void drawSelectionCommandPath()
+{
+    _OBJECT* first = nullptr;
+    forEachObjectPtr(&objectWorld().lockList, [&first](_OBJECT* object) {
+        if (!first)
+            first = object;
+        return 0;
+    });
+    if (first && !g_dedicatedServer && first->sParty == getLocalParty())
+        drawCommandPath(first);
+}
+
+// Which command-menu items can be clicked now.
+void updateCommandMenu()
+{
+    if (!g_dedicatedServer)
+        updateMenuItemAvailability();
+}
+
 void drawWorld(CGfxEngineBrimel& gfx)
 {
     DrawMapGround(gfx);
     DrawMapObjects(gfx, objectWorld());
+    drawSelectionCommandPath();
     DrawObjectOverlays(gfx);
     DrawMapFog(gfx);
     DrawCameraHighlight();
@@ -260,6 +283,7 @@ void drawFrame()
     gfx.setViewport(0, 0, g_screenWidth, g_screenHeight, 0);
     FillHudContext();
     if (!g_levelInitPhase) {
+        updateCommandMenu();
         drawWorld(gfx);
         DrawHudOverlay(gfx);
         DrawHudBarAndPanels(gfx);

@@ -319,9 +319,9 @@ void ResetKeyCommandState()
 void RunKeyCommand(int32_t code)
 {
     if (code >= 601 && code <= 606)
-        return selectRaceSlotObject(int16_t(code));
+        return do_obj_selectTypeByHotkey(int16_t(code));
     if (code >= 611 && code <= 616)
-        return centerViewOnSelection();
+        return do_obj_centerViewOnSelection();
     if (code >= 670 && code <= 679)
         return storeQuickSelect(code - 670);
     if (code >= 680 && code <= 689)

@@ -170,7 +170,7 @@ TEST_F(BusCommandsTest, GameControlCommandsRunTheirStepsInOrder)
          {"(call) sm_loadGame 'savegames\\s1.sg'\n"}},
         {"exit", [](_datastream&) {},
          {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n"}},
-        {"pause", [](_datastream& p) { p << int32_t(1); }, {"(call) do_game_pause 1\n"}},
+        {"pause", [](_datastream& p) { p << int32_t(1); }, {}},
         {"kill session", [](_datastream&) {},
          {"processing GCC_KILLSESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n"}},
         {"leave session", [](_datastream&) {},

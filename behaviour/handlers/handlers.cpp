@@ -7,6 +7,8 @@
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/weapons/shotupdate.h"
 #include "behaviour/drawing/groundtint.h"
+#include "behaviour/drawing/minimap.h"
+#include "behaviour/drawing/objectdraw.h"
 #include "behaviour/effects/emitters.h"
 #include "behaviour/party/partycolors.h"
 #include "behaviour/state/mirroredsetters.h"
@@ -152,8 +154,10 @@ void DrawGhostBuilding(_OBJECT*)
 {
 }
 
-void DrawMap(_OBJECT*)
+void DrawMap(_OBJECT* object)
 {
+    if (object && !gameShell().isDedicatedServer())
+        drawMinimap(*object, objectDrawEngine());
 }
 
 void DrawShotBlocker(_OBJECT*)

@@ -40,21 +40,6 @@ int32_t refundIndex(const _OBJECT& building)
 
 }  // namespace
 
-void do_game_pause(bool pause)
-{
-    dbgLog("(call) do_game_pause %d\n", pause ? 1 : 0);
-}
-
-void selectRaceSlotObject(int16_t keyCode)
-{
-    dbgLog("(call) selectRaceSlotObject %d\n", int(keyCode));
-}
-
-void centerViewOnSelection()
-{
-    dbgLog("(call) centerViewOnSelection\n");
-}
-
 void do_obj_deconstruct(_OBJECT* object)
 {
     if (!object)

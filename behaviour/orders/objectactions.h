@@ -1,22 +1,18 @@
 #pragma once
 // The unit and party actions that the shell's key and game-control commands start. The item test
 // answers from the party's item states, the input modes are kept per party and deconstruction
-// refunds and destroys; those whose behaviour is not part of this build yet (pause, race slots,
-// view centring, mode sets, hotkey actions) are logged, and their queries answer none.
+// refunds and destroys; those whose behaviour is not part of this build yet (mode sets, hotkey
+// actions) are logged, and their queries answer none. Pausing, the type hotkeys and view centring
+// live in behaviour/view/viewcontrol.h.
 
 #include "behaviour/squads/squads.h"
+#include "behaviour/view/viewcontrol.h"
 #include "objects/records/object.h"
 
 #include <cstdint>
 
 namespace zq {
 
-// Pauses or resumes the game (a client asks the host).
-void do_game_pause(bool pause);
-// Selects the next own object of the type the local party's race binds to the key (601 … 606).
-void selectRaceSlotObject(int16_t keyCode);
-// Centres the view on the first selected object and clamps it to the map.
-void centerViewOnSelection();
 // Pulls a building down: the party gets the price back scaled by how far it was built (settings
 // row column 570), then the building loses its energy and dies. Dead, removed or timed buildings
 // are left alone; a client asks the host (NETMSG_DECONSTRUCTBUILDING).

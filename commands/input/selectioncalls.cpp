@@ -23,6 +23,7 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <algorithm>
 #include <map>
@@ -345,6 +346,7 @@ bool cui_updateSelectedOpsIds()
     if (opsIds == state.selectedOpsIds && markerSame)
         return false;
     state.selectedOpsIds = std::move(opsIds);
+    state.lastChangeTime = getGameTime();
     state.markerValue = markerValue;
     state.markerRef = markerRef;
     return true;

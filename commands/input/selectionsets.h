@@ -34,6 +34,8 @@ struct CSelectionState {
     std::set<int32_t> selectedOpsIds;
     int16_t markerValue = 0;
     _REFOBJ markerRef;
+    // Game time (ms) the selected opsids last changed; long past before the first change.
+    int32_t lastChangeTime = INT32_MIN / 2;
     // The type of the building whose placement is in progress.
     int16_t pendingBuildingType = 0;
     // Host: what each player slot has selected, the squad-join mirror, and the request set.

@@ -27,6 +27,7 @@ public:
     std::vector<std::array<int32_t, 2>> gameControls;
     std::vector<std::string> gameControlTexts;
     int32_t mouseResets = 0;
+    std::vector<bool> mouseReleases;  // the suspend flag of each button release
     int32_t soundFadeOuts = 0;
     std::vector<std::string> presentation;  // view, camera and cinema-bar calls
     CScript* script = nullptr;
@@ -125,6 +126,12 @@ public:
     {
         presentation.push_back("centre " + std::to_string(x) + "," + std::to_string(y));
     }
+    void setViewOrigin(int32_t x, int32_t y) override
+    {
+        gameView.left = x;
+        gameView.top = y;
+    }
+    void releaseMouseButtons(bool suspend) override { mouseReleases.push_back(suspend); }
     void startCameraMove(int32_t x, int32_t y) override
     {
         presentation.push_back("camera " + std::to_string(x) + "," + std::to_string(y));

@@ -133,6 +133,8 @@ public:
     CMemRectBuffer* minimapCells1() { return m_minimapCells[0].get(); }
     CMemRectBuffer* minimapCells2() { return m_minimapCells[1].get(); }
     void minimapMarkChanged() { m_minimapChanged = true; }
+    // The scale of image i (0 or 1) as the last minimapCreate set it; 0 before.
+    float minimapScale(int i) const { return m_minimapScale[i]; }
     bool minimapChanged() const { return m_minimapChanged; }
     const PUREGFX* minimapSprite(int i) const { return m_minimapSprites[i]; }
     CPureGfxSplitImg* minimapSplitImage() { return m_minimapSplit.get(); }

@@ -1233,6 +1233,8 @@ void ISaveGameShell::beginLoad(SaveGameLevel&)
     world.opsIds.clear();
 }
 
+int32_t g_minimapSwitch = 1;
+
 ISaveGameShell& saveGameShell()
 {
     return g_shell ? *g_shell : g_defaultShell;
@@ -1335,6 +1337,9 @@ bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& text)
             if (s.hasFailed())
                 misc.initEndPending = 0;
             misc.minimapSwitch = s.readLong();
+            // A header written before the switch was kept shows the minimap.
+            if (s.hasFailed())
+                misc.minimapSwitch = 1;
             hasMisc = true;
         } else if (std::strcmp(name, "[version]") == 0) {
             header.version = readText(file);
@@ -1505,6 +1510,7 @@ void sm_applySaveGame(SavedGame& g)
     }
     frozenScriptThreads() = g.frozenThreads;
     shell.applyShellState(g.misc.cineScope, g.misc.camera);
+    g_minimapSwitch = g.header.misc.minimapSwitch;
     shell.finishLoad(level, g.header.misc, g.misc.inputEnabled);
     gameShell().setGameTick(g.header.misc.gameTick);
 }

@@ -16,6 +16,9 @@ class _datastream;
 
 inline constexpr int32_t kSavedCameraBytes = 44;
 
+// The switch that shows the minimap (1 at start); the save header keeps it, a load restores it.
+extern int32_t g_minimapSwitch;
+
 // The cinema bars as the save keeps them: flag, two words and the time.
 struct SavedCineScope {
     uint8_t flag = 0;
@@ -45,7 +48,7 @@ public:
         y = 0;
     }
     virtual int32_t initEndPending() { return 0; }
-    virtual int32_t minimapSwitch() { return 1; }
+    virtual int32_t minimapSwitch() { return g_minimapSwitch; }
     virtual int16_t localPartyWord() { return 1; }
 
     // The shell's blocks of "[misc]". The key bindings keep their own stored form; check parses it

@@ -1,6 +1,7 @@
 // Save games: the run-length grids, a whole-file round trip, damaged and foreign saves refused
 // without harm, the atomic write and the save paths.
 #include "map/savegame/savegame.h"
+#include "map/savegame/savegameshell.h"
 
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
@@ -395,6 +396,19 @@ TEST_F(SaveGameTest, RoundTripRestoresTheLevelAndASecondSaveIsByteIdentical)
     for (size_t i = 0; i < first.size(); ++i)
         differing += first[i] != second[i];
     EXPECT_LE(differing, 8u);
+}
+
+TEST_F(SaveGameTest, TheMinimapSwitchSurvivesASave)
+{
+    for (int32_t value : {0, 1}) {
+        SCOPED_TRACE(value);
+        g_minimapSwitch = value;
+        ASSERT_TRUE(sm_saveGame("savegames\\minimap.sg", "minimap"));
+        g_minimapSwitch = 1 - value;
+        ASSERT_TRUE(sm_loadGame("savegames\\minimap.sg")) << g_log;
+        EXPECT_EQ(g_minimapSwitch, value);
+    }
+    g_minimapSwitch = 1;
 }
 
 // The state hash follows what the save writes of the game's state; what only the player's view

@@ -1,4 +1,4 @@
-// The command menu's items in the marker pool.
+// The preferred-target item in the marker pool (the menu itself: behaviour/input/commandmenu.cpp).
 #include "objects/interface/commandmenu.h"
 
 #include "behaviour/input/markers.h"
@@ -6,12 +6,6 @@
 #include "objects/world/objectworld.h"
 
 namespace zq {
-
-void buildObjectCommandMenu(_OBJECT* object)
-{
-    (void)object;
-    freeMarkerObjects();
-}
 
 _OBJECT* createPreferredTargetItem(int16_t id, int32_t screenWidth)
 {

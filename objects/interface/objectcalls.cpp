@@ -8,6 +8,7 @@
 #include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 
@@ -101,14 +102,29 @@ void setOperatingMode(_OBJECT* object, int32_t mode)
     setOperatingMode(mode, object);
 }
 
-bool callObjectHoverEnter(_OBJECT*)
+namespace {
+
+// The pointer-enter or pointer-leave handler of an object (a Draw-kind handler of the object).
+bool callPointerHandler(_OBJECT* object, uint32_t handle)
 {
-    return false;
+    auto* handler = object ? handlerAs<void(_OBJECT*)>(handlerTable().find(int32_t(handle)), HandlerKind::Draw)
+                           : nullptr;
+    if (!handler)
+        return false;
+    handler(object);
+    return true;
 }
 
-bool callObjectHoverLeave(_OBJECT*)
+}  // namespace
+
+bool callObjectHoverEnter(_OBJECT* object)
 {
-    return false;
+    return object && callPointerHandler(object, object->hPointerEnter);
+}
+
+bool callObjectHoverLeave(_OBJECT* object)
+{
+    return object && callPointerHandler(object, object->hPointerLeave);
 }
 
 int32_t gameEventCount()
