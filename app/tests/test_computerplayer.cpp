@@ -195,6 +195,9 @@ TEST_F(ComputerPlayerTest, PartyTwoAttacksBuildsAndHarvestsAndTwoRunsAgree)
     EXPECT_NE(first.output.find("skirmish1: party 2 attacks 1 \n"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("skirmish1: party 2 harvests 1 \n"), std::string::npos) << first.output;
     EXPECT_TRUE(first.targetTaken);
+    EXPECT_GT(first.shotsFired[2], 0) << "the attackers fire";
+    EXPECT_GT(first.shotsFired[1], 0) << "the attacked fire back";
+    EXPECT_GT(first.energyLost, 0);
     EXPECT_LT(first.squadsApartLeast, first.squadsApartAtStart - 200.0f);
     EXPECT_TRUE(first.extractorToResource);
     EXPECT_LT(first.extractorFromFieldLeast, first.extractorFromFieldAtStart - 200.0f);

@@ -175,7 +175,7 @@ TEST(ScriptIGRegistration, TheStandInGivesNoHelpAndFailsWhenRun)
     EXPECT_STREQ(scriptHelpText(), "(previous)");
 
     addRecordCommand(script);
-    script.addCodePart("<direct>", "weapons::setParams(1, \"any\", 3);");
+    script.addCodePart("<direct>", "weapons::setParams(1, \"any\", 3, 4, 5);");
     ASSERT_TRUE(script.compile()) << script.getError();
     CScriptLine line;
     line.script = &script;
