@@ -127,18 +127,6 @@ constexpr float kHeightToY = 1.176f;
 
 int32_t g_heavyTankPhase = 0;
 
-// Enables or disables the weapon (lObjAttribs4 bit 27); the host tells the clients.
-void setWeaponEnabled(_OBJECT* object, bool enabled)
-{
-    const uint32_t before = object->lObjAttribs4;
-    if (enabled)
-        object->lObjAttribs4 |= kAttr4WeaponReady;
-    else
-        object->lObjAttribs4 &= ~kAttr4WeaponReady;
-    if (before != object->lObjAttribs4)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_SETATTRS4>{attribs4Wire(*object)});
-}
-
 float distanceBetween(const _OBJECT& a, const _OBJECT& b)
 {
     return std::hypot(objectMapX(a) - objectMapX(b), objectMapY(a) - objectMapY(b));
@@ -151,24 +139,7 @@ void tankSearchTransmitter(_OBJECT* tank)
     if (tank->sSpecialCounters[kCounterInReach - 1] != 0)
         return;
     const int32_t reach = typeLong(tank->sGroup, kColHandlerParams, 0);
-    _OBJECT* found = nullptr;
-    {
-        CHandlerSearch search;
-        collectTObjectsInRadius(search.list(), int32_t(objectMapX(*tank)), int32_t(objectMapY(*tank)), reach);
-        const float x = objectMapX(*tank);
-        const float y = objectMapY(*tank);
-        sortObjectPtrs(search.list(), [x, y](const _OBJECT* o) {
-            const float dx = objectMapX(*o) - x;
-            const float dy = objectMapY(*o) - y;
-            return dx * dx + dy * dy;
-        });
-        forEachObjectPtr(search.list(), [&](_OBJECT* o) {
-            if (!found && o != tank && o->sParty == tank->sParty && !(o->lObjAttribs3 & kAttr3NotBuilt) &&
-                do_obj_isSelectable(o))
-                found = o;
-            return 1;
-        });
-    }
+    _OBJECT* found = nearestOwnReadyObject(*tank, reach);
     if (!found)
         return;
     setRefFromObject(tank->buildTarget, found);

@@ -151,33 +151,6 @@ bool switching(const _OBJECT& object)
     return (object.lObjAttribs3 & kAttr3SwitchStepBits) != 0;
 }
 
-void setWeaponEnabled(_OBJECT* object, bool enabled)
-{
-    const uint32_t before = object->lObjAttribs4;
-    if (enabled)
-        object->lObjAttribs4 |= kAttr4WeaponReady;
-    else
-        object->lObjAttribs4 &= ~kAttr4WeaponReady;
-    if (before != object->lObjAttribs4)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_SETATTRS4>{attribs4Wire(*object)});
-}
-
-void stopFiring(_OBJECT* object)
-{
-    if (object->lObjAttribs3 & kAttr3Firing)
-        do_event_fire(object, kEventStopsFiring, false);
-    object->lObjAttribs3 &= ~(kAttr3Firing | kAttr3FiringHeld);
-    dropLinkedObject(object);
-}
-
-void setModeNotZeroBit(_OBJECT* object)
-{
-    if (object->sOperatingMode != 0)
-        object->lObjAttribs3 |= kAttr3ModeNotZero;
-    else
-        object->lObjAttribs3 &= ~kAttr3ModeNotZero;
-}
-
 // Request 40 of the cult's infantry for parameters 0 and 1: when the parameter is its operating
 // mode, its supplied state (extension flag 3 in bit 0, lObjAttribs4 bit 24 as is).
 RequestAnswer suppliedState(_OBJECT* object, int32_t value)

@@ -141,31 +141,6 @@ bool switching(const _OBJECT& object)
     return (object.lObjAttribs3 & kAttr3SwitchStepBits) != 0;
 }
 
-bool repairableNow(const _OBJECT& object)
-{
-    return !(object.lObjAttribs3 & kAttr3NotBuilt) && object.sEnergy < object.sMaxEnergy;
-}
-
-void setWeaponEnabled(_OBJECT* object, bool enabled)
-{
-    const uint32_t before = object->lObjAttribs4;
-    if (enabled)
-        object->lObjAttribs4 |= kAttr4WeaponReady;
-    else
-        object->lObjAttribs4 &= ~kAttr4WeaponReady;
-    if (before != object->lObjAttribs4)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_SETATTRS4>{attribs4Wire(*object)});
-}
-
-// Stops firing: event 382 when it fired, the firing bits cleared and the attack target dropped.
-void stopFiring(_OBJECT* object)
-{
-    if (object->lObjAttribs3 & kAttr3Firing)
-        do_event_fire(object, kEventStopsFiring, false);
-    object->lObjAttribs3 &= ~(kAttr3Firing | kAttr3FiringHeld);
-    dropLinkedObject(object);
-}
-
 bool enterCommandTargets(_OBJECT* unit, const _OBJECT* holder)
 {
     const _GROUPCMD* cmd = currentCmdOf(unit);

@@ -3,7 +3,12 @@
 
 #include "behaviour/combat/damage.h"
 #include "behaviour/events/events.h"
+#include "behaviour/state/objectflags.h"
+#include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/objecttimers.h"
+#include "objects/messages/groupmessages.h"
+#include "objects/motion/aiming.h"
+#include "objects/orders/targetlinks.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/records/typeprops.h"
@@ -95,6 +100,69 @@ void applyTimerPhase(_OBJECT* object, int32_t& phase)
     do_timer_setElapsed(object, 0, phase);
     do_timer_setElapsed(object, 1, phase / 2);
     phase = (phase + kTimerPhaseStep) % kTimerPhaseCycle;
+}
+
+namespace {
+
+constexpr int32_t kEventStopsFiring = 382;
+constexpr uint32_t kAttr3Firing = 1u << 5;
+constexpr uint32_t kAttr3ModeNotZero = 1u << 6;
+constexpr uint32_t kAttr3FiringHeld = 1u << 16;
+constexpr uint32_t kAttr3NotBuilt = 1u << 22;
+
+}  // namespace
+
+void setWeaponEnabled(_OBJECT* object, bool enabled)
+{
+    const uint32_t before = object->lObjAttribs4;
+    if (enabled)
+        object->lObjAttribs4 |= kAttr4WeaponReady;
+    else
+        object->lObjAttribs4 &= ~kAttr4WeaponReady;
+    if (before != object->lObjAttribs4)
+        writeHostObjectMessage(*object, NetMsg<NETMSG_SETATTRS4>{attribs4Wire(*object)});
+}
+
+void stopFiring(_OBJECT* object)
+{
+    if (object->lObjAttribs3 & kAttr3Firing)
+        do_event_fire(object, kEventStopsFiring, false);
+    object->lObjAttribs3 &= ~(kAttr3Firing | kAttr3FiringHeld);
+    dropLinkedObject(object);
+}
+
+void setModeNotZeroBit(_OBJECT* object)
+{
+    if (object->sOperatingMode != 0)
+        object->lObjAttribs3 |= kAttr3ModeNotZero;
+    else
+        object->lObjAttribs3 &= ~kAttr3ModeNotZero;
+}
+
+bool repairableNow(const _OBJECT& object)
+{
+    return !(object.lObjAttribs3 & kAttr3NotBuilt) && object.sEnergy < object.sMaxEnergy;
+}
+
+_OBJECT* nearestOwnReadyObject(const _OBJECT& object, int32_t reach)
+{
+    const float x = objectMapX(object);
+    const float y = objectMapY(object);
+    CHandlerSearch search;
+    collectTObjectsInRadius(search.list(), int32_t(x), int32_t(y), reach);
+    sortObjectPtrs(search.list(), [x, y](const _OBJECT* o) {
+        const float dx = objectMapX(*o) - x;
+        const float dy = objectMapY(*o) - y;
+        return dx * dx + dy * dy;
+    });
+    _OBJECT* found = nullptr;
+    forEachObjectPtr(search.list(), [&](_OBJECT* o) {
+        if (!found && o != &object && o->sParty == object.sParty && !(o->lObjAttribs3 & kAttr3NotBuilt) &&
+            do_obj_isSelectable(o))
+            found = o;
+        return 1;
+    });
+    return found;
 }
 
 }  // namespace zq

@@ -42,6 +42,22 @@ private:
     _OBJECTPTRS* m_list = nullptr;
 };
 
+// The nearest other object of the object's party within the reach of its position that is built
+// (no not-built bit) and selectable; null when none is.
+_OBJECT* nearestOwnReadyObject(const _OBJECT& object, int32_t reach);
+
+// Enables or disables the weapon (lObjAttribs4 bit 27); on a change the host tells the clients.
+void setWeaponEnabled(_OBJECT* object, bool enabled);
+
+// Stops firing: event 382 when it fired, the firing bits cleared and the attack target dropped.
+void stopFiring(_OBJECT* object);
+
+// lObjAttribs3 bit 6 follows whether the operating mode is other than 0.
+void setModeNotZeroBit(_OBJECT* object);
+
+// Built, and below its maximum energy.
+bool repairableNow(const _OBJECT& object);
+
 // Explosion on death (event 295): every object hostile to the object's party within radius value
 // 0 of column 346 takes a line-of-fire test from the object's position with damage value 1; then
 // event 359 fires on the object.

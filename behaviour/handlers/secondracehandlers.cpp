@@ -210,32 +210,6 @@ bool canBuild(const _OBJECT& builder, int16_t type)
     return false;
 }
 
-// Built and below its maximum energy: a repair would mend something now.
-bool repairableNow(const _OBJECT& object)
-{
-    return !(object.lObjAttribs3 & kAttr3NotBuilt) && object.sEnergy < object.sMaxEnergy;
-}
-
-// Enables or disables the weapon (lObjAttribs4 bit 27); the host tells the clients.
-void setWeaponEnabled(_OBJECT* object, bool enabled)
-{
-    const uint32_t before = object->lObjAttribs4;
-    if (enabled)
-        object->lObjAttribs4 |= kAttr4WeaponReady;
-    else
-        object->lObjAttribs4 &= ~kAttr4WeaponReady;
-    if (before != object->lObjAttribs4)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_SETATTRS4>{attribs4Wire(*object)});
-}
-
-void setModeNotZeroBit(_OBJECT* object)
-{
-    if (object->sOperatingMode != 0)
-        object->lObjAttribs3 |= kAttr3ModeNotZero;
-    else
-        object->lObjAttribs3 &= ~kAttr3ModeNotZero;
-}
-
 // The shield of a module or trooper: bit 17 and its entry in the shield grid (none while the
 // object is off the map).
 void shieldOn(_OBJECT* object)
@@ -421,24 +395,7 @@ void skimmerSearch(_OBJECT* skimmer)
     if (counter(skimmer, 1) != 0 || !do_squad_isLeaderFree(skimmer))
         return;
     const int32_t reach = typeLong(skimmer->sGroup, kColHandlerParams, 0);
-    _OBJECT* found = nullptr;
-    {
-        CHandlerSearch search;
-        collectTObjectsInRadius(search.list(), int32_t(objectMapX(*skimmer)), int32_t(objectMapY(*skimmer)), reach);
-        const float x = objectMapX(*skimmer);
-        const float y = objectMapY(*skimmer);
-        sortObjectPtrs(search.list(), [x, y](const _OBJECT* o) {
-            const float dx = objectMapX(*o) - x;
-            const float dy = objectMapY(*o) - y;
-            return dx * dx + dy * dy;
-        });
-        forEachObjectPtr(search.list(), [&](_OBJECT* o) {
-            if (!found && o != skimmer && o->sParty == skimmer->sParty && !(o->lObjAttribs3 & kAttr3NotBuilt) &&
-                do_obj_isSelectable(o))
-                found = o;
-            return 1;
-        });
-    }
+    _OBJECT* found = nearestOwnReadyObject(*skimmer, reach);
     if (!found)
         return;
     setRefFromObject(skimmer->buildTarget, found);
