@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glbatch.h"
@@ -218,6 +219,11 @@ struct zqgapi_gl::GL {
   GLsizeiptr streamUsed = kStreamBytes;  // bytes written since the buffer was renewed
   GLuint samplerPoint = 0, samplerLinear = 0;
   GLuint backFbo = 0, backColor = 0;
+  // The frame last presented: the two buffers swap at each present, so a capture taken before
+  // anything of the next frame is drawn reads what the player sees instead of a cleared buffer.
+  GLuint frontFbo = 0, frontColor = 0;
+  bool presented = false;
+  bool drawnSincePresent = false;
   std::string renderer;
   GLBatch batch;
   BatchState state;  // what the GL state is set up for
@@ -320,15 +326,17 @@ int32_t zqgapi_gl::dev_create() {
   glActiveTexture(GL_TEXTURE0);
 
   const TextureFormatGL back = targetFormatGL(m_backBufferFormat);
-  glGenRenderbuffers(1, &gl.backColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, back.internal, lBBWidth, lBBHeight);
-  glGenFramebuffers(1, &gl.backFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    gapiReportError(206, "CreateRenderTarget", E_FAIL);
-    return E_FAIL;
+  for (auto [fbo, color] : {std::pair{&gl.frontFbo, &gl.frontColor}, std::pair{&gl.backFbo, &gl.backColor}}) {
+    glGenRenderbuffers(1, color);
+    glBindRenderbuffer(GL_RENDERBUFFER, *color);
+    glRenderbufferStorage(GL_RENDERBUFFER, back.internal, lBBWidth, lBBHeight);
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *color);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      gapiReportError(206, "CreateRenderTarget", E_FAIL);
+      return E_FAIL;
+    }
   }
   glDisable(GL_DITHER);
   glDisable(GL_DEPTH_TEST);
@@ -344,8 +352,8 @@ void zqgapi_gl::dev_release() {
   GL& gl = *m_gl;
   if (gl.context) {
     SDL_GL_MakeCurrent(gl.window, gl.context);
-    glDeleteFramebuffers(1, &gl.backFbo);
-    glDeleteRenderbuffers(1, &gl.backColor);
+    for (GLuint fbo : {gl.backFbo, gl.frontFbo}) glDeleteFramebuffers(1, &fbo);
+    for (GLuint color : {gl.backColor, gl.frontColor}) glDeleteRenderbuffers(1, &color);
     glDeleteSamplers(1, &gl.samplerPoint);
     glDeleteSamplers(1, &gl.samplerLinear);
     glDeleteBuffers(1, &gl.stream);
@@ -587,6 +595,7 @@ int32_t zqgapi_gl::dev_draw(VCPool& pool, int32_t kind, int32_t first, int32_t c
     }
   }
   m_dirty = 0;
+  if (!m_pRenderTarget) gl.drawnSincePresent = true;
   if (gl.batch.size() + static_cast<size_t>(count) * 3 > kBatchVertexLimit) flushBatch();
   gl.batch.append(pool.vertices.data() + first, kind, count, gl.worldIdentity ? nullptr : &m_world, m_textureFactor);
   return 0;
@@ -604,7 +613,12 @@ int32_t zqgapi_gl::dev_present() {
   glBlitFramebuffer(0, 0, lBBWidth, lBBHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                     width == lBBWidth && height == lBBHeight ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(gl.window);
-  // The back buffer's contents are undefined after a present; make them black.
+  // The presented frame stays behind for captures; the new back buffer's contents are undefined
+  // after a present: make them black.
+  std::swap(gl.backFbo, gl.frontFbo);
+  std::swap(gl.backColor, gl.frontColor);
+  gl.presented = true;
+  gl.drawnSincePresent = false;
   glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
   glClear(GL_COLOR_BUFFER_BIT);
   if (m_pRenderTarget) glBindFramebuffer(GL_FRAMEBUFFER, m_pRenderTarget->hTarget);
@@ -620,7 +634,11 @@ int32_t zqgapi_gl::dev_readTarget(std::vector<uint8_t>& pixels) {
   glFinish();
   flushBatch();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // Between a present and the next frame's first draw the screen shows the presented frame.
+  const bool front = !m_pRenderTarget && m_gl->presented && !m_gl->drawnSincePresent;
+  if (front) glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gl->frontFbo);
   glReadPixels(0, 0, targetWidth(), targetHeight(), f.format, f.type, pixels.data());
+  if (front) glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gl->backFbo);
   return glFailure();
 }
 

@@ -327,12 +327,22 @@ TEST_F(GLRender, AWrapRectangleRepeatsPartOfATexture) {
   api->pipe_setTextureMatrix();
 }
 
+// A capture between a present and the next frame's first draw (a script's screenshot during the
+// game tick) reads the frame on screen; once the next frame draws, its cleared back buffer.
 TEST_F(GLRender, PresentShowsAndClearsTheBackBuffer) {
   fill(0, 0, kSize, kSize, 7, 0xFFFF00FF, 0);
   api->pipe_end();
   EXPECT_EQ(api->pipe_flush(), 0);
   EXPECT_EQ(api->stats().presents, 1u);
-  EXPECT_EQ(pixel(1, 1), (Rgb{0, 0, 0}));
+  EXPECT_EQ(pixel(1, 1), (Rgb{255, 0, 255})) << "the presented frame";
+  api->pipe_begin();
+  fill(0, 0, 4, 4, 7, 0xFF00FF00, 0);
+  EXPECT_EQ(pixel(1, 1), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(20, 20), (Rgb{0, 0, 0})) << "the next frame starts black";
+  api->pipe_end();
+  EXPECT_EQ(api->pipe_flush(), 0);
+  EXPECT_EQ(pixel(20, 20), (Rgb{0, 0, 0}));
+  EXPECT_EQ(pixel(1, 1), (Rgb{0, 255, 0}));
   api->pipe_begin();
 }
 
