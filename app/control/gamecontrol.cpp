@@ -184,6 +184,10 @@ void loadGame(_datastream& payload, int32_t command)
     sm_loadGame(file);
     g_gamePaused = keepPaused;
     g_endOfFrame = true;
+    // game::load paused its caller and the caller's parents until the load was done; the load
+    // keeps the script engines, so the loaded (after a failed load, the unchanged) scripts run on.
+    shellScripts().game.engine().setPaused(false, false);
+    shellScripts().menu.engine().setPaused(false, false);
 }
 
 // The menu frame runs the exit sequence once the fade is opaque black: a player's game leaves its

@@ -14,6 +14,7 @@
 #include "app/level/leavegame.h"
 #include "app/level/levelload.h"
 #include "app/level/levelstart.h"
+#include "app/scripts/directscript.h"
 #include "app/scripts/gamescripts.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/startup/commandline.h"
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,6 +81,31 @@ uint64_t worldHash(CObjectWorld& world)
         return 0;
     });
     return h;
+}
+
+// How a run is cut half-way: not at all, by the save game's own calls, or by the level's scripts
+// (game::save under game::getNextAvailableSaveFilename's name, then game::load of it, through the
+// game-control commands a player's save and load post).
+enum class Split { None, Direct, Scripts };
+
+// Runs a script text below the running game script, then serves the game-control commands it
+// posted; answers what it printed.
+std::string runLevelScriptText(const char* text)
+{
+    CScript script;
+    CScript& game = shellScripts().game.engine();
+    CScriptThread* parent = game.runningThread ? game.runningThread : game.threads.at(0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(CompileDirectScript(script, parent, text)) << text;
+    RunDirectScript(script);
+    _message& bus = _message::getInstance();
+    bus.addListener(kGameControlChannelId, OnGameControlCommand);
+    bus.dispatchAll(kGameControlChannelId);
+    bus.removeListener(kGameControlChannelId, OnGameControlCommand, nullptr);
+    std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    return printed;
 }
 
 // The two placed squads sent across the map.
@@ -161,7 +188,8 @@ protected:
     }
 
     // The hashes every kHashEvery ticks; saved and loaded after kTicksBefore when split.
-    std::vector<uint64_t> run(bool split)
+    std::vector<uint64_t> run(bool split) { return run(split ? Split::Direct : Split::None); }
+    std::vector<uint64_t> run(Split split)
     {
         std::vector<uint64_t> hashes;
         // Script thread ids count on in the process: each run numbers its threads alike.
@@ -172,13 +200,22 @@ protected:
         EXPECT_EQ(g_gameState, 30);
         sendSquads(world);
         for (int32_t tick = 1; tick <= kTicksBefore + kTicksAfter; ++tick) {
-            if (split && tick == kTicksBefore + 1) {
+            if (split == Split::Direct && tick == kTicksBefore + 1) {
                 EXPECT_TRUE(sm_saveGame("savegames\\determinism.sg", "half way"));
                 g_log.clear();
                 setLogOutputHook(&captureLog);
                 EXPECT_TRUE(sm_loadGame("savegames\\determinism.sg"));
                 setLogOutputHook(nullptr);
                 m_loadLog = g_log;
+                m_tickAfterLoad = lCurrentTick;
+            }
+            if (split == Split::Scripts && tick == kTicksBefore + 1) {
+                m_savedAs = runLevelScriptText(
+                    "string saveAs;\nsaveAs = game::getNextAvailableSaveFilename();\ngame::save(saveAs, \"half way\");\nprint(saveAs, \"\\n\");\n");
+                m_savedAs.resize(std::min(m_savedAs.size(), m_savedAs.find('\n')));
+                m_loadLog = runLevelScriptText(("game::load(\"" + m_savedAs + "\");").c_str());
+                // game::load paused the level's script until the load was done: it runs on.
+                m_gameScriptPaused = shellScripts().game.engine().runState == CScript::RS_PAUSED;
                 m_tickAfterLoad = lCurrentTick;
             }
             test::AdvanceGameFrame(kTick);
@@ -197,6 +234,8 @@ protected:
     uint32_t m_threadIds = 0;
     std::vector<uint64_t> m_stateHashes;
     std::string m_loadLog;
+    std::string m_savedAs;
+    bool m_gameScriptPaused = false;
     int32_t m_tickAfterLoad = -1;
 };
 
@@ -211,6 +250,21 @@ TEST_F(SaveLoadTest, ALoadHalfWayGivesTheRecordHashesOfAnUninterruptedRun)
     EXPECT_EQ(m_stateHashes, straightStates);
     // The state moves on: no two of the straight run's hashes are the same.
     EXPECT_EQ(std::set<uint64_t>(straightStates.begin(), straightStates.end()).size(), straightStates.size());
+}
+
+TEST_F(SaveLoadTest, TheLevelScriptsSaveAndLoadGiveTheRecordHashesOfAnUninterruptedRun)
+{
+    // A save already there: the next free name follows it.
+    m_folder.write("savegames/save000.sg", "taken");
+    const std::vector<uint64_t> straight = run(Split::None);
+    const std::vector<uint64_t> straightStates = std::move(m_stateHashes);
+    m_stateHashes.clear();
+    const std::vector<uint64_t> split = run(Split::Scripts);
+    EXPECT_EQ(m_savedAs, "savegames/save001.sg");
+    EXPECT_FALSE(m_gameScriptPaused);
+    EXPECT_EQ(m_tickAfterLoad, kTicksBefore * kTick);
+    EXPECT_EQ(split, straight);
+    EXPECT_EQ(m_stateHashes, straightStates);
 }
 
 TEST_F(SaveLoadTest, ALoadIntoTheRunningLevelKeepsItsGroundGraphicsAndScript)
