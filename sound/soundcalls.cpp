@@ -1,4 +1,4 @@
-// The shell's sound calls: logged, and those the sound engine has forwarded to it.
+// The shell's sound calls, forwarded to the sound engine; the rare ones are also logged.
 #include "sound/soundcalls.h"
 
 #include "sound/soundnet.h"
@@ -42,41 +42,48 @@ void CSoundEngineCalls::setListenerPos(int32_t x, int32_t y)
 void CSoundEngineCalls::fadeOut(int32_t stream, int32_t milliseconds)
 {
     dbgLog("(call) CSoundEngine::fadeOut %d %d\n", int(stream), int(milliseconds));
+    g_soundEngine.fadeOut(stream, milliseconds);
 }
 
-bool CSoundEngineCalls::streamExists(int32_t) const
+bool CSoundEngineCalls::streamExists(int32_t stream) const
 {
-    return false;
+    return g_soundEngine.hasStream(stream);
 }
 
-bool CSoundEngineCalls::isStreamPlaying(int32_t) const
+bool CSoundEngineCalls::isStreamPlaying(int32_t stream) const
 {
-    return false;
+    return g_soundEngine.isPlaying(stream);
 }
 
 void CSoundEngineCalls::stopStream(int32_t stream)
 {
     dbgLog("(call) CSoundEngine::stopStream %d\n", int(stream));
+    g_soundEngine.stopStream(stream);
 }
 
+// A stream marked as stopping fades out over the given value (ms).
 void CSoundEngineCalls::setStreamStopping(int32_t stream, int32_t volume)
 {
     dbgLog("(call) CSoundEngine::setStreamStopping %d %d\n", int(stream), int(volume));
+    g_soundEngine.fadeOut(stream, volume);
 }
 
 void CSoundEngineCalls::setFadeSFX(float factor)
 {
     dbgLog("(call) CSoundEngine::setFadeSFX %.1f\n", double(factor));
+    g_soundEngine.setFadeSFX(factor);
 }
 
 void CSoundEngineCalls::setFadeVoice(float factor)
 {
     dbgLog("(call) CSoundEngine::setFadeVoice %.1f\n", double(factor));
+    g_soundEngine.setFadeVoice(factor);
 }
 
 void CSoundEngineCalls::setFadeMusic(float factor)
 {
     dbgLog("(call) CSoundEngine::setFadeMusic %.1f\n", double(factor));
+    g_soundEngine.setFadeMusic(factor);
 }
 
 void CSoundEngineCalls::loadSounds()

@@ -1,7 +1,7 @@
 #pragma once
 // The sound engine's playing, fading, listener and voice calls that the shell makes, with the
-// names of the sound engine's own operations. Those the engine plays are forwarded to it; the
-// others are logged (the per-frame ones are counted). Voices load and play through g_soundVoices.
+// names of the sound engine's own operations, forwarded to the engine; the rare ones are also
+// logged and the per-frame ones counted. Voices load and play through g_soundVoices.
 
 #include <cstdint>
 

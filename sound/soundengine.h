@@ -119,6 +119,8 @@ public:
     void fadeIn(int32_t n, int32_t ms);
     void fadeOut(int32_t n, int32_t ms);
     bool isPlaying(int32_t n);
+    // Whether slot n holds a streamed sound.
+    bool hasStream(int32_t n) const { return streamAt(n) != nullptr; }
     void updateStreamVolume(int32_t n);
     void setStreamVolume(int32_t n, float factor);
 

@@ -186,6 +186,8 @@ public:
         g_gameState = kGameStateInGame;
         EnterGameState(kGameStateInGame);
         cui_enable(inputEnabled != 0);
+        // The load emptied the pools: the level's minimap object is made again.
+        CreateMinimapObject();
         // The menu screens' scripted actions compile again against the restored script state.
         if (g_guiManager)
             g_guiManager->compileScripts();

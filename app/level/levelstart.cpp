@@ -551,8 +551,9 @@ bool syncClocks(const LevelStart& start)
     return synced || giveUpWaiting(start);
 }
 
-// The temporary objects of the interface go; the minimap object (pool 2) is made for this level.
-void createMinimapObject()
+}  // namespace
+
+void CreateMinimapObject()
 {
     if (g_dedicatedServer)
         return;
@@ -564,6 +565,8 @@ void createMinimapObject()
                                     &world.pool2Used, &world.pool2Free);
     g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
 }
+
+namespace {
 
 void startGameScript(const LevelStart& start)
 {
@@ -834,7 +837,7 @@ bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
         return false;
     if (start.host)
         sendObjectStates();
-    createMinimapObject();
+    CreateMinimapObject();
     centreViewOnStart(start);
     startGameScript(start);
     enterGameState(start);

@@ -57,5 +57,9 @@ void sm_setLoadProgress(int32_t step);
 void sm_addLevelPushCircles();
 // Forgets the current map name, so that the next start loads everything anew.
 void ForgetCurrentMapName();
+// The interface's temporary objects go and the level's minimap object (pool 2) is made; a
+// dedicated server makes none. The level start and a save-game load (which empties the pools)
+// call it.
+void CreateMinimapObject();
 
 }  // namespace zq

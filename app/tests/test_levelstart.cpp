@@ -6,6 +6,7 @@
 #include "app/typedata/itemdbloader.h"
 #include "app/level/leavegame.h"
 #include "app/world/levelground.h"
+#include "app/level/levelload.h"
 #include "app/level/levelstart.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/frame/mainloop.h"
@@ -34,10 +35,13 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/tests/spritetest.h"
 #include "map/level/levelcalls.h"
+#include "map/savegame/savegame.h"
+#include "map/savegame/savegameshell.h"
 #include "map/tiles/mintile.h"
 #include "map/tilegroups/tilegroups.h"
 #include "movement/pathworld.h"
 #include "objects/world/objectworld.h"
+#include "objects/queries/objectptrcallbacks.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/placed/opstable.h"
 #include "objects/placed/pushcircleobjects.h"
@@ -272,6 +276,25 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_NE(again.find("[level] 16 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
+}
+
+// A save game does not keep the interface's pool-2 objects: the load makes the minimap object
+// again, so a player's loaded game shows its minimap.
+TEST_F(LevelStartTest, ALoadedGameHasItsMinimapObject)
+{
+    start();
+    InstallSaveGameShell();
+    ASSERT_TRUE(sm_saveGame("savegames\\minimap.sg", "minimap"));
+    ASSERT_TRUE(sm_loadGame("savegames\\minimap.sg"));
+    setSaveGameShell(nullptr);
+    int32_t minimaps = 0;
+    forEachObjectPtr(&m_world.pool2Used, [&minimaps](_OBJECT* object) {
+        minimaps += object->sGroup == 81 && object->hDraw == uint32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap"));
+        return 0;
+    });
+    EXPECT_EQ(minimaps, 1);
+    ASSERT_GE(g_minimapObjectNumber, 0);
+    EXPECT_EQ(m_world.pool2Object(g_minimapObjectNumber)->sGroup, 81);
 }
 
 TEST_F(LevelStartTest, TheViewStartsCentredOnTheLocalPartysPlacedObjects)

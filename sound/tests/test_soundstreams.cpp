@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "sound/soundbufferds.h"
+#include "sound/soundcalls.h"
 #include "sound/soundengine.h"
+#include "sound/soundnet.h"
 #include "sound/soundstream.h"
 #include "sound/tests/soundfixture.h"
 
@@ -84,6 +86,35 @@ TEST_F(SoundStreams, FadeOutOfAStoppedStreamWaitsUntilItPlays)
     stream(1).play();
     engine.updateStreams(500);
     EXPECT_FLOAT_EQ(stream(1).fadeLevel, 0.3f);
+}
+
+// The shell's stream calls (leaving a level fades and stops the game's streams) act on the
+// program's sound engine.
+TEST_F(SoundStreams, TheShellsStreamCallsReachTheSoundEngine)
+{
+    CSoundEngine& program = g_soundEngine;
+    for (int32_t n : {0, 1, 4})
+        ASSERT_TRUE(program.load(n, "music.wav", SBA_CAT_MUSIC, 1, 0, 0));
+    for (int32_t n : {0, 1, 4})
+        program.startStream(n, 1.0f);
+    CSoundEngineCalls& calls = g_soundCalls;
+    EXPECT_TRUE(calls.streamExists(1));
+    EXPECT_FALSE(calls.streamExists(2));
+    EXPECT_TRUE(calls.isStreamPlaying(4));
+    calls.stopStream(1);
+    EXPECT_FALSE(program.isPlaying(1));
+    calls.fadeOut(0, 1000);
+    calls.setStreamStopping(4, 100);
+    program.updateStreams(500);
+    EXPECT_FLOAT_EQ(program.getBuffer(0)->fadeLevel, 0.5f);
+    EXPECT_FLOAT_EQ(program.getBuffer(4)->fadeLevel, 0.0f) << "a stopping stream fades out over 100 ms";
+    auto* music = dynamic_cast<CSoundBufferDS*>(program.getBuffer(0));
+    ASSERT_NE(music, nullptr);
+    const int32_t before = music->volume();
+    calls.setFadeMusic(0.25f);
+    EXPECT_LT(music->volume(), before) << "the music fader scales the music streams";
+    calls.setFadeMusic(1.0f);
+    program.release();
 }
 
 TEST_F(SoundStreams, CrossFades)
