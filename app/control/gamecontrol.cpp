@@ -184,8 +184,9 @@ void loadGame(_datastream& payload, int32_t command)
     sm_loadGame(file);
     g_gamePaused = keepPaused;
     g_endOfFrame = true;
-    // game::load paused its caller and the caller's parents until the load was done; the load
-    // keeps the script engines, so the loaded (after a failed load, the unchanged) scripts run on.
+    // game::load paused its caller and the caller's parents until the load was done. The load sets
+    // the game script running; the menu script, which the load keeps, runs on as well, and after a
+    // failed load so does the unchanged game script.
     shellScripts().game.engine().setPaused(false, false);
     shellScripts().menu.engine().setPaused(false, false);
 }

@@ -279,14 +279,22 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
 }
 
 // A save game does not keep the interface's pool-2 objects: the load makes the minimap object
-// again, so a player's loaded game shows its minimap.
-TEST_F(LevelStartTest, ALoadedGameHasItsMinimapObject)
+// again, so a player's loaded game shows its minimap. The view stands where it was saved.
+TEST_F(LevelStartTest, ALoadedGameHasItsMinimapObjectAndItsView)
 {
     start();
     InstallSaveGameShell();
+    InstallAppGameShell();
+    g_viewX = 320;
+    g_viewY = 480;
     ASSERT_TRUE(sm_saveGame("savegames\\minimap.sg", "minimap"));
+    g_viewX = 0;
+    g_viewY = 0;
     ASSERT_TRUE(sm_loadGame("savegames\\minimap.sg"));
+    installGameShell(nullptr);
     setSaveGameShell(nullptr);
+    EXPECT_EQ(g_viewX, 320);
+    EXPECT_EQ(g_viewY, 480);
     int32_t minimaps = 0;
     forEachObjectPtr(&m_world.pool2Used, [&minimaps](_OBJECT* object) {
         minimaps += object->sGroup == 81 && object->hDraw == uint32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap"));

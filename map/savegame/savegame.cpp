@@ -1508,8 +1508,14 @@ void sm_applySaveGame(SavedGame& g)
                 dbgLog("[E] sm_loadGame: the game script's state does not fit the level's script\n");
         }
     }
+    // The loaded script runs on, whatever paused it before (a script's game::load pauses its caller
+    // and the caller's parents).
+    if (CScript* script = gameShell().gameScript())
+        script->runState = CScript::RS_CONTINUE;
     frozenScriptThreads() = g.frozenThreads;
     shell.applyShellState(g.misc.cineScope, g.misc.camera);
+    // The view stands where it stood when the game was saved.
+    gameShell().setViewOrigin(g.header.posX, g.header.posY);
     g_minimapSwitch = g.header.misc.minimapSwitch;
     shell.finishLoad(level, g.header.misc, g.misc.inputEnabled);
     gameShell().setGameTick(g.header.misc.gameTick);
