@@ -1499,15 +1499,28 @@ void CScriptExpressionProgram::makeTypedRun()
 {
     // A local is stored as its distance from the stack's top (a top-level variable in the
     // TOP_LEVEL range above it).
-    frameLocals = !varPositions.empty() && std::all_of(varPositions.begin(), varPositions.end(), [](int32_t stored) {
-        return stored >= 0 && stored < INT32_MAX / CScriptVars::ENTRY_BYTES;
-    });
-    frameReach = frameLocals ? *std::max_element(varPositions.begin(), varPositions.end()) : 0;
+    const auto isLocal = [](int32_t stored) { return stored >= 0 && stored < INT32_MAX / CScriptVars::ENTRY_BYTES; };
+    const auto isTopLevel = [](int32_t stored) {
+        return stored >= CScriptVars::TOP_LEVEL && stored < CScriptVars::TOP_LEVEL_END;
+    };
+    frameLocals = !varPositions.empty() && std::all_of(varPositions.begin(), varPositions.end(), isLocal);
+    // Locals beside top-level variables (a program of more than one operation): both read in place.
+    mixedPlaces = !frameLocals && !allTopLevel && !typedSingle && !varPositions.empty() &&
+                  std::all_of(varPositions.begin(), varPositions.end(),
+                              [&](int32_t stored) { return isLocal(stored) || isTopLevel(stored); });
+    frameReach = 0;
+    if (frameLocals || mixedPlaces) {
+        for (const int32_t stored : varPositions)
+            frameReach = std::max(frameReach, isLocal(stored) ? stored : stored - CScriptVars::TOP_LEVEL);
+    }
     const auto offset = [&](int32_t reg) {
         if (reg < 0)
             return reg;
-        if (frameLocals)
-            return -varPositions[static_cast<size_t>(reg)] * CScriptVars::ENTRY_BYTES;
+        const int32_t stored = varPositions[static_cast<size_t>(reg)];
+        if (mixedPlaces && isTopLevel(stored))
+            return (stored - CScriptVars::TOP_LEVEL) * CScriptVars::ENTRY_BYTES + 1;
+        if (frameLocals || mixedPlaces)
+            return -stored * CScriptVars::ENTRY_BYTES;
         return reg * static_cast<int32_t>(sizeof(CScriptVar*));
     };
     typedRun = typed;
@@ -1885,6 +1898,7 @@ L_ESET_B_F:                                                                     
 // The registers are byte offsets (typedRun): from the register file, or for a program of locals
 // only from the stack's topmost entry, so that a function's parameters and locals are read in
 // place with nothing resolved first. Entries always hold a variable.
+template <bool Mixed>
 CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
 {
     // In the order of the kinds: the fixed ones, then per shape every operator.
@@ -1899,7 +1913,16 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
     Value stack[kLocalStack];
     CScriptVar* local[kLocalVars];
     const char* registers;
-    if (frameLocals) {
+    // Mixed: top-level variables lie above the stack's first entry (their offsets are odd, one
+    // more than their distance from it), locals below its topmost entry.
+    [[maybe_unused]] const char* bottom = nullptr;
+    if constexpr (Mixed) {
+        const CScriptVars* running = CScriptVars::running();
+        if (!running || running->count() <= frameReach) [[unlikely]]
+            return runGeneral();
+        registers = reinterpret_cast<const char*>(running->topVarSlot());
+        bottom = registers - static_cast<ptrdiff_t>(running->count() - 1) * CScriptVars::ENTRY_BYTES - 1;
+    } else if (frameLocals) {
         registers = frameRegisters();
         if (!registers) [[unlikely]]
             return runGeneral();
@@ -1909,7 +1932,8 @@ CScriptExpressionProgram::Value CScriptExpressionProgram::runTyped() const
             return runGeneral();
         registers = reinterpret_cast<const char*>(vars);
     }
-#define ZQ_VAR(OFFSET) (*reinterpret_cast<CScriptVar* const*>(registers + (OFFSET)))
+#define ZQ_VAR(OFFSET) \
+    (*reinterpret_cast<CScriptVar* const*>((Mixed && ((OFFSET) & 1) ? bottom : registers) + (OFFSET)))
     // An assigned variable of another type is read before the assignment: the general form.
     if (touchRegister != kNoRegister && ZQ_VAR(touchOffset)->valueKind == CScriptVar::VK_OTHER) [[unlikely]]
         return runGeneral();
@@ -2120,8 +2144,8 @@ void CScriptExpressionProgram::pickEntries()
 {
     if (typed.empty())
         return;
-    intEntry = typedSingle ? &entryTypedSingleInt : &entryTypedInt;
-    floatEntry = typedSingle ? &entryTypedSingleFloat : &entryTypedFloat;
+    intEntry = typedSingle ? &entryTypedSingleInt : mixedPlaces ? &entryTypedMixedInt : &entryTypedInt;
+    floatEntry = typedSingle ? &entryTypedSingleFloat : mixedPlaces ? &entryTypedMixedFloat : &entryTypedFloat;
     // A single operation on kept variables: a function of its own for its operator.
     if (typedSingle && allTopLevel)
         pickSingle();
@@ -2139,12 +2163,22 @@ float CScriptExpressionProgram::entryGeneralFloat(const CScriptExpressionProgram
 
 int32_t CScriptExpressionProgram::entryTypedInt(const CScriptExpressionProgram& program)
 {
-    return program.runTyped().i;
+    return program.runTyped<false>().i;
 }
 
 float CScriptExpressionProgram::entryTypedFloat(const CScriptExpressionProgram& program)
 {
-    return program.runTyped().f;
+    return program.runTyped<false>().f;
+}
+
+int32_t CScriptExpressionProgram::entryTypedMixedInt(const CScriptExpressionProgram& program)
+{
+    return program.runTyped<true>().i;
+}
+
+float CScriptExpressionProgram::entryTypedMixedFloat(const CScriptExpressionProgram& program)
+{
+    return program.runTyped<true>().f;
 }
 
 int32_t CScriptExpressionProgram::entryTypedSingleInt(const CScriptExpressionProgram& program)

@@ -20,7 +20,9 @@
 // general form). A typed form runs while its variables are on the stack (and the variable of a
 // "variable = (expression)" at the top is no variable of another type, which the tree reads
 // first), the general form otherwise. The variables of a program of locals only (a function's
-// parameters and variables) are read in place on the stack, found by their distance from its top.
+// parameters and variables) are read in place on the stack, found by their distance from its top;
+// those of a program of locals and top-level variables as well, the top-level ones by their
+// position from the stack's first entry.
 
 #include <cstddef>
 #include <cstdint>
@@ -244,6 +246,8 @@ private:
     static void keepValue(CScriptParamExpression* root, float value);
     static constexpr size_t kSingleVars = 2;
     // The typed form's value (the general form's when the typed one cannot run).
+    // Mixed: a program of locals and top-level variables (see mixedPlaces).
+    template <bool Mixed>
     Value runTyped() const;
     Value runGeneral() const;
     // A typed form of one operation and its end ("i < 10", "i++", "x * 0.5"): no run loop.
@@ -263,6 +267,8 @@ private:
     static float entryGeneralFloat(const CScriptExpressionProgram& program);
     static int32_t entryTypedInt(const CScriptExpressionProgram& program);
     static float entryTypedFloat(const CScriptExpressionProgram& program);
+    static int32_t entryTypedMixedInt(const CScriptExpressionProgram& program);
+    static float entryTypedMixedFloat(const CScriptExpressionProgram& program);
     static int32_t entryTypedSingleInt(const CScriptExpressionProgram& program);
     static float entryTypedSingleFloat(const CScriptExpressionProgram& program);
     // The general form, when the typed one cannot run.
@@ -293,6 +299,10 @@ private:
     // distance from the stack's top): the typed form reads them in place on the stack while it
     // holds more entries than frameReach, the largest distance.
     bool frameLocals = false;
+    // Locals and top-level variables (more than one operation): both are read in place, a local
+    // below the stack's topmost entry, a top-level variable above its first, while the stack holds
+    // more entries than frameReach, the largest distance or top-level position.
+    bool mixedPlaces = false;
     int32_t frameReach = 0;
     bool typedSingle = false;
     int32_t (*intEntry)(const CScriptExpressionProgram&) = &entryGeneralInt;

@@ -293,6 +293,8 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         bool runsWhole = true;
         bool leaves = false;
         bool declares = false;
+        // A switch alone asks for the markers (its value is read from the innermost one).
+        bool switches = false;
         // The body's call lines, and whether its other lines read top-level variables alone.
         int32_t callLines = 0;
         bool othersTopLevel = true;
@@ -319,7 +321,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 // lines do. A case goes on in its block or past it, inside the body.
                 runsWhole = line.kind == ScriptPlanEntry::SWITCH || line.target <= close;
                 kernel.straight = false;
-                kernel.keepsMarker = true;
+                switches = true;
                 break;
             case ScriptPlanEntry::DECLARE:
                 // Its variables lie above the body's marker, which takes them away every pass:
@@ -358,6 +360,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             continue;
         kernel.straight = kernel.straight && blocks.straight;
         kernel.depth = std::max(kernel.depth, blocks.deepest);
+        if (switches) {
+            // Nothing else reads the markers: the pass keeps the values of its blocks itself.
+            kernel.blockValuesInPass = !kernel.keepsMarker && kernel.depth <= ScriptLoopKernel::MAX_PASS_BLOCKS;
+            kernel.keepsMarker = !kernel.blockValuesInPass;
+        }
         const auto topLevelOnly = [](CScriptParam* param) { return !param || readsTopLevelOnly(param); };
         kernel.holdsMarker =
             kernel.keepsMarker && !leaves && !declares && topLevelOnly(entry.a) && topLevelOnly(entry.b) && topLevelOnly(entry.c);

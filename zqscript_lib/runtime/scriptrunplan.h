@@ -67,6 +67,12 @@ struct ScriptLoopKernel {
     bool keepsMarker = false;
     // The body calls functions (their frames lie above the body's marker: it is kept).
     bool calls = false;
+    // A body with switches that reads no variable by its distance from the stack's top: a pass
+    // pushes no marker, it keeps the value of each block it is in (a switch's value, -1 for
+    // another block) for the case lines, which read the innermost one, and the markers are pushed
+    // where a line stops the passes. At most MAX_PASS_BLOCKS blocks deep, the loop's own included.
+    static constexpr int32_t MAX_PASS_BLOCKS = 16;
+    bool blockValuesInPass = false;
     // A kept marker may stay on the stack from one pass to the next, popped only where the
     // passes stop: the loop line reads nothing but top-level variables, and no break or continue
     // takes the marker away in the middle of a pass.

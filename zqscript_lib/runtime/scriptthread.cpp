@@ -390,7 +390,11 @@ inline int32_t CScriptThread::switchValue() const
 
 inline bool CScriptThread::caseMatches(const ScriptPlanEntry& entry)
 {
-    const int32_t value = switchValue();
+    return caseMatches(entry, switchValue());
+}
+
+inline bool CScriptThread::caseMatches(const ScriptPlanEntry& entry, int32_t value)
+{
     if (const ScriptSwitchTable* table = entry.switchTable)
         return table->firstMatch(value, entry.casePosition) == entry.casePosition;
     // Compared from the last operand to the first, as the statement does.
@@ -432,7 +436,7 @@ int32_t CScriptThread::runCases(const ScriptPlanEntry& entry, int32_t& countdown
     return SCRIPT_LINE_NEXT_AT_ONCE;
 }
 
-template <bool Plain>
+template <bool Plain, bool ValuesInPass>
 int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown)
 {
     const int32_t headIndex = lineIndex;
@@ -462,6 +466,11 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         }
     };
     const bool straight = Plain || kernel.straight;
+    // The values of the blocks the pass is in, innermost last, while no marker is pushed for them
+    // (see blockValuesInPass).
+    constexpr bool valuesInPass = !Plain && ValuesInPass;
+    int32_t blockValues[ScriptLoopKernel::MAX_PASS_BLOCKS] = {};
+    int32_t blocksIn = 0;
     // A straight body with calls counts the lines its functions run as it goes.
     const bool counted = !Plain && kernel.calls;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
@@ -499,8 +508,11 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 else if (line->kind == ScriptPlanEntry::CLOSE && !around.empty())
                     around.pop_back();
             }
-            for (const ScriptPlanEntry* block : around)
-                scriptOpenBlock(this, block->line, block->blockKind, block->blockValue);
+            for (size_t k = 0; k < around.size(); ++k) {
+                const ScriptPlanEntry* block = around[k];
+                scriptOpenBlock(this, block->line, block->blockKind,
+                                valuesInPass ? blockValues[k] : block->blockValue);
+            }
         }
         s_executedLines += linesDone + uint64_t(position) + 1;
         s_kernelPasses += static_cast<uint64_t>(passes);
@@ -725,6 +737,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 // their operands and result word each time they run, as their steps do.
                 const ScriptPlanEntry* returnTo = nullptr;
                 const ScriptPlanEntry* frameClose = nullptr;
+                blocksIn = 0;
                 for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
                     if (returnTo) {
                         at->resetOperands();
@@ -766,11 +779,15 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     case ScriptPlanEntry::SWITCH:
                         // Its next line runs at once: no line inside a pass asks the clock.
                         break;
-                    case ScriptPlanEntry::CASE:
+                    case ScriptPlanEntry::CASE: {
+                        // The innermost block's value: the body's own marker holds the loop line.
+                        const int32_t value = !valuesInPass ? switchValue()
+                                              : blocksIn > 0 ? blockValues[blocksIn - 1]
+                                                             : open.blockValue;
                         if (const ScriptSwitchTable* table = at->switchTable) {
                             // The case lines up to the first that matches count as lines run.
                             const int32_t from = at->casePosition;
-                            const int32_t match = table->firstMatch(switchValue(), from);
+                            const int32_t match = table->firstMatch(value, from);
                             const int32_t last = static_cast<int32_t>(table->caseLines.size()) - 1;
                             if (match <= last) {
                                 passRan += match - from;
@@ -780,18 +797,25 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                 next = entries + table->afterCase[static_cast<size_t>(last)];
                             }
                             rebased = rebased || next != at + 1;
-                        } else if (!caseMatches(*at)) {
+                        } else if (!caseMatches(*at, value)) {
                             next = entries + at->target;
                             rebased = true;
                         }
                         break;
+                    }
                     case ScriptPlanEntry::OPEN:
-                        if (at->blockKind == CScriptVar::VF_BLOCK_SWITCH)
-                            result = scriptOpenBlock(
-                                this, at->line, at->blockKind,
-                                at->a ? conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) : 0);
-                        else if (keepsMarker)
+                        if (at->blockKind == CScriptVar::VF_BLOCK_SWITCH) {
+                            const int32_t value =
+                                at->a ? conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) : 0;
+                            if (valuesInPass)
+                                blockValues[blocksIn++] = value;
+                            else
+                                result = scriptOpenBlock(this, at->line, at->blockKind, value);
+                        } else if (keepsMarker) {
                             result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
+                        } else if (valuesInPass) {
+                            blockValues[blocksIn++] = at->blockValue;
+                        }
                         break;
                     case ScriptPlanEntry::CLOSE:
                         if (at == frameClose) {
@@ -802,6 +826,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             frameClose = nullptr;
                         } else if (keepsMarker) {
                             result = scriptCloseBlock(this, at->line);
+                        } else if (valuesInPass) {
+                            // No call runs in such a pass: this closes one of its blocks.
+                            --blocksIn;
                         }
                         break;
                     case ScriptPlanEntry::STATEMENT:
@@ -960,8 +987,9 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                         !(blockDepth == 0 && endsAtTop()) && !(kernel.calls && lineBase != 0)) {
                         kernelCountdown = countdown;
                         inKernel = true;
-                        result = kernel.plain() ? runLoopKernel<true>(entries, kernelCountdown)
-                                                : runLoopKernel<false>(entries, kernelCountdown);
+                        result = kernel.plain()               ? runLoopKernel<true, false>(entries, kernelCountdown)
+                                 : kernel.blockValuesInPass ? runLoopKernel<false, true>(entries, kernelCountdown)
+                                                            : runLoopKernel<false, false>(entries, kernelCountdown);
                         leaveKernel();
                         if (result == KERNEL_RAN) {
                             result = SCRIPT_LINE_DONE;

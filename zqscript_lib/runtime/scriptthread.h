@@ -131,6 +131,8 @@ private:
     // (countdown: the lines the grant has left, at least 2; lowered by those run beyond one).
     int32_t switchValue() const;
     bool caseMatches(const ScriptPlanEntry& entry);
+    // The same for the value of the innermost block given.
+    bool caseMatches(const ScriptPlanEntry& entry, int32_t value);
     int32_t runCases(const ScriptPlanEntry& entry, int32_t& countdown);
     // Runs whole passes of the loop at lineIndex (its plan entry has a kernel) while the countdown
     // of granted lines covers more than a pass, each pass counted as its lines count one by one;
@@ -138,9 +140,10 @@ private:
     // a result other than done or leaves an embedded command error stops it there: the thread is
     // left as running the lines one by one leaves it after that line's run and before the line's
     // end (lineIndex: that line), and the result is the line's (what it threw is thrown on).
-    // Plain: the kernel is plain() (made for it, without the steps it does not need).
+    // Plain: the kernel is plain() (made for it, without the steps it does not need);
+    // ValuesInPass: its blockValuesInPass.
     static constexpr int32_t KERNEL_RAN = -1;
-    template <bool Plain>
+    template <bool Plain, bool ValuesInPass>
     int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.

@@ -566,6 +566,14 @@ const LoopCase kLoopCases[] = {
      "                switch (j) { case (1) { s = s + 10; } case (2) { s = s + 100; } }\n            }\n        }\n"
      "        case (2) { switch (i) { case (99) { s = 0; } } s = s + 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true},
+    // The blocks' values of a pass that pushes no markers are pushed where a line fails: the case
+    // lines after the failing one read the inner switch's value from its marker.
+    {"switch failing inside an inner switch in an if block",
+     "int i, s;\nfor (i = 0, i < 8, i++) {\n    switch (i % 3) {\n        case (0) {\n            if (i > 2) {\n"
+     "                switch (i) { case (3) { s = s + 60 / (3 - i); } case (3, 6) { s = s + 7; } }\n            }\n"
+     "            s = s + 1;\n        }\n        case (1) { switch (i & 1) { case (1) { s = s * 2 % 1000; } } }\n"
+     "        case (0, 2) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
     {"locals declared in a loop body and in a function",
      "prototype mix(int a, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    int t, u;\n    float f;\n    t = i * 3;\n"
      "    u = t % 5 + u;\n    f = t * 0.5;\n    s = s + u + f;\n    mix(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
