@@ -197,15 +197,29 @@ public:
     bool send(const uint8_t*, int32_t) override { return true; }
 };
 
-const std::string& scratchFolder()
-{
-    static const std::string folder = [] {
+// The shells' game folder, below the system's temporary folder and removed with everything in it
+// when the program ends (after the two layers, which are made after it).
+struct ScratchFolder {
+    std::string path;
+
+    ScratchFolder()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "zq-fuzz-netmsg-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
-        return pattern;
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& scratchFolder()
+{
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 void prepareShell(test::FakeShell& shell)
