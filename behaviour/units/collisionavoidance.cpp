@@ -213,11 +213,8 @@ void lookAround(_OBJECT& unit)
     for (const _OBJECT* o : near)
         if (o != &unit)
             weigh(unit, *o, choice);
-    if (!choice.found) {
-        turnAsideFromHeadOn(unit, near);
-        return;
-    }
-    if (!(unit.fWantedSpeed > 0.0f))
+    turnAsideFromHeadOn(unit, near);
+    if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
     unit.lObjAttribs3 |= kAttr3LimitB;
