@@ -103,8 +103,11 @@ bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
         return false;
     if (std::abs(int32_t(unit.sHeight) - int32_t(o.sHeight)) >= kAvoidHeightDifference)
         return false;
-    const int32_t reach = typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius);
-    if (wholeDistance(unit, o) > reach)
+    // Closing on each other, the two must turn before the next look: they are seen as far ahead
+    // as both drive until then.
+    const float closing = (std::max(unit.fSpeed, 0.0f) + std::max(o.fSpeed, 0.0f)) * kHeadOnLookAheadSeconds;
+    const float reach = float(typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius)) + closing;
+    if (float(wholeDistance(unit, o)) > reach)
         return false;
     return CDirection32::dirDiff32(directionTo(unit, o), unit.sDriveDirection) <= kAvoidHeadOnLimit &&
            CDirection32::dirDiff32(directionTo(o, unit), o.sDriveDirection) <= kAvoidHeadOnLimit;
@@ -192,7 +195,9 @@ bool collectNeighbours(const _OBJECT& unit, std::vector<_OBJECT*>& near)
 {
     const int32_t x = int32_t(objectMapX(unit));
     const int32_t y = int32_t(objectMapY(unit));
-    const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius();
+    // The head-on look reaches further by what the unit and one as fast drive until the next look.
+    const auto ahead = int64_t(std::clamp(unit.fSpeed, 0.0f, float(kAvoidSearchRadius)) * 2.0f * kHeadOnLookAheadSeconds);
+    const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius() + ahead;
     const auto radius = int32_t(std::clamp<int64_t>(reach, 0, kAvoidSearchRadius));
     if (radius > 0 && visitObjectsInRadius(x, y, radius, &collectNeighbour, &near))
         return true;

@@ -29,6 +29,8 @@ inline constexpr int32_t kNearDestinationDistance = 200;
 // other counts as straight ahead within this many units of the unit's way.
 inline constexpr float kTurnAsideMargin = 8.0f;
 inline constexpr float kTurnAsideStraight = 2.0f;
+// Units coming head-on are looked at as far ahead as both drive in this time (two look periods).
+inline constexpr float kHeadOnLookAheadSeconds = 1.0f;
 // Attribute-grid bits a unit cannot cross when it turns aside.
 inline constexpr uint32_t kBlockingGround = (1u << 25) | (1u << 31);
 
