@@ -146,5 +146,45 @@ TEST_F(SamplePassTest, SquadsMeetingInThePassGiveWayAndTwoRunsAgree)
     EXPECT_EQ(first.yieldTicks, second.yieldTicks);
 }
 
+// Two squads driving head-on at each other across open ground east of the ridge, each Har on the
+// lane of one of the other squad's: units coming straight at each other turn aside and pass, so no
+// two Hars of the two squads drive through each other.
+TEST_F(SamplePassTest, SquadsMeetingHeadOnTurnAsideAndPass)
+{
+    CObjectWorld world;
+    test::SampleRun sample(world);
+    test::StartAsDedicatedServer();
+    ASSERT_EQ(g_gameState, 30);
+    std::vector<_OBJECT*> squads[2] = {squadHars(world, 4), squadHars(world, 14)};
+    ASSERT_EQ(squads[0].size(), 3u);
+    ASSERT_EQ(squads[1].size(), 3u);
+    const float lanes[3] = {940.0f, 1000.0f, 1060.0f};
+    const float starts[2] = {950.0f, 1450.0f};
+    for (int32_t i = 0; i < 2; ++i) {
+        for (size_t m = 0; m < 3; ++m) {
+            _OBJECT& har = *squads[i][m];
+            do_obj_setPos(har, starts[i], lanes[m]);
+            do_obj_setMoveTarget(har, int32_t(starts[1 - i]), 0, int32_t(lanes[m]), 0, nullptr, nullptr);
+        }
+    }
+    float closest = 1e9f;
+    int32_t passed = 0;
+    for (int32_t tick = 1; tick <= 600; ++tick) {
+        test::AdvanceGameFrame(kTick);
+        for (const _OBJECT* east : squads[0])
+            for (const _OBJECT* west : squads[1])
+                closest = std::min(closest, std::hypot(east->fSubX - west->fSubX, east->fSubY - west->fSubY));
+    }
+    for (const _OBJECT* har : squads[0])
+        passed += har->fSubX > 1300.0f;
+    for (const _OBJECT* har : squads[1])
+        passed += har->fSubX < 1100.0f;
+    sample.end();
+    std::printf("head-on: closest %.1f, passed %d\n", double(closest), passed);
+    // Two Hars touch at 28 (their collision radii of 14).
+    EXPECT_GE(closest, 20.0f) << "no two Hars of the squads drive through each other";
+    EXPECT_EQ(passed, 6) << "both squads get past each other";
+}
+
 }  // namespace
 }  // namespace zq

@@ -12,6 +12,7 @@
 #include "map/missions/triggers.h"
 #include "movement/routeserver.h"
 #include "objects/messages/groupmessages.h"
+#include "objects/motion/aiming.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/orders/commandlists.h"
@@ -31,6 +32,7 @@ constexpr int32_t kCarriedVector = 0;
 constexpr int32_t kUnloadTimer = 0;
 constexpr uint32_t kAttr3Standing = 1u << 7;
 constexpr float kMinWaitDistance = 2.0f;
+constexpr int32_t kAttackStopBrakeMs = 250;
 
 bool hasPendingRoutes(const _OBJECT& object)
 {
@@ -143,8 +145,27 @@ bool listEnded(_OBJECT& object, _GROUPCMD&)
     return true;
 }
 
+// The wait belongs to an attack order's drive (its main command is GROUPCMD_GO_ATTACKPOS).
+bool isAttackDrive(const _GROUPCMD& cmd)
+{
+    for (const _GROUPCMD* c = groupCmdOf(cmd.hPrev); c; c = groupCmdOf(c->hPrev)) {
+        if (c->lFlags & kCmdMain)
+            return c->sCode == GROUPCMD_GO_ATTACKPOS;
+    }
+    return false;
+}
+
 bool distanceReached(_OBJECT& object, _GROUPCMD& cmd)
 {
+    // An attacker drives toward its targets only until the one it aims at is in its gun's reach:
+    // there it stops where it is (standing without a path, it turns to aim) and the wait ends, so
+    // the attack follows.
+    if (isAttackDrive(cmd) && isTargetInAttackReach(object)) {
+        do_obj_stopMoving(object, kAttackStopBrakeMs, 0);
+        do_obj_stepSpeed(object, 0.0f);
+        do_obj_clearPath(object, true);
+        return ends(object, kCmdStateFalse);
+    }
     if (hasPendingRoutes(object))
         return false;
     if (object.lObjAttribs3 & kAttr3Standing)
@@ -171,6 +192,9 @@ bool attackOver(_OBJECT& object, _GROUPCMD&)
     if (!target)
         return ends(object, kCmdStateFalse);
     if (target != getLinkedObject(&object))
+        return ends(object, kCmdStateTrue);
+    // A target that left the gun's range is followed: the order's loop drives after it again.
+    if (object.sWeaponType != 0 && !isInWeaponRange(target, &object))
         return ends(object, kCmdStateTrue);
     return false;
 }

@@ -53,6 +53,10 @@ bool executeGroupCmd(_OBJECT* object, _GROUPCMD* cmd);
 // lies between them from the squad's centre. A command with an approach distance (offset 40) goes
 // to the point that distance short of its destination, seen from the squad's centre.
 void startMovementCmd(_OBJECT& object, const _GROUPCMD& cmd);
+// The object's order target lies within the range band of its weapon and no farther than nine
+// tenths of the longest range, so that an attack drive stops where the target stays in range
+// while it shifts a little.
+bool isTargetInAttackReach(const _OBJECT& object);
 // The movement flags of a movement command for the object, with the goal and second object.
 uint32_t movementCmdFlags(const _OBJECT& object, const _GROUPCMD& cmd, const _OBJECT*& goal,
                           const _OBJECT*& second);

@@ -5,6 +5,7 @@
 #include "behaviour/orders/approachpoint.h"
 #include "behaviour/squads/squadleader.h"
 #include "behaviour/squads/squads.h"
+#include "objects/motion/aiming.h"
 #include "objects/motion/moverequest.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/targetlinks.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kMoveEdgeFlags = 0x840;
 constexpr uint16_t kParam2NoObjects = 1u << 10;
 constexpr uint16_t kParam2EdgeBits = (1u << 11) | (1u << 12);
 constexpr int32_t kTicketStepMs[3] = {500, 5, 1000};
+constexpr float kAttackReachShare = 0.9f;
 
 _OBJECT* liveRefOf(const _REFOBJ& ref)
 {
@@ -129,6 +131,9 @@ void startMovementCmd(_OBJECT& object, const _GROUPCMD& cmd)
         do_obj_stopMoving(object, kImmediateBrakeMs, 0);
     if (refWithinBand(object, cmd))
         return;
+    // An attacker whose target is already in its gun's range stays where it is.
+    if (cmd.sCode == GROUPCMD_GO_ATTACKPOS && isTargetInAttackReach(object))
+        return;
     int32_t destX = int16_t(cmd.lDestX);
     int32_t destY = int16_t(cmd.lDestY);
     approachDestination(object, cmd, destX, destY);
@@ -154,6 +159,17 @@ void startMovementCmd(_OBJECT& object, const _GROUPCMD& cmd)
     const int32_t delay = object.lRouteStartTime - getGameTime();
     if (do_obj_setMoveTarget(object, x, delay, y, flags, goal, second))
         object.sState = kStateMoving;
+}
+
+bool isTargetInAttackReach(const _OBJECT& object)
+{
+    const _OBJECT* target = getTargetObject(&object);
+    if (!target || !isInWeaponRange(target, &object))
+        return false;
+    const float dx = objectMapX(*target) - objectMapX(object);
+    const float dy = objectMapY(*target) - objectMapY(object);
+    const float reach = float(weaponMaxRange(object)) * kAttackReachShare;
+    return dx * dx + dy * dy <= reach * reach;
 }
 
 void chooseTargetFromList(_OBJECTPTRS* list, _OBJECT* object)

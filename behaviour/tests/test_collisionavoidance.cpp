@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace zq;
@@ -107,6 +108,54 @@ TEST_F(AvoidanceTest, EqualUnitsDrivingAtEachOtherDoNotYieldByThisRule)
     EXPECT_FALSE(yields(b));
     EXPECT_EQ(a->fWantedSpeed, 50.0f);
     EXPECT_EQ(b->fWantedSpeed, 50.0f);
+}
+
+// Two units of equal rank coming head-on turn aside instead: the one that looks first turns over a
+// point off its way, away from the other (to its right when the other comes straight on), once
+// until it reaches that point.
+TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
+{
+    const struct Case {
+        const char* name;
+        int16_t by;        // B's y; A drives east at y 1000, B west from x 1040
+        bool bLooks;       // B looks first, else A
+        float sideOfWay;   // where the detour lies across the looker's way: + its right, - its left
+    } cases[] = {
+        {"straight on, A looks: A keeps right", 1000, false, 1.0f},
+        {"straight on, B looks: B keeps right", 1000, true, 1.0f},
+        {"B a little to A's right, A looks: A turns left", 1010, false, -1.0f},
+        {"B a little to A's right, B looks: B turns left", 1010, true, -1.0f},
+        {"B a little to A's left, A looks: A keeps right", 990, false, 1.0f},
+        {"B a little to A's left, B looks: B keeps right", 990, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+        _OBJECT* b = car(1040, c.by, -1, 0, 50.0f, 50);
+        _OBJECT* looker = c.bLooks ? b : a;
+        const float heading = c.bLooks ? -1.0f : 1.0f;  // along x
+        const float x0 = looker->fSubX;
+        const float y0 = looker->fSubY;
+        look(looker);
+        EXPECT_FALSE(yields(looker)) << "it keeps its speed";
+        EXPECT_EQ(looker->fWantedSpeed, 50.0f);
+        ASSERT_TRUE(do_obj_isDetouring(*looker));
+        const _vector2D via = pathPoints(*looker)[looker->sPathIndex - 1];
+        // Both radii (12 + 12) and the margin of 8 to the side, as far ahead; right of a way
+        // along +x is +y.
+        EXPECT_EQ((via.y - y0) * heading, 32.0f * c.sideOfWay);
+        EXPECT_EQ((via.x - x0) * heading, 32.0f);
+        // The way on is kept behind the detour, and a later look adds no second one.
+        EXPECT_EQ(pathPoints(*looker)[0].x, x0 + heading * 1500.0f);
+        const int16_t index = looker->sPathIndex;
+        looker->lAvoidPhase = 500 - kTick;
+        look(looker);
+        EXPECT_EQ(looker->sPathIndex, index);
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        made.clear();
+        world().deleteAllObjects();
+    }
 }
 
 // The look reads no further than the unit's own column 25 plus the widest column 25 of the

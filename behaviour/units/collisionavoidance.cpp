@@ -6,6 +6,7 @@
 #include "behaviour/state/objectpredicates.h"
 #include "objects/motion/collision.h"
 #include "objects/motion/pathfollowing.h"
+#include "map/search/attribsearch.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -91,6 +92,80 @@ void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
     choice.found = true;
 }
 
+// Two units of equal rank driving straight at each other: neither gives way by the rule above, so
+// each turns aside over a point off its way (away from the other, to its right when the other comes
+// straight on), as far to the side as both collision radii and a margin, and they pass each other.
+bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
+{
+    if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
+        return false;
+    if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
+        return false;
+    if (std::abs(int32_t(unit.sHeight) - int32_t(o.sHeight)) >= kAvoidHeightDifference)
+        return false;
+    // Closing on each other, the two must turn before the next look: they are seen as far ahead
+    // as both drive until then.
+    const float closing = (std::max(unit.fSpeed, 0.0f) + std::max(o.fSpeed, 0.0f)) * kHeadOnLookAheadSeconds;
+    const float reach = float(typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius)) + closing;
+    if (float(wholeDistance(unit, o)) > reach)
+        return false;
+    return CDirection32::dirDiff32(directionTo(unit, o), unit.sDriveDirection) <= kAvoidHeadOnLimit &&
+           CDirection32::dirDiff32(directionTo(o, unit), o.sDriveDirection) <= kAvoidHeadOnLimit;
+}
+
+bool passable(float x1, float y1, float x2, float y2)
+{
+    return do_map_checkLine(kBlockingGround, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)).isNone();
+}
+
+// Turns the unit aside from o; false when neither side is passable.
+bool turnAside(_OBJECT& unit, const _OBJECT& o)
+{
+    const _vector2D* points = pathPoints(unit);
+    if (!points || unit.sPathIndex <= 0 || unit.sPathIndex > unit.sPathCount)
+        return false;
+    const _vector2D next = points[unit.sPathIndex - 1];
+    const float ux = objectMapX(unit);
+    const float uy = objectMapY(unit);
+    float dx = next.x - ux;
+    float dy = next.y - uy;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return false;
+    dx /= length;
+    dy /= length;
+    // Right of the way on the map (y grows downward); lateral > 0: o lies to the right.
+    const float rx = -dy;
+    const float ry = dx;
+    const float ox = objectMapX(o) - ux;
+    const float oy = objectMapY(o) - uy;
+    const float lateral = ox * rx + oy * ry;
+    const float ahead = std::clamp(ox * dx + oy * dy, 0.0f, length);
+    const float side = float(typeLong(unit.sGroup, kColCollisionRadius) + typeLong(o.sGroup, kColCollisionRadius)) +
+                       kTurnAsideMargin;
+    const float forward = std::min(std::max(ahead * 0.5f, side), length);
+    const float away = lateral > kTurnAsideStraight ? -1.0f : 1.0f;
+    for (const float sign : {away, -away}) {
+        const float px = ux + dx * forward + rx * side * sign;
+        const float py = uy + dy * forward + ry * side * sign;
+        if (passable(ux, uy, px, py) && passable(px, py, next.x, next.y))
+            return do_obj_detourVia(unit, px, py);
+    }
+    return false;
+}
+
+void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
+{
+    if (!(unit.fWantedSpeed > 0.0f) || do_obj_isDetouring(unit))
+        return;
+    for (const _OBJECT* o : near) {
+        if (o != &unit && isHeadOnPair(unit, *o) && CCollision::willObjectsCollide(unit, *o)) {
+            turnAside(unit, *o);
+            return;
+        }
+    }
+}
+
 // The largest avoidance radius (column 25) of any type, found again after the database changed.
 // Main thread only, like the avoidance.
 int32_t largestAvoidRadius()
@@ -120,7 +195,9 @@ bool collectNeighbours(const _OBJECT& unit, std::vector<_OBJECT*>& near)
 {
     const int32_t x = int32_t(objectMapX(unit));
     const int32_t y = int32_t(objectMapY(unit));
-    const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius();
+    // The head-on look reaches further by what the unit and one as fast drive until the next look.
+    const auto ahead = int64_t(std::clamp(unit.fSpeed, 0.0f, float(kAvoidSearchRadius)) * 2.0f * kHeadOnLookAheadSeconds);
+    const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius() + ahead;
     const auto radius = int32_t(std::clamp<int64_t>(reach, 0, kAvoidSearchRadius));
     if (radius > 0 && visitObjectsInRadius(x, y, radius, &collectNeighbour, &near))
         return true;
@@ -141,6 +218,7 @@ void lookAround(_OBJECT& unit)
     for (const _OBJECT* o : near)
         if (o != &unit)
             weigh(unit, *o, choice);
+    turnAsideFromHeadOn(unit, near);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);

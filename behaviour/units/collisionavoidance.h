@@ -25,6 +25,14 @@ inline constexpr int32_t kAvoidHeightDifference = 10;
 inline constexpr int32_t kAvoidAwayLimit = 8;       // a unit this far off the drive direction is behind
 inline constexpr int32_t kAvoidHeadOnLimit = 4;     // two units heading this close at each other
 inline constexpr int32_t kNearDestinationDistance = 200;
+// Two units of equal rank coming head-on turn aside by both collision radii and this margin; the
+// other counts as straight ahead within this many units of the unit's way.
+inline constexpr float kTurnAsideMargin = 8.0f;
+inline constexpr float kTurnAsideStraight = 2.0f;
+// Units coming head-on are looked at as far ahead as both drive in this time (two look periods).
+inline constexpr float kHeadOnLookAheadSeconds = 1.0f;
+// Attribute-grid bits a unit cannot cross when it turns aside.
+inline constexpr uint32_t kBlockingGround = (1u << 25) | (1u << 31);
 
 // One avoidance step of the unit update (host and single play).
 void do_obj_avoidCollisions(_OBJECT* object);

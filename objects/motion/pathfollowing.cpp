@@ -38,6 +38,7 @@ constexpr uint32_t kAttr3WeaponReady = 1u << 16;
 constexpr uint32_t kExtCutPending = 1u << 28;
 constexpr uint32_t kExtCutDone = 1u << 30;
 constexpr uint16_t kSegmentMarkCut = 4;
+constexpr uint16_t kSegmentMarkDetour = 8;
 constexpr float kScreenYFactor = 1.176f;
 constexpr uint32_t kAttr2NoPathSpeedLimit = 1u << 24;
 constexpr int16_t kColSpeedProfile = 16;
@@ -519,6 +520,50 @@ void do_obj_cutPath(_OBJECT& object, int32_t brakeTime)
     cutPathArrays(object, n, {float(stop.x), float(stop.y)});
     if (!(object.lObjAttribs4 & kAttr4NoPathMessages))
         writeHostObjectMessage(object, NetMsg<NETMSG_CUTPATH>{int16_t(n), uint16_t(stop.x), uint16_t(stop.y)});
+}
+
+bool do_obj_detourVia(_OBJECT& object, float x, float y)
+{
+    const int32_t index = clampIndex(object);
+    const _vector2D* old = pathPoints(object);
+    if (index <= 0 || !old || !objectsOnHostPath() || movementSimulation() || !std::isfinite(x) ||
+        !std::isfinite(y) || index + 1 > CRouteServer::kPathCapacity)
+        return false;
+    const auto wire = [](float v) { return float(int16_t(std::clamp<int32_t>(truncateToLong(v), INT16_MIN, INT16_MAX))); };
+    std::vector<_vector2D> points(old, old + index);
+    points.push_back({wire(x), wire(y)});
+    std::vector<_PATHSEGMENT> segments(points.size());
+    if (const _PATHSEGMENT* kept = pathSegments(object))
+        std::copy(kept, kept + index, segments.begin());
+    segments[size_t(index - 1)].length = distance(points[size_t(index - 1)], points[size_t(index)]);
+    segments[size_t(index)] = {0.0f, kSegmentMarkDetour, 0};
+    freeArrays(object);
+    do_obj_allocPath(index + 1, object);
+    object.sPathIndex = object.sPathCount;
+    if (_vector2D* stored = pathPoints(object))
+        std::copy(points.begin(), points.end(), stored);
+    if (_PATHSEGMENT* stored = pathSegments(object))
+        std::copy(segments.begin(), segments.end(), stored);
+    do_obj_popPathPoint(object, false);
+    if (object.lObjAttribs4 & kAttr4NoPathMessages)
+        return true;
+    NetMsg<NETMSG_ADDNAVPOINTS> add;
+    add.points.items.reserve(points.size());
+    for (const _vector2D& p : points)
+        add.points.items.push_back({int16_t(p.x), int16_t(p.y)});
+    const float remain = do_obj_getPathRemain(object);
+    const auto remainWord = int16_t(std::clamp<int32_t>(truncateToLong(remain), INT16_MIN, INT16_MAX));
+    writeHostObjectMessage(object, NetMsg<NETMSG_FREENAVPOINTS>{});
+    writeHostObjectMessage(object, add);
+    writeHostObjectMessage(object, NetMsg<NETMSG_SETPATHPOS>{remainWord, object.fSpeed});
+    return true;
+}
+
+bool do_obj_isDetouring(const _OBJECT& object)
+{
+    const int32_t index = clampIndex(object);
+    const _PATHSEGMENT* segments = pathSegments(object);
+    return index > 0 && segments && (segments[index - 1].flags & kSegmentMarkDetour);
 }
 
 void do_obj_setPos(_OBJECT& object, float x, float y)

@@ -108,6 +108,12 @@ bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, fl
 void do_obj_stopMoving(_OBJECT& object, int32_t brakeTime, int32_t wholeSquad);
 // Cuts the path at the point where braking for brakeTime ms ends (host and single play).
 void do_obj_cutPath(_OBJECT& object, int32_t brakeTime);
+// Host and single play: the object turns aside over (x, y) before the points still to reach (the
+// point truncated to whole units, as the path messages carry it; its segment marked as a detour).
+// The host gives the clients the whole path again. False without a path to turn aside from.
+bool do_obj_detourVia(_OBJECT& object, float x, float y);
+// The point the object aims at next is a detour of do_obj_detourVia.
+bool do_obj_isDetouring(const _OBJECT& object);
 // Places the object at (x, y): its path is dropped, the sector grids follow, the host tells the
 // clients.
 void do_obj_setPos(_OBJECT& object, float x, float y);
