@@ -41,6 +41,7 @@
 #include "hud/mousecommands.h"
 #include "map/level/levelcalls.h"
 #include "platform/files/ini.h"
+#include "zqscript_lib/values/scripthandles.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/messaging/messagebus.h"
@@ -594,6 +595,9 @@ namespace {
 
 AppGameShell& appGameShell()
 {
+    // The custom-message scripts the shell keeps hold texts in the script handle table, and they go
+    // with the shell at the program's end: the table is made first, so that it goes after the shell.
+    scriptHandles();
     static AppGameShell shell;
     return shell;
 }

@@ -40,13 +40,16 @@ protected:
     {
         m_folder.write("../stdin.txt", keys);
         const std::string base = (m_folder.root() / "..").string();
-        return "SDL_VIDEODRIVER=" + m_videoDriver + " exec '" + ZQ_BINARY_DIR + "/app/brimel' -gamedir:'" +
+        return "SDL_VIDEODRIVER=" + m_videoDriver + " exec " + m_launcher + "'" + ZQ_BINARY_DIR +
+               "/app/brimel' -gamedir:'" +
                m_folder.root().string() + "' -portable " + arguments + " <'" + base + "/" + input + "' >'" + base +
                "/out.txt' 2>'" + base + "/err.txt'";
     }
 
     // The SDL video driver of the runs: without a display the dummy driver lists the display modes.
     std::string m_videoDriver = "dummy";
+    // What the runs are started through ("" or a command with its arguments and a closing space).
+    std::string m_launcher;
 
     ToolRun result(int status)
     {
@@ -685,6 +688,163 @@ TEST_F(BrimelTest, APlayerOfATerminatedDedicatedServerLeavesTheLevelForTheMenu)
     EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "(call) StopDedicatedSession",
                                                    "** Entering GameExit()...", "Updating logs()...\n"}))
         << m_folder.read("log.txt");
+}
+
+namespace {
+
+// A network of its own that has nothing but the loopback interface: a user and network namespace
+// held by a sleeping process. Runs started through launcher() share it, so what they send, a local
+// network's broadcast among it, reaches no other machine.
+class LoopbackOnlyNetwork {
+public:
+    explicit LoopbackOnlyNetwork(const fs::path& folder)
+    {
+        const fs::path ready = folder / "network.ready";
+        fs::remove(ready);
+        const std::string shell = "exec unshare --user --map-root-user --net sh -c 'ip link set lo up && touch \"" +
+                                  ready.string() + "\" && exec sleep 600' >/dev/null 2>&1";
+        m_pid = fork();
+        if (m_pid == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_pid > 0 && !fs::exists(ready) && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;  // no namespaces on this machine
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_ready = m_pid > 0 && fs::exists(ready);
+    }
+    ~LoopbackOnlyNetwork()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    LoopbackOnlyNetwork(const LoopbackOnlyNetwork&) = delete;
+    LoopbackOnlyNetwork& operator=(const LoopbackOnlyNetwork&) = delete;
+
+    bool ready() const { return m_ready; }
+    // The command prefix that runs a program inside (it keeps the process id).
+    std::string launcher() const
+    {
+        return "nsenter --preserve-credentials --user --net --target " + std::to_string(m_pid) + " ";
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Waits until the file holds the text (at most the given seconds).
+bool waitForText(const std::function<std::string()>& read, const std::string& text, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (read().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+// A player's game started with "-xfjs:lan:" asks the local network for sessions, finds the
+// dedicated server on the same machine, joins it as "Player" of party 2 and asks for the sample
+// level. A custom message the operator sends from the server's terminal reaches the player's level
+// script with its two values and its parameter.
+TEST_F(BrimelTest, APlayerFindsTheDedicatedServerOnTheLocalNetworkAndGetsTheOperatorsCustomMessage)
+{
+    LoopbackOnlyNetwork network(m_folder.root() / "..");
+    if (!network.ready())
+        GTEST_SKIP() << "this machine gives no user and network namespace (unshare, nsenter, ip)";
+    m_launcher = network.launcher();
+    const int port = zq::platform::iniGetInt((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp", 0);
+    ASSERT_GT(port, 0);
+    // Both are set to the same port: the server holds it, the player's game binds another and asks
+    // the set one on every adapter's broadcast address.
+    zq::test::GameFolder player{true};
+    zq::platform::iniWriteString((player.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
+                                 std::to_string(port).c_str());
+    const std::string playerBase = (player.root() / "..").string();
+    const auto serverOut = [this] { return m_folder.read("../out.txt"); };
+    const auto playerOut = [&] { return player.read("../out.txt"); };
+
+    const std::string terminal = (m_folder.root() / ".." / "terminal.fifo").string();
+    ASSERT_EQ(mkfifo(terminal.c_str(), 0600), 0);
+    const std::string serverShell = command("-ds:lan -lfi", "", "terminal.fifo");
+    const pid_t server = fork();
+    if (server == 0) {
+        execl("/bin/sh", "sh", "-c", serverShell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int typing = open(terminal.c_str(), O_WRONLY);
+    ASSERT_GE(typing, 0);
+    const auto type = [typing](const std::string& line) {
+        return write(typing, line.data(), line.size()) == ssize_t(line.size());
+    };
+
+    pid_t client = -1;
+    const bool started = waitForText(serverOut, "skirmish1: level started", 90);
+    if (started) {
+        const std::string shell = "SDL_VIDEODRIVER=dummy exec " + m_launcher + "'" + std::string(ZQ_BINARY_DIR) +
+                                  "/app/brimel' -gamedir:'" + player.root().string() +
+                                  "' -portable -lfi -windowed -xfjs:lan: </dev/null >'" + playerBase + "/out.txt' 2>'" +
+                                  playerBase + "/err.txt'";
+        client = fork();
+        if (client == 0) {
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    const bool joined = client > 0 && waitForText(playerOut, "skirmish1: level joined", 120);
+    const bool sent = joined && type("game::hostSendCustom(7, -1, 513);\n");
+    const bool received = sent && waitForText(playerOut, "skirmish1: custom message a ", 60);
+    // A second one: the parameter is signed and the values come as the operator typed them.
+    const bool sentAgain = received && type("game::hostSendCustom(-3, 1, -2);\n");
+    const bool receivedAgain = sentAgain && waitForText(playerOut, "skirmish1: custom message a -3 ", 60);
+    // The host's player table has the party the player's game set for its slot.
+    const bool tableRead = receivedAgain && type("print(\"operator: slot 1 plays party \", game::getPlayerParty(1), \"\\n\");\n");
+    const bool partySeen = tableRead && waitForText(serverOut, "operator: slot 1 plays party ", 60);
+
+    int clientStatus = -1;
+    if (client > 0) {
+        kill(client, SIGINT);  // as a closed window
+        waitpid(client, &clientStatus, 0);
+    }
+    kill(server, SIGTERM);
+    int serverStatus = 0;
+    waitpid(server, &serverStatus, 0);
+    close(typing);
+    const ToolRun ended = result(serverStatus);
+
+    const std::string out = playerOut();
+    const std::string told = out + player.read("../err.txt") + player.read("log.txt");
+    EXPECT_TRUE(started) << ended.out << ended.err;
+    EXPECT_TRUE(joined) << told;
+    EXPECT_TRUE(received) << told;
+    EXPECT_TRUE(receivedAgain) << told;
+    EXPECT_TRUE(partySeen) << ended.out;
+    EXPECT_NE(ended.out.find("operator: slot 1 plays party 2 \n"), std::string::npos) << ended.out;
+    EXPECT_TRUE(inOrder(out, {"menu: looking for sessions on the local network\n",
+                              "menu: found the session 'dedicated session' v1098 \n",
+                              "menu: joined the session at the local network\n",
+                              "menu: playing in slot 1 as 'Player' of party 2 \n", "skirmish1: level joined\n",
+                              "skirmish1: custom message a 7 b -1 param 513 \n",
+                              "skirmish1: custom message a -3 b 1 param -2 \n"}))
+        << told;
+    EXPECT_NE(player.read("log.txt").find("[level] 'skirmish1' started for party 2\n"), std::string::npos) << told;
+    EXPECT_EQ(told.find("version mismatch"), std::string::npos) << told;
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "(call) StopDedicatedSession"}))
+        << m_folder.read("log.txt");
+    ASSERT_TRUE(WIFEXITED(clientStatus)) << told;
+    EXPECT_EQ(WEXITSTATUS(clientStatus), 0) << told;
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
 }
 
 // ---- broken game files ---------------------------------------------------------------------------------

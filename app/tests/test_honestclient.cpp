@@ -336,12 +336,9 @@ HonestClientTest::Outcome HonestClientTest::play()
         interfaceState().pendingBuildingType = kTypeBarrack;
         ITIF_BuildBuilding(nullptr, siteX, siteY, kItifExecute);
     });
-    // The copy of the walking bot runs a few units behind the host's (the host's first step of the
-    // walk is longer); it is compared where it stops.
-    std::vector<_OBJECT*> others = watched;
-    others.erase(std::find(others.begin(), others.end(), bot));
+    // The copy of the walking bot keeps step with the host's, from its first step to where it stops.
     for (int32_t t = 0; t < 400; ++t)
-        out.framesApart += frame(others);
+        out.framesApart += frame(watched);
     const _OBJECT* botCopy = clientOf(bot);
     out.botApart = !botCopy || std::hypot(botCopy->fSubX - bot->fSubX, botCopy->fSubY - bot->fSubY) > 1.0f;
     out.sitesMade = countOfType(kClientParty, kTypeBarrack) - sitesBefore;
