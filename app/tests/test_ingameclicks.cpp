@@ -38,6 +38,8 @@
 #include "behaviour/economy/resnetworks.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/tests/golden.h"
+#include "zqgen_lib/resources/resfinder.h"
+#include "zqgen_lib/resources/resptrlist.h"
 #include "scriptif/mediafunctions/gfxfunctions.h"
 #include "map/level/levelcalls.h"
 #include "objects/interface/objectcalls.h"
@@ -248,9 +250,14 @@ TEST_F(InGameClicksTest, TheCursorPreviewsAMoveAndASelectionAndDropsAnUnaffordab
 {
     startSampleMap();
     cui_enable(true);
-    // The level's graphics script is not run here: the cursor pictures and the placement tile.
+    // The level's graphics script is not run here: the cursor pictures and the placement tile, in
+    // fresh lists (an earlier test of the process may have left lists cached by its own engine).
+    g_resGfx.remove("GUI_BigCursors");
+    g_resGfx.remove("GUI_Icons128");
     ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_BigCursors", "GUI_BigCursors", false));
     ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_Icons128", "GUI_Icons128", false));
+    // Lists an earlier test of the process looked for in vain are looked for again.
+    g_resFinderGfx.resetAll();
     step(130);
     const std::vector<_OBJECT*> harvesters = ownHarvesters();
     ASSERT_GE(harvesters.size(), 2u);
