@@ -5,6 +5,7 @@
 // interface asks of the application (ending the selection rectangle) goes through the actions.
 
 #include <cstdint>
+#include <string>
 
 namespace zq {
 
@@ -19,10 +20,21 @@ public:
     virtual void beginSelectionRect() {}
     // Records the drag start point from the view and the mouse positions.
     virtual void recordSelectionStart() {}
+    // While the developer console or the script debugger is shown, its windows take a left click
+    // first: every one is deactivated and the one under the point (screen pixels) activated.
+    // Answers whether a window was under the point.
+    virtual bool routeClickToConsole(int32_t, int32_t) { return false; }
 };
 
 // Option flags of the context.
 inline constexpr uint32_t kHudOptionPointedPanel = 0x1;   // the pointed object's bottom panel is shown
+inline constexpr uint32_t kHudOptionOwnHeading = 0x10;    // a move preview keeps the squad's heading
+inline constexpr uint32_t kHudOptionKeepPlacing = 0x20;   // a placed building keeps its type chosen
+// Developer draw flags of the context: a line from the last left press to the mouse, the text
+// under the mouse, the map point under the mouse.
+inline constexpr uint32_t kHudDebugMouseLine = 0x1000;
+inline constexpr uint32_t kHudDebugFrameText = 0x2000;
+inline constexpr uint32_t kHudDebugMapPoint = 0x4000;
 
 struct HudContext {
     // Game state.
@@ -67,6 +79,12 @@ struct HudContext {
     int32_t realFrameMs = 0;
     // The injectable clock the pulses read (milliseconds).
     uint32_t clockMs = 0;
+
+    // Developer aids: a line from the last left press to the mouse, the draw flags above, the
+    // text a console watch shows beside the mouse (empty: none).
+    bool debugLine = false;
+    uint32_t debugDrawFlags = 0;
+    std::string debugWatchText;
 
     IHudActions* actions = nullptr;
 };

@@ -17,15 +17,19 @@
 #include "gfx/sprites/puregfxlist.h"
 #include "hud/hudcontext.h"
 #include "hud/mousecommands.h"
+#include "hud/overlaypreviews.h"
 #include "objects/interface/objectcalls.h"
+#include "objects/records/objext.h"
 #include "objects/queries/objectpicking.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/colour/argb.h"
+#include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/resources/resstring.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -42,6 +46,9 @@ constexpr uint32_t kGrey = 0xFF808080;
 constexpr int16_t kBlendShadow = 2;
 constexpr int16_t kBlendCursor = 4;
 constexpr int16_t kBlendAlpha = 3;
+// Untextured rectangles, frames and lines in the set colour: drawn over, or added to what lies below.
+constexpr int16_t kBlendShape = 113;
+constexpr int16_t kBlendGlow = 111;
 constexpr uint32_t kShadowEffect = 0x7000000;
 // The pick mode of the hover: selectable, active objects the local party sees.
 constexpr int32_t kHoverPickMode = 1;
@@ -55,6 +62,8 @@ constexpr int32_t kBracketMinSide = 36;
 constexpr int32_t kVersionMargin = 5;
 constexpr uint32_t kVersionColor = 0xFFC0C0C0;
 constexpr const char* kVersionFont = "fnt_system";
+// The item-database column of a type's first weapon.
+constexpr int16_t kColPrimaryWeaponType = 3;
 // The highlight marks of the objects the rectangle would select: half their side.
 constexpr int32_t kHighlightHalf = 14;
 
@@ -92,8 +101,7 @@ uint32_t scaleRgb(uint32_t color, float factor)
 
 uint32_t localPartyColor()
 {
-    const int32_t party = std::clamp<int32_t>(g_hud.localParty, 0, kGfxPartyCount - 1);
-    return g_gfxPartyColors.colors[party] | 0xFF000000u;
+    return PartyColorOf(g_hud.localParty);
 }
 
 _OBJECT* hoveredObject()
@@ -193,22 +201,22 @@ void drawSelectionRect(CGfxEngine& gfx)
     const bool addKey = gameShell().isKeyBindingPressed(kAddToSelectionKey);
     if (g_hud.screenshotRectDrag) {
         if ((g_hud.clockMs / 200) % 2 == 0) {
-            gfx.setBlendFx(kBlendAlpha);
+            gfx.setBlendFx(kBlendShape);
             gfx.setColor(0xFF804000);
             gfx.drawFrame(x1, y1, x2, y2, 1);
         }
         return;
     }
     if (!addKey) {
-        gfx.setBlendFx(1);
+        gfx.setBlendFx(kBlendGlow);
         gfx.setColor(scaleRgb(color, 0.25f));
         fillBand(gfx, x1, y1, x2, y2);
-        gfx.setBlendFx(kBlendAlpha);
+        gfx.setBlendFx(kBlendShape);
         gfx.setColor(color);
         gfx.drawFrame(x1, y1, x2, y2, 1);
     } else {
         const int32_t side = std::min(x2 - x1, y2 - y1);
-        gfx.setBlendFx(1);
+        gfx.setBlendFx(kBlendGlow);
         gfx.setColor(scaleRgb(color, 0.15f));
         for (int32_t i = 0; i < 4; ++i) {
             const int32_t inset = 11 + 10 * i;
@@ -230,7 +238,7 @@ void drawSelectionRect(CGfxEngine& gfx)
 // The objects the rectangle would select: a frame around each in the party colour.
 void drawHighlight(CGfxEngine& gfx)
 {
-    gfx.setBlendFx(kBlendAlpha);
+    gfx.setBlendFx(kBlendShape);
     gfx.setColor(localPartyColor());
     for (const _REFOBJ& ref : g_overlay.highlight.entries()) {
         const _OBJECT* object = getRefObject(ref);
@@ -249,6 +257,8 @@ void drawCursorAt(CGfxEngine& gfx)
     const CursorSprite shown = CursorSpriteOf(g_overlay.cursor, now, g_overlay.cursorAnim, g_overlay.impossible);
     const int32_t x = g_hud.mouseX - shown.size / 2;
     const int32_t y = g_hud.mouseY - shown.size / 2;
+    // The aiming cursors' guide bars stand at the point the order started from.
+    DrawCursorBars(gfx, g_overlay.cursor, g_igMouse.rightPressX - g_hud.viewX, g_igMouse.rightPressY - g_hud.viewY);
     if (shown.sprite < kFirstStandardSprite) {
         // The pulse: (16 s + 16) / 8 with s the sine of (time / 5) degrees, 0 to 4.
         const float s = float(std::sin(double((now / 5) % 360) * 3.14159265358979 / 180.0));
@@ -268,6 +278,118 @@ void drawCursorAt(CGfxEngine& gfx)
         DrawCursor(gfx, 81, x - 20, y - 20, localPartyColor(), 0);
     if (g_overlay.forbidden)
         DrawCursor(gfx, 22, x, y, kCursorImpossibleColor, 0);
+}
+
+
+// A pending building type is dropped once one was placed (unless the option keeps placing), or
+// when the local party has no network or can neither pay it nor hold a free unit of it.
+void dropUnaffordablePending(InterfaceState& itif)
+{
+    if (itif.pendingBuildingType == 0)
+        return;
+    if (!(g_hud.optionFlags & kHudOptionKeepPlacing) && itif.buildingsOrdered > 0)
+        itif.pendingBuildingType = 0;
+    else if (!PendingBuildAffordable(itif.pendingBuildingType, g_hud.localParty))
+        itif.pendingBuildingType = 0;
+}
+
+// The developer line: from the middle of the 16-unit cell of the last left press to the mouse.
+void drawDebugLine(CGfxEngine& gfx)
+{
+    const int32_t x = (g_igMouse.leftPressX & ~15) + 8 - g_hud.viewX;
+    const int32_t y = (g_igMouse.leftPressY & ~15) + 8 - g_hud.viewY;
+    gfx.setBlendFx(kBlendShape);
+    gfx.setLineWidth(1);
+    gfx.setColor(0xFF000000);
+    gfx.drawLine(x + 1, y + 1, g_hud.mouseX + 1, g_hud.mouseY + 1, 1);
+    gfx.setColor(0xFFFFFFFF);
+    gfx.drawLine(x, y, g_hud.mouseX, g_hud.mouseY, 1);
+}
+
+// The developer box beside the mouse: the console's watch text, and with the draw flag the map
+// point under the mouse.
+void drawDebugBox(CGfxEngine& gfx)
+{
+    std::string text = g_hud.debugWatchText;
+    if (g_hud.debugDrawFlags & kHudDebugMapPoint) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%smap %d,%d", text.empty() ? "" : "\n", g_hud.viewX + g_hud.mouseX,
+                      g_hud.viewY + g_hud.mouseY);
+        text += line;
+    }
+    const CFont* font = gameFont(kVersionFont);
+    if (text.empty() || !font)
+        return;
+    int32_t widest = 0;
+    int32_t lines = 0;
+    for (size_t start = 0; start <= text.size(); ++lines) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        widest = std::max(widest, font->getTextWidth(int32_t(end - start), text.c_str() + start));
+        start = end + 1;
+    }
+    const int32_t x = g_hud.mouseX + 24;
+    const int32_t y = g_hud.mouseY + 24;
+    gfx.setBlendFx(kBlendShape);
+    gfx.setColor(0xC0000000);
+    gfx.drawRect(x - 3, y - 3, x + widest + 3, y + lines * font->getLineHeight() + 3);
+    gfx.setFont(font);
+    gfx.setBlendFx(kBlendAlpha);
+    gfx.setColor(0xFFFFFFFF);
+    gfx.drawText(text.c_str(), x, y);
+}
+
+// The first selected object when the selection is the player's own (kind below 2).
+_OBJECT* ownFirstSelected()
+{
+    return g_hud.selectionKind < 2 ? getFirstSelectedObject() : nullptr;
+}
+
+// The previews of this frame's cursor.
+void drawPreviews(CGfxEngine& gfx, int16_t cursor)
+{
+    const int32_t mapX = g_hud.viewX + std::clamp(g_hud.mouseX, 0, std::max(0, g_hud.screenWidth - 20));
+    const int32_t mapY = g_hud.viewY + std::clamp(g_hud.mouseY, 0, std::max(0, g_hud.screenHeight - 20));
+    const uint32_t color = localPartyColor();
+    switch (cursor) {
+    case kCursorMove: {
+        _OBJECT* first = ownFirstSelected();
+        if (!first || g_overlay.impossible || cui_collectSelected().size() < 2 || !squadListOf(first))
+            break;
+        int32_t heading = FormationPreviewHeading(first, mapX, mapY);
+        if (g_hud.optionFlags & kHudOptionOwnHeading)
+            if (const _OBJEXT* ext = objExtOf(first))
+                heading = ext->sAngle;
+        DrawFormationPreview(gfx, first, mapX, mapY, int32_t(squadMembersOrSelf(first).size()), heading, color);
+        break;
+    }
+    case kCursorBuild:
+        if (interfaceState().pendingBuildingType != 0)
+            DrawBuildPlacement(gfx, interfaceState().pendingBuildingType, mapX, mapY, g_hud.localParty, g_hud.clockMs);
+        break;
+    case kCursorLine: {
+        const bool leftLine = g_igMouse.scheme == kMouseSchemeLeftOnly;
+        const int32_t x1 = leftLine ? g_igMouse.leftPressX : g_igMouse.rightPressX;
+        const int32_t y1 = leftLine ? g_igMouse.leftPressY : g_igMouse.rightPressY;
+        if (_OBJECT* first = ownFirstSelected())
+            DrawLinePreview(gfx, first, x1, y1, mapX, mapY, int32_t(cui_collectSelected().size()), color);
+        break;
+    }
+    case kCursorSelectionRect: drawSelectionRect(gfx); break;
+    default: break;
+    }
+}
+
+// The weapon range about the mouse while a move or an aim may be given.
+void drawRangeAtMouse(CGfxEngine& gfx)
+{
+    if (g_overlay.impossible || (g_overlay.cursor != kCursorMove && g_overlay.cursor != kCursorAim))
+        return;
+    const _OBJECT* first = ownFirstSelected();
+    if (!first)
+        return;
+    const int32_t weapon = g_itemDb.getLong(first->sGroup, kColPrimaryWeaponType, 0);
+    if (weapon > 0 && weapon <= 32767)
+        DrawRangeCircles(gfx, weapon, g_hud.mouseX, g_hud.mouseY, localPartyColor(), g_hud.clockMs);
 }
 
 }  // namespace
@@ -379,10 +501,11 @@ void DrawInteractionOverlay(CGfxEngine& gfx)
 {
     g_overlay.highlight.clear();
     InterfaceState& itif = interfaceState();
-    if (itif.pendingBuildingType != 0 && !(g_hud.optionFlags & 0x20) && itif.buildingsOrdered > 0)
-        itif.pendingBuildingType = 0;
+    dropUnaffordablePending(itif);
     if (g_hud.gameState == kGameStateNoInteraction)
         return;
+    if (g_hud.debugLine)
+        drawDebugLine(gfx);
     trackHover();
     _OBJECT* hovered = hoveredObject();
     const int32_t answer = queryItifCursor(hovered);
@@ -400,11 +523,12 @@ void DrawInteractionOverlay(CGfxEngine& gfx)
         cursor = kCursorDetailPanel;
     }
     g_overlay.cursor = cursor;
-    if (cursor == kCursorSelectionRect)
-        drawSelectionRect(gfx);
+    drawPreviews(gfx, cursor);
     drawHighlight(gfx);
     gfx.setColor(0xFFFFFFFF);
     drawCursorAt(gfx);
+    drawRangeAtMouse(gfx);
+    drawDebugBox(gfx);
     if (g_igMouse.openDetailAtMouse) {
         if (hovered && g_panels.detailOpen)
             g_panels.detailOpen(hovered, g_hud.mouseX, g_hud.mouseY);

@@ -180,6 +180,12 @@ void OnIgLeftDown(int32_t x, int32_t y)
     g_igMouse.leftPressX = mapX(x);
     g_igMouse.leftPressY = mapY(y);
     hudActions().recordSelectionStart();
+    // An open console or debugger takes the click first; a click on one of its windows goes no
+    // further into the game.
+    if (hudActions().routeClickToConsole(x, y)) {
+        g_igMouse.dragMode = kDragNothing;
+        return;
+    }
     ClearDetailPanel();
     if (markerUnder(x, y)) {
         MarkerClick(x, y);

@@ -285,7 +285,7 @@ void drawFrame()
     if (!g_levelInitPhase) {
         updateCommandMenu();
         drawWorld(gfx);
-        DrawHudOverlay(gfx);
+        DrawHudRallyMarkers(gfx);
         DrawHudBarAndPanels(gfx);
     }
     drawFader(gfx);
@@ -315,6 +315,9 @@ void drawFrame()
     }
     LayoutConsoleWindows();
     DrawConsoleWindow();
+    // The overlay last: the cursor and its previews stay over the panels and the console.
+    if (!g_levelInitPhase)
+        DrawHudOverlay(gfx);
     gfx.sceneEnd();
     DrawSectorDumpName(gfx);
     DrawFogGridOverlay(gfx);

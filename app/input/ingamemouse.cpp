@@ -1,7 +1,9 @@
 // The in-game mouse's actions, the overlay's frame step and the edge scrolling.
 #include "app/input/ingamemouse.h"
 
+#include "app/console/debugwindows.h"
 #include "app/control/appgameshell.h"
+#include "app/devtools/developermode.h"
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
 #include "app/view/camera.h"
@@ -9,13 +11,16 @@
 #include "app/input/mouse.h"
 #include "app/input/selectionrect.h"
 #include "app/view/viewposition.h"
+#include "behaviour/developer/devvariables.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/localparty.h"
 #include "hud/hudcontext.h"
 #include "hud/interactionoverlay.h"
 #include "hud/mousecommands.h"
+#include "hud/overlaypreviews.h"
 #include "hud/squadinfopanels.h"
 #include "map/level/levelcalls.h"
+#include "gui/windows/window.h"
 #include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
@@ -27,6 +32,25 @@ public:
     void endSelectionRect() override { EndSelectionRect(); }
     void beginSelectionRect() override { BeginSelectionRect(); }
     void recordSelectionStart() override { RecordSelectionStart(); }
+    bool routeClickToConsole(int32_t x, int32_t y) override
+    {
+        if (!IsConsoleViewShown())
+            return false;
+        // The console view shows the console alone; the debugger view all six windows.
+        CWindow* hit = nullptr;
+        for (int32_t i = 0; i < kDebugWindowCount; ++i) {
+            CWindow* window = DebugWindow(i);
+            if (!window)
+                continue;
+            window->clearFlags(WF_ACTIVE);
+            const bool shown = g_debuggerView || i == kDebugConsoleWindow;
+            if (shown && !hit && window->hitTest(x, y))
+                hit = window;
+        }
+        if (hit)
+            hit->setFlags(WF_ACTIVE);
+        return hit != nullptr;
+    }
 };
 
 class AppViewMover final : public IViewMover {
@@ -76,7 +100,15 @@ void DrawHudOverlay(CGfxEngine& gfx)
     h.screenHeight = g_screenHeight;
     h.realFrameMs = g_realFrameMs;
     h.clockMs = uint32_t(GetTimeMs());
+    h.debugDrawFlags = g_devVars.drawFlags;
+    h.debugLine = (g_devVars.drawFlags & kHudDebugMouseLine) != 0;
     DrawInteractionOverlay(gfx);
+}
+
+void DrawHudRallyMarkers(CGfxEngine& gfx)
+{
+    g_hud.clockMs = uint32_t(GetTimeMs());
+    DrawRallyMarkers(gfx, OverlayHoveredObject());
 }
 
 void HudEdgeScroll()

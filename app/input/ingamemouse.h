@@ -13,6 +13,8 @@ void InstallHudActions();
 // The overlay step of the in-game frame's drawing: the mouse, view and clock into the context,
 // then the overlay.
 void DrawHudOverlay(CGfxEngine& gfx);
+// The rally markers of the selected and the hovered factories, drawn with the world.
+void DrawHudRallyMarkers(CGfxEngine& gfx);
 // Once per in-game frame: the edge scrolling over the level's map, while the interface is on and
 // the GUI does not own the mouse, or while paused.
 void HudEdgeScroll();

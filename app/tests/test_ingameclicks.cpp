@@ -35,6 +35,12 @@
 #include "hud/interactionoverlay.h"
 #include "hud/mousecommands.h"
 #include "hud/screenfader.h"
+#include "behaviour/economy/resnetworks.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
+#include "gfx/tests/golden.h"
+#include "zqgen_lib/resources/resfinder.h"
+#include "zqgen_lib/resources/resptrlist.h"
+#include "scriptif/mediafunctions/gfxfunctions.h"
 #include "map/level/levelcalls.h"
 #include "objects/interface/objectcalls.h"
 #include "objects/queries/objectpicking.h"
@@ -152,6 +158,15 @@ protected:
         return std::find(chosen.begin(), chosen.end(), object) != chosen.end();
     }
 
+    // The frame drawn again and read back (1024 x 768, RGB).
+    std::vector<uint8_t> capture()
+    {
+        DrawGameFrame();
+        std::vector<uint8_t> rgb(size_t(g_gfxEngine.api().screen_getMem()));
+        EXPECT_EQ(g_gfxEngine.api().screen_capture(rgb.data()), kWidth * kHeight * 3);
+        return rgb;
+    }
+
     FrameHandlers m_frames;
 };
 
@@ -226,4 +241,64 @@ TEST_F(InGameClicksTest, TheMouseSelectsOrdersDragsOpensTheDetailPanelAndScrolls
     EXPECT_GT(g_viewX, before);
     step(400);
     EXPECT_EQ(g_viewX, g_mapPixelSize.width - g_screenWidth);
+}
+
+// What the cursor previews on the sample map, as the player sees it: the selected squad's formation
+// and weapon range where a move would send it, and the selection rectangle with the units it would
+// take. A building chosen for placing is dropped once the party cannot pay it.
+TEST_F(InGameClicksTest, TheCursorPreviewsAMoveAndASelectionAndDropsAnUnaffordableBuilding)
+{
+    startSampleMap();
+    cui_enable(true);
+    // The level's graphics script is not run here: the cursor pictures and the placement tile, in
+    // fresh lists (an earlier test of the process may have left lists cached by its own engine).
+    g_resGfx.remove("GUI_BigCursors");
+    g_resGfx.remove("GUI_Icons128");
+    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_BigCursors", "GUI_BigCursors", false));
+    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_Icons128", "GUI_Icons128", false));
+    // Lists an earlier test of the process looked for in vain are looked for again.
+    g_resFinderGfx.resetAll();
+    step(130);
+    const std::vector<_OBJECT*> harvesters = ownHarvesters();
+    ASSERT_GE(harvesters.size(), 2u);
+    const ObjectAnchor at = objectAnchor(harvesters[0]);
+    CenterViewOn(at.x, at.y, g_mapPixelSize.width, g_mapPixelSize.height);
+    step();
+    int32_t x = 0, y = 0;
+    screenPoint(harvesters[0], x, y);
+    click(x, y);
+    ASSERT_GE(cui_collectSelected().size(), 2u);
+
+    // The move: the squad's rings where it would stand, the range about the mouse.
+    post(WM_MOUSEMOVE, 0, x + 220, y + 60);
+    step(2);
+    EXPECT_EQ(g_overlay.cursor, 2);
+    zq::test::expectGolden("hud_preview_move", capture(), kWidth, kHeight, "app/tests/golden");
+
+    // A drag from the ground around the squad: the rectangle and the units it would select.
+    post(WM_MOUSEMOVE, 0, x - 90, y - 120);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, x - 90, y - 120);
+    step();
+    post(WM_MOUSEMOVE, MK_LBUTTON, x + 60, y + 100);
+    step();
+    post(WM_MOUSEMOVE, MK_LBUTTON, x + 120, y + 130);
+    step();
+    EXPECT_EQ(g_overlay.cursor, kCursorSelectionRect);
+    EXPECT_GE(g_overlay.highlight.entries().size(), 2u);
+    zq::test::expectGolden("hud_preview_selection", capture(), kWidth, kHeight, "app/tests/golden");
+    post(WM_LBUTTONUP, 0, x + 120, y + 130);
+    step();
+
+    // A lab chosen for placing stays chosen while the party can pay it, and is dropped when it
+    // no longer can (and holds no free one).
+    CResNetwork* network = resNetworks().mainOfParty(getLocalParty());
+    ASSERT_NE(network, nullptr);
+    network->stock = _PRICE(1000.0f, 1000.0f, 1000.0f, 1000.0f);
+    interfaceState().pendingBuildingType = 21;
+    step(2);
+    EXPECT_EQ(interfaceState().pendingBuildingType, 21);
+    network->stock = _PRICE();
+    step();
+    EXPECT_EQ(interfaceState().pendingBuildingType, 0);
+    interfaceState().pendingBuildingType = 0;
 }

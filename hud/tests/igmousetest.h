@@ -25,6 +25,14 @@ struct RecordingActions final : IHudActions {
     void endSelectionRect() override { calls.push_back("end"); }
     void beginSelectionRect() override { calls.push_back("begin"); }
     void recordSelectionStart() override { calls.push_back("start"); }
+    // An open console whose window lies over the point when consoleHit is set.
+    bool routeClickToConsole(int32_t, int32_t) override
+    {
+        ++consoleClicks;
+        return consoleHit;
+    }
+    bool consoleHit = false;
+    int32_t consoleClicks = 0;
 };
 
 // Moves the fake shell's view, kept inside the map (0: no bounds).

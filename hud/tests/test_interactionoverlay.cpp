@@ -3,6 +3,12 @@
 // selection rectangle's highlight and the detail panel a double-click opens.
 #include "hud/tests/igmousetest.h"
 
+#include "behaviour/economy/resnetworks.h"
+#include "gfx/engine/partycolors.h"
+#include "hud/overlaypreviews.h"
+#include "objects/world/objectptrs.h"
+#include "objects/world/partyrelations.h"
+
 #include "gfx/engine/gfxpipecmd.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "gfx/tests/enginetest.h"
@@ -15,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -202,6 +209,248 @@ TEST(CursorSpriteTest, TheTableGivesSpritesSizesAndRings)
     EXPECT_FALSE(CursorSpriteOf(26, 0, 0, false).ring);
     EXPECT_TRUE(CursorSpriteOf(26, 0, 0, true).ring);
     EXPECT_EQ(CursorSpriteOf(26, 300, 0, false).top, 76);
+}
+
+
+// The previews under the cursor: a richer type table (a weapon, spacing and radius for the soldier,
+// a factory with a rally point, a priced building and a main store) and counters of what was drawn.
+constexpr int16_t kFactory = 10;
+constexpr int16_t kPricedBuilding = 11;
+constexpr int16_t kShooterWeapon = 12;
+
+class OverlayPreviewTest : public OverlayTest {
+protected:
+    void SetUp() override
+    {
+        OverlayTest::SetUp();
+        TypeTable()
+            .set(kSoldier, 98, {3})
+            .set(kSoldier, 480, {1})
+            .set(kSoldier, 1, {300})
+            .set(kSoldier, 2, {90})
+            .set(kSoldier, 31, {1, 2})
+            .set(kSoldier, 94, {kSoldier})
+            .set(kSoldier, 3, {kShooterWeapon})
+            .set(kSoldier, 24, {12})
+            .set(kSoldier, 26, {40})
+            .set(kShooterWeapon, 129, {80, 250})
+            .set(kWeaponRow, 128, {0, 300})
+            .set(kFactory, 98, {4})
+            .set(kFactory, 101, {1})
+            .set(kPricedBuilding, 98, {4})
+            .set(kPricedBuilding, 80, {50})
+            .set(kMainStore, 96, {1})
+            .set(kMainStore, 107, {1})
+            .set(kMainStore, 117, {1000})
+            .setFloat(kSettingsRow, 483, 0.25f)
+            .set(kSettingsRow, 414, {1000})
+            .load();
+        m_savedRelations = g_partyRelations;
+    }
+    void TearDown() override
+    {
+        g_partyRelations = m_savedRelations;
+        OverlayTest::TearDown();
+    }
+    // One overlay pass (or the given drawing); answers how often each opcode was recorded.
+    template <typename Draw>
+    std::map<int16_t, int32_t> record(Draw draw)
+    {
+        engine->beginPipe();
+        draw();
+        engine->endPipe();
+        std::map<int16_t, int32_t> counts;
+        colors.clear();
+        for (const CGfxPipeCmd* cmd : engine->pipe()) {
+            ++counts[cmd->sOpcode];
+            if (cmd->sOpcode == GFXOP_SETCOLOR)
+                colors.push_back(uint32_t(cmd->lParamA));
+        }
+        engine->clearPipe();
+        return counts;
+    }
+    std::map<int16_t, int32_t> overlay()
+    {
+        g_hud.realFrameMs = 16;
+        return record([&] { DrawInteractionOverlay(*engine); });
+    }
+    void makeSquad(const std::vector<_OBJECT*>& members)
+    {
+        _OBJECTPTRS* list = createObjectPtrs(true, kObjectPtrsLeaveOnKill);
+        for (_OBJECT* member : members) {
+            addToObjectPtrs(member, list);
+            member->hSquad = objectPtrsHandle(list);
+        }
+    }
+    _OBJECT* factory(int16_t party, int16_t rallyX, int16_t rallyY)
+    {
+        _OBJECT* object = create(kFactory, party, 400, 300);
+        object->sRallyX = rallyX;
+        object->sRallyY = rallyY;
+        return object;
+    }
+
+    std::vector<uint32_t> colors;
+    CPartyRelations m_savedRelations;
+};
+
+TEST_F(OverlayPreviewTest, ARallyPointOffScreenShowsAtTheNearestBorderPoint)
+{
+    struct Case {
+        int32_t mapX;
+        int32_t mapY;
+        int32_t x;
+        int32_t y;
+        bool clamped;
+    };
+    // View at (1000, 500), screen 800 x 600: margins 5 left, 26 right, 45 top, 6 bottom.
+    const Case cases[] = {
+        {1400, 800, 400, 300, false}, {1005, 545, 5, 45, false}, {900, 800, 5, 300, true},
+        {2000, 800, 774, 300, true},  {1400, 520, 400, 45, true}, {1400, 1200, 400, 594, true},
+        {0, 0, 5, 45, true},
+    };
+    g_hud.viewX = 1000;
+    g_hud.viewY = 500;
+    for (const Case& c : cases) {
+        const RallyMarkerPlace place = RallyMarkerPlaceOf(c.mapX, c.mapY);
+        EXPECT_EQ(place.x, c.x) << c.mapX << "," << c.mapY;
+        EXPECT_EQ(place.y, c.y) << c.mapX << "," << c.mapY;
+        EXPECT_EQ(place.clamped, c.clamped) << c.mapX << "," << c.mapY;
+    }
+}
+
+TEST_F(OverlayPreviewTest, RallyMarkersShowForOwnAndAlliedFactoriesOnly)
+{
+    // (The null device caches no sprites: the marks are counted by the colours they are drawn in.)
+    const uint32_t keptColor = g_gfxPartyColors.colors[kLocal];
+    g_gfxPartyColors.colors[kLocal] = 0xFF204060;
+    const uint32_t bright = ScaleColorRgb(PartyColorOf(kLocal), 2.0f);
+    const uint32_t dim = ScaleColorRgb(PartyColorOf(kLocal), 0.5f);
+    const auto shown = [&](uint32_t color) { return std::count(colors.begin(), colors.end(), color); };
+    // A selected own factory, rally point on screen: the animated frame and the mark, bright.
+    _OBJECT* mine = factory(kLocal, 300, 200);
+    lockObject(mine);
+    record([&] { DrawRallyMarkers(*engine, nullptr); });
+    EXPECT_EQ(shown(bright), 2);
+    EXPECT_EQ(shown(dim), 0);
+    // Off screen: only the mark, dimmed.
+    mine->sRallyX = 5000;
+    record([&] { DrawRallyMarkers(*engine, nullptr); });
+    EXPECT_EQ(shown(bright), 0);
+    EXPECT_EQ(shown(dim), 1);
+    unlockAllObjects();
+    // Another party's factory under the mouse: nothing while hostile, its point while not.
+    g_gfxPartyColors.colors[2] = 0xFF604020;
+    _OBJECT* theirs = factory(2, 300, 200);
+    g_partyRelations.setRelation(CPartyRelations::kHostile, kLocal, 2);
+    record([&] { DrawRallyMarkers(*engine, theirs); });
+    EXPECT_TRUE(colors.empty());
+    g_partyRelations.setRelation(CPartyRelations::kNeutral, kLocal, 2);
+    record([&] { DrawRallyMarkers(*engine, theirs); });
+    EXPECT_EQ(shown(ScaleColorRgb(PartyColorOf(2), 2.0f)), 2);
+    // A selected unit without a rally point shows nothing.
+    lockObject(soldier(100, 100));
+    record([&] { DrawRallyMarkers(*engine, nullptr); });
+    EXPECT_TRUE(colors.empty());
+    g_gfxPartyColors.colors[kLocal] = keptColor;
+}
+
+TEST_F(OverlayPreviewTest, AMoveShowsTheSquadsFormationAndTheWeaponRangeUnlessImpossible)
+{
+    _OBJECT* a = soldier(200, 300);
+    _OBJECT* b = soldier(230, 300);
+    _OBJECT* c = soldier(260, 300);
+    makeSquad({a, b, c});
+    for (_OBJECT* member : {a, b, c})
+        lockObject(member);
+    mouseAt(500, 300);
+    std::map<int16_t, int32_t> counts = overlay();
+    ASSERT_EQ(g_overlay.cursor, kCursorMove);
+    // Three slots, two rings each; the range glow and the minimum range.
+    EXPECT_EQ(counts[GFXOP_DRAWCIRCLE], 3 * 2 + 2);
+    // The 90 dashes of the range.
+    EXPECT_EQ(counts[GFXOP_DRAWCIRCLEROTATED], 90);
+
+    // One unit alone: no formation, the range still; a move it cannot make: neither.
+    unlockAllObjects();
+    _OBJECT* alone = soldier(200, 450);
+    lockObject(alone);
+    counts = overlay();
+    ASSERT_EQ(g_overlay.cursor, kCursorMove);
+    EXPECT_EQ(counts[GFXOP_DRAWCIRCLE], 2);
+    EXPECT_EQ(counts[GFXOP_DRAWCIRCLEROTATED], 90);
+    getObjExt(alone)->lFlags |= 0x4000000;
+    counts = overlay();
+    EXPECT_TRUE(g_overlay.impossible);
+    EXPECT_EQ(counts[GFXOP_DRAWCIRCLE], 0);
+    EXPECT_EQ(counts[GFXOP_DRAWCIRCLEROTATED], 0);
+}
+
+TEST_F(OverlayPreviewTest, AFormationLineDragShowsTheLineAndItsArrow)
+{
+    _OBJECT* a = soldier(200, 300);
+    _OBJECT* b = soldier(230, 300);
+    makeSquad({a, b});
+    lockObject(a);
+    lockObject(b);
+    interfaceState().lineDrag = true;
+    g_hud.mouseButtons = 2;
+    g_igMouse.rightPressX = 300;
+    g_igMouse.rightPressY = 300;
+    mouseAt(600, 300);
+    const std::map<int16_t, int32_t> counts = overlay();
+    ASSERT_EQ(g_overlay.cursor, kCursorLine);
+    // Five arcs of the arrow; the line from radius 100 to the mouse.
+    EXPECT_EQ(counts.count(GFXOP_DRAWCIRCLEROTATED) ? counts.at(GFXOP_DRAWCIRCLEROTATED) : 0, 5);
+    EXPECT_EQ(counts.count(GFXOP_DRAWLINE) ? counts.at(GFXOP_DRAWLINE) : 0, 1);
+    // Two slots of the line, two rings each.
+    EXPECT_EQ(counts.count(GFXOP_DRAWCIRCLE) ? counts.at(GFXOP_DRAWCIRCLE) : 0, 4);
+}
+
+TEST_F(OverlayPreviewTest, APendingBuildingTypeStaysOnlyWhileThePartyCanHaveIt)
+{
+    struct Case {
+        const char* name;
+        bool network;
+        float stock;
+        bool freeUnit;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no network", false, 0.0f, true, false},
+        {"cannot pay", true, 49.0f, false, false},
+        {"pays", true, 50.0f, false, true},
+        {"a free unit", true, 0.0f, true, true},
+    };
+    mouseAt(400, 300);
+    for (const Case& c : cases) {
+        CResNetworks networks;
+        setResNetworks(&networks);
+        g_parties[kLocal].unitsForFree.clear();
+        if (c.network) {
+            networks.addObject(create(kMainStore, kLocal, 3000, 3000));
+            networks.mainOfParty(kLocal)->stock = _PRICE(0.0f, 0.0f, c.stock, 0.0f);
+        }
+        if (c.freeUnit)
+            addPartyFreeUnit(kLocal, kPricedBuilding);
+        interfaceState().pendingBuildingType = kPricedBuilding;
+        overlay();
+        EXPECT_EQ(interfaceState().pendingBuildingType != 0, c.kept) << c.name;
+        setResNetworks(nullptr);
+    }
+    g_parties[kLocal].unitsForFree.clear();
+}
+
+TEST_F(OverlayPreviewTest, TheAimingCursorsDrawTheirGuideBarAboveOrBelowTheAnchor)
+{
+    for (int16_t cursor : {28, 29, 30, 31}) {
+        std::map<int16_t, int32_t> counts = record([&] { DrawCursorBars(*engine, cursor, 400, 300); });
+        EXPECT_EQ(counts[GFXOP_DRAWRECT], 1) << cursor;
+        EXPECT_EQ(counts[GFXOP_SETCOLORS4], 1) << cursor;
+        // The two guide sprites, three passes each in grey.
+        EXPECT_EQ(std::count(colors.begin(), colors.end(), 0xFF808080u), 6) << cursor;
+    }
+    EXPECT_EQ(record([&] { DrawCursorBars(*engine, 27, 400, 300); })[GFXOP_DRAWRECT], 0);
 }
 
 }  // namespace

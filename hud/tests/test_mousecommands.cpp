@@ -136,6 +136,27 @@ TEST_F(IgMouseTest, APressClosesAnOpenDetailPanelOnce)
     }
 }
 
+TEST_F(IgMouseTest, AClickOnAnOpenConsoleWindowGoesNoFurtherIntoTheGame)
+{
+    _OBJECT* mine = soldier(500, 300);
+    lockObject(mine);
+    FakeDetailPanel::rows = true;
+    // Over the console: the selection, the detail panel and the drag stay as they were.
+    actions.consoleHit = true;
+    OnIgLeftDown(100, 100);
+    EXPECT_EQ(actions.consoleClicks, 1);
+    EXPECT_EQ(selected(), std::vector<_OBJECT*>{mine});
+    EXPECT_EQ(FakeDetailPanel::clears, 0);
+    EXPECT_EQ(g_igMouse.dragMode, kDragNothing);
+    // Beside it (or with no console): the click deselects and arms the selection rectangle.
+    actions.consoleHit = false;
+    OnIgLeftDown(100, 500);
+    EXPECT_EQ(actions.consoleClicks, 2);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(FakeDetailPanel::clears, 1);
+    EXPECT_EQ(g_igMouse.dragMode, kDragSelectionRect);
+}
+
 TEST_F(IgMouseTest, ADoubleClickOpensTheDetailPanelOrWithTheKeySelectsTheOwnUnitsOnScreen)
 {
     _OBJECT* a = soldier(100, 100);
