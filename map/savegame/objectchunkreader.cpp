@@ -605,8 +605,12 @@ private:
     {
         _OBJECT* slot = m_world.mainObject(saved.sObjNr);
         *slot = saved;
-        for (const HandlerSlot& handler : kHandlerSlots)
-            setWordAt(*slot, handler.offset, handlerHandle(int32_t(wordAt(saved, handler.offset)), handler.kind));
+        for (const HandlerSlot& handler : kHandlerSlots) {
+            const int32_t index = int32_t(wordAt(saved, handler.offset));
+            const uint32_t handle =
+                index == -1 ? typeOnlyHandler(saved.sGroup, handler.kind) : handlerHandle(index, handler.kind);
+            setWordAt(*slot, handler.offset, handle);
+        }
         if (slot->sLockParty != kScriptLock)
             slot->sLockParty = -1;
         slot->hBackLinks = 0;
