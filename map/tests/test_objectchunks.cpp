@@ -6,6 +6,7 @@
 #include "objects/effects/effectfields.h"
 #include "objects/effects/effecthandlers.h"
 #include "objects/orders/commandlists.h"
+#include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "objects/motion/pathfollowing.h"
@@ -534,6 +535,35 @@ TEST_F(ObjectChunksTest, AShotInFlightIsSavedWithoutItsRoutinesAndGetsThemBackFr
     EXPECT_EQ(unit2->hProcess, m_process);
     EXPECT_EQ(unit2->hClick, 0u);
     EXPECT_FALSE(isInObjectPtrs(&objectWorld().mainUsed, objectWorld().mainObject(foreign->sObjNr)));
+}
+
+TEST_F(ObjectChunksTest, ObjectsMadeAfterALoadTakeTheNumbersAboveTheHighestLoadedFirst)
+{
+    std::vector<_OBJECT*> made;
+    for (int32_t i = 0; i < 6; ++i)
+        made.push_back(make(1, kUnit, int16_t(10 + i), 10));
+    // Records 0, 2 and 4 are freed; 1, 3 and 5 are saved.
+    for (int32_t i : {0, 2, 4})
+        deleteObject(world(), made[size_t(i)]->sObjNr, &world().mainUsed, &world().mainFree);
+    const std::vector<uint8_t> data = encode();
+    std::string fault;
+    ASSERT_TRUE(load(data, fault)) << fault;
+    CObjectWorld& loaded = objectWorld();
+    const int16_t highest = made[5]->sObjNr;
+    // As in the running level: the numbers never used come first, the freed ones last.
+    const auto makeLoaded = [&] {
+        return loaded.allocObject(1, kUnit, 50, 50, m_process, m_draw, &loaded.mainUsed, &loaded.mainFree);
+    };
+    EXPECT_EQ(makeLoaded()->sObjNr, highest + 1);
+    EXPECT_EQ(makeLoaded()->sObjNr, highest + 2);
+    EXPECT_EQ(loaded.mainFree.lObjectCnt, kMainPoolSize - 5);
+    std::vector<int16_t> tail;
+    forEachObjectPtr(&loaded.mainFree, [&](_OBJECT* o) {
+        if (o->sObjNr < highest)
+            tail.push_back(o->sObjNr);
+        return 0;
+    });
+    EXPECT_EQ(tail, (std::vector<int16_t>{made[0]->sObjNr, made[2]->sObjNr, made[4]->sObjNr}));
 }
 
 TEST_F(ObjectChunksTest, AnEffectAndATileObjectSurviveALoadWithTheirGraphicsResolvedAgain)
