@@ -1,15 +1,20 @@
 // The draw pass of 2,000 visible units of three parts each (shadow, body turned by its aim,
 // party-coloured top), recorded into the render pipe and replayed on the null device with its call
-// recording off. Compare with the 4 ms of the frame.
+// recording off; and the same pass with 500 effects on screen (filled and outlined rectangles,
+// lines and circles, drawn by their handlers, kept young). Compare with the 4 ms of the frame.
 
 #include <benchmark/benchmark.h>
 
 #include "behaviour/drawing/objectdraw.h"
 #include "behaviour/drawing/parttable.h"
+#include "behaviour/effects/effectspawner.h"
+#include "bench/silentmessages.h"
 #include "behaviour/party/partycolors.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxlist.h"
+#include "objects/effects/effectfields.h"
+#include "objects/effects/effecthandlers.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
@@ -17,7 +22,10 @@
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/itemdbwriter.h"
+#include "zqgen_lib/random/random.h"
 
 #include <memory>
 #include <vector>
@@ -27,6 +35,7 @@ namespace {
 using namespace zq;
 
 constexpr int32_t kUnits = 2000;
+constexpr int32_t kEffects = 500;
 constexpr int16_t kUnitRow = 1;
 
 CIdbWriterCell cell(int32_t v)
@@ -80,7 +89,7 @@ CPureGfxList* unitLists(int16_t type, int32_t index)
     return type == kUnitRow && index >= 0 && size_t(index) < lists().size() ? lists()[size_t(index)].get() : nullptr;
 }
 
-void BM_DrawPassOfUnits(benchmark::State& state)
+void drawPass(benchmark::State& state, int32_t effectCount)
 {
     fillDirectionTables();
     loadTypes();
@@ -119,16 +128,45 @@ void BM_DrawPassOfUnits(benchmark::State& state)
         o->sAnimFrames[0] = int16_t(i % 8);
         units.push_back(o);
     }
+    // The effects, spread over the screen: each kind in turn, drawn by the handler it was made with.
+    CRandom random(11);
+    setRandom(&random);
+    setEffectEngine(&engine);
+    setLogOutputHook(&bench::quiet);
+    const uint16_t codes[] = {kFxRect, kFxFrame, kFxLine, kFxCircle};
+    std::vector<std::pair<_OBJECT*, void (*)(_OBJECT*)>> effects;
+    for (int32_t i = 0; i < effectCount; ++i) {
+        const int32_t before = world->mainUsed.lObjectCnt;
+        addOtao(int16_t(40 + (i % 25) * 38), int16_t(40 + (i / 25) * 34), codes[i % 4]);
+        if (world->mainUsed.lObjectCnt == before)
+            continue;
+        _OBJECT* made = nullptr;
+        forEachObjectPtr(&world->mainUsed, [&](_OBJECT* o) {
+            made = o;
+            return 0;
+        });
+        auto* draw = handlerAs<void(_OBJECT*)>(handlerTable().find(int32_t(made->hDraw)), HandlerKind::Draw);
+        if (draw)
+            effects.emplace_back(made, draw);
+    }
     for (auto _ : state) {
         engine.beginPipe();
         for (_OBJECT* o : units)
             drawObjectParts(o);
+        for (const auto& [effect, draw] : effects) {
+            fxElapsed(*effect) = 0;
+            draw(effect);
+        }
         engine.endPipe();
         engine.gfxCachesUnlock();
         engine.executePipe();
         engine.clearPipe();
     }
     state.counters["units"] = double(units.size());
+    state.counters["effects"] = double(effects.size());
+    setLogOutputHook(nullptr);
+    setEffectEngine(nullptr);
+    setRandom(nullptr);
 
     world->deleteAllObjects();
     setObjectWorld(nullptr);
@@ -138,6 +176,16 @@ void BM_DrawPassOfUnits(benchmark::State& state)
     g_itemDb.clear();
     gapiSetReportSink(nullptr);
 }
+void BM_DrawPassOfUnits(benchmark::State& state)
+{
+    drawPass(state, 0);
+}
 BENCHMARK(BM_DrawPassOfUnits)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPassOfUnitsAndEffects(benchmark::State& state)
+{
+    drawPass(state, kEffects);
+}
+BENCHMARK(BM_DrawPassOfUnitsAndEffects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "hud/chatlinewindow.h"
 #include "net/inet.h"
 #include "behaviour/drawing/parttable.h"
+#include "behaviour/effects/fxswitches.h"
 #include "objects/drawing/objectgfx.h"
 #include "platform/files/ini.h"
 #include "platform/files/files.h"
@@ -72,6 +73,7 @@ void InstallSpriteCallbacks()
     g_gfxEngine.setEffectCallback(&CGfxEngineBrimel::drawPureGfxEffect);
     setTypePointLookup(&TypeNamedPoints);
     setTypeSpriteListLookup(&TypeSpriteList);
+    setFxFrameOffsetLookup(&TypeFrameOffset);
 }
 
 void LoadStandardGraphics()

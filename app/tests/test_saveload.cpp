@@ -4,7 +4,8 @@
 // player's view, as the level-run tool prints them). The load into the running level reads no level data, prepares
 // no object graphics and keeps the compiled game script; it compiles the menu screens' scripted
 // actions again. A load mid-game gives back the resource networks and the party records as they
-// were saved.
+// were saved. A save made while the two squads fight, with shots in flight, loads with the shots
+// flying on and gives the record hashes of an uninterrupted fight.
 #include "app/control/appgameshell.h"
 #include "app/control/buslisteners.h"
 #include "app/control/gamecontrol.h"
@@ -38,7 +39,9 @@
 #include "objects/motion/moverequest.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/queries/objectptrcallbacks.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/random/random.h"
@@ -229,7 +232,68 @@ protected:
         return hashes;
     }
 
+    // The two Har squads made enemies and sent at each other (as in the sample battle); saved and
+    // loaded at saveTick (none for 0). Answers the hashes every kHashEvery ticks; m_firstFlight is
+    // the first tick from kFightFrom on that ends with shots in flight, m_shotsAtSave and
+    // m_shotsAfterLoad count them around the load.
+    std::vector<uint64_t> runFight(int32_t saveTick)
+    {
+        constexpr int32_t kFightFrom = 100;
+        constexpr int32_t kFightTicks = 1000;
+        std::vector<uint64_t> hashes;
+        CScriptThread::restoreIdCounter(m_threadIds);
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        EXPECT_EQ(g_gameState, 30);
+        g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+        const struct {
+            int32_t opsId;
+            int32_t tx, ty;
+        } orders[] = {{4, 1000, 1400}, {14, 1250, 1400}};
+        for (const auto& order : orders) {
+            const _OBJECT* leader = findObjectByOpsId(order.opsId);
+            if (!leader)
+                continue;
+            const float lx = leader->fSubX, ly = leader->fSubY;
+            forEachObjectPtr(&world.partyList, [&](_OBJECT* unit) {
+                if (unit->sOpsId == order.opsId)
+                    do_obj_setMoveTarget(*unit, int32_t(float(order.tx) + unit->fSubX - lx), 0,
+                                         int32_t(float(order.ty) + unit->fSubY - ly), 0, nullptr, nullptr);
+                return 0;
+            });
+        }
+        const auto shotsInFlight = [&world] {
+            int32_t n = 0;
+            forEachObjectPtr(&world.mainUsed, [&n](_OBJECT* o) {
+                n += getTypeClass(o->sGroup) == 2 && !o->bDeleted;
+                return 0;
+            });
+            return n;
+        };
+        m_firstFlight = 0;
+        for (int32_t tick = 1; tick <= kFightTicks; ++tick) {
+            if (tick == saveTick) {
+                m_shotsAtSave = shotsInFlight();
+                EXPECT_TRUE(sm_saveGame("savegames\\fight.sg", "mid fight"));
+                EXPECT_TRUE(sm_loadGame("savegames\\fight.sg"));
+                m_shotsAfterLoad = shotsInFlight();
+            }
+            test::AdvanceGameFrame(kTick);
+            RunGameScripts();
+            if (tick >= kFightFrom && m_firstFlight == 0 && shotsInFlight() > 0)
+                m_firstFlight = tick + 1;
+            if (tick % kHashEvery == 0)
+                hashes.push_back(worldHash(world));
+        }
+        sample.end();
+        return hashes;
+    }
+
     test::GameFolder m_folder{true};
+    int32_t m_firstFlight = 0;
+    int32_t m_shotsAtSave = -1;
+    int32_t m_shotsAfterLoad = -1;
     int16_t m_state = 0;
     uint32_t m_threadIds = 0;
     std::vector<uint64_t> m_stateHashes;
@@ -265,6 +329,17 @@ TEST_F(SaveLoadTest, TheLevelScriptsSaveAndLoadGiveTheRecordHashesOfAnUninterrup
     EXPECT_EQ(m_tickAfterLoad, kTicksBefore * kTick);
     EXPECT_EQ(split, straight);
     EXPECT_EQ(m_stateHashes, straightStates);
+}
+
+TEST_F(SaveLoadTest, ASaveMidFightLoadsWithItsShotsFlying)
+{
+    const std::vector<uint64_t> straight = runFight(0);
+    const int32_t saveTick = m_firstFlight;
+    ASSERT_GT(saveTick, 0) << "no shot flew";
+    const std::vector<uint64_t> split = runFight(saveTick);
+    EXPECT_GT(m_shotsAtSave, 0);
+    EXPECT_EQ(m_shotsAfterLoad, m_shotsAtSave);
+    EXPECT_EQ(split, straight);
 }
 
 TEST_F(SaveLoadTest, ALoadIntoTheRunningLevelKeepsItsGroundGraphicsAndScript)

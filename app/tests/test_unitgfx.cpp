@@ -113,6 +113,19 @@ TEST_F(SampleUnitGfx, SpriteListsAndPointSetsAreRegisteredByGroupNameOrNumber)
     EXPECT_TRUE(TypeNamedPoints(kDrone, TypePointSet::Smoke).empty());
     EXPECT_TRUE(TypeNamedPoints(-1, TypePointSet::Gfx).empty());
     EXPECT_TRUE(TypeNamedPoints(30000, TypePointSet::Gfx).empty());
+
+    // An effect started with a forced frame takes that gfx point (the shot points) as its offset.
+    const std::vector<MeshVertex>& shots = entry(kShotDps, kBuildbot)->meshes[0]->vertices;
+    ASSERT_EQ(shots.size(), 2u);
+    float x = 0, y = 0, z = 0;
+    ASSERT_TRUE(TypeFrameOffset(kBuildbot, 1, x, y, z));
+    EXPECT_EQ(x, shots[1].x);
+    EXPECT_EQ(y, shots[1].y);
+    EXPECT_EQ(z, shots[1].z);
+    EXPECT_NE(x, 0.0f);
+    for (const int32_t frame : {-1, 2})
+        EXPECT_FALSE(TypeFrameOffset(kBuildbot, frame, x, y, z)) << frame;
+    EXPECT_FALSE(TypeFrameOffset(kDrone, 0, x, y, z));
 }
 
 TEST_F(SampleUnitGfx, PointsAreScaledOnceAndAMissingScaleLeavesThemAtTheOrigin)

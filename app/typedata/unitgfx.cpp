@@ -232,4 +232,16 @@ TypePoints TypeNamedPoints(int16_t type, TypePointSet set)
     return {vertices.data(), int32_t(vertices.size())};
 }
 
+bool TypeFrameOffset(int16_t type, int32_t frame, float& x, float& y, float& z)
+{
+    const TypePoints points = TypeNamedPoints(type, TypePointSet::Gfx);
+    if (frame < 0 || frame >= points.count)
+        return false;
+    const MeshVertex& point = points.points[frame];
+    x = point.x;
+    y = point.y;
+    z = point.z;
+    return true;
+}
+
 }  // namespace zq

@@ -55,5 +55,9 @@ void LoadNamedPointSet(CG3DFile& file, int16_t type, const char* groupName, cons
 // The points of the first frame of one of the type's point sets, as the object store looks them
 // up (installed at start-up); none while the set is not loaded.
 TypePoints TypeNamedPoints(int16_t type, TypePointSet set);
+// The offset (tenths of map units) an effect started with a forced frame takes: point `frame` of
+// the gfx points of the type's base sprite list; false when the type has no such point (installed
+// for the effect starts at start-up).
+bool TypeFrameOffset(int16_t type, int32_t frame, float& x, float& y, float& z);
 
 }  // namespace zq

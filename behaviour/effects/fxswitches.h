@@ -59,7 +59,8 @@ void setFxSpawnOffset(float x, float y, float z);
 void clearFxContext();
 
 // The attachment offset (tenths of map units) of a frame of a type's sprite list; false when the
-// list has no such frame. The application installs the lookup (null: no frame has one).
+// list has no such frame. The application installs the lookup at start-up (null: no frame has
+// one).
 using FxFrameOffsetLookup = bool (*)(int16_t type, int32_t frame, float& x, float& y, float& z);
 void setFxFrameOffsetLookup(FxFrameOffsetLookup lookup);
 

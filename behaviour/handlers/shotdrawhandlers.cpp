@@ -13,9 +13,12 @@
 #include "objects/drawing/objectanimation.h"
 #include "objects/drawing/objectgfx.h"
 #include "objects/impact/shotviews.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/resources/resstring.h"
+
+#include <algorithm>
 
 
 namespace zq {
@@ -28,8 +31,15 @@ constexpr const char* kMissileSprites = "SHOT_MISSILE";
 constexpr float kTracerStart = 30.0f;
 constexpr float kTracerEnd = 500.0f;
 constexpr uint32_t kTracerColor = 0xFFFFE080;
-constexpr float kTracerScale = 1.0f;
-constexpr int16_t kTracerBlend = 6;
+// The mesh has no texture: its colour alone, added to what lies below, so that it glows.
+constexpr int16_t kTracerBlend = 111;
+// The tracer mesh is 10 pixels long at scale 1; the streak stretches over the way the shot covers
+// in one 40 ms tick at the speed of its type (column 2), kept between one and four lengths.
+constexpr float kTracerMeshLength = 10.0f;
+constexpr float kTracerStreakSeconds = 0.04f;
+constexpr float kTracerScaleLeast = 1.0f;
+constexpr float kTracerScaleMost = 4.0f;
+constexpr int16_t kColShotSpeed = 2;
 constexpr uint32_t kTestShotOuter = 0xFFFFFFFF;
 constexpr uint32_t kTestShotInner = 0xFFFF2020;
 constexpr uint32_t kTestShotMarks = 0xFF20FF20;
@@ -70,6 +80,12 @@ CPureGfxList* missileSprites()
 
 }  // namespace
 
+float tracerScale(const _OBJECT& shot)
+{
+    const float streak = float(typeLong(shot.sGroup, kColShotSpeed)) * kTracerStreakSeconds;
+    return std::clamp(streak / kTracerMeshLength, kTracerScaleLeast, kTracerScaleMost);
+}
+
 void drawMGShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
 {
     if (!shot || shotHidden(*shot) || shot->fFlown <= kTracerStart)
@@ -83,11 +99,12 @@ void drawMGShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
     const float dy = (shot->fFlight[4] * 0.5f - shot->fFlight[5] / kHeightToScreen) * 2.0f;
     const ScreenPoint at = screenPoint(*shot, view);
     gfx.setColor(kTracerColor);
-    gfx.setMeshScale(kTracerScale);
+    gfx.setMeshScale(tracerScale(*shot));
     gfx.setAngles(CDirection32::vectorToAngle(dx, dy), 0.0f);
     gfx.setBlendFx(kTracerBlend);
     gfx.drawMesh(*meshes, 0, at.x, at.y);
     gfx.resetBlendFx();
+    gfx.setMeshScale(1.0f);
 }
 
 void drawTestShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)

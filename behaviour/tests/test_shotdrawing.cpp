@@ -110,4 +110,18 @@ TEST_F(ShotDrawingTest, TracersHideWhileTheShotSaysSoOrIsStillAtTheMuzzle)
     EXPECT_GT(recorded, 0u);
 }
 
+TEST_F(ShotDrawingTest, TracersStreakOverTheWayOfOneTickAtTheirTypesSpeed)
+{
+    // speed (column 2) -> scale of the 10-pixel tracer mesh
+    const struct {
+        int32_t speed;
+        float scale;
+    } cases[] = {{0, 1.0f}, {100, 1.0f}, {250, 1.0f}, {600, 2.4f}, {1000, 4.0f}, {3000, 4.0f}};
+    for (const auto& c : cases) {
+        test::TypeTable().set(kShot, 98, {2}).set(kShot, 2, {c.speed}).load();
+        _OBJECT* shot = shotAt(400, 300, 10.0f);
+        EXPECT_FLOAT_EQ(tracerScale(*shot), c.scale) << c.speed;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // Record: u16 type, u32 key, u32 size, size bytes of payload. All values little-endian.
 //  0  object record, 1928 bytes: the record's image with these slots re-encoded:
 //     1592, 1596, 1600, 1608, 1612  handler words: i32 index in the save games' handler table, -1 none
+//     (or, for Process and Draw, a routine outside the table that the type's row names)
 //     1620 selected flag, 1780, 1788 remembered target, 1812 back-link chain, the line members'
 //     class words (1404, 1436), the graphics handles (184..199): 0
 //     1744 path points (1), 1748 path lengths (2), 1784 three floats (11), 1792 holders (32),
@@ -26,6 +27,7 @@
 #include "map/savegame/memchunks.h"
 #include "objects/records/object.h"
 #include "objects/records/processfnindex.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 
@@ -131,6 +133,20 @@ inline int32_t handlerIndex(uint32_t handle)
     if (index == 0)
         return -1;
     return index < 0 ? kHandlerUnknown : index;
+}
+
+// The routine a type's item-database row names for the Process or Draw slot (columns 111, 112)
+// when it lies outside the handler table, as a shot's flight and drawing routines do: such a
+// handler is saved as -1 and given back from the type when the object is read. 0 for other slots,
+// and for types whose routine the table holds (or that name none).
+inline uint32_t typeOnlyHandler(int32_t type, HandlerKind kind)
+{
+    uint32_t handle = 0;
+    if (kind == HandlerKind::Process)
+        handle = getTypeProcessFn(type);
+    else if (kind == HandlerKind::Draw)
+        handle = getTypeDrawFn(type);
+    return handlerIndex(handle) == kHandlerUnknown ? handle : 0;
 }
 
 inline uint32_t handlerHandle(int32_t index, HandlerKind kind)

@@ -590,6 +590,7 @@ public:
         for (auto& record : m_data.records)
             fixUp(record);
         m_registry.destroy();
+        orderFreeRecords();
     }
 
 private:
@@ -601,12 +602,38 @@ private:
         return chunk && chunk->type == kChunkObject ? m_world.mainObject(int32_t(chunk->block) - 1) : nullptr;
     }
 
+    // New objects take the head of the free list and deleted ones join its tail, so a running level
+    // hands out the numbers above every one it has used before any it has freed. The save keeps no
+    // order of the free records: they follow that rule from the highest number loaded, so the
+    // objects made after a load (shots, effects, units) get the numbers an uninterrupted run
+    // gives them as long as that run had not freed a record above it.
+    void orderFreeRecords()
+    {
+        int32_t highest = -1;
+        for (int32_t n = 0; n < int32_t(m_placed.size()); ++n)
+            if (m_placed[size_t(n)])
+                highest = n;
+        for (int32_t n = 0; n < highest; ++n) {
+            if (m_placed[size_t(n)])
+                continue;
+            _OBJECT* slot = m_world.mainObject(n);
+            if (!isInObjectPtrs(&m_world.mainFree, slot))
+                continue;
+            removeFromObjectPtrs(&m_world.mainFree, slot);
+            addToObjectPtrs(slot, &m_world.mainFree);
+        }
+    }
+
     void placeObject(const SavedObjects::Data::Record& record, const _OBJECT& saved)
     {
         _OBJECT* slot = m_world.mainObject(saved.sObjNr);
         *slot = saved;
-        for (const HandlerSlot& handler : kHandlerSlots)
-            setWordAt(*slot, handler.offset, handlerHandle(int32_t(wordAt(saved, handler.offset)), handler.kind));
+        for (const HandlerSlot& handler : kHandlerSlots) {
+            const int32_t index = int32_t(wordAt(saved, handler.offset));
+            const uint32_t handle =
+                index == -1 ? typeOnlyHandler(saved.sGroup, handler.kind) : handlerHandle(index, handler.kind);
+            setWordAt(*slot, handler.offset, handle);
+        }
         if (slot->sLockParty != kScriptLock)
             slot->sLockParty = -1;
         slot->hBackLinks = 0;

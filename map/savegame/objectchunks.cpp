@@ -43,8 +43,14 @@ bool isSkipped(const CObjectWorld& world, const _OBJECT* object)
         return true;
     if (object->sGroup == kNoSaveType)
         return true;
-    if (handlerIndex(object->hDraw) == kHandlerUnknown || handlerIndex(object->hProcess) == kHandlerUnknown)
-        return true;
+    // A handler outside the table is saved as -1; only the one the type's row names comes back.
+    for (const HandlerSlot& slot : kHandlerSlots) {
+        if (slot.kind != HandlerKind::Process && slot.kind != HandlerKind::Draw)
+            continue;
+        const uint32_t handle = wordAt(*object, slot.offset);
+        if (handlerIndex(handle) == kHandlerUnknown && handle != typeOnlyHandler(object->sGroup, slot.kind))
+            return true;
+    }
     return !isSavedEffectCode(uint16_t(object->sGfxRow));
 }
 

@@ -6,6 +6,7 @@
 #include "objects/effects/effectfields.h"
 #include "objects/effects/effecthandlers.h"
 #include "objects/orders/commandlists.h"
+#include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "objects/motion/pathfollowing.h"
@@ -36,8 +37,11 @@ constexpr int16_t kBuilding = 2;    // class 4
 constexpr int16_t kSkippedKind = 3; // column 115 = 4: never saved
 constexpr int16_t kNoSaveType = 72;
 constexpr int16_t kTileObject = 4;  // column 115 = 1: a tile object of the group "TG_door"
+constexpr int16_t kShot = 5;        // class 2 whose row names routines outside the handler table
 
 void processOutsideTheTable(_OBJECT*) {}
+void processShot(_OBJECT*) {}
+void drawShot(_OBJECT*) {}
 
 // One record of an encoded `[chunks]`: where it starts and what its head says.
 struct RecordAt {
@@ -72,7 +76,12 @@ protected:
     void SetUp() override
     {
         ObjectWorldTest::SetUp();
+        m_shotProcess = uint32_t(handlerTable().add(HandlerKind::Process, &processShot, "processShot"));
+        m_shotDraw = uint32_t(handlerTable().add(HandlerKind::Draw, &drawShot, "drawShot"));
         TypeTable()
+            .set(kShot, 98, {2})
+            .set(kShot, 111, {int32_t(m_shotProcess)})
+            .set(kShot, 112, {int32_t(m_shotDraw)})
             .set(kUnit, 98, {3})
             .set(kUnit, 102, {1})
             .set(kBuilding, 98, {4})
@@ -275,6 +284,8 @@ protected:
 
     uint32_t m_process = 0;
     uint32_t m_draw = 0;
+    uint32_t m_shotProcess = 0;
+    uint32_t m_shotDraw = 0;
     std::unique_ptr<CObjectWorld> m_fresh;
 };
 
@@ -488,6 +499,71 @@ TEST_F(ObjectChunksTest, SkipsObjectsTheSaveLeavesOut)
     _OBJECT* unknown = make(1, kUnit, 10, 10);
     unknown->hDraw = 0x7fff0000;  // no handler at all
     EXPECT_EQ(countOfType(recordsOf(encode()), kChunkObject), 2);
+}
+
+TEST_F(ObjectChunksTest, AShotInFlightIsSavedWithoutItsRoutinesAndGetsThemBackFromItsType)
+{
+    _OBJECT* shot = world().allocObject(0, kShot, 100, 50, m_shotProcess, m_shotDraw, &world().mainUsed,
+                                        &world().mainFree);
+    shot->fFlown = 123.5f;
+    shot->sState = 3;
+    // A shot whose routine is not its type's cannot be given back: it stays out of the save.
+    _OBJECT* foreign = world().allocObject(0, kShot, 100, 50, m_shotProcess, m_draw, &world().mainUsed,
+                                           &world().mainFree);
+    foreign->hProcess = uint32_t(handlerTable().add(HandlerKind::Process, &processOutsideTheTable, "outside"));
+    _OBJECT* unit = make(1, kUnit, 10, 10);
+    unit->hClick = m_shotProcess;  // outside the table, no type routine: none after the load
+    const std::vector<uint8_t> data = encode();
+    const std::vector<RecordAt> records = recordsOf(data);
+    ASSERT_EQ(countOfType(records, kChunkObject), 2);
+    for (const RecordAt& r : records) {
+        if (r.type != kChunkObject || getLE16(&data[r.payload()]) != uint16_t(shot->sObjNr))
+            continue;
+        // The format's -1 in the Process and Draw words.
+        EXPECT_EQ(int32_t(getLE32(&data[r.payload() + offsetof(_OBJECT, hProcess)])), -1);
+        EXPECT_EQ(int32_t(getLE32(&data[r.payload() + offsetof(_OBJECT, hDraw)])), -1);
+    }
+    std::string fault;
+    ASSERT_TRUE(load(data, fault)) << fault;
+    const _OBJECT* shot2 = objectWorld().mainObject(shot->sObjNr);
+    EXPECT_TRUE(isInObjectPtrs(&objectWorld().mainUsed, shot2));
+    EXPECT_EQ(shot2->hProcess, m_shotProcess);
+    EXPECT_EQ(shot2->hDraw, m_shotDraw);
+    EXPECT_EQ(shot2->fFlown, 123.5f);
+    EXPECT_EQ(shot2->sState, 3);
+    const _OBJECT* unit2 = objectWorld().mainObject(unit->sObjNr);
+    EXPECT_EQ(unit2->hProcess, m_process);
+    EXPECT_EQ(unit2->hClick, 0u);
+    EXPECT_FALSE(isInObjectPtrs(&objectWorld().mainUsed, objectWorld().mainObject(foreign->sObjNr)));
+}
+
+TEST_F(ObjectChunksTest, ObjectsMadeAfterALoadTakeTheNumbersAboveTheHighestLoadedFirst)
+{
+    std::vector<_OBJECT*> made;
+    for (int32_t i = 0; i < 6; ++i)
+        made.push_back(make(1, kUnit, int16_t(10 + i), 10));
+    // Records 0, 2 and 4 are freed; 1, 3 and 5 are saved.
+    for (int32_t i : {0, 2, 4})
+        deleteObject(world(), made[size_t(i)]->sObjNr, &world().mainUsed, &world().mainFree);
+    const std::vector<uint8_t> data = encode();
+    std::string fault;
+    ASSERT_TRUE(load(data, fault)) << fault;
+    CObjectWorld& loaded = objectWorld();
+    const int16_t highest = made[5]->sObjNr;
+    // As in the running level: the numbers never used come first, the freed ones last.
+    const auto makeLoaded = [&] {
+        return loaded.allocObject(1, kUnit, 50, 50, m_process, m_draw, &loaded.mainUsed, &loaded.mainFree);
+    };
+    EXPECT_EQ(makeLoaded()->sObjNr, highest + 1);
+    EXPECT_EQ(makeLoaded()->sObjNr, highest + 2);
+    EXPECT_EQ(loaded.mainFree.lObjectCnt, kMainPoolSize - 5);
+    std::vector<int16_t> tail;
+    forEachObjectPtr(&loaded.mainFree, [&](_OBJECT* o) {
+        if (o->sObjNr < highest)
+            tail.push_back(o->sObjNr);
+        return 0;
+    });
+    EXPECT_EQ(tail, (std::vector<int16_t>{made[0]->sObjNr, made[2]->sObjNr, made[4]->sObjNr}));
 }
 
 TEST_F(ObjectChunksTest, AnEffectAndATileObjectSurviveALoadWithTheirGraphicsResolvedAgain)

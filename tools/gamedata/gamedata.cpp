@@ -91,12 +91,13 @@ bool writeIllustration(const std::filesystem::path& folder)
     return bool(out);
 }
 
-// A tracer: a thin bar 12 units long along +y, pale yellow.
+// A tracer: a thin bar along +y, pale yellow.
 G3DFrame tracerBar()
 {
-    G3DFrame frame = box(1, 1);
+    // Model units are tenths of a pixel: a bar 10 pixels long (along y), 1.5 wide and 1 high.
+    G3DFrame frame = box(15, 10);
     for (std::array<float, 3>& v : frame.vertices)
-        v[1] = v[1] > 0 ? 6.0f : -6.0f;
+        v[1] = v[1] > 0 ? 50.0f : -50.0f;
     for (G3DFace& face : frame.faces)
         face.color = {0xFFFFF0A0, 0xFFFFF0A0, 0xFFFFF0A0};
     return frame;
