@@ -2,12 +2,18 @@
 #include "tools/tileedit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
+#include "gfx/draw/pixel16.h"
+#include "gfx/engine/gfxengine.h"
 #include "gfx/sprites/puregfx.h"
+#include "map/level/levelmap.h"
 #include "map/level/tileactiondata.h"
 #include "map/tilegroups/tilegroup.h"
 #include "map/tilegroups/tilegroups.h"
@@ -17,6 +23,7 @@
 #include "map/tiles/tiles.h"
 #include "tools/tileactionwriter.h"
 #include "tools/tilesetwriter.h"
+#include "zqgen_lib/resources/resfinder.h"
 
 namespace zq {
 
@@ -316,8 +323,10 @@ bool CTileSetOp::sameMinTile(const _MINTILE& a, const _MINTILE& b)
         return false;
     if (!std::equal(&a.attribs[0][0], &a.attribs[0][0] + 4, &b.attribs[0][0]))
         return false;
-    if (!(a.usFlags & kKindBits))
-        return std::equal(std::begin(a.pixels), std::end(a.pixels), std::begin(b.pixels));
+    if (!(a.usFlags & kKindBits)) {
+        setBlockCompareForLayout();
+        return compareBlocks32x32(a.pixels, b.pixels) != 0;
+    }
     const bool is4444 = (a.usFlags & MINTILE_4444) != 0;
     for (int32_t i = 0; i < _MINTILE::kPixels; ++i) {
         for (int32_t c = 0; c < 4; ++c) {
@@ -326,6 +335,11 @@ bool CTileSetOp::sameMinTile(const _MINTILE& a, const _MINTILE& b)
         }
     }
     return true;
+}
+
+void CTileSetOp::copyStore(const CMinTiles& from, CMinTiles& to)
+{
+    to.copyFrom(from);
 }
 
 int64_t CTileSetOp::channelSum(const _MINTILE& tile, int32_t which)
@@ -443,6 +457,21 @@ bool CTileSetOp::moveGroup(CTileGroup& group, int32_t step)
     return true;
 }
 
+void CTileSetOp::sortGroups(CTileGroups& groups)
+{
+    groups.sort([](const CTileGroup& a, const CTileGroup& b) {
+        if (uint16_t(a.flags) != uint16_t(b.flags))
+            return uint16_t(a.flags) < uint16_t(b.flags);
+        const auto place = [](const CTileGroup& group) {
+            _rect bounds{};
+            group.getBounds(bounds, true, false);
+            // An empty group's bounds start at (32767, 32767): it sorts after every placed one.
+            return std::pair{bounds.y0, bounds.x0};
+        };
+        return place(a) < place(b);
+    });
+}
+
 void CTileSetOp::renumberGroupIds(CTileGroups& groups)
 {
     for (size_t i = 0; i < groups.size(); ++i)
@@ -540,6 +569,20 @@ std::vector<size_t> CTileSetOp::placementsAt(const CTileActionData& actions, con
     return found;
 }
 
+void CTileSetOp::drawPlacements(const TileDrawTarget& target, const CTileActionData& actions,
+                                const std::vector<const CTiles*>& sets, uint32_t flags)
+{
+    uint16_t current = 0;
+    for (const _TILEACTION& record : actions.records) {
+        if (record.kind == TILEACTION_TILESET)
+            current = record.x;
+        if (record.kind != TILEACTION_PLACE || current >= sets.size() || !sets[current])
+            continue;
+        if (const _TILE* tile = sets[current]->findByNumber(record.value))
+            drawTile(target, *sets[current], tile, record.x * kTileCellSize, record.y * kTileCellSize, flags);
+    }
+}
+
 void CTileSetOp::removeTileSet(CTileActionData& actions, uint16_t index)
 {
     uint16_t current = 0;
@@ -634,6 +677,30 @@ bool CTileSetOp::write(const char* path, const CTiles& tiles, const CTileGroups*
     return ok;
 }
 
+bool CTileSetOp::load(const char* path, CTiles& tiles, CMinTiles& store, CTileGroups& groups, std::string* problem)
+{
+    if (!tiles.load(path, &store, problem))
+        return false;
+    groups.clear();
+    groups.load(path, tiles);
+    return true;
+}
+
+bool CTileSetOp::clearSlot(CLevelMap& map, int32_t slot)
+{
+    if (slot < 0 || slot >= kTileSetSlotCount)
+        return false;
+    // Groups point at tiles and resolved names at groups; the tiles release their min-tiles into
+    // the store, which therefore goes last.
+    g_resFinderTileGroup.resetAll();
+    g_tileGroupTables[slot].clear();
+    map.bones(slot).clear();
+    map.boneVertexReferences(slot).clear();
+    map.tiles(slot).clear();
+    map.store(slot).clear();
+    return true;
+}
+
 // ---- bones --------------------------------------------------------------------------------------
 
 bool CTileBoneOp::add(CTileBones& bones, int32_t tileA, int16_t slotA, int32_t tileB, int16_t slotB)
@@ -707,6 +774,162 @@ int32_t CTileBoneVertexOp::add(CTileBoneVertexReferences& refs, int32_t tileA, i
     *made = {id, tileA, tileB, slotA, slotB};
     refs.references.push_back(std::move(made));
     return id;
+}
+
+bool CTileBoneOp::slotCentre(const _TILE& tile, int32_t slot, int32_t& x, int32_t& y)
+{
+    if (slot < 0 || slot >= kTileAttachSlots || tile.attach[size_t(slot)].column == -1)
+        return false;
+    const _TILEATTACH& at = tile.attach[size_t(slot)];
+    x = tile.x + at.column * kTileCellSize + kTileCellSize / 2;
+    y = tile.y + at.row * kTileCellSize + kTileCellSize / 2;
+    return true;
+}
+
+bool CTileBoneOp::slotAt(const CTiles& tiles, int32_t x, int32_t y, int32_t& tile, int16_t& slot)
+{
+    for (auto it = tiles.tiles().rbegin(); it != tiles.tiles().rend(); ++it) {
+        for (int16_t s = 0; s < kSlotCount; ++s) {
+            int32_t cx = 0, cy = 0;
+            constexpr int32_t half = kTileCellSize / 2;
+            if (slotCentre(**it, s, cx, cy) && x >= cx - half && x < cx + half && y >= cy - half && y < cy + half) {
+                tile = (*it)->number;
+                slot = s;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The two slot centres of a bone; false when an end does not resolve.
+bool boneEnds(const _TILEBONE& bone, const CTiles& tiles, int32_t& ax, int32_t& ay, int32_t& bx, int32_t& by)
+{
+    const _TILE* a = tiles.findByNumber(bone.tileA);
+    const _TILE* b = tiles.findByNumber(bone.tileB);
+    return a && b && CTileBoneOp::slotCentre(*a, bone.slotA, ax, ay) && CTileBoneOp::slotCentre(*b, bone.slotB, bx, by);
+}
+
+// The distance of a point from the segment (ax, ay) - (bx, by).
+double segmentDistance(int32_t x, int32_t y, int32_t ax, int32_t ay, int32_t bx, int32_t by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+}  // namespace
+
+int32_t CTileBoneOp::boneAt(const CTileBones& bones, const CTiles& tiles, int32_t x, int32_t y)
+{
+    int32_t best = -1;
+    double bestDistance = 0.0;
+    for (size_t i = 0; i < bones.bones.size(); ++i) {
+        int32_t ax = 0, ay = 0, bx = 0, by = 0;
+        if (!bones.bones[i] || !boneEnds(*bones.bones[i], tiles, ax, ay, bx, by))
+            continue;
+        const double distance = segmentDistance(x, y, ax, ay, bx, by);
+        if (distance <= kBonePickDistance && (best == -1 || distance < bestDistance)) {
+            best = int32_t(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CTileBoneOp::draw(const TileDrawTarget& target, const CTileBones& bones, const CTiles& tiles, int32_t mouseX,
+                       int32_t mouseY)
+{
+    if (!target.engine)
+        return;
+    CGfxEngine& engine = *target.engine;
+    const int32_t hot = boneAt(bones, tiles, mouseX, mouseY);
+    engine.setBlendFx(kTileOverlayBlend);
+    engine.setLineWidth(1);
+    for (size_t i = 0; i < bones.bones.size(); ++i) {
+        int32_t ax = 0, ay = 0, bx = 0, by = 0;
+        if (!bones.bones[i] || !boneEnds(*bones.bones[i], tiles, ax, ay, bx, by))
+            continue;
+        engine.setColor(int32_t(i) == hot ? kBoneHotColor : kBoneColor);
+        engine.drawLine(ax - target.viewX, ay - target.viewY, bx - target.viewX, by - target.viewY, 0);
+    }
+    engine.setColor(kBoneSlotColor);
+    for (const auto& tile : tiles.tiles()) {
+        for (int32_t s = 0; s < kTileAttachSlots; ++s) {
+            int32_t cx = 0, cy = 0;
+            if (slotCentre(*tile, s, cx, cy))
+                engine.drawFrame(cx - 3 - target.viewX, cy - 3 - target.viewY, cx + 3 - target.viewX,
+                                 cy + 3 - target.viewY, 0);
+        }
+    }
+}
+
+bool CTileBoneOp::alignToProxy(CTiles& tiles, const CTileBones& bones, const _TILE& proxy)
+{
+    if (proxy.type != TILE_PROXY)
+        return false;
+    // Work out every move first, so that a refused one leaves the sheet as it was.
+    std::map<const _TILE*, std::pair<int32_t, int32_t>> placed{{&proxy, {proxy.x, proxy.y}}};
+    std::vector<_TILE*> moved;
+    std::deque<const _TILE*> open{&proxy};
+    while (!open.empty()) {
+        const _TILE* from = open.front();
+        open.pop_front();
+        for (const auto& bone : bones.bones) {
+            if (!bone)
+                continue;
+            int32_t fromSlot = -1, toNumber = 0, toSlot = -1;
+            if (bone->tileA == from->number) {
+                fromSlot = bone->slotA, toNumber = bone->tileB, toSlot = bone->slotB;
+            } else if (bone->tileB == from->number) {
+                fromSlot = bone->slotB, toNumber = bone->tileA, toSlot = bone->slotA;
+            } else {
+                continue;
+            }
+            _TILE* to = tiles.findByNumber(toNumber);
+            int32_t fx = 0, fy = 0, tx = 0, ty = 0;
+            if (!to || placed.count(to) || !slotCentre(*from, fromSlot, fx, fy) || !slotCentre(*to, toSlot, tx, ty))
+                continue;
+            // The joined slot of the tile moved before sits where that tile now goes.
+            const auto [px, py] = placed.at(from);
+            const int32_t x = to->x + (fx + px - from->x) - tx, y = to->y + (fy + py - from->y) - ty;
+            if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX)
+                return false;
+            placed[to] = {x, y};
+            moved.push_back(to);
+            open.push_back(to);
+        }
+    }
+    for (_TILE* tile : moved) {
+        tile->x = int16_t(placed[tile].first);
+        tile->y = int16_t(placed[tile].second);
+    }
+    return true;
+}
+
+void CTileBoneOp::copy(const CTileBones& from, CTileBones& to)
+{
+    if (&from == &to)
+        return;
+    to.clear();
+    for (const auto& bone : from.bones)
+        to.bones.push_back(bone ? std::make_unique<_TILEBONE>(*bone) : nullptr);
+    to.reserved = from.reserved;
+}
+
+void CTileBoneVertexOp::copy(const CTileBoneVertexReferences& from, CTileBoneVertexReferences& to)
+{
+    if (&from == &to)
+        return;
+    to.clear();
+    for (const auto& ref : from.references)
+        to.references.push_back(ref ? std::make_unique<_TILEBONEVERTEXREF>(*ref) : nullptr);
+    to.reserved = from.reserved;
+    to.lastVertexId = from.lastVertexId;
 }
 
 }  // namespace zq

@@ -14,6 +14,7 @@
 
 namespace zq {
 
+class CLevelMap;
 class CMinTiles;
 class CTileActionData;
 class CTileBones;
@@ -37,6 +38,12 @@ inline constexpr int32_t kSheetDrawMargin = 20;
 inline constexpr int32_t kMaxTileSide = 2048;
 // The flag bits the editor sets and clears for many tiles at once: selected, half hidden, hidden.
 inline constexpr uint32_t kTileEditableFlags = 0x001 | 0x080 | 0x100;
+// Bones: a point this close to a bone's line (in pixels) is on it; the bone under the mouse and the
+// others; the slot markers.
+inline constexpr int32_t kBonePickDistance = 4;
+inline constexpr uint32_t kBoneHotColor = 0xFFC400C4;
+inline constexpr uint32_t kBoneColor = 0xFF00A0A0;
+inline constexpr uint32_t kBoneSlotColor = 0xFFFFFFFF;
 // Group flag bits: marked for the group operations, hidden.
 inline constexpr int16_t kGroupMarked = 0x0004;
 inline constexpr int16_t kGroupHidden = int16_t(0x8000);
@@ -94,8 +101,12 @@ public:
     static bool setOpaque(_TILE& tile, int32_t cell, bool opaque);
     // Every cell's opaque bit from its min-tile's pixels (as the store marked them when cut).
     static bool setOpaqueFromPixels(_TILE& tile, const CMinTiles& store);
+    // Makes a store a copy of another (entries not yet cached).
+    static void copyStore(const CMinTiles& from, CMinTiles& to);
     // Same 0x4100 kind bits, same quarter attributes, and pixels equal: within a tenth of each
-    // channel's range for the 4-4-4-4 and alpha-keyed kinds, exactly for display pixels.
+    // channel's range for the 4-4-4-4 and alpha-keyed kinds, by the graphics engine's 32 x 32
+    // block comparison (five steps of each colour channel of the display's layout) for display
+    // pixels.
     static bool sameMinTile(const _MINTILE& a, const _MINTILE& b);
     // The sum of one channel (0 blue, 1 green, 2 red, 3 alpha) over the min-tile's pixels.
     static int64_t channelSum(const _MINTILE& tile, int32_t channel);
@@ -120,6 +131,10 @@ public:
     static void showMarkedGroups(CTileGroups& groups, bool show);
     // Moves the group one place up (-1) or down (+1) among its parent's sub-groups.
     static bool moveGroup(CTileGroup& group, int32_t step);
+    // The table and every group's sub-groups ordered by flags (as unsigned words, so hidden groups
+    // go last), then by sheet position (top, then left, of the tiles; groups without tiles last);
+    // groups equal in both keep their order.
+    static void sortGroups(CTileGroups& groups);
     // Ids 0, 1, 2 ... in table order; the next new id follows them.
     static void renumberGroupIds(CTileGroups& groups);
     // The tree below a group for the screen: "; <name>" (or "; - unnamed - ") and "   (<tiles>)" a
@@ -136,6 +151,10 @@ public:
     // covers the map point; placements of unknown tiles or sets cover nothing.
     static std::vector<size_t> placementsAt(const CTileActionData& actions, const std::vector<const CTiles*>& sets,
                                             int32_t x, int32_t y);
+    // Draws every placement's tile at its cell position with drawTile and the flags; placements of
+    // unknown tiles or sets draw nothing.
+    static void drawPlacements(const TileDrawTarget& target, const CTileActionData& actions,
+                               const std::vector<const CTiles*>& sets, uint32_t flags);
     // The records of a tile set become kind 0; higher tile set indices go down by one.
     static void removeTileSet(CTileActionData& actions, uint16_t index);
     // Every placement moved by a cell offset; false (nothing moved) when one would leave 0 .. 65535.
@@ -149,6 +168,13 @@ public:
     // the store), the groups, bones and bone vertex references; the old file goes to the backup.
     static bool write(const char* path, const CTiles& tiles, const CTileGroups* groups, const CTileBones* bones,
                       const CTileBoneVertexReferences* vertexRefs, std::string* error = nullptr);
+    // Loads a tile set with its min-tiles (into the store) and its groups in one call; false, with
+    // the tables as they were, when CTiles::load refuses the file (problem says why).
+    static bool load(const char* path, CTiles& tiles, CMinTiles& store, CTileGroups& groups,
+                     std::string* problem = nullptr);
+    // Empties every store of a tile-set slot of the map: groups, bones, vertex references, tiles
+    // and min-tiles (the store keeps its base). False for a slot outside the map's slots.
+    static bool clearSlot(CLevelMap& map, int32_t slot);
 };
 
 class CTileBoneOp {
@@ -163,6 +189,26 @@ public:
     static int32_t removeTile(CTileBones& bones, int32_t tile);
     // Bones whose ends are the same slot of the same tile, or whose second tile is -1.
     static int32_t removeDegenerate(CTileBones& bones);
+
+    // The sheet point at the centre of a used attachment slot of a tile; false for an empty slot
+    // or one outside 0 .. 15.
+    static bool slotCentre(const _TILE& tile, int32_t slot, int32_t& x, int32_t& y);
+    // The used slot whose 32 x 32 cell holds the sheet point, searched from the topmost tile;
+    // false when none does.
+    static bool slotAt(const CTiles& tiles, int32_t x, int32_t y, int32_t& tile, int16_t& slot);
+    // The bone whose line between its slot centres passes nearest the sheet point, within
+    // kBonePickDistance; -1 when none (bones with an end that does not resolve are passed over).
+    static int32_t boneAt(const CTileBones& bones, const CTiles& tiles, int32_t x, int32_t y);
+    // Every bone as a line between its slot centres (the one under the mouse's sheet point in
+    // kBoneHotColor) and a marker at every used slot of the tiles.
+    static void draw(const TileDrawTarget& target, const CTileBones& bones, const CTiles& tiles, int32_t mouseX,
+                     int32_t mouseY);
+    // Moves the tiles joined to a proxy tile, and the tiles joined to those, so that the two slots
+    // of every bone on the way meet; the proxy stays, every tile moves at most once. False, nothing
+    // moved, for a tile that is no proxy or a move past the sheet's 16-bit positions.
+    static bool alignToProxy(CTiles& tiles, const CTileBones& bones, const _TILE& proxy);
+    // Makes a store a copy of another (the tile table it serves stays).
+    static void copy(const CTileBones& from, CTileBones& to);
 };
 
 class CTileBoneVertexOp {
@@ -172,6 +218,7 @@ public:
     // A vertex reference for a joint: the id of an existing reference with either end in common,
     // else a new one. Answers the id; -1 when refused (slots outside 0 .. 15).
     static int32_t add(CTileBoneVertexReferences& refs, int32_t tileA, int16_t slotA, int32_t tileB, int16_t slotB);
+    static void copy(const CTileBoneVertexReferences& from, CTileBoneVertexReferences& to);
 };
 
 }  // namespace zq

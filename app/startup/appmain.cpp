@@ -21,6 +21,8 @@
 #include "hud/chatlinewindow.h"
 #include "hud/consolebuffer.h"
 #include "hud/interfacesymbols.h"
+#include "hud/mintileattribicons.h"
+#include "map/tiles/tiledrawing.h"
 #include "map/savegame/savegamelist.h"
 #include "movement/movcmdqueue.h"
 #include "net/inet.h"
@@ -125,6 +127,10 @@ bool AppStart(char* commandLine, const char* fullCommandLine, bool network)
     // 1-3: timer, logging, random generator.
     perfCounterInit();
     setLogOutputHook(LogWriteText);
+    // Tiles drawn with their attribute quarters show them as the interface's attribute icons.
+    setTileQuarterDrawer([](CGfxEngine& engine, const uint32_t* quarters, int32_t x, int32_t y) {
+        DrawMinTileAttribIcons(engine, quarters, 2, 2, x, y, 1.0f);
+    });
     setLogLevel(kStartLogLevel);
     zq::srand(uint32_t(perfCounterElapsed()));
     dbgLog("[start] timer, log and random generator\n");

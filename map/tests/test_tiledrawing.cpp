@@ -226,6 +226,28 @@ TEST_F(TileDrawing, SheetPositionQuartersAndEffectCode)
     EXPECT_EQ(minTileBlend(), 0);
 }
 
+// What the installed quarter drawer was handed, cell by cell.
+std::vector<std::string> g_quarterCalls;
+
+TEST_F(TileDrawing, AnInstalledQuarterDrawerGetsEachCellsQuarters)
+{
+    _TILE& t = image(1);
+    store.entry(t.minTileNumbers[1])->attribs[1][0] = 9;  // cell 1, bottom-left quarter
+    g_quarterCalls.clear();
+    setTileQuarterDrawer([](CGfxEngine&, const uint32_t* q, int32_t x, int32_t y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d,%d: %u %u %u %u", x, y, q[0], q[1], q[2], q[3]);
+        g_quarterCalls.push_back(text);
+    });
+    const Lines lines = tile(t, TILEDRAW_QUARTERS);
+    setTileQuarterDrawer(nullptr);
+    EXPECT_EQ(g_quarterCalls, (std::vector<std::string>{"20,20: 0 0 0 0", "52,20: 0 0 9 0"}));
+    EXPECT_EQ(count(lines, "frame "), 0);  // the drawer, not the frames
+    g_quarterCalls.clear();
+    EXPECT_EQ(count(tile(t, TILEDRAW_QUARTERS), "frame "), 1);
+    EXPECT_TRUE(g_quarterCalls.empty());
+}
+
 TEST_F(TileDrawing, LoopsAndLongChainsEnd)
 {
     _TILE& base = image(1);

@@ -145,6 +145,19 @@ int32_t CTileGroups::removeFlagged(int16_t bits)
     return int32_t(before - m_groups.size());
 }
 
+void CTileGroups::sort(bool (*less)(const CTileGroup&, const CTileGroup&))
+{
+    if (!less)
+        return;
+    std::stable_sort(m_groups.begin(), m_groups.end(),
+                     [less](const std::unique_ptr<CTileGroup>& a, const std::unique_ptr<CTileGroup>& b) {
+                         return less(*a, *b);
+                     });
+    for (const auto& group : m_groups)
+        std::stable_sort(group->subGroups.begin(), group->subGroups.end(),
+                         [less](const CTileGroup* a, const CTileGroup* b) { return less(*a, *b); });
+}
+
 CTileGroup* findTileGroupInTables(const char* name, int16_t* tableIndex)
 {
     (void)g_finderInstalled;

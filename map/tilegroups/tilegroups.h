@@ -35,6 +35,9 @@ public:
     // Frees the groups with any of the flag bits; the others lose their links to them (a freed
     // group's sub-groups stay, without parent). Answers how many went.
     int32_t removeFlagged(int16_t bits);
+    // Orders the table (and every group's sub-groups) by the comparison, keeping the order of
+    // groups it holds equal.
+    void sort(bool (*less)(const CTileGroup&, const CTileGroup&));
     size_t size() const { return m_groups.size(); }
     CTileGroup* at(size_t i) const { return m_groups[i].get(); }
 

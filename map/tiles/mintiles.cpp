@@ -120,6 +120,27 @@ void CMinTiles::clear()
     count = 0;
 }
 
+void CMinTiles::copyFrom(const CMinTiles& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    m_entries.resize(other.m_entries.size());
+    for (size_t i = 0; i < other.m_entries.size(); ++i) {
+        const _MINTILE* from = other.m_entries[i].get();
+        if (!from)
+            continue;
+        auto made = std::make_unique<_MINTILE>();
+        made->lReserved = from->lReserved;
+        made->usFlags = from->usFlags;
+        std::memcpy(made->attribs, from->attribs, sizeof made->attribs);
+        std::memcpy(made->pixels, from->pixels, sizeof made->pixels);
+        m_entries[i] = std::move(made);
+    }
+    base = other.base;
+    count = other.count;
+}
+
 _MINTILE* CMinTiles::entry(int32_t index) const
 {
     if (index < 0 || size_t(index) >= m_entries.size())

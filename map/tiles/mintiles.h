@@ -38,6 +38,9 @@ public:
     void computeAverageColours(std::vector<uint32_t>& table) const;
 
     _MINTILE* entry(int32_t index) const;
+    // Makes this store a copy of another: the same base, count and entries (flags, attributes and
+    // pixels), none of them cached yet; the old entries are freed first.
+    void copyFrom(const CMinTiles& other);
     bool covers(int32_t globalNumber) const { return globalNumber >= base && globalNumber < base + count; }
 
     int32_t base = 0;

@@ -28,6 +28,7 @@ constexpr int32_t kSpecialHigh = -113;
 constexpr int32_t kThickLine = 5;
 
 int16_t g_minTileBlend = 0;
+TileQuarterDrawer g_quarterDrawer = nullptr;
 
 // The tiles (and cells) a walk went through: it ends after the step limit or on a repeat.
 class Walk {
@@ -62,6 +63,24 @@ void opacityMarker(CGfxEngine& engine, int32_t x, int32_t y)
     engine.drawRect(x, y, x + kTileCellSize, y + kTileCellSize);
 }
 
+void quarterMarks(CGfxEngine& engine, const _MINTILE& entry, int32_t x, int32_t y)
+{
+    if (g_quarterDrawer) {
+        g_quarterDrawer(engine, &entry.attribs[0][0], x, y);
+        return;
+    }
+    engine.setBlendFx(kTileOverlayBlend);
+    engine.setColor(kTileQuarterColor);
+    for (int32_t qy = 0; qy < 2; ++qy) {
+        for (int32_t qx = 0; qx < 2; ++qx) {
+            if (entry.attribs[qy][qx] == 0)
+                continue;
+            const int32_t left = x + qx * kQuarter, top = y + qy * kQuarter;
+            engine.drawFrame(left, top, left + kQuarter - 1, top + kQuarter - 1, 0);
+        }
+    }
+}
+
 void cellImpl(const TileDrawTarget& target, const CTiles& tiles, const _TILE* tile, int32_t cell, int32_t x, int32_t y,
               uint32_t flags, Walk& walk)
 {
@@ -89,18 +108,8 @@ void cellImpl(const TileDrawTarget& target, const CTiles& tiles, const _TILE* ti
         return;
     if (!(entry->usFlags & MINTILE_EMPTY) || (entry->usFlags & MINTILE_PLACEHOLDER))
         engine.drawMinTileBlended(entry, x, y, g_minTileBlend, 1.0f, false);
-    if (flags & TILEDRAW_QUARTERS) {
-        engine.setBlendFx(kTileOverlayBlend);
-        engine.setColor(kTileQuarterColor);
-        for (int32_t qy = 0; qy < 2; ++qy) {
-            for (int32_t qx = 0; qx < 2; ++qx) {
-                if (entry->attribs[qy][qx] == 0)
-                    continue;
-                const int32_t left = x + qx * kQuarter, top = y + qy * kQuarter;
-                engine.drawFrame(left, top, left + kQuarter - 1, top + kQuarter - 1, 0);
-            }
-        }
-    }
+    if (flags & TILEDRAW_QUARTERS)
+        quarterMarks(engine, *entry, x, y);
     if ((flags & TILEDRAW_MARKERS) && getTileSpecialCode(*tile, tiles) == -1) {
         const int32_t h = 4 * int32_t(int8_t(entry->usFlags & MINTILE_CODEMASK));
         engine.setBlendFx(kTileOverlayBlend);
@@ -194,6 +203,11 @@ void tileImpl(const TileDrawTarget& target, const CTiles& tiles, const _TILE* ti
 }
 
 }  // namespace
+
+void setTileQuarterDrawer(TileQuarterDrawer drawer)
+{
+    g_quarterDrawer = drawer;
+}
 
 int16_t minTileBlend()
 {

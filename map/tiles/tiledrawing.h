@@ -49,6 +49,12 @@ struct TileDrawTarget {
     int32_t viewY = 0;
 };
 
+// Draws the 2 x 2 quarter attribute words of one min-tile (row after row) with the cell's top-left
+// corner at (x, y). The program installs the interface's attribute icons; without one each
+// non-zero quarter gets a frame in kTileQuarterColor.
+using TileQuarterDrawer = void (*)(CGfxEngine& engine, const uint32_t* quarters, int32_t x, int32_t y);
+void setTileQuarterDrawer(TileQuarterDrawer drawer);
+
 // The min-tile blend code the tile drawing draws with (0 outside a drawing); setting it also
 // hands it to the engine.
 int16_t minTileBlend();

@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gfx/engine/gfxpipecmd.h"
+#include "gfx/tests/enginetest.h"
+#include "map/level/levelmap.h"
 #include "map/level/tileactiondata.h"
 #include "map/tilegroups/tilegroups.h"
 #include "map/tiles/mintiles.h"
 #include "map/tiles/tilebones.h"
+#include "map/tiles/tiledrawing.h"
 #include "map/tiles/tiles.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tileedit.h"
@@ -285,6 +291,266 @@ TEST_F(TileEdit, GroupOperations)
     EXPECT_TRUE(CTileSetOp::removeGroupTile(*root, &im) == false);
 }
 
+TEST_F(TileEdit, SortingGroupsFollowsFlagsThenSheetPosition)
+{
+    const auto at = [&](int32_t x, int32_t y) {
+        _TILE* tile = CTileOp::create(tiles, TILE_IMAGE, 32, 32);
+        tile->x = int16_t(x);
+        tile->y = int16_t(y);
+        return tile;
+    };
+    CTileGroups groups;
+    struct Group {
+        const char* name;
+        int16_t flags;
+        std::vector<_TILE*> tiles;
+    };
+    const Group made[] = {
+        {"hidden", kGroupHidden, {at(0, 0)}},
+        {"low right", 0, {at(300, 64)}},
+        {"empty", 0, {}},
+        {"top", 0, {at(500, 0), at(600, 96)}},
+        {"low left", 0, {at(40, 64)}},
+        {"marked", kGroupMarked, {at(0, 0)}},
+        {"low left too", 0, {at(32, 70)}},  // the same cell as "low left": keeps its place after it
+    };
+    for (const Group& g : made) {
+        CTileGroup* group = groups.add(g.name);
+        group->flags = g.flags;
+        group->tiles = g.tiles;
+    }
+    ASSERT_TRUE(CTileSetOp::attachGroup(*groups.at(1), *groups.at(2)));
+    ASSERT_TRUE(CTileSetOp::attachGroup(*groups.at(4), *groups.at(2)));
+    CTileSetOp::sortGroups(groups);
+    std::vector<std::string> order;
+    for (size_t i = 0; i < groups.size(); ++i)
+        order.push_back(groups.at(i)->name.c_str());
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "low left", "low left too", "low right", "empty", "marked",
+                                               "hidden"}));
+    const CTileGroup* empty = groups.find("empty");
+    ASSERT_EQ(empty->subGroups.size(), 2u);
+    EXPECT_STREQ(empty->subGroups[0]->name.c_str(), "low left");
+    EXPECT_STREQ(empty->subGroups[1]->name.c_str(), "low right");
+}
+
+TEST_F(TileEdit, StoresAndBonesCopyAndASlotEmpties)
+{
+    allKinds();
+    CMinTiles copy;
+    CTileSetOp::copyStore(store, copy);
+    ASSERT_EQ(copy.count, store.count);
+    EXPECT_EQ(copy.base, store.base);
+    for (int32_t i = 0; i < store.count; ++i) {
+        const _MINTILE* a = store.entry(i);
+        const _MINTILE* b = copy.entry(i);
+        ASSERT_EQ(a == nullptr, b == nullptr) << i;
+        if (!a)
+            continue;
+        EXPECT_NE(a, b);
+        EXPECT_EQ(b->usFlags, a->usFlags) << i;
+        EXPECT_TRUE(std::equal(&a->attribs[0][0], &a->attribs[0][0] + 4, &b->attribs[0][0])) << i;
+        EXPECT_TRUE(std::equal(std::begin(a->pixels), std::end(a->pixels), std::begin(b->pixels))) << i;
+        EXPECT_EQ(b->pCacheTex, nullptr);
+    }
+
+    CTileBones bones, bonesCopy;
+    ASSERT_TRUE(CTileBoneOp::add(bones, 1, 2, 4, 3));
+    bones.bones.push_back(nullptr);
+    ASSERT_TRUE(CTileBoneOp::add(bones, 2, 0, -1, 0));
+    CTileBoneOp::add(bonesCopy, 9, 9, 9, 9);
+    CTileBoneOp::copy(bones, bonesCopy);
+    ASSERT_EQ(bonesCopy.bones.size(), 3u);
+    EXPECT_EQ(bonesCopy.bones[1], nullptr);
+    EXPECT_EQ(bonesCopy.bones[2]->tileB, -1);
+    EXPECT_EQ(CTileBoneOp::find(bonesCopy, 4, 3), 0);
+    CTileBoneVertexReferences refs, refsCopy;
+    CTileBoneVertexOp::add(refs, 1, 2, 4, 3);
+    CTileBoneVertexOp::add(refs, 5, 0, 6, 1);
+    CTileBoneVertexOp::copy(refs, refsCopy);
+    ASSERT_EQ(refsCopy.references.size(), 2u);
+    EXPECT_EQ(refsCopy.lastVertexId, 1);
+    EXPECT_EQ(CTileBoneVertexOp::add(refsCopy, 6, 1, 7, 0), 1);  // a joint the copy knows
+
+    // A set with its groups in one call, into a map slot that then empties.
+    CTileGroups groups;
+    groups.add("walls")->addTile(tiles.tiles()[0].get());
+    std::string error;
+    ASSERT_TRUE(CTileSetOp::write(path("set.tsn").c_str(), tiles, &groups, nullptr, nullptr, &error)) << error;
+    CMinTiles readStore;  // outlives the tiles that release into it
+    CTiles read;
+    CTileGroups readGroups;
+    EXPECT_FALSE(CTileSetOp::load(path("none.tsn").c_str(), read, readStore, readGroups, &error));
+    EXPECT_TRUE(read.tiles().empty());
+    ASSERT_TRUE(CTileSetOp::load(path("set.tsn").c_str(), read, readStore, readGroups, &error)) << error;
+    EXPECT_EQ(read.tiles().size(), tiles.tiles().size());
+    EXPECT_EQ(readStore.count, store.count);
+    ASSERT_EQ(readGroups.size(), 1u);
+    EXPECT_EQ(readGroups.at(0)->tiles, std::vector<_TILE*>{read.tiles()[0].get()});
+
+    CLevelMap map;
+    ASSERT_TRUE(map.loadTileSets({path("set.tsn"), path("set.tsn")}, &error)) << error;
+    ASSERT_EQ(g_tileGroupTables[1].size(), 1u);
+    CTileBoneOp::add(map.bones(1), 1, 0, 2, 0);
+    CTileBoneVertexOp::add(map.boneVertexReferences(1), 1, 0, 2, 0);
+    const int32_t base = map.store(1).base;
+    EXPECT_FALSE(CTileSetOp::clearSlot(map, -1));
+    EXPECT_FALSE(CTileSetOp::clearSlot(map, CTileGroups::kTableCount));
+    ASSERT_TRUE(CTileSetOp::clearSlot(map, 1));
+    EXPECT_TRUE(map.tiles(1).tiles().empty());
+    EXPECT_EQ(map.store(1).count, 0);
+    EXPECT_EQ(map.store(1).base, base);
+    EXPECT_EQ(g_tileGroupTables[1].size(), 0u);
+    EXPECT_TRUE(map.bones(1).bones.empty());
+    EXPECT_EQ(map.boneVertexReferences(1).lastVertexId, -1);
+    EXPECT_EQ(map.tiles(0).tiles().size(), tiles.tiles().size());  // the other slot stays
+    EXPECT_EQ(g_tileGroupTables[0].size(), 1u);
+    map.clearTileSets();
+}
+
+using P16 = std::pair<int16_t, int16_t>;
+
+// Bones over three tiles: the proxy P, A joined to it, B joined to A and back to P.
+class TileBones : public TileEdit {
+protected:
+    void SetUp() override
+    {
+        TileEdit::SetUp();
+        p = CTileOp::create(tiles, TILE_PROXY, 64, 64);
+        a = CTileOp::create(tiles, TILE_IMAGE, 64, 64);
+        b = CTileOp::create(tiles, TILE_REFERENCE, 32, 32);
+        a->x = 200, a->y = 300, b->x = 500, b->y = 500;
+        p->attach[0] = {1, 0, 0};  // centre (48, 16)
+        a->attach[2] = {0, 0, 0};  // centre (216, 316)
+        a->attach[3] = {1, 1, 0};  // centre (248, 348)
+        b->attach[0] = {0, 0, 0};  // centre (516, 516)
+        ASSERT_TRUE(CTileBoneOp::add(bones, p->number, 0, a->number, 2));
+        ASSERT_TRUE(CTileBoneOp::add(bones, b->number, 0, a->number, 3));
+        ASSERT_TRUE(CTileBoneOp::add(bones, b->number, 0, p->number, 0));
+    }
+    CTileBones bones;
+    _TILE* p = nullptr;
+    _TILE* a = nullptr;
+    _TILE* b = nullptr;
+};
+
+TEST_F(TileBones, SlotsAndBonesArePickedAtASheetPoint)
+{
+    int32_t x = 0, y = 0;
+    EXPECT_TRUE(CTileBoneOp::slotCentre(*a, 3, x, y));
+    EXPECT_EQ(std::pair(x, y), std::pair(248, 348));
+    EXPECT_FALSE(CTileBoneOp::slotCentre(*a, 0, x, y));   // empty
+    EXPECT_FALSE(CTileBoneOp::slotCentre(*a, 16, x, y));  // outside the slots
+    struct Pick {
+        int32_t x, y;
+        int32_t tile;
+        int16_t slot;
+    };
+    const Pick picks[] = {{32, 0, p->number, 0}, {63, 31, p->number, 0}, {64, 0, -1, -1}, {31, 0, -1, -1},
+                          {232, 332, a->number, 3}, {200, 300, a->number, 2}};
+    for (const Pick& pick : picks) {
+        int32_t tile = -1;
+        int16_t slot = -1;
+        EXPECT_EQ(CTileBoneOp::slotAt(tiles, pick.x, pick.y, tile, slot), pick.tile != -1) << pick.x << "," << pick.y;
+        EXPECT_EQ(tile, pick.tile) << pick.x << "," << pick.y;
+        EXPECT_EQ(slot, pick.slot) << pick.x << "," << pick.y;
+    }
+    EXPECT_EQ(CTileBoneOp::boneAt(bones, tiles, (48 + 216) / 2, (16 + 316) / 2), 0);
+    EXPECT_EQ(CTileBoneOp::boneAt(bones, tiles, 382 + 2, 432 - 2), 1);  // 2.8 pixels off A-B
+    EXPECT_EQ(CTileBoneOp::boneAt(bones, tiles, 382 + 3, 432 - 3), -1);  // 4.1 pixels off
+    EXPECT_EQ(CTileBoneOp::boneAt(bones, tiles, 516 + 4, 516), 1);   // 4 pixels past the end
+    EXPECT_EQ(CTileBoneOp::boneAt(bones, tiles, 516 + 5, 516), -1);
+    bones.bones[0]->tileA = 77;  // an end that resolves nowhere is passed over
+    EXPECT_EQ(CTileBoneOp::boneAt(bones, tiles, (48 + 216) / 2, (16 + 316) / 2), -1);
+}
+
+TEST_F(TileBones, TheProxysJoinedTilesMoveSoThatTheirSlotsMeet)
+{
+    EXPECT_FALSE(CTileBoneOp::alignToProxy(tiles, bones, *a));  // no proxy
+    EXPECT_EQ(a->x, 200);
+    ASSERT_TRUE(CTileBoneOp::alignToProxy(tiles, bones, *p));
+    EXPECT_EQ(std::pair(p->x, p->y), P16(0, 0));
+    EXPECT_EQ(std::pair(a->x, a->y), P16(32, 0));  // slot 2 at (48, 16)
+    // B is joined to P directly (the loop back) before A's turn: it meets P's slot and stays there.
+    EXPECT_EQ(std::pair(b->x, b->y), P16(32, 0));
+
+    // Without the loop B follows A, which is joined first.
+    bones.bones.pop_back();
+    a->x = 200, a->y = 300, b->x = 500, b->y = 500;
+    ASSERT_TRUE(CTileBoneOp::alignToProxy(tiles, bones, *p));
+    EXPECT_EQ(std::pair(b->x, b->y), P16(64, 32));  // slot 0 at A's slot 3 (80, 48)
+
+    // A move past the 16-bit sheet refuses the whole alignment.
+    a->attach[3] = {int16_t(1100), 0, 0};
+    a->x = 200, a->y = 300, b->x = 500, b->y = 500;
+    EXPECT_FALSE(CTileBoneOp::alignToProxy(tiles, bones, *p));
+    EXPECT_EQ(std::pair(a->x, a->y), P16(200, 300));
+    EXPECT_EQ(std::pair(b->x, b->y), P16(500, 500));
+}
+
+class TileEditDrawing : public test::NullEngineTest {
+protected:
+    std::vector<std::string> record(const std::function<void()>& draw)
+    {
+        engine->beginPipe();
+        draw();
+        engine->endPipe();
+        std::vector<std::string> lines;
+        for (const CGfxPipeCmd* c : engine->pipe()) {
+            char text[64];
+            if (c->sOpcode == GFXOP_SETCOLOR)
+                std::snprintf(text, sizeof text, "color %08X", uint32_t(c->lParamA));
+            else if (c->sOpcode == GFXOP_DRAWLINE)
+                std::snprintf(text, sizeof text, "line %d,%d %d,%d", c->sX, c->sY, c->sX + c->sW, c->sY + c->sH);
+            else if (c->sOpcode == GFXOP_DRAWFRAME)
+                std::snprintf(text, sizeof text, "frame %d,%d", c->sX, c->sY);
+            else
+                continue;
+            lines.push_back(text);
+        }
+        engine->clearPipe();
+        return lines;
+    }
+};
+
+TEST_F(TileEditDrawing, BonesAndPlacementsDraw)
+{
+    CTiles tiles;
+    _TILE* a = CTileOp::create(tiles, TILE_PROXY, 64, 32);
+    _TILE* b = CTileOp::create(tiles, TILE_PROXY, 64, 32);
+    a->attach[0] = {0, 0, 0};
+    b->x = 100;
+    b->attach[1] = {1, 0, 0};
+    CTileBones bones;
+    CTileBoneOp::add(bones, a->number, 0, b->number, 1);
+    CTileBoneOp::add(bones, a->number, 0, 99, 1);  // resolves nowhere: not drawn
+    const TileDrawTarget target{engine.get(), 10, 5};
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(record([&] { CTileBoneOp::draw(target, bones, tiles, 1000, 1000); }),
+              (Lines{"color FF00A0A0", "line 6,11 138,11", "color FFFFFFFF", "frame 3,8", "frame 135,8"}));
+    EXPECT_EQ(record([&] { CTileBoneOp::draw(target, bones, tiles, 80, 18); })[0], "color FFC400C4");
+
+    // Placements: tile 1 of set 0 at cell (2, 1) and, after the switch to set 1, tile 2 at (1, 1).
+    CTileActionData actions;
+    const auto add = [&](int16_t kind, int32_t value, uint16_t x, uint16_t y) {
+        _TILEACTION r;
+        r.kind = kind;
+        r.value = value;
+        r.x = x;
+        r.y = y;
+        CTileSetOp::appendAction(actions, r);
+    };
+    add(TILEACTION_PLACE, 1, 2, 1);
+    add(TILEACTION_PLACE, 42, 3, 3);  // no such tile
+    add(TILEACTION_TILESET, 0, 1, 0);
+    add(TILEACTION_PLACE, 2, 1, 1);
+    add(TILEACTION_TILESET, 0, 5, 0);  // no such set
+    add(TILEACTION_PLACE, 1, 4, 4);
+    const std::vector<const CTiles*> sets = {&tiles, &tiles};
+    EXPECT_EQ(record([&] { CTileSetOp::drawPlacements(target, actions, sets, TILEDRAW_FRAMESONLY | TILEDRAW_SELECTFRAME); }),
+              (Lines{"color FF101010", "frame 54,27", "color FF101010", "frame 54,27", "color FF101010",
+                     "frame 22,27", "color FF101010", "frame 22,27"}));
+}
+
 // The writer's chunk writes fail from the given byte on.
 int64_t g_failFrom = 0;
 bool failLate(const char*, int64_t offset, int32_t bytes)
@@ -343,7 +609,8 @@ TEST(TileEditMinTiles, ComparisonOrderAndCacheKind)
     };
     Same cases[] = {
         {"equal display pixels", tile(0, 0x1234), tile(0, 0x1234), true},
-        {"display pixels one apart", tile(0, 0x1234), tile(0, 0x1235), false},
+        {"display pixels five steps apart", tile(0, 0x1234), tile(0, 0x1239), true},
+        {"display pixels six steps apart", tile(0, 0x1234), tile(0, 0x123A), false},
         {"4-4-4-4 one step apart", tile(MINTILE_4444, 0x1234), tile(MINTILE_4444, 0x1235), true},
         {"4-4-4-4 two steps apart", tile(MINTILE_4444, 0x1234), tile(MINTILE_4444, 0x1236), false},
         {"1-5-5-5 three steps apart", tile(MINTILE_1555, 0x8000), tile(MINTILE_1555, 0x8003), true},
