@@ -101,7 +101,6 @@ public:
     }
     ~ScaledLevel()
     {
-        LeaveGame();
         objectWorld().deleteAllObjects();
         ForgetUnitGfxTables();
         g_resFinderMeshes.resetAll();
