@@ -253,7 +253,7 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     EXPECT_TRUE(m_folder.exists("savegames/s1.sg"));
     EXPECT_TRUE(inOrder(player.err, {"[start] timer", "[_inet] not valid connected to internet - disabling future ARP\n",
                                      "[start] save games", "channels 10 0 20 21 30 40 41 50; channel 100 keys 1 and 240",
-                                     "[init] level list", "[init] 3 levels listed", "[init] command line"}))
+                                     "[init] level list", "[init] 4 levels listed", "[init] command line"}))
         << player.err;
     const std::string log = m_folder.read("log.txt");
     EXPECT_TRUE(inOrder(log, {"[init] log files", "[init] display modes", "[init] settings", "[init] text databases",

@@ -34,6 +34,8 @@ namespace {
 constexpr int32_t kTick = 40;
 constexpr int32_t kTicks = 1500;  // a minute of game time
 constexpr int16_t kTypeSpawn = 854;
+constexpr int16_t kTypeSlave = 687;
+constexpr uint32_t kAttr3OffMap = 1u << 26;
 constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionReleaseGroup = 1168;
 constexpr int32_t kActionConvertGreen = 1001;
@@ -66,6 +68,9 @@ struct SecondLevelRun {
     float party2BeforeHub = 0.0f;
     float party2AfterHub = 0.0f;
     int32_t housedAfterRelease = 0;
+    // The slaves back on the map after the release, found by their records: a released slave is
+    // filed under a new opsid.
+    int32_t releasedOnMap = 0;
     // The spawn pit's spawn and how far the farthest strayed from it.
     int32_t spawn = 0;
     float spawnFarthest = 0.0f;
@@ -121,9 +126,12 @@ protected:
         if (worker && field)
             CGroupCmdUtils::addHarvest(worker, field, 0);
         r.party2BeforeHub = partyTotal(2);
+        std::vector<_OBJECT*> slaves;
         for (int32_t opsId : kSlaves) {
-            if (_OBJECT* slave = findObjectByOpsId(opsId); slave && hub)
+            if (_OBJECT* slave = findObjectByOpsId(opsId); slave && hub) {
+                slaves.push_back(slave);
                 CGroupCmdUtils::addEnterHub(slave, hub, 0);
+            }
         }
         for (int32_t tick = 0; tick < kTicks; ++tick) {
             test::AdvanceGameFrame(kTick);
@@ -153,6 +161,10 @@ protected:
         advance(250);
         if (hub)
             r.housedAfterRelease = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger();
+        for (const _OBJECT* slave : slaves) {
+            if (slave->sGroup == kTypeSlave && !slave->bDeleted && !slave->bDestroyed && !(slave->lObjAttribs3 & kAttr3OffMap))
+                ++r.releasedOnMap;
+        }
 
         // The reserve, once its item is enabled, converts green of the party's stock.
         setItemEnableState(kItemReserve, 2, kItemStateEnabled);
@@ -194,6 +206,7 @@ TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByThei
     EXPECT_EQ(first.hubLevelMost, 2) << "six slaves are two groups of three";
     EXPECT_GT(first.party2AfterHub, first.party2BeforeHub) << "the hub earns from the slaves inside";
     EXPECT_EQ(first.housedAfterRelease, 3) << "release-one-group lets three out";
+    EXPECT_EQ(first.releasedOnMap, 3) << "the three released slaves stand on the map again";
 
     EXPECT_GE(first.spawn, 2) << "the pit breeds";
     EXPECT_LE(first.spawn, 5) << "up to five";
