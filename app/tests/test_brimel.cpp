@@ -256,7 +256,7 @@ TEST_F(BrimelTest, StartUpRunsItsStepsInOrderAndWritesTheLogs)
     EXPECT_TRUE(m_folder.exists("savegames/s1.sg"));
     EXPECT_TRUE(inOrder(player.err, {"[start] timer", "[_inet] not valid connected to internet - disabling future ARP\n",
                                      "[start] save games", "channels 10 0 20 21 30 40 41 50; channel 100 keys 1 and 240",
-                                     "[init] level list", "[init] 3 levels listed", "[init] command line"}))
+                                     "[init] level list", "[init] 4 levels listed", "[init] command line"}))
         << player.err;
     const std::string log = m_folder.read("log.txt");
     EXPECT_TRUE(inOrder(log, {"[init] log files", "[init] display modes", "[init] settings", "[init] text databases",
@@ -459,7 +459,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
     ASSERT_NE(fps, std::string::npos);
     EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
     EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
-                                                   "[level] graphics of 5 object types loaded",
+                                                   "[level] graphics of 33 object types loaded",
                                                    "[level] placed object opsid 1: type 19, party 1 at 256,960",
                                                    "[level] placed object opsid 7: type 4, party 1 at 384,968",
                                                    "[level] placed object opsid 14: type 2, party 2 at 1600,1024",

@@ -43,7 +43,7 @@ TEST(IdTables, SizesAndDistinctNames)
         size_t distinct;
     };
     const Case cases[] = {
-        {g_idsHandler, 181, 181}, {g_idsGroup, 175, 175}, {g_idsGroupPick, 103, 103},
+        {g_idsHandler, 182, 182}, {g_idsGroup, 175, 175}, {g_idsGroupPick, 103, 103},
         {g_idsGroupCmd, 72, 70},  {g_idsCmd, 24, 24},     {g_idsTileCommand, 15, 15},
         {g_idsAlign, 9, 9},
     };
@@ -98,7 +98,7 @@ TEST(IdTables, HandlersResolveToTheirFunctionsWithoutCase)
         EXPECT_EQ(h->kind, expected) << text;
         handles.insert(e.id);
     }
-    EXPECT_EQ(handles.size(), 181u);
+    EXPECT_EQ(handles.size(), 182u);
 }
 
 TEST(IdTables, GroupsInNumberOrder)

@@ -1,6 +1,7 @@
 // The fixed id/name tables of the game and their construction before main.
 #include "app/typedata/idtables.h"
 
+#include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/handlers/handlers.h"
 #include "commands/input/interfacecommands.h"
 #include "zqgen_lib/itemdb/handlertable.h"
@@ -194,6 +195,7 @@ const std::vector<HandlerRow>& handlerRows()
         row("fn:DrawMGShot(_OBJECT*)", HandlerKind::Draw, &DrawMGShot),
         row("fn:DrawMap(_OBJECT*)", HandlerKind::Draw, &DrawMap),
         row("fn:DrawShotBlocker(_o*)", HandlerKind::Draw, &DrawShotBlocker),
+        row("fn:DrawSmallBuilding(_OBJECT*)", HandlerKind::Draw, &DrawSmallBuilding),
         row("fn:DrawSoundEmitter(_OBJECT*)", HandlerKind::Draw, &DrawSoundEmitter),
         row("fn:DrawStandardEmitter(_OBJECT*)", HandlerKind::Draw, &DrawStandardEmitter),
         row("fn:DrawTestShot(_OBJECT*)", HandlerKind::Draw, &DrawTestShot),

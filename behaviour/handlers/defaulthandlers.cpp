@@ -82,6 +82,19 @@ void DrawDefault(_OBJECT* object)
         objectDrawSteps().effects(object, object->sDriveDirection);
 }
 
+void DrawSmallBuilding(_OBJECT* object)
+{
+    if (!object || gameShell().isDedicatedServer())
+        return;
+    object->fFade = 1.0f;
+    if (!do_obj_isOnScreen(object, kOnScreenMargin))
+        return;
+    objectDrawSteps().layer(object);
+    do_obj_draw(object);
+    if (!(object->lObjAttribs3 & kAttr3NotBuilt))
+        objectDrawSteps().effects(object, object->sDriveDirection);
+}
+
 void DrawDefaultClass2(_OBJECT* object)
 {
     if (!object || gameShell().isDedicatedServer() || object->sState == kStateShotInFlight)

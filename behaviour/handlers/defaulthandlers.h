@@ -16,6 +16,9 @@ void DrawDefault(_OBJECT* object);
 void DrawDefaultClass2(_OBJECT* object);
 void DrawDefaultClass3(_OBJECT* object);
 void DrawDefaultClass6(_OBJECT* object);
+// A building drawn by its own parts though it is no large object (no column 96): fully shown, like
+// the default building drawing, then layer, parts and effects while on screen.
+void DrawSmallBuilding(_OBJECT* object);
 // The end of a destroyed object's life: the shared step accumulator is cleared; buildings
 // (classes 4 and 5) enter state 110 and are marked destroyed, and the host tells the clients (69).
 void destroyYourself(_OBJECT* object);

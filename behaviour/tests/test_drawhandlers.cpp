@@ -136,6 +136,21 @@ TEST_F(DrawHandlerTest, TheDefaultDrawingShowsTheObjectFullyEvenOffScreen)
     EXPECT_EQ(recorder.steps, "");
 }
 
+TEST_F(DrawHandlerTest, ASmallBuildingIsShownFullyAndDrawsItsPartsOnScreen)
+{
+    EXPECT_EQ(stepsOf(&DrawSmallBuilding, kBuilding, 400), "layer draw effects");
+    EXPECT_EQ(stepsOf(&DrawSmallBuilding, kBuilding, 400, kNotBuilt), "layer draw");
+    EXPECT_EQ(stepsOf(&DrawSmallBuilding, kBuilding, kRightEdge + 100), "layer draw effects");
+    EXPECT_EQ(stepsOf(&DrawSmallBuilding, kBuilding, kRightEdge + 200), "");
+
+    // Its parts' colours are scaled by the fade, so a new building (fade 0) must be shown at once.
+    _OBJECT* object = createMainObject(world(), 1, kBuilding, 400, kMidY);
+    ASSERT_NE(object, nullptr);
+    object->fFade = 0.0f;
+    DrawSmallBuilding(object);
+    EXPECT_EQ(object->fFade, 1.0f);
+}
+
 TEST_F(DrawHandlerTest, UnitsShowEffectsThenLayerThenTheirParts)
 {
     EXPECT_EQ(stepsOf(&DrawDefaultClass3, kUnit, 400), "effects layer draw");

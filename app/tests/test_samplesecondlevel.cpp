@@ -1,0 +1,224 @@
+// The second sample level, where the second race (party 1) meets the cult (party 2), run headless as
+// the dedicated server runs it: the level places both races' objects from its sources; a worker
+// harvests the field beside its station; the cult's slaves walk into their hub,
+// which earns from them and lets them out again in a group; the spawn pit breeds spawn that stay
+// by it; the reserve converts the cult's green stock; the cultists convert the trooper squad. Two runs end alike, state by state.
+#include "app/tests/recordhash.h"
+#include "app/tests/sampleserver.h"
+#include "app/tests/sampleservertest.h"
+#include "behaviour/economy/itemenablestates.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/handlers/objectrequests.h"
+#include "behaviour/state/objectflags.h"
+#include "behaviour/state/referencevectors.h"
+#include "behaviour/state/objecttimers.h"
+#include "commands/orders/groupcmdutils.h"
+#include "behaviour/events/events.h"
+#include "objects/orders/targetlinks.h"
+#include "objects/placed/opsobjects.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectworld.h"
+#include "objects/world/partyrelations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace zq;
+
+namespace {
+
+constexpr int32_t kTick = 40;
+constexpr int32_t kTicks = 1500;  // a minute of game time
+constexpr int16_t kTypeSpawn = 854;
+constexpr int16_t kTypeSlave = 687;
+constexpr uint32_t kAttr3OffMap = 1u << 26;
+constexpr int16_t kItemReserve = 1004;
+constexpr int32_t kActionReleaseGroup = 1168;
+constexpr int32_t kActionConvertGreen = 1001;
+constexpr int32_t kEventCultistStartsFiring = 381;
+
+// A placed object of the level source (tools/gamedata/skirmish2_objects.txt). Squad members share
+// their leader's opsid; the field of group 9 is the green resource of this ground (699).
+struct Placed {
+    int32_t opsId;
+    int16_t type, party, x, y;
+};
+const Placed kPlaced[] = {{1, 334, 1, 256, 960},   {2, 324, 1, 384, 928},    {7, 333, 1, 256, 704},
+                          {8, 335, 1, 512, 768},   {10, 856, 1, 256, 1280},  {11, 348, 1, 480, 992},
+                          {21, 684, 2, 1792, 1024}, {22, 687, 2, 1664, 896}, {31, 691, 2, 1856, 1344},
+                          {32, 853, 2, 1600, 1536}, {33, 715, 2, 1728, 768}, {42, 699, 0, 704, 1216}};
+constexpr int32_t kTroopers = 4;
+constexpr int32_t kCultists = 28;
+const int32_t kSlaves[] = {22, 23, 24, 25, 26, 27};
+
+struct SecondLevelRun {
+    std::vector<std::string> misplaced;
+    int32_t troopers = 0;
+    int32_t cultists = 0;
+    // The worker's harvest: the field's energy.
+    int32_t fieldBefore = 0;
+    int32_t fieldAfter = 0;
+    // The hub: slaves inside at most, its highest level, party 2's green stock while they were in.
+    int32_t housedMost = 0;
+    int32_t hubLevelMost = 0;
+    float party2BeforeHub = 0.0f;
+    float party2AfterHub = 0.0f;
+    int32_t housedAfterRelease = 0;
+    // The slaves back on the map after the release, found by their records: a released slave is
+    // filed under a new opsid.
+    int32_t releasedOnMap = 0;
+    // The spawn pit's spawn and how far the farthest strayed from it.
+    int32_t spawn = 0;
+    float spawnFarthest = 0.0f;
+    // The reserve: party 2's green before and after one conversion.
+    float greenBeforeConversion = 0.0f;
+    float greenAfterConversion = 0.0f;
+    // The trooper squad's parties after twenty seconds of the cultists' conversion.
+    std::vector<int16_t> convertedParties;
+    uint64_t hash = 0;
+};
+
+float partyGreen(int16_t party)
+{
+    const CResNetwork* home = resNetworks().mainOfParty(party);
+    return home ? home->stock.fGreen : 0.0f;
+}
+
+float partyTotal(int16_t party)
+{
+    const CResNetwork* home = resNetworks().mainOfParty(party);
+    return home ? home->stock.fGreen + home->stock.fRed + home->stock.fBlue + home->stock.fYellow : 0.0f;
+}
+
+void advance(int32_t ticks)
+{
+    for (int32_t i = 0; i < ticks; ++i)
+        test::AdvanceGameFrame(kTick);
+}
+
+class SampleSecondLevelTest : public test::SampleServerTest {
+protected:
+    SecondLevelRun run()
+    {
+        SecondLevelRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
+        g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+        test::AdvanceGameFrame(kTick);
+        for (const Placed& p : kPlaced) {
+            const _OBJECT* o = findObjectByOpsId(p.opsId);
+            if (!o || o->sGroup != p.type || o->sParty != p.party || int(o->fSubX) != p.x || int(o->fSubY) != p.y)
+                r.misplaced.push_back("opsid " + std::to_string(p.opsId));
+        }
+        r.troopers = int32_t(squadMembersOrSelf(findObjectByOpsId(kTroopers)).size());
+        r.cultists = int32_t(squadMembersOrSelf(findObjectByOpsId(kCultists)).size());
+
+        // The worker harvests the field beside its station; the slaves walk into their hub.
+        _OBJECT* worker = findObjectByOpsId(2);
+        _OBJECT* field = findObjectByOpsId(42);
+        _OBJECT* hub = findObjectByOpsId(21);
+        r.fieldBefore = field ? field->sEnergy : 0;
+        if (worker && field)
+            CGroupCmdUtils::addHarvest(worker, field, 0);
+        r.party2BeforeHub = partyTotal(2);
+        std::vector<_OBJECT*> slaves;
+        for (int32_t opsId : kSlaves) {
+            if (_OBJECT* slave = findObjectByOpsId(opsId); slave && hub) {
+                slaves.push_back(slave);
+                CGroupCmdUtils::addEnterHub(slave, hub, 0);
+            }
+        }
+        for (int32_t tick = 0; tick < kTicks; ++tick) {
+            test::AdvanceGameFrame(kTick);
+            if (hub) {
+                r.housedMost = std::max(r.housedMost, do_obj_request(hub, nullptr, kReqHeldCount, 0).asInteger());
+                r.hubLevelMost = std::max<int32_t>(r.hubLevelMost, hub->sSpecialCounters[0]);
+            }
+            if (_OBJECT* pit = findObjectByOpsId(32)) {
+                forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+                    if (!o->bDeleted && o->sGroup == kTypeSpawn)
+                        r.spawnFarthest = std::max(r.spawnFarthest, std::hypot(o->fSubX - pit->fSubX, o->fSubY - pit->fSubY));
+                    return 0;
+                });
+            }
+        }
+        r.fieldAfter = field ? field->sEnergy : 0;
+        r.party2AfterHub = partyTotal(2);
+        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+            if (!o->bDeleted && o->sGroup == kTypeSpawn && o->sParty == 2)
+                ++r.spawn;
+            return 0;
+        });
+
+        // The hub lets its slaves out as a group, one each release period.
+        if (hub)
+            do_obj_request(hub, nullptr, kReqRunAction, kActionReleaseGroup);
+        advance(250);
+        if (hub)
+            r.housedAfterRelease = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger();
+        for (const _OBJECT* slave : slaves) {
+            if (slave->sGroup == kTypeSlave && !slave->bDeleted && !slave->bDestroyed && !(slave->lObjAttribs3 & kAttr3OffMap))
+                ++r.releasedOnMap;
+        }
+
+        // The reserve, once its item is enabled, converts green of the party's stock.
+        setItemEnableState(kItemReserve, 2, kItemStateEnabled);
+        r.greenBeforeConversion = partyGreen(2);
+        if (_OBJECT* reserve = findObjectByOpsId(31))
+            do_obj_request(reserve, nullptr, kReqRunAction, kActionConvertGreen);
+        advance(1);
+        r.greenAfterConversion = partyGreen(2);
+
+        // The cultists in their converting mode, linked to the trooper squad, start firing at it: every
+        // step of their conversion adds to the squad's count until it changes to their party.
+        _OBJECT* cultist = findObjectByOpsId(kCultists);
+        _OBJECT* trooper = findObjectByOpsId(kTroopers);
+        if (cultist && trooper) {
+            cultist->sOperatingMode = 1;
+            setLinkedObject(cultist, trooper);
+            do_event_fire(cultist, kEventCultistStartsFiring, false);
+        }
+        advance(20000 / kTick);
+        for (_OBJECT* member : squadMembersOrSelf(trooper))
+            r.convertedParties.push_back(member->sParty);
+        advance(50);
+        r.hash = worldHash(world);
+        sample.end();
+        return r;
+    }
+};
+
+TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByTheirOwnRules)
+{
+    const SecondLevelRun first = run();
+    EXPECT_TRUE(first.misplaced.empty()) << "misplaced: " << (first.misplaced.empty() ? "" : first.misplaced.front());
+    EXPECT_EQ(first.troopers, 3) << "party 1's squad of shield troopers";
+    EXPECT_EQ(first.cultists, 3) << "party 2's squad of cultists";
+
+    EXPECT_LT(first.fieldAfter, first.fieldBefore) << "the worker takes from the field";
+
+    EXPECT_EQ(first.housedMost, 6) << "all six slaves walk into the hub";
+    EXPECT_EQ(first.hubLevelMost, 2) << "six slaves are two groups of three";
+    EXPECT_GT(first.party2AfterHub, first.party2BeforeHub) << "the hub earns from the slaves inside";
+    EXPECT_EQ(first.housedAfterRelease, 3) << "release-one-group lets three out";
+    EXPECT_EQ(first.releasedOnMap, 3) << "the three released slaves stand on the map again";
+
+    EXPECT_GE(first.spawn, 2) << "the pit breeds";
+    EXPECT_LE(first.spawn, 5) << "up to five";
+    EXPECT_LT(first.spawnFarthest, 400.0f) << "its spawn stay by it";
+
+    EXPECT_LT(first.greenAfterConversion, first.greenBeforeConversion) << "the reserve converts green";
+
+
+    EXPECT_EQ(first.convertedParties, (std::vector<int16_t>{2, 2, 2})) << "the cultists convert the squad";
+
+    const SecondLevelRun second = run();
+    EXPECT_EQ(first.hash, second.hash) << "two runs end alike";
+}
+
+}  // namespace
