@@ -356,8 +356,9 @@ void OnIgMouseWheel(int32_t, int32_t notches)
         return;
     g_igMouse.minimapDrag = false;
     float& zoom = g_igMouse.minimapZoom;
+    const float largest = MinimapZoomMax(g_igMouse.mapWidth, g_igMouse.mapHeight);
     for (int32_t i = 0; i < notches; ++i)
-        zoom = std::min(zoom / kMinimapZoomStep, kMinimapZoomMax);
+        zoom = std::min(zoom / kMinimapZoomStep, largest);
     const float smallest = MinimapZoomMin(g_igMouse.mapWidth, g_igMouse.mapHeight);
     for (int32_t i = 0; i > notches; --i)
         zoom = std::max(zoom * kMinimapZoomStep, smallest);
@@ -379,6 +380,19 @@ float MinimapZoomMin(int32_t mapWidth, int32_t mapHeight)
     // A map narrower than 32 pixels counts as one cell: no division by zero.
     const int32_t cells = std::max({mapWidth / 32, mapHeight / 32, 1});
     return float(kMinimapSide / cells);
+}
+
+float MinimapZoomMax(int32_t mapWidth, int32_t mapHeight)
+{
+    return std::max(kMinimapZoomMax, MinimapZoomMin(mapWidth, mapHeight));
+}
+
+void FitMinimapZoom(int32_t mapWidth, int32_t mapHeight)
+{
+    g_igMouse.mapWidth = mapWidth;
+    g_igMouse.mapHeight = mapHeight;
+    g_igMouse.minimapZoom = std::clamp(g_igMouse.minimapZoom, MinimapZoomMin(mapWidth, mapHeight),
+                                       MinimapZoomMax(mapWidth, mapHeight));
 }
 
 void EdgeScrollView(int32_t mapWidth, int32_t mapHeight)

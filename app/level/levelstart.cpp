@@ -64,6 +64,7 @@
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
+#include "hud/mousecommands.h"
 #include "map/level/levelcalls.h"
 #include "map/level/objectdefinitions.h"
 #include "map/missions/triggers.h"
@@ -426,6 +427,7 @@ void createMinimap()
     }
     g_gfxEngine.minimapUpload();
     g_gfxEngine.minimapShadeTerrain(mapDisplay().fogDisplay());
+    FitMinimapZoom(g_mapPixelSize.width, g_mapPixelSize.height);
 }
 
 // Every machine has the route map and the cost map of the level's 16-pixel cells.

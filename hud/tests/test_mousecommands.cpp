@@ -172,6 +172,8 @@ TEST_F(IgMouseTest, TheMinimapZoomStaysWithinItsBounds)
         {8192, 8192, 1.0f, -1, 0.95f},        // 192 / 256 in integers is 0: no floor in reach
         {8192, 8192, 1.0f, 1, 1.0f / 0.95f},
         {20, 10, 1.0f, -3, 192.0f},           // a map below 32 pixels counts as one cell
+        {2048, 2048, 3.0f, 2, 3.0f},          // a small map that needs 3 to fill the minimap keeps it
+        {2048, 2048, 3.0f, -2, 3.0f},
     };
     for (const Case& c : cases) {
         g_igMouse = IgMouseState{};
