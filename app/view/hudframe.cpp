@@ -90,6 +90,22 @@ void FillHudContext()
     g_hudScreen.screenHeight = g_screenHeight;
 }
 
+_OBJECT* SelectionPanelObject()
+{
+    int32_t count = 0;
+    _OBJECT* first = firstSelected(count);
+    if (!first)
+        return nullptr;
+    // A squad is selected with all its members: it shows as one, by its first object.
+    bool oneSquad = true;
+    forEachObjectPtr(&objectWorld().lockList, [&](_OBJECT* object) {
+        const bool same = object->sOpsId == first->sOpsId || (first->hSquad != 0 && object->hSquad == first->hSquad);
+        oneSquad = oneSquad && same;
+        return 0;
+    });
+    return oneSquad ? first : nullptr;
+}
+
 void DrawHudBarAndPanels(CGfxEngine& gfx)
 {
     if (g_hud.cinemaBars)
@@ -98,9 +114,7 @@ void DrawHudBarAndPanels(CGfxEngine& gfx)
         DrawResourceBar(gfx);
     g_selectionPanel.sX = int16_t(SelectionPanelX(g_hud.screenWidth));
     g_pointedPanel.sX = int16_t(PointedPanelX(g_hud.screenWidth));
-    int32_t count = 0;
-    _OBJECT* first = firstSelected(count);
-    if (first && count == 1)
+    if (_OBJECT* first = SelectionPanelObject())
         g_selectionPanel.setWanted(first->sGroup, first->sParty, first->sState);
     else
         g_selectionPanel.setWanted(0, 0, 0);
