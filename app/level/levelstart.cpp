@@ -565,6 +565,9 @@ void createMinimapObject()
     _OBJECT* minimap = createObject(world, 0, kGroupMap, 0, 0, kTypeHandler, draw, kTypeValue, kTypeValue, kTypeValue,
                                     &world.pool2Used, &world.pool2Free);
     g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
+    // The pointer picks it (a click or a drag on it moves the view) whatever its type row says.
+    if (minimap)
+        minimap->bSelectable = 1;
 }
 
 void startGameScript(const LevelStart& start)

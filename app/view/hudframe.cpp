@@ -1,6 +1,8 @@
 // The in-game frame's interface steps and the context they read.
 #include "app/view/hudframe.h"
 
+#include "hud/mousecommands.h"
+
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
@@ -17,6 +19,7 @@
 #include "hud/cacheviewer.h"
 #include "hud/hudcontext.h"
 #include "hud/illos.h"
+#include "hud/mousecommands.h"
 #include "hud/resourcebar.h"
 #include "hud/squadbottompanel.h"
 #include "hud/squadinfopanels.h"
@@ -57,7 +60,9 @@ _OBJECT* pointedObject()
 {
     if (!g_mouse.isResting())
         return nullptr;
-    return pickObjectAt(g_hud.viewX + g_hud.mouseX, g_hud.viewY + g_hud.mouseY, 1);
+    _OBJECT* object = pickObjectAt(g_hud.viewX + g_hud.mouseX, g_hud.viewY + g_hud.mouseY, 1);
+    // The minimap answers the pointer but is no object to tell about.
+    return object && object->sGroup != kMinimapObjectType ? object : nullptr;
 }
 
 }  // namespace
