@@ -139,6 +139,18 @@ bool leftSchemeSelect(_OBJECT* object)
     return true;
 }
 
+// Centres the view on the map point under the pointer inside the minimap (the bottom-right square).
+void centreOnMinimapPointer()
+{
+    IGameShell& shell = gameShell();
+    const GameView view = shell.view();
+    const int32_t px = std::clamp(shell.mouseScreenX() - (view.width - kMinimapSide), 0, kMinimapSide);
+    const int32_t py = std::clamp(shell.mouseScreenY() - (view.height - kMinimapSide), 0, kMinimapSide);
+    // The map point under the pointer in the window the minimap shows (frozen while dragged).
+    const MapPoint point = do_view_minimapToMap(int16_t(px), int16_t(py));
+    do_view_centerOn(point.x, point.y);
+}
+
 }  // namespace
 
 void ResetIgMouseDrags()
@@ -213,6 +225,9 @@ void OnIgLeftDown(int32_t x, int32_t y)
 
 void OnIgLeftUp(int32_t x, int32_t y)
 {
+    // A click on the minimap ends before a frame saw the drag: it centres the view all the same.
+    if (g_igMouse.minimapDrag)
+        centreOnMinimapPointer();
     g_igMouse.minimapDrag = false;
     guiEvent(GUI_EV_UP, x, y, 0);
     g_igMouse.selectionRectDrag = false;
@@ -362,8 +377,9 @@ void OnIgMouseWheel(int32_t, int32_t notches)
         return;
     g_igMouse.minimapDrag = false;
     float& zoom = g_igMouse.minimapZoom;
+    const float largest = MinimapZoomMax(g_igMouse.mapWidth, g_igMouse.mapHeight);
     for (int32_t i = 0; i < notches; ++i)
-        zoom = std::min(zoom / kMinimapZoomStep, kMinimapZoomMax);
+        zoom = std::min(zoom / kMinimapZoomStep, largest);
     const float smallest = MinimapZoomMin(g_igMouse.mapWidth, g_igMouse.mapHeight);
     for (int32_t i = 0; i > notches; --i)
         zoom = std::max(zoom * kMinimapZoomStep, smallest);
@@ -387,6 +403,19 @@ float MinimapZoomMin(int32_t mapWidth, int32_t mapHeight)
     return float(kMinimapSide / cells);
 }
 
+float MinimapZoomMax(int32_t mapWidth, int32_t mapHeight)
+{
+    return std::max(kMinimapZoomMax, MinimapZoomMin(mapWidth, mapHeight));
+}
+
+void FitMinimapZoom(int32_t mapWidth, int32_t mapHeight)
+{
+    g_igMouse.mapWidth = mapWidth;
+    g_igMouse.mapHeight = mapHeight;
+    g_igMouse.minimapZoom = std::clamp(g_igMouse.minimapZoom, MinimapZoomMin(mapWidth, mapHeight),
+                                       MinimapZoomMax(mapWidth, mapHeight));
+}
+
 void EdgeScrollView(int32_t mapWidth, int32_t mapHeight)
 {
     g_igMouse.mapWidth = mapWidth;
@@ -403,13 +432,7 @@ void EdgeScrollView(int32_t mapWidth, int32_t mapHeight)
     const int32_t mx = shell.mouseScreenX();
     const int32_t my = shell.mouseScreenY();
     if (g_igMouse.minimapDrag) {
-        const int32_t left = view.width - kMinimapSide;
-        const int32_t top = view.height - kMinimapSide;
-        const int32_t px = std::clamp(mx - left, 0, kMinimapSide);
-        const int32_t py = std::clamp(my - top, 0, kMinimapSide);
-        // The map point under the pointer in the window the minimap shows (frozen while dragged).
-        const MapPoint point = do_view_minimapToMap(int16_t(px), int16_t(py));
-        do_view_centerOn(point.x, point.y);
+        centreOnMinimapPointer();
         return;
     }
     const auto near = [&](int32_t margin, int32_t& dx, int32_t& dy, int32_t step) {

@@ -118,6 +118,11 @@ void OnIgMouseWheel(int32_t x, int32_t notches);
 
 // The smallest minimap zoom: the whole map still fills the 192-pixel minimap.
 float MinimapZoomMin(int32_t mapWidth, int32_t mapHeight);
+// The largest: 2.5, or the smallest when a small map needs more to fill the minimap.
+float MinimapZoomMax(int32_t mapWidth, int32_t mapHeight);
+// A new map of that size in pixels: remembers the size and brings the zoom into its bounds, so a
+// small map fills the minimap from the start.
+void FitMinimapZoom(int32_t mapWidth, int32_t mapHeight);
 // Runs the click of the marker under the mouse (screen pixels).
 void MarkerClick(int32_t x, int32_t y);
 // Once per in-game frame: the minimap drag and the screen-edge scrolling, for a map of that size

@@ -83,6 +83,7 @@ constexpr uint32_t kEngineFlagBit31 = 0x80000000u;
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr int16_t kFaderBlend = 0x71;
 constexpr int32_t kStatusLines = 4;
+constexpr int32_t kMinimapRefreshMs = 6000;
 
 struct FrameTimers {
     _ticker animation;
@@ -93,6 +94,7 @@ struct FrameTimers {
     int32_t fogSteps = 0;
     int32_t repaintMs = 0;
     int32_t framesSinceRepaint = 0;
+    int32_t minimapMs = 0;
     bool statusShown = false;
 };
 FrameTimers g_timers;
@@ -286,7 +288,6 @@ void drawFrame()
         updateCommandMenu();
         drawWorld(gfx);
         DrawHudRallyMarkers(gfx);
-        DrawHudBarAndPanels(gfx);
     }
     drawFader(gfx);
     if (!g_levelInitPhase) {
@@ -298,6 +299,9 @@ void drawFrame()
     if (!g_levelInitPhase && !IsCineScopeVisible() && g_screenFader.getColor() != kOpaqueBlack) {
         drawObjectList(world, &world.pool2Used, false);
         drawObjectList(world, &world.markerUsed, false);
+        // The resource bar and the bottom panels lie over the minimap, which the pointed panel
+        // meets on a narrow screen.
+        DrawHudBarAndPanels(gfx);
     }
     if (!g_levelInitPhase) {
         DrawDebugOverlays(gfx);
@@ -354,6 +358,12 @@ void endFrame()
         g_gfxEngine.sceneFlush();
     else
         g_sleep(kInactiveFrameSleepMs);
+    // Every few seconds the minimap takes up the ground that tile commands changed and the fog
+    // shading.
+    if (gather(g_timers.minimapMs, g_frameMs, kMinimapRefreshMs)) {
+        g_gfxEngine.minimapShadeTerrain(mapDisplay().fogDisplay());
+        g_gfxEngine.minimapUpload();
+    }
 }
 
 void flushNetwork()

@@ -64,6 +64,7 @@
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
+#include "hud/mousecommands.h"
 #include "map/level/levelcalls.h"
 #include "map/level/objectdefinitions.h"
 #include "map/missions/triggers.h"
@@ -426,6 +427,7 @@ void createMinimap()
     }
     g_gfxEngine.minimapUpload();
     g_gfxEngine.minimapShadeTerrain(mapDisplay().fogDisplay());
+    FitMinimapZoom(g_mapPixelSize.width, g_mapPixelSize.height);
 }
 
 // Every machine has the route map and the cost map of the level's 16-pixel cells.
@@ -564,6 +566,9 @@ void CreateMinimapObject()
     _OBJECT* minimap = createObject(world, 0, kGroupMap, 0, 0, kTypeHandler, draw, kTypeValue, kTypeValue, kTypeValue,
                                     &world.pool2Used, &world.pool2Free);
     g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
+    // The pointer picks it (a click or a drag on it moves the view) whatever its type row says.
+    if (minimap)
+        minimap->bSelectable = 1;
 }
 
 namespace {

@@ -108,14 +108,16 @@ public:
     }
 
 private:
-    // Empty party records, their item states sized for the loaded item database as a new process
-    // has them (a research finished or an upgrade bought is recorded there).
+    // Empty party records, their item states and permissions sized for the loaded item database as
+    // a new process has them (a research finished or an upgrade bought is recorded there; every item
+    // is permitted).
     static void resetParties()
     {
         for (_PARTY& party : g_parties) {
             const size_t items = party.itemStates.size();
             party = _PARTY{};
             party.itemStates.assign(items, 0);
+            party.itemEnabled.assign(items, true);
         }
     }
 

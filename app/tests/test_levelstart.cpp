@@ -223,6 +223,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     EXPECT_EQ(minimap->sGroup, 81);
     EXPECT_EQ(int(minimap->fSubX), 0);
     EXPECT_EQ(minimap->hDraw, uint32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap")));
+    EXPECT_EQ(minimap->bSelectable, 1) << "the pointer picks the minimap";
 
     const struct {
         int32_t opsId;

@@ -1,6 +1,8 @@
 // The in-game frame's interface steps and the context they read.
 #include "app/view/hudframe.h"
 
+#include "hud/mousecommands.h"
+
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
@@ -17,6 +19,7 @@
 #include "hud/cacheviewer.h"
 #include "hud/hudcontext.h"
 #include "hud/illos.h"
+#include "hud/mousecommands.h"
 #include "hud/resourcebar.h"
 #include "hud/squadbottompanel.h"
 #include "hud/squadinfopanels.h"
@@ -57,7 +60,9 @@ _OBJECT* pointedObject()
 {
     if (!g_mouse.isResting())
         return nullptr;
-    return pickObjectAt(g_hud.viewX + g_hud.mouseX, g_hud.viewY + g_hud.mouseY, 1);
+    _OBJECT* object = pickObjectAt(g_hud.viewX + g_hud.mouseX, g_hud.viewY + g_hud.mouseY, 1);
+    // The minimap answers the pointer but is no object to tell about.
+    return object && object->sGroup != kMinimapObjectType ? object : nullptr;
 }
 
 }  // namespace
@@ -90,6 +95,22 @@ void FillHudContext()
     g_hudScreen.screenHeight = g_screenHeight;
 }
 
+_OBJECT* SelectionPanelObject()
+{
+    int32_t count = 0;
+    _OBJECT* first = firstSelected(count);
+    if (!first)
+        return nullptr;
+    // A squad is selected with all its members: it shows as one, by its first object.
+    bool oneSquad = true;
+    forEachObjectPtr(&objectWorld().lockList, [&](_OBJECT* object) {
+        const bool same = object->sOpsId == first->sOpsId || (first->hSquad != 0 && object->hSquad == first->hSquad);
+        oneSquad = oneSquad && same;
+        return 0;
+    });
+    return oneSquad ? first : nullptr;
+}
+
 void DrawHudBarAndPanels(CGfxEngine& gfx)
 {
     if (g_hud.cinemaBars)
@@ -98,9 +119,7 @@ void DrawHudBarAndPanels(CGfxEngine& gfx)
         DrawResourceBar(gfx);
     g_selectionPanel.sX = int16_t(SelectionPanelX(g_hud.screenWidth));
     g_pointedPanel.sX = int16_t(PointedPanelX(g_hud.screenWidth));
-    int32_t count = 0;
-    _OBJECT* first = firstSelected(count);
-    if (first && count == 1)
+    if (_OBJECT* first = SelectionPanelObject())
         g_selectionPanel.setWanted(first->sGroup, first->sParty, first->sState);
     else
         g_selectionPanel.setWanted(0, 0, 0);

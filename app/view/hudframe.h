@@ -5,9 +5,13 @@
 namespace zq {
 
 class CGfxEngine;
+struct _OBJECT;
 
 // Copies the application's state into the interface's context (once per drawn frame).
 void FillHudContext();
+// The object the selection panel shows: the first selected object while the selection is that
+// object alone or its squad; else null.
+_OBJECT* SelectionPanelObject();
 // The resource bar (unless hidden) and the two bottom panels, while no cinema bars are shown.
 void DrawHudBarAndPanels(CGfxEngine& gfx);
 // The hover and detail panels of objects.

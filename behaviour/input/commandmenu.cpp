@@ -24,6 +24,8 @@
 #include "gfx/sprites/puregfxlist.h"
 #include "gui/text/contentbm.h"
 #include "hud/hudcontext.h"
+#include "hud/objectinfotext.h"
+#include "hud/squadinfopanels.h"
 #include "hud/screenfader.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/messages/objectmessages.h"
@@ -65,6 +67,8 @@ constexpr int32_t kItemKindCommand = 6;
 constexpr int32_t kItemKindResearch = 7;
 constexpr int32_t kItemGap = 3;
 constexpr int32_t kDefaultItemSide = 64;
+constexpr int32_t kDetailPanelWidth = 400;
+constexpr int32_t kDetailPanelHeight = 500;
 constexpr uint32_t kFlagQueueCount = 1u << 27;
 constexpr int32_t kSiloEmpty = 15;
 constexpr int32_t kSiloLoaded = 16;
@@ -371,6 +375,40 @@ void drawSilos(CGfxEngine& gfx, int32_t x, int32_t y)
     }
 }
 
+bool pointerOver(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const IGameShell& shell = gameShell();
+    const int32_t mx = shell.mouseScreenX(), my = shell.mouseScreenY();
+    return mx >= x && mx <= x + w && my >= y && my <= y + h;
+}
+
+// The group detail panel of the item under the pointer: its price against the party's stock.
+void drawItemDetail(int16_t id, int32_t x, int32_t y, uint32_t top, uint32_t bottom)
+{
+    const int16_t local = getLocalParty();
+    SetGroupDetailText(id, local, networkStock(firstLocked(), local));
+    CGroupDetailInfo& panel = g_groupDetailInfo;
+    panel.setRect(x, y, kDetailPanelWidth, kDetailPanelHeight);
+    panel.lCorner[0] = panel.lCorner[1] = top;
+    panel.lCorner[2] = panel.lCorner[3] = bottom;
+    panel.draw();
+}
+
+// The name of the item's action (row 5 of the language texts) right of the item.
+void drawItemName(CGfxEngine& gfx, int16_t id, int32_t x, int32_t y)
+{
+    const char* text = TypeText(kTypeTextRow, id, 0);
+    const CFont* font = g_contentStyle.fonts[0];
+    if (!font || !text[0])
+        return;
+    gfx.setFont(font);
+    gfx.setPureGfxEffect(GFXFX_SHADOWEDTEXT, 0);
+    gfx.setBlendFx(4);
+    gfx.setColor(0xFFB4B4B4);
+    gfx.drawText(text, x, y);
+    gfx.setPureGfxEffect(0, 0);
+}
+
 }  // namespace
 
 PUREGFX* getTypeIcon(int32_t id)
@@ -476,6 +514,12 @@ void drawObjectCommandMenu(_OBJECT* item)
     item->fSubY = float(view.top + y);
     const int16_t kind = itemKind(*item);
     CGfxEngine& gfx = objectDrawEngine();
+    if (kind != kMenuKindPreferredTarget && pointerOver(x, y, item->sBoxWidth, item->sBoxHeight)) {
+        if (kind == kMenuKindBuild || kind == kMenuKindSilo)
+            drawItemDetail(itemId(*item), x + 136, y, 0xFF505050, 0xFFA0A0A0);
+        else
+            drawItemName(gfx, itemId(*item), x + item->sBoxWidth + 5, y);
+    }
     PUREGFX* icon = getTypeIcon(itemId(*item));
     if (!icon)
         return;
@@ -527,6 +571,8 @@ void drawUpgradeMenuItem(_OBJECT* item)
             gfx.setPureGfxEffect(0, 0);
         }
     }
+    if (pointerOver(x, y, item->sBoxWidth, item->sBoxHeight))
+        drawItemDetail(id, x + 64 + 8, y, 0xFFA0A0A0, 0xFF505050);
 }
 
 void updateMenuItemAvailability()

@@ -1,7 +1,8 @@
 // Tests of the minimap drawing: nothing while paused, in cinema bars or switched off; squads as
 // small squares by their size; buildings only on alert; resource fields blinking below 30 % and
 // unseen ones only in a network game; the grid of a square and a non-square map; the whole
-// command text of an empty map; the pointer test over the minimap's own square.
+// command text of an empty map; the pointer test over the minimap's own square; the zoom a map
+// starts with and the view rectangle it gives.
 #include "behaviour/drawing/minimap.h"
 #include "behaviour/party/party.h"
 #include "behaviour/tests/minimaptestworld.h"
@@ -266,6 +267,40 @@ TEST_F(MinimapTest, ThePointerOverTheMinimapsOwnSquareRestartsItsClock)
     pipe.draw.shell.mouseX = 700;
     drawn();
     EXPECT_EQ(minimap.lTurnAccumulator, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom a map starts with: at least the one at which the map fills the square, so the view
+// rectangle of an 800 x 600 view is 75 pixels wide on the 2048-unit sample map.
+TEST_F(MinimapTest, ASmallMapFillsTheSquareAndTheViewRectangleScalesWithTheZoom)
+{
+    struct Case {
+        int32_t width, height;
+        float keptZoom;  // the zoom before the map starts
+        float zoom;
+        const char* viewRect;
+    };
+    const Case cases[] = {
+        {2048, 2048, 1.0f, 3.0f, "rect 608,408 683,462"},  // 64 cells: 192 / 64 = 3, 25 x 3 = 75 wide
+        {2048, 2048, 2.5f, 3.0f, "rect 608,408 683,462"},  // a zoom kept from a larger map rises too
+        {1024, 1024, 1.0f, 6.0f, "rect 608,408 758,516"},
+        {4096, 2048, 1.0f, 1.0f, "rect 640,472 665,490"},  // 128 cells: zoom 1 fills it, the map centred
+        {4096, 2048, 2.0f, 2.0f, "rect 608,440 658,476"},  // a zoom within the bounds stays
+        {8192, 8192, 1.0f, 1.0f, "rect 608,408 633,426"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " from " + std::to_string(c.keptZoom));
+        g_mapPixelSize = {c.width, c.height};
+        g_igMouse.minimapZoom = c.keptZoom;
+        resetMinimapWindow();
+        FitMinimapZoom(c.width, c.height);
+        EXPECT_FLOAT_EQ(g_igMouse.minimapZoom, c.zoom);
+        const std::vector<std::string> lines = drawn();
+        EXPECT_EQ(around(lines, c.viewRect, 1), (std::vector<std::string>{"blend 113", c.viewRect}));
+    }
 }
 
 }  // namespace

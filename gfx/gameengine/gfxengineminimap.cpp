@@ -111,6 +111,11 @@ void CGfxEngineBrimel::minimapDraw(int32_t x, int32_t y, float k, float wx, floa
         recordMinimapDraw(GFXOP_MINIMAPDRAW, x, y, k, wx, wy);
         return;
     }
+    // The pieces are cut when the upload runs, which may be in this very pipe: they enter the
+    // texture caches here, where they are drawn, not when the draw was recorded.
+    for (size_t i = 0; i < m_minimapSplit->size(); ++i)
+        if (PUREGFX* piece = m_minimapSplit->getAt(i))
+            cacheNow(piece);
     setScale(k, -1);
     setPivot(x, y);
     setColor(0xFFFFFFFF);
@@ -129,6 +134,7 @@ void CGfxEngineBrimel::minimapDrawZoomed(int32_t x, int32_t y, float k, float wx
         recordMinimapDraw(GFXOP_MINIMAPDRAWZOOMED, x, y, k, wx, wy);
         return;
     }
+    cacheNow(m_minimapSprites[1]);
     setScale(k, -1);
     setPivot(x, y);
     const uint32_t topLeft = m_flags & GFXF_SCALETOPLEFT;

@@ -306,6 +306,18 @@ TEST_F(Minimap, TheSplitImageIsCutOnlyAfterAChangeAndDrawsInModeSeven)
     EXPECT_FALSE(engine->minimapChanged());
     EXPECT_EQ(engine->scaleX(), 1.0f);
     EXPECT_FALSE(engine->testAttr(GFXF_PIVOT));
+    // The pieces cut by the upload in the same pipe are drawn, all four, in this frame and the next.
+    auto piecesDrawn = [this] {
+        int drawn = 0;
+        for (const std::string& call : null->calls())
+            drawn += call.rfind("pipe_renderVC(", 0) == 0 ? 1 : 0;
+        return drawn;
+    };
+    EXPECT_EQ(piecesDrawn(), 4);
+    engine->beginPipe();
+    engine->minimapDraw(600, 20, 1.0f, 0, 0);
+    replay();
+    EXPECT_EQ(piecesDrawn(), 4);
 }
 
 TEST_F(Minimap, TexCoordsAreAWindowKeptInsideTheImage)

@@ -1,6 +1,8 @@
 // The in-game mouse commands: what each scheme's buttons do to the selection, the view and the
 // drag flags, the double-click, the minimap zoom's bounds and the edge scrolling.
+#include "behaviour/view/viewcontrol.h"
 #include "hud/tests/igmousetest.h"
+#include "map/level/levelcalls.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,8 @@ TEST_F(IgMouseTest, TheMinimapZoomStaysWithinItsBounds)
         {8192, 8192, 1.0f, -1, 0.95f},        // 192 / 256 in integers is 0: no floor in reach
         {8192, 8192, 1.0f, 1, 1.0f / 0.95f},
         {20, 10, 1.0f, -3, 192.0f},           // a map below 32 pixels counts as one cell
+        {2048, 2048, 3.0f, 2, 3.0f},          // a small map that needs 3 to fill the minimap keeps it
+        {2048, 2048, 3.0f, -2, 3.0f},
     };
     for (const Case& c : cases) {
         g_igMouse = IgMouseState{};
@@ -206,6 +210,31 @@ TEST_F(IgMouseTest, TheMinimapZoomStaysWithinItsBounds)
     g_igMouse = IgMouseState{};
     OnIgMouseWheel(0, 5);
     EXPECT_FLOAT_EQ(g_igMouse.minimapZoom, 1.0f) << "without the minimap the wheel does nothing";
+}
+
+TEST_F(IgMouseTest, AQuickClickOnTheMinimapCentresTheViewAsAHeldDragDoes)
+{
+    const MapPixelSize map = g_mapPixelSize;
+    g_mapPixelSize = {4096, 4096};
+    resetMinimapWindow();
+    do_view_getMinimapWindow();
+    // The pointer near the far corner of the minimap square in the bottom-right corner.
+    mouseAt(800 - 192 + 180, 600 - 192 + 180);
+    g_igMouse.minimapDrag = true;
+    shell.tick += kEdgeScrollPeriodMs;
+    EdgeScrollView(4096, 4096);
+    const GameView held = shell.gameView;
+    EXPECT_GT(held.left, 0) << "the held drag moves the view";
+    EXPECT_GT(held.top, 0);
+
+    shell.gameView = {0, 0, 800, 600};
+    g_igMouse.minimapDrag = true;
+    OnIgLeftUp(800 - 192 + 180, 600 - 192 + 180);  // released before any frame ran
+    EXPECT_FALSE(g_igMouse.minimapDrag);
+    EXPECT_EQ(shell.gameView.left, held.left);
+    EXPECT_EQ(shell.gameView.top, held.top);
+    g_mapPixelSize = map;
+    resetMinimapWindow();
 }
 
 TEST_F(IgMouseTest, RestingAtTheRightEdgeScrollsFasterEachStepAndStopsAtTheMapBorder)

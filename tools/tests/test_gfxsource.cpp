@@ -141,6 +141,30 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
     CPureGfxList attributeIcons;
     EXPECT_TRUE(loadTGAs(file, attributeIcons, "GUI_Leic", true));
     EXPECT_EQ(attributeIcons.size(), 27u) << "one icon for every attribute mark";
+    // The command menu's icon sets: command items take the size of the first unit icon, research
+    // items that of the first research icon; the rocket item shows the silos with icons 15 and 16.
+    struct IconSet {
+        const char* name;
+        size_t count;
+        int16_t width, height;
+    };
+    for (const IconSet& set : {IconSet{"GUI_HU_Icons", 17, 128, 64}, IconSet{"GUI_HB_Icons", 8, 128, 64},
+                               IconSet{"GUI_AU_Icons", 8, 128, 64}, IconSet{"GUI_AB_Icons", 8, 128, 64},
+                               IconSet{"GUI_CU_Icons", 8, 128, 64}, IconSet{"GUI_CB_Icons", 8, 128, 64},
+                               IconSet{"GUI_HUp_Icons", 8, 64, 64}, IconSet{"GUI_AUp_Icons", 8, 64, 64},
+                               IconSet{"GUI_CUp_Icons", 8, 64, 64}, IconSet{"GUI_PR_Icons", 8, 128, 64},
+                               IconSet{"GUI_sgef", 8, 16, 16}, IconSet{"GUI_MMapResource", 2, 18, 18},
+                               IconSet{"GUI_SmallIcons", 2, 20, 20}, IconSet{"GUI_OMenuItems", 4, 64, 64}}) {
+        CPureGfxList sprites;
+        ASSERT_TRUE(loadTGAs(file, sprites, set.name, true)) << set.name;
+        ASSERT_EQ(sprites.size(), set.count) << set.name;
+        EXPECT_EQ(sprites.getAt(0)->sWidth, set.width) << set.name;
+        EXPECT_EQ(sprites.getAt(0)->sHeight, set.height) << set.name;
+    }
+    CPureGfxList unitIcons;
+    ASSERT_TRUE(loadTGAs(file, unitIcons, "GUI_HU_Icons", true));
+    EXPECT_EQ(unitIcons.getAt(15)->sWidth, 16);
+    EXPECT_EQ(unitIcons.getAt(16)->sWidth, 16);
     CChunkFile units;
     ASSERT_TRUE(units.open("gfx\\hu_units.gfx", CChunkFile::kModeRead));
     for (const char* name : {"BOT_MOVE", "BOT_WORK", "HAR_MOVE", "TRANS_MOVE"}) {
