@@ -64,9 +64,9 @@ TEST_F(BrimelAudioTest, HoverAndClickOnAMenuButtonAreHeard)
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty()) << report();
 
-    // Over Options (400, 280 of the 800 x 600 window).
+    // Over Options (400, 340 of the 800 x 600 window).
     const uintmax_t beforeHover = fileSize(m_audio);
-    ASSERT_TRUE(hoverMenuButton(window, 400, 280)) << "the pointer over Options never reached the button" << report();
+    ASSERT_TRUE(hoverMenuButton(window, 400, 340)) << "the pointer over Options never reached the button" << report();
     // A second of sound after the hover, then the click.
     const uintmax_t hoverHeard = fileSize(m_audio) + kBytesPerSecond;
     ASSERT_TRUE(zq::test::waitUntil(30s, [&] { return fileSize(m_audio) >= hoverHeard; }))

@@ -65,8 +65,8 @@ TEST_F(BrimelQuitTest, QuitFadesTheMenuOutAndEndsTheProgram)
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty()) << report();
 
-    // Over Quit (400, 340 of the 800 x 600 window).
-    ASSERT_TRUE(hoverMenuButton(window, 400, 340)) << "the pointer over Quit never reached the button" << report();
+    // Over Quit (400, 400 of the 800 x 600 window).
+    ASSERT_TRUE(hoverMenuButton(window, 400, 400)) << "the pointer over Quit never reached the button" << report();
     const int64_t lit = brightness();
     ASSERT_GT(lit, 0) << "the menu shows";
 

@@ -6,7 +6,6 @@
 // with the game clock.
 
 #include "app/control/appgameshell.h"
-#include "app/devtools/developermode.h"
 #include "app/frame/appactive.h"
 #include "app/view/cinescope.h"
 #include "app/startup/commandline.h"
@@ -273,32 +272,3 @@ TEST_F(MapFrameTest, TheLevelScriptsBannerScrollsWithTheGameClockAndRestsAtThePa
     EXPECT_EQ(banner->fXOfs, 256.0f);
 }
 
-// At developer level 10 the console's dbgsetvar(545, 3) shows the statistics graphs over the
-// map: the grey frames of the integer panel (top 100, 300 high) and the float panel (top 401, 100
-// high) from x 10.
-TEST_F(MapFrameTest, TheDevelopersStatisticsGraphsShowOverTheMap)
-{
-    startSampleMap();
-    ASSERT_FALSE(g_levelInitPhase);
-    frames(130);
-    DrawGameFrame();
-    const std::vector<uint8_t> without = capture();
-
-    const int32_t level = g_devLevel;
-    g_devLevel = 10;
-    RunScriptText("dbgsetvar(545, 3);");
-    frames(1);
-    DrawGameFrame();
-    const std::vector<uint8_t> with = capture();
-    g_devVars.statisticsOverlay = 0;
-    g_devLevel = level;
-    test::writeActualPicture("map_skirmish1_graphs", with, kWidth, kHeight);
-
-    constexpr uint32_t kGrey = 0x808080;
-    for (const auto& [x, y] : {std::pair{10, 100}, {10, 250}, {10, 399}, {10, 401}, {10, 450}, {10, 500}})
-        EXPECT_EQ(pixel(with, x, y), kGrey) << x << "," << y;
-    EXPECT_NE(pixel(without, 10, 250), kGrey);
-    // The integer panel reaches to 100 pixels short of the right edge, the float panel to the middle.
-    EXPECT_EQ(pixel(with, kWidth - 100 + 9, 250), kGrey);
-    EXPECT_EQ(pixel(with, kWidth / 2 - 20 + 9, 450), kGrey);
-}

@@ -212,7 +212,7 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     takeSounds();
 
     // Over Options: its hover look and the enter sound.
-    post(WM_MOUSEMOVE, 0, 400, 280);
+    post(WM_MOUSEMOVE, 0, 400, 340);
     guiFrame();
     Widget* options = g_guiManager->getWidget("screen.mainMenu.options");
     ASSERT_NE(options, nullptr);
@@ -220,8 +220,8 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     EXPECT_EQ(takeSounds(), std::vector<int32_t>{2});
 
     // A click: the click sound, the options screen instead of the main menu.
-    post(WM_LBUTTONDOWN, MK_LBUTTON, 400, 280);
-    post(WM_LBUTTONUP, 0, 400, 280);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 400, 340);
+    post(WM_LBUTTONUP, 0, 400, 340);
     guiFrame();
     std::vector<int32_t> sounds = takeSounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 1), sounds.end());
@@ -276,7 +276,7 @@ TEST_F(MenuGuiTest, OptionsAndLobbyShowTheirWidgets)
         post(WM_LBUTTONUP, 0, x, y);
         guiFrame();
     };
-    clickAt(400, 280);
+    clickAt(400, 340);
     ASSERT_TRUE(visible("screen.options"));
 
     // The options panel lies at (180, 130): the music slider from x 390, 200 wide with a 14-pixel knob.

@@ -161,8 +161,8 @@ TEST_F(WindowShotsTest, TheMainMenuAndTheOptionsPanelAfterAClickOnItsButton)
     const zq::test::RgbImage menu = expectWindowGolden("window_menu", 180s);
     ASSERT_FALSE(HasFailure());
 
-    // Options sits at (400, 280) of the 800 x 600 window.
-    ASSERT_NO_FATAL_FAILURE(click(400, 280));
+    // Options sits at (400, 340) of the 800 x 600 window.
+    ASSERT_NO_FATAL_FAILURE(click(400, 340));
     ASSERT_NO_FATAL_FAILURE(parkPointer());
     expectWindowGolden("window_options", 60s, menu);
     EXPECT_TRUE(m_game.running()) << report();

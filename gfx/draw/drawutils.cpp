@@ -21,6 +21,7 @@ constexpr int16_t kBoxEffect = 112;
 constexpr uint32_t kFrameColour = 0xFF40FF00;
 constexpr int16_t kLineEffect = 111;
 constexpr uint32_t kTextColour = 0xFFFFFF00;
+constexpr int16_t kTextEffect = 4;
 constexpr int32_t kCellWidth = 6;
 constexpr int32_t kCellHeight = 8;
 constexpr int32_t kPanelLeft = 32;
@@ -152,6 +153,9 @@ int32_t drawTextBox(int32_t x, int32_t y, const char* text, uint32_t flags)
                 e.drawRect(x, top, x + width, top + lineHeight);
             }
         }
+        // The glyphs under a textured effect: the box's and the bands' effects draw plain colour,
+        // which would fill every letter's cell.
+        e.setBlendFx(kTextEffect);
         e.setColor(kTextColour);
         e.drawText(shownText(line), x, top);
     }

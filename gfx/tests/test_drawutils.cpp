@@ -128,10 +128,10 @@ TEST_F(DrawUtils, TextBoxWithARedSecondLineAndAFrame)
         "fx 112", "colour FF808080", "rect 10 20 " + std::to_string(wide + 1) + " " + std::to_string(2 * h + 1),
         "width 1", "fx 111", "colour FF40FF00",
         "frame 9 19 " + std::to_string(wide + 3) + " " + std::to_string(2 * h + 3),
-        "colour FFFFFF00", "text '7777' 10 20",
+        "fx 4", "colour FFFFFF00", "text '7777' 10 20",
         "fx 111", "colour FFFF0000",
         "rect 10 " + std::to_string(20 + h) + " " + std::to_string(wide + 1) + " " + std::to_string(h + 1),
-        "colour FFFFFF00", "text '11' 10 " + std::to_string(20 + h)};
+        "fx 4", "colour FFFFFF00", "text '11' 10 " + std::to_string(20 + h)};
     int32_t answer = 0;
     EXPECT_EQ(recorded([&] { answer = drawTextBox(10, 20, "7777;\\R11", kTextBoxFrame); }), expected);
     EXPECT_EQ(answer, (2 * h << 16) + wide);
@@ -168,7 +168,7 @@ TEST_F(DrawUtils, SixBandColoursAndCodesWithoutABand)
         const std::string text = std::string("\\") + codes[i] + "1";
         const std::vector<std::string> calls = recorded([&] { drawTextBox(0, 0, text.c_str(), 0); });
         const bool band = i < 6;
-        EXPECT_EQ(calls.size(), band ? 8u : 5u) << text;
+        EXPECT_EQ(calls.size(), band ? 9u : 6u) << text;
         if (band) {
             EXPECT_EQ(calls[4], std::string("colour ") + colours[i]) << text;
         }

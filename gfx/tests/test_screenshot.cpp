@@ -129,9 +129,9 @@ TEST_F(Screenshot, SavedAndReadBack) {
   EXPECT_LT(total / static_cast<double>(rgb.size()), 4.0);
   EXPECT_LT(far, rgb.size() / 20);
 
-  // After present the back buffer starts black again.
+  // Between a present and the next frame's drawing a capture shows the frame on screen.
   engine->sceneFlush();
-  EXPECT_EQ(capture()[0], 0);
+  EXPECT_EQ(capture(), rgb);
 }
 
 TEST(SaveJPEG, TinyImageAndFailures) {
