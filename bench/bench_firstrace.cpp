@@ -4,6 +4,8 @@
 // Reported as ms per tick, against the 4 ms a tick may take.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchgamefolder.h"
+
 #include "app/control/appgameshell.h"
 #include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
@@ -57,14 +59,6 @@ class FirstRaceFight {
 public:
     FirstRaceFight()
     {
-        char pattern[] = "/tmp/zq-firstrace-bench-XXXXXX";
-        m_root = mkdtemp(pattern);
-        setenv("HOME", m_root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
-        fs::copy(ZQ_GAME_DATA, m_root / "game", fs::copy_options::recursive);
-        fs::current_path(m_root / "game");
-        platform::setPortableMode(true);
         setLogOutputHook(&bench::quiet);
         LoadItemDb();
         AddStartupIncludeFolders();
@@ -82,16 +76,6 @@ public:
     {
         LeaveGame();
         g_dedicatedServer = false;
-        objectWorld().deleteAllObjects();
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        platform::setPortableMode(false);
-        std::error_code error;
-        fs::current_path("/", error);
-        fs::remove_all(m_root, error);
     }
 
     // The part of the in-game frame that moves the world, as the dedicated server runs it.
@@ -152,7 +136,7 @@ private:
         }
     }
 
-    fs::path m_root;
+    bench::ScratchGameFolder m_folder{"firstrace"};
 };
 
 void BM_FirstRaceFightTick(benchmark::State& state)

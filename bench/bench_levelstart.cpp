@@ -2,6 +2,8 @@
 // sample ground with 2048 placed units, on a copy of the assembled game folder.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchgamefolder.h"
+
 #include "app/level/leavegame.h"
 #include "app/level/levelstart.h"
 #include "app/scripts/startscripts.h"
@@ -27,14 +29,6 @@ class BenchFolder {
 public:
     BenchFolder()
     {
-        char pattern[] = "/tmp/zq-levelstart-bench-XXXXXX";
-        m_root = mkdtemp(pattern);
-        setenv("HOME", m_root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
-        fs::copy(ZQ_GAME_DATA, m_root / "game", fs::copy_options::recursive);
-        fs::current_path(m_root / "game");
-        platform::setPortableMode(true);
         for (const char* ext : {".lvd", ".act", ".ini"})
             fs::copy_file(fs::path("Levels") / (std::string("skirmish1") + ext), fs::path("Levels") / (std::string("many") + ext));
         writeManyObjects();
@@ -42,20 +36,6 @@ public:
         AddStartupIncludeFolders();
         InstallLevelStartSteps();
     }
-    ~BenchFolder()
-    {
-        objectWorld().deleteAllObjects();
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        platform::setPortableMode(false);
-        std::error_code error;
-        fs::current_path("/", error);
-        fs::remove_all(m_root, error);
-    }
-
 private:
     // 2048 units of the two parties in a grid over the 2048 x 2048 map.
     static void writeManyObjects()
@@ -75,7 +55,7 @@ private:
         writer.write("Levels/many.OBD");
     }
 
-    fs::path m_root;
+    bench::ScratchGameFolder m_folder{"levelstart"};
 };
 
 BenchFolder& folder()

@@ -6,6 +6,8 @@
 // converting squad, each 2 s); a tick's share of them is the figure x 40 / 2000 over the tick's.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchgamefolder.h"
+
 #include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
 #include "app/frame/objecttick.h"
@@ -80,14 +82,6 @@ class ScaledLevel {
 public:
     ScaledLevel()
     {
-        char pattern[] = "/tmp/zq-secondlevel-bench-XXXXXX";
-        m_root = mkdtemp(pattern);
-        setenv("HOME", m_root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
-        fs::copy(ZQ_GAME_DATA, m_root / "game", fs::copy_options::recursive);
-        fs::current_path(m_root / "game");
-        platform::setPortableMode(true);
         LoadItemDb();
         AddStartupIncludeFolders();
         InstallLevelStartSteps();
@@ -99,20 +93,6 @@ public:
             advance();
         startConversions();
     }
-    ~ScaledLevel()
-    {
-        objectWorld().deleteAllObjects();
-        ForgetUnitGfxTables();
-        g_resFinderMeshes.resetAll();
-        g_resGfx.freeAll();
-        g_resMeshes.freeAll();
-        FreeTypeTileGroupsAndNames();
-        platform::setPortableMode(false);
-        std::error_code error;
-        fs::current_path("/", error);
-        fs::remove_all(m_root, error);
-    }
-
     // The cultist squads' leaders link to their trooper squads and start converting.
     void startConversions()
     {
@@ -167,7 +147,7 @@ private:
             make(2, kPit, 700 + (p % 10) * 96, 1500 + (p / 10) * 96);
     }
 
-    fs::path m_root;
+    bench::ScratchGameFolder m_folder{"secondlevel"};
 
 public:
     void collectSpawn()
