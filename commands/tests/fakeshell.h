@@ -34,6 +34,7 @@ public:
     std::vector<std::string> levels;
     int32_t currentLevel = -1;
     std::string folder = ".";
+    std::string masters;  // the master-server address setting
     std::vector<std::string> startedMaps;
     int32_t resumes = 0;
     bool sessionKilled = false;
@@ -155,6 +156,7 @@ public:
     {
         return party >= 0 && party < 9 && enabledParties[size_t(party)];
     }
+    const char* masterServers() const override { return masters.c_str(); }
     const char* gameFolder() const override { return folder.c_str(); }
     void postStartGame(const char* mapFile, const char* mapName) override
     {

@@ -1,20 +1,41 @@
-// The script class "session" and the session functions that need no network: the members of a
-// record, its saved form, a fresh variable, and the answers outside any session.
+// The script class "session" and the session functions: the members of a record, its saved form, a
+// fresh variable, the answers outside any session, and listing and joining a host of an older build
+// found at a master on loopback.
 #include <gtest/gtest.h>
 
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "commands/session/sessionconnection.h"
+#include "commands/session/sessionlist.h"
 #include "commands/session/sessions.h"
+#include "commands/tests/fakeshell.h"
+#include "net/appsessions.h"
+#include "net/datagram.h"
+#include "net/servicepacket.h"
+#include "net/servicepost.h"
+#include "net/udp.h"
+#include "net/udpprotocol.h"
+#include "platform/threads/thread.h"
 #include "scriptif/classes/scriptvarsession.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
+#include "zqgen_lib/io/littleendian.h"
+#include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/tests/capturelog.h"
 #include "zqgen_lib/time/perfcounter.h"
 #include "zqscript_lib/scripthandles.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zq {
@@ -72,8 +93,9 @@ TEST(ScriptVarSession, AFreshVariableIsEmptyWithAUniqueIdAndTheSavedFormKeepsEve
     CScriptVarSession loaded;
     ASSERT_TRUE(loaded.load(stream));
     for (int32_t member = 0; member < CScriptVarSession::M_COUNT; ++member) {
-        if (member != CScriptVarSession::M_NAME)
+        if (member != CScriptVarSession::M_NAME) {
             EXPECT_EQ(loaded.getMemberValue(member), saved.getMemberValue(member)) << "member " << member;
+        }
     }
     EXPECT_STREQ(loaded.record().name.c_str(), "Skirmish night");
     // A cut-short saved form loads nothing.
@@ -91,6 +113,7 @@ TEST(SessionFunctions, OutsideASessionNothingIsListedOrStarted)
     while (GetTimeMs() == 0) {
     }
     css_quit();
+    netmsgReset();
     scriptRecord().clear();
     CScriptIG script;
     ASSERT_TRUE(runScriptText(script,
@@ -102,6 +125,8 @@ TEST(SessionFunctions, OutsideASessionNothingIsListedOrStarted)
                               "record(game::startSession(\"skirmish1\", \"Skirmish Valley\", 0, 2, 0));\n"))
         << script.getError();
     EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{0, 1, 0, 0, 0}));
+    for (NetStream stream : {NetStream::Scheduled, NetStream::Immediate})
+        EXPECT_EQ(netmsgLayer().buffer(stream).length, kNetMsgHeaderSize) << "a start without a role sends nothing";
     css_quit();
 }
 
@@ -153,6 +178,170 @@ TEST(SessionFunctions, TheHostsCustomMessageCarriesItsParameterAsTwoDataBytes)
     EXPECT_EQ(sent.a, 7);
     EXPECT_EQ(sent.b, -1);
     EXPECT_EQ(sent.data.bytes, (std::vector<uint8_t>{0x01, 0x02})) << "513 as a little-endian word";
+}
+
+// Another build's host on loopback, registered at a master: two UDP layers on the system's sockets,
+// each posting to a bus of its own as separate programs would, pumped by one thread. The master is a
+// plain session list with server 6 open (it relays queries to the hosts registered there); the host
+// announces version 1097 and hands player slot 1 to every client its game server takes.
+class OlderHostAtAMaster {
+public:
+    static constexpr uint16_t kVersion = 1097;
+
+    OlderHostAtAMaster()
+    {
+        m_master = startLayer(m_masterBus);
+        m_host = startLayer(m_hostBus);
+        m_masterList = std::make_unique<CUSHAppSessions>(*m_master, &m_masterBus);
+        m_masterList->hostSession("");
+        m_hostList = std::make_unique<CUSHAppSessions>(*m_host, &m_hostBus);
+        m_hostList->hostSession(masterText().c_str());
+        m_hostList->setHostedName("Old night");
+        putLE16(m_hostList->ownHostedRecord().data() + AppSessionFields::kVersion, kVersion);
+        m_host->server_add(UDP_SERVICE_GAME);
+        m_host->server_setAccept(UDP_SERVICE_GAME, true);
+        m_pump = std::thread([this] { pump(); });
+    }
+
+    ~OlderHostAtAMaster()
+    {
+        m_stop = true;
+        m_pump.join();
+        m_hostList.reset();
+        m_masterList.reset();
+        m_host->shutdown();
+        m_master->shutdown();
+    }
+
+    std::string masterText() const { return "127.0.0.1:" + std::to_string(m_master->getLocalPort()); }
+    bool registeredAtTheMaster() { return m_master->server_getClientCount(UDP_SERVICE_SESSIONLIST) == 1; }
+
+private:
+    static std::unique_ptr<_udp> startLayer(_message& bus)
+    {
+        bus.setKeyOffset(ServicePacket::kMessageType, ServicePacket::kKeyOffset);
+        _udp::Options o;
+        o.post = [&bus](const uint8_t* bytes, size_t length) { bus.postKeyed(bytes, int32_t(length)); };
+        o.localIp = kLoopbackAddress;
+        auto layer = std::make_unique<_udp>(o);
+        EXPECT_EQ(layer->start(0), _udp::START_OK);
+        return layer;
+    }
+
+    void pump()
+    {
+        while (!m_stop) {
+            while (m_masterBus.dispatchOne(ServicePacket::kMessageType)) {
+            }
+            while (m_hostBus.dispatchOne(ServicePacket::kMessageType)) {
+            }
+            answerNewClients();
+            platform::sleepMs(2);
+        }
+    }
+
+    void answerNewClients()
+    {
+        std::vector<PeerAddress> fresh;
+        {
+            auto hold = _udp::lock();
+            if (ServerRecord* server = m_host->findServer(UDP_SERVICE_GAME))
+                for (const ClientRecord& client : server->clients)
+                    if (std::find(m_answered.begin(), m_answered.end(), client.publicAddress) == m_answered.end())
+                        fresh.push_back(client.publicAddress);
+        }
+        for (const PeerAddress& client : fresh) {
+            DatagramWriter w;
+            w.u8(UDP_SERVICE_GAME).u16(ZQP_JOINOK_ASPLAYERID).u16(1);
+            m_host->sendRaw(client, w.data(), w.size());
+            m_answered.push_back(client);
+        }
+    }
+
+    static constexpr uint32_t kLoopbackAddress = 0x7F000001;
+    _message m_masterBus;
+    _message m_hostBus;
+    std::unique_ptr<_udp> m_master;
+    std::unique_ptr<_udp> m_host;
+    std::unique_ptr<CUSHAppSessions> m_masterList;
+    std::unique_ptr<CUSHAppSessions> m_hostList;
+    std::vector<PeerAddress> m_answered;
+    std::atomic<bool> m_stop{false};
+    std::thread m_pump;
+};
+
+bool waitFor(const std::function<bool()>& condition, int32_t limitMs = 5000)
+{
+    const int32_t start = GetTimeMs();
+    while (!condition()) {
+        if (GetTimeMs() - start > limitMs)
+            return false;
+        platform::sleepMs(5);
+    }
+    return true;
+}
+
+// A player asks the master, which relays to the host; the host's record (version 1097) is listed
+// with its version and unique id, and the join warns of the version and still takes a slot.
+TEST(SessionFunctions, AnOlderHostFoundAtItsMasterIsListedWarnedAboutAndStillJoined)
+{
+    OlderHostAtAMaster older;
+    ASSERT_TRUE(waitFor([&] { return older.registeredAtTheMaster(); })) << "the host never registered";
+
+    css_quit();
+    netmsgReset();
+    prepareServicePosts();
+    _udp::Options o;
+    o.localIp = 0x7F000001;
+    _udp player(o);
+    ASSERT_EQ(player.start(0), _udp::START_OK);
+    css_useTransport(&player, nullptr);
+    test::FakeShell shell;
+    shell.masters = older.masterText();
+    installGameShell(&shell);
+    test::CapturedLog::clear();
+    setLogOutputHook(&test::CapturedLog::hook);
+    scriptRecord().clear();
+
+    CScriptIG script;
+    const std::string query = "game::querySessions_start(\"" + older.masterText() + "\");\n";
+    const bool asked = runScriptText(script, query.c_str());
+    const bool found = waitFor([] {
+        css_dispatchOnePacket();
+        return css_getSessionCount() > 0;
+    });
+    _APPSESSION listed;
+    const bool read = found && css_getSession(0, listed);
+    const bool ran = runScriptText(script,
+                                   "session s;\n"
+                                   "game::listSessions();\n"
+                                   "record(game::querySessions_get(0, s));\n"
+                                   "record(s.lVersion);\n"
+                                   "record(game::joinSession(s, \"Player\"));\n"
+                                   "record(game::getPlayerId());\n");
+    setLogOutputHook(nullptr);
+    const std::string log = test::CapturedLog::joined();
+    css_quit();
+    css_useTransport(nullptr, nullptr);
+    installGameShell(nullptr);
+    player.shutdown();
+    while (_message::getInstance().dispatchOne(ServicePacket::kMessageType)) {
+    }
+
+    ASSERT_TRUE(asked) << script.getError();
+    ASSERT_TRUE(read) << "no session listed";
+    ASSERT_TRUE(ran) << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 1097, 1, 1}));
+    char line[128];
+    std::snprintf(line, sizeof line, "0: %30s 00/00 v1097 suid:%d\n", "Old night", int(listed.lUniqueId));
+    EXPECT_NE(log.find("Sessions:\n------------------------------------------------------------\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_NE(log.find("[W] version mismatch (server: v1097, client: v1098). This could lead to severe problems, "
+                       "man. \n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("could not join session"), std::string::npos) << log;
 }
 
 }  // namespace
