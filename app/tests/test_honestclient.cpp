@@ -2,7 +2,9 @@
 // interface commands, which write its requests for the host; the host runs them for that player in
 // its game tick, the client follows on what the host sends, its copies stand where the host's
 // stand at the same ticks, and two runs of the same orders end with the same host world. The
-// client's extractor harvests a field and its build bot raises a barrack.
+// client's extractor harvests a field and its build bot raises a barrack; its Har squad rides its
+// transporter and is unloaded, the copies carrying and leaving as the host's do.
+#include "app/control/gamemessageactions.h"
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
 #include "app/frame/objecttick.h"
@@ -17,6 +19,7 @@
 #include "behaviour/party/partyresources.h"
 #include "behaviour/squads/squadleader.h"
 #include "behaviour/squads/squads.h"
+#include "behaviour/state/referencevectors.h"
 #include "commands/input/hostrequests.h"
 #include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
@@ -60,6 +63,7 @@ namespace {
 constexpr int16_t kBuildbot = 1;
 constexpr int16_t kHar = 2;
 constexpr int16_t kExtractor = 3;
+constexpr int16_t kTransporter = 4;
 constexpr int16_t kGreenField = 9;
 constexpr int16_t kTypeBarrack = 16;
 constexpr int32_t kGreen = 3;  // the extractor's load kind of a green field
@@ -105,7 +109,8 @@ protected:
         StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
         ASSERT_EQ(g_gameState, 30) << "level not started";
         clientWorld.createSectorGrids(2048, 2048);
-        RegisterObjectReplicationActions(p.client.dispatcher());
+        // The client acts on every object message as the game does.
+        RegisterGameMessageActions(p.client.dispatcher());
         p.host.session().players[size_t(kClientSlot)].bSlotUsed = 1;
         p.host.session().players[size_t(kClientSlot)].sParty = kClientParty;
         installHostRequests(p.host);
@@ -408,6 +413,75 @@ TEST_F(HonestClientTest, ClientOrdersRunOnTheHostTheCopiesFollowAndTwoRunsEndAli
     startLevel();
     const Outcome second = play();
     EXPECT_EQ(second.hash, first.hash);
+}
+
+// The client's Har squad boards its transporter, which drives east and unloads it there: the host
+// runs each order for the client's party; the client's copy of the transporter carries what the
+// host's carries at every frame, the copies stand where the host's stand, and the Hars come out on
+// both sides.
+TEST_F(HonestClientTest, AClientsSquadRidesItsTransporterAndTheCopiesCarryAndUnloadAlike)
+{
+    std::vector<_OBJECT*> hars;
+    for (int16_t i = 0; i < 3; ++i)
+        hars.push_back(hostUnit(kClientParty, kHar, int16_t(150 + 40 * i), 450));
+    _OBJECT* transporter = hostUnit(kClientParty, kTransporter, 260, 530);
+    deliver();
+    ASSERT_TRUE(transporter && clientOf(transporter));
+    for (const _OBJECT* o : hars)
+        ASSERT_TRUE(o && clientOf(o));
+    group(hars);
+    std::vector<_OBJECT*> watched = hars;
+    watched.push_back(transporter);
+    const auto carried = [&](bool client) {
+        _OBJECT* holder = client ? clientOf(transporter) : transporter;
+        if (client)
+            useClient();
+        const int32_t n = do_obj_getColCount(holder, 0);
+        useHost();
+        return n;
+    };
+    // The copies follow the host's within a few units (they drive on their own steps from the host's
+    // orders); what the transporter carries and who is off the map agree exactly.
+    float mostApart = 0.0f;
+    int32_t carriedApart = 0;
+    int32_t onMapApart = 0;
+    const auto step = [&] {
+        frame(watched);
+        carriedApart += carried(false) != carried(true);
+        for (const _OBJECT* o : watched) {
+            const _OBJECT* copy = clientOf(o);
+            mostApart = std::max(mostApart, std::hypot(copy->fSubX - o->fSubX, copy->fSubY - o->fSubY));
+            onMapApart += (copy->lObjAttribs3 & kAttr3Inactive) != (o->lObjAttribs3 & kAttr3Inactive);
+        }
+    };
+    // A new transporter takes nobody while it starts up.
+    for (int32_t t = 0; t < 50; ++t)
+        step();
+
+    clientOrders({hars[0]}, [&] { ITIF_EnterTransporter(clientOf(transporter), 0, 0, kItifExecute); });
+    for (int32_t t = 0; t < 500 && carried(false) < 3; ++t)
+        step();
+    EXPECT_EQ(carried(false), 3) << "the whole squad boards";
+
+    clientOrders({transporter}, [] { ITIF_NewDestination(nullptr, 760, 530, kItifExecute | kItifNoMarker); });
+    clientOrders({transporter}, [] { ITIF_TransporterUnloading(nullptr, 760, 530, kItifExecute); });
+    bool left = false;
+    for (int32_t t = 0; t < 1500 && !(left && carried(false) == 0); ++t) {
+        step();
+        left = left || carried(false) < 3;
+    }
+    for (int32_t t = 0; t < 50; ++t)
+        step();
+    EXPECT_EQ(carried(false), 0) << "the squad is unloaded";
+    EXPECT_GT(transporter->fSubX, 600.0f) << "it drove east first";
+    for (const _OBJECT* har : hars) {
+        EXPECT_EQ(har->lObjAttribs3 & kAttr3Inactive, 0u) << "out on the map";
+        EXPECT_EQ(clientOf(har)->lObjAttribs3 & kAttr3Inactive, 0u) << "the copy too";
+        EXPECT_GT(har->fSubX, 500.0f) << "unloaded in the east";
+    }
+    EXPECT_EQ(carriedApart, 0);
+    EXPECT_EQ(onMapApart, 0);
+    EXPECT_LT(mostApart, 4.0f);
 }
 
 }  // namespace
