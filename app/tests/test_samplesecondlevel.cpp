@@ -1,8 +1,9 @@
 // The second sample level, where the second race (party 1) meets the cult (party 2), run headless as
 // the dedicated server runs it: the level places both races' objects from its sources; a worker
-// harvests the field beside its station; the cult's slaves walk into their hub,
-// which earns from them and lets them out again in a group; the spawn pit breeds spawn that stay
-// by it; the reserve converts the cult's green stock; the cultists convert the trooper squad. Two runs end alike, state by state.
+// harvests the field beside its station and delivers the load there; the cult's slaves walk into
+// their hub, which earns from them and lets them out again in a group that walks on below its
+// exit; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
+// cultists convert the trooper squad. Two runs end alike, state by state.
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
@@ -17,6 +18,7 @@
 #include "objects/orders/targetlinks.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/records/objext.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
 
@@ -40,6 +42,7 @@ constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionReleaseGroup = 1168;
 constexpr int32_t kActionConvertGreen = 1001;
 constexpr int32_t kEventCultistStartsFiring = 381;
+constexpr int16_t kColAnchor = 9;  // a released slave comes out at the hub's position minus these
 
 // A placed object of the level source (tools/gamedata/skirmish2_objects.txt). Squad members share
 // their leader's opsid; the field of group 9 is the green resource of this ground (699).
@@ -62,6 +65,9 @@ struct SecondLevelRun {
     // The worker's harvest: the field's energy.
     int32_t fieldBefore = 0;
     int32_t fieldAfter = 0;
+    // Party 1's green stock before the harvest and after the worker's deliveries.
+    float party1Before = 0.0f;
+    float party1After = 0.0f;
     // The hub: slaves inside at most, its highest level, party 2's green stock while they were in.
     int32_t housedMost = 0;
     int32_t hubLevelMost = 0;
@@ -71,6 +77,8 @@ struct SecondLevelRun {
     // The slaves back on the map after the release, found by their records: a released slave is
     // filed under a new opsid.
     int32_t releasedOnMap = 0;
+    // How far below its exit point the released slave that walked least stands at the end.
+    float releasedLeastDrop = 1e9f;
     // The spawn pit's spawn and how far the farthest strayed from it.
     int32_t spawn = 0;
     float spawnFarthest = 0.0f;
@@ -123,6 +131,7 @@ protected:
         _OBJECT* field = findObjectByOpsId(42);
         _OBJECT* hub = findObjectByOpsId(21);
         r.fieldBefore = field ? field->sEnergy : 0;
+        r.party1Before = partyGreen(1);
         if (worker && field)
             CGroupCmdUtils::addHarvest(worker, field, 0);
         r.party2BeforeHub = partyTotal(2);
@@ -148,6 +157,7 @@ protected:
             }
         }
         r.fieldAfter = field ? field->sEnergy : 0;
+        r.party1After = partyGreen(1);
         r.party2AfterHub = partyTotal(2);
         forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
             if (!o->bDeleted && o->sGroup == kTypeSpawn && o->sParty == 2)
@@ -162,8 +172,13 @@ protected:
         if (hub)
             r.housedAfterRelease = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger();
         for (const _OBJECT* slave : slaves) {
-            if (slave->sGroup == kTypeSlave && !slave->bDeleted && !slave->bDestroyed && !(slave->lObjAttribs3 & kAttr3OffMap))
+            if (slave->sGroup == kTypeSlave && !slave->bDeleted && !slave->bDestroyed && !(slave->lObjAttribs3 & kAttr3OffMap)) {
                 ++r.releasedOnMap;
+                if (hub) {
+                    const float exitY = hub->fSubY - float(typeLong(kTypeSlave, kColAnchor, 1));
+                    r.releasedLeastDrop = std::min(r.releasedLeastDrop, slave->fSubY - exitY);
+                }
+            }
         }
 
         // The reserve, once its item is enabled, converts green of the party's stock.
@@ -201,12 +216,14 @@ TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByThei
     EXPECT_EQ(first.cultists, 3) << "party 2's squad of cultists";
 
     EXPECT_LT(first.fieldAfter, first.fieldBefore) << "the worker takes from the field";
+    EXPECT_GT(first.party1After, first.party1Before) << "and delivers green to its station";
 
     EXPECT_EQ(first.housedMost, 6) << "all six slaves walk into the hub";
     EXPECT_EQ(first.hubLevelMost, 2) << "six slaves are two groups of three";
     EXPECT_GT(first.party2AfterHub, first.party2BeforeHub) << "the hub earns from the slaves inside";
     EXPECT_EQ(first.housedAfterRelease, 3) << "release-one-group lets three out";
     EXPECT_EQ(first.releasedOnMap, 3) << "the three released slaves stand on the map again";
+    EXPECT_GT(first.releasedLeastDrop, 192.0f) << "and walk on to 256 below the hub's exit";
 
     EXPECT_GE(first.spawn, 2) << "the pit breeds";
     EXPECT_LE(first.spawn, 5) << "up to five";
