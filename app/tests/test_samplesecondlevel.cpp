@@ -2,15 +2,18 @@
 // the dedicated server runs it: the level places both races' objects from its sources; a worker
 // harvests the field beside its station and delivers the load there; the cult's slaves walk into
 // their hub, which earns from them and lets them out again in a group that walks on below its
-// exit; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
+// exit; the lab researches the shield upgrade and both shield modules raise their shields; the
+// teleporter lets out the units inside one a second; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
 // cultists convert the trooper squad. Two runs end alike, state by state.
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/objectrequests.h"
 #include "behaviour/state/objectflags.h"
+#include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/state/objecttimers.h"
 #include "commands/orders/groupcmdutils.h"
@@ -42,7 +45,13 @@ constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionReleaseGroup = 1168;
 constexpr int32_t kActionConvertGreen = 1001;
 constexpr int32_t kEventCultistStartsFiring = 381;
-constexpr int16_t kColAnchor = 9;  // a released slave comes out at the hub's position minus these
+constexpr int16_t kColAnchor = 9;
+constexpr int16_t kItemShields = 981;
+constexpr uint32_t kAttr3Shield = 1u << 17;
+const int32_t kModules[] = {8, 9};
+constexpr int32_t kLab = 7;
+constexpr int32_t kTeleporter = 10;
+constexpr int32_t kTeleported[] = {11, 3};  // the reaper and the second worker  // a released slave comes out at the hub's position minus these
 
 // A placed object of the level source (tools/gamedata/skirmish2_objects.txt). Squad members share
 // their leader's opsid; the field of group 9 is the green resource of this ground (699).
@@ -79,6 +88,15 @@ struct SecondLevelRun {
     int32_t releasedOnMap = 0;
     // How far below its exit point the released slave that walked least stands at the end.
     float releasedLeastDrop = 1e9f;
+    // The buildings without storage join party 1's network, so they can be used.
+    std::vector<int32_t> unselectable;
+    // The modules' shields: up before the research, up after it.
+    int32_t shieldsBefore = 0;
+    int32_t shieldsAfter = 0;
+    // The teleporter with two units inside: how many are inside after each second, and how many of
+    // them stand on the map by it at the end.
+    std::vector<int32_t> teleporterInside;
+    int32_t teleportedOnMap = 0;
     // The spawn pit's spawn and how far the farthest strayed from it.
     int32_t spawn = 0;
     float spawnFarthest = 0.0f;
@@ -124,6 +142,10 @@ protected:
                 r.misplaced.push_back("opsid " + std::to_string(p.opsId));
         }
         r.troopers = int32_t(squadMembersOrSelf(findObjectByOpsId(kTroopers)).size());
+        for (int32_t opsId : {kModules[0], kModules[1], kTeleporter}) {
+            if (const _OBJECT* o = findObjectByOpsId(opsId); !o || !do_obj_isSelectable(o))
+                r.unselectable.push_back(opsId);
+        }
         r.cultists = int32_t(squadMembersOrSelf(findObjectByOpsId(kCultists)).size());
 
         // The worker harvests the field beside its station; the slaves walk into their hub.
@@ -164,6 +186,42 @@ protected:
                 ++r.spawn;
             return 0;
         });
+
+        // The lab researches the shield upgrade (ten seconds); the modules then charge for four.
+        auto shieldsUp = [] {
+            int32_t up = 0;
+            for (int32_t opsId : kModules)
+                if (const _OBJECT* m = findObjectByOpsId(opsId); m && (m->lObjAttribs3 & kAttr3Shield))
+                    ++up;
+            return up;
+        };
+        r.shieldsBefore = shieldsUp();
+        if (_OBJECT* lab = findObjectByOpsId(kLab)) {
+            do_obj_setResearchItem(lab, kItemShields);
+            lab->sActivity = kActivityResearch;
+        }
+        advance(16000 / kTick);
+        r.shieldsAfter = shieldsUp();
+
+        // Two units go into the teleporter; it lets one out each second.
+        _OBJECT* teleporter = findObjectByOpsId(kTeleporter);
+        std::vector<_OBJECT*> teleported;
+        for (int32_t opsId : kTeleported) {
+            if (_OBJECT* unit = findObjectByOpsId(opsId); unit && teleporter) {
+                do_obj_setOnMap(unit, false, true);
+                do_col_add(teleporter, 0, unit, true);
+                teleported.push_back(unit);
+            }
+        }
+        for (int32_t second = 0; second < 3 && teleporter; ++second) {
+            advance(1000 / kTick);
+            r.teleporterInside.push_back(do_obj_getColCount(teleporter, 0));
+        }
+        for (const _OBJECT* unit : teleported) {
+            if (!(unit->lObjAttribs3 & kAttr3OffMap) &&
+                std::hypot(unit->fSubX - teleporter->fSubX, unit->fSubY - teleporter->fSubY) < 256.0f)
+                ++r.teleportedOnMap;
+        }
 
         // The hub lets its slaves out as a group, one each release period.
         if (hub)
@@ -214,6 +272,8 @@ TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByThei
     EXPECT_TRUE(first.misplaced.empty()) << "misplaced: " << (first.misplaced.empty() ? "" : first.misplaced.front());
     EXPECT_EQ(first.troopers, 3) << "party 1's squad of shield troopers";
     EXPECT_EQ(first.cultists, 3) << "party 2's squad of cultists";
+    EXPECT_TRUE(first.unselectable.empty()) << "outside party 1's network: opsid "
+                                            << (first.unselectable.empty() ? 0 : first.unselectable.front());
 
     EXPECT_LT(first.fieldAfter, first.fieldBefore) << "the worker takes from the field";
     EXPECT_GT(first.party1After, first.party1Before) << "and delivers green to its station";
@@ -224,6 +284,11 @@ TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByThei
     EXPECT_EQ(first.housedAfterRelease, 3) << "release-one-group lets three out";
     EXPECT_EQ(first.releasedOnMap, 3) << "the three released slaves stand on the map again";
     EXPECT_GT(first.releasedLeastDrop, 192.0f) << "and walk on to 256 below the hub's exit";
+
+    EXPECT_EQ(first.shieldsBefore, 0) << "no shields before the upgrade";
+    EXPECT_EQ(first.shieldsAfter, 2) << "both modules raise their shields after the lab's research";
+    EXPECT_EQ(first.teleporterInside, (std::vector<int32_t>{1, 0, 0})) << "one unit out each second";
+    EXPECT_EQ(first.teleportedOnMap, 2) << "both stand on the map by the teleporter";
 
     EXPECT_GE(first.spawn, 2) << "the pit breeds";
     EXPECT_LE(first.spawn, 5) << "up to five";
