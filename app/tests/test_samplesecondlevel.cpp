@@ -1,15 +1,19 @@
 // The second sample level, where the second race (party 1) meets the cult (party 2), run headless as
 // the dedicated server runs it: the level places both races' objects from its sources; a worker
-// harvests the field beside its station; the cult's slaves walk into their hub,
-// which earns from them and lets them out again in a group; the spawn pit breeds spawn that stay
-// by it; the reserve converts the cult's green stock; the cultists convert the trooper squad. Two runs end alike, state by state.
+// harvests the field beside its station and delivers the load there; the cult's slaves walk into
+// their hub, which earns from them and lets them out again in a group that walks on below its
+// exit; the lab researches the shield upgrade and both shield modules raise their shields; the
+// teleporter lets out the units inside one a second; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
+// cultists convert the trooper squad. Two runs end alike, state by state.
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/objectrequests.h"
 #include "behaviour/state/objectflags.h"
+#include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/state/objecttimers.h"
 #include "commands/orders/groupcmdutils.h"
@@ -17,6 +21,7 @@
 #include "objects/orders/targetlinks.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/records/objext.h"
+#include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
 
@@ -40,6 +45,13 @@ constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionReleaseGroup = 1168;
 constexpr int32_t kActionConvertGreen = 1001;
 constexpr int32_t kEventCultistStartsFiring = 381;
+constexpr int16_t kColAnchor = 9;
+constexpr int16_t kItemShields = 981;
+constexpr uint32_t kAttr3Shield = 1u << 17;
+const int32_t kModules[] = {8, 9};
+constexpr int32_t kLab = 7;
+constexpr int32_t kTeleporter = 10;
+constexpr int32_t kTeleported[] = {11, 3};  // the reaper and the second worker  // a released slave comes out at the hub's position minus these
 
 // A placed object of the level source (tools/gamedata/skirmish2_objects.txt). Squad members share
 // their leader's opsid; the field of group 9 is the green resource of this ground (699).
@@ -62,6 +74,9 @@ struct SecondLevelRun {
     // The worker's harvest: the field's energy.
     int32_t fieldBefore = 0;
     int32_t fieldAfter = 0;
+    // Party 1's green stock before the harvest and after the worker's deliveries.
+    float party1Before = 0.0f;
+    float party1After = 0.0f;
     // The hub: slaves inside at most, its highest level, party 2's green stock while they were in.
     int32_t housedMost = 0;
     int32_t hubLevelMost = 0;
@@ -71,6 +86,17 @@ struct SecondLevelRun {
     // The slaves back on the map after the release, found by their records: a released slave is
     // filed under a new opsid.
     int32_t releasedOnMap = 0;
+    // How far below its exit point the released slave that walked least stands at the end.
+    float releasedLeastDrop = 1e9f;
+    // The buildings without storage join party 1's network, so they can be used.
+    std::vector<int32_t> unselectable;
+    // The modules' shields: up before the research, up after it.
+    int32_t shieldsBefore = 0;
+    int32_t shieldsAfter = 0;
+    // The teleporter with two units inside: how many are inside after each second, and how many of
+    // them stand on the map by it at the end.
+    std::vector<int32_t> teleporterInside;
+    int32_t teleportedOnMap = 0;
     // The spawn pit's spawn and how far the farthest strayed from it.
     int32_t spawn = 0;
     float spawnFarthest = 0.0f;
@@ -116,6 +142,10 @@ protected:
                 r.misplaced.push_back("opsid " + std::to_string(p.opsId));
         }
         r.troopers = int32_t(squadMembersOrSelf(findObjectByOpsId(kTroopers)).size());
+        for (int32_t opsId : {kModules[0], kModules[1], kTeleporter}) {
+            if (const _OBJECT* o = findObjectByOpsId(opsId); !o || !do_obj_isSelectable(o))
+                r.unselectable.push_back(opsId);
+        }
         r.cultists = int32_t(squadMembersOrSelf(findObjectByOpsId(kCultists)).size());
 
         // The worker harvests the field beside its station; the slaves walk into their hub.
@@ -123,6 +153,7 @@ protected:
         _OBJECT* field = findObjectByOpsId(42);
         _OBJECT* hub = findObjectByOpsId(21);
         r.fieldBefore = field ? field->sEnergy : 0;
+        r.party1Before = partyGreen(1);
         if (worker && field)
             CGroupCmdUtils::addHarvest(worker, field, 0);
         r.party2BeforeHub = partyTotal(2);
@@ -148,12 +179,49 @@ protected:
             }
         }
         r.fieldAfter = field ? field->sEnergy : 0;
+        r.party1After = partyGreen(1);
         r.party2AfterHub = partyTotal(2);
         forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
             if (!o->bDeleted && o->sGroup == kTypeSpawn && o->sParty == 2)
                 ++r.spawn;
             return 0;
         });
+
+        // The lab researches the shield upgrade (ten seconds); the modules then charge for four.
+        auto shieldsUp = [] {
+            int32_t up = 0;
+            for (int32_t opsId : kModules)
+                if (const _OBJECT* m = findObjectByOpsId(opsId); m && (m->lObjAttribs3 & kAttr3Shield))
+                    ++up;
+            return up;
+        };
+        r.shieldsBefore = shieldsUp();
+        if (_OBJECT* lab = findObjectByOpsId(kLab)) {
+            do_obj_setResearchItem(lab, kItemShields);
+            lab->sActivity = kActivityResearch;
+        }
+        advance(16000 / kTick);
+        r.shieldsAfter = shieldsUp();
+
+        // Two units go into the teleporter; it lets one out each second.
+        _OBJECT* teleporter = findObjectByOpsId(kTeleporter);
+        std::vector<_OBJECT*> teleported;
+        for (int32_t opsId : kTeleported) {
+            if (_OBJECT* unit = findObjectByOpsId(opsId); unit && teleporter) {
+                do_obj_setOnMap(unit, false, true);
+                do_col_add(teleporter, 0, unit, true);
+                teleported.push_back(unit);
+            }
+        }
+        for (int32_t second = 0; second < 3 && teleporter; ++second) {
+            advance(1000 / kTick);
+            r.teleporterInside.push_back(do_obj_getColCount(teleporter, 0));
+        }
+        for (const _OBJECT* unit : teleported) {
+            if (!(unit->lObjAttribs3 & kAttr3OffMap) &&
+                std::hypot(unit->fSubX - teleporter->fSubX, unit->fSubY - teleporter->fSubY) < 256.0f)
+                ++r.teleportedOnMap;
+        }
 
         // The hub lets its slaves out as a group, one each release period.
         if (hub)
@@ -162,8 +230,13 @@ protected:
         if (hub)
             r.housedAfterRelease = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger();
         for (const _OBJECT* slave : slaves) {
-            if (slave->sGroup == kTypeSlave && !slave->bDeleted && !slave->bDestroyed && !(slave->lObjAttribs3 & kAttr3OffMap))
+            if (slave->sGroup == kTypeSlave && !slave->bDeleted && !slave->bDestroyed && !(slave->lObjAttribs3 & kAttr3OffMap)) {
                 ++r.releasedOnMap;
+                if (hub) {
+                    const float exitY = hub->fSubY - float(typeLong(kTypeSlave, kColAnchor, 1));
+                    r.releasedLeastDrop = std::min(r.releasedLeastDrop, slave->fSubY - exitY);
+                }
+            }
         }
 
         // The reserve, once its item is enabled, converts green of the party's stock.
@@ -199,14 +272,23 @@ TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByThei
     EXPECT_TRUE(first.misplaced.empty()) << "misplaced: " << (first.misplaced.empty() ? "" : first.misplaced.front());
     EXPECT_EQ(first.troopers, 3) << "party 1's squad of shield troopers";
     EXPECT_EQ(first.cultists, 3) << "party 2's squad of cultists";
+    EXPECT_TRUE(first.unselectable.empty()) << "outside party 1's network: opsid "
+                                            << (first.unselectable.empty() ? 0 : first.unselectable.front());
 
     EXPECT_LT(first.fieldAfter, first.fieldBefore) << "the worker takes from the field";
+    EXPECT_GT(first.party1After, first.party1Before) << "and delivers green to its station";
 
     EXPECT_EQ(first.housedMost, 6) << "all six slaves walk into the hub";
     EXPECT_EQ(first.hubLevelMost, 2) << "six slaves are two groups of three";
     EXPECT_GT(first.party2AfterHub, first.party2BeforeHub) << "the hub earns from the slaves inside";
     EXPECT_EQ(first.housedAfterRelease, 3) << "release-one-group lets three out";
     EXPECT_EQ(first.releasedOnMap, 3) << "the three released slaves stand on the map again";
+    EXPECT_GT(first.releasedLeastDrop, 192.0f) << "and walk on to 256 below the hub's exit";
+
+    EXPECT_EQ(first.shieldsBefore, 0) << "no shields before the upgrade";
+    EXPECT_EQ(first.shieldsAfter, 2) << "both modules raise their shields after the lab's research";
+    EXPECT_EQ(first.teleporterInside, (std::vector<int32_t>{1, 0, 0})) << "one unit out each second";
+    EXPECT_EQ(first.teleportedOnMap, 2) << "both stand on the map by the teleporter";
 
     EXPECT_GE(first.spawn, 2) << "the pit breeds";
     EXPECT_LE(first.spawn, 5) << "up to five";

@@ -36,7 +36,6 @@ struct LevelGround {
     CLevelMap map;
     CLevelData data{map};
     CTileActionData actions;
-    CBuildingGrid grid;
     CLevelDrawSource drawSource{data};
     // The tile commands of the running level (control sequences, complexes).
     CLevelTileCommands commands{data, buildingGrid()};
@@ -104,7 +103,7 @@ bool LoadLevelGround(const char* level, std::string* problem)
     const std::string path = std::string("Levels\\") + level;
     const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions, "GFX\\", problem);
     if (loaded) {
-        rebuildLevelTiles(g.actions, g.data, &g.grid);
+        rebuildLevelTiles(g.actions, g.data, &buildingGrid());
         if (HasGraphicsDevice())
             loadShapeTextures();
     }
@@ -132,7 +131,7 @@ void RebuildLevelGround()
 {
     LevelGround& g = ground();
     if (g.data.width() > 0)
-        rebuildLevelTiles(g.actions, g.data, &g.grid);
+        rebuildLevelTiles(g.actions, g.data, &buildingGrid());
 }
 
 void CopyLevelGroundAttributes()

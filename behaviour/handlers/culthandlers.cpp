@@ -164,7 +164,7 @@ RequestAnswer suppliedState(_OBJECT* object, int32_t value)
 
 void settle(_OBJECT* object)
 {
-    do_obj_setMoveTarget(*object, int32_t(objectMapX(*object)), getGameTime(), int32_t(objectMapY(*object)),
+    do_obj_setMoveTarget(*object, int32_t(objectMapX(*object)), kRouteNow, int32_t(objectMapY(*object)),
                          kSettleMoveFlags, nullptr, nullptr);
 }
 

@@ -273,7 +273,7 @@ void hubReleaseOne(_OBJECT* hub)
         writeHostObjectMessage(*slave, NetMsg<NETMSG_SETATTRS3>{attribs3Wire(*slave)});
         slave->lObjAttribs2 |= kAttr2Vulnerable;
         releaseFromCmdGroup(slave);
-        if (do_obj_setMoveTarget(*slave, int32_t(slave->fSubX), getGameTime(), int32_t(slave->fSubY) + kReleaseDrop,
+        if (do_obj_setMoveTarget(*slave, int32_t(slave->fSubX), kRouteNow, int32_t(slave->fSubY) + kReleaseDrop,
                                  kReleaseMoveFlags, hub, nullptr))
             slave->sState = kStateIdle;
     }
@@ -704,7 +704,7 @@ bool evtCuTransporter(_OBJECT* object, int32_t event)
     }
     case kEventSwitched:
         if (object->sOperatingMode == 0)
-            do_obj_setMoveTarget(*object, int32_t(objectMapX(*object)), getGameTime(), int32_t(objectMapY(*object)),
+            do_obj_setMoveTarget(*object, int32_t(objectMapX(*object)), kRouteNow, int32_t(objectMapY(*object)),
                                  kSettleMoveFlags, nullptr, nullptr);
         return door != kDoorSwitching;
     case kEventSecondaryPart:

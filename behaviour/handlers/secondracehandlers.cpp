@@ -358,7 +358,7 @@ void teleportOne(_OBJECT* teleporter)
     writeHostObjectMessage(*unit, NetMsg<NETMSG_SETATTRS3>{attribs3Wire(*unit)});
     unit->lObjAttribs2 |= kAttr2Vulnerable;
     const uint32_t flags = typeHas(unit->sGroup, kColAirMove) ? kTeleportAirFlags : kTeleportFlags;
-    do_obj_setMoveTarget(*unit, teleporter->sRallyX, getGameTime(), teleporter->sRallyY, flags, nullptr, nullptr);
+    do_obj_setMoveTarget(*unit, teleporter->sRallyX, kRouteNow, teleporter->sRallyY, flags, nullptr, nullptr);
     do_event_fire(unit, kEventLeftTransporter, false);
     do_event_fire(teleporter, kEventOnPart, false);
 }

@@ -18,6 +18,7 @@
 #include "objects/tests/grouptestworld.h"
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ protected:
     {
         resNetworks().deleteAll();
         g_partyRelations.reset();
+        setGameTime(0);
+        routeServer().clear();
         GroupWorldTest::TearDown();
     }
     int32_t count(int32_t event, const _OBJECT* object)
@@ -216,7 +219,14 @@ TEST_F(CultHubHandlerTest, ReleaseOneGroupLetsOutAGroupOrTheRestAndTheTimerOneEa
     EXPECT_EQ(do_obj_getColCount(hub, 2), 4);
     EXPECT_EQ(do_obj_getColCount(hub, 0), 0);
     _OBJECT* first = do_col_first(hub, 2);
+    // Ten minutes into the game the slave's walk is still asked for now, not ten minutes on.
+    setGameTime(600000);
+    routeServer().clear();
     evtCuHub(hub, 329);
+    const std::vector<_ROUTESTEP> steps = routeServer().queue();
+    ASSERT_FALSE(steps.empty());
+    for (const _ROUTESTEP& step : steps)
+        EXPECT_LE(step.time, 0) << "a route step waits " << step.time << " ms";
     EXPECT_EQ(do_obj_getColCount(hub, 2), 3);
     EXPECT_FLOAT_EQ(first->fSubX, hub->fSubX);
     EXPECT_FLOAT_EQ(first->fSubY, hub->fSubY + 40.0f);
