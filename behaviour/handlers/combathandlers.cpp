@@ -319,7 +319,7 @@ void unloadOne(_OBJECT* transporter)
     const int32_t d = transporter->sDriveDirection & 31;
     const int32_t tx = int32_t(x + float(kUnloadDistance) * dirX32[d]);
     const int32_t ty = int32_t(y + float(kUnloadDistance) * dirY32[d]);
-    if (do_obj_setMoveTarget(*unit, tx, getGameTime(), ty, kUnloadMoveFlags, nullptr, nullptr))
+    if (do_obj_setMoveTarget(*unit, tx, kRouteNow, ty, kUnloadMoveFlags, nullptr, nullptr))
         unit->sState = kStateIdle;
     do_col_remove(transporter, 0, unit, true);
 }

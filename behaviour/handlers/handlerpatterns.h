@@ -21,10 +21,6 @@ inline constexpr int16_t kSelfDestructDamage = 20000;
 inline constexpr const char* kSearchSource = "op_newUnits";
 inline constexpr int32_t kTimerPhaseStep = 100;
 inline constexpr int32_t kTimerPhaseCycle = 1000;
-// The time of a move order given now. Route requests carry a delay relative to the present (the
-// route server counts it down), so an order for now passes 0, never the game clock: that would hold
-// the request back by the whole time played so far.
-inline constexpr int32_t kRouteNow = 0;
 
 // A free object-pointer list locked for one search of a handler, its reservation tagged with
 // "op_newUnits" and the handler's source line; released (its in-use bit cleared) when the search

@@ -10,6 +10,7 @@
 #include "behaviour/state/objecttimers.h"
 #include "behaviour/state/referencevectors.h"
 #include "commands/protocol/netmsgids.h"
+#include "movement/routeserver.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/records/gpetable.h"
 #include "objects/tests/grouptestworld.h"
@@ -351,6 +352,23 @@ TEST_F(UnitHandlerTest, UnloadingPutsOutOneUnitPerStepAndStopsWhenEmpty)
     EXPECT_FALSE(do_timer_isRunning(transporter, 0)) << "empty: the clock stops";
     for (const _OBJECT* unit : inside)
         EXPECT_EQ(count(380, unit), 1);
+}
+
+// Late in a game an unloaded unit still walks off at once: its route steps are due now.
+TEST_F(UnitHandlerTest, AUnitUnloadedLateInTheGameAsksForItsWalkNow)
+{
+    _OBJECT* transporter = create(kTransporter, 1, 500, 400);
+    _OBJECT* unit = create(kBuildBot, 1, 500, 400);
+    do_col_add(transporter, 0, unit, false);
+    setGameTime(600000);
+    routeServer().clear();
+    evtHuTransporter(transporter, 328);
+    EXPECT_EQ(do_obj_getColCount(transporter, 0), 0);
+    const std::vector<_ROUTESTEP> steps = routeServer().queue();
+    ASSERT_FALSE(steps.empty());
+    for (const _ROUTESTEP& step : steps)
+        EXPECT_LE(step.time, 0) << "a route step waits " << step.time << " ms";
+    routeServer().clear();
 }
 
 TEST_F(UnitHandlerTest, TheClusterBombMakesPairsBesideItsCentreEachWithItsDelay)

@@ -112,7 +112,7 @@ bool releaseProducedUnit(_OBJECT* building, _OBJECT* unit)
     aimAt(building, unit, to);
     rekey(unit);
     do_obj_setSelectable(unit, 1);
-    do_obj_setMoveTarget(*unit, to.x, getGameTime(), to.y, kReleaseMoveFlags, to.reference, nullptr);
+    do_obj_setMoveTarget(*unit, to.x, kRouteNow, to.y, kReleaseMoveFlags, to.reference, nullptr);
     joinWaitingUnit(building, unit);
     return true;
 }

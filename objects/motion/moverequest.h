@@ -61,6 +61,11 @@ void queueMoveRequest(CRouteServer& server, const _OBJECT& object, const MoveReq
 bool do_obj_moveTo(_OBJECT& object, int32_t time, int32_t x, int32_t y, int32_t value, uint32_t flags,
                    const _OBJECT* planA, const _OBJECT* planB);
 
+// The time of a move order given now. Route requests carry a delay relative to the present (the
+// route server counts it down), so an order for now passes 0, never the game clock: that would hold
+// the request back by the whole time played so far.
+inline constexpr int32_t kRouteNow = 0;
+
 // Sets the move target and orders the move unless (x, y) is the current destination. Player
 // parties' requests run 20000 ms sooner, other parties' 40000, unless kMoveKeepTime is set or the
 // unit's route mode is 2. True.

@@ -78,6 +78,18 @@ TEST_F(UnitExitTest, WithoutRallyTargetTheUnitHeadsForTheBuildingsRallyPoint)
     EXPECT_FALSE(fired(building, kEventUnitSentToRallyTarget));
 }
 
+// Late in a game a unit leaving its factory still walks off at once: its route steps are due now,
+// not after as long again as the time played.
+TEST_F(UnitExitTest, AUnitLeavingLateInTheGameAsksForItsWalkNow)
+{
+    setGameTime(600000);
+    ASSERT_TRUE(releaseProducedUnit(building, unit));
+    const std::vector<_ROUTESTEP> steps = routeServer().queue();
+    ASSERT_FALSE(steps.empty());
+    for (const _ROUTESTEP& step : steps)
+        EXPECT_LE(step.time, 0) << "a route step waits " << step.time << " ms";
+}
+
 TEST_F(UnitExitTest, ALiveSelectableRallyTargetTakesTheUnitToItsOwnRallyPoint)
 {
     _OBJECT* target = create(kTank, 1, 2000, 500);
