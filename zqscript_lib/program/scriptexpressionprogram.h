@@ -334,16 +334,26 @@ private:
 // body's open 1, the body's lines from 2.
 class CScriptLoopProgram {
 public:
-    // An expression line of the body at its position.
+    // A line of the body at its position: an expression, an if's condition (a false one goes on
+    // at the line at target), an else (goes on at target), a break or a continue. Block lines that
+    // do nothing in a whole pass are left out; they count as lines all the same.
     struct BodyLine {
+        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE };
         CScriptParamExpression* expression = nullptr;
         int32_t position = 0;
+        Kind kind = EXPRESSION;
+        int32_t target = 0;
     };
     // The program of the loop, or null when some line has no typed form, the condition could
     // stop or a line writes before a point where it could stop. init and step may be null.
+    // passLines: 0 for a body of expressions alone (every pass runs all its lines); for a body
+    // with ifs and elses, the lines of a pass that runs every line (the loop line to the body's
+    // close): its passes are counted by the lines they run (see run).
     static std::unique_ptr<CScriptLoopProgram> make(CScriptParamExpression* init, CScriptParamExpression* step,
                                                     CScriptParamExpression* condition,
-                                                    const std::vector<BodyLine>& body);
+                                                    const std::vector<BodyLine>& body, int32_t passLines = 0);
+    // The passes are counted by their lines (a body with ifs and elses).
+    bool counted() const { return passLines > 0; }
 
     // Every line's program is still the one joined.
     bool current() const;
@@ -355,13 +365,23 @@ public:
     };
     // Where a run stands: the passes gone round, the line (0: the loop line's initialisation or
     // step, 1: its condition, from 2: the body's lines) that runs now.
+    // A counted program also gives the lines of the passes gone round and the lines of the pass
+    // under way its jumps skipped so far (the lines before position that did not run).
     struct Progress {
         int32_t passes = 0;
         int32_t position = 0;
+        int32_t lines = 0;
+        int32_t skipped = 0;
+        // LEFT: the lines of the pass that left the loop (the loop line, or the pass up to a break).
+        int32_t leave = 1;
     };
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
     // initialisation, first. It raises no error (progress.position is set when it stops).
-    End run(bool returning, int32_t budget, Progress& progress) const;
+    // A counted program takes as budget the lines the grant has left (more than passLines) and
+    // runs passes while more than passLines are left after them; it clears the cached-value flags
+    // from resetBegin to resetEnd (four at a time) as each pass after the first begins.
+    End run(bool returning, int32_t budget, Progress& progress, bool* const* resetBegin = nullptr,
+            bool* const* resetEnd = nullptr) const;
     // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
     // ran in the pass under way (up to, not including, the line at position) keep their values
     // again, as they did when they ran; initRan: that pass ran the initialisation.
@@ -387,8 +407,14 @@ private:
     std::vector<CScriptExpressionProgram::TypedOp> ops;
     std::vector<int32_t> opPositions;
     std::vector<int32_t> varPositions;
+    // How the operations use each register: a variable read or written, an array whose elements
+    // are read or written (a register used as an array alone may hold a variable of another type).
+    static constexpr uint8_t USED_AS_VALUE = 1;
+    static constexpr uint8_t USED_AS_ARRAY = 2;
+    std::vector<uint8_t> registerUses;
     size_t entryInit = 0;
     size_t entryStep = 0;
+    int32_t passLines = 0;
     bool hasInit = false;
     bool hasStep = false;
 };

@@ -277,16 +277,56 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
     }
     if (!condition)
         return nullptr;
-    std::vector<CScriptLoopProgram::BodyLine> body;
+    // A body with ifs and elses over plain blocks, run without markers: its passes are counted by
+    // the lines they run.
+    const bool counted = !kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls &&
+                         !kernel.eachLineResets && !kernel.blockValuesInPass;
+    if (!kernel.plain() && !counted)
+        return nullptr;
+    using BodyLine = CScriptLoopProgram::BodyLine;
+    std::vector<BodyLine> body;
     for (int32_t index = headIndex + 2; index < kernel.close; ++index) {
         const ScriptPlanEntry& line = entries[index];
-        if (line.kind == ScriptPlanEntry::NOP)
+        const int32_t position = index - headIndex;
+        const bool expression = (line.expressions & ScriptPlanEntry::A_EXPRESSION) != 0;
+        auto* parsed = static_cast<CScriptParamExpression*>(line.a);
+        switch (line.kind) {
+        case ScriptPlanEntry::NOP:
             continue;
-        if (line.kind != ScriptPlanEntry::EXPRESSION || !(line.expressions & ScriptPlanEntry::A_EXPRESSION))
+        case ScriptPlanEntry::EXPRESSION:
+            if (!expression)
+                return nullptr;
+            body.push_back({parsed, position, BodyLine::EXPRESSION, 0});
+            continue;
+        case ScriptPlanEntry::IF:
+            if (!counted || !expression)
+                return nullptr;
+            body.push_back({parsed, position, BodyLine::IF, line.target - headIndex});
+            continue;
+        case ScriptPlanEntry::ELSE:
+            if (!counted)
+                return nullptr;
+            body.push_back({nullptr, position, BodyLine::JUMP, line.target - headIndex});
+            continue;
+        case ScriptPlanEntry::OPEN:
+            if (!counted || line.blockKind != 0 || line.blockValue != -1)
+                return nullptr;
+            continue;
+        case ScriptPlanEntry::CLOSE:
+            if (!counted)
+                return nullptr;
+            continue;
+        case ScriptPlanEntry::STATEMENT:
+            if (!counted || (line.line->commandCode != SSC_BREAK && line.line->commandCode != SSC_CONTINUE))
+                return nullptr;
+            body.push_back({nullptr, position,
+                            line.line->commandCode == SSC_BREAK ? BodyLine::BREAK : BodyLine::CONTINUE, 0});
+            continue;
+        default:
             return nullptr;
-        body.push_back({static_cast<CScriptParamExpression*>(line.a), index - headIndex});
+        }
     }
-    return CScriptLoopProgram::make(init, step, condition, body);
+    return CScriptLoopProgram::make(init, step, condition, body, counted ? kernel.passLines : 0);
 }
 
 // The kernel's loop program while it is current.
@@ -572,6 +612,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry* resumeAt = nullptr;
     // The loop program's condition let the loop go.
     bool programLeft = false;
+    // The lines of the pass under way a counted loop program ran before resumeAt.
+    int32_t resumePassRan = 2;
     if constexpr (Plain) {
         if (const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel)) {
             // Whole passes as one program up to the grant; the line it stops before runs below
@@ -612,9 +654,56 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
         }
     }
+    if constexpr (!Plain && !ValuesInPass) {
+        const CScriptLoopProgram* program =
+            !keepsMarker && !counted && !eachLineResets && !straight ? loopProgramOf(entries, headIndex, kernel) : nullptr;
+        if (program && program->counted()) {
+            // Whole passes with their ifs and elses as one program while the grant holds more than
+            // a pass; each pass begins with the flags cleared, as below. The line it stops before
+            // runs below from its start.
+            for (bool* const* flag = resetBegin; flag != resetEnd; flag += ScriptLoopKernel::RESET_STRIDE) {
+                *flag[0] = false;
+                *flag[1] = false;
+                *flag[2] = false;
+                *flag[3] = false;
+            }
+            CScriptLoopProgram::Progress progress;
+            auto account = [&]() {
+                passes = progress.passes;
+                linesDone = static_cast<uint64_t>(progress.lines);
+                countdown -= progress.lines;
+                s_programPasses += static_cast<uint64_t>(passes);
+                // A jump of the pass under way leaves the line base as the lines' jumps would.
+                rebased = rebased || progress.skipped > 0;
+            };
+            CScriptLoopProgram::End end = CScriptLoopProgram::STOPPED;
+            try {
+                end = program->run(returning, countdown, progress, resetBegin, resetEnd);
+            } catch (...) {
+                account();
+                at = &head + (progress.position <= 1 ? 0 : progress.position);
+                passRan = progress.position <= 1 ? 0 : progress.position - progress.skipped;
+                standAtLine();
+                throw;
+            }
+            account();
+            if (end == CScriptLoopProgram::BUDGET)
+                return grantUsed();
+            if (end == CScriptLoopProgram::LEFT) {
+                programLeft = true;
+                leaveLines = progress.leave;
+            } else {
+                returning = returning || passes > 0;
+                if (progress.position >= 2) {
+                    resumeAt = &head + progress.position;
+                    resumePassRan = progress.position - progress.skipped;
+                }
+            }
+        }
+    }
     try {
         for (;;) {
-            if (Plain && programLeft)
+            if (programLeft)
                 break;
             at = &head;
             passRan = 0;
@@ -738,7 +827,15 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 const ScriptPlanEntry* returnTo = nullptr;
                 const ScriptPlanEntry* frameClose = nullptr;
                 blocksIn = 0;
-                for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
+                at = &open + 1;
+                passRan = 2;
+                if (resumeAt) {
+                    // The pass a counted loop program stopped in goes on at its line.
+                    at = resumeAt;
+                    passRan = resumePassRan;
+                    resumeAt = nullptr;
+                }
+                for (; at != &close; ++passRan) {
                     if (returnTo) {
                         at->resetOperands();
                         at->line->setResult(0);

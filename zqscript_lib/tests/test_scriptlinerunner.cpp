@@ -230,7 +230,7 @@ const LoopCase kLoopCases[] = {
     {"array elements",
      "int i, s;\nint list[];\nlist.fill(3, 5, 7);\nfor (i = 0, i < 5, i++) { s = s + list[i % 3] * i; }\n"
      "for (i = 0, i < 5, i++) { s = s + list[i]; }\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"function over locals",
      "prototype total(int n, int &r);\nint t;\ntotal(10, t);\nprint(\"t=\", t, \"\\n\");\ntotal(6, t);\n"
      "print(\"t=\", t, \"\\n\");\nfunction total(int n, int &r)\n{\n    int i;\n"
@@ -247,19 +247,19 @@ const LoopCase kLoopCases[] = {
     {"if and else",
      "int i, s;\nfor (i = 0, i < 10, i++) {\n    if (i % 3 == 0) { s = s + i; }\n    else { s = s - 1; }\n"
      "    if (i > 6) { s = s * 2; }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error inside an if's block",
      "int i, s;\nfor (i = 0, i < 7, i++) {\n    s = s + 1;\n    if (i == 3) {\n        s = s + 2;\n"
      "        s = s / (i - 3);\n    }\n    s = s + 3;\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error in an if's condition",
      "int i, s;\nfor (i = 0, i < 7, i++) {\n    if (10 / (i - 4) > 1) { s = s + 1; }\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error in an else's nested if",
      "int n, s;\nwhile (n < 8) {\n    n++;\n    if (n % 2) { s = s + n; }\n    else {\n"
      "        if (n == 6) { s = s + 100 / (n - 6); }\n        s = s + 1;\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"function with ifs over locals",
      "prototype count(int n, int &r);\nint t;\ncount(9, t);\nprint(\"t=\", t, \"\\n\");\n"
      "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
@@ -269,7 +269,7 @@ const LoopCase kLoopCases[] = {
     {"break and continue",
      "int i, s;\nfor (i = 0, i < 20, i++) {\n    if (i % 4 == 1) { continue; }\n    s = s + i;\n"
      "    if (s > 60) { s = s + 1000; break; }\n}\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"break and continue over locals",
      "prototype scan(int n, int &r);\nint t;\nscan(30, t);\nprint(\"t=\", t, \"\\n\");\n"
      "function scan(int n, int &r)\n{\n    int k;\n    k = 0;\n    while (k < n) {\n        k++;\n"
@@ -308,6 +308,22 @@ const LoopCase kLoopCases[] = {
     {"program: steps of += and --",
      "int i, s;\nfloat x;\nfor (i = 0, i < 30, i += 4) {\n    s = s + i;\n    x = x + 0.5;\n}\n"
      "for (i = 12, i > 0, i--) { s = s * 3 % 1009 - i; }\nprint(\"s=\", s, \" x=\", x, \" i=\", i, \"\\n\");\n",
+     true, 0, true},
+    {"program: if and else chains, a float condition, an else that reaches the body's close",
+     "int i, small, middle, large;\nfloat x;\nfor (i = 0, i < 23, i++) {\n    x = x + 0.75;\n"
+     "    if (i * 7 % 10 < 3) { small++; }\n    else {\n        if (i * 7 % 10 < 7) { middle++; }\n"
+     "        else { large = large + 2; }\n    }\n    if (x * 0.5 - 3.0) { x = x - 0.25; }\n"
+     "    else { large = large * 3; }\n}\nprint(small, \" \", middle, \" \", large, \" \", x, \"\\n\");\n",
+     true, 0, true},
+    {"program: zero divisor after skipped blocks on a middle pass, continue and break",
+     "int n, s, d;\nwhile (n < 40) {\n    n++;\n    if (n % 3 == 0) { s = s + 1; continue; }\n"
+     "    if (n % 5 == 0) { s = s + 2; }\n    else { s = s - 1; }\n    d = 11 - n;\n    s = s + 50 / d;\n"
+     "    if (s > 400) { break; }\n}\nprint(\"n=\", n, \" s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: a break on the first pass and a loop left by its condition after a continue",
+     "int i, j, s;\nfor (i = 0, i < 9, i++) {\n    if (i >= 0) { break; }\n    s = s + 5;\n}\n"
+     "for (j = 0, j < 9, j++) {\n    s = s + j;\n    if (j > 5) { continue; }\n    s = s * 2 % 97;\n}\n"
+     "print(\"i=\", i, \" j=\", j, \" s=\", s, \"\\n\");\n",
      true, 0, true},
     {"calls by value and by reference",
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
@@ -595,7 +611,7 @@ const LoopCase kLoopCases[] = {
      "for (i = 1, i < 7, i++) { v[i] = (v[i - 1] + v[i] * 2.0 + v[i + 1]) * 0.25; a[i]++; a[i] += a[i - 1]; }\n"
      "for (i = 0, i < 6, i++) { j = i * 2; n = n + a[j]; a[i] = (j = 1) + a[j]; }\n"
      "print(\"n=\", n, \" a=\", a[0], \",\", a[3], \",\", a[7], \" v=\", v[3], \"\\n\");\n",
-     true},
+     true, 0, true},
     {"calls of functions that declare locals, one of them failing on a middle pass",
      "prototype mix(int a, float b, int &r);\nprototype clash(int a, int &r);\nint i, s;\nfloat g;\n"
      "for (i = 0, i < 9, i++) {\n    mix(i, i * 0.5, s);\n    clash(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
