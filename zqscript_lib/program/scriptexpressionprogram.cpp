@@ -2230,6 +2230,12 @@ enum LoopKind : uint16_t {
     // A continue ends the pass, a break the loop, after b lines of the pass (less those skipped).
     T_CONTINUE,
     T_BREAK,
+    // A switch body opens with its value (integer, or read as an integer from the float), closes,
+    // and a case line searches its cases (a: the search in caseJumps).
+    T_SWITCH_I,
+    T_SWITCH_F,
+    T_SWITCH_END,
+    T_CASE,
 };
 
 // A division's zero divisor stops the typed form (the expression's own operator raises the error).
@@ -2250,6 +2256,8 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
         progress.position = positions[p - base];          \
         progress.lines = lines;                           \
         progress.skipped = skipped;                       \
+        progress.switches = switches;                     \
+        std::copy(switchValues, switchValues + switches, progress.switchValues); \
         return STOPPED;                                   \
     }
 
@@ -2265,6 +2273,8 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
         progress.position = positions[p - base]; \
         progress.lines = lines;                  \
         progress.skipped = skipped;              \
+        progress.switches = switches;            \
+        std::copy(switchValues, switchValues + switches, progress.switchValues); \
         return STOPPED;                          \
     }
 #define ZQ_LOOP_ELEMENT_AT(KIND)                                                                   \
@@ -2312,9 +2322,9 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     static const void* const table[] = {
         ZQ_TYPED_TABLE
         &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
-        &&L_CONTINUE, &&L_BREAK,
+        &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE,
     };
-    static_assert(sizeof table / sizeof table[0] == T_BREAK + 1);
+    static_assert(sizeof table / sizeof table[0] == T_CASE + 1);
     using Value = CScriptExpressionProgram::Value;
 
     progress = Progress{};
@@ -2357,6 +2367,9 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     // under way.
     int32_t lines = 0;
     int32_t skipped = 0;
+    // The values of the switches the pass is in.
+    int32_t switchValues[MAX_SWITCHES];
+    int32_t switches = 0;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
     const int32_t* const positions = opPositions.data();
     const CScriptExpressionProgram::TypedOp* const stepAt = base + entryStep;
@@ -2405,6 +2418,25 @@ L_SKIP:
     skipped += p->b;
     p = base + p->a;
     goto* table[p->kind];
+L_SWITCH_I:
+    switchValues[switches++] = ai;
+    ZQ_NEXT;
+L_SWITCH_F:
+    switchValues[switches++] = toIntInPlace(af);
+    ZQ_NEXT;
+L_SWITCH_END:
+    --switches;
+    ZQ_NEXT;
+L_CASE: {
+    const CaseJump& jump = caseJumps[static_cast<size_t>(p->a)];
+    const int32_t value = switchValues[switches - 1];
+    const auto found = std::lower_bound(jump.values->begin(), jump.values->end(), std::make_pair(value, jump.from));
+    const size_t k = found != jump.values->end() && found->first == value ? static_cast<size_t>(found->second - jump.from)
+                                                                          : static_cast<size_t>(jump.count);
+    skipped += jump.skipped[k];
+    p = base + jump.ops[k];
+    goto* table[p->kind];
+}
 L_BREAK:
     progress.passes = passes;
     progress.lines = lines;
@@ -2417,6 +2449,7 @@ L_PASS_LINES: {
     lines += ran;
     budget -= ran;
     skipped = 0;
+    switches = 0;
     ++passes;
     if (budget <= passLines) {
         progress.passes = passes;
@@ -2539,10 +2572,50 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     // Each body line's first operation, and the jumps with the positions they go on at.
     std::vector<std::pair<int32_t, size_t>> starts;
     std::vector<std::pair<size_t, int32_t>> jumps;
+    int32_t switches = 0;
     for (const BodyLine& line : body) {
         starts.emplace_back(line.position, loop.ops.size());
         if (line.kind != BodyLine::EXPRESSION && !loop.counted())
             return nullptr;
+        if (line.kind == BodyLine::SWITCH) {
+            if (!line.expression || ++switches > MAX_SWITCHES || !add(line.expression, line.position, false))
+                return nullptr;
+            CScriptExpressionProgram::TypedOp open;
+            open.kind = loop.lines.back().asFloat ? T_SWITCH_F : T_SWITCH_I;
+            loop.push(open, line.position);
+            continue;
+        }
+        if (line.kind == BodyLine::SWITCH_END) {
+            if (--switches < 0)
+                return nullptr;
+            CScriptExpressionProgram::TypedOp close;
+            close.kind = T_SWITCH_END;
+            loop.push(close, line.position);
+            continue;
+        }
+        if (line.kind == BodyLine::CASE) {
+            const int32_t count = static_cast<int32_t>(line.caseTargets.size()) - 1;
+            if (switches == 0 || !line.caseValues || count < 1)
+                return nullptr;
+            CaseJump jump;
+            jump.values = line.caseValues;
+            jump.from = line.caseFrom;
+            jump.count = count;
+            for (int32_t k = 0; k <= count; ++k) {
+                const int32_t target = line.caseTargets[static_cast<size_t>(k)];
+                if (target <= line.position)
+                    return nullptr;
+                // The case lines tested after this one run, the other lines jumped over do not.
+                jump.skipped.push_back(target - line.position - 1 - std::min(k, count - 1));
+                jump.ops.push_back(target);
+            }
+            CScriptExpressionProgram::TypedOp test;
+            test.kind = T_CASE;
+            test.a = static_cast<int32_t>(loop.caseJumps.size());
+            loop.caseJumps.push_back(std::move(jump));
+            loop.push(test, line.position);
+            continue;
+        }
         if ((line.kind == BodyLine::IF || line.kind == BodyLine::JUMP) && line.target <= line.position)
             return nullptr;
         if (line.kind == BodyLine::BREAK || line.kind == BodyLine::CONTINUE) {
@@ -2576,15 +2649,18 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     const size_t passAt = loop.ops.size();
     loop.push(pass, 0);
     // A jump goes on at the first body line at or after its target, else at the pass's end.
-    for (const auto& [at, target] : jumps) {
-        size_t to = passAt;
+    const auto opAt = [&](int32_t target) {
         for (const auto& [position, start] : starts) {
-            if (position >= target) {
-                to = start;
-                break;
-            }
+            if (position >= target)
+                return static_cast<int32_t>(start);
         }
-        loop.ops[at].a = static_cast<int32_t>(to);
+        return static_cast<int32_t>(passAt);
+    };
+    for (const auto& [at, target] : jumps)
+        loop.ops[at].a = opAt(target);
+    for (CaseJump& jump : loop.caseJumps) {
+        for (int32_t& target : jump.ops)
+            target = opAt(target);
     }
     return program;
 }

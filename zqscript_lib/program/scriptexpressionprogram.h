@@ -337,13 +337,24 @@ public:
     // A line of the body at its position: an expression, an if's condition (a false one goes on
     // at the line at target), an else (goes on at target), a break or a continue. Block lines that
     // do nothing in a whole pass are left out; they count as lines all the same.
+    // A switch body's open takes the value of its expression (SWITCH), its close drops it
+    // (SWITCH_END); a case line among literal cases (CASE) finds the first case from its own on
+    // that matches the innermost switch's value by a sorted search.
     struct BodyLine {
-        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE };
+        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE, SWITCH, SWITCH_END, CASE };
         CScriptParamExpression* expression = nullptr;
         int32_t position = 0;
         Kind kind = EXPRESSION;
         int32_t target = 0;
+        // CASE: the (value, case) pairs of the switch's cases in ascending order, this line's
+        // case, and the lines where the cases from it on go on when they match (the line after
+        // each case line), then where no match goes on.
+        const std::vector<std::pair<int32_t, int32_t>>* caseValues = nullptr;
+        int32_t caseFrom = 0;
+        std::vector<int32_t> caseTargets;
     };
+    // The most switches a counted program's pass is in at once.
+    static constexpr int32_t MAX_SWITCHES = 16;
     // The program of the loop, or null when some line has no typed form, the condition could
     // stop or a line writes before a point where it could stop. init and step may be null.
     // passLines: 0 for a body of expressions alone (every pass runs all its lines); for a body
@@ -374,6 +385,9 @@ public:
         int32_t skipped = 0;
         // LEFT: the lines of the pass that left the loop (the loop line, or the pass up to a break).
         int32_t leave = 1;
+        // STOPPED: the values of the switches the line is in, innermost last.
+        int32_t switches = 0;
+        int32_t switchValues[MAX_SWITCHES] = {};
     };
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
     // initialisation, first. It raises no error (progress.position is set when it stops).
@@ -412,6 +426,17 @@ private:
     static constexpr uint8_t USED_AS_VALUE = 1;
     static constexpr uint8_t USED_AS_ARRAY = 2;
     std::vector<uint8_t> registerUses;
+    // The case lines' searches (a CASE operation's a), their targets as operations.
+    struct CaseJump {
+        const std::vector<std::pair<int32_t, int32_t>>* values = nullptr;
+        int32_t from = 0;
+        int32_t count = 0;  // the cases from `from` on
+        // For the case from + k that matches (k < count), or no match (k == count): the operation
+        // to go on at and the lines skipped.
+        std::vector<int32_t> ops;
+        std::vector<int32_t> skipped;
+    };
+    std::vector<CaseJump> caseJumps;
     size_t entryInit = 0;
     size_t entryStep = 0;
     int32_t passLines = 0;

@@ -279,12 +279,23 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         return nullptr;
     // A body with ifs and elses over plain blocks, run without markers: its passes are counted by
     // the lines they run.
-    const bool counted = !kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls &&
-                         !kernel.eachLineResets && !kernel.blockValuesInPass;
+    const bool counted =
+        !kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets;
     if (!kernel.plain() && !counted)
         return nullptr;
     using BodyLine = CScriptLoopProgram::BodyLine;
     std::vector<BodyLine> body;
+    // The body's blocks around the line: whether each is a switch's.
+    std::vector<bool> switchBlocks;
+    const auto bodyLine = [](CScriptParamExpression* expression, int32_t position, BodyLine::Kind kind,
+                             int32_t target) {
+        BodyLine line;
+        line.expression = expression;
+        line.position = position;
+        line.kind = kind;
+        line.target = target;
+        return line;
+    };
     for (int32_t index = headIndex + 2; index < kernel.close; ++index) {
         const ScriptPlanEntry& line = entries[index];
         const int32_t position = index - headIndex;
@@ -296,31 +307,61 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         case ScriptPlanEntry::EXPRESSION:
             if (!expression)
                 return nullptr;
-            body.push_back({parsed, position, BodyLine::EXPRESSION, 0});
+            body.push_back(bodyLine(parsed, position, BodyLine::EXPRESSION, 0));
             continue;
         case ScriptPlanEntry::IF:
             if (!counted || !expression)
                 return nullptr;
-            body.push_back({parsed, position, BodyLine::IF, line.target - headIndex});
+            body.push_back(bodyLine(parsed, position, BodyLine::IF, line.target - headIndex));
             continue;
         case ScriptPlanEntry::ELSE:
             if (!counted)
                 return nullptr;
-            body.push_back({nullptr, position, BodyLine::JUMP, line.target - headIndex});
+            body.push_back(bodyLine(nullptr, position, BodyLine::JUMP, line.target - headIndex));
             continue;
         case ScriptPlanEntry::OPEN:
-            if (!counted || line.blockKind != 0 || line.blockValue != -1)
+            if (!counted)
                 return nullptr;
+            if (line.blockKind == CScriptVar::VF_BLOCK_SWITCH) {
+                if (!line.a || !expression)
+                    return nullptr;
+                body.push_back(bodyLine(parsed, position, BodyLine::SWITCH, 0));
+                switchBlocks.push_back(true);
+                continue;
+            }
+            if (line.blockKind != 0 || line.blockValue != -1)
+                return nullptr;
+            switchBlocks.push_back(false);
             continue;
         case ScriptPlanEntry::CLOSE:
+            if (!counted || switchBlocks.empty())
+                return nullptr;
+            if (switchBlocks.back())
+                body.push_back(bodyLine(nullptr, position, BodyLine::SWITCH_END, 0));
+            switchBlocks.pop_back();
+            continue;
+        case ScriptPlanEntry::SWITCH:
             if (!counted)
                 return nullptr;
             continue;
+        case ScriptPlanEntry::CASE: {
+            const ScriptSwitchTable* table = line.switchTable;
+            if (!counted || !table)
+                return nullptr;
+            BodyLine caseLine = bodyLine(nullptr, position, BodyLine::CASE, 0);
+            caseLine.caseValues = &table->byValue;
+            caseLine.caseFrom = line.casePosition;
+            for (size_t k = static_cast<size_t>(line.casePosition); k < table->caseLines.size(); ++k)
+                caseLine.caseTargets.push_back(table->caseLines[k] + 1 - headIndex);
+            caseLine.caseTargets.push_back(table->afterCase.back() - headIndex);
+            body.push_back(std::move(caseLine));
+            continue;
+        }
         case ScriptPlanEntry::STATEMENT:
             if (!counted || (line.line->commandCode != SSC_BREAK && line.line->commandCode != SSC_CONTINUE))
                 return nullptr;
-            body.push_back({nullptr, position,
-                            line.line->commandCode == SSC_BREAK ? BodyLine::BREAK : BodyLine::CONTINUE, 0});
+            body.push_back(bodyLine(nullptr, position,
+                            line.line->commandCode == SSC_BREAK ? BodyLine::BREAK : BodyLine::CONTINUE, 0));
             continue;
         default:
             return nullptr;
@@ -654,7 +695,28 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
         }
     }
-    if constexpr (!Plain && !ValuesInPass) {
+    // The values of the switches a counted loop program stopped in.
+    CScriptLoopProgram::Progress stoppedIn;
+    // The blocks the line at `upTo` is in as a pass that pushes no markers keeps them (see
+    // blockValuesInPass): the switches' values from the program, -1 for another block.
+    auto restoreBlockValues = [&](const ScriptPlanEntry* upTo) {
+        bool isSwitch[ScriptLoopKernel::MAX_PASS_BLOCKS] = {};
+        blocksIn = 0;
+        for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
+            if (line->kind == ScriptPlanEntry::OPEN) {
+                isSwitch[blocksIn] = line->blockKind == CScriptVar::VF_BLOCK_SWITCH;
+                blockValues[blocksIn++] = line->blockValue;
+            } else if (line->kind == ScriptPlanEntry::CLOSE) {
+                --blocksIn;
+            }
+        }
+        int32_t next = 0;
+        for (int32_t k = 0; k < blocksIn; ++k) {
+            if (isSwitch[k])
+                blockValues[k] = next < stoppedIn.switches ? stoppedIn.switchValues[next++] : 0;
+        }
+    };
+    if constexpr (!Plain) {
         const CScriptLoopProgram* program =
             !keepsMarker && !counted && !eachLineResets && !straight ? loopProgramOf(entries, headIndex, kernel) : nullptr;
         if (program && program->counted()) {
@@ -683,10 +745,14 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 account();
                 at = &head + (progress.position <= 1 ? 0 : progress.position);
                 passRan = progress.position <= 1 ? 0 : progress.position - progress.skipped;
+                stoppedIn = progress;
+                if (valuesInPass)
+                    restoreBlockValues(at);
                 standAtLine();
                 throw;
             }
             account();
+            stoppedIn = progress;
             if (end == CScriptLoopProgram::BUDGET)
                 return grantUsed();
             if (end == CScriptLoopProgram::LEFT) {
@@ -834,6 +900,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     at = resumeAt;
                     passRan = resumePassRan;
                     resumeAt = nullptr;
+                    if (valuesInPass)
+                        restoreBlockValues(at);
                 }
                 for (; at != &close; ++passRan) {
                     if (returnTo) {

@@ -325,6 +325,12 @@ const LoopCase kLoopCases[] = {
      "for (j = 0, j < 9, j++) {\n    s = s + j;\n    if (j > 5) { continue; }\n    s = s * 2 % 97;\n}\n"
      "print(\"i=\", i, \" j=\", j, \" s=\", s, \"\\n\");\n",
      true, 0, true},
+    {"program: a switch over a float value, cases of several values, a continue from a case, a zero divisor in a case",
+     "int i, s, d;\nfloat x;\nfor (i = 0, i < 30, i++) {\n    x = i * 0.5;\n    d = i / 7;\n    switch (x * 2.0 - 7.0 * d) {\n"
+     "        case (0, 6) { s = s + 1; }\n        case (1) { s = s + 3; if (i > 20) { continue; } }\n"
+     "        case (2) { s = s + 64 / (16 - i); }\n        case (3, 4) { switch (i % 2) { case (1) { s = s * 2 % 1001; } } }\n"
+     "    }\n    s = s + 1;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
     {"calls by value and by reference",
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
      "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
@@ -568,11 +574,11 @@ const LoopCase kLoopCases[] = {
      "int i, s;\nwhile (i < 20) {\n    i++;\n    switch (i & 3) {\n        case (1) { s = s + i; }\n"
      "        case (3) { if (i > 12) { break; } s = s - 1; }\n        case (2) { continue; }\n    }\n    s = s * 2 % 997;\n}\n"
      "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"switch whose case fails",
      "int i, s;\nfor (i = 0, i < 9, i++) {\n    switch (i % 3) {\n        case (0) { s = s + 1; }\n"
      "        case (1) { s = s + 60 / (4 - i); }\n        case (2) { s = s * 2; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"switch with cases read when they run",
      "int i, s, k;\nk = 2;\nfor (i = 0, i < 10, i++) {\n    switch (i % 4) {\n        case (k) { s = s + 5; k = 3; }\n"
      "        case (3) { s = s + 7; }\n        case (1 + 0) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \" k=\", k, \"\\n\");\n",
@@ -581,7 +587,7 @@ const LoopCase kLoopCases[] = {
      "int i, j, s;\nfor (i = 0, i < 6, i++) {\n    switch (i % 3) {\n        case (0) {\n            for (j = 0, j < 3, j++) {\n"
      "                switch (j) { case (1) { s = s + 10; } case (2) { s = s + 100; } }\n            }\n        }\n"
      "        case (2) { switch (i) { case (99) { s = 0; } } s = s + 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     // The blocks' values of a pass that pushes no markers are pushed where a line fails: the case
     // lines after the failing one read the inner switch's value from its marker.
     {"switch failing inside an inner switch in an if block",
@@ -589,7 +595,7 @@ const LoopCase kLoopCases[] = {
      "                switch (i) { case (3) { s = s + 60 / (3 - i); } case (3, 6) { s = s + 7; } }\n            }\n"
      "            s = s + 1;\n        }\n        case (1) { switch (i & 1) { case (1) { s = s * 2 % 1000; } } }\n"
      "        case (0, 2) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"locals declared in a loop body and in a function",
      "prototype mix(int a, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    int t, u;\n    float f;\n    t = i * 3;\n"
      "    u = t % 5 + u;\n    f = t * 0.5;\n    s = s + u + f;\n    mix(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
