@@ -331,6 +331,11 @@ const LoopCase kLoopCases[] = {
      "        case (2) { s = s + 64 / (16 - i); }\n        case (3, 4) { switch (i % 2) { case (1) { s = s * 2 % 1001; } } }\n"
      "    }\n    s = s + 1;\n}\nprint(\"s=\", s, \"\\n\");\n",
      true, 0, true},
+    {"program: int and float elements written and read in an if's block, one read outside the array on the last pass",
+     "int a[];\nfloat f[];\nint i, s;\na.size = 5;\nf.size = 5;\nfor (i = 0, i < 5, i++) {\n    a[i] = i * 3;\n"
+     "    f[i] = i * 0.5 + f[i];\n    s = s + f[i] * 2;\n    if (s > 3) { s = s + a[i + 1]; }\n}\n"
+     "print(\"s=\", s, \" a=\", a[4], \" f=\", f[4], \"\\n\");\n",
+     true, 0, true},
     {"calls by value and by reference",
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
      "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
