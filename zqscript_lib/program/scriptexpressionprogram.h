@@ -324,12 +324,14 @@ private:
     const void* operators = nullptr;
 };
 
-// A for or while loop whose lines (the initialisation, the step, the condition and a straight
-// body of expressions) all have typed forms, joined into one program: the initialisation or the
-// step, the condition as a compare and a jump out, the body's lines one after the other, and a
-// jump back, over one register file of plain variables resolved once per run (a variable of
-// another type leaves the run to the lines). It runs whole passes up to a budget and stops at the
-// start of a line that would divide by zero, before that line did anything, so that the line runs
+// A for or while loop whose lines (the initialisation, the step, the condition and a body of
+// expressions, or of expressions, ifs, elses, break, continue and switches over literal cases)
+// all have typed forms, joined into one program: the initialisation or the step, the condition as
+// a compare and a jump out, the body's lines one after the other with their forward jumps, and a
+// jump back, over one register file of plain variables and arrays resolved once per run (a
+// variable of another type leaves the run to the lines). It runs whole passes up to a budget and
+// stops at the start of a line that would divide by zero or read or write an element it cannot
+// (outside the array, of another type), before that line wrote anything, so that the line runs
 // again through its expression. Positions count lines within a pass as the thread does: the loop line 0, the
 // body's open 1, the body's lines from 2.
 class CScriptLoopProgram {
