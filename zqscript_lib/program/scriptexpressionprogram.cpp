@@ -1818,6 +1818,17 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
 // The plain variable an element's index reads alone, or null.
 #define ZQ_INDEX_VAR (p->b == CScriptExpressionProgram::kNoRegister ? nullptr : ZQ_VAR(p->b))
 
+// An element read into DEST, and an element assigned with SRC as right side (the accumulator takes
+// the element's new value).
+#define ZQ_ELEMENT_I(DEST) \
+    DEST = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);
+#define ZQ_ELEMENT_F(DEST) \
+    DEST = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);
+#define ZQ_SET_ELEMENT_I(SRC) \
+    ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), SRC, af, bf), af, bf);
+#define ZQ_SET_ELEMENT_F(SRC) \
+    af = handBack(CScriptExpressionProgram::setElementFloat(*p, ZQ_VAR(p->a), SRC, af, bf), af, bf);
+
 // The typed form's handlers over sp, stack, the accumulators ai, af and the right sides bi, bf;
 // ZQ_VAR(register) is the variable of a register, ZQ_RETURN says how the root's end goes on,
 // ZQ_APPLY what an error does.
@@ -1864,30 +1875,30 @@ L_PUSHV_F:                                       \
     af = readFloat(ZQ_VAR(p->a), af, bf);        \
     stack[sp++].f = af;                          \
     ZQ_NEXT;                                     \
-L_ELEM_I:                                                                                      \
-    ai = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);     \
-    ZQ_NEXT;                                                                                   \
-L_ELEM_F:                                                                                      \
-    af = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);   \
-    ZQ_NEXT;                                                                                   \
-L_ELEMB_I:                                                                                     \
-    bi = handBack(CScriptExpressionProgram::elementInt(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);     \
-    ZQ_NEXT;                                                                                   \
-L_ELEMB_F:                                                                                     \
-    bf = handBack(CScriptExpressionProgram::elementFloat(*p, ZQ_VAR(p->a), ZQ_INDEX_VAR, af, bf), af, bf);   \
-    ZQ_NEXT;                                                                                   \
-L_ESET_ACC_I:                                                                                  \
-    ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), ai, af, bf), af, bf); \
-    ZQ_NEXT;                                                                                   \
-L_ESET_B_I:                                                                                    \
-    ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), bi, af, bf), af, bf); \
-    ZQ_NEXT;                                                                                   \
-L_ESET_ACC_F:                                                                                  \
-    af = handBack(CScriptExpressionProgram::setElementFloat(*p, ZQ_VAR(p->a), af, af, bf), af, bf); \
-    ZQ_NEXT;                                                                                   \
-L_ESET_B_F:                                                                                    \
-    af = handBack(CScriptExpressionProgram::setElementFloat(*p, ZQ_VAR(p->a), bf, af, bf), af, bf); \
-    ZQ_NEXT;                                                                                   \
+L_ELEM_I:                                    \
+    ZQ_ELEMENT_I(ai)                             \
+    ZQ_NEXT;                                     \
+L_ELEM_F:                                        \
+    ZQ_ELEMENT_F(af)                             \
+    ZQ_NEXT;                                     \
+L_ELEMB_I:                                       \
+    ZQ_ELEMENT_I(bi)                             \
+    ZQ_NEXT;                                     \
+L_ELEMB_F:                                       \
+    ZQ_ELEMENT_F(bf)                             \
+    ZQ_NEXT;                                     \
+L_ESET_ACC_I:                                    \
+    ZQ_SET_ELEMENT_I(ai)                         \
+    ZQ_NEXT;                                     \
+L_ESET_B_I:                                      \
+    ZQ_SET_ELEMENT_I(bi)                         \
+    ZQ_NEXT;                                     \
+L_ESET_ACC_F:                                    \
+    ZQ_SET_ELEMENT_F(af)                         \
+    ZQ_NEXT;                                     \
+L_ESET_B_F:                                      \
+    ZQ_SET_ELEMENT_F(bf)                         \
+    ZQ_NEXT;                                     \
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
     ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)       \
     ZQ_TYPED_SET_OPS(ZQ_INT_SET, IS_)            \
@@ -2209,6 +2220,22 @@ enum LoopKind : uint16_t {
     T_BRANCH_I,  // the condition's value (integer): 0 leaves the loop
     T_BRANCH_F,  // the same, read as an integer from the float
     T_PASS,      // a pass went round: the budget, then back to the step
+    // A body with ifs and elses (a counted program): an if's condition (integer, or read as an
+    // integer from the float) that is 0 goes on at a, an else goes on at a, each skipping b lines;
+    // a pass that went round counts the lines it ran.
+    T_IFNOT_I,
+    T_IFNOT_F,
+    T_SKIP,
+    T_PASS_LINES,
+    // A continue ends the pass, a break the loop, after b lines of the pass (less those skipped).
+    T_CONTINUE,
+    T_BREAK,
+    // A switch body opens with its value (integer, or read as an integer from the float), closes,
+    // and a case line searches its cases (a: the search in caseJumps).
+    T_SWITCH_I,
+    T_SWITCH_F,
+    T_SWITCH_END,
+    T_CASE,
 };
 
 // A division's zero divisor stops the typed form (the expression's own operator raises the error).
@@ -2227,8 +2254,58 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
     if (!APPLY<SOP_##OP>(LEFT, RIGHT)) [[unlikely]] {     \
         progress.passes = passes;                         \
         progress.position = positions[p - base];          \
+        progress.lines = lines;                           \
+        progress.skipped = skipped;                       \
+        progress.switches = switches;                     \
+        std::copy(switchValues, switchValues + switches, progress.switchValues); \
         return STOPPED;                                   \
     }
+
+// The loop's elements: a plain element of an int or float array read or written in place, its
+// index a plain variable (with a literal added) read afresh in every pass and kept as the index's
+// value as the operand keeps it (nothing the line ran before changed the variable: a write would
+// have kept the line out of the loop). Anything else (another array type, an index outside the
+// array, an element of another type) stops the line before it wrote anything (the line reads the
+// element again through its expression, which raises the language's error).
+#define ZQ_STOP                                  \
+    {                                            \
+        progress.passes = passes;                \
+        progress.position = positions[p - base]; \
+        progress.lines = lines;                  \
+        progress.skipped = skipped;              \
+        progress.switches = switches;            \
+        std::copy(switchValues, switchValues + switches, progress.switchValues); \
+        return STOPPED;                          \
+    }
+#define ZQ_LOOP_ELEMENT_AT(KIND)                                                                   \
+    CScriptVarArray* const array = scriptQuickArray(ZQ_VAR(p->a));                               \
+    if (!array) [[unlikely]]                                                                      \
+        ZQ_STOP                                                                                   \
+    const int32_t index = scriptWrapAdd(scriptVarGetInt(ZQ_VAR(p->b)), p->literal.i);            \
+    CScriptExpressionProgram::keepValue(p->index, index);                                         \
+    CScriptVar* const element = array->elementAt(index);                                          \
+    if (!element || element->valueKind != CScriptVar::KIND) [[unlikely]]                         \
+        ZQ_STOP
+#define ZQ_LOOP_ELEMENT(TYPE, KIND, DEST)              \
+    {                                                  \
+        ZQ_LOOP_ELEMENT_AT(KIND)                       \
+        DEST = static_cast<TYPE*>(element)->value;     \
+    }
+#define ZQ_LOOP_SET_ELEMENT(TYPE, KIND, ASSIGNED, ACC, SRC) \
+    {                                                       \
+        ZQ_LOOP_ELEMENT_AT(KIND)                            \
+        auto& value = static_cast<TYPE*>(element)->value;   \
+        value = ASSIGNED(p->op, value, SRC);                \
+        ACC = value;                                        \
+    }
+#undef ZQ_ELEMENT_I
+#undef ZQ_ELEMENT_F
+#undef ZQ_SET_ELEMENT_I
+#undef ZQ_SET_ELEMENT_F
+#define ZQ_ELEMENT_I(DEST) ZQ_LOOP_ELEMENT(CScriptVarInt, VK_INT, DEST)
+#define ZQ_ELEMENT_F(DEST) ZQ_LOOP_ELEMENT(CScriptVarFloat, VK_FLOAT, DEST)
+#define ZQ_SET_ELEMENT_I(SRC) ZQ_LOOP_SET_ELEMENT(CScriptVarInt, VK_INT, assignedInt, ai, SRC)
+#define ZQ_SET_ELEMENT_F(SRC) ZQ_LOOP_SET_ELEMENT(CScriptVarFloat, VK_FLOAT, assignedFloat, af, SRC)
 
 // The root keeps its value and the next line goes on.
 #undef ZQ_RETURN
@@ -2239,13 +2316,15 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 // The typed form's handlers, and the loop's operations. The register file holds plain variables
 // only (the typed form's general way for an assigned variable of another type is never needed),
 // and nothing in it raises an error: a line stops before its operator would.
-CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress) const
+CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress,
+                                                bool* const* resetBegin, bool* const* resetEnd) const
 {
     static const void* const table[] = {
         ZQ_TYPED_TABLE
-        &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS,
+        &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
+        &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE,
     };
-    static_assert(sizeof table / sizeof table[0] == T_PASS + 1);
+    static_assert(sizeof table / sizeof table[0] == T_CASE + 1);
     using Value = CScriptExpressionProgram::Value;
 
     progress = Progress{};
@@ -2267,8 +2346,10 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
                 return STOPPED;
             // A variable of another type may do anything when read or written (a derived one):
             // the loop runs line by line.
+            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT).
             CScriptVar* var = running->varAtStored(stored);
-            if (!var || var->valueKind == CScriptVar::VK_OTHER)
+            if (!var || (var->valueKind == CScriptVar::VK_OTHER &&
+                         registerUses[static_cast<size_t>(line.registers) + k] != USED_AS_ARRAY))
                 return STOPPED;
             file[static_cast<size_t>(line.registers) + k] = var;
         }
@@ -2282,6 +2363,13 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     float af = 0.0f;
     float bf = 0.0f;
     int32_t passes = 0;
+    // A counted program's lines of the passes gone round, and those its jumps skipped in the pass
+    // under way.
+    int32_t lines = 0;
+    int32_t skipped = 0;
+    // The values of the switches the pass is in.
+    int32_t switchValues[MAX_SWITCHES];
+    int32_t switches = 0;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
     const int32_t* const positions = opPositions.data();
     const CScriptExpressionProgram::TypedOp* const stepAt = base + entryStep;
@@ -2294,12 +2382,14 @@ L_JUMP:
 L_BRANCH_I:
     if (ai == 0) {
         progress.passes = passes;
+        progress.lines = lines;
         return LEFT;
     }
     ZQ_NEXT;
 L_BRANCH_F:
     if (toIntInPlace(af) == 0) {
         progress.passes = passes;
+        progress.lines = lines;
         return LEFT;
     }
     ZQ_NEXT;
@@ -2310,6 +2400,71 @@ L_PASS:
     }
     p = stepAt;
     goto* table[p->kind];
+L_IFNOT_I:
+    if (ai != 0) {
+        ZQ_NEXT;
+    }
+    skipped += p->b;
+    p = base + p->a;
+    goto* table[p->kind];
+L_IFNOT_F:
+    if (toIntInPlace(af) != 0) {
+        ZQ_NEXT;
+    }
+    skipped += p->b;
+    p = base + p->a;
+    goto* table[p->kind];
+L_SKIP:
+    skipped += p->b;
+    p = base + p->a;
+    goto* table[p->kind];
+L_SWITCH_I:
+    switchValues[switches++] = ai;
+    ZQ_NEXT;
+L_SWITCH_F:
+    switchValues[switches++] = toIntInPlace(af);
+    ZQ_NEXT;
+L_SWITCH_END:
+    --switches;
+    ZQ_NEXT;
+L_CASE: {
+    const CaseJump& jump = caseJumps[static_cast<size_t>(p->a)];
+    const int32_t value = switchValues[switches - 1];
+    const auto found = std::lower_bound(jump.values->begin(), jump.values->end(), std::make_pair(value, jump.from));
+    const size_t k = found != jump.values->end() && found->first == value ? static_cast<size_t>(found->second - jump.from)
+                                                                          : static_cast<size_t>(jump.count);
+    skipped += jump.skipped[k];
+    p = base + jump.ops[k];
+    goto* table[p->kind];
+}
+L_BREAK:
+    progress.passes = passes;
+    progress.lines = lines;
+    progress.leave = p->b - skipped;
+    return LEFT;
+L_CONTINUE:
+    skipped += passLines - p->b;
+L_PASS_LINES: {
+    const int32_t ran = passLines - skipped;
+    lines += ran;
+    budget -= ran;
+    skipped = 0;
+    switches = 0;
+    ++passes;
+    if (budget <= passLines) {
+        progress.passes = passes;
+        progress.lines = lines;
+        return BUDGET;
+    }
+    for (bool* const* flag = resetBegin; flag != resetEnd; flag += 4) {
+        *flag[0] = false;
+        *flag[1] = false;
+        *flag[2] = false;
+        *flag[3] = false;
+    }
+    p = stepAt;
+    goto* table[p->kind];
+}
 
     ZQ_TYPED_HANDLERS
 #undef ZQ_VAR
@@ -2321,18 +2476,30 @@ bool CScriptLoopProgram::join(const Line& line)
     if (typed.empty() || line.program->onHeap)
         return false;
     const bool condition = line.position == 1;
-    // Nothing is written before the last point where the line may stop.
+    // Nothing is written before the last point where the line may stop. An element (read or
+    // written) may stop; its index must be a plain variable (with a literal added).
     bool wrote = false;
     for (const CScriptExpressionProgram::TypedOp& op : typed) {
-        // Elements are read through their arrays, which the register file does not hold.
-        if (isElementKind(op.kind))
+        const bool element = isElementKind(op.kind);
+        if (element && op.b == CScriptExpressionProgram::kNoRegister)
             return false;
-        if (mayStop(op.kind, op.op) && (wrote || condition))
+        if ((mayStop(op.kind, op.op) || element) && (wrote || condition))
             return false;
-        wrote = wrote || op.kind >= kIntSet;
+        wrote = wrote || op.kind >= kIntSet || (op.kind >= T_ESET_ACC_I && op.kind <= T_ESET_B_F);
     }
     // The line's registers follow those of the lines before in the one register file.
     const int32_t registers = static_cast<int32_t>(varPositions.size());
+    registerUses.resize(varPositions.size() + line.program->varPositions.size(), 0);
+    for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        const RegistersRead read = registersRead(op.kind);
+        const auto use = [&](int32_t reg, uint8_t how) { registerUses[static_cast<size_t>(registers + reg)] |= how; };
+        if (read.a)
+            use(op.a, isElementKind(op.kind) ? USED_AS_ARRAY : USED_AS_VALUE);
+        if (read.b)
+            use(op.b, USED_AS_VALUE);
+        if (read.first)
+            use(op.first, USED_AS_VALUE);
+    }
     for (const CScriptExpressionProgram::TypedOp& op : typed) {
         CScriptExpressionProgram::TypedOp moved = op;
         const RegistersRead read = registersRead(op.kind);
@@ -2359,10 +2526,11 @@ void CScriptLoopProgram::push(const CScriptExpressionProgram::TypedOp& op, int32
 
 std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
                                                              CScriptParamExpression* condition,
-                                                             const std::vector<BodyLine>& body)
+                                                             const std::vector<BodyLine>& body, int32_t passLines)
 {
     auto program = std::make_unique<CScriptLoopProgram>();
     CScriptLoopProgram& loop = *program;
+    loop.passLines = passLines;
     // A line's program as the thread reads it: a float expression (and one of float arithmetic)
     // in float, a condition by its integer value.
     const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect) {
@@ -2401,13 +2569,99 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     CScriptExpressionProgram::TypedOp branch;
     branch.kind = loop.lines.back().asFloat ? T_BRANCH_F : T_BRANCH_I;
     loop.push(branch, 0);
+    // Each body line's first operation, and the jumps with the positions they go on at.
+    std::vector<std::pair<int32_t, size_t>> starts;
+    std::vector<std::pair<size_t, int32_t>> jumps;
+    int32_t switches = 0;
     for (const BodyLine& line : body) {
-        if (!add(line.expression, line.position, true))
+        starts.emplace_back(line.position, loop.ops.size());
+        if (line.kind != BodyLine::EXPRESSION && !loop.counted())
             return nullptr;
+        if (line.kind == BodyLine::SWITCH) {
+            if (!line.expression || ++switches > MAX_SWITCHES || !add(line.expression, line.position, false))
+                return nullptr;
+            CScriptExpressionProgram::TypedOp open;
+            open.kind = loop.lines.back().asFloat ? T_SWITCH_F : T_SWITCH_I;
+            loop.push(open, line.position);
+            continue;
+        }
+        if (line.kind == BodyLine::SWITCH_END) {
+            if (--switches < 0)
+                return nullptr;
+            CScriptExpressionProgram::TypedOp close;
+            close.kind = T_SWITCH_END;
+            loop.push(close, line.position);
+            continue;
+        }
+        if (line.kind == BodyLine::CASE) {
+            const int32_t count = static_cast<int32_t>(line.caseTargets.size()) - 1;
+            if (switches == 0 || !line.caseValues || count < 1)
+                return nullptr;
+            CaseJump jump;
+            jump.values = line.caseValues;
+            jump.from = line.caseFrom;
+            jump.count = count;
+            for (int32_t k = 0; k <= count; ++k) {
+                const int32_t target = line.caseTargets[static_cast<size_t>(k)];
+                if (target <= line.position)
+                    return nullptr;
+                // The case lines tested after this one run, the other lines jumped over do not.
+                jump.skipped.push_back(target - line.position - 1 - std::min(k, count - 1));
+                jump.ops.push_back(target);
+            }
+            CScriptExpressionProgram::TypedOp test;
+            test.kind = T_CASE;
+            test.a = static_cast<int32_t>(loop.caseJumps.size());
+            loop.caseJumps.push_back(std::move(jump));
+            loop.push(test, line.position);
+            continue;
+        }
+        if ((line.kind == BodyLine::IF || line.kind == BodyLine::JUMP) && line.target <= line.position)
+            return nullptr;
+        if (line.kind == BodyLine::BREAK || line.kind == BodyLine::CONTINUE) {
+            CScriptExpressionProgram::TypedOp cut;
+            cut.kind = line.kind == BodyLine::BREAK ? T_BREAK : T_CONTINUE;
+            cut.b = line.position + 1;
+            loop.push(cut, line.position);
+            continue;
+        }
+        if (line.kind == BodyLine::JUMP) {
+            CScriptExpressionProgram::TypedOp skip;
+            skip.kind = T_SKIP;
+            skip.b = line.target - line.position - 1;
+            jumps.emplace_back(loop.ops.size(), line.target);
+            loop.push(skip, line.position);
+            continue;
+        }
+        const bool isIf = line.kind == BodyLine::IF;
+        if (!add(line.expression, line.position, !isIf))
+            return nullptr;
+        if (isIf) {
+            CScriptExpressionProgram::TypedOp test;
+            test.kind = loop.lines.back().asFloat ? T_IFNOT_F : T_IFNOT_I;
+            test.b = line.target - line.position - 1;
+            jumps.emplace_back(loop.ops.size(), line.target);
+            loop.push(test, line.position);
+        }
     }
     CScriptExpressionProgram::TypedOp pass;
-    pass.kind = T_PASS;
+    pass.kind = loop.counted() ? T_PASS_LINES : T_PASS;
+    const size_t passAt = loop.ops.size();
     loop.push(pass, 0);
+    // A jump goes on at the first body line at or after its target, else at the pass's end.
+    const auto opAt = [&](int32_t target) {
+        for (const auto& [position, start] : starts) {
+            if (position >= target)
+                return static_cast<int32_t>(start);
+        }
+        return static_cast<int32_t>(passAt);
+    };
+    for (const auto& [at, target] : jumps)
+        loop.ops[at].a = opAt(target);
+    for (CaseJump& jump : loop.caseJumps) {
+        for (int32_t& target : jump.ops)
+            target = opAt(target);
+    }
     return program;
 }
 

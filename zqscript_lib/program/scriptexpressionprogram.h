@@ -324,26 +324,49 @@ private:
     const void* operators = nullptr;
 };
 
-// A for or while loop whose lines (the initialisation, the step, the condition and a straight
-// body of expressions) all have typed forms, joined into one program: the initialisation or the
-// step, the condition as a compare and a jump out, the body's lines one after the other, and a
-// jump back, over one register file of plain variables resolved once per run (a variable of
-// another type leaves the run to the lines). It runs whole passes up to a budget and stops at the
-// start of a line that would divide by zero, before that line did anything, so that the line runs
+// A for or while loop whose lines (the initialisation, the step, the condition and a body of
+// expressions, or of expressions, ifs, elses, break, continue and switches over literal cases)
+// all have typed forms, joined into one program: the initialisation or the step, the condition as
+// a compare and a jump out, the body's lines one after the other with their forward jumps, and a
+// jump back, over one register file of plain variables and arrays resolved once per run (a
+// variable of another type leaves the run to the lines). It runs whole passes up to a budget and
+// stops at the start of a line that would divide by zero or read or write an element it cannot
+// (outside the array, of another type), before that line wrote anything, so that the line runs
 // again through its expression. Positions count lines within a pass as the thread does: the loop line 0, the
 // body's open 1, the body's lines from 2.
 class CScriptLoopProgram {
 public:
-    // An expression line of the body at its position.
+    // A line of the body at its position: an expression, an if's condition (a false one goes on
+    // at the line at target), an else (goes on at target), a break or a continue. Block lines that
+    // do nothing in a whole pass are left out; they count as lines all the same.
+    // A switch body's open takes the value of its expression (SWITCH), its close drops it
+    // (SWITCH_END); a case line among literal cases (CASE) finds the first case from its own on
+    // that matches the innermost switch's value by a sorted search.
     struct BodyLine {
+        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE, SWITCH, SWITCH_END, CASE };
         CScriptParamExpression* expression = nullptr;
         int32_t position = 0;
+        Kind kind = EXPRESSION;
+        int32_t target = 0;
+        // CASE: the (value, case) pairs of the switch's cases in ascending order, this line's
+        // case, and the lines where the cases from it on go on when they match (the line after
+        // each case line), then where no match goes on.
+        const std::vector<std::pair<int32_t, int32_t>>* caseValues = nullptr;
+        int32_t caseFrom = 0;
+        std::vector<int32_t> caseTargets;
     };
+    // The most switches a counted program's pass is in at once.
+    static constexpr int32_t MAX_SWITCHES = 16;
     // The program of the loop, or null when some line has no typed form, the condition could
     // stop or a line writes before a point where it could stop. init and step may be null.
+    // passLines: 0 for a body of expressions alone (every pass runs all its lines); for a body
+    // with ifs and elses, the lines of a pass that runs every line (the loop line to the body's
+    // close): its passes are counted by the lines they run (see run).
     static std::unique_ptr<CScriptLoopProgram> make(CScriptParamExpression* init, CScriptParamExpression* step,
                                                     CScriptParamExpression* condition,
-                                                    const std::vector<BodyLine>& body);
+                                                    const std::vector<BodyLine>& body, int32_t passLines = 0);
+    // The passes are counted by their lines (a body with ifs and elses).
+    bool counted() const { return passLines > 0; }
 
     // Every line's program is still the one joined.
     bool current() const;
@@ -355,13 +378,26 @@ public:
     };
     // Where a run stands: the passes gone round, the line (0: the loop line's initialisation or
     // step, 1: its condition, from 2: the body's lines) that runs now.
+    // A counted program also gives the lines of the passes gone round and the lines of the pass
+    // under way its jumps skipped so far (the lines before position that did not run).
     struct Progress {
         int32_t passes = 0;
         int32_t position = 0;
+        int32_t lines = 0;
+        int32_t skipped = 0;
+        // LEFT: the lines of the pass that left the loop (the loop line, or the pass up to a break).
+        int32_t leave = 1;
+        // STOPPED: the values of the switches the line is in, innermost last.
+        int32_t switches = 0;
+        int32_t switchValues[MAX_SWITCHES] = {};
     };
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
     // initialisation, first. It raises no error (progress.position is set when it stops).
-    End run(bool returning, int32_t budget, Progress& progress) const;
+    // A counted program takes as budget the lines the grant has left (more than passLines) and
+    // runs passes while more than passLines are left after them; it clears the cached-value flags
+    // from resetBegin to resetEnd (four at a time) as each pass after the first begins.
+    End run(bool returning, int32_t budget, Progress& progress, bool* const* resetBegin = nullptr,
+            bool* const* resetEnd = nullptr) const;
     // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
     // ran in the pass under way (up to, not including, the line at position) keep their values
     // again, as they did when they ran; initRan: that pass ran the initialisation.
@@ -387,8 +423,25 @@ private:
     std::vector<CScriptExpressionProgram::TypedOp> ops;
     std::vector<int32_t> opPositions;
     std::vector<int32_t> varPositions;
+    // How the operations use each register: a variable read or written, an array whose elements
+    // are read or written (a register used as an array alone may hold a variable of another type).
+    static constexpr uint8_t USED_AS_VALUE = 1;
+    static constexpr uint8_t USED_AS_ARRAY = 2;
+    std::vector<uint8_t> registerUses;
+    // The case lines' searches (a CASE operation's a), their targets as operations.
+    struct CaseJump {
+        const std::vector<std::pair<int32_t, int32_t>>* values = nullptr;
+        int32_t from = 0;
+        int32_t count = 0;  // the cases from `from` on
+        // For the case from + k that matches (k < count), or no match (k == count): the operation
+        // to go on at and the lines skipped.
+        std::vector<int32_t> ops;
+        std::vector<int32_t> skipped;
+    };
+    std::vector<CaseJump> caseJumps;
     size_t entryInit = 0;
     size_t entryStep = 0;
+    int32_t passLines = 0;
     bool hasInit = false;
     bool hasStep = false;
 };

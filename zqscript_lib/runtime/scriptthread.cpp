@@ -277,16 +277,97 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
     }
     if (!condition)
         return nullptr;
-    std::vector<CScriptLoopProgram::BodyLine> body;
+    // A body with ifs and elses over plain blocks, run without markers: its passes are counted by
+    // the lines they run.
+    const bool counted =
+        !kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets;
+    if (!kernel.plain() && !counted)
+        return nullptr;
+    using BodyLine = CScriptLoopProgram::BodyLine;
+    std::vector<BodyLine> body;
+    // The body's blocks around the line: whether each is a switch's.
+    std::vector<bool> switchBlocks;
+    const auto bodyLine = [](CScriptParamExpression* expression, int32_t position, BodyLine::Kind kind,
+                             int32_t target) {
+        BodyLine line;
+        line.expression = expression;
+        line.position = position;
+        line.kind = kind;
+        line.target = target;
+        return line;
+    };
     for (int32_t index = headIndex + 2; index < kernel.close; ++index) {
         const ScriptPlanEntry& line = entries[index];
-        if (line.kind == ScriptPlanEntry::NOP)
+        const int32_t position = index - headIndex;
+        const bool expression = (line.expressions & ScriptPlanEntry::A_EXPRESSION) != 0;
+        auto* parsed = static_cast<CScriptParamExpression*>(line.a);
+        switch (line.kind) {
+        case ScriptPlanEntry::NOP:
             continue;
-        if (line.kind != ScriptPlanEntry::EXPRESSION || !(line.expressions & ScriptPlanEntry::A_EXPRESSION))
+        case ScriptPlanEntry::EXPRESSION:
+            if (!expression)
+                return nullptr;
+            body.push_back(bodyLine(parsed, position, BodyLine::EXPRESSION, 0));
+            continue;
+        case ScriptPlanEntry::IF:
+            if (!counted || !expression)
+                return nullptr;
+            body.push_back(bodyLine(parsed, position, BodyLine::IF, line.target - headIndex));
+            continue;
+        case ScriptPlanEntry::ELSE:
+            if (!counted)
+                return nullptr;
+            body.push_back(bodyLine(nullptr, position, BodyLine::JUMP, line.target - headIndex));
+            continue;
+        case ScriptPlanEntry::OPEN:
+            if (!counted)
+                return nullptr;
+            if (line.blockKind == CScriptVar::VF_BLOCK_SWITCH) {
+                if (!line.a || !expression)
+                    return nullptr;
+                body.push_back(bodyLine(parsed, position, BodyLine::SWITCH, 0));
+                switchBlocks.push_back(true);
+                continue;
+            }
+            if (line.blockKind != 0 || line.blockValue != -1)
+                return nullptr;
+            switchBlocks.push_back(false);
+            continue;
+        case ScriptPlanEntry::CLOSE:
+            if (!counted || switchBlocks.empty())
+                return nullptr;
+            if (switchBlocks.back())
+                body.push_back(bodyLine(nullptr, position, BodyLine::SWITCH_END, 0));
+            switchBlocks.pop_back();
+            continue;
+        case ScriptPlanEntry::SWITCH:
+            if (!counted)
+                return nullptr;
+            continue;
+        case ScriptPlanEntry::CASE: {
+            const ScriptSwitchTable* table = line.switchTable;
+            if (!counted || !table)
+                return nullptr;
+            BodyLine caseLine = bodyLine(nullptr, position, BodyLine::CASE, 0);
+            caseLine.caseValues = &table->byValue;
+            caseLine.caseFrom = line.casePosition;
+            for (size_t k = static_cast<size_t>(line.casePosition); k < table->caseLines.size(); ++k)
+                caseLine.caseTargets.push_back(table->caseLines[k] + 1 - headIndex);
+            caseLine.caseTargets.push_back(table->afterCase.back() - headIndex);
+            body.push_back(std::move(caseLine));
+            continue;
+        }
+        case ScriptPlanEntry::STATEMENT:
+            if (!counted || (line.line->commandCode != SSC_BREAK && line.line->commandCode != SSC_CONTINUE))
+                return nullptr;
+            body.push_back(bodyLine(nullptr, position,
+                            line.line->commandCode == SSC_BREAK ? BodyLine::BREAK : BodyLine::CONTINUE, 0));
+            continue;
+        default:
             return nullptr;
-        body.push_back({static_cast<CScriptParamExpression*>(line.a), index - headIndex});
+        }
     }
-    return CScriptLoopProgram::make(init, step, condition, body);
+    return CScriptLoopProgram::make(init, step, condition, body, counted ? kernel.passLines : 0);
 }
 
 // The kernel's loop program while it is current.
@@ -572,6 +653,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry* resumeAt = nullptr;
     // The loop program's condition let the loop go.
     bool programLeft = false;
+    // The lines of the pass under way a counted loop program ran before resumeAt.
+    int32_t resumePassRan = 2;
     if constexpr (Plain) {
         if (const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel)) {
             // Whole passes as one program up to the grant; the line it stops before runs below
@@ -612,9 +695,81 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
         }
     }
+    // The values of the switches a counted loop program stopped in.
+    CScriptLoopProgram::Progress stoppedIn;
+    // The blocks the line at `upTo` is in as a pass that pushes no markers keeps them (see
+    // blockValuesInPass): the switches' values from the program, -1 for another block.
+    auto restoreBlockValues = [&](const ScriptPlanEntry* upTo) {
+        bool isSwitch[ScriptLoopKernel::MAX_PASS_BLOCKS] = {};
+        blocksIn = 0;
+        for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
+            if (line->kind == ScriptPlanEntry::OPEN) {
+                isSwitch[blocksIn] = line->blockKind == CScriptVar::VF_BLOCK_SWITCH;
+                blockValues[blocksIn++] = line->blockValue;
+            } else if (line->kind == ScriptPlanEntry::CLOSE) {
+                --blocksIn;
+            }
+        }
+        int32_t next = 0;
+        for (int32_t k = 0; k < blocksIn; ++k) {
+            if (isSwitch[k])
+                blockValues[k] = next < stoppedIn.switches ? stoppedIn.switchValues[next++] : 0;
+        }
+    };
+    if constexpr (!Plain) {
+        const CScriptLoopProgram* program =
+            !keepsMarker && !counted && !eachLineResets && !straight ? loopProgramOf(entries, headIndex, kernel) : nullptr;
+        if (program && program->counted()) {
+            // Whole passes with their ifs and elses as one program while the grant holds more than
+            // a pass; each pass begins with the flags cleared, as below. The line it stops before
+            // runs below from its start.
+            for (bool* const* flag = resetBegin; flag != resetEnd; flag += ScriptLoopKernel::RESET_STRIDE) {
+                *flag[0] = false;
+                *flag[1] = false;
+                *flag[2] = false;
+                *flag[3] = false;
+            }
+            CScriptLoopProgram::Progress progress;
+            auto account = [&]() {
+                passes = progress.passes;
+                linesDone = static_cast<uint64_t>(progress.lines);
+                countdown -= progress.lines;
+                s_programPasses += static_cast<uint64_t>(passes);
+                // A jump of the pass under way leaves the line base as the lines' jumps would.
+                rebased = rebased || progress.skipped > 0;
+            };
+            CScriptLoopProgram::End end = CScriptLoopProgram::STOPPED;
+            try {
+                end = program->run(returning, countdown, progress, resetBegin, resetEnd);
+            } catch (...) {
+                account();
+                at = &head + (progress.position <= 1 ? 0 : progress.position);
+                passRan = progress.position <= 1 ? 0 : progress.position - progress.skipped;
+                stoppedIn = progress;
+                if (valuesInPass)
+                    restoreBlockValues(at);
+                standAtLine();
+                throw;
+            }
+            account();
+            stoppedIn = progress;
+            if (end == CScriptLoopProgram::BUDGET)
+                return grantUsed();
+            if (end == CScriptLoopProgram::LEFT) {
+                programLeft = true;
+                leaveLines = progress.leave;
+            } else {
+                returning = returning || passes > 0;
+                if (progress.position >= 2) {
+                    resumeAt = &head + progress.position;
+                    resumePassRan = progress.position - progress.skipped;
+                }
+            }
+        }
+    }
     try {
         for (;;) {
-            if (Plain && programLeft)
+            if (programLeft)
                 break;
             at = &head;
             passRan = 0;
@@ -738,7 +893,17 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 const ScriptPlanEntry* returnTo = nullptr;
                 const ScriptPlanEntry* frameClose = nullptr;
                 blocksIn = 0;
-                for (at = &open + 1, passRan = 2; at != &close; ++passRan) {
+                at = &open + 1;
+                passRan = 2;
+                if (resumeAt) {
+                    // The pass a counted loop program stopped in goes on at its line.
+                    at = resumeAt;
+                    passRan = resumePassRan;
+                    resumeAt = nullptr;
+                    if (valuesInPass)
+                        restoreBlockValues(at);
+                }
+                for (; at != &close; ++passRan) {
                     if (returnTo) {
                         at->resetOperands();
                         at->line->setResult(0);

@@ -230,7 +230,7 @@ const LoopCase kLoopCases[] = {
     {"array elements",
      "int i, s;\nint list[];\nlist.fill(3, 5, 7);\nfor (i = 0, i < 5, i++) { s = s + list[i % 3] * i; }\n"
      "for (i = 0, i < 5, i++) { s = s + list[i]; }\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"function over locals",
      "prototype total(int n, int &r);\nint t;\ntotal(10, t);\nprint(\"t=\", t, \"\\n\");\ntotal(6, t);\n"
      "print(\"t=\", t, \"\\n\");\nfunction total(int n, int &r)\n{\n    int i;\n"
@@ -247,19 +247,19 @@ const LoopCase kLoopCases[] = {
     {"if and else",
      "int i, s;\nfor (i = 0, i < 10, i++) {\n    if (i % 3 == 0) { s = s + i; }\n    else { s = s - 1; }\n"
      "    if (i > 6) { s = s * 2; }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error inside an if's block",
      "int i, s;\nfor (i = 0, i < 7, i++) {\n    s = s + 1;\n    if (i == 3) {\n        s = s + 2;\n"
      "        s = s / (i - 3);\n    }\n    s = s + 3;\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error in an if's condition",
      "int i, s;\nfor (i = 0, i < 7, i++) {\n    if (10 / (i - 4) > 1) { s = s + 1; }\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"error in an else's nested if",
      "int n, s;\nwhile (n < 8) {\n    n++;\n    if (n % 2) { s = s + n; }\n    else {\n"
      "        if (n == 6) { s = s + 100 / (n - 6); }\n        s = s + 1;\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"function with ifs over locals",
      "prototype count(int n, int &r);\nint t;\ncount(9, t);\nprint(\"t=\", t, \"\\n\");\n"
      "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
@@ -269,7 +269,7 @@ const LoopCase kLoopCases[] = {
     {"break and continue",
      "int i, s;\nfor (i = 0, i < 20, i++) {\n    if (i % 4 == 1) { continue; }\n    s = s + i;\n"
      "    if (s > 60) { s = s + 1000; break; }\n}\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"break and continue over locals",
      "prototype scan(int n, int &r);\nint t;\nscan(30, t);\nprint(\"t=\", t, \"\\n\");\n"
      "function scan(int n, int &r)\n{\n    int k;\n    k = 0;\n    while (k < n) {\n        k++;\n"
@@ -308,6 +308,33 @@ const LoopCase kLoopCases[] = {
     {"program: steps of += and --",
      "int i, s;\nfloat x;\nfor (i = 0, i < 30, i += 4) {\n    s = s + i;\n    x = x + 0.5;\n}\n"
      "for (i = 12, i > 0, i--) { s = s * 3 % 1009 - i; }\nprint(\"s=\", s, \" x=\", x, \" i=\", i, \"\\n\");\n",
+     true, 0, true},
+    {"program: if and else chains, a float condition, an else that reaches the body's close",
+     "int i, small, middle, large;\nfloat x;\nfor (i = 0, i < 23, i++) {\n    x = x + 0.75;\n"
+     "    if (i * 7 % 10 < 3) { small++; }\n    else {\n        if (i * 7 % 10 < 7) { middle++; }\n"
+     "        else { large = large + 2; }\n    }\n    if (x * 0.5 - 3.0) { x = x - 0.25; }\n"
+     "    else { large = large * 3; }\n}\nprint(small, \" \", middle, \" \", large, \" \", x, \"\\n\");\n",
+     true, 0, true},
+    {"program: zero divisor after skipped blocks on a middle pass, continue and break",
+     "int n, s, d;\nwhile (n < 40) {\n    n++;\n    if (n % 3 == 0) { s = s + 1; continue; }\n"
+     "    if (n % 5 == 0) { s = s + 2; }\n    else { s = s - 1; }\n    d = 11 - n;\n    s = s + 50 / d;\n"
+     "    if (s > 400) { break; }\n}\nprint(\"n=\", n, \" s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: a break on the first pass and a loop left by its condition after a continue",
+     "int i, j, s;\nfor (i = 0, i < 9, i++) {\n    if (i >= 0) { break; }\n    s = s + 5;\n}\n"
+     "for (j = 0, j < 9, j++) {\n    s = s + j;\n    if (j > 5) { continue; }\n    s = s * 2 % 97;\n}\n"
+     "print(\"i=\", i, \" j=\", j, \" s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: a switch over a float value, cases of several values, a continue from a case, a zero divisor in a case",
+     "int i, s, d;\nfloat x;\nfor (i = 0, i < 30, i++) {\n    x = i * 0.5;\n    d = i / 7;\n    switch (x * 2.0 - 7.0 * d) {\n"
+     "        case (0, 6) { s = s + 1; }\n        case (1) { s = s + 3; if (i > 20) { continue; } }\n"
+     "        case (2) { s = s + 64 / (16 - i); }\n        case (3, 4) { switch (i % 2) { case (1) { s = s * 2 % 1001; } } }\n"
+     "    }\n    s = s + 1;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: int and float elements written and read in an if's block, one read outside the array on the last pass",
+     "int a[];\nfloat f[];\nint i, s;\na.size = 5;\nf.size = 5;\nfor (i = 0, i < 5, i++) {\n    a[i] = i * 3;\n"
+     "    f[i] = i * 0.5 + f[i];\n    s = s + f[i] * 2;\n    if (s > 3) { s = s + a[i + 1]; }\n}\n"
+     "print(\"s=\", s, \" a=\", a[4], \" f=\", f[4], \"\\n\");\n",
      true, 0, true},
     {"calls by value and by reference",
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
@@ -552,11 +579,11 @@ const LoopCase kLoopCases[] = {
      "int i, s;\nwhile (i < 20) {\n    i++;\n    switch (i & 3) {\n        case (1) { s = s + i; }\n"
      "        case (3) { if (i > 12) { break; } s = s - 1; }\n        case (2) { continue; }\n    }\n    s = s * 2 % 997;\n}\n"
      "print(\"i=\", i, \" s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"switch whose case fails",
      "int i, s;\nfor (i = 0, i < 9, i++) {\n    switch (i % 3) {\n        case (0) { s = s + 1; }\n"
      "        case (1) { s = s + 60 / (4 - i); }\n        case (2) { s = s * 2; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"switch with cases read when they run",
      "int i, s, k;\nk = 2;\nfor (i = 0, i < 10, i++) {\n    switch (i % 4) {\n        case (k) { s = s + 5; k = 3; }\n"
      "        case (3) { s = s + 7; }\n        case (1 + 0) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \" k=\", k, \"\\n\");\n",
@@ -565,7 +592,7 @@ const LoopCase kLoopCases[] = {
      "int i, j, s;\nfor (i = 0, i < 6, i++) {\n    switch (i % 3) {\n        case (0) {\n            for (j = 0, j < 3, j++) {\n"
      "                switch (j) { case (1) { s = s + 10; } case (2) { s = s + 100; } }\n            }\n        }\n"
      "        case (2) { switch (i) { case (99) { s = 0; } } s = s + 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     // The blocks' values of a pass that pushes no markers are pushed where a line fails: the case
     // lines after the failing one read the inner switch's value from its marker.
     {"switch failing inside an inner switch in an if block",
@@ -573,7 +600,7 @@ const LoopCase kLoopCases[] = {
      "                switch (i) { case (3) { s = s + 60 / (3 - i); } case (3, 6) { s = s + 7; } }\n            }\n"
      "            s = s + 1;\n        }\n        case (1) { switch (i & 1) { case (1) { s = s * 2 % 1000; } } }\n"
      "        case (0, 2) { s = s - 1; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"locals declared in a loop body and in a function",
      "prototype mix(int a, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    int t, u;\n    float f;\n    t = i * 3;\n"
      "    u = t % 5 + u;\n    f = t * 0.5;\n    s = s + u + f;\n    mix(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
@@ -595,7 +622,7 @@ const LoopCase kLoopCases[] = {
      "for (i = 1, i < 7, i++) { v[i] = (v[i - 1] + v[i] * 2.0 + v[i + 1]) * 0.25; a[i]++; a[i] += a[i - 1]; }\n"
      "for (i = 0, i < 6, i++) { j = i * 2; n = n + a[j]; a[i] = (j = 1) + a[j]; }\n"
      "print(\"n=\", n, \" a=\", a[0], \",\", a[3], \",\", a[7], \" v=\", v[3], \"\\n\");\n",
-     true},
+     true, 0, true},
     {"calls of functions that declare locals, one of them failing on a middle pass",
      "prototype mix(int a, float b, int &r);\nprototype clash(int a, int &r);\nint i, s;\nfloat g;\n"
      "for (i = 0, i < 9, i++) {\n    mix(i, i * 0.5, s);\n    clash(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
