@@ -56,7 +56,7 @@ void onMenuItemLeave(_OBJECT* item);
 // Runs the click handler of a menu item (sound 1273 first); false when it has none or is inactive.
 bool clickMenuItem(_OBJECT* item);
 
-// Forgets the looked-up icon sets.
+// Forgets the looked-up icon sets and the ornaments' sprite lists.
 void forgetMenuIcons();
 
 }  // namespace zq
