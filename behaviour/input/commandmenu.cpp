@@ -66,6 +66,7 @@ constexpr int32_t kColIcon = 99;
 constexpr int32_t kColItemKind = 115;
 constexpr int32_t kColGroupSize = 346;
 constexpr int32_t kColSpecialRedirect = 487;
+constexpr int32_t kMenuEntryPurchase = 2;
 constexpr int32_t kItemKindCommand = 6;
 constexpr int32_t kItemKindResearch = 7;
 constexpr int32_t kItemGap = 3;
@@ -517,6 +518,19 @@ bool hasSupplyFor(int32_t type, int16_t party)
         return true;
     const _PARTY* record = partyRecord(party);
     return record && GetPartyMaxSupplyPoints(*record) >= record->sSupplyBound + record->sSupply + need;
+}
+
+bool commandMenuSells(const _OBJECT* object, int16_t type)
+{
+    if (!object)
+        return false;
+    const int32_t entries = g_itemDb.getCount(object->sGroup, kColMenu) / 4;
+    for (int32_t i = 0; i < entries; ++i) {
+        if (g_itemDb.getLong(object->sGroup, kColMenu, int16_t(4 * i)) == type &&
+            g_itemDb.getLong(object->sGroup, kColMenu, int16_t(4 * i + 2)) == kMenuEntryPurchase)
+            return true;
+    }
+    return false;
 }
 
 int32_t buyUnitForObject(int16_t type, _OBJECT* object)
