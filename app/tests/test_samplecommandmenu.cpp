@@ -4,7 +4,8 @@
 // party's supply is used up, then buys it from the network;
 // pauses and resumes; and selects the buildbots by hotkey. Two runs agree every 100 ticks. On the
 // second level the cult's player selects the hub: its menu offers the release of a group and of
-// all slaves, and the items let them out.
+// all slaves, and the items let them out. On the first level the second party's player buys a
+// rocket for its silo through the silo's menu.
 #include "app/control/appgameshell.h"
 #include "app/frame/mainloop.h"
 #include "app/scripts/gamescripts.h"
@@ -19,6 +20,7 @@
 #include "behaviour/input/commandmenu.h"
 #include "behaviour/input/markers.h"
 #include "behaviour/party/party.h"
+#include "behaviour/party/partyresources.h"
 #include "behaviour/view/viewcontrol.h"
 #include "commands/gameshell.h"
 #include "commands/input/selectioncalls.h"
@@ -54,6 +56,9 @@ constexpr int32_t kHubOpsId = 21;
 constexpr int32_t kSlaveOpsIds[] = {22, 23, 24, 25, 26, 27};
 constexpr int16_t kReleaseGroupItem = 1093;
 constexpr int16_t kReleaseAllItem = 1094;
+// The first level's silo of party 2 and its rocket item.
+constexpr int16_t kSilo = 489;
+constexpr int16_t kRocketItem = 875;
 
 struct MenuItem {
     int16_t type;
@@ -71,6 +76,17 @@ struct HubRun {
     int32_t afterGroup = 0;
     int32_t leavingAfterGroup = 0;
     int32_t afterAll = 0;
+};
+
+struct SiloRun {
+    std::vector<std::string> failures;
+    std::vector<MenuItem> menu;
+    std::vector<int16_t> kinds;
+    int16_t stateBefore = 0;
+    int16_t stateAfterClick = 0;
+    int16_t stateLater = 0;
+    _PRICE before;
+    _PRICE afterClick;
 };
 
 struct MenuRun {
@@ -186,6 +202,49 @@ protected:
         r.leavingAfterGroup = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger() - r.afterGroup;
         click(all);
         r.afterAll = held();
+        unlockAllObjects();
+        selectionState().reset();
+        sample.end();
+        return r;
+    }
+
+    static SiloRun siloRun()
+    {
+        SiloRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 2);
+        test::AdvanceGameFrame(kTick);
+        _OBJECT* silo = test::firstOfType(world, kSilo, 2);
+        CResNetwork* network = resNetworks().mainOfParty(2);
+        if (!silo || !network) {
+            r.failures.push_back("no silo of party 2 in a network");
+            sample.end();
+            return r;
+        }
+        select(world, silo);
+        forEachObjectPtr(&world.markerUsed, [&](_OBJECT* item) {
+            r.menu.push_back({item->sGroup, readRecordView<int16_t>(*item, kMenuItemId),
+                              readRecordView<int16_t>(*item, kMenuItemSlot)});
+            r.kinds.push_back(readRecordView<int16_t>(*item, kMenuItemKind));
+            return 0;
+        });
+        _OBJECT* rocket = menuItem(world, kRocketItem);
+        if (!rocket) {
+            r.failures.push_back("the silo's menu has no rocket item");
+            sample.end();
+            return r;
+        }
+        network->stock = _PRICE(1000.0f, 1000.0f, 1000.0f, 1000.0f);
+        r.before = network->stock;
+        r.stateBefore = silo->sHandlerWord;
+        click(rocket);
+        r.afterClick = network->stock;
+        r.stateAfterClick = silo->sHandlerWord;
+        // The rocket takes ten seconds to load.
+        for (int32_t tick = 0; tick < 11000 / kTick; ++tick)
+            test::AdvanceGameFrame(kTick);
+        r.stateLater = silo->sHandlerWord;
         unlockAllObjects();
         selectionState().reset();
         sample.end();
@@ -313,6 +372,19 @@ TEST_F(SampleCommandMenuTest, TheHubsMenuLetsOutAGroupOfSlavesAndThenAllOfThem)
     EXPECT_EQ(r.afterGroup, 3) << "one group of three leaves";
     EXPECT_EQ(r.leavingAfterGroup, 3) << "and waits in the hub's exit queue";
     EXPECT_EQ(r.afterAll, 0) << "release all empties the hub";
+}
+
+TEST_F(SampleCommandMenuTest, TheSilosMenuBuysARocketThatLoadsInTenSeconds)
+{
+    const SiloRun r = siloRun();
+    EXPECT_EQ(r.failures, std::vector<std::string>{});
+    EXPECT_EQ(r.menu, (std::vector<MenuItem>{{kMarkerMenuItemType, kRocketItem, 0}}));
+    EXPECT_EQ(r.kinds, (std::vector<int16_t>{kMenuKindSilo}));
+    EXPECT_EQ(r.stateBefore, kSiloIdle);
+    EXPECT_EQ(r.stateAfterClick, kSiloBuilding);
+    EXPECT_FLOAT_EQ(r.afterClick.fRed, r.before.fRed - 100.0f);
+    EXPECT_FLOAT_EQ(r.afterClick.fGreen, r.before.fGreen - 200.0f);
+    EXPECT_EQ(r.stateLater, kSiloLoaded);
 }
 
 }  // namespace
