@@ -520,15 +520,18 @@ bool hasSupplyFor(int32_t type, int16_t party)
     return record && GetPartyMaxSupplyPoints(*record) >= record->sSupplyBound + record->sSupply + need;
 }
 
-bool commandMenuSells(const _OBJECT* object, int16_t type)
+bool commandMenuSells(_OBJECT* object, int16_t type)
 {
-    if (!object)
-        return false;
-    const int32_t entries = g_itemDb.getCount(object->sGroup, kColMenu) / 4;
-    for (int32_t i = 0; i < entries; ++i) {
-        if (g_itemDb.getLong(object->sGroup, kColMenu, int16_t(4 * i)) == type &&
-            g_itemDb.getLong(object->sGroup, kColMenu, int16_t(4 * i + 2)) == kMenuEntryPurchase)
-            return true;
+    // The menu shown for the object may be its squad's special member's.
+    for (const _OBJECT* shown : {static_cast<const _OBJECT*>(object), static_cast<const _OBJECT*>(redirected(object))}) {
+        if (!shown)
+            continue;
+        const int32_t entries = g_itemDb.getCount(shown->sGroup, kColMenu) / 4;
+        for (int32_t i = 0; i < entries; ++i) {
+            if (g_itemDb.getLong(shown->sGroup, kColMenu, int16_t(4 * i)) == type &&
+                g_itemDb.getLong(shown->sGroup, kColMenu, int16_t(4 * i + 2)) == kMenuEntryPurchase)
+                return true;
+        }
     }
     return false;
 }

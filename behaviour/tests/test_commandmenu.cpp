@@ -19,6 +19,7 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/session/localparty.h"
 #include "objects/orders/buildlist.h"
+#include "objects/orders/cmdgroups.h"
 #include "objects/orders/locklist.h"
 #include "objects/tests/grouptestworld.h"
 #include "objects/world/partyrelations.h"
@@ -426,6 +427,30 @@ TEST_F(CommandMenuTest, AClientsClicksAskTheHost)
         layer.session().client = false;
         freeMarkerObjects();
     }
+}
+
+TEST_F(CommandMenuTest, TheMenuSellsWhatItsOwnOrItsSquadsSpecialMembersColumnOffersAsAPurchase)
+{
+    load({kUnitA, 0, 2, 0, kUnitB, 0, 3, 0}, [](TypeTable& t) {
+        t.set(kSoldier, 98, {3})
+            .set(kSoldier, 1, {300})
+            .set(kSoldier, 487, {1})
+            .set(kMedic, 98, {3})
+            .set(kMedic, 1, {100})
+            .set(kMedic, 102, {1})
+            .set(kMedic, 84, {kUnitB, 0, 2, 0});
+    });
+    _OBJECT* b = barrack(100, 100);
+    EXPECT_TRUE(commandMenuSells(b, kUnitA));
+    EXPECT_FALSE(commandMenuSells(b, kUnitB)) << "a slot upgrade is no purchase";
+    // A squad whose menu is its special member's.
+    _OBJECT* leader = create(kSoldier, 1, 300, 400);
+    _OBJECT* medic = create(kMedic, 1, 340, 400);
+    appendToCmdGroup(medic, leader, false, false, false);
+    EXPECT_TRUE(commandMenuSells(leader, kUnitB));
+    EXPECT_FALSE(commandMenuSells(leader, kUnitA));
+    EXPECT_FALSE(commandMenuSells(create(kSoldier, 1, 900, 900), kUnitB)) << "a soldier without the member";
+    EXPECT_FALSE(commandMenuSells(nullptr, kUnitA));
 }
 
 }  // namespace
