@@ -17,6 +17,7 @@
 #include "commands/gameshell.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/replication/networkupdate.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
@@ -751,8 +752,8 @@ void onMenuBuyUpgrade(_OBJECT* item)
     _OBJECT* selected = firstLocked();
     if (!item || !selected)
         return;
-    if (_PARTY* party = partyRecord(selected->sParty))
-        AddUpgradeToQueue(*party, itemId(*item));
+    // Paid from the building's network and queued; a client asks the host.
+    CGroupCmdUtils::buyUpgrade(itemId(*item), selected, true);
 }
 
 void onMenuSpecialAction(_OBJECT* item)

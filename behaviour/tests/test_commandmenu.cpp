@@ -6,6 +6,7 @@
 // clicks send.
 #include "behaviour/input/commandmenu.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/economy/upgradequeue.h"
 #include "behaviour/handlers/requestanswer.h"
 #include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/input/markers.h"
@@ -451,6 +452,33 @@ TEST_F(CommandMenuTest, TheMenuSellsWhatItsOwnOrItsSquadsSpecialMembersColumnOff
     EXPECT_FALSE(commandMenuSells(leader, kUnitA));
     EXPECT_FALSE(commandMenuSells(create(kSoldier, 1, 900, 900), kUnitB)) << "a soldier without the member";
     EXPECT_FALSE(commandMenuSells(nullptr, kUnitA));
+}
+
+TEST_F(CommandMenuTest, AResearchItemBuysTheUpgradeFromTheNetworkOrAsksTheHost)
+{
+    load({kFirstUpgrade, 0, 4, 0}, [](TypeTable& t) { t.set(kFirstUpgrade, 80, {50}); });
+    _OBJECT* lab = barrack(100, 100);
+    lab->sHostObjNr = 17;
+    lab->lObjAttribs3 |= kAttr3OrderReady;
+    partyRecord(1)->itemStates[kFirstUpgrade] = 0;
+    ITIF_SelectObject(lab, 0, 2);
+    buildObjectCommandMenu(lab);
+    ASSERT_EQ(items().size(), 1u);
+    _OBJECT* item = items()[0];
+
+    beClient();
+    click(item);
+    const std::vector<uint16_t> sent = opcodes(NetStream::Immediate);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), uint16_t(256)), sent.end()) << "the client asks the host";
+    EXPECT_EQ(upgradeQueuePosition(*partyRecord(1), kFirstUpgrade), -1);
+    EXPECT_EQ(stockOf(lab).fBlue, 100.0f);
+    layer.session().client = false;
+
+    click(item);
+    EXPECT_EQ(upgradeQueuePosition(*partyRecord(1), kFirstUpgrade), 0);
+    EXPECT_EQ(stockOf(lab).fBlue, 50.0f) << "paid from the lab's network";
+    click(item);
+    EXPECT_EQ(stockOf(lab).fBlue, 50.0f) << "queued once, paid once";
 }
 
 }  // namespace
