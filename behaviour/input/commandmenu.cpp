@@ -725,7 +725,9 @@ void updateMenuItemAvailability()
             item->bSelectable = ready && ((affordable && hasSupplyFor(id, local)) || free);
         } else if (kind == kItemKindResearch || item->sGroup == kMarkerMenuType) {
             const int16_t state = party && size_t(id) < party->itemStates.size() ? party->itemStates[size_t(id)] : 0;
-            item->bSelectable = ready && ((affordable && state == 0) || free);
+            // A building researches one item at a time.
+            const bool idle = do_obj_getResearchItem(selected) == 0;
+            item->bSelectable = ready && ((affordable && state == 0 && idle) || free);
         }
         return 0;
     });

@@ -481,4 +481,35 @@ TEST_F(CommandMenuTest, AResearchItemBuysTheUpgradeFromTheNetworkOrAsksTheHost)
     EXPECT_EQ(stockOf(lab).fBlue, 50.0f) << "queued once, paid once";
 }
 
+TEST_F(CommandMenuTest, ResearchItemsWaitWhileTheirBuildingResearchesAndForTheirPrice)
+{
+    load({kFirstUpgrade, 0, 4, 0}, [](TypeTable& t) { t.set(kFirstUpgrade, 80, {50}); });
+    _OBJECT* lab = barrack(100, 100);
+    partyRecord(1)->itemStates[kFirstUpgrade] = 0;
+    ITIF_SelectObject(lab, 0, 2);
+    buildObjectCommandMenu(lab);
+    ASSERT_EQ(items().size(), 1u);
+    _OBJECT* item = items()[0];
+    struct Case {
+        const char* what;
+        int16_t researching;
+        float blue;
+        int16_t state;
+        int32_t active;
+    };
+    const Case cases[] = {
+        {"idle, affordable, not researched", 0, 100.0f, 0, 1},
+        {"the lab researches another item", kFirstUpgrade + 1, 100.0f, 0, 0},
+        {"too poor", 0, 40.0f, 0, 0},
+        {"researched already", 0, 100.0f, 2, 0},
+    };
+    for (const Case& c : cases) {
+        do_obj_setResearchItem(lab, c.researching);
+        resNetworks().network(lab->sResNetIndex)->stock.fBlue = c.blue;
+        partyRecord(1)->itemStates[kFirstUpgrade] = c.state;
+        updateMenuItemAvailability();
+        EXPECT_EQ(item->bSelectable, c.active) << c.what;
+    }
+}
+
 }  // namespace
