@@ -5,7 +5,7 @@
 // pauses and resumes; and selects the buildbots by hotkey. Two runs agree every 100 ticks. On the
 // second level the cult's player selects the hub: its menu offers the release of a group and of
 // all slaves, and the items let them out. On the first level the second party's player buys a
-// rocket for its silo through the silo's menu.
+// rocket for its silo through the silo's menu. Two runs of each agree.
 #include "app/control/appgameshell.h"
 #include "app/frame/mainloop.h"
 #include "app/scripts/gamescripts.h"
@@ -76,6 +76,7 @@ struct HubRun {
     int32_t afterGroup = 0;
     int32_t leavingAfterGroup = 0;
     int32_t afterAll = 0;
+    uint64_t hash = 0;
 };
 
 struct SiloRun {
@@ -87,6 +88,7 @@ struct SiloRun {
     int16_t stateLater = 0;
     _PRICE before;
     _PRICE afterClick;
+    uint64_t hash = 0;
 };
 
 struct MenuRun {
@@ -202,6 +204,10 @@ protected:
         r.leavingAfterGroup = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger() - r.afterGroup;
         click(all);
         r.afterAll = held();
+        // The slaves walk out; the record hash after four seconds.
+        for (int32_t tick = 0; tick < 100; ++tick)
+            test::AdvanceGameFrame(kTick);
+        r.hash = test::SampleServerTest::worldHash(world);
         unlockAllObjects();
         selectionState().reset();
         sample.end();
@@ -245,6 +251,7 @@ protected:
         for (int32_t tick = 0; tick < 11000 / kTick; ++tick)
             test::AdvanceGameFrame(kTick);
         r.stateLater = silo->sHandlerWord;
+        r.hash = test::SampleServerTest::worldHash(world);
         unlockAllObjects();
         selectionState().reset();
         sample.end();
@@ -372,6 +379,8 @@ TEST_F(SampleCommandMenuTest, TheHubsMenuLetsOutAGroupOfSlavesAndThenAllOfThem)
     EXPECT_EQ(r.afterGroup, 3) << "one group of three leaves";
     EXPECT_EQ(r.leavingAfterGroup, 3) << "and waits in the hub's exit queue";
     EXPECT_EQ(r.afterAll, 0) << "release all empties the hub";
+    EXPECT_NE(r.hash, 0u);
+    EXPECT_EQ(hubRun().hash, r.hash) << "two runs agree";
 }
 
 TEST_F(SampleCommandMenuTest, TheSilosMenuBuysARocketThatLoadsInTenSeconds)
@@ -385,6 +394,8 @@ TEST_F(SampleCommandMenuTest, TheSilosMenuBuysARocketThatLoadsInTenSeconds)
     EXPECT_FLOAT_EQ(r.afterClick.fRed, r.before.fRed - 100.0f);
     EXPECT_FLOAT_EQ(r.afterClick.fGreen, r.before.fGreen - 200.0f);
     EXPECT_EQ(r.stateLater, kSiloLoaded);
+    EXPECT_NE(r.hash, 0u);
+    EXPECT_EQ(siloRun().hash, r.hash) << "two runs agree";
 }
 
 }  // namespace
