@@ -16,7 +16,10 @@
 #include "commands/session/sessioncontrol.h"
 #include "gfx/engine/gfxengine.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "hud/guiframe.h"
 #include "map/fog/fowmap.h"
+#include "movement/routemap.h"
+#include "movement/routeserver.h"
 #include "objects/queries/lineoffire.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -45,6 +48,8 @@ constexpr int16_t kTranslucentBlend = 111;
 constexpr uint32_t kGridLineColor = 0x80FFFFFF;
 constexpr uint32_t kVisibleCellColor = 0x4000FF00;
 constexpr uint32_t kNetworkLineColor = 0xFFFFD040;
+// The route map's cells are 16 map pixels square.
+constexpr int32_t kRouteCellPixels = 16;
 
 FrameRateMeter g_frameRate;
 
@@ -327,6 +332,16 @@ void DrawSectorDumpName(CGfxEngine& gfx)
         return;
     beginOverlayScene(gfx);
     gfx.drawText(name, gfx.screenWidth() / 2 - kSectorNameInset, kSectorNameTop);
+    gfx.sceneEnd();
+}
+
+void DrawPanelFrameOverlay(CGfxEngine& gfx)
+{
+    const CRouteMap* map = g_devVars.panelFrameOverlay ? routeServer().routeMap() : nullptr;
+    if (!map || !map->getCells())
+        return;
+    gfx.sceneBegin();
+    drawGuiFrame(gfx, map->data(), map->getWidth(), map->getHeight(), -g_viewX, -g_viewY, kRouteCellPixels);
     gfx.sceneEnd();
 }
 

@@ -136,6 +136,9 @@ void DrawVertexCacheStats(CGfxEngine& gfx);
 void DrawStatisticsOverlay(CGfxEngine& gfx);
 void DrawSectorDumpName(CGfxEngine& gfx);
 void DrawFogGridOverlay(CGfxEngine& gfx);
+// The panel-frame overlay (variable 0x100): the route map's occupied cells outlined with the
+// interface frame's pieces, placed at minus the view scroll; nothing without a route map.
+void DrawPanelFrameOverlay(CGfxEngine& gfx);
 void DrawResourceNetOverlay(CGfxEngine& gfx);
 // The line-of-fire overlay (variable 0x201): the last trace's side view above the copy's, and the
 // copy's cell markers on the map.

@@ -325,6 +325,7 @@ void drawFrame()
     gfx.sceneEnd();
     DrawSectorDumpName(gfx);
     DrawFogGridOverlay(gfx);
+    DrawPanelFrameOverlay(gfx);
     DrawResourceNetOverlay(gfx);
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);

@@ -1,7 +1,14 @@
 // The developer overlays on the null device: the statistics texts and places by mode and session, the vertex-cache texts, the sector dump's
-// title, the fog grid, the resource networks, the line-of-fire side views and cell markers, the pipe
-// test and the route-agent command names.
+// title, the fog grid, the resource networks, the line-of-fire side views and cell markers, the
+// panel-frame overlay over the route map, the pipe test and the route-agent command names.
 #include "app/devtools/devoverlays.h"
+#include "app/view/viewposition.h"
+#include "behaviour/tests/objectdrawworld.h"
+#include "gfx/sprites/puregfxlist.h"
+#include "hud/guiframe.h"
+#include "movement/pathworld.h"
+#include "movement/routeserver.h"
+#include "zqgen_lib/resources/resptrlist.h"
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/economy/resnetworks.h"
 #include "gfx/tests/enginetest.h"
@@ -142,6 +149,58 @@ TEST_F(DevOverlaysOnTheNullDevice, OverlaysDrawOnlyWhenSwitchedOn)
     EXPECT_EQ(SectorDumpName(0), nullptr);
     EXPECT_EQ(SectorDumpName(8), nullptr);
     EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+TEST_F(DevOverlaysOnTheNullDevice, ThePanelFrameOverlayOutlinesTheRouteMapsCellsAtMinusTheViewScroll)
+{
+    auto paths = std::make_unique<CPathWorld>();
+    paths->routeMap.createMap(6, 6);
+    std::fill_n(paths->routeMap.data(), 36, uint16_t(0));
+    paths->routeMap.data()[3 * 6 + 3] = 1;  // one occupied cell at (3, 3)
+    routeServer().setLevel(paths.get(), nullptr);
+    // Sprites are recorded once a texture cache can hold them.
+    engine->gfxCachesCreate(2, GFXCACHE_NORMAL, 256, 256);
+    forgetGuiFrameSprites();
+    auto* pieces = new CPureGfxList;
+    for (size_t k = 0; k < 10; ++k) {
+        PUREGFX* piece = test::solidSprite(16, 16, uint16_t(0x10 + k));
+        piece->sOffX = piece->sOffY = 0;
+        pieces->setAt(k, piece);
+    }
+    ASSERT_TRUE(g_resGfx.add("guiframe", pieces));
+    const int32_t viewX = g_viewX, viewY = g_viewY;
+    g_viewX = 16;
+    g_viewY = 32;
+    const auto sprites = [this] {
+        std::vector<std::pair<int32_t, int32_t>> at;
+        engine->beginPipe();
+        DrawPanelFrameOverlay(*engine);
+        for (const CGfxPipeCmd* c : engine->pipe())
+            if (c->sOpcode == GFXOP_DRAWPUREGFX)
+                at.emplace_back(c->sX, c->sY);
+        engine->endPipe();
+        engine->clearPipe();
+        return at;
+    };
+    EXPECT_TRUE(sprites().empty()) << "off unless switched on";
+    g_devVars.panelFrameOverlay = 1;
+    const std::vector<std::pair<int32_t, int32_t>> drawn = sprites();
+    // Four edges and four corners of the 16-pixel cell at (48 - 16, 48 - 32).
+    EXPECT_EQ(drawn.size(), 8u);
+    for (const auto& [x, y] : drawn) {
+        EXPECT_GE(x, 32);
+        EXPECT_LT(x, 48);
+        EXPECT_GE(y, 16);
+        EXPECT_LT(y, 32);
+    }
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(32, 16)), drawn.end());
+    // Without a route map nothing.
+    routeServer().setLevel(nullptr, nullptr);
+    EXPECT_TRUE(sprites().empty());
+    g_viewX = viewX;
+    g_viewY = viewY;
+    forgetGuiFrameSprites();
+    g_resGfx.freeAll();
 }
 
 // A profile along x over a plateau 100 high from 100 to 200, both ends 20 above their ground.

@@ -3,7 +3,8 @@
 // the tree line over a unit standing behind it (drawn from its part table at its position and
 // depth: shadow, body and party colour), the other party's base with its status ring, the pond's water shape and the local party's fog; the capture equals its
 // golden, and scrolling by one cell composes one new column. The level script's banner scrolls
-// with the game clock.
+// with the game clock. The selected barrack's command menu shows its items with their ornaments
+// and, under the pointer, the item's detail panel.
 
 #include "app/control/appgameshell.h"
 #include "app/frame/appactive.h"
@@ -31,6 +32,14 @@
 #include "app/view/viewposition.h"
 #include "app/tests/headlesswindow.h"
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/drawing/minimap.h"
+#include "behaviour/input/commandmenu.h"
+#include "behaviour/input/markers.h"
+#include "commands/input/selectioncalls.h"
+#include "commands/input/selectionsets.h"
+#include "objects/interface/commandmenu.h"
+#include "objects/orders/locklist.h"
+#include "objects/world/objectptrs.h"
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/parttable.h"
 #include "behaviour/party/party.h"
@@ -38,6 +47,8 @@
 #include "commands/session/sessioncontrol.h"
 #include "app/input/mouse.h"
 #include "gui/text/contentbm.h"
+#include "hud/guiframe.h"
+#include "hud/resourcebar.h"
 #include "hud/screenfader.h"
 #include "hud/squadbottompanel.h"
 #include "hud/squadinfopanels.h"
@@ -45,6 +56,7 @@
 #include "zqgen_lib/markup/content.h"
 #include "hud/timerwindow.h"
 #include "scriptif/classes/gameillos.h"
+#include "scriptif/mediafunctions/gfxfunctions.h"
 #include "scriptif/classes/scriptvarillo.h"
 #include "scriptif/tests/samplefonts.h"
 #include "gfx/fonts/standardfonts.h"
@@ -229,6 +241,71 @@ TEST_F(MapFrameTest, AUnitUnderTheRestingMouseShowsItsHoverPanelAndSlidesInItsBo
     EXPECT_GT(fraction, 0.2f);
     EXPECT_LT(fraction, 0.8f);
     test::expectGolden("hud_skirmish1", rgb, kWidth, kHeight, "app/tests/golden");
+}
+
+// The barrack selected: its command menu down the left edge, three items with their shadows,
+// frames and the frame's corner ornaments; the pointer over the first item shows its detail panel
+// (the unit's name and price) beside it.
+TEST_F(MapFrameTest, TheSelectedBarracksMenuShowsItsItemsAndTheDetailPanelOfTheItemUnderThePointer)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
+    standardFonts().bind(g_resGfx);
+    ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
+    const CContentStyle keptStyle = g_contentStyle;
+    setContentFactory(_content_bm::create);
+    for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
+        g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    // The level's graphics script is not run here: the menu's unit icons and the frame's pieces, in
+    // fresh lists; lists an earlier test of the process looked for in vain are looked for again.
+    for (const char* list : {"GUI_HU_Icons", "guiframe"}) {
+        g_resGfx.remove(list);
+        ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", list, list, false)) << list;
+    }
+    g_resFinderGfx.resetAll();
+    ResourceBarReset();
+    forgetMinimapSprites();
+    forgetGuiFrameSprites();
+    forgetMenuIcons();
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 600, false);
+    frames(130);
+    _OBJECT* barrack = nullptr;
+    forEachObjectPtr(&m_world.mainUsed, [&](_OBJECT* object) {
+        if (!barrack && object->sGroup == 16 && object->sParty == 1)
+            barrack = object;
+        return 0;
+    });
+    ASSERT_NE(barrack, nullptr);
+    cui_selectObject(barrack);
+    g_mouseX = 60;
+    g_mouseY = 30;
+    g_mouse.reset();
+    frames(10);
+    std::vector<int16_t> items;
+    bool hovered = false;
+    forEachObjectPtr(&m_world.markerUsed, [&](_OBJECT* item) {
+        items.push_back(readRecordView<int16_t>(*item, kMenuItemId));
+        hovered = hovered || (readRecordView<int16_t>(*item, kMenuItemSlot) == 0 &&
+                              readRecordView<int16_t>(*item, kMenuItemHover) == 1);
+        return 0;
+    });
+    DrawGameFrame();
+    const std::vector<uint8_t> rgb = capture();
+    // The pointer leaves the menu, so nothing stays pointed at when the items go.
+    g_mouseX = 600;
+    g_mouseY = 400;
+    frames(1);
+    unlockAllObjects();
+    selectionState().reset();
+    g_contentStyle = keptStyle;
+    setContentFactory(nullptr);
+    g_tdb.clear();
+    standardFonts().reset();
+    EXPECT_EQ(items, (std::vector<int16_t>{2, 7, 1})) << "a harvester, an artillery and a buildbot";
+    EXPECT_TRUE(hovered) << "the pointer rests on the first item";
+    test::expectGolden("hud_commandmenu", rgb, kWidth, kHeight, "app/tests/golden");
 }
 
 // The level script's banner, a 256-pixel window into a 512-pixel panorama moving 128 pixels a

@@ -2,7 +2,10 @@
 // the player selects the barrack, whose menu offers a Har, an artillery and a buildbot with their
 // icons' rows; buys a Har with a free unit (nothing debited), cannot buy an artillery while the
 // party's supply is used up, then buys it from the network;
-// pauses and resumes; and selects the buildbots by hotkey. Two runs agree every 100 ticks.
+// pauses and resumes; and selects the buildbots by hotkey. Two runs agree every 100 ticks. On the
+// second level the cult's player selects the hub: its menu offers the release of a group and of
+// all slaves, and the items let them out. On the first level the second party's player buys a
+// rocket for its silo through the silo's menu. Two runs of each agree.
 #include "app/control/appgameshell.h"
 #include "app/frame/mainloop.h"
 #include "app/scripts/gamescripts.h"
@@ -13,19 +16,24 @@
 #include "app/tests/sampleservertest.h"
 #include "app/view/hudframe.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/handlers/objectrequests.h"
 #include "behaviour/input/commandmenu.h"
 #include "behaviour/input/markers.h"
 #include "behaviour/party/party.h"
+#include "behaviour/party/partyresources.h"
 #include "behaviour/view/viewcontrol.h"
 #include "commands/gameshell.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
 #include "objects/interface/commandmenu.h"
 #include "objects/orders/buildlist.h"
+#include "commands/orders/groupcmdutils.h"
 #include "objects/orders/locklist.h"
+#include "objects/placed/opsobjects.h"
 #include "objects/records/object.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/partyrelations.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/itemdb.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +51,44 @@ constexpr int16_t kHar = 2;
 constexpr int16_t kArtillery = 7;
 constexpr int16_t kBarrack = 16;
 constexpr int16_t kBuildbotHotkey = 602;
+// The second level's hub (opsid 21) and its six slaves; the menu's release items.
+constexpr int32_t kHubOpsId = 21;
+constexpr int32_t kSlaveOpsIds[] = {22, 23, 24, 25, 26, 27};
+constexpr int16_t kReleaseGroupItem = 1093;
+constexpr int16_t kReleaseAllItem = 1094;
+// The first level's silo of party 2 and its rocket item.
+constexpr int16_t kSilo = 489;
+constexpr int16_t kRocketItem = 875;
 
 struct MenuItem {
     int16_t type;
     int16_t id;
     int16_t slot;
     bool operator==(const MenuItem&) const = default;
+};
+
+struct HubRun {
+    std::vector<std::string> failures;
+    std::vector<MenuItem> menu;
+    std::vector<int16_t> kinds;
+    bool iconRows = true;
+    int32_t housed = 0;
+    int32_t afterGroup = 0;
+    int32_t leavingAfterGroup = 0;
+    int32_t afterAll = 0;
+    uint64_t hash = 0;
+};
+
+struct SiloRun {
+    std::vector<std::string> failures;
+    std::vector<MenuItem> menu;
+    std::vector<int16_t> kinds;
+    int16_t stateBefore = 0;
+    int16_t stateAfterClick = 0;
+    int16_t stateLater = 0;
+    _PRICE before;
+    _PRICE afterClick;
+    uint64_t hash = 0;
 };
 
 struct MenuRun {
@@ -111,6 +151,111 @@ protected:
         cui_selectObject(object);
         cui_updateSelectionInfo();
         (void)world;
+    }
+
+    // The item's click action, as the pointer's click runs it.
+    static void click(_OBJECT* item)
+    {
+        if (auto* fn = handlerAs<void(_OBJECT*)>(handlerTable().find(int32_t(item->hClick)), HandlerKind::Draw))
+            fn(item);
+    }
+
+    static HubRun hubRun()
+    {
+        HubRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 2);
+        test::AdvanceGameFrame(kTick);
+        _OBJECT* hub = findObjectByOpsId(kHubOpsId);
+        if (!hub || hub->sParty != 2) {
+            r.failures.push_back("no hub of party 2");
+            sample.end();
+            return r;
+        }
+        for (int32_t opsId : kSlaveOpsIds) {
+            if (_OBJECT* slave = findObjectByOpsId(opsId))
+                CGroupCmdUtils::addEnterHub(slave, hub, 0);
+        }
+        const auto held = [&] { return do_obj_request(hub, nullptr, kReqHeldCount, 0).asInteger(); };
+        for (int32_t tick = 0; tick < 1500 && held() < 6; ++tick)
+            test::AdvanceGameFrame(kTick);
+        r.housed = held();
+
+        select(world, hub);
+        forEachObjectPtr(&world.markerUsed, [&](_OBJECT* item) {
+            const int16_t id = readRecordView<int16_t>(*item, kMenuItemId);
+            r.menu.push_back({item->sGroup, id, readRecordView<int16_t>(*item, kMenuItemSlot)});
+            r.kinds.push_back(readRecordView<int16_t>(*item, kMenuItemKind));
+            const int32_t set = g_itemDb.getLong(id, 99, 1);
+            r.iconRows = r.iconRows && set >= 1 && set <= 10;
+            return 0;
+        });
+        _OBJECT* group = menuItem(world, kReleaseGroupItem);
+        _OBJECT* all = menuItem(world, kReleaseAllItem);
+        if (!group || !all) {
+            r.failures.push_back("the hub's menu lacks its release items");
+            sample.end();
+            return r;
+        }
+        // A group of three leaves at once for the hub's exit queue; the rest with the second item.
+        click(group);
+        r.afterGroup = held();
+        r.leavingAfterGroup = do_obj_request(hub, nullptr, kReqHeldAndQueuedCount, 0).asInteger() - r.afterGroup;
+        click(all);
+        r.afterAll = held();
+        // The slaves walk out; the record hash after four seconds.
+        for (int32_t tick = 0; tick < 100; ++tick)
+            test::AdvanceGameFrame(kTick);
+        r.hash = test::SampleServerTest::worldHash(world);
+        unlockAllObjects();
+        selectionState().reset();
+        sample.end();
+        return r;
+    }
+
+    static SiloRun siloRun()
+    {
+        SiloRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 2);
+        test::AdvanceGameFrame(kTick);
+        _OBJECT* silo = test::firstOfType(world, kSilo, 2);
+        CResNetwork* network = resNetworks().mainOfParty(2);
+        if (!silo || !network) {
+            r.failures.push_back("no silo of party 2 in a network");
+            sample.end();
+            return r;
+        }
+        select(world, silo);
+        forEachObjectPtr(&world.markerUsed, [&](_OBJECT* item) {
+            r.menu.push_back({item->sGroup, readRecordView<int16_t>(*item, kMenuItemId),
+                              readRecordView<int16_t>(*item, kMenuItemSlot)});
+            r.kinds.push_back(readRecordView<int16_t>(*item, kMenuItemKind));
+            return 0;
+        });
+        _OBJECT* rocket = menuItem(world, kRocketItem);
+        if (!rocket) {
+            r.failures.push_back("the silo's menu has no rocket item");
+            sample.end();
+            return r;
+        }
+        network->stock = _PRICE(1000.0f, 1000.0f, 1000.0f, 1000.0f);
+        r.before = network->stock;
+        r.stateBefore = silo->sHandlerWord;
+        click(rocket);
+        r.afterClick = network->stock;
+        r.stateAfterClick = silo->sHandlerWord;
+        // The rocket takes ten seconds to load.
+        for (int32_t tick = 0; tick < 11000 / kTick; ++tick)
+            test::AdvanceGameFrame(kTick);
+        r.stateLater = silo->sHandlerWord;
+        r.hash = test::SampleServerTest::worldHash(world);
+        unlockAllObjects();
+        selectionState().reset();
+        sample.end();
+        return r;
     }
 
     static MenuRun run()
@@ -220,6 +365,37 @@ TEST_F(SampleCommandMenuTest, TheBarracksMenuBuysAFreeUnitFirstThenPaysAndTwoRun
     const MenuRun second = run();
     EXPECT_EQ(first.hashes.size(), 3u);
     EXPECT_EQ(first.hashes, second.hashes);
+}
+
+TEST_F(SampleCommandMenuTest, TheHubsMenuLetsOutAGroupOfSlavesAndThenAllOfThem)
+{
+    const HubRun r = hubRun();
+    EXPECT_EQ(r.failures, std::vector<std::string>{});
+    EXPECT_EQ(r.housed, 6) << "the six slaves walk into the hub";
+    EXPECT_EQ(r.menu, (std::vector<MenuItem>{{kMarkerMenuItemType, kReleaseGroupItem, 0},
+                                             {kMarkerMenuItemType, kReleaseAllItem, 1}}));
+    EXPECT_EQ(r.kinds, (std::vector<int16_t>{kMenuKindRelease, kMenuKindReleaseAll}));
+    EXPECT_TRUE(r.iconRows);
+    EXPECT_EQ(r.afterGroup, 3) << "one group of three leaves";
+    EXPECT_EQ(r.leavingAfterGroup, 3) << "and waits in the hub's exit queue";
+    EXPECT_EQ(r.afterAll, 0) << "release all empties the hub";
+    EXPECT_NE(r.hash, 0u);
+    EXPECT_EQ(hubRun().hash, r.hash) << "two runs agree";
+}
+
+TEST_F(SampleCommandMenuTest, TheSilosMenuBuysARocketThatLoadsInTenSeconds)
+{
+    const SiloRun r = siloRun();
+    EXPECT_EQ(r.failures, std::vector<std::string>{});
+    EXPECT_EQ(r.menu, (std::vector<MenuItem>{{kMarkerMenuItemType, kRocketItem, 0}}));
+    EXPECT_EQ(r.kinds, (std::vector<int16_t>{kMenuKindSilo}));
+    EXPECT_EQ(r.stateBefore, kSiloIdle);
+    EXPECT_EQ(r.stateAfterClick, kSiloBuilding);
+    EXPECT_FLOAT_EQ(r.afterClick.fRed, r.before.fRed - 100.0f);
+    EXPECT_FLOAT_EQ(r.afterClick.fGreen, r.before.fGreen - 200.0f);
+    EXPECT_EQ(r.stateLater, kSiloLoaded);
+    EXPECT_NE(r.hash, 0u);
+    EXPECT_EQ(siloRun().hash, r.hash) << "two runs agree";
 }
 
 }  // namespace

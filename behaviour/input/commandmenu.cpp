@@ -1,6 +1,7 @@
 // The command menu: building its items, drawing them, their availability and their clicks.
 #include "behaviour/input/commandmenu.h"
 
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/drawing/objectdraw.h"
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
@@ -15,6 +16,8 @@
 #include "behaviour/state/referencevectors.h"
 #include "commands/gameshell.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/input/selectionsets.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/replication/networkupdate.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
@@ -23,6 +26,7 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "gui/text/contentbm.h"
+#include "hud/guiframe.h"
 #include "hud/hudcontext.h"
 #include "hud/objectinfotext.h"
 #include "hud/squadinfopanels.h"
@@ -63,6 +67,7 @@ constexpr int32_t kColIcon = 99;
 constexpr int32_t kColItemKind = 115;
 constexpr int32_t kColGroupSize = 346;
 constexpr int32_t kColSpecialRedirect = 487;
+constexpr int32_t kMenuEntryPurchase = 2;
 constexpr int32_t kItemKindCommand = 6;
 constexpr int32_t kItemKindResearch = 7;
 constexpr int32_t kItemGap = 3;
@@ -74,6 +79,20 @@ constexpr int32_t kSiloEmpty = 15;
 constexpr int32_t kSiloLoaded = 16;
 constexpr int16_t kSiloStateLoaded = 1021;
 constexpr int16_t kSiloStateLoading = 1020;
+// The ornaments: the interface frame's top-left corner around a 128 x 64 box drawn 1 pixel inside;
+// the preferred-target item's frame and mark; the research item's finished mark and its blink.
+constexpr int32_t kOrnamentWidth = 128;
+constexpr int32_t kOrnamentHeight = 64;
+constexpr int32_t kOrnamentInset = 1;
+constexpr int32_t kPrefFrameHalf = 128;
+constexpr int32_t kPrefMarkHalf = 64;
+constexpr size_t kPrefFrameSprite = 1;
+constexpr size_t kResearchMarkSprite = 7;
+constexpr int32_t kResearchMarkOffset = 40;
+constexpr int32_t kResearchBlinkMs = 500;
+constexpr int32_t kSiloBlinkMs = 700;
+constexpr int16_t kResearching = 1;
+constexpr int16_t kResearched = 2;
 // The extension record's flag that takes the build items away.
 constexpr uint32_t kExtNoBuildItems = 1u << 23;
 
@@ -91,6 +110,22 @@ std::array<CResString, 10>& iconSets()
     }();
     (void)named;
     return sets;
+}
+
+CResString& prefFrameList()
+{
+    static CResString list("guiFrame");
+    return list;
+}
+CResString& prefMarkList()
+{
+    static CResString list("guiPrefTarget");
+    return list;
+}
+CResString& researchMarkList()
+{
+    static CResString list("GUI_sgef");
+    return list;
 }
 
 PUREGFX* spriteOf(CResString& list, size_t index)
@@ -363,7 +398,7 @@ void drawSilos(CGfxEngine& gfx, int32_t x, int32_t y)
     std::vector<int16_t> states;
     do_party_getSiloStates(getLocalParty(), states);
     const size_t count = std::min<size_t>(states.size(), 32);
-    const bool blink = (g_hud.clockMs / 700) % 2 != 0;
+    const bool blink = (g_hud.clockMs / kSiloBlinkMs) % 2 != 0;
     gfx.setBlendFx(6);
     gfx.setColor(0x64FFFFFF);
     for (size_t k = 0; k < count; ++k) {
@@ -372,6 +407,63 @@ void drawSilos(CGfxEngine& gfx, int32_t x, int32_t y)
             sprite = kSiloLoaded;
         if (PUREGFX* icon = spriteOf(iconSets()[0], size_t(sprite)))
             gfx.drawPureGfxAt(icon, x + 4 + int32_t(k % 6) * 20, y + 4 + int32_t(k / 6) * 20);
+    }
+}
+
+// The preferred-target item's frame and, while its target lives, its mark; other items the frame's
+// top-left corner.
+void drawOrnament(CGfxEngine& gfx, int16_t kind, int32_t x, int32_t y)
+{
+    if (kind != kMenuKindPreferredTarget) {
+        drawGuiFramePieces(gfx, kOrnamentInset, 1.0f, kFramePieceTopLeft,
+                           {x, y, x + kOrnamentWidth, y + kOrnamentHeight});
+        return;
+    }
+    const int32_t centre = gameShell().view().width / 2;
+    gfx.setBlendFx(6);
+    gfx.setColor(0xFFFFFFFF);
+    if (PUREGFX* frame = spriteOf(prefFrameList(), kPrefFrameSprite))
+        gfx.drawPureGfxAt(frame, centre - kPrefFrameHalf, y);
+    if (!getRefObjectLive(selectionState().markerRef))
+        return;
+    gfx.setBlendFx(4);
+    gfx.setColor(0xFF646464);
+    if (PUREGFX* mark = spriteOf(prefMarkList(), 0))
+        gfx.drawPureGfxAt(mark, centre - kPrefMarkHalf, y);
+}
+
+// The research state marks: the finished mark, or while the lab researches the item a bar with its
+// progress and the mark blinking every half second.
+void drawResearchState(CGfxEngine& gfx, int16_t id, int16_t state, int32_t x, int32_t y)
+{
+    PUREGFX* mark = spriteOf(researchMarkList(), kResearchMarkSprite);
+    const auto drawMark = [&] {
+        if (!mark)
+            return;
+        gfx.setBlendFx(6);
+        gfx.setColor(0x60FFFFFF);
+        gfx.drawPureGfxAt(mark, x + kResearchMarkOffset, y + kResearchMarkOffset);
+    };
+    if (state == kResearched) {
+        drawMark();
+        return;
+    }
+    if (state != kResearching)
+        return;
+    _OBJECT* lab = firstLocked();
+    const bool here = lab && do_obj_getResearchItem(lab) == id;
+    if (here) {
+        gfx.setBlendFx(112);
+        gfx.setColor(0xFF505050);
+        gfx.drawRect(x + 1, y + 1, x + 63, y + 12);
+    }
+    if ((g_hud.clockMs / kResearchBlinkMs) % 2 != 0)
+        drawMark();
+    if (here) {
+        gfx.setBlendFx(111);
+        gfx.setColor(0xFF505050);
+        const float progress = std::clamp(lab->fProgress, 0.0f, 1.0f);
+        gfx.drawRect(x + 2, y + 5, x + 2 + int32_t(60.0f * progress), y + 10);
     }
 }
 
@@ -427,6 +519,22 @@ bool hasSupplyFor(int32_t type, int16_t party)
         return true;
     const _PARTY* record = partyRecord(party);
     return record && GetPartyMaxSupplyPoints(*record) >= record->sSupplyBound + record->sSupply + need;
+}
+
+bool commandMenuSells(_OBJECT* object, int16_t type)
+{
+    // The menu shown for the object may be its squad's special member's.
+    for (const _OBJECT* shown : {static_cast<const _OBJECT*>(object), static_cast<const _OBJECT*>(redirected(object))}) {
+        if (!shown)
+            continue;
+        const int32_t entries = g_itemDb.getCount(shown->sGroup, kColMenu) / 4;
+        for (int32_t i = 0; i < entries; ++i) {
+            if (g_itemDb.getLong(shown->sGroup, kColMenu, int16_t(4 * i)) == type &&
+                g_itemDb.getLong(shown->sGroup, kColMenu, int16_t(4 * i + 2)) == kMenuEntryPurchase)
+                return true;
+        }
+    }
+    return false;
 }
 
 int32_t buyUnitForObject(int16_t type, _OBJECT* object)
@@ -534,6 +642,7 @@ void drawObjectCommandMenu(_OBJECT* item)
         drawSilos(gfx, x, y);
     if (kind == kMenuKindBuild)
         drawCountText(gfx, *item, x, y);
+    drawOrnament(gfx, kind, x, y);
 }
 
 void drawUpgradeMenuItem(_OBJECT* item)
@@ -559,6 +668,11 @@ void drawUpgradeMenuItem(_OBJECT* item)
     if (!icon)
         return;
     drawIcon(gfx, *item, icon, x, y, true);
+    gfx.setBlendFx(111);
+    gfx.setColor(0xFF404040);
+    gfx.setLineWidth(1);
+    gfx.drawFrame(x - 1, y - 1, x + item->sBoxWidth, y + item->sBoxHeight, 0);
+    drawResearchState(gfx, id, state, x, y);
     if (queued != -1) {
         char text[16];
         std::snprintf(text, sizeof text, "%d.", queued + 2);
@@ -611,7 +725,9 @@ void updateMenuItemAvailability()
             item->bSelectable = ready && ((affordable && hasSupplyFor(id, local)) || free);
         } else if (kind == kItemKindResearch || item->sGroup == kMarkerMenuType) {
             const int16_t state = party && size_t(id) < party->itemStates.size() ? party->itemStates[size_t(id)] : 0;
-            item->bSelectable = ready && ((affordable && state == 0) || free);
+            // A building researches one item at a time.
+            const bool idle = do_obj_getResearchItem(selected) == 0;
+            item->bSelectable = ready && ((affordable && state == 0 && idle) || free);
         }
         return 0;
     });
@@ -638,8 +754,8 @@ void onMenuBuyUpgrade(_OBJECT* item)
     _OBJECT* selected = firstLocked();
     if (!item || !selected)
         return;
-    if (_PARTY* party = partyRecord(selected->sParty))
-        AddUpgradeToQueue(*party, itemId(*item));
+    // Paid from the building's network and queued; a client asks the host.
+    CGroupCmdUtils::buyUpgrade(itemId(*item), selected, true);
 }
 
 void onMenuSpecialAction(_OBJECT* item)
@@ -708,11 +824,16 @@ bool clickMenuItem(_OBJECT* item)
 
 void forgetMenuIcons()
 {
-    for (CResString& set : iconSets()) {
-        if (set.owner())
-            set.owner()->remove(&set);
-        set.reset();
-    }
+    const auto forget = [](CResString& list) {
+        if (list.owner())
+            list.owner()->remove(&list);
+        list.reset();
+    };
+    for (CResString& set : iconSets())
+        forget(set);
+    forget(prefFrameList());
+    forget(prefMarkList());
+    forget(researchMarkList());
 }
 
 }  // namespace zq

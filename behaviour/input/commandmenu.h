@@ -33,6 +33,9 @@ inline constexpr int32_t kMenuClickSound = 1273;
 PUREGFX* getTypeIcon(int32_t id);
 // The party's supply covers one more unit of the type.
 bool hasSupplyFor(int32_t type, int16_t party);
+// Whether the menu shown for the object (column 84 of its type, or of its squad's special member
+// that the menu follows) offers the type as a purchase (an entry of kind 2).
+bool commandMenuSells(_OBJECT* object, int16_t type);
 // One unit of the type into the object's build list, paid from its network (or a free unit). A
 // client asks the host and answers 1; elsewhere 0 (also when nothing was bought).
 int32_t buyUnitForObject(int16_t type, _OBJECT* object);
@@ -56,7 +59,7 @@ void onMenuItemLeave(_OBJECT* item);
 // Runs the click handler of a menu item (sound 1273 first); false when it has none or is inactive.
 bool clickMenuItem(_OBJECT* item);
 
-// Forgets the looked-up icon sets.
+// Forgets the looked-up icon sets and the ornaments' sprite lists.
 void forgetMenuIcons();
 
 }  // namespace zq

@@ -80,6 +80,11 @@ public:
             std::snprintf(line, sizeof line, "push viewport %d,%d %dx%d", c.sX, c.sY, c.sW, c.sH);
             break;
         case GFXOP_POPVIEWPORT: std::snprintf(line, sizeof line, "pop viewport"); break;
+        case GFXOP_PUSHSCALE:
+            std::snprintf(line, sizeof line, "scale %g,%g", double(CGfxPipeCmd::asFloat(c.lParamA)),
+                          double(CGfxPipeCmd::asFloat(c.pParamB)));
+            break;
+        case GFXOP_POPSCALE: std::snprintf(line, sizeof line, "pop scale"); break;
         case GFXOP_DRAWRECT:
             std::snprintf(line, sizeof line, "rect %d,%d %d,%d", c.sX, c.sY, c.sX + c.sW - 1, c.sY + c.sH - 1);
             break;

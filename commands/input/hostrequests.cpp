@@ -6,6 +6,7 @@
 #include "behaviour/combat/energy.h"
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "behaviour/input/commandmenu.h"
 #include "behaviour/orders/objectactions.h"
 #include "behaviour/orders/squadactions.h"
 #include "behaviour/party/partyresources.h"
@@ -646,16 +647,15 @@ void onAddUnitToBuildList(NetMsgContext& ctx)
     _OBJECT* object = acting(r, referencedByNumber(r, m.hostObjNr));
     if (!object || !r.value(isTypeRow(m.unitType), m.unitType))
         return;
+    // Only what the object's menu sells, and what the party may build.
+    if (!commandMenuSells(object, m.unitType)) {
+        r.refuse("type %d not in the object's menu", int(m.unitType));
+        return;
+    }
     if (!isTypeItemEnabled(m.unitType, object->sParty))
         return;
-    CResNetwork* network = resNetworks().network(object->sResNetIndex);
-    const _PRICE price = getTypePrice(g_itemDb, m.unitType);
-    if (!network || !_PRICE::isAtLeast(network->stock, price))
-        return;
-    if (!addUnit2BuildList(m.unitType, object, 0, 0))
-        return;
-    network->stock = _PRICE::difference(network->stock, price);
-    netmsgNwUpdate(object->sResNetIndex);
+    // The purchase the host's own click makes: a free unit first, else the price and the supply.
+    buyUnitForObject(m.unitType, object);
 }
 
 void onSubUnitFromBuildList(NetMsgContext& ctx)

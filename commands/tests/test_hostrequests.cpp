@@ -430,6 +430,67 @@ TEST_F(HostRequestTest, RefusedRequestsChangeNothingAndSayWhyOnce)
     EXPECT_FALSE(listedCommands(a).empty());
 }
 
+// A client's purchase is the host's own click on the object's menu: a free unit first, then the
+// price from the object's network; a type the menu does not sell is refused, and a full build list
+// takes nothing and charges nothing.
+TEST_F(HostRequestTest, AClientsPurchaseBuysOnlyWhatTheMenuSellsAndPaysOnlyWhatItGets)
+{
+    TypeTable()
+        .set(kSoldier, 98, {3})
+        .set(kSoldier, 1, {300})
+        .set(kSoldier, 94, {kSoldier})
+        .set(kTank, 98, {3})
+        .set(kTank, 1, {900})
+        .set(kTank, 80, {10})
+        .set(kTank, 94, {kSoldier})
+        .set(kMainStore, 96, {1})
+        .set(kMainStore, 107, {1})
+        .set(kMainStore, 117, {1000})
+        .set(kBuilding, 98, {4})
+        .set(kBuilding, 1, {2000})
+        .set(kBuilding, 84, {kTank, 0, 2, 0, kSoldier, 0, 3, 0})
+        .set(kSettingsRow, 414, {1000})
+        .load();
+    for (_PARTY& party : g_parties) {
+        party.itemStates.assign(g_itemDb.items.size(), 0);
+        party.itemStates[kSoldier] = 2;
+    }
+    _OBJECT* store = mainStore(1);
+    CResNetwork* network = resNetworks().network(store->sResNetIndex);
+    ASSERT_NE(network, nullptr);
+    network->stock = _PRICE(100.0f, 100.0f, 100.0f, 100.0f);
+    house->sResNetIndex = network->sNr;
+    const auto blue = [&] { return network->stock.fBlue; };
+
+    send(1, NetMsg<NETMSG_ADDUNIT2BUILDLIST>{house->sObjNr, kTank});
+    EXPECT_EQ(buildListCountOfType(buildListOf(house), kTank), 1);
+    EXPECT_EQ(blue(), 90.0f);
+
+    // A slot upgrade of the menu is no purchase.
+    now += 5000;
+    send(1, NetMsg<NETMSG_ADDUNIT2BUILDLIST>{house->sObjNr, kSoldier});
+    EXPECT_EQ(buildListCountOfType(buildListOf(house), kSoldier), 0);
+    EXPECT_EQ(count("NETMSG_ADDUNIT2BUILDLIST from slot 1 ignored: type " + std::to_string(kSoldier) +
+                    " not in the object's menu\n"),
+              1u)
+        << shell.log;
+
+    addPartyFreeUnit(1, kTank);
+    send(1, NetMsg<NETMSG_ADDUNIT2BUILDLIST>{house->sObjNr, kTank});
+    EXPECT_EQ(buildListCountOfType(buildListOf(house), kTank), 2);
+    EXPECT_EQ(blue(), 90.0f) << "the free unit costs nothing";
+    EXPECT_EQ(countPartyFreeUnits(1, kTank), 0);
+
+    // Another house whose build list is full of other entries.
+    _OBJECT* full = create(kBuilding, 1, 800, 600);
+    full->sResNetIndex = network->sNr;
+    for (int32_t tag = 0; tag < kBuildListEntries; ++tag)
+        ASSERT_TRUE(addUnit2BuildList(kSoldier, full, tag, 0));
+    send(1, NetMsg<NETMSG_ADDUNIT2BUILDLIST>{full->sObjNr, kTank});
+    EXPECT_EQ(buildListCountOfType(buildListOf(full), kTank), 0);
+    EXPECT_EQ(blue(), 90.0f) << "a full build list charges nothing";
+}
+
 // A player may order a party allied to his; a neutral one not.
 TEST_F(HostRequestTest, AnAlliedPartysSquadTakesOrdersAndANeutralOneNot)
 {

@@ -279,6 +279,19 @@ TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
     p.host.flush(kI);
     runAll();
     EXPECT_EQ(p.clientShell.tick, 99);
+
+    // A pause naming a player outside the table does nothing; each such message leaves a line.
+    p.hostShell.paused = false;
+    p.hostShell.logMode = 1;
+    p.hostShell.log.clear();
+    for (int16_t slot : {int16_t(9), int16_t(-1)})
+        ASSERT_TRUE(netmsgWrite(p.client, kI, NetMsg<NETMSG_PAUSEGAME>{slot, 1, 0}));
+    p.client.flush(kI);
+    runAll();
+    EXPECT_FALSE(p.hostShell.paused);
+    for (const char* line : {"netmsg 0x0049 from slot 1 names slot 9: skipped\n",
+                             "netmsg 0x0049 from slot 1 names slot -1: skipped\n"})
+        EXPECT_NE(p.hostShell.log.find(line), std::string::npos) << p.hostShell.log;
 }
 
 // Each kind of screen command gives the client the colour and fade the host's fader took; kinds
