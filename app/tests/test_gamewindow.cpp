@@ -1,5 +1,6 @@
 // The game window and the main loop: the window procedure by game state, keys, characters and
 // mouse messages, the console's typing, the message passes, the exit sequence and progress lines.
+#include "app/console/consolelayout.h"
 #include "app/console/debugconsole.h"
 #include "app/console/debugwindows.h"
 #include "app/control/gamecontrol.h"
@@ -13,6 +14,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/videosettings.h"
 #include "app/startup/commandline.h"
+#include "app/reports/logfiles.h"
 #include "app/startup/gameexit.h"
 #include "app/view/viewposition.h"
 #include "apptestfolder.h"
@@ -51,6 +53,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zq;
@@ -457,6 +460,33 @@ TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
     EXPECT_NE(body.find(">>print(total * 3);\n15 \n"), std::string::npos) << body;
     EXPECT_STREQ(line.lineText(line.lastLine()), "") << "a fresh line waits";
 
+}
+
+// The log's lines show in the console window besides the terminal: at once from the thread that
+// made the console, at the next frame's drawing from any other thread; a line given in pieces
+// stays one line.
+TEST_F(GameWindowTest, TheLogsLinesShowInTheConsoleWindow)
+{
+    InitWindowLibrary();
+    CDbgConsole& console = *DbgConsole();
+    const int16_t mode = g_logMode;
+    g_logMode = kLogConsole;
+    setLogOutputHook(LogWriteText);
+    const auto body = [&console] {
+        std::string text;
+        for (int32_t i = 0; i <= console.body().lastLine(); ++i)
+            text += std::string(console.body().lineText(i)) + "\n";
+        return text;
+    };
+    dbgLog("[test] the main thread's line, ");
+    dbgLog("in two pieces\n");
+    EXPECT_NE(body().find("[test] the main thread's line, in two pieces\n"), std::string::npos) << body();
+    std::thread([] { dbgLog("[test] another thread's line\n"); }).join();
+    EXPECT_EQ(body().find("[test] another thread's line"), std::string::npos) << "not before the frame";
+    DrawConsoleWindow();
+    EXPECT_NE(body().find("[test] another thread's line\n"), std::string::npos) << body();
+    setLogOutputHook(captureLog);
+    g_logMode = mode;
 }
 
 TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)
