@@ -1,5 +1,6 @@
 // Placement of the console and debugger windows on the screen.
 #include "app/console/consolelayout.h"
+#include "app/console/debugconsole.h"
 
 #include "app/console/debugwindows.h"
 #include "app/devtools/developermode.h"
@@ -70,6 +71,7 @@ void LayoutConsoleFullWidth()
 
 void DrawConsoleWindow()
 {
+    ShowPendingLogLines();
     if (!IsConsoleViewShown())
         return;
     CWindow* console = DebugWindow(kDebugConsoleWindow);

@@ -2,6 +2,9 @@
 #include "app/console/debugconsole.h"
 
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "app/console/debugwindows.h"
 #include "app/devtools/developermode.h"
@@ -53,7 +56,43 @@ void showPrintedText(const char* text)
     LogWriteFileText(text);
 }
 
+// The log's lines: where they were shown before the console existed, and in the console window.
+// The window belongs to the thread that made it; other threads' lines wait for its next frame.
+constexpr size_t kPendingLogLimit = 65536;
+LogConsoleSink g_terminalLogSink = nullptr;
+std::thread::id g_consoleThread;
+std::mutex g_pendingLogLock;
+std::string g_pendingLog;
+
+void showLogLine(const char* line)
+{
+    if (g_terminalLogSink)
+        g_terminalLogSink(line);
+    if (!line || !*line)
+        return;
+    if (std::this_thread::get_id() == g_consoleThread) {
+        ShowPendingLogLines();
+        if (g_dbgConsole)
+            g_dbgConsole->addText(line);
+        return;
+    }
+    std::lock_guard guard(g_pendingLogLock);
+    if (g_pendingLog.size() < kPendingLogLimit)
+        g_pendingLog += line;
+}
+
 }  // namespace
+
+void ShowPendingLogLines()
+{
+    std::string lines;
+    {
+        std::lock_guard guard(g_pendingLogLock);
+        lines.swap(g_pendingLog);
+    }
+    if (!lines.empty() && g_dbgConsole)
+        g_dbgConsole->addText(lines.c_str());
+}
 
 const CFont* ConsoleFont()
 {
@@ -62,17 +101,27 @@ const CFont* ConsoleFont()
     return &g_consoleFont;
 }
 
+void ForgetConsoleFontGlyphs()
+{
+    g_consoleFont.setGlyphs(nullptr);
+}
+
 void InitWindowLibrary()
 {
-    if (g_dbgConsole)
-        return;
-    g_windowPresentation = std::make_unique<CWPBrimel>(g_gfxEngine);
-    SetWindowPresentation(g_windowPresentation.get());
-    SetWindowEnvironment(&g_windowEnvironment);
-    g_dbgConsole = std::make_unique<CDbgConsole>(ConsoleFont());
-    g_dbgConsole->setDefaultContext(&shellScripts().console.engine());
-    SetDebugWindow(kDebugConsoleWindow, g_dbgConsole.get());
-    setScriptPrintHook(showPrintedText);
+    if (!g_dbgConsole) {
+        g_windowPresentation = std::make_unique<CWPBrimel>(g_gfxEngine);
+        SetWindowPresentation(g_windowPresentation.get());
+        SetWindowEnvironment(&g_windowEnvironment);
+        g_dbgConsole = std::make_unique<CDbgConsole>(ConsoleFont());
+        g_dbgConsole->setDefaultContext(&shellScripts().console.engine());
+        SetDebugWindow(kDebugConsoleWindow, g_dbgConsole.get());
+        setScriptPrintHook(showPrintedText);
+        g_consoleThread = std::this_thread::get_id();
+    }
+    if (logConsoleSink() != showLogLine) {
+        g_terminalLogSink = logConsoleSink();
+        setLogConsoleSink(showLogLine);
+    }
 }
 
 CDbgConsole* DbgConsole()

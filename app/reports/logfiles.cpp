@@ -163,6 +163,11 @@ void setLogConsoleSink(LogConsoleSink sink)
     g_consoleSink = sink ? sink : writeToTerminal;
 }
 
+LogConsoleSink logConsoleSink()
+{
+    return g_consoleSink;
+}
+
 void LogFilesInit()
 {
     for (Log* log : {&g_mainLog, &g_netLog}) {

@@ -31,6 +31,8 @@ extern int16_t g_netLogMode;
 // terminal (standard error).
 using LogConsoleSink = void (*)(const char* line);
 void setLogConsoleSink(LogConsoleSink sink);
+// The sink in use (the terminal's writer when none was set).
+LogConsoleSink logConsoleSink();
 
 // Empties both buffers and writes the start banner to the network log.
 void LogFilesInit();

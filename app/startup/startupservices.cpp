@@ -90,6 +90,7 @@ void UnloadStandardGraphics()
     UnbindGuiFonts();
     UnloadStandardGfx();
     ForgetUnitGfxTables();
+    ForgetConsoleFontGlyphs();
     g_resGfx.freeAll();
     g_resMeshes.freeAll();
 }

@@ -1,5 +1,6 @@
 // The game window and the main loop: the window procedure by game state, keys, characters and
 // mouse messages, the console's typing, the message passes, the exit sequence and progress lines.
+#include "app/console/consolelayout.h"
 #include "app/console/debugconsole.h"
 #include "app/console/debugwindows.h"
 #include "app/control/gamecontrol.h"
@@ -13,11 +14,13 @@
 #include "app/settings/settings.h"
 #include "app/settings/videosettings.h"
 #include "app/startup/commandline.h"
+#include "app/reports/logfiles.h"
 #include "app/startup/gameexit.h"
 #include "app/view/viewposition.h"
 #include "apptestfolder.h"
 #include "app/scripts/scriptengineslot.h"
 #include "gui/debugger/consolewindow.h"
+#include "scriptif/engines/scriptig.h"
 #include "hud/consolebuffer.h"
 #include "gui/manager/guimanager.h"
 #include "gui/tests/fakepresentation.h"
@@ -51,6 +54,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zq;
@@ -138,6 +142,42 @@ protected:
         system.shutdown();
         g_gameWindow = 0;
         g_gameState = 0;
+    }
+
+    // A key as SDL delivers it to the game's window: down, the text event of its characters (if
+    // any), up.
+    void pushKey(SDL_Scancode scancode, SDL_Keycode key, const char* text, Uint16 modifiers = 0)
+    {
+        const uint32_t windowId = SDL_GetWindowID(static_cast<SDL_Window*>(system.sdlWindow(g_gameWindow)));
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = modifiers;
+        SDL_PushEvent(&e);
+        if (text) {
+            SDL_Event t{};
+            t.type = SDL_TEXTINPUT;
+            t.text.windowID = windowId;
+            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+            SDL_PushEvent(&t);
+        }
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    // The characters as the keyboard gives them (shifted ones included), each with its key.
+    void typeText(const std::string& text)
+    {
+        for (const char c : text) {
+            const char character[2] = {c, 0};
+            if (c >= 'a' && c <= 'z')
+                pushKey(SDL_Scancode(SDL_SCANCODE_A + (c - 'a')), SDL_Keycode(c), character);
+            else
+                pushKey(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, character);
+        }
     }
 
     // Put back afterwards: the tests that follow choose their own video driver or expect the default.
@@ -457,6 +497,102 @@ TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
     EXPECT_NE(body.find(">>print(total * 3);\n15 \n"), std::string::npos) << body;
     EXPECT_STREQ(line.lineText(line.lastLine()), "") << "a fresh line waits";
 
+}
+
+// At developer level 10 Ctrl+Tab twice shows the console view; a typed line runs in the console
+// engine: its listing of the sound commands (a log text) and the shell's exit status, which only a
+// typed line may ask for, show in the console's body.
+TEST_F(GameWindowTest, AtDeveloperLevelTenTheConsoleListsCommandsAndRunsTheShellForATypedLine)
+{
+    InitWindowLibrary();
+    zq::test::FakePresentation presentation;
+    const int16_t mode = g_logMode;
+    struct Restore {
+        IWindowPresentation* game = WindowPresentation();
+        int16_t logMode;
+        ~Restore()
+        {
+            SetWindowPresentation(game);
+            g_consoleView = false;
+            g_debuggerView = false;
+            g_devLevel = 0;
+            g_logMode = logMode;
+            DbgConsole()->setDefaultContext(&shellScripts().console.engine());
+        }
+    } restore{WindowPresentation(), mode};
+    SetWindowPresentation(&presentation);
+    CDbgConsole& console = *DbgConsole();
+    SetDebugWindow(kDebugConsoleWindow, &console);
+    CScriptDbgConsole engine;
+    ASSERT_TRUE(engine.setDirectCode("int ready;\n") && engine.compile()) << engine.getError();
+    ASSERT_TRUE(engine.start(nullptr));
+    engine.process(16);
+    console.setDefaultContext(&engine);
+    g_logMode = kLogConsole;
+    setLogOutputHook(LogWriteText);
+
+    g_devLevel = kDevLevelKeys;
+    for (int i = 0; i < 2; ++i) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(system.sdlWindow(g_gameWindow)));
+        down.key.state = SDL_PRESSED;
+        down.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+        down.key.keysym.sym = SDLK_LCTRL;
+        down.key.keysym.mod = KMOD_LCTRL;
+        SDL_PushEvent(&down);
+        pushKey(SDL_SCANCODE_TAB, SDLK_TAB, nullptr, KMOD_LCTRL);
+        down.type = SDL_KEYUP;
+        down.key.state = SDL_RELEASED;
+        down.key.keysym.mod = 0;
+        SDL_PushEvent(&down);
+        MainLoopStep();
+    }
+    ASSERT_TRUE(g_consoleView) << "the second Ctrl+Tab shows the console alone";
+    ASSERT_FALSE(g_debuggerView);
+
+    const int32_t bodyLines = console.body().lastLine();
+    // The line and its Enter within one frame, as a quick typist gives them.
+    typeText("con_showcmds(\"snd\"); print(\"shell \", system(\"exit 3\"), \"\\n\");");
+    pushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+    MainLoopStep();
+    setLogOutputHook(captureLog);
+    std::string body;
+    for (int32_t i = bodyLines; i <= console.body().lastLine(); ++i)
+        body += std::string(console.body().lineText(i)) + "\n";
+    const size_t listing = body.find("Console commands: snd\n");
+    ASSERT_NE(listing, std::string::npos) << body;
+    EXPECT_LT(listing, body.find("snd::setEvent")) << body;
+    EXPECT_LT(body.find("snd::load "), body.find("snd::setMaxPan")) << body;
+    EXPECT_NE(body.find("shell 3 \n"), std::string::npos) << body;
+    EXPECT_EQ(body.find("refused"), std::string::npos) << body;
+}
+
+// The log's lines show in the console window besides the terminal: at once from the thread that
+// made the console, at the next frame's drawing from any other thread; a line given in pieces
+// stays one line.
+TEST_F(GameWindowTest, TheLogsLinesShowInTheConsoleWindow)
+{
+    InitWindowLibrary();
+    CDbgConsole& console = *DbgConsole();
+    const int16_t mode = g_logMode;
+    g_logMode = kLogConsole;
+    setLogOutputHook(LogWriteText);
+    const auto body = [&console] {
+        std::string text;
+        for (int32_t i = 0; i <= console.body().lastLine(); ++i)
+            text += std::string(console.body().lineText(i)) + "\n";
+        return text;
+    };
+    dbgLog("[test] the main thread's line, ");
+    dbgLog("in two pieces\n");
+    EXPECT_NE(body().find("[test] the main thread's line, in two pieces\n"), std::string::npos) << body();
+    std::thread([] { dbgLog("[test] another thread's line\n"); }).join();
+    EXPECT_EQ(body().find("[test] another thread's line"), std::string::npos) << "not before the frame";
+    DrawConsoleWindow();
+    EXPECT_NE(body().find("[test] another thread's line\n"), std::string::npos) << body();
+    setLogOutputHook(captureLog);
+    g_logMode = mode;
 }
 
 TEST_F(GameWindowTest, KeyMessagesReachTheWindowBeforeMouseMessages)

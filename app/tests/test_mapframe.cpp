@@ -4,7 +4,8 @@
 // depth: shadow, body and party colour), the other party's base with its status ring, the pond's water shape and the local party's fog; the capture equals its
 // golden, and scrolling by one cell composes one new column. The level script's banner scrolls
 // with the game clock. The selected barrack's command menu shows its items with their ornaments
-// and, under the pointer, the item's detail panel.
+// and, under the pointer, the item's detail panel. The statistics graphs add their grey panels over
+// the frame.
 
 #include "app/control/appgameshell.h"
 #include "app/frame/appactive.h"
@@ -81,7 +82,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 using namespace zq;
@@ -349,3 +352,54 @@ TEST_F(MapFrameTest, TheLevelScriptsBannerScrollsWithTheGameClockAndRestsAtThePa
     EXPECT_EQ(banner->fXOfs, 256.0f);
 }
 
+
+// Developer variable 545 at 3: the statistics graphs add their two grey panels (the counts' at the
+// top, the times' below it) to the frame, in their plain colour over whatever the frame drew last
+// (the minimap's texture stays bound below them); the rest of the frame stays as it was.
+TEST_F(MapFrameTest, TheStatisticsGraphsAddTwoGreyPanelsToTheFrame)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
+    frames(130);
+    DrawGameFrame();
+    const std::vector<uint8_t> plain = capture();
+    SetDevVariable(kDbgStatisticsOverlay, 3);
+    DrawGameFrame();
+    const std::vector<uint8_t> graphs = capture();
+    SetDevVariable(kDbgStatisticsOverlay, 0);
+
+    // Inside a panel each channel gains the grey's 0x80 (the panels add their colour), away from
+    // the grid lines (a quarter of the panel's height apart) and the scale labels at the right.
+    const auto added = [](uint32_t before, uint32_t after) {
+        for (const int shift : {16, 8, 0}) {
+            const int expected = std::min(255, int(before >> shift & 0xFF) + 0x80);
+            if (std::abs(int(after >> shift & 0xFF) - expected) > 3)
+                return false;
+        }
+        return true;
+    };
+    struct Area {
+        const char* panel;
+        int32_t left, top, right, bottom;
+    } const areas[] = {
+        {"counts", 14, 104, kWidth - 180, 170},
+        {"counts", 14, 330, kWidth - 180, 396},
+        {"times", 14, 404, kWidth / 2 - 100, 420},
+        {"times", 14, 480, kWidth / 2 - 100, 498},
+    };
+    for (const Area& area : areas) {
+        int32_t wrong = 0, tested = 0;
+        for (int32_t y = area.top; y <= area.bottom; y += 3) {
+            for (int32_t x = area.left; x <= area.right; x += 7) {
+                ++tested;
+                wrong += added(pixel(plain, x, y), pixel(graphs, x, y)) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << area.panel << " panel from y " << area.top << ": " << wrong << " of " << tested;
+    }
+    // Right of the counts' panel and below the times' panel the frame is unchanged.
+    for (const auto& [x, y] : std::vector<std::array<int32_t, 2>>{{kWidth - 60, 200}, {300, 560}, {kWidth - 200, 450}})
+        EXPECT_EQ(pixel(graphs, x, y), pixel(plain, x, y)) << x << "," << y;
+}

@@ -31,7 +31,10 @@ constexpr int32_t kZoomTextY = 102;
 constexpr int32_t kTreeIndent = 10;
 constexpr int32_t kLegendGap = 20;
 constexpr int32_t kPaletteReach = 468;
+// Texts add their glyphs' texture tinted by the colour; shapes add the plain colour, whatever
+// texture the frame's last sprite left bound (the minimap's, below the graphs).
 constexpr int16_t kOverlayBlend = 4;
+constexpr int16_t kShapeBlend = 111;
 constexpr int32_t kGridLines = 4;
 constexpr int32_t kLabelWidth = 60;
 
@@ -176,8 +179,10 @@ std::vector<std::array<int32_t, 2>> CStatisticsGraphs::panelPoints(const std::ve
 
 void CStatisticsGraphs::drawTree(CGfxEngine& gfx, const GraphFrameInput&, int32_t lineHeight)
 {
+    gfx.setBlendFx(kShapeBlend);
     gfx.setColor(kBlack);
     gfx.drawRect(0, 0, gfx.screenWidth() - 1, gfx.screenHeight() - 1);
+    gfx.setBlendFx(kOverlayBlend);
     const int32_t perColumn = std::max(1, (gfx.screenHeight() - 50) / lineHeight);
     const int32_t columnWidth = gfx.screenWidth() / 3;
     const std::vector<TreeLine> lines = treeLines();
@@ -196,6 +201,7 @@ void CStatisticsGraphs::drawPanel(CGfxEngine& gfx, const GraphPanel& panel, cons
                                   int32_t highlighted, int32_t lineHeight)
 {
     const int32_t right = kLeft + panel.width;
+    gfx.setBlendFx(kShapeBlend);
     gfx.setColor(kPanelGrey);
     gfx.drawRect(kLeft, panel.top, right - 1, panel.top + panel.height - 1);
 
@@ -215,6 +221,7 @@ void CStatisticsGraphs::drawPanel(CGfxEngine& gfx, const GraphPanel& panel, cons
         const int32_t y = panel.top + panel.height - panel.height * k / kGridLines;
         gfx.drawLine(kLeft, y, right - 1, y, 0);
     }
+    gfx.setBlendFx(kOverlayBlend);
     gfx.setColor(kWhite);
     for (int32_t k = 1; k <= kGridLines; ++k) {
         char label[32];
@@ -224,6 +231,7 @@ void CStatisticsGraphs::drawPanel(CGfxEngine& gfx, const GraphPanel& panel, cons
     }
 
     const float zoomX = zoomFactor(input.zoomX);
+    gfx.setBlendFx(kShapeBlend);
     for (size_t i = 0; i < m_series.size(); ++i) {
         const GraphSeries& entry = m_series[i];
         if (!entry.shown)
@@ -247,6 +255,7 @@ void CStatisticsGraphs::drawLegend(CGfxEngine& gfx, const GraphFrameInput& input
     for (size_t i = 0; i < m_series.size(); ++i) {
         const GraphSeries& entry = m_series[i];
         const int32_t y = kLegendTop + int32_t(i) * lineHeight;
+        gfx.setBlendFx(kShapeBlend);
         if (int32_t(i) == highlighted) {
             // A grey that pulses over three seconds behind the line under the mouse.
             const float phase = float(input.nowMs % kPulseMs) / float(kPulseMs);
@@ -264,6 +273,7 @@ void CStatisticsGraphs::drawLegend(CGfxEngine& gfx, const GraphFrameInput& input
         gfx.drawRect(x - lineHeight - 2, y, x - 3, y + lineHeight - 1);
         gfx.setColor(kWhite);
         gfx.drawFrame(x - lineHeight - 2, y, x - 3, y + lineHeight - 1, 0);
+        gfx.setBlendFx(kOverlayBlend);
         gfx.setColor(entry.shown ? kWhite : kPanelGrey);
         gfx.drawText(entry.name.c_str(), x, y);
     }

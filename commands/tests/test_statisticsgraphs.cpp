@@ -137,11 +137,24 @@ TEST(StatisticsGraphs, TwoGreyPanelsAndTheSeriesLinesOnTheNullDevice)
     graphs.draw(*engine, GraphFrameInput{});
     std::vector<std::array<int32_t, 4>> rects;
     int32_t lines = 0;
+    // Shapes add their plain colour (blend mode 111), never a texture a sprite before them left
+    // bound; texts add their glyphs (mode 4).
+    int64_t blend = -1;
+    int32_t texturedShapes = 0, texts = 0;
     for (const CGfxPipeCmd* cmd : engine->pipe()) {
+        if (cmd->sOpcode == GFXOP_SETBLENDFX)
+            blend = cmd->lParamA;
         if (cmd->sOpcode == GFXOP_DRAWRECT)
             rects.push_back({cmd->sX, cmd->sY, cmd->sW, cmd->sH});
         if (cmd->sOpcode == GFXOP_DRAWLINE)
             ++lines;
+        if ((cmd->sOpcode == GFXOP_DRAWRECT || cmd->sOpcode == GFXOP_DRAWLINE || cmd->sOpcode == GFXOP_DRAWFRAME) &&
+            blend != 111)
+            ++texturedShapes;
+        if (cmd->sOpcode == GFXOP_DRAWTEXT) {
+            ++texts;
+            EXPECT_EQ(blend, 4);
+        }
     }
     engine->endPipe();
     engine->clearPipe();
@@ -151,6 +164,8 @@ TEST(StatisticsGraphs, TwoGreyPanelsAndTheSeriesLinesOnTheNullDevice)
     EXPECT_EQ(rects[1], (std::array<int32_t, 4>{10, 401, kScreenWidth / 2 - 20, 100}));
     // Four grid lines per panel and the series in both.
     EXPECT_GT(lines, 8 + 100);
+    EXPECT_EQ(texturedShapes, 0);
+    EXPECT_EQ(texts, 9) << "the four scale labels of each panel and the legend's name";
 }
 
 }  // namespace

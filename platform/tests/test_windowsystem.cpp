@@ -392,6 +392,33 @@ TEST_F(WindowSystemTest, TranslatePostsTheCharactersOfAKey)
     EXPECT_EQ(ctrlV[0].wParam, 22u);
 }
 
+// Keys typed within one frame, taken and translated one by one as the main loop does: each key's
+// characters come before the keys that followed it, so a line's Enter (which acts on its key-down)
+// and Backspace come after the letters typed before them.
+TEST_F(WindowSystemTest, AKeysCharactersComeBeforeTheKeysThatFollowedIt)
+{
+    const auto type = [this](SDL_Scancode sc, SDL_Keycode sym, const char* text) {
+        pushKey(true, sc, sym);
+        if (text)
+            pushText(text);
+        pushKey(false, sc, sym);
+    };
+    type(SDL_SCANCODE_O, SDLK_o, "o");
+    type(SDL_SCANCODE_K, SDLK_k, "k");
+    type(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, nullptr);
+    type(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+    std::string order;
+    WindowMessage m;
+    while (system.peekMessage(m, WM_KEYFIRST, WM_KEYLAST)) {
+        system.translateMessage(m);
+        if (m.message == WM_CHAR)
+            order += m.wParam == 8 ? std::string("<bs>") : m.wParam == 13 ? std::string("<cr>") : std::string(1, char(m.wParam));
+        else if (m.message == WM_KEYDOWN)
+            order += "[" + std::to_string(m.wParam) + "]";
+    }
+    EXPECT_EQ(order, "[79]o[75]k[8]<bs>[13]<cr>");
+}
+
 TEST_F(WindowSystemTest, CloseRunsThroughTheProcedure)
 {
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);

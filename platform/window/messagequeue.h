@@ -1,8 +1,9 @@
 #pragma once
 // The message queue of the window system: messages in the order they were posted, taken out
 // either in order or as the first one inside a range of message numbers (so that the main loop
-// can take the keyboard messages before the mouse messages before the rest). Posting is
-// thread-safe.
+// can take the keyboard messages before the mouse messages before the rest). Messages posted
+// ahead (the characters of a translated key) are taken before the others, in their own order, so
+// that a key's characters arrive before the keys that followed it. Posting is thread-safe.
 
 #include "platform/window/windowmessage.h"
 
@@ -15,6 +16,7 @@ namespace zq::platform {
 class MessageQueue {
 public:
     void post(const WindowMessage& message);
+    void postAhead(const WindowMessage& message);
 
     // Removes the first message whose number lies in first … last (both 0: any message) and
     // stores it in out; false when there is none.
@@ -31,6 +33,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::deque<WindowMessage> m_ahead;
     std::deque<WindowMessage> m_messages;
 };
 

@@ -323,9 +323,18 @@ bool WindowSystem::translateMessage(const WindowMessage& message)
         else if (ctrl && key >= 'A' && key <= 'Z')
             chars = char(key - 'A' + 1);
     }
+    // The characters come before the keys that followed this one (a line's Enter after its
+    // last letter).
     const int64_t lParam = message.lParam & ~(kKeyPreviousDown | kKeyTransitionUp);
-    for (unsigned char c : chars)
-        post(message.window, charMessage, c, lParam, message.time);
+    for (unsigned char c : chars) {
+        WindowMessage m;
+        m.window = message.window;
+        m.message = charMessage;
+        m.wParam = c;
+        m.lParam = lParam;
+        m.time = message.time;
+        m_queue.postAhead(m);
+    }
     return !chars.empty();
 }
 

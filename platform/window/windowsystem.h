@@ -100,7 +100,8 @@ public:
     int64_t dispatchMessage(const WindowMessage& message);
     // For a key-down message, posts WM_CHAR (WM_SYSCHAR for WM_SYSKEYDOWN) for each character the
     // keyboard produced with it, and the control characters of Backspace, Tab, Return, Escape and
-    // Ctrl+letter. True when a character was posted.
+    // Ctrl+letter, ahead of the messages waiting (they are taken before the keys that followed).
+    // True when a character was posted.
     bool translateMessage(const WindowMessage& message);
     // The default handling: WM_CLOSE destroys the window, Alt+F4 posts WM_CLOSE; else 0.
     int64_t defWindowProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
