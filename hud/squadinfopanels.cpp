@@ -11,6 +11,7 @@
 #include "hud/interfacesymbols.h"
 #include "hud/objectinfotext.h"
 #include "objects/world/objectworld.h"
+#include "zqgen_lib/geometry/memrectbuffer.h"
 #include "zqgen_lib/colour/argb.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/resources/resstring.h"
@@ -282,6 +283,23 @@ void DrawFrameCorners(CGfxEngine& e, int32_t inflate, uint32_t mask, int32_t lef
         e.drawPureGfx(sprites->getAt(9), float(left - 7), float(bottom - 16), 1);
     if (mask & 8)
         e.drawPureGfx(sprites->getAt(8), float(right - 19), float(bottom - 16), 1);
+}
+
+void drawGuiFrame(CGfxEngine& e, const CMemRectBuffer* cells, int32_t width, int32_t height, int32_t x, int32_t y,
+                  float scale)
+{
+    if (!cells || !cells->hasCells() || width <= 0 || height <= 0 || !(scale > 0.0f))
+        return;
+    // The recorded pipe keeps a rectangle in 16 bits: edges far off the screen are pulled in to
+    // where the frame's size still fits (a map larger than that is cut, off the screen).
+    static constexpr double kReach = 16383.0;
+    const auto clampEdge = [](double value) { return int32_t(std::clamp(value, -kReach, kReach)); };
+    const int32_t left = clampEdge(x);
+    const int32_t top = clampEdge(y);
+    const int32_t right = clampEdge(double(x) + double(width) * scale - 1.0);
+    const int32_t bottom = clampEdge(double(y) + double(height) * scale - 1.0);
+    e.drawFrame(left, top, right, bottom, 0);
+    DrawFrameCorners(e, 0, 15, left, top, right, bottom);
 }
 
 }  // namespace zq

@@ -13,6 +13,7 @@
 namespace zq {
 
 class CGfxEngine;
+class CMemRectBuffer;
 
 class CSquadHoverInfo : public CContentLog {
 public:
@@ -73,6 +74,13 @@ public:
 // Draws the "guiframe" corner sprites (mask bits 1 top-left, 2 top-right, 4 bottom-left, 8
 // bottom-right) around the rectangle grown by the inflation.
 void DrawFrameCorners(CGfxEngine& e, int32_t inflate, uint32_t mask, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// A panel frame over a cell buffer of width x height cells, each scale pixels wide, whose top-left
+// corner is at (x, y): the outline of its whole extent with the "guiframe" corner sprites. Nothing
+// for a buffer without cells or a size that is not positive; edges beyond +-16383 pixels are pulled
+// in to there.
+void drawGuiFrame(CGfxEngine& e, const CMemRectBuffer* cells, int32_t width, int32_t height, int32_t x, int32_t y,
+                  float scale);
 
 // Rebuilds the group detail panel when the item, party or price differ from what it shows.
 void SetGroupDetailText(int16_t item, int16_t party, const _PRICE& price);

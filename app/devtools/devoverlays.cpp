@@ -16,7 +16,10 @@
 #include "commands/session/sessioncontrol.h"
 #include "gfx/engine/gfxengine.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
+#include "hud/squadinfopanels.h"
 #include "map/fog/fowmap.h"
+#include "movement/routemap.h"
+#include "movement/routeserver.h"
 #include "objects/queries/lineoffire.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -45,6 +48,8 @@ constexpr int16_t kTranslucentBlend = 111;
 constexpr uint32_t kGridLineColor = 0x80FFFFFF;
 constexpr uint32_t kVisibleCellColor = 0x4000FF00;
 constexpr uint32_t kNetworkLineColor = 0xFFFFD040;
+// The route map's cells are 16 map units wide.
+constexpr int32_t kRouteCellUnits = 16;
 
 FrameRateMeter g_frameRate;
 
@@ -143,11 +148,11 @@ std::vector<OverlayText> VertexCacheTexts(zqgapi& api, int32_t screenWidth)
 
 const char* SectorDumpName(int32_t selector)
 {
-    // Selectors 8 and 9 show object-store lists that have no name here yet.
-    static constexpr std::array<const char*, 7> kNames{"partyObjectSectors",     "shieldObjectSectors",
+    static constexpr std::array<const char*, 9> kNames{"partyObjectSectors",     "shieldObjectSectors",
                                                       "transmitterObjectSectors", "opsIdSectors",
                                                       "opsIdObjectSectors_lastPos", "probeObjects",
-                                                      "pushCircles"};
+                                                      "pushCircles",             "cvpObjects",
+                                                      "ncvpObjects"};
     if (selector < 1 || selector > int32_t(kNames.size()))
         return nullptr;
     return kNames[size_t(selector - 1)];
@@ -347,18 +352,36 @@ void DrawFogGridOverlay(CGfxEngine& gfx)
     gfx.sceneEnd();
 }
 
+void DrawPanelFrameOverlay(CGfxEngine& gfx)
+{
+    if (!g_devVars.panelFrameOverlay)
+        return;
+    const CRouteMap* grid = routeServer().routeMap();
+    if (!grid || !grid->hasCells())
+        return;
+    gfx.sceneBegin();
+    gfx.setBlendFx(kOverlayBlend);
+    gfx.setColor(kWhite);
+    drawGuiFrame(gfx, grid, grid->getWidth(), grid->getHeight(), -g_viewX, -g_viewY, float(kRouteCellUnits));
+    gfx.sceneEnd();
+}
+
 void DrawResourceNetOverlay(CGfxEngine& gfx)
 {
     if (!g_devVars.resourceNetOverlay)
         return;
     const ResNetOverlay overlay = ResourceNetOverlay(resNetworks(), g_viewX, g_viewY);
-    beginOverlayScene(gfx);
+    // Drawn inside the frame's scene: the frame's font comes back afterwards.
+    const CFont* previousFont = gfx.font();
+    gfx.setFont(ConsoleFont());
+    gfx.setBlendFx(kOverlayBlend);
     gfx.setColor(kNetworkLineColor);
     for (const OverlayShape& line : overlay.lines)
         gfx.drawLine(line.x0, line.y0, line.x1, line.y1, 0);
     gfx.setColor(kWhite);
     drawTexts(gfx, overlay.texts);
-    gfx.sceneEnd();
+    if (gfx.font() != previousFont)
+        gfx.setFont(previousFont);
 }
 
 void DrawLineOfFireOverlay(CGfxEngine& gfx)

@@ -325,7 +325,7 @@ void drawFrame()
     gfx.sceneEnd();
     DrawSectorDumpName(gfx);
     DrawFogGridOverlay(gfx);
-    DrawResourceNetOverlay(gfx);
+    DrawPanelFrameOverlay(gfx);
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);
