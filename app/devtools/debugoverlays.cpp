@@ -42,7 +42,7 @@ constexpr int32_t kDebugPointHalf = 3;
 constexpr uint32_t kSectorColor = 0xFFFFFF00;
 constexpr uint32_t kListColor = 0xFF00FFFF;
 constexpr uint32_t kPushCircleColor = 0xFF40FF40;
-constexpr int32_t kPushCircleDetail = 4;
+constexpr int32_t kPushCircleDetail = 16;
 constexpr int16_t kPushCircleDump = 7;
 
 uint32_t cellValue(const CMemRectBuffer& grid, int32_t x, int32_t y)

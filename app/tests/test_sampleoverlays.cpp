@@ -41,6 +41,7 @@ struct OverlayRun {
     std::vector<uint64_t> hashes;
     size_t drawCalls = 0;
     std::set<std::string> colours;  // the colours the device was given
+    std::vector<PushCircleMark> rockCircles;
     int32_t selected = 0;
 };
 
@@ -93,6 +94,8 @@ protected:
             test::AdvanceGameFrame(kTick);
             RunGameScripts();
         }
+        // The level's pushing rock at the top left shows its circles in the sector dump's look.
+        result.rockCircles = PushCircleDumpMarks(0, 0, 800, 600);
         // Party 1's Hars selected and sent to open ground: command lists, paths and route requests.
         std::vector<_OBJECT*> hars;
         forEachObjectPtr(&world.partyList, [&](_OBJECT* object) {
@@ -165,6 +168,8 @@ TEST_F(SampleOverlaysTest, EverySwitchOnDrawsAndChangesNoRecord)
         EXPECT_EQ(plain.colours.count(colourCall(colour)), 0u) << std::hex << colour;
         EXPECT_EQ(shown.colours.count(colourCall(colour)), 1u) << std::hex << colour;
     }
+    EXPECT_FALSE(plain.rockCircles.empty());
+    EXPECT_EQ(plain.rockCircles, shown.rockCircles);
     ASSERT_EQ(plain.hashes.size(), 4u);
     EXPECT_EQ(plain.hashes, shown.hashes);
 }
