@@ -67,7 +67,8 @@ void CPushCircleFuncs::report(const char* what, const char* function, const std:
         std::snprintf(text, sizeof(text), "%s(%d) %s:\n%s", fileName(where), int(where.line()), function, what);
     }
     m_lastError = text;
-    _exception::raise(text);
+    if (!m_quiet)
+        _exception::raise(text);
 }
 
 int32_t CPushCircleFuncs::formationBlock(_OBJECT& object, _PUSHCIRCLE* out, int32_t heading, int32_t capacity,
@@ -138,7 +139,8 @@ int32_t CPushCircleFuncs::getSquadCircles(_OBJECT& object, _PUSHCIRCLE* out, int
 {
     if (capacity <= 0) {
         m_lastError = "max. circles exceeded";
-        _exception::raise("max. circles exceeded");
+        if (!m_quiet)
+            _exception::raise("max. circles exceeded");
         return 0;
     }
     bool isBlock = false;

@@ -47,6 +47,9 @@ public:
     float crowding() const { return m_crowding; }
     // The text of the last capacity error (empty when none).
     const std::string& lastError() const { return m_lastError; }
+    // A quiet instance keeps its capacity errors in lastError() and raises no error box: the
+    // developer look at the circles asks every frame and must not stop the game.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
     void report(const char* what, const char* function, const std::source_location& where, const _OBJECT* object,
@@ -60,6 +63,7 @@ private:
     int16_t m_lastY = 0;
     float m_crowding = 0.0f;
     std::string m_lastError;
+    bool m_quiet = false;
 };
 
 // The game's push-circle state (the last offset the movement orders read).

@@ -11,7 +11,10 @@
 #include "gfx/sprites/puregfx.h"
 #include "gfx/sprites/puregfxsplitimg.h"
 #include "map/missions/triggers.h"
+#include "commands/session/localparty.h"
+#include "movement/pushcircles.h"
 #include "movement/routeserver.h"
+#include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/sectors.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
@@ -19,8 +22,11 @@
 #include "zqscript_lib/script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace zq {
 
@@ -34,6 +40,10 @@ constexpr int32_t kEventWindowTop = 40;
 constexpr int32_t kDumpWindowTop = 240;
 constexpr int32_t kDebugPointHalf = 3;
 constexpr uint32_t kSectorColor = 0xFFFFFF00;
+constexpr uint32_t kListColor = 0xFF00FFFF;
+constexpr uint32_t kPushCircleColor = 0xFF40FF40;
+constexpr int32_t kPushCircleDetail = 16;
+constexpr int16_t kPushCircleDump = 7;
 
 uint32_t cellValue(const CMemRectBuffer& grid, int32_t x, int32_t y)
 {
@@ -110,9 +120,25 @@ void drawObjectDumps(CGfxEngine& gfx)
     }
 }
 
+void drawPushCircles(CGfxEngine& gfx, const GameView& view)
+{
+    const std::vector<PushCircleMark> marks =
+        PushCircleDumpMarks(view.left, view.top, gfx.screenWidth(), gfx.screenHeight());
+    if (marks.empty())
+        return;
+    gfx.setBlendFx(0);
+    gfx.setColor(kPushCircleColor);
+    for (const PushCircleMark& mark : marks)
+        gfx.drawCircle(mark.x, mark.y, mark.r, kPushCircleDetail, 1.0f);
+}
+
 void drawSectorGrids(CGfxEngine& gfx)
 {
     const GameView view = gameShell().view();
+    if (g_devVars.sectorDump == kPushCircleDump) {
+        drawPushCircles(gfx, view);
+        return;
+    }
     const std::vector<SectorMark> marks = SectorDumpMarks(objectWorld(), g_devVars.sectorDump, view.left, view.top);
     if (marks.empty())
         return;
@@ -136,6 +162,28 @@ void markGrid(const CSectors& grid, int32_t viewX, int32_t viewY, uint32_t color
         const int32_t y = sector->row() * grid.cellHeight() - viewY;
         out.push_back({x + inset, y + inset, x + grid.cellWidth() - 1 - inset, y + grid.cellHeight() - 1 - inset,
                        sector->getCount(), color});
+    }
+}
+
+// The live objects of a list counted by the sector cells of the grid's size they stand in.
+void markListSectors(const _OBJECTPTRS& list, const CSectors& grid, int32_t viewX, int32_t viewY, uint32_t color,
+                     std::vector<SectorMark>& out)
+{
+    const int32_t width = grid.cellWidth() > 0 ? grid.cellWidth() : kSectorCellSize;
+    const int32_t height = grid.cellHeight() > 0 ? grid.cellHeight() : kSectorCellSize;
+    std::map<std::pair<int32_t, int32_t>, int32_t> counts;
+    forEachObjectPtr(const_cast<_OBJECTPTRS*>(&list), [&](_OBJECT* object) {
+        if (!object->bDeleted) {
+            const int32_t x = int32_t(std::floor(objectMapX(*object)));
+            const int32_t y = int32_t(std::floor(objectMapY(*object)));
+            ++counts[{y >= 0 ? y / height : -1 - (-1 - y) / height, x >= 0 ? x / width : -1 - (-1 - x) / width}];
+        }
+        return 0;
+    });
+    for (const auto& [cell, count] : counts) {
+        const int32_t x = cell.second * width - viewX;
+        const int32_t y = cell.first * height - viewY;
+        out.push_back({x, y, x + width - 1, y + height - 1, count, color});
     }
 }
 
@@ -204,7 +252,33 @@ std::vector<SectorMark> SectorDumpMarks(CObjectWorld& world, int32_t selector, i
     case 4: markGrid<COpsIdSector>(world.osectors, viewX, viewY, kSectorColor, 0, marks); break;
     case 5: markGrid<COpsIdSector>(world.osectorsLastPos, viewX, viewY, kSectorColor, 0, marks); break;
     case 6: markGrid<CObjectSector>(world.pbsectors, viewX, viewY, kSectorColor, 0, marks); break;
+    case 8: markListSectors(world.cvpList, world.ssectors, viewX, viewY, kListColor, marks); break;
+    case 9: markListSectors(world.ncvpList, world.ssectors, viewX, viewY, kListColor, marks); break;
     default: break;
+    }
+    return marks;
+}
+
+std::vector<PushCircleMark> PushCircleDumpMarks(int32_t viewX, int32_t viewY, int32_t width, int32_t height)
+{
+    std::vector<PushCircleMark> marks;
+    if (width <= 0 || height <= 0)
+        return marks;
+    const int32_t box[4] = {viewX - kPushCircleLookMargin, viewY - kPushCircleLookMargin,
+                            viewX + width + kPushCircleLookMargin, viewY + height + kPushCircleLookMargin};
+    // An instance of its own: the game's last push offset and error stay as they are.
+    CPushCircleFuncs look;
+    look.setQuiet(true);
+    std::vector<_PUSHCIRCLE> circles(size_t(CPushCircleFuncs::kStaticCapacity));
+    const int32_t count = look.getStaticCircles(box, circles.data(), -1, getLocalParty(), false);
+    for (int32_t i = 0; i < count; ++i) {
+        const _PUSHCIRCLE& c = circles[size_t(i)];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.r) || c.r <= 0.0f)
+            continue;
+        const float r = std::min(c.r, float(kPushCircleMarkMaxRadius));
+        marks.push_back({int32_t(std::lround(std::clamp(c.x - float(viewX), -1e6f, 1e6f))),
+                         int32_t(std::lround(std::clamp(c.y - float(viewY), -1e6f, 1e6f))),
+                         std::max(1, int32_t(std::lround(r)))});
     }
     return marks;
 }
@@ -222,9 +296,10 @@ void DrawDebugOverlays(CGfxEngine& gfx)
             body += line + "\n";
         drawWindow("Fired events", body, kEventWindowTop);
     }
-    // The building grid (0x208) and the min-tile info (0x209) draw nothing while they are off; the
-    // resource networks (0x210) follow in their own scene (DrawResourceNetOverlay).
+    // The building grid (0x208), the resource networks (0x210) and the min-tile info (0x209) draw
+    // nothing while they are off.
     drawBuildGridOverlay(gfx);
+    DrawResourceNetOverlay(gfx);
     drawMinTileInfoOverlay(gfx);
     if (v.objectDumps)
         drawObjectDumps(gfx);

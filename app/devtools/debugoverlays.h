@@ -35,12 +35,31 @@ struct SectorMark {
     bool operator==(const SectorMark&) const = default;
 };
 // The occupied sectors of the grid the selector names (1 to 6) over the view at (viewX, viewY);
-// selector 1 shows the party grids, each in its party's colour.
+// selector 1 shows the party grids, each in its party's colour. Selectors 8 and 9 count the live
+// objects of the object lists processed every tick (8) and in turns (9) by the grid's sectors.
 std::vector<SectorMark> SectorDumpMarks(CObjectWorld& world, int32_t selector, int32_t viewX, int32_t viewY);
+
+// A push circle on the screen (centre and radius; the radius at most kPushCircleMarkMaxRadius).
+struct PushCircleMark {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t r = 0;
+    bool operator==(const PushCircleMark&) const = default;
+};
+inline constexpr int32_t kPushCircleMarkMaxRadius = 1024;
+// How far around the view the push circles of sector dump 7 are looked for.
+inline constexpr int32_t kPushCircleLookMargin = 128;
+// Sector dump 7: the push circles of the static objects found around the view rectangle (the view
+// at (viewX, viewY) of width x height, widened by the margin), for the local party. The look asks
+// as the movement orders do, so it is bounded the same way: no more circles than
+// CPushCircleFuncs::kStaticCapacity, and none when more objects stand there than that; it raises no
+// error and leaves the game's push state alone.
+std::vector<PushCircleMark> PushCircleDumpMarks(int32_t viewX, int32_t viewY, int32_t width, int32_t height);
 
 // The overlays in their order, each while its variable is set: the split-image previews (0x102),
 // the fired-event window (0x215), the building grid (0x208), the resource networks (0x210), the
-// min-tile info (0x209), the object and thread dumps (0x105); then the sector grids (0x300).
+// min-tile info (0x209), the object and thread dumps (0x105); then the sector grids, the push
+// circles or the object lists of the sector dump (0x300).
 void DrawDebugOverlays(CGfxEngine& gfx);
 
 }  // namespace zq

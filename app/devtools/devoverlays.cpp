@@ -148,11 +148,11 @@ std::vector<OverlayText> VertexCacheTexts(zqgapi& api, int32_t screenWidth)
 
 const char* SectorDumpName(int32_t selector)
 {
-    // Selectors 8 and 9 show object-store lists that have no name here yet.
-    static constexpr std::array<const char*, 7> kNames{"partyObjectSectors",     "shieldObjectSectors",
+    static constexpr std::array<const char*, 9> kNames{"partyObjectSectors",     "shieldObjectSectors",
                                                       "transmitterObjectSectors", "opsIdSectors",
                                                       "opsIdObjectSectors_lastPos", "probeObjects",
-                                                      "pushCircles"};
+                                                      "pushCircles",             "cvpObjects",
+                                                      "ncvpObjects"};
     if (selector < 1 || selector > int32_t(kNames.size()))
         return nullptr;
     return kNames[size_t(selector - 1)];
@@ -367,13 +367,17 @@ void DrawResourceNetOverlay(CGfxEngine& gfx)
     if (!g_devVars.resourceNetOverlay)
         return;
     const ResNetOverlay overlay = ResourceNetOverlay(resNetworks(), g_viewX, g_viewY);
-    beginOverlayScene(gfx);
+    // Drawn inside the frame's scene: the frame's font comes back afterwards.
+    const CFont* previousFont = gfx.font();
+    gfx.setFont(ConsoleFont());
+    gfx.setBlendFx(kOverlayBlend);
     gfx.setColor(kNetworkLineColor);
     for (const OverlayShape& line : overlay.lines)
         gfx.drawLine(line.x0, line.y0, line.x1, line.y1, 0);
     gfx.setColor(kWhite);
     drawTexts(gfx, overlay.texts);
-    gfx.sceneEnd();
+    if (gfx.font() != previousFont)
+        gfx.setFont(previousFont);
 }
 
 void DrawLineOfFireOverlay(CGfxEngine& gfx)

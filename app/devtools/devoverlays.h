@@ -54,7 +54,7 @@ inline constexpr int32_t kTextCellHeight = 8;
 std::vector<OverlayText> StatisticsOverlayTexts(int32_t mode, const FrameStatistics& stats);
 // The texts of the vertex caches 0 to 2 that exist, at 0, a quarter and half the screen width.
 std::vector<OverlayText> VertexCacheTexts(zqgapi& api, int32_t screenWidth);
-// The name of a sector dump selector (1 to 7); null for the others.
+// The name of a sector dump selector (1 to 9); null for the others.
 const char* SectorDumpName(int32_t selector);
 
 // A shape of the fog-grid overlay in screen coordinates: a grid line (x0 == x1 or y0 == y1) or a
@@ -130,8 +130,7 @@ FrameStatistics CurrentFrameStatistics(int32_t screenWidth);
 
 // The drawings, each inside its own scene of the recorded pipe: the vertex-cache texts (draw-flag
 // bit 0x800), the statistics overlay (variable 0x221), the sector dump's name (variable 0x300),
-// the local party's fog grid (variable 0x213; nothing without a fog map), the resource networks
-// (variable 0x210).
+// the local party's fog grid (variable 0x213; nothing without a fog map).
 void DrawVertexCacheStats(CGfxEngine& gfx);
 void DrawStatisticsOverlay(CGfxEngine& gfx);
 void DrawSectorDumpName(CGfxEngine& gfx);
@@ -139,6 +138,8 @@ void DrawFogGridOverlay(CGfxEngine& gfx);
 // The panel-frame overlay (variable 0x100): the route map's occupied cells outlined with the
 // interface frame's pieces, placed at minus the view scroll; nothing without a route map.
 void DrawPanelFrameOverlay(CGfxEngine& gfx);
+// The resource networks (variable 0x210), drawn in the scene open now (DrawDebugOverlays calls it
+// in its place among the debug overlays); the font in use is kept.
 void DrawResourceNetOverlay(CGfxEngine& gfx);
 // The line-of-fire overlay (variable 0x201): the last trace's side view above the copy's, and the
 // copy's cell markers on the map.

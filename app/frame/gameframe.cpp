@@ -326,7 +326,6 @@ void drawFrame()
     DrawSectorDumpName(gfx);
     DrawFogGridOverlay(gfx);
     DrawPanelFrameOverlay(gfx);
-    DrawResourceNetOverlay(gfx);
     DrawLineOfFireOverlay(gfx);
     DrawVertexCacheStats(gfx);
     DrawStatisticsOverlay(gfx);

@@ -30,6 +30,9 @@
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgapi_lib/glheadless.h"
+#include "zqgapi_lib/zqgapi_bm.h"
+
+#include <memory>
 
 namespace zq {
 
@@ -245,6 +248,31 @@ void ReleaseGraphicsEngine()
 {
     g_gfxEngine.free();
     g_hasDevice = false;
+}
+
+zqgapi_bm_null* StartHeadlessGraphics(int32_t width, int32_t height)
+{
+    ReleaseGraphicsEngine();
+    auto device = std::make_unique<zqgapi_bm_null>();
+    zqgapi_bm_null* null = device.get();
+    g_gfxEngine.replaceDevice(std::move(device));
+    g_screenWidth = width;
+    g_screenHeight = height;
+    g_hudScreen.screenWidth = width;
+    g_hudScreen.screenHeight = height;
+    g_hasDevice = g_gfxEngine.init(nullptr, false, width, height, 0, 0, false, 32, kBackBufferCount) == 0;
+    if (!g_hasDevice) {
+        StopHeadlessGraphics();
+        return nullptr;
+    }
+    g_gfxEngine.setViewportFull();
+    return null;
+}
+
+void StopHeadlessGraphics()
+{
+    ReleaseGraphicsEngine();
+    g_gfxEngine.replaceDevice(nullptr);
 }
 
 void PostWindowModeCommand(bool fullScreen, int32_t width, int32_t height, uint8_t styleSwitch)

@@ -14,6 +14,10 @@
 namespace zq {
 
 struct VideoSettings;
+template <class Device>
+class zqgapi_bm_of;
+class zqgapi_null;
+using zqgapi_bm_null = zqgapi_bm_of<zqgapi_null>;
 
 inline constexpr const char* kGameWindowClass = "zqGameClass";
 // Class style: redraw on horizontal and vertical size changes.
@@ -83,6 +87,13 @@ bool HasGraphicsDevice();
 
 // Releases the graphics engine's device (the exit sequence; harmless without one).
 void ReleaseGraphicsEngine();
+
+// Tests and tools: the game's graphics engine on the null device at width x height, as a window
+// mode gives it (the screen size set, HasGraphicsDevice true), so the real frame draws without a
+// display; the null device records what reaches it. Null when the engine does not start.
+// StopHeadlessGraphics releases it and puts the game's own device back.
+zqgapi_bm_null* StartHeadlessGraphics(int32_t width, int32_t height);
+void StopHeadlessGraphics();
 
 // Posts the window-mode command on the game-control channel.
 void PostWindowModeCommand(bool fullScreen, int32_t width, int32_t height, uint8_t styleSwitch);

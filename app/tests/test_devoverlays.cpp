@@ -147,7 +147,10 @@ TEST_F(DevOverlaysOnTheNullDevice, OverlaysDrawOnlyWhenSwitchedOn)
     g_devVars.drawFlags = 0x800;
     EXPECT_GT(recorded(), none);
     EXPECT_EQ(SectorDumpName(0), nullptr);
-    EXPECT_EQ(SectorDumpName(8), nullptr);
+    EXPECT_STREQ(SectorDumpName(7), "pushCircles");
+    EXPECT_STREQ(SectorDumpName(8), "cvpObjects");
+    EXPECT_STREQ(SectorDumpName(9), "ncvpObjects");
+    EXPECT_EQ(SectorDumpName(10), nullptr);
     EXPECT_TRUE(boxes().empty()) << boxes();
 }
 

@@ -1,6 +1,7 @@
 // The developer overlays over the sample level, headless: with every switch of the object overlay,
-// the command-queue text and the debug overlays on, each frame draws them on the null device, and
-// the objects' records stay tick by tick what they are in a run with the switches off.
+// the command-queue text and the debug overlays on, the in-game frame's drawing on the game's engine
+// over the null device draws them (the sector dump going through all its grids and lists), and the
+// objects' records stay tick by tick what they are in a run with the switches off.
 #include "app/control/appgameshell.h"
 #include "app/devtools/debugoverlays.h"
 #include "app/frame/gameframe.h"
@@ -15,8 +16,6 @@
 #include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
-#include "gfx/draw/drawutils.h"
-#include "gfx/engine/gfxengine.h"
 #include "objects/world/objectptrs.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"
@@ -24,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <cstdio>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace zq;
@@ -39,6 +40,8 @@ constexpr int32_t kGroundY = 1400;
 struct OverlayRun {
     std::vector<uint64_t> hashes;
     size_t drawCalls = 0;
+    std::set<std::string> colours;  // the colours the device was given
+    std::vector<PushCircleMark> rockCircles;
     int32_t selected = 0;
 };
 
@@ -46,10 +49,17 @@ void setOverlaySwitches(bool on)
 {
     const int32_t value = on ? 1 : 0;
     for (const int32_t number : {kDbgReferenceLines, kDbgObjectText, kDbgWeaponPoints, kDbgThreadLocks, kDbgGfxPoints,
-                                 kDbgPathOverlay, 0x105, 0x102, 0x215, 0x204})
+                                 kDbgPathOverlay, 0x105, 0x102, 0x215, 0x204, 0x208, 0x209, 0x210})
         SetDevVariable(number, value);
     SetDevVariable(kDbgShapeTest, on ? 2 : 0);
     SetDevVariable(0x300, on ? 1 : 0);
+}
+
+std::string colourCall(uint32_t argb)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "pipe_setColor(0x%08X)", argb);
+    return text;
 }
 
 class SampleOverlaysTest : public test::SampleServerTest {
@@ -71,12 +81,11 @@ protected:
     {
         OverlayRun result;
         gapiSetReportSink([](const std::string&) {});
-        auto device = std::make_unique<zqgapi_bm_null>();
-        zqgapi_bm_null* null = device.get();
-        CGfxEngine engine(std::move(device));
-        EXPECT_EQ(engine.init(nullptr, false, 800, 600, 0, 0, false, 32, 1), 0);
-        engine.setViewportFull();
-        drawUtils().engine = &engine;
+        zqgapi_bm_null* null = StartHeadlessGraphics(800, 600);
+        EXPECT_NE(null, nullptr);
+        if (!null)
+            return result;
+        EXPECT_TRUE(HasGraphicsDevice());
 
         CObjectWorld world;
         test::SampleRun sample(world);
@@ -85,6 +94,8 @@ protected:
             test::AdvanceGameFrame(kTick);
             RunGameScripts();
         }
+        // The level's pushing rock at the top left shows its circles in the sector dump's look.
+        result.rockCircles = PushCircleDumpMarks(0, 0, 800, 600);
         // Party 1's Hars selected and sent to open ground: command lists, paths and route requests.
         std::vector<_OBJECT*> hars;
         forEachObjectPtr(&world.partyList, [&](_OBJECT* object) {
@@ -121,16 +132,22 @@ protected:
         for (int32_t tick = 1; tick <= 200; ++tick) {
             test::AdvanceGameFrame(kTick);
             RunGameScripts();
-            DrawObjectOverlays(engine);
-            DrawDebugOverlays(engine);
+            // The sector dump shows each of its grids and lists in turn.
+            if (overlays)
+                SetDevVariable(0x300, 1 + tick % 9);
+            DrawGameFrame();
             if (tick % 50 == 0)
                 result.hashes.push_back(worldHash(world));
+            result.drawCalls += null->calls().size();
+            for (const std::string& call : null->calls())
+                if (call.rfind("pipe_setColor(", 0) == 0)
+                    result.colours.insert(call);
+            null->clearCalls();
         }
-        result.drawCalls = null->calls().size();
         setOverlaySwitches(false);
         g_modifierKeys = 0;
-        DrawDebugOverlays(engine);  // lets the previews go while the engine still exists
-        drawUtils().engine = nullptr;
+        DrawGameFrame();  // lets the previews go while the engine still exists
+        StopHeadlessGraphics();
         selectionState().reset();
         sample.end();
         gapiSetReportSink(nullptr);
@@ -143,8 +160,16 @@ TEST_F(SampleOverlaysTest, EverySwitchOnDrawsAndChangesNoRecord)
     const OverlayRun plain = run(false);
     const OverlayRun shown = run(true);
     EXPECT_GT(plain.selected, 0);
-    EXPECT_EQ(plain.drawCalls, 0u) << "all switches off draw nothing";
-    EXPECT_GT(shown.drawCalls, 0u);
+    EXPECT_GT(plain.drawCalls, 0u) << "the map and the objects are drawn";
+    EXPECT_GT(shown.drawCalls, plain.drawCalls);
+    // Colours only the overlays use: the selected units' path lines, the resource networks and
+    // the object lists of the sector dump.
+    for (const uint32_t colour : {0xFF202080u, 0xFFFFD040u, 0xFF00FFFFu}) {
+        EXPECT_EQ(plain.colours.count(colourCall(colour)), 0u) << std::hex << colour;
+        EXPECT_EQ(shown.colours.count(colourCall(colour)), 1u) << std::hex << colour;
+    }
+    EXPECT_FALSE(plain.rockCircles.empty());
+    EXPECT_EQ(plain.rockCircles, shown.rockCircles);
     ASSERT_EQ(plain.hashes.size(), 4u);
     EXPECT_EQ(plain.hashes, shown.hashes);
 }

@@ -104,6 +104,17 @@ int32_t CGfxEngine::init(void* window, bool fullscreen, int32_t rx, int32_t ry, 
 
 int32_t CGfxEngine::free() { return m_api->subapi_free(); }
 
+std::unique_ptr<zqgapi_common> CGfxEngine::replaceDevice(std::unique_ptr<zqgapi_common> device) {
+  free();
+  // Recorded commands and queued min-tiles may point at the old device's textures and pools.
+  clearPipe();
+  m_minTileQueue.clear();
+  m_pBoundTexture = nullptr;
+  std::unique_ptr<zqgapi_common> previous = std::move(m_api);
+  m_api = device ? std::move(device) : std::make_unique<zqgapi_bm>();
+  return previous;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Attributes and the state stack
 

@@ -110,6 +110,10 @@ public:
   virtual bool executeCommand(const CGfxPipeCmd* cmd);
 
   zqgapi_common& api() { return *m_api; }
+  // Frees the engine on its device (free) and puts the given device under it (the game's OpenGL
+  // device when none is given); the engine must be initialised again before it draws. The
+  // previous device is handed back. Tests run the game's engine on the null device this way.
+  std::unique_ptr<zqgapi_common> replaceDevice(std::unique_ptr<zqgapi_common> device);
 
   // Frame control
   void beginPipe();

@@ -2,6 +2,7 @@
 // budget, and their release when the device is freed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,6 +130,43 @@ TEST_F(GfxEngineBrimelTest, InitAgainAndFreeLeaveNoStaleCaches)
     EXPECT_TRUE(engine->pureGfxCaches().empty());
     EXPECT_TRUE(engine->minTileCaches().empty());
     EXPECT_EQ(engine->groundGrid().columns(), 0);
+}
+
+TEST_F(GfxEngineBrimelTest, AReplacedDeviceTakesTheFramesTheOldOneIsFreedAndHandedBack)
+{
+    auto engine = startEngine(256 * 1024 * 1024);
+    auto* first = dynamic_cast<zqgapi_bm_null*>(&engine->api());
+    ASSERT_NE(first, nullptr);
+    engine->beginPipe();
+    engine->sceneBegin();
+    engine->drawRect(0, 0, 9, 9);  // left recorded: the replacement must not replay it
+    auto second = std::make_unique<zqgapi_bm_null>();
+    second->lGpuMemBytes = 256 * 1024 * 1024;
+    zqgapi_bm_null* next = second.get();
+    std::unique_ptr<zqgapi_common> previous = engine->replaceDevice(std::move(second));
+    EXPECT_EQ(previous.get(), first);
+    EXPECT_TRUE(engine->pipe().empty());
+    EXPECT_TRUE(engine->pureGfxCaches().empty()) << "the caches lived on the old device";
+    EXPECT_EQ(engine->groundGrid().columns(), 0);
+    EXPECT_EQ(&engine->api(), next);
+
+    ASSERT_EQ(engine->init(nullptr, false, 640, 480, 0, 0, false, 32, 1), 0);
+    EXPECT_FALSE(engine->pureGfxCaches().empty());
+    first->clearCalls();
+    next->clearCalls();
+    engine->setViewportFull();
+    engine->beginPipe();
+    engine->sceneBegin();
+    engine->setColor(0xFF123456);
+    engine->drawRect(0, 0, 9, 9);
+    engine->sceneEnd();
+    engine->endPipe();
+    engine->flushPipe();
+    EXPECT_TRUE(first->calls().empty());
+    EXPECT_NE(std::find(next->calls().begin(), next->calls().end(), "pipe_setColor(0xFF123456)"), next->calls().end());
+    // Without a device given, the game's own device comes back.
+    EXPECT_EQ(engine->replaceDevice(nullptr).get(), next);
+    EXPECT_EQ(dynamic_cast<zqgapi_bm_null*>(&engine->api()), nullptr);
 }
 
 }  // namespace
