@@ -200,6 +200,35 @@ TEST_F(MapFrameTest, TheBarrackShowsItsHallRoofRidgeAndShadowWhicheverWayItFaces
         EXPECT_LE((shadow >> shift) & 0xFF, (grass >> shift) & 0xFF) << "the shadow darkens the grass";
 }
 
+// A level script's planned barrack (a ghost of type 926) north of party 1's base: it stays past the
+// three seconds an effect lives and shows the barrack's display tiles, half see-through, where a
+// barrack put up at its point would stand.
+TEST_F(MapFrameTest, APlannedBarracksGhostStaysAndShowsItsDisplayTiles)
+{
+    m_viewX = 200;
+    m_viewY = 500;
+    startSampleMap();
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 500, 800, 400, false);
+    frames(130);
+    DrawGameFrame();
+    const std::vector<uint8_t> before = capture();
+
+    _OBJECT* ghost = createMainObject(m_world, 0, 926, 500, 800);
+    ASSERT_NE(ghost, nullptr);
+    ghost->sSpecialCounters[8] = 16;
+    frames(300);
+    EXPECT_FALSE(ghost->bDeleted) << "the place stays free, so the ghost stays";
+    DrawGameFrame();
+    const std::vector<uint8_t> after = capture();
+    // The display tile (128 x 64) centred on the ghost's point; the ground beside it is unchanged.
+    const int32_t x = 500 - m_viewX, y = 800 - m_viewY;
+    EXPECT_NE(pixel(after, x, y), pixel(before, x, y));
+    EXPECT_NE(pixel(after, x - 60, y - 28), pixel(before, x - 60, y - 28));
+    EXPECT_EQ(pixel(after, x - 80, y), pixel(before, x - 80, y));
+    EXPECT_EQ(pixel(after, x, y + 40), pixel(before, x, y + 40));
+}
+
 // Halfway through a fade-in from black, with the mission timer box open over the faded frame.
 TEST_F(MapFrameTest, AHalfFadedFrameShowsTheTimerBoxOverTheFader)
 {
