@@ -8,6 +8,7 @@
 #include "behaviour/squads/squads.h"
 #include "behaviour/weapons/weaponfigures.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/orders/groupcmdutils.h"
 #include "gfx/engine/gfxengine.h"
 #include "gfx/engine/partycolors.h"
 #include "gfx/sprites/puregfxlist.h"
@@ -69,6 +70,8 @@ constexpr uint32_t kTileBlocked = 0xFFFF3030;
 constexpr uint32_t kTileResource = 0xFFFFE040;
 constexpr int32_t kTileColumns = 12;
 constexpr int32_t kTileRowReach = 768;
+// The variant a build order puts up.
+constexpr const char* kPlacementVariant = "01";
 
 int32_t itemLong(int32_t row, int16_t column, int16_t n = 0)
 {
@@ -130,19 +133,19 @@ bool showsRally(const _OBJECT* object)
     return object && itemLong(object->sGroup, kColFactoryRally) != 0 && isAlliedWithLocal(object->sParty);
 }
 
-// Tile groups are drawn from the top-left of the root's bounds; sub-groups keep their offsets.
-void drawGroupTiles(CGfxEngine& gfx, const CTiles& tiles, const CTileGroup& group, int32_t originX, int32_t originY,
-                    int32_t depth)
+// A group's tiles at the origin (the map point of the group's own point (0, 0)) plus their
+// positions, over the map without the editor's backing; sub-groups likewise, at their offsets.
+void drawGroupTiles(const TileDrawTarget& target, const CTiles& tiles, const CTileGroup& group, int32_t originX,
+                    int32_t originY, uint32_t flags, int32_t depth)
 {
     if (depth > 16)
         return;
-    const TileDrawTarget target{&gfx, g_hud.viewX, g_hud.viewY};
     for (const _TILE* tile : group.tiles)
         if (tile)
-            drawTile(target, tiles, tile, originX + tile->x, originY + tile->y, 0);
+            drawTile(target, tiles, tile, originX + tile->x, originY + tile->y, flags | TILEDRAW_NOBACKING);
     for (const CTileGroup* sub : group.subGroups)
         if (sub && !(sub->flags & TILEGROUP_INVISIBLE))
-            drawGroupTiles(gfx, tiles, *sub, originX, originY, depth + 1);
+            drawGroupTiles(target, tiles, *sub, originX, originY, flags, depth + 1);
 }
 
 struct ResourceField {
@@ -383,13 +386,20 @@ void DrawPlacementTiles(CGfxEngine& gfx, int32_t type, int32_t mapX, int32_t map
 void DrawTileGroupGlow(CGfxEngine& gfx, const CTiles& tiles, const CTileGroup& group, int32_t mapX, int32_t mapY,
                        int32_t mode, uint32_t timeMs)
 {
+    DrawTileGroupInView(gfx, g_hud.viewX, g_hud.viewY, tiles, group, mapX, mapY, mode, timeMs);
+}
+
+void DrawTileGroupInView(CGfxEngine& gfx, int32_t viewX, int32_t viewY, const CTiles& tiles, const CTileGroup& group,
+                         int32_t mapX, int32_t mapY, int32_t mode, uint32_t timeMs)
+{
+    const TileDrawTarget target{&gfx, viewX, viewY};
     _rect bounds;
     group.getBounds(bounds, true, true);
     if (bounds.x1 <= bounds.x0 || bounds.y1 <= bounds.y0)
         return;
-    // The point is the group's centre.
-    const int32_t originX = mapX - (bounds.x0 + bounds.x1) / 2;
-    const int32_t originY = mapY - (bounds.y0 + bounds.y1) / 2;
+    // The point is where the group's top-left corner goes.
+    const int32_t originX = mapX - bounds.x0;
+    const int32_t originY = mapY - bounds.y0;
     if (mode == 0) {
         const float pulse = 0.5f + 0.5f * float(std::sin(double(timeMs % 1000) / 1000.0 * 6.283185307179586));
         const int32_t offsets[3] = {3, 2, 1};
@@ -400,12 +410,13 @@ void DrawTileGroupGlow(CGfxEngine& gfx, const CTiles& tiles, const CTileGroup& g
             const int32_t d = offsets[pass];
             const int32_t shifts[4][2] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}};
             for (const auto& s : shifts)
-                drawGroupTiles(gfx, tiles, group, originX + s[0], originY + s[1], 0);
+                drawGroupTiles(target, tiles, group, originX + s[0], originY + s[1], 0, 0);
         }
         gfx.setColor(0xFFFFFFFF);
     }
     gfx.setBlendFx(kBlendAlpha);
-    drawGroupTiles(gfx, tiles, group, originX, originY, 0);
+    // Mode 2, a planned building's ghost, shows the tiles half see-through.
+    drawGroupTiles(target, tiles, group, originX, originY, mode == 2 ? TILEDRAW_BLEND88 : 0, 0);
 }
 
 void DrawBuildPlacement(CGfxEngine& gfx, int32_t type, int32_t mapX, int32_t mapY, int16_t party, uint32_t timeMs)
@@ -420,13 +431,18 @@ void DrawBuildPlacement(CGfxEngine& gfx, int32_t type, int32_t mapX, int32_t map
     int16_t slot = -1;
     CTileGroup* complex = complexFind(type, &slot);
     CLevelData* level = currentLevelData();
-    if (complex && level && slot >= 0) {
-        const CTileGroup* display = complex->findSubGroup("c_display", false);
-        int32_t px = x;
-        int32_t py = y;
-        complexGetDisplayPosition(type, mapX, mapY, px, py);
-        if (display && px != kComplexNoPosition)
-            DrawTileGroupGlow(gfx, level->levelMap().tiles(slot), *display, px, py, 0, timeMs);
+    const CTileGroup* display = complex ? complex->findSubGroup("c_display", false) : nullptr;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    // The complex's display part where the building would stand: on its footprint, as a click
+    // here builds it.
+    if (display && level && slot >= 0 &&
+        CGroupCmdUtils::complexOrigin(type, complexNameOfType(type).c_str(), kPlacementVariant, mapX, mapY, originX,
+                                      originY)) {
+        _rect bounds;
+        display->getBounds(bounds, true, true);
+        DrawTileGroupGlow(gfx, level->levelMap().tiles(slot), *display, originX + bounds.x0, originY + bounds.y0, 0,
+                          timeMs);
     }
     drawNetworkLines(gfx, type, x, y, party);
 }

@@ -71,10 +71,14 @@ void DrawBuildPlacement(CGfxEngine& gfx, int32_t type, int32_t mapX, int32_t map
 // The buildable tiles around a snapped map point, fading out with the distance; unbuildable ones
 // tinted, ones a resource field covers blinking.
 void DrawPlacementTiles(CGfxEngine& gfx, int32_t type, int32_t mapX, int32_t mapY);
-// A tile group at a map point: in mode 0 with a pulsing glow around it first, in mode 1 once; its
-// sub-groups recursively at their offsets.
+// A tile group with its top-left corner at a map point: in mode 0 with a pulsing glow around it
+// first, in mode 1 once, in mode 2 once and half see-through (a planned building's ghost); its
+// sub-groups recursively at their offsets. The interface's view; DrawTileGroupInView any view
+// (the map pixel at the screen's top-left corner).
 void DrawTileGroupGlow(CGfxEngine& gfx, const CTiles& tiles, const CTileGroup& group, int32_t mapX, int32_t mapY,
                        int32_t mode, uint32_t timeMs);
+void DrawTileGroupInView(CGfxEngine& gfx, int32_t viewX, int32_t viewY, const CTiles& tiles, const CTileGroup& group,
+                         int32_t mapX, int32_t mapY, int32_t mode, uint32_t timeMs);
 
 // The rally markers of the selected factories and of the hovered squad's members (hovered: may be
 // null): on screen, the animated mark; off screen, a dimmed mark at the nearest border point.

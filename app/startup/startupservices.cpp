@@ -19,9 +19,11 @@
 #include "app/typedata/unitgfx.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "hud/chatlinewindow.h"
+#include "hud/overlaypreviews.h"
 #include "net/inet.h"
 #include "behaviour/drawing/parttable.h"
 #include "behaviour/effects/fxswitches.h"
+#include "behaviour/handlers/specialdrawing.h"
 #include "objects/drawing/objectgfx.h"
 #include "platform/files/ini.h"
 #include "platform/files/files.h"
@@ -74,6 +76,8 @@ void InstallSpriteCallbacks()
     setTypePointLookup(&TypeNamedPoints);
     setTypeSpriteListLookup(&TypeSpriteList);
     setFxFrameOffsetLookup(&TypeFrameOffset);
+    // Ghost buildings draw their complexes' display parts as the placement preview draws them.
+    setTileGroupDrawer(&DrawTileGroupInView);
 }
 
 void LoadStandardGraphics()

@@ -21,9 +21,11 @@
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/parttable.h"
+#include "behaviour/handlers/specialdrawing.h"
 #include "behaviour/party/party.h"
 #include "commands/gameshell.h"
 #include "commands/session/sessioncontrol.h"
+#include "hud/overlaypreviews.h"
 #include "hud/screenfader.h"
 #include "map/level/levelcalls.h"
 #include "objects/world/objectworld.h"
@@ -74,11 +76,13 @@ protected:
         ResetGameTicks(0);
         setObjectDrawSteps(nullptr);
         setTypeSpriteListLookup(&TypeSpriteList);
+        setTileGroupDrawer(&DrawTileGroupInView);
     }
 
     void TearDown() override
     {
         setTypeSpriteListLookup(nullptr);
+        setTileGroupDrawer(nullptr);
         setLevelStartSteps(nullptr);
         setLevelRestartSteps(nullptr);
         platform::setCounterSource(nullptr);

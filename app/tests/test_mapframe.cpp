@@ -68,6 +68,7 @@
 #include "map/fog/fowmap.h"
 #include "objects/drawing/objectanimation.h"
 #include "objects/world/objectcreation.h"
+#include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/files.h"
 #include "platform/threads/clock.h"
@@ -110,8 +111,8 @@ protected:
     void frames(int32_t count)
     {
         for (int32_t i = 0; i < count; ++i) {
-            g_viewX = kViewX + m_scroll;
-            g_viewY = kViewY;
+            g_viewX = m_viewX + m_scroll;
+            g_viewY = m_viewY;
             s_fakeNs += kFrameNs;
             GameFrame();
         }
@@ -131,6 +132,8 @@ protected:
     }
 
     int32_t m_scroll = 0;
+    int32_t m_viewX = kViewX;
+    int32_t m_viewY = kViewY;
 };
 
 }  // namespace
@@ -171,6 +174,74 @@ TEST_F(MapFrameTest, TheSampleMapShowsGroundTreesWaterAndFogAndScrollsByOneColum
     m_scroll = 64;
     frames(1);
     EXPECT_EQ(grid.cellsComposed(), composed + grid.rows()) << "one new column";
+}
+
+// Party 1's barrack in the south of its base, in view and seen: facing its exit (south-east), it
+// shows its hall with the party-coloured roof ridge along its top and its shadow at its lower
+// right, from the corner at its point.
+TEST_F(MapFrameTest, TheBarrackShowsItsHallRoofRidgeAndShadowWhicheverWayItFaces)
+{
+    m_viewX = 0;
+    m_viewY = 1300;
+    startSampleMap();
+    _OBJECT* barrack = nullptr;
+    forEachObjectPtr(&m_world.mainUsed, [&](_OBJECT* o) {
+        if (o->sGroup == 16)
+            barrack = o;
+        return 0;
+    });
+    ASSERT_NE(barrack, nullptr);
+    ASSERT_NE(barrack->sDriveDirection, 0) << "the barrack faces its exit";
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 256, 1600, 400, false);
+    frames(130);
+    ASSERT_EQ(g_screenFader.getColor(), 0u);
+    // The hall (112 x 56) with its picking margin of 10.
+    EXPECT_EQ(barrack->lScreenRect[0], 256 - 10);
+    EXPECT_EQ(barrack->lScreenRect[1], 1600 - 10);
+    EXPECT_EQ(barrack->lScreenRect[2], 256 + 112 + 10);
+
+    DrawGameFrame();
+    const std::vector<uint8_t> rgb = capture();
+    const int32_t x = 256 - m_viewX, y = 1600 - m_viewY;
+    const uint32_t grass = pixel(rgb, x - 60, y + 40);
+    const uint32_t hall = pixel(rgb, x + 44, y + 40);
+    const uint32_t ridge = pixel(rgb, x + 14, y + 5);
+    const uint32_t shadow = pixel(rgb, x + 116, y + 40);
+    EXPECT_NE(hall, grass);
+    EXPECT_NE(ridge, hall) << "the roof ridge takes the party's colour";
+    EXPECT_NE(shadow, grass);
+    for (int shift : {16, 8, 0})
+        EXPECT_LE((shadow >> shift) & 0xFF, (grass >> shift) & 0xFF) << "the shadow darkens the grass";
+}
+
+// A level script's planned barrack (a ghost of type 926) north of party 1's base: it stays past the
+// three seconds an effect lives and shows the barrack's display tiles, half see-through, where a
+// barrack put up at its point would stand.
+TEST_F(MapFrameTest, APlannedBarracksGhostStaysAndShowsItsDisplayTiles)
+{
+    m_viewX = 200;
+    m_viewY = 500;
+    startSampleMap();
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 500, 800, 400, false);
+    frames(130);
+    DrawGameFrame();
+    const std::vector<uint8_t> before = capture();
+
+    _OBJECT* ghost = createMainObject(m_world, 0, 926, 500, 800);
+    ASSERT_NE(ghost, nullptr);
+    ghost->sSpecialCounters[8] = 16;
+    frames(300);
+    EXPECT_FALSE(ghost->bDeleted) << "the place stays free, so the ghost stays";
+    DrawGameFrame();
+    const std::vector<uint8_t> after = capture();
+    // The display tile (128 x 64) centred on the ghost's point; the ground beside it is unchanged.
+    const int32_t x = 500 - m_viewX, y = 800 - m_viewY;
+    EXPECT_NE(pixel(after, x, y), pixel(before, x, y));
+    EXPECT_NE(pixel(after, x - 60, y - 28), pixel(before, x - 60, y - 28));
+    EXPECT_EQ(pixel(after, x - 80, y), pixel(before, x - 80, y));
+    EXPECT_EQ(pixel(after, x, y + 40), pixel(before, x, y + 40));
 }
 
 // Halfway through a fade-in from black, with the mission timer box open over the faded frame.

@@ -2,6 +2,7 @@
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/specialdrawing.h"
 
+#include "behaviour/buildings/complexes.h"
 #include "behaviour/drawing/objectdrawsteps.h"
 #include "behaviour/drawing/screengeometry.h"
 #include "behaviour/handlers/defaulthandlers.h"
@@ -17,6 +18,10 @@
 #include "gfx/engine/partycolors.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxlist.h"
+#include "map/level/currentlevel.h"
+#include "map/level/leveldata.h"
+#include "map/level/levelmap.h"
+#include "map/tilegroups/tilegroup.h"
 #include "objects/processing/objectentry.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/colour/argb.h"
@@ -44,6 +49,13 @@ constexpr uint32_t kMarkerGrey = 0xFF808080;
 constexpr int16_t kMarkerBlend = 4;
 constexpr size_t kMarkerSprite = 4;
 constexpr int32_t kMarkerOffset = 40;
+
+// Ghost buildings: the building type in special counter 9, drawn half see-through.
+constexpr size_t kGhostTypeCounter = 8;
+constexpr int32_t kGhostDrawMode = 2;
+constexpr const char* kDisplayGroup = "c_display";
+
+TileGroupDrawer g_tileGroupDrawer = nullptr;
 
 struct CursorLists {
     std::unique_ptr<CResString> small;
@@ -150,8 +162,10 @@ void DrawFowOpener(_OBJECT*)
     cursorLists();
 }
 
-void DrawGhostBuilding(_OBJECT*)
+void DrawGhostBuilding(_OBJECT* object)
 {
+    if (object && !gameShell().isDedicatedServer())
+        drawGhostBuilding(*object, objectDrawEngine(), gameShell().view());
 }
 
 void DrawMap(_OBJECT* object)
@@ -168,6 +182,31 @@ void DrawShotBlocker(_OBJECT*)
 void DrawSoundEmitter(_OBJECT*)
 {
     cursorLists();
+}
+
+void setTileGroupDrawer(TileGroupDrawer drawer)
+{
+    g_tileGroupDrawer = drawer;
+}
+
+void drawGhostBuilding(const _OBJECT& ghost, CGfxEngine& gfx, const GameView& view)
+{
+    const int16_t type = ghost.sSpecialCounters[kGhostTypeCounter];
+    if (!g_tileGroupDrawer || type <= 0)
+        return;
+    int16_t slot = -1;
+    const CTileGroup* complex = complexFind(type, &slot);
+    const CTileGroup* display = complex ? complex->findSubGroup(kDisplayGroup, false) : nullptr;
+    CLevelData* level = currentLevelData();
+    if (!display || !level || slot < 0)
+        return;
+    // The ghost stands where the building's objects would: its display part lies at the type's
+    // display offset from there.
+    int32_t dx = 0, dy = 0;
+    complexGetDisplayOffset(type, dx, dy);
+    g_tileGroupDrawer(gfx, view.left, view.top, level->levelMap().tiles(slot), *display,
+                      int32_t(objectMapX(ghost)) + dx, int32_t(objectMapY(ghost)) + dy, kGhostDrawMode,
+                      uint32_t(getGameTime()));
 }
 
 void drawDestinationMarker(_OBJECT& object, CGfxEngineBrimel& gfx, const GameView& view, int32_t ms)

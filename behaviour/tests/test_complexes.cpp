@@ -4,8 +4,10 @@
 #include "behaviour/buildings/complexes.h"
 
 #include "behaviour/buildings/controlsequences.h"
+#include "behaviour/handlers/specialdrawing.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgids.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "map/level/currentlevel.h"
 #include "map/level/leveldata.h"
@@ -455,6 +457,71 @@ TEST_F(SampleComplexTest, TheRemovalSequenceRunsOverTimeAndATypeWithoutOneEndsAt
     do_tg_animateRemoval(plain, kSoldier, -1);
     EXPECT_EQ(plain->sState, 2) << "no c_destroy: state 110 ends in the first tick";
     restoreGameTime(loan);
+}
+
+// What the installed tile-group drawer was handed: group, view, point and mode.
+struct DrawnGroup {
+    const CTileGroup* group;
+    int32_t viewX, viewY, x, y, mode;
+};
+std::vector<DrawnGroup> g_drawnGroups;
+
+void recordGroup(CGfxEngine&, int32_t viewX, int32_t viewY, const CTiles&, const CTileGroup& group, int32_t x,
+                 int32_t y, int32_t mode, uint32_t)
+{
+    g_drawnGroups.push_back({&group, viewX, viewY, x, y, mode});
+}
+
+TEST_F(SampleComplexTest, ThePreviewAndAGhostShowTheDisplayTilesOnTheRoofTheBuildPutsThere)
+{
+    CTileGroup* complex = findTileGroupInTables("Complex_GROUP_HU_BARRACK", nullptr);
+    ASSERT_NE(complex, nullptr);
+    const CTileGroup* roof = complex->findSubGroup("c_roof", false);
+    const CTileGroup* display = complex->findSubGroup("c_display", false);
+    ASSERT_TRUE(roof && display && !roof->tiles.empty());
+    _rect shown;
+    display->getBounds(shown, true, true);
+    setTileGroupDrawer(&recordGroup);
+    const GameView view{300, 200, 1024, 768};
+    // Points on the grass, off the lattice in different directions.
+    const std::pair<int32_t, int32_t> points[] = {{1024, 512}, {1301, 431}, {1470, 620}};
+    for (const auto& [x, y] : points) {
+        SCOPED_TRACE(x);
+        int32_t originX = 0, originY = 0;
+        ASSERT_TRUE(CGroupCmdUtils::complexOrigin(kBarrack, "Complex_GROUP_HU_BARRACK", "01", x, y, originX, originY));
+        const int32_t previewX = originX + shown.x0;
+        const int32_t previewY = originY + shown.y0;
+        std::vector<_OBJECT*> made;
+        ASSERT_TRUE(CGroupCmdUtils::buildComplex(kBarrack, "Complex_GROUP_HU_BARRACK", "01", 1, x, y, true, &made));
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(level.isTilePlaced(roof->tiles[0], previewX / 32, previewY / 32))
+            << "the preview's display part lies where the roof went";
+
+        // A ghost of the barrack at the building's point shows the same tiles, half see-through.
+        _OBJECT* ghost = create(kSoldier, 0, int32_t(objectMapX(*made.front())), int32_t(objectMapY(*made.front())));
+        ghost->sSpecialCounters[8] = kBarrack;
+        g_drawnGroups.clear();
+        drawGhostBuilding(*ghost, g_gfxEngine, view);
+        ASSERT_EQ(g_drawnGroups.size(), 1u);
+        EXPECT_EQ(g_drawnGroups[0].group, display);
+        EXPECT_EQ(g_drawnGroups[0].x, previewX);
+        EXPECT_EQ(g_drawnGroups[0].y, previewY);
+        EXPECT_EQ(g_drawnGroups[0].mode, 2);
+        EXPECT_EQ(g_drawnGroups[0].viewX, 300);
+        EXPECT_EQ(g_drawnGroups[0].viewY, 200);
+    }
+    // A ghost without a building type, or of a type without a complex, draws nothing.
+    _OBJECT* ghost = create(kSoldier, 0, 1024, 512);
+    g_drawnGroups.clear();
+    for (int16_t type : {int16_t(0), int16_t(-3), kSoldier}) {
+        ghost->sSpecialCounters[8] = type;
+        drawGhostBuilding(*ghost, g_gfxEngine, view);
+    }
+    EXPECT_TRUE(g_drawnGroups.empty());
+    setTileGroupDrawer(nullptr);
+    ghost->sSpecialCounters[8] = kBarrack;
+    drawGhostBuilding(*ghost, g_gfxEngine, view);
+    EXPECT_TRUE(g_drawnGroups.empty()) << "without a drawer nothing is drawn";
 }
 
 }  // namespace

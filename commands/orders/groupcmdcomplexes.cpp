@@ -135,6 +135,26 @@ bool CGroupCmdUtils::complexFits(int32_t type, const char* name, const char* var
     return fits;
 }
 
+bool CGroupCmdUtils::complexOrigin(int32_t type, const char* name, const char* variant, int32_t x, int32_t y,
+                                   int32_t& originX, int32_t& originY)
+{
+    int16_t tableIndex = -1;
+    CTileGroup* complex = findComplex(name, tableIndex);
+    if (!complex || !variant)
+        return false;
+    const CTileGroup* version = complex->findSubGroup((std::string(kVariantPrefix) + variant).c_str(), false);
+    if (!version)
+        return false;
+    int32_t tx = 0, ty = 0;
+    placementTile(type, *complex, x, y, tx, ty);
+    _rect bounds;
+    version->getBounds(bounds, true, true);
+    // As buildComplex places it: the variant's bounds corner on the placement tile.
+    originX = tx * 32 - bounds.x0;
+    originY = ty * 32 - bounds.y0;
+    return true;
+}
+
 const ComplexPlacement& complexPlacement()
 {
     return g_placement;

@@ -196,6 +196,11 @@ public:
     // Whether the complex variant of the type fits the level's tiles at map point (x, y) (snapped as
     // buildComplex snaps it); false without the complex, its variant or a level.
     static bool complexFits(int32_t type, const char* name, const char* variant, int32_t x, int32_t y);
+    // The map point that the complex's own point (0, 0) lands on when buildComplex builds the
+    // variant at map point (x, y): its groups' tiles go there plus their own positions, so a
+    // preview drawn from it covers the building's footprint. False without the complex or variant.
+    static bool complexOrigin(int32_t type, const char* name, const char* variant, int32_t x, int32_t y,
+                              int32_t& originX, int32_t& originY);
 
     // ---- least forms of other builders' work ----
     // Whether an operating-mode switch may be queued for the object.

@@ -182,7 +182,7 @@ void tileImpl(const TileDrawTarget& target, const CTiles& tiles, const _TILE* ti
     }
     const int32_t x = mapX - target.viewX, y = mapY - target.viewY;
     if (!(flags & TILEDRAW_FRAMESONLY)) {
-        if (tile->type == TILE_IMAGE) {
+        if (tile->type == TILE_IMAGE && !(flags & TILEDRAW_NOBACKING)) {
             engine.setBlendFx(kTileOverlayBlend);
             engine.setColor(kTileBackgroundColor);
             engine.drawRect(x, y, x + tile->width - 1, y + tile->height - 1);

@@ -22,6 +22,7 @@ enum : uint32_t {
     TILEDRAW_REFCELL = 0x020,      // (inside) a referenced cell: no opacity marker
     TILEDRAW_BLENDCHOSEN = 0x080,  // the caller chose the blend code
     TILEDRAW_BLEND88 = 0x100,      // blend code 88
+    TILEDRAW_NOBACKING = 0x200,    // no dark backing under image tiles (tiles drawn over the map)
 };
 
 // The blend code of tiles drawn half hidden (tile flag bit 7, draw flag 0x100).
