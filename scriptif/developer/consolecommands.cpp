@@ -7,6 +7,7 @@
 #include "commands/developershell.h"
 #include "commands/gameshell.h"
 #include "gui/debugger/consolewindow.h"
+#include "hud/hudcontext.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -41,6 +42,8 @@ namespace {
 constexpr const char* kDashes = "----------------------------------------------------------------------\n";
 constexpr int32_t kConsoleVersion = 1098;
 constexpr size_t kPrintLimit = 16384;
+// The watch box beside the mouse keeps a few lines.
+constexpr size_t kWatchLimit = 512;
 // The game-control commands that activate and deactivate the main window.
 constexpr int32_t kControlActivate = 40;
 constexpr int32_t kControlDeactivate = 41;
@@ -246,6 +249,27 @@ bool cmdConExecScript(CScriptVar*, CScript* script, CScriptLine* call, int16_t o
 
 // (format, values ...): the formatted text, cut at 16384 characters, with every backslash-n pair
 // as a newline, through the debug log.
+// (strFormat[,value ...]): the text the developer box beside the mouse watches; no text or an
+// empty one ends the watch.
+bool cmdDbgWatch(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    if ((op == SCRIPT_OP_CHECK || op == SCRIPT_OP_RUN) && call->getParamCount() >= 1 &&
+        !scriptParamIsText(call->getParam(0))) {
+        call->setError("first parameter (string) expected...");
+        return false;
+    }
+    const int state = scriptCommandPrologue("([strFormat[,value ...]])", {}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    std::string text;
+    if (call->getParamCount() >= 1 && !scriptFormatParams(textArg(call, 0), call, 1, text))
+        return false;
+    if (text.size() > kWatchLimit)
+        text.resize(kWatchLimit);
+    g_hud.debugWatchText = text;
+    return true;
+}
+
 bool cmdCPrint(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
     if ((op == SCRIPT_OP_CHECK || op == SCRIPT_OP_RUN) &&
@@ -454,6 +478,7 @@ ScriptCommandCallback ConsoleCommandFunction(const char* name)
         {"con_exit", cmdConExit},
         {"con_execscript", cmdConExecScript},
         {"cprint", cmdCPrint},
+        {"dbgwatch", cmdDbgWatch},
         {"dbgHasIdbChanged", cmdDbgHasIdbChanged},
         {"dbgreloadidb", cmdDbgReloadIdb},
         {"dbgHasTdbChanged", cmdDbgHasTdbChanged},

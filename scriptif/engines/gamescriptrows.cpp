@@ -558,7 +558,7 @@ constexpr ScriptRowName kConsoleRows[] = {
     {"cprint", false},           {"dbgHasIdbChanged", false}, {"dbgreloadidb", false},   {"dbgHasTdbChanged", false},
     {"dbgreloadtdb", false},     {"dbgreloadsounds", false}, {"dbgsetvar", false},       {"dbggetvar", false},
     {"dbgsetbreakMs", false},    {"dbgsetbreak", false},     {"dbggotoLine", false},     {"dbgReloadG3D", false},
-    {"wndActivate", false},      {"system", false}};
+    {"wndActivate", false},      {"system", false},          {"dbgwatch", false}};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "behaviour/developer/devvariables.h"
 #include "commands/developershell.h"
 #include "gui/debugger/consolewindow.h"
+#include "hud/hudcontext.h"
 #include "objects/tests/objecttestworld.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
@@ -154,6 +155,17 @@ TEST_F(ConsoleCommands, CPrintFormatsCutsAndTurnsBackslashNIntoANewline)
     EXPECT_FALSE(run("cprint(3);"));
     EXPECT_NE(m_error.find("first parameter (string) expected..."), std::string::npos) << m_error;
     EXPECT_FALSE(run("cprint(\"%d %d\", 1);")) << "a format the formatter refuses fails the call";
+}
+
+TEST_F(ConsoleCommands, DbgWatchSetsTheTextBesideTheMouseAndNoTextEndsIt)
+{
+    ASSERT_TRUE(run("dbgwatch(\"hp %d of %d\", 40, 300);")) << m_error;
+    EXPECT_EQ(g_hud.debugWatchText, "hp 40 of 300");
+    ASSERT_TRUE(run("dbgwatch();")) << m_error;
+    EXPECT_EQ(g_hud.debugWatchText, "");
+    EXPECT_FALSE(run("dbgwatch(3);"));
+    EXPECT_NE(m_error.find("first parameter (string) expected..."), std::string::npos) << m_error;
+    g_hud = HudContext{};
 }
 
 TEST_F(ConsoleCommands, DebugVariablesAndAMissingScriptFile)
