@@ -278,7 +278,7 @@ TEST_F(MenuGuiTest, TheMenuHidesInTheLevelSoAClickThereReachesNoButton)
     guiFrame();
     EXPECT_EQ(takeSounds(), std::vector<int32_t>{}) << "no button heard the pointer or the click";
     EXPECT_FALSE(g_guiManager->getWidget("screen.mainMenu.quit")->isHovered());
-    RunMenuScriptText("menu_switchToMainMenu();");
+    RunMenuScriptText("menu_switchToMainMenu();menu_gotoMenuEntry(0);");
     EXPECT_TRUE(visible("screen"));
     EXPECT_TRUE(visible("screen.mainMenu"));
 }
