@@ -30,6 +30,9 @@ public:
 inline constexpr uint32_t kHudOptionPointedPanel = 0x1;   // the pointed object's bottom panel is shown
 inline constexpr uint32_t kHudOptionOwnHeading = 0x10;    // a move preview keeps the squad's heading
 inline constexpr uint32_t kHudOptionKeepPlacing = 0x20;   // a placed building keeps its type chosen
+// The same key appends orders behind the ones given: a move preview faces away from the end of
+// the squad's orders instead of from where it stands.
+inline constexpr uint32_t kHudOptionAppend = 0x20;
 // Developer draw flags of the context: a line from the last left press to the mouse, the text
 // under the mouse, the map point under the mouse.
 inline constexpr uint32_t kHudDebugMouseLine = 0x1000;
@@ -80,11 +83,18 @@ struct HudContext {
     // The injectable clock the pulses read (milliseconds).
     uint32_t clockMs = 0;
 
-    // Developer aids: a line from the last left press to the mouse, the draw flags above, the
-    // text a console watch shows beside the mouse (empty: none).
+    // Developer aids: a line from the last left press to the mouse, the draw flags above, a watch
+    // text shown beside the mouse (empty: none; the console's fixed command table has no command
+    // that sets it, so only the game's own code does).
     bool debugLine = false;
     uint32_t debugDrawFlags = 0;
     std::string debugWatchText;
+    // With the map-point draw flag: how many map shapes lie under the mouse.
+    int32_t shapesUnderMouse = 0;
+
+    // The local player's timed action (its input mode): progress from 0 to 1 while it runs, below
+    // 0 while none runs.
+    float timedActionProgress = -1.0f;
 
     IHudActions* actions = nullptr;
 };

@@ -276,6 +276,9 @@ void drawCursorAt(CGfxEngine& gfx)
     }
     if (g_overlay.cursor == 37)
         DrawCursor(gfx, 81, x - 20, y - 20, localPartyColor(), 0);
+    const int32_t countdown = TimedActionSprite(g_hud.timedActionProgress);
+    if (countdown >= 0)
+        DrawCursor(gfx, countdown, x - 20, y - 20, localPartyColor(), 0);
     if (g_overlay.forbidden)
         DrawCursor(gfx, 22, x, y, kCursorImpossibleColor, 0);
 }
@@ -313,8 +316,8 @@ void drawDebugBox(CGfxEngine& gfx)
     std::string text = g_hud.debugWatchText;
     if (g_hud.debugDrawFlags & kHudDebugMapPoint) {
         char line[64];
-        std::snprintf(line, sizeof line, "%smap %d,%d", text.empty() ? "" : "\n", g_hud.viewX + g_hud.mouseX,
-                      g_hud.viewY + g_hud.mouseY);
+        std::snprintf(line, sizeof line, "%smap %d,%d\nshapes %d", text.empty() ? "" : "\n",
+                      g_hud.viewX + g_hud.mouseX, g_hud.viewY + g_hud.mouseY, int(g_hud.shapesUnderMouse));
         text += line;
     }
     const CFont* font = gameFont(kVersionFont);
@@ -338,6 +341,21 @@ void drawDebugBox(CGfxEngine& gfx)
     gfx.drawText(text.c_str(), x, y);
 }
 
+// The developer's look into the detail panel: the layout frame under the mouse, described below it.
+void drawFrameTextAtMouse(CGfxEngine& gfx)
+{
+    if (!(g_hud.debugDrawFlags & kHudDebugFrameText) || !g_panels.detailFrameTextAt)
+        return;
+    const char* text = g_panels.detailFrameTextAt(g_hud.mouseX, g_hud.mouseY);
+    const CFont* font = gameFont(kVersionFont);
+    if (!text || !*text || !font)
+        return;
+    gfx.setFont(font);
+    gfx.setBlendFx(kBlendAlpha);
+    gfx.setColor(0xFFFFFFFF);
+    gfx.drawText(text, g_hud.mouseX, g_hud.mouseY + kFrameTextBelowMouse);
+}
+
 // The first selected object when the selection is the player's own (kind below 2).
 _OBJECT* ownFirstSelected()
 {
@@ -355,7 +373,7 @@ void drawPreviews(CGfxEngine& gfx, int16_t cursor)
         _OBJECT* first = ownFirstSelected();
         if (!first || g_overlay.impossible || cui_collectSelected().size() < 2 || !squadListOf(first))
             break;
-        int32_t heading = FormationPreviewHeading(first, mapX, mapY);
+        int32_t heading = FormationPreviewHeading(first, mapX, mapY, (g_hud.optionFlags & kHudOptionAppend) != 0);
         if (g_hud.optionFlags & kHudOptionOwnHeading)
             if (const _OBJEXT* ext = objExtOf(first))
                 heading = ext->sAngle;
@@ -431,6 +449,14 @@ CursorSprite CursorSpriteOf(int16_t cursor, uint32_t timeMs, int16_t anim, bool 
     }
 }
 
+int32_t TimedActionSprite(float progress)
+{
+    if (!(progress >= 0.0f))
+        return -1;
+    const auto step = int32_t(std::min(progress, 1.0f) * float(kTimedActionSprites));
+    return kTimedActionFirstSprite + std::min(step, kTimedActionSprites - 1);
+}
+
 void SetInfoPanelCalls(const InfoPanelCalls& calls)
 {
     g_panels = calls;
@@ -454,6 +480,11 @@ void ResetInteractionOverlay()
     g_overlay.cursorAnimAcc = 0;
     g_overlay.hovered = _REFOBJ{};
     g_overlay.highlight.clear();
+    // A cursor list that could not be found is looked for again in the next level (whose
+    // graphics may bring it).
+    CResString& big = cursorLists().big;
+    if (big.flags() & CResString::kLookupFailed)
+        big.reset();
 }
 
 void DrawCursor(CGfxEngine& gfx, int32_t index, int32_t x, int32_t y, uint32_t color, int32_t effect)
@@ -521,6 +552,7 @@ void DrawInteractionOverlay(CGfxEngine& gfx)
         if (g_panels.detailUpdateDraw)
             g_panels.detailUpdateDraw(gfx);
         cursor = kCursorDetailPanel;
+        drawFrameTextAtMouse(gfx);
     }
     g_overlay.cursor = cursor;
     drawPreviews(gfx, cursor);

@@ -34,6 +34,12 @@ inline constexpr int16_t kCursorDetailPanel = 13;
 inline constexpr int16_t kCursorSelectionRect = 18;
 inline constexpr int16_t kCursorLine = 16;
 inline constexpr int16_t kCursorLine2 = 17;
+// The countdown of the local player's timed action beside the cursor: big sprites from 32, one of
+// eight by the progress.
+inline constexpr int32_t kTimedActionFirstSprite = 32;
+inline constexpr int32_t kTimedActionSprites = 8;
+// The developer's frame text is drawn this far below the mouse.
+inline constexpr int32_t kFrameTextBelowMouse = 30;
 
 struct OverlayState {
     int16_t cursor = 0;
@@ -59,6 +65,8 @@ struct CursorSprite {
     int32_t top = -1;
 };
 CursorSprite CursorSpriteOf(int16_t cursor, uint32_t timeMs, int16_t anim, bool impossible);
+// The big sprite of the timed action's countdown at a progress (0 to 1); -1 while none runs.
+int32_t TimedActionSprite(float progress);
 
 // The info panels as the overlay drives them; the panels install their operations.
 struct InfoPanelCalls {
@@ -69,6 +77,9 @@ struct InfoPanelCalls {
     void (*detailUpdateDraw)(CGfxEngine& gfx) = nullptr;
     // The hover panel for an object at a point, drawn.
     void (*hoverDraw)(CGfxEngine& gfx, _OBJECT* object, int32_t x, int32_t y) = nullptr;
+    // A one-line description of the detail panel's layout frame under the point (screen pixels);
+    // null when none.
+    const char* (*detailFrameTextAt)(int32_t x, int32_t y) = nullptr;
 };
 void SetInfoPanelCalls(const InfoPanelCalls& calls);
 // What fires the hover events on an object (the event lists' call by default; null restores it).

@@ -7,6 +7,7 @@
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/squads/squads.h"
 #include "behaviour/weapons/weaponfigures.h"
+#include "commands/orders/groupcmdutils.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/orders/groupcmdutils.h"
 #include "gfx/engine/gfxengine.h"
@@ -243,13 +244,19 @@ void DrawRangeCircles(CGfxEngine& gfx, int32_t weaponType, int32_t x, int32_t y,
     gfx.setColor(0xFFFFFFFF);
 }
 
-int32_t FormationPreviewHeading(_OBJECT* leader, int32_t mapX, int32_t mapY)
+int32_t FormationPreviewHeading(_OBJECT* leader, int32_t mapX, int32_t mapY, bool fromListEnd)
 {
     if (!leader)
         return 0;
     float fromX = objectMapX(*leader);
     float fromY = objectMapY(*leader);
-    if (const std::optional<_vector2D> centre = getSquadFormationCenter(*leader)) {
+    if (fromListEnd) {
+        int32_t endX = int32_t(fromX);
+        int32_t endY = int32_t(fromY);
+        CGroupCmdUtils::getListEndPos(leader, endX, endY);
+        fromX = float(endX);
+        fromY = float(endY);
+    } else if (const std::optional<_vector2D> centre = getSquadFormationCenter(*leader)) {
         fromX = centre->x;
         fromY = centre->y;
     }
@@ -269,10 +276,14 @@ void drawFormation(CGfxEngine& gfx, _OBJECT* leader, int32_t mapX, int32_t mapY,
         formation.setWidth(int16_t(std::min(width, 32767)));
     const int32_t spacing = itemLong(do_squad_getMainType(leader), kColSpacing);
     const int32_t radius = itemLong(leader->sGroup, kColMemberRadius) + 5;
+    // A squad with a commander keeps its commander's place in view.
+    const bool commanded = findSquadMemberWithCol102(leader) != nullptr;
+    const uint32_t grey = commanded ? kFormationRingCommander : kFormationRingGrey;
     gfx.setBlendFx(kBlendAdd);
     for (int32_t i = 0; i < count; ++i) {
         formation.getSlotPos(i);
-        if (std::abs(formation.slotY()) / 2 >= kFormationRows)
+        const bool commanderSlot = commanded && i == count - 1;
+        if (std::abs(formation.slotY()) / 2 >= kFormationRows && !commanderSlot)
             continue;
         int32_t ox = 0;
         int32_t oy = 0;
@@ -283,7 +294,7 @@ void drawFormation(CGfxEngine& gfx, _OBJECT* leader, int32_t mapX, int32_t mapY,
         gfx.setColor(partyColor);
         gfx.drawCircle(x, y, radius, kRingDetail, 1.0f);
         gfx.setLineWidth(1);
-        gfx.setColor(ScaleColorRgb(0xFF808080, 0.5f));
+        gfx.setColor(ScaleColorRgb(grey, 0.5f));
         gfx.drawCircle(x, y, radius, kRingDetail, 1.0f);
     }
     gfx.setLineWidth(1);

@@ -49,13 +49,18 @@ uint32_t PartyColorOf(int32_t party);
 void DrawRangeCircles(CGfxEngine& gfx, int32_t weaponType, int32_t x, int32_t y, uint32_t partyColor, uint32_t timeMs);
 
 // The formation of the leader's squad laid out for count units at a map point, facing the heading
-// (degrees): a ring per slot of the first four rows in the party colour, then a grey one.
+// (degrees): a ring per slot of the first four rows in the party colour, then a grey one. A squad
+// with a commander shows its commander's slot (the last) wherever it falls, and darker grey rings.
 void DrawFormationPreview(CGfxEngine& gfx, _OBJECT* leader, int32_t mapX, int32_t mapY, int32_t count,
                           int32_t heading, uint32_t partyColor);
 
 // The heading of a move preview for the leader's squad towards a map point: from the squad's
-// formation centre (or the object itself) plus 270, modulo 360.
-int32_t FormationPreviewHeading(_OBJECT* leader, int32_t mapX, int32_t mapY);
+// formation centre (or the object itself), or with fromListEnd (orders appended) from the end of
+// its orders, plus 270, modulo 360.
+int32_t FormationPreviewHeading(_OBJECT* leader, int32_t mapX, int32_t mapY, bool fromListEnd = false);
+// The second ring of a formation preview's slots: darker for a squad with a commander.
+inline constexpr uint32_t kFormationRingGrey = 0xFF808080;
+inline constexpr uint32_t kFormationRingCommander = 0xFF404040;
 
 // The formation line of a line order from a map point to another for the selected squad: the
 // formation along it and the arrow at its start.

@@ -210,6 +210,14 @@ void CSquadDetailInfo::draw()
     drawTooltip();
 }
 
+const char* CSquadDetailInfo::frameTextAt(int32_t x, int32_t y)
+{
+    if (!hasRows())
+        return nullptr;
+    _frame* found = frameFindAt(x - sX, y - sY + sScroll, &frame());
+    return found ? found->dump() : nullptr;
+}
+
 void CSquadDetailInfo::drawTooltip()
 {
     const char* tooltip = frameGetTooltipAt(g_hud.mouseX - sX, g_hud.mouseY - sY + sScroll, &frame());

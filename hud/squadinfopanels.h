@@ -48,6 +48,9 @@ public:
     void draw() override;
     // The object shown (its number), -1 none.
     int32_t objectNumber() const { return m_object; }
+    // A one-line description of the innermost layout frame under a screen point; null when the
+    // point is outside the text.
+    const char* frameTextAt(int32_t x, int32_t y);
 
     int16_t sCenterX = 0;
     int16_t sCenterY = 0;

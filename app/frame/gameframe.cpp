@@ -44,6 +44,7 @@
 #include "gfx/gameengine/mapdisplay.h"
 #include "gui/textwindows/dialogwindows.h"
 #include "behaviour/input/commandmenu.h"
+#include "behaviour/input/inputmode.h"
 #include "hud/commandpath.h"
 #include "hud/chatlinewindow.h"
 #include "hud/hudcontext.h"
@@ -451,6 +452,10 @@ void GameFrame()
     gameEvents().expire(getGameTime());
     // Chat lines leave on game time: a paused game keeps them.
     expireChatLines(g_frameMs);
+    // The local player's timed action (its input mode) runs out on game time.
+    if (!g_dedicatedServer)
+        if (_NETPLAYER* player = localPlayerRecord())
+            tickPartyInputMode(*player, g_frameMs);
     // The selection steps: on a change of the selected opsids the command menu and the
     // preferred-target item are made again; then the quick-select groups follow their members.
     if (cui_updateSelectedOpsIds() && !g_dedicatedServer) {

@@ -4,6 +4,7 @@
 #include "app/console/debugwindows.h"
 #include "app/control/appgameshell.h"
 #include "app/devtools/developermode.h"
+#include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
 #include "app/view/camera.h"
@@ -12,6 +13,7 @@
 #include "app/input/selectionrect.h"
 #include "app/view/viewposition.h"
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/input/inputmode.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/localparty.h"
 #include "hud/hudcontext.h"
@@ -20,12 +22,24 @@
 #include "hud/overlaypreviews.h"
 #include "hud/squadinfopanels.h"
 #include "map/level/levelcalls.h"
+#include "objects/placed/shapeobjects.h"
+#include "gfx/gameengine/c3dshape.h"
 #include "gui/windows/window.h"
 #include "zqgen_lib/time/perfcounter.h"
 
 namespace zq {
 
 namespace {
+
+// How many map shapes lie under a map point (the developer's map-point box).
+int32_t shapesAt(int32_t x, int32_t y)
+{
+    int32_t count = 0;
+    for (const C3DShapePatch* shape : shapeObjects().liveShapes())
+        if (shape && shape->hitTest(x, y))
+            ++count;
+    return count;
+}
 
 class SelectionRectActions final : public IHudActions {
 public:
@@ -82,6 +96,7 @@ void InstallHudActions()
         g_detailInfo.setObject(object, x, y);
         return g_detailInfo.hasRows();
     };
+    panels.detailFrameTextAt = [](int32_t x, int32_t y) { return g_detailInfo.frameTextAt(x, y); };
     SetInfoPanelCalls(panels);
 }
 
@@ -102,6 +117,11 @@ void DrawHudOverlay(CGfxEngine& gfx)
     h.clockMs = uint32_t(GetTimeMs());
     h.debugDrawFlags = g_devVars.drawFlags;
     h.debugLine = (g_devVars.drawFlags & kHudDebugMouseLine) != 0;
+    // Shift appends orders (and keeps a building type chosen), Ctrl keeps the squad's heading.
+    h.optionFlags = (h.optionFlags & kHudOptionPointedPanel) |
+                    (g_modifierKeys & (kModifierShiftBinding | kModifierCtrlBinding));
+    h.timedActionProgress = localInputModeProgress();
+    h.shapesUnderMouse = (h.debugDrawFlags & kHudDebugMapPoint) ? shapesAt(h.viewX + h.mouseX, h.viewY + h.mouseY) : 0;
     DrawInteractionOverlay(gfx);
 }
 

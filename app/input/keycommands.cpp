@@ -9,6 +9,7 @@
 #include "app/scripts/scriptengineslot.h"
 #include "app/view/viewposition.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "behaviour/input/inputmode.h"
 #include "behaviour/orders/objectactions.h"
 #include "behaviour/orders/squadactions.h"
 #include "behaviour/squads/proximitygroups.h"
@@ -336,7 +337,7 @@ void RunKeyCommand(int32_t code)
     case 623: operatingMode(3); break;
     case 624: operatingMode(4); break;
     case 625: selectUnderCursor(); break;
-    case 626: setPartyInputMode(getLocalParty(), partyInputMode(getLocalParty()) == 0 ? 1 : 0); break;
+    case 626: toggleLocalInputMode(); break;
     case 627: stopSquads(); break;
     case 628: pickLowEnergy(); break;
     case 629: scatterToDestination(); break;

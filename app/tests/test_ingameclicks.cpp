@@ -51,6 +51,7 @@
 #include "platform/window/winmsg.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
+#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/perfcounter.h"
 
 #include <gtest/gtest.h>
@@ -301,4 +302,79 @@ TEST_F(InGameClicksTest, TheCursorPreviewsAMoveAndASelectionAndDropsAnUnaffordab
     step();
     EXPECT_EQ(interfaceState().pendingBuildingType, 0);
     interfaceState().pendingBuildingType = 0;
+}
+
+// The builder's command menu on the sample map: the selected buildbot offers the barrack and the
+// station; choosing the barrack makes the cursor carry its placement (the tiles around the mouse)
+// and a right click on the ground puts up the barrack's site there. Once placed, the type is no
+// longer chosen.
+TEST_F(InGameClicksTest, TheBuildersMenuChoosesABarrackThatFollowsTheMouseUntilAClickPlacesItsSite)
+{
+    constexpr int16_t kBuildbot = 1;
+    constexpr int16_t kBarrack = 16;
+    constexpr int16_t kStation = 19;
+    startSampleMap();
+    cui_enable(true);
+    g_resGfx.remove("GUI_BigCursors");
+    g_resGfx.remove("GUI_Icons128");
+    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_BigCursors", "GUI_BigCursors", false));
+    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_Icons128", "GUI_Icons128", false));
+    g_resFinderGfx.resetAll();
+    step(130);
+    _OBJECT* bot = nullptr;
+    for (_OBJECT* object : objectPtrsMembers(&m_world.mainUsed))
+        if (!bot && object->sParty == getLocalParty() && object->sGroup == kBuildbot && !object->bDeleted)
+            bot = object;
+    ASSERT_NE(bot, nullptr);
+    const ObjectAnchor at = objectAnchor(bot);
+    CenterViewOn(at.x, at.y, g_mapPixelSize.width, g_mapPixelSize.height);
+    step();
+    int32_t x = 0, y = 0;
+    screenPoint(bot, x, y);
+    click(x, y);
+    ASSERT_TRUE(isSelected(bot));
+    step();
+
+    // The menu: the barrack and the station, one above the other at the left edge.
+    std::vector<int16_t> offered;
+    _OBJECT* barrackItem = nullptr;
+    for (_OBJECT* item : objectPtrsMembers(&m_world.markerUsed)) {
+        offered.push_back(readRecordView<int16_t>(*item, kMenuItemId));
+        if (offered.back() == kBarrack)
+            barrackItem = item;
+    }
+    EXPECT_EQ(offered, (std::vector<int16_t>{kBarrack, kStation}));
+    ASSERT_NE(barrackItem, nullptr);
+    CResNetwork* network = resNetworks().mainOfParty(getLocalParty());
+    ASSERT_NE(network, nullptr);
+    network->stock = _PRICE(5000.0f, 5000.0f, 5000.0f, 5000.0f);
+    step();
+    const int32_t itemX = int32_t(barrackItem->fSubX) - g_viewX + barrackItem->sBoxWidth / 2;
+    const int32_t itemY = int32_t(barrackItem->fSubY) - g_viewY + barrackItem->sBoxHeight / 2;
+    EXPECT_LT(itemX, 200) << "at the left edge";
+    click(itemX, itemY);
+    EXPECT_EQ(interfaceState().pendingBuildingType, kBarrack);
+    EXPECT_TRUE(isSelected(bot)) << "choosing keeps the builder selected";
+
+    // The placement follows the mouse over free ground.
+    const auto barracks = [&] {
+        int32_t n = 0;
+        for (_OBJECT* object : objectPtrsMembers(&m_world.mainUsed))
+            n += object->sParty == getLocalParty() && object->sGroup == kBarrack && !object->bDeleted;
+        return n;
+    };
+    const int32_t before = barracks();
+    const int32_t groundX = x + 260, groundY = y + 20;
+    post(WM_MOUSEMOVE, 0, groundX, groundY);
+    step(2);
+    EXPECT_EQ(g_overlay.cursor, kCursorBuild);
+    // The tiles on the resource field blink at random: the same draws for the picture each run.
+    visualRandom().seed(11);
+    zq::test::expectGolden("hud_preview_build", capture(), kWidth, kHeight, "app/tests/golden");
+
+    // A right click puts the site up; the barrack is no longer chosen.
+    click(groundX, groundY, true);
+    step(3);
+    EXPECT_EQ(barracks(), before + 1);
+    EXPECT_EQ(interfaceState().pendingBuildingType, 0);
 }

@@ -46,10 +46,13 @@
 #include "behaviour/party/party.h"
 #include "commands/gameshell.h"
 #include "commands/session/sessioncontrol.h"
+#include "app/input/ingamemouse.h"
 #include "app/input/mouse.h"
 #include "gui/text/contentbm.h"
 #include "hud/guiframe.h"
 #include "hud/resourcebar.h"
+#include "hud/interactionoverlay.h"
+#include "hud/mousecommands.h"
 #include "hud/screenfader.h"
 #include "hud/squadbottompanel.h"
 #include "hud/squadinfopanels.h"
@@ -380,6 +383,57 @@ TEST_F(MapFrameTest, TheSelectedBarracksMenuShowsItsItemsAndTheDetailPanelOfTheI
     EXPECT_EQ(items, (std::vector<int16_t>{2, 7, 1})) << "a harvester, an artillery and a buildbot";
     EXPECT_TRUE(hovered) << "the pointer rests on the first item";
     test::expectGolden("hud_commandmenu", rgb, kWidth, kHeight, "app/tests/golden");
+}
+
+// A double click on the unit opens its detail panel at the mouse (it grows for 500 ms, then shows
+// the unit's detail text framed, the cursor turned to the panel's); then the developer's cache
+// viewer (texture statistics 1) shows the sprite caches in their grid over the frame.
+TEST_F(MapFrameTest, ADoubleClickedUnitShowsItsDetailPanelAndTheCacheViewerItsGrid)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
+    _OBJECT* unit = createMainObject(m_world, 1, 2, 1376, 1344);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
+    standardFonts().bind(g_resGfx);
+    ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
+    const CContentStyle keptStyle = g_contentStyle;
+    setContentFactory(_content_bm::create);
+    for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
+        g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    InstallHudActions();
+    frames(130);
+    ASSERT_NE(unit->lScreenRect[0], kUnsetScreenCoord);
+    g_mouseX = int16_t((unit->lScreenRect[0] + unit->lScreenRect[2]) / 2 - kViewX);
+    g_mouseY = int16_t((unit->lScreenRect[1] + unit->lScreenRect[3]) / 2 - kViewY);
+    g_mouse.reset();
+    frames(2);
+    g_igMouse.openDetailAtMouse = true;  // what the left double click sets
+    frames(40);
+    const bool detail = g_detailInfo.hasRows();
+    const int16_t cursor = g_overlay.cursor;
+    DrawGameFrame();
+    const std::vector<uint8_t> rgb = capture();
+    // The cache viewer draws last, over everything.
+    g_devVars.textureStats = 1;
+    frames(1);
+    DrawGameFrame();
+    const std::vector<uint8_t> caches = capture();
+    g_devVars.textureStats = 0;
+    SetInfoPanelCalls({});
+    SetDetailPanelCalls({});
+    g_detailInfo.setObject(nullptr, 0, 0);
+    g_hoverInfo.setObject(nullptr, 0, 0);
+    g_pointedPanel.reset();
+    g_contentStyle = keptStyle;
+    setContentFactory(nullptr);
+    g_tdb.clear();
+    standardFonts().reset();
+    EXPECT_TRUE(detail);
+    EXPECT_EQ(cursor, kCursorDetailPanel);
+    test::expectGolden("hud_skirmish1_detail", rgb, kWidth, kHeight, "app/tests/golden");
+    test::expectGolden("hud_skirmish1_caches", caches, kWidth, kHeight, "app/tests/golden");
 }
 
 // The level script's banner, a 256-pixel window into a 512-pixel panorama moving 128 pixels a

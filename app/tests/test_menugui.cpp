@@ -17,6 +17,7 @@
 #include "app/menu/menuframe.h"
 #include "app/input/mouse.h"
 #include "app/input/mousehandlersets.h"
+#include "app/control/gamecontrol.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/settings/settings.h"
 #include "app/scripts/startscripts.h"
@@ -255,6 +256,31 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
 
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "parse_error.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));
+}
+
+// In the level the menu's panels are hidden: a click where the Quit button stood reaches no button
+// (it would end the program); back from the level the main menu shows again.
+TEST_F(MenuGuiTest, TheMenuHidesInTheLevelSoAClickThereReachesNoButton)
+{
+    start(800, 600, "en");
+    if (HasFatalFailure())
+        return;
+    runGuiFrames(10);
+    ASSERT_NE(g_guiManager, nullptr);
+    ASSERT_TRUE(visible("screen.mainMenu"));
+    RunMenuScriptText("menu_switchToInGameMenu();");
+    EXPECT_FALSE(visible("screen"));
+    takeSounds();
+    post(WM_MOUSEMOVE, 0, 400, 400);
+    guiFrame();
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 400, 400);
+    post(WM_LBUTTONUP, 0, 400, 400);
+    guiFrame();
+    EXPECT_EQ(takeSounds(), std::vector<int32_t>{}) << "no button heard the pointer or the click";
+    EXPECT_FALSE(g_guiManager->getWidget("screen.mainMenu.quit")->isHovered());
+    RunMenuScriptText("menu_switchToMainMenu();menu_gotoMenuEntry(0);");
+    EXPECT_TRUE(visible("screen"));
+    EXPECT_TRUE(visible("screen.mainMenu"));
 }
 
 // The options' widgets and the lobby: a slider pressed, the languages sorted by a title click, the

@@ -19,12 +19,14 @@
 #include "hud/cacheviewer.h"
 #include "hud/hudcontext.h"
 #include "hud/illos.h"
+#include "hud/interactionoverlay.h"
 #include "hud/mousecommands.h"
 #include "hud/resourcebar.h"
 #include "hud/squadbottompanel.h"
 #include "hud/squadinfopanels.h"
 #include "objects/queries/objectpicking.h"
 #include "objects/world/objectworld.h"
+#include "sound/soundcalls.h"
 
 
 namespace zq {
@@ -138,9 +140,13 @@ void DrawHudBarAndPanels(CGfxEngine& gfx)
 
 void DrawHudInfoPanels()
 {
+    // The panel closes when the mouse leaves it or its object is gone, with the close sound.
+    const bool shown = g_detailInfo.hasRows();
     g_detailInfo.update(g_hud.realFrameMs);
     if (g_detailInfo.objectNumber() >= 0 && !objectWorld().mainObject(g_detailInfo.objectNumber()))
         g_detailInfo.setObject(nullptr, 0, 0);
+    if (shown && !g_detailInfo.hasRows())
+        g_soundCalls.play(kDetailPanelCloseSound);
     // The hover panel follows the object under the resting mouse while no detail panel is open.
     _OBJECT* pointed = g_detailInfo.hasRows() ? nullptr : pointedObject();
     g_hoverInfo.setObject(pointed, g_hud.mouseX, g_hud.mouseY);
@@ -178,6 +184,8 @@ void ResetHudPanels()
     g_pointedPanel.reset();
     g_hoverInfo.setObject(nullptr, 0, 0);
     g_detailInfo.setObject(nullptr, 0, 0);
+    // The overlay starts the level with no object under the mouse and its animation at rest.
+    ResetInteractionOverlay();
 }
 
 }  // namespace zq

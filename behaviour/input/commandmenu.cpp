@@ -15,6 +15,7 @@
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/referencevectors.h"
 #include "commands/gameshell.h"
+#include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
 #include "commands/orders/groupcmdutils.h"
@@ -602,6 +603,11 @@ void buildObjectCommandMenu(_OBJECT* object)
         case 8:
             createItem(kMarkerMenuItemType, id, slot, kMenuKindReleaseAll, &onMenuReleaseAllUnits, "onMenuReleaseAllUnits");
             break;
+        case kMenuEntryPlaceBuilding:
+            if (!permitted(local, id))
+                continue;
+            createItem(kMarkerMenuItemType, id, slot, kMenuKindBuild, &onMenuPlaceBuilding, "onMenuPlaceBuilding");
+            break;
         default: continue;
         }
         ++slot;
@@ -731,6 +737,15 @@ void updateMenuItemAvailability()
         }
         return 0;
     });
+}
+
+void onMenuPlaceBuilding(_OBJECT* item)
+{
+    if (!item || !firstLocked())
+        return;
+    InterfaceState& itif = interfaceState();
+    itif.pendingBuildingType = itemId(*item);
+    itif.buildingsOrdered = 0;
 }
 
 void onMenuAddUnit(_OBJECT* item)

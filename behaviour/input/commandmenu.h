@@ -20,6 +20,9 @@ inline constexpr int16_t kMenuKindRelease = 2;
 inline constexpr int16_t kMenuKindSpecial = 3;
 inline constexpr int16_t kMenuKindSilo = 4;
 inline constexpr int16_t kMenuKindReleaseAll = 5;
+// The column-84 entry kind of a building the object puts up: the item chooses the building, whose
+// placement then follows the mouse until a click places its site.
+inline constexpr int32_t kMenuEntryPlaceBuilding = 9;
 // Effect bits of an item (lDisplayFlags): greyed (not permitted), dimmed (not available now),
 // hover glow.
 inline constexpr uint32_t kMenuItemGreyed = 1u << 21;
@@ -53,6 +56,9 @@ void onMenuSpecialAction(_OBJECT* item);
 void onMenuSiloRocket(_OBJECT* item);
 void onMenuReleaseSquad(_OBJECT* item);
 void onMenuReleaseAllUnits(_OBJECT* item);
+// Chooses the item's building for placement (the interface's pending building type); nothing
+// without a selected object.
+void onMenuPlaceBuilding(_OBJECT* item);
 // The pointer enters or leaves an item.
 void onMenuItemEnter(_OBJECT* item);
 void onMenuItemLeave(_OBJECT* item);

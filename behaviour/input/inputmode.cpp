@@ -39,6 +39,33 @@ void tickPartyInputMode(_NETPLAYER& player, int32_t elapsedMs)
     tickPartyInputMode(netmsgLayer(), player, elapsedMs);
 }
 
+_NETPLAYER* localPlayerRecord(CNetMsgLayer& layer)
+{
+    const int16_t slot = layer.session().localSlot;
+    if (slot < 0 || slot >= kNetPlayerSlots)
+        return nullptr;
+    return &layer.session().players[size_t(slot)];
+}
+
+_NETPLAYER* localPlayerRecord()
+{
+    return localPlayerRecord(netmsgLayer());
+}
+
+void toggleLocalInputMode()
+{
+    if (_NETPLAYER* player = localPlayerRecord())
+        setPartyInputMode(*player, getPartyInputMode(*player) == 0 ? 1 : 0);
+}
+
+float localInputModeProgress()
+{
+    const _NETPLAYER* player = localPlayerRecord();
+    if (!player || player->sInputMode != 1)
+        return -1.0f;
+    return getInputModeProgress(*player);
+}
+
 int16_t getPartyInputMode(const _NETPLAYER& player)
 {
     return player.sInputMode;

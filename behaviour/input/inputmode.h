@@ -22,6 +22,14 @@ void setPartyInputMode(_NETPLAYER& player, int16_t mode);
 void tickPartyInputMode(CNetMsgLayer& layer, _NETPLAYER& player, int32_t elapsedMs);
 void tickPartyInputMode(_NETPLAYER& player, int32_t elapsedMs);
 
+// The local player's record in the layer's player table; null when the local slot is none.
+_NETPLAYER* localPlayerRecord(CNetMsgLayer& layer);
+_NETPLAYER* localPlayerRecord();
+// The local player switches the input mode: 1 while it is 0, back to 0 while it is 1.
+void toggleLocalInputMode();
+// The progress of the local player's input mode while it is 1 (0 to 1); -1 otherwise.
+float localInputModeProgress();
+
 int16_t getPartyInputMode(const _NETPLAYER& player);
 float getInputModeProgress(const _NETPLAYER& player);
 int32_t getInputModePeriod();

@@ -22,8 +22,6 @@ namespace zq {
 
 namespace {
 
-int32_t g_inputModes[9] = {};
-
 // Settings row 524, column 570: value 0 the ms after placing from which an unfinished building
 // counts as old; values 1, 2 and 3 the refund factors of a new, an old unfinished and a finished
 // building.
@@ -72,18 +70,6 @@ bool isTypeItemEnabled(int32_t type, int16_t party)
     const int32_t item = typeLong(type, kColEnablingItem);
     const _PARTY* record = partyRecord(party);
     return item != 0 && record && isItemStateEnabled(item, record->itemStates);
-}
-
-void setPartyInputMode(int16_t party, int32_t mode)
-{
-    if (party >= 0 && party < 9)
-        g_inputModes[party] = mode;
-    dbgLog("(call) setPartyInputMode %d %d\n", int(party), int(mode));
-}
-
-int32_t partyInputMode(int16_t party)
-{
-    return party >= 0 && party < 9 ? g_inputModes[party] : 0;
 }
 
 bool runObjectHotkeyAction(_OBJECT*)

@@ -20,8 +20,6 @@ void do_obj_deconstruct(_OBJECT* object);
 // Queues the seven commands that switch the object's mode set.
 void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object);
 bool isTypeItemEnabled(int32_t type, int16_t party);
-void setPartyInputMode(int16_t party, int32_t mode);
-int32_t partyInputMode(int16_t party);
 // Runs the object's hotkey action; false when it has none.
 bool runObjectHotkeyAction(_OBJECT* object);
 

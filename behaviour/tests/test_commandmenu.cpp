@@ -17,6 +17,7 @@
 #include "hud/hudcontext.h"
 #include "zqgen_lib/resources/resptrlist.h"
 #include "behaviour/tests/minimaptestworld.h"
+#include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/session/localparty.h"
 #include "objects/orders/buildlist.h"
@@ -198,6 +199,31 @@ TEST_F(CommandMenuTest, AnActionTheObjectDoesNotOfferLeavesItsSlotEmpty)
     const std::vector<_OBJECT*> made = items();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(slotOf(made[0]), 1);
+}
+
+TEST_F(CommandMenuTest, ABuildingItemChoosesItsBuildingForPlacement)
+{
+    // Two buildings to place; the second not permitted takes no slot.
+    load({kUnitA, 0, kMenuEntryPlaceBuilding, 0, kUnitB, 0, kMenuEntryPlaceBuilding, 0, kBarrack, 0,
+          kMenuEntryPlaceBuilding, 0});
+    partyRecord(1)->itemEnabled[kUnitB] = false;
+    _OBJECT* b = barrack(100, 100);
+    buildObjectCommandMenu(b);
+    const std::vector<_OBJECT*> made = items();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(readRecordView<int16_t>(*made[0], kMenuItemId), kUnitA);
+    EXPECT_EQ(readRecordView<int16_t>(*made[1], kMenuItemId), kBarrack);
+    EXPECT_EQ(slotOf(made[1]), 1);
+    EXPECT_EQ(readRecordView<int16_t>(*made[0], kMenuItemKind), kMenuKindBuild) << "priced like a unit";
+    // Without a selection a click chooses nothing; with one the building waits for its place.
+    interfaceState().buildingsOrdered = 3;
+    onMenuPlaceBuilding(made[0]);
+    EXPECT_EQ(interfaceState().pendingBuildingType, 0);
+    ITIF_SelectObject(b, 0, 2);
+    onMenuPlaceBuilding(made[0]);
+    EXPECT_EQ(interfaceState().pendingBuildingType, kUnitA);
+    EXPECT_EQ(interfaceState().buildingsOrdered, 0) << "none of the new choice placed yet";
+    resetInterfaceState();
 }
 
 TEST_F(CommandMenuTest, SevenHeldInGroupsOfThreeActivateTheFirstThreeReleaseItems)

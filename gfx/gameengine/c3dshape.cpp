@@ -222,7 +222,7 @@ ShapeRect C3DShape::getBounds()
     return rcBounds;
 }
 
-bool C3DShape::hitTest(int32_t x, int32_t y)
+bool C3DShape::hitTest(int32_t x, int32_t y) const
 {
     bool hit = false;
     const MapPoint p{float(x), float(y)};

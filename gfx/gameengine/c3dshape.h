@@ -86,7 +86,7 @@ public:
 
     void refresh(int32_t viewX, int32_t viewY);
     ShapeRect getBounds();
-    bool hitTest(int32_t x, int32_t y);
+    bool hitTest(int32_t x, int32_t y) const;
     void refreshTiles();
     const std::vector<ShapeTile>& tileList() const { return tiles; }
     // The mesh the engine draws: the wave's copy while a wave deforms it.

@@ -612,6 +612,9 @@ void GuiFrame()
 void DestroyGuiManager()
 {
     g_guiManager.reset();
+    // The thread the actions compiled under belongs to the host's scripts, which may go before
+    // the next manager is made: no later compile may name it.
+    g_guiState.scriptParent = nullptr;
 }
 
 void GuiShutdown()

@@ -14,6 +14,9 @@
 #include "gfx/tests/enginetest.h"
 #include "gui/tests/testfonts.h"
 #include "objects/records/objext.h"
+#include "behaviour/drawing/screengeometry.h"
+#include "commands/orders/groupcmdutils.h"
+#include "movement/formation.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
@@ -211,12 +214,75 @@ TEST(CursorSpriteTest, TheTableGivesSpritesSizesAndRings)
     EXPECT_EQ(CursorSpriteOf(26, 300, 0, false).top, 76);
 }
 
+TEST(CursorSpriteTest, TheTimedActionsCountdownTakesOneOfEightSpritesByItsProgress)
+{
+    const std::pair<float, int32_t> cases[] = {{-1.0f, -1},  {0.0f, 32},  {0.124f, 32}, {0.125f, 33},
+                                               {0.5f, 36},   {0.99f, 39}, {1.0f, 39},   {1.5f, 39}};
+    for (const auto& [progress, sprite] : cases)
+        EXPECT_EQ(TimedActionSprite(progress), sprite) << progress;
+}
+
+TEST_F(OverlayTest, ARunningTimedActionDrawsItsCountdownBesideTheCursor)
+{
+    const uint32_t keptColor = g_gfxPartyColors.colors[kLocal];
+    g_gfxPartyColors.colors[kLocal] = 0xFF204060;
+    const uint32_t party = PartyColorOf(kLocal);
+    mouseAt(400, 300);
+    std::vector<uint32_t> colors = frame();
+    const auto without = std::count(colors.begin(), colors.end(), party);
+    g_hud.timedActionProgress = 0.5f;
+    colors = frame();
+    EXPECT_EQ(std::count(colors.begin(), colors.end(), party), without + 1) << "the countdown sprite in the party colour";
+    g_hud.timedActionProgress = -1.0f;
+    colors = frame();
+    EXPECT_EQ(std::count(colors.begin(), colors.end(), party), without) << "none once it ran out";
+    g_hud.timedActionProgress = -1.0f;
+    g_gfxPartyColors.colors[kLocal] = keptColor;
+}
+
+TEST_F(OverlayTest, TheDevelopersBoxShowsTheWatchAndTheMapPointAndTheFrameTextUnderTheMouse)
+{
+    const auto texts = [&] {
+        std::vector<std::string> drawn;
+        engine->beginPipe();
+        DrawInteractionOverlay(*engine);
+        engine->endPipe();
+        for (const CGfxPipeCmd* cmd : engine->pipe())
+            if (cmd->sOpcode == GFXOP_DRAWTEXT)
+                drawn.emplace_back(CGfxPipeCmd::asPtr<const char>(cmd->lParamA));
+        engine->clearPipe();
+        return drawn;
+    };
+    mouseAt(100, 120);
+    g_hud.viewX = 1000;
+    g_hud.viewY = 2000;
+    EXPECT_TRUE(texts().empty()) << "no watch, no draw flag";
+    g_hud.debugWatchText = "hp 40";
+    EXPECT_EQ(texts(), std::vector<std::string>{"hp 40"});
+    g_hud.debugDrawFlags = kHudDebugMapPoint;
+    g_hud.shapesUnderMouse = 2;
+    EXPECT_EQ(texts(), std::vector<std::string>{"hp 40\nmap 1100,2120\nshapes 2"});
+    g_hud.debugWatchText.clear();
+    EXPECT_EQ(texts(), std::vector<std::string>{"map 1100,2120\nshapes 2"});
+    // The frame text is read while the detail panel is shown and its draw flag is set.
+    g_hud.debugDrawFlags = kHudDebugFrameText;
+    FakeDetailPanel::rows = true;
+    InfoPanelCalls calls;
+    calls.detailHasRows = &FakeDetailPanel::hasRows;
+    calls.detailFrameTextAt = [](int32_t x, int32_t y) { return x == 100 && y == 120 ? "content w=40" : nullptr; };
+    SetInfoPanelCalls(calls);
+    EXPECT_EQ(texts(), std::vector<std::string>{"content w=40"});
+    g_hud.debugDrawFlags = 0;
+    EXPECT_TRUE(texts().empty());
+}
 
 // The previews under the cursor: a richer type table (a weapon, spacing and radius for the soldier,
 // a factory with a rally point, a priced building and a main store) and counters of what was drawn.
 constexpr int16_t kFactory = 10;
 constexpr int16_t kPricedBuilding = 11;
 constexpr int16_t kShooterWeapon = 12;
+// A soldier that commands its squad (column 102).
+constexpr int16_t kCommander = 13;
 
 class OverlayPreviewTest : public OverlayTest {
 protected:
@@ -233,6 +299,14 @@ protected:
             .set(kSoldier, 3, {kShooterWeapon})
             .set(kSoldier, 24, {12})
             .set(kSoldier, 26, {40})
+            .set(kCommander, 98, {3})
+            .set(kCommander, 480, {1})
+            .set(kCommander, 1, {300})
+            .set(kCommander, 31, {1, 2})
+            .set(kCommander, 94, {kSoldier})
+            .set(kCommander, 24, {12})
+            .set(kCommander, 26, {40})
+            .set(kCommander, 102, {1})
             .set(kShooterWeapon, 129, {80, 250})
             .set(kWeaponRow, 128, {0, 300})
             .set(kFactory, 98, {4})
@@ -384,6 +458,55 @@ TEST_F(OverlayPreviewTest, AMoveShowsTheSquadsFormationAndTheWeaponRangeUnlessIm
     EXPECT_TRUE(g_overlay.impossible);
     EXPECT_EQ(counts[GFXOP_DRAWCIRCLE], 0);
     EXPECT_EQ(counts[GFXOP_DRAWCIRCLEROTATED], 0);
+}
+
+TEST_F(OverlayPreviewTest, ASquadWithACommanderPreviewsItsFormationInDarkerGrey)
+{
+    const uint32_t grey = ScaleColorRgb(kFormationRingGrey, 0.5f);
+    const uint32_t dark = ScaleColorRgb(kFormationRingCommander, 0.5f);
+    struct Case {
+        int16_t leaderType;
+        int32_t grey;
+        int32_t dark;
+    };
+    const Case cases[] = {{kSoldier, 3, 0}, {kCommander, 0, 3}};
+    for (const Case& c : cases) {
+        _OBJECT* a = create(c.leaderType, kLocal, 200, 300);
+        _OBJECT* b = soldier(230, 300);
+        _OBJECT* d = soldier(260, 300);
+        makeSquad({a, b, d});
+        for (_OBJECT* member : {a, b, d})
+            lockObject(member);
+        mouseAt(500, 300);
+        overlay();
+        ASSERT_EQ(g_overlay.cursor, kCursorMove) << c.leaderType;
+        EXPECT_EQ(std::count(colors.begin(), colors.end(), grey), c.grey) << c.leaderType;
+        EXPECT_EQ(std::count(colors.begin(), colors.end(), dark), c.dark) << c.leaderType;
+        unlockAllObjects();
+    }
+}
+
+TEST_F(OverlayPreviewTest, AppendedOrdersTurnTheMovePreviewFromTheEndOfTheSquadsOrders)
+{
+    _OBJECT* a = soldier(200, 300);
+    _OBJECT* b = soldier(260, 300);
+    makeSquad({a, b});
+    // Seen from the squad (west of the point) the formation faces east; from its last order's
+    // point (south of the point) it faces north.
+    const auto headingFrom = [](float x, float y) {
+        return (int32_t(angleBetweenPoints(700.0f, 300.0f, x, y)) + 270) % 360;
+    };
+    const int32_t fromSquad = FormationPreviewHeading(a, 700, 300, false);
+    _GROUPCMD* order = CGroupCmdUtils::addCmd(GROUPCMD_GO, a);
+    ASSERT_NE(order, nullptr);
+    order->lFlags |= kCmdHasDest;
+    order->lDestX = 700;
+    order->lDestY = 900;
+    CGroupCmdUtils::finishCmd(a);
+    EXPECT_EQ(FormationPreviewHeading(a, 700, 300, false), fromSquad) << "not appended: the orders do not count";
+    const int32_t appended = FormationPreviewHeading(a, 700, 300, true);
+    EXPECT_EQ(appended, headingFrom(700.0f, 900.0f + float(do_obj_getHeightShift(a))));
+    EXPECT_NE(appended, fromSquad);
 }
 
 TEST_F(OverlayPreviewTest, AFormationLineDragShowsTheLineAndItsArrow)
