@@ -3,7 +3,8 @@
 // (the same choices in every run), orders party 2's squad to attack party 1's (targets taken, closing
 // in, both squads firing, as the level makes the two parties hostile), its extractor to the green
 // field (which it harvests) and its build bots to a barrack site (which they raise), through the
-// command-list methods of "array.object"; two runs agree every 100 ticks.
+// command-list methods of "array.object"; party 1's artillery calls a rocket strike from its silo on
+// the attackers; two runs agree every 100 ticks.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
@@ -11,6 +12,7 @@
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/economy/extractor.h"
 #include "behaviour/events/events.h"
+#include "behaviour/weapons/shotflight.h"
 #include "behaviour/weapons/weapons.h"
 #include "objects/orders/commandlists.h"
 #include "objects/orders/groupcmd.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -37,6 +40,7 @@ constexpr int16_t kTypeBuildbot = 1;
 constexpr int16_t kTypeHar = 2;
 constexpr int16_t kTypeExtractor = 3;
 constexpr int16_t kTypeBarrack = 16;
+constexpr int16_t kTypeRocket = 30;
 constexpr int32_t kGreen = 3;  // the extractor's load kind of a green field
 
 bool hasCommand(const _OBJECT* object, int16_t code)
@@ -112,6 +116,9 @@ struct PlayerRun {
     int32_t carried = 0;         // what the extractor holds at the end
     int32_t shotsFired[3] = {};  // shot events of the Hars by party
     int32_t energyLost = 0;      // of both squads
+    float rocketTop = 0.0f;      // the highest a rocket of party 1 climbed
+    bool rocketTurned = false;   // it turned above its target
+    bool rocketLanded = false;   // and hit the ground there
 };
 
 class ComputerPlayerTest : public test::SampleServerTest {
@@ -146,6 +153,8 @@ protected:
         for (const std::vector<_OBJECT*>& squad : {mine, theirs})
             for (const _OBJECT* o : squad)
                 energyBefore += o->sEnergy;
+        std::vector<int16_t> rockets;
+        shotImpactRecords().clear();
         for (int32_t tick = 1; tick <= kTicks; ++tick) {
             firedEvents().clear();
             test::AdvanceGameFrame(kTick);
@@ -166,6 +175,16 @@ protected:
                 r.extractorToResource = r.extractorToResource || hasCommand(extractor, GROUPCMD_GO_TORESOURCE);
             if (extractor && field)
                 r.extractorFromFieldLeast = std::min(r.extractorFromFieldLeast, distance(*extractor, *field));
+            // Party 1's strike: its rocket climbs from the silo, turns and lands.
+            forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
+                if (o->sGroup == kTypeRocket && o->sParty == 1 && !o->bDeleted) {
+                    r.rocketTop = std::max(r.rocketTop, o->fFlight[kFlightZ]);
+                    if (std::find(rockets.begin(), rockets.end(), o->sObjNr) == rockets.end())
+                        rockets.push_back(o->sObjNr);
+                    r.rocketTurned = r.rocketTurned || shotRocketFalling(*o) != 0;
+                }
+                return 0;
+            });
             if (tick % kHashEvery != 0)
                 continue;
             uint64_t h = 0;
@@ -181,6 +200,10 @@ protected:
             for (const _OBJECT* o : squad)
                 energyAfter += o->sEnergy;
         r.energyLost = energyBefore - energyAfter;
+        for (const ShotImpactRecord& impact : shotImpactRecords()) {
+            if (impact.hitGround && std::find(rockets.begin(), rockets.end(), impact.shot) != rockets.end())
+                r.rocketLanded = true;
+        }
         r.carried = extractor ? extractorLoad(*extractor, kGreen) : 0;
         const std::vector<_OBJECT*> sites = objectsOf(world, kTypeBarrack, 2);
         r.siteWork = sites.empty() ? -1 : sites.front()->lBuildPointsReceived;
@@ -198,6 +221,13 @@ TEST_F(ComputerPlayerTest, PartyTwoAttacksBuildsAndHarvestsAndTwoRunsAgree)
     EXPECT_GT(first.shotsFired[2], 0) << "the attackers fire";
     EXPECT_GT(first.shotsFired[1], 0) << "the attacked fire back";
     EXPECT_GT(first.energyLost, 0);
+    // Party 1 buys a rocket, its artillery deploys beside its squad and calls the strike on the
+    // attackers: the rocket climbs to 2048, turns and lands.
+    EXPECT_NE(first.output.find("skirmish1: party 1 buys a rocket 1 \n"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("skirmish1: party 1's rocket is away\n"), std::string::npos) << first.output;
+    EXPECT_GE(first.rocketTop, 2048.0f);
+    EXPECT_TRUE(first.rocketTurned);
+    EXPECT_TRUE(first.rocketLanded);
     EXPECT_LT(first.squadsApartLeast, first.squadsApartAtStart - 200.0f);
     EXPECT_TRUE(first.extractorToResource);
     EXPECT_LT(first.extractorFromFieldLeast, first.extractorFromFieldAtStart - 200.0f);

@@ -1,5 +1,5 @@
 // On the dedicated server's path: the sample artillery deploys when its group is switched (it stops,
-// waits its delay, plays its deploy frames and stands with the mortar and a wider sight), packs up
+// waits its delay, plays its deploy frames and stands with the target laser and a wider sight), packs up
 // again through its queued switch commands, and two runs give the same records.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int16_t kArtillery = 7;
 constexpr int16_t kMachineGun = 26;
-constexpr int16_t kMortar = 27;
+constexpr int16_t kTargetLaser = 32;
 constexpr int32_t kTick = 40;
 constexpr int32_t kSettleTicks = 50;
 constexpr int32_t kSwitchTicks = 200;
@@ -110,7 +110,7 @@ TEST_F(SampleModeSwitchTest, TheArtilleryDeploysAndPacksUpAndTwoRunsAgree)
     // The delay before deploying (500..799 ms) and the four frames of 200 ms come first.
     EXPECT_GE(first.deployed.ticks * kTick, 500 + 800);
     EXPECT_EQ(first.deployed.maxSpeed, 0);
-    EXPECT_EQ(first.deployed.weapon, kMortar);
+    EXPECT_EQ(first.deployed.weapon, kTargetLaser);
     EXPECT_EQ(first.deployed.sight, 480);
     EXPECT_EQ(first.deployed.sightWord, 24);
     EXPECT_EQ(first.deployed.driveTurn, 120);
