@@ -464,7 +464,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
                                                    "[level] placed object opsid 7: type 4, party 1 at 384,968",
                                                    "[level] placed object opsid 14: type 2, party 2 at 1600,1024",
                                                    "[level] placed object opsid 21: type 699, party 0 at 1024,800",
-                                                   "[level] 24 placed objects created",
+                                                   "[level] 28 placed objects created",
                                                    "[level] 'skirmish1' started", "** Entering GameExit()..."}));
 }
 

@@ -197,7 +197,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
                               "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
                               "[levelstart] route maps", "[levelstart] shapes", "[levelstart] object graphics",
-                              "[levelstart] placed objects", "[level] 24 placed objects created",
+                              "[levelstart] placed objects", "[level] 28 placed objects created",
                               "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
                               "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
                               "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
@@ -274,7 +274,7 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_EQ(again.find("[levelstart] object graphics"), std::string::npos) << again;
     EXPECT_EQ(again.find("init & compiling AI..."), std::string::npos) << again;
     EXPECT_EQ(again.find("[E] sm_restartGameScript"), std::string::npos) << again;
-    EXPECT_NE(again.find("[level] 24 placed objects created"), std::string::npos) << again;
+    EXPECT_NE(again.find("[level] 28 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
 }
@@ -570,7 +570,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 24 placed objects created"}))
+    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 28 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);
