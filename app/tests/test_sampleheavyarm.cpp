@@ -147,15 +147,15 @@ protected:
             r.suppliedTroopers.push_back(gpeHasKey(t, kGpeSupplied) && (t->lObjAttribs4 & kAttr4Supplied) ? 1 : 0);
 
         // The war factory makes a heavy tank queued on its build list and lets it out towards its
-        // rally point, 224 units to the south.
+        // rally point, 256 units to the east.
         if (!runUntil(world, 64, [factory] { return factory->sActivity == kActivityReady; }, r))
             r.failures.push_back("the war factory is never ready: state " + std::to_string(factory->sState) +
                                  " activity " + std::to_string(factory->sActivity));
         if (factory->sState == kStateEntering)
             runEntryStep(*factory);
         const std::set<_OBJECT*> before = liveOfType(world, kHeavyTank, 1);
-        factory->sRallyX = int16_t(objectMapX(*factory));
-        factory->sRallyY = int16_t(objectMapY(*factory) + 224);
+        factory->sRallyX = int16_t(objectMapX(*factory) + 256);
+        factory->sRallyY = int16_t(objectMapY(*factory));
         factory->lObjAttribs2 |= kAttr2ProducesFromList;
         if (!addUnit2BuildList(kHeavyTank, factory, 0, 1))
             r.failures.push_back("the war factory's build list takes no heavy tank");
@@ -193,7 +193,7 @@ protected:
         g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
         std::vector<_OBJECT*> enemies;
         for (int16_t i = 0; i < 3; ++i)
-            if (_OBJECT* har = createMainObject(world, 2, kHar, int16_t(320 + 48 * i), 1700))
+            if (_OBJECT* har = createMainObject(world, 2, kHar, int16_t(320 + 48 * i), 1640))
                 enemies.push_back(har);
         for (size_t i = 1; i < enemies.size(); ++i)
             appendToCmdGroup(enemies[i], enemies[0], false, false, false);
