@@ -181,7 +181,13 @@ void applyMovCmds(_OBJECT& object, MovCmdQueue queue, int32_t span, bool simulat
     SimulationScope scope(simulate);
     ApplyState state;
     const int32_t n = *queue.count;
+    // A command dated before the span (a client learns of a start the host made while it did not
+    // process the object, which it may do every 32nd tick, some ticks after its copy's last step)
+    // takes effect from its date: an object that stood still meanwhile moves on from there as the
+    // host's did. A moving object keeps the span (what it did meanwhile is done).
     int32_t previous = 0;
+    if (n > 0 && queue.cmds[0].sTime < 0 && object.fSpeed == 0.0f && object.fWantedSpeed == 0.0f)
+        previous = queue.cmds[0].sTime;
     for (int32_t k = 0; k <= n; ++k) {
         if (k >= 1)
             applyCommand(object, queue.cmds[k - 1], gameTime, state);

@@ -197,7 +197,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
                               "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
                               "[levelstart] route maps", "[levelstart] shapes", "[levelstart] object graphics",
-                              "[levelstart] placed objects", "[level] 18 placed objects created",
+                              "[levelstart] placed objects", "[level] 30 placed objects created",
                               "[levelstart] minimap object", "[levelstart] game script", "init & compiling AI...",
                               "[levelstart] game state", "[levelstart] sound streams", "[levelstart] input off",
                               "[levelstart] ground texture", "[levelstart] precaching", "precaching...", " mts cached - (", "[levelstart] done"}))
@@ -274,7 +274,7 @@ TEST_F(LevelStartTest, TheSameMapAgainKeepsGroundGraphicsAndScript)
     EXPECT_EQ(again.find("[levelstart] object graphics"), std::string::npos) << again;
     EXPECT_EQ(again.find("init & compiling AI..."), std::string::npos) << again;
     EXPECT_EQ(again.find("[E] sm_restartGameScript"), std::string::npos) << again;
-    EXPECT_NE(again.find("[level] 18 placed objects created"), std::string::npos) << again;
+    EXPECT_NE(again.find("[level] 30 placed objects created"), std::string::npos) << again;
     EXPECT_NE(findObjectByOpsId(1), nullptr);
     EXPECT_EQ(g_gameState, 30);
 }
@@ -533,11 +533,11 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
                                              NETMSG_STARTLEVEL,   NETMSG_PING,         NETMSG_SYNCNOW};
     EXPECT_TRUE(isSubsequence(sent, handshake)) << testing::PrintToString(sent);
     // The placed units charge their parties' supply as they are created (party 1's two workers, three
-    // squad members, transporter and extractor, party 2's workers, squad and extractor, then party 1's
-    // artillery, placed last; the bases and the silos charge none), then the level start sends every
-    // party's supply.
-    EXPECT_EQ(supplyParties,
-              (std::vector<int16_t>{1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // squad members, transporter and extractor, gunship, heavy tank and three heavy troopers, party
+    // 2's workers, squad and extractor, then party 1's artillery, placed last; the buildings charge
+    // none), then the level start sends every party's supply.
+    EXPECT_EQ(supplyParties, (std::vector<int16_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 0, 1,
+                                                   2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(std::count(sent.begin(), sent.end(), NETMSG_SETPARTYSUPPLYBOUND), 9);
     EXPECT_TRUE(client.dispatcher().levelStarted());
     EXPECT_TRUE(client.session().synchronised);
@@ -570,7 +570,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 18 placed objects created"}))
+    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 30 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);

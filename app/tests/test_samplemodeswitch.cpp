@@ -24,7 +24,7 @@ namespace {
 
 constexpr int16_t kArtillery = 7;
 constexpr int16_t kMachineGun = 26;
-constexpr int16_t kTargetLaser = 32;
+constexpr int16_t kTargetLaser = 36;
 constexpr int32_t kTick = 40;
 constexpr int32_t kSettleTicks = 50;
 constexpr int32_t kSwitchTicks = 200;

@@ -18,6 +18,7 @@
 #include "commands/orders/groupcmdutils.h"
 #include "map/level/currentlevel.h"
 #include "map/level/leveldata.h"
+#include "objects/messages/groupmessages.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/orders/commandlists.h"
 #include "objects/orders/targetlinks.h"
@@ -228,7 +229,7 @@ void extractStep(_OBJECT& extractor)
         do_col_remove(resource, kResourceUsers, &extractor, false);
     }
     do_obj_setScnt(&extractor, kExtractorFirstLoadCounter + kind, toWord(carried));
-    resource->sEnergy = uint16_t(std::clamp<int32_t>(int32_t(resource->sEnergy) - amount, 0, UINT16_MAX));
+    do_resource_take(*resource, amount);
     if (carried >= capacity / 3)
         gpeAdd(&extractor, kGpeLoaded, -1, typeLong(extractor.sGroup, kColLoadCapacity, 3), 0);
 }
@@ -292,6 +293,15 @@ void tickStep(_OBJECT& extractor)
 }
 
 }  // namespace
+
+void do_resource_take(_OBJECT& resource, int32_t amount)
+{
+    const auto energy = uint16_t(std::clamp<int64_t>(int64_t(resource.sEnergy) - amount, 0, UINT16_MAX));
+    if (energy == resource.sEnergy)
+        return;
+    resource.sEnergy = energy;
+    writeHostObjectMessage(resource, NetMsg<NETMSG_SETENERGY>{int16_t(energy)});
+}
 
 int16_t extractorLoad(const _OBJECT& extractor, int32_t kind)
 {

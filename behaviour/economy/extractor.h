@@ -26,6 +26,9 @@ inline constexpr float kExtractorStepAside = 128.0f;
 
 // Load word of kind 0..3 (yellow, blue, red, green); 0 outside.
 int16_t extractorLoad(const _OBJECT& extractor, int32_t kind);
+// Lowers the resource's energy by the amount (a negative amount raises it), kept within 0 and
+// 65535; the host tells its clients the new energy, so their copies of the field show what is left.
+void do_resource_take(_OBJECT& resource, int32_t amount);
 void setExtractorLoad(_OBJECT& extractor, int32_t kind, int16_t amount);
 
 // The decision of an idle extractor (run on its work timer).

@@ -5,6 +5,7 @@
 
 #include "behaviour/buildings/controlsequences.h"
 #include "behaviour/combat/damage.h"
+#include "behaviour/economy/extractor.h"
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/events/events.h"
@@ -256,7 +257,7 @@ void hubIncome(_OBJECT* hub)
         return;
     const _PRICE poured = _PRICE::difference(income, kept);
     const float taken = _PRICE::maxAmount(poured) * settingsFloat(kColExhausted, 0);
-    resource->sEnergy = uint16_t(std::clamp<float>(float(resource->sEnergy) - taken, 0.0f, float(UINT16_MAX)));
+    do_resource_take(*resource, int32_t(std::clamp<float>(taken, -float(UINT16_MAX), float(UINT16_MAX))));
 }
 
 void hubReleaseOne(_OBJECT* hub)

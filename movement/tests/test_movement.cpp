@@ -93,6 +93,46 @@ TEST_F(MovementTest, ClientCommandBeyondTheTickWaitsAndCountsDown)
     EXPECT_FALSE(tryInsertMovCmd(object, 0, MOVCMD_SETX, 0.0f));
 }
 
+// A start the host made while it did not process its object reaches the client dated before the
+// copy's last step: a copy that stood meanwhile moves from that date, as far as the host's object
+// went over the longer span (at three quarters of its speed, as a loaded worker walks); a copy
+// that was already moving keeps its span.
+TEST_F(MovementTest, AClientStartDatedBeforeTheTickMovesTheStandingCopyFromItsDate)
+{
+    roles.client = true;
+    const struct {
+        const char* what;
+        float speed;  // the copy's speed and wanted speed before the command
+        int32_t dated;  // the command's time relative to the copy's last step
+        int32_t hostSpan;  // the span over which the host's object moves alike, the command at 0
+    } cases[] = {
+        {"standing, started 100 ms before", 0.0f, -100, 140},
+        {"standing, started 10 ms into the tick", 0.0f, 10, 30},
+        {"moving, new speed 100 ms before", 50.0f, -100, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _OBJECT host{};
+        initMovingObject(host, 100, 100, {{100, 400}});
+        host.fGpeSpeedFactor = 0.75f;
+        host.fSpeed = host.fWantedSpeed = c.speed;
+        MovCmdBuffer<4> q;
+        insertMovCmd(q.queue(), 0, MOVCMD_SETSPEEDWANTED, 40.0f);
+        applyMovCmds(host, q.queue(), c.hostSpan, false, 0, params);
+
+        initMovingObject(object, 100, 100, {{100, 400}});
+        object.fGpeSpeedFactor = 0.75f;
+        object.fSpeed = object.fWantedSpeed = c.speed;
+        ASSERT_TRUE(tryInsertMovCmd(object, c.dated, MOVCMD_SETSPEEDWANTED, 40.0f));
+        // The tick from 1000 to 1040 (a speed-control mark at 1000 cuts it on every machine).
+        updateObjectMovement(object, 1000, 40, params);
+        EXPECT_NEAR(object.fSubY, host.fSubY, 0.01f);
+        EXPECT_GT(object.fSubY, 100.0f);
+        freeObjectPath(host);
+        freeObjectPath(object);
+    }
+}
+
 TEST_F(MovementTest, ArrivalMidSpanStopsIgnoresLaterCommandsAndSendsOnce)
 {
     test::FakeShell shell;

@@ -142,13 +142,14 @@ TEST(SampleGraphics, EverySectionPackAndSpriteListLoadsWithoutAWarning)
     EXPECT_TRUE(loadTGAs(file, attributeIcons, "GUI_Leic", true));
     EXPECT_EQ(attributeIcons.size(), 27u) << "one icon for every attribute mark";
     // The command menu's icon sets: command items take the size of the first unit icon, research
-    // items that of the first research icon; the rocket item shows the silos with icons 15 and 16.
+    // items that of the first research icon; the rocket item shows the silos with icons 15 and 16; the
+    // first race has nine building icons.
     struct IconSet {
         const char* name;
         size_t count;
         int16_t width, height;
     };
-    for (const IconSet& set : {IconSet{"GUI_HU_Icons", 17, 128, 64}, IconSet{"GUI_HB_Icons", 8, 128, 64},
+    for (const IconSet& set : {IconSet{"GUI_HU_Icons", 17, 128, 64}, IconSet{"GUI_HB_Icons", 9, 128, 64},
                                IconSet{"GUI_AU_Icons", 8, 128, 64}, IconSet{"GUI_AB_Icons", 8, 128, 64},
                                IconSet{"GUI_CU_Icons", 8, 128, 64}, IconSet{"GUI_CB_Icons", 8, 128, 64},
                                IconSet{"GUI_HUp_Icons", 8, 64, 64}, IconSet{"GUI_AUp_Icons", 8, 64, 64},
