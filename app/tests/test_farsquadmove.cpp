@@ -12,6 +12,7 @@
 #include "app/scripts/scriptengineslot.h"
 #include "app/scripts/startscripts.h"
 #include "app/tests/apptestfolder.h"
+#include "app/tests/hostclientframes.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/unitgfx.h"
@@ -58,7 +59,6 @@ namespace {
 
 constexpr int16_t kTestUnit = 1;  // the sample's test unit type, class 3 without formation widths
 constexpr int16_t kFormationUnit = 2;  // the sample's Har: squads keep a formation three wide
-constexpr int32_t kTickMs = 40;
 constexpr int32_t kMaxTicks = 6000;
 constexpr int32_t kStillTicks = 100;  // standing this long after the order counts as arrived
 constexpr int32_t kSpacing = 500; // the sample settings' waypoint spacing
@@ -121,7 +121,7 @@ float pathLength(const std::vector<_vector2D>& path)
     return length;
 }
 
-class FarSquadMoveTest : public HostClientWorlds {
+class FarSquadMoveTest : public HostClientFrames {
 protected:
     void SetUp() override
     {
@@ -170,26 +170,6 @@ protected:
     }
     // One in-game frame of the host: the game clock with one 40-ms command step, the object tick
     // and the route server.
-    void hostFrame()
-    {
-        g_frameMs = kTickMs;
-        g_frameMsFixed = kTickMs;
-        g_prevTick = lCurrentTick;
-        lCurrentTick += kTickMs;
-        advanceGameTime(kTickMs);
-        g_animTicks = 1;
-        GameTick();
-        routeServer().run(kTickMs);
-    }
-    // The client's game tick over the same frame, with tick counters of its own.
-    void clientFrame()
-    {
-        useClient();
-        std::swap(g_tickCounters, m_clientCounters);
-        GameTick();
-        std::swap(g_tickCounters, m_clientCounters);
-        useHost();
-    }
     _OBJECT* clientOf(const _OBJECT* host) { return HostClientWorlds::clientOf(host->sObjNr); }
     // Both worlds group the members behind the first (grouping messages are not the subject).
     void group(const std::vector<_OBJECT*>& members)
@@ -233,7 +213,6 @@ protected:
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
     CRandom m_random{5};
-    GameTickCounters m_clientCounters;
 };
 
 TEST_F(FarSquadMoveTest, FiveTestUnitsPlanOnePathIntoWaypointBlocksOfOneListEqualOnTheClient)

@@ -11,6 +11,7 @@
 #include "app/level/leavegame.h"
 #include "app/level/levelstart.h"
 #include "app/tests/apptestfolder.h"
+#include "app/tests/hostclientframes.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/recordhash.h"
 #include "app/typedata/idtables.h"
@@ -70,11 +71,10 @@ constexpr int32_t kGreen = 3;  // the extractor's load kind of a green field
 constexpr int16_t kClientSlot = 1;
 constexpr int16_t kClientParty = 1;
 constexpr int16_t kEnemyParty = 2;
-constexpr int32_t kTickMs = 40;
 constexpr NetStream kS = NetStream::Scheduled;
 constexpr NetStream kI = NetStream::Immediate;
 
-class HonestClientTest : public HostClientWorlds {
+class HonestClientTest : public HostClientFrames {
 protected:
     void SetUp() override
     {
@@ -196,25 +196,6 @@ protected:
         p.host.processQueue(false);
     }
 
-    void hostFrame()
-    {
-        g_frameMs = kTickMs;
-        g_frameMsFixed = kTickMs;
-        g_prevTick = lCurrentTick;
-        lCurrentTick += kTickMs;
-        advanceGameTime(kTickMs);
-        g_animTicks = 1;
-        GameTick();
-        routeServer().run(kTickMs);
-    }
-    void clientFrame()
-    {
-        useClient();
-        std::swap(g_tickCounters, m_clientCounters);
-        GameTick();
-        std::swap(g_tickCounters, m_clientCounters);
-        useHost();
-    }
     // One frame on both sides; counts the watched host objects whose client copies stand
     // elsewhere after it.
     int32_t frame(const std::vector<_OBJECT*>& watched)
@@ -270,7 +251,6 @@ protected:
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
     CRandom m_random{5};
-    GameTickCounters m_clientCounters;
     PipeTransport m_requests;
 };
 

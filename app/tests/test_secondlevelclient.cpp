@@ -12,6 +12,7 @@
 #include "app/level/leavegame.h"
 #include "app/level/levelstart.h"
 #include "app/tests/apptestfolder.h"
+#include "app/tests/hostclientframes.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/typedata/idtables.h"
 #include "behaviour/economy/extractor.h"
@@ -50,7 +51,6 @@ using namespace zq::test;
 
 namespace {
 
-constexpr int32_t kTickMs = 40;
 constexpr int32_t kFrames = 1500;  // a minute of game time
 constexpr NetStream kS = NetStream::Scheduled;
 constexpr NetStream kI = NetStream::Immediate;
@@ -61,7 +61,7 @@ const int32_t kSlaveIds[] = {22, 23, 24, 25, 26, 27};
 constexpr int32_t kGreen = 3;  // the load kind of a green field
 constexpr uint32_t kAttr3OffMap = 1u << 26;
 
-class SecondLevelClientTest : public HostClientWorlds {
+class SecondLevelClientTest : public HostClientFrames {
 protected:
     void SetUp() override
     {
@@ -138,25 +138,6 @@ protected:
         g_cmdRecording = recording;
     }
 
-    void hostFrame()
-    {
-        g_frameMs = kTickMs;
-        g_frameMsFixed = kTickMs;
-        g_prevTick = lCurrentTick;
-        lCurrentTick += kTickMs;
-        advanceGameTime(kTickMs);
-        g_animTicks = 1;
-        GameTick();
-        routeServer().run(kTickMs);
-    }
-    void clientFrame()
-    {
-        useClient();
-        std::swap(g_tickCounters, m_clientCounters);
-        GameTick();
-        std::swap(g_tickCounters, m_clientCounters);
-        useHost();
-    }
     // One frame on both sides; how far apart the watched host objects and their copies stand
     // after it at most (the copies drive on their own steps from the host's orders, so they follow
     // within a few units), a copy missing or on and off the map unlike its object counting as far.
@@ -188,7 +169,6 @@ protected:
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
     CRandom m_random{5};
-    GameTickCounters m_clientCounters;
 };
 
 TEST_F(SecondLevelClientTest, AWorkerHarvestsAndSlavesEnterTheirHubAlikeOnHostAndClient)

@@ -21,7 +21,7 @@ struct ScriptMethodGroup {
 };
 
 inline constexpr int32_t kGameFunctionRowCount = 345;
-inline constexpr int32_t kConsoleCommandRowCount = 23;
+inline constexpr int32_t kConsoleCommandRowCount = 22;
 inline constexpr int32_t kObjectMethodCount = 44;
 
 std::span<const ScriptMethodGroup> gameMethodGroups();
