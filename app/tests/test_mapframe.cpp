@@ -121,6 +121,27 @@ protected:
         }
     }
 
+    // The in-game texts as the level shows them: the sample fonts bound, the English text database
+    // and the markup content with the "fnt_ig" fonts; endInGameTexts puts all of it back.
+    void beginInGameTexts()
+    {
+        ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
+        standardFonts().bind(g_resGfx);
+        ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
+        m_keptStyle = g_contentStyle;
+        setContentFactory(_content_bm::create);
+        for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
+            g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    }
+
+    void endInGameTexts()
+    {
+        g_contentStyle = m_keptStyle;
+        setContentFactory(nullptr);
+        g_tdb.clear();
+        standardFonts().reset();
+    }
+
     std::vector<uint8_t> capture()
     {
         std::vector<uint8_t> rgb(size_t(g_gfxEngine.api().screen_getMem()));
@@ -134,6 +155,7 @@ protected:
         return uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
     }
 
+    CContentStyle m_keptStyle;
     int32_t m_scroll = 0;
     int32_t m_viewX = kViewX;
     int32_t m_viewY = kViewY;
@@ -288,13 +310,7 @@ TEST_F(MapFrameTest, AUnitUnderTheRestingMouseShowsItsHoverPanelAndSlidesInItsBo
     partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
     _OBJECT* unit = createMainObject(m_world, 1, 2, 1376, 1344);
     ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
-    standardFonts().bind(g_resGfx);
-    ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
-    const CContentStyle keptStyle = g_contentStyle;
-    setContentFactory(_content_bm::create);
-    for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
-        g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    ASSERT_NO_FATAL_FAILURE(beginInGameTexts());
     frames(130);
     ASSERT_NE(unit->lScreenRect[0], kUnsetScreenCoord);
     g_mouseX = int16_t((unit->lScreenRect[0] + unit->lScreenRect[2]) / 2 - kViewX);
@@ -307,10 +323,7 @@ TEST_F(MapFrameTest, AUnitUnderTheRestingMouseShowsItsHoverPanelAndSlidesInItsBo
     const float fraction = g_pointedPanel.slideFraction();
     DrawGameFrame();
     const std::vector<uint8_t> rgb = capture();
-    g_contentStyle = keptStyle;
-    setContentFactory(nullptr);
-    g_tdb.clear();
-    standardFonts().reset();
+    endInGameTexts();
     g_pointedPanel.reset();
     g_hoverInfo.setObject(nullptr, 0, 0);
     EXPECT_TRUE(hover);
@@ -327,13 +340,7 @@ TEST_F(MapFrameTest, TheSelectedBarracksMenuShowsItsItemsAndTheDetailPanelOfTheI
 {
     startSampleMap();
     ASSERT_FALSE(g_levelInitPhase);
-    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
-    standardFonts().bind(g_resGfx);
-    ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
-    const CContentStyle keptStyle = g_contentStyle;
-    setContentFactory(_content_bm::create);
-    for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
-        g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    ASSERT_NO_FATAL_FAILURE(beginInGameTexts());
     // The level's graphics script is not run here: the menu's unit icons and the frame's pieces, in
     // fresh lists; lists an earlier test of the process looked for in vain are looked for again.
     for (const char* list : {"GUI_HU_Icons", "guiframe"}) {
@@ -376,10 +383,7 @@ TEST_F(MapFrameTest, TheSelectedBarracksMenuShowsItsItemsAndTheDetailPanelOfTheI
     frames(1);
     unlockAllObjects();
     selectionState().reset();
-    g_contentStyle = keptStyle;
-    setContentFactory(nullptr);
-    g_tdb.clear();
-    standardFonts().reset();
+    endInGameTexts();
     EXPECT_EQ(items, (std::vector<int16_t>{2, 7, 1})) << "a harvester, an artillery and a buildbot";
     EXPECT_TRUE(hovered) << "the pointer rests on the first item";
     test::expectGolden("hud_commandmenu", rgb, kWidth, kHeight, "app/tests/golden");
@@ -395,13 +399,7 @@ TEST_F(MapFrameTest, ADoubleClickedUnitShowsItsDetailPanelAndTheCacheViewerItsGr
     partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
     _OBJECT* unit = createMainObject(m_world, 1, 2, 1376, 1344);
     ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(test::LoadSampleFonts(), CStandardFonts::kCount);
-    standardFonts().bind(g_resGfx);
-    ASSERT_TRUE(CTextItemDb::parseTextFile("lng\\en\\tdb_general.txt", g_tdb));
-    const CContentStyle keptStyle = g_contentStyle;
-    setContentFactory(_content_bm::create);
-    for (int32_t i = 0; i < CContentStyle::kFontCount; ++i)
-        g_contentStyle.fonts[i] = gameFont(("fnt_ig" + std::to_string(i)).c_str());
+    ASSERT_NO_FATAL_FAILURE(beginInGameTexts());
     InstallHudActions();
     frames(130);
     ASSERT_NE(unit->lScreenRect[0], kUnsetScreenCoord);
@@ -426,10 +424,7 @@ TEST_F(MapFrameTest, ADoubleClickedUnitShowsItsDetailPanelAndTheCacheViewerItsGr
     g_detailInfo.setObject(nullptr, 0, 0);
     g_hoverInfo.setObject(nullptr, 0, 0);
     g_pointedPanel.reset();
-    g_contentStyle = keptStyle;
-    setContentFactory(nullptr);
-    g_tdb.clear();
-    standardFonts().reset();
+    endInGameTexts();
     EXPECT_TRUE(detail);
     EXPECT_EQ(cursor, kCursorDetailPanel);
     test::expectGolden("hud_skirmish1_detail", rgb, kWidth, kHeight, "app/tests/golden");
