@@ -36,7 +36,7 @@ namespace {
 
 constexpr int32_t kTick = 40;
 constexpr int16_t kHar = 2;
-constexpr int16_t kMgShot = 26;
+constexpr int16_t kLineShot = 31;
 constexpr int16_t kCannonShell = 35;
 constexpr int16_t kHeavyTrooper = 14;
 constexpr int16_t kWarFactory = 18;
@@ -78,7 +78,7 @@ struct HeavyArmRun {
     int32_t enemiesLeft = -1;
     int32_t secondsToDestroy = 0;
     int32_t tankShots = 0;     // cannon shells of the heavy tanks meanwhile
-    int32_t trooperShots = 0;  // machine-gun shots of the troopers
+    int32_t trooperShots = 0;  // line-gun shots of the troopers
     int16_t gunshipHoverMode = -1;
     int32_t gunshipEnergyDown = 0;  // its energy when it came down
     int32_t gunshipMaxEnergy = 0;
@@ -216,7 +216,7 @@ protected:
                     return 0;
                 const _OBJECT* shooter = getRefObjectLive(o->parentRef);
                 r.tankShots += o->sGroup == kCannonShell && shooter && shooter->sGroup == kHeavyTank;
-                r.trooperShots += o->sGroup == kMgShot && shooter && shooter->sGroup == kHeavyTrooper;
+                r.trooperShots += o->sGroup == kLineShot && shooter && shooter->sGroup == kHeavyTrooper;
                 return 0;
             });
         };
@@ -259,7 +259,7 @@ TEST_F(SampleHeavyArmTest, TheWarFactoryMakesAHeavyTankTheHeavyArmDestroysAnEnem
     EXPECT_EQ(first.enemies, 3);
     EXPECT_EQ(first.enemiesLeft, 0) << "the heavy tank and the troopers destroy the enemy squad";
     EXPECT_GT(first.tankShots, 0) << "the heavy tanks fire their cannons";
-    EXPECT_GT(first.trooperShots, 0) << "the troopers fire their guns";
+    EXPECT_GT(first.trooperShots, 0) << "the troopers fire their line guns";
     EXPECT_EQ(first.gunshipHoverMode, 1);
     EXPECT_EQ(first.gunshipEndMode, 0) << "it came down";
     EXPECT_LE(first.gunshipEnergyDown * 4, first.gunshipMaxEnergy) << "at a quarter of its energy";
