@@ -7,7 +7,6 @@
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/squads/squads.h"
 #include "behaviour/weapons/weaponfigures.h"
-#include "commands/orders/groupcmdutils.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/orders/groupcmdutils.h"
 #include "gfx/engine/gfxengine.h"
@@ -427,7 +426,7 @@ void DrawTileGroupInView(CGfxEngine& gfx, int32_t viewX, int32_t viewY, const CT
     }
     gfx.setBlendFx(kBlendAlpha);
     // Mode 2, a planned building's ghost, shows the tiles half see-through.
-    drawGroupTiles(target, tiles, group, originX, originY, mode == 2 ? TILEDRAW_BLEND88 : 0, 0);
+    drawGroupTiles(target, tiles, group, originX, originY, mode == 2 ? uint32_t(TILEDRAW_BLEND88) : 0u, 0);
 }
 
 void DrawBuildPlacement(CGfxEngine& gfx, int32_t type, int32_t mapX, int32_t mapY, int16_t party, uint32_t timeMs)

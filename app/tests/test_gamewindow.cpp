@@ -446,50 +446,19 @@ TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
     context.process(16);
     console.setDefaultContext(&context);
 
-    const uint32_t windowId = SDL_GetWindowID(static_cast<SDL_Window*>(system.sdlWindow(g_gameWindow)));
-    const auto push = [windowId](SDL_Scancode scancode, SDL_Keycode key, const char* text) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = windowId;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = key;
-        SDL_PushEvent(&e);
-        if (text) {
-            SDL_Event t{};
-            t.type = SDL_TEXTINPUT;
-            t.text.windowID = windowId;
-            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-            SDL_PushEvent(&t);
-        }
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        SDL_PushEvent(&e);
-    };
-    // The characters as the keyboard gives them (shifted ones included), each with its key.
-    const auto type = [&push](const std::string& text) {
-        for (const char c : text) {
-            const char character[2] = {c, 0};
-            if (c >= 'a' && c <= 'z')
-                push(SDL_Scancode(SDL_SCANCODE_A + (c - 'a')), SDL_Keycode(c), character);
-            else
-                push(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, character);
-        }
-    };
-
     // Without a console view the characters go to the GUI, not to the console.
-    type("lost");
+    typeText("lost");
     MainLoopStep();
     EXPECT_EQ(std::string(console.inputLine().lineText(console.inputLine().lastLine())), "");
 
     g_consoleView = true;
-    type("print(total * 3);");
+    typeText("print(total * 3);");
     MainLoopStep();
     CInputLineWindow& line = console.inputLine();
     EXPECT_STREQ(line.lineText(line.lastLine()), "print(total * 3);");
 
     const int32_t bodyLines = console.body().lastLine();
-    push(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+    pushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
     MainLoopStep();
     std::string body;
     for (int32_t i = bodyLines; i <= console.body().lastLine(); ++i)

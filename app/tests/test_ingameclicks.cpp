@@ -114,6 +114,21 @@ protected:
         s_fakeNs += kFrameNs;
         GameFrame();
     }
+    // The sample map started with the interface on and run in for 130 turns. The level's graphics
+    // script is not run here: the cursor pictures and the placement tile are loaded in fresh lists
+    // (an earlier test of the process may have left lists cached by its own engine), and lists an
+    // earlier test looked for in vain are looked for again.
+    void startWithCursorPictures()
+    {
+        startSampleMap();
+        cui_enable(true);
+        for (const char* list : {"GUI_BigCursors", "GUI_Icons128"}) {
+            g_resGfx.remove(list);
+            ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", list, list, false)) << list;
+        }
+        g_resFinderGfx.resetAll();
+        step(130);
+    }
     // One turn of the main loop (the window's messages, then the frame), the clock 16 ms on.
     void step(int32_t turns = 1)
     {
@@ -249,17 +264,7 @@ TEST_F(InGameClicksTest, TheMouseSelectsOrdersDragsOpensTheDetailPanelAndScrolls
 // take. A building chosen for placing is dropped once the party cannot pay it.
 TEST_F(InGameClicksTest, TheCursorPreviewsAMoveAndASelectionAndDropsAnUnaffordableBuilding)
 {
-    startSampleMap();
-    cui_enable(true);
-    // The level's graphics script is not run here: the cursor pictures and the placement tile, in
-    // fresh lists (an earlier test of the process may have left lists cached by its own engine).
-    g_resGfx.remove("GUI_BigCursors");
-    g_resGfx.remove("GUI_Icons128");
-    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_BigCursors", "GUI_BigCursors", false));
-    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_Icons128", "GUI_Icons128", false));
-    // Lists an earlier test of the process looked for in vain are looked for again.
-    g_resFinderGfx.resetAll();
-    step(130);
+    ASSERT_NO_FATAL_FAILURE(startWithCursorPictures());
     const std::vector<_OBJECT*> harvesters = ownHarvesters();
     ASSERT_GE(harvesters.size(), 2u);
     const ObjectAnchor at = objectAnchor(harvesters[0]);
@@ -313,14 +318,7 @@ TEST_F(InGameClicksTest, TheBuildersMenuChoosesABarrackThatFollowsTheMouseUntilA
     constexpr int16_t kBuildbot = 1;
     constexpr int16_t kBarrack = 16;
     constexpr int16_t kStation = 19;
-    startSampleMap();
-    cui_enable(true);
-    g_resGfx.remove("GUI_BigCursors");
-    g_resGfx.remove("GUI_Icons128");
-    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_BigCursors", "GUI_BigCursors", false));
-    ASSERT_TRUE(GfxLoadSpriteList("gfx\\interface.gfx", "GUI_Icons128", "GUI_Icons128", false));
-    g_resFinderGfx.resetAll();
-    step(130);
+    ASSERT_NO_FATAL_FAILURE(startWithCursorPictures());
     _OBJECT* bot = nullptr;
     for (_OBJECT* object : objectPtrsMembers(&m_world.mainUsed))
         if (!bot && object->sParty == getLocalParty() && object->sGroup == kBuildbot && !object->bDeleted)

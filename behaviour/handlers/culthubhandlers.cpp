@@ -257,7 +257,9 @@ void hubIncome(_OBJECT* hub)
         return;
     const _PRICE poured = _PRICE::difference(income, kept);
     const float taken = _PRICE::maxAmount(poured) * settingsFloat(kColExhausted, 0);
-    do_resource_take(*resource, int32_t(std::clamp<float>(taken, -float(UINT16_MAX), float(UINT16_MAX))));
+    // The field keeps what is left after the taken fraction, cut to whole units.
+    const auto left = uint16_t(std::clamp<float>(float(resource->sEnergy) - taken, 0.0f, float(UINT16_MAX)));
+    do_resource_take(*resource, int32_t(resource->sEnergy) - int32_t(left));
 }
 
 void hubReleaseOne(_OBJECT* hub)

@@ -3,6 +3,7 @@
 
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netplayer.h"
 
 namespace zq {
 
@@ -42,9 +43,7 @@ void tickPartyInputMode(_NETPLAYER& player, int32_t elapsedMs)
 _NETPLAYER* localPlayerRecord(CNetMsgLayer& layer)
 {
     const int16_t slot = layer.session().localSlot;
-    if (slot < 0 || slot >= kNetPlayerSlots)
-        return nullptr;
-    return &layer.session().players[size_t(slot)];
+    return netPlayerSlotValid(slot) ? &layer.session().players[size_t(slot)] : nullptr;
 }
 
 _NETPLAYER* localPlayerRecord()

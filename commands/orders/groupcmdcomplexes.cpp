@@ -24,6 +24,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace zq {
@@ -109,6 +110,36 @@ void placementTile(int32_t type, CTileGroup& complex, int32_t x, int32_t y, int3
     ty = (sy + cy) / 32;
 }
 
+// A complex variant as a build order at map point (x, y) places it: the complex, its table, the
+// variant, the placement tile and the map point its own point (0, 0) lands on (the variant's bounds
+// corner on the placement tile).
+struct PlacedVariant {
+    CTileGroup* complex = nullptr;
+    int16_t tableIndex = -1;
+    CTileGroup* version = nullptr;
+    int32_t tx = 0;
+    int32_t ty = 0;
+    int32_t originX = 0;
+    int32_t originY = 0;
+};
+
+std::optional<PlacedVariant> placedVariant(int32_t type, const char* name, const char* variant, int32_t x, int32_t y)
+{
+    PlacedVariant placed;
+    placed.complex = findComplex(name, placed.tableIndex);
+    if (!placed.complex || !variant)
+        return std::nullopt;
+    placed.version = placed.complex->findSubGroup((std::string(kVariantPrefix) + variant).c_str(), false);
+    if (!placed.version)
+        return std::nullopt;
+    placementTile(type, *placed.complex, x, y, placed.tx, placed.ty);
+    _rect bounds;
+    placed.version->getBounds(bounds, true, true);
+    placed.originX = placed.tx * 32 - bounds.x0;
+    placed.originY = placed.ty * 32 - bounds.y0;
+    return placed;
+}
+
 }  // namespace
 
 std::string complexNameOfType(int32_t type)
@@ -118,19 +149,13 @@ std::string complexNameOfType(int32_t type)
 
 bool CGroupCmdUtils::complexFits(int32_t type, const char* name, const char* variant, int32_t x, int32_t y)
 {
-    int16_t tableIndex = -1;
-    CTileGroup* complex = findComplex(name, tableIndex);
     CLevelData* level = currentLevelData();
-    if (!complex || !level || !variant)
+    const std::optional<PlacedVariant> placed = level ? placedVariant(type, name, variant, x, y) : std::nullopt;
+    if (!placed)
         return false;
-    CTileGroup* version = complex->findSubGroup((std::string(kVariantPrefix) + variant).c_str(), false);
-    if (!version)
-        return false;
-    int32_t tx = 0, ty = 0;
-    placementTile(type, *complex, x, y, tx, ty);
     const int32_t previousTileSet = level->currentTileSet();
-    level->setCurrentTileSet(tableIndex);
-    const bool fits = level->testTileGroup(*version, tx, ty, nullptr, false);
+    level->setCurrentTileSet(placed->tableIndex);
+    const bool fits = level->testTileGroup(*placed->version, placed->tx, placed->ty, nullptr, false);
     level->setCurrentTileSet(previousTileSet);
     return fits;
 }
@@ -138,20 +163,11 @@ bool CGroupCmdUtils::complexFits(int32_t type, const char* name, const char* var
 bool CGroupCmdUtils::complexOrigin(int32_t type, const char* name, const char* variant, int32_t x, int32_t y,
                                    int32_t& originX, int32_t& originY)
 {
-    int16_t tableIndex = -1;
-    CTileGroup* complex = findComplex(name, tableIndex);
-    if (!complex || !variant)
+    const std::optional<PlacedVariant> placed = placedVariant(type, name, variant, x, y);
+    if (!placed)
         return false;
-    const CTileGroup* version = complex->findSubGroup((std::string(kVariantPrefix) + variant).c_str(), false);
-    if (!version)
-        return false;
-    int32_t tx = 0, ty = 0;
-    placementTile(type, *complex, x, y, tx, ty);
-    _rect bounds;
-    version->getBounds(bounds, true, true);
-    // As buildComplex places it: the variant's bounds corner on the placement tile.
-    originX = tx * 32 - bounds.x0;
-    originY = ty * 32 - bounds.y0;
+    originX = placed->originX;
+    originY = placed->originY;
     return true;
 }
 
@@ -173,25 +189,18 @@ const std::vector<_REFOBJ>& CGroupCmdUtils::lastComplexObjects()
 bool CGroupCmdUtils::buildComplex(int32_t type, const char* name, const char* variant, int16_t party, int32_t x,
                                   int32_t y, bool test, std::vector<_OBJECT*>* created)
 {
-    int16_t tableIndex = -1;
-    CTileGroup* complex = findComplex(name, tableIndex);
     CLevelData* level = currentLevelData();
-    if (!complex || !level || !variant)
+    const std::optional<PlacedVariant> placed = level ? placedVariant(type, name, variant, x, y) : std::nullopt;
+    if (!placed)
         return false;
-    CTileGroup* version = complex->findSubGroup((std::string(kVariantPrefix) + variant).c_str(), false);
-    if (!version)
-        return false;
-
-    int32_t tx = 0, ty = 0;
-    placementTile(type, *complex, x, y, tx, ty);
+    const int16_t tableIndex = placed->tableIndex;
+    CTileGroup* version = placed->version;
     const int32_t previousTileSet = level->currentTileSet();
     level->setCurrentTileSet(tableIndex);
-    if (test && objectsOnHostPath() && !level->testTileGroup(*version, tx, ty, nullptr, false)) {
+    if (test && objectsOnHostPath() && !level->testTileGroup(*version, placed->tx, placed->ty, nullptr, false)) {
         level->setCurrentTileSet(previousTileSet);
         return false;
     }
-    _rect bounds;
-    version->getBounds(bounds, true, true);
 
     CTileGroup* commands = version->findSubGroup(kInitBuild, true);
     CTileGroup* target = nullptr;
@@ -211,7 +220,7 @@ bool CGroupCmdUtils::buildComplex(int32_t type, const char* name, const char* va
         message.variant[i] = uint8_t(variant[i]);
     writeHostMessage(message);
 
-    g_placement = ComplexPlacement{tx * 32 - bounds.x0, ty * 32 - bounds.y0, party};
+    g_placement = ComplexPlacement{placed->originX, placed->originY, party};
     std::vector<_OBJECT*> made;
     ComplexCommandHost host(*level, made);
     commands->runCommands(host, tableIndex, 0, INT_MAX, target);
