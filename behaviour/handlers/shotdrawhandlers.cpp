@@ -43,6 +43,9 @@ constexpr int16_t kColShotSpeed = 2;
 constexpr uint32_t kTestShotOuter = 0xFFFFFFFF;
 constexpr uint32_t kTestShotInner = 0xFFFF2020;
 constexpr uint32_t kTestShotMarks = 0xFF20FF20;
+// Test shots fill their squares opaque (the default blend), whatever the object before them left set:
+// an additive blend would wash the red centre out to white.
+constexpr int16_t kTestShotBlend = 110;
 // The object debug overlay's position marks (debug variable 515).
 constexpr int32_t kDbgPositionMarks = 515;
 
@@ -112,18 +115,20 @@ void drawTestShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
     if (!shot)
         return;
     setObjectDrawLayer(*shot, gfx);
+    gfx.setBlendFx(kTestShotBlend);
     const ScreenPoint at = screenPoint(*shot, view);
     fillCentred(gfx, at.x, at.y, 12, kTestShotOuter);
     fillCentred(gfx, at.x, at.y, 6, kTestShotInner);
-    if (GetDevVariable(kDbgPositionMarks) == 0)
-        return;
-    // The flight point on the ground, and the point of the target the shot aims at.
-    fillCentred(gfx, int32_t(shot->fFlight[0]) - view.left, int32_t(shot->fFlight[1] * 0.5f) - view.top, 2,
-                kTestShotMarks);
-    if (const _OBJECT* target = getRefObjectLive(shot->orderTarget)) {
-        fillCentred(gfx, int32_t(gfxPointMapX(shot->sFirePointIndex, -1, *target)) - view.left,
-                    int32_t(gfxPointMapY(shot->sFirePointIndex, -1, *target)) - view.top, 4, kTestShotMarks);
+    if (GetDevVariable(kDbgPositionMarks) != 0) {
+        // The flight point on the ground, and the point of the target the shot aims at.
+        fillCentred(gfx, int32_t(shot->fFlight[0]) - view.left, int32_t(shot->fFlight[1] * 0.5f) - view.top, 2,
+                    kTestShotMarks);
+        if (const _OBJECT* target = getRefObjectLive(shot->orderTarget)) {
+            fillCentred(gfx, int32_t(gfxPointMapX(shot->sFirePointIndex, -1, *target)) - view.left,
+                        int32_t(gfxPointMapY(shot->sFirePointIndex, -1, *target)) - view.top, 4, kTestShotMarks);
+        }
     }
+    gfx.resetBlendFx();
 }
 
 void drawLittleMissile(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)

@@ -1,6 +1,6 @@
-// Tests of the shot drawings on the null device: test shots draw their two squares on the shot's
-// screen point (map point lifted by its height, less the view), with the overlay's marks only
-// when asked; tracers stay hidden when the shot says so or has hardly left the muzzle.
+// Tests of the shot drawings on the null device: test shots fill their two squares on the shot's
+// screen point (map point lifted by its height, less the view) opaque, with the
+// overlay's marks only when asked; tracers stay hidden when the shot says so or has hardly left the muzzle.
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/handlers/shotdrawing.h"
 #include "gfx/engine/gfxpipecmd.h"
@@ -86,6 +86,21 @@ TEST_F(ShotDrawingTest, ATestShotDrawsTwoSquaresOnItsScreenPoint)
     shot->fSubY += 0.5f;
     const std::vector<Rect> drawn = rects([&] { drawTestShot(*engine, view, shot); });
     EXPECT_EQ(drawn, (std::vector<Rect>{{294, 144, 12, 12}, {297, 147, 6, 6}}));
+    // Filled opaque, whatever blend the object drawn before left set.
+    engine->setBlendFx(4);
+    engine->beginPipe();
+    drawTestShot(*engine, view, shot);
+    int32_t blendAtFirstSquare = -1;
+    int32_t blend = -1;
+    for (const CGfxPipeCmd* cmd : engine->pipe()) {
+        if (cmd->sOpcode == GFXOP_SETBLENDFX)
+            blend = int32_t(cmd->lParamA);
+        if (cmd->sOpcode == GFXOP_DRAWRECT && blendAtFirstSquare < 0)
+            blendAtFirstSquare = blend;
+    }
+    engine->endPipe();
+    engine->clearPipe();
+    EXPECT_EQ(blendAtFirstSquare, 110);
     // The overlay's position marks add the ground point (300, 250 on screen).
     SetDevVariable(515, 1);
     const std::vector<Rect> marked = rects([&] { drawTestShot(*engine, view, shot); });
