@@ -340,7 +340,6 @@ int _inet::udp_recvFrom(platform::UdpSockets& api, platform::SocketHandle socket
     length = 0;
     if (socket == 0)
         return UDP_NOSOCKET;
-    _lock lock(kLockSockets);
     platform::SockAddr4 from;
     bool truncated = false;
     int error = 0;
@@ -373,7 +372,6 @@ int _inet::udp_sendTo(platform::UdpSockets& api, platform::SocketHandle socket, 
 {
     if (socket == 0)
         return UDP_NOSOCKET;
-    _lock lock(kLockSockets);
     int error = 0;
     const int n = api.sendTo(socket, toSockaddr(address), data, length, error);
     if (n == platform::kSockWouldBlock)
@@ -391,7 +389,6 @@ int _inet::udp_recvBatch(platform::UdpSockets& api, platform::SocketHandle socke
     received = 0;
     if (socket == 0)
         return UDP_NOSOCKET;
-    _lock lock(kLockSockets);
     int error = 0;
     const int n = api.recvBatch(socket, slots, count, error);
     if (n == platform::kSockWouldBlock)

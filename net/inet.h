@@ -71,6 +71,9 @@ public:
     static bool checkConnectivity(const char* host, int32_t limitMs);
 
     // UDP socket operations on the system's sockets, or on the given ones (a test's shim).
+    // Creating, binding, sizing and closing hold the socket lock (named lock 2); sending and
+    // receiving do not: the system serialises them on a socket itself, and a send on loopback runs
+    // the receiver's side of the network stack, which no other thread should wait for.
     static platform::SocketHandle udp_createSocket();
     static platform::SocketHandle udp_createSocket(platform::UdpSockets& api);
     static int udp_bindSocket(platform::SocketHandle socket, uint16_t port);

@@ -61,6 +61,25 @@ void SendWindows::send(const PeerAddress& to, const uint8_t* data, size_t length
         w.room -= cost(length);
 }
 
+bool SendWindows::reserve(const PeerAddress& to, const uint8_t* data, size_t length, int32_t now)
+{
+    Window& w = window(to, now);
+    refill(w, now);
+    if (!w.waiting.empty() || m_socketFull || w.room < cost(length)) {
+        wait(w, data, length);
+        return false;
+    }
+    w.room -= cost(length);
+    return true;
+}
+
+void SendWindows::putBack(const PeerAddress& to, const uint8_t* data, size_t length, int32_t now)
+{
+    Window& w = window(to, now);
+    m_socketFull = true;
+    wait(w, data, length, true);
+}
+
 void SendWindows::flush(int32_t now)
 {
     m_socketFull = false;
@@ -96,13 +115,16 @@ bool SendWindows::drain(const PeerAddress& to, Window& w)
     return true;
 }
 
-void SendWindows::wait(Window& w, const uint8_t* data, size_t length)
+void SendWindows::wait(Window& w, const uint8_t* data, size_t length, bool first)
 {
     if (w.waitingBytes + length > kMaxQueuedBytes) {
         dbgLog("[_udp] send queue full: a datagram of %d bytes dropped\n", int(length));
         return;
     }
-    w.waiting.emplace_back(data, data + length);
+    if (first)
+        w.waiting.emplace_front(data, data + length);
+    else
+        w.waiting.emplace_back(data, data + length);
     w.waitingBytes += length;
     ++m_waitingCount;
 }

@@ -38,6 +38,12 @@ public:
     // Sends the datagram now when its destination's window has room and nothing waits before it;
     // else it waits.
     void send(const PeerAddress& to, const uint8_t* data, size_t length, int32_t now);
+    // The same decision without the sending: true when the datagram may go now (its room is taken
+    // and the caller hands it to the socket itself); else it waits here as with send.
+    bool reserve(const PeerAddress& to, const uint8_t* data, size_t length, int32_t now);
+    // A datagram reserve let go that the socket could not take: it waits first in its window, and
+    // the socket counts as full until the next flush.
+    void putBack(const PeerAddress& to, const uint8_t* data, size_t length, int32_t now);
     // Refills the windows by the time passed and sends what waits, as far as they allow.
     void flush(int32_t now);
     bool hasWaiting() const { return m_waitingCount != 0; }
@@ -58,7 +64,7 @@ private:
     void refill(Window& w, int32_t now) const;
     // Sends from the front of the window's queue while it has room; false when the socket is full.
     bool drain(const PeerAddress& to, Window& w);
-    void wait(Window& w, const uint8_t* data, size_t length);
+    void wait(Window& w, const uint8_t* data, size_t length, bool first = false);
 
     Transmit m_transmit;
     int64_t m_capacity = 0;

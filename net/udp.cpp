@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace zq {
 
@@ -200,6 +201,9 @@ void _udp::shutdown()
     m_threadState = THREAD_STOPPED;
     if (m_socket == 0)
         return;
+    // A datagram let go before the lock was taken goes out on this socket before it closes.
+    while (m_transmitting.load() != 0)
+        std::this_thread::yield();
     _inet::udp_closeSocket(m_sockets, m_socket);
     m_socket = 0;
     m_localPort = 0;
@@ -270,11 +274,8 @@ void _udp::pump()
 void _udp::receivePending()
 {
     while (true) {
-        platform::SocketHandle socket;
-        {
-            _lock lock(kLockUdp);
-            socket = m_socket;
-        }
+        // Without the layer lock: the socket stays open while the receive thread runs.
+        const platform::SocketHandle socket = m_socket.load();
         size_t count = 0;
         const int rc = _inet::udp_recvBatch(m_sockets, socket, m_slots.data(), m_slots.size(), count);
         if (rc != _inet::UDP_OK) {
@@ -943,6 +944,32 @@ void _udp::send(const PeerAddress& to, const uint8_t* data, size_t length)
         m_wake.raise();
 }
 
+bool _udp::sendAfterUnlock(const PeerAddress& to, const uint8_t* data, size_t length)
+{
+    if (m_socket == 0)
+        return false;
+    if (m_windows.reserve(to, data, length, now())) {
+        ++m_transmitting;
+        return true;
+    }
+    if (m_windows.hasWaiting())
+        m_wake.raise();
+    return false;
+}
+
+void _udp::transmitLater(const PeerAddress& to, const uint8_t* data, size_t length)
+{
+    const int rc = _inet::udp_sendTo(m_sockets, m_socket, to, data, length);
+    --m_transmitting;
+    if (rc != _inet::UDP_WOULDBLOCK)
+        return;
+    _lock lock(kLockUdp);
+    if (m_socket == 0)
+        return;
+    m_windows.putBack(to, data, length, now());
+    m_wake.raise();
+}
+
 void _udp::sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type)
 {
     DatagramWriter w;
@@ -1010,35 +1037,46 @@ void _udp::server_setClientLimit(uint8_t serviceId, size_t limit)
 
 void _udp::server_send(uint8_t serviceId, uint16_t type, const uint8_t* data, size_t length)
 {
-    _lock lock(kLockUdp);
-    ServerRecord* s = findServer(serviceId);
-    if (!s)
-        return;
     DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
-    if (!buildNumbered("_udp::server_send", serviceId, type, s->sent.counter(), data, length, w))
-        return;
-    for (const ClientRecord& c : s->clients)
-        send(c.publicAddress, w.data(), w.size());
-    s->sent.addNext(std::move(w.bytes()), now());
+    std::vector<PeerAddress> atOnce;
+    {
+        _lock lock(kLockUdp);
+        ServerRecord* s = findServer(serviceId);
+        if (!s)
+            return;
+        if (!buildNumbered("_udp::server_send", serviceId, type, s->sent.counter(), data, length, w))
+            return;
+        for (const ClientRecord& c : s->clients)
+            if (sendAfterUnlock(c.publicAddress, w.data(), w.size()))
+                atOnce.push_back(c.publicAddress);
+        s->sent.addNext(w.data(), w.size(), now());
+    }
+    for (const PeerAddress& to : atOnce)
+        transmitLater(to, w.data(), w.size());
 }
 
 void _udp::server_sendToClient(const PeerAddress& address, uint16_t type, const uint8_t* data, size_t length)
 {
-    _lock lock(kLockUdp);
-    ServerRecord* s = findServer(UDP_SERVICE_FILE);
-    if (!s)
-        return;
-    const uint32_t number = s->sent.counter();
     DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
-    if (!buildNumbered("_udp::server_sendToClient", UDP_SERVICE_FILE, type, number, data, length, w))
-        return;
-    for (const ClientRecord& c : s->clients) {
-        if (c.publicAddress == address)
-            send(c.publicAddress, w.data(), w.size());
-        else
-            sendEmptyPackage(c.publicAddress, UDP_SERVICE_FILE, number);
+    bool atOnce = false;
+    {
+        _lock lock(kLockUdp);
+        ServerRecord* s = findServer(UDP_SERVICE_FILE);
+        if (!s)
+            return;
+        const uint32_t number = s->sent.counter();
+        if (!buildNumbered("_udp::server_sendToClient", UDP_SERVICE_FILE, type, number, data, length, w))
+            return;
+        for (const ClientRecord& c : s->clients) {
+            if (c.publicAddress == address)
+                atOnce = sendAfterUnlock(c.publicAddress, w.data(), w.size()) || atOnce;
+            else
+                sendEmptyPackage(c.publicAddress, UDP_SERVICE_FILE, number);
+        }
+        s->sent.addTo(address, w.data(), w.size(), now());
     }
-    s->sent.addTo(address, std::move(w.bytes()), now());
+    if (atOnce)
+        transmitLater(address, w.data(), w.size());
 }
 
 void _udp::server_shutdown(uint8_t serviceId)
@@ -1137,15 +1175,19 @@ void _udp::client_leave(const PeerAddress& server, uint8_t serviceId, bool resen
 void _udp::client_send(const PeerAddress& server, uint8_t serviceId, uint16_t type, const uint8_t* data,
                        size_t length)
 {
-    _lock lock(kLockUdp);
-    ClientConnection* c = findConnection(server, serviceId);
-    if (!c || c->state != USS_CLIENT_JOINED)
-        return;
     DatagramWriter w(std::min(kNumberedHeader + length, kMaxDatagramSize));
-    if (!buildNumbered("_udp::client_send", serviceId, type, c->sent.counter(), data, length, w))
-        return;
-    send(server, w.data(), w.size());
-    c->sent.addNext(std::move(w.bytes()), now());
+    {
+        _lock lock(kLockUdp);
+        ClientConnection* c = findConnection(server, serviceId);
+        if (!c || c->state != USS_CLIENT_JOINED)
+            return;
+        if (!buildNumbered("_udp::client_send", serviceId, type, c->sent.counter(), data, length, w))
+            return;
+        c->sent.addNext(w.data(), w.size(), now());
+        if (!sendAfterUnlock(server, w.data(), w.size()))
+            return;
+    }
+    transmitLater(server, w.data(), w.size());
 }
 
 uint16_t _udp::client_getState(const PeerAddress& server, uint8_t serviceId)

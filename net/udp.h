@@ -7,7 +7,10 @@
 // posts what a service must see as ServicePackets on message type 100, keyed by the service id.
 //
 // Locks: a caller may hold the bus lock when it calls in; the layer takes its lock (named lock 3),
-// then the socket lock (2), and never posts while it holds its lock.
+// then the socket lock (2), and never posts while it holds its lock. Sending a numbered datagram
+// numbers and stores it under the layer lock and hands it to the socket after leaving it, when the
+// destination's window lets it go at once: the receive thread does not wait for a caller's system
+// call (on loopback a send runs the receiving side of the network stack as well).
 
 #include "net/peeraddress.h"
 #include "net/sendwindow.h"
@@ -179,7 +182,13 @@ private:
                     uint8_t serviceId, uint16_t type, int32_t elapsed);
     bool allowResend(ResendGuard& guard, uint64_t numbers);
     void send(const PeerAddress& to, const uint8_t* data, size_t length);
-    void sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type);
+    // Under the layer lock: true when the datagram may go out at once, its window room taken, to
+    // be handed to the socket by transmitLater once the lock is left; else it waits in the window
+    // (a copy) or, without a socket, goes nowhere.
+    bool sendAfterUnlock(const PeerAddress& to, const uint8_t* data, size_t length);
+    // Without the layer lock: hands on a datagram sendAfterUnlock let go; one the socket cannot
+    // take at the moment waits in its window.
+    void transmitLater(const PeerAddress& to, const uint8_t* data, size_t length);    void sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type);
     void sendJoin(const PeerAddress& server, uint8_t serviceId);
     void sendEmptyPackage(const PeerAddress& to, uint8_t serviceId, uint32_t number);
     void dropMalformed(const PeerAddress& from, uint8_t serviceId, uint16_t type, size_t length, const char* why);
@@ -196,7 +205,11 @@ private:
 
     static constexpr size_t kReceiveStack = 256 * 1024;
 
-    platform::SocketHandle m_socket = 0;
+    // Written under the layer lock; read without it by the receive thread and by transmitLater.
+    std::atomic<platform::SocketHandle> m_socket{0};
+    // Datagrams let go by sendAfterUnlock and not yet handed to the socket; shutdown waits for
+    // them before it closes the socket.
+    std::atomic<int> m_transmitting{0};
     uint16_t m_localPort = 0;
     uint16_t m_configuredPort = 0;
     uint32_t m_threadId = 0;

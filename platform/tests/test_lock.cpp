@@ -82,21 +82,29 @@ TEST(NamedLocks, CreatedOnFirstUseOncePerId)
 
 TEST(NamedLocks, ExcludesOtherThreads)
 {
-    NamedLocks locks;
-    int counter = 0;  // guarded by lock 3 only
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([&] {
-            for (int n = 0; n < 5000; ++n) {
-                locks.enter(3);
-                ++counter;
-                locks.leave(3);
-            }
-        });
+    // An id found without the guard, and ids beyond that range either way (found in the table).
+    for (int32_t id : {3, NamedLocks::kDirectIds + 3, -3}) {
+        SCOPED_TRACE(id);
+        NamedLocks locks;
+        int counter = 0;  // guarded by the lock of the id only
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads.emplace_back([&] {
+                for (int n = 0; n < 5000; ++n) {
+                    locks.enter(id);
+                    locks.enter(id);  // entered again by its holder
+                    ++counter;
+                    locks.leave(id);
+                    locks.leave(id);
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(counter, 20000);
+        EXPECT_EQ(locks.size(), 1u);
+        EXPECT_TRUE(otherThreadCanEnter(locks, id));
     }
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(counter, 20000);
 }
 
 TEST(NamedLocks, AfterShutdownEnterAndLeaveDoNothingEvenWhenHeldElsewhere)

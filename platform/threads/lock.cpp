@@ -43,6 +43,10 @@ NamedLocks& NamedLocks::process()
 
 std::recursive_mutex* NamedLocks::find(int32_t id) const
 {
+    if (id >= 0 && id < kDirectIds) {
+        if (std::recursive_mutex* known = m_direct[size_t(id)].load(std::memory_order_acquire))
+            return known;
+    }
     std::lock_guard guard(m_guard);
     const auto it = m_locks.find(id);
     return it == m_locks.end() ? nullptr : it->second.get();
@@ -50,10 +54,18 @@ std::recursive_mutex* NamedLocks::find(int32_t id) const
 
 std::recursive_mutex& NamedLocks::findOrCreate(int32_t id)
 {
+    const bool direct = id >= 0 && id < kDirectIds;
+    if (direct) {
+        if (std::recursive_mutex* known = m_direct[size_t(id)].load(std::memory_order_acquire))
+            return *known;
+    }
     std::lock_guard guard(m_guard);
     std::unique_ptr<std::recursive_mutex>& slot = m_locks[id];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<std::recursive_mutex>();
+        if (direct)
+            m_direct[size_t(id)].store(slot.get(), std::memory_order_release);
+    }
     return *slot;
 }
 
