@@ -153,6 +153,11 @@ void runFrames(benchmark::State& state, bool gl, bool replay, RecordFrame record
     state.SkipWithError("no device (OpenGL 3.3 through SDL's offscreen driver and Mesa)");
     return;
   }
+  // One frame first, untimed: the first frame makes the device's programs and the driver's shader
+  // variants, a cost paid once and not per frame.
+  record(b);
+  if (replay) b.engine->executePipe();
+  b.engine->clearPipe();
   const GapiStats& stats = b.engine->api().stats();
   const GapiStats before = stats;
   size_t commands = 0;
@@ -179,7 +184,8 @@ void BM_TextFrame_Null(benchmark::State& state) { runFrames(state, false, true, 
 void BM_TextFrame_GL(benchmark::State& state) { runFrames(state, true, true, recordTextFrame); }
 
 // The quad frame on the OpenGL device beside a plain OpenGL program drawing the same quads on the
-// same context, frame for frame in turns, each finished before the clock stops.
+// same context, frame for frame in turns, each finished before the clock stops; at least two
+// seconds of frames, so that the ratio is not one frame's chance on a busy machine.
 void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
   std::unique_ptr<Bench> opened = open(true);
   Bench& b = *opened;
@@ -192,6 +198,12 @@ void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
     state.SkipWithError("the plain OpenGL program could not be made");
     return;
   }
+  // A frame of each first, untimed (programs and shader variants are made on the first frame).
+  recordFrame(b);
+  b.engine->executePipe();
+  b.engine->clearPipe();
+  reference.drawFrame(frameQuads());
+  glFinish();
   using Clock = std::chrono::steady_clock;
   Clock::duration ours{};
   Clock::duration plain{};
@@ -220,6 +232,6 @@ BENCHMARK(BM_RecordReplayFrame_Null)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReplayFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextFrame_Null)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QuadFrameAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuadFrameAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

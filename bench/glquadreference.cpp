@@ -45,8 +45,16 @@ uint32_t toRgba(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
 
-void setBlend(int16_t mode) {
-  glBlendFunc(GL_SRC_ALPHA, mode == 3 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+// The engine's blend modes of the frame as the device draws them: mode 3 blends by the source
+// alpha with linear filtering, mode 0 replaces with point sampling.
+void setBlend(int16_t mode, GLuint pointSampler, GLuint linearSampler) {
+  if (mode == 3) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glBindSampler(0, mode == 3 ? linearSampler : pointSampler);
 }
 
 // The bindings and blend state the device keeps between its calls, put back after the frame.
@@ -57,6 +65,7 @@ public:
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vao);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_buffer);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &m_sampler);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFbo);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFbo);
     glGetIntegerv(GL_VIEWPORT, m_viewport);
@@ -73,6 +82,7 @@ public:
     glBindVertexArray(GLuint(m_vao));
     glBindBuffer(GL_ARRAY_BUFFER, GLuint(m_buffer));
     glBindTexture(GL_TEXTURE_2D, GLuint(m_texture));
+    glBindSampler(0, GLuint(m_sampler));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_drawFbo));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_readFbo));
     glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
@@ -81,7 +91,7 @@ public:
   }
 
 private:
-  GLint m_program = 0, m_vao = 0, m_buffer = 0, m_texture = 0, m_drawFbo = 0, m_readFbo = 0;
+  GLint m_program = 0, m_vao = 0, m_buffer = 0, m_texture = 0, m_sampler = 0, m_drawFbo = 0, m_readFbo = 0;
   GLint m_viewport[4] = {};
   GLint m_srcRgb = 0, m_dstRgb = 0, m_srcAlpha = 0, m_dstAlpha = 0;
   GLboolean m_blend = GL_FALSE;
@@ -92,6 +102,7 @@ private:
 GlQuadReference::~GlQuadReference() {
   if (!m_program) return;
   glDeleteTextures(GLsizei(m_textures.size()), m_textures.data());
+  glDeleteSamplers(2, m_samplers);
   glDeleteFramebuffers(1, &m_fbo);
   glDeleteTextures(1, &m_colour);
   glDeleteBuffers(1, &m_buffer);
@@ -133,8 +144,12 @@ bool GlQuadReference::open(int32_t width, int32_t height, const std::vector<std:
     glBindTexture(GL_TEXTURE_2D, m_textures[t]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, 64, 64, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
                  texturePixels[t].data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  glGenSamplers(2, m_samplers);
+  for (int i = 0; i < 2; ++i) {
+    glSamplerParameteri(m_samplers[i], GL_TEXTURE_MIN_FILTER, i ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(m_samplers[i], GL_TEXTURE_MAG_FILTER, i ? GL_LINEAR : GL_NEAREST);
   }
 
   glGenTextures(1, &m_colour);
@@ -169,7 +184,6 @@ void GlQuadReference::drawFrame(const std::vector<ReferenceQuad>& quads) {
   glBindVertexArray(m_vao);
   glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
-  glEnable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
 
   // One draw call per run of quads that share texture and blend mode.
@@ -180,7 +194,7 @@ void GlQuadReference::drawFrame(const std::vector<ReferenceQuad>& quads) {
     if (!runEnds) continue;
     if (i > runStart) {
       glBindTexture(GL_TEXTURE_2D, m_textures[size_t(quads[runStart].texture)]);
-      setBlend(quads[runStart].blend);
+      setBlend(quads[runStart].blend, m_samplers[0], m_samplers[1]);
       glDrawArrays(GL_TRIANGLES, GLint(runStart * 6), GLsizei((i - runStart) * 6));
     }
     runStart = i;

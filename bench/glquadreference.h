@@ -24,8 +24,8 @@ public:
   GlQuadReference& operator=(const GlQuadReference&) = delete;
   ~GlQuadReference();
 
-  // Makes the program, the buffer and the textures (64 x 64 A1R5G5B5 pixels given per texture) on
-  // the current context; false when something could not be made.
+  // Makes the program, the buffer, the samplers and the textures (64 x 64 A1R5G5B5 pixels given
+  // per texture) on the current context; false when something could not be made.
   bool open(int32_t width, int32_t height, const std::vector<std::vector<uint16_t>>& texturePixels);
   // Draws one frame and shows it.
   void drawFrame(const std::vector<ReferenceQuad>& quads);
@@ -43,6 +43,7 @@ private:
   uint32_t m_fbo = 0;
   uint32_t m_colour = 0;
   std::vector<uint32_t> m_textures;
+  uint32_t m_samplers[2] = {};  // point and linear sampling
   std::vector<Vertex> m_vertices;
 };
 

@@ -1,7 +1,10 @@
 // Unit graphics benchmarks: the level start's loading of every type's sprite lists and named
-// points, on 500 generated types with a sprite pack of 8 lists and a ".g3d" file of six sets each.
+// points, on 500 generated types with a sprite pack of 8 lists and a ".g3d" file of six sets each
+// (7,000 entries), and the time per entry over the first 1,000 to 7,000 of them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,8 @@ constexpr int32_t kTypes = 500;
 constexpr int32_t kListsPerPack = 8;
 constexpr int32_t kFramesPerList = 8;
 constexpr int32_t kFrameSide = 32;
+// The registered entries of a type: its sprite lists and its named-point sets.
+constexpr int32_t kEntriesPerType = kListsPerPack + int32_t(kNamedPointSets.size());
 
 // The generated game folder, written once into a temporary folder that becomes the current one.
 class GeneratedTypes {
@@ -137,5 +142,36 @@ void BM_LoadLevelUnitGfxAgain(benchmark::State& state)
     forgetLoaded();
 }
 BENCHMARK(BM_LoadLevelUnitGfxAgain)->Unit(benchmark::kMillisecond);
+
+// A level start with nothing loaded yet over the first types only, so that about the argument's
+// number of entries (sprite lists and point sets, 14 a type) are loaded: the time per entry stays
+// the same from 1,000 to 7,000 entries when the load is linear.
+void BM_LoadLevelUnitGfxPerEntry(benchmark::State& state)
+{
+    generated();
+    const auto types = std::min<int64_t>((state.range(0) + kEntriesPerType / 2) / kEntriesPerType, kTypes);
+    for (size_t type = 0; type < g_typeUsed.size(); ++type)
+        g_typeUsed[type] = int64_t(type) < types ? 0 : 1;
+    size_t entries = 0;
+    std::chrono::steady_clock::duration loading{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetLoaded();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        LoadLevelUnitGfx();
+        loading += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        entries = g_resGfx.size() + g_resMeshes.size();
+        state.ResumeTiming();
+    }
+    std::fill(g_typeUsed.begin(), g_typeUsed.end(), 0);
+    forgetLoaded();
+    state.counters["entries"] = double(entries);
+    if (entries > 0)
+        state.counters["us_per_entry"] = std::chrono::duration<double, std::micro>(loading).count() /
+                                         (double(entries) * double(state.iterations()));
+}
+BENCHMARK(BM_LoadLevelUnitGfxPerEntry)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,8 +51,9 @@ in vec4 v_color;
 flat in vec4 v_factor;
 in vec2 v_uv;
 uniform sampler2D u_texture;
-uniform bool u_wrap;
+#if WRAP
 uniform vec4 u_wrapRect;  // u0, v0, width, height
+#endif
 out vec4 o_color;
 vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
   switch (op) {
@@ -72,12 +73,13 @@ vec4 stage(int op, vec4 tex, vec4 dif, vec4 tf) {
   }
 }
 void main() {
-#if HAS_TEXTURE
+#if HAS_TEXTURE && WRAP
   // Wrapping within a part of the texture: the level of detail follows the unwrapped coordinates,
   // so that the seams do not pick a coarser level.
-  vec4 tex = u_wrap ? textureGrad(u_texture, u_wrapRect.xy + fract((v_uv - u_wrapRect.xy) / u_wrapRect.zw) * u_wrapRect.zw,
-                                  dFdx(v_uv), dFdy(v_uv))
-                    : texture(u_texture, v_uv);
+  vec4 tex = textureGrad(u_texture, u_wrapRect.xy + fract((v_uv - u_wrapRect.xy) / u_wrapRect.zw) * u_wrapRect.zw,
+                         dFdx(v_uv), dFdy(v_uv));
+#elif HAS_TEXTURE
+  vec4 tex = texture(u_texture, v_uv);
 #else
   vec4 tex = vec4(1.0);
 #endif
@@ -154,38 +156,42 @@ int32_t glFailure() {
 
 }  // namespace
 
-// The device state a batch is drawn with; the world matrix and the constant colour are not part
-// of it (they go into the vertices).
-// What a fragment program is compiled for: the stage operations, a bound texture, the colour key.
+// What a fragment program is compiled for: the stage operations, a bound texture, the colour key
+// and wrapping within a part of the texture (so that plain texturing pays nothing for it).
 struct GLProgramKey {
   int32_t colorOp = 0;
   int32_t alphaOp = 0;
   bool texture = false;
   bool colorKey = false;
+  bool wrap = false;
 
   bool operator==(const GLProgramKey& o) const {
-    return colorOp == o.colorOp && alphaOp == o.alphaOp && texture == o.texture && colorKey == o.colorKey;
+    return colorOp == o.colorOp && alphaOp == o.alphaOp && texture == o.texture && colorKey == o.colorKey &&
+           wrap == o.wrap;
   }
 };
 
 static std::string fragmentSource(const GLProgramKey& key) {
   return "#version 330 core\n#define COLOR_OP " + std::to_string(key.colorOp) + "\n#define ALPHA_OP " +
          std::to_string(key.alphaOp) + "\n#define HAS_TEXTURE " + (key.texture ? "1" : "0") +
-         "\n#define COLOR_KEY " + (key.colorKey ? "1" : "0") + "\n" + kFragmentShader;
+         "\n#define COLOR_KEY " + (key.colorKey ? "1" : "0") + "\n#define WRAP " + (key.wrap ? "1" : "0") + "\n" +
+         kFragmentShader;
 }
 
 // One compiled program with the vertex uniforms it was last given.
 struct GLProgram {
   GLProgramKey key;
   GLuint id = 0;
-  GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1, uWrap = -1, uWrapRect = -1;
+  GLint uTransform = -1, uTextureMatrix = -1, uTextureTransform = -1, uWrapRect = -1;
   bool uniformsKnown = false;
   GapiMatrix transform;
   GapiMatrix textureMatrix;
   bool textureTransform = false;
-  bool wrap = false;
   std::array<float, 4> wrapRect{};
 };
+
+// The device state a batch is drawn with; the world matrix and the constant colour are not part
+// of it (they go into the vertices).
 
 struct BatchState {
   GLuint texture = 0;
@@ -510,7 +516,6 @@ bool zqgapi_gl::useProgram(const GLProgramKey& key) {
       program.uTransform = glGetUniformLocation(program.id, "u_transform");
       program.uTextureMatrix = glGetUniformLocation(program.id, "u_textureMatrix");
       program.uTextureTransform = glGetUniformLocation(program.id, "u_textureTransform");
-      program.uWrap = glGetUniformLocation(program.id, "u_wrap");
       program.uWrapRect = glGetUniformLocation(program.id, "u_wrapRect");
       glUseProgram(program.id);
       glUniform1i(glGetUniformLocation(program.id, "u_texture"), 0);
@@ -529,7 +534,7 @@ void zqgapi_gl::applyState(const BatchState& next) {
   const BatchState& s = gl.state;
   const bool known = gl.stateKnown;
   const GapiRenderState& r = next.render;
-  if (useProgram({r.colorOp, r.alphaOp, next.texture != 0, r.bColorKey})) {
+  if (useProgram({r.colorOp, r.alphaOp, next.texture != 0, r.bColorKey, next.wrap})) {
     GLProgram& p = *gl.program;
     if (!p.uniformsKnown || p.transform.m != next.viewProjection.m) {
       glUniformMatrix4fv(p.uTransform, 1, GL_FALSE, next.viewProjection.m.data());
@@ -542,11 +547,9 @@ void zqgapi_gl::applyState(const BatchState& next) {
       p.textureMatrix = next.textureMatrix;
       p.textureTransform = next.textureTransform;
     }
-    // Programs without a texture have no wrap uniforms (location -1 is ignored).
-    if (!p.uniformsKnown || p.wrap != next.wrap || (next.wrap && p.wrapRect != next.wrapRect)) {
-      glUniform1i(p.uWrap, next.wrap ? 1 : 0);
+    // Only the wrapping programs have the wrap rectangle.
+    if (next.wrap && (!p.uniformsKnown || p.wrapRect != next.wrapRect)) {
       glUniform4fv(p.uWrapRect, 1, next.wrapRect.data());
-      p.wrap = next.wrap;
       p.wrapRect = next.wrapRect;
     }
     p.uniformsKnown = true;

@@ -5,8 +5,8 @@
 // same texture, render type, viewport, render target and matrices are gathered into one draw call;
 // the batch is drawn before any other state, a render-target switch, a texture upload, a capture
 // or a present. Render types and texture stages become small shader programs, one per combination
-// of stage operations, texture and colour key, made when first drawn with. Without a window handle the device
-// opens its own hidden window (tools, tests).
+// of stage operations, texture, colour key and wrapping within a part of the texture, made when
+// first drawn with. Without a window handle the device opens its own hidden window (tools, tests).
 
 #include <memory>
 

@@ -105,6 +105,10 @@ void do_obj_tick(_OBJECT* object)
     if (!object)
         return;
     setCurrentUpdateObject(object);
+    // The general timers are read at the end of the update (the behaviour step, or the client's
+    // step): their block of the record is fetched now, while the steps before run.
+    __builtin_prefetch(&object->timers[0]);
+    __builtin_prefetch(&object->timers[kGeneralTimers - 1]);
     const int32_t elapsed = getGameTimeElapsed();
     stepObjectGfxEffect(*object, elapsed);
     if (object->bDestroyed) {

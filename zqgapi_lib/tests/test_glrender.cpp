@@ -323,6 +323,16 @@ TEST_F(GLRender, AWrapRectangleRepeatsPartOfATexture) {
   api->pipe_setTextureWrapRect(nullptr);
   fill(0, 0, kSize, kSize, 10, 0xFFFFFFFF, 0);
   EXPECT_EQ(pixel(20, 4), (Rgb{255, 255, 255}));
+
+  // Another picture of the same texture (texels 2 and 3) after drawing without a rectangle.
+  const float second[4] = {0.5f, 0.0f, 1.0f, 1.0f};
+  api->pipe_setTextureWrapRect(second);
+  fill(0, 0, kSize, kSize, 10, 0xFFFFFFFF, 0);
+  EXPECT_EQ(pixel(4, 4), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel(12, 4), (Rgb{0, 0, 255}));
+  EXPECT_EQ(pixel(20, 4), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel(28, 4), (Rgb{0, 0, 255}));
+  api->pipe_setTextureWrapRect(nullptr);
   api->mtx_loadIdentity();
   api->pipe_setTextureMatrix();
 }
