@@ -188,7 +188,8 @@ private:
     bool sendAfterUnlock(const PeerAddress& to, const uint8_t* data, size_t length);
     // Without the layer lock: hands on a datagram sendAfterUnlock let go; one the socket cannot
     // take at the moment waits in its window.
-    void transmitLater(const PeerAddress& to, const uint8_t* data, size_t length);    void sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type);
+    void transmitLater(const PeerAddress& to, const uint8_t* data, size_t length);
+    void sendControl(const PeerAddress& to, uint8_t serviceId, uint16_t type);
     void sendJoin(const PeerAddress& server, uint8_t serviceId);
     void sendEmptyPackage(const PeerAddress& to, uint8_t serviceId, uint32_t number);
     void dropMalformed(const PeerAddress& from, uint8_t serviceId, uint16_t type, size_t length, const char* why);
