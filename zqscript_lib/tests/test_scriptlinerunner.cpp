@@ -235,7 +235,7 @@ const LoopCase kLoopCases[] = {
      "prototype total(int n, int &r);\nint t;\ntotal(10, t);\nprint(\"t=\", t, \"\\n\");\ntotal(6, t);\n"
      "print(\"t=\", t, \"\\n\");\nfunction total(int n, int &r)\n{\n    int i;\n"
      "    for (i = 0, i < n, i++) { r = r + i * n; r = r + 60 / (n - 2 - i); }\n}\n",
-     true},
+     true, 0, true},
     {"function over globals",
      "prototype run();\nint i, s;\nrun();\nrun();\nprint(\"s=\", s, \"\\n\");\nfunction run()\n{\n"
      "    for (i = 0, i < 10, i++) { s = s + i; s = s + 7 / (9 - i); }\n}\n",
@@ -265,7 +265,7 @@ const LoopCase kLoopCases[] = {
      "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
      "        if (i % 2) { odd = odd + 1; }\n        else { if (i == 4) { r = r + 8 / (i - 4); } r = r + i; }\n"
      "    }\n    r = r * 100 + odd;\n}\n",
-     true},
+     true, 0, true},
     {"break and continue",
      "int i, s;\nfor (i = 0, i < 20, i++) {\n    if (i % 4 == 1) { continue; }\n    s = s + i;\n"
      "    if (s > 60) { s = s + 1000; break; }\n}\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
@@ -275,13 +275,41 @@ const LoopCase kLoopCases[] = {
      "function scan(int n, int &r)\n{\n    int k;\n    k = 0;\n    while (k < n) {\n        k++;\n"
      "        if (k % 3 == 0) { continue; }\n        if (k > 20) { if (r > 5) { break; } }\n        r = r + k % 5;\n"
      "    }\n    r = r * 100 + k;\n}\n",
-     true},
+     true, 0, true},
     {"blocks nested as deep as they can",
      "int i, s;\nfor (i = 0, i < 5, i++) { s = s + i; }\nfor (i = 0, i < 5, i++) {\n    s = s + i;\n"
      "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true, SCRIPT_MAX_BLOCK_DEPTH - 1, true},
     {"body declares a variable",
-     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", true},
+     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", true, 0,
+     true},
+    {"program: locals of the body, a zero divisor after their declarations on a middle pass",
+     "int i, s;\nfloat g;\nfor (i = 0, i < 7, i++) {\n    s = s + 1;\n    int t, u;\n    t = i * 3;\n    float w;\n"
+     "    w = t * 0.5 + g;\n    u = t % 11;\n    s = s + u - 12 / (4 - i);\n    g = w;\n}\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\n",
+     true, 0, true},
+    {"program: a local of the body in an if's block and a switch, stops inside them",
+     "int i, s;\nfor (i = 0, i < 9, i++) {\n    int k;\n    k = i % 4;\n    if (k > 1) {\n        s = s + k;\n"
+     "        s = s + 5 / (i - 6);\n    }\n    switch (k) {\n        case (0) { s = s + 10 / (i - 4); }\n"
+     "        case (3) { s = s * 2; }\n    }\n    int m;\n    m = k * 7;\n    s = s + m;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: locals of a loop inside a function beside its parameters, long names, break and continue",
+     "prototype walk(int n, float f, int &r);\nint t;\nwalk(12, 0.5, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "walk(5, 2.0, t);\nprint(\"t=\", t, \"\\n\");\nfunction walk(int n, float f, int &r)\n{\n    int i, base;\n"
+     "    base = 3;\n    for (i = 0, i < n, i++) {\n        int a_rather_long_local_name, _hidden;\n"
+     "        a_rather_long_local_name = i * base;\n        _hidden = a_rather_long_local_name % 5;\n"
+     "        if (_hidden == 1) { continue; }\n        float q;\n        q = f * i;\n"
+     "        r = r + _hidden + q + 7 / (9 - i);\n        if (r > 200) { break; }\n    }\n    r = r + i;\n}\n",
+     true, 0, true},
+    {"program: a local read before its declaration names the outer variable",
+     "int i, s, k;\nk = 100;\nfor (i = 0, i < 5, i++) {\n    s = s + k;\n    int k;\n    k = i + 1;\n    s = s + k;\n}\n"
+     "print(\"s=\", s, \" k=\", k, \"\\n\");\n",
+     true, 0, true},
+    {"a body that declares a local in an if's block runs line by line",
+     "int i, s;\nfor (i = 0, i < 5, i++) {\n    int k;\n    k = k + i;\n    if (k > 1) { int z; z = k * 2; s = s + z; }\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
     {"program: zero divisor on the first pass",
      "int i, s, d;\nfor (i = 0, i < 6, i++) {\n    d = i * 7 % 8;\n    s = s + 1 + 10 / d;\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
