@@ -2319,6 +2319,46 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 // The typed form's handlers, and the loop's operations. The register file holds plain variables
 // only (the typed form's general way for an assigned variable of another type is never needed),
 // and nothing in it raises an error: a line stops before its operator would.
+bool CScriptLoopProgram::resolve(CScriptVar** file, CScriptVar* const* localCells) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (withLocals) {
+        // The locals' cells follow the lines' registers in the file (the declarations' places).
+        if (!localCells)
+            return false;
+        for (size_t k = 0; k < locals.size(); ++k)
+            file[localBase + k] = localCells[k];
+    }
+    for (const Line& line : lines) {
+        const size_t count = line.program->varPositions.size();
+        if (count == 0)
+            continue;
+        if (!running)
+            return false;
+        const int32_t end = running->topLevelEnd();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t reg = static_cast<size_t>(line.registers) + k;
+            if (registerLocals[reg] >= 0) {
+                file[reg] = localCells[registerLocals[reg]];
+                continue;
+            }
+            const int32_t stored = varPositions[reg];
+            // A program of top-level variables goes its general way for a position past the
+            // stack's top level.
+            if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
+                return false;
+            // A variable of another type may do anything when read or written (a derived one):
+            // the loop runs line by line.
+            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT).
+            CScriptVar* var = running->varAtStored(stored);
+            if (!var || (var->valueKind == CScriptVar::VK_OTHER && registerUses[reg] != USED_AS_ARRAY))
+                return false;
+            file[reg] = var;
+        }
+    }
+    return true;
+}
+
 CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress,
                                                 bool* const* resetBegin, bool* const* resetEnd,
                                                 CScriptVar* const* localCells) const
@@ -2334,37 +2374,8 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     progress = Progress{};
     // The register file, as each line's program would resolve its registers now.
     CScriptVar* file[kMaxRegisters];
-    const CScriptVars* running = CScriptVars::running();
-    if (withLocals && !localCells)
+    if (!resolve(file, localCells))
         return STOPPED;
-    for (const Line& line : lines) {
-        const size_t count = line.program->varPositions.size();
-        if (count == 0)
-            continue;
-        if (!running)
-            return STOPPED;
-        const int32_t end = running->topLevelEnd();
-        for (size_t k = 0; k < count; ++k) {
-            const size_t reg = static_cast<size_t>(line.registers) + k;
-            if (registerLocals[reg] >= 0) {
-                file[reg] = localCells[registerLocals[reg]];
-                continue;
-            }
-            const int32_t stored = varPositions[reg];
-            // A program of top-level variables goes its general way for a position past the
-            // stack's top level.
-            if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
-                return STOPPED;
-            // A variable of another type may do anything when read or written (a derived one):
-            // the loop runs line by line.
-            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT).
-            CScriptVar* var = running->varAtStored(stored);
-            if (!var || (var->valueKind == CScriptVar::VK_OTHER &&
-                         registerUses[static_cast<size_t>(line.registers) + k] != USED_AS_ARRAY))
-                return STOPPED;
-            file[static_cast<size_t>(line.registers) + k] = var;
-        }
-    }
 
     Value stack[CScriptExpressionProgram::kLocalStack];
 #define ZQ_VAR(REGISTER) file[REGISTER]
@@ -2479,11 +2490,11 @@ L_PASS_LINES: {
 
 L_DECLARE_I:
     for (int32_t k = p->a; k < p->a + p->b; ++k)
-        static_cast<CScriptVarInt*>(localCells[k])->value = 0;
+        static_cast<CScriptVarInt*>(file[k])->value = 0;
     ZQ_NEXT;
 L_DECLARE_F:
     for (int32_t k = p->a; k < p->a + p->b; ++k)
-        static_cast<CScriptVarFloat*>(localCells[k])->value = 0.0f;
+        static_cast<CScriptVarFloat*>(file[k])->value = 0.0f;
     ZQ_NEXT;
 
     ZQ_TYPED_HANDLERS
@@ -2705,6 +2716,16 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
             test.b = line.target - line.position - 1;
             jumps.emplace_back(loop.ops.size(), line.target);
             loop.push(test, line.position);
+        }
+    }
+    if (withLocals) {
+        // The locals' cells take the places after the lines' registers.
+        loop.localBase = loop.varPositions.size();
+        if (loop.localBase + loop.locals.size() > kMaxRegisters)
+            return nullptr;
+        for (size_t k = 0; k < loop.ops.size(); ++k) {
+            if (loop.ops[k].kind == T_DECLARE_I || loop.ops[k].kind == T_DECLARE_F)
+                loop.ops[k].a += static_cast<int32_t>(loop.localBase);
         }
     }
     CScriptExpressionProgram::TypedOp pass;

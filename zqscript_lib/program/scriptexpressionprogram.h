@@ -442,6 +442,9 @@ private:
         int32_t depth = 0;
     };
     bool join(const Line& line);
+    // The register file as the lines' programs would resolve their registers now (the locals in
+    // localCells); false when a variable is not one the program can run with.
+    [[gnu::noinline]] bool resolve(CScriptVar** file, CScriptVar* const* localCells) const;
     // Appends an operation of the line at position.
     void push(const CScriptExpressionProgram::TypedOp& op, int32_t position);
 
@@ -454,6 +457,8 @@ private:
     // The local a register reads (a program with locals), or -1 for a variable of the stack.
     std::vector<int32_t> registerLocals;
     std::vector<Local> locals;
+    // Where the locals' cells lie in the register file while the program runs.
+    size_t localBase = 0;
     bool withLocals = false;
     // How the operations use each register: a variable read or written, an array whose elements
     // are read or written (a register used as an array alone may hold a variable of another type).
