@@ -951,6 +951,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     if (at->kind == ScriptPlanEntry::CALLS) {
                         CScriptParamScriptLine* const call = at->kernelCall->call;
                         int32_t result = SCRIPT_LINE_DONE;
+                        // The call went into the frame that stayed, its locals with it.
+                        bool intoStaying = false;
                         if (frameHeld) {
                             // The call as enterCall makes it, into the frame that stayed.
                             frameHeld = false;
@@ -958,6 +960,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             if (scriptCallInStayingFrame(staying, this)) {
                                 call->cv_setLong(1);
                                 ++stayingCalls;
+                                intoStaying = true;
                             } else {
                                 frameKnown = false;
                                 scriptTakeDownFrame(this);
@@ -980,6 +983,12 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                 evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                                 if (scriptEmbeddedErrorPending())
                                     return stopAtLine(SCRIPT_LINE_DONE);
+                            } else if (at->kind == ScriptPlanEntry::DECLARE && !intoStaying) {
+                                // The body's first lines declare its locals (a frame that stayed
+                                // has them, set to 0 by the call).
+                                const int32_t declared = scriptDeclare(this, at->line, *at->declaration);
+                                if (declared != SCRIPT_LINE_DONE)
+                                    return stopAtLine(declared);
                             }
                         }
                         ++passRan;
@@ -987,7 +996,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         at->line->setResult(0);
                         // A body of variables alone leaves a known frame as it was.
                         if (holdsFrame && ((frameKnown && callLine->kernelCall->variablesOnly) ||
-                                           scriptFrameMayStay(call, this, staying, frameKnown))) {
+                                           scriptFrameMayStay(call, this, staying, frameKnown,
+                                                              callLine->kernelCall->leadingLocals))) {
                             frameHeld = true;
                             frameKnown = true;
                         } else {

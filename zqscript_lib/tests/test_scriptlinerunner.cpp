@@ -368,6 +368,21 @@ const LoopCase kLoopCases[] = {
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
      "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
      true},
+    {"calls of a function whose first lines declare int and float locals (its frame stays, the locals set to 0)",
+     "prototype mix(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { mix(i, 3, s); }\n"
+     "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction mix(int a, int b, int &r)\n{\n    int t, u;\n    float w;\n"
+     "    t = a % b;\n    w = t * 0.5 + u;\n    u = t + 1;\n    w = w + u;\n    r = r + t * 2 - (a & 1) + w;\n}\n",
+     true},
+    {"calls of a function with leading locals that fails on a middle pass",
+     "prototype risky(int k, int &r);\nint i, s;\nfor (i = 0, i < 8, i++) { risky(i, s); s = s + 1; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction risky(int k, int &r)\n{\n    int q;\n    q = q + k * 3;\n"
+     "    r = r + q + 100 / (4 - k);\n}\n",
+     true},
+    {"calls of a function that declares a local after its first line",
+     "prototype later(int k, int &r);\nint i, s;\nfor (i = 0, i < 9, i++) { later(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction later(int k, int &r)\n{\n    r = r + 1;\n    int t;\n    t = t + k;\n"
+     "    r = r + t;\n}\n",
+     true},
     {"calls with floats and computed arguments",
      "prototype scale(float x, float &r, int n);\nint i;\nfloat t;\nt = 0.5;\n"
      "for (i = 0, i < 9, i++) { scale(i * 0.5, t, i + 1); t = t + 0.125; }\nprint(t, \"\\n\");\n"
@@ -832,6 +847,11 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         {"arguments read a function's locals", "int i, s, g, x;\nlocals();\nprint(s, \"\\n\");\n", "49 \n", 0},
         {"two calls a pass", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); add(i, 5, s); }\nprint(s, \"\\n\");\n",
          "149 \n", 0},
+        // Locals its first lines declare stay with the frame and start at 0 in every call.
+        {"the function declares locals first",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { first(i, 3, s); }\nprint(s, \"\\n\");\n", "98 \n", 49},
+        {"the function declares a local after its first line",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { later(i, s); }\nprint(s, \"\\n\");\n", "1275 \n", 0},
         {"the loop replaces the call's variable",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0},
     };
@@ -840,14 +860,18 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         "function repoint(int a, int &r)\n{\n    r = r + a % 3;\n    x -> g;\n}\n"
         "function rebind(int a, int &r)\n{\n    r = r + a;\n    r -> g;\n}\n"
         "function grab(int a, int &r)\n{\n    r = r + a;\n    g -> a;\n}\n"
-        "function locals()\n{\n    int k;\n    k = 3;\n    for (i = 0, i < 50, i++) { add(i, k, s); }\n}\n";
+        "function locals()\n{\n    int k;\n    k = 3;\n    for (i = 0, i < 50, i++) { add(i, k, s); }\n}\n"
+        "function first(int a, int b, int &r)\n{\n    int t;\n    float w;\n    t = a % b;\n    w = w + t;\n"
+        "    r = r + t + w;\n}\n"
+        "function later(int a, int &r)\n{\n    r = r + 1;\n    int t;\n    t = t + a;\n    r = r + t;\n}\n";
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         CScript script;
         const std::string code = std::string("prototype add(int a, int b, int &r);\n"
                                              "prototype repoint(int a, int &r);\n"
                                              "prototype rebind(int a, int &r);\nprototype grab(int a, int &r);\n"
-                                             "prototype locals();\n") +
+                                             "prototype locals();\nprototype first(int a, int b, int &r);\n"
+                                             "prototype later(int a, int &r);\n") +
                                  each.code + functions;
         script.setDirectCode(code.c_str());
         ASSERT_TRUE(script.compile()) << script.getError();
