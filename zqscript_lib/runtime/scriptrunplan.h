@@ -41,7 +41,8 @@ struct ScriptKernelCall {
     bool straight = true;
     int32_t leadingLocals = 0;
     // The body's lines read and write variables and nothing else (no command runs): running them
-    // leaves the frame's entries, references and flags as they are.
+    // leaves the frame's entries, references and flags as they are (its first lines'
+    // declarations aside, which a call into a frame that stayed does not run).
     bool variablesOnly = true;
 };
 
