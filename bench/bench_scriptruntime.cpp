@@ -443,6 +443,10 @@ double luaResult(const Program& program)
 
 void runScript(benchmark::State& state, const Program& program)
 {
+    // ZQ_BENCH_SLICE_LINES=n: slices of at most n lines that never read the clock (for counting
+    // instructions, where the clock's looks would come after other numbers of lines).
+    if (const char* lines = std::getenv("ZQ_BENCH_SLICE_LINES"))
+        CScriptThread::setSliceLines(std::atoi(lines));
     CScript script;
     script.addCommand("result", scriptCmdResult, false);
     script.setDirectCode(program.script);

@@ -2236,6 +2236,9 @@ enum LoopKind : uint16_t {
     T_SWITCH_F,
     T_SWITCH_END,
     T_CASE,
+    // A declaration of a program with locals: its locals a to a + b - 1 start at 0.
+    T_DECLARE_I,
+    T_DECLARE_F,
 };
 
 // A division's zero divisor stops the typed form (the expression's own operator raises the error).
@@ -2316,44 +2319,63 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 // The typed form's handlers, and the loop's operations. The register file holds plain variables
 // only (the typed form's general way for an assigned variable of another type is never needed),
 // and nothing in it raises an error: a line stops before its operator would.
+bool CScriptLoopProgram::resolve(CScriptVar** file, CScriptVar* const* localCells) const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (withLocals) {
+        // The locals' cells follow the lines' registers in the file (the declarations' places).
+        if (!localCells)
+            return false;
+        for (size_t k = 0; k < locals.size(); ++k)
+            file[localBase + k] = localCells[k];
+    }
+    for (const Line& line : lines) {
+        const size_t count = line.program->varPositions.size();
+        if (count == 0)
+            continue;
+        if (!running)
+            return false;
+        const int32_t end = running->topLevelEnd();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t reg = static_cast<size_t>(line.registers) + k;
+            if (registerLocals[reg] >= 0) {
+                file[reg] = localCells[registerLocals[reg]];
+                continue;
+            }
+            const int32_t stored = varPositions[reg];
+            // A program of top-level variables goes its general way for a position past the
+            // stack's top level.
+            if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
+                return false;
+            // A variable of another type may do anything when read or written (a derived one):
+            // the loop runs line by line.
+            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT).
+            CScriptVar* var = running->varAtStored(stored);
+            if (!var || (var->valueKind == CScriptVar::VK_OTHER && registerUses[reg] != USED_AS_ARRAY))
+                return false;
+            file[reg] = var;
+        }
+    }
+    return true;
+}
+
 CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, Progress& progress,
-                                                bool* const* resetBegin, bool* const* resetEnd) const
+                                                bool* const* resetBegin, bool* const* resetEnd,
+                                                CScriptVar* const* localCells) const
 {
     static const void* const table[] = {
         ZQ_TYPED_TABLE
         &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
-        &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE,
+        &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE, &&L_DECLARE_I, &&L_DECLARE_F,
     };
-    static_assert(sizeof table / sizeof table[0] == T_CASE + 1);
+    static_assert(sizeof table / sizeof table[0] == T_DECLARE_F + 1);
     using Value = CScriptExpressionProgram::Value;
 
     progress = Progress{};
     // The register file, as each line's program would resolve its registers now.
     CScriptVar* file[kMaxRegisters];
-    const CScriptVars* running = CScriptVars::running();
-    for (const Line& line : lines) {
-        const std::vector<int32_t>& positions = line.program->varPositions;
-        if (positions.empty())
-            continue;
-        if (!running)
-            return STOPPED;
-        const int32_t end = running->topLevelEnd();
-        for (size_t k = 0; k < positions.size(); ++k) {
-            const int32_t stored = positions[k];
-            // A program of top-level variables goes its general way for a position past the
-            // stack's top level.
-            if (line.program->allTopLevel && stored - CScriptVars::TOP_LEVEL >= end)
-                return STOPPED;
-            // A variable of another type may do anything when read or written (a derived one):
-            // the loop runs line by line.
-            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT).
-            CScriptVar* var = running->varAtStored(stored);
-            if (!var || (var->valueKind == CScriptVar::VK_OTHER &&
-                         registerUses[static_cast<size_t>(line.registers) + k] != USED_AS_ARRAY))
-                return STOPPED;
-            file[static_cast<size_t>(line.registers) + k] = var;
-        }
-    }
+    if (!resolve(file, localCells))
+        return STOPPED;
 
     Value stack[CScriptExpressionProgram::kLocalStack];
 #define ZQ_VAR(REGISTER) file[REGISTER]
@@ -2466,6 +2488,15 @@ L_PASS_LINES: {
     goto* table[p->kind];
 }
 
+L_DECLARE_I:
+    for (int32_t k = p->a; k < p->a + p->b; ++k)
+        static_cast<CScriptVarInt*>(file[k])->value = 0;
+    ZQ_NEXT;
+L_DECLARE_F:
+    for (int32_t k = p->a; k < p->a + p->b; ++k)
+        static_cast<CScriptVarFloat*>(file[k])->value = 0.0f;
+    ZQ_NEXT;
+
     ZQ_TYPED_HANDLERS
 #undef ZQ_VAR
 }
@@ -2511,7 +2542,24 @@ bool CScriptLoopProgram::join(const Line& line)
             moved.first += registers;
         push(moved, line.position);
     }
-    varPositions.insert(varPositions.end(), line.program->varPositions.begin(), line.program->varPositions.end());
+    for (const int32_t stored : line.program->varPositions) {
+        int32_t position = stored;
+        int32_t local = -1;
+        const bool topLevel = stored >= CScriptVars::TOP_LEVEL && stored < CScriptVars::TOP_LEVEL_END;
+        if (withLocals && line.position >= 2 && !topLevel) {
+            // The line's distance from the top counts its blocks' markers and the locals declared
+            // before it, then the body's marker; the program has none of them on the stack.
+            const int32_t inBody = stored - line.depth;
+            if (stored < 0 || inBody < 0)
+                return false;
+            if (inBody < line.localsBefore)
+                local = line.localsBefore - 1 - inBody;
+            else
+                position = inBody - line.localsBefore - 1;
+        }
+        varPositions.push_back(position);
+        registerLocals.push_back(local);
+    }
     Line joined = line;
     joined.registers = registers;
     lines.push_back(joined);
@@ -2526,11 +2574,17 @@ void CScriptLoopProgram::push(const CScriptExpressionProgram::TypedOp& op, int32
 
 std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
                                                              CScriptParamExpression* condition,
-                                                             const std::vector<BodyLine>& body, int32_t passLines)
+                                                             const std::vector<BodyLine>& body, int32_t passLines,
+                                                             bool withLocals)
 {
     auto program = std::make_unique<CScriptLoopProgram>();
     CScriptLoopProgram& loop = *program;
     loop.passLines = passLines;
+    loop.withLocals = withLocals;
+    if (withLocals && passLines <= 0)
+        return nullptr;
+    // The body line whose expressions join now (a program with locals reads its shape).
+    const BodyLine* shape = nullptr;
     // A line's program as the thread reads it: a float expression (and one of float arithmetic)
     // in float, a condition by its integer value.
     const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect) {
@@ -2541,6 +2595,10 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         line.program = expression->currentProgram(asFloat);
         line.asFloat = asFloat;
         line.position = position;
+        if (shape && position >= 2) {
+            line.localsBefore = shape->localsBefore;
+            line.depth = shape->depth;
+        }
         return line.program && loop.join(line);
     };
     CScriptExpressionProgram::TypedOp jump;
@@ -2575,8 +2633,24 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     int32_t switches = 0;
     for (const BodyLine& line : body) {
         starts.emplace_back(line.position, loop.ops.size());
+        shape = &line;
         if (line.kind != BodyLine::EXPRESSION && !loop.counted())
             return nullptr;
+        if (line.kind == BodyLine::DECLARE) {
+            // Declared at the body's own level, in order, each local once.
+            if (!withLocals || line.depth != 0 || line.declared < 1 ||
+                line.localsBefore != static_cast<int32_t>(loop.locals.size()) ||
+                line.localsBefore + line.declared > MAX_LOCALS)
+                return nullptr;
+            for (int32_t k = 0; k < line.declared; ++k)
+                loop.locals.push_back(Local{line.declaresFloat, line.position});
+            CScriptExpressionProgram::TypedOp declare;
+            declare.kind = line.declaresFloat ? T_DECLARE_F : T_DECLARE_I;
+            declare.a = line.localsBefore;
+            declare.b = line.declared;
+            loop.push(declare, line.position);
+            continue;
+        }
         if (line.kind == BodyLine::SWITCH) {
             if (!line.expression || ++switches > MAX_SWITCHES || !add(line.expression, line.position, false))
                 return nullptr;
@@ -2642,6 +2716,16 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
             test.b = line.target - line.position - 1;
             jumps.emplace_back(loop.ops.size(), line.target);
             loop.push(test, line.position);
+        }
+    }
+    if (withLocals) {
+        // The locals' cells take the places after the lines' registers.
+        loop.localBase = loop.varPositions.size();
+        if (loop.localBase + loop.locals.size() > kMaxRegisters)
+            return nullptr;
+        for (size_t k = 0; k < loop.ops.size(); ++k) {
+            if (loop.ops[k].kind == T_DECLARE_I || loop.ops[k].kind == T_DECLARE_F)
+                loop.ops[k].a += static_cast<int32_t>(loop.localBase);
         }
     }
     CScriptExpressionProgram::TypedOp pass;

@@ -343,11 +343,19 @@ public:
     // (SWITCH_END); a case line among literal cases (CASE) finds the first case from its own on
     // that matches the innermost switch's value by a sorted search.
     struct BodyLine {
-        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE, SWITCH, SWITCH_END, CASE };
+        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE, SWITCH, SWITCH_END, CASE, DECLARE };
         CScriptParamExpression* expression = nullptr;
         int32_t position = 0;
         Kind kind = EXPRESSION;
         int32_t target = 0;
+        // In a program with locals: the body's locals declared before the line and the blocks of
+        // the body the line is in, which lie above the body's marker where the line reads the
+        // stack by its distance from the top. DECLARE: its locals are localsBefore to
+        // localsBefore + declared - 1, floats when declaresFloat.
+        int32_t localsBefore = 0;
+        int32_t depth = 0;
+        int32_t declared = 0;
+        bool declaresFloat = false;
         // CASE: the (value, case) pairs of the switch's cases in ascending order, this line's
         // case, and the lines where the cases from it on go on when they match (the line after
         // each case line), then where no match goes on.
@@ -362,11 +370,26 @@ public:
     // passLines: 0 for a body of expressions alone (every pass runs all its lines); for a body
     // with ifs and elses, the lines of a pass that runs every line (the loop line to the body's
     // close): its passes are counted by the lines they run (see run).
+    // withLocals: the body's marker is left off the stack while passes run (the loop line and
+    // the body's lines read variables by their distance from the stack's top, the body declares
+    // int and float locals at its own level): the body's lines read the stack as it stands at
+    // the loop line, the locals are the caller's cells (see run), which a declaration sets to 0.
     static std::unique_ptr<CScriptLoopProgram> make(CScriptParamExpression* init, CScriptParamExpression* step,
                                                     CScriptParamExpression* condition,
-                                                    const std::vector<BodyLine>& body, int32_t passLines = 0);
+                                                    const std::vector<BodyLine>& body, int32_t passLines = 0,
+                                                    bool withLocals = false);
     // The passes are counted by their lines (a body with ifs and elses).
     bool counted() const { return passLines > 0; }
+    // The most locals a program with locals declares in its body.
+    static constexpr int32_t MAX_LOCALS = 16;
+    // A program with locals: its locals, in the order the body declares them.
+    struct Local {
+        bool isFloat = false;
+        // The body line that declares it.
+        int32_t position = 0;
+    };
+    bool hasLocals() const { return withLocals; }
+    const std::vector<Local>& localList() const { return locals; }
 
     // Every line's program is still the one joined.
     bool current() const;
@@ -396,8 +419,10 @@ public:
     // A counted program takes as budget the lines the grant has left (more than passLines) and
     // runs passes while more than passLines are left after them; it clears the cached-value flags
     // from resetBegin to resetEnd (four at a time) as each pass after the first begins.
+    // A program with locals reads and writes them in localCells (one plain int or float per
+    // local, as localList says).
     End run(bool returning, int32_t budget, Progress& progress, bool* const* resetBegin = nullptr,
-            bool* const* resetEnd = nullptr) const;
+            bool* const* resetEnd = nullptr, CScriptVar* const* localCells = nullptr) const;
     // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
     // ran in the pass under way (up to, not including, the line at position) keep their values
     // again, as they did when they ran; initRan: that pass ran the initialisation.
@@ -412,8 +437,14 @@ private:
         int32_t position = 0;
         // Where the line's register block starts in the register file.
         int32_t registers = 0;
+        // A body line of a program with locals (see BodyLine).
+        int32_t localsBefore = 0;
+        int32_t depth = 0;
     };
     bool join(const Line& line);
+    // The register file as the lines' programs would resolve their registers now (the locals in
+    // localCells); false when a variable is not one the program can run with.
+    [[gnu::noinline]] bool resolve(CScriptVar** file, CScriptVar* const* localCells) const;
     // Appends an operation of the line at position.
     void push(const CScriptExpressionProgram::TypedOp& op, int32_t position);
 
@@ -423,6 +454,12 @@ private:
     std::vector<CScriptExpressionProgram::TypedOp> ops;
     std::vector<int32_t> opPositions;
     std::vector<int32_t> varPositions;
+    // The local a register reads (a program with locals), or -1 for a variable of the stack.
+    std::vector<int32_t> registerLocals;
+    std::vector<Local> locals;
+    // Where the locals' cells lie in the register file while the program runs.
+    size_t localBase = 0;
+    bool withLocals = false;
     // How the operations use each register: a variable read or written, an array whose elements
     // are read or written (a register used as an array alone may hold a variable of another type).
     static constexpr uint8_t USED_AS_VALUE = 1;

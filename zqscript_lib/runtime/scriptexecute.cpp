@@ -1404,17 +1404,19 @@ bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CSc
 
 }  // namespace
 
-bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingFrame& frame, bool known)
+bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingFrame& frame, bool known,
+                        int32_t locals)
 {
     static_assert(ScriptStayingFrame::MAX_CELLS == CScriptVars::MAX_FRAME_CELLS, "a staying frame holds any cell frame");
     const CScriptLine::CallPlan* plan = call->getCallPlan();
     CScriptVars& vars = thread->vars;
     if (known) {
-        return plan == frame.plan && planIsCurrent(*plan, thread) &&
-               vars.frameStillStands(frame.vars, frame.cellCount, frame.stackCount);
+        return plan == frame.plan && planIsCurrent(*plan, thread) && frame.localCount == locals &&
+               vars.frameStillStands(frame.vars, frame.cellCount + frame.localCount, frame.stackCount);
     }
     if (!g_callPlans || !plan || !plan->direct || !plan->topLevelReads || !planIsCurrent(*plan, thread) ||
-        CScriptVars::running() != &vars || !vars.frameStandsAsMade(plan->slots, plan->paramCount))
+        CScriptVars::running() != &vars || locals < 0 || locals > ScriptStayingFrame::MAX_CELLS ||
+        !vars.frameStandsAsMade(plan->slots, plan->paramCount, locals))
         return false;
     const int32_t topLevel = vars.topLevelEnd();
     const CScriptVars::Reader stack(vars);
@@ -1430,6 +1432,9 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
         if (!describeStayingCell(step, cells[k], reads ? stack.varAt(step.stackPlace) : nullptr, frame.cells[k]))
             return false;
     }
+    for (int32_t k = 0; k < locals; ++k)
+        frame.vars[plan->paramCount + k] = cells[plan->paramCount + k];
+    frame.localCount = locals;
     frame.plan = plan;
     frame.cellCount = plan->paramCount;
     frame.stackCount = vars.count();
@@ -1485,6 +1490,14 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
             break;
         }
         }
+    }
+    // The body's first lines declare its locals afresh.
+    for (int32_t k = frame.cellCount; k < frame.cellCount + frame.localCount; ++k) {
+        CScriptVar* const var = frame.vars[k];
+        if (var->cell == CScriptVar::CELL_FLOAT)
+            static_cast<CScriptVarFloat*>(var)->value = 0.0f;
+        else
+            static_cast<CScriptVarInt*>(var)->value = 0;
     }
     return true;
 }

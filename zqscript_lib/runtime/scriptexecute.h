@@ -104,16 +104,22 @@ struct ScriptStayingFrame {
     // The stack's count with the frame on it, and the top-level generation the sources belong to.
     int32_t stackCount = 0;
     uint64_t generation = 0;
-    // The frame's cells, and how each is written.
-    CScriptVar* vars[MAX_CELLS] = {};
+    // The frame's cells, and how each is written; after them the cells of the locals the body's
+    // first lines declare (localCount), which a call into the frame sets to 0 as the
+    // declarations would make them.
+    CScriptVar* vars[2 * MAX_CELLS] = {};
     Cell cells[MAX_CELLS];
+    int32_t localCount = 0;
 };
 // At the function's closing brace: true when the frame may stay, described in frame: the call's
 // current plan of direct steps made it, its arguments read nothing but numbers and top-level
 // variables (which stay where they are while the frame stays), and the frame stands as it was
 // made. With known (frame described by an earlier call of this loop), only whether it still
 // stands as it was.
-bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingFrame& frame, bool known);
+// locals: the names the body's first lines declare (see ScriptKernelCall::leadingLocals), whose
+// cells stand above the parameters' and stay with them.
+bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingFrame& frame, bool known,
+                        int32_t locals = 0);
 // The call made again into the frame that stayed: each argument read as its plan says and its
 // value written into the parameter's cell. False when an argument is not what the plan expects,
 // the top-level variables changed or a reference argument names another variable: the frame must

@@ -242,14 +242,23 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
         planned.body = definition + 2;
         planned.close = close;
         bool runsWhole = true;
-        bool declares = false;
+        // Declarations that are the body's first lines, of a class known here (their names
+        // counted), and any other.
+        bool leading = true;
+        bool declaresLater = false;
         BodyBlocks blocks;
         for (int32_t at = planned.body; at < close && runsWhole; ++at) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(at)];
             const BodyBlocks::Line block = blocks.take(line, at, close);
             // A declaration puts its variables above the frame's marker (or a block's), which the
             // function's closing brace (the block's close) takes away again.
-            declares = declares || line.kind == ScriptPlanEntry::DECLARE;
+            if (line.kind == ScriptPlanEntry::DECLARE && leading && line.declaration &&
+                line.declaration->classKnown) {
+                planned.leadingLocals += static_cast<int32_t>(line.declaration->names.size());
+            } else {
+                leading = false;
+                declaresLater = declaresLater || line.kind == ScriptPlanEntry::DECLARE;
+            }
             runsWhole = block == BodyBlocks::NO_BLOCK
                             ? line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::NOP ||
                                   line.kind == ScriptPlanEntry::DECLARE
@@ -260,8 +269,12 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
         if (!runsWhole)
             continue;
         planned.depth = blocks.deepest;
-        planned.straight = blocks.straight && !declares;
-        planned.variablesOnly = planned.variablesOnly && !declares;
+        planned.straight = blocks.straight && !declaresLater;
+        if (declaresLater)
+            planned.leadingLocals = 0;
+        // A call into a frame that stayed runs no declaration of the body's first lines (the
+        // frame has their locals): those leave the frame as it was too.
+        planned.variablesOnly = planned.variablesOnly && !declaresLater;
         callLines.push_back(index);
         calls.push_back(planned);
     }

@@ -36,10 +36,13 @@ struct ScriptKernelCall {
     int32_t close = 0;
     // The most block markers the call has on the stack at once: its frame and the body's blocks.
     int32_t depth = 1;
-    // The body holds expressions and lines that do nothing alone.
+    // The body holds expressions and lines that do nothing alone, after declarations of its
+    // first lines (leadingLocals names, each made as one cell of a plain int or float).
     bool straight = true;
+    int32_t leadingLocals = 0;
     // The body's lines read and write variables and nothing else (no command runs): running them
-    // leaves the frame's entries, references and flags as they are.
+    // leaves the frame's entries, references and flags as they are (its first lines'
+    // declarations aside, which a call into a frame that stayed does not run).
     bool variablesOnly = true;
 };
 

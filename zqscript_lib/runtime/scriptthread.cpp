@@ -257,7 +257,7 @@ inline int32_t conditionValue(CScriptParam* param, bool expression)
 // The plain loop at head as one typed program, or null: every operand of the loop line and every
 // body line an expression (the body's lines that do nothing aside) with a typed form.
 std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entries, int32_t headIndex,
-                                                    const ScriptLoopKernel& kernel)
+                                                    const ScriptLoopKernel& kernel, const CScriptClasses& classes)
 {
     const ScriptPlanEntry& head = entries[headIndex];
     const auto expression = [&head](CScriptParam* param, uint8_t bit) -> CScriptParamExpression* {
@@ -279,21 +279,30 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         return nullptr;
     // A body with ifs and elses over plain blocks, run without markers: its passes are counted by
     // the lines they run.
+    // A body that reads variables by their distance from the stack's top or declares locals at
+    // its own level runs without its marker too: its lines' distances are taken down to the stack
+    // at the loop line, its locals are cells of the pass's own.
+    const bool withLocals = kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets;
     const bool counted =
-        !kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets;
+        withLocals || (!kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets);
     if (!kernel.plain() && !counted)
         return nullptr;
+    // The locals declared so far and the names they go by.
+    int32_t locals = 0;
+    std::vector<const char*> localNames;
     using BodyLine = CScriptLoopProgram::BodyLine;
     std::vector<BodyLine> body;
     // The body's blocks around the line: whether each is a switch's.
     std::vector<bool> switchBlocks;
-    const auto bodyLine = [](CScriptParamExpression* expression, int32_t position, BodyLine::Kind kind,
-                             int32_t target) {
+    const auto bodyLine = [&](CScriptParamExpression* expression, int32_t position, BodyLine::Kind kind,
+                              int32_t target) {
         BodyLine line;
         line.expression = expression;
         line.position = position;
         line.kind = kind;
         line.target = target;
+        line.localsBefore = locals;
+        line.depth = static_cast<int32_t>(switchBlocks.size());
         return line;
     };
     for (int32_t index = headIndex + 2; index < kernel.close; ++index) {
@@ -357,6 +366,30 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
             body.push_back(std::move(caseLine));
             continue;
         }
+        case ScriptPlanEntry::DECLARE: {
+            // Plain ints or floats of a class known here, at the body's own level, every name new
+            // to the body's block (so that each pass makes them all).
+            const ScriptDeclaration* declaration = line.declaration;
+            if (!withLocals || !declaration || !declaration->classKnown || !switchBlocks.empty() ||
+                declaration->names.empty())
+                return nullptr;
+            const CScriptClassRow* row = classes.getClass(declaration->classIndex);
+            if (!row || (row->factory != &CScriptVarInt::factory && row->factory != &CScriptVarFloat::factory))
+                return nullptr;
+            for (const ScriptDeclaration::Name& declared : declaration->names) {
+                for (const char* name : localNames) {
+                    if (scriptNameEquals(name, declared.name.c_str()))
+                        return nullptr;
+                }
+                localNames.push_back(declared.name.c_str());
+            }
+            BodyLine declare = bodyLine(nullptr, position, BodyLine::DECLARE, 0);
+            declare.declared = static_cast<int32_t>(declaration->names.size());
+            declare.declaresFloat = row->factory == &CScriptVarFloat::factory;
+            locals += declare.declared;
+            body.push_back(declare);
+            continue;
+        }
         case ScriptPlanEntry::STATEMENT:
             if (!counted || (line.line->commandCode != SSC_BREAK && line.line->commandCode != SSC_CONTINUE))
                 return nullptr;
@@ -367,16 +400,16 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
             return nullptr;
         }
     }
-    return CScriptLoopProgram::make(init, step, condition, body, counted ? kernel.passLines : 0);
+    return CScriptLoopProgram::make(init, step, condition, body, counted ? kernel.passLines : 0, withLocals);
 }
 
 // The kernel's loop program while it is current.
 const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t headIndex,
-                                        const ScriptLoopKernel& kernel)
+                                        const ScriptLoopKernel& kernel, const CScriptClasses& classes)
 {
     if (!kernel.programTried) {
         kernel.programTried = true;
-        kernel.program = makeLoopProgram(entries, headIndex, kernel);
+        kernel.program = makeLoopProgram(entries, headIndex, kernel, classes);
     }
     if (kernel.program && !kernel.program->current())
         kernel.program.reset();
@@ -566,6 +599,64 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     int32_t passRan = 0;
     // A jump of a line of this call set the line base.
     bool rebased = false;
+    // The values of the switches a counted loop program stopped in.
+    CScriptLoopProgram::Progress stoppedIn;
+    // A loop program with locals runs its passes without the body's marker, its locals in cells
+    // of its own (localCells, made in localStore); bodyInProgram: the pass under way is the
+    // program's, its marker, locals and blocks not on the stack yet.
+    union LocalStore {
+        LocalStore() {}
+        // The cells hold nothing to take apart.
+        ~LocalStore() {}
+        CScriptVarInt i;
+        CScriptVarFloat f;
+    };
+    LocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
+    CScriptVar* localCells[CScriptLoopProgram::MAX_LOCALS];
+    bool bodyInProgram = false;
+    // Above the body's marker, what the lines of the pass under way before upTo left on the
+    // stack: the locals they declared, with the values the program gave them, and the markers of
+    // the blocks around upTo (a switch's with its value). The declaration's or block's error.
+    auto pushBodyState = [&](const ScriptPlanEntry* upTo) -> int32_t {
+        CScriptVars& stack = vars;
+        int32_t local = 0;
+        std::vector<const ScriptPlanEntry*> around;
+        for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
+            if (line->kind == ScriptPlanEntry::OPEN) {
+                around.push_back(line);
+            } else if (line->kind == ScriptPlanEntry::CLOSE) {
+                if (!around.empty())
+                    around.pop_back();
+            } else if (line->kind == ScriptPlanEntry::DECLARE) {
+                for (const ScriptDeclaration::Name& declared : line->declaration->names) {
+                    CScriptVar* const cell = localCells[local++];
+                    const bool isFloat = cell->valueKind == CScriptVar::VK_FLOAT;
+                    CScriptVar* var = stack.makeDeclaredCell(isFloat, cell->classIndex);
+                    if (isFloat)
+                        static_cast<CScriptVarFloat*>(var)->value = static_cast<CScriptVarFloat*>(cell)->value;
+                    else
+                        static_cast<CScriptVarInt*>(var)->value = static_cast<CScriptVarInt*>(cell)->value;
+                    const bool pushed = declared.shortName ? stack.pushLocalShort(declared.padded, var)
+                                                           : stack.add(declared.name.c_str(), var, true);
+                    if (!pushed) {
+                        stack.releaseVar(var);
+                        line->line->setError("variable stack full...");
+                        return SCRIPT_LINE_ERROR;
+                    }
+                }
+            }
+        }
+        int32_t nextSwitch = 0;
+        for (const ScriptPlanEntry* block : around) {
+            int32_t value = block->blockValue;
+            if (block->blockKind == CScriptVar::VF_BLOCK_SWITCH)
+                value = nextSwitch < stoppedIn.switches ? stoppedIn.switchValues[nextSwitch++] : 0;
+            const int32_t result = scriptOpenBlock(this, block->line, block->blockKind, value);
+            if (result != SCRIPT_LINE_DONE)
+                return result;
+        }
+        return SCRIPT_LINE_DONE;
+    };
     // The thread as running the lines one by one leaves it when the line at `at` has run (or
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
     // this one, the grant counted down by the lines before it.
@@ -578,7 +669,12 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
         if (passes > 0 || rebased)
             lineBase = 0;
-        if (!keepsMarker && at > &open && at < &close) {
+        if (bodyInProgram && at > &open && at < &close) {
+            // The pass the program stopped in, as its lines would have left the stack.
+            bodyInProgram = false;
+            scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
+            pushBodyState(at);
+        } else if (!keepsMarker && at > &open && at < &close) {
             // The loop's marker and those of the body's blocks around the line, pushed as the
             // lines went into them.
             scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
@@ -656,7 +752,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // The lines of the pass under way a counted loop program ran before resumeAt.
     int32_t resumePassRan = 2;
     if constexpr (Plain) {
-        if (const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel)) {
+        if (const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel, script->classes)) {
             // Whole passes as one program up to the grant; the line it stops before runs below
             // from its start, and the flags stand as the passes would have left them.
             const bool initFirst = isFor && !returning;
@@ -695,8 +791,6 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
         }
     }
-    // The values of the switches a counted loop program stopped in.
-    CScriptLoopProgram::Progress stoppedIn;
     // The blocks the line at `upTo` is in as a pass that pushes no markers keeps them (see
     // blockValuesInPass): the switches' values from the program, -1 for another block.
     auto restoreBlockValues = [&](const ScriptPlanEntry* upTo) {
@@ -717,8 +811,28 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         }
     };
     if constexpr (!Plain) {
-        const CScriptLoopProgram* program =
-            !keepsMarker && !counted && !eachLineResets && !straight ? loopProgramOf(entries, headIndex, kernel) : nullptr;
+        const CScriptLoopProgram* program = !counted && !eachLineResets && (keepsMarker || !straight)
+                                                 ? loopProgramOf(entries, headIndex, kernel, script->classes)
+                                                 : nullptr;
+        if (program && program->hasLocals()) {
+            // The body's locals while the program runs: plain ints and floats of the pass's own.
+            const std::vector<CScriptLoopProgram::Local>& list = program->localList();
+            for (size_t k = 0; k < list.size(); ++k) {
+                CScriptVar* cell;
+                if (list[k].isFloat) {
+                    auto* var = ::new (&localStore[k]) CScriptVarFloat();
+                    var->valueKind = CScriptVar::VK_FLOAT;
+                    cell = var;
+                } else {
+                    auto* var = ::new (&localStore[k]) CScriptVarInt();
+                    var->valueKind = CScriptVar::VK_INT;
+                    cell = var;
+                }
+                cell->classIndex = entries[headIndex + list[k].position].declaration->classIndex;
+                localCells[k] = cell;
+            }
+            bodyInProgram = true;
+        }
         if (program && program->counted()) {
             // Whole passes with their ifs and elses as one program while the grant holds more than
             // a pass; each pass begins with the flags cleared, as below. The line it stops before
@@ -740,7 +854,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             };
             CScriptLoopProgram::End end = CScriptLoopProgram::STOPPED;
             try {
-                end = program->run(returning, countdown, progress, resetBegin, resetEnd);
+                end = program->run(returning, countdown, progress, resetBegin, resetEnd, localCells);
             } catch (...) {
                 account();
                 at = &head + (progress.position <= 1 ? 0 : progress.position);
@@ -753,6 +867,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
             account();
             stoppedIn = progress;
+            // Only a pass stopped inside the body leaves anything to put on the stack; a straight
+            // body's is its marker alone, which the pass below pushes as it goes on.
+            bodyInProgram = bodyInProgram && end == CScriptLoopProgram::STOPPED && progress.position >= 2 && !straight;
             if (end == CScriptLoopProgram::BUDGET)
                 return grantUsed();
             if (end == CScriptLoopProgram::LEFT) {
@@ -834,6 +951,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     if (at->kind == ScriptPlanEntry::CALLS) {
                         CScriptParamScriptLine* const call = at->kernelCall->call;
                         int32_t result = SCRIPT_LINE_DONE;
+                        // The call went into the frame that stayed, its locals with it.
+                        bool intoStaying = false;
                         if (frameHeld) {
                             // The call as enterCall makes it, into the frame that stayed.
                             frameHeld = false;
@@ -841,6 +960,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             if (scriptCallInStayingFrame(staying, this)) {
                                 call->cv_setLong(1);
                                 ++stayingCalls;
+                                intoStaying = true;
                             } else {
                                 frameKnown = false;
                                 scriptTakeDownFrame(this);
@@ -863,6 +983,12 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                 evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                                 if (scriptEmbeddedErrorPending())
                                     return stopAtLine(SCRIPT_LINE_DONE);
+                            } else if (at->kind == ScriptPlanEntry::DECLARE && !intoStaying) {
+                                // The body's first lines declare its locals (a frame that stayed
+                                // has them, set to 0 by the call).
+                                const int32_t declared = scriptDeclare(this, at->line, *at->declaration);
+                                if (declared != SCRIPT_LINE_DONE)
+                                    return stopAtLine(declared);
                             }
                         }
                         ++passRan;
@@ -870,7 +996,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         at->line->setResult(0);
                         // A body of variables alone leaves a known frame as it was.
                         if (holdsFrame && ((frameKnown && callLine->kernelCall->variablesOnly) ||
-                                           scriptFrameMayStay(call, this, staying, frameKnown))) {
+                                           scriptFrameMayStay(call, this, staying, frameKnown,
+                                                              callLine->kernelCall->leadingLocals))) {
                             frameHeld = true;
                             frameKnown = true;
                         } else {
@@ -902,6 +1029,13 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     resumeAt = nullptr;
                     if (valuesInPass)
                         restoreBlockValues(at);
+                    if (bodyInProgram) {
+                        // The body's marker is on the stack again: its locals and blocks follow.
+                        bodyInProgram = false;
+                        const int32_t result = pushBodyState(at);
+                        if (result != SCRIPT_LINE_DONE)
+                            return stopAtLine(result);
+                    }
                 }
                 for (; at != &close; ++passRan) {
                     if (returnTo) {

@@ -235,7 +235,7 @@ const LoopCase kLoopCases[] = {
      "prototype total(int n, int &r);\nint t;\ntotal(10, t);\nprint(\"t=\", t, \"\\n\");\ntotal(6, t);\n"
      "print(\"t=\", t, \"\\n\");\nfunction total(int n, int &r)\n{\n    int i;\n"
      "    for (i = 0, i < n, i++) { r = r + i * n; r = r + 60 / (n - 2 - i); }\n}\n",
-     true},
+     true, 0, true},
     {"function over globals",
      "prototype run();\nint i, s;\nrun();\nrun();\nprint(\"s=\", s, \"\\n\");\nfunction run()\n{\n"
      "    for (i = 0, i < 10, i++) { s = s + i; s = s + 7 / (9 - i); }\n}\n",
@@ -265,7 +265,7 @@ const LoopCase kLoopCases[] = {
      "function count(int n, int &r)\n{\n    int i, odd;\n    for (i = 0, i < n, i++) {\n"
      "        if (i % 2) { odd = odd + 1; }\n        else { if (i == 4) { r = r + 8 / (i - 4); } r = r + i; }\n"
      "    }\n    r = r * 100 + odd;\n}\n",
-     true},
+     true, 0, true},
     {"break and continue",
      "int i, s;\nfor (i = 0, i < 20, i++) {\n    if (i % 4 == 1) { continue; }\n    s = s + i;\n"
      "    if (s > 60) { s = s + 1000; break; }\n}\nprint(\"i=\", i, \" s=\", s, \"\\n\");\n",
@@ -275,13 +275,41 @@ const LoopCase kLoopCases[] = {
      "function scan(int n, int &r)\n{\n    int k;\n    k = 0;\n    while (k < n) {\n        k++;\n"
      "        if (k % 3 == 0) { continue; }\n        if (k > 20) { if (r > 5) { break; } }\n        r = r + k % 5;\n"
      "    }\n    r = r * 100 + k;\n}\n",
-     true},
+     true, 0, true},
     {"blocks nested as deep as they can",
      "int i, s;\nfor (i = 0, i < 5, i++) { s = s + i; }\nfor (i = 0, i < 5, i++) {\n    s = s + i;\n"
      "    if (i > 2) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true, SCRIPT_MAX_BLOCK_DEPTH - 1, true},
     {"body declares a variable",
-     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", true},
+     "int i, s;\nfor (i = 0, i < 6, i++) { int k; k = i * 2; s = s + k; }\nprint(\"s=\", s, \"\\n\");\n", true, 0,
+     true},
+    {"program: locals of the body, a zero divisor after their declarations on a middle pass",
+     "int i, s;\nfloat g;\nfor (i = 0, i < 7, i++) {\n    s = s + 1;\n    int t, u;\n    t = i * 3;\n    float w;\n"
+     "    w = t * 0.5 + g;\n    u = t % 11;\n    s = s + u - 12 / (4 - i);\n    g = w;\n}\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\n",
+     true, 0, true},
+    {"program: a local of the body in an if's block and a switch, stops inside them",
+     "int i, s;\nfor (i = 0, i < 9, i++) {\n    int k;\n    k = i % 4;\n    if (k > 1) {\n        s = s + k;\n"
+     "        s = s + 5 / (i - 6);\n    }\n    switch (k) {\n        case (0) { s = s + 10 / (i - 4); }\n"
+     "        case (3) { s = s * 2; }\n    }\n    int m;\n    m = k * 7;\n    s = s + m;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"program: locals of a loop inside a function beside its parameters, long names, break and continue",
+     "prototype walk(int n, float f, int &r);\nint t;\nwalk(12, 0.5, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "walk(5, 2.0, t);\nprint(\"t=\", t, \"\\n\");\nfunction walk(int n, float f, int &r)\n{\n    int i, base;\n"
+     "    base = 3;\n    for (i = 0, i < n, i++) {\n        int a_rather_long_local_name, _hidden;\n"
+     "        a_rather_long_local_name = i * base;\n        _hidden = a_rather_long_local_name % 5;\n"
+     "        if (_hidden == 1) { continue; }\n        float q;\n        q = f * i;\n"
+     "        r = r + _hidden + q + 7 / (9 - i);\n        if (r > 200) { break; }\n    }\n    r = r + i;\n}\n",
+     true, 0, true},
+    {"program: a local read before its declaration names the outer variable",
+     "int i, s, k;\nk = 100;\nfor (i = 0, i < 5, i++) {\n    s = s + k;\n    int k;\n    k = i + 1;\n    s = s + k;\n}\n"
+     "print(\"s=\", s, \" k=\", k, \"\\n\");\n",
+     true, 0, true},
+    {"a body that declares a local in an if's block runs line by line",
+     "int i, s;\nfor (i = 0, i < 5, i++) {\n    int k;\n    k = k + i;\n    if (k > 1) { int z; z = k * 2; s = s + z; }\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
     {"program: zero divisor on the first pass",
      "int i, s, d;\nfor (i = 0, i < 6, i++) {\n    d = i * 7 % 8;\n    s = s + 1 + 10 / d;\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
@@ -339,6 +367,21 @@ const LoopCase kLoopCases[] = {
     {"calls by value and by reference",
      "prototype add(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { add(i, 3, s); }\n"
      "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n",
+     true},
+    {"calls of a function whose first lines declare int and float locals (its frame stays, the locals set to 0)",
+     "prototype mix(int a, int b, int &r);\nint i, s;\nfor (i = 0, i < 14, i++) { mix(i, 3, s); }\n"
+     "print(\"s=\", s, \" i=\", i, \"\\n\");\nfunction mix(int a, int b, int &r)\n{\n    int t, u;\n    float w;\n"
+     "    t = a % b;\n    w = t * 0.5 + u;\n    u = t + 1;\n    w = w + u;\n    r = r + t * 2 - (a & 1) + w;\n}\n",
+     true},
+    {"calls of a function with leading locals that fails on a middle pass",
+     "prototype risky(int k, int &r);\nint i, s;\nfor (i = 0, i < 8, i++) { risky(i, s); s = s + 1; }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction risky(int k, int &r)\n{\n    int q;\n    q = q + k * 3;\n"
+     "    r = r + q + 100 / (4 - k);\n}\n",
+     true},
+    {"calls of a function that declares a local after its first line",
+     "prototype later(int k, int &r);\nint i, s;\nfor (i = 0, i < 9, i++) { later(i, s); }\n"
+     "print(\"s=\", s, \"\\n\");\nfunction later(int k, int &r)\n{\n    r = r + 1;\n    int t;\n    t = t + k;\n"
+     "    r = r + t;\n}\n",
      true},
     {"calls with floats and computed arguments",
      "prototype scale(float x, float &r, int n);\nint i;\nfloat t;\nt = 0.5;\n"
@@ -804,6 +847,11 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         {"arguments read a function's locals", "int i, s, g, x;\nlocals();\nprint(s, \"\\n\");\n", "49 \n", 0},
         {"two calls a pass", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); add(i, 5, s); }\nprint(s, \"\\n\");\n",
          "149 \n", 0},
+        // Locals its first lines declare stay with the frame and start at 0 in every call.
+        {"the function declares locals first",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { first(i, 3, s); }\nprint(s, \"\\n\");\n", "98 \n", 49},
+        {"the function declares a local after its first line",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { later(i, s); }\nprint(s, \"\\n\");\n", "1275 \n", 0},
         {"the loop replaces the call's variable",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0},
     };
@@ -812,14 +860,18 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         "function repoint(int a, int &r)\n{\n    r = r + a % 3;\n    x -> g;\n}\n"
         "function rebind(int a, int &r)\n{\n    r = r + a;\n    r -> g;\n}\n"
         "function grab(int a, int &r)\n{\n    r = r + a;\n    g -> a;\n}\n"
-        "function locals()\n{\n    int k;\n    k = 3;\n    for (i = 0, i < 50, i++) { add(i, k, s); }\n}\n";
+        "function locals()\n{\n    int k;\n    k = 3;\n    for (i = 0, i < 50, i++) { add(i, k, s); }\n}\n"
+        "function first(int a, int b, int &r)\n{\n    int t;\n    float w;\n    t = a % b;\n    w = w + t;\n"
+        "    r = r + t + w;\n}\n"
+        "function later(int a, int &r)\n{\n    r = r + 1;\n    int t;\n    t = t + a;\n    r = r + t;\n}\n";
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         CScript script;
         const std::string code = std::string("prototype add(int a, int b, int &r);\n"
                                              "prototype repoint(int a, int &r);\n"
                                              "prototype rebind(int a, int &r);\nprototype grab(int a, int &r);\n"
-                                             "prototype locals();\n") +
+                                             "prototype locals();\nprototype first(int a, int b, int &r);\n"
+                                             "prototype later(int a, int &r);\n") +
                                  each.code + functions;
         script.setDirectCode(code.c_str());
         ASSERT_TRUE(script.compile()) << script.getError();

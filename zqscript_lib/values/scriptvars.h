@@ -474,12 +474,14 @@ public:
     // entries, its marker and cells are unreferenced and unflagged, each cell is of its slot's
     // kind, and no reference cell holds the last count of an orphaned target (which the frame's
     // pop would take along).
-    bool frameStandsAsMade(const FrameSlot* slots, int32_t n) const
+    // With locals > 0, that many int or float cells above the frame's (the locals its body's
+    // first lines declared) stand with it, each unreferenced and unflagged.
+    bool frameStandsAsMade(const FrameSlot* slots, int32_t n, int32_t locals = 0) const
     {
         if (markers.empty())
             return false;
         const size_t markerPos = static_cast<size_t>(markers.back());
-        if (entries.size() != markerPos + 1 + static_cast<size_t>(n))
+        if (entries.size() != markerPos + 1 + static_cast<size_t>(n) + static_cast<size_t>(locals))
             return false;
         const Entry* const base = &entries[markerPos];
         const CScriptVar* const marker = base->var;
@@ -489,6 +491,11 @@ public:
         for (int32_t k = 0; k < n; ++k) {
             const CScriptVar* var = base[1 + k].var;
             if (var->cell != slots[k].cell || !cellMayStay(var))
+                return false;
+        }
+        for (int32_t k = n; k < n + locals; ++k) {
+            const CScriptVar* var = base[1 + k].var;
+            if ((var->cell != CScriptVar::CELL_INT && var->cell != CScriptVar::CELL_FLOAT) || !cellMayStay(var))
                 return false;
         }
         return true;
