@@ -32,10 +32,10 @@ struct _RESERVEDPOINT {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: 6,700 in a frame of 16.7 ms, at most about 2 ms of route work
+    // Budget cells per elapsed ms: 8,300 in a frame of 16.7 ms, at most about 2 ms of route work
     // on a busy machine (a searched cell, a path's extraction and the portal estimate counted as
     // their work).
-    static constexpr int32_t kDefaultBudgetPerMs = 400;
+    static constexpr int32_t kDefaultBudgetPerMs = 500;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
     static constexpr int32_t kReservedLife = 10000;
