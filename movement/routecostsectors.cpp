@@ -61,10 +61,8 @@ void CRouteCostSectors::reset()
 }
 
 void CRouteCostSectors::begin(CAddMap& cost, const CMemRectBuffer& attributes,
-                              const std::vector<_corridorentry>& corridor, const CMemRectBuffer& corridorMap,
-                              Layers layers)
+                              const std::vector<_corridorentry>& corridor, Layers layers)
 {
-    (void)corridorMap;
     m_cost = &cost;
     m_attributes = &attributes;
     m_corridor = &corridor;

@@ -44,11 +44,10 @@ public:
         std::vector<int32_t> reserved;   // cells raised to kCostReserved when they hold a cost
     };
 
-    // A new plan over the corridor (its sectors and the map marking them); every corridor sector
-    // becomes unprepared. The cost map, the attributes and the corridor stay the caller's and
-    // must outlive the plan.
+    // A new plan over the corridor's sectors; every one of them becomes unprepared. The cost map,
+    // the attributes and the corridor stay the caller's and must outlive the plan.
     void begin(CAddMap& cost, const CMemRectBuffer& attributes, const std::vector<_corridorentry>& corridor,
-               const CMemRectBuffer& corridorMap, Layers layers);
+               Layers layers);
     // Works out the sector of the cell unless it is done: a corridor sector from the layers,
     // any other sector as blocked.
     void prepare(int32_t cell);

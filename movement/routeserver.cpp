@@ -736,7 +736,7 @@ void CRouteServer::prepareCostMap(const _ROUTESTEP& step, _OBJECT& owner)
         }
     }
     markReservedPaths(owner, layers);
-    m_costSectors.begin(m_world->costMap, *m_attributes, m_corridor, m_corridorMap, std::move(layers));
+    m_costSectors.begin(m_world->costMap, *m_attributes, m_corridor, std::move(layers));
 }
 
 void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCostSectors::Layers& layers)
