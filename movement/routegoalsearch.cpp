@@ -38,6 +38,8 @@ int32_t CRouteGoalSearch::estimate(int32_t cell) const
 {
     if (m_goal < 0)
         return 0;
+    if (m_portalEstimate)
+        return m_portalEstimate->estimate(cell);
     const int32_t dx = std::abs(cell % m_width - m_goalX);
     const int32_t dy = std::abs(cell / m_width - m_goalY);
     return 2 * std::max(dx, dy) + std::min(dx, dy);
@@ -65,9 +67,11 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
         m_settled.assign(size_t(w) * size_t(h), 0);
         m_stamp = 0;
     }
-    if (++m_stamp == 0) {
+    // Two marks per seed: settled, and opened again after settling.
+    m_stamp += 2;
+    if (m_stamp < 2) {
         std::fill(m_settled.begin(), m_settled.end(), 0);
-        m_stamp = 1;
+        m_stamp = 2;
     }
     // Every distance is capped and every estimate is at most three per cell of the longer side.
     const size_t buckets = size_t(kDistLimit) + 3 * size_t(std::max(w, h)) + 4;
@@ -88,6 +92,7 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
 CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMap& cost, int32_t budget)
 {
     m_lastExpanded = 0;
+    m_lastReopened = 0;
     if (m_done)
         return Result::Finished;
     const int32_t w = m_width;
@@ -96,7 +101,8 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
     // Neighbour offsets: up-left, up, up-right, left, right, down-left, down, down-right.
     const int32_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
     int32_t expanded = 0;
-    while (expanded < budget) {
+    int32_t reopened = 0;
+    while (expanded + reopened < budget) {
         if (m_openCount == 0) {
             m_exhausted = true;
             m_done = true;
@@ -111,12 +117,21 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         if (settled(c))
             continue;  // an older entry of a cell settled from a cheaper one already
         const int32_t g = dist[c];
+        if (m_settled[size_t(c)] == m_stamp + 1)
+            ++reopened;
+        else
+            ++expanded;
         m_settled[size_t(c)] = m_stamp;
-        ++expanded;
         if (c == m_goal) {
             m_reachedGoal = true;
             m_done = true;
             break;
+        }
+        if (m_costs) {
+            for (int32_t k = 0; k < 8; ++k) {
+                if (costs[c + around[k]] == kCostUnprepared)
+                    m_costs->prepare(c + around[k]);
+            }
         }
         const bool up = !isBlocked(costs[c - w]);
         const bool down = !isBlocked(costs[c + w]);
@@ -127,7 +142,10 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
             if (!open[k])
                 continue;
             const int32_t n = c + around[k];
-            if (isBlocked(costs[n]) || settled(n))
+            // A settled cell reached more cheaply opens again: the portal estimate is not quite
+            // consistent, and a distance left too high would lengthen the path and every
+            // distance behind it.
+            if (isBlocked(costs[n]))
                 continue;
             const uint16_t d = dist[n];
             if (d > kDistUnreached)
@@ -137,10 +155,13 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
             if (d != kDistUnreached && gn >= d)
                 continue;
             dist[n] = uint16_t(gn);
+            if (settled(n))
+                m_settled[size_t(n)] = m_stamp + 1;
             push(gn + estimate(n), n);
         }
     }
     m_lastExpanded = expanded;
+    m_lastReopened = reopened;
     if (m_done)
         clearOpen();
     return m_done ? Result::Finished : Result::Unfinished;

@@ -6,7 +6,9 @@
 // reached, it settles every reachable cell. Its open list lives here so that a search cut into
 // budgets resumes where it stopped.
 
+#include "movement/routecostsectors.h"
 #include "movement/routemap.h"
+#include "movement/routeportalestimate.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,14 +21,25 @@ public:
 
     // Nothing to search until the next seed.
     void reset();
+    // What the next seeds use besides the straight-line estimate and a finished cost map (null:
+    // none): a plan's portal estimate toward the goal, and its cost sectors, which the search
+    // prepares before it reads a cell of theirs.
+    void guide(const CRoutePortalEstimate* estimate, CRouteCostSectors* costs)
+    {
+        m_portalEstimate = estimate;
+        m_costs = costs;
+    }
     // The start cell gets distance 1 (kDistStart). A goal outside the route map (e.g. -1) means
     // none: the search then settles every reachable cell. Cells are route-map cell coordinates.
     void seed(CRouteMap& route, const CAddMap& cost, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY);
     // Settles at most budget cells.
     Result search(CRouteMap& route, const CAddMap& cost, int32_t budget);
 
-    // Cells the last search call settled.
+    // Cells the last search call settled for the first time.
     int32_t lastExpanded() const { return m_lastExpanded; }
+    // Settled cells the last search call settled again, reached more cheaply after settling (the
+    // portal estimate is nearly but not quite consistent); they count toward the budget.
+    int32_t lastReopened() const { return m_lastReopened; }
     // The goal was settled (its distance is final).
     bool reachedGoal() const { return m_reachedGoal; }
     // Every reachable cell was settled: an unreached cell of the route map cannot be reached.
@@ -41,7 +54,9 @@ private:
     void clearOpen();
 
     // The open list: one bucket of cells per estimated path length, each taken last in first out.
-    // The estimate is consistent, so the smallest one never falls and the scan only moves on.
+    // The straight-line estimate is consistent, so the smallest one never falls and the scan only
+    // moves on; the portal estimate nearly is, and a cell it puts below the scan joins the lowest
+    // bucket.
     std::vector<std::vector<int32_t>> m_buckets;
     int32_t m_lowest = 0;    // no cell sits in a bucket below it
     int32_t m_highest = -1;  // nor above it
@@ -53,9 +68,12 @@ private:
     int32_t m_goalX = 0;
     int32_t m_goalY = 0;
     int32_t m_lastExpanded = 0;
+    int32_t m_lastReopened = 0;
     bool m_reachedGoal = false;
     bool m_exhausted = false;
     bool m_done = true;
+    const CRoutePortalEstimate* m_portalEstimate = nullptr;
+    CRouteCostSectors* m_costs = nullptr;
 };
 
 }  // namespace zq

@@ -46,8 +46,16 @@ constexpr uint32_t kCellNoGoal = 0x2000000;
 constexpr uint32_t kCellGoalAlways = 0x4000000;
 constexpr int32_t kSmoothSteps = 20;
 constexpr int32_t kCells = CPathSectors::kCellsPerSector;
-// Preparing the maps of a corridor costs about as much per this many cells as searching one.
-constexpr int32_t kPreparedCellsPerBudgetCell = 4;
+// Filling the maps of a corridor costs about as much per this many cells as searching one.
+constexpr int32_t kFilledCellsPerBudgetCell = 32;
+// Working out the cost cells of one sector costs about as much as searching this many cells.
+constexpr int32_t kSectorWork = 24;
+// Extracting, smoothing and sending a path cost about as much as searching this many cells.
+constexpr int32_t kPathWork = 300;
+// Working out the portal estimate costs about one searched cell per this many portals.
+constexpr int32_t kPortalsPerBudgetCell = 2;
+// Crossing a narrow doorway costs a cell of band on it and three on each side.
+constexpr int32_t kNarrowToll = 7;
 
 struct StepName {
     uint16_t kind;
@@ -161,6 +169,8 @@ void CRouteServer::setLevel(CPathWorld* world, CMemRectBuffer* attributes)
     m_corridor.clear();
     m_goalSearch.reset();
     m_seedPending = false;
+    m_costSectors.reset();
+    m_portalEstimate.reset();
     if (world)
         world->search.reset();
 }
@@ -431,6 +441,7 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
     case RA_CMD_IP_GETDESTINATION:
         return findGoal(step, owner) ? Outcome::Done : Outcome::Failed;
     case RA_CMD_IP_FINDPATH:
+        m_stepWork = kPathWork;
         return extractPath(step) ? Outcome::Done : Outcome::Failed;
     case RA_CMD_IP_STRAIGHTENPATH:
         simplifyPath(step);
@@ -507,6 +518,7 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
     if (!m_world)
         return Outcome::Failed;
     CRouteMap& route = m_world->routeMap;
+    const int32_t prepared = m_costSectors.preparedCount();
     if (m_seedPending) {
         // The search heads for the cell the goal step will take when the search reaches it: the
         // first cell of its spiral that passes every test but the distance. When that cell cannot
@@ -520,11 +532,18 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
             if (!spiralGoal(grid, owner, false, gx, gy))
                 gx = gy = -1;
         }
+        // The path sectors know doors as walls: a plan through doors goes by the straight line.
+        const bool portals = gx >= 0 && m_sectors && !m_throughDoors &&
+                             m_portalEstimate.build(*m_sectors, m_corridor, route.getWidth(), gx, gy,
+                                                    m_costSectors.layers().band ? kNarrowToll : 0);
+        m_goalSearch.guide(portals ? &m_portalEstimate : nullptr, &m_costSectors);
+        m_stepWork += m_portalEstimate.portalCount() / kPortalsPerBudgetCell;
         m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
     }
     const CRouteGoalSearch::Result r = m_goalSearch.search(route, m_world->costMap, std::max(budget, 1));
     m_cellsSearched += m_goalSearch.lastExpanded();
-    m_stepWork = m_goalSearch.lastExpanded();
+    m_stepWork += m_goalSearch.lastExpanded() + m_goalSearch.lastReopened() +
+                  (m_costSectors.preparedCount() - prepared) * kSectorWork;
     return r == CRouteGoalSearch::Result::Finished ? Outcome::Done : Outcome::Unfinished;
 }
 
@@ -618,20 +637,24 @@ void CRouteServer::setClipToSector(CMemRectBuffer& map, const _corridorentry& e)
     map.setClip(e.sx * kCells, e.sy * kCells, e.sx * kCells + kCells - 1, e.sy * kCells + kCells - 1);
 }
 
-void CRouteServer::operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request)
+bool CRouteServer::operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request)
 {
     (void)owner;
     (void)request;  // the owner's type answers the door requests with 0 until its handler says otherwise
     if (!m_doorControls)
-        return;
+        return false;
+    bool operated = false;
     for (const _REFOBJ& ref : {step.refA, step.refB}) {
         _OBJECT* door = getRefObjectValid(ref);
         if (!door)
             continue;
         const int32_t cls = getTypeClass(door->sGroup);
-        if (cls == 4 || cls == 5)
+        if (cls == 4 || cls == 5) {
             m_doorControls(*door, control);
+            operated = true;
+        }
     }
+    return operated;
 }
 
 bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
@@ -639,6 +662,8 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     if (!m_world || !m_world->isReady() || !m_attributes)
         return false;
     m_world->search.reset();
+    m_costSectors.reset();
+    m_portalEstimate.reset();
     CRouteMap& route = m_world->routeMap;
     const int32_t w = route.getWidth();
     const int32_t h = route.getHeight();
@@ -657,68 +682,64 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     route.resetClip();
     route.fillBorder(kRouteBorder, kDistQueued);
 
-    operateDoors(step, owner, "c_opendoor", 2);
+    const bool doors = operateDoors(step, owner, "c_opendoor", 2);
     prepareCostMap(step, owner);
+    // Doors stand open for the planning step only: a plan through them works out its whole cost
+    // map now; any other plan leaves each sector until its search reaches it.
+    if (doors)
+        m_costSectors.prepareAll();
+    m_throughDoors = doors;
     m_seedX = sx;
     m_seedY = sy;
     m_seedPending = true;
     m_goalSearch.reset();
     operateDoors(step, owner, "c_closedoor", 3);
-    m_stepWork = int32_t(m_corridor.size()) * kCells * kCells / kPreparedCellsPerBudgetCell;
+    m_stepWork = int32_t(m_corridor.size()) * kCells * kCells / kFilledCellsPerBudgetCell +
+                 int32_t(m_costSectors.preparedCount()) * kSectorWork;
     return true;
 }
 
 void CRouteServer::prepareCostMap(const _ROUTESTEP& step, _OBJECT& owner)
 {
-    CAddMap& cost = m_world->costMap;
-    const bool direct = step.options() & kRouteDirect;
-    const bool blockClass = !typeHas(owner.sGroup, kColIgnoresTerrainClass);
-    for (const _corridorentry& e : m_corridor) {
-        setClipToSector(cost, e);
-        if (direct) {
-            cost.clearCells();
-            continue;
-        }
-        cost.rebuildFromTerrain(*m_attributes);
-        if (blockClass)
-            cost.blockTerrainClass(*m_attributes);
-    }
-    const auto restoreAround = [&](int32_t x, int32_t y) {
-        cost.setClip(x / 16 - kTerrainWindow, y / 16 - kTerrainWindow, x / 16 + kTerrainWindow, y / 16 + kTerrainWindow);
-        cost.rebuildFromTerrain(*m_attributes);
+    CRouteCostSectors::Layers layers;
+    layers.direct = step.options() & kRouteDirect;
+    layers.blockClass = !typeHas(owner.sGroup, kColIgnoresTerrainClass);
+    layers.band = !(step.options() & (kRouteNoBand | kRouteNoBand2));
+    layers.large = sRouteSize(owner) > 1;
+    layers.growBlocked = std::max(sRouteSize(owner) - 1, 0) / 2;
+    const auto terrainAround = [&](int32_t x, int32_t y) {
+        layers.terrainWindows.push_back({x / 16 - kTerrainWindow, y / 16 - kTerrainWindow, x / 16 + kTerrainWindow,
+                                         y / 16 + kTerrainWindow});
     };
-    if (direct && (step.options() & kRouteTerrainAtStart))
-        restoreAround(m_startX, m_startY);
-    if (direct && (step.options() & kRouteTerrainAtTarget))
-        restoreAround(m_targetX, m_targetY);
-    cost.resetClip();
-    cost.fillBorder(kRouteBorder, kCostBlocked);
-
+    if (layers.direct && (step.options() & kRouteTerrainAtStart))
+        terrainAround(m_startX, m_startY);
+    if (layers.direct && (step.options() & kRouteTerrainAtTarget))
+        terrainAround(m_targetX, m_targetY);
     if (!(step.options() & kRouteNoObjects))
-        markObjects(step, owner);
-    if (m_formationWidth == 0 && (owner.lObjAttribs2 & kAttrib2RecentPaths))
-        cost.markRecentPoints(m_recent.data(), kRecentPoints, sRouteSize(owner) > 1);
-    markCorridorWalls();
-
-    const bool noBand = step.options() & (kRouteNoBand | kRouteNoBand2);
-    const int32_t growBlocked = std::max(sRouteSize(owner) - 1, 0) / 2;
-    for (const _corridorentry& e : m_corridor) {
-        setClipToSector(cost, e);
-        for (int32_t k = 0; k < growBlocked; ++k)
-            cost.grow(kCostBlocked);
+        markObjects(step, owner, layers);
+    if (m_formationWidth == 0 && (owner.lObjAttribs2 & kAttrib2RecentPaths)) {
+        CAddMap& cost = m_world->costMap;
+        const int32_t reach = layers.large ? 1 : 0;
+        for (const _curvepoint& p : m_recent) {
+            if (p.x == -1.0f)
+                break;
+            if (!(p.x >= 0.0f && p.y >= 0.0f && p.x < 1.0e7f && p.y < 1.0e7f))
+                continue;  // unset entries (all bits set) and other invalid coordinates
+            const int32_t cx = int32_t(p.x) / 16;
+            const int32_t cy = int32_t(p.y) / 16;
+            for (int32_t y = cy - reach; y <= cy + reach; ++y) {
+                for (int32_t x = cx - reach; x <= cx + reach; ++x) {
+                    if (cost.isInside(x, y))
+                        layers.recent.push_back(y * cost.getWidth() + x);
+                }
+            }
+        }
     }
-    for (const _corridorentry& e : m_corridor) {
-        setClipToSector(cost, e);
-        for (int32_t k = 0; !noBand && k < 3; ++k)
-            cost.grow(kCostBand);
-    }
-    cost.resetClip();
-    clearWallBands(sRouteSize(owner) > 1);
-    cost.fillBorder(kRouteBorder, kCostBlocked);
-    markReservedPaths(owner);
+    markReservedPaths(owner, layers);
+    m_costSectors.begin(m_world->costMap, *m_attributes, m_corridor, std::move(layers));
 }
 
-void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
+void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCostSectors::Layers& layers)
 {
     if (m_corridor.empty())
         return;
@@ -764,63 +785,15 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
             continue;
         const int32_t cx = other->sMoveTargetX / 16;
         const int32_t cy = other->sMoveTargetY / 16;
-        m_world->costMap.blockRect(cx - half, cy - half, cx + half, cy + half);
+        layers.blocks.push_back({cx - half, cy - half, cx + half, cy + half});
     }
 }
 
-void CRouteServer::markCorridorWalls()
+void CRouteServer::markReservedPaths(const _OBJECT& owner, CRouteCostSectors::Layers& layers)
 {
-    CAddMap& cost = m_world->costMap;
-    for (const _corridorentry& e : m_corridor) {
-        const int32_t x0 = e.sx * kCells;
-        const int32_t y0 = e.sy * kCells;
-        const int32_t x1 = x0 + kCells - 1;
-        const int32_t y1 = y0 + kCells - 1;
-        if (e.edges & _corridorentry::kTop)
-            cost.blockRect(x0, y0, x1, y0 + 1);
-        if (e.edges & _corridorentry::kBottom)
-            cost.blockRect(x0, y1 - 1, x1, y1);
-        if (e.edges & _corridorentry::kLeft)
-            cost.blockRect(x0, y0, x0 + 1, y1);
-        if (e.edges & _corridorentry::kRight)
-            cost.blockRect(x1 - 1, y0, x1, y1);
-    }
-}
-
-void CRouteServer::clearWallBands(bool large)
-{
-    CAddMap& cost = m_world->costMap;
-    const int32_t deep = large ? 5 : 4;
-    const int32_t w = cost.getWidth();
-    const int32_t h = cost.getHeight();
-    const auto clearStrip = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        for (int32_t y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y) {
-            for (int32_t x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) {
-                uint16_t& c = cost.data()[y * w + x];
-                if (c == kCostBand)
-                    c = kCostFree;
-            }
-        }
-    };
-    for (const _corridorentry& e : m_corridor) {
-        const int32_t x0 = e.sx * kCells;
-        const int32_t y0 = e.sy * kCells;
-        const int32_t x1 = x0 + kCells - 1;
-        const int32_t y1 = y0 + kCells - 1;
-        if (e.edges & _corridorentry::kTop)
-            clearStrip(x0, y0 + 2, x1, y0 + deep);
-        if (e.edges & _corridorentry::kBottom)
-            clearStrip(x0, y1 - deep, x1, y1 - 2);
-        if (e.edges & _corridorentry::kLeft)
-            clearStrip(x0 + 2, y0, x0 + deep, y1);
-        if (e.edges & _corridorentry::kRight)
-            clearStrip(x1 - deep, y0, x1 - 2, y1);
-    }
-}
-
-void CRouteServer::markReservedPaths(const _OBJECT& owner)
-{
-    CAddMap& cost = m_world->costMap;
+    if (m_reserved.empty())
+        return;
+    const CAddMap& cost = m_world->costMap;
     const int32_t w = cost.getWidth();
     // Lines join each point to the previous point of the same owner: the list is sorted by life,
     // so the points of several owners interleave.
@@ -836,11 +809,8 @@ void CRouteServer::markReservedPaths(const _OBJECT& owner)
             [&](int32_t cx, int32_t cy) {
                 for (int32_t y = cy - 1; y <= cy + 1; ++y) {
                     for (int32_t x = cx - 1; x <= cx + 1; ++x) {
-                        if (!cost.isInside(x, y))
-                            continue;
-                        uint16_t& c = cost.data()[y * w + x];
-                        if (c >= 1 && c < kCostReserved)
-                            c = kCostReserved;
+                        if (cost.isInside(x, y) && sectorInCorridor(x / kCells, y / kCells))
+                            layers.reserved.push_back(y * w + x);
                     }
                 }
                 return true;
@@ -868,6 +838,8 @@ bool CRouteServer::spiralGoal(int32_t grid, const _OBJECT& owner, bool reached, 
             return false;
         if (x >= m_attributes->getWidth() || y >= m_attributes->getHeight())
             return false;
+        if (cost.data()[y * w + x] == kCostUnprepared)
+            m_costSectors.prepare(y * w + x);
         const uint16_t c = cost.data()[y * w + x];
         if (reached ? route.data()[y * w + x] == kDistUnreached : (c == kCostBlocked && y * w + x != start))
             return false;  // never reached (only the start cell is reached while blocked)

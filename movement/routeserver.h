@@ -5,7 +5,9 @@
 // sent to the peers; and the reserved cells of recently planned paths.
 
 #include "movement/pathworld.h"
+#include "movement/routecostsectors.h"
 #include "movement/routegoalsearch.h"
+#include "movement/routeportalestimate.h"
 #include "movement/routestep.h"
 #include "objects/records/object.h"
 
@@ -27,19 +29,13 @@ struct _RESERVEDPOINT {
     int32_t life = 0;  // ms
 };
 
-// A sector of the current corridor and which of its neighbours are outside it.
-struct _corridorentry {
-    enum Edge : uint8_t { kTop = 1, kBottom = 2, kLeft = 4, kRight = 8 };
-    int16_t sx = 0;
-    int16_t sy = 0;
-    uint8_t edges = 0;
-};
-
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: 20,000 in a frame of 16.7 ms, about 2 ms of route work.
-    static constexpr int32_t kDefaultBudgetPerMs = 1200;
+    // Budget cells per elapsed ms: 8,300 in a frame of 16.7 ms, at most about 2 ms of route work
+    // on a busy machine (a searched cell, a path's extraction and the portal estimate counted as
+    // their work).
+    static constexpr int32_t kDefaultBudgetPerMs = 500;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
     static constexpr int32_t kReservedLife = 10000;
@@ -61,9 +57,10 @@ public:
     // Level start: the grids the requests run on and the level's 32-bit cell attributes (not owned).
     void setLevel(CPathWorld* world, CMemRectBuffer* attributes);
     void setDoorControls(DoorControls controls) { m_doorControls = std::move(controls); }
-    // Budget cells per elapsed ms: a cell the search settles counts one, a cell of the corridor the
-    // planning prepares a quarter. Planning and search steps wait for the next frame once the
-    // frame's budget is spent, and so does the rest of a request at its break step.
+    // Budget cells per elapsed ms: a cell the search settles counts one, a cost sector worked out,
+    // a path extracted and sent and the portal estimate of a plan count what they cost beside it.
+    // Planning and search steps wait for the next frame once the frame's budget is spent, and so
+    // does the rest of a request at its break step.
     void setBudgetPerMs(int32_t cells) { m_budgetPerMs = cells > 0 ? cells : 1; }
     // The object under the debug cursor, whose sent paths the debug log notes (-1 none).
     void setDebugObject(int16_t objNr) { m_debugObject = objNr; }
@@ -108,7 +105,12 @@ public:
     const CRouteMap* routeMap() const { return m_world ? &m_world->routeMap : nullptr; }
     // The level's path world (null before a level); a client's debug view writes into its maps.
     CPathWorld* pathWorld() { return m_world; }
-    const CAddMap* costMap() const { return m_world ? &m_world->costMap : nullptr; }
+    // The cost map of the last plan; its sectors the search never read are worked out first.
+    const CAddMap* costMap() const
+    {
+        m_costSectors.prepareAll();
+        return m_world ? &m_world->costMap : nullptr;
+    }
     int32_t startX() const { return m_startX; }
     int32_t startY() const { return m_startY; }
     int32_t targetX() const { return m_targetX; }
@@ -152,11 +154,10 @@ private:
     bool buildCorridor(const _ROUTESTEP& step, _OBJECT& owner, int32_t sx, int32_t sy, int32_t tx, int32_t ty);
     void addCorridorBlock(int32_t sx, int32_t sy);
     void prepareCostMap(const _ROUTESTEP& step, _OBJECT& owner);
-    void markObjects(const _ROUTESTEP& step, _OBJECT& owner);
-    void markCorridorWalls();
-    void clearWallBands(bool large);
-    void markReservedPaths(const _OBJECT& owner);
-    void operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request);
+    void markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCostSectors::Layers& layers);
+    void markReservedPaths(const _OBJECT& owner, CRouteCostSectors::Layers& layers);
+    // Answers whether a door was operated.
+    bool operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request);
     void setClipToSector(CMemRectBuffer& map, const _corridorentry& e) const;
     bool sectorInCorridor(int32_t sx, int32_t sy) const;
 
@@ -197,6 +198,12 @@ private:
     // The work of the last step in budget cells (searched or prepared).
     int32_t m_stepWork = 0;
     std::vector<const _OBJECT*> m_probeSubjects;
+    // The cost map of the current plan, worked out sector by sector as the search reaches it
+    // (also when only looked at).
+    mutable CRouteCostSectors m_costSectors;
+    CRoutePortalEstimate m_portalEstimate;
+    // The current plan opened doors for its cost map.
+    bool m_throughDoors = false;
 };
 
 // The game's route server.

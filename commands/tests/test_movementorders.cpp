@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -292,6 +294,45 @@ TEST_F(MovementOrderTest, AFarSquadMoveIsCutIntoWaypointBlocksAlongOnePlannedPat
         EXPECT_EQ(wait->sParams[0], wait == withCode(members[0], GROUPCMD_WAITFORDISTANCE).back() ? 40 : 512);
     for (const _OBJECT* member : members)
         EXPECT_EQ(member->hCmdList, members[0]->hCmdList);
+}
+
+// Every waypoint block of a far squad move, not only the last, lays the formation out at its own
+// point and hands out the routes to it before the squad goes there.
+TEST_F(MovementOrderTest, EveryWaypointBlockSpreadsTheSquadIntoItsFormationAtItsPoint)
+{
+    openLevel(200, 60);
+    types().set(kSettingsRow, 562, {500}).load();
+    setPushPlacer([](_OBJECT&, int32_t, int32_t, int32_t) { return PushPlacement{}; });
+    const std::vector<_OBJECT*> members = squad(kSoldier, 5, 300, 488);
+    CGroupCmdUtils::newDestination(members[0], 0, 2300, 488, -1);
+    std::vector<std::vector<const _GROUPCMD*>> blocks(1);
+    for (const _GROUPCMD* c : commands(members[0])) {
+        blocks.back().push_back(c);
+        if (c->sCode == GROUPCMD_CONTINUE && c->lFlags == kCmdBlockEnd)
+            blocks.emplace_back();
+    }
+    int32_t goes = 0;
+    for (const auto& block : blocks) {
+        const auto go = std::find_if(block.begin(), block.end(),
+                                     [](const _GROUPCMD* c) { return c->sCode == GROUPCMD_GO; });
+        if (go == block.end())
+            continue;
+        SCOPED_TRACE(goes);
+        ++goes;
+        const auto before = [&](int16_t code) {
+            return std::find_if(block.begin(), go, [&](const _GROUPCMD* c) { return c->sCode == code; });
+        };
+        const auto recompute = before(GROUPCMD_RECOMPUTEFORMATION);
+        const auto routes = before(GROUPCMD_ASSIGNGETROUTETIX);
+        ASSERT_NE(recompute, go);
+        ASSERT_NE(routes, go);
+        EXPECT_LT(recompute - block.begin(), routes - block.begin());
+        EXPECT_EQ((*recompute)->lDestX, (*go)->lDestX);
+        EXPECT_EQ((*recompute)->lDestY, (*go)->lDestY);
+        EXPECT_EQ((*routes)->lDestX, (*go)->lDestX);
+        EXPECT_EQ((*routes)->lDestY, (*go)->lDestY);
+    }
+    EXPECT_EQ(goes, 4);
 }
 
 TEST_F(MovementOrderTest, WithoutAWaypointSpacingAFarMoveIsOneJoinableBlock)

@@ -1,0 +1,299 @@
+// The cost map of a plan, sector by sector: the sector's cells and a margin around them as rows of
+// bits (walls, cost-1 cells), grown and banded there, and the sector's own cells written back.
+#include "movement/routecostsectors.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kWindowMax = 64;
+using Rows = std::array<uint64_t, kWindowMax>;
+
+int32_t floorDiv(int32_t a, int32_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Bits lo .. hi (both included) of a row.
+uint64_t bitRange(int32_t lo, int32_t hi)
+{
+    lo = std::max(lo, 0);
+    hi = std::min(hi, 63);
+    if (lo > hi)
+        return 0;
+    const uint64_t upper = hi >= 63 ? ~0ull : ((1ull << (hi + 1)) - 1);
+    return upper & ~((1ull << lo) - 1);
+}
+
+// Every cell within reach (rows and columns) of a set cell, over n rows.
+void dilate(const Rows& in, Rows& out, int32_t n, int32_t reach, uint64_t full)
+{
+    Rows wide{};
+    for (int32_t j = 0; j < n; ++j) {
+        uint64_t r = in[size_t(j)];
+        uint64_t w = r;
+        for (int32_t k = 1; k <= reach; ++k)
+            w |= (r << k) | (r >> k);
+        wide[size_t(j)] = w & full;
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        uint64_t v = 0;
+        for (int32_t k = std::max(j - reach, 0); k <= std::min(j + reach, n - 1); ++k)
+            v |= wide[size_t(k)];
+        out[size_t(j)] = v;
+    }
+}
+
+}  // namespace
+
+void CRouteCostSectors::reset()
+{
+    m_cost = nullptr;
+    m_attributes = nullptr;
+    m_corridor = nullptr;
+    m_layers = Layers{};
+    std::fill(m_entry.begin(), m_entry.end(), 0);
+    std::fill(m_done.begin(), m_done.end(), uint8_t(0));
+    m_prepared = 0;
+}
+
+void CRouteCostSectors::begin(CAddMap& cost, const CMemRectBuffer& attributes,
+                              const std::vector<_corridorentry>& corridor, Layers layers)
+{
+    m_cost = &cost;
+    m_attributes = &attributes;
+    m_corridor = &corridor;
+    m_layers = std::move(layers);
+    m_layers.growBlocked = std::clamp(m_layers.growBlocked, 0, kMaxGrowBlocked);
+    std::sort(m_layers.reserved.begin(), m_layers.reserved.end());
+    m_prepared = 0;
+    const int32_t w = cost.getWidth();
+    const int32_t h = cost.getHeight();
+    m_columns = (w + kCells - 1) / kCells;
+    m_rows = (h + kCells - 1) / kCells;
+    const size_t sectors = size_t(m_columns) * size_t(m_rows);
+    m_entry.assign(sectors, 0);
+    m_done.assign(sectors, 0);
+    uint16_t* cells = cost.data();
+    for (size_t i = 0; i < corridor.size(); ++i) {
+        const _corridorentry& e = corridor[i];
+        if (e.sx < 0 || e.sy < 0 || e.sx >= m_columns || e.sy >= m_rows)
+            continue;
+        m_entry[size_t(e.sy) * size_t(m_columns) + size_t(e.sx)] = int32_t(i) + 1;
+        const int32_t x0 = e.sx * kCells;
+        const int32_t x1 = std::min(x0 + kCells, w);
+        for (int32_t y = e.sy * kCells; y < std::min((e.sy + 1) * kCells, h); ++y)
+            std::fill(cells + y * w + x0, cells + y * w + x1, kCostUnprepared);
+    }
+}
+
+int32_t CRouteCostSectors::entryAt(int32_t sx, int32_t sy) const
+{
+    if (sx < 0 || sy < 0 || sx >= m_columns || sy >= m_rows)
+        return -1;
+    return m_entry[size_t(sy) * size_t(m_columns) + size_t(sx)] - 1;
+}
+
+void CRouteCostSectors::prepare(int32_t cell)
+{
+    if (!m_cost || cell < 0)
+        return;
+    const int32_t w = m_cost->getWidth();
+    const int32_t x = cell % w;
+    const int32_t y = cell / w;
+    if (y >= m_cost->getHeight())
+        return;
+    const int32_t sx = x / kCells;
+    const int32_t sy = y / kCells;
+    const size_t index = size_t(sy) * size_t(m_columns) + size_t(sx);
+    if (m_done[index])
+        return;
+    m_done[index] = 1;
+    if (entryAt(sx, sy) >= 0) {
+        prepareSector(sx, sy);
+        ++m_prepared;
+        return;
+    }
+    // Outside the corridor: nothing the plan may enter.
+    uint16_t* cells = m_cost->data();
+    const int32_t x1 = std::min((sx + 1) * kCells, w);
+    for (int32_t row = sy * kCells; row < std::min((sy + 1) * kCells, m_cost->getHeight()); ++row)
+        std::fill(cells + row * w + sx * kCells, cells + row * w + x1, kCostBlocked);
+}
+
+void CRouteCostSectors::prepareAll()
+{
+    if (!m_cost || !m_corridor)
+        return;
+    for (const _corridorentry& e : *m_corridor) {
+        if (entryAt(e.sx, e.sy) < 0)
+            continue;
+        const size_t index = size_t(e.sy) * size_t(m_columns) + size_t(e.sx);
+        if (m_done[index])
+            continue;
+        m_done[index] = 1;
+        prepareSector(e.sx, e.sy);
+        ++m_prepared;
+    }
+}
+
+void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
+{
+    CAddMap& cost = *m_cost;
+    const int32_t w = cost.getWidth();
+    const int32_t h = cost.getHeight();
+    const int32_t grow = m_layers.growBlocked;
+    const int32_t margin = grow + 3;
+    const int32_t n = kCells + 2 * margin;
+    const uint64_t full = bitRange(0, n - 1);
+    const int32_t wx0 = sx * kCells - margin;
+    const int32_t wy0 = sy * kCells - margin;
+    Rows blocked{};
+    Rows ones{};
+
+    // Terrain and the corridor's walls, sector by sector of the window; outside the corridor and
+    // the level everything is blocked.
+    const auto* attrib = m_attributes->getCellSize() == 4 ? static_cast<const uint32_t*>(m_attributes->getCells())
+                                                          : nullptr;
+    const int32_t aw = m_attributes->getWidth();
+    const int32_t ah = m_attributes->getHeight();
+    const auto inWindows = [&](int32_t x, int32_t y) {
+        for (const _rect& r : m_layers.terrainWindows) {
+            if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
+                return true;
+        }
+        return false;
+    };
+    for (int32_t csy = floorDiv(wy0, kCells); csy <= floorDiv(wy0 + n - 1, kCells); ++csy) {
+        for (int32_t csx = floorDiv(wx0, kCells); csx <= floorDiv(wx0 + n - 1, kCells); ++csx) {
+            const int32_t cx0 = std::max(csx * kCells, wx0);
+            const int32_t cx1 = std::min(csx * kCells + kCells - 1, wx0 + n - 1);
+            const int32_t cy0 = std::max(csy * kCells, wy0);
+            const int32_t cy1 = std::min(csy * kCells + kCells - 1, wy0 + n - 1);
+            const uint64_t columns = bitRange(cx0 - wx0, cx1 - wx0);
+            const int32_t e = entryAt(csx, csy);
+            if (e < 0) {
+                for (int32_t y = cy0; y <= cy1; ++y)
+                    blocked[size_t(y - wy0)] |= columns;
+                continue;
+            }
+            for (int32_t y = cy0; y <= cy1; ++y) {
+                uint64_t row = 0;
+                if (attrib && y < ah) {
+                    const uint32_t* a = attrib + y * aw;
+                    for (int32_t x = cx0; x <= std::min(cx1, aw - 1); ++x) {
+                        const uint32_t v = a[x];
+                        bool wall;
+                        if (m_layers.direct)
+                            wall = (v & kAttribWall) && inWindows(x, y);
+                        else
+                            wall = (v & kAttribWall) || (m_layers.blockClass && (v & kAttribTerrainClass));
+                        row |= uint64_t(wall) << (x - wx0);
+                    }
+                }
+                blocked[size_t(y - wy0)] |= row;
+            }
+            const _corridorentry& entry = (*m_corridor)[size_t(e)];
+            const int32_t x0 = csx * kCells;
+            const int32_t y0 = csy * kCells;
+            const auto wallRows = [&](int32_t ya, int32_t yb, uint64_t bits) {
+                for (int32_t y = std::max(ya, cy0); y <= std::min(yb, cy1); ++y)
+                    blocked[size_t(y - wy0)] |= bits;
+            };
+            if (entry.edges & _corridorentry::kTop)
+                wallRows(y0, y0 + 1, columns);
+            if (entry.edges & _corridorentry::kBottom)
+                wallRows(y0 + kCells - 2, y0 + kCells - 1, columns);
+            if (entry.edges & _corridorentry::kLeft)
+                wallRows(y0, y0 + kCells - 1, columns & bitRange(x0 - wx0, x0 + 1 - wx0));
+            if (entry.edges & _corridorentry::kRight)
+                wallRows(y0, y0 + kCells - 1, columns & bitRange(x0 + kCells - 2 - wx0, x0 + kCells - 1 - wx0));
+        }
+    }
+    // The level's border.
+    const uint64_t borderColumns = bitRange(0, std::min(kRouteBorder - 1 - wx0, n - 1)) |
+                                   bitRange(std::max(w - kRouteBorder - wx0, 0), n - 1);
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t y = wy0 + j;
+        blocked[size_t(j)] |= (y < kRouteBorder || y >= h - kRouteBorder) ? full : borderColumns;
+    }
+    // Objects and recent paths.
+    for (const _rect& r : m_layers.blocks) {
+        const int32_t ax = std::max(std::min(r.x0, r.x1), wx0);
+        const int32_t bx = std::min(std::max(r.x0, r.x1), wx0 + n - 1);
+        const int32_t ay = std::max(std::min(r.y0, r.y1), wy0);
+        const int32_t by = std::min(std::max(r.y0, r.y1), wy0 + n - 1);
+        if (ax > bx || ay > by)
+            continue;
+        const uint64_t bits = bitRange(ax - wx0, bx - wx0);
+        for (int32_t y = ay; y <= by; ++y)
+            blocked[size_t(y - wy0)] |= bits;
+    }
+    for (int32_t cell : m_layers.recent) {
+        const int32_t x = cell % w - wx0;
+        const int32_t y = cell / w - wy0;
+        if (x >= 0 && y >= 0 && x < n && y < n)
+            ones[size_t(y)] |= 1ull << x;
+    }
+    Rows obstacle{};
+    for (int32_t j = 0; j < n; ++j) {
+        ones[size_t(j)] &= ~blocked[size_t(j)];
+        obstacle[size_t(j)] = blocked[size_t(j)] | ones[size_t(j)];
+    }
+    // The unit's size: free cells beside any obstacle become walls, one ring per cell.
+    Rows grown{};
+    for (int32_t k = 0; k < grow; ++k) {
+        dilate(obstacle, grown, n, 1, full);
+        for (int32_t j = 0; j < n; ++j) {
+            blocked[size_t(j)] |= grown[size_t(j)] & ~obstacle[size_t(j)];
+            obstacle[size_t(j)] |= grown[size_t(j)];
+        }
+    }
+    // The band: free cells within three of an obstacle cost 1.
+    Rows band{};
+    if (m_layers.band)
+        dilate(obstacle, band, n, 3, full);
+
+    // The sector's own cells; then the band beside the corridor's walls cleared and the reserved
+    // lines raised.
+    const int32_t x0 = sx * kCells;
+    const int32_t y0 = sy * kCells;
+    const int32_t cols = std::min(kCells, w - x0);
+    const int32_t deep = m_layers.large ? 5 : 4;
+    const uint8_t edges = (*m_corridor)[size_t(entryAt(sx, sy))].edges;
+    uint16_t* cells = cost.data();
+    for (int32_t ly = 0; ly < kCells && y0 + ly < h; ++ly) {
+        const size_t j = size_t(ly + margin);
+        uint16_t* row = cells + (y0 + ly) * w + x0;
+        for (int32_t lx = 0; lx < cols; ++lx) {
+            const uint64_t bit = 1ull << (lx + margin);
+            uint16_t v = kCostFree;
+            if (blocked[j] & bit) {
+                v = kCostBlocked;
+            } else if ((ones[j] | band[j]) & bit) {
+                const bool cleared = ((edges & _corridorentry::kTop) && ly >= 2 && ly <= deep) ||
+                                     ((edges & _corridorentry::kBottom) && ly >= kCells - 1 - deep && ly <= kCells - 3) ||
+                                     ((edges & _corridorentry::kLeft) && lx >= 2 && lx <= deep) ||
+                                     ((edges & _corridorentry::kRight) && lx >= kCells - 1 - deep && lx <= kCells - 3);
+                v = cleared ? kCostFree : kCostBand;
+            }
+            row[lx] = v;
+        }
+    }
+    if (m_layers.reserved.empty())
+        return;
+    for (int32_t ly = 0; ly < kCells && y0 + ly < h; ++ly) {
+        const int32_t first = (y0 + ly) * w + x0;
+        auto it = std::lower_bound(m_layers.reserved.begin(), m_layers.reserved.end(), first);
+        for (; it != m_layers.reserved.end() && *it < first + cols; ++it) {
+            uint16_t& c = cells[*it];
+            if (c >= 1 && c < kCostReserved)
+                c = kCostReserved;
+        }
+    }
+}
+
+}  // namespace zq

@@ -1,0 +1,253 @@
+// The portal estimate: the portals of the corridor, their distances to the goal (Dijkstra over the
+// regions that join them) and the estimate of a cell.
+#include "movement/routeportalestimate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <queue>
+#include <utility>
+
+namespace zq {
+
+namespace {
+
+constexpr int32_t kCells = CPathSectors::kCellsPerSector;
+// A span this narrow has no cell beyond the band's three cells from both its ends.
+constexpr int32_t kNarrowSpan = 7;
+// A span wider than this is entered by its ends as well as its middle.
+constexpr int32_t kWideSpan = 8;
+
+int32_t octile(int32_t ax, int32_t ay, int32_t bx, int32_t by)
+{
+    const int32_t dx = std::abs(ax - bx);
+    const int32_t dy = std::abs(ay - by);
+    return 2 * std::max(dx, dy) + std::min(dx, dy);
+}
+
+}  // namespace
+
+void CRoutePortalEstimate::reset()
+{
+    m_ready = false;
+    for (int32_t index : m_marked)
+        m_entry[size_t(index)] = 0;
+    m_marked.clear();
+    m_portals.clear();
+    m_first.clear();
+    m_entrySectors.clear();
+}
+
+int32_t CRoutePortalEstimate::entryAt(int32_t sx, int32_t sy) const
+{
+    if (!m_sectors || sx < 0 || sy < 0 || sx >= m_sectors->columns() || sy >= m_sectors->rows())
+        return -1;
+    return m_entry[size_t(sy) * size_t(m_sectors->columns()) + size_t(sx)] - 1;
+}
+
+bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor,
+                                 int32_t mapWidth, int32_t goalX, int32_t goalY, int32_t narrowToll)
+{
+    reset();
+    m_sectors = &sectors;
+    m_width = mapWidth;
+    m_goalX = goalX;
+    m_goalY = goalY;
+    const size_t grid = size_t(sectors.columns()) * size_t(sectors.rows());
+    if (m_entry.size() != grid) {
+        m_entry.assign(grid, 0);
+        m_marked.clear();
+    }
+    const size_t cells = size_t(mapWidth) * size_t(sectors.rows()) * kCells;
+    if (m_stamp.size() != cells) {
+        m_stamp.assign(cells, 0);
+        m_cache.assign(cells, 0);
+        m_nodeAt.assign(cells, 0);
+        m_stampNow = 0;
+    }
+    if (++m_stampNow == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0u);
+        m_stampNow = 1;
+    }
+    // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
+    // to both sectors). A cell's node is m_nodeAt while its stamp is this plan's.
+    std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
+    nodeCells.clear();
+    for (const _corridorentry& e : corridor) {
+        const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
+        const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
+        if (!sector || m_entry[index] != 0)
+            continue;
+        m_entry[index] = int32_t(m_first.size()) + 1;
+        m_marked.push_back(int32_t(index));
+        m_first.push_back(int32_t(m_portals.size()));
+        m_entrySectors.push_back(sector);
+        for (const _portal& p : sector->portals()) {
+            if (p.region <= 0)
+                continue;
+            // The free span of the edge the portal sits in the middle of.
+            const bool horizontal = p.side == _portal::kTop || p.side == _portal::kBottom;
+            const int32_t dx = horizontal ? 1 : 0;
+            const int32_t dy = horizontal ? 0 : 1;
+            const auto inSpan = [&](int32_t k) {
+                return sector->regionAt(p.x + 1 + k * dx, p.y + 1 + k * dy) == uint8_t(p.region);
+            };
+            int32_t after = 0;
+            while (after < CPathSector::kBufferSize && inSpan(after + 1))
+                ++after;
+            int32_t before = 0;
+            while (before < CPathSector::kBufferSize && inSpan(-before - 1))
+                ++before;
+            const int32_t span = before + after + 1;
+            const int32_t toll = narrowToll > 0 && span <= kNarrowSpan ? narrowToll : 0;
+            // A wide span is crossed anywhere along it: its ends count besides its middle.
+            int32_t offsets[3] = {0, 0, 0};
+            int32_t count = 1;
+            if (span > kWideSpan) {
+                offsets[count++] = 1 - before;
+                offsets[count++] = after - 1;
+            }
+            for (int32_t k = 0; k < count; ++k) {
+                Portal portal;
+                portal.x = int16_t(e.sx * kCells + p.x + offsets[k] * dx);
+                portal.y = int16_t(e.sy * kCells + p.y + offsets[k] * dy);
+                portal.region = p.region;
+                portal.entry = int32_t(m_first.size()) - 1;
+                portal.toll = toll;
+                const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
+                if (portal.x < 0 || portal.x >= mapWidth || key >= cells)
+                    continue;
+                if (m_stamp[key] != m_stampNow) {
+                    m_stamp[key] = m_stampNow;
+                    m_cache[key] = kNoCache;
+                    m_nodeAt[key] = int32_t(nodeCells.size());
+                    nodeCells.emplace_back(portal.x, portal.y);
+                }
+                portal.node = m_nodeAt[key];
+                portal.dist = kUnreached;
+                m_portals.push_back(portal);
+            }
+        }
+    }
+    m_first.push_back(int32_t(m_portals.size()));
+
+    // The portals of each node (a node sits in one to four sectors), node by node.
+    std::vector<int32_t>& memberFirst = m_memberFirst;
+    std::vector<int32_t>& members = m_members;
+    memberFirst.assign(nodeCells.size() + 1, 0);
+    for (const Portal& p : m_portals)
+        ++memberFirst[size_t(p.node) + 1];
+    for (size_t i = 1; i < memberFirst.size(); ++i)
+        memberFirst[i] += memberFirst[i - 1];
+    members.resize(m_portals.size());
+    {
+        std::vector<int32_t>& fill = m_dist;
+        fill.assign(memberFirst.begin(), memberFirst.end() - 1);
+        for (size_t k = 0; k < m_portals.size(); ++k)
+            members[size_t(fill[size_t(m_portals[k].node)]++)] = int32_t(k);
+    }
+
+    const int32_t ge = entryAt(goalX / kCells, goalY / kCells);
+    if (ge < 0)
+        return false;
+    const uint8_t region = m_entrySectors[size_t(ge)]->regionAt(goalX % kCells + 1, goalY % kCells + 1);
+    if (region == CPathSector::kNoRegion || region == CPathSector::kBlocked)
+        return false;
+    m_goalEntry = ge;
+    m_goalRegion = region;
+
+    std::vector<int32_t>& dist = m_dist;
+    dist.assign(nodeCells.size(), kUnreached);
+    using Item = std::pair<int32_t, int32_t>;
+    m_open.clear();
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open(std::greater<>{}, std::move(m_open));
+    for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
+        const Portal& p = m_portals[size_t(k)];
+        if (p.region != region)
+            continue;
+        const int32_t d = octile(p.x, p.y, goalX, goalY) + p.toll;
+        if (d < dist[size_t(p.node)]) {
+            dist[size_t(p.node)] = d;
+            open.push({d, p.node});
+        }
+    }
+    while (!open.empty()) {
+        const auto [d, node] = open.top();
+        open.pop();
+        if (d > dist[size_t(node)])
+            continue;
+        const auto [nx, ny] = nodeCells[size_t(node)];
+        for (int32_t m = memberFirst[size_t(node)]; m < memberFirst[size_t(node) + 1]; ++m) {
+            const int32_t k = members[size_t(m)];
+            // The portals of the same region of that sector.
+            const size_t entry = size_t(m_portals[size_t(k)].entry);
+            const int16_t r = m_portals[size_t(k)].region;
+            for (int32_t q = m_first[entry]; q < m_first[entry + 1]; ++q) {
+                const Portal& other = m_portals[size_t(q)];
+                if (other.region != r || other.node == node)
+                    continue;
+                const int32_t nd = d + octile(nx, ny, other.x, other.y) + other.toll;
+                if (nd < dist[size_t(other.node)]) {
+                    dist[size_t(other.node)] = nd;
+                    open.push({nd, other.node});
+                }
+            }
+        }
+    }
+    for (Portal& p : m_portals)
+        p.dist = dist[size_t(p.node)];
+    m_ready = true;
+    return true;
+}
+
+int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
+{
+    return octile(x, y, m_goalX, m_goalY);
+}
+
+int32_t CRoutePortalEstimate::estimate(int32_t cell) const
+{
+    const bool kept = size_t(cell) < m_stamp.size();
+    if (kept && m_stamp[size_t(cell)] == m_stampNow && m_cache[size_t(cell)] != kNoCache)
+        return m_cache[size_t(cell)];
+    const int32_t h = work(cell);
+    if (kept) {
+        m_stamp[size_t(cell)] = m_stampNow;
+        m_cache[size_t(cell)] = h;
+    }
+    return h;
+}
+int32_t CRoutePortalEstimate::work(int32_t cell) const
+{
+    if (m_width <= 0)
+        return 0;
+    const int32_t x = cell % m_width;
+    const int32_t y = cell / m_width;
+    if (!m_ready)
+        return straight(x, y);
+    const int32_t e = entryAt(x / kCells, y / kCells);
+    if (e < 0)
+        return straight(x, y);
+    const uint8_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
+    int32_t best = kUnreached;
+    if (e == m_goalEntry && region == m_goalRegion)
+        best = straight(x, y);
+    const int32_t first = m_first[size_t(e)];
+    const int32_t last = m_first[size_t(e) + 1];
+    for (int32_t k = first; k < last; ++k) {
+        const Portal& p = m_portals[size_t(k)];
+        if (p.region == region && p.dist != kUnreached)
+            best = std::min(best, p.dist + octile(x, y, p.x, p.y));
+    }
+    if (best != kUnreached)
+        return best;
+    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
+    // portal of the sector, else the straight line.
+    for (int32_t k = first; k < last; ++k) {
+        const Portal& p = m_portals[size_t(k)];
+        if (p.dist != kUnreached)
+            best = std::min(best, p.dist + octile(x, y, p.x, p.y));
+    }
+    return best != kUnreached ? best : straight(x, y);
+}
+
+}  // namespace zq

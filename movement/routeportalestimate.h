@@ -1,0 +1,76 @@
+#pragma once
+// The estimate that leads a plan's search along its corridor: the path cost from every portal of
+// the corridor's sectors to the goal over the portal graph (straight-line steps between the
+// portals of one region, 2 per straight and 3 per diagonal cell as the route map counts), and for
+// a cell the cheapest way to the goal through a portal of its own sector region. Walls between the
+// cell and the goal count, so the search no longer fills the rooms that lie toward the goal but
+// lead nowhere.
+
+#include "movement/pathsectors.h"
+#include "movement/routecostsectors.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zq {
+
+class CRoutePortalEstimate {
+public:
+    // The distances to the goal cell (route cells) over the portals of the corridor's sectors of
+    // the grid. False when the goal lies in no region of a corridor sector: estimate() then
+    // answers the straight-line estimate.
+    // A portal no wider than twice the band depth lies wholly in the cost band of its sides:
+    // crossing it adds narrowToll (0 without a band).
+    bool build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor, int32_t mapWidth,
+               int32_t goalX, int32_t goalY, int32_t narrowToll);
+    // The estimated path cost from the cell (an index of the route map) to the goal.
+    int32_t estimate(int32_t cell) const;
+    void reset();
+    // Portal points of the last build.
+    int32_t portalCount() const { return int32_t(m_portals.size()); }
+
+private:
+    struct Portal {
+        int16_t x = 0;
+        int16_t y = 0;
+        int16_t region = 0;
+        int32_t node = 0;
+        int32_t entry = 0;
+        int32_t toll = 0;
+        int32_t dist = 0;  // to the goal; kUnreached when the graph does not lead there
+    };
+    static constexpr int32_t kUnreached = INT32_MAX;
+    static constexpr int32_t kNoCache = -1;
+
+    int32_t straight(int32_t x, int32_t y) const;
+    int32_t work(int32_t cell) const;
+    int32_t entryAt(int32_t sx, int32_t sy) const;
+
+    const CPathSectors* m_sectors = nullptr;
+    int32_t m_width = 0;
+    int32_t m_goalX = 0;
+    int32_t m_goalY = 0;
+    int32_t m_goalEntry = -1;
+    int16_t m_goalRegion = -1;
+    bool m_ready = false;
+    std::vector<Portal> m_portals;
+    std::vector<int32_t> m_first;  // per corridor entry: its first portal; one more at the end
+    std::vector<const CPathSector*> m_entrySectors;
+    std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
+    std::vector<int32_t> m_marked;
+    // By cell, valid while the cell's stamp is this plan's: the estimate worked out (kNoCache:
+    // none yet) and the graph node of a portal cell.
+    mutable std::vector<int32_t> m_cache;
+    mutable std::vector<uint32_t> m_stamp;
+    std::vector<int32_t> m_nodeAt;
+    uint32_t m_stampNow = 0;
+    // Scratch of build().
+    std::vector<std::pair<int16_t, int16_t>> m_nodeCells;
+    std::vector<int32_t> m_memberFirst;
+    std::vector<int32_t> m_members;
+    std::vector<int32_t> m_dist;
+    std::vector<std::pair<int32_t, int32_t>> m_open;
+};
+
+}  // namespace zq
