@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchgamefolder.h"
+#include "bench/consolescript.h"
 
 #include "app/control/appgameshell.h"
 #include "app/frame/gameframe.h"
@@ -62,6 +63,7 @@ public:
         setLogOutputHook(&bench::quiet);
         LoadItemDb();
         AddStartupIncludeFolders();
+        bench::StartConsoleScript();
         InstallLevelStartSteps();
         // As the dedicated server: no effects are made and nothing is drawn.
         g_dedicatedServer = true;
