@@ -19,6 +19,7 @@
 #include "app/typedata/unitgfx.h"
 #include "bench/silentmessages.h"
 #include "commands/orders/groupcmdutils.h"
+#include "map/savegame/savegame.h"
 #include "movement/routeserver.h"
 #include "objects/motion/moverequest.h"
 #include "objects/world/objectcreation.h"
@@ -30,6 +31,8 @@
 #include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/time/gametime.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -148,6 +151,11 @@ void BM_FirstRaceFightTick(benchmark::State& state)
         FirstRaceFight::tick();
     state.counters["objects"] = fight.objectCount();
     state.counters["budget_ms"] = kTickBudgetMs;
+    // The level's state hash after the measured ticks: a change that only makes the tick faster
+    // leaves it as it was.
+    char label[32];
+    std::snprintf(label, sizeof label, "hash %016" PRIx64, sm_stateHash());
+    state.SetLabel(label);
 }
 BENCHMARK(BM_FirstRaceFightTick)->Unit(benchmark::kMillisecond)->Iterations(500);
 

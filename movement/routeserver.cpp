@@ -729,13 +729,12 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
         x1 = std::max(x1, (e.sx + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
         y1 = std::max(y1, (e.sy + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
     }
-    _OBJECTPTRS* near = GetNextFreeObjectPtrs();
-    LockAndClearObjectPtrs(near);
+    // The objects of the box, read straight from the grids (blocking their cells does not move them).
+    thread_local std::vector<_OBJECT*> found;
+    found.clear();
     const int32_t box[4] = {x0, y0, x1, y1};
-    collectObjectsInRect(box, near);
-    const std::vector<_OBJECT*> found = objectPtrsMembers(near);
-    clearObjectPtrs(near);
-    releaseObjectPtrs(near);
+    visitObjectsInRect(
+        box, [](void* context, _OBJECT* o) { static_cast<std::vector<_OBJECT*>*>(context)->push_back(o); }, &found);
     const bool flagFilter = !(step.options() & kRouteKeepSquad) && (owner.lObjAttribs2 & kAttrib2FlagFilter);
     const int32_t size = CPathSectors::kSectorSize;
     // Whether a corridor sector, widened by the margin, holds the point.

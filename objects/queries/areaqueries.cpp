@@ -185,6 +185,34 @@ bool collectObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list)
     return added;
 }
 
+bool visitObjectsInRect(const int32_t rect[4], ObjectVisitor visit, void* context)
+{
+    if (!visit)
+        return false;
+    const int32_t left = std::min(rect[0], rect[2]);
+    const int32_t right = std::max(rect[0], rect[2]);
+    const int32_t top = std::min(rect[1], rect[3]);
+    const int32_t bottom = std::max(rect[1], rect[3]);
+    CObjectWorld& world = objectWorld();
+    bool any = false;
+    for (int32_t party = 0; party < kPartyCount; ++party) {
+        if (!isPartyActive(party))
+            continue;
+        forEachInBox(world.psectors[size_t(party)], left, top, right, bottom, [&](_OBJECT* object) {
+            if (hiddenKey(*object))
+                return false;
+            const int32_t x = pointX(*object);
+            const int32_t y = pointY(*object);
+            if (x < left || x > right || y < top || y > bottom)
+                return false;
+            any = true;
+            visit(context, object);
+            return true;
+        });
+    }
+    return any;
+}
+
 bool collectPartyObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list, int32_t party)
 {
     if (party < 0 || party >= kPartyCount || !isPartyActive(party))

@@ -43,13 +43,6 @@ int32_t removeWhen(bool condition, _OBJECT* object, _OBJECTPTRS* list)
 
 }  // namespace
 
-int32_t objectDistanceTo(const _OBJECT& object, int32_t x, int32_t y)
-{
-    const int16_t dx = int16_t(truncateToLong(double(objectMapX(object))) - x);
-    const int16_t dy = int16_t(truncateToLong(double(objectMapY(object))) - y);
-    return int16_t(int32_t(std::sqrt(double(dx) * dx + double(dy) * dy)));
-}
-
 int32_t objectDistanceToPacked(const _OBJECT& object, int32_t point)
 {
     return objectDistanceTo(object, 16 * (point & 0xffff), 16 * ((point >> 16) & 0xffff));
