@@ -26,10 +26,12 @@
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
 #include "platform/files/userfolders.h"
+#include "platform/threads/clock.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/time/perfcounter.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -58,12 +60,24 @@ constexpr int32_t kBuildbotsPerParty = 60;
 constexpr int32_t kTransportersPerParty = 40;
 constexpr int32_t kWarmUpTicks = 50;
 
+// The performance counter moves only with the ticks, as in the sample runs: the level script's time
+// slices, and with them what it does in a tick, do not depend on the machine's load, so the same
+// build gives the same state hash.
+int64_t g_tickCounterNs = 0;
+int64_t tickCounter()
+{
+    return g_tickCounterNs;
+}
+
 // The sample level started in a copy of the game folder, its world filled with the scaled fight.
 class FirstRaceFight {
 public:
     FirstRaceFight()
     {
         setLogOutputHook(&bench::quiet);
+        perfCounterInit();
+        g_tickCounterNs = platform::perfCounter();
+        platform::setCounterSource(&tickCounter);
         LoadItemDb();
         AddStartupIncludeFolders();
         bench::StartConsoleScript();
@@ -81,11 +95,13 @@ public:
     {
         LeaveGame();
         g_dedicatedServer = false;
+        platform::setCounterSource(nullptr);
     }
 
     // The part of the in-game frame that moves the world, as the dedicated server runs it.
     static void tick()
     {
+        g_tickCounterNs += int64_t(kTickMs) * 1000000;
         g_frameMs = kTickMs;
         g_frameMsFixed = kTickMs;
         g_prevTick = lCurrentTick;

@@ -37,6 +37,9 @@ bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int3
     const int32_t c1 = std::clamp(std::max(x0, x1) / w, 0, grid.columns() - 1);
     const int32_t r0 = std::clamp(std::min(y0, y1) / h, 0, grid.rows() - 1);
     const int32_t r1 = std::clamp(std::max(y0, y1) / h, 0, grid.rows() - 1);
+    // The entries resolve as getRefObjectValid resolves them, in the main pool of the one world of
+    // the query (its records are contiguous, numbered from 0).
+    _OBJECT* const records = objectWorld().mainObject(0);
     bool added = false;
     for (int32_t row = r0; row <= r1; ++row) {
         for (int32_t column = c0; column <= c1; ++column) {
@@ -44,7 +47,10 @@ bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int3
             if (!cell)
                 continue;
             for (const _REFOBJ& ref : cell->entries()) {
-                if (_OBJECT* object = getRefObjectValid(ref))
+                if (ref.sObjNr < 0 || ref.sObjNr >= kMainPoolSize)
+                    continue;
+                _OBJECT* object = records + ref.sObjNr;
+                if (object->lUniqueId != -1 && object->lUniqueId == ref.lUniqueId && !object->bDeleted)
                     added = fn(object) || added;
             }
         }
