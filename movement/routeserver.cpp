@@ -739,6 +739,9 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
     const int32_t size = CPathSectors::kSectorSize;
     // Whether a corridor sector, widened by the margin, holds the point.
     const auto nearCorridor = [&](float x, float y) {
+        // The point's own sector lies in the widened range: a corridor sector answers at once.
+        if (sectorInCorridor(truncateToLong(std::floor(x / float(size))), truncateToLong(std::floor(y / float(size)))))
+            return true;
         const int32_t ax = truncateToLong(std::floor((x - float(kObstacleMargin + size - 1)) / float(size)));
         const int32_t bx = truncateToLong(std::floor((x + float(kObstacleMargin)) / float(size)));
         const int32_t ay = truncateToLong(std::floor((y - float(kObstacleMargin + size - 1)) / float(size)));

@@ -130,6 +130,7 @@ _OBJECT* findTarget(_OBJECT* object, int32_t key, const _OBJECT* avoid, bool use
 
     // Scores, then the stable ranking, highest first.
     std::vector<std::pair<int64_t, _OBJECT*>> keyed;
+    keyed.reserve(size_t(list->lObjectCnt));
     forEachObjectPtr(list, [&](_OBJECT* candidate) {
         candidate->lTargetScore = scoreTarget(*object, *candidate, preferredKey);
         keyed.emplace_back(-int64_t(candidate->lTargetScore), candidate);
