@@ -151,11 +151,16 @@ int32_t removeAllExcept(_OBJECT* object, const _OBJECT* excluded, _OBJECTPTRS* l
     return removeWhen(object != excluded, object, list);
 }
 
-int32_t removeIfOccupied(_OBJECT* object, _OBJECTPTRS* list)
+bool isOccupiedOrUndamageable(const _OBJECT* object)
 {
     const uint32_t attribs = object->lObjAttribs2;
     const bool held = (attribs & kAttr2Damageable) && (attribs & kAttr2ImmuneWhileHeld) && holderCount(object) > 0;
-    return removeWhen(!(attribs & kAttr2Damageable) || held, object, list);
+    return !(attribs & kAttr2Damageable) || held;
+}
+
+int32_t removeIfOccupied(_OBJECT* object, _OBJECTPTRS* list)
+{
+    return removeWhen(isOccupiedOrUndamageable(object), object, list);
 }
 
 int32_t removeIfNotReady(_OBJECT* object, _OBJECTPTRS* list)

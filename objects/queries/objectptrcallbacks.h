@@ -45,6 +45,8 @@ int32_t removeIfHostileTo(_OBJECT* object, _OBJECTPTRS* list, int32_t party);
 int32_t removeIfUnarmed(_OBJECT* object, _OBJECTPTRS* list);
 int32_t removeAllExcept(_OBJECT* object, const _OBJECT* excluded, _OBJECTPTRS* list);
 int32_t removeIfOccupied(_OBJECT* object, _OBJECTPTRS* list);
+// What removeIfOccupied removes: not damageable, or immune while held and held.
+bool isOccupiedOrUndamageable(const _OBJECT* object);
 int32_t removeIfNotReady(_OBJECT* object, _OBJECTPTRS* list);
 int32_t removeIfKindOther(_OBJECT* object, _OBJECTPTRS* list);
 
