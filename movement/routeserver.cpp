@@ -755,15 +755,15 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner)
         return false;
     };
     for (_OBJECT* other : found) {
-        if (other == &owner || !nearCorridor(objectMapX(*other), objectMapY(*other)))
+        // The cheap tests first; none has an effect, so their order changes nothing.
+        if (other == &owner || (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter)))
+            continue;
+        const int32_t footprint = getTypeCol11Value0(other->sGroup);
+        if (footprint <= 0 || !nearCorridor(objectMapX(*other), objectMapY(*other)))
             continue;
         if (std::find(m_probeSubjects.begin(), m_probeSubjects.end(), other) != m_probeSubjects.end())
             continue;
-        if (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter))
-            continue;
-        const int32_t half = getTypeCol11Value0(other->sGroup) / 2;
-        if (getTypeCol11Value0(other->sGroup) <= 0)
-            continue;
+        const int32_t half = footprint / 2;
         const int32_t cx = other->sMoveTargetX / 16;
         const int32_t cy = other->sMoveTargetY / 16;
         m_world->costMap.blockRect(cx - half, cy - half, cx + half, cy + half);
