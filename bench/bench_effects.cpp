@@ -16,8 +16,8 @@
 #include "zqgen_lib/random/random.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -71,9 +71,17 @@ CObjectWorld& benchWorld()
 
 // Makes a batch of effects with the pool at 7,000 objects (7,000 to 7,100 while the batch grows,
 // below the effect limit), timed call by call as a whole, then deletes the batch again outside the
-// timing. Reported as ns per effect (the spawner's own time: neither the deletions nor the
+// timing. Reported as ns per effect (the spawner's own CPU time: neither the deletions nor the
 // benchmark's pauses count) and as effects per second of the iteration's CPU time.
 constexpr int32_t kBatch = 100;
+
+// The thread's CPU time: on a busy machine the wall clock also counts the time others had the core.
+int64_t threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 void runEffect(benchmark::State& state, uint16_t code, int32_t param)
 {
@@ -83,11 +91,10 @@ void runEffect(benchmark::State& state, uint16_t code, int32_t param)
     int64_t spentNs = 0;
     int64_t made = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const int64_t start = threadCpuNs();
         for (int32_t i = 0; i < kBatch; ++i)
             benchmark::DoNotOptimize(addOtao(1000, 1000, code, param));
-        spentNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                       .count();
+        spentNs += threadCpuNs() - start;
         state.PauseTiming();
         // New records join the used list at its end: what lies past the first 7,000 is the batch.
         made += world.mainUsed.lObjectCnt - kObjects;
