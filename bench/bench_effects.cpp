@@ -1,6 +1,6 @@
-// The effect spawner with 7,000 objects in the main pool: one effect made and removed again per
-// iteration (a dust puff, a smoke puff, a debug rectangle and a configurable effect read from its
-// parameter cell), and the call that the object limit refuses. Reported as ns per effect.
+// The effect spawner with 7,000 objects in the main pool: batches of effects made and removed again
+// (dust puffs, smoke puffs, debug rectangles and configurable effects read from their parameter
+// cell), and the call that the object limit refuses. Reported as ns per effect.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,9 @@
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/random/random.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -66,24 +69,44 @@ CObjectWorld& benchWorld()
     return *world;
 }
 
-// Makes the effect, then deletes the newest record again so that the pool stays at 7,000.
+// Makes a batch of effects with the pool at 7,000 objects (7,000 to 7,100 while the batch grows,
+// below the effect limit), timed call by call as a whole, then deletes the batch again outside the
+// timing. Reported as ns per effect (the spawner's own CPU time: neither the deletions nor the
+// benchmark's pauses count) and as effects per second of the iteration's CPU time.
+constexpr int32_t kBatch = 100;
+
+// The thread's CPU time: on a busy machine the wall clock also counts the time others had the core.
+int64_t threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void runEffect(benchmark::State& state, uint16_t code, int32_t param)
 {
     CObjectWorld& world = benchWorld();
     setOtaoParamRow(kParamRow);
+    std::vector<_OBJECT*> members;
+    int64_t spentNs = 0;
+    int64_t made = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(addOtao(1000, 1000, code, param));
+        const int64_t start = threadCpuNs();
+        for (int32_t i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(addOtao(1000, 1000, code, param));
+        spentNs += threadCpuNs() - start;
         state.PauseTiming();
-        _OBJECT* last = nullptr;
-        forEachObjectPtr(&world.mainUsed, [&](_OBJECT* o) {
-            last = o;
-            return 0;
-        });
-        if (last && world.mainUsed.lObjectCnt > kObjects)
-            deleteObject(world, last->sObjNr, &world.mainUsed, &world.mainFree);
+        // New records join the used list at its end: what lies past the first 7,000 is the batch.
+        made += world.mainUsed.lObjectCnt - kObjects;
+        members = objectPtrsMembers(&world.mainUsed);
+        for (size_t i = size_t(kObjects); i < members.size(); ++i)
+            deleteObject(world, members[i]->sObjNr, &world.mainUsed, &world.mainFree);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["pool"] = kObjects;
+    state.counters["made_per_call"] = double(made) / double(std::max<int64_t>(state.iterations() * kBatch, 1));
+    state.counters["ns_per_effect"] = double(spentNs) / double(std::max<int64_t>(state.iterations() * kBatch, 1));
 }
 
 void BM_AddOtaoDust(benchmark::State& state)

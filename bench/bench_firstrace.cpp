@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchgamefolder.h"
+#include "bench/consolescript.h"
 
 #include "app/control/appgameshell.h"
 #include "app/frame/gameframe.h"
@@ -18,17 +19,22 @@
 #include "app/typedata/unitgfx.h"
 #include "bench/silentmessages.h"
 #include "commands/orders/groupcmdutils.h"
+#include "map/savegame/savegame.h"
 #include "movement/routeserver.h"
 #include "objects/motion/moverequest.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
 #include "platform/files/userfolders.h"
+#include "platform/threads/clock.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/time/gametime.h"
+#include "zqgen_lib/time/perfcounter.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,14 +60,27 @@ constexpr int32_t kBuildbotsPerParty = 60;
 constexpr int32_t kTransportersPerParty = 40;
 constexpr int32_t kWarmUpTicks = 50;
 
+// The performance counter moves only with the ticks, as in the sample runs: the level script's time
+// slices, and with them what it does in a tick, do not depend on the machine's load, so the same
+// build gives the same state hash.
+int64_t g_tickCounterNs = 0;
+int64_t tickCounter()
+{
+    return g_tickCounterNs;
+}
+
 // The sample level started in a copy of the game folder, its world filled with the scaled fight.
 class FirstRaceFight {
 public:
     FirstRaceFight()
     {
         setLogOutputHook(&bench::quiet);
+        perfCounterInit();
+        g_tickCounterNs = platform::perfCounter();
+        platform::setCounterSource(&tickCounter);
         LoadItemDb();
         AddStartupIncludeFolders();
+        bench::StartConsoleScript();
         InstallLevelStartSteps();
         // As the dedicated server: no effects are made and nothing is drawn.
         g_dedicatedServer = true;
@@ -76,11 +95,13 @@ public:
     {
         LeaveGame();
         g_dedicatedServer = false;
+        platform::setCounterSource(nullptr);
     }
 
     // The part of the in-game frame that moves the world, as the dedicated server runs it.
     static void tick()
     {
+        g_tickCounterNs += int64_t(kTickMs) * 1000000;
         g_frameMs = kTickMs;
         g_frameMsFixed = kTickMs;
         g_prevTick = lCurrentTick;
@@ -146,6 +167,11 @@ void BM_FirstRaceFightTick(benchmark::State& state)
         FirstRaceFight::tick();
     state.counters["objects"] = fight.objectCount();
     state.counters["budget_ms"] = kTickBudgetMs;
+    // The level's state hash after the measured ticks: a change that only makes the tick faster
+    // leaves it as it was.
+    char label[32];
+    std::snprintf(label, sizeof label, "hash %016" PRIx64, sm_stateHash());
+    state.SetLabel(label);
 }
 BENCHMARK(BM_FirstRaceFightTick)->Unit(benchmark::kMillisecond)->Iterations(500);
 

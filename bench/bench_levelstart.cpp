@@ -9,6 +9,7 @@
 #include "app/scripts/startscripts.h"
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/unitgfx.h"
+#include "bench/consolescript.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"
 #include "tools/objectsource.h"
@@ -34,6 +35,7 @@ public:
         writeManyObjects();
         LoadItemDb();
         AddStartupIncludeFolders();
+        bench::StartConsoleScript();
         InstallLevelStartSteps();
     }
 private:

@@ -15,6 +15,7 @@
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "app/tests/headlesswindow.h"
+#include "bench/consolescript.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"
@@ -82,6 +83,7 @@ bool startSampleMap()
     platform::setPortableMode(true);
     LoadItemDb();
     AddStartupIncludeFolders();
+    bench::StartConsoleScript();
     InstallLevelStartSteps();
     static CObjectWorld world;
     setObjectWorld(&world);

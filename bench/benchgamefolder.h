@@ -22,6 +22,8 @@ public:
     // The folder is "/tmp/zq-<name>-bench-XXXXXX".
     explicit ScratchGameFolder(const std::string& name)
     {
+        // The game's world is made first, so that a folder kept in a static goes before it.
+        objectWorld();
         std::string pattern = "/tmp/zq-" + name + "-bench-XXXXXX";
         m_root = mkdtemp(pattern.data());
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})

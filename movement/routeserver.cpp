@@ -750,17 +750,19 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCos
         x1 = std::max(x1, (e.sx + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
         y1 = std::max(y1, (e.sy + 1) * CPathSectors::kSectorSize - 1 + kObstacleMargin);
     }
-    _OBJECTPTRS* near = GetNextFreeObjectPtrs();
-    LockAndClearObjectPtrs(near);
+    // The objects of the box, read straight from the grids (blocking their cells does not move them).
+    thread_local std::vector<_OBJECT*> found;
+    found.clear();
     const int32_t box[4] = {x0, y0, x1, y1};
-    collectObjectsInRect(box, near);
-    const std::vector<_OBJECT*> found = objectPtrsMembers(near);
-    clearObjectPtrs(near);
-    releaseObjectPtrs(near);
+    visitObjectsInRect(
+        box, [](void* context, _OBJECT* o) { static_cast<std::vector<_OBJECT*>*>(context)->push_back(o); }, &found);
     const bool flagFilter = !(step.options() & kRouteKeepSquad) && (owner.lObjAttribs2 & kAttrib2FlagFilter);
     const int32_t size = CPathSectors::kSectorSize;
     // Whether a corridor sector, widened by the margin, holds the point.
     const auto nearCorridor = [&](float x, float y) {
+        // The point's own sector lies in the widened range: a corridor sector answers at once.
+        if (sectorInCorridor(truncateToLong(std::floor(x / float(size))), truncateToLong(std::floor(y / float(size)))))
+            return true;
         const int32_t ax = truncateToLong(std::floor((x - float(kObstacleMargin + size - 1)) / float(size)));
         const int32_t bx = truncateToLong(std::floor((x + float(kObstacleMargin)) / float(size)));
         const int32_t ay = truncateToLong(std::floor((y - float(kObstacleMargin + size - 1)) / float(size)));
@@ -774,15 +776,15 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCos
         return false;
     };
     for (_OBJECT* other : found) {
-        if (other == &owner || !nearCorridor(objectMapX(*other), objectMapY(*other)))
+        // The cheap tests first; none has an effect, so their order changes nothing.
+        if (other == &owner || (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter)))
+            continue;
+        const int32_t footprint = getTypeCol11Value0(other->sGroup);
+        if (footprint <= 0 || !nearCorridor(objectMapX(*other), objectMapY(*other)))
             continue;
         if (std::find(m_probeSubjects.begin(), m_probeSubjects.end(), other) != m_probeSubjects.end())
             continue;
-        if (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter))
-            continue;
-        const int32_t half = getTypeCol11Value0(other->sGroup) / 2;
-        if (getTypeCol11Value0(other->sGroup) <= 0)
-            continue;
+        const int32_t half = footprint / 2;
         const int32_t cx = other->sMoveTargetX / 16;
         const int32_t cy = other->sMoveTargetY / 16;
         layers.blocks.push_back({cx - half, cy - half, cx + half, cy + half});

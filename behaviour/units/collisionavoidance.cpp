@@ -62,13 +62,14 @@ struct YieldChoice {
     const _OBJECT* yieldTo = nullptr;
 };
 
-void weigh(const _OBJECT& unit, const _OBJECT& o, YieldChoice& choice)
+// unitRadius: the unit's own column 25, read once per look.
+void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoice& choice)
 {
     if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
         return;
     if (std::abs(int32_t(unit.sHeight) - int32_t(o.sHeight)) >= kAvoidHeightDifference)
         return;
-    const int32_t reach = typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius);
+    const int32_t reach = unitRadius + typeLong(o.sGroup, kColAvoidRadius);
     if (wholeDistance(unit, o) > reach)
         return;
     // The maximum speed ranks the units: the faster type has way.
@@ -215,9 +216,10 @@ void lookAround(_OBJECT& unit)
     if (collectNeighbours(unit, near))
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
+    const int32_t unitRadius = typeLong(unit.sGroup, kColAvoidRadius);
     for (const _OBJECT* o : near)
         if (o != &unit)
-            weigh(unit, *o, choice);
+            weigh(unit, unitRadius, *o, choice);
     turnAsideFromHeadOn(unit, near);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;

@@ -315,12 +315,13 @@ _OBJECT* do_shot_findHitObject(_OBJECT* shot, int32_t param)
         _OBJECT* o = getRefObjectValid(ref);
         if (!o || o == shot || !(o->lObjAttribs3 & kAttr3InPartyGrid) || (o->sOpsId & kHiddenKeyBit))
             continue;
-        const _PARTY* party = partyRecord(o->sParty);
-        if (!party || !party->bActive)
-            continue;
+        // The rectangle first: it leaves out nearly everything.
         const int32_t x = int32_t(objectMapX(*o));
         const int32_t y = int32_t(objectMapY(*o));
         if (x < left || x > right || y < top || y > bottom)
+            continue;
+        const _PARTY* party = partyRecord(o->sParty);
+        if (!party || !party->bActive)
             continue;
         const int64_t order = collectionOrder(*o);
         if (found && order >= foundOrder)

@@ -37,6 +37,9 @@ bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int3
     const int32_t c1 = std::clamp(std::max(x0, x1) / w, 0, grid.columns() - 1);
     const int32_t r0 = std::clamp(std::min(y0, y1) / h, 0, grid.rows() - 1);
     const int32_t r1 = std::clamp(std::max(y0, y1) / h, 0, grid.rows() - 1);
+    // The entries resolve as getRefObjectValid resolves them, in the main pool of the one world of
+    // the query (its records are contiguous, numbered from 0).
+    _OBJECT* const records = objectWorld().mainObject(0);
     bool added = false;
     for (int32_t row = r0; row <= r1; ++row) {
         for (int32_t column = c0; column <= c1; ++column) {
@@ -44,7 +47,10 @@ bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int3
             if (!cell)
                 continue;
             for (const _REFOBJ& ref : cell->entries()) {
-                if (_OBJECT* object = getRefObjectValid(ref))
+                if (ref.sObjNr < 0 || ref.sObjNr >= kMainPoolSize)
+                    continue;
+                _OBJECT* object = records + ref.sObjNr;
+                if (object->lUniqueId != -1 && object->lUniqueId == ref.lUniqueId && !object->bDeleted)
                     added = fn(object) || added;
             }
         }
@@ -183,6 +189,34 @@ bool collectObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list)
             added = rectInGrid(world.psectors[size_t(party)], rect, list) || added;
     }
     return added;
+}
+
+bool visitObjectsInRect(const int32_t rect[4], ObjectVisitor visit, void* context)
+{
+    if (!visit)
+        return false;
+    const int32_t left = std::min(rect[0], rect[2]);
+    const int32_t right = std::max(rect[0], rect[2]);
+    const int32_t top = std::min(rect[1], rect[3]);
+    const int32_t bottom = std::max(rect[1], rect[3]);
+    CObjectWorld& world = objectWorld();
+    bool any = false;
+    for (int32_t party = 0; party < kPartyCount; ++party) {
+        if (!isPartyActive(party))
+            continue;
+        forEachInBox(world.psectors[size_t(party)], left, top, right, bottom, [&](_OBJECT* object) {
+            if (hiddenKey(*object))
+                return false;
+            const int32_t x = pointX(*object);
+            const int32_t y = pointY(*object);
+            if (x < left || x > right || y < top || y > bottom)
+                return false;
+            any = true;
+            visit(context, object);
+            return true;
+        });
+    }
+    return any;
 }
 
 bool collectPartyObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list, int32_t party)

@@ -20,6 +20,10 @@ inline constexpr int32_t kDiamondReach = 128;
 
 // Every active party grid: map points inside the normalised rectangle, edges included.
 bool collectObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list);
+// The objects collectObjectsInRect would list, in its order, handed to visit(context, object) one
+// by one without a list (see visitObjectsInRadius). True when any object came.
+using ObjectVisitor = void (*)(void* context, _OBJECT* object);
+bool visitObjectsInRect(const int32_t rect[4], ObjectVisitor visit, void* context);
 // One party's grid; false at once when the party is not active.
 bool collectPartyObjectsInRect(const int32_t rect[4], _OBJECTPTRS* list, int32_t party);
 // The further grid ("ssectors").
@@ -32,7 +36,6 @@ bool collectObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t rad
 // one by one without a list: for a hot path that reads them once. An object is filed in one cell
 // of its party's grid, so none comes twice; unlike a list, objects of different pools all come.
 // The grids must not change while it runs. True when any object came.
-using ObjectVisitor = void (*)(void* context, _OBJECT* object);
 bool visitObjectsInRadius(int32_t x, int32_t y, int32_t radius, ObjectVisitor visit, void* context);
 // One party's grid within the radius; false when the party is not active.
 bool collectPartyObjectsInRadius(_OBJECTPTRS* list, int32_t x, int32_t y, int32_t radius, int32_t party);

@@ -188,7 +188,7 @@ bool CLineOfFireTrace::trace(const CMemRectBuffer* grid, int32_t startColumn, in
         m_plateau = plateauLevel(startCell);
 
     const CLine line{float(startColumn), float(startRow), float(endColumn), float(endRow)};
-    line.traverse(
+    line.traverseCells(
         [&](int32_t column, int32_t row) {
             if (onGrid(*grid, column, row))
                 step(cellAt(*grid, column, row), column, row, markCells);

@@ -43,13 +43,6 @@ int32_t removeWhen(bool condition, _OBJECT* object, _OBJECTPTRS* list)
 
 }  // namespace
 
-int32_t objectDistanceTo(const _OBJECT& object, int32_t x, int32_t y)
-{
-    const int16_t dx = int16_t(truncateToLong(double(objectMapX(object))) - x);
-    const int16_t dy = int16_t(truncateToLong(double(objectMapY(object))) - y);
-    return int16_t(int32_t(std::sqrt(double(dx) * dx + double(dy) * dy)));
-}
-
 int32_t objectDistanceToPacked(const _OBJECT& object, int32_t point)
 {
     return objectDistanceTo(object, 16 * (point & 0xffff), 16 * ((point >> 16) & 0xffff));
@@ -158,11 +151,16 @@ int32_t removeAllExcept(_OBJECT* object, const _OBJECT* excluded, _OBJECTPTRS* l
     return removeWhen(object != excluded, object, list);
 }
 
-int32_t removeIfOccupied(_OBJECT* object, _OBJECTPTRS* list)
+bool isOccupiedOrUndamageable(const _OBJECT* object)
 {
     const uint32_t attribs = object->lObjAttribs2;
     const bool held = (attribs & kAttr2Damageable) && (attribs & kAttr2ImmuneWhileHeld) && holderCount(object) > 0;
-    return removeWhen(!(attribs & kAttr2Damageable) || held, object, list);
+    return !(attribs & kAttr2Damageable) || held;
+}
+
+int32_t removeIfOccupied(_OBJECT* object, _OBJECTPTRS* list)
+{
+    return removeWhen(isOccupiedOrUndamageable(object), object, list);
 }
 
 int32_t removeIfNotReady(_OBJECT* object, _OBJECTPTRS* list)

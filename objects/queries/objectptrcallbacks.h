@@ -5,7 +5,9 @@
 
 #include "objects/orders/commandlists.h"
 #include "objects/world/objectptrs.h"
+#include "zqgen_lib/geometry/saturate.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace zq {
@@ -13,7 +15,13 @@ namespace zq {
 // A point packed as (y cell) * 65536 + (x cell), cells of 16 map units.
 inline int32_t packPoint(int32_t x, int32_t y) { return (y / 16) * 65536 + (x / 16); }
 // The integer distance between an object's map point and a map point (16-bit truncations).
-int32_t objectDistanceTo(const _OBJECT& object, int32_t x, int32_t y);
+// Inline: the radius queries take it for every object of the cells they read.
+inline int32_t objectDistanceTo(const _OBJECT& object, int32_t x, int32_t y)
+{
+    const int16_t dx = int16_t(truncateToLong(double(objectMapX(object))) - x);
+    const int16_t dy = int16_t(truncateToLong(double(objectMapY(object))) - y);
+    return int16_t(int32_t(std::sqrt(double(dx) * dx + double(dy) * dy)));
+}
 int32_t objectDistanceToPacked(const _OBJECT& object, int32_t point);
 
 // Sort keys.
@@ -37,6 +45,8 @@ int32_t removeIfHostileTo(_OBJECT* object, _OBJECTPTRS* list, int32_t party);
 int32_t removeIfUnarmed(_OBJECT* object, _OBJECTPTRS* list);
 int32_t removeAllExcept(_OBJECT* object, const _OBJECT* excluded, _OBJECTPTRS* list);
 int32_t removeIfOccupied(_OBJECT* object, _OBJECTPTRS* list);
+// What removeIfOccupied removes: not damageable, or immune while held and held.
+bool isOccupiedOrUndamageable(const _OBJECT* object);
 int32_t removeIfNotReady(_OBJECT* object, _OBJECTPTRS* list);
 int32_t removeIfKindOther(_OBJECT* object, _OBJECTPTRS* list);
 

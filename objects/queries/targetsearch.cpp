@@ -90,30 +90,9 @@ _OBJECT* findTarget(_OBJECT* object, int32_t key, const _OBJECT* avoid, bool use
     const bool weaponOff = (object->lObjAttribs4 & kAttr4WeaponOff) != 0;
     const int32_t preferredKey = preferredKeyOf(*object);
 
-    _OBJECTPTRS* list = GetNextFreeObjectPtrs();
-    LockAndClearObjectPtrs(list);
-    const auto release = [list] {
-        clearObjectPtrs(list);
-        releaseObjectPtrs(list);
-    };
-    if (useProbeGrid) {
-        const bool onPath = object->sPathCount > 0;
-        collectPbObjectsInRadius(list, onPath ? object->sPathDestX : x, onPath ? object->sPathDestY : y, radius, -1);
-    } else if (key != -1) {
-        collectKeyObjectsInRadius(list, key, x, y, radius);
-    } else {
-        collectHostileObjectsInRadius(list, x, y, radius, object->sParty, !weaponOff);
-        if (preferredKey != -1)
-            collectKeyObjectsInRadius(list, preferredKey, x, y, radius);
-    }
-    if (list->lObjectCnt == 0) {
-        release();
-        return nullptr;
-    }
-
-    // Filters.
+    // Filters: whether a collected candidate goes (every test runs, in this order).
     const bool occupiedCheck = (object->lObjAttribs2 & kAttr2OccupiedCheck) != 0;
-    forEachObjectPtr(list, [&](_OBJECT* candidate) {
+    const auto dropped = [&](_OBJECT* candidate) {
         bool drop = candidate == avoid || candidate == object;
         if (!useProbeGrid && objectDistanceTo(*candidate, x, y) < minRange)
             drop = true;
@@ -121,20 +100,78 @@ _OBJECT* findTarget(_OBJECT* object, int32_t key, const _OBJECT* avoid, bool use
             drop = true;
         if (!weaponOff && !isPartyHostile(object->sParty, candidate->sParty))
             drop = true;
-        if (drop)
-            removeFromObjectPtrs(list, candidate);
-        else if (occupiedCheck)
-            removeIfOccupied(candidate, list);
-        return 0;
-    });
+        return drop;
+    };
+
+    // The candidates that pass, in collection order. The common search (hostiles in range, no
+    // ordered or preferred key) reads the grids straight: the radius query visits what its list
+    // would hold, in the list's order and each once. The others gather in a short-lived list,
+    // which stays reserved until the choice is made.
+    std::vector<_OBJECT*> kept;
+    _OBJECTPTRS* list = nullptr;
+    if (!useProbeGrid && key == -1 && preferredKey == -1) {
+        struct Hostiles {
+            int32_t party;
+            bool visibleOnly;
+            std::vector<_OBJECT*> found;
+        } hostiles{object->sParty, !weaponOff, {}};
+        visitObjectsInRadius(
+            x, y, radius,
+            [](void* context, _OBJECT* o) {
+                auto& h = *static_cast<Hostiles*>(context);
+                if (!isPartyHostile(h.party, o->sParty))
+                    return;
+                if (h.visibleOnly && !(h.party >= 0 && h.party < kPartyCount && o->partyVisibility[h.party] != 0))
+                    return;
+                h.found.push_back(o);
+            },
+            &hostiles);
+        kept.reserve(hostiles.found.size());
+        for (_OBJECT* candidate : hostiles.found) {
+            if (dropped(candidate) || (occupiedCheck && isOccupiedOrUndamageable(candidate)))
+                continue;
+            kept.push_back(candidate);
+        }
+    } else {
+        list = GetNextFreeObjectPtrs();
+        LockAndClearObjectPtrs(list);
+        if (useProbeGrid) {
+            const bool onPath = object->sPathCount > 0;
+            collectPbObjectsInRadius(list, onPath ? object->sPathDestX : x, onPath ? object->sPathDestY : y, radius,
+                                     -1);
+        } else if (key != -1) {
+            collectKeyObjectsInRadius(list, key, x, y, radius);
+        } else {
+            collectHostileObjectsInRadius(list, x, y, radius, object->sParty, !weaponOff);
+            collectKeyObjectsInRadius(list, preferredKey, x, y, radius);
+        }
+        forEachObjectPtr(list, [&](_OBJECT* candidate) {
+            if (dropped(candidate))
+                removeFromObjectPtrs(list, candidate);
+            else if (occupiedCheck)
+                removeIfOccupied(candidate, list);
+            return 0;
+        });
+        kept = objectPtrsMembers(list);
+    }
+    const auto release = [list] {
+        if (!list)
+            return;
+        clearObjectPtrs(list);
+        releaseObjectPtrs(list);
+    };
+    if (kept.empty()) {
+        release();
+        return nullptr;
+    }
 
     // Scores, then the stable ranking, highest first.
     std::vector<std::pair<int64_t, _OBJECT*>> keyed;
-    forEachObjectPtr(list, [&](_OBJECT* candidate) {
+    keyed.reserve(kept.size());
+    for (_OBJECT* candidate : kept) {
         candidate->lTargetScore = scoreTarget(*object, *candidate, preferredKey);
         keyed.emplace_back(-int64_t(candidate->lTargetScore), candidate);
-        return 0;
-    });
+    }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 

@@ -61,15 +61,19 @@ public:
     }
 
     // Frees the value of a handle; false (with a log line) when the handle is stale or unknown.
-    bool remove(uint32_t handle)
+    bool remove(uint32_t handle) { return take(handle) != nullptr; }
+
+    // Frees the slot of a handle as remove does and hands its value back (for a holder that keeps
+    // spare values); null (with a log line) when the handle is stale or unknown.
+    std::unique_ptr<T> take(uint32_t handle)
     {
         Slot* slot = const_cast<Slot*>(find(handle));
         if (!slot)
-            return false;
-        slot->value.reset();
+            return nullptr;
+        std::unique_ptr<T> value = std::move(slot->value);
         slot->generation = uint16_t(slot->generation == kGenerationMask ? 1 : slot->generation + 1);
         m_free.push_back((handle & kIndexMask) - 1);
-        return true;
+        return value;
     }
 
     // Frees every value; handles given out before never resolve again.

@@ -123,6 +123,36 @@ TEST(ObjectPtrs, BackLinksFollowEveryListAndKillLeavesBitFourListsOnly)
     EXPECT_EQ(objs[0]->hBackLinks, 0u);
 }
 
+TEST(ObjectPtrs, EmptiedBackLinkChainsComeBackEmptyForTheNextObject)
+{
+    Objects objs(3);
+    _OBJECTPTRS* a = createObjectPtrs(false, 0);
+    _OBJECTPTRS* b = createObjectPtrs(false, 0);
+    for (int32_t round = 0; round < 3; ++round) {
+        addToObjectPtrs(objs[0], a);
+        addToObjectPtrs(objs[0], b);
+        const uint32_t first = objs[0]->hBackLinks;
+        clearObjectPtrs(a);
+        clearObjectPtrs(b);
+        EXPECT_EQ(objs[0]->hBackLinks, 0u);
+        // The next objects to join get chains of their own lists only, under new handles.
+        addToObjectPtrs(objs[1], b);
+        addToObjectPtrs(objs[2], a);
+        addToObjectPtrs(objs[2], b);
+        ASSERT_NE(objectBackLinks(objs[1]), nullptr);
+        EXPECT_EQ(*objectBackLinks(objs[1]), (std::vector<_OBJECTPTRS*>{b}));
+        EXPECT_EQ(*objectBackLinks(objs[2]), (std::vector<_OBJECTPTRS*>{a, b}));
+        EXPECT_NE(objs[1]->hBackLinks, first);
+        EXPECT_NE(objs[2]->hBackLinks, first);
+        clearObjectPtrs(a);
+        clearObjectPtrs(b);
+        EXPECT_EQ(objs[1]->hBackLinks, 0u);
+        EXPECT_EQ(objs[2]->hBackLinks, 0u);
+    }
+    freeObjectPtrs(a);
+    freeObjectPtrs(b);
+}
+
 TEST(ObjectPtrs, NumbersOutsideTheTableAndOtherPoolsAreRefused)
 {
     Objects objs(4);

@@ -94,6 +94,33 @@ TEST_F(AreaQueryTest, AVisitSeesWhatTheRadiusListHoldsInItsOrder)
     }
 }
 
+TEST_F(AreaQueryTest, ARectangleVisitSeesWhatTheRectangleListHoldsInItsOrder)
+{
+    // Across cell edges, on the rectangle's edges, hidden, in an inactive party, a deleted record.
+    const std::vector<_OBJECT*> objects = {create(1, 1300, 1000), create(1, 1000, 700),  create(2, 1000, 1000),
+                                           create(1, 1000, 1000), create(1, 1400, 1000), create(3, 1010, 990),
+                                           create(4, 1020, 980),  create(1, 900, 900),   create(1, 1100, 1100),
+                                           create(2, 899, 1000),  create(1, 1050, 1050)};
+    objects[5]->sOpsId |= kHiddenKeyBit;
+    g_parties[3].bActive = 1;
+    g_parties[4].bActive = 0;
+    objects[10]->bDeleted = 1;
+    const struct {
+        int32_t rect[4];
+    } cases[] = {{{900, 900, 1100, 1100}},  {{1100, 1100, 900, 900}}, {{0, 0, 4095, 4095}},
+                 {{1000, 1000, 1000, 1000}}, {{901, 901, 1099, 1099}}, {{3000, 3000, 3100, 3100}},
+                 {{-500, -500, 1000, 700}}};
+    for (const auto& c : cases) {
+        clearObjectPtrs(m_list);
+        const bool listed = collectObjectsInRect(c.rect, m_list);
+        std::vector<_OBJECT*> visited;
+        const bool any = visitObjectsInRect(
+            c.rect, [](void* v, _OBJECT* o) { static_cast<std::vector<_OBJECT*>*>(v)->push_back(o); }, &visited);
+        EXPECT_EQ(any, listed) << c.rect[0] << "," << c.rect[1] << "," << c.rect[2] << "," << c.rect[3];
+        EXPECT_EQ(visited, found()) << c.rect[0] << "," << c.rect[1] << "," << c.rect[2] << "," << c.rect[3];
+    }
+}
+
 TEST_F(AreaQueryTest, APartyQueryReadsOneGridAndInactivePartiesTakeNoPart)
 {
     _OBJECT* mine = create(1, 1000, 1000);

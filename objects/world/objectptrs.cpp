@@ -33,6 +33,9 @@ struct ListLayer {
     std::vector<_OBJECTPTRITEM> items = std::vector<_OBJECTPTRITEM>(1);  // index 0 is "none"
     std::vector<uint32_t> freeItems;
     CSlotStore<BackLinks> backLinks{"back-link registry"};
+    // Emptied back-link chains kept for the next object that joins a list: short-lived lists fill
+    // and empty many times a tick, and their members mostly belong to no other list.
+    std::vector<std::unique_ptr<BackLinks>> spareBackLinks;
     std::vector<PoolRange> pools;
     int32_t nextPoolId = 0;
     uint32_t nextListId = 0x10000;
@@ -88,7 +91,15 @@ void appendBackLink(_OBJECT* object, _OBJECTPTRS* list)
     CSlotStore<BackLinks>& store = layer().backLinks;
     BackLinks* links = object->hBackLinks ? store.get(object->hBackLinks) : nullptr;
     if (!links) {
-        object->hBackLinks = store.add(std::make_unique<BackLinks>());
+        std::vector<std::unique_ptr<BackLinks>>& spare = layer().spareBackLinks;
+        std::unique_ptr<BackLinks> fresh;
+        if (spare.empty()) {
+            fresh = std::make_unique<BackLinks>();
+        } else {
+            fresh = std::move(spare.back());
+            spare.pop_back();
+        }
+        object->hBackLinks = store.add(std::move(fresh));
         links = store.get(object->hBackLinks);
         if (!links)
             return;
@@ -110,7 +121,8 @@ void dropBackLink(_OBJECT* object, _OBJECTPTRS* list)
     if (found != links->end())
         links->erase(found);
     if (links->empty()) {
-        store.remove(object->hBackLinks);
+        if (std::unique_ptr<BackLinks> emptied = store.take(object->hBackLinks))
+            layer().spareBackLinks.push_back(std::move(emptied));
         object->hBackLinks = 0;
     }
 }

@@ -85,38 +85,7 @@ void CLine::extendAndShift(float a, float b)
 
 bool CLine::traverse(const CellFn& callback, bool fourConnected) const
 {
-    int32_t x = int32_t(x1);
-    int32_t y = int32_t(y1);
-    const int32_t ex = int32_t(x2);
-    const int32_t ey = int32_t(y2);
-    const int32_t sx = ex >= x ? 1 : -1;
-    const int32_t sy = ey >= y ? 1 : -1;
-    const int32_t adx = std::abs(ex - x);
-    const int32_t ady = std::abs(ey - y);
-    const bool xMajor = adx >= ady;
-    const int32_t major = xMajor ? adx : ady;
-    const int32_t minor = xMajor ? ady : adx;
-
-    bool result = callback(x, y);
-    int32_t err = 2 * minor - major;
-    for (int32_t i = 0; i < major; ++i) {
-        if (err >= 0) {
-            if (xMajor)
-                y += sy;
-            else
-                x += sx;
-            err -= 2 * major;
-            if (fourConnected)
-                result = callback(x, y);
-        }
-        err += 2 * minor;
-        if (xMajor)
-            x += sx;
-        else
-            y += sy;
-        result = callback(x, y);
-    }
-    return result;
+    return traverseCells(callback, fourConnected);
 }
 
 int32_t CLine::sampleAlong(float length, float startZ, float dz, int dims, float step, float& carry, float* out,

@@ -2,6 +2,7 @@
 // Line segments in 2-D and 3-D: directions, intersection, cell walks and sampling.
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace zq {
@@ -41,6 +42,9 @@ public:
     void extendAndShift(float a, float b);
     // Bresenham walk of the integer cells from the start to the end; the last callback result.
     bool traverse(const CellFn& callback, bool fourConnected) const;
+    // The same walk calling fn(x, y) directly (for walks that run per shot and per cell).
+    template <typename Fn>
+    bool traverseCells(Fn&& fn, bool fourConnected) const;
 
 protected:
     // Writes points (dims floats each) at the distances carry, carry + step, ... from the start
@@ -65,5 +69,42 @@ public:
     virtual int32_t samplePointsHalfY(float step, float& carry, float* out, int32_t capacity);
     virtual float getDirZ();
 };
+
+template <typename Fn>
+bool CLine::traverseCells(Fn&& fn, bool fourConnected) const
+{
+    int32_t x = int32_t(x1);
+    int32_t y = int32_t(y1);
+    const int32_t ex = int32_t(x2);
+    const int32_t ey = int32_t(y2);
+    const int32_t sx = ex >= x ? 1 : -1;
+    const int32_t sy = ey >= y ? 1 : -1;
+    const int32_t adx = std::abs(ex - x);
+    const int32_t ady = std::abs(ey - y);
+    const bool xMajor = adx >= ady;
+    const int32_t major = xMajor ? adx : ady;
+    const int32_t minor = xMajor ? ady : adx;
+
+    bool result = fn(x, y);
+    int32_t err = 2 * minor - major;
+    for (int32_t i = 0; i < major; ++i) {
+        if (err >= 0) {
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
+            err -= 2 * major;
+            if (fourConnected)
+                result = fn(x, y);
+        }
+        err += 2 * minor;
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
+        result = fn(x, y);
+    }
+    return result;
+}
 
 }  // namespace zq
