@@ -4,6 +4,10 @@
 // spawn each guarding them. Beside it the two searches it holds, each for all of its objects at
 // once: the spawn's guard search (every spawn, each 2 s) and the cultists' conversion step (every
 // converting squad, each 2 s); a tick's share of them is the figure x 40 / 2000 over the tick's.
+// The tick's run reports it all at once in its counters: ms_per_tick, budget (the share of the 4 ms
+// tick), spawn_search_share and conversion_share (shares of the tick's time, the searches timed
+// right after its ticks on the same world); all in the thread's CPU time, which a busy machine
+// stretches less than the wall clock.
 #include <benchmark/benchmark.h>
 
 #include "bench/benchgamefolder.h"
@@ -32,6 +36,8 @@
 #include "zqgen_lib/resources/resptrlist.h"
 #include "zqgen_lib/time/gametime.h"
 
+#include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -46,6 +52,9 @@ constexpr int16_t kWorker = 324, kTrooper = 328, kHub = 684, kSlave = 687, kCult
                   kSpawn = 854, kGreenField = 699;
 constexpr int32_t kEventStartsFiring = 381, kEventTimer0 = 328, kEventSquadStopped = 354;
 constexpr int32_t kConversionStepsBeforeChange = 13;
+constexpr double kTickBudgetMs = 4.0;
+constexpr double kSearchPeriodMs = 2000.0;  // both searches run each 2 s of game time
+constexpr int32_t kSearchRepeats = 10;
 
 void advance()
 {
@@ -167,19 +176,62 @@ ScaledLevel& level()
     return l;
 }
 
+// The thread's CPU time in milliseconds.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds one run of the searches of all its objects takes, the median of a few runs.
+template <class Search>
+double medianMs(Search&& search)
+{
+    std::vector<double> ms;
+    for (int32_t i = 0; i < kSearchRepeats; ++i) {
+        const double start = cpuMs();
+        search(i);
+        ms.push_back(cpuMs() - start);
+    }
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    return ms[ms.size() / 2];
+}
+
 void BM_SecondLevelTick(benchmark::State& state)
 {
     ScaledLevel& l = level();
+    const double start = cpuMs();
     for (auto _ : state)
         advance();
+    const double tickMs = (cpuMs() - start) / double(std::max<int64_t>(state.iterations(), 1));
     int64_t objects = 0;
     forEachObjectPtr(&objectWorld().mainUsed, [&](_OBJECT* o) {
         objects += !o->bDeleted;
         return 0;
     });
     l.collectSpawn();
+    // The searches of the same world, each run for all its objects; a tick holds 40 / 2000 of a run.
+    const double spawnMs = medianMs([&](int32_t) {
+        for (_OBJECT* s : l.spawn)
+            evtCuSpawn(s, kEventTimer0);
+    });
+    l.startConversions();
+    const double conversionMs = medianMs([&](int32_t i) {
+        if (i > 0 && i % kConversionStepsBeforeChange == 0)
+            l.startConversions();
+        for (_OBJECT* leader : l.leaders)
+            evtCuCultist(leader, kEventTimer0);
+    });
+    l.startConversions();
+    const double perTick = double(kTickMs) / kSearchPeriodMs;
     state.counters["objects"] = double(objects);
     state.counters["spawn"] = double(l.spawn.size());
+    state.counters["squads"] = double(l.leaders.size());
+    state.counters["ms_per_tick"] = tickMs;
+    state.counters["budget"] = tickMs / kTickBudgetMs;
+    state.counters["spawn_search_share"] = spawnMs * perTick / tickMs;
+    state.counters["conversion_share"] = conversionMs * perTick / tickMs;
 }
 BENCHMARK(BM_SecondLevelTick)->Unit(benchmark::kMillisecond)->Iterations(500);
 

@@ -19,6 +19,9 @@ inline constexpr int16_t MOVCMD_SPEEDCONTROL = 7;
 inline constexpr int16_t MOVCMD_CHANGEDRIVEDIRECTION2 = 100;
 inline constexpr int16_t MOVCMD_SETDRIVEDIRECTIONWANTED2 = 101;
 inline constexpr int16_t MOVCMD_SETSPEEDWANTED2 = 102;
+// A client's copy takes the path changes the host made at this command's date
+// (objects/motion/heldpath.h).
+inline constexpr int16_t MOVCMD_HELDPATH = 110;
 
 inline constexpr int16_t kWorkingMovCmdCapacity = 1024;
 // Speed control runs every 100 ms of game time.

@@ -6,6 +6,7 @@
 #include "commands/protocol/netmsgrecords.h"
 #include "movement/acceleratedmovement.h"
 #include "objects/messages/objectmessages.h"
+#include "objects/motion/heldpath.h"
 #include "objects/motion/objectspeed.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/records/typeprops.h"
@@ -65,9 +66,17 @@ void setCoordinate(_OBJECT& object, float& position, float& pending, float value
     pending = value - position;
 }
 
-void applyCommand(_OBJECT& object, const _MOVCMD& cmd, int32_t gameTime, const ApplyState& state)
+void applyCommand(_OBJECT& object, const _MOVCMD& cmd, int32_t gameTime, ApplyState& state)
 {
     int16_t code = cmd.sCode;
+    if (code == MOVCMD_HELDPATH) {
+        // The host changed the path at this date: the copy goes on along the new one.
+        if (!movementSimulation())
+            applyHeldPathSteps(object, gameTime + cmd.sTime);
+        if (object.sPathIndex > 0)
+            state = ApplyState{};
+        return;
+    }
     if (code >= MOVCMD_CHANGEDRIVEDIRECTION2 && code <= MOVCMD_SETSPEEDWANTED2)
         code = code == MOVCMD_CHANGEDRIVEDIRECTION2 ? MOVCMD_CHANGEDRIVEDIRECTION
                : code == MOVCMD_SETDRIVEDIRECTIONWANTED2 ? MOVCMD_SETDRIVEDIRECTIONWANTED

@@ -36,6 +36,7 @@
 #include "map/level/levelcalls.h"
 #include "movement/routeserver.h"
 #include "objects/messages/objectmessages.h"
+#include "objects/motion/pathfollowing.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/placed/opstable.h"
 #include "objects/records/objext.h"
@@ -393,6 +394,55 @@ TEST_F(HonestClientTest, ClientOrdersRunOnTheHostTheCopiesFollowAndTwoRunsEndAli
     startLevel();
     const Outcome second = play();
     EXPECT_EQ(second.hash, first.hash);
+}
+
+// The client's extractor, loaded (at three quarters of its speed), walks back to its station and the
+// host turns it aside on the way, as the host's avoidance does after a frame's move. The copy takes
+// the new path when its own move reaches the host's date: at every frame it stands where the host's
+// extractor stands and drives at its speed with its speed factor.
+TEST_F(HonestClientTest, ALoadedExtractorTurnedAsideOnItsWayKeepsStepWithItsCopyAtEveryFrame)
+{
+    _OBJECT* field = hostUnit(0, kGreenField, 256, 1500);
+    _OBJECT* extractor = hostUnit(kClientParty, kExtractor, 160, 1500);
+    deliver();
+    ASSERT_TRUE(field && extractor && clientOf(field) && clientOf(extractor));
+    clientOrders({extractor}, [&] { ITIF_NewFountainToOccupy(clientOf(field), 0, 0, kItifExecute); });
+    const auto walksLoaded = [&] {
+        return extractor->fGpeSpeedFactor < 1.0f && extractor->fSpeed > 0.0f && extractor->sPathIndex >= 1;
+    };
+    for (int32_t t = 0; t < 1000 && !walksLoaded(); ++t)
+        frame({extractor});
+    ASSERT_TRUE(walksLoaded()) << "the loaded extractor walks to its station";
+    for (int32_t t = 0; t < 5; ++t)
+        frame({extractor});
+
+    struct Apart {
+        float most = 0.0f;  // the farthest the copy stood from the host's extractor after a frame
+        int32_t speedFrames = 0;  // frames after which its speed or speed factor differed
+        int32_t detours = 0;
+    } apart;
+    const auto compare = [&] {
+        const _OBJECT* copy = clientOf(extractor);
+        apart.most = std::max(apart.most, std::hypot(copy->fSubX - extractor->fSubX, copy->fSubY - extractor->fSubY));
+        apart.speedFrames += copy->fSpeed != extractor->fSpeed || copy->fGpeSpeedFactor != extractor->fGpeSpeedFactor;
+    };
+    // Every half second the host turns it aside over a point 40 units right of its way, 60 ahead.
+    for (int32_t t = 0; t < 100 && extractor->fSpeed > 0.0f; ++t) {
+        hostFrame();
+        if (t % 12 == 0 && extractor->sPathIndex >= 1) {
+            const float dx = waypointDirX(*extractor);
+            const float dy = waypointDirY(*extractor);
+            apart.detours += do_obj_detourVia(*extractor, extractor->fSubX + dx * 60.0f - dy * 40.0f,
+                                              extractor->fSubY + dy * 60.0f + dx * 40.0f);
+        }
+        p.host.flush(kI);
+        deliver();
+        clientFrame();
+        compare();
+    }
+    EXPECT_GE(apart.detours, 3);
+    EXPECT_LT(apart.most, 0.5f) << "the copy stands where the host's extractor stands";
+    EXPECT_EQ(apart.speedFrames, 0) << "and drives at its speed";
 }
 
 // The client's Har squad boards its transporter, which drives east and unloads it there: the host

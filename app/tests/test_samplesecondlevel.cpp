@@ -19,7 +19,10 @@
 #include "commands/orders/groupcmdutils.h"
 #include "behaviour/events/events.h"
 #include "objects/orders/targetlinks.h"
+#include "app/typedata/idtables.h"
 #include "objects/placed/opsobjects.h"
+#include "objects/placed/opstable.h"
+#include "objects/processing/objectentry.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
@@ -301,6 +304,49 @@ TEST_F(SampleSecondLevelTest, TheSecondRaceAndTheCultBuildGatherAndProduceByThei
 
     const SecondLevelRun second = run();
     EXPECT_EQ(first.hash, second.hash) << "two runs end alike";
+}
+
+// The worker's buildings each have a complex in the tile sets, so a worker's build order puts a site
+// down where one fits on the level, and the worker walks to it.
+TEST_F(SampleSecondLevelTest, AWorkerPutsUpTheBuildingsItOffersWhereTheyFit)
+{
+    CObjectWorld world;
+    test::SampleRun sample(world);
+    // As the program's level-start installation does: complexes are found by type names.
+    setObjectTypeNames(&g_idsGroup);
+    StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
+    test::AdvanceGameFrame(kTick);
+    _OBJECT* worker = findObjectByOpsId(2);
+    ASSERT_NE(worker, nullptr);
+    // Open ground south of the ford in the west, near party 1's worker.
+    const auto place = [](int16_t type, int32_t& px, int32_t& py) {
+        const std::string name = complexNameOfType(type);
+        for (int32_t y = 1088; y <= 1792; y += 64)
+            for (int32_t x = 512; x <= 896; x += 64)
+                if (CGroupCmdUtils::complexFits(type, name.c_str(), "01", x, y)) {
+                    px = x;
+                    py = y;
+                    return true;
+                }
+        return false;
+    };
+    for (const int16_t type : {int16_t(333), int16_t(334), int16_t(335), int16_t(856)}) {
+        int32_t x = 0, y = 0;
+        EXPECT_FALSE(complexNameOfType(type).empty()) << "type " << type;
+        EXPECT_TRUE(place(type, x, y)) << "type " << type << " (" << complexNameOfType(type) << ") fits somewhere";
+    }
+    constexpr int16_t kTypeModule = 335;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(place(kTypeModule, x, y));
+    _OBJECT* site = CGroupCmdUtils::addBuildBuilding(worker, 0, kTypeModule, x, y, true);
+    ASSERT_NE(site, nullptr) << "the build order puts the site down";
+    const auto distance = [&] { return std::hypot(worker->fSubX - site->fSubX, worker->fSubY - site->fSubY); };
+    const float before = distance();
+    advance(20000 / kTick);
+    EXPECT_EQ(site->sState, kStateActiveAgain) << "under construction";
+    EXPECT_LT(distance(), std::min(before - 64.0f, 192.0f)) << "the worker walks to the site";
+    sample.end();
+    setObjectTypeNames(nullptr);
 }
 
 }  // namespace

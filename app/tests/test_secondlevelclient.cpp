@@ -4,7 +4,11 @@
 // their hub; frame by frame the client's copies of the walking units stand where the host's stand
 // (within a few units) and are on or off the map alike, and at the end the copies of the worker,
 // the field, the hub and the slaves hold what the host's hold: the worker's load, the field's
-// energy and the slaves inside the hub.
+// energy and the slaves inside the hub. Over the level's other features the client's copies hold at
+// every frame what the host's hold: the lab's research progress (after which the shield modules raise
+// their shields on the host, which alone decides what a shield stops), the party stocks the hub's
+// income and the reserve's conversion change, the teleporter letting out the units inside, the spawn
+// pit's spawn, and the trooper squad the cultists turn.
 #include "app/control/gamemessageactions.h"
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
@@ -15,17 +19,26 @@
 #include "app/tests/hostclientframes.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/typedata/idtables.h"
+#include "behaviour/buildings/buildingupdate.h"
 #include "behaviour/economy/extractor.h"
+#include "behaviour/economy/itemenablestates.h"
+#include "behaviour/economy/resnetworks.h"
+#include "behaviour/events/events.h"
+#include "behaviour/handlers/objectrequests.h"
+#include "behaviour/state/objectflags.h"
+#include "behaviour/state/objectpredicates.h"
 #include "behaviour/party/party.h"
 #include "behaviour/state/referencevectors.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "commands/replication/worldmessages.h"
 #include "commands/tests/hostclientworlds.h"
 #include "map/level/levelcalls.h"
 #include "movement/routeserver.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/orders/cmdgroups.h"
+#include "objects/orders/targetlinks.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
@@ -41,7 +54,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +77,20 @@ constexpr int32_t kHubId = 21;
 const int32_t kSlaveIds[] = {22, 23, 24, 25, 26, 27};
 constexpr int32_t kGreen = 3;  // the load kind of a green field
 constexpr uint32_t kAttr3OffMap = 1u << 26;
+constexpr uint32_t kAttr3Shield = 1u << 17;
+constexpr int32_t kLabId = 7;
+const int32_t kModuleIds[] = {8, 9};
+constexpr int32_t kTeleporterId = 10;
+const int32_t kTeleportedIds[] = {11, 3};  // the reaper and the second worker
+constexpr int32_t kPitId = 32;
+constexpr int32_t kReserveId = 31;
+constexpr int32_t kTroopersId = 4;
+constexpr int32_t kCultistsId = 28;
+constexpr int16_t kTypeSpawn = 854;
+constexpr int16_t kItemShields = 981;
+constexpr int16_t kItemReserve = 1004;
+constexpr int32_t kActionConvertGreen = 1001;
+constexpr int32_t kEventCultistStartsFiring = 381;
 
 class SecondLevelClientTest : public HostClientFrames {
 protected:
@@ -71,8 +102,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         m_state = g_gameState;
         setRandom(&m_random);
-        for (_PARTY& party : g_parties)
+        for (_PARTY& party : g_parties) {
             party = _PARTY{};
+            party.itemStates.assign(g_itemDb.items.size(), 0);  // as the item database's loading sizes them
+        }
         setObjectWorld(&hostWorld);
         ResetGameTickState();
         ResetGameTicks(0);
@@ -82,6 +115,7 @@ protected:
         g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
         clientWorld.createSectorGrids(2048, 2048);
         RegisterGameMessageActions(p.client.dispatcher());
+        installWorldMessages(p.client);
         useHost();
     }
     void TearDown() override
@@ -137,6 +171,40 @@ protected:
         useHost();
         g_cmdRecording = recording;
     }
+    // The client's resource networks as the host's level start made them (a client joining the
+    // level builds them from the same placed objects): the same numbers, parties, stocks and
+    // members, so that the network numbers the host's updates name agree.
+    void announceNetworks()
+    {
+        struct Copy {
+            int16_t party = 0;
+            _PRICE stock;
+            std::vector<_OBJECT*> members;
+        };
+        std::vector<std::pair<int16_t, Copy>> copies;
+        for (int32_t n = 0; n < resNetworks().size(); ++n) {
+            if (const CResNetwork* network = resNetworks().network(n)) {
+                Copy copy{network->sParty, network->stock, {}};
+                for (const _REFOBJ& ref : network->members.entries())
+                    if (_OBJECT* member = getRefObjectValid(ref))
+                        copy.members.push_back(clientOf(member));
+                copies.emplace_back(int16_t(n), copy);
+            }
+        }
+        const int32_t slots = resNetworks().size();
+        useClient();
+        for (const auto& [n, copy] : copies) {
+            auto network = std::make_unique<CResNetwork>();
+            network->sNr = n;
+            network->sParty = copy.party;
+            network->stock = copy.stock;
+            for (_OBJECT* member : copy.members)
+                network->addMember(member);
+            resNetworks().place(std::move(network));
+        }
+        resNetworks().setSize(slots);
+        useHost();
+    }
 
     // One frame on both sides; how far apart the watched host objects and their copies stand
     // after it at most (the copies drive on their own steps from the host's orders, so they follow
@@ -166,6 +234,57 @@ protected:
         return n;
     }
 
+    // A party's stock in the host's or the client's world: green, red, blue, yellow.
+    std::array<float, 4> partyStock(int16_t party, bool client)
+    {
+        if (client)
+            useClient();
+        const CResNetwork* home = resNetworks().mainOfParty(party);
+        const _PRICE stock = home ? home->stock : _PRICE{};
+        useHost();
+        return {stock.fGreen, stock.fRed, stock.fBlue, stock.fYellow};
+    }
+    float partyGreen(int16_t party, bool client) { return partyStock(party, client)[0]; }
+    // The live objects of a type in the host's world.
+    std::vector<_OBJECT*> hostObjectsOfType(int16_t type)
+    {
+        std::vector<_OBJECT*> found;
+        forEachObjectPtr(&hostWorld.mainUsed, [&](_OBJECT* o) {
+            if (!o->bDeleted && !o->bDestroyed && o->sGroup == type)
+                found.push_back(o);
+            return 0;
+        });
+        return found;
+    }
+
+    // Per compared state, the frames after which the client's copies held something else than the
+    // host's objects, and the first such frame.
+    struct Divergence {
+        int32_t frames = 0;
+        int32_t first = -1;
+    };
+    using Comparison = std::function<bool()>;
+    // Runs frames, comparing each named state after every frame.
+    void runCompared(int32_t frames, const std::vector<_OBJECT*>& watched,
+                     const std::vector<std::pair<std::string, Comparison>>& comparisons)
+    {
+        for (int32_t f = 0; f < frames; ++f, ++m_frame) {
+            if (frame(watched) >= 4.0f)
+                note("positions", m_frame);
+            for (const auto& [name, alike] : comparisons)
+                if (!alike())
+                    note(name, m_frame);
+        }
+    }
+    void note(const std::string& name, int32_t f)
+    {
+        Divergence& d = m_divergences[name];
+        if (d.frames++ == 0)
+            d.first = f;
+    }
+
+    std::map<std::string, Divergence> m_divergences;
+    int32_t m_frame = 0;
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
     CRandom m_random{5};
@@ -184,6 +303,7 @@ TEST_F(SecondLevelClientTest, AWorkerHarvestsAndSlavesEnterTheirHubAlikeOnHostAn
     ASSERT_EQ(slaves.size(), 6u);
 
     announceLevel();
+    ASSERT_NO_FATAL_FAILURE(announceNetworks());
     for (const _OBJECT* o : {worker, field, hub})
         ASSERT_NE(clientOf(o), nullptr) << o->sObjNr;
     for (const _OBJECT* slave : slaves)
@@ -222,6 +342,123 @@ TEST_F(SecondLevelClientTest, AWorkerHarvestsAndSlavesEnterTheirHubAlikeOnHostAn
     EXPECT_EQ(clientOf(field)->sEnergy, field->sEnergy);
     for (const _OBJECT* slave : slaves)
         EXPECT_EQ(clientOf(slave)->lObjAttribs3 & kAttr3OffMap, slave->lObjAttribs3 & kAttr3OffMap) << slave->sObjNr;
+}
+
+TEST_F(SecondLevelClientTest, ResearchTeleporterSpawnReserveAndConversionAreAlikeOnHostAndClientAtEveryFrame)
+{
+    announceLevel();
+    ASSERT_NO_FATAL_FAILURE(announceNetworks());
+    _OBJECT* lab = findObjectByOpsId(kLabId);
+    _OBJECT* teleporter = findObjectByOpsId(kTeleporterId);
+    _OBJECT* pit = findObjectByOpsId(kPitId);
+    _OBJECT* reserve = findObjectByOpsId(kReserveId);
+    _OBJECT* troopers = findObjectByOpsId(kTroopersId);
+    _OBJECT* cultists = findObjectByOpsId(kCultistsId);
+    std::vector<_OBJECT*> modules;
+    for (int32_t id : kModuleIds)
+        modules.push_back(findObjectByOpsId(id));
+    std::vector<_OBJECT*> teleported;
+    for (int32_t id : kTeleportedIds)
+        teleported.push_back(findObjectByOpsId(id));
+    for (const _OBJECT* o : {lab, teleporter, pit, reserve, troopers, cultists, modules[0], modules[1],
+                             teleported[0], teleported[1]}) {
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(clientOf(o), nullptr) << o->sObjNr;
+    }
+    const std::vector<_OBJECT*> squad = squadMembersOrSelf(troopers);
+    const std::vector<_OBJECT*> converters = squadMembersOrSelf(cultists);
+    ASSERT_EQ(squad.size(), 3u);
+    for (const _OBJECT* o : squad)
+        ASSERT_NE(clientOf(o), nullptr) << o->sObjNr;
+
+    // Clients run no events and no shot hits: the modules' shields are the host's; what a client
+    // shows of the upgrade is the lab's research progress.
+    const auto researchAlike = [&] {
+        return std::abs(lab->fProgress - clientOf(lab)->fProgress) <= 1.0f / 255.0f + 1e-6f;
+    };
+    const auto shieldsUp = [&] {
+        int32_t up = 0;
+        for (const _OBJECT* m : modules)
+            up += (m->lObjAttribs3 & kAttr3Shield) != 0;
+        return up;
+    };
+    const auto teleporterAlike = [&] {
+        return collectionCount(teleporter, 0, false) == collectionCount(teleporter, 0, true);
+    };
+    const auto spawnAlike = [&] {
+        for (const _OBJECT* s : hostObjectsOfType(kTypeSpawn)) {
+            const _OBJECT* copy = clientOf(s);
+            if (!copy || copy->sParty != s->sParty || std::hypot(copy->fSubX - s->fSubX, copy->fSubY - s->fSubY) >= 4.0f)
+                return false;
+        }
+        return true;
+    };
+    const auto stockAlike = [&] {
+        for (int16_t party : {int16_t(1), int16_t(2)})
+            if (partyStock(party, false) != partyStock(party, true))
+                return false;
+        return true;
+    };
+    const auto partiesAlike = [&] {
+        for (const _OBJECT* o : squad)
+            if (clientOf(o)->sParty != o->sParty)
+                return false;
+        return true;
+    };
+    const std::vector<std::pair<std::string, Comparison>> all = {
+        {"research", researchAlike}, {"teleporter", teleporterAlike}, {"spawn", spawnAlike},
+        {"stock", stockAlike},     {"parties", partiesAlike}};
+
+    // The spawn pit breeds meanwhile and the slaves walk into their hub, which earns from them; the
+    // lab researches the shield upgrade and the modules charge.
+    std::vector<_OBJECT*> watched = teleported;
+    if (_OBJECT* hub = findObjectByOpsId(kHubId)) {
+        for (int32_t id : kSlaveIds)
+            if (_OBJECT* slave = findObjectByOpsId(id))
+                CGroupCmdUtils::addEnterHub(slave, hub, 0);
+    }
+    const float party2Start = partyGreen(2, false);
+    runCompared(kFrames, watched, all);  // a minute: the hub fills up
+    ASSERT_EQ(shieldsUp(), 0);
+    do_obj_setResearchItem(lab, kItemShields);
+    lab->sActivity = kActivityResearch;
+    runCompared(16000 / kFrameMs, watched, all);
+    EXPECT_EQ(shieldsUp(), 2) << "both modules raise their shields";
+    EXPECT_GT(partyGreen(2, false), party2Start) << "the hub earns";
+    const std::vector<_OBJECT*> spawn = hostObjectsOfType(kTypeSpawn);
+    EXPECT_GE(spawn.size(), 2u) << "the pit breeds";
+
+    // Two units go into the teleporter, which lets one out each second.
+    for (_OBJECT* unit : teleported) {
+        do_obj_setOnMap(unit, false, true);
+        do_col_add(teleporter, 0, unit, true);
+    }
+    std::vector<int32_t> inside;
+    for (int32_t second = 0; second < 3; ++second) {
+        runCompared(1000 / kFrameMs, watched, all);
+        inside.push_back(collectionCount(teleporter, 0, false));
+    }
+    EXPECT_EQ(inside, (std::vector<int32_t>{1, 0, 0})) << "one unit out each second";
+
+    // The reserve converts green of party 2's stock.
+    setItemEnableState(kItemReserve, 2, kItemStateEnabled);
+    const float greenBefore = partyGreen(2, false);
+    do_obj_request(reserve, nullptr, kReqRunAction, kActionConvertGreen);
+    runCompared(1, watched, all);
+    EXPECT_LT(partyGreen(2, false), greenBefore) << "the reserve converts green";
+
+    // The cultists turn the trooper squad to their party.
+    cultists->sOperatingMode = 1;
+    setLinkedObject(cultists, troopers);
+    do_event_fire(cultists, kEventCultistStartsFiring, false);
+    watched.insert(watched.end(), squad.begin(), squad.end());
+    watched.insert(watched.end(), converters.begin(), converters.end());
+    runCompared(20000 / kFrameMs, watched, all);
+    for (const _OBJECT* o : squad)
+        EXPECT_EQ(o->sParty, 2) << "the cultists convert the squad";
+
+    for (const auto& [name, d] : m_divergences)
+        ADD_FAILURE() << name << " differ after " << d.frames << " frames, first at frame " << d.first;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "movement/movcmdqueue.h"
 #include "objects/impact/clientshot.h"
 #include "objects/motion/aiming.h"
+#include "objects/motion/heldpath.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/commandlists.h"
 #include "objects/placed/backgroundobjects.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace zq {
 
@@ -113,6 +115,7 @@ void onDeleteObject(NetMsgContext& ctx)
         return;
     CObjectWorld& world = objectWorld();
     const int16_t host = ctx.layer.dispatcher().currentHostObject(ctx.scheduled);
+    forgetHeldPathSteps(*ctx.object);
     deleteObject(world, ctx.object->sObjNr, &world.mainUsed, &world.mainFree);
     if (host >= 0)
         ctx.layer.dispatcher().mapObject(host, -1);
@@ -167,6 +170,30 @@ void onAddShot(NetMsgContext& ctx)
 
 // ---- paths and movement ----------------------------------------------------------------------
 
+// The command's time: the low 16 bits of the tick, counted from the object's last processed tick.
+int32_t movCmdTime(const _OBJECT& object, int32_t tick)
+{
+    return int32_t(int16_t(uint16_t(tick) - uint16_t(object.lLastProcessTime)));
+}
+
+// A path message of the host's scheduled stream: the host made the change after its object's
+// movement up to the package's date, so a moving copy that has not moved that far takes it when its
+// own movement gets there (objects/motion/heldpath.h); otherwise at once.
+void pathStep(NetMsgContext& ctx, HeldPathStep step)
+{
+    _OBJECT& o = *ctx.object;
+    const int32_t date = ctx.layer.executingStamp();
+    if (ctx.scheduled && date != 0 && holdsPathChange(o, date)) {
+        if (!holdPathStep(o, date, std::move(step)))
+            return;
+        if (tryInsertMovCmd(o, movCmdTime(o, date), MOVCMD_HELDPATH, 0.0f))
+            return;
+        applyAllHeldPathSteps(o);  // the copy's queue is full: now rather than never
+        return;
+    }
+    applyPathStep(o, step);
+}
+
 void onAddNavPoints(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_ADDNAVPOINTS> m;
@@ -178,11 +205,12 @@ void onAddNavPoints(NetMsgContext& ctx)
         skip(ctx, "NETMSG_ADDNAVPOINTS count", int32_t(added.size()));
         return;
     }
-    std::vector<_vector2D> points;
-    points.reserve(added.size());
+    HeldPathStep step{HeldPathStep::Kind::Points, {}, 0, 0.0f, 0.0f};
+    step.points.reserve(added.size());
     for (const NetPoint16& p : added)
-        points.push_back({float(p.x), float(p.y)});
-    do_obj_setNavPoints(o, points);
+        step.points.push_back({float(p.x), float(p.y)});
+    if (!step.points.empty())
+        pathStep(ctx, std::move(step));
 }
 
 void onCutPath(NetMsgContext& ctx)
@@ -194,13 +222,18 @@ void onCutPath(NetMsgContext& ctx)
         skip(ctx, "NETMSG_CUTPATH count", m.count);
         return;
     }
-    do_obj_applyCutPath(*ctx.object, m.count, float(m.x), float(m.y));
+    HeldPathStep step{HeldPathStep::Kind::Cut, {{float(m.x), float(m.y)}}, m.count, 0.0f, 0.0f};
+    // A cut keeps its place behind held changes; alone it is taken at once.
+    if (hasHeldPathSteps(*ctx.object))
+        pathStep(ctx, std::move(step));
+    else
+        applyPathStep(*ctx.object, step);
 }
 
 void onFreeNavPoints(NetMsgContext& ctx)
 {
     if (ctx.object)
-        do_obj_clearPath(*ctx.object, false);
+        pathStep(ctx, HeldPathStep{HeldPathStep::Kind::Clear, {}, 0, 0.0f, 0.0f});
 }
 
 void onSetPathPos(NetMsgContext& ctx)
@@ -212,16 +245,7 @@ void onSetPathPos(NetMsgContext& ctx)
         skip(ctx, "NETMSG_SETPATHPOS speed of object", ctx.object->sObjNr);
         return;
     }
-    const float remaining = do_obj_getPathRemain(*ctx.object);
-    if (remaining >= float(m.remaining))
-        do_obj_advanceAlongPath(*ctx.object, remaining - float(m.remaining));
-    ctx.object->fSpeed = m.speed;
-}
-
-// The command's time: the low 16 bits of the tick, counted from the object's last processed tick.
-int32_t movCmdTime(const _OBJECT& object, int32_t tick)
-{
-    return int32_t(int16_t(uint16_t(tick) - uint16_t(object.lLastProcessTime)));
+    pathStep(ctx, HeldPathStep{HeldPathStep::Kind::Position, {}, 0, float(m.remaining), m.speed});
 }
 
 void onSpeedWanted(NetMsgContext& ctx)
@@ -249,6 +273,8 @@ void onPositionImm(NetMsgContext& ctx)
     NetMsg<NETMSG_SETPOSITION_IMM> m;
     if (!readForObject(ctx, m))
         return;
+    // Path changes made before the placing come first.
+    applyAllHeldPathSteps(*ctx.object);
     ctx.object->fSubX = float(m.x);
     ctx.object->fSubY = float(m.y);
     // A shot flies on from there (a rocket turning above its target).

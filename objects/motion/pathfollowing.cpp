@@ -1,6 +1,8 @@
 // Object paths in their stores, aiming along them, and the path and speed routines of units.
 #include "objects/motion/pathfollowing.h"
 
+#include "objects/motion/heldpath.h"
+
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/effects/effectspawner.h"
 #include "behaviour/events/events.h"
@@ -568,6 +570,7 @@ bool do_obj_isDetouring(const _OBJECT& object)
 
 void do_obj_setPos(_OBJECT& object, float x, float y)
 {
+    forgetHeldPathSteps(object);
     do_obj_clearPath(object, false);
     object.fSubX = x;
     object.fSubY = y;

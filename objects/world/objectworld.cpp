@@ -225,6 +225,7 @@ _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16
 void CObjectWorld::deleteAllObjects()
 {
     opsIds.clear();
+    heldPaths.clear();
     clearSectorGridCells();
     for (_OBJECTPTRS* list : {&partyList, &stateList, &lockList, &drawList}) {
         LockAndClearObjectPtrs(list);

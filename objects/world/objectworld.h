@@ -4,6 +4,7 @@
 // The game keeps one; tests create their own and install it.
 
 #include "behaviour/economy/resnetworks.h"
+#include "objects/motion/heldpath.h"
 #include "objects/orders/buildlist.h"
 #include "objects/orders/groupcmd.h"
 #include "objects/world/mainpool.h"
@@ -104,6 +105,8 @@ public:
     CSlotStore<_BUILDLIST> buildLists{"build-list store"};
     // Reference sets of the record's slots hRefSets (holders, second set, reference vectors 0..2).
     CSlotStore<CObjectVector> refSets{"reference-set store"};
+    // A client's path changes that wait for its copies' movement (objects/motion/heldpath.h).
+    HeldPaths heldPaths;
 
     // The level's resource networks (resNetworks() answers the installed world's).
     CResNetworks& networks() { return m_networks; }
