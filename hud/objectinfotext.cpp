@@ -314,8 +314,8 @@ std::string ObjectStatsText(const _OBJECT* object)
     s += format("<sfh><cf tooltip=\"\\%d\">[i:%d]</cf><cf spacing=0 align=cr  fixwidth=94 custom=1>%d</cf></sfh>", 98,
                 PartySymbolIcon(party, 98), do_obj_getMaxEnergy(object));
     s += "<sfh><blank fixheight=1 fixwidth=1/></sfh>";
-    const int32_t supply = typeLong(type, kColSupplyUse, 0);
-    const int32_t supplyGiven = typeLong(type, kColSupplyUse, 1);
+    const int32_t supply = typeLong(type, kColSupplyUse, int16_t(0));
+    const int32_t supplyGiven = typeLong(type, kColSupplyUse, int16_t(1));
     const int32_t size = do_squad_getSize(object);
     if (supply != 0) {
         s += size >= 2 ? statsRow(party, 99, format("%d(%d)", supply, supply * size)) : statsRow(party, 99, format("%d", supply));

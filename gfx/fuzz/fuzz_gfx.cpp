@@ -1,12 +1,13 @@
 // libFuzzer target for the graphics readers that take mod files: the TGA decoder (every option
 // set), the TGA chunk records (raw streams, 4444-marked and plain TGAs), the pack directory
 // with the TGAs it points at, G3D mesh files (first section and first texture), font files and
-// split images (cut with and without a crop record). Decoded sprites are also compressed and
-// walked, as loading does.
+// split images (cut with and without a crop record), and sprite-list files (every list of the
+// "[TGAs]" chunk, as the unit graphics and the map's shape textures load them). Decoded sprites
+// are also compressed and walked, as loading does.
 //
-// Input: [u8 reader][u8 options][the bytes]; reader % 6 picks the TGA decoder, the chunk
-// record, the pack, the G3D file, the font file or the split image. Files are read through a
-// temporary file.
+// Input: [u8 reader][u8 options][the bytes]; reader % 7 picks the TGA decoder, the chunk
+// record, the pack, the G3D file, the font file, the split image or the sprite list. Files are
+// read through a temporary file.
 
 #include "gfx/fonts/fontfile.h"
 #include "gfx/meshes/g3dfile.h"
@@ -18,6 +19,7 @@
 #include "gfx/sprites/puregfxstream.h"
 #include "gfx/sprites/tgachunk.h"
 #include "tools/fuzz/fuzzinput.h"
+#include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/diagnostics/log.h"
 
 #include <array>
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include <unistd.h>
 
@@ -113,6 +116,29 @@ void readFont(const uint8_t* data, size_t size)
         loadFontFile(path.c_str(), list, 1);
 }
 
+// Every list of a sprite-list file by name; option bit 0 turns pure green transparent.
+void readSpriteLists(const uint8_t* data, size_t size, uint32_t options)
+{
+    CChunkFile file;
+    if (!file.openImage(std::vector<uint8_t>(data, data + size), "fuzz.gfx"))
+        return;
+    std::vector<std::string> names;
+    if (!firstChild(file, "[TGAs]").empty()) {
+        std::unordered_set<int32_t> seen;  // a damaged file may link its lists in a ring
+        do
+            names.emplace_back(file.getHeader().name);
+        while (seen.insert(file.getChunkPos()).second && names.size() < 64 && file.getHeader().next != 0 &&
+               file.gotoNextChunk());
+    }
+    for (const std::string& name : names) {
+        CPureGfxList list;
+        loadTGAs(file, list, name.c_str(), (options & 1) != 0);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (PUREGFX* sprite = list.getAt(i))
+                use(sprite);
+    }
+}
+
 // The piece size comes from the options: 8 to 256 in steps of 8.
 void readSplitImage(const uint8_t* data, size_t size, uint32_t options)
 {
@@ -187,13 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const uint32_t options = data[1] & 0x1F;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: decodeTga(data + 2, size - 2, options); break;
     case 1: decodeRecord(data + 2, size - 2); break;
     case 2: decodePack(data + 2, size - 2, options); break;
     case 3: readG3D(data + 2, size - 2); break;
     case 4: readFont(data + 2, size - 2); break;
-    default: readSplitImage(data + 2, size - 2, options); break;
+    case 5: readSplitImage(data + 2, size - 2, options); break;
+    default: readSpriteLists(data + 2, size - 2, options); break;
     }
     return 0;
 }

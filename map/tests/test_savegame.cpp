@@ -622,6 +622,24 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
         // Refused by the layout check before anything is allocated for it.
         damaged.push_back({"header chunk of 1.8 GB", oversized, "truncated: "});
     }
+    // The first chunk linking back to a chunk after the file's own ones that announces 1.8 GB: going
+    // back to the first chunk must not leave the chunks the layout check walked.
+    {
+        std::string back = good;
+        const uint32_t forged = uint32_t(back.size());
+        std::string header(60, '\0');
+        const uint32_t fields[7] = {forged, 0, 0, 0, 0, 0x6d60005b, forged + 60};
+        for (int i = 0; i < 7; ++i)
+            for (int k = 0; k < 4; ++k)
+                header[size_t(i * 4 + k)] = char((fields[i] >> (8 * k)) & 0xFF);
+        header.replace(28, 6, "[info]");
+        back += header;
+        for (int k = 0; k < 4; ++k)
+            back[4 + 12 + size_t(k)] = char((forged >> (8 * k)) & 0xFF);
+        damaged.push_back({"first chunk linking back out of the walked chunks", back,
+                           "damaged: chunk '[info]' at byte 4 names byte " + std::to_string(forged) +
+                               " as the chunk before it, not 0"});
+    }
     // The header's last child linked back to its first: a circle.
     {
         std::string circle = good;

@@ -52,7 +52,7 @@ bool isTypeRow(int32_t type)
 bool staticObjectAt(int32_t party, int32_t x, int32_t y, int32_t left, int32_t top)
 {
     const int32_t box[4] = {left, top, left + kStaticBox, top + kStaticBox};
-    std::vector<_PUSHCIRCLE> circles(size_t(CPushCircleFuncs::kStaticCapacity));
+    std::vector<_PUSHCIRCLE> circles(static_cast<size_t>(CPushCircleFuncs::kStaticCapacity));
     const int32_t count = pushCircleFuncs().getStaticCircles(box, circles.data(), -1, party, false);
     for (int32_t i = 0; i < count; ++i) {
         const _PUSHCIRCLE& c = circles[size_t(i)];

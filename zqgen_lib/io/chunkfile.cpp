@@ -534,15 +534,18 @@ ChunkLayout CChunkFile::checkLayout()
     const int64_t position = tellRaw();
     const int64_t length = rawLength();
 
-    // A chunk to visit: its offset, the parent it must name and the chunk whose link led there.
+    // A chunk to visit: its offset, the parent it must name, the chunk whose link led there and the
+    // chunk it must name as the one before it (0 for the first of its list: going back to the first
+    // chunk follows these links, so they must not lead out of the chunks checked here).
     struct Link {
         int32_t offset;
         int32_t parent;
         int32_t from;
+        int32_t prev;
     };
     std::vector<Link> pending;
     if (length > kMagicSize)
-        pending.push_back({kMagicSize, 0, 0});
+        pending.push_back({kMagicSize, 0, 0, 0});
     std::unordered_set<int32_t> seen;
     ChunkLayout result = ChunkLayout::kWhole;
     while (!pending.empty() && result == ChunkLayout::kWhole) {
@@ -576,6 +579,10 @@ ChunkLayout CChunkFile::checkLayout()
                 setError("chunk '%s' at byte %d names byte %d as its parent, not %d", name.c_str(), link.offset,
                          h.parent, link.parent);
                 result = ChunkLayout::kDamaged;
+            } else if (h.prev != link.prev) {
+                setError("chunk '%s' at byte %d names byte %d as the chunk before it, not %d", name.c_str(),
+                         link.offset, h.prev, link.prev);
+                result = ChunkLayout::kDamaged;
             } else if (h.dataSize < 0 || (h.dataSize > 0 && h.dataOffset < kMagicSize)) {
                 setError("chunk '%s' at byte %d has its data at byte %d with size %d", name.c_str(), link.offset,
                          h.dataOffset, h.dataSize);
@@ -586,9 +593,9 @@ ChunkLayout CChunkFile::checkLayout()
                 result = ChunkLayout::kCut;
             } else {
                 if (h.next != 0)
-                    pending.push_back({h.next, h.parent, link.offset});
+                    pending.push_back({h.next, h.parent, link.offset, link.offset});
                 if (h.firstChild != 0)
-                    pending.push_back({h.firstChild, link.offset, link.offset});
+                    pending.push_back({h.firstChild, link.offset, link.offset, 0});
             }
         }
     }

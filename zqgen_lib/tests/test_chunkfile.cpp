@@ -529,12 +529,14 @@ TEST_F(ChunkFileTest, DamagedFilesNeverReadPastTheEnd)
 
 // The whole-file check: a good tree and a file of the magic alone are whole; any cut past the magic
 // is found as a cut; links that loop, a header that is not where its link says and a wrong parent
-// are damage. The current chunk stays where it was.
+// are damage, and so is a link back (to the chunk before) that is not the way the walk came: going
+// back to the first chunk follows those links. The current chunk stays where it was.
 TEST_F(ChunkFileTest, TheLayoutCheckTellsCutFromDamaged)
 {
-    auto header = [](int32_t own, int32_t child, int32_t next, int32_t parent, int32_t size, const char* name) {
+    auto header = [](int32_t own, int32_t child, int32_t next, int32_t parent, int32_t size, const char* name,
+                     int32_t prev = 0) {
         std::string h(60, '\0');
-        const int32_t v[7] = {own, child, next, 0, parent, size, own + 60};
+        const int32_t v[7] = {own, child, next, prev, parent, size, own + 60};
         for (int i = 0; i < 7; ++i)
             for (int k = 0; k < 4; ++k)
                 h[size_t(i * 4 + k)] = char(uint32_t(v[i]) >> (8 * k));
@@ -545,9 +547,14 @@ TEST_F(ChunkFileTest, TheLayoutCheckTellsCutFromDamaged)
     const std::vector<uint8_t> tree = readBytes("tree.chk");
     const std::string whole(tree.begin(), tree.end());
     writeFile("magic.chk", "CCHK");
-    writeFile("loop.chk", "CCHK" + header(4, 0, 64, 0, 0, "[a]") + header(64, 0, 4, 0, 0, "[b]"));
+    writeFile("loop.chk", "CCHK" + header(4, 0, 64, 0, 0, "[a]") + header(64, 0, 4, 0, 0, "[b]", 4));
     writeFile("moved.chk", "CCHK" + header(4, 0, 70, 0, 0, "[a]") + header(64, 0, 0, 0, 0, "[b]") + "012345");
     writeFile("parent.chk", "CCHK" + header(4, 64, 0, 0, 0, "[a]") + header(64, 0, 0, 4000, 0, "[a1]"));
+    // The first chunk leads back to a chunk outside the walk that announces far more data than the file.
+    writeFile("back.chk", "CCHK" + header(4, 0, 0, 0, 0, "[a]", 64) + header(64, 0, 0, 0, 0x70000000, "[x]"));
+    writeFile("nextback.chk", "CCHK" + header(4, 0, 64, 0, 0, "[a]") + header(64, 0, 0, 0, 0, "[b]", 124) +
+                                  header(124, 0, 0, 0, 0, "[c]"));
+    writeFile("childback.chk", "CCHK" + header(4, 64, 0, 0, 0, "[a]") + header(64, 0, 0, 4, 0, "[a1]", 4));
     struct Case {
         const char* file;
         zq::ChunkLayout layout;
@@ -559,6 +566,9 @@ TEST_F(ChunkFileTest, TheLayoutCheckTellsCutFromDamaged)
         {"loop.chk", zq::ChunkLayout::kDamaged, "the chunk at byte 4 is reached twice: the links loop"},
         {"moved.chk", zq::ChunkLayout::kDamaged, "the chunk header at byte 70 names byte 0 as its own"},
         {"parent.chk", zq::ChunkLayout::kDamaged, "chunk '[a1]' at byte 64 names byte 4000 as its parent, not 4"},
+        {"back.chk", zq::ChunkLayout::kDamaged, "chunk '[a]' at byte 4 names byte 64 as the chunk before it, not 0"},
+        {"nextback.chk", zq::ChunkLayout::kDamaged, "chunk '[b]' at byte 64 names byte 124 as the chunk before it, not 4"},
+        {"childback.chk", zq::ChunkLayout::kDamaged, "chunk '[a1]' at byte 64 names byte 4 as the chunk before it, not 0"},
     };
     for (const Case& c : cases) {
         CChunkFile f;
