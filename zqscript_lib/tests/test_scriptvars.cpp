@@ -407,13 +407,15 @@ TEST(ScriptVars, LocalsPushedDirectlyMatchAddedOnes)
     EXPECT_EQ(pushed.count(), 0);
 }
 
-// Popped markers come back as spares (a few of them); a marker or a local that a reference still
-// holds is released instead and lives on, orphaned, until the reference goes.
+// Popped markers come back as spares (up to SPARE_MARKERS of them); a marker or a local that a
+// reference still holds is released instead and lives on, orphaned, until the reference goes.
 TEST(ScriptVars, PoppedMarkersAreKeptAndHeldVariablesOrphaned)
 {
     int destroyed = 0;
     CScriptVars stack;
-    for (int32_t depth = 0; depth < 6; ++depth)
+    // One more unreferenced marker than the spares take, above them the held one.
+    constexpr int32_t depths = CScriptVars::SPARE_MARKERS + 2;
+    for (int32_t depth = 0; depth < depths; ++depth)
         stack.pushMarker(SCRIPT_BLOCK_NAME, marker(depth));
     auto* held = new CountedVar(&destroyed);
     stack.add("held", held, false);
@@ -421,12 +423,12 @@ TEST(ScriptVars, PoppedMarkersAreKeptAndHeldVariablesOrphaned)
     auto* toMarker = new CScriptVarRef(stack.innermostBlock(), -1);
     CScriptVar* heldMarker = stack.innermostBlock();
 
-    EXPECT_EQ(stack.popBlock(), 5);
+    EXPECT_EQ(stack.popBlock(), depths - 1);
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(held->varFlags & (CScriptVar::VF_ORPHANED | CScriptVar::VF_LOOSE),
               CScriptVar::VF_ORPHANED | CScriptVar::VF_LOOSE);
     EXPECT_EQ(heldMarker->varFlags & CScriptVar::VF_ORPHANED, CScriptVar::VF_ORPHANED);
-    for (int32_t depth = 4; depth >= 0; --depth)
+    for (int32_t depth = depths - 2; depth >= 0; --depth)
         EXPECT_EQ(stack.popBlock(), depth);
     int32_t spares = 0;
     while (CScriptVarBlock* spare = stack.takeSpareMarker()) {
@@ -435,7 +437,7 @@ TEST(ScriptVars, PoppedMarkersAreKeptAndHeldVariablesOrphaned)
         delete spare;
         ++spares;
     }
-    EXPECT_EQ(spares, 4);
+    EXPECT_EQ(spares, CScriptVars::SPARE_MARKERS);
     EXPECT_EQ(toLocal->getValue(), 0);
     toLocal->release();
     EXPECT_EQ(destroyed, 1);

@@ -197,6 +197,10 @@ public:
     // kept under the checker is poisoned while it waits. The limit is the default again on
     // setSpareCellLimit(-1).
     static constexpr int32_t SPARE_CELLS = 64;
+    // Popped, unreferenced markers kept for the next pushes: a loop pushes and pops one every
+    // round, a call inside it a second one, and a recursive function two per level on its way
+    // back (its frame and the block it returns from).
+    static constexpr int32_t SPARE_MARKERS = 32;
     static int32_t spareCellLimit() { return s_cellLimit; }
     static void setSpareCellLimit(int32_t limit)
     {
@@ -829,9 +833,6 @@ private:
     mutable int32_t localIndexed = 0;
     CScriptThread* thread;
     CScriptClasses* classes;
-    // Popped, unreferenced markers kept for the next pushes: a loop pushes and pops one every
-    // round, a call inside it a second one.
-    static constexpr int32_t SPARE_MARKERS = 4;
     CScriptVarBlock* spareMarkers[SPARE_MARKERS] = {};
     int32_t spareCount = 0;
     void* spareCells[SPARE_CELLS] = {};
