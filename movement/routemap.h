@@ -46,6 +46,27 @@ public:
     // ORs 1 into the cell of each point ((x, y) / 16), or the 3 x 3 cells around it for a large
     // unit; stops at an x of -1. Points outside the grid mark nothing.
     void markRecentPoints(const _curvepoint* points, int32_t n, bool large);
+    // Calls visit(index) for the cell index of each cell markRecentPoints marks, in the same order.
+    template <typename Visit>
+    void forEachRecentCell(const _curvepoint* points, int32_t n, bool large, Visit&& visit) const
+    {
+        const int32_t reach = large ? 1 : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const _curvepoint& p = points[i];
+            if (p.x == -1.0f)
+                return;
+            if (!(p.x >= 0.0f && p.y >= 0.0f && p.x < 1.0e7f && p.y < 1.0e7f))
+                continue;  // unset entries (all bits set) and other invalid coordinates
+            const int32_t cx = int32_t(p.x) / 16;
+            const int32_t cy = int32_t(p.y) / 16;
+            for (int32_t y = cy - reach; y <= cy + reach; ++y) {
+                for (int32_t x = cx - reach; x <= cx + reach; ++x) {
+                    if (isInside(x, y))
+                        visit(y * getWidth() + x);
+                }
+            }
+        }
+    }
     // Both corners included, limited to the grid.
     void blockRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 };

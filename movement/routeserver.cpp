@@ -719,21 +719,8 @@ void CRouteServer::prepareCostMap(const _ROUTESTEP& step, _OBJECT& owner)
         markObjects(step, owner, layers);
     if (m_formationWidth == 0 && (owner.lObjAttribs2 & kAttrib2RecentPaths)) {
         CAddMap& cost = m_world->costMap;
-        const int32_t reach = layers.large ? 1 : 0;
-        for (const _curvepoint& p : m_recent) {
-            if (p.x == -1.0f)
-                break;
-            if (!(p.x >= 0.0f && p.y >= 0.0f && p.x < 1.0e7f && p.y < 1.0e7f))
-                continue;  // unset entries (all bits set) and other invalid coordinates
-            const int32_t cx = int32_t(p.x) / 16;
-            const int32_t cy = int32_t(p.y) / 16;
-            for (int32_t y = cy - reach; y <= cy + reach; ++y) {
-                for (int32_t x = cx - reach; x <= cx + reach; ++x) {
-                    if (cost.isInside(x, y))
-                        layers.recent.push_back(y * cost.getWidth() + x);
-                }
-            }
-        }
+        cost.forEachRecentCell(m_recent.data(), int32_t(m_recent.size()), layers.large,
+                               [&](int32_t index) { layers.recent.push_back(index); });
     }
     markReservedPaths(owner, layers);
     m_costSectors.begin(m_world->costMap, *m_attributes, m_corridor, std::move(layers));

@@ -280,9 +280,15 @@ TEST_F(ScriptVarObjectTest, ALineOfAConsoleEngineReadsTheLevelsUnit)
     console.addCodePart("<direct>", "object shared; while (1) { thread::sleep(1000); }");
     ASSERT_TRUE(console.compile()) << console.getError();
     ASSERT_TRUE(console.start(nullptr));
-    // Time enough, on a busy machine too, for the console to declare its variable and fall asleep.
-    console.process(200);
+    // The console runs until it has declared its variable and fallen asleep, however many slices a
+    // busy machine needs for that (a generous limit).
+    for (int32_t slice = 0; slice < 10000; ++slice) {
+        console.process(20);
+        if (console.runningThread && !console.runningThread->isAwake())
+            break;
+    }
     ASSERT_TRUE(console.runningThread);
+    ASSERT_FALSE(console.runningThread->isAwake()) << "the console never reached its sleep";
 
     CScript level;
     level.setParentThread(console.runningThread);
