@@ -375,3 +375,50 @@ TEST_F(SampleSecondLevelTest, AWorkerPutsUpTheBuildingsItOffersWhereTheyFit)
 }
 
 }  // namespace
+
+namespace {
+
+// A worker switched to its second mode walks over to the cult's hub and dismantles it: the hub
+// loses 40 energy a second while party 1's network gains the resources the hub cost (blue and red)
+// and no others.
+TEST_F(SampleSecondLevelTest, AWorkerInItsSecondModeDismantlesAnEnemyBuilding)
+{
+    CObjectWorld world;
+    test::SampleRun sample(world);
+    StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
+    g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+    test::AdvanceGameFrame(kTick);
+    _OBJECT* worker = findObjectByOpsId(2);
+    _OBJECT* hub = findObjectByOpsId(21);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(hub, nullptr);
+    CGroupCmdUtils::addSwitchAltMode(worker, 1);
+    advance(10000 / kTick);
+    const int16_t mode = worker->sOperatingMode;
+    CGroupCmdUtils::addDeconstruct(0, worker, hub);
+    const int32_t energyBefore = hub->sEnergy;
+    int32_t t = 0;
+    for (; t < 120000 && hub->sEnergy == energyBefore && !hub->bDestroyed; t += kTick)
+        advance(1);
+    const int32_t energyAtStart = hub->sEnergy;
+    const CResNetwork* home = resNetworks().mainOfParty(1);
+    const _PRICE stockAtStart = home ? home->stock : _PRICE{};
+    advance(5000 / kTick);
+    const int32_t energyAfter = hub->bDestroyed ? 0 : hub->sEnergy;
+    const _PRICE stockAfter = home ? home->stock : _PRICE{};
+    const int16_t activity = worker->sActivity;
+    const float dist = std::hypot(worker->fSubX - hub->fSubX, worker->fSubY - hub->fSubY);
+    sample.end();
+    EXPECT_EQ(mode, 1) << "the worker switched to dismantling";
+    EXPECT_LT(t, 60000) << "dismantling starts within a minute";
+    EXPECT_LT(energyAtStart, energyBefore) << "worker " << dist << " from the hub, activity " << activity;
+    EXPECT_GE(energyAtStart - energyAfter, 4 * 40) << "40 energy a second";
+    EXPECT_LE(energyAtStart - energyAfter, 6 * 40);
+    ASSERT_NE(home, nullptr);
+    EXPECT_GT(stockAfter.fBlue, stockAtStart.fBlue);
+    EXPECT_GT(stockAfter.fRed, stockAtStart.fRed);
+    EXPECT_EQ(stockAfter.fGreen, stockAtStart.fGreen);
+    EXPECT_EQ(stockAfter.fYellow, stockAtStart.fYellow);
+}
+
+}  // namespace
