@@ -1,6 +1,7 @@
 // The second sample level, where the second race (party 1) meets the cult (party 2), run headless as
 // the dedicated server runs it: the level places both races' objects from its sources; a worker
-// harvests the field beside its station and delivers the load there; the cult's slaves walk into
+// harvests the field beside its station and delivers the load there, and raises a shield module it
+// puts down; the cult's slaves walk into
 // their hub, which earns from them and lets them out again in a group that walks on below its
 // exit; the lab researches the shield upgrade and both shield modules raise their shields; the
 // teleporter lets out the units inside one a second; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
@@ -12,6 +13,7 @@
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "behaviour/party/party.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/referencevectors.h"
@@ -44,6 +46,7 @@ constexpr int32_t kTicks = 1500;  // a minute of game time
 constexpr int16_t kTypeSpawn = 854;
 constexpr int16_t kTypeSlave = 687;
 constexpr uint32_t kAttr3OffMap = 1u << 26;
+constexpr uint32_t kAttr3NotBuiltSite = 1u << 22;
 constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionReleaseGroup = 1168;
 constexpr int32_t kActionConvertGreen = 1001;
@@ -342,11 +345,80 @@ TEST_F(SampleSecondLevelTest, AWorkerPutsUpTheBuildingsItOffersWhereTheyFit)
     ASSERT_NE(site, nullptr) << "the build order puts the site down";
     const auto distance = [&] { return std::hypot(worker->fSubX - site->fSubX, worker->fSubY - site->fSubY); };
     const float before = distance();
-    advance(20000 / kTick);
+    advance(1);
     EXPECT_EQ(site->sState, kStateActiveAgain) << "under construction";
-    EXPECT_LT(distance(), std::min(before - 64.0f, 192.0f)) << "the worker walks to the site";
+    EXPECT_EQ(site->lBuildPointsReceived, 0);
+    // The worker walks there, turns to the site and adds its build points until the module stands:
+    // the site rises over several seconds (its build time), not at once.
+    const int32_t buildMs = do_obj_getScaledDurationMs(site);
+    ASSERT_GT(buildMs, 0) << "the module has a build time";
+    bool partlyBuilt = false;
+    float atWork = before;
+    for (int32_t t = 0; t < 60000 && site->sState == kStateActiveAgain; t += kTick) {
+        advance(1);
+        if (site->lBuildPointsReceived > 0 && site->lBuildPointsReceived < buildMs) {
+            partlyBuilt = true;
+            atWork = std::min(atWork, distance());
+        }
+    }
+    EXPECT_TRUE(partlyBuilt) << "the site was seen part built";
+    EXPECT_LT(atWork, std::min(before - 64.0f, 192.0f)) << "the worker builds from beside the site";
+    EXPECT_NE(site->sState, kStateActiveAgain) << "the worker raises the module";
+    EXPECT_FALSE(site->lObjAttribs3 & kAttr3NotBuiltSite) << "built";
+    EXPECT_GE(site->lBuildPointsReceived, buildMs);
+    EXPECT_FALSE(site->bDestroyed);
+    // Once the module stands the worker stops building.
+    advance(2000 / kTick);
+    EXPECT_NE(worker->sState, int16_t(42)) << "no longer at work on the finished module";
     sample.end();
     setObjectTypeNames(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A worker switched to its second mode walks over to the cult's hub and dismantles it: the hub
+// loses 40 energy a second while party 1's network gains the resources the hub cost (blue and red)
+// and no others.
+TEST_F(SampleSecondLevelTest, AWorkerInItsSecondModeDismantlesAnEnemyBuilding)
+{
+    CObjectWorld world;
+    test::SampleRun sample(world);
+    StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
+    g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+    test::AdvanceGameFrame(kTick);
+    _OBJECT* worker = findObjectByOpsId(2);
+    _OBJECT* hub = findObjectByOpsId(21);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(hub, nullptr);
+    CGroupCmdUtils::addSwitchAltMode(worker, 1);
+    advance(10000 / kTick);
+    const int16_t mode = worker->sOperatingMode;
+    CGroupCmdUtils::addDeconstruct(0, worker, hub);
+    const int32_t energyBefore = hub->sEnergy;
+    int32_t t = 0;
+    for (; t < 120000 && hub->sEnergy == energyBefore && !hub->bDestroyed; t += kTick)
+        advance(1);
+    const int32_t energyAtStart = hub->sEnergy;
+    const CResNetwork* home = resNetworks().mainOfParty(1);
+    const _PRICE stockAtStart = home ? home->stock : _PRICE{};
+    advance(5000 / kTick);
+    const int32_t energyAfter = hub->bDestroyed ? 0 : hub->sEnergy;
+    const _PRICE stockAfter = home ? home->stock : _PRICE{};
+    const int16_t activity = worker->sActivity;
+    const float dist = std::hypot(worker->fSubX - hub->fSubX, worker->fSubY - hub->fSubY);
+    sample.end();
+    EXPECT_EQ(mode, 1) << "the worker switched to dismantling";
+    EXPECT_LT(t, 60000) << "dismantling starts within a minute";
+    EXPECT_LT(energyAtStart, energyBefore) << "worker " << dist << " from the hub, activity " << activity;
+    EXPECT_GE(energyAtStart - energyAfter, 4 * 40) << "40 energy a second";
+    EXPECT_LE(energyAtStart - energyAfter, 6 * 40);
+    ASSERT_NE(home, nullptr);
+    EXPECT_GT(stockAfter.fBlue, stockAtStart.fBlue);
+    EXPECT_GT(stockAfter.fRed, stockAtStart.fRed);
+    EXPECT_EQ(stockAfter.fGreen, stockAtStart.fGreen);
+    EXPECT_EQ(stockAfter.fYellow, stockAtStart.fYellow);
 }
 
 }  // namespace
