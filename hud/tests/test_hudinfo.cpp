@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +57,9 @@ protected:
             .set(kSettingsRow, 414, {1000})
             .set(kSettingsRow, 572, {int32_t(0xFFFFC040u)})
             .load();
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / "hudinfo_tdb.txt";
+        // A name of this process's own: ctest runs the fixture's tests side by side.
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("hudinfo_tdb_" + std::to_string(getpid()) + ".txt");
         std::ofstream(file) << "cols;1100\nitem;0\n812;SYM12;Rocket;Guided. (+) fast;human\n"
                                "item;5\n5;Trooper\n21;Gunner;;Pea shooter;Shoots peas.\n22;Depot;Stores things.\n23;Mortar\n"
                                "item;6\n23;q\n5;t\n";
