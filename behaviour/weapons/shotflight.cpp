@@ -44,7 +44,6 @@ constexpr uint32_t kObjExtBonus = 1u << 3;
 constexpr uint32_t kAttr3NoHitTest = 3u;
 constexpr int16_t kColRocketRiseEvent = 370;
 constexpr int16_t kColRocketFallEvent = 371;
-constexpr float kHeightScale = 1.176f;
 constexpr float kIntegrationStep = 0.002f;
 constexpr float kLineReach = 16.0f;
 constexpr float kLaserReach = 8.0f;
@@ -64,10 +63,10 @@ float* flight(_OBJECT& o) { return o.fFlight; }
 // ground under it (y doubled) and its height above the target's.
 void targetCentre(const _OBJECT& shot, const _OBJECT& target, float c[3])
 {
-    const float pz = gfxPointHeight(shot.sFirePointIndex, -1, target);
-    c[0] = gfxPointMapX(shot.sFirePointIndex, -1, target);
-    c[1] = 2.0f * (gfxPointMapY(shot.sFirePointIndex, -1, target) + pz / kHeightScale);
-    c[2] = float(target.sHeight) - 1.0f + pz;
+    const GfxAimPoint point = gfxAimPoint(shot.sFirePointIndex, target);
+    c[0] = point.x;
+    c[1] = point.y2;
+    c[2] = float(target.sHeight) - 1.0f + point.height;
 }
 
 float distance3(const float a[3], const float b[3])

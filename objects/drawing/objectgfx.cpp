@@ -167,6 +167,14 @@ float gfxPointHeight(int32_t point, int32_t direction, const _OBJECT& object)
     return chosenGfxPoint(p, object, point, direction) ? p.z / kTenths : 0.0f;
 }
 
+GfxAimPoint gfxAimPoint(int32_t point, const _OBJECT& object)
+{
+    MeshPoint3D p;
+    if (!chosenGfxPoint(p, object, point, -1))
+        return {objectMapX(object), 2.0f * objectMapY(object), 0.0f};
+    return {pointMapX(object, p), 2.0f * (objectMapY(object) - p.y * 0.5f / kTenths), p.z / kTenths};
+}
+
 float gfxPointOffset(const _OBJECT& object)
 {
     const TypePoints points = objectGfxPoints(object);

@@ -61,6 +61,15 @@ float gfxPointMapX(int32_t point, int32_t direction, const _OBJECT& object);
 float gfxPointMapY(int32_t point, int32_t direction, const _OBJECT& object);
 // Height of the same point above the object's ground, in map units; 0 without gfx points.
 float gfxPointHeight(int32_t point, int32_t direction, const _OBJECT& object);
+// A gfx point (point -1 the gfx point index) turned with the object's facing as shots aim at it
+// and test their hits against it: x in map units, y doubled (the ground under the point), and the
+// point's height above the object's ground. The object's map point at height 0 without points.
+struct GfxAimPoint {
+    float x = 0.0f;
+    float y2 = 0.0f;
+    float height = 0.0f;
+};
+GfxAimPoint gfxAimPoint(int32_t point, const _OBJECT& object);
 // y of the current gfx point less the pivot's y, in map units; 0 without gfx points.
 float gfxPointOffset(const _OBJECT& object);
 // The gfx point index becomes the burst shot index modulo the number of gfx points.

@@ -185,27 +185,23 @@ bool solveShot(_OBJECT& attacker, const _OBJECT& target)
     float wx = 0.0f;
     float wy = 0.0f;
     weaponPoint(attacker, wx, wy);
-    float bestX = objectMapX(target);
-    float bestY = objectMapY(target);
-    float bestHeight = 0.0f;
-    const TypePoints points = typePoints(target.sGroup, TypePointSet::Gfx);
+    // The target's gfx points where the shot's hit test looks for them: turned with its facing.
+    GfxAimPoint best = gfxAimPoint(0, target);
+    const int32_t count = objectGfxPoints(target).count;
     double bestDistance = -1.0;
-    for (int32_t i = 0; i < points.count && points.points; ++i) {
-        const float x = objectMapX(target) + points.points[i].x / 10.0f;
-        const float y = objectMapY(target) - points.points[i].y * 0.05f;
-        const double d = std::hypot(double(x) - wx, 2.0 * double(y) - wy);
+    for (int32_t i = 0; i < count; ++i) {
+        const GfxAimPoint point = gfxAimPoint(i, target);
+        const double d = std::hypot(double(point.x) - wx, double(point.y2) - wy);
         if (bestDistance < 0.0 || d < bestDistance) {
             bestDistance = d;
-            bestX = x;
-            bestY = y;
-            bestHeight = points.points[i].z / 10.0f;
+            best = point;
         }
     }
     const float speed = attacker.sWeaponType > 0 ? typeFloat(attacker.sWeaponType, kColShotSpeed) : 0.0f;
     if (!std::isfinite(speed) || speed < 0.0f)
         return false;
-    float aimX = bestX;
-    float aimY = 2.0f * bestY;
+    float aimX = best.x;
+    float aimY = best.y2;
     // A weapon without a shot speed hits at once: it aims at the point itself. A shot that flies
     // leads a driving target to where both meet.
     if (speed > 0.0f) {
@@ -213,15 +209,14 @@ bool solveShot(_OBJECT& attacker, const _OBJECT& target)
         const float dirX = driving ? waypointDirX(target) : 0.0f;
         const float dirY = driving ? waypointDirY(target) : 0.0f;
         const float targetSpeed = driving ? target.fSpeed : 0.0f;
-        if (!CCollision::computeIntercept(wx, wy, speed, 0.0f, bestX, 2.0f * bestY, dirX, dirY, targetSpeed, aimX,
-                                          aimY))
+        if (!CCollision::computeIntercept(wx, wy, speed, 0.0f, best.x, best.y2, dirX, dirY, targetSpeed, aimX, aimY))
             return false;
     }
     attacker.fAim[0] = aimX;
     attacker.fAim[1] = aimY;
     // The height of the point the shot's hit test aims at: a shot aimed at height 0 is a ground
     // shot and never tests its target.
-    attacker.fAim[2] = float(target.sHeight) - 1.0f + bestHeight;
+    attacker.fAim[2] = float(target.sHeight) - 1.0f + best.height;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Tests of the aim step, the attack checks, the target search and the target scan with its salvo
 // timing, on a small world of two hostile parties.
 #include "behaviour/party/party.h"
+#include "objects/drawing/objectgfx.h"
 #include "objects/motion/aiming.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/processing/targetscan.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <vector>
 
 using namespace zq;
@@ -271,6 +273,41 @@ TEST_F(TargetingTest, ATwoShotSalvoFiresAtTheLoadAnd200msLater)
     m_gunner->sAimDirection = int16_t((m_gunner->sAimDirection + 4) % 32);
     m_gunner->lObjAttribs2 |= kAttr2WeaponLoaded;
     EXPECT_FALSE(fireAtTargetStep(m_gunner, target, 50));
+}
+
+// A target type with two gfx points off its centre, left and right of it and 5 units up.
+const MeshVertex kFoePoints[] = {{-200, 0, 50}, {200, 0, 50}};
+
+TypePoints foePoints(int16_t type, TypePointSet set)
+{
+    return type == kTankB && set == TypePointSet::Gfx ? TypePoints{kFoePoints, 2} : TypePoints{};
+}
+
+TEST_F(TargetingTest, TheShotSolutionAimsAtTheNearestGfxPointAsTheTargetFacesWhereTheHitTestLooks)
+{
+    setTypePointLookup(&foePoints);
+    _OBJECT* target = foe(1000, 1300);  // south of the gunner; the gun's shots hit at once
+    target->sAimTurnPeriod = -1;  // its points turn with its body
+    for (const int16_t facing : {0, 8, 16, 24}) {
+        SCOPED_TRACE(facing);
+        target->sDriveDirection = facing;
+        ASSERT_TRUE(solveShot(*m_gunner, *target));
+        // Each point as the hit test places it; the aim takes the one nearest the gunner.
+        const GfxAimPoint a = gfxAimPoint(0, *target);
+        const GfxAimPoint b = gfxAimPoint(1, *target);
+        const auto away = [&](const GfxAimPoint& p) { return std::hypot(p.x - 1000.0f, p.y2 - 2000.0f); };
+        const GfxAimPoint nearest = away(a) <= away(b) ? a : b;
+        EXPECT_FLOAT_EQ(m_gunner->fAim[0], nearest.x);
+        EXPECT_FLOAT_EQ(m_gunner->fAim[1], nearest.y2);
+        EXPECT_FLOAT_EQ(m_gunner->fAim[2], float(target->sHeight) - 1.0f + 5.0f);
+    }
+    // Turned a quarter, the points lie north and south of the target: the aim is on the near one,
+    // 20 units short of the target's centre, not beside it where the unturned point would be.
+    target->sDriveDirection = 8;
+    ASSERT_TRUE(solveShot(*m_gunner, *target));
+    EXPECT_NEAR(m_gunner->fAim[0], 1000.0f, 0.01f);
+    EXPECT_LT(m_gunner->fAim[1], 2.0f * 1300.0f);
+    setTypePointLookup(nullptr);
 }
 
 }  // namespace
