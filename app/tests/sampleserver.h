@@ -4,6 +4,7 @@
 
 #include "app/control/buslisteners.h"
 #include "app/startup/commandline.h"
+#include "app/startup/startupservices.h"
 #include "app/control/gamecontrol.h"
 #include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
@@ -74,6 +75,7 @@ public:
     explicit SampleRun(CObjectWorld& world) : m_world(world)
     {
         testing::internal::CaptureStdout();
+        BuildAngleTables();  // as the program's start-up does before any level
         perfCounterInit();
         g_sampleRunNs = platform::perfCounter();
         platform::setCounterSource(sampleRunCounter);
