@@ -1,13 +1,14 @@
 #pragma once
 // A benchmark's scratch copy of the assembled game folder (ZQ_GAME_DATA, a definition of the
 // benchmark's target) as the working folder, with HOME and the XDG folders inside it, in portable
-// mode. Going, it frees what a level left (objects, unit graphics, meshes, tile groups) and removes
+// mode, with the direction tables filled. Going, it frees what a level left (objects, unit graphics, meshes, tile groups) and removes
 // the copy, so a run leaves nothing in /tmp.
 
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/unitgfx.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
@@ -24,6 +25,7 @@ public:
     {
         // The game's world is made first, so that a folder kept in a static goes before it.
         objectWorld();
+        fillDirectionTables();  // as the program's start-up does before any level
         std::string pattern = "/tmp/zq-" + name + "-bench-XXXXXX";
         m_root = mkdtemp(pattern.data());
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
