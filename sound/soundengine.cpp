@@ -452,6 +452,14 @@ void CSoundEngine::setFadeVoice(float factor)
     updateStreamsOfCategory(SBA_CAT_VOICE);
 }
 
+void CSoundEngine::stopFades()
+{
+    _lock engine(kSoundEngineLock);
+    m_faderSFX = volFader{};
+    m_faderMusic = volFader{};
+    m_faderVoice = volFader{};
+}
+
 void CSoundEngine::pauseSFX()
 {
     for (auto& buffer : m_buffers) {

@@ -88,6 +88,8 @@ public:
     void setFadeSFX(float factor);
     void setFadeMusic(float factor);
     void setFadeVoice(float factor);
+    // The volume fades stop where they are.
+    void stopFades();
     // The game volumes the scripts set; the faders scale their targets by them.
     void setGameVolSFX(float v) { m_gameVolSFX = v; }
     void setGameVolMusic(float v) { m_gameVolMusic = v; }

@@ -26,6 +26,7 @@
 #include "objects/interface/gameevents.h"
 #include "platform/threads/clock.h"
 #include "sound/soundcalls.h"
+#include "sound/soundnet.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -68,6 +69,7 @@ class BusCommandsTest : public ::testing::Test {
 protected:
     // The save command writes a file: into the test's own folder.
     test::GameFolder m_folder;
+    float m_musicVolume = 0.0f;
 
     void SetUp() override
     {
@@ -92,9 +94,13 @@ protected:
         ResetKeyCommandState();
         ResetVoiceStopwatches();
         g_soundCalls.lastUnitVoiceMs = 0;
+        m_musicVolume = g_soundEngine.getVolMusic();
     }
     void TearDown() override
     {
+        // Leaving a level fades the music out: the fade ends with the test, the volume as before.
+        g_soundEngine.stopFades();
+        g_soundEngine.setVolMusic(m_musicVolume);
         setLogOutputHook(nullptr);
         SetScriptTextRunner(nullptr);
         platform::setCounterSource(nullptr);
