@@ -121,43 +121,19 @@ float pathLength(const std::vector<_vector2D>& path)
     return length;
 }
 
-class FarSquadMoveTest : public HostClientFrames {
+class FarSquadMoveTest : public HostClientLevel {
 protected:
     void SetUp() override
     {
-        HostClientWorlds::SetUp();
-        fillDirectionTables();  // the game's start-up fills them
-        setObjectMessages(nullptr);  // the level starts as in single play
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-        setRandom(&m_random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        setObjectWorld(&hostWorld);
-        ResetGameTickState();
-        ResetGameTicks(0);
-        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
-        ASSERT_EQ(g_gameState, 30) << "level not started";
-        clientWorld.createSectorGrids(2048, 2048);
+        ASSERT_NO_FATAL_FAILURE(prepareLevels());
+        ASSERT_NO_FATAL_FAILURE(startLevel("Levels\\skirmish1.ini", "Skirmish Valley"));
         RegisterObjectReplicationActions(p.client.dispatcher());
         useHost();
     }
     void TearDown() override
     {
-        setObjectMessages(nullptr);
-        setObjectWorld(&hostWorld);
-        LeaveGame();
-        routeServer().clear();
-        HostClientWorlds::TearDown();
-        setRandom(nullptr);
-        g_animTicks = 0;
-        ResetGameTicks(0);
-        ResetGameTickState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        ForgetCurrentMapName();
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
+        endLevel();
+        releaseLevels();
     }
 
     // A host unit announced to the client.
@@ -210,9 +186,6 @@ protected:
         return n;
     }
 
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
-    CRandom m_random{5};
 };
 
 TEST_F(FarSquadMoveTest, FiveTestUnitsPlanOnePathIntoWaypointBlocksOfOneListEqualOnTheClient)

@@ -75,41 +75,23 @@ constexpr int16_t kEnemyParty = 2;
 constexpr NetStream kS = NetStream::Scheduled;
 constexpr NetStream kI = NetStream::Immediate;
 
-class HonestClientTest : public HostClientFrames {
+class HonestClientTest : public HostClientLevel {
 protected:
     void SetUp() override
     {
-        HostClientWorlds::SetUp();
-        fillDirectionTables();
-        setObjectMessages(nullptr);
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
+        ASSERT_NO_FATAL_FAILURE(prepareLevels());
         startLevel();
     }
     void TearDown() override
     {
         endLevel();
-        HostClientWorlds::TearDown();
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
+        releaseLevels();
     }
 
     void startLevel()
     {
-        m_random = CRandom{5};
-        setRandom(&m_random);
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        setObjectWorld(&hostWorld);
-        setObjectMessages(nullptr);
-        ResetGameTickState();
-        ResetGameTicks(0);
         m_clientCounters = GameTickCounters{};
-        // As the program's level-start installation does: complexes are found by type names.
-        setObjectTypeNames(&g_idsGroup);
-        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
-        ASSERT_EQ(g_gameState, 30) << "level not started";
-        clientWorld.createSectorGrids(2048, 2048);
+        ASSERT_NO_FATAL_FAILURE(HostClientLevel::startLevel("Levels\\skirmish1.ini", "Skirmish Valley"));
         // The client acts on every object message as the game does.
         RegisterGameMessageActions(p.client.dispatcher());
         p.host.session().players[size_t(kClientSlot)].bSlotUsed = 1;
@@ -135,25 +117,7 @@ protected:
         netmsgLayer().reset(kI);
         selectionState().reset();
         resetInterfaceState();
-        setObjectMessages(nullptr);
-        setObjectWorld(&hostWorld);
-        LeaveGame();
-        routeServer().clear();
-        for (CObjectWorld* w : {&hostWorld, &clientWorld}) {
-            setObjectWorld(w);
-            for (int32_t i = 0; i < kPathSlots; ++i)
-                freeObjectPath(*w->mainObject(i));
-            w->deleteAllObjects();
-        }
-        useHost();
-        setRandom(nullptr);
-        g_animTicks = 0;
-        ResetGameTicks(0);
-        ResetGameTickState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        ForgetCurrentMapName();
-        setObjectTypeNames(nullptr);
+        HostClientLevel::endLevel();
     }
 
     _OBJECT* hostUnit(int16_t party, int16_t type, int16_t x, int16_t y)
@@ -249,9 +213,6 @@ protected:
     // a green field and its build bot to build a barrack; both sides run on after each order, the client's copies checked after every frame.
     Outcome play();
 
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
-    CRandom m_random{5};
     PipeTransport m_requests;
 };
 

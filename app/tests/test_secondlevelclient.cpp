@@ -92,57 +92,22 @@ constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionConvertGreen = 1001;
 constexpr int32_t kEventCultistStartsFiring = 381;
 
-class SecondLevelClientTest : public HostClientFrames {
+class SecondLevelClientTest : public HostClientLevel {
 protected:
     void SetUp() override
     {
-        HostClientWorlds::SetUp();
-        fillDirectionTables();
-        setObjectMessages(nullptr);  // the level starts as in single play; the test announces it
-        ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
-        m_state = g_gameState;
-        setRandom(&m_random);
-        for (_PARTY& party : g_parties) {
-            party = _PARTY{};
-            party.itemStates.assign(g_itemDb.items.size(), 0);  // as the item database's loading sizes them
-        }
-        setObjectWorld(&hostWorld);
-        ResetGameTickState();
-        ResetGameTicks(0);
-        setObjectTypeNames(&g_idsGroup);
-        StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
-        ASSERT_EQ(g_gameState, 30) << "level not started";
+        ASSERT_NO_FATAL_FAILURE(prepareLevels());
+        ASSERT_NO_FATAL_FAILURE(startLevel("Levels\\skirmish2.ini", "Cult Ford"));
         g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
-        clientWorld.createSectorGrids(2048, 2048);
         RegisterGameMessageActions(p.client.dispatcher());
         installWorldMessages(p.client);
         useHost();
     }
     void TearDown() override
     {
-        setObjectMessages(nullptr);
-        setObjectWorld(&hostWorld);
-        LeaveGame();
-        routeServer().clear();
-        for (CObjectWorld* w : {&hostWorld, &clientWorld}) {
-            setObjectWorld(w);
-            for (int32_t i = 0; i < kPathSlots; ++i)
-                freeObjectPath(*w->mainObject(i));
-            w->deleteAllObjects();
-        }
-        useHost();
-        HostClientWorlds::TearDown();
-        setRandom(nullptr);
-        g_animTicks = 0;
-        ResetGameTicks(0);
-        ResetGameTickState();
-        for (_PARTY& party : g_parties)
-            party = _PARTY{};
-        ForgetCurrentMapName();
-        setObjectTypeNames(nullptr);
+        endLevel();
         g_partyRelations.reset();
-        g_gameState = m_state;
-        test::ReleaseLevelStartResources();
+        releaseLevels();
     }
 
     _OBJECT* clientOf(const _OBJECT* host) { return host ? HostClientWorlds::clientOf(host->sObjNr) : nullptr; }
@@ -285,9 +250,6 @@ protected:
 
     std::map<std::string, Divergence> m_divergences;
     int32_t m_frame = 0;
-    test::GameFolder m_folder{true};
-    int16_t m_state = 0;
-    CRandom m_random{5};
 };
 
 TEST_F(SecondLevelClientTest, AWorkerHarvestsAndSlavesEnterTheirHubAlikeOnHostAndClient)
