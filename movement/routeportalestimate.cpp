@@ -118,9 +118,8 @@ void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth
         m_marked.clear();
     }
     const size_t cells = size_t(std::max(mapWidth, 0)) * size_t(sectors.rows()) * kCells;
-    if (m_stamp.size() != cells) {
-        m_stamp.assign(cells, 0);
-        m_cache.assign(cells, 0);
+    if (m_cells.size() != cells) {
+        m_cells.assign(cells, CellMark{});
         m_nodeAt.assign(cells, 0);
         m_stampNow = 0;
     }
@@ -136,7 +135,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_goalY = goalY;
     prepare(sectors, mapWidth);
     if (++m_stampNow == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0u);
+        std::fill(m_cells.begin(), m_cells.end(), CellMark{});
         m_stampNow = 1;
     }
     // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
@@ -164,11 +163,10 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             portal.entry = int32_t(m_first.size()) - 1;
             portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
             const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
-            if (portal.x < 0 || portal.x >= mapWidth || key >= m_stamp.size())
+            if (portal.x < 0 || portal.x >= mapWidth || key >= m_cells.size())
                 continue;
-            if (m_stamp[key] != m_stampNow) {
-                m_stamp[key] = m_stampNow;
-                m_cache[key] = kNoCache;
+            if (m_cells[key].stamp != m_stampNow) {
+                m_cells[key] = {m_stampNow, kNoCache};
                 m_nodeAt[key] = int32_t(nodeCells.size());
                 nodeCells.emplace_back(portal.x, portal.y);
             }
@@ -255,13 +253,12 @@ int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
 
 int32_t CRoutePortalEstimate::estimate(int32_t cell) const
 {
-    const bool kept = size_t(cell) < m_stamp.size();
-    if (kept && m_stamp[size_t(cell)] == m_stampNow && m_cache[size_t(cell)] != kNoCache)
-        return m_cache[size_t(cell)];
+    const bool kept = size_t(cell) < m_cells.size();
+    if (kept && m_cells[size_t(cell)].stamp == m_stampNow && m_cells[size_t(cell)].estimate != kNoCache)
+        return m_cells[size_t(cell)].estimate;
     const int32_t h = work(cell);
     if (kept) {
-        m_stamp[size_t(cell)] = m_stampNow;
-        m_cache[size_t(cell)] = h;
+        m_cells[size_t(cell)] = {m_stampNow, h};
     }
     return h;
 }

@@ -85,8 +85,11 @@ private:
     std::vector<int32_t> m_marked;
     // By cell, valid while the cell's stamp is this plan's: the estimate worked out (kNoCache:
     // none yet) and the graph node of a portal cell.
-    mutable std::vector<int32_t> m_cache;
-    mutable std::vector<uint32_t> m_stamp;
+    struct CellMark {
+        uint32_t stamp = 0;
+        int32_t estimate = 0;
+    };
+    mutable std::vector<CellMark> m_cells;
     std::vector<int32_t> m_nodeAt;
     uint32_t m_stampNow = 0;
     // Scratch of build().
