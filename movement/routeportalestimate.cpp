@@ -142,6 +142,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     // to both sectors). A cell's node is m_nodeAt while its stamp is this plan's.
     std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
     nodeCells.clear();
+    const SectorPoints& table = pointsOf(sectors);
     for (const _corridorentry& e : corridor) {
         const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
         const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
@@ -151,7 +152,6 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         m_marked.push_back(int32_t(index));
         m_first.push_back(int32_t(m_portals.size()));
         m_entrySectors.push_back(sector);
-        const SectorPoints& table = pointsOf(sectors);
         const size_t from = table.first.empty() ? 0 : size_t(table.first[index]);
         const size_t to = table.first.empty() ? 0 : size_t(table.first[index + 1]);
         for (size_t k = from; k < to; ++k) {
