@@ -1,11 +1,11 @@
 // Speed of the route server answering a burst of move requests: a 256 x 256-cell level of rooms
 // whose walls have doorways placed from a seed, 1,000 units at free cells each with a move
 // request, frames of 16.7 ms game time. Reports the game time until the last path was sent, the
-// largest and the 99th-percentile thread CPU time of one run, cells searched per ms, and the length
-// and the CPU time per path against a plain A* (binary heap, octile heuristic, weights 2 and 3 plus
-// the cell cost) over the same cost map and queries, timed in the same run. Arguments: the search
-// budget in cells per elapsed ms (0: the server's default), and whether the requests keep the move
-// request's frame breaks.
+// largest, the mean, the first and the 99th-percentile thread CPU time of one run and its frames,
+// cells searched per ms, and the length and the CPU time per path against a plain A* (binary heap,
+// octile heuristic, weights 2 and 3 plus the cell cost) over the same cost map and queries, timed
+// in the same run. Arguments: the search budget in cells per elapsed ms (0: the server's default),
+// and whether the requests keep the move request's frame breaks.
 #include "bench/roomlevel.h"
 #include "bench/silentmessages.h"
 #include "movement/routeserver.h"
@@ -217,6 +217,8 @@ void BM_RouteBurst(benchmark::State& state)
         cells = server->cellsSearched() - before;
     }
 
+    const size_t frames = runMs.size();
+    const double firstFrameMs = runMs.empty() ? 0.0 : runMs.front();
     std::sort(runMs.begin(), runMs.end());
     CAddMap terrain;
     terrain.createMap(kCells, kCells);
@@ -249,6 +251,9 @@ void BM_RouteBurst(benchmark::State& state)
     }
     state.counters["game_ms_to_last_path"] = gameMs;
     state.counters["run_ms_max"] = runMs.empty() ? 0.0 : runMs.back();
+    state.counters["run_ms_mean"] = frames ? searchMs / double(frames) : 0.0;
+    state.counters["run_ms_first"] = firstFrameMs;
+    state.counters["frames"] = double(frames);
     state.counters["run_ms_p99"] = runMs.empty() ? 0.0 : runMs[size_t(double(runMs.size() - 1) * 0.99)];
     state.counters["cells_per_ms"] = searchMs > 0.0 ? double(cells) / searchMs : 0.0;
     state.counters["answered"] = answered;

@@ -54,6 +54,25 @@ void CRouteGoalSearch::push(int32_t f, int32_t cell)
     ++m_openCount;
 }
 
+void CRouteGoalSearch::prepare(int32_t w, int32_t h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    if (m_settled.size() != size_t(w) * size_t(h)) {
+        m_settled.assign(size_t(w) * size_t(h), 0);
+        m_stamp = 0;
+    }
+    // Every distance is capped and every estimate is at most three per cell of the longer side.
+    const size_t buckets = size_t(kDistLimit) + 3 * size_t(std::max(w, h)) + 4;
+    if (m_buckets.size() < buckets) {
+        m_buckets.resize(buckets);
+        // The buckets of the path lengths a level holds, each with room for a few cells.
+        const size_t common = std::min(buckets, 8 * size_t(std::max(w, h)));
+        for (size_t f = 0; f < common; ++f)
+            m_buckets[f].reserve(kBucketRoom);
+    }
+}
+
 void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t startX, int32_t startY, int32_t goalX,
                             int32_t goalY)
 {
@@ -63,20 +82,13 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
     if (!route.isInside(startX, startY) || cost.getWidth() != w || cost.getHeight() != h)
         return;
     m_width = w;
-    if (m_settled.size() != size_t(w) * size_t(h)) {
-        m_settled.assign(size_t(w) * size_t(h), 0);
-        m_stamp = 0;
-    }
+    prepare(w, h);
     // Two marks per seed: settled, and opened again after settling.
     m_stamp += 2;
     if (m_stamp < 2) {
         std::fill(m_settled.begin(), m_settled.end(), 0);
         m_stamp = 2;
     }
-    // Every distance is capped and every estimate is at most three per cell of the longer side.
-    const size_t buckets = size_t(kDistLimit) + 3 * size_t(std::max(w, h)) + 4;
-    if (m_buckets.size() < buckets)
-        m_buckets.resize(buckets);
     if (route.isInside(goalX, goalY)) {
         m_goal = goalY * w + goalX;
         m_goalX = goalX;

@@ -21,6 +21,9 @@ public:
 
     // Nothing to search until the next seed.
     void reset();
+    // Sizes the marks and the open list for a route map of w x h cells (level start), so that the
+    // first searches need not.
+    void prepare(int32_t w, int32_t h);
     // What the next seeds use besides the straight-line estimate and a finished cost map (null:
     // none): a plan's portal estimate toward the goal, and its cost sectors, which the search
     // prepares before it reads a cell of theirs.
@@ -47,6 +50,8 @@ public:
     int32_t goalCell() const { return m_goal; }
 
 private:
+    static constexpr size_t kBucketRoom = 32;
+
     int32_t estimate(int32_t cell) const;
     bool settled(int32_t cell) const { return m_settled[size_t(cell)] == m_stamp; }
     void push(int32_t f, int32_t cell);

@@ -44,6 +44,87 @@ int32_t CRoutePortalEstimate::entryAt(int32_t sx, int32_t sy) const
     return m_entry[size_t(sy) * size_t(m_sectors->columns()) + size_t(sx)] - 1;
 }
 
+void CRoutePortalEstimate::forgetSectors()
+{
+    for (SectorPoints& table : m_points)
+        table = SectorPoints{};
+}
+
+const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const CPathSectors& sectors)
+{
+    for (SectorPoints& table : m_points) {
+        if (table.sectors == &sectors)
+            return table;
+    }
+    // A grid not seen since the level began takes the slot of the older one.
+    SectorPoints& table = m_points[m_points[0].sectors ? 1 : 0];
+    table = SectorPoints{};
+    table.sectors = &sectors;
+    const int32_t columns = sectors.columns();
+    const int32_t rows = sectors.rows();
+    table.first.assign(size_t(columns) * size_t(rows) + 1, 0);
+    for (int32_t sy = 0; sy < rows; ++sy) {
+        for (int32_t sx = 0; sx < columns; ++sx) {
+            const size_t index = size_t(sy) * size_t(columns) + size_t(sx);
+            table.first[index] = int32_t(table.points.size());
+            const CPathSector* sector = sectors.sectorAt(sx, sy);
+            if (!sector)
+                continue;
+            for (const _portal& p : sector->portals()) {
+                if (p.region <= 0)
+                    continue;
+                // The free span of the edge the portal sits in the middle of.
+                const bool horizontal = p.side == _portal::kTop || p.side == _portal::kBottom;
+                const int32_t dx = horizontal ? 1 : 0;
+                const int32_t dy = horizontal ? 0 : 1;
+                const auto inSpan = [&](int32_t k) {
+                    return sector->regionAt(p.x + 1 + k * dx, p.y + 1 + k * dy) == uint8_t(p.region);
+                };
+                int32_t after = 0;
+                while (after < CPathSector::kBufferSize && inSpan(after + 1))
+                    ++after;
+                int32_t before = 0;
+                while (before < CPathSector::kBufferSize && inSpan(-before - 1))
+                    ++before;
+                const int32_t span = before + after + 1;
+                // A wide span is crossed anywhere along it: its ends count besides its middle.
+                int32_t offsets[3] = {0, 0, 0};
+                int32_t count = 1;
+                if (span > kWideSpan) {
+                    offsets[count++] = 1 - before;
+                    offsets[count++] = after - 1;
+                }
+                for (int32_t k = 0; k < count; ++k) {
+                    PortalPoint point;
+                    point.x = int16_t(sx * kCells + p.x + offsets[k] * dx);
+                    point.y = int16_t(sy * kCells + p.y + offsets[k] * dy);
+                    point.region = p.region;
+                    point.narrow = span <= kNarrowSpan;
+                    table.points.push_back(point);
+                }
+            }
+        }
+    }
+    table.first.back() = int32_t(table.points.size());
+    return table;
+}
+
+void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth)
+{
+    pointsOf(sectors);
+    const size_t grid = size_t(sectors.columns()) * size_t(sectors.rows());
+    if (m_entry.size() != grid) {
+        m_entry.assign(grid, 0);
+        m_marked.clear();
+    }
+    const size_t cells = size_t(std::max(mapWidth, 0)) * size_t(sectors.rows()) * kCells;
+    if (m_cells.size() != cells) {
+        m_cells.assign(cells, CellMark{});
+        m_nodeAt.assign(cells, 0);
+        m_stampNow = 0;
+    }
+}
+
 bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor,
                                  int32_t mapWidth, int32_t goalX, int32_t goalY, int32_t narrowToll)
 {
@@ -52,26 +133,16 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_width = mapWidth;
     m_goalX = goalX;
     m_goalY = goalY;
-    const size_t grid = size_t(sectors.columns()) * size_t(sectors.rows());
-    if (m_entry.size() != grid) {
-        m_entry.assign(grid, 0);
-        m_marked.clear();
-    }
-    const size_t cells = size_t(mapWidth) * size_t(sectors.rows()) * kCells;
-    if (m_stamp.size() != cells) {
-        m_stamp.assign(cells, 0);
-        m_cache.assign(cells, 0);
-        m_nodeAt.assign(cells, 0);
-        m_stampNow = 0;
-    }
+    prepare(sectors, mapWidth);
     if (++m_stampNow == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0u);
+        std::fill(m_cells.begin(), m_cells.end(), CellMark{});
         m_stampNow = 1;
     }
     // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
     // to both sectors). A cell's node is m_nodeAt while its stamp is this plan's.
     std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
     nodeCells.clear();
+    const SectorPoints& table = pointsOf(sectors);
     for (const _corridorentry& e : corridor) {
         const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
         const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
@@ -81,51 +152,27 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         m_marked.push_back(int32_t(index));
         m_first.push_back(int32_t(m_portals.size()));
         m_entrySectors.push_back(sector);
-        for (const _portal& p : sector->portals()) {
-            if (p.region <= 0)
+        const size_t from = table.first.empty() ? 0 : size_t(table.first[index]);
+        const size_t to = table.first.empty() ? 0 : size_t(table.first[index + 1]);
+        for (size_t k = from; k < to; ++k) {
+            const PortalPoint& point = table.points[k];
+            Portal portal;
+            portal.x = point.x;
+            portal.y = point.y;
+            portal.region = point.region;
+            portal.entry = int32_t(m_first.size()) - 1;
+            portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
+            const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
+            if (portal.x < 0 || portal.x >= mapWidth || key >= m_cells.size())
                 continue;
-            // The free span of the edge the portal sits in the middle of.
-            const bool horizontal = p.side == _portal::kTop || p.side == _portal::kBottom;
-            const int32_t dx = horizontal ? 1 : 0;
-            const int32_t dy = horizontal ? 0 : 1;
-            const auto inSpan = [&](int32_t k) {
-                return sector->regionAt(p.x + 1 + k * dx, p.y + 1 + k * dy) == uint8_t(p.region);
-            };
-            int32_t after = 0;
-            while (after < CPathSector::kBufferSize && inSpan(after + 1))
-                ++after;
-            int32_t before = 0;
-            while (before < CPathSector::kBufferSize && inSpan(-before - 1))
-                ++before;
-            const int32_t span = before + after + 1;
-            const int32_t toll = narrowToll > 0 && span <= kNarrowSpan ? narrowToll : 0;
-            // A wide span is crossed anywhere along it: its ends count besides its middle.
-            int32_t offsets[3] = {0, 0, 0};
-            int32_t count = 1;
-            if (span > kWideSpan) {
-                offsets[count++] = 1 - before;
-                offsets[count++] = after - 1;
+            if (m_cells[key].stamp != m_stampNow) {
+                m_cells[key] = {m_stampNow, kNoCache};
+                m_nodeAt[key] = int32_t(nodeCells.size());
+                nodeCells.emplace_back(portal.x, portal.y);
             }
-            for (int32_t k = 0; k < count; ++k) {
-                Portal portal;
-                portal.x = int16_t(e.sx * kCells + p.x + offsets[k] * dx);
-                portal.y = int16_t(e.sy * kCells + p.y + offsets[k] * dy);
-                portal.region = p.region;
-                portal.entry = int32_t(m_first.size()) - 1;
-                portal.toll = toll;
-                const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
-                if (portal.x < 0 || portal.x >= mapWidth || key >= cells)
-                    continue;
-                if (m_stamp[key] != m_stampNow) {
-                    m_stamp[key] = m_stampNow;
-                    m_cache[key] = kNoCache;
-                    m_nodeAt[key] = int32_t(nodeCells.size());
-                    nodeCells.emplace_back(portal.x, portal.y);
-                }
-                portal.node = m_nodeAt[key];
-                portal.dist = kUnreached;
-                m_portals.push_back(portal);
-            }
+            portal.node = m_nodeAt[key];
+            portal.dist = kUnreached;
+            m_portals.push_back(portal);
         }
     }
     m_first.push_back(int32_t(m_portals.size()));
@@ -206,13 +253,12 @@ int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
 
 int32_t CRoutePortalEstimate::estimate(int32_t cell) const
 {
-    const bool kept = size_t(cell) < m_stamp.size();
-    if (kept && m_stamp[size_t(cell)] == m_stampNow && m_cache[size_t(cell)] != kNoCache)
-        return m_cache[size_t(cell)];
+    const bool kept = size_t(cell) < m_cells.size();
+    if (kept && m_cells[size_t(cell)].stamp == m_stampNow && m_cells[size_t(cell)].estimate != kNoCache)
+        return m_cells[size_t(cell)].estimate;
     const int32_t h = work(cell);
     if (kept) {
-        m_stamp[size_t(cell)] = m_stampNow;
-        m_cache[size_t(cell)] = h;
+        m_cells[size_t(cell)] = {m_stampNow, h};
     }
     return h;
 }

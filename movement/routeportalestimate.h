@@ -9,6 +9,7 @@
 #include "movement/pathsectors.h"
 #include "movement/routecostsectors.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -24,6 +25,11 @@ public:
     // crossing it adds narrowToll (0 without a band).
     bool build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor, int32_t mapWidth,
                int32_t goalX, int32_t goalY, int32_t narrowToll);
+    // Sizes the per-cell and per-sector marks for the grid and lists its sectors' portal points
+    // (level start), so that the first plan need not.
+    void prepare(const CPathSectors& sectors, int32_t mapWidth);
+    // Forgets the portal points of the grids (a new level: they are listed again when next used).
+    void forgetSectors();
     // The estimated path cost from the cell (an index of the route map) to the goal.
     int32_t estimate(int32_t cell) const;
     void reset();
@@ -40,12 +46,28 @@ private:
         int32_t toll = 0;
         int32_t dist = 0;  // to the goal; kUnreached when the graph does not lead there
     };
+    // A point of a sector's portal: its middle, and a wide span's two ends besides; the spans no
+    // wider than the band on both sides are narrow.
+    struct PortalPoint {
+        int16_t x = 0;
+        int16_t y = 0;
+        int16_t region = 0;
+        bool narrow = false;
+    };
+    // The portal points of every sector of a grid, sector by sector (first: per sector index, one
+    // more at the end).
+    struct SectorPoints {
+        const CPathSectors* sectors = nullptr;
+        std::vector<int32_t> first;
+        std::vector<PortalPoint> points;
+    };
     static constexpr int32_t kUnreached = INT32_MAX;
     static constexpr int32_t kNoCache = -1;
 
     int32_t straight(int32_t x, int32_t y) const;
     int32_t work(int32_t cell) const;
     int32_t entryAt(int32_t sx, int32_t sy) const;
+    const SectorPoints& pointsOf(const CPathSectors& sectors);
 
     const CPathSectors* m_sectors = nullptr;
     int32_t m_width = 0;
@@ -55,14 +77,19 @@ private:
     int16_t m_goalRegion = -1;
     bool m_ready = false;
     std::vector<Portal> m_portals;
+    // The small and the large units' grids.
+    std::array<SectorPoints, 2> m_points;
     std::vector<int32_t> m_first;  // per corridor entry: its first portal; one more at the end
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;
     // By cell, valid while the cell's stamp is this plan's: the estimate worked out (kNoCache:
     // none yet) and the graph node of a portal cell.
-    mutable std::vector<int32_t> m_cache;
-    mutable std::vector<uint32_t> m_stamp;
+    struct CellMark {
+        uint32_t stamp = 0;
+        int32_t estimate = 0;
+    };
+    mutable std::vector<CellMark> m_cells;
     std::vector<int32_t> m_nodeAt;
     uint32_t m_stampNow = 0;
     // Scratch of build().

@@ -50,8 +50,11 @@ constexpr int32_t kCells = CPathSectors::kCellsPerSector;
 constexpr int32_t kFilledCellsPerBudgetCell = 32;
 // Working out the cost cells of one sector costs about as much as searching this many cells.
 constexpr int32_t kSectorWork = 24;
-// Extracting, smoothing and sending a path cost about as much as searching this many cells.
-constexpr int32_t kPathWork = 300;
+// Extracting a path costs about as much as searching this many cells, and so does smoothing it.
+constexpr int32_t kPathWork = 200;
+constexpr int32_t kSmoothWork = 200;
+// Ageing and checking the queue costs about one searched cell per this many queued steps.
+constexpr int32_t kQueuedStepsPerBudgetCell = 16;
 // Working out the portal estimate costs about one searched cell per this many portals.
 constexpr int32_t kPortalsPerBudgetCell = 2;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
@@ -171,8 +174,15 @@ void CRouteServer::setLevel(CPathWorld* world, CMemRectBuffer* attributes)
     m_seedPending = false;
     m_costSectors.reset();
     m_portalEstimate.reset();
+    m_portalEstimate.forgetSectors();
     if (world)
         world->search.reset();
+    // The searches' marks and lists for the level's size now, not in the first frame that plans.
+    if (world && world->isReady()) {
+        m_goalSearch.prepare(world->routeMap.getWidth(), world->routeMap.getHeight());
+        m_portalEstimate.prepare(world->smallUnits, world->routeMap.getWidth());
+        m_portalEstimate.prepare(world->largeUnits, world->routeMap.getWidth());
+    }
 }
 
 // ---- queue ------------------------------------------------------------------------------------
@@ -325,6 +335,10 @@ void CRouteServer::run(int32_t elapsed)
         ageAll(elapsed);
     dropDeadSteps();
     int32_t budget = runBudget(elapsed, flush);
+    // The frame's look over the whole queue is work of its own (never more than half the frame's
+    // budget, so that a long queue still moves).
+    if (!flush)
+        budget -= std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
     while (!isEmpty()) {
         _ROUTESTEP& head = m_steps[m_head];
         if (flush && !head.dueNow())
@@ -381,6 +395,18 @@ void CRouteServer::ageAll(int32_t elapsed)
 
 void CRouteServer::dropDeadSteps()
 {
+    // A request's steps follow each other: each owner is looked up once per run of its steps, and
+    // the queue is rewritten only when an owner is gone.
+    bool dead = false;
+    const _REFOBJ* checked = nullptr;
+    for (size_t i = m_head; i < m_steps.size() && !dead; ++i) {
+        if (checked && sameOwner(*checked, m_steps[i].owner))
+            continue;
+        checked = &m_steps[i].owner;
+        dead = getRefObjectValid(*checked) == nullptr;
+    }
+    if (!dead)
+        return;
     compactQueue();
     std::erase_if(m_steps, [&](const _ROUTESTEP& s) {
         if (getRefObjectValid(s.owner))
@@ -447,6 +473,7 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         simplifyPath(step);
         return Outcome::Done;
     case RA_CMD_IP_SMOOTHPATH:
+        m_stepWork = kSmoothWork;
         splineSmooth(owner);
         return Outcome::Done;
     case RA_CMD_IP_COPYPATH:

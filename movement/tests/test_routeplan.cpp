@@ -18,8 +18,9 @@ using zq::test::RouteServerTest;
 namespace {
 
 // 96 x 64 cells: rooms of 32 cells whose walls have one doorway of four cells each, the ones a
-// path from the top left to the bottom right takes far from the straight line.
-std::vector<std::string> roomLevel()
+// path from the top left to the bottom right takes far from the straight line (moved: other
+// doorways in the same walls).
+std::vector<std::string> roomLevel(bool moved = false)
 {
     std::vector<std::string> rows(64, std::string(96, '.'));
     for (int32_t i = 0; i < 96; ++i)
@@ -32,6 +33,16 @@ std::vector<std::string> roomLevel()
         for (int32_t k = 0; k < 4; ++k)
             rows[size_t(across ? y : y + k)][size_t(across ? x + k : x)] = '.';
     };
+    if (moved) {
+        door(32, 4, false);
+        door(64, 26, false);
+        door(70, 32, true);
+        door(32, 40, false);
+        door(64, 56, false);
+        door(24, 32, true);
+        door(56, 32, true);
+        return rows;
+    }
     door(32, 26, false);  // left wall of the top middle room, low
     door(64, 4, false);   // right wall of the top middle room, high
     door(84, 32, true);   // floor of the top right room, right
@@ -54,29 +65,33 @@ double pathLength(const std::vector<_vector2D>& path, float fromX, float fromY)
 
 class RoutePlanTest : public RouteServerTest {
 protected:
-    // Plans a move of o to (x, y) in one flush; with flood, a step between the search and the goal
-    // leaves the search without a goal, so it settles every reachable cell. Answers the cells
-    // searched.
+    // Plans a move of o to (x, y) in one flush (on the fixture's server or another); with flood, a
+    // step between the search and the goal leaves the search without a goal, so it settles every
+    // reachable cell. Answers the cells searched.
     int64_t plan(_OBJECT& o, int32_t x, int32_t y, bool flood, bool search = true)
     {
-        server.queueStep(o, kRouteDueNow, RA_CMD_STEPBEGIN);
-        server.queueStep(o, kRouteDueNow, RA_CMD_IP_SETORIGIN_OBJPOS);
-        server.queueStep2(o, kRouteDueNow, RA_CMD_SETERRORHANDLING, 1, 1);
-        server.queueStep(o, kRouteDueNow, RA_CMD_IP_CLEAR);
-        server.queueStep2(o, kRouteDueNow, RA_CMD_IP_SETDESTINATION, x, y);
-        server.queueStep(o, kRouteDueNow, RA_CMD_IP_PREPAREMAPS);
+        return planOn(server, o, x, y, flood, search);
+    }
+    static int64_t planOn(CRouteServer& on, _OBJECT& o, int32_t x, int32_t y, bool flood, bool search = true)
+    {
+        on.queueStep(o, kRouteDueNow, RA_CMD_STEPBEGIN);
+        on.queueStep(o, kRouteDueNow, RA_CMD_IP_SETORIGIN_OBJPOS);
+        on.queueStep2(o, kRouteDueNow, RA_CMD_SETERRORHANDLING, 1, 1);
+        on.queueStep(o, kRouteDueNow, RA_CMD_IP_CLEAR);
+        on.queueStep2(o, kRouteDueNow, RA_CMD_IP_SETDESTINATION, x, y);
+        on.queueStep(o, kRouteDueNow, RA_CMD_IP_PREPAREMAPS);
         if (search) {
-            server.queueStep(o, kRouteDueNow, RA_CMD_IP_FILLMAP);
+            on.queueStep(o, kRouteDueNow, RA_CMD_IP_FILLMAP);
             if (flood)
-                server.queueStep2(o, kRouteDueNow, RA_CMD_IP_SETSECONDARYDEST, 0, 0);
-            server.queueStep2(o, kRouteDueNow, RA_CMD_IP_GETDESTINATION, 0, 0);
-            server.queueStep(o, kRouteDueNow, uint16_t(RA_CMD_IP_FINDPATH | kRouteSixteenDirs));
-            server.queueStep(o, kRouteDueNow, RA_CMD_IP_COPYPATH);
+                on.queueStep2(o, kRouteDueNow, RA_CMD_IP_SETSECONDARYDEST, 0, 0);
+            on.queueStep2(o, kRouteDueNow, RA_CMD_IP_GETDESTINATION, 0, 0);
+            on.queueStep(o, kRouteDueNow, uint16_t(RA_CMD_IP_FINDPATH | kRouteSixteenDirs));
+            on.queueStep(o, kRouteDueNow, RA_CMD_IP_COPYPATH);
         }
-        const int64_t before = server.cellsSearched();
-        server.run(CRouteServer::kFlush);
-        EXPECT_TRUE(server.isEmpty());
-        return server.cellsSearched() - before;
+        const int64_t before = on.cellsSearched();
+        on.run(CRouteServer::kFlush);
+        EXPECT_TRUE(on.isEmpty());
+        return on.cellsSearched() - before;
     }
 
     std::vector<uint16_t> costCells() const
@@ -157,6 +172,48 @@ TEST_F(RoutePlanTest, TheCostMapIsWorkedOutAsTheSearchGoesToTheSameCellsInAnyOrd
         EXPECT_EQ(at(25, 10), kCostFree);      // beyond the band
         EXPECT_EQ(at(20, 20), kCostFree);      // the middle of the room
         EXPECT_EQ(at(1, 10), kCostBlocked);    // the level's border
+    }
+}
+
+// What the server keeps of a level (the portal points of its grids, its searches' lists) is made
+// anew with the next level on the same grids: a server that planned on another level before plans
+// exactly as one that never did, cell for cell.
+TEST_F(RoutePlanTest, AServerPlansOnTheNextLevelAsAFreshServerDoes)
+{
+    const struct {
+        const char* name;
+        float fromX, fromY;
+        int32_t toX, toY;
+        int16_t size;
+    } cases[] = {
+        {"small unit through the rooms", 5 * 16 + 8, 5 * 16 + 8, 90 * 16 + 8, 58 * 16 + 8, 1},
+        {"large unit back again", 90 * 16 + 8, 58 * 16 + 8, 5 * 16 + 8, 5 * 16 + 8, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLevel(roomLevel());
+        _OBJECT& before = addObject(c.fromX, c.fromY);
+        setRouteSize(before, c.size);
+        ASSERT_GT(plan(before, c.toX, c.toY, false), 0);
+
+        useLevel(roomLevel(true));
+        _OBJECT& kept = addObject(c.fromX, c.fromY);
+        _OBJECT& fresh = addObject(c.fromX, c.fromY);
+        setRouteSize(kept, c.size);
+        setRouteSize(fresh, c.size);
+        const int64_t keptCells = plan(kept, c.toX, c.toY, false);
+        CRouteServer other;
+        other.setLevel(&pathWorld, &level->attributes());
+        const int64_t freshCells = planOn(other, fresh, c.toX, c.toY, false);
+        EXPECT_EQ(keptCells, freshCells);
+        const std::vector<_vector2D> a = pathOf(kept);
+        const std::vector<_vector2D> b = pathOf(fresh);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].x, b[i].x) << i;
+            EXPECT_EQ(a[i].y, b[i].y) << i;
+        }
     }
 }
 

@@ -374,6 +374,62 @@ TEST_F(RouteServerTest, HostSendsThePathAsGoldenBytes)
     setObjectMessages(&m_roles);
 }
 
+// Only the steps of owners that are gone leave the queue, wherever they stand in it; the others
+// keep their order.
+TEST_F(RouteServerTest, StepsOfADeletedOwnerAmongOthersAreDroppedAndTheRestKeepTheirOrder)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    const struct {
+        const char* name;
+        int32_t deleted;  // index of the owner deleted
+    } cases[] = {{"first", 0}, {"middle", 1}, {"last", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clear();
+        std::vector<_OBJECT*> owners;
+        for (int32_t k = 0; k < 3; ++k) {
+            _OBJECT& o = addObject(100, 100);
+            owners.push_back(&o);
+            for (int32_t n = 0; n < 3; ++n)
+                server.queueStep2(o, 500, RA_CMD_SETFORMATIONWIDTH, k * 10 + n, 0);
+        }
+        owners[size_t(c.deleted)]->bDeleted = 1;
+        server.run(16);
+        const std::vector<_ROUTESTEP> q = server.queue();
+        ASSERT_EQ(q.size(), 6u);
+        size_t i = 0;
+        for (int32_t k = 0; k < 3; ++k) {
+            if (k == c.deleted) {
+                EXPECT_EQ(server.pendingCount(owners[size_t(k)]->sObjNr), 0);
+                continue;
+            }
+            for (int32_t n = 0; n < 3; ++n, ++i) {
+                EXPECT_EQ(q[i].owner.sObjNr, owners[size_t(k)]->sObjNr);
+                EXPECT_EQ(q[i].first(), k * 10 + n);
+            }
+            EXPECT_EQ(server.pendingCount(owners[size_t(k)]->sObjNr), 3);
+        }
+    }
+}
+
+// The frame's look over a long queue counts toward its budget, but never takes all of it: with the
+// smallest budget a crowd far larger than one frame's worth is still answered, one by one.
+TEST_F(RouteServerTest, ALongQueueUnderTheSmallestBudgetStillMoves)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<_OBJECT*> units;
+    for (int32_t i = 0; i < 60; ++i) {
+        _OBJECT& u = addObject(float((3 + (i % 12) * 2) * 16 + 8), float((4 + (i / 12) * 8) * 16 + 8));
+        units.push_back(&u);
+        requestMove(u, (3 + (i % 12) * 2) * 16 + 8, (6 + (i / 12) * 8) * 16 + 8);
+    }
+    ASSERT_GT(server.queueLength(), 16 * 16);  // more steps than the frame's budget in cells
+    server.setBudgetPerMs(1);
+    EXPECT_GT(runFrames(16, 100000), 0);
+    for (const _OBJECT* u : units)
+        EXPECT_FALSE(pathOf(*u).empty()) << u->sObjNr;
+}
+
 TEST_F(RouteServerTest, FloodOfRequestsKeepsTheBudgetAndAnswersEveryOne)
 {
     useLevel(wallLevel(kW, kH, kWallX, kGapY));
