@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace zq::test {
@@ -67,14 +68,34 @@ inline void AdvanceGameFrame(int32_t ms)
     routeServer().run(ms);
 }
 
+// Writes every failure of the running test to standard error at once, while a sample run holds
+// standard output captured (the failure printer writes there, so the message would go with it).
+class FailureEcho : public testing::EmptyTestEventListener {
+public:
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        std::fprintf(stderr, "%s:%d: Failure (inside a sample run)\n%s\n",
+                     result.file_name() ? result.file_name() : "unknown file", result.line_number(),
+                     result.message());
+        std::fflush(stderr);
+    }
+};
+
 // One run of the sample level in the given fresh world: the seeded generator, empty party records,
-// clocks from 0, the frame-driven performance counter and the standard output captured; end() leaves the game, puts all of it back and
-// answers what was printed.
+// clocks from 0, the frame-driven performance counter and the standard output captured; end() leaves
+// the game, puts all of it back and answers what was printed. Failures raised during the run are
+// written to standard error as they happen, and when the test has failed, end() writes the last
+// lines the run printed there too. A run left without end() (an ASSERT that returned) ends when it
+// goes out of scope, so the capture never outlives it.
 class SampleRun {
 public:
     explicit SampleRun(CObjectWorld& world) : m_world(world)
     {
         testing::internal::CaptureStdout();
+        m_echo = new FailureEcho;
+        testing::UnitTest::GetInstance()->listeners().Append(m_echo);
         BuildAngleTables();  // as the program's start-up does before any level
         perfCounterInit();
         g_sampleRunNs = platform::perfCounter();
@@ -90,12 +111,24 @@ public:
     }
     SampleRun(const SampleRun&) = delete;
     SampleRun& operator=(const SampleRun&) = delete;
+    ~SampleRun()
+    {
+        if (!m_ended)
+            end();
+    }
 
     std::string end()
     {
+        if (m_ended)
+            return {};
+        m_ended = true;
         LeaveGame();
         ResetCommandLineValues();
         std::string output = testing::internal::GetCapturedStdout();
+        delete testing::UnitTest::GetInstance()->listeners().Release(m_echo);
+        m_echo = nullptr;
+        if (testing::Test::HasFailure())
+            printTail(output);
         routeServer().clear();
         m_world.deleteAllObjects();
         setObjectWorld(nullptr);
@@ -110,6 +143,16 @@ public:
     }
 
 private:
+    // The last lines the run printed, for the log of a failed test.
+    static void printTail(const std::string& output)
+    {
+        constexpr size_t kTailChars = 4000;
+        const size_t from = output.size() > kTailChars ? output.find('\n', output.size() - kTailChars) : 0;
+        std::fprintf(stderr, "---- the sample run printed (%s) ----\n%s\n---- end of the sample run's output ----\n",
+                     from == 0 ? "all" : "its end", output.c_str() + (from == std::string::npos ? output.size() : from));
+        std::fflush(stderr);
+    }
+
     // Empty party records, their item states and permissions sized for the loaded item database as
     // a new process has them (a research finished or an upgrade bought is recorded there; every item
     // is permitted).
@@ -125,6 +168,8 @@ private:
 
     CObjectWorld& m_world;
     CRandom m_random{7};
+    FailureEcho* m_echo = nullptr;  // owned by gtest's listener list while the run lasts
+    bool m_ended = false;
 };
 
 }  // namespace zq::test

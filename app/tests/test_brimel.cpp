@@ -459,7 +459,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
     ASSERT_NE(fps, std::string::npos);
     EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
     EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
-                                                   "[level] graphics of 45 object types loaded",
+                                                   "[level] graphics of 46 object types loaded",
                                                    "[level] placed object opsid 1: type 19, party 1 at 256,960",
                                                    "[level] placed object opsid 7: type 4, party 1 at 384,968",
                                                    "[level] placed object opsid 14: type 2, party 2 at 1600,1024",

@@ -5,7 +5,8 @@
 // their hub, which earns from them and lets them out again in a group that walks on below its
 // exit; the lab researches the shield upgrade and both shield modules raise their shields; the
 // teleporter lets out the units inside one a second; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
-// cultists convert the trooper squad. Two runs end alike, state by state.
+// cultists convert the trooper squad; the slave master's squad sends its slaves as a swarm at the
+// troopers, where they blow themselves up. Two runs end alike, state by state.
 #include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
@@ -13,6 +14,7 @@
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "behaviour/orders/squadactions.h"
 #include "behaviour/party/party.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
@@ -419,6 +421,116 @@ TEST_F(SampleSecondLevelTest, AWorkerInItsSecondModeDismantlesAnEnemyBuilding)
     EXPECT_GT(stockAfter.fRed, stockAtStart.fRed);
     EXPECT_EQ(stockAfter.fGreen, stockAtStart.fGreen);
     EXPECT_EQ(stockAfter.fYellow, stockAtStart.fYellow);
+}
+
+}  // namespace
+
+namespace {
+
+// The slave master's squad on the second level, sent as a swarm against the trooper squad through the
+// squad's first action (as the action key sends it): each slave takes its own trooper, walks over and
+// explodes there; the troopers are hurt, the slaves are gone and their master stays behind. Two runs
+// end alike.
+struct SwarmRun {
+    int32_t slaves = 0;
+    bool commanded = false;
+    std::vector<int32_t> aims;  // the trooper (its place in its squad) each slave goes for
+    int32_t troopersBefore = 0;
+    int32_t troopersAfter = 0;  // the squad's energy left, the dead counting 0
+    int32_t slavesLeft = 0;
+    int32_t slavesNearTarget = 0;  // of the slaves gone: those that were within 128 of a trooper
+    int32_t masterEnergy = 0;
+    int32_t msToLastBlast = 0;
+    uint64_t hash = 0;
+};
+
+class SampleSwarmTest : public SampleSecondLevelTest {
+protected:
+    static constexpr int32_t kSlaveSquad = 34;
+    static constexpr int16_t kTypeSlaveMaster = 708;
+    static constexpr int32_t kActionSwarm = 1;
+
+    SwarmRun swarm()
+    {
+        SwarmRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
+        g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+        test::AdvanceGameFrame(kTick);
+        // The squad's members share its opsid: the master is the member of its type.
+        _OBJECT* master = nullptr;
+        std::vector<_OBJECT*> slaves;
+        for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquad))) {
+            if (member->sGroup == kTypeSlave)
+                slaves.push_back(member);
+            else if (member->sGroup == kTypeSlaveMaster)
+                master = member;
+        }
+        _OBJECT* trooper = findObjectByOpsId(kTroopers);
+        if (!master || !trooper) {
+            sample.end();
+            return r;
+        }
+        r.slaves = int32_t(slaves.size());
+        r.commanded = findSquadMemberWithCol102(slaves.empty() ? nullptr : slaves.front()) == master;
+        std::vector<_OBJECT*> troopers = squadMembersOrSelf(trooper);
+        for (const _OBJECT* t : troopers)
+            r.troopersBefore += t->sEnergy;
+        // The squad is told to attack the troopers, then its first action sends the slaves.
+        setLinkedObject(master, trooper);
+        do_squad_action(slaves.empty() ? master : slaves.front(), kActionSwarm, 0);
+        for (const _OBJECT* slave : slaves) {
+            const _OBJECT* aim = getLinkedObject(const_cast<_OBJECT*>(slave));
+            const auto at = std::find(troopers.begin(), troopers.end(), aim);
+            r.aims.push_back(at == troopers.end() ? -1 : int32_t(at - troopers.begin()));
+        }
+        std::vector<bool> near(slaves.size(), false);
+        for (int32_t t = 0; t < 60000; t += kTick) {
+            advance(1);
+            bool any = false;
+            for (size_t i = 0; i < slaves.size(); ++i) {
+                const _OBJECT* slave = slaves[i];
+                if (slave->bDestroyed || slave->bDeleted || slave->sGroup != kTypeSlave)
+                    continue;
+                any = true;
+                for (const _OBJECT* t2 : troopers)
+                    if (!t2->bDestroyed && std::hypot(slave->fSubX - t2->fSubX, slave->fSubY - t2->fSubY) < 128.0f)
+                        near[i] = true;
+            }
+            if (any)
+                r.msToLastBlast = t + kTick;
+        }
+        for (size_t i = 0; i < slaves.size(); ++i) {
+            const _OBJECT* slave = slaves[i];
+            if (!slave->bDestroyed && !slave->bDeleted && slave->sGroup == kTypeSlave)
+                ++r.slavesLeft;
+            else if (near[i])
+                ++r.slavesNearTarget;
+        }
+        for (const _OBJECT* t : troopers)
+            r.troopersAfter += (t->bDestroyed || t->bDeleted) ? 0 : std::max<int32_t>(t->sEnergy, 0);
+        r.masterEnergy = master->bDestroyed ? 0 : master->sEnergy;
+        r.hash = worldHash(world);
+        sample.end();
+        return r;
+    }
+};
+
+TEST_F(SampleSwarmTest, SlavesSentAsASwarmExplodeAtTheirTarget)
+{
+    const SwarmRun first = swarm();
+    ASSERT_EQ(first.slaves, 3) << "the slave master's squad holds three slaves";
+    EXPECT_TRUE(first.commanded) << "their squad has its slave master";
+    EXPECT_EQ(first.aims, (std::vector<int32_t>{0, 1, 2})) << "each slave goes for the trooper of its own place";
+    EXPECT_EQ(first.slavesLeft, 0) << "every slave blew itself up";
+    EXPECT_EQ(first.slavesNearTarget, 3) << "each of them at the troopers, not on its way";
+    EXPECT_GT(first.msToLastBlast, 5000) << "after walking across the ford";
+    EXPECT_LT(first.troopersAfter, first.troopersBefore - 300) << "the blasts hurt the troopers";
+    EXPECT_EQ(first.masterEnergy, 400) << "the master is not sent and stays unhurt";
+
+    const SwarmRun second = swarm();
+    EXPECT_EQ(first.hash, second.hash) << "two runs end alike";
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // every frame what the host's hold: the lab's research progress (after which the shield modules raise
 // their shields on the host, which alone decides what a shield stops), the party stocks the hub's
 // income and the reserve's conversion change, the teleporter letting out the units inside, the spawn
-// pit's spawn, and the trooper squad the cultists turn.
+// pit's spawn, and the trooper squad the cultists turn. The slave master's squad, sent as a swarm at
+// the troopers, walks over and blows up alike on both sides.
 #include "app/control/gamemessageactions.h"
 #include "app/frame/gametick.h"
 #include "app/frame/mainloop.h"
@@ -25,6 +26,7 @@
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "behaviour/orders/squadactions.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/party/party.h"
@@ -91,6 +93,8 @@ constexpr int16_t kItemShields = 981;
 constexpr int16_t kItemReserve = 1004;
 constexpr int32_t kActionConvertGreen = 1001;
 constexpr int32_t kEventCultistStartsFiring = 381;
+constexpr int32_t kSlaveSquadId = 34;
+constexpr int16_t kTypeSlave = 687;
 
 class SecondLevelClientTest : public HostClientLevel {
 protected:
@@ -419,6 +423,97 @@ TEST_F(SecondLevelClientTest, ResearchTeleporterSpawnReserveAndConversionAreAlik
     for (const _OBJECT* o : squad)
         EXPECT_EQ(o->sParty, 2) << "the cultists convert the squad";
 
+    for (const auto& [name, d] : m_divergences)
+        ADD_FAILURE() << name << " differ after " << d.frames << " frames, first at frame " << d.first;
+}
+
+// The slave master's squad sends its slaves as a swarm at the trooper squad (the squad's first
+// action, on the host): after every frame each slave's copy walks within a few units of it, in the
+// same operating mode, and is gone when the slave has blown itself up; the troopers' copies keep the
+// energy the blasts left the troopers.
+TEST_F(SecondLevelClientTest, TheSlaveSwarmBlowsUpAtTheTroopersAlikeOnHostAndClientAtEveryFrame)
+{
+    announceLevel();
+    ASSERT_NO_FATAL_FAILURE(announceNetworks());
+    std::vector<_OBJECT*> slaves;
+    _OBJECT* master = nullptr;
+    for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquadId))) {
+        if (member->sGroup == kTypeSlave)
+            slaves.push_back(member);
+        else
+            master = member;
+    }
+    _OBJECT* troopers = findObjectByOpsId(kTroopersId);
+    ASSERT_EQ(slaves.size(), 3u);
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(troopers, nullptr);
+    const std::vector<_OBJECT*> squad = squadMembersOrSelf(troopers);
+    // Both sides' objects by reference, so that a record reused after a death does not count.
+    struct Pair {
+        _REFOBJ host, client;
+    };
+    std::vector<Pair> pairs;
+    for (const _OBJECT* o : slaves) {
+        ASSERT_NE(clientOf(o), nullptr) << o->sObjNr;
+        Pair pair;
+        setRefFromObject(pair.host, o);
+        setRefFromObject(pair.client, clientOf(o));
+        pairs.push_back(pair);
+    }
+    std::vector<Pair> trooperPairs;
+    for (const _OBJECT* o : squad) {
+        ASSERT_NE(clientOf(o), nullptr) << o->sObjNr;
+        Pair pair;
+        setRefFromObject(pair.host, o);
+        setRefFromObject(pair.client, clientOf(o));
+        trooperPairs.push_back(pair);
+    }
+    const auto live = [&](const _REFOBJ& ref, bool client) {
+        if (client)
+            useClient();
+        _OBJECT* o = getRefObjectLive(ref);
+        if (o && o->bDeleted)
+            o = nullptr;
+        useHost();
+        return o;
+    };
+    const auto slavesAlike = [&] {
+        for (const Pair& pair : pairs) {
+            const _OBJECT* h = live(pair.host, false);
+            const _OBJECT* c = live(pair.client, true);
+            if (!h != !c)
+                return false;
+            if (h && (c->sOperatingMode != h->sOperatingMode || std::hypot(c->fSubX - h->fSubX, c->fSubY - h->fSubY) >= 4.0f))
+                return false;
+        }
+        return true;
+    };
+    const auto troopersAlike = [&] {
+        for (const Pair& pair : trooperPairs) {
+            const _OBJECT* h = live(pair.host, false);
+            const _OBJECT* c = live(pair.client, true);
+            if (!h != !c || (h && c->sEnergy != h->sEnergy))
+                return false;
+        }
+        return true;
+    };
+    int32_t energyBefore = 0;
+    for (const _OBJECT* o : squad)
+        energyBefore += o->sEnergy;
+
+    setLinkedObject(master, troopers);
+    do_squad_action(slaves.front(), 1, 0);
+    runCompared(40000 / kFrameMs, {}, {{"slaves", slavesAlike}, {"troopers", troopersAlike}});
+
+    int32_t slavesLeft = 0;
+    for (const Pair& pair : pairs)
+        slavesLeft += live(pair.host, false) != nullptr;
+    int32_t energyAfter = 0;
+    for (const Pair& pair : trooperPairs)
+        if (const _OBJECT* h = live(pair.host, false))
+            energyAfter += std::max<int32_t>(h->sEnergy, 0);
+    EXPECT_EQ(slavesLeft, 0) << "the slaves blew themselves up";
+    EXPECT_LT(energyAfter, energyBefore - 300) << "at the troopers";
     for (const auto& [name, d] : m_divergences)
         ADD_FAILURE() << name << " differ after " << d.frames << " frames, first at frame " << d.first;
 }
