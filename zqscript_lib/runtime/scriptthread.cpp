@@ -510,7 +510,11 @@ inline bool pushCalleeLocals(CScriptThread* thread, const ScriptPlanEntry& call)
     if (thread->lineIndex != call.calleeBody || !(thread->flags & CScriptThread::TF_JUMPED))
         return false;
     const ScriptDeclaration& declaration = *call.calleeLocals;
-    const uint8_t cells = scriptDeclaredCells(thread, declaration);
+    // What the class makes, as last looked up while the class table stays.
+    uint8_t cells = declaration.cells;
+    if (cells == ScriptDeclaration::CELLS_UNKNOWN || declaration.classTable != &thread->script->classes ||
+        declaration.classTableEnd != thread->script->classes.indexEnd())
+        cells = scriptDeclaredCells(thread, declaration);
     if (cells != ScriptDeclaration::CELLS_INT && cells != ScriptDeclaration::CELLS_FLOAT)
         return false;
     return thread->vars.pushDeclaredCells(declaration.freshTails.data(),
