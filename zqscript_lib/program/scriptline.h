@@ -195,7 +195,9 @@ public:
         // CScriptVars::pushCellFrame): a number written in the call for an int or float parameter
         // (its value as the parameter takes it in literalCell); a plain int or float variable on
         // the running stack, read as the operand reads it (an int, a float) for an int or float
-        // parameter; a variable on the running stack for a reference (DIRECT_NONE: any other pair).
+        // parameter; a variable on the running stack for a reference; an expression that reads
+        // nothing but literals and plain variables and writes nothing, for an int or float
+        // parameter, its value taken before the frame is made (DIRECT_NONE: any other pair).
         enum : uint8_t {
             DIRECT_NONE,
             DIRECT_LITERAL_INT,
@@ -204,7 +206,8 @@ public:
             DIRECT_INT_TO_FLOAT,
             DIRECT_FLOAT_TO_INT,
             DIRECT_FLOAT_TO_FLOAT,
-            DIRECT_STACK_REF
+            DIRECT_STACK_REF,
+            DIRECT_EXPRESSION
         };
         uint8_t direct = DIRECT_NONE;
         // READ_STACK: whether the operand reads a float.
@@ -233,8 +236,14 @@ public:
         int32_t lineBase = 0;
         CScriptLine* definition = nullptr;
         int32_t definitionIndex = 0;
-        // Whether every step is one of the direct pairs.
+        // Whether every step is one of the direct pairs, and whether one of them is an
+        // expression's.
         bool direct = false;
+        bool evaluates = false;
+        // Run side: a call by the direct steps found an argument that is not what they expect (a
+        // reference to a variable of another kind) or no room: its calls take the general steps
+        // from then on.
+        mutable bool directRefused = false;
         // Whether every argument is a number or a variable at a top-level position.
         bool topLevelReads = false;
         std::vector<CallStep> steps;

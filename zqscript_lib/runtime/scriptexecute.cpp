@@ -6,10 +6,13 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/program/scriptoperators.h"
+#include "zqscript_lib/program/scriptparam.h"
+#include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/runtime/scriptthread.h"
 #include "zqscript_lib/script.h"
@@ -400,6 +403,22 @@ int32_t executeReturn(CScriptThread* thread)
 {
     if (thread->blockDepth == 0)
         return SCRIPT_LINE_DONE;
+    // The common return: plain blocks inside a call's frame, popped one by one as below, then the
+    // frame, without the search for it first (which finds that frame). Any other marker on the way
+    // leaves the rest to the general steps, which find the same frame from there.
+    CScriptVars& vars = thread->vars;
+    while (const CScriptVar* marker = vars.innermostBlock()) {
+        if (marker->varFlags == CScriptVar::VF_BLOCK_FUNCTION && vars.innermostIsFunctionFrame()) {
+            --thread->blockDepth;
+            const int32_t target = vars.popFrame();
+            if (target != -1)
+                jump(thread, target);
+            return SCRIPT_LINE_DONE;
+        }
+        if (marker->varFlags != 0 || vars.innermostIsFunctionFrame())
+            break;
+        popMarker(thread);
+    }
     const int32_t n = findMarker(
         thread, [](const CScriptThread* t, CScriptVar*, int32_t k) { return t->vars.isFunctionFrameFromTop(k); },
         true);
@@ -785,23 +804,45 @@ int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
 
 static_assert(ScriptDeclaration::PADDED == CScriptVars::SHORT_NAME, "a padded name is an entry's inline name");
 
+uint8_t scriptDeclaredCells(const CScriptThread* thread, const ScriptDeclaration& declaration)
+{
+    const CScriptClasses& classes = thread->script->classes;
+    const int32_t tableEnd = classes.indexEnd();
+    if (declaration.cells != ScriptDeclaration::CELLS_UNKNOWN && declaration.classTable == &classes &&
+        declaration.classTableEnd == tableEnd)
+        return declaration.cells;
+    const CScriptClassRow* row = classes.getClass(declaration.classIndex);
+    declaration.cells = row && row->factory == &CScriptVarInt::factory     ? ScriptDeclaration::CELLS_INT
+                        : row && row->factory == &CScriptVarFloat::factory ? ScriptDeclaration::CELLS_FLOAT
+                                                                           : ScriptDeclaration::CELLS_NONE;
+    declaration.classTable = &classes;
+    declaration.classTableEnd = tableEnd;
+    return declaration.cells;
+}
+
 int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDeclaration& declaration)
 {
     int32_t classIndex = declaration.classIndex;
-    if (!declaration.classKnown) {
+    uint8_t cells;
+    if (declaration.classKnown) {
+        cells = scriptDeclaredCells(thread, declaration);
+    } else {
         CScriptParam* classParam = line->getParam(1);
         if (!classParam)
             return SCRIPT_LINE_DONE;
         classIndex = classParam->getValue();
+        const CScriptClassRow* row = thread->script->classes.getClass(classIndex);
+        cells = row && row->factory == &CScriptVarInt::factory     ? ScriptDeclaration::CELLS_INT
+                : row && row->factory == &CScriptVarFloat::factory ? ScriptDeclaration::CELLS_FLOAT
+                                                                   : ScriptDeclaration::CELLS_NONE;
     }
     CScriptClasses& classes = thread->script->classes;
-    const CScriptClassRow* row = classes.getClass(classIndex);
     // Plain ints and floats are made in cells inside a block (the block's close takes them apart
     // again); anything else by its class.
     CScriptVars& vars = thread->vars;
     const bool inBlock = vars.blockCount() > 0;
-    const bool intCell = inBlock && row && row->factory == &CScriptVarInt::factory;
-    const bool floatCell = inBlock && row && row->factory == &CScriptVarFloat::factory;
+    const bool intCell = inBlock && cells == ScriptDeclaration::CELLS_INT;
+    const bool floatCell = inBlock && cells == ScriptDeclaration::CELLS_FLOAT;
     if ((intCell || floatCell) && !declaration.freshTails.empty() &&
         vars.pushFreshCells(declaration.freshTails.data(), declaration.freshFolded.data(),
                             static_cast<int32_t>(declaration.freshTails.size()), floatCell, classIndex))
@@ -959,6 +1000,55 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
     }
 }
 
+// True when the argument is an expression of literals and variables without access paths joined
+// by operators that write nothing: reading it has no effects, so when it is read beside the call's
+// other arguments makes no difference.
+bool readsWithoutEffects(CScriptParam* argument)
+{
+    if (typeid(*argument) != typeid(CScriptParamExpression))
+        return false;
+    bool pure = true;
+    argument->visit(
+        [](CScriptParam* visited, void* context) {
+            bool& result = *static_cast<bool*>(context);
+            const std::type_info& type = typeid(*visited);
+            if (type == typeid(CScriptParamExpression)) {
+                for (const int32_t op : static_cast<CScriptParamExpression*>(visited)->operators) {
+                    switch (op) {
+                    case SOP_ADD:
+                    case SOP_SUB:
+                    case SOP_MUL:
+                    case SOP_DIV:
+                    case SOP_MOD:
+                    case SOP_MULNEG:
+                    case SOP_DIVNEG:
+                    case SOP_MODNEG:
+                    case SOP_EQ:
+                    case SOP_NE:
+                    case SOP_GT:
+                    case SOP_GE:
+                    case SOP_LT:
+                    case SOP_LE:
+                    case SOP_BITAND:
+                    case SOP_BITOR:
+                    case SOP_AND:
+                    case SOP_OR:
+                        break;
+                    default:
+                        result = false;
+                    }
+                }
+                return;
+            }
+            if (type == typeid(CScriptParamValue))
+                return;
+            if (type != typeid(CScriptParamVar) || static_cast<CScriptParamVar*>(visited)->hasAccessPath())
+                result = false;
+        },
+        &pure);
+    return pure;
+}
+
 // Makes the call line's plan for the target; null when the call takes the general steps: a label
 // that is no number written in the call, a definition outside the thread's own lines (or one
 // whose body would lie outside them), parameters sharing a name or with a name too long for its
@@ -1024,12 +1114,15 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
         }
     }
     bool direct = true;
+    bool evaluates = false;
     bool topLevelReads = true;
     for (size_t k = 0; k < steps.size(); ++k) {
         Step& step = steps[k];
         CScriptVars::FrameSlot& slot = slots[k];
         slot.classIndex = step.classIndex;
         const bool literal = step.read == Step::READ_INT || step.read == Step::READ_FLOAT;
+        const bool evaluated =
+            step.read == Step::READ_OPERAND && step.argument && readsWithoutEffects(step.argument);
         if (step.make == Step::MAKE_INT) {
             slot.cell = CScriptVar::CELL_INT;
             // A number for an int parameter as makeParameter converts it.
@@ -1037,6 +1130,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
                 step.literalCell.i =
                     step.read == Step::READ_FLOAT ? scriptFloatToInt(step.literalFloat) : step.literalInt;
             step.direct = literal                   ? Step::DIRECT_LITERAL_INT
+                          : evaluated                     ? Step::DIRECT_EXPRESSION
                           : step.read != Step::READ_STACK ? Step::DIRECT_NONE
                           : step.stackFloat               ? Step::DIRECT_FLOAT_TO_INT
                                                           : Step::DIRECT_INT_TO_INT;
@@ -1046,6 +1140,7 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
                 step.literalCell.f =
                     step.read == Step::READ_FLOAT ? step.literalFloat : static_cast<float>(step.literalInt);
             step.direct = literal                   ? Step::DIRECT_LITERAL_FLOAT
+                          : evaluated                     ? Step::DIRECT_EXPRESSION
                           : step.read != Step::READ_STACK ? Step::DIRECT_NONE
                           : step.stackFloat               ? Step::DIRECT_FLOAT_TO_FLOAT
                                                           : Step::DIRECT_INT_TO_FLOAT;
@@ -1054,10 +1149,12 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
             step.direct = Step::DIRECT_STACK_REF;
         }
         direct = direct && step.direct != Step::DIRECT_NONE;
+        evaluates = evaluates || step.direct == Step::DIRECT_EXPRESSION;
         topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop));
     }
     CScriptLine::CallPlan& plan = call->newCallPlan();
     plan.direct = direct;
+    plan.evaluates = evaluates;
     plan.topLevelReads = topLevelReads;
     plan.tableStamp = script->stamp();
     plan.lineBase = target->lineBase;
@@ -1224,28 +1321,70 @@ inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScri
     }
 }
 
-[[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan);
+[[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan,
+                                   const Argument* evaluated = nullptr);
+
+// The values of a plan's expression arguments, read in order as readArgument reads them, before
+// anything of the frame is made (the expressions read the running stack by distance from its top).
+[[gnu::noinline]] void evaluateArguments(const CScriptLine::CallPlan& plan, Argument* evaluated)
+{
+    for (size_t k = 0; k < plan.steps.size(); ++k) {
+        const CScriptLine::CallStep& step = plan.steps[k];
+        if (step.direct != CScriptLine::CallStep::DIRECT_EXPRESSION)
+            continue;
+        auto* expression = static_cast<CScriptParamExpression*>(step.argument);
+        Argument& arg = evaluated[k];
+        arg.var = nullptr;
+        arg.member = -1;
+        arg.isFloat = expression->CScriptParamExpression::isFloat();
+        if (arg.isFloat)
+            arg.floatValue = expression->CScriptParamExpression::getFloatValue();
+        else
+            arg.value = expression->CScriptParamExpression::getValue();
+    }
+}
+
+// The cell of an expression step made in its block from the value read before, as makeParameter
+// takes it.
+inline CScriptVar* makeEvaluatedCell(const CScriptLine::CallStep& step, const Argument& arg, void* block)
+{
+    if (step.make == CScriptLine::CallStep::MAKE_INT)
+        return CScriptVars::makeIntCellIn(block, arg.isFloat ? scriptFloatToInt(arg.floatValue) : arg.value,
+                                          step.classIndex);
+    return CScriptVars::makeFloatCellIn(block, arg.isFloat ? arg.floatValue : static_cast<float>(arg.value),
+                                        step.classIndex);
+}
 
 // A call by a plan of direct steps only: each argument read and its cell made in one step, the
-// frame's entries written as they go and taken at the end. Without a running stack (the reads'
-// stack), with an argument that is not what the plan expects or a frame that does not fit,
-// callPlanned's general steps take the call (nothing changed before).
+// frame's entries written as they go and taken at the end (expression arguments evaluated before
+// the frame's room is made). Without a running stack (the reads' stack), with an argument that is
+// not what the plan expects or a frame that does not fit, callPlanned's general steps take the
+// call (nothing changed before but the expressions' reads, whose values it takes), and the plan's
+// later calls too.
 [[gnu::noinline]] bool callDirect(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
 {
     const CScriptVars* running = CScriptVars::running();
-    if (!running || target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH)
+    if (!running || target->blockDepth >= SCRIPT_MAX_BLOCK_DEPTH || plan.directRefused)
         return callPlanned(call, target, plan);
     const CScriptLine::CallStep* const steps = plan.steps.data();
+    Argument evaluated[CScriptLine::CallPlan::MAX_PARAMETERS];
+    if (plan.evaluates)
+        evaluateArguments(plan, evaluated);
     // The reads' stack as it stands once the frame's room is made (the first cell's turn), when
     // nothing on it moves any more.
     CScriptVars::Reader stack;
     CScriptVarBlock* marker = target->vars.pushCellFrame(plan.slots, plan.paramCount, [&](int32_t k, void* block) {
         if (k == 0)
             stack = CScriptVars::Reader(*running);
-        return makeDirectCell(steps[k], stack, block);
+        const CScriptLine::CallStep& step = steps[k];
+        if (step.direct == CScriptLine::CallStep::DIRECT_EXPRESSION)
+            return makeEvaluatedCell(step, evaluated[k], block);
+        return makeDirectCell(step, stack, block);
     });
-    if (!marker)
-        return callPlanned(call, target, plan);
+    if (!marker) {
+        plan.directRefused = true;
+        return callPlanned(call, target, plan, plan.evaluates ? evaluated : nullptr);
+    }
     setUpMarker(marker, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);
     enterPlannedBody(target, plan);
     return true;
@@ -1253,8 +1392,10 @@ inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScri
 
 // A call by its plan: what callGeneral does, with the definition, its parameters and the way
 // each argument is read known beforehand, the frame's entries reserved at once and the plain
-// parameters made in the stack's cells.
-[[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan)
+// parameters made in the stack's cells. evaluated: the values of the expression steps, read
+// already (null: read here).
+[[gnu::noinline]] bool callPlanned(CScriptLine* call, CScriptThread* target, const CScriptLine::CallPlan& plan,
+                                   const Argument* evaluated)
 {
     using Step = CScriptLine::CallStep;
     const Step* const first = plan.steps.data();
@@ -1263,8 +1404,12 @@ inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScri
     Argument args[CScriptLine::CallPlan::MAX_PARAMETERS];
     const CScriptVars* running = CScriptVars::running();
     Argument* arg = args;
-    for (const Step* step = first; step != end; ++step, ++arg)
-        readPlanned(*arg, *step, running);
+    for (const Step* step = first; step != end; ++step, ++arg) {
+        if (evaluated && step->direct == Step::DIRECT_EXPRESSION)
+            *arg = evaluated[step - first];
+        else
+            readPlanned(*arg, *step, running);
+    }
 
     CScriptVars& vars = target->vars;
     if (!vars.reserveFrame(static_cast<int32_t>(paramCount))) {

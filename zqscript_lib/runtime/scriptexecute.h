@@ -54,7 +54,16 @@ struct ScriptDeclaration {
     static constexpr size_t FRESH_NAMES = 8;
     std::vector<std::array<char, PADDED + 1>> freshTails;
     std::vector<ScriptFoldedName> freshFolded;
+    // Run side, with a known class: what the class table classTable (while it ends at
+    // classTableEnd) makes of it: int cells, float cells, or other variables.
+    enum : uint8_t { CELLS_UNKNOWN, CELLS_INT, CELLS_FLOAT, CELLS_NONE };
+    mutable uint8_t cells = CELLS_UNKNOWN;
+    mutable const void* classTable = nullptr;
+    mutable int32_t classTableEnd = 0;
 };
+// With a known class: whether the declaration makes int cells, float cells or neither
+// (CELLS_NONE) in a block of the thread.
+uint8_t scriptDeclaredCells(const CScriptThread* thread, const ScriptDeclaration& declaration);
 
 // Statements that do nothing when they run (their work was done by the compiler).
 bool scriptStatementDoesNothing(int32_t commandCode);

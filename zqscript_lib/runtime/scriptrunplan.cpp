@@ -206,6 +206,66 @@ bool plainParameters(CScriptLine* definition)
 
 }  // namespace
 
+namespace {
+
+// The line's only embedded line when it is a direct call of a script function whose definition
+// lies among the plan's lines, with its block (the label is the definition's index while the
+// thread's line base is 0); else null. The step runs the call in the line's place and goes on
+// after the line when the function returns: the rest of the line never runs.
+CScriptParamScriptLine* lineCallsOneFunction(const std::vector<ScriptPlanEntry>& entries, const ScriptPlanEntry& entry,
+                                             int32_t& definition)
+{
+    const int32_t count = static_cast<int32_t>(entries.size());
+    if (entry.kind != ScriptPlanEntry::CALLS || entry.line->commandCode != SSC_EXPRESSION)
+        return nullptr;
+    // No function-call value for a new thread.
+    const std::vector<CScriptParam*>& embedded = entry.line->getEmbeddedLines();
+    if (embedded.size() != 1 || typeid(*embedded[0]) != typeid(CScriptParamScriptLine))
+        return nullptr;
+    auto* call = static_cast<CScriptParamScriptLine*>(embedded[0]);
+    if (call->commandCode != SSC_CALLFUNCTION || call->getParamCount() == 0 ||
+        !(call->flags & CScriptLine::LF_COMPILED))
+        return nullptr;
+    const CScriptLine::CallArg& label = call->getCallArgVars()[0];
+    definition = label.literalInt;
+    if (!label.literal || label.literalFloat || definition < 0 || definition + 2 >= count ||
+        entries[static_cast<size_t>(definition)].line->commandCode != SSC_FUNCTION ||
+        !isOpen(entries[static_cast<size_t>(definition) + 1].line))
+        return nullptr;
+    return call;
+}
+
+}  // namespace
+
+void CScriptRunPlan::planCalleeLocals()
+{
+    for (ScriptPlanEntry& entry : entries) {
+        int32_t definition = 0;
+        if (!lineCallsOneFunction(entries, entry, definition))
+            continue;
+        const ScriptPlanEntry& first = entries[static_cast<size_t>(definition) + 2];
+        const ScriptDeclaration* declaration = first.declaration;
+        if (first.kind != ScriptPlanEntry::DECLARE || !declaration || !declaration->classKnown ||
+            declaration->freshTails.empty())
+            continue;
+        CScriptLine* function = entries[static_cast<size_t>(definition)].line;
+        if (!(function->flags & CScriptLine::LF_COMPILED) || !function->script)
+            continue;
+        // The new frame holds the parameters alone: names of their own leave the declaration
+        // nothing to find there.
+        bool distinct = true;
+        for (const CScriptLine::CallParam& param : function->getCallParams()) {
+            for (const ScriptDeclaration::Name& name : declaration->names)
+                distinct = distinct && param.name.find('[') == std::string::npos &&
+                           !scriptNameEquals(param.name.c_str(), name.name.c_str());
+        }
+        if (!distinct)
+            continue;
+        entry.calleeLocals = declaration;
+        entry.calleeBody = definition + 2;
+    }
+}
+
 void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
 {
     const int32_t count = size();
@@ -213,25 +273,9 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
     std::vector<int32_t> callLines;
     for (int32_t index = 0; index < count; ++index) {
         const ScriptPlanEntry& entry = entries[static_cast<size_t>(index)];
-        if (entry.kind != ScriptPlanEntry::CALLS || entry.line->commandCode != SSC_EXPRESSION)
-            continue;
-        // The line's only embedded line, a direct call of a script function (no function-call
-        // value for a new thread). The step runs it in the line's place and goes on after the
-        // line when the function returns: the rest of the line never runs.
-        const std::vector<CScriptParam*>& embedded = entry.line->getEmbeddedLines();
-        if (embedded.size() != 1 || typeid(*embedded[0]) != typeid(CScriptParamScriptLine))
-            continue;
-        auto* call = static_cast<CScriptParamScriptLine*>(embedded[0]);
-        if (call->commandCode != SSC_CALLFUNCTION || call->getParamCount() == 0 ||
-            !(call->flags & CScriptLine::LF_COMPILED))
-            continue;
-        // A definition among this script's lines (the label is its index while the thread's line
-        // base is 0), with its block.
-        const CScriptLine::CallArg& label = call->getCallArgVars()[0];
-        const int32_t definition = label.literalInt;
-        if (!label.literal || label.literalFloat || definition < 0 || definition + 2 >= count ||
-            entries[static_cast<size_t>(definition)].line->commandCode != SSC_FUNCTION ||
-            !isOpen(entries[static_cast<size_t>(definition) + 1].line))
+        int32_t definition = 0;
+        CScriptParamScriptLine* call = lineCallsOneFunction(entries, entry, definition);
+        if (!call)
             continue;
         const int32_t close = closes[static_cast<size_t>(definition) + 1];
         if (close < 0 || entries[static_cast<size_t>(close)].kind != ScriptPlanEntry::CLOSE ||
@@ -632,6 +676,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
             planLine(entry);
     }
     planDeclarations(declared);
+    planCalleeLocals();
     planCalls(closes);
     planKernels(closes);
     planSwitches(closes);

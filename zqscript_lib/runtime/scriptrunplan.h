@@ -181,6 +181,12 @@ struct ScriptPlanEntry {
     const ScriptSwitchTable* switchTable = nullptr;
     int32_t casePosition = 0;
     const ScriptDeclaration* declaration = nullptr;
+    // A call line of one function of this script whose first body line (at calleeBody) declares
+    // int or float locals of a known class, none named as a parameter: that line's names. Where
+    // the grant covers the call and that line, the loop makes the locals with the call (see
+    // CScriptThread::declareCalleeLocals).
+    const ScriptDeclaration* calleeLocals = nullptr;
+    int32_t calleeBody = 0;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -218,6 +224,9 @@ private:
     void planKernels(const std::vector<int32_t>& closes);
     // Decodes the names of the declaration lines at the indexes.
     void planDeclarations(const std::vector<int32_t>& declared);
+    // Finds the call lines whose functions declare locals on their first body line (see
+    // ScriptPlanEntry::calleeLocals).
+    void planCalleeLocals();
     // Finds the switch bodies whose case lines all have literal values.
     void planSwitches(const std::vector<int32_t>& closes);
 

@@ -20,6 +20,8 @@
 #include "zqscript_lib/runtime/scriptdebugger.h"
 #include "zqscript_lib/runtime/scriptrunplan.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/values/scriptvarfloat.h"
+#include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
 
@@ -428,8 +430,10 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
     flags &= ~(TF_JUMPED | TF_LINE);
     ++s_executedLines;
     entry.resetOperands();
-    if (entry.kind == ScriptPlanEntry::CALLS)
-        return executeLineOrPendingCall(line);
+    if (entry.kind == ScriptPlanEntry::CALLS) {
+        const int32_t result = executeLineOrPendingCall(line);
+        return wholeLoops && result == SCRIPT_LINE_DONE && entry.calleeLocals ? CALL_ENTERED : result;
+    }
     line->setResult(0);
     // Jumps stay inside this script's lines (the plan checked the targets).
     auto jumpInside = [this](int32_t target) {
@@ -493,6 +497,45 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
         break;
     }
     return SCRIPT_LINE_DONE;
+}
+
+namespace {
+
+// The locals of the first line of a call's function (see ScriptPlanEntry::calleeLocals) pushed as
+// its declaration makes them, when the call went into the function's body: it made a new frame,
+// which holds the parameters alone (a call that makes no frame jumps nowhere, and one made with
+// another line base lands elsewhere). False with nothing changed otherwise.
+inline bool pushCalleeLocals(CScriptThread* thread, const ScriptPlanEntry& call)
+{
+    if (thread->lineIndex != call.calleeBody || !(thread->flags & CScriptThread::TF_JUMPED))
+        return false;
+    const ScriptDeclaration& declaration = *call.calleeLocals;
+    // What the class makes, as last looked up while the class table stays.
+    uint8_t cells = declaration.cells;
+    if (cells == ScriptDeclaration::CELLS_UNKNOWN || declaration.classTable != &thread->script->classes ||
+        declaration.classTableEnd != thread->script->classes.indexEnd())
+        cells = scriptDeclaredCells(thread, declaration);
+    if (cells != ScriptDeclaration::CELLS_INT && cells != ScriptDeclaration::CELLS_FLOAT)
+        return false;
+    return thread->vars.pushDeclaredCells(declaration.freshTails.data(),
+                                          static_cast<int32_t>(declaration.freshTails.size()),
+                                          cells == ScriptDeclaration::CELLS_FLOAT, declaration.classIndex);
+}
+
+}  // namespace
+
+void CScriptThread::declareCalleeLocals(const ScriptPlanEntry& call, int32_t& countdown)
+{
+    if (scriptEmbeddedErrorPending() || !pushCalleeLocals(this, call))
+        return;
+    // The call line's end (it jumped: the line stays), then the declaration line's start as
+    // runPlanned makes it; the loop ends that line.
+    --countdown;
+    const ScriptPlanEntry& first = script->runPlan.data()[call.calleeBody];
+    flags &= ~(TF_JUMPED | TF_LINE);
+    ++s_executedLines;
+    first.resetOperands();
+    first.line->setResult(0);
 }
 
 // The value of the switch whose body is innermost, as a case line compares it.
@@ -985,7 +1028,11 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                     return stopAtLine(SCRIPT_LINE_DONE);
                             } else if (at->kind == ScriptPlanEntry::DECLARE && !intoStaying) {
                                 // The body's first lines declare its locals (a frame that stayed
-                                // has them, set to 0 by the call).
+                                // has them, set to 0 by the call); the first of them goes on a
+                                // new frame without looking for its names.
+                                if (at == entries + callLine->calleeBody && callLine->calleeLocals &&
+                                    pushCalleeLocals(this, *callLine))
+                                    continue;
                                 const int32_t declared = scriptDeclare(this, at->line, *at->declaration);
                                 if (declared != SCRIPT_LINE_DONE)
                                     return stopAtLine(declared);
@@ -1047,7 +1094,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     const ScriptPlanEntry* next = at + 1;
                     int32_t result = SCRIPT_LINE_DONE;
                     switch (at->kind) {
-                    case ScriptPlanEntry::CALLS:
+                    case ScriptPlanEntry::CALLS: {
                         result = enterCall();
                         if (result != SCRIPT_LINE_DONE)
                             break;
@@ -1056,7 +1103,16 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         returnTo = next;
                         frameClose = entries + at->kernelCall->close;
                         next = entries + at->kernelCall->body;
+                        // The function's first line declares locals: they go on the new frame
+                        // without looking for their names, and the line counts as run.
+                        if (at->calleeLocals && pushCalleeLocals(this, *at)) {
+                            next->resetOperands();
+                            next->line->setResult(0);
+                            ++next;
+                            ++passRan;
+                        }
                         break;
+                    }
                     case ScriptPlanEntry::EXPRESSION:
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                         if (scriptEmbeddedErrorPending())
@@ -1274,28 +1330,35 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                     result = runCases(entry, countdown);
                 else
                     result = runPlanned(entry, true);
-                if (result == LOOP_RUNS_WHOLE) {
-                    // The loop line's step has begun (what it did so far the kernel does again):
-                    // its passes run whole while the grant covers more than one, and a line that
-                    // stops them ends below as that line; else the loop line runs on its own.
-                    --s_executedLines;
-                    const ScriptLoopKernel& kernel = *entry.kernel;
-                    // A call's definition is found by the line base: in this script's lines
-                    // while it is 0.
-                    if (countdown > kernel.passLines && blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - kernel.depth &&
-                        !(blockDepth == 0 && endsAtTop()) && !(kernel.calls && lineBase != 0)) {
-                        kernelCountdown = countdown;
-                        inKernel = true;
-                        result = kernel.plain()               ? runLoopKernel<true, false>(entries, kernelCountdown)
-                                 : kernel.blockValuesInPass ? runLoopKernel<false, true>(entries, kernelCountdown)
-                                                            : runLoopKernel<false, false>(entries, kernelCountdown);
-                        leaveKernel();
-                        if (result == KERNEL_RAN) {
-                            result = SCRIPT_LINE_DONE;
-                            continue;
+                if (result < 0) {
+                    if (result == CALL_ENTERED) {
+                        // The function's first line goes with the call where the grant has room.
+                        result = SCRIPT_LINE_DONE;
+                        if (countdown > 2)
+                            declareCalleeLocals(entry, countdown);
+                    } else if (result == LOOP_RUNS_WHOLE) {
+                        // The loop line's step has begun (what it did so far the kernel does again):
+                        // its passes run whole while the grant covers more than one, and a line that
+                        // stops them ends below as that line; else the loop line runs on its own.
+                        --s_executedLines;
+                        const ScriptLoopKernel& kernel = *entry.kernel;
+                        // A call's definition is found by the line base: in this script's lines
+                        // while it is 0.
+                        if (countdown > kernel.passLines && blockDepth <= SCRIPT_MAX_BLOCK_DEPTH - kernel.depth &&
+                            !(blockDepth == 0 && endsAtTop()) && !(kernel.calls && lineBase != 0)) {
+                            kernelCountdown = countdown;
+                            inKernel = true;
+                            result = kernel.plain()               ? runLoopKernel<true, false>(entries, kernelCountdown)
+                                     : kernel.blockValuesInPass ? runLoopKernel<false, true>(entries, kernelCountdown)
+                                                                : runLoopKernel<false, false>(entries, kernelCountdown);
+                            leaveKernel();
+                            if (result == KERNEL_RAN) {
+                                result = SCRIPT_LINE_DONE;
+                                continue;
+                            }
+                        } else {
+                            result = runPlanned(entry, false);
                         }
-                    } else {
-                        result = runPlanned(entry, false);
                     }
                 }
             } catch (const _exception& error) {

@@ -125,6 +125,9 @@ private:
     // Runs a line of the run plan as step() would run it, up to its result; with wholeLoops, a
     // loop line whose passes can run whole gives LOOP_RUNS_WHOLE after the step's start instead.
     static constexpr int32_t LOOP_RUNS_WHOLE = -2;
+    // With wholeLoops, a call line whose function's first line declares locals (see
+    // ScriptPlanEntry::calleeLocals) gives CALL_ENTERED for done.
+    static constexpr int32_t CALL_ENTERED = -3;
     int32_t runPlanned(const ScriptPlanEntry& entry, bool wholeLoops);
     // Case lines of a switch over literal cases: the switch's value, whether the case line
     // matches it, and the case lines from this one to the first that matches run at once
@@ -134,6 +137,13 @@ private:
     // The same for the value of the innermost block given.
     bool caseMatches(const ScriptPlanEntry& entry, int32_t value);
     int32_t runCases(const ScriptPlanEntry& entry, int32_t& countdown);
+    // After the call line of the entry (see ScriptPlanEntry::calleeLocals) ran through and entered
+    // its function with a new frame, while the grant has more than two lines left: the function's
+    // first line runs at once, its locals pushed as cells above the parameters without looking for
+    // their names, and the call line counts as run. The thread stands as after that line's run,
+    // before its end. Nothing changes where the call did not enter that body or the locals do not
+    // go on the stack that way.
+    void declareCalleeLocals(const ScriptPlanEntry& call, int32_t& countdown);
     // Runs whole passes of the loop at lineIndex (its plan entry has a kernel) while the countdown
     // of granted lines covers more than a pass, each pass counted as its lines count one by one;
     // KERNEL_RAN when it stopped back at the loop line or left the loop. A line that throws, gives

@@ -187,6 +187,47 @@ const CallCase kCallCases[] = {
      "    g -> v;\n"
      "    w = w + v;\n"
      "}\n"},
+    {"arguments computed by expressions",
+     "prototype down(int n, float x, int &acc);\n"
+     "prototype conv(int a, float b);\n"
+     "prototype keep(int v, string &t);\n"
+     "prototype pair(int a, int b);\n"
+     "int i, acc, z;\n"
+     "float f;\n"
+     "string s;\n"
+     "f = 2.5;\n"
+     "s = \"s\";\n"
+     "down(5, 0.5, acc);\n"
+     "conv(f * 3 + 0.75, i + 7);\n"
+     "conv((i - 9) * -1, f / 4);\n"
+     "for (i = 0, i < 3, i++) { keep(i * 2 + 1, s); }\n"
+     "i = 1;\n"
+     "pair(i, i++);\n"
+     "pair(i++, i + 10);\n"
+     "conv(7 / z, 1.5);\n"
+     "print(\"acc=\", acc, \" i=\", i, \" s=\", s, \"\\n\");\n"
+     "function down(int n, float x, int &acc)\n"
+     "{\n"
+     "    int m, k;\n"
+     "    if (n < 1) { acc = acc + 100 + m + k; return; }\n"
+     "    m = n * 10;\n"
+     "    acc = acc + m + x;\n"
+     "    down(n - 1, x * 2.0 - 0.25, acc);\n"
+     "    down(n - 2 - (n & 1), x, acc);\n"
+     "    acc = acc + m;\n"
+     "}\n"
+     "function conv(int a, float b)\n"
+     "{\n"
+     "    print(\"conv \", a, \" \", b, \"\\n\");\n"
+     "}\n"
+     "function keep(int v, string &t)\n"
+     "{\n"
+     "    t.append(\"%d\", v);\n"
+     "}\n"
+     "function pair(int a, int b)\n"
+     "{\n"
+     "    print(\"pair \", a, \" \", b, \"\\n\");\n"
+     "}\n"},
     {"errors in arguments and callees",
      "prototype divide(int a, int b);\n"
      "prototype show(int v);\n"
@@ -341,6 +382,9 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
         // recursion; a parameter that outlives its frame.
         "mix 3  3.000  1  1.750 \nmix 7  2.000  2  -1.500 \nmix 12  12.000  2  2.250 \nmix 7  2.000  2  -1.500 \n"
         "n=21  acc=28  f=2.750  h=28.500  g=9 \n",
+        // Expressions for int and float parameters, converted as the general steps convert them;
+        // an argument with an effect keeps the order of the reads.
+        "conv 8  7.000 \nconv 9  0.625 \npair 1  2 \npair 3  13 \nacc=1428  i=3  s=s135\n",
     };
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(kCallCases[k].name);

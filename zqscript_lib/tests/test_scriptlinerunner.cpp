@@ -697,6 +697,32 @@ const LoopCase kLoopCases[] = {
      "    if (k > 2) { int q, w; float h; q = k + m; w = q * 2 + w + counter_b; h = w * 0.5; r = r + h; }\n}\n"
      "function g(int t, int &r)\n{\n    float x, y;\n    x = t * 1.5 + y;\n    r = r + x;\n}\n",
      true},
+    {"recursion: arguments computed by expressions, first-line locals, returns from blocks, a failure deep down",
+     "prototype fib(int n, int &r);\nprototype walk(int n, int &r);\nprototype deep(int n);\nint i, r, s;\n"
+     "for (i = 0, i < 6, i++) { fib(i + 3, r); s = s + r; walk(i * 2 - 1, r); s = s + r; }\n"
+     "print(\"s=\", s, \"\\n\");\ndeep(s % 5 + 2);\nprint(\"not reached\\n\");\n"
+     "function fib(int n, int &r)\n{\n    int a, b;\n"
+     "    if (n < 2) { if (n == 0) { r = a + b; return; } r = 1 + a; return; }\n"
+     "    fib(n - 1, a);\n    fib(n - 2, b);\n    r = a + b;\n}\n"
+     "function walk(int n, int &r)\n{\n    int j;\n    float f;\n"
+     "    if (n < 0) { int q; q = n * 3; r = q + j; return; }\n"
+     "    for (j = 0, j < 9, j++) { f = f + j * 0.5; if (j == n) { r = f * 2; return; } }\n"
+     "    while (1) { switch (n) { case (9) { r = 90; return; } } r = -1; return; }\n}\n"
+     "function deep(int n)\n{\n    int k;\n    if (n < 1) { k = 10 / n; return; }\n    deep(n - 1);\n    k = n;\n}\n",
+     false},
+    {"a function's first line declares a string, its second an int",
+     "prototype h(int v, int &r);\nint i, s;\nfor (i = 0, i < 4, i++) { h(i + 1, s); if (s > 9) { s = s - 3; } }\n"
+     "h(5, s);\nh(s - 20, s);\nprint(\"s=\", s, \"\\n\");\n"
+     "function h(int v, int &r)\n{\n    string t;\n    int w;\n    t.append(\"%d\", v);\n"
+     "    w = w + v * 2 + t.length();\n    r = r + w;\n}\n",
+     false},
+    {"calls of a function with first-line float locals that fails on a middle pass",
+     "prototype blend(float a, float b, float &out);\nint i, count;\nfloat x, acc;\n"
+     "for (i = 0, i < 6, i++) {\n    blend(i * 0.5, 2.0 - i, x);\n    if (x > 1.0) { count++; }\n"
+     "    acc = acc + x;\n}\nprint(\"count=\", count, \" acc=\", acc, \"\\n\");\n"
+     "function blend(float a, float b, float &out)\n{\n    float t, u;\n    t = a * 0.5 + b + u;\n"
+     "    u = t * t / (b + 1.0);\n    out = u - a * 0.125;\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.

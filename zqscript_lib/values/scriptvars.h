@@ -166,20 +166,17 @@ public:
                     return false;
             }
         }
-        if (need > entries.capacity())
-            growForFrame(need);
-        if (cellCount < n)
-            addSpareCells(n);
-        void* const* cells = spareCells + (cellCount - n);
-        Entry* const first = entries.room();
-        const char* tail = static_cast<const char*>(tails);
-        for (int32_t k = 0; k < n; ++k, tail += SHORT_NAME + 1) {
-            cellInUse(cells[k]);
-            first[k].var = isFloat ? makeFloatCellIn(cells[k], 0.0f, classIndex) : makeIntCellIn(cells[k], 0, classIndex);
-            memcpy(reinterpret_cast<char*>(first + k) + Entry::TAIL_OFFSET, tail, SHORT_NAME + 1);
-        }
-        cellCount -= n;
-        entries.grow(static_cast<size_t>(n));
+        pushCellsNamed(tails, n, isFloat, classIndex);
+        return true;
+    }
+    // pushFreshCells without looking for the names: the caller knows that the innermost block
+    // holds none of them (a call's new frame, whose parameters have other names). False with
+    // nothing changed when there is no block or no room.
+    bool pushDeclaredCells(const void* tails, int32_t n, bool isFloat, int32_t classIndex)
+    {
+        if (markers.empty() || n > MAX_FRAME_CELLS || entries.size() + static_cast<size_t>(n) > MAX_ENTRIES)
+            return false;
+        pushCellsNamed(tails, n, isFloat, classIndex);
         return true;
     }
 
@@ -561,6 +558,15 @@ public:
     }
     // True when that marker is a function frame ("__funcblockbegin").
     bool isFunctionFrameFromTop(int32_t n) const;
+    // The same for the innermost marker (there must be one); a marker under a shared name is told
+    // by the name's address.
+    bool innermostIsFunctionFrame() const
+    {
+        const Entry& entry = entries[static_cast<size_t>(markers.back())];
+        if (entry.storage == Entry::NAME_SHARED && (entry.text == s_frameName || entry.text == s_blockName))
+            return entry.text == s_frameName;
+        return isFunctionFrameFromTop(0);
+    }
     CScriptVar* varAt(int32_t position) const
     {
         const int32_t p = decode(position);
@@ -855,6 +861,25 @@ private:
     // The shared marker names as the entries keep them.
     static const char* const s_blockName;
     static const char* const s_frameName;
+    // The n cells of pushFreshCells pushed under their entry tails (room checked by the caller).
+    void pushCellsNamed(const void* tails, int32_t n, bool isFloat, int32_t classIndex)
+    {
+        const size_t need = entries.size() + static_cast<size_t>(n);
+        if (need > entries.capacity())
+            growForFrame(need);
+        if (cellCount < n)
+            addSpareCells(n);
+        void* const* cells = spareCells + (cellCount - n);
+        Entry* const first = entries.room();
+        const char* tail = static_cast<const char*>(tails);
+        for (int32_t k = 0; k < n; ++k, tail += SHORT_NAME + 1) {
+            cellInUse(cells[k]);
+            first[k].var = isFloat ? makeFloatCellIn(cells[k], 0.0f, classIndex) : makeIntCellIn(cells[k], 0, classIndex);
+            memcpy(reinterpret_cast<char*>(first + k) + Entry::TAIL_OFFSET, tail, SHORT_NAME + 1);
+        }
+        cellCount -= n;
+        entries.grow(static_cast<size_t>(n));
+    }
 };
 
 // The 16-bit reference count of a save record (saturated).
