@@ -1067,6 +1067,18 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             next = entries + at->target;
                             rebased = true;
                         }
+                        if (scriptEmbeddedErrorPending()) {
+                            // A command of the condition failed: the line ends there, its jump made
+                            // as the line's own run makes it.
+                            standAtLine();
+                            if (next != at + 1) {
+                                kernelStopLine = lineIndex;
+                                lineIndex = at->target;
+                                flags |= TF_JUMPED;
+                                lineBase = 0;
+                            }
+                            return SCRIPT_LINE_DONE;
+                        }
                         break;
                     case ScriptPlanEntry::ELSE:
                         next = entries + at->target;
@@ -1263,7 +1275,8 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
         bool inKernel = false;
         auto leaveKernel = [&]() {
             countdown = kernelCountdown;
-            startIndex = lineIndex;
+            startIndex = kernelStopLine >= 0 ? kernelStopLine : lineIndex;
+            kernelStopLine = -1;
             inKernel = false;
         };
         while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {
