@@ -328,10 +328,6 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
             open.blockValue != head || close < 0 || entry.target != close + 1 ||
             entries[static_cast<size_t>(close)].kind != ScriptPlanEntry::CLOSE)
             continue;
-        // A loop line that calls commands runs on its own (a command's error stops the passes
-        // only at a body line).
-        if (!entry.line->getEmbeddedLines().empty())
-            continue;
         ScriptLoopKernel kernel;
         kernel.close = close;
         kernel.passLines = close - head + 1;
@@ -346,7 +342,8 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         BodyBlocks blocks;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
-            // Commands run in expressions and conditions alone, where a pass looks for their errors.
+            // Commands run in expressions and conditions alone (and in the loop line), where a pass
+            // looks for their errors.
             if (line.kind != ScriptPlanEntry::EXPRESSION && line.kind != ScriptPlanEntry::IF &&
                 line.kind != ScriptPlanEntry::CALLS && !line.line->getEmbeddedLines().empty()) {
                 runsWhole = false;

@@ -914,6 +914,20 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 } else {
                     goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
                 }
+                if (scriptEmbeddedErrorPending()) {
+                    // A command of the loop line failed: the line ends there (without the body's
+                    // marker), past the loop when its condition let it go, as the line's own run
+                    // leaves the thread; the error is the loop line's.
+                    letMarkerGo();
+                    standAtLine();
+                    if (!goesRound) {
+                        kernelStopLine = lineIndex;
+                        lineIndex = kernel.close + 1;
+                        flags |= TF_JUMPED;
+                        lineBase = 0;
+                    }
+                    return SCRIPT_LINE_DONE;
+                }
             }
             if (!goesRound) {
                 letMarkerGo();

@@ -726,11 +726,25 @@ const LoopCase kLoopCases[] = {
      "function note(keyvalue &m, string &t, int k)\n{\n    m.add(k % 4, k);\n"
      "    if (m.get(k % 4) > 20) { m.set(k % 4, 0); t.append(\"%d,\", k); }\n}\n",
      true},
-    {"a loop line and a switch that call methods run line by line",
+    {"a switch that calls methods runs line by line",
      "string t;\nint i, s;\nt.create(\"abcdef\");\n"
-     "for (i = 0, i < t.length(), i++) {\n    switch (t.at(i) % 3) {\n        case (0) { s = s + 1; }\n"
+     "for (i = 0, i < 6, i++) {\n    switch (t.at(i) % 3) {\n        case (0) { s = s + 1; }\n"
      "        case (1) { s = s + 10; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
      false},
+    {"loop lines that call methods: a for over a string's length, a while over a store's size",
+     "string t;\nkeyvalue kv;\nint i, s;\nt.create(\"abcdefgh\");\n"
+     "for (i = 0, i < t.length(), i++) { s = s + t.at(i) % 7; t.append(\"%d\", i % 2); if (i > 20) { break; } }\n"
+     "while (kv.size() < 9) { kv.set(s % 17, s); s = s * 3 % 1000 + 1; }\n"
+     "print(\"s=\", s, \" t=\", t, \" n=\", kv.size(), \"\\n\");\n",
+     true},
+    {"a loop line whose method fails on a middle pass, the loop going on",
+     "dimarray g;\nint x, s;\n"
+     "for (x = 0, g.init(5 - x, 2) == 0, x++) {\n    s = s + x * 3;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"a loop line whose method fails as the condition lets the loop go",
+     "dimarray g;\nint x, s;\n"
+     "while (g.init(2 - x, 1) == 0 && x < 3) {\n    x++;\n    s = s + x;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
