@@ -589,6 +589,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const bool counted = !Plain && kernel.calls;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
+    // The loop line calls value methods (whose errors are looked for after it).
+    const bool headCommands = !head.line->getEmbeddedLines().empty();
     bool returning = (flags & TF_LOOPRETURN) != 0;
     int32_t passes = 0;
     // The lines of the passes gone round.
@@ -914,7 +916,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 } else {
                     goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
                 }
-                if (scriptEmbeddedErrorPending()) {
+                if (headCommands && scriptEmbeddedErrorPending()) {
                     // A command of the loop line failed: the line ends there (without the body's
                     // marker), past the loop when its condition let it go, as the line's own run
                     // leaves the thread; the error is the loop line's.
