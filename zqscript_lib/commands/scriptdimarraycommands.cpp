@@ -15,7 +15,7 @@ namespace {
 
 CScriptVarDimArray* gridOf(CScriptVar* receiver)
 {
-    return receiver ? dynamic_cast<CScriptVarDimArray*>(receiver->getReferencedVar()) : nullptr;
+    return receiver ? scriptVarAs<CScriptVarDimArray>(receiver->getReferencedVar()) : nullptr;
 }
 
 // The cell addressed by the call's parameters from index first on (missing indexes are -1).
@@ -96,11 +96,11 @@ bool cmdZero(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t o
 bool CScriptVarDimArray::registerCommands(CScriptCommandSet* commands)
 {
     CScriptVarDimArray prototype;
-    bool ok = scriptAddMethod("init", &prototype, commands, cmdInit, false);
-    ok = scriptAddMethod("getValue", &prototype, commands, cmdGetValue, false) && ok;
-    ok = scriptAddMethod("setValue", &prototype, commands, cmdStore<false>, false) && ok;
-    ok = scriptAddMethod("addValue", &prototype, commands, cmdStore<true>, false) && ok;
-    return scriptAddMethod("zero", &prototype, commands, cmdZero, false) && ok;
+    bool ok = scriptAddMethod("init", &prototype, commands, cmdInit, false, true);
+    ok = scriptAddMethod("getValue", &prototype, commands, cmdGetValue, false, true) && ok;
+    ok = scriptAddMethod("setValue", &prototype, commands, cmdStore<false>, false, true) && ok;
+    ok = scriptAddMethod("addValue", &prototype, commands, cmdStore<true>, false, true) && ok;
+    return scriptAddMethod("zero", &prototype, commands, cmdZero, false, true) && ok;
 }
 
 }  // namespace zq

@@ -15,7 +15,7 @@ namespace {
 
 CScriptVarKeyValue* mapOf(CScriptVar* receiver)
 {
-    return receiver ? dynamic_cast<CScriptVarKeyValue*>(receiver->getReferencedVar()) : nullptr;
+    return receiver ? scriptVarAs<CScriptVarKeyValue>(receiver->getReferencedVar()) : nullptr;
 }
 
 // Runs the command on the receiver's map: prologue, then fn(map, call) gives the result.
@@ -98,13 +98,13 @@ bool cmdGetKeyAt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16
 bool CScriptVarKeyValue::registerCommands(CScriptCommandSet* commands)
 {
     CScriptVarKeyValue prototype;
-    bool ok = scriptAddMethod("has", &prototype, commands, cmdHas, false);
-    ok = scriptAddMethod("get", &prototype, commands, cmdGet, false) && ok;
-    ok = scriptAddMethod("set", &prototype, commands, cmdSet, false) && ok;
-    ok = scriptAddMethod("add", &prototype, commands, cmdAdd, false) && ok;
-    ok = scriptAddMethod("clear", &prototype, commands, cmdClear, false) && ok;
-    ok = scriptAddMethod("size", &prototype, commands, cmdSize, false) && ok;
-    return scriptAddMethod("getKeyAt", &prototype, commands, cmdGetKeyAt, false) && ok;
+    bool ok = scriptAddMethod("has", &prototype, commands, cmdHas, false, true);
+    ok = scriptAddMethod("get", &prototype, commands, cmdGet, false, true) && ok;
+    ok = scriptAddMethod("set", &prototype, commands, cmdSet, false, true) && ok;
+    ok = scriptAddMethod("add", &prototype, commands, cmdAdd, false, true) && ok;
+    ok = scriptAddMethod("clear", &prototype, commands, cmdClear, false, true) && ok;
+    ok = scriptAddMethod("size", &prototype, commands, cmdSize, false, true) && ok;
+    return scriptAddMethod("getKeyAt", &prototype, commands, cmdGetKeyAt, false, true) && ok;
 }
 
 }  // namespace zq

@@ -23,7 +23,7 @@ constexpr const char* kDefaultSeparators = " \n\t";
 
 CScriptVarString* stringOf(CScriptVar* receiver)
 {
-    return receiver ? dynamic_cast<CScriptVarString*>(receiver->getReferencedVar()) : nullptr;
+    return receiver ? scriptVarAs<CScriptVarString>(receiver->getReferencedVar()) : nullptr;
 }
 
 const char* textOf(const CScriptVarString* var)
@@ -272,7 +272,7 @@ bool CScriptVarString::registerCommands(CScriptCommandSet* commands)
     CScriptVarString prototype;
     bool ok = true;
     for (const Method& method : methods)
-        ok = scriptAddMethod(method.name, &prototype, commands, method.callback, method.floatResult) && ok;
+        ok = scriptAddMethod(method.name, &prototype, commands, method.callback, method.floatResult, true) && ok;
     return commands->add("string::getdoublequote", cmdGetDoubleQuote, false) && ok;
 }
 

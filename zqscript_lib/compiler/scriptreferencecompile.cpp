@@ -135,6 +135,7 @@ bool CScriptParamVar::compile(const ScriptTextSpan& text, CScriptVars* scope, CS
     name = levels[0].name;
     delete access;
     access = needPath ? path.release() : nullptr;
+    notePath();
     script = owner;
     setSourceText(text.shared());
     return true;

@@ -29,8 +29,8 @@ int32_t wordCount(const char* typeList)
 
 }  // namespace
 
-int scriptCommandPrologue(const char* help, std::initializer_list<const char*> typeLists, CScript* script,
-                          CScriptLine* call, int16_t op)
+int scriptCommandPrologueOther(const char* help, std::initializer_list<const char*> typeLists, CScript* script,
+                               CScriptLine* call, int16_t op)
 {
     switch (op) {
     case SCRIPT_OP_HELP:

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "zqscript_lib/program/scriptcommandset.h"
+
 namespace zq {
 
 class CScript;
@@ -16,8 +18,14 @@ class CScriptVar;
 // The common part of every command: op 3 stores the help text; op 1 checks the call against the
 // type lists (any one may match; "" is a call without parameter; an empty set of lists accepts any
 // call). Answers 1 when a run should go on, 0 when the callback is to answer true, -1 for false.
-int scriptCommandPrologue(const char* help, std::initializer_list<const char*> typeLists, CScript* script,
-                          CScriptLine* call, int16_t op);
+// A run (op 2) answers 1 inline; the other ops take scriptCommandPrologueOther.
+int scriptCommandPrologueOther(const char* help, std::initializer_list<const char*> typeLists, CScript* script,
+                               CScriptLine* call, int16_t op);
+inline int scriptCommandPrologue(const char* help, std::initializer_list<const char*> typeLists, CScript* script,
+                                 CScriptLine* call, int16_t op)
+{
+    return op == SCRIPT_OP_RUN ? 1 : scriptCommandPrologueOther(help, typeLists, script, call, op);
+}
 
 // The text a parameter stands for ("" for none); raises for a value that is no text.
 const char* scriptParamText(CScriptParam* param);

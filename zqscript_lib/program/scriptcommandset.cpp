@@ -31,12 +31,15 @@ const CScriptCommandSet* CScriptCommandSet::parentSet() const
     return parent ? &parent->commandTable() : nullptr;
 }
 
-bool CScriptCommandSet::add(const char* name, ScriptCommandCallback callback, bool floatResult)
+bool CScriptCommandSet::add(const char* name, ScriptCommandCallback callback, bool floatResult, bool valueOnly)
 {
     if (!name || find(name) != SCRIPT_NONE)
         return false;
     byName.emplace(scriptLowerName(name), static_cast<int32_t>(rows.size()));
-    rows.push_back(CScriptCommandRow{name, callback, floatResult ? CScriptCommandRow::RF_FLOAT : uint16_t(0)});
+    uint16_t resultFlags = floatResult ? CScriptCommandRow::RF_FLOAT : uint16_t(0);
+    if (valueOnly)
+        resultFlags |= CScriptCommandRow::RF_VALUE;
+    rows.push_back(CScriptCommandRow{name, callback, resultFlags});
     return true;
 }
 
@@ -57,7 +60,7 @@ int32_t CScriptCommandSet::find(const char* name) const
     return SCRIPT_NONE;
 }
 
-const CScriptCommandRow* CScriptCommandSet::getCommand(int32_t index) const
+const CScriptCommandRow* CScriptCommandSet::parentCommand(int32_t index) const
 {
     const CScriptCommandSet* set = this;
     while (index < 0) {
@@ -145,14 +148,14 @@ bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, c
 }
 
 bool scriptAddMethod(const char* methodName, CScriptVar* prototype, CScriptCommandSet* commands,
-                     ScriptCommandCallback callback, bool floatResult)
+                     ScriptCommandCallback callback, bool floatResult, bool valueOnly)
 {
     if (!methodName || !prototype || !commands)
         return false;
     std::string name = prototype->getTypeName();
     name += '.';
     name += methodName;
-    return commands->add(name.c_str(), callback, floatResult);
+    return commands->add(name.c_str(), callback, floatResult, valueOnly);
 }
 
 bool scriptAddArrayMethods(CScriptCommandSet* commands, CScriptVar* prototype)
@@ -172,7 +175,7 @@ bool scriptAddArrayMethods(CScriptCommandSet* commands, CScriptVar* prototype)
         {"fill", CScriptVarArray::cmdFill},   {"append", CScriptVarArray::cmdAppend},
     };
     for (const Method& method : methods) {
-        if (!scriptAddMethod(method.name, prototype, commands, method.callback, false))
+        if (!scriptAddMethod(method.name, prototype, commands, method.callback, false, true))
             return false;
     }
     return true;

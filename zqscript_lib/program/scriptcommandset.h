@@ -32,6 +32,10 @@ enum : int16_t { SCRIPT_OP_CHECK = 1, SCRIPT_OP_RUN = 2, SCRIPT_OP_HELP = 3 };
 
 struct CScriptCommandRow {
     static constexpr uint16_t RF_FLOAT = 0x0001;
+    // A method that reads its arguments and works on its receiver's value alone: it never looks at
+    // or changes the running thread, its stack, the script or the clock (no sleep, wait, yield,
+    // end, no line of its own), so a line that calls it runs as any line of plain expressions.
+    static constexpr uint16_t RF_VALUE = 0x0002;
 
     std::string name;
     ScriptCommandCallback callback = nullptr;
@@ -45,11 +49,17 @@ public:
     CScriptCommandSet& operator=(const CScriptCommandSet&) = delete;
     virtual ~CScriptCommandSet() = default;
 
-    // False when the name is known here or in a parent (compared without case).
-    bool add(const char* name, ScriptCommandCallback callback, bool floatResult);
+    // False when the name is known here or in a parent (compared without case). valueOnly marks
+    // the row RF_VALUE.
+    bool add(const char* name, ScriptCommandCallback callback, bool floatResult, bool valueOnly = false);
     // Own rows first, then the parent chain with negative indexes; 0x80000000 when unknown.
     int32_t find(const char* name) const;
-    const CScriptCommandRow* getCommand(int32_t index) const;
+    const CScriptCommandRow* getCommand(int32_t index) const
+    {
+        if (index >= 0)
+            return index < count() ? &rows[static_cast<size_t>(index)] : nullptr;
+        return parentCommand(index);
+    }
     const char* getName(int32_t index) const;
     ScriptCommandCallback getCallback(int32_t index) const;
     bool isFloatResult(int32_t index) const;
@@ -67,6 +77,8 @@ public:
 
 private:
     const CScriptCommandSet* parentSet() const;
+    // getCommand for a row of the parent chain (index < 0).
+    const CScriptCommandRow* parentCommand(int32_t index) const;
 
     const CScriptTableLink* owner;
     std::vector<CScriptCommandRow> rows;
@@ -84,9 +96,9 @@ const char* scriptHelpText();
 bool scriptCheckParams(const char* typeList, CScriptLine* call, int32_t count, const CScriptClasses* classes,
                        CScriptVars* compileVars);
 
-// Registers "<type name>.<method>" through CScriptCommandSet::add.
+// Registers "<type name>.<method>" through CScriptCommandSet::add (valueOnly: see RF_VALUE).
 bool scriptAddMethod(const char* methodName, CScriptVar* prototype, CScriptCommandSet* commands,
-                     ScriptCommandCallback callback, bool floatResult);
+                     ScriptCommandCallback callback, bool floatResult, bool valueOnly = false);
 
 // Registers the array methods "add", "delete", "swap", "clear", "fill", "append" for the
 // prototype's array class (an untyped "array" prototype when null), stopping at the first failure.

@@ -11,6 +11,8 @@
 #include "zqscript_lib/values/scriptclasses.h"
 #include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvarct.h"
+#include "zqscript_lib/values/scriptvardyn.h"
+#include "zqscript_lib/values/scriptvarref.h"
 
 namespace zq {
 
@@ -35,6 +37,7 @@ void CScriptParamVar::restore(int32_t position, const char* varName, bool isFloa
     floatValue = isFloatValue;
     delete access;
     access = path;
+    notePath();
     script = owner;
     setSourceText(name.c_str());
 }
@@ -65,6 +68,49 @@ inline CScriptVar* CScriptParamVar::quickVar() const
     if (access || !running)
         return nullptr;
     return running->varAtStored(stackPosition);
+}
+
+void CScriptParamVar::notePath()
+{
+    membersOnly = false;
+    if (!access)
+        return;
+    bool member = false;
+    for (const CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.index)
+            return;
+        member = member || level.member >= 0;
+    }
+    membersOnly = member;
+}
+
+inline CScriptVar* CScriptParamVar::quickMember() const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (!membersOnly || !running)
+        return nullptr;
+    CScriptVar* var = running->varAtStored(stackPosition);
+    for (const CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.member < 0)
+            continue;
+        // The classes are told by their type records' addresses (no name compare; a record
+        // that differs only leaves the answer to the full resolution).
+        if (var && &typeid(*var) == &typeid(CScriptVarRef))
+            var = static_cast<CScriptVarRef*>(var)->getTarget();
+        if (!var || &typeid(*var) != &typeid(CScriptVarDyn))
+            return nullptr;
+        var = static_cast<CScriptVarDyn*>(var)->memberAt(level.member);
+    }
+    return var;
+}
+
+CScriptVar* CScriptParamVar::getVar()
+{
+    if (CScriptVar* var = quickVar())
+        return var;
+    if (CScriptVar* member = quickMember())
+        return member;
+    return resolveTarget().var;
 }
 
 ScriptVarTarget CScriptParamVar::resolveTarget()
@@ -178,6 +224,8 @@ int32_t CScriptParamVar::getValue()
 {
     if (CScriptVar* var = quickVar())
         return var->getValue();
+    if (CScriptVar* member = quickMember())
+        return member->getValue();
     CScriptVar* var = nullptr;
     int32_t index = 0;
     CScriptVar* element = nullptr;
@@ -205,6 +253,8 @@ bool CScriptParamVar::setValue(int32_t value)
 {
     if (CScriptVar* var = quickVar())
         return var->setValue(value);
+    if (CScriptVar* member = quickMember())
+        return member->setValue(value);
     CScriptVar* var = nullptr;
     int32_t index = 0;
     CScriptVar* element = nullptr;
@@ -224,6 +274,8 @@ float CScriptParamVar::getFloatValue()
 {
     if (CScriptVar* var = quickVar())
         return var->getFloatValue();
+    if (CScriptVar* member = quickMember())
+        return member->getFloatValue();
     CScriptVar* var = nullptr;
     int32_t index = 0;
     CScriptVar* element = nullptr;
@@ -251,6 +303,8 @@ bool CScriptParamVar::setFloatValue(float value)
 {
     if (CScriptVar* var = quickVar())
         return var->setFloatValue(value);
+    if (CScriptVar* member = quickMember())
+        return member->setFloatValue(value);
     CScriptVar* var = nullptr;
     int32_t index = 0;
     CScriptVar* element = nullptr;

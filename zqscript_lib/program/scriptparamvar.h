@@ -69,7 +69,7 @@ public:
     bool isFloat() override { return floatValue; }
     bool isVar() override { return true; }
     bool resolve(CScriptLabels* labels) override;
-    CScriptVar* getVar() override { return resolveTarget().var; }
+    CScriptVar* getVar() override;
     const char* getTypeName() override { return "var"; }
     void reset() override;
     void collectReset(ResetList& list) override;
@@ -105,10 +105,18 @@ private:
     // The variable of a reference without access path on the running thread's stack; null when
     // the full resolution has to answer (no thread, a position outside the stack).
     CScriptVar* quickVar() const;
+    // The same for a path of class members alone ("b.pos.x") through instances of classes declared
+    // in script text and references to them: the member's variable, null where the full
+    // resolution has to answer.
+    CScriptVar* quickMember() const;
+    // Notes what the access path holds once it is set.
+    void notePath();
 
     int32_t stackPosition = -1;
     std::string name;
     CScriptParamVarAccessData* access = nullptr;
+    // The path names class members and no index.
+    bool membersOnly = false;
     bool floatValue = false;
     CScript* script = nullptr;
     // Element made for a class query of an empty array while compiling.

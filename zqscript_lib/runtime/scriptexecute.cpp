@@ -1691,6 +1691,9 @@ int32_t scriptExecuteLine(CScriptLine* line)
         return SCRIPT_LINE_ERROR;
     }
     line->setResult(0);
+    // A command's call (a method's included), without the statement switch.
+    if (line->isCommandCall())
+        return commandResult(line);
     // A script function's call, without the statement switch.
     if (line->commandCode == SSC_CALLFUNCTION) {
         CScriptThread* thread = CScriptThread::current();

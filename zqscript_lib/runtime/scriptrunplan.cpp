@@ -56,6 +56,30 @@ bool onlyFunctionCalls(CScriptLine* line)
     return true;
 }
 
+// True when the embedded line calls a command that works on its receiver's value and arguments
+// alone (see CScriptCommandRow::RF_VALUE): running it does nothing to the thread that a line of
+// plain expressions would not.
+bool callsValueCommand(CScriptParam* embedded)
+{
+    if (typeid(*embedded) != typeid(CScriptParamScriptLine))
+        return false;
+    const auto* call = static_cast<const CScriptParamScriptLine*>(embedded);
+    if (!call->isCommandCall() || !(call->flags & CScriptLine::LF_COMPILED) || (call->flags & CScriptLine::LF_YIELD) ||
+        !call->script)
+        return false;
+    const CScriptCommandRow* row = call->script->commands.getCommand(call->commandCode);
+    return row && row->callback && (row->resultFlags & CScriptCommandRow::RF_VALUE);
+}
+
+// True when the line embeds lines and every one of them calls such a command.
+bool onlyValueCommands(CScriptLine* line)
+{
+    const std::vector<CScriptParam*>& embedded = line->getEmbeddedLines();
+    if (embedded.empty() || (line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS)))
+        return false;
+    return std::all_of(embedded.begin(), embedded.end(), callsValueCommand);
+}
+
 }  // namespace
 
 bool scriptLiteralInt(CScriptParam* param, int32_t& value)
@@ -128,6 +152,10 @@ bool readsVariablesOnly(CScriptParam* param, bool topLevel)
             }
             if (type == typeid(CScriptParamValue) || type == typeid(CScriptParamString) ||
                 type == typeid(CScriptParamLabel))
+                return;
+            // A value command reads its receiver and arguments (visited after it) and nothing else
+            // on the stack.
+            if (state.topLevel && callsValueCommand(visited))
                 return;
             if (type != typeid(CScriptParamVar)) {
                 state.result = false;
@@ -358,6 +386,13 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         BodyBlocks blocks;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
+            // Commands run in expressions and conditions alone (and in the loop line), where a pass
+            // looks for their errors.
+            if (line.kind != ScriptPlanEntry::EXPRESSION && line.kind != ScriptPlanEntry::IF &&
+                line.kind != ScriptPlanEntry::CALLS && !line.line->getEmbeddedLines().empty()) {
+                runsWhole = false;
+                break;
+            }
             if (line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF) {
                 const bool topLevel = readsTopLevelOnly(line.a);
                 kernel.keepsMarker = kernel.keepsMarker || !topLevel;
@@ -573,11 +608,18 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         // as the step runs them.
         if (!(line->flags & CScriptLine::LF_COMPILED))
             continue;
-        const bool withCalls = !line->getEmbeddedLines().empty();
-        if (withCalls && !onlyFunctionCalls(line))
+        // Lines whose embedded lines all call value commands run here as lines of expressions
+        // (an expression, a condition, a loop line or a switch's value); any other with them takes
+        // the step.
+        const bool embeds = !line->getEmbeddedLines().empty();
+        const bool valueCommands = embeds && onlyValueCommands(line);
+        if (embeds && !valueCommands && !onlyFunctionCalls(line))
             continue;
+        const bool withCalls = embeds && !valueCommands;
         const int32_t paramCount = line->getParamCount();
         if (scriptStatementDoesNothing(line->commandCode)) {
+            if (valueCommands)
+                continue;
             entry.kind = withCalls ? ScriptPlanEntry::CALLS : ScriptPlanEntry::NOP;
             continue;
         }
@@ -672,6 +714,13 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         }
         if (withCalls && entry.kind != ScriptPlanEntry::STEP)
             entry.kind = ScriptPlanEntry::CALLS;
+        if (valueCommands && entry.kind != ScriptPlanEntry::EXPRESSION && entry.kind != ScriptPlanEntry::IF &&
+            entry.kind != ScriptPlanEntry::WHILE && entry.kind != ScriptPlanEntry::FOR &&
+            entry.kind != ScriptPlanEntry::SWITCH) {
+            entry = ScriptPlanEntry{};
+            entry.line = line;
+            continue;
+        }
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
     }

@@ -632,6 +632,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const bool counted = !Plain && kernel.calls;
     const bool isFor = head.kind == ScriptPlanEntry::FOR;
     const uint8_t headExpressions = head.expressions;
+    // The loop line calls value methods (whose errors are looked for after it).
+    const bool headCommands = !head.line->getEmbeddedLines().empty();
     bool returning = (flags & TF_LOOPRETURN) != 0;
     int32_t passes = 0;
     // The lines of the passes gone round.
@@ -957,6 +959,20 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 } else {
                     goesRound = conditionValue(head.a, headExpressions & ScriptPlanEntry::A_EXPRESSION) != 0;
                 }
+                if (headCommands && scriptEmbeddedErrorPending()) {
+                    // A command of the loop line failed: the line ends there (without the body's
+                    // marker), past the loop when its condition let it go, as the line's own run
+                    // leaves the thread; the error is the loop line's.
+                    letMarkerGo();
+                    standAtLine();
+                    if (!goesRound) {
+                        kernelStopLine = lineIndex;
+                        lineIndex = kernel.close + 1;
+                        flags |= TF_JUMPED;
+                        lineBase = 0;
+                    }
+                    return SCRIPT_LINE_DONE;
+                }
             }
             if (!goesRound) {
                 letMarkerGo();
@@ -1122,6 +1138,18 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                         if (conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) == 0) {
                             next = entries + at->target;
                             rebased = true;
+                        }
+                        if (scriptEmbeddedErrorPending()) {
+                            // A command of the condition failed: the line ends there, its jump made
+                            // as the line's own run makes it.
+                            standAtLine();
+                            if (next != at + 1) {
+                                kernelStopLine = lineIndex;
+                                lineIndex = at->target;
+                                flags |= TF_JUMPED;
+                                lineBase = 0;
+                            }
+                            return SCRIPT_LINE_DONE;
                         }
                         break;
                     case ScriptPlanEntry::ELSE:
@@ -1319,7 +1347,8 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
         bool inKernel = false;
         auto leaveKernel = [&]() {
             countdown = kernelCountdown;
-            startIndex = lineIndex;
+            startIndex = kernelStopLine >= 0 ? kernelStopLine : lineIndex;
+            kernelStopLine = -1;
             inKernel = false;
         };
         while (static_cast<uint32_t>(lineIndex) < planned && entries[lineIndex].kind != ScriptPlanEntry::STEP) {

@@ -149,12 +149,15 @@ private:
     // KERNEL_RAN when it stopped back at the loop line or left the loop. A line that throws, gives
     // a result other than done or leaves an embedded command error stops it there: the thread is
     // left as running the lines one by one leaves it after that line's run and before the line's
-    // end (lineIndex: that line), and the result is the line's (what it threw is thrown on).
+    // end (lineIndex: that line, or, for an if whose condition's command failed, the line its
+    // jump went to, the if itself in kernelStopLine), and the result is the line's (what it threw
+    // is thrown on).
     // Plain: the kernel is plain() (made for it, without the steps it does not need);
     // ValuesInPass: its blockValuesInPass.
     static constexpr int32_t KERNEL_RAN = -1;
     template <bool Plain, bool ValuesInPass>
     int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown);
+    int32_t kernelStopLine = -1;
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);

@@ -649,7 +649,7 @@ const LoopCase kLoopCases[] = {
      "    u = t % 5 + u;\n    f = t * 0.5;\n    s = s + u + f;\n    mix(i, s);\n}\nprint(\"s=\", s, \"\\n\");\n"
      "function mix(int a, int &r)\n{\n    int k;\n    string text;\n    k = a * 2;\n    if (k > 10) { int m; m = k + r; r = m % 1000; }\n"
      "    text.create(\"%d\", k);\n    r = r + text.length();\n}\n",
-     false},
+     true},
     {"array elements read and written by index",
      "prototype shift(float v[], int &r);\nint i, s;\nint a[];\nfloat f[];\nstring w[];\na.size = 6;\nf.size = 6;\nw.fill(\"x\", \"yy\");\n"
      "for (i = 0, i < 9, i++) {\n    a[i % 6] = a[(i + 1) % 6] + i * 3;\n    f[i % 6] = f[i % 6] * 0.5 + a[i % 6];\n"
@@ -722,6 +722,54 @@ const LoopCase kLoopCases[] = {
      "    acc = acc + x;\n}\nprint(\"count=\", count, \" acc=\", acc, \"\\n\");\n"
      "function blend(float a, float b, float &out)\n{\n    float t, u;\n    t = a * 0.5 + b + u;\n"
      "    u = t * t / (b + 1.0);\n    out = u - a * 0.125;\n}\n",
+     true},
+    {"a key/value store written and read in the body and in its conditions, cleared inside the loop",
+     "keyvalue kv;\nint i, s;\n"
+     "for (i = 0, i < 20, i++) {\n    kv.set(i * 7 % 13, i);\n    if (kv.has(i % 9)) { s = s + kv.get(i % 9); }\n}\n"
+     "for (i = 0, i < 12, i++) { kv.add(i % 3, 5); if (kv.size() > 14) { kv.clear(); } else { s = s + kv.getKeyAt(2); } }\n"
+     "print(\"s=\", s, \" n=\", kv.size(), \" k=\", kv.getKeyAt(1), \"\\n\");\n",
+     true},
+    {"dim array and string methods in the body, one failing on a middle pass in a block",
+     "dimarray g;\nint x, s;\nstring t;\ng.init(4, 4);\n"
+     "for (x = 0, x < 9, x++) {\n    g.setValue(x * 3, x % 4, x / 4);\n    s = s + g.getValue(x % 4, 1) + t.length();\n"
+     "    t.append(\"%d\", x);\n    if (x == 5) { g.init(0 - x, 2); }\n}\n"
+     "print(\"s=\", s, \" t=\", t, \"\\n\");\n",
+     true},
+    {"a method that fails in an if's condition on a middle pass, the condition false",
+     "dimarray g;\nint x, s;\n"
+     "for (x = 0, x < 9, x++) {\n    if (g.init(3 - x, 2)) { s = s + 1; }\n    else { s = s + 10; }\n    s = s * 2;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"methods on a string array's elements, one element outside the array on a middle pass",
+     "string w[];\nint i, s;\nw.fill(\"ab\", \"cde\", \"f\");\n"
+     "for (i = 0, i < 7, i++) {\n    if (w[i % 4].length() > 1) { s = s + w[i % 3].at(0); }\n    s = s + 1;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"methods on a store and a string passed by reference to a function the loop calls",
+     "prototype note(keyvalue &m, string &t, int k);\nkeyvalue kv;\nstring text;\nint i;\n"
+     "for (i = 0, i < 15, i++) { note(kv, text, i); }\n"
+     "print(\"n=\", kv.size(), \" v=\", kv.get(1), \" t=\", text, \"\\n\");\n"
+     "function note(keyvalue &m, string &t, int k)\n{\n    m.add(k % 4, k);\n"
+     "    if (m.get(k % 4) > 20) { m.set(k % 4, 0); t.append(\"%d,\", k); }\n}\n",
+     true},
+    {"a switch that calls methods runs line by line",
+     "string t;\nint i, s;\nt.create(\"abcdef\");\n"
+     "for (i = 0, i < 6, i++) {\n    switch (t.at(i) % 3) {\n        case (0) { s = s + 1; }\n"
+     "        case (1) { s = s + 10; }\n    }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     false},
+    {"loop lines that call methods: a for over a string's length, a while over a store's size",
+     "string t;\nkeyvalue kv;\nint i, s;\nt.create(\"abcdefgh\");\n"
+     "for (i = 0, i < t.length(), i++) { s = s + t.at(i) % 7; t.append(\"%d\", i % 2); if (i > 20) { break; } }\n"
+     "while (kv.size() < 9) { kv.set(s % 17, s); s = s * 3 % 1000 + 1; }\n"
+     "print(\"s=\", s, \" t=\", t, \" n=\", kv.size(), \"\\n\");\n",
+     true},
+    {"a loop line whose method fails on a middle pass, the loop going on",
+     "dimarray g;\nint x, s;\n"
+     "for (x = 0, g.init(5 - x, 2) == 0, x++) {\n    s = s + x * 3;\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"a loop line whose method fails as the condition lets the loop go",
+     "dimarray g;\nint x, s;\n"
+     "while (g.init(2 - x, 1) == 0 && x < 3) {\n    x++;\n    s = s + x;\n}\nprint(\"s=\", s, \"\\n\");\n",
      true},
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 namespace zq {
 
@@ -103,6 +104,18 @@ inline int32_t scriptFloatToInt(float value)
     if (value > -2147483648.0f && value < 2147483648.0f)
         return static_cast<int32_t>(value);
     return scriptFloatToIntSaturated(value);
+}
+
+// The variable as a T (of class T or derived from it), or null. A variable of class T itself is
+// recognised by its type record's address, without the general cast's search.
+template <typename T>
+T* scriptVarAs(CScriptVar* var)
+{
+    if (!var)
+        return nullptr;
+    if (&typeid(*var) == &typeid(T))
+        return static_cast<T*>(var);
+    return dynamic_cast<T*>(var);
 }
 
 }  // namespace zq

@@ -32,6 +32,12 @@ public:
     // Fills the existing members in order (the saved type names are read and not used).
     bool load(_datastream& stream) override;
     int32_t memberCount() const { return static_cast<int32_t>(members.size()); }
+    // getMemberVar without the virtual call: the member's variable, null outside the members.
+    CScriptVar* memberAt(int32_t member) const
+    {
+        return static_cast<size_t>(static_cast<uint32_t>(member)) < members.size() ? members[static_cast<size_t>(member)]
+                                                                                   : nullptr;
+    }
 
     // The factory of every class declared in script text.
     static CScriptVar* factory(const char* varName, CScriptClasses* classes, CScriptClassRow* row, int32_t classIndex);
