@@ -110,6 +110,7 @@ TEST(StartupUpdateTest, TheUpdaterRunsItsStepsInOrder)
 
 TEST(StartupUpdateTest, AnUpdaterWithoutMastersUpdatesNoFeed)
 {
+    test::GameFolder folder;  // the feed's place is looked up (and made) below the write root
     CAutoUpdater updater;
     EXPECT_NE(updater.updateFeeds(), 1);
 }
