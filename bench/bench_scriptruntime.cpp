@@ -404,6 +404,36 @@ const Program kPrograms[] = {
      "    if p.x > 1000 then p.x = p.x - 1000; p.y = p.y + 1 end\n"
      "end\n"
      "return p.x + p.y * 10000 + #p.name\n"},
+    {"LocalsInBlocks",
+     "int i, s;\n"
+     "s = 0;\n"
+     "for (i = 0, i < 30000, i++) {\n"
+     "    int t;\n"
+     "    t = i * 7 % 100;\n"
+     "    if (t < 50) {\n"
+     "        int u;\n"
+     "        u = t * 3 % 11;\n"
+     "        s = s + u;\n"
+     "    }\n"
+     "    else {\n"
+     "        int v;\n"
+     "        v = t % 13;\n"
+     "        s = s - v;\n"
+     "    }\n"
+     "}\n"
+     "result(s);\n",
+     "local s = 0\n"
+     "for i = 0, 29999 do\n"
+     "    local t = i * 7 % 100\n"
+     "    if t < 50 then\n"
+     "        local u = t * 3 % 11\n"
+     "        s = s + u\n"
+     "    else\n"
+     "        local v = t % 13\n"
+     "        s = s - v\n"
+     "    end\n"
+     "end\n"
+     "return s\n"},
 };
 
 // The value the last "result (value);" line handed over.
