@@ -233,7 +233,7 @@ namespace {
 
 // Evaluates an operand for its effects as the expression statement does; expression: the operand
 // is known to be a plain expression, evaluated without asking the operand interface.
-inline void evaluateForEffect(CScriptParam* param, bool expression)
+[[gnu::always_inline]] inline void evaluateForEffect(CScriptParam* param, bool expression)
 {
     if (expression) {
         auto* parsed = static_cast<CScriptParamExpression*>(param);
@@ -249,7 +249,7 @@ inline void evaluateForEffect(CScriptParam* param, bool expression)
 }
 
 // A condition's value, as evaluateForEffect reads it.
-inline int32_t conditionValue(CScriptParam* param, bool expression)
+[[gnu::always_inline]] inline int32_t conditionValue(CScriptParam* param, bool expression)
 {
     if (expression)
         return static_cast<CScriptParamExpression*>(param)->CScriptParamExpression::getValue();
