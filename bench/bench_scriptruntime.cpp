@@ -434,6 +434,29 @@ const Program kPrograms[] = {
      "    end\n"
      "end\n"
      "return s\n"},
+    {"NestedLoopsInFunction",
+     "prototype table(int n, int &r);\n"
+     "int r;\n"
+     "table(120, r);\n"
+     "result(r);\n"
+     "function table(int n, int &r)\n"
+     "{\n"
+     "    int i, j;\n"
+     "    for (i = 0, i < n, i++) {\n"
+     "        int row;\n"
+     "        row = i * 7 % 13;\n"
+     "        for (j = 0, j < n, j++) { r = (r + row * j + i) % 100003; }\n"
+     "    }\n"
+     "}\n",
+     "local function tbl(n)\n"
+     "    local r = 0\n"
+     "    for i = 0, n - 1 do\n"
+     "        local row = i * 7 % 13\n"
+     "        for j = 0, n - 1 do r = (r + row * j + i) % 100003 end\n"
+     "    end\n"
+     "    return r\n"
+     "end\n"
+     "return tbl(120)\n"},
 };
 
 // The value the last "result (value);" line handed over.

@@ -2684,7 +2684,7 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         if (line.kind == BodyLine::LOOP) {
             // Starts: its initialisation, then the condition; goes round: its step, then the
             // condition. A false condition goes on past its body, the lines in it not run.
-            if (withLocals || !line.expression || line.target <= line.position + 2)
+            if (!line.expression || line.target <= line.position + 2)
                 return nullptr;
             CScriptExpressionProgram::TypedOp enter;
             enter.kind = T_LOOP_ENTER;

@@ -384,8 +384,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         int32_t callLines = 0;
         bool othersTopLevel = true;
         BodyBlocks blocks;
-        // Loops inside the body (their passes run inside the pass that reaches them).
+        // Loops inside the body (their passes run inside the pass that reaches them), the body
+        // closes of those the line is in, and whether one of them declares.
         bool nested = false;
+        std::vector<int32_t> innerCloses;
+        bool declaresInInner = false;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
             // Commands run in expressions and conditions alone (and in the loop line), where a pass
@@ -395,6 +398,9 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 runsWhole = false;
                 break;
             }
+            while (!innerCloses.empty() && innerCloses.back() < index)
+                innerCloses.pop_back();
+            declaresInInner = declaresInInner || (line.kind == ScriptPlanEntry::DECLARE && !innerCloses.empty());
             if (line.kind == ScriptPlanEntry::FOR || line.kind == ScriptPlanEntry::WHILE) {
                 // A loop of the same shape (its body's block opens on the next line and closes
                 // inside this body, where the loop goes on after it); the body's marker of each
@@ -410,6 +416,7 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                         kernel.keepsMarker = true;
                 }
                 nested = true;
+                innerCloses.push_back(innerClose);
                 kernel.straight = false;
                 blocks.straight = false;
                 blocks.deepest = std::max(blocks.deepest, ++blocks.depth);
@@ -491,10 +498,10 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         }
         while (kernel.resetFlags.size() % ScriptLoopKernel::RESET_STRIDE != 0)
             kernel.resetFlags.push_back(&ScriptPlanEntry::s_resetSink);
-        // A body with loops runs its passes as one loop program alone: one over variables of the
-        // top level, without markers, switches, declarations or calls.
+        // A body with loops runs its passes as one loop program alone: one without switches or
+        // calls, whose loops inside declare nothing.
         kernel.nested = nested;
-        if (nested && (kernel.keepsMarker || kernel.calls || switches || declares || kernel.eachLineResets))
+        if (nested && (kernel.calls || switches || declaresInInner || kernel.eachLineResets))
             continue;
         loops.push_back(head);
         kernels.push_back(std::move(kernel));

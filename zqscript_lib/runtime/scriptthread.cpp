@@ -461,6 +461,69 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
     return CScriptLoopProgram::make(init, step, condition, body, counted ? kernel.passLines : 0, withLocals);
 }
 
+// Above the body's marker, what the lines of a pass before upTo left on the stack: the markers
+// of the blocks around upTo (a switch's with its value from stoppedIn) and the locals declared in
+// them or at the body's level, with the values the loop program gave them (localCells, numbered in
+// the body's order), bottom first. The declaration's or block's error.
+int32_t pushPassState(CScriptThread* thread, const ScriptPlanEntry& open, const ScriptPlanEntry* upTo,
+                      CScriptVar* const* localCells, const CScriptLoopProgram::Progress& stoppedIn)
+{
+    CScriptVars& stack = thread->vars;
+    // What lies above the body's marker, bottom first: a block's open line, or a declaration
+    // line with the number of its first local (locals are numbered in the body's order).
+    struct Above {
+        const ScriptPlanEntry* line;
+        int32_t firstLocal;  // -1: the block's marker
+    };
+    std::vector<Above> above;
+    int32_t local = 0;
+    for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
+        if (line->kind == ScriptPlanEntry::OPEN) {
+            above.push_back(Above{line, -1});
+        } else if (line->kind == ScriptPlanEntry::CLOSE) {
+            // The block's marker goes, and the locals declared in it with it.
+            while (!above.empty() && above.back().firstLocal >= 0)
+                above.pop_back();
+            if (!above.empty())
+                above.pop_back();
+        } else if (line->kind == ScriptPlanEntry::DECLARE) {
+            above.push_back(Above{line, local});
+            local += static_cast<int32_t>(line->declaration->names.size());
+        }
+    }
+    int32_t nextSwitch = 0;
+    for (const Above& entry : above) {
+        const ScriptPlanEntry* line = entry.line;
+        if (entry.firstLocal < 0) {
+            int32_t value = line->blockValue;
+            if (line->blockKind == CScriptVar::VF_BLOCK_SWITCH)
+                value = nextSwitch < stoppedIn.switches ? stoppedIn.switchValues[nextSwitch++] : 0;
+            const int32_t result = scriptOpenBlock(thread, line->line, line->blockKind, value);
+            if (result != SCRIPT_LINE_DONE)
+                return result;
+            continue;
+        }
+        int32_t cellAt = entry.firstLocal;
+        for (const ScriptDeclaration::Name& declared : line->declaration->names) {
+            CScriptVar* const cell = localCells[cellAt++];
+            const bool isFloat = cell->valueKind == CScriptVar::VK_FLOAT;
+            CScriptVar* var = stack.makeDeclaredCell(isFloat, cell->classIndex);
+            if (isFloat)
+                static_cast<CScriptVarFloat*>(var)->value = static_cast<CScriptVarFloat*>(cell)->value;
+            else
+                static_cast<CScriptVarInt*>(var)->value = static_cast<CScriptVarInt*>(cell)->value;
+            const bool pushed = declared.shortName ? stack.pushLocalShort(declared.padded, var)
+                                                   : stack.add(declared.name.c_str(), var, true);
+            if (!pushed) {
+                stack.releaseVar(var);
+                line->line->setError("variable stack full...");
+                return SCRIPT_LINE_ERROR;
+            }
+        }
+    }
+    return SCRIPT_LINE_DONE;
+}
+
 // The kernel's loop program while it is current.
 const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t headIndex,
                                         const ScriptLoopKernel& kernel, const CScriptClasses& classes)
@@ -719,60 +782,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // stack: the locals they declared, with the values the program gave them, and the markers of
     // the blocks around upTo (a switch's with its value). The declaration's or block's error.
     auto pushBodyState = [&](const ScriptPlanEntry* upTo) -> int32_t {
-        CScriptVars& stack = vars;
-        // What lies above the body's marker, bottom first: a block's open line, or a declaration
-        // line with the number of its first local (locals are numbered in the body's order).
-        struct Above {
-            const ScriptPlanEntry* line;
-            int32_t firstLocal;  // -1: the block's marker
-        };
-        std::vector<Above> above;
-        int32_t local = 0;
-        for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
-            if (line->kind == ScriptPlanEntry::OPEN) {
-                above.push_back(Above{line, -1});
-            } else if (line->kind == ScriptPlanEntry::CLOSE) {
-                // The block's marker goes, and the locals declared in it with it.
-                while (!above.empty() && above.back().firstLocal >= 0)
-                    above.pop_back();
-                if (!above.empty())
-                    above.pop_back();
-            } else if (line->kind == ScriptPlanEntry::DECLARE) {
-                above.push_back(Above{line, local});
-                local += static_cast<int32_t>(line->declaration->names.size());
-            }
-        }
-        int32_t nextSwitch = 0;
-        for (const Above& entry : above) {
-            const ScriptPlanEntry* line = entry.line;
-            if (entry.firstLocal < 0) {
-                int32_t value = line->blockValue;
-                if (line->blockKind == CScriptVar::VF_BLOCK_SWITCH)
-                    value = nextSwitch < stoppedIn.switches ? stoppedIn.switchValues[nextSwitch++] : 0;
-                const int32_t result = scriptOpenBlock(this, line->line, line->blockKind, value);
-                if (result != SCRIPT_LINE_DONE)
-                    return result;
-                continue;
-            }
-            int32_t cellAt = entry.firstLocal;
-            for (const ScriptDeclaration::Name& declared : line->declaration->names) {
-                CScriptVar* const cell = localCells[cellAt++];
-                const bool isFloat = cell->valueKind == CScriptVar::VK_FLOAT;
-                CScriptVar* var = stack.makeDeclaredCell(isFloat, cell->classIndex);
-                if (isFloat)
-                    static_cast<CScriptVarFloat*>(var)->value = static_cast<CScriptVarFloat*>(cell)->value;
-                else
-                    static_cast<CScriptVarInt*>(var)->value = static_cast<CScriptVarInt*>(cell)->value;
-                const bool pushed = declared.shortName ? stack.pushLocalShort(declared.padded, var)
-                                                       : stack.add(declared.name.c_str(), var, true);
-                if (!pushed) {
-                    stack.releaseVar(var);
-                    line->line->setError("variable stack full...");
-                    return SCRIPT_LINE_ERROR;
-                }
-            }
-        }
-        return SCRIPT_LINE_DONE;
+        return pushPassState(this, open, upTo, localCells, stoppedIn);
     };
     // The thread as running the lines one by one leaves it when the line at `at` has run (or
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
@@ -1364,11 +1374,37 @@ int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& co
         *flag[2] = false;
         *flag[3] = false;
     }
+    // A program with locals reads and writes them in cells of the pass's own: plain ints and floats.
+    union LocalStore {
+        LocalStore() {}
+        // The cells hold nothing to take apart.
+        ~LocalStore() {}
+        CScriptVarInt i;
+        CScriptVarFloat f;
+    };
+    LocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
+    CScriptVar* localCells[CScriptLoopProgram::MAX_LOCALS] = {};
+    const std::vector<CScriptLoopProgram::Local>& list = program->localList();
+    for (size_t k = 0; k < list.size(); ++k) {
+        CScriptVar* cell;
+        if (list[k].isFloat) {
+            auto* var = ::new (&localStore[k]) CScriptVarFloat();
+            var->valueKind = CScriptVar::VK_FLOAT;
+            cell = var;
+        } else {
+            auto* var = ::new (&localStore[k]) CScriptVarInt();
+            var->valueKind = CScriptVar::VK_INT;
+            cell = var;
+        }
+        cell->classIndex = entries[headIndex + list[k].position].declaration->classIndex;
+        localCells[k] = cell;
+    }
     CScriptLoopProgram::Progress progress;
     // The passes gone round and the lines of the pass under way before its line at position
-    // counted; the thread stands at that line: the body's marker and the markers of the blocks
-    // around the line (a loop's body among them) on the stack, as the lines pushed them.
-    auto standAt = [&](int32_t position, int32_t passRan) {
+    // counted; the thread stands at that line: the body's marker, the markers of the blocks around
+    // the line (a loop's body among them) and the locals declared in them or the body on the
+    // stack, as the lines pushed them.
+    auto standAt = [&](int32_t position, int32_t passRan) -> int32_t {
         s_executedLines += static_cast<uint64_t>(progress.lines) + static_cast<uint64_t>(passRan);
         s_kernelPasses += static_cast<uint64_t>(progress.passes);
         s_programPasses += static_cast<uint64_t>(progress.passes);
@@ -1378,21 +1414,13 @@ int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& co
         const ScriptPlanEntry* at = &head + position;
         lineIndex = static_cast<int32_t>(at - entries);
         if (position < 2)
-            return;
+            return SCRIPT_LINE_DONE;
         scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
-        std::vector<const ScriptPlanEntry*> around;
-        for (const ScriptPlanEntry* line = &open + 1; line < at; ++line) {
-            if (line->kind == ScriptPlanEntry::OPEN)
-                around.push_back(line);
-            else if (line->kind == ScriptPlanEntry::CLOSE && !around.empty())
-                around.pop_back();
-        }
-        for (const ScriptPlanEntry* block : around)
-            scriptOpenBlock(this, block->line, block->blockKind, block->blockValue);
+        return pushPassState(this, open, at, localCells, progress);
     };
     CScriptLoopProgram::End end = CScriptLoopProgram::STOPPED;
     try {
-        end = program->run(returning, countdown, progress, resetBegin, resetEnd, nullptr);
+        end = program->run(returning, countdown, progress, resetBegin, resetEnd, localCells);
     } catch (...) {
         // The line threw as it ran: it counts, the thread stands in it.
         const int32_t position = progress.position <= 1 ? 0 : progress.position;
@@ -1425,8 +1453,11 @@ int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& co
         flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
         return KERNEL_RAN;
     }
-    standAt(progress.position, progress.position - progress.skipped);
+    const int32_t pushed = standAt(progress.position, progress.position - progress.skipped);
     flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED | (progress.returning ? TF_LOOPRETURN : 0);
+    // The stack could not take the pass's locals (as their declaration would have failed).
+    if (pushed != SCRIPT_LINE_DONE)
+        return pushed;
     return KERNEL_RAN;
 }
 

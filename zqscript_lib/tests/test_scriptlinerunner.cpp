@@ -844,6 +844,23 @@ const LoopCase kLoopCases[] = {
      "int i, s;\nfor (i = 0, i < 6, i++) {\n    if (i % 2) { int z; z = i * 3; s = s + z; }\n"
      "    else { int z; z = i + 1; s = s + z; }\n}\nprint(\"s=\", s, \"\\n\");\n",
      true},
+    {"program: loops inside a loop of a function over its parameters and locals, stops inside them",
+     "prototype grid(int n, int &r);\nint t;\ngrid(5, t);\nprint(\"t=\", t, \"\\n\");\ngrid(3, t);\n"
+     "print(\"t=\", t, \"\\n\");\nfunction grid(int n, int &r)\n{\n    int i, j;\n    for (i = 0, i < n, i++) {\n"
+     "        int row;\n        row = i * 10;\n        for (j = 0, j < n, j++) {\n            if (j == i) { continue; }\n"
+     "            r = r + row + j;\n            if (i == 2) { r = r + 7 / (j - 3); }\n"
+     "            if (r > 400) { break; }\n        }\n        if (i == 3) { r = r + 60 / (j - 5); }\n"
+     "        float half;\n        half = r * 0.5;\n        r = r + half;\n    }\n}\n",
+     true, 0, true},
+    {"program: a local of the body read inside its inner loop, a zero divisor there",
+     "int i, j, s;\nfor (i = 0, i < 6, i++) {\n    int k;\n    k = i * 2;\n"
+     "    for (j = 0, j < k, j++) { s = s + k - j; if (s > 50) { s = s - 17 / (i - 5); } }\n}\n"
+     "print(\"s=\", s, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"an inner loop that declares a local runs on its own",
+     "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 3, j++) { int z; z = i + j; s = s + z; }\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
