@@ -164,7 +164,7 @@ private:
     // lines one by one leave it before that line, and the line loop goes on there: KERNEL_RAN.
     // LOOP_LINE_ALONE when nothing ran (no program, or it stopped at once): the loop line runs on
     // its own.
-    static constexpr int32_t LOOP_LINE_ALONE = -3;
+    static constexpr int32_t LOOP_LINE_ALONE = -4;
     int32_t runNestedLoop(const ScriptPlanEntry* entries, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
