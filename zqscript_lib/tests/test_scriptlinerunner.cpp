@@ -945,6 +945,79 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
     }
 }
 
+// Loops holding loops made up from a fixed seed: inner for and while loops (some holding a third
+// loop), breaks and continues of both, elements read by an index that runs past the array, zero
+// divisors at varying passes, locals of the body and of its blocks, at the top level and inside a
+// function. Each runs as the lines one by one run it at several slice lengths.
+TEST(ScriptLineLoop, GeneratedNestedLoopsRunAsStepByStep)
+{
+    uint32_t seed = 987654u;
+    const auto pick = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    const auto number = [&pick](int32_t n) { return std::to_string(pick(n)); };
+    uint64_t programPasses = 0;
+    for (int32_t made = 0; made < 80; ++made) {
+        const bool inFunction = pick(3) == 0;
+        const bool locals = pick(2) == 0;
+        std::string body = "for (i = 0, i < " + std::to_string(2 + pick(6)) + ", i++) {\n";
+        if (locals)
+            body += "    int x;\n    x = i * 3 + s % 5;\n";
+        body += "    s = s + i;\n";
+        if (pick(2))
+            body += "    if (s % 3 == 0) { s = s + 1; }\n";
+        if (locals && pick(2))
+            body += "    if (x > 4) { int y; y = x - 2; s = s + y; }\n";
+        const std::string limit = std::to_string(1 + pick(9));
+        if (pick(3) == 0)
+            body += "    j = " + number(3) + ";\n    while (j < " + limit + ") {\n        j++;\n";
+        else
+            body += "    for (j = " + number(3) + ", j < " + limit + ", j++) {\n";
+        if (pick(3) == 0)
+            body += "        if (j == " + number(6) + ") { break; }\n";
+        if (pick(3) == 0)
+            body += "        if (j == " + number(6) + ") { continue; }\n";
+        if (pick(2))
+            body += "        s = s + a[j];\n";
+        if (pick(2))
+            body += "        s = s + 60 / (j - " + number(12) + ");\n";
+        if (locals && pick(2))
+            body += "        s = s + x;\n";
+        if (pick(3) == 0)
+            body += "        for (k = 0, k < j, k++) { t = t + k; }\n";
+        body += "        t = t + j;\n    }\n";
+        if (pick(2))
+            body += "    s = s + j * 2;\n";
+        if (pick(3) == 0)
+            body += "    if (s > " + std::to_string(20 + pick(80)) + ") { break; }\n";
+        if (pick(4) == 0)
+            body += "    if (i == 2) { continue; }\n    t = t - 1;\n";
+        body += "}\n";
+        std::string code;
+        if (inFunction) {
+            code = "prototype f(int n, int &r);\nint t;\nf(3, t);\nprint(\"t=\", t, \"\\n\");\n"
+                   "function f(int n, int &r)\n{\n    int a[];\n    int i, j, k, s;\n    a.fill(3, 1, 4, 1, 5, 9, 2, 6);\n" +
+                   body + "    r = s + t;\n}\n";
+        } else {
+            code = "int a[];\nint i, j, k, s, t;\na.fill(3, 1, 4, 1, 5, 9, 2, 6);\n" + body +
+                   "print(\"s=\", s, \" t=\", t, \" i=\", i, \" j=\", j, \"\\n\");\n";
+        }
+        const LoopCase loopCase{"generated", code.c_str(), true};
+        for (int32_t sliceLines : {1, 2, 3, 5, 7, 50, 1000000}) {
+            SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines:\n" + code);
+            const uint64_t before = CScriptThread::loopProgramPasses();
+            const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+            programPasses += CScriptThread::loopProgramPasses() - before;
+            EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
+            expectSameTrace(stepped, looped);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(programPasses, 0u);
+}
+
 // Runs a compiled script to its end in slices as long as a slice can be, without clock: what it
 // printed, and its result.
 std::pair<std::string, int32_t> runInOneSlice(CScript& script)
