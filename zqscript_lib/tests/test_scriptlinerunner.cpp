@@ -715,7 +715,7 @@ const LoopCase kLoopCases[] = {
      "h(5, s);\nh(s - 20, s);\nprint(\"s=\", s, \"\\n\");\n"
      "function h(int v, int &r)\n{\n    string t;\n    int w;\n    t.append(\"%d\", v);\n"
      "    w = w + v * 2 + t.length();\n    r = r + w;\n}\n",
-     false},
+     true},
     {"calls of a function with first-line float locals that fails on a middle pass",
      "prototype blend(float a, float b, float &out);\nint i, count;\nfloat x, acc;\n"
      "for (i = 0, i < 6, i++) {\n    blend(i * 0.5, 2.0 - i, x);\n    if (x > 1.0) { count++; }\n"
