@@ -2239,6 +2239,11 @@ enum LoopKind : uint16_t {
     // A declaration of a program with locals: its locals a to a + b - 1 start at 0.
     T_DECLARE_I,
     T_DECLARE_F,
+    // A loop inside the body at position literal.i: it starts (ENTER), or goes round from its
+    // body's close or a continue (BACK: the b lines from its line on count again, go on at a).
+    // Either stops before the loop line when the lines left would not cover passLines more.
+    T_LOOP_ENTER,
+    T_LOOP_BACK,
 };
 
 // A division's zero divisor stops the typed form (the expression's own operator raises the error).
@@ -2261,6 +2266,7 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
         progress.skipped = skipped;                       \
         progress.switches = switches;                     \
         std::copy(switchValues, switchValues + switches, progress.switchValues); \
+        progress.returning = returningAt[p - base] != 0;  \
         return STOPPED;                                   \
     }
 
@@ -2278,6 +2284,7 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
         progress.skipped = skipped;              \
         progress.switches = switches;            \
         std::copy(switchValues, switchValues + switches, progress.switchValues); \
+        progress.returning = returningAt[p - base] != 0; \
         return STOPPED;                          \
     }
 #define ZQ_LOOP_ELEMENT_AT(KIND)                                                                   \
@@ -2367,8 +2374,9 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
         ZQ_TYPED_TABLE
         &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
         &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE, &&L_DECLARE_I, &&L_DECLARE_F,
+        &&L_LOOP_ENTER, &&L_LOOP_BACK,
     };
-    static_assert(sizeof table / sizeof table[0] == T_DECLARE_F + 1);
+    static_assert(sizeof table / sizeof table[0] == T_LOOP_BACK + 1);
     using Value = CScriptExpressionProgram::Value;
 
     progress = Progress{};
@@ -2394,6 +2402,7 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     int32_t switches = 0;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
     const int32_t* const positions = opPositions.data();
+    const uint8_t* const returningAt = opReturning.data();
     const CScriptExpressionProgram::TypedOp* const stepAt = base + entryStep;
     const CScriptExpressionProgram::TypedOp* p = returning ? stepAt : base + entryInit;
     goto* table[p->kind];
@@ -2496,6 +2505,30 @@ L_DECLARE_F:
     for (int32_t k = p->a; k < p->a + p->b; ++k)
         static_cast<CScriptVarFloat*>(file[k])->value = 0.0f;
     ZQ_NEXT;
+L_LOOP_BACK:
+    skipped -= p->b;
+    progress.wentBack = true;
+    if (budget - (p->literal.i - skipped) <= passLines) [[unlikely]] {
+        progress.returning = true;
+        goto loopLineStops;
+    }
+    p = base + p->a;
+    goto* table[p->kind];
+L_LOOP_ENTER:
+    if (budget - (p->literal.i - skipped) > passLines) [[likely]] {
+        ZQ_NEXT;
+    }
+    progress.returning = false;
+loopLineStops:
+    // Between two loop lines (or the pass's end) no line runs twice: the lines left cover the
+    // next one.
+    progress.passes = passes;
+    progress.position = p->literal.i;
+    progress.lines = lines;
+    progress.skipped = skipped;
+    progress.switches = switches;
+    std::copy(switchValues, switchValues + switches, progress.switchValues);
+    return STOPPED;
 
     ZQ_TYPED_HANDLERS
 #undef ZQ_VAR
@@ -2506,7 +2539,7 @@ bool CScriptLoopProgram::join(const Line& line)
     const std::vector<CScriptExpressionProgram::TypedOp>& typed = line.program->typed;
     if (typed.empty() || line.program->onHeap)
         return false;
-    const bool condition = line.position == 1;
+    const bool condition = line.position == 1 || line.condition;
     // Nothing is written before the last point where the line may stop. An element (read or
     // written) may stop; its index must be a plain variable (with a literal added).
     bool wrote = false;
@@ -2547,29 +2580,34 @@ bool CScriptLoopProgram::join(const Line& line)
         int32_t local = -1;
         const bool topLevel = stored >= CScriptVars::TOP_LEVEL && stored < CScriptVars::TOP_LEVEL_END;
         if (withLocals && line.position >= 2 && !topLevel) {
-            // The line's distance from the top counts its blocks' markers and the locals declared
-            // before it, then the body's marker; the program has none of them on the stack.
-            const int32_t inBody = stored - line.depth;
-            if (stored < 0 || inBody < 0)
+            // The line's distance from the top counts the markers and locals above the body's
+            // marker, then the body's marker; the program has none of them on the stack.
+            if (stored < 0 || !line.above)
                 return false;
-            if (inBody < line.localsBefore)
-                local = line.localsBefore - 1 - inBody;
-            else
-                position = inBody - line.localsBefore - 1;
+            const int32_t above = static_cast<int32_t>(line.above->size());
+            if (stored < above) {
+                local = (*line.above)[static_cast<size_t>(above - 1 - stored)];
+                if (local < 0)
+                    return false;
+            } else {
+                position = stored - above - 1;
+            }
         }
         varPositions.push_back(position);
         registerLocals.push_back(local);
     }
     Line joined = line;
     joined.registers = registers;
+    joined.above = nullptr;
     lines.push_back(joined);
     return varPositions.size() <= kMaxRegisters;
 }
 
-void CScriptLoopProgram::push(const CScriptExpressionProgram::TypedOp& op, int32_t position)
+void CScriptLoopProgram::push(const CScriptExpressionProgram::TypedOp& op, int32_t position, bool returning)
 {
     ops.push_back(op);
     opPositions.push_back(position);
+    opReturning.push_back(returning ? 1 : 0);
 }
 
 std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpression* init, CScriptParamExpression* step,
@@ -2587,7 +2625,7 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     const BodyLine* shape = nullptr;
     // A line's program as the thread reads it: a float expression (and one of float arithmetic)
     // in float, a condition by its integer value.
-    const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect) {
+    const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect, bool condition = false) {
         const bool asFloat = (forEffect && expression->isFloat()) ||
                              (expression->flags & CScriptParamExpression::EF_FLOATMATH) != 0;
         Line line;
@@ -2595,10 +2633,9 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         line.program = expression->currentProgram(asFloat);
         line.asFloat = asFloat;
         line.position = position;
-        if (shape && position >= 2) {
-            line.localsBefore = shape->localsBefore;
-            line.depth = shape->depth;
-        }
+        line.condition = condition;
+        if (shape && position >= 2)
+            line.above = &shape->above;
         return line.program && loop.join(line);
     };
     CScriptExpressionProgram::TypedOp jump;
@@ -2631,14 +2668,87 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     std::vector<std::pair<int32_t, size_t>> starts;
     std::vector<std::pair<size_t, int32_t>> jumps;
     int32_t switches = 0;
+    // The loops inside the body the line is in, innermost last: the loop line's position, the
+    // position of its body's close and where its step (or condition) begins.
+    struct Inner {
+        int32_t head;
+        int32_t close;
+        int32_t stepAt;
+    };
+    std::vector<Inner> inner;
     for (const BodyLine& line : body) {
         starts.emplace_back(line.position, loop.ops.size());
         shape = &line;
         if (line.kind != BodyLine::EXPRESSION && !loop.counted())
             return nullptr;
+        if (line.kind == BodyLine::LOOP) {
+            // Starts: its initialisation, then the condition; goes round: its step, then the
+            // condition. A false condition goes on past its body, the lines in it not run.
+            if (!line.expression || line.target <= line.position + 2)
+                return nullptr;
+            CScriptExpressionProgram::TypedOp enter;
+            enter.kind = T_LOOP_ENTER;
+            enter.literal.i = line.position;
+            loop.push(enter, line.position);
+            if (line.init && !add(line.init, line.position, true))
+                return nullptr;
+            size_t toCondition = 0;
+            if (line.step) {
+                toCondition = loop.ops.size();
+                loop.push(jump, line.position);
+            }
+            const int32_t stepAt = static_cast<int32_t>(loop.ops.size());
+            if (line.step) {
+                if (!add(line.step, line.position, true))
+                    return nullptr;
+                for (size_t k = static_cast<size_t>(stepAt); k < loop.ops.size(); ++k)
+                    loop.opReturning[k] = 1;
+                loop.ops[toCondition].a = static_cast<int32_t>(loop.ops.size());
+            }
+            if (!add(line.expression, line.position, false, true))
+                return nullptr;
+            CScriptExpressionProgram::TypedOp test;
+            test.kind = loop.lines.back().asFloat ? T_IFNOT_F : T_IFNOT_I;
+            test.b = line.target - line.position - 1;
+            jumps.emplace_back(loop.ops.size(), line.target);
+            loop.push(test, line.position);
+            inner.push_back(Inner{line.position, line.target - 1, stepAt});
+            continue;
+        }
+        if (line.kind == BodyLine::LOOP_END) {
+            if (inner.empty() || inner.back().close != line.position)
+                return nullptr;
+            CScriptExpressionProgram::TypedOp back;
+            back.kind = T_LOOP_BACK;
+            back.a = inner.back().stepAt;
+            back.b = line.position + 1 - inner.back().head;
+            back.literal.i = inner.back().head;
+            loop.push(back, line.position);
+            inner.pop_back();
+            continue;
+        }
+        if ((line.kind == BodyLine::BREAK || line.kind == BodyLine::CONTINUE) && line.target != 0) {
+            // Of the innermost loop inside the body: a break goes on past its body, a continue
+            // goes round.
+            if (inner.empty() || inner.back().head != line.target)
+                return nullptr;
+            CScriptExpressionProgram::TypedOp cut;
+            if (line.kind == BodyLine::BREAK) {
+                cut.kind = T_SKIP;
+                cut.b = inner.back().close - line.position;
+                jumps.emplace_back(loop.ops.size(), inner.back().close + 1);
+            } else {
+                cut.kind = T_LOOP_BACK;
+                cut.a = inner.back().stepAt;
+                cut.b = line.position + 1 - inner.back().head;
+                cut.literal.i = inner.back().head;
+            }
+            loop.push(cut, line.position);
+            continue;
+        }
         if (line.kind == BodyLine::DECLARE) {
-            // Declared at the body's own level, in order, each local once.
-            if (!withLocals || line.depth != 0 || line.declared < 1 ||
+            // Declared in order, each local once (at the body's level or in a block of it).
+            if (!withLocals || line.declared < 1 ||
                 line.localsBefore != static_cast<int32_t>(loop.locals.size()) ||
                 line.localsBefore + line.declared > MAX_LOCALS)
                 return nullptr;
@@ -2718,6 +2828,8 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
             loop.push(test, line.position);
         }
     }
+    if (!inner.empty())
+        return nullptr;
     if (withLocals) {
         // The locals' cells take the places after the lines' registers.
         loop.localBase = loop.varPositions.size();

@@ -343,17 +343,24 @@ public:
     // (SWITCH_END); a case line among literal cases (CASE) finds the first case from its own on
     // that matches the innermost switch's value by a sorted search.
     struct BodyLine {
-        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE, SWITCH, SWITCH_END, CASE, DECLARE };
+        // A loop inside the body: its line (LOOP: init, step and expression its condition, target
+        // the line after its body), its body's close (LOOP_END: goes back to the loop line at
+        // target); a break or continue inside it leaves or goes round that loop (target: its line).
+        enum Kind : uint8_t { EXPRESSION, IF, JUMP, BREAK, CONTINUE, SWITCH, SWITCH_END, CASE, DECLARE, LOOP, LOOP_END };
         CScriptParamExpression* expression = nullptr;
         int32_t position = 0;
         Kind kind = EXPRESSION;
         int32_t target = 0;
-        // In a program with locals: the body's locals declared before the line and the blocks of
-        // the body the line is in, which lie above the body's marker where the line reads the
-        // stack by its distance from the top. DECLARE: its locals are localsBefore to
-        // localsBefore + declared - 1, floats when declaresFloat.
+        CScriptParamExpression* init = nullptr;
+        CScriptParamExpression* step = nullptr;
+        // In a program with locals: the body's locals declared before the line, and what lies
+        // above the body's marker where the line reads the stack by its distance from the top,
+        // bottom first: the markers of the blocks the line is in (-1) and the locals declared in
+        // them or at the body's level, still there (their numbers). DECLARE: its locals are
+        // localsBefore to localsBefore + declared - 1, floats when declaresFloat.
         int32_t localsBefore = 0;
         int32_t depth = 0;
+        std::vector<int32_t> above;
         int32_t declared = 0;
         bool declaresFloat = false;
         // CASE: the (value, case) pairs of the switch's cases in ascending order, this line's
@@ -413,6 +420,10 @@ public:
         // STOPPED: the values of the switches the line is in, innermost last.
         int32_t switches = 0;
         int32_t switchValues[MAX_SWITCHES] = {};
+        // STOPPED at a loop line inside the body: it goes round (runs its step), else it starts.
+        bool returning = false;
+        // A loop inside the body went round (its lines count again): the pass jumped.
+        bool wentBack = false;
     };
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
     // initialisation, first. It raises no error (progress.position is set when it stops).
@@ -437,22 +448,25 @@ private:
         int32_t position = 0;
         // Where the line's register block starts in the register file.
         int32_t registers = 0;
-        // A body line of a program with locals (see BodyLine).
-        int32_t localsBefore = 0;
-        int32_t depth = 0;
+        // A body line of a program with locals (see BodyLine), while the program is made.
+        const std::vector<int32_t>* above = nullptr;
+        // A loop's condition: nothing in it may stop (the line's initialisation or step ran).
+        bool condition = false;
     };
     bool join(const Line& line);
     // The register file as the lines' programs would resolve their registers now (the locals in
     // localCells); false when a variable is not one the program can run with.
     [[gnu::noinline]] bool resolve(CScriptVar** file, CScriptVar* const* localCells) const;
     // Appends an operation of the line at position.
-    void push(const CScriptExpressionProgram::TypedOp& op, int32_t position);
+    void push(const CScriptExpressionProgram::TypedOp& op, int32_t position, bool returning = false);
 
     std::vector<Line> lines;  // init (if any), step (if any), condition, the body's lines
     // The lines' operations one after the other, their registers moved to the lines' blocks of
     // the one register file; opPositions[k]: the position of the line of ops[k].
     std::vector<CScriptExpressionProgram::TypedOp> ops;
     std::vector<int32_t> opPositions;
+    // Whether an operation is part of a loop line's step (where it stops, that line goes round).
+    std::vector<uint8_t> opReturning;
     std::vector<int32_t> varPositions;
     // The local a register reads (a program with locals), or -1 for a variable of the stack.
     std::vector<int32_t> registerLocals;

@@ -384,6 +384,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         int32_t callLines = 0;
         bool othersTopLevel = true;
         BodyBlocks blocks;
+        // Loops inside the body (their passes run inside the pass that reaches them), the body
+        // closes of those the line is in, and whether one of them declares.
+        bool nested = false;
+        std::vector<int32_t> innerCloses;
+        bool declaresInInner = false;
         for (int32_t index = head + 2; index < close && runsWhole; ++index) {
             const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
             // Commands run in expressions and conditions alone (and in the loop line), where a pass
@@ -392,6 +397,31 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
                 line.kind != ScriptPlanEntry::CALLS && !line.line->getEmbeddedLines().empty()) {
                 runsWhole = false;
                 break;
+            }
+            while (!innerCloses.empty() && innerCloses.back() < index)
+                innerCloses.pop_back();
+            declaresInInner = declaresInInner || (line.kind == ScriptPlanEntry::DECLARE && !innerCloses.empty());
+            if (line.kind == ScriptPlanEntry::FOR || line.kind == ScriptPlanEntry::WHILE) {
+                // A loop of the same shape (its body's block opens on the next line and closes
+                // inside this body, where the loop goes on after it); the body's marker of each
+                // of its passes lies above this body's.
+                const ScriptPlanEntry& innerOpen = entries[static_cast<size_t>(index) + 1];
+                const int32_t innerClose = closes[static_cast<size_t>(index) + 1];
+                runsWhole = innerOpen.kind == ScriptPlanEntry::OPEN &&
+                            innerOpen.blockKind == CScriptVar::VF_BLOCK_LOOP && innerOpen.blockValue == index &&
+                            innerClose > index + 1 && innerClose < close && line.target == innerClose + 1 &&
+                            entries[static_cast<size_t>(innerClose)].kind == ScriptPlanEntry::CLOSE;
+                for (CScriptParam* param : {line.a, line.b, line.c}) {
+                    if (param && !readsTopLevelOnly(param))
+                        kernel.keepsMarker = true;
+                }
+                nested = true;
+                innerCloses.push_back(innerClose);
+                kernel.straight = false;
+                blocks.straight = false;
+                blocks.deepest = std::max(blocks.deepest, ++blocks.depth);
+                ++index;
+                continue;
             }
             if (line.kind == ScriptPlanEntry::EXPRESSION || line.kind == ScriptPlanEntry::IF) {
                 const bool topLevel = readsTopLevelOnly(line.a);
@@ -468,6 +498,11 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         }
         while (kernel.resetFlags.size() % ScriptLoopKernel::RESET_STRIDE != 0)
             kernel.resetFlags.push_back(&ScriptPlanEntry::s_resetSink);
+        // A body with loops runs its passes as one loop program alone: one without switches or
+        // calls, whose loops inside declare nothing.
+        kernel.nested = nested;
+        if (nested && (kernel.calls || switches || declaresInInner || kernel.eachLineResets))
+            continue;
         loops.push_back(head);
         kernels.push_back(std::move(kernel));
     }

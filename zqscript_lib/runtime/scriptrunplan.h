@@ -93,6 +93,10 @@ struct ScriptLoopKernel {
     std::vector<bool*> resetFlags;
     bool eachLineResets = false;
 
+    // The body holds loops: its passes run as one loop program (with the inner loops' passes in
+    // it) or the loop line runs on its own.
+    bool nested = false;
+
     // The common kind: a straight body without marker and with flag resets alone.
     bool plain() const { return straight && !keepsMarker && !eachLineResets; }
 

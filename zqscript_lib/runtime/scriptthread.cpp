@@ -233,7 +233,7 @@ namespace {
 
 // Evaluates an operand for its effects as the expression statement does; expression: the operand
 // is known to be a plain expression, evaluated without asking the operand interface.
-inline void evaluateForEffect(CScriptParam* param, bool expression)
+[[gnu::always_inline]] inline void evaluateForEffect(CScriptParam* param, bool expression)
 {
     if (expression) {
         auto* parsed = static_cast<CScriptParamExpression*>(param);
@@ -249,7 +249,7 @@ inline void evaluateForEffect(CScriptParam* param, bool expression)
 }
 
 // A condition's value, as evaluateForEffect reads it.
-inline int32_t conditionValue(CScriptParam* param, bool expression)
+[[gnu::always_inline]] inline int32_t conditionValue(CScriptParam* param, bool expression)
 {
     if (expression)
         return static_cast<CScriptParamExpression*>(param)->CScriptParamExpression::getValue();
@@ -294,8 +294,28 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
     std::vector<const char*> localNames;
     using BodyLine = CScriptLoopProgram::BodyLine;
     std::vector<BodyLine> body;
-    // The body's blocks around the line: whether each is a switch's.
+    // The body's blocks around the line: whether each is a switch's, and for a loop's body the
+    // position of its loop line (else -1); the loops the line is in, innermost last.
     std::vector<bool> switchBlocks;
+    std::vector<int32_t> blockLoops;
+    std::vector<int32_t> loopHeads;
+    // Above the body's marker at the line: the markers of its blocks (-1) and the locals declared
+    // in them or at the body's level (their numbers), bottom first.
+    std::vector<int32_t> above;
+    const auto openBlock = [&](bool isSwitch, int32_t loop) {
+        switchBlocks.push_back(isSwitch);
+        blockLoops.push_back(loop);
+        above.push_back(-1);
+    };
+    const auto closeBlock = [&]() {
+        switchBlocks.pop_back();
+        blockLoops.pop_back();
+        // The block's marker goes, and the locals declared in it with it.
+        while (!above.empty() && above.back() >= 0)
+            above.pop_back();
+        if (!above.empty())
+            above.pop_back();
+    };
     const auto bodyLine = [&](CScriptParamExpression* expression, int32_t position, BodyLine::Kind kind,
                               int32_t target) {
         BodyLine line;
@@ -305,6 +325,7 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         line.target = target;
         line.localsBefore = locals;
         line.depth = static_cast<int32_t>(switchBlocks.size());
+        line.above = above;
         return line;
     };
     for (int32_t index = headIndex + 2; index < kernel.close; ++index) {
@@ -337,20 +358,51 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
                 if (!line.a || !expression)
                     return nullptr;
                 body.push_back(bodyLine(parsed, position, BodyLine::SWITCH, 0));
-                switchBlocks.push_back(true);
+                openBlock(true, -1);
                 continue;
             }
             if (line.blockKind != 0 || line.blockValue != -1)
                 return nullptr;
-            switchBlocks.push_back(false);
+            openBlock(false, -1);
             continue;
         case ScriptPlanEntry::CLOSE:
             if (!counted || switchBlocks.empty())
                 return nullptr;
             if (switchBlocks.back())
                 body.push_back(bodyLine(nullptr, position, BodyLine::SWITCH_END, 0));
-            switchBlocks.pop_back();
+            if (blockLoops.back() >= 0) {
+                body.push_back(bodyLine(nullptr, position, BodyLine::LOOP_END, blockLoops.back()));
+                loopHeads.pop_back();
+            }
+            closeBlock();
             continue;
+        case ScriptPlanEntry::FOR:
+        case ScriptPlanEntry::WHILE: {
+            // A loop inside the body (the plan checked its shape: its body opens on the next line).
+            if (!counted || !kernel.nested)
+                return nullptr;
+            const auto part = [&line](CScriptParam* param, uint8_t bit) -> CScriptParamExpression* {
+                return param && (line.expressions & bit) ? static_cast<CScriptParamExpression*>(param) : nullptr;
+            };
+            BodyLine loopLine = bodyLine(nullptr, position, BodyLine::LOOP, line.target - headIndex);
+            if (line.kind == ScriptPlanEntry::FOR) {
+                loopLine.init = part(line.a, ScriptPlanEntry::A_EXPRESSION);
+                loopLine.step = part(line.c, ScriptPlanEntry::C_EXPRESSION);
+                loopLine.expression = part(line.b, ScriptPlanEntry::B_EXPRESSION);
+                if ((line.a && !loopLine.init) || (line.c && !loopLine.step))
+                    return nullptr;
+            } else {
+                loopLine.expression = part(line.a, ScriptPlanEntry::A_EXPRESSION);
+            }
+            if (!loopLine.expression)
+                return nullptr;
+            body.push_back(loopLine);
+            openBlock(false, position);
+            loopHeads.push_back(position);
+            // Its body's open does nothing more in a pass.
+            ++index;
+            continue;
+        }
         case ScriptPlanEntry::SWITCH:
             if (!counted)
                 return nullptr;
@@ -369,11 +421,12 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
             continue;
         }
         case ScriptPlanEntry::DECLARE: {
-            // Plain ints or floats of a class known here, at the body's own level, every name new
-            // to the body's block (so that each pass makes them all).
+            // Plain ints or floats of a class known here, at the body's own level or in a block of
+            // it, every name new to the body (so that each pass, or each time its block runs,
+            // makes them all).
             const ScriptDeclaration* declaration = line.declaration;
-            if (!withLocals || !declaration || !declaration->classKnown || !switchBlocks.empty() ||
-                declaration->names.empty())
+            if (!withLocals || !declaration || !declaration->classKnown || !loopHeads.empty() ||
+                (!switchBlocks.empty() && switchBlocks.back()) || declaration->names.empty())
                 return nullptr;
             const CScriptClassRow* row = classes.getClass(declaration->classIndex);
             if (!row || (row->factory != &CScriptVarInt::factory && row->factory != &CScriptVarFloat::factory))
@@ -388,6 +441,8 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
             BodyLine declare = bodyLine(nullptr, position, BodyLine::DECLARE, 0);
             declare.declared = static_cast<int32_t>(declaration->names.size());
             declare.declaresFloat = row->factory == &CScriptVarFloat::factory;
+            for (int32_t k = 0; k < declare.declared; ++k)
+                above.push_back(locals + k);
             locals += declare.declared;
             body.push_back(declare);
             continue;
@@ -396,13 +451,77 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
             if (!counted || (line.line->commandCode != SSC_BREAK && line.line->commandCode != SSC_CONTINUE))
                 return nullptr;
             body.push_back(bodyLine(nullptr, position,
-                            line.line->commandCode == SSC_BREAK ? BodyLine::BREAK : BodyLine::CONTINUE, 0));
+                                    line.line->commandCode == SSC_BREAK ? BodyLine::BREAK : BodyLine::CONTINUE,
+                                    loopHeads.empty() ? 0 : loopHeads.back()));
             continue;
         default:
             return nullptr;
         }
     }
     return CScriptLoopProgram::make(init, step, condition, body, counted ? kernel.passLines : 0, withLocals);
+}
+
+// Above the body's marker, what the lines of a pass before upTo left on the stack: the markers
+// of the blocks around upTo (a switch's with its value from stoppedIn) and the locals declared in
+// them or at the body's level, with the values the loop program gave them (localCells, numbered in
+// the body's order), bottom first. The declaration's or block's error.
+int32_t pushPassState(CScriptThread* thread, const ScriptPlanEntry& open, const ScriptPlanEntry* upTo,
+                      CScriptVar* const* localCells, const CScriptLoopProgram::Progress& stoppedIn)
+{
+    CScriptVars& stack = thread->vars;
+    // What lies above the body's marker, bottom first: a block's open line, or a declaration
+    // line with the number of its first local (locals are numbered in the body's order).
+    struct Above {
+        const ScriptPlanEntry* line;
+        int32_t firstLocal;  // -1: the block's marker
+    };
+    std::vector<Above> above;
+    int32_t local = 0;
+    for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
+        if (line->kind == ScriptPlanEntry::OPEN) {
+            above.push_back(Above{line, -1});
+        } else if (line->kind == ScriptPlanEntry::CLOSE) {
+            // The block's marker goes, and the locals declared in it with it.
+            while (!above.empty() && above.back().firstLocal >= 0)
+                above.pop_back();
+            if (!above.empty())
+                above.pop_back();
+        } else if (line->kind == ScriptPlanEntry::DECLARE) {
+            above.push_back(Above{line, local});
+            local += static_cast<int32_t>(line->declaration->names.size());
+        }
+    }
+    int32_t nextSwitch = 0;
+    for (const Above& entry : above) {
+        const ScriptPlanEntry* line = entry.line;
+        if (entry.firstLocal < 0) {
+            int32_t value = line->blockValue;
+            if (line->blockKind == CScriptVar::VF_BLOCK_SWITCH)
+                value = nextSwitch < stoppedIn.switches ? stoppedIn.switchValues[nextSwitch++] : 0;
+            const int32_t result = scriptOpenBlock(thread, line->line, line->blockKind, value);
+            if (result != SCRIPT_LINE_DONE)
+                return result;
+            continue;
+        }
+        int32_t cellAt = entry.firstLocal;
+        for (const ScriptDeclaration::Name& declared : line->declaration->names) {
+            CScriptVar* const cell = localCells[cellAt++];
+            const bool isFloat = cell->valueKind == CScriptVar::VK_FLOAT;
+            CScriptVar* var = stack.makeDeclaredCell(isFloat, cell->classIndex);
+            if (isFloat)
+                static_cast<CScriptVarFloat*>(var)->value = static_cast<CScriptVarFloat*>(cell)->value;
+            else
+                static_cast<CScriptVarInt*>(var)->value = static_cast<CScriptVarInt*>(cell)->value;
+            const bool pushed = declared.shortName ? stack.pushLocalShort(declared.padded, var)
+                                                   : stack.add(declared.name.c_str(), var, true);
+            if (!pushed) {
+                stack.releaseVar(var);
+                line->line->setError("variable stack full...");
+                return SCRIPT_LINE_ERROR;
+            }
+        }
+    }
+    return SCRIPT_LINE_DONE;
 }
 
 // The kernel's loop program while it is current.
@@ -663,44 +782,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // stack: the locals they declared, with the values the program gave them, and the markers of
     // the blocks around upTo (a switch's with its value). The declaration's or block's error.
     auto pushBodyState = [&](const ScriptPlanEntry* upTo) -> int32_t {
-        CScriptVars& stack = vars;
-        int32_t local = 0;
-        std::vector<const ScriptPlanEntry*> around;
-        for (const ScriptPlanEntry* line = &open + 1; line < upTo; ++line) {
-            if (line->kind == ScriptPlanEntry::OPEN) {
-                around.push_back(line);
-            } else if (line->kind == ScriptPlanEntry::CLOSE) {
-                if (!around.empty())
-                    around.pop_back();
-            } else if (line->kind == ScriptPlanEntry::DECLARE) {
-                for (const ScriptDeclaration::Name& declared : line->declaration->names) {
-                    CScriptVar* const cell = localCells[local++];
-                    const bool isFloat = cell->valueKind == CScriptVar::VK_FLOAT;
-                    CScriptVar* var = stack.makeDeclaredCell(isFloat, cell->classIndex);
-                    if (isFloat)
-                        static_cast<CScriptVarFloat*>(var)->value = static_cast<CScriptVarFloat*>(cell)->value;
-                    else
-                        static_cast<CScriptVarInt*>(var)->value = static_cast<CScriptVarInt*>(cell)->value;
-                    const bool pushed = declared.shortName ? stack.pushLocalShort(declared.padded, var)
-                                                           : stack.add(declared.name.c_str(), var, true);
-                    if (!pushed) {
-                        stack.releaseVar(var);
-                        line->line->setError("variable stack full...");
-                        return SCRIPT_LINE_ERROR;
-                    }
-                }
-            }
-        }
-        int32_t nextSwitch = 0;
-        for (const ScriptPlanEntry* block : around) {
-            int32_t value = block->blockValue;
-            if (block->blockKind == CScriptVar::VF_BLOCK_SWITCH)
-                value = nextSwitch < stoppedIn.switches ? stoppedIn.switchValues[nextSwitch++] : 0;
-            const int32_t result = scriptOpenBlock(this, block->line, block->blockKind, value);
-            if (result != SCRIPT_LINE_DONE)
-                return result;
-        }
-        return SCRIPT_LINE_DONE;
+        return pushPassState(this, open, upTo, localCells, stoppedIn);
     };
     // The thread as running the lines one by one leaves it when the line at `at` has run (or
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
@@ -1270,6 +1352,115 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     return KERNEL_RAN;
 }
 
+int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& countdown)
+{
+    const int32_t headIndex = lineIndex;
+    const ScriptPlanEntry& head = entries[headIndex];
+    const ScriptLoopKernel& kernel = *head.kernel;
+    const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel, script->classes);
+    if (!program || !program->counted())
+        return LOOP_LINE_ALONE;
+    const ScriptPlanEntry& open = entries[headIndex + 1];
+    const ScriptPlanEntry& close = entries[kernel.close];
+    const bool returning = (flags & TF_LOOPRETURN) != 0;
+    // Every line a pass runs sets its result word to 0, and nothing else writes these lines' words.
+    for (const ScriptPlanEntry* line = &head; line <= &close; ++line)
+        line->line->setResult(0);
+    bool* const* const resetBegin = kernel.resetFlags.data();
+    bool* const* const resetEnd = resetBegin + kernel.resetFlags.size();
+    for (bool* const* flag = resetBegin; flag != resetEnd; flag += ScriptLoopKernel::RESET_STRIDE) {
+        *flag[0] = false;
+        *flag[1] = false;
+        *flag[2] = false;
+        *flag[3] = false;
+    }
+    // A program with locals reads and writes them in cells of the pass's own: plain ints and floats.
+    union LocalStore {
+        LocalStore() {}
+        // The cells hold nothing to take apart.
+        ~LocalStore() {}
+        CScriptVarInt i;
+        CScriptVarFloat f;
+    };
+    LocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
+    CScriptVar* localCells[CScriptLoopProgram::MAX_LOCALS] = {};
+    const std::vector<CScriptLoopProgram::Local>& list = program->localList();
+    for (size_t k = 0; k < list.size(); ++k) {
+        CScriptVar* cell;
+        if (list[k].isFloat) {
+            auto* var = ::new (&localStore[k]) CScriptVarFloat();
+            var->valueKind = CScriptVar::VK_FLOAT;
+            cell = var;
+        } else {
+            auto* var = ::new (&localStore[k]) CScriptVarInt();
+            var->valueKind = CScriptVar::VK_INT;
+            cell = var;
+        }
+        cell->classIndex = entries[headIndex + list[k].position].declaration->classIndex;
+        localCells[k] = cell;
+    }
+    CScriptLoopProgram::Progress progress;
+    // The passes gone round and the lines of the pass under way before its line at position
+    // counted; the thread stands at that line: the body's marker, the markers of the blocks around
+    // the line (a loop's body among them) and the locals declared in them or the body on the
+    // stack, as the lines pushed them.
+    auto standAt = [&](int32_t position, int32_t passRan) -> int32_t {
+        s_executedLines += static_cast<uint64_t>(progress.lines) + static_cast<uint64_t>(passRan);
+        s_kernelPasses += static_cast<uint64_t>(progress.passes);
+        s_programPasses += static_cast<uint64_t>(progress.passes);
+        countdown -= progress.lines + passRan;
+        if (progress.passes > 0 || progress.skipped != 0 || progress.wentBack || returning)
+            lineBase = 0;
+        const ScriptPlanEntry* at = &head + position;
+        lineIndex = static_cast<int32_t>(at - entries);
+        if (position < 2)
+            return SCRIPT_LINE_DONE;
+        scriptOpenBlock(this, open.line, open.blockKind, open.blockValue);
+        return pushPassState(this, open, at, localCells, progress);
+    };
+    CScriptLoopProgram::End end = CScriptLoopProgram::STOPPED;
+    try {
+        end = program->run(returning, countdown, progress, resetBegin, resetEnd, localCells);
+    } catch (...) {
+        // The line threw as it ran: it counts, the thread stands in it.
+        const int32_t position = progress.position <= 1 ? 0 : progress.position;
+        standAt(position, position - (position <= 1 ? 0 : progress.skipped));
+        s_executedLines += 1;
+        flags &= ~(TF_JUMPED | TF_LINE | TF_LOOPRETURN);
+        throw;
+    }
+    if (end == CScriptLoopProgram::BUDGET) {
+        // Back at the loop line, returning to it, as the body's close leaves the thread.
+        standAt(0, 0);
+        flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
+        return KERNEL_RAN;
+    }
+    if (end == CScriptLoopProgram::LEFT) {
+        // The condition or a break let the loop go: the thread goes on past the body.
+        standAt(0, progress.leave);
+        lineIndex = kernel.close + 1;
+        lineBase = 0;
+        flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED;
+        return KERNEL_RAN;
+    }
+    // Stopped before a line, which runs from its start as the next line: a loop line goes round
+    // (its step) or starts as it stood. A stop at the loop's own line before any pass went round
+    // changed nothing: that line runs on its own.
+    if (progress.position <= 1) {
+        if (progress.passes == 0)
+            return LOOP_LINE_ALONE;
+        standAt(0, 0);
+        flags = (flags & ~TF_LINE) | TF_JUMPED | TF_LOOPRETURN;
+        return KERNEL_RAN;
+    }
+    const int32_t pushed = standAt(progress.position, progress.position - progress.skipped);
+    flags = (flags & ~(TF_LINE | TF_LOOPRETURN)) | TF_JUMPED | (progress.returning ? TF_LOOPRETURN : 0);
+    // The stack could not take the pass's locals (as their declaration would have failed).
+    if (pushed != SCRIPT_LINE_DONE)
+        return pushed;
+    return KERNEL_RAN;
+}
+
 int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
 {
     int32_t result = SCRIPT_LINE_DONE;
@@ -1377,7 +1568,8 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                             !(blockDepth == 0 && endsAtTop()) && !(kernel.calls && lineBase != 0)) {
                             kernelCountdown = countdown;
                             inKernel = true;
-                            result = kernel.plain()               ? runLoopKernel<true, false>(entries, kernelCountdown)
+                            result = kernel.nested                ? runNestedLoop(entries, kernelCountdown)
+                                     : kernel.plain()             ? runLoopKernel<true, false>(entries, kernelCountdown)
                                      : kernel.blockValuesInPass ? runLoopKernel<false, true>(entries, kernelCountdown)
                                                                 : runLoopKernel<false, false>(entries, kernelCountdown);
                             leaveKernel();
@@ -1385,6 +1577,8 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                                 result = SCRIPT_LINE_DONE;
                                 continue;
                             }
+                            if (result == LOOP_LINE_ALONE)
+                                result = runPlanned(entry, false);
                         } else {
                             result = runPlanned(entry, false);
                         }

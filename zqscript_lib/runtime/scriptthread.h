@@ -158,6 +158,14 @@ private:
     template <bool Plain, bool ValuesInPass>
     int32_t runLoopKernel(const ScriptPlanEntry* entries, int32_t& countdown);
     int32_t kernelStopLine = -1;
+    // The same for a loop whose body holds loops (its kernel is nested): its passes, with those of
+    // the loops inside, run as its loop program. Where the program stops (a pass would not fit
+    // the grant at a loop line inside the body, or a line cannot go on), the thread is left as the
+    // lines one by one leave it before that line, and the line loop goes on there: KERNEL_RAN.
+    // LOOP_LINE_ALONE when nothing ran (no program, or it stopped at once): the loop line runs on
+    // its own.
+    static constexpr int32_t LOOP_LINE_ALONE = -4;
+    int32_t runNestedLoop(const ScriptPlanEntry* entries, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);

@@ -306,10 +306,10 @@ const LoopCase kLoopCases[] = {
      "int i, s, k;\nk = 100;\nfor (i = 0, i < 5, i++) {\n    s = s + k;\n    int k;\n    k = i + 1;\n    s = s + k;\n}\n"
      "print(\"s=\", s, \" k=\", k, \"\\n\");\n",
      true, 0, true},
-    {"a body that declares a local in an if's block runs line by line",
+    {"program: a body that declares a local in an if's block",
      "int i, s;\nfor (i = 0, i < 5, i++) {\n    int k;\n    k = k + i;\n    if (k > 1) { int z; z = k * 2; s = s + z; }\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"program: zero divisor on the first pass",
      "int i, s, d;\nfor (i = 0, i < 6, i++) {\n    d = i * 7 % 8;\n    s = s + 1 + 10 / d;\n    s = s + 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
@@ -715,7 +715,7 @@ const LoopCase kLoopCases[] = {
      "h(5, s);\nh(s - 20, s);\nprint(\"s=\", s, \"\\n\");\n"
      "function h(int v, int &r)\n{\n    string t;\n    int w;\n    t.append(\"%d\", v);\n"
      "    w = w + v * 2 + t.length();\n    r = r + w;\n}\n",
-     false},
+     true},
     {"calls of a function with first-line float locals that fails on a middle pass",
      "prototype blend(float a, float b, float &out);\nint i, count;\nfloat x, acc;\n"
      "for (i = 0, i < 6, i++) {\n    blend(i * 0.5, 2.0 - i, x);\n    if (x > 1.0) { count++; }\n"
@@ -771,6 +771,96 @@ const LoopCase kLoopCases[] = {
      "dimarray g;\nint x, s;\n"
      "while (g.init(2 - x, 1) == 0 && x < 3) {\n    x++;\n    s = s + x;\n}\nprint(\"s=\", s, \"\\n\");\n",
      true},
+    // Loops inside a loop's body run inside its program: every slice ends at a loop line or a
+    // pass's end, a line that stops leaves the markers of the loops and blocks it is in.
+    {"program: loops inside the body, a sieve over an int array",
+     "int composite[];\nint i, j, count;\ncomposite.size = 60;\nfor (i = 2, i < 60, i++) {\n"
+     "    if (composite[i] == 0) {\n        count++;\n        for (j = i * i, j < 60, j += i) { composite[j] = 1; }\n"
+     "    }\n}\nprint(\"count=\", count, \" i=\", i, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: an inner while left by a break, an insertion sort",
+     "int a[];\nint i, j, key, x;\na.size = 12;\nx = 7;\n"
+     "for (i = 0, i < 12, i++) { x = (x * 1103 + 12345) % 97; a[i] = x; }\n"
+     "for (i = 1, i < 12, i++) {\n    key = a[i];\n    j = i - 1;\n    while (j >= 0) {\n"
+     "        if (a[j] <= key) { break; }\n        a[j + 1] = a[j];\n        j--;\n    }\n    a[j + 1] = key;\n}\n"
+     "print(a[0], \" \", a[5], \" \", a[11], \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: a zero divisor inside the inner loop's if on a middle pass of a middle pass",
+     "int i, j, s;\nfor (i = 0, i < 5, i++) {\n    s = s + 1;\n    for (j = 0, j < 4, j++) {\n        s = s + 1;\n"
+     "        if (j > 0) { s = s + 12 / (i * 4 + j - 10); }\n    }\n    s = s + 2;\n}\n"
+     "print(\"s=\", s, \" i=\", i, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: an element outside its array inside the inner loop",
+     "int i, j, s;\nint list[];\nlist.fill(4, 9, 2, 7, 5, 1);\nfor (i = 0, i < 5, i++) {\n    s = s * 2 % 1000;\n"
+     "    for (j = i, j < i + 4, j++) { s = s + list[j]; list[j] = s % 10; }\n}\n"
+     "print(\"s=\", s, \" i=\", i, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: break and continue of the inner and the outer loop",
+     "int i, j, s;\nfor (i = 0, i < 12, i++) {\n    if (i % 4 == 3) { continue; }\n    for (j = 0, j < 6, j++) {\n"
+     "        if (j == i) { continue; }\n        s = s + j;\n        if (s % 7 == 2) { break; }\n    }\n"
+     "    s = s + 100;\n    if (s > 900) { break; }\n}\nprint(\"s=\", s, \" i=\", i, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: a zero divisor in an inner loop's step",
+     "int i, j, s;\nfor (i = 0, i < 9, i++) {\n    for (j = i, j < 9, j = j + 8 / (7 - j)) { s = s + j; j++; }\n"
+     "    s = s + 1;\n}\nprint(\"s=\", s, \" i=\", i, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: a zero divisor in an inner loop's initialisation",
+     "int i, j, s;\nfor (i = 0, i < 8, i++) {\n    s = s + 1;\n    for (j = 12 / (5 - i), j < 20, j += 7) { s = s + j; }\n}\n"
+     "print(\"s=\", s, \" i=\", i, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"program: three loops deep, a while (1) left by a break, a float loop",
+     "int i, j, k, s;\nfloat x, y;\nfor (i = 0, i < 5, i++) {\n    j = 0;\n    while (1) {\n        j++;\n"
+     "        if (j > i + 1) { break; }\n        for (k = 0, k < j, k++) { s = s + k * i + 1; }\n    }\n"
+     "    for (x = 0.0, x < 2.0, x = x + 0.5) { y = y + x * i; }\n}\n"
+     "print(\"s=\", s, \" j=\", j, \" k=\", k, \" y=\", y, \"\\n\");\n",
+     true, 0, true},
+    {"program: inner loops whose condition lets them go at once, an outer while",
+     "int n, j, s;\nwhile (n < 30) {\n    n++;\n    for (j = n, j < 3, j++) { s = s + j; }\n"
+     "    while (s < 0) { s++; }\n    s = s + n % 4;\n}\nprint(\"s=\", s, \" n=\", n, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"nested loops over a variable of another type",
+     "int i, j, s;\notherint t;\nt = 3;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 3, j++) { s = s + t; }\n"
+     "    t += 1;\n}\nprint(\"s=\", s, \" t=\", t, \"\\n\");\n",
+     true},
+    // Locals declared in blocks of the body take the program's cells too: a line that stops puts
+    // the locals of the blocks it is in on the stack between their markers, and none of a block
+    // that has closed.
+    {"program: locals declared in an if's block, its else's and a case's block, stops inside them",
+     "int i, s;\nfloat g;\nfor (i = 0, i < 9, i++) {\n    int k;\n    k = i % 4;\n    if (k > 1) {\n        int z, y;\n"
+     "        z = k * 2 + y;\n        float h;\n        h = z * 0.5 + g;\n        s = s + z + 7 / (i - 6);\n        g = h;\n"
+     "    }\n    else {\n        float w;\n        w = k * 1.5;\n        s = s + w + 9 / (i - 4);\n    }\n"
+     "    switch (k) {\n        case (0) { int c; c = s % 5 + c; s = s + c + 4 / (i - 8); }\n"
+     "        case (3) { s = s * 2; }\n    }\n    int m;\n    m = k * 7;\n    s = s + m;\n}\n"
+     "print(\"s=\", s, \" g=\", g, \"\\n\");\n",
+     true, 0, true},
+    {"program: a local of a block in a block read below a later block's, inside a function",
+     "prototype walk(int n, int &r);\nint t;\nwalk(10, t);\nprint(\"t=\", t, \"\\n\");\n"
+     "function walk(int n, int &r)\n{\n    int i;\n    for (i = 0, i < n, i++) {\n        int a;\n        a = i * 3;\n"
+     "        if (a % 2 == 0) {\n            int b;\n            b = a + n;\n            if (b > 8) {\n"
+     "                int c, d;\n                c = b - a + d;\n                r = r + c + 30 / (6 - i);\n            }\n"
+     "            r = r + b;\n        }\n        if (i == 9) { break; }\n        r = r + a;\n    }\n}\n",
+     true, 0, true},
+    {"a name declared in two blocks of the body runs line by line",
+     "int i, s;\nfor (i = 0, i < 6, i++) {\n    if (i % 2) { int z; z = i * 3; s = s + z; }\n"
+     "    else { int z; z = i + 1; s = s + z; }\n}\nprint(\"s=\", s, \"\\n\");\n",
+     true},
+    {"program: loops inside a loop of a function over its parameters and locals, stops inside them",
+     "prototype grid(int n, int &r);\nint t;\ngrid(5, t);\nprint(\"t=\", t, \"\\n\");\ngrid(3, t);\n"
+     "print(\"t=\", t, \"\\n\");\nfunction grid(int n, int &r)\n{\n    int i, j;\n    for (i = 0, i < n, i++) {\n"
+     "        int row;\n        row = i * 10;\n        for (j = 0, j < n, j++) {\n            if (j == i) { continue; }\n"
+     "            r = r + row + j;\n            if (i == 2) { r = r + 7 / (j - 3); }\n"
+     "            if (r > 400) { break; }\n        }\n        if (i == 3) { r = r + 60 / (j - 5); }\n"
+     "        float half;\n        half = r * 0.5;\n        r = r + half;\n    }\n}\n",
+     true, 0, true},
+    {"program: a local of the body read inside its inner loop, a zero divisor there",
+     "int i, j, s;\nfor (i = 0, i < 6, i++) {\n    int k;\n    k = i * 2;\n"
+     "    for (j = 0, j < k, j++) { s = s + k - j; if (s > 50) { s = s - 17 / (i - 5); } }\n}\n"
+     "print(\"s=\", s, \" j=\", j, \"\\n\");\n",
+     true, 0, true},
+    {"an inner loop that declares a local runs on its own",
+     "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 3, j++) { int z; z = i + j; s = s + z; }\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -855,6 +945,79 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
     }
 }
 
+// Loops holding loops made up from a fixed seed: inner for and while loops (some holding a third
+// loop), breaks and continues of both, elements read by an index that runs past the array, zero
+// divisors at varying passes, locals of the body and of its blocks, at the top level and inside a
+// function. Each runs as the lines one by one run it at several slice lengths.
+TEST(ScriptLineLoop, GeneratedNestedLoopsRunAsStepByStep)
+{
+    uint32_t seed = 987654u;
+    const auto pick = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    const auto number = [&pick](int32_t n) { return std::to_string(pick(n)); };
+    uint64_t programPasses = 0;
+    for (int32_t made = 0; made < 80; ++made) {
+        const bool inFunction = pick(3) == 0;
+        const bool locals = pick(2) == 0;
+        std::string body = "for (i = 0, i < " + std::to_string(2 + pick(6)) + ", i++) {\n";
+        if (locals)
+            body += "    int x;\n    x = i * 3 + s % 5;\n";
+        body += "    s = s + i;\n";
+        if (pick(2))
+            body += "    if (s % 3 == 0) { s = s + 1; }\n";
+        if (locals && pick(2))
+            body += "    if (x > 4) { int y; y = x - 2; s = s + y; }\n";
+        const std::string limit = std::to_string(1 + pick(9));
+        if (pick(3) == 0)
+            body += "    j = " + number(3) + ";\n    while (j < " + limit + ") {\n        j++;\n";
+        else
+            body += "    for (j = " + number(3) + ", j < " + limit + ", j++) {\n";
+        if (pick(3) == 0)
+            body += "        if (j == " + number(6) + ") { break; }\n";
+        if (pick(3) == 0)
+            body += "        if (j == " + number(6) + ") { continue; }\n";
+        if (pick(2))
+            body += "        s = s + a[j];\n";
+        if (pick(2))
+            body += "        s = s + 60 / (j - " + number(12) + ");\n";
+        if (locals && pick(2))
+            body += "        s = s + x;\n";
+        if (pick(3) == 0)
+            body += "        for (k = 0, k < j, k++) { t = t + k; }\n";
+        body += "        t = t + j;\n    }\n";
+        if (pick(2))
+            body += "    s = s + j * 2;\n";
+        if (pick(3) == 0)
+            body += "    if (s > " + std::to_string(20 + pick(80)) + ") { break; }\n";
+        if (pick(4) == 0)
+            body += "    if (i == 2) { continue; }\n    t = t - 1;\n";
+        body += "}\n";
+        std::string code;
+        if (inFunction) {
+            code = "prototype f(int n, int &r);\nint t;\nf(3, t);\nprint(\"t=\", t, \"\\n\");\n"
+                   "function f(int n, int &r)\n{\n    int a[];\n    int i, j, k, s;\n    a.fill(3, 1, 4, 1, 5, 9, 2, 6);\n" +
+                   body + "    r = s + t;\n}\n";
+        } else {
+            code = "int a[];\nint i, j, k, s, t;\na.fill(3, 1, 4, 1, 5, 9, 2, 6);\n" + body +
+                   "print(\"s=\", s, \" t=\", t, \" i=\", i, \" j=\", j, \"\\n\");\n";
+        }
+        const LoopCase loopCase{"generated", code.c_str(), true};
+        for (int32_t sliceLines : {1, 2, 3, 5, 7, 50, 1000000}) {
+            SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines:\n" + code);
+            const uint64_t before = CScriptThread::loopProgramPasses();
+            const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+            programPasses += CScriptThread::loopProgramPasses() - before;
+            EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
+            expectSameTrace(stepped, looped);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(programPasses, 0u);
+}
+
 // Runs a compiled script to its end in slices as long as a slice can be, without clock: what it
 // printed, and its result.
 std::pair<std::string, int32_t> runInOneSlice(CScript& script)
@@ -890,6 +1053,44 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     // The first call pushes the function's frame; every later one is made into the frame the
     // call before left on the stack.
     EXPECT_EQ(CScriptThread::callsInStayingFrames() - stayingBefore, 19999u);
+}
+
+// A loop whose body holds loops runs in one slice as one program: its passes are the program's
+// passes (the loops inside run in them), and the lines count as the lines one by one count them.
+TEST(ScriptLineLoop, NestedLoopsRunAsOneProgram)
+{
+    const char* program =
+        "int composite[];\nint i, j, count;\ncomposite.size = 2001;\nfor (i = 2, i <= 2000, i++) {\n"
+        "    if (composite[i] == 0) {\n        count++;\n        for (j = i * i, j <= 2000, j += i) { composite[j] = 1; }\n"
+        "    }\n}\nprint(count, \"\\n\");\n";
+    CScript script;
+    script.setDirectCode(program);
+    ASSERT_TRUE(script.compile()) << script.getError();
+    const uint64_t before = CScriptThread::loopProgramPasses();
+    const uint64_t linesBefore = CScriptThread::executedLines();
+    const auto [printed, result] = runInOneSlice(script);
+    EXPECT_EQ(printed, "303 \n");
+    EXPECT_EQ(result, 0) << script.getError();
+    // The outer loop's 1999 passes, none of the inner loop's on its own.
+    EXPECT_EQ(CScriptThread::loopProgramPasses() - before, 1999u);
+    // A pass: the loop line, the body's open, the if, the body's close; a prime's pass adds its
+    // block's open and close, the count, the inner loop's line (once more than its passes) and its
+    // passes of three lines. Around the loop: the declarations, the size, the leaving loop line,
+    // the print and the script's end.
+    int32_t primes = 0;
+    int64_t innerPasses = 0;
+    std::vector<bool> marked(2001, false);
+    for (int32_t i = 2; i <= 2000; ++i) {
+        if (marked[static_cast<size_t>(i)])
+            continue;
+        ++primes;
+        for (int32_t j = i * i; j <= 2000; j += i, ++innerPasses)
+            marked[static_cast<size_t>(j)] = true;
+    }
+    ASSERT_EQ(primes, 303);
+    const uint64_t expected =
+        1999u * 4u + static_cast<uint64_t>(primes) * 4u + static_cast<uint64_t>(innerPasses) * 4u + 6u;
+    EXPECT_EQ(CScriptThread::executedLines() - linesBefore, expected);
 }
 
 // Which calls of a loop are made into the frame the call before left on the stack: only where
