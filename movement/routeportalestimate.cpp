@@ -264,7 +264,9 @@ void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
 {
     const int32_t from = m_first[size_t(entry)];
     const int32_t to = m_first[size_t(entry) + 1];
-    const auto member = [&](const Portal& p) { return p.dist != kUnreached && (region == kAnyRegion || p.region == region); };
+    const auto member = [&](const Portal& p) {
+        return p.dist != kUnreached && (region == kAnyRegion || p.region == region);
+    };
     RegionList list;
     list.region = region;
     list.first = int32_t(m_candidates.size());
