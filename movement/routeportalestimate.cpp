@@ -109,6 +109,22 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
         }
     }
     table.first.back() = int32_t(table.points.size());
+    // One node per portal cell of the grid, numbered once per level: a portal on a shared edge
+    // is a point of both sectors.
+    std::vector<std::pair<uint32_t, int32_t>> byCell;
+    byCell.reserve(table.points.size());
+    for (size_t k = 0; k < table.points.size(); ++k) {
+        const PortalPoint& point = table.points[k];
+        byCell.emplace_back((uint32_t(uint16_t(point.y)) << 16) | uint16_t(point.x), int32_t(k));
+    }
+    std::sort(byCell.begin(), byCell.end());
+    for (size_t k = 0; k < byCell.size(); ++k) {
+        if (k > 0 && byCell[k].first != byCell[k - 1].first)
+            ++table.nodeCount;
+        table.points[size_t(byCell[k].second)].node = table.nodeCount;
+    }
+    if (!byCell.empty())
+        ++table.nodeCount;
     return table;
 }
 
@@ -120,11 +136,10 @@ void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth
         m_entry.assign(grid, 0);
         m_marked.clear();
     }
-    const size_t cells = size_t(std::max(mapWidth, 0)) * size_t(sectors.rows()) * kCells;
-    if (m_cells.size() != cells) {
-        m_cells.assign(cells, CellMark{});
-        m_stampNow = 0;
-    }
+    (void)mapWidth;
+    const size_t nodes = size_t(pointsOf(sectors).nodeCount);
+    if (m_nodeMarks.size() < nodes)
+        m_nodeMarks.resize(nodes, NodeMark{});
 }
 
 bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor,
@@ -137,14 +152,16 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_goalY = goalY;
     prepare(sectors, mapWidth);
     if (++m_stampNow == 0) {
-        std::fill(m_cells.begin(), m_cells.end(), CellMark{});
+        std::fill(m_nodeMarks.begin(), m_nodeMarks.end(), NodeMark{});
         m_stampNow = 1;
     }
     // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
-    // to both sectors). A cell's node is its mark's while the mark's stamp is this plan's.
+    // to both sectors), numbered in the order the corridor reaches them. A portal cell's node is
+    // its mark's while the mark's stamp is this plan's.
     std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
     nodeCells.clear();
     const SectorPoints& table = pointsOf(sectors);
+    const int32_t mapHeight = int32_t(sectors.rows()) * kCells;
     for (const _corridorentry& e : corridor) {
         const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
         const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
@@ -164,14 +181,14 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             portal.region = point.region;
             portal.entry = int32_t(m_first.size()) - 1;
             portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
-            const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
-            if (portal.x < 0 || portal.x >= mapWidth || key >= m_cells.size())
+            if (portal.x < 0 || portal.x >= mapWidth || portal.y < 0 || portal.y >= mapHeight)
                 continue;
-            if (m_cells[key].stamp != m_stampNow) {
-                m_cells[key] = {m_stampNow, int32_t(nodeCells.size())};
+            NodeMark& mark = m_nodeMarks[size_t(point.node)];
+            if (mark.stamp != m_stampNow) {
+                mark = {m_stampNow, int32_t(nodeCells.size())};
                 nodeCells.emplace_back(portal.x, portal.y);
             }
-            portal.node = m_cells[key].node;
+            portal.node = mark.node;
             portal.dist = kUnreached;
             m_portals.push_back(portal);
         }

@@ -25,7 +25,7 @@ public:
     // crossing it adds narrowToll (0 without a band).
     bool build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor, int32_t mapWidth,
                int32_t goalX, int32_t goalY, int32_t narrowToll);
-    // Sizes the per-cell and per-sector marks for the grid and lists its sectors' portal points
+    // Sizes the per-node and per-sector marks for the grid and lists its sectors' portal points
     // (level start), so that the first plan need not.
     void prepare(const CPathSectors& sectors, int32_t mapWidth);
     // Forgets the portal points of the grids (a new level: they are listed again when next used).
@@ -59,6 +59,7 @@ private:
         int16_t y = 0;
         int16_t region = 0;
         bool narrow = false;
+        int32_t node = 0;  // of the grid: one per portal cell
     };
     // The portal points of every sector of a grid, sector by sector (first: per sector index, one
     // more at the end).
@@ -66,6 +67,7 @@ private:
         const CPathSectors* sectors = nullptr;
         std::vector<int32_t> first;
         std::vector<PortalPoint> points;
+        int32_t nodeCount = 0;
     };
     static constexpr int32_t kUnreached = INT32_MAX;
 
@@ -113,12 +115,12 @@ private:
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;
-    // By cell, valid while the cell's stamp is this plan's: the graph node of a portal cell.
-    struct CellMark {
+    // By node of the grid, valid while its stamp is this plan's: the portal cell's graph node.
+    struct NodeMark {
         uint32_t stamp = 0;
         int32_t node = 0;
     };
-    std::vector<CellMark> m_cells;
+    std::vector<NodeMark> m_nodeMarks;
     uint32_t m_stampNow = 0;
     // Scratch of build().
     std::vector<std::pair<int16_t, int16_t>> m_nodeCells;
