@@ -153,9 +153,16 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         const bool right = !isBlocked(costs[c + 1]);
         const int32_t cx = c % w;
         const int32_t cy = c / w;
-        // One neighbour, step cost 2 straight or 3 diagonal; in the fixed order up-left, up,
-        // up-right, left, right, down-left, down, down-right (the open list takes the last cell
-        // pushed first among equal estimates).
+        // The neighbours whose distance fell, pushed once all are known.
+        struct Reached {
+            int32_t f;
+            int32_t estimate;
+            int32_t cell;
+        };
+        Reached reachedNow[8];
+        int32_t reachedCount = 0;
+        // One neighbour, step cost 2 straight or 3 diagonal, in the fixed order up-left, up,
+        // up-right, left, right, down-left, down, down-right.
         const auto reach = [&](bool open, int32_t dx, int32_t dy, int32_t step) __attribute__((always_inline)) {
             if (!open)
                 return;
@@ -182,9 +189,7 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
             // A distance held at the cap can give a neighbour an estimate a little below the
             // lowest.
             const int32_t f = std::clamp(gn + reached.estimate, lowest, topBucket);
-            buckets[f].push_back(n);
-            highest = std::max(highest, f);
-            ++openCount;
+            reachedNow[reachedCount++] = {f, reached.estimate, n};
         };
         reach(up && left, -1, -1, 3);
         reach(up, 0, -1, 2);
@@ -194,6 +199,22 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         reach(down && left, -1, 1, 3);
         reach(down, 0, 1, 2);
         reach(down && right, 1, 1, 3);
+        // The open list takes the last cell pushed first among equal path lengths: pushed by
+        // falling estimate, the one nearest the goal goes on first, and a search over open ground
+        // runs straight at the goal instead of widening over all the cells of equal length.
+        for (int32_t i = 1; i < reachedCount; ++i) {
+            const Reached r = reachedNow[i];
+            int32_t j = i - 1;
+            for (; j >= 0 && reachedNow[j].estimate < r.estimate; --j)
+                reachedNow[j + 1] = reachedNow[j];
+            reachedNow[j + 1] = r;
+        }
+        for (int32_t i = 0; i < reachedCount; ++i) {
+            const Reached& r = reachedNow[i];
+            buckets[r.f].push_back(r.cell);
+            highest = std::max(highest, r.f);
+        }
+        openCount += reachedCount;
     }
     m_lowest = lowest;
     m_highest = highest;

@@ -66,7 +66,9 @@ private:
     // Empties the buckets still holding cells.
     void clearOpen();
 
-    // The open list: one bucket of cells per estimated path length, each taken last in first out.
+    // The open list: one bucket of cells per estimated path length, each taken last in first out
+    // (a settled cell's neighbours go on by falling estimate, so among equal lengths the cell
+    // nearest the goal comes first).
     // The straight-line estimate is consistent, so the smallest one never falls and the scan only
     // moves on; the portal estimate nearly is, and a cell it puts below the scan joins the lowest
     // bucket.

@@ -266,3 +266,32 @@ TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrd
             EXPECT_GT(fromPortals, 96 * 64 / 4);
     }
 }
+
+// Among cells of equal path length the search takes the one nearest the goal first: it settles
+// hardly more cells than the path has across open ground and through the rooms' doorways, whichever
+// way the goal lies, instead of widening over the cells of equal length around the way.
+TEST_F(RoutePlanTest, TheSearchRunsStraightAtTheGoalAmongCellsOfEqualPathLength)
+{
+    // At most: open ground a quarter more cells than the path's steps, rooms five times them
+    // (taken in the order the neighbours lie, 155 and 491 / 274 cells of these cases).
+    const struct {
+        const char* name;
+        bool rooms;
+        int32_t fromX, fromY, toX, toY;
+        int64_t most;
+    } cases[] = {
+        {"open ground, up left", false, 85, 50, 10, 10, 75 + 75 / 4},
+        {"open ground, down right", false, 10, 10, 85, 50, 75 + 75 / 4},
+        {"rooms, through three", true, 5, 5, 90, 58, 5 * 85},
+        {"rooms, back again", true, 90, 58, 5, 5, 5 * 85},
+        {"rooms, into the next", true, 20, 50, 50, 10, 5 * 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLevel(c.rooms ? roomLevel() : std::vector<std::string>(64, std::string(96, '.')));
+        _OBJECT& o = addObject(float(c.fromX * 16 + 8), float(c.fromY * 16 + 8));
+        const int64_t cells = plan(o, c.toX * 16 + 8, c.toY * 16 + 8, false);
+        EXPECT_LE(cells, c.most);
+        ASSERT_FALSE(pathOf(o).empty());
+    }
+}
