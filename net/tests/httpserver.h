@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -131,6 +132,9 @@ public:
     explicit TestHttpServer(Handler handler, const TestCertificates* tls = nullptr) : m_handler(std::move(handler))
     {
         if (tls) {
+            // A TLS write to a client that hung up (one refusing the certificate does) raises
+            // SIGPIPE, which would end the test process: the write fails instead.
+            std::signal(SIGPIPE, SIG_IGN);
             m_tls = SSL_CTX_new(TLS_server_method());
             SSL_CTX_use_certificate(m_tls, tls->leaf());
             SSL_CTX_use_PrivateKey(m_tls, tls->leafKey());
