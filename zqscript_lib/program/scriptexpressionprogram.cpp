@@ -138,6 +138,8 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         if (ins.firstElement) {
             ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
             ins.firstIndexRegister = plainIndexRegister(ins.firstElement, ins.firstIndexAdded);
+        } else if ((ins.firstElement = memberOperand(first.param))) {
+            ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
         }
     }
 
@@ -203,6 +205,8 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         if (ins.element) {
             ins.elementRegister = registerOf(ins.element->getStackPosition());
             ins.indexRegister = plainIndexRegister(ins.element, ins.indexAdded);
+        } else if ((ins.element = memberOperand(slot.param))) {
+            ins.elementRegister = registerOf(ins.element->getStackPosition());
         }
     }
     code.push_back(ins);
@@ -252,6 +256,14 @@ CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
         return true;
     };
     return index && plain(plain, index, 0) ? reference : nullptr;
+}
+
+CScriptParamVar* CScriptExpressionProgram::memberOperand(CScriptParam* param)
+{
+    if (!param || typeid(*param) != typeid(CScriptParamVar))
+        return nullptr;
+    auto* reference = static_cast<CScriptParamVar*>(param);
+    return reference->namesMembersOnly() ? reference : nullptr;
 }
 
 using Expression = CScriptParamExpression;
@@ -1720,6 +1732,13 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                            CScriptVar* indexVar,
                                                                                            float af, float bf)
 {
+    if (!op.index) [[unlikely]] {
+        // A member: a plain int in place, anything else as the reference reads it.
+        CScriptVar* member = op.element->memberFrom(var);
+        if (member && member->valueKind == CScriptVar::VK_INT)
+            return {static_cast<CScriptVarInt*>(member)->value, af, bf};
+        return {op.element->getValue(), af, bf};
+    }
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
         return {op.element->getValue(), af, bf};
@@ -1737,6 +1756,12 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                                CScriptVar* indexVar,
                                                                                                float af, float bf)
 {
+    if (!op.index) [[unlikely]] {
+        CScriptVar* member = op.element->memberFrom(var);
+        if (member && member->valueKind == CScriptVar::VK_FLOAT)
+            return {static_cast<CScriptVarFloat*>(member)->value, af, bf};
+        return {op.element->getFloatValue(), af, bf};
+    }
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
         return {op.element->getFloatValue(), af, bf};
@@ -1757,7 +1782,16 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                               int32_t b, float af,
                                                                                               float bf)
 {
-    CScriptVarArray* array = scriptQuickArray(var);
+    if (!op.index) [[unlikely]] {
+        // A member: nothing in reaching it is seen, so a plain one is written in place.
+        CScriptVar* member = op.element->memberFrom(var);
+        if (member && member->valueKind == CScriptVar::VK_INT) {
+            int32_t& value = static_cast<CScriptVarInt*>(member)->value;
+            value = assignedInt(op.op, value, b);
+            return {value, af, bf};
+        }
+    }
+    CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
     if (array && op.index->hasCached) {
         CScriptVar* element = array->elementAt(op.index->CScriptParamExpression::getValue());
         if (element && element->valueKind == CScriptVar::VK_INT) {
@@ -1777,7 +1811,16 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                                   float b, float af,
                                                                                                   float bf)
 {
-    CScriptVarArray* array = scriptQuickArray(var);
+    if (!op.index) [[unlikely]] {
+        // A member: nothing in reaching it is seen, so a plain one is written in place.
+        CScriptVar* member = op.element->memberFrom(var);
+        if (member && member->valueKind == CScriptVar::VK_FLOAT) {
+            float& value = static_cast<CScriptVarFloat*>(member)->value;
+            value = assignedFloat(op.op, value, b);
+            return {value, af, bf};
+        }
+    }
+    CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
     if (array && op.index->hasCached) {
         CScriptVar* element = array->elementAt(op.index->CScriptParamExpression::getValue());
         if (element && element->valueKind == CScriptVar::VK_FLOAT) {

@@ -84,12 +84,11 @@ void CScriptParamVar::notePath()
     membersOnly = member;
 }
 
-inline CScriptVar* CScriptParamVar::quickMember() const
+namespace {
+
+// The member a path of class members alone names, reached from var.
+[[gnu::always_inline]] inline CScriptVar* walkMembers(const CScriptParamVarAccessData* access, CScriptVar* var)
 {
-    const CScriptVars* running = CScriptVars::running();
-    if (!membersOnly || !running)
-        return nullptr;
-    CScriptVar* var = running->varAtStored(stackPosition);
     for (const CScriptParamVarAccessData::Level& level : access->levels) {
         if (level.member < 0)
             continue;
@@ -102,6 +101,21 @@ inline CScriptVar* CScriptParamVar::quickMember() const
         var = static_cast<CScriptVarDyn*>(var)->memberAt(level.member);
     }
     return var;
+}
+
+}  // namespace
+
+inline CScriptVar* CScriptParamVar::quickMember() const
+{
+    const CScriptVars* running = CScriptVars::running();
+    if (!membersOnly || !running)
+        return nullptr;
+    return walkMembers(access, running->varAtStored(stackPosition));
+}
+
+CScriptVar* CScriptParamVar::memberFrom(CScriptVar* var) const
+{
+    return membersOnly ? walkMembers(access, var) : nullptr;
 }
 
 CScriptVar* CScriptParamVar::getVar()

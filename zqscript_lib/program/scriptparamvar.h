@@ -96,6 +96,11 @@ public:
     // (the reference's variable on the stack, the index read) was not found in place.
     int32_t valueAfterIndex(CScriptVar* var, int32_t index);
     float floatValueAfterIndex(CScriptVar* var, int32_t index);
+    // The path names class members and no index ("b.pos.x").
+    bool namesMembersOnly() const { return membersOnly; }
+    // The member's variable reached from var (the reference's variable on the running stack) as
+    // the quick member walk reaches it; null where the full resolution has to answer.
+    CScriptVar* memberFrom(CScriptVar* var) const;
 
 private:
     // The value through the full resolution.
