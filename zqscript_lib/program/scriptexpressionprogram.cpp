@@ -1733,10 +1733,10 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                            float af, float bf)
 {
     if (!op.index) [[unlikely]] {
-        // A member: a plain int in place, anything else as the reference reads it.
-        CScriptVar* member = op.element->memberFrom(var);
-        if (member && member->valueKind == CScriptVar::VK_INT)
-            return {static_cast<CScriptVarInt*>(member)->value, af, bf};
+        // A member: read as the reference reads the member it reaches (a plain int or float in
+        // place), or through the full resolution.
+        if (CScriptVar* member = op.element->memberFrom(var))
+            return {scriptVarGetInt(member), af, bf};
         return {op.element->getValue(), af, bf};
     }
     CScriptVarArray* array = scriptQuickArray(var);
@@ -1757,9 +1757,8 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                                float af, float bf)
 {
     if (!op.index) [[unlikely]] {
-        CScriptVar* member = op.element->memberFrom(var);
-        if (member && member->valueKind == CScriptVar::VK_FLOAT)
-            return {static_cast<CScriptVarFloat*>(member)->value, af, bf};
+        if (CScriptVar* member = op.element->memberFrom(var))
+            return {scriptVarGetFloat(member), af, bf};
         return {op.element->getFloatValue(), af, bf};
     }
     CScriptVarArray* array = scriptQuickArray(var);
@@ -1783,12 +1782,12 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                               float bf)
 {
     if (!op.index) [[unlikely]] {
-        // A member: nothing in reaching it is seen, so a plain one is written in place.
+        // A member: nothing in reaching it is seen, so a plain int or float one is read, written
+        // and read back in place, in this arithmetic, as the tree does through the reference.
         CScriptVar* member = op.element->memberFrom(var);
-        if (member && member->valueKind == CScriptVar::VK_INT) {
-            int32_t& value = static_cast<CScriptVarInt*>(member)->value;
-            value = assignedInt(op.op, value, b);
-            return {value, af, bf};
+        if (member && (member->valueKind == CScriptVar::VK_INT || member->valueKind == CScriptVar::VK_FLOAT)) {
+            scriptVarSetInt(member, assignedInt(op.op, scriptVarGetInt(member), b));
+            return {scriptVarGetInt(member), af, bf};
         }
     }
     CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
@@ -1812,12 +1811,12 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                                   float bf)
 {
     if (!op.index) [[unlikely]] {
-        // A member: nothing in reaching it is seen, so a plain one is written in place.
+        // A member: nothing in reaching it is seen, so a plain int or float one is read, written
+        // and read back in place, in this arithmetic, as the tree does through the reference.
         CScriptVar* member = op.element->memberFrom(var);
-        if (member && member->valueKind == CScriptVar::VK_FLOAT) {
-            float& value = static_cast<CScriptVarFloat*>(member)->value;
-            value = assignedFloat(op.op, value, b);
-            return {value, af, bf};
+        if (member && (member->valueKind == CScriptVar::VK_INT || member->valueKind == CScriptVar::VK_FLOAT)) {
+            scriptVarSetFloat(member, assignedFloat(op.op, scriptVarGetFloat(member), b));
+            return {scriptVarGetFloat(member), af, bf};
         }
     }
     CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
