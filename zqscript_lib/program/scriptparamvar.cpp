@@ -84,38 +84,12 @@ void CScriptParamVar::notePath()
     membersOnly = member;
 }
 
-namespace {
-
-// The member a path of class members alone names, reached from var.
-[[gnu::always_inline]] inline CScriptVar* walkMembers(const CScriptParamVarAccessData* access, CScriptVar* var)
-{
-    for (const CScriptParamVarAccessData::Level& level : access->levels) {
-        if (level.member < 0)
-            continue;
-        // The classes are told by their type records' addresses (no name compare; a record
-        // that differs only leaves the answer to the full resolution).
-        if (var && &typeid(*var) == &typeid(CScriptVarRef))
-            var = static_cast<CScriptVarRef*>(var)->getTarget();
-        if (!var || &typeid(*var) != &typeid(CScriptVarDyn))
-            return nullptr;
-        var = static_cast<CScriptVarDyn*>(var)->memberAt(level.member);
-    }
-    return var;
-}
-
-}  // namespace
-
 inline CScriptVar* CScriptParamVar::quickMember() const
 {
     const CScriptVars* running = CScriptVars::running();
     if (!membersOnly || !running)
         return nullptr;
-    return walkMembers(access, running->varAtStored(stackPosition));
-}
-
-CScriptVar* CScriptParamVar::memberFrom(CScriptVar* var) const
-{
-    return membersOnly ? walkMembers(access, var) : nullptr;
+    return memberFrom(running->varAtStored(stackPosition));
 }
 
 CScriptVar* CScriptParamVar::getVar()
