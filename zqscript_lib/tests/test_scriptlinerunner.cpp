@@ -882,6 +882,13 @@ const LoopCase kLoopCases[] = {
      "for (i = 0, i < 9, i++) {\n    h.v = h.v + i * 2;\n    h.w = h.f * 3 + h.v;\n    h.f = h.w / 4;\n"
      "    g = g + h.f + h.v;\n    h.v++;\n    s = s + (h.v > h.w);\n}\n"
      "print(\"s=\", s, \" v=\", h.v, \" w=\", h.w, \" f=\", h.f, \" g=\", g, \"\\n\");\n",
+     true},    {"a nested instance and an element of an array of instances passed by reference, their members written",
+     "class pos\n{\n    int x;\n    float y;\n}\nclass body\n{\n    pos at;\n    int n;\n}\n"
+     "prototype nudge(pos &p, int k);\nbody a;\nbody list[];\nint i, s;\nlist.size = 2;\n"
+     "for (i = 0, i < 10, i++) {\n    nudge(a.at, i);\n    nudge(list[i % 2].at, i + a.at.x);\n"
+     "    s = s + a.at.x + list[1].at.x * (a.at.y > 3.0);\n}\n"
+     "print(\"s=\", s, \" a=\", a.at.x, \",\", a.at.y, \" l=\", list[0].at.x, \",\", list[1].at.y, \"\\n\");\n"
+     "function nudge(pos &p, int k)\n{\n    p.x = p.x + k % 3;\n    p.y = p.y * 0.5 + p.x;\n    p.x -= k / (p.x - 3);\n}\n",
      true},
 };
 
