@@ -138,6 +138,8 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         if (ins.firstElement) {
             ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
             ins.firstIndexRegister = plainIndexRegister(ins.firstElement, ins.firstIndexAdded);
+        } else if ((ins.firstElement = memberOperand(first.param))) {
+            ins.firstElementRegister = registerOf(ins.firstElement->getStackPosition());
         }
     }
 
@@ -203,6 +205,8 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
         if (ins.element) {
             ins.elementRegister = registerOf(ins.element->getStackPosition());
             ins.indexRegister = plainIndexRegister(ins.element, ins.indexAdded);
+        } else if ((ins.element = memberOperand(slot.param))) {
+            ins.elementRegister = registerOf(ins.element->getStackPosition());
         }
     }
     code.push_back(ins);
@@ -252,6 +256,14 @@ CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
         return true;
     };
     return index && plain(plain, index, 0) ? reference : nullptr;
+}
+
+CScriptParamVar* CScriptExpressionProgram::memberOperand(CScriptParam* param)
+{
+    if (!param || typeid(*param) != typeid(CScriptParamVar))
+        return nullptr;
+    auto* reference = static_cast<CScriptParamVar*>(param);
+    return reference->namesMembersOnly() ? reference : nullptr;
 }
 
 using Expression = CScriptParamExpression;
@@ -1720,6 +1732,13 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                            CScriptVar* indexVar,
                                                                                            float af, float bf)
 {
+    if (!op.index) [[unlikely]] {
+        // A member: read as the reference reads the member it reaches (a plain int or float in
+        // place), or through the full resolution.
+        if (CScriptVar* member = op.element->memberFrom(var))
+            return {scriptVarGetInt(member), af, bf};
+        return {op.element->getValue(), af, bf};
+    }
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
         return {op.element->getValue(), af, bf};
@@ -1737,6 +1756,11 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                                CScriptVar* indexVar,
                                                                                                float af, float bf)
 {
+    if (!op.index) [[unlikely]] {
+        if (CScriptVar* member = op.element->memberFrom(var))
+            return {scriptVarGetFloat(member), af, bf};
+        return {op.element->getFloatValue(), af, bf};
+    }
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
         return {op.element->getFloatValue(), af, bf};
@@ -1757,7 +1781,16 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                               int32_t b, float af,
                                                                                               float bf)
 {
-    CScriptVarArray* array = scriptQuickArray(var);
+    if (!op.index) [[unlikely]] {
+        // A member: nothing in reaching it is seen, so a plain int or float one is read, written
+        // and read back in place, in this arithmetic, as the tree does through the reference.
+        CScriptVar* member = op.element->memberFrom(var);
+        if (member && (member->valueKind == CScriptVar::VK_INT || member->valueKind == CScriptVar::VK_FLOAT)) {
+            scriptVarSetInt(member, assignedInt(op.op, scriptVarGetInt(member), b));
+            return {scriptVarGetInt(member), af, bf};
+        }
+    }
+    CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
     if (array && op.index->hasCached) {
         CScriptVar* element = array->elementAt(op.index->CScriptParamExpression::getValue());
         if (element && element->valueKind == CScriptVar::VK_INT) {
@@ -1777,7 +1810,16 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                                   float b, float af,
                                                                                                   float bf)
 {
-    CScriptVarArray* array = scriptQuickArray(var);
+    if (!op.index) [[unlikely]] {
+        // A member: nothing in reaching it is seen, so a plain int or float one is read, written
+        // and read back in place, in this arithmetic, as the tree does through the reference.
+        CScriptVar* member = op.element->memberFrom(var);
+        if (member && (member->valueKind == CScriptVar::VK_INT || member->valueKind == CScriptVar::VK_FLOAT)) {
+            scriptVarSetFloat(member, assignedFloat(op.op, scriptVarGetFloat(member), b));
+            return {scriptVarGetFloat(member), af, bf};
+        }
+    }
+    CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
     if (array && op.index->hasCached) {
         CScriptVar* element = array->elementAt(op.index->CScriptParamExpression::getValue());
         if (element && element->valueKind == CScriptVar::VK_FLOAT) {

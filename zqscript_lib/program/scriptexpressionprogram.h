@@ -206,6 +206,11 @@ private:
     // expression reads literals and plain variables only (nothing in it changes the stack), else
     // null.
     static CScriptParamVar* elementOperand(CScriptParam* param);
+    // The reference of an operand that names a member of a class instance by a path of members
+    // alone ("b.x", "b.pos.x"), else null. Its operations are the element ones without an index
+    // (TypedOp::index null): the member reached from the variable in register a, a plain int or
+    // float in place, anything else as the reference reads and writes it.
+    static CScriptParamVar* memberOperand(CScriptParam* param);
     // An element read as the operand reads it (a plain element of the arithmetic in place) and a
     // simple assignment to owner's first operand as the tree makes it (the element written in
     // place while its index keeps its value); var: the array variable's register.

@@ -89,19 +89,7 @@ inline CScriptVar* CScriptParamVar::quickMember() const
     const CScriptVars* running = CScriptVars::running();
     if (!membersOnly || !running)
         return nullptr;
-    CScriptVar* var = running->varAtStored(stackPosition);
-    for (const CScriptParamVarAccessData::Level& level : access->levels) {
-        if (level.member < 0)
-            continue;
-        // The classes are told by their type records' addresses (no name compare; a record
-        // that differs only leaves the answer to the full resolution).
-        if (var && &typeid(*var) == &typeid(CScriptVarRef))
-            var = static_cast<CScriptVarRef*>(var)->getTarget();
-        if (!var || &typeid(*var) != &typeid(CScriptVarDyn))
-            return nullptr;
-        var = static_cast<CScriptVarDyn*>(var)->memberAt(level.member);
-    }
-    return var;
+    return memberFrom(running->varAtStored(stackPosition));
 }
 
 CScriptVar* CScriptParamVar::getVar()

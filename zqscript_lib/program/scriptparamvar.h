@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "zqscript_lib/program/scriptparam.h"
+#include "zqscript_lib/values/scriptvardyn.h"
+#include "zqscript_lib/values/scriptvarref.h"
 #include "zqscript_lib/values/scriptvars.h"
 
 namespace zq {
@@ -96,6 +99,11 @@ public:
     // (the reference's variable on the stack, the index read) was not found in place.
     int32_t valueAfterIndex(CScriptVar* var, int32_t index);
     float floatValueAfterIndex(CScriptVar* var, int32_t index);
+    // The path names class members and no index ("b.pos.x").
+    bool namesMembersOnly() const { return membersOnly; }
+    // The member's variable reached from var (the reference's variable on the running stack) as
+    // the quick member walk reaches it; null where the full resolution has to answer.
+    inline CScriptVar* memberFrom(CScriptVar* var) const;
 
 private:
     // The value through the full resolution.
@@ -126,5 +134,23 @@ private:
 // The operand type check of a command's type list word (see scriptCheckParams).
 bool scriptParamMatchesType(CScriptParam* param, CScriptVars* stack, const CScriptClasses* classes,
                             const char* typeWord);
+
+inline CScriptVar* CScriptParamVar::memberFrom(CScriptVar* var) const
+{
+    if (!membersOnly)
+        return nullptr;
+    for (const CScriptParamVarAccessData::Level& level : access->levels) {
+        if (level.member < 0)
+            continue;
+        // The classes are told by their type records' addresses (no name compare; a record
+        // that differs only leaves the answer to the full resolution).
+        if (var && &typeid(*var) == &typeid(CScriptVarRef))
+            var = static_cast<CScriptVarRef*>(var)->getTarget();
+        if (!var || &typeid(*var) != &typeid(CScriptVarDyn))
+            return nullptr;
+        var = static_cast<CScriptVarDyn*>(var)->memberAt(level.member);
+    }
+    return var;
+}
 
 }  // namespace zq

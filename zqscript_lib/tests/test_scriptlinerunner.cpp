@@ -861,6 +861,35 @@ const LoopCase kLoopCases[] = {
      "int i, j, s;\nfor (i = 0, i < 4, i++) {\n    for (j = 0, j < 3, j++) { int z; z = i + j; s = s + z; }\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
      true, 0, true},
+    {"members of instances read and written in the body, compound assignments, a member divisor zero on early passes",
+     "class pos\n{\n    int x;\n    float y;\n}\nclass body\n{\n    pos at;\n    int n;\n    float speed;\n}\n"
+     "body a, c;\nint i, s;\na.speed = 0.5;\n"
+     "for (i = 0, i < 12, i++) {\n    a.n += i % 4;\n    a.at.x = a.at.x + a.n * a.speed;\n"
+     "    c.at.y = c.at.y * 0.5 + a.at.x;\n    s = s + i / c.n;\n"
+     "    if (c.at.y > 4) { c.n++; c.at.y -= 3; a.speed *= 1.5; }\n    s = s + (c.n = a.n % 5) * 10 + a.at.x;\n}\n"
+     "print(\"s=\", s, \" a=\", a.at.x, \",\", a.n, \",\", a.speed, \" c=\", c.at.y, \",\", c.n, \"\\n\");\n",
+     true},
+    {"members through reference parameters of a function the loop calls, instances swapped between calls",
+     "class body\n{\n    int n;\n    float speed;\n}\nprototype move(body &b, int dx);\nbody p, q;\nint i;\n"
+     "p.speed = 1.5;\nq.speed = 0.25;\n"
+     "for (i = 0, i < 15, i++) {\n    if (i % 2) { move(p, i % 5); }\n    else { move(q, i); }\n"
+     "    if (p.n > 20) { p.n = p.n - 20; q.speed++; }\n}\n"
+     "print(\"p=\", p.n, \",\", p.speed, \" q=\", q.n, \",\", q.speed, \"\\n\");\n"
+     "function move(body &b, int dx)\n{\n    b.n = b.n + dx * b.speed;\n    b.speed = b.speed + 1 / (b.n - 7);\n}\n",
+     true},
+    {"members of another type (a derived int) and of the other arithmetic read and written in the body",
+     "class holder\n{\n    otherint v;\n    int w;\n    float f;\n}\nholder h;\nint i, s;\nfloat g;\n"
+     "for (i = 0, i < 9, i++) {\n    h.v = h.v + i * 2;\n    h.w = h.f * 3 + h.v;\n    h.f = h.w / 4;\n"
+     "    g = g + h.f + h.v;\n    h.v++;\n    s = s + (h.v > h.w);\n}\n"
+     "print(\"s=\", s, \" v=\", h.v, \" w=\", h.w, \" f=\", h.f, \" g=\", g, \"\\n\");\n",
+     true},    {"a nested instance and an element of an array of instances passed by reference, their members written",
+     "class pos\n{\n    int x;\n    float y;\n}\nclass body\n{\n    pos at;\n    int n;\n}\n"
+     "prototype nudge(pos &p, int k);\nbody a;\nbody list[];\nint i, s;\nlist.size = 2;\n"
+     "for (i = 0, i < 10, i++) {\n    nudge(a.at, i);\n    nudge(list[i % 2].at, i + a.at.x);\n"
+     "    s = s + a.at.x + list[1].at.x * (a.at.y > 3.0);\n}\n"
+     "print(\"s=\", s, \" a=\", a.at.x, \",\", a.at.y, \" l=\", list[0].at.x, \",\", list[1].at.y, \"\\n\");\n"
+     "function nudge(pos &p, int k)\n{\n    p.x = p.x + k % 3;\n    p.y = p.y * 0.5 + p.x;\n    p.x -= k / (p.x - 3);\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
