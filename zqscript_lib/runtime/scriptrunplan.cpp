@@ -114,6 +114,15 @@ bool isExpression(CScriptParam* param)
 // What a planned line's reset and evaluation need beyond its kind.
 void planLine(ScriptPlanEntry& entry)
 {
+    if (entry.kind == ScriptPlanEntry::CALLS &&
+        (entry.line->flags & (CScriptLine::LF_CALL | CScriptLine::LF_CALLS))) {
+        const std::vector<CScriptParam*>& calls = entry.line->getEmbeddedCalls();
+        if (calls.size() == 1) {
+            auto* call = static_cast<CScriptParamScriptLine*>(calls[0]);
+            if (call->commandCode == SSC_CALLFUNCTION && (call->flags & CScriptLine::LF_COMPILED))
+                entry.soleCall = call;
+        }
+    }
     const CScriptParam::ResetList& reset = entry.line->getResetPlan();
     if (!reset.others.empty() || reset.flags.size() > ScriptPlanEntry::RESET_FLAGS) {
         entry.reset = ScriptPlanEntry::RESET_LINE;

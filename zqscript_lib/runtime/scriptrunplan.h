@@ -191,6 +191,10 @@ struct ScriptPlanEntry {
     // CScriptThread::declareCalleeLocals).
     const ScriptDeclaration* calleeLocals = nullptr;
     int32_t calleeBody = 0;
+    // A call line whose one embedded call is a compiled call of a script function: that call,
+    // which the line runs in its place while it has not delivered its value (null: the line
+    // looks for its pending call).
+    CScriptParamScriptLine* soleCall = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;

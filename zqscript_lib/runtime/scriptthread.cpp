@@ -550,6 +550,19 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
     ++s_executedLines;
     entry.resetOperands();
     if (entry.kind == ScriptPlanEntry::CALLS) {
+        // A line's one script call, pending, runs in the line's place as executeLineOrPendingCall
+        // runs it (this thread is the current one while plan lines run).
+        if (CScriptParamScriptLine* call = entry.soleCall; call && !call->CScriptParamCached::cv_hasCv()) {
+            flags &= ~TF_LINE;
+            call->setResult(0);
+            const int32_t result = scriptCallFunction(call, this, false) ? SCRIPT_LINE_DONE : SCRIPT_LINE_ERROR;
+            call->CScriptParamCached::cv_setLong(1);
+            if (result == SCRIPT_LINE_ERROR) {
+                line->setError("%s", call->getError());
+                return result;
+            }
+            return wholeLoops && entry.calleeLocals ? CALL_ENTERED : result;
+        }
         const int32_t result = executeLineOrPendingCall(line);
         return wholeLoops && result == SCRIPT_LINE_DONE && entry.calleeLocals ? CALL_ENTERED : result;
     }

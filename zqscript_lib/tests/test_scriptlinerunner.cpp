@@ -723,6 +723,16 @@ const LoopCase kLoopCases[] = {
      "function blend(float a, float b, float &out)\n{\n    float t, u;\n    t = a * 0.5 + b + u;\n"
      "    u = t * t / (b + 1.0);\n    out = u - a * 0.125;\n}\n",
      true},
+    {"lines of one call: recursion through a reference, a call's value in an expression, an element outside its "
+     "array as an argument, a failure in the callee",
+     "prototype tri(int n, int &r);\nprototype show(int v);\nprototype bad(int v);\nint i, r, s;\nint l[];\n"
+     "l.fill(3, 4);\ntri(4, r);\ns = r + show(r);\n"
+     "for (i = 0, i < 4, i++) { tri(i + 1, r); s = s + r; if (i == 2) { tri(l[i + 3], r); } }\n"
+     "tri(l[7], s);\nif (show(s) == 0) { s = s + 1; }\nbad(s);\nprint(\"s=\", s, \" r=\", r, \"\\n\");\n"
+     "function tri(int n, int &r)\n{\n    if (n < 1) { r = 0; return; }\n    tri(n - 1, r);\n    r = r + n;\n}\n"
+     "function show(int v)\n{\n    print(\"show \", v, \"\\n\");\n}\n"
+     "function bad(int v)\n{\n    int k;\n    k = v / (v - v);\n}\n",
+     false},
     {"a key/value store written and read in the body and in its conditions, cleared inside the loop",
      "keyvalue kv;\nint i, s;\n"
      "for (i = 0, i < 20, i++) {\n    kv.set(i * 7 % 13, i);\n    if (kv.has(i % 9)) { s = s + kv.get(i % 9); }\n}\n"
