@@ -633,6 +633,37 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
 
 namespace {
 
+// The cells of a loop program's body locals while it runs: plain ints and floats of the pass's own.
+union LoopLocalStore {
+    LoopLocalStore() {}
+    // The cells hold nothing to take apart.
+    ~LoopLocalStore() {}
+    CScriptVarInt i;
+    CScriptVarFloat f;
+};
+
+// Makes the cells of the program's body locals in `store`, each of the class its declaration
+// names (positions counted from the loop's head line).
+void makeLoopLocals(const CScriptLoopProgram& program, const ScriptPlanEntry* head, LoopLocalStore* store,
+                    CScriptVar** cells)
+{
+    const std::vector<CScriptLoopProgram::Local>& list = program.localList();
+    for (size_t k = 0; k < list.size(); ++k) {
+        CScriptVar* cell;
+        if (list[k].isFloat) {
+            auto* var = ::new (&store[k]) CScriptVarFloat();
+            var->valueKind = CScriptVar::VK_FLOAT;
+            cell = var;
+        } else {
+            auto* var = ::new (&store[k]) CScriptVarInt();
+            var->valueKind = CScriptVar::VK_INT;
+            cell = var;
+        }
+        cell->classIndex = head[list[k].position].declaration->classIndex;
+        cells[k] = cell;
+    }
+}
+
 // The locals of the first line of a call's function (see ScriptPlanEntry::calleeLocals) pushed as
 // its declaration makes them, when the call went into the function's body: it made a new frame,
 // which holds the parameters alone (a call that makes no frame jumps nowhere, and one made with
@@ -781,14 +812,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // A loop program with locals runs its passes without the body's marker, its locals in cells
     // of its own (localCells, made in localStore); bodyInProgram: the pass under way is the
     // program's, its marker, locals and blocks not on the stack yet.
-    union LocalStore {
-        LocalStore() {}
-        // The cells hold nothing to take apart.
-        ~LocalStore() {}
-        CScriptVarInt i;
-        CScriptVarFloat f;
-    };
-    LocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
+    LoopLocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
     CScriptVar* localCells[CScriptLoopProgram::MAX_LOCALS];
     bool bodyInProgram = false;
     // Above the body's marker, what the lines of the pass under way before upTo left on the
@@ -955,22 +979,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                                  ? loopProgramOf(entries, headIndex, kernel, script->classes)
                                                  : nullptr;
         if (program && program->hasLocals()) {
-            // The body's locals while the program runs: plain ints and floats of the pass's own.
-            const std::vector<CScriptLoopProgram::Local>& list = program->localList();
-            for (size_t k = 0; k < list.size(); ++k) {
-                CScriptVar* cell;
-                if (list[k].isFloat) {
-                    auto* var = ::new (&localStore[k]) CScriptVarFloat();
-                    var->valueKind = CScriptVar::VK_FLOAT;
-                    cell = var;
-                } else {
-                    auto* var = ::new (&localStore[k]) CScriptVarInt();
-                    var->valueKind = CScriptVar::VK_INT;
-                    cell = var;
-                }
-                cell->classIndex = entries[headIndex + list[k].position].declaration->classIndex;
-                localCells[k] = cell;
-            }
+            makeLoopLocals(*program, entries + headIndex, localStore, localCells);
             bodyInProgram = true;
         }
         if (program && program->counted()) {
@@ -1387,31 +1396,10 @@ int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& co
         *flag[2] = false;
         *flag[3] = false;
     }
-    // A program with locals reads and writes them in cells of the pass's own: plain ints and floats.
-    union LocalStore {
-        LocalStore() {}
-        // The cells hold nothing to take apart.
-        ~LocalStore() {}
-        CScriptVarInt i;
-        CScriptVarFloat f;
-    };
-    LocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
+    // A program with locals reads and writes them in cells of the pass's own.
+    LoopLocalStore localStore[CScriptLoopProgram::MAX_LOCALS];
     CScriptVar* localCells[CScriptLoopProgram::MAX_LOCALS] = {};
-    const std::vector<CScriptLoopProgram::Local>& list = program->localList();
-    for (size_t k = 0; k < list.size(); ++k) {
-        CScriptVar* cell;
-        if (list[k].isFloat) {
-            auto* var = ::new (&localStore[k]) CScriptVarFloat();
-            var->valueKind = CScriptVar::VK_FLOAT;
-            cell = var;
-        } else {
-            auto* var = ::new (&localStore[k]) CScriptVarInt();
-            var->valueKind = CScriptVar::VK_INT;
-            cell = var;
-        }
-        cell->classIndex = entries[headIndex + list[k].position].declaration->classIndex;
-        localCells[k] = cell;
-    }
+    makeLoopLocals(*program, entries + headIndex, localStore, localCells);
     CScriptLoopProgram::Progress progress;
     // The passes gone round and the lines of the pass under way before its line at position
     // counted; the thread stands at that line: the body's marker, the markers of the blocks around
