@@ -50,6 +50,12 @@ enum RouteStepOption : uint16_t {
     kRouteNoObjects = 0x0400,        // plan: no object obstacles
 };
 
+// A step's command word: its kind with option bits.
+constexpr uint16_t operator|(RouteStepKind kind, RouteStepOption option)
+{
+    return uint16_t(uint16_t(kind) | uint16_t(option));
+}
+
 // The time of a step that is due now.
 inline constexpr int32_t kRouteDueNow = INT32_MIN;
 

@@ -537,8 +537,9 @@ TEST_F(RouteServerTest, TheSearchFindsTheGoalAFullFloodFinds)
         EXPECT_EQ(server.goal().x, goal.x);
         EXPECT_EQ(server.goal().y, goal.y);
         EXPECT_LE(directed, flooded);
-        if (std::strcmp(c.name, "pocket") == 0)
+        if (std::strcmp(c.name, "pocket") == 0) {
             EXPECT_TRUE(goal.x < 44 * 16 || goal.x > 50 * 16 || goal.y < 8 * 16 || goal.y > 14 * 16);
+        }
         const std::vector<_vector2D> pa = pathOf(a);
         const std::vector<_vector2D> pb = pathOf(b);
         ASSERT_FALSE(pa.empty());

@@ -104,10 +104,12 @@ TEST_F(MoveRequestTest, CommandWordsOfWholeMoves)
         EXPECT_EQ(stepsOf(server, 0x7000).at(0).first(), 4);
         EXPECT_EQ(stepsOf(server, 0x2000).at(0).second(), 600);
         EXPECT_EQ(stepsOf(server, 0x4800).at(1).first(), 3);
-        if (c.flags & kMoveSecondaryDest)
+        if (c.flags & kMoveSecondaryDest) {
             EXPECT_EQ(stepsOf(server, 0x9800).at(0).second(), 9);
-        if (c.flags & kMoveUnitGoalStep)
+        }
+        if (c.flags & kMoveUnitGoalStep) {
             EXPECT_EQ(stepsOf(server, 0x3dc0).at(0).first(), 1);
+        }
     }
 }
 

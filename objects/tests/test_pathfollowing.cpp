@@ -320,8 +320,9 @@ TEST_F(SpeedControlTest, PathSpeedLimitByCornersAndTheDestination)
         do_obj_speedControl(*unit, 0);
         EXPECT_EQ(unit->fWantedSpeed, c.wanted);
         EXPECT_EQ((unit->lObjAttribs3 & kAttr3LimitA) != 0, c.limited);
-        if (c.limited)
+        if (c.limited) {
             EXPECT_EQ(unit->fPathSpeedLimit, c.wanted);
+        }
     }
 }
 
