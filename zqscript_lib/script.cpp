@@ -48,6 +48,13 @@ std::string scrambledPathOf(const std::string& path)
     return path.substr(0, dot + 1) + "scry";
 }
 
+// The callback of the command a line calls when its row is a value method's.
+ScriptCommandCallback valueMethodOf(const CScriptLine* line)
+{
+    const CScriptCommandRow* row = line->script ? line->script->commands.getCommand(line->commandCode) : nullptr;
+    return row && (row->resultFlags & CScriptCommandRow::RF_VALUE) ? row->callback : nullptr;
+}
+
 }  // namespace
 
 CScript::CScript(uint16_t initialFlags) : flags(initialFlags)
@@ -55,6 +62,7 @@ CScript::CScript(uint16_t initialFlags) : flags(initialFlags)
     setThreadValues(3, -1);
     registerBuiltins();
     CScriptParamScriptLine::setRunner(scriptRunEmbeddedLine);
+    CScriptParamScriptLine::setMethodHooks(valueMethodOf, scriptNoteEmbeddedError);
 }
 
 CScript::~CScript()

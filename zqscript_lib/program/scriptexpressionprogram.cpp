@@ -9,6 +9,7 @@
 
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
+#include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/program/scriptparamvar.h"
 #include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvars.h"
@@ -207,6 +208,8 @@ void CScriptExpressionProgram::emitOperand(CScriptParamExpression* owner, size_t
             ins.indexRegister = plainIndexRegister(ins.element, ins.indexAdded);
         } else if ((ins.element = memberOperand(slot.param))) {
             ins.elementRegister = registerOf(ins.element->getStackPosition());
+        } else if ((ins.call = methodOperand(slot.param, ins.callback))) {
+            ins.elementRegister = registerOf(ins.call->receiver->getStackPosition());
         }
     }
     code.push_back(ins);
@@ -234,6 +237,46 @@ int32_t CScriptExpressionProgram::plainIndexRegister(CScriptParamVar* element, i
     return registerOf(slots[0].stackPosition);
 }
 
+// An expression whose operands are literals, plain variables and such expressions only.
+bool CScriptExpressionProgram::plainExpression(CScriptParamExpression* expression, int32_t depth)
+{
+    if (depth > 8 || typeid(*expression) != typeid(CScriptParamExpression) || expression->operands.empty())
+        return false;
+    for (const CScriptParamExpression::Slot& slot : expression->getSlots()) {
+        if (slot.kind == CScriptParamExpression::Slot::EXPRESSION) {
+            if (!plainExpression(slot.expression(), depth + 1))
+                return false;
+        } else if (slot.kind != CScriptParamExpression::Slot::CONSTANT &&
+                   slot.kind != CScriptParamExpression::Slot::VAR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An argument that reads literals, texts and variables only: a literal, a text, an expression of
+// literals and plain variables, a variable whose access path indexes by such expressions.
+bool CScriptExpressionProgram::plainArgument(CScriptParam* param)
+{
+    if (!param)
+        return false;
+    const std::type_info& type = typeid(*param);
+    if (type == typeid(CScriptParamValue) || type == typeid(CScriptParamString))
+        return true;
+    if (type == typeid(CScriptParamExpression))
+        return plainExpression(static_cast<CScriptParamExpression*>(param), 0);
+    if (type != typeid(CScriptParamVar))
+        return false;
+    const CScriptParamVarAccessData* path = static_cast<CScriptParamVar*>(param)->getAccessPath();
+    if (!path)
+        return true;
+    for (const CScriptParamVarAccessData::Level& level : path->levels) {
+        if (level.index && !plainExpression(level.index, 0))
+            return false;
+    }
+    return true;
+}
+
 CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
 {
     if (!param || typeid(*param) != typeid(CScriptParamVar))
@@ -241,21 +284,23 @@ CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
     auto* reference = static_cast<CScriptParamVar*>(param);
     CScriptParamExpression* index = reference->oneIndex();
     // An index whose operands are literals, plain variables and such expressions only.
-    const auto plain = [](const auto& self, CScriptParamExpression* expression, int32_t depth) -> bool {
-        if (depth > 8 || typeid(*expression) != typeid(CScriptParamExpression) || expression->operands.empty())
-            return false;
-        for (const CScriptParamExpression::Slot& slot : expression->getSlots()) {
-            if (slot.kind == CScriptParamExpression::Slot::EXPRESSION) {
-                if (!self(self, slot.expression(), depth + 1))
-                    return false;
-            } else if (slot.kind != CScriptParamExpression::Slot::CONSTANT &&
-                       slot.kind != CScriptParamExpression::Slot::VAR) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return index && plain(plain, index, 0) ? reference : nullptr;
+    return index && plainExpression(index, 0) ? reference : nullptr;
+}
+
+CScriptParamScriptLine* CScriptExpressionProgram::methodOperand(CScriptParam* param, ScriptCommandCallback& callback)
+{
+    callback = nullptr;
+    if (!param || typeid(*param) != typeid(CScriptParamScriptLine))
+        return nullptr;
+    auto* call = static_cast<CScriptParamScriptLine*>(param);
+    if (call->flags & CScriptLine::LF_YIELD)
+        return nullptr;
+    for (CScriptParam* argument : call->params) {
+        if (!plainArgument(argument))
+            return nullptr;
+    }
+    callback = call->valueMethod();
+    return callback ? call : nullptr;
 }
 
 CScriptParamVar* CScriptExpressionProgram::memberOperand(CScriptParam* param)
@@ -898,6 +943,10 @@ enum FixedKind : uint16_t {
     T_ESET_B_I,    // the same with b
     T_ESET_ACC_F,
     T_ESET_B_F,
+    T_CALL_I,    // acc = the value of the method op.call calls (a: its receiver)
+    T_CALL_F,
+    T_CALLB_I,   // b = the value of the method
+    T_CALLB_F,
     T_FIXED_COUNT
 };
 
@@ -1183,6 +1232,11 @@ constexpr bool isElementKind(uint16_t kind)
     return kind >= T_ELEM_I && kind <= T_ESET_B_F;
 }
 
+constexpr bool isCallKind(uint16_t kind)
+{
+    return kind >= T_CALL_I && kind <= T_CALLB_F;
+}
+
 // The registers an operation reads: a and b of the shapes that name variables, first of every
 // assignment (elsewhere a and b may hold anything).
 struct RegistersRead {
@@ -1194,7 +1248,8 @@ struct RegistersRead {
 RegistersRead registersRead(uint16_t kind)
 {
     if (kind < kIntArith)
-        return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F || isElementKind(kind),
+        return {kind == T_I_VAR || kind == T_F_VAR || kind == T_PUSHV_I || kind == T_PUSHV_F || isElementKind(kind) ||
+                    isCallKind(kind),
                 isElementKind(kind), false};
     if (kind < kIntSet) {
         const int32_t shape = kind < kFloatArith ? (kind - kIntArith) / IOP_COUNT : (kind - kFloatArith) / FOP_COUNT;
@@ -1254,6 +1309,16 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
             target.owner = ins.owner;
             target.fail = kNone;
         };
+        // A call of a value method: its line, callback and receiver's register.
+        const auto method = [&](TypedOp& target, uint16_t kind) {
+            target.kind = kind;
+            target.a = ins.elementRegister;
+            target.call = ins.call;
+            target.callback = ins.callback;
+            target.op = ins.op;
+            target.owner = ins.owner;
+            target.fail = kNone;
+        };
         const auto assignElement = [&](bool floatMath, bool fromB) {
             element(op, floatMath ? (fromB ? T_ESET_B_F : T_ESET_ACC_F) : (fromB ? T_ESET_B_I : T_ESET_ACC_I),
                     ins.firstElement, ins.firstElementRegister);
@@ -1299,15 +1364,33 @@ bool CScriptExpressionProgram::translate(CScriptParamExpression* root, size_t& a
             break;
         case LOAD_I_OPERAND:
         case LOAD_F_OPERAND:
+            if (ins.call) {
+                method(op, asFloat ? T_CALL_F : T_CALL_I);
+                break;
+            }
             if (!ins.element)
                 return false;
             element(op, asFloat ? T_ELEM_F : T_ELEM_I, ins.element, ins.elementRegister);
             break;
         case APPLY_I_OPERAND:
         case APPLY_F_OPERAND: {
+            TypedOp read;
+            if (ins.call) {
+                if (elementSet) {
+                    // The method's value into the accumulator, then the assignment.
+                    method(read, asFloat ? T_CALL_F : T_CALL_I);
+                    typed.push_back(read);
+                    assignElement(asFloat, false);
+                    break;
+                }
+                method(read, asFloat ? T_CALLB_F : T_CALLB_I);
+                if (!shaped(SH_B, SS_B, asFloat) || !mayFail(false, false))
+                    return false;
+                typed.push_back(read);
+                break;
+            }
             if (!ins.element)
                 return false;
-            TypedOp read;
             if (elementSet) {
                 // The right side into the accumulator, then the assignment.
                 element(read, asFloat ? T_ELEM_F : T_ELEM_I, ins.element, ins.elementRegister);
@@ -1773,6 +1856,21 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
     return {element->getFloatValue(), af, bf};
 }
 
+// A value method's value as its operand gives it (the receiver: the variable of its register).
+[[gnu::noinline]] CScriptExpressionProgram::ElementInt CScriptExpressionProgram::methodInt(const TypedOp& op,
+                                                                                          CScriptVar* receiver,
+                                                                                          float af, float bf)
+{
+    return {op.call->methodValue(op.callback, receiver), af, bf};
+}
+
+[[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::methodFloat(const TypedOp& op,
+                                                                                              CScriptVar* receiver,
+                                                                                              float af, float bf)
+{
+    return {op.call->methodFloatValue(op.callback, receiver), af, bf};
+}
+
 // The tree reads the element, writes it and reads it back, each time through the reference; while
 // the index keeps its value (it was read when the element was loaded) nothing in that is seen but
 // the plain element's new value.
@@ -1840,6 +1938,7 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
         &&L_FLAGS_I, &&L_FLAGS_F, &&L_I_FROM_F, &&L_RET_I, &&L_RET_F, &&L_PUSHV_I, &&L_PUSHV_F, \
         &&L_ELEM_I, &&L_ELEM_F, &&L_ELEMB_I, &&L_ELEMB_F,                                       \
         &&L_ESET_ACC_I, &&L_ESET_B_I, &&L_ESET_ACC_F, &&L_ESET_B_F,                             \
+        &&L_CALL_I, &&L_CALL_F, &&L_CALLB_I, &&L_CALLB_F,                                       \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_LIT_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VAR_)               \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VL_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_VV_)                 \
         ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_POP_) ZQ_TYPED_INT_OPS(ZQ_ADDRESS, I_B_)                 \
@@ -1870,6 +1969,9 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
     ai = handBack(CScriptExpressionProgram::setElementInt(*p, ZQ_VAR(p->a), SRC, af, bf), af, bf);
 #define ZQ_SET_ELEMENT_F(SRC) \
     af = handBack(CScriptExpressionProgram::setElementFloat(*p, ZQ_VAR(p->a), SRC, af, bf), af, bf);
+// A value method's value read into DEST.
+#define ZQ_CALL_I(DEST) DEST = handBack(CScriptExpressionProgram::methodInt(*p, ZQ_VAR(p->a), af, bf), af, bf);
+#define ZQ_CALL_F(DEST) DEST = handBack(CScriptExpressionProgram::methodFloat(*p, ZQ_VAR(p->a), af, bf), af, bf);
 
 // The typed form's handlers over sp, stack, the accumulators ai, af and the right sides bi, bf;
 // ZQ_VAR(register) is the variable of a register, ZQ_RETURN says how the root's end goes on,
@@ -1940,6 +2042,18 @@ L_ESET_ACC_F:                                    \
     ZQ_NEXT;                                     \
 L_ESET_B_F:                                      \
     ZQ_SET_ELEMENT_F(bf)                         \
+    ZQ_NEXT;                                     \
+L_CALL_I:                                        \
+    ZQ_CALL_I(ai)                                \
+    ZQ_NEXT;                                     \
+L_CALL_F:                                        \
+    ZQ_CALL_F(af)                                \
+    ZQ_NEXT;                                     \
+L_CALLB_I:                                       \
+    ZQ_CALL_I(bi)                                \
+    ZQ_NEXT;                                     \
+L_CALLB_F:                                       \
+    ZQ_CALL_F(bf)                                \
     ZQ_NEXT;                                     \
     ZQ_TYPED_INT_OPS(ZQ_INT_ARITH, I_)           \
     ZQ_TYPED_FLOAT_OPS(ZQ_FLOAT_ARITH, F_)       \
@@ -2354,6 +2468,11 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 #undef ZQ_ELEMENT_F
 #undef ZQ_SET_ELEMENT_I
 #undef ZQ_SET_ELEMENT_F
+#undef ZQ_CALL_I
+#undef ZQ_CALL_F
+// Loop programs take no method calls (join refuses them): a line with one runs through its expression.
+#define ZQ_CALL_I(DEST) ZQ_STOP
+#define ZQ_CALL_F(DEST) ZQ_STOP
 #define ZQ_ELEMENT_I(DEST) ZQ_LOOP_ELEMENT(CScriptVarInt, VK_INT, DEST)
 #define ZQ_ELEMENT_F(DEST) ZQ_LOOP_ELEMENT(CScriptVarFloat, VK_FLOAT, DEST)
 #define ZQ_SET_ELEMENT_I(SRC) ZQ_LOOP_SET_ELEMENT(CScriptVarInt, VK_INT, assignedInt, ai, SRC)
@@ -2586,6 +2705,9 @@ bool CScriptLoopProgram::join(const Line& line)
     // written) may stop; its index must be a plain variable (with a literal added).
     bool wrote = false;
     for (const CScriptExpressionProgram::TypedOp& op : typed) {
+        // A method call may fail without stopping the line: loop programs leave it to the lines.
+        if (isCallKind(op.kind))
+            return false;
         const bool element = isElementKind(op.kind);
         if (element && op.b == CScriptExpressionProgram::kNoRegister)
             return false;

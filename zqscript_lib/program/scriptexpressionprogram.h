@@ -29,10 +29,13 @@
 #include <memory>
 #include <vector>
 
+#include "zqscript_lib/program/scriptcommandset.h"
+
 namespace zq {
 
 class CScriptParam;
 class CScriptParamExpression;
+class CScriptParamScriptLine;
 class CScriptParamVar;
 class CScriptVar;
 class CScriptVars;
@@ -129,6 +132,10 @@ private:
         int32_t firstIndexRegister = kNoRegister;
         int32_t indexAdded = 0;
         int32_t firstIndexAdded = 0;
+        // An operand that calls a value method (see methodOperand): the call and its command's
+        // callback; elementRegister is the register of its receiver.
+        CScriptParamScriptLine* call = nullptr;
+        ScriptCommandCallback callback = nullptr;
     };
 
     union Value {
@@ -201,6 +208,10 @@ private:
         // index.
         CScriptParamVar* element = nullptr;
         CScriptParamExpression* index = nullptr;
+        // A call of a value method: the call and its command's callback (a: its receiver's
+        // register).
+        CScriptParamScriptLine* call = nullptr;
+        ScriptCommandCallback callback = nullptr;
     };
     // The reference of an operand that names an element of an array variable by one index whose
     // expression reads literals and plain variables only (nothing in it changes the stack), else
@@ -211,6 +222,14 @@ private:
     // (TypedOp::index null): the member reached from the variable in register a, a plain int or
     // float in place, anything else as the reference reads and writes it.
     static CScriptParamVar* memberOperand(CScriptParam* param);
+    // The call of an operand that calls a value method (a command marked RF_VALUE, which changes
+    // nothing but its receiver's value) on a receiver that is a plain variable, with arguments
+    // that read literals, texts and variables only (nothing in them calls or changes the stack),
+    // else null; callback: its command's callback. Its operations read the value as the operand
+    // gives it: the cached one, or the command called straight with the variable in register a.
+    static bool plainExpression(CScriptParamExpression* expression, int32_t depth);
+    static bool plainArgument(CScriptParam* param);
+    static CScriptParamScriptLine* methodOperand(CScriptParam* param, ScriptCommandCallback& callback);
     // An element read as the operand reads it (a plain element of the arithmetic in place) and a
     // simple assignment to owner's first operand as the tree makes it (the element written in
     // place while its index keeps its value); var: the array variable's register.
@@ -233,6 +252,8 @@ private:
     int32_t plainIndexRegister(CScriptParamVar* element, int32_t& added);
     static ElementInt elementInt(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
     static ElementFloat elementFloat(const TypedOp& op, CScriptVar* var, CScriptVar* indexVar, float af, float bf);
+    static ElementInt methodInt(const TypedOp& op, CScriptVar* receiver, float af, float bf);
+    static ElementFloat methodFloat(const TypedOp& op, CScriptVar* receiver, float af, float bf);
     static ElementInt setElementInt(const TypedOp& op, CScriptVar* var, int32_t b, float af, float bf);
     static ElementFloat setElementFloat(const TypedOp& op, CScriptVar* var, float b, float af, float bf);
     // Translates the general form into the typed one; false (nothing made) when some part of it

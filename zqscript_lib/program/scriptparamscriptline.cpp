@@ -2,6 +2,8 @@
 
 #include "zqscript_lib/program/scriptparamscriptline.h"
 
+#include <typeinfo>
+
 #include "zqscript_lib/program/scriptparamvar.h"
 
 namespace zq {
@@ -10,6 +12,27 @@ void CScriptParamScriptLine::run()
 {
     if (s_runner)
         s_runner(this);
+    if (isFloatResult())
+        cv_setFloat(getFloatResult());
+    else
+        cv_setLong(getResult());
+}
+
+ScriptCommandCallback CScriptParamScriptLine::valueMethod() const
+{
+    if (!s_methodLookup || !(flags & LF_COMPILED) || !isCommandCall() || !receiver || !script ||
+        typeid(*receiver) != typeid(CScriptParamVar) || receiver->hasAccessPath())
+        return nullptr;
+    return s_methodLookup(this);
+}
+
+void CScriptParamScriptLine::callMethod(ScriptCommandCallback callback, CScriptVar* var)
+{
+    setResult(0);
+    if (var && var->isReference())
+        var = var->getReferencedVar();
+    if (!callback(var, script, this, SCRIPT_OP_RUN) && s_errorNote)
+        s_errorNote(this);
     if (isFloatResult())
         cv_setFloat(getFloatResult());
     else

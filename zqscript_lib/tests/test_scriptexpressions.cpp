@@ -14,11 +14,14 @@
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
 #include "zqscript_lib/program/scriptparamscriptline.h"
+#include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/support/scriptnames.h"
 #include "zqscript_lib/values/scriptvararray.h"
 #include "zqscript_lib/values/scriptvarblock.h"
 #include "zqscript_lib/values/scriptvarct.h"
+#include "zqscript_lib/values/scriptvardimarray.h"
+#include "zqscript_lib/values/scriptvarkeyvalue.h"
 #include "zqscript_lib/values/scriptvarref.h"
 #include "zqscript_lib/values/scriptvarstring.h"
 
@@ -26,7 +29,7 @@ namespace zq {
 namespace {
 
 // Top-level variables i, j, k (int), f, g (float), s (string), ar (int array), vr (float array),
-// both as a compile scope of
+// kv (key/value store), da (dim array), both as a compile scope of
 // placeholders and as the current thread's stack of real variables.
 class ScriptExpressions : public ::testing::Test {
 protected:
@@ -69,7 +72,7 @@ protected:
 
     static constexpr std::pair<const char*, const char*> layout[] = {
         {"i", "int"}, {"j", "int"}, {"k", "int"}, {"f", "float"}, {"g", "float"}, {"s", "string"},
-        {"ar", "array.int"}, {"vr", "array.float"}};
+        {"ar", "array.int"}, {"vr", "array.float"}, {"kv", "keyvalue"}, {"da", "dimarray"}};
 
     CScript script;
     CScriptVars scope;
@@ -576,6 +579,21 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
           "i = ar[k - 3] + ar[j + 2]", "vr[k - 1] += vr[j + 1]", "ar[j - 2147483647] = ar[k + 2]", "ar[k - 1.0] = 3"})
         texts.push_back(text);
 
+    // Calls of value methods as operands: first, on the right, nested, of either result type in
+    // either arithmetic, assigned to variables and elements, as divisors (a text's length is 0 in
+    // two of the starts), failing (a grid of a negative size), with arguments that read elements
+    // outside the arrays or call a method themselves (the general form), read twice in a line.
+    for (const char* text :
+         {"i = s.length()", "i = s.length() + j", "f = g * s.length()", "i = k + (j / s.length())", "i = j / s.length()",
+          "ar[j] = s.length() * 2", "ar[j] = kv.get(k)", "ar[j] += kv.size()", "i = s.at(j) + s.at(k)",
+          "f = s.getFloat() + g", "i = s.getFloat()", "i = (s.getFloat() * 2) + 1", "f = (i + s.getFloat()) / 2.0",
+          "i = kv.get(j) + kv.has(k) * 10", "i = kv.size() + (j % kv.size())", "vr[j] = kv.get(k) * 0.5",
+          "i = da.init(j, k) + da.getValue(1, 1)", "i = !(kv.has(j)) + ~(kv.get(k))", "kv.has(j)", "s.length() < j",
+          "i = (j = kv.get(k)) + kv.get(j)", "i = kv.get(ar[j]) + kv.get(ar[k - 3])", "i = kv.get(s.length())",
+          "i = kv.get(j) .. (1, 2)", "kv.set(j, kv.get(k) + 1)", "i = kv.add(k, 5) + kv.get(k)",
+          "f = vr[j] * s.getFloat() - vr[k]", "i = (kv.get(j) < kv.get(k)) + (s.length() > 2)"})
+        texts.push_back(text);
+
     struct Start {
         int32_t i, j, k;
         float f, g;
@@ -617,6 +635,12 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
             element("ar", n)->setValue(10 * n - 7);
             element("vr", n)->setFloatValue(1.25f * static_cast<float>(n) - 2.0f);
         }
+        // A text that reads as a number in the first start, none in the others.
+        static_cast<CScriptVarString*>(var("s"))->setText(start.i == 5 ? "12.5" : start.i < 0 ? "" : "-3e9x");
+        static_cast<CScriptVarKeyValue*>(var("kv"))->pairs = {{3, 30}, {4, -40}, {-1, 11}, {0, 2}, {23, 5}};
+        auto* grid = static_cast<CScriptVarDimArray*>(var("da"));
+        ASSERT_TRUE(grid->init(2, 3, 3, 0));
+        *grid->cellAt(1, 1, -1) = 7;
     };
     const auto variables = [&]() {
         char text[200];
@@ -628,6 +652,14 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
                      double(element("vr", n)->getFloatValue()));
             result += text;
         }
+        snprintf(text, sizeof text, " s=%s kv:", static_cast<CScriptVarString*>(var("s"))->getText());
+        result += text;
+        for (const auto& [key, value] : static_cast<CScriptVarKeyValue*>(var("kv"))->pairs)
+            result += " " + std::to_string(key) + "=" + std::to_string(value);
+        // A method's failure noted for the line.
+        std::string error;
+        if (scriptTakeEmbeddedError(error))
+            result += " method error: " + error;
         return result;
     };
     // Read by its result type (a statement) or as an integer (a condition), twice: the second
@@ -699,12 +731,16 @@ TEST_F(ScriptExpressions, TypedFormsGiveWhatTheGeneralFormGives)
                                  "f += 0.5", "i = (j / k) + (k % j)", "i = !(j < k) + ~(k & 2)", "i = f * g",
                                  "f = i / 2", "i = (j = k + 1) * (j + 1)", "ar[j] = k", "ar[j]++",
                                  "i = ar[j] + ar[k] * 2", "ar[j + 1] = ar[j - 1] + ar[k % 3]", "ar[j] = (k + 1)",
-                                 "vr[k] = vr[j] * 0.5 + f", "f = vr[j] + vr[k] * 2.0"})
+                                 "vr[k] = vr[j] * 0.5 + f", "f = vr[j] + vr[k] * 2.0", "i = s.length()",
+                                 "i = kv.get(j) + kv.has(k) * 10", "f = (i + s.getFloat()) / 2.0", "ar[j] = kv.get(k)",
+                                 "i = kv.get(ar[j]) + kv.get(ar[k - 3])", "kv.set(j, 5)"})
             EXPECT_TRUE(typedMade(text)) << text;
         // An error at the top would leave the expression without its value; other operators,
         // other operands and other assignments take the general form.
-        for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "i = s.length()", "ar[j] *= 3",
-                                 "ar[s.length()] = 1"})
+        // A method whose argument calls a method, a division by a method's value at the top.
+        for (const char* text : {"j / k", "i = j .. (1, 2, 3)", "i *= 3", "f = 7.5 % g", "ar[j] *= 3",
+                                 "ar[s.length()] = 1", "i = kv.get(s.length())", "j / s.length()",
+                                 "kv.set(j, kv.get(k) + 1)"})
             EXPECT_FALSE(typedMade(text)) << text;
     };
     // Locals of a block above the top-level variables, in the compile scope and on the stack alike.
