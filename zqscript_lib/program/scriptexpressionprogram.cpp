@@ -57,6 +57,7 @@ CScriptExpressionProgram::CScriptExpressionProgram(CScriptParamExpression* root,
     if (s_typedForms && !onHeap && !buildTyped(root)) {
         typed.clear();
         typedSingle = false;
+        methodOnly = false;
     }
     pickEntries();
 }
@@ -1585,6 +1586,7 @@ bool CScriptExpressionProgram::buildTyped(CScriptParamExpression* root)
         typedSingle = within(kind, intArith(SH_VL, 0), 2 * IOP_COUNT) || within(kind, floatArith(SH_VL, 0), 2 * FOP_COUNT) ||
                       within(kind, intSet(SS_VLIT, 0), 2 * SETOP_COUNT) ||
                       within(kind, floatSet(SS_VLIT, 0), 2 * SETOP_COUNT);
+        methodOnly = (kind == T_CALL_I || kind == T_CALL_F) && varPositions.size() == 1;
     }
     makeTypedRun();
     return true;
@@ -2313,6 +2315,10 @@ void CScriptExpressionProgram::pickEntries()
         return;
     intEntry = typedSingle ? &entryTypedSingleInt : mixedPlaces ? &entryTypedMixedInt : &entryTypedInt;
     floatEntry = typedSingle ? &entryTypedSingleFloat : mixedPlaces ? &entryTypedMixedFloat : &entryTypedFloat;
+    if (methodOnly) {
+        intEntry = &entryMethodInt;
+        floatEntry = &entryMethodFloat;
+    }
     // A single operation on kept variables: a function of its own for its operator.
     if (typedSingle && allTopLevel)
         pickSingle();
@@ -2346,6 +2352,38 @@ int32_t CScriptExpressionProgram::entryTypedMixedInt(const CScriptExpressionProg
 float CScriptExpressionProgram::entryTypedMixedFloat(const CScriptExpressionProgram& program)
 {
     return program.runTyped<true>().f;
+}
+
+// The value of a method call alone ("kv.has(k)", "t.append(...)"), without the run loop: its
+// receiver's register resolved as the typed form resolves it, the value kept as the root's.
+CScriptExpressionProgram::Value CScriptExpressionProgram::runMethodOnly() const
+{
+    CScriptVar* local[kSingleVars];
+    const char* const registers =
+        frameLocals ? frameRegisters() : reinterpret_cast<const char*>(singleRegisters(local));
+    if (!registers) [[unlikely]]
+        return runGeneral();
+    const TypedOp& op = typedRun[0];
+    CScriptVar* const receiver = *reinterpret_cast<CScriptVar* const*>(registers + op.a);
+    Value result;
+    if (op.kind == T_CALL_F) {
+        result.f = op.call->methodFloatValue(op.callback, receiver);
+        keepValue(typedRun[1].owner, result.f);
+    } else {
+        result.i = op.call->methodValue(op.callback, receiver);
+        keepValue(typedRun[1].owner, result.i);
+    }
+    return result;
+}
+
+int32_t CScriptExpressionProgram::entryMethodInt(const CScriptExpressionProgram& program)
+{
+    return program.runMethodOnly().i;
+}
+
+float CScriptExpressionProgram::entryMethodFloat(const CScriptExpressionProgram& program)
+{
+    return program.runMethodOnly().f;
 }
 
 int32_t CScriptExpressionProgram::entryTypedSingleInt(const CScriptExpressionProgram& program)

@@ -296,6 +296,10 @@ private:
     static int32_t entryTypedMixedInt(const CScriptExpressionProgram& program);
     static float entryTypedMixedFloat(const CScriptExpressionProgram& program);
     static int32_t entryTypedSingleInt(const CScriptExpressionProgram& program);
+    // A method call alone (see methodOnly).
+    Value runMethodOnly() const;
+    static int32_t entryMethodInt(const CScriptExpressionProgram& program);
+    static float entryMethodFloat(const CScriptExpressionProgram& program);
     static float entryTypedSingleFloat(const CScriptExpressionProgram& program);
     // The general form, when the typed one cannot run.
     int32_t runGeneralInt() const;
@@ -331,6 +335,8 @@ private:
     bool mixedPlaces = false;
     int32_t frameReach = 0;
     bool typedSingle = false;
+    // The typed form is a value method's call alone and the end: no run loop.
+    bool methodOnly = false;
     int32_t (*intEntry)(const CScriptExpressionProgram&) = &entryGeneralInt;
     float (*floatEntry)(const CScriptExpressionProgram&) = &entryGeneralFloat;
 

@@ -900,6 +900,34 @@ const LoopCase kLoopCases[] = {
      "print(\"s=\", s, \" a=\", a.at.x, \",\", a.at.y, \" l=\", list[0].at.x, \",\", list[1].at.y, \"\\n\");\n"
      "function nudge(pos &p, int k)\n{\n    p.x = p.x + k % 3;\n    p.y = p.y * 0.5 + p.x;\n    p.x -= k / (p.x - 3);\n}\n",
      true},
+    // Method calls as operands of typed expressions: the value cached for the line, the command
+    // called straight with the receiver of the expression's register.
+    {"methods as operands: added, assigned to elements, float results, a store cleared in the loop",
+     "keyvalue kv;\nstring t;\nint a[];\nint i, s;\nfloat f;\na.size = 8;\nt.create(\"2.5\");\n"
+     "for (i = 0, i < 14, i++) {\n    kv.add(i % 5, i);\n    a[i % 8] = kv.get(i % 5) * 2 + t.length();\n"
+     "    f = f + t.getFloat() * 0.5 - kv.size();\n    s = s + a[(i + 3) % 8] - (kv.has(i % 7) * kv.get(i % 7));\n"
+     "    if (kv.get(i % 5) > 20 || t.length() > 4) { kv.clear(); t.append(\"%d\", i % 3); }\n}\n"
+     "print(\"s=\", s, \" f=\", f, \" a=\", a[1], \",\", a[6], \" n=\", kv.size(), \" t=\", t, \"\\n\");\n",
+     true},
+    {"a method's value as a nested divisor that is zero on a middle pass",
+     "keyvalue kv;\nint i, s;\n"
+     "for (i = 0, i < 9, i++) {\n    kv.set(i % 6, i);\n    s = s + 10 + (100 / (kv.size() - 4)) * 3;\n    s = s + 1;\n}\n"
+     "print(\"s=\", s, \" n=\", kv.size(), \"\\n\");\n",
+     true},
+    {"a method failing inside an expression on a middle pass, another in a condition",
+     "dimarray g;\nint x, s;\n"
+     "for (x = 0, x < 9, x++) {\n    s = s + g.init(4 - x, 2) * 10 + g.getValue(1, 1);\n"
+     "    if (g.init(9 - x, 2) + x > 20) { s = s + 1000; }\n    s = s + 1;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true},
+    {"methods of reference parameters and of a function's local in expressions, an argument that calls a method",
+     "prototype tally(keyvalue &m, string &t, int k, int &r);\nkeyvalue kv;\nstring text;\nint i, r;\n"
+     "text.create(\"abc\");\nfor (i = 0, i < 12, i++) { tally(kv, text, i, r); }\n"
+     "print(\"r=\", r, \" n=\", kv.size(), \" t=\", text, \"\\n\");\n"
+     "function tally(keyvalue &m, string &t, int k, int &r)\n{\n    string w;\n    w.create(\"%d\", k * 7);\n"
+     "    m.set(k % 5, m.get(k % 5) + w.length());\n    r = r + m.get(k % 5) * 2 - t.length() + w.at(0) % 7;\n"
+     "    if (m.has(k % 3) && w.length() > 1) { t.append(\"%d\", k % 2); }\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
