@@ -41,14 +41,14 @@ int32_t param(CScriptLine* call, int32_t index)
 bool cmdHas(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
     return runOnMap("(iKey)", {"*"}, receiver, script, call, op,
-                    [](auto& pairs, CScriptLine* c) { return pairs.count(param(c, 0)) ? 1 : 0; });
+                    [](auto& pairs, CScriptLine* c) { return pairs.contains(param(c, 0)) ? 1 : 0; });
 }
 
 bool cmdGet(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
     return runOnMap("(iKey)", {"*"}, receiver, script, call, op, [](auto& pairs, CScriptLine* c) {
-        const auto it = pairs.find(param(c, 0));
-        return it == pairs.end() ? 0 : it->second;
+        const int32_t* value = pairs.find(param(c, 0));
+        return value ? *value : 0;
     });
 }
 
@@ -63,8 +63,13 @@ bool cmdSet(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op
 bool cmdAdd(CScriptVar* receiver, CScript* script, CScriptLine* call, int16_t op)
 {
     return runOnMap("(iKey,iVal)", {"*,*"}, receiver, script, call, op, [](auto& pairs, CScriptLine* c) {
-        int32_t& value = pairs[param(c, 0)];
-        value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(param(c, 1)));
+        // The key's pair is there (added as 0) while the amount is read; the amount's operand may
+        // change the store, so the pair is found again after it.
+        const int32_t key = param(c, 0);
+        pairs[key];
+        const int32_t amount = param(c, 1);
+        int32_t& value = pairs[key];
+        value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(amount));
         return 0;
     });
 }
@@ -89,7 +94,7 @@ bool cmdGetKeyAt(CScriptVar* receiver, CScript* script, CScriptLine* call, int16
         const int32_t index = param(c, 0);
         if (index < 0 || index >= static_cast<int32_t>(pairs.size()))
             return 0;
-        return std::next(pairs.begin(), index)->first;
+        return pairs.keyAt(static_cast<size_t>(index));
     });
 }
 

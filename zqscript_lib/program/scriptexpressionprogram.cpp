@@ -2508,9 +2508,9 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 #undef ZQ_SET_ELEMENT_F
 #undef ZQ_CALL_I
 #undef ZQ_CALL_F
-// Loop programs take no method calls (join refuses them): a line with one runs through its expression.
-#define ZQ_CALL_I(DEST) ZQ_STOP
-#define ZQ_CALL_F(DEST) ZQ_STOP
+// Loop programs take no method calls (join refuses them).
+#define ZQ_CALL_I(DEST) __builtin_unreachable();
+#define ZQ_CALL_F(DEST) __builtin_unreachable();
 #define ZQ_ELEMENT_I(DEST) ZQ_LOOP_ELEMENT(CScriptVarInt, VK_INT, DEST)
 #define ZQ_ELEMENT_F(DEST) ZQ_LOOP_ELEMENT(CScriptVarFloat, VK_FLOAT, DEST)
 #define ZQ_SET_ELEMENT_I(SRC) ZQ_LOOP_SET_ELEMENT(CScriptVarInt, VK_INT, assignedInt, ai, SRC)

@@ -10,8 +10,9 @@
 // the tree's.
 //
 // An expression of variables without access paths, elements of arrays named by one plain index,
-// literals and nested expressions, joined by the plain operators and the simple assignments to its
-// first operand, gets a second, typed form: one
+// members named by a path of members, calls of value methods on plain variables (see
+// methodOperand), literals and nested expressions, joined by the plain operators and the simple
+// assignments to its first operand, gets a second, typed form: one
 // operation per step with its operator and its operands' places folded into its kind, dispatched
 // from the end of the one before. Its nested expressions keep no values: those are read only by a
 // second evaluation of an expression that ended without its value (after an error at the top), by
@@ -206,12 +207,16 @@ private:
         // An element operation: the reference (a names its array variable's register, b its index's
         // when that is a plain variable alone or with literal.i added, else kNoRegister) and its
         // index.
-        CScriptParamVar* element = nullptr;
-        CScriptParamExpression* index = nullptr;
-        // A call of a value method: the call and its command's callback (a: its receiver's
-        // register).
-        CScriptParamScriptLine* call = nullptr;
-        ScriptCommandCallback callback = nullptr;
+        // A call of a value method: the call and its command's callback in their place (a: its
+        // receiver's register).
+        union {
+            CScriptParamVar* element = nullptr;
+            CScriptParamScriptLine* call;
+        };
+        union {
+            CScriptParamExpression* index = nullptr;
+            ScriptCommandCallback callback;
+        };
     };
     // The reference of an operand that names an element of an array variable by one index whose
     // expression reads literals and plain variables only (nothing in it changes the stack), else

@@ -26,19 +26,6 @@ ScriptCommandCallback CScriptParamScriptLine::valueMethod() const
     return s_methodLookup(this);
 }
 
-void CScriptParamScriptLine::callMethod(ScriptCommandCallback callback, CScriptVar* var)
-{
-    setResult(0);
-    if (var && var->isReference())
-        var = var->getReferencedVar();
-    if (!callback(var, script, this, SCRIPT_OP_RUN) && s_errorNote)
-        s_errorNote(this);
-    if (isFloatResult())
-        cv_setFloat(getFloatResult());
-    else
-        cv_setLong(getResult());
-}
-
 int32_t CScriptParamScriptLine::getValue()
 {
     if (!hasCached)

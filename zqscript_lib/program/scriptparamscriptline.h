@@ -65,7 +65,20 @@ public:
 private:
     // Runs the embedded line once and caches its result word.
     void run();
-    void callMethod(ScriptCommandCallback callback, CScriptVar* var);
+    void callMethod(ScriptCommandCallback callback, CScriptVar* var)
+    {
+        setResult(0);
+        if (var && var->isReference())
+            var = var->getReferencedVar();
+        if (!callback(var, script, this, SCRIPT_OP_RUN) && s_errorNote)
+            s_errorNote(this);
+        // The result word cached as cv_setLong and cv_setFloat cache it.
+        if (isFloatResult())
+            cached.f = getFloatResult();
+        else
+            cached.i = getResult();
+        hasCached = true;
+    }
 
     static inline Runner s_runner = nullptr;
     static inline MethodLookup s_methodLookup = nullptr;

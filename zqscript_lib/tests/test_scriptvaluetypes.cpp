@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/files/files.h"
 #include "platform/files/userfolders.h"
@@ -153,6 +157,109 @@ TEST(ScriptTimer, LoopedTimerKeepsItsPhaseAndAOneShotStops)
     EXPECT_EQ(once.intervalMs, 0);
     EXPECT_EQ(once.hits, 1);
     EXPECT_FALSE(once.process(0));
+}
+
+// A store's pairs against an ordered map driven by the same operations from a fixed seed: values
+// found, added as 0, overwritten; the size; the keys by index in ascending order (read after a
+// few keys were added and after many); clears; equality; and the saved form, byte for byte the
+// count and the pairs in ascending key order. Keys come from small ranges (many repeats), wide
+// ones and the edges.
+TEST(ScriptKeyValueStore, PairsBehaveAsAnOrderedMap)
+{
+    uint32_t seed = 20261217u;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const auto pickKey = [&](int32_t round) -> int32_t {
+        switch (next() % 4) {
+        case 0:
+            return static_cast<int32_t>(next() % 40) - 20;
+        case 1:
+            return static_cast<int32_t>(next() % (round % 2 ? 5000u : 300u));
+        case 2:
+            return static_cast<int32_t>(next());
+        default: {
+            const int32_t edges[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+            return edges[next() % 7];
+        }
+        }
+    };
+    CScriptVarKeyValue store;
+    std::map<int32_t, int32_t> model;
+    const auto expectSame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(store.pairs.size(), model.size());
+        std::vector<std::pair<int32_t, int32_t>> listed(store.pairs.begin(), store.pairs.end());
+        const std::vector<std::pair<int32_t, int32_t>> ordered(model.begin(), model.end());
+        EXPECT_EQ(listed, ordered);
+        size_t index = 0;
+        for (const auto& [key, value] : model) {
+            EXPECT_EQ(store.pairs.keyAt(index++), key);
+            const int32_t* found = store.pairs.find(key);
+            ASSERT_NE(found, nullptr) << key;
+            EXPECT_EQ(*found, value);
+        }
+        // The saved form: the count, then every pair in ascending key order.
+        _datastream stream(16);
+        ASSERT_TRUE(store.save(stream));
+        stream.rewind();
+        EXPECT_EQ(stream.readLong(), static_cast<int32_t>(model.size()));
+        for (const auto& [key, value] : model) {
+            EXPECT_EQ(stream.readLong(), key);
+            EXPECT_EQ(stream.readLong(), value);
+        }
+        stream.rewind();
+        CScriptVarKeyValue loaded;
+        loaded.pairs[12345] = 1;
+        ASSERT_TRUE(loaded.load(stream));
+        EXPECT_TRUE(loaded.pairs == store.pairs);
+    };
+    for (int32_t round = 0; round < 6; ++round) {
+        const int32_t operations = round < 3 ? 300 : 6000;
+        for (int32_t n = 0; n < operations; ++n) {
+            const int32_t key = pickKey(round);
+            switch (next() % 5) {
+            case 0:
+            case 1: {
+                const int32_t value = static_cast<int32_t>(next());
+                store.pairs[key] = value;
+                model[key] = value;
+                break;
+            }
+            case 2:
+                // Read as "get" reads it: a missing key adds nothing.
+                EXPECT_EQ(store.pairs.contains(key), model.count(key) == 1) << key;
+                break;
+            case 3:
+                // Added as 0, as "add" adds a missing key.
+                store.pairs[key] += 3;
+                model[key] += 3;
+                break;
+            default:
+                if (!model.empty() && next() % 50 == 0) {
+                    // The order read in between, after one key more and after many.
+                    const size_t index = next() % model.size();
+                    EXPECT_EQ(store.pairs.keyAt(index), std::next(model.begin(), static_cast<ptrdiff_t>(index))->first);
+                }
+                break;
+            }
+        }
+        expectSame(("round " + std::to_string(round)).c_str());
+        CScriptVarKeyValue copy;
+        copy.pairs = store.pairs;
+        copy.pairs[pickKey(round)] ^= 1;
+        EXPECT_FALSE(copy.pairs == store.pairs) << "a value or a key more differs";
+        if (round % 2 == 1) {
+            store.pairs.clear();
+            model.clear();
+            expectSame("cleared");
+        }
+    }
+    // A list keeps the first of equal keys, as an ordered map made from it does.
+    store.pairs = {{7, 1}, {-3, 2}, {7, 9}};
+    model = {{7, 1}, {-3, 2}, {7, 9}};
+    expectSame("from a list");
 }
 
 TEST(ScriptValueRecords, SaveAndLoadRoundTrips)

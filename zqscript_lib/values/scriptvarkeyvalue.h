@@ -1,13 +1,136 @@
 #pragma once
-// CScriptVarKeyValue: the "keyvalue" class. An ordered map of 32-bit keys to 32-bit values.
+// CScriptVarKeyValue: the "keyvalue" class. A map of 32-bit keys to 32-bit values, read in
+// ascending key order (its index, its saved form); CScriptKeyValuePairs: its pairs.
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "zqscript_lib/values/scriptvarint.h"
 
 namespace zq {
 
 class CScriptCommandSet;
+
+// The pairs of a store: kept in the order they were added and found by a hash of the key (an
+// open-addressed table of their positions, its hash seeded per store), with their ascending key
+// order made when it is read and kept until a key is added. Nothing but clear() removes a pair.
+class CScriptKeyValuePairs {
+public:
+    using Pair = std::pair<int32_t, int32_t>;
+
+    CScriptKeyValuePairs();
+    CScriptKeyValuePairs& operator=(std::initializer_list<Pair> list);
+
+    // The value of key, or null.
+    int32_t* find(int32_t key)
+    {
+        if (entries.empty())
+            return nullptr;
+        for (size_t slot = home(key);; slot = (slot + 1) & mask) {
+            const int32_t at = slots[slot];
+            if (at < 0)
+                return nullptr;
+            if (entries[static_cast<size_t>(at)].first == key)
+                return &entries[static_cast<size_t>(at)].second;
+        }
+    }
+    const int32_t* find(int32_t key) const { return const_cast<CScriptKeyValuePairs*>(this)->find(key); }
+    bool contains(int32_t key) const { return find(key) != nullptr; }
+    // The value of key, added as 0 when there is none. Valid until the next pair is added.
+    int32_t& operator[](int32_t key)
+    {
+        if (!entries.empty()) {
+            size_t slot = home(key);
+            for (;; slot = (slot + 1) & mask) {
+                const int32_t at = slots[slot];
+                if (at < 0)
+                    break;
+                if (entries[static_cast<size_t>(at)].first == key)
+                    return entries[static_cast<size_t>(at)].second;
+            }
+            // The free slot the key's probe ended at takes it while the table stays at most half full.
+            if ((entries.size() + 1) * 2 <= slots.size())
+                return addAt(slot, key);
+        }
+        return add(key);
+    }
+    size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    void clear();
+    // The key at index in ascending key order (index < size()).
+    int32_t keyAt(size_t index) const { return entries[static_cast<size_t>(sortedOrder()[index])].first; }
+
+    // The pairs in ascending key order.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Pair;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Pair*;
+        using reference = const Pair&;
+        const_iterator(const CScriptKeyValuePairs* pairs, size_t at) : pairs(pairs), at(at) {}
+        const Pair& operator*() const { return pairs->entries[static_cast<size_t>(pairs->order[at])]; }
+        const Pair* operator->() const { return &**this; }
+        const_iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at == other.at; }
+        bool operator!=(const const_iterator& other) const { return at != other.at; }
+
+    private:
+        const CScriptKeyValuePairs* pairs;
+        size_t at;
+    };
+    using iterator = const_iterator;
+    using value_type = Pair;
+    const_iterator begin() const
+    {
+        sortedOrder();
+        return {this, 0};
+    }
+    const_iterator end() const { return {this, entries.size()}; }
+
+    // The same keys with the same values.
+    bool operator==(const CScriptKeyValuePairs& other) const;
+
+private:
+    size_t home(int32_t key) const
+    {
+        // A 32-bit finaliser of the key mixed with the store's seed.
+        uint32_t h = static_cast<uint32_t>(key) ^ seed;
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35u;
+        h ^= h >> 16;
+        return h & mask;
+    }
+    int32_t& add(int32_t key);
+    int32_t& addAt(size_t slot, int32_t key)
+    {
+        slots[slot] = static_cast<int32_t>(entries.size());
+        entries.emplace_back(key, 0);
+        return entries.back().second;
+    }
+    void grow();
+    // The positions of the pairs in ascending key order, made up to date.
+    const std::vector<int32_t>& sortedOrder() const;
+
+    std::vector<Pair> entries;
+    // Positions in entries, -1 for a free slot; a power of two, at most half full.
+    std::vector<int32_t> slots;
+    size_t mask = 0;
+    uint32_t seed = 0;
+    // The positions of the first `ordered` pairs in ascending key order.
+    mutable std::vector<int32_t> order;
+    mutable size_t ordered = 0;
+};
 
 class CScriptVarKeyValue : public CScriptVarInt {
 public:
@@ -24,7 +147,7 @@ public:
     static bool registerCommands(CScriptCommandSet* commands);
     static CScriptVar* factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t) { return new CScriptVarKeyValue(); }
 
-    std::map<int32_t, int32_t> pairs;
+    CScriptKeyValuePairs pairs;
 };
 
 }  // namespace zq
