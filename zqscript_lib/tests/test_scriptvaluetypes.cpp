@@ -262,6 +262,46 @@ TEST(ScriptKeyValueStore, PairsBehaveAsAnOrderedMap)
     expectSame("from a list");
 }
 
+// "add" adds a missing key as 0 before it reads its amount, and "set" reads its value before its
+// key: an operand that looks at the store or changes it sees that, and one that clears the store
+// leaves the pair added again, never a pair freed under the command.
+TEST(ScriptKeyValueStore, OperandsThatReadOrChangeTheStore)
+{
+    CScript script;
+    CScriptVarKeyValue store;
+    store.pairs = {{1, 10}};
+    {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "keyvalue.add", &store, {val(5), fn([&]() { return static_cast<int32_t>(store.pairs.size()); })}, line));
+        EXPECT_EQ(store.pairs[5], 2) << "the amount read with the key already there";
+    }
+    {
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "keyvalue.add", &store, {val(7), fn([&]() {
+                                                               store.pairs.clear();
+                                                               return 4;
+                                                           })},
+                         line));
+        EXPECT_EQ(store.pairs.size(), 1u);
+        EXPECT_EQ(store.pairs[7], 4);
+    }
+    {
+        std::vector<int32_t> order;
+        CScriptLine line;
+        ASSERT_TRUE(call(script, "keyvalue.set", &store, {fn([&]() {
+                                                               order.push_back(0);
+                                                               return 9;
+                                                           }),
+                                                           fn([&]() {
+                                                               order.push_back(1);
+                                                               return 3;
+                                                           })},
+                         line));
+        EXPECT_EQ(order, (std::vector<int32_t>{1, 0})) << "the value first, then the key";
+        EXPECT_EQ(store.pairs[9], 3);
+    }
+}
+
 TEST(ScriptValueRecords, SaveAndLoadRoundTrips)
 {
     CScriptVarKeyValue map;
