@@ -1116,6 +1116,7 @@ bool readsWithoutEffects(CScriptParam* argument)
     bool direct = true;
     bool evaluates = false;
     bool topLevelReads = true;
+    ScriptDirectOperation operations[CScriptLine::CallPlan::MAX_PARAMETERS];
     for (size_t k = 0; k < steps.size(); ++k) {
         Step& step = steps[k];
         CScriptVars::FrameSlot& slot = slots[k];
@@ -1149,6 +1150,9 @@ bool readsWithoutEffects(CScriptParam* argument)
             step.direct = Step::DIRECT_STACK_REF;
         }
         direct = direct && step.direct != Step::DIRECT_NONE;
+        // One operation on plain variables is read as the frame is made.
+        if (step.direct == Step::DIRECT_EXPRESSION && scriptPlanDirectOperation(step.argument, operations[k]))
+            step.direct = Step::DIRECT_OPERATION;
         evaluates = evaluates || step.direct == Step::DIRECT_EXPRESSION;
         topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop));
     }
@@ -1163,6 +1167,7 @@ bool readsWithoutEffects(CScriptParam* argument)
     plan.paramCount = static_cast<int32_t>(steps.size());
     plan.steps = std::move(steps);
     std::copy(std::begin(slots), std::end(slots), std::begin(plan.slots));
+    std::copy(std::begin(operations), std::end(operations), std::begin(plan.operations));
     return &plan;
 }
 
@@ -1303,6 +1308,33 @@ inline bool directValue(const CScriptLine::CallStep& step, Argument&& argument, 
     }
 }
 
+// The cell of an operation step made in its block from the operation's value as readArgument
+// would take the expression's (a float expression's float value, another's int value), converted
+// as makeParameter converts it; null when the expression must be asked (see scriptDirectValue).
+inline CScriptVar* makeOperationCell(const CScriptLine::CallStep& step, const ScriptDirectOperation& operation,
+                                     const CScriptVars::Reader& stack, void* block)
+{
+    using Step = CScriptLine::CallStep;
+    ScriptDirectValue value;
+    if (!scriptDirectValue(operation, static_cast<CScriptParamExpression*>(step.argument), stack, value))
+        return nullptr;
+    if (operation.math == ScriptDirectOperation::INT) {
+        if (step.make == Step::MAKE_INT)
+            return CScriptVars::makeIntCellIn(block, value.i, step.classIndex);
+        return CScriptVars::makeFloatCellIn(block, static_cast<float>(value.i), step.classIndex);
+    }
+    if (operation.floatResult) {
+        if (step.make == Step::MAKE_INT)
+            return CScriptVars::makeIntCellIn(block, scriptFloatToInt(value.f), step.classIndex);
+        return CScriptVars::makeFloatCellIn(block, value.f, step.classIndex);
+    }
+    // A float comparison read as an int.
+    const int32_t read = scriptFloatToInt(value.f);
+    if (step.make == Step::MAKE_INT)
+        return CScriptVars::makeIntCellIn(block, read, step.classIndex);
+    return CScriptVars::makeFloatCellIn(block, static_cast<float>(read), step.classIndex);
+}
+
 // The cell of a direct step made in its block from the argument it reads, or null when the
 // argument is not what the plan expects (see directValue).
 inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScriptVars::Reader& stack, void* block)
@@ -1373,16 +1405,25 @@ inline CScriptVar* makeEvaluatedCell(const CScriptLine::CallStep& step, const Ar
     // The reads' stack as it stands once the frame's room is made (the first cell's turn), when
     // nothing on it moves any more.
     CScriptVars::Reader stack;
+    bool operationAsks = false;
     CScriptVarBlock* marker = target->vars.pushCellFrame(plan.slots, plan.paramCount, [&](int32_t k, void* block) {
         if (k == 0)
             stack = CScriptVars::Reader(*running);
         const CScriptLine::CallStep& step = steps[k];
         if (step.direct == CScriptLine::CallStep::DIRECT_EXPRESSION)
             return makeEvaluatedCell(step, evaluated[k], block);
+        if (step.direct == CScriptLine::CallStep::DIRECT_OPERATION) {
+            CScriptVar* cell = makeOperationCell(step, plan.operations[k], stack, block);
+            operationAsks = !cell;
+            return cell;
+        }
         return makeDirectCell(step, stack, block);
     });
     if (!marker) {
-        plan.directRefused = true;
+        // An operation whose expression must be asked leaves this call alone to the general steps
+        // (an expression read already gives the value it kept).
+        if (!operationAsks)
+            plan.directRefused = true;
         return callPlanned(call, target, plan, plan.evaluates ? evaluated : nullptr);
     }
     setUpMarker(marker, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);

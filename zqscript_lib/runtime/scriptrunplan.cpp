@@ -627,6 +627,38 @@ void CScriptRunPlan::planSwitches(const std::vector<int32_t>& closes)
     }
 }
 
+void CScriptRunPlan::planConditions()
+{
+    // The condition operand of a line, when it is a plain expression.
+    auto conditionOf = [](const ScriptPlanEntry& entry) -> CScriptParam* {
+        switch (entry.kind) {
+        case ScriptPlanEntry::IF:
+        case ScriptPlanEntry::WHILE:
+            return (entry.expressions & ScriptPlanEntry::A_EXPRESSION) ? entry.a : nullptr;
+        case ScriptPlanEntry::FOR:
+            return (entry.expressions & ScriptPlanEntry::B_EXPRESSION) ? entry.b : nullptr;
+        default:
+            return nullptr;
+        }
+    };
+    conditions.clear();
+    size_t count = 0;
+    for (const ScriptPlanEntry& entry : entries)
+        count += conditionOf(entry) ? 1 : 0;
+    // Sized once: the entries keep pointers into it (the count is the most it takes).
+    conditions.reserve(count);
+    for (ScriptPlanEntry& entry : entries) {
+        ScriptDirectOperation operation;
+        // A condition of top-level variables alone keeps its registers from run to run already.
+        if (CScriptParam* condition = conditionOf(entry);
+            condition && scriptPlanDirectOperation(condition, operation) &&
+            (operation.left.fromTop || (operation.rightVar && operation.right.fromTop))) {
+            conditions.push_back(operation);
+            entry.condition = &conditions.back();
+        }
+    }
+}
+
 void CScriptRunPlan::build(const CScriptLines& lines)
 {
     const int32_t count = lines.count();
@@ -773,6 +805,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
     planCalls(closes);
     planKernels(closes);
     planSwitches(closes);
+    planConditions();
     builtFrom = lines.changes();
     built = true;
 }

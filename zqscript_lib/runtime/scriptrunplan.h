@@ -195,6 +195,9 @@ struct ScriptPlanEntry {
     // which the line runs in its place while it has not delivered its value (null: the line
     // looks for its pending call).
     CScriptParamScriptLine* soleCall = nullptr;
+    // An if or while line's condition (a for line's: b) that is one operation on plain variables
+    // ("n < 2"), read straight from the stack where it can be (null: the expression is asked).
+    const ScriptDirectOperation* condition = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -237,12 +240,16 @@ private:
     void planCalleeLocals();
     // Finds the switch bodies whose case lines all have literal values.
     void planSwitches(const std::vector<int32_t>& closes);
+    // Decodes the conditions of the if, while and for lines that are one operation on plain
+    // variables (see ScriptPlanEntry::condition).
+    void planConditions();
 
     std::vector<ScriptPlanEntry> entries;
     std::vector<ScriptLoopKernel> kernels;
     std::vector<ScriptKernelCall> calls;
     std::vector<ScriptSwitchTable> switches;
     std::vector<ScriptDeclaration> declarations;
+    std::vector<ScriptDirectOperation> conditions;
     uint32_t builtFrom = 0;
     bool built = false;
 };
