@@ -399,10 +399,18 @@ int32_t executeContinue(CScriptThread* thread)
     return SCRIPT_LINE_DONE;
 }
 
+int32_t returnFromBlocks(CScriptThread* thread);
+
 int32_t executeReturn(CScriptThread* thread)
 {
     if (thread->blockDepth == 0)
         return SCRIPT_LINE_DONE;
+    return returnFromBlocks(thread);
+}
+
+// executeReturn once the thread is known to be in a block.
+int32_t returnFromBlocks(CScriptThread* thread)
+{
     // The common return: plain blocks inside a call's frame, popped one by one as below, then the
     // frame, without the search for it first (which finds that frame). Any other marker on the way
     // leaves the rest to the general steps, which find the same frame from there.
@@ -800,6 +808,27 @@ int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
     if (line->closesFrame)
         return closeFrameOrBlock(thread, line);
     return closePlainBlock(thread, line);
+}
+
+int32_t scriptCloseFrame(CScriptThread* thread, CScriptLine* line)
+{
+    if (closeFrame(thread))
+        return SCRIPT_LINE_DONE;
+    return scriptCloseBlock(thread, line);
+}
+
+int32_t scriptReturn(CScriptThread* thread)
+{
+    if (thread->blockDepth == 0)
+        return SCRIPT_LINE_DONE;
+    // Plain blocks with nothing above their markers (an if's block holding the return) go as
+    // popBlock takes them, one after the other, as the general steps below would.
+    CScriptVars& vars = thread->vars;
+    while (CScriptVarBlock* marker = vars.plainBlockOnTop()) {
+        vars.popPlainMarker(marker);
+        --thread->blockDepth;
+    }
+    return returnFromBlocks(thread);
 }
 
 static_assert(ScriptDeclaration::PADDED == CScriptVars::SHORT_NAME, "a padded name is an entry's inline name");

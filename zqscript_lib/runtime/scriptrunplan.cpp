@@ -722,6 +722,8 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         case SSC_RETURN:
         case SSC_CLASS:
             entry.kind = ScriptPlanEntry::STATEMENT;
+            if (line->commandCode == SSC_RETURN)
+                entry.frameStep = ScriptPlanEntry::FRAME_RETURN;
             break;
         case SSC_IF: {
             // The plain form runs here: a condition without further operands.
@@ -799,6 +801,14 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         }
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
+    }
+    // The closing line of each function body.
+    for (int32_t index = 0; index + 1 < count; ++index) {
+        if (lines.getLine(index)->commandCode != SSC_FUNCTION || !isOpen(lines.getLine(index + 1)))
+            continue;
+        const int32_t close = closes[static_cast<size_t>(index) + 1];
+        if (close >= 0 && entries[static_cast<size_t>(close)].kind == ScriptPlanEntry::CLOSE)
+            entries[static_cast<size_t>(close)].frameStep = ScriptPlanEntry::FRAME_CLOSE;
     }
     planDeclarations(declared);
     planCalleeLocals();

@@ -206,6 +206,10 @@ struct ScriptPlanEntry {
     int32_t blockValue = -1;
     uint16_t blockKind = 0;
     Kind kind = STEP;
+    // A return statement (kind STATEMENT) and a function body's closing line (kind CLOSE) take
+    // their own short steps.
+    enum FrameStep : uint8_t { FRAME_NONE, FRAME_RETURN, FRAME_CLOSE };
+    FrameStep frameStep = FRAME_NONE;
     uint8_t expressions = 0;
     Reset reset = RESET_NONE;
 };

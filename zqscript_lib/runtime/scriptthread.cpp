@@ -633,8 +633,12 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
                                    entry.a ? conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) : 0);
         return scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
     case ScriptPlanEntry::CLOSE:
+        if (entry.frameStep == ScriptPlanEntry::FRAME_CLOSE)
+            return scriptCloseFrame(this, line);
         return scriptCloseBlock(this, line);
     case ScriptPlanEntry::STATEMENT:
+        if (entry.frameStep == ScriptPlanEntry::FRAME_RETURN)
+            return scriptReturn(this);
         return scriptExecuteStatement(this, line);
     default:
         break;
@@ -1180,7 +1184,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             frameKnown = true;
                         } else {
                             frameKnown = false;
-                            const int32_t closed = scriptCloseBlock(this, at->line);
+                            const int32_t closed = scriptCloseFrame(this, at->line);
                             if (closed != SCRIPT_LINE_DONE)
                                 return stopAtLine(closed);
                         }
@@ -1318,7 +1322,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     case ScriptPlanEntry::CLOSE:
                         if (at == frameClose) {
                             // The function's closing brace closes its frame.
-                            result = scriptCloseBlock(this, at->line);
+                            result = scriptCloseFrame(this, at->line);
                             next = returnTo;
                             returnTo = nullptr;
                             frameClose = nullptr;

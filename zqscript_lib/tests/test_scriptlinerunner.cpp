@@ -749,6 +749,25 @@ const LoopCase kLoopCases[] = {
      "function bad(int n, int d)\n{\n    if (n == 0) { print(\"deep \", 10 / d, \"\\n\"); return; }\n"
      "    bad(n - 1, d + 0);\n}\n",
      true},
+    {"returns from plain blocks, from a block with a local, from inside a loop, after a call, and a function's "
+     "closing line",
+     "prototype f(int n, int &r);\nint i, r;\n"
+     "for (i = 0, i < 5, i++) { f(i, r); print(\"r=\", r, \"\\n\"); }\n"
+     "{\n    {\n        if (r > 0) { print(\"top\\n\"); }\n    }\n}\n"
+     "function f(int n, int &r)\n{\n    if (n == 0) { { r = 1; return; } }\n"
+     "    if (n == 1) { int k;\n        k = 5;\n        { r = k; return; } }\n"
+     "    if (n == 2) { while (n > 0) { n--; if (n == 0) { r = 7; return; } } }\n"
+     "    if (n == 3) { f(n - 3, r); r = r + 30; return; }\n    r = n * 10;\n}\n",
+     false},
+    {"the same returns with the thread nearly as deep as blocks may nest",
+     "prototype f(int n, int &r);\nint i, r;\n"
+     "for (i = 0, i < 5, i++) { f(i, r); print(\"r=\", r, \"\\n\"); }\n"
+     "{\n    {\n        if (r > 0) { print(\"top\\n\"); }\n    }\n}\n"
+     "function f(int n, int &r)\n{\n    if (n == 0) { { r = 1; return; } }\n"
+     "    if (n == 1) { int k;\n        k = 5;\n        { r = k; return; } }\n"
+     "    if (n == 2) { while (n > 0) { n--; if (n == 0) { r = 7; return; } } }\n"
+     "    if (n == 3) { f(n - 3, r); r = r + 30; return; }\n    r = n * 10;\n}\n",
+     false, SCRIPT_MAX_BLOCK_DEPTH - 3},
     {"a key/value store written and read in the body and in its conditions, cleared inside the loop",
      "keyvalue kv;\nint i, s;\n"
      "for (i = 0, i < 20, i++) {\n    kv.set(i * 7 % 13, i);\n    if (kv.has(i % 9)) { s = s + kv.get(i % 9); }\n}\n"
