@@ -1365,20 +1365,50 @@ inline CScriptVar* makeOperationCell(const CScriptLine::CallStep& step, const Sc
 }
 
 // The cell of a direct step made in its block from the argument it reads, or null when the
-// argument is not what the plan expects (see directValue).
+// argument is not what the plan expects: what directValue reads, made as the step's kind says
+// (each kind makes one kind of cell), in one dispatch.
 inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScriptVars::Reader& stack, void* block)
 {
     using Step = CScriptLine::CallStep;
-    CScriptVars::FrameValue value;
-    if (!directValue(step, [&]() { return stack.varAt(step.stackPlace); }, value))
+    // The plain variable a value step reads, when it is of the kind the step expects.
+    auto plainOfKind = [&](uint8_t kind) -> CScriptVar* {
+        CScriptVar* from = stack.varAt(step.stackPlace);
+        if (!from)
+            return nullptr;
+        from = scriptVarPlainTarget(from);
+        return from->valueKind == kind ? from : nullptr;
+    };
+    switch (step.direct) {
+    case Step::DIRECT_LITERAL_INT:
+        return CScriptVars::makeIntCellIn(block, step.literalCell.i, step.classIndex);
+    case Step::DIRECT_LITERAL_FLOAT:
+        return CScriptVars::makeFloatCellIn(block, step.literalCell.f, step.classIndex);
+    case Step::DIRECT_INT_TO_INT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
+            return CScriptVars::makeIntCellIn(block, static_cast<CScriptVarInt*>(from)->value, step.classIndex);
         return nullptr;
-    switch (step.make) {
-    case Step::MAKE_INT:
-        return CScriptVars::makeIntCellIn(block, value.i, step.classIndex);
-    case Step::MAKE_FLOAT:
-        return CScriptVars::makeFloatCellIn(block, value.f, step.classIndex);
+    case Step::DIRECT_INT_TO_FLOAT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
+            return CScriptVars::makeFloatCellIn(block, static_cast<float>(static_cast<CScriptVarInt*>(from)->value),
+                                                step.classIndex);
+        return nullptr;
+    case Step::DIRECT_FLOAT_TO_INT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
+            return CScriptVars::makeIntCellIn(block, scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value),
+                                              step.classIndex);
+        return nullptr;
+    case Step::DIRECT_FLOAT_TO_FLOAT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
+            return CScriptVars::makeFloatCellIn(block, static_cast<CScriptVarFloat*>(from)->value, step.classIndex);
+        return nullptr;
+    case Step::DIRECT_STACK_REF: {
+        CScriptVar* from = stack.varAt(step.stackPlace);
+        if (!from || from->valueKind == CScriptVar::VK_OTHER)
+            return nullptr;
+        return CScriptVars::makeRefCellIn(block, scriptVarPlainTarget(from));
+    }
     default:
-        return CScriptVars::makeRefCellIn(block, value.target);
+        return nullptr;
     }
 }
 

@@ -1254,7 +1254,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             return stopAtLine(SCRIPT_LINE_DONE);
                         break;
                     case ScriptPlanEntry::IF:
-                        if (plannedCondition(*at, at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) == 0) {
+                        if (conditionValue(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION) == 0) {
                             next = entries + at->target;
                             rebased = true;
                         }
