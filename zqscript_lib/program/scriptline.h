@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zqgen_lib/diagnostics/lasterror.h"
+#include "zqscript_lib/program/scriptdirectoperation.h"
 #include "zqscript_lib/program/scriptparam.h"
 #include "zqscript_lib/support/scripttablelink.h"
 #include "zqscript_lib/values/scriptvars.h"
@@ -207,7 +208,11 @@ public:
             DIRECT_FLOAT_TO_INT,
             DIRECT_FLOAT_TO_FLOAT,
             DIRECT_STACK_REF,
-            DIRECT_EXPRESSION
+            DIRECT_EXPRESSION,
+            // An expression that is one operation on plain variables (see CallPlan::operations),
+            // read into its cell as the frame is made; where the read must ask the expression, the call
+            // takes the general steps with the values read there.
+            DIRECT_OPERATION
         };
         uint8_t direct = DIRECT_NONE;
         // READ_STACK: whether the operand reads a float.
@@ -251,6 +256,8 @@ public:
         // Each parameter's entry (its name as the stack entry keeps it, see CallParam) and, for a
         // direct step, the cell made for it: the frame's fixed shape.
         CScriptVars::FrameSlot slots[MAX_PARAMETERS];
+        // For each DIRECT_OPERATION step, its expression decoded.
+        ScriptDirectOperation operations[MAX_PARAMETERS];
     };
     CallPlan* getCallPlan() const { return callPlan.get(); }
     // An empty plan in place of the old one.

@@ -70,20 +70,6 @@ float CScriptParamExpression::cv_getFloat()
     return cachedIsFloat ? cached.f : static_cast<float>(cached.i);
 }
 
-void CScriptParamExpression::cv_setLong(int32_t value)
-{
-    cached.i = value;
-    cachedIsFloat = false;
-    hasCached = true;
-}
-
-void CScriptParamExpression::cv_setFloat(float value)
-{
-    cached.f = value;
-    cachedIsFloat = true;
-    hasCached = true;
-}
-
 void CScriptParamExpression::assignReference()
 {
     auto* first = operands.size() > 1 ? operands[0] : nullptr;

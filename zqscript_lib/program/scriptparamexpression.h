@@ -86,8 +86,18 @@ public:
     void collectReset(ResetList& list) override;
     int32_t cv_getLong() override;
     float cv_getFloat() override;
-    void cv_setLong(int32_t value) override;
-    void cv_setFloat(float value) override;
+    void cv_setLong(int32_t value) override
+    {
+        cached.i = value;
+        cachedIsFloat = false;
+        hasCached = true;
+    }
+    void cv_setFloat(float value) override
+    {
+        cached.f = value;
+        cachedIsFloat = true;
+        hasCached = true;
+    }
     bool cv_hasCv() override { return hasCached; }
 
     int32_t getOperandCount() const { return static_cast<int32_t>(operands.size()); }

@@ -399,10 +399,18 @@ int32_t executeContinue(CScriptThread* thread)
     return SCRIPT_LINE_DONE;
 }
 
+int32_t returnFromBlocks(CScriptThread* thread);
+
 int32_t executeReturn(CScriptThread* thread)
 {
     if (thread->blockDepth == 0)
         return SCRIPT_LINE_DONE;
+    return returnFromBlocks(thread);
+}
+
+// executeReturn once the thread is known to be in a block.
+int32_t returnFromBlocks(CScriptThread* thread)
+{
     // The common return: plain blocks inside a call's frame, popped one by one as below, then the
     // frame, without the search for it first (which finds that frame). Any other marker on the way
     // leaves the rest to the general steps, which find the same frame from there.
@@ -802,6 +810,27 @@ int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line)
     return closePlainBlock(thread, line);
 }
 
+int32_t scriptCloseFrame(CScriptThread* thread, CScriptLine* line)
+{
+    if (closeFrame(thread))
+        return SCRIPT_LINE_DONE;
+    return scriptCloseBlock(thread, line);
+}
+
+int32_t scriptReturn(CScriptThread* thread)
+{
+    if (thread->blockDepth == 0)
+        return SCRIPT_LINE_DONE;
+    // Plain blocks with nothing above their markers (an if's block holding the return) go as
+    // popBlock takes them, one after the other, as the general steps below would.
+    CScriptVars& vars = thread->vars;
+    while (CScriptVarBlock* marker = vars.plainBlockOnTop()) {
+        vars.popPlainMarker(marker);
+        --thread->blockDepth;
+    }
+    return returnFromBlocks(thread);
+}
+
 static_assert(ScriptDeclaration::PADDED == CScriptVars::SHORT_NAME, "a padded name is an entry's inline name");
 
 uint8_t scriptDeclaredCells(const CScriptThread* thread, const ScriptDeclaration& declaration)
@@ -1116,6 +1145,7 @@ bool readsWithoutEffects(CScriptParam* argument)
     bool direct = true;
     bool evaluates = false;
     bool topLevelReads = true;
+    ScriptDirectOperation operations[CScriptLine::CallPlan::MAX_PARAMETERS];
     for (size_t k = 0; k < steps.size(); ++k) {
         Step& step = steps[k];
         CScriptVars::FrameSlot& slot = slots[k];
@@ -1149,6 +1179,9 @@ bool readsWithoutEffects(CScriptParam* argument)
             step.direct = Step::DIRECT_STACK_REF;
         }
         direct = direct && step.direct != Step::DIRECT_NONE;
+        // One operation on plain variables is read as the frame is made.
+        if (step.direct == Step::DIRECT_EXPRESSION && scriptPlanDirectOperation(step.argument, operations[k]))
+            step.direct = Step::DIRECT_OPERATION;
         evaluates = evaluates || step.direct == Step::DIRECT_EXPRESSION;
         topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop));
     }
@@ -1163,6 +1196,7 @@ bool readsWithoutEffects(CScriptParam* argument)
     plan.paramCount = static_cast<int32_t>(steps.size());
     plan.steps = std::move(steps);
     std::copy(std::begin(slots), std::end(slots), std::begin(plan.slots));
+    std::copy(std::begin(operations), std::end(operations), std::begin(plan.operations));
     return &plan;
 }
 
@@ -1303,21 +1337,78 @@ inline bool directValue(const CScriptLine::CallStep& step, Argument&& argument, 
     }
 }
 
+// The cell of an operation step made in its block from the operation's value as readArgument
+// would take the expression's (a float expression's float value, another's int value), converted
+// as makeParameter converts it; null when the expression must be asked (see scriptDirectValue).
+inline CScriptVar* makeOperationCell(const CScriptLine::CallStep& step, const ScriptDirectOperation& operation,
+                                     const CScriptVars::Reader& stack, void* block)
+{
+    using Step = CScriptLine::CallStep;
+    ScriptDirectValue value;
+    if (!scriptDirectValue(operation, static_cast<CScriptParamExpression*>(step.argument), stack, value))
+        return nullptr;
+    if (operation.math == ScriptDirectOperation::INT) {
+        if (step.make == Step::MAKE_INT)
+            return CScriptVars::makeIntCellIn(block, value.i, step.classIndex);
+        return CScriptVars::makeFloatCellIn(block, static_cast<float>(value.i), step.classIndex);
+    }
+    if (operation.floatResult) {
+        if (step.make == Step::MAKE_INT)
+            return CScriptVars::makeIntCellIn(block, scriptFloatToInt(value.f), step.classIndex);
+        return CScriptVars::makeFloatCellIn(block, value.f, step.classIndex);
+    }
+    // A float comparison read as an int.
+    const int32_t read = scriptFloatToInt(value.f);
+    if (step.make == Step::MAKE_INT)
+        return CScriptVars::makeIntCellIn(block, read, step.classIndex);
+    return CScriptVars::makeFloatCellIn(block, static_cast<float>(read), step.classIndex);
+}
+
 // The cell of a direct step made in its block from the argument it reads, or null when the
-// argument is not what the plan expects (see directValue).
+// argument is not what the plan expects: what directValue reads, made as the step's kind says
+// (each kind makes one kind of cell), in one dispatch.
 inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScriptVars::Reader& stack, void* block)
 {
     using Step = CScriptLine::CallStep;
-    CScriptVars::FrameValue value;
-    if (!directValue(step, [&]() { return stack.varAt(step.stackPlace); }, value))
+    // The plain variable a value step reads, when it is of the kind the step expects.
+    auto plainOfKind = [&](uint8_t kind) -> CScriptVar* {
+        CScriptVar* from = stack.varAt(step.stackPlace);
+        if (!from)
+            return nullptr;
+        from = scriptVarPlainTarget(from);
+        return from->valueKind == kind ? from : nullptr;
+    };
+    switch (step.direct) {
+    case Step::DIRECT_LITERAL_INT:
+        return CScriptVars::makeIntCellIn(block, step.literalCell.i, step.classIndex);
+    case Step::DIRECT_LITERAL_FLOAT:
+        return CScriptVars::makeFloatCellIn(block, step.literalCell.f, step.classIndex);
+    case Step::DIRECT_INT_TO_INT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
+            return CScriptVars::makeIntCellIn(block, static_cast<CScriptVarInt*>(from)->value, step.classIndex);
         return nullptr;
-    switch (step.make) {
-    case Step::MAKE_INT:
-        return CScriptVars::makeIntCellIn(block, value.i, step.classIndex);
-    case Step::MAKE_FLOAT:
-        return CScriptVars::makeFloatCellIn(block, value.f, step.classIndex);
+    case Step::DIRECT_INT_TO_FLOAT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_INT))
+            return CScriptVars::makeFloatCellIn(block, static_cast<float>(static_cast<CScriptVarInt*>(from)->value),
+                                                step.classIndex);
+        return nullptr;
+    case Step::DIRECT_FLOAT_TO_INT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
+            return CScriptVars::makeIntCellIn(block, scriptFloatToInt(static_cast<CScriptVarFloat*>(from)->value),
+                                              step.classIndex);
+        return nullptr;
+    case Step::DIRECT_FLOAT_TO_FLOAT:
+        if (CScriptVar* from = plainOfKind(CScriptVar::VK_FLOAT))
+            return CScriptVars::makeFloatCellIn(block, static_cast<CScriptVarFloat*>(from)->value, step.classIndex);
+        return nullptr;
+    case Step::DIRECT_STACK_REF: {
+        CScriptVar* from = stack.varAt(step.stackPlace);
+        if (!from || from->valueKind == CScriptVar::VK_OTHER)
+            return nullptr;
+        return CScriptVars::makeRefCellIn(block, scriptVarPlainTarget(from));
+    }
     default:
-        return CScriptVars::makeRefCellIn(block, value.target);
+        return nullptr;
     }
 }
 
@@ -1373,16 +1464,25 @@ inline CScriptVar* makeEvaluatedCell(const CScriptLine::CallStep& step, const Ar
     // The reads' stack as it stands once the frame's room is made (the first cell's turn), when
     // nothing on it moves any more.
     CScriptVars::Reader stack;
+    bool operationAsks = false;
     CScriptVarBlock* marker = target->vars.pushCellFrame(plan.slots, plan.paramCount, [&](int32_t k, void* block) {
         if (k == 0)
             stack = CScriptVars::Reader(*running);
         const CScriptLine::CallStep& step = steps[k];
         if (step.direct == CScriptLine::CallStep::DIRECT_EXPRESSION)
             return makeEvaluatedCell(step, evaluated[k], block);
+        if (step.direct == CScriptLine::CallStep::DIRECT_OPERATION) {
+            CScriptVar* cell = makeOperationCell(step, plan.operations[k], stack, block);
+            operationAsks = !cell;
+            return cell;
+        }
         return makeDirectCell(step, stack, block);
     });
     if (!marker) {
-        plan.directRefused = true;
+        // An operation whose expression must be asked leaves this call alone to the general steps
+        // (an expression read already gives the value it kept).
+        if (!operationAsks)
+            plan.directRefused = true;
         return callPlanned(call, target, plan, plan.evaluates ? evaluated : nullptr);
     }
     setUpMarker(marker, CScriptVar::VF_BLOCK_FUNCTION, target->lineIndex + 1);

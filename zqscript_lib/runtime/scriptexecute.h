@@ -74,6 +74,12 @@ int32_t scriptOpenBlock(CScriptThread* thread, CScriptLine* line, uint16_t kind,
 int32_t scriptCloseBlock(CScriptThread* thread, CScriptLine* line);
 // Any other statement (not a command call) as scriptExecuteLine runs it, for the thread.
 int32_t scriptExecuteStatement(CScriptThread* thread, CScriptLine* line);
+// A return statement as scriptExecuteStatement runs it: the plain blocks above the call's frame
+// go the short way first.
+int32_t scriptReturn(CScriptThread* thread);
+// A function body's closing line as scriptCloseBlock runs it: the call's frame, when it is
+// innermost, goes at once.
+int32_t scriptCloseFrame(CScriptThread* thread, CScriptLine* line);
 // A declaration line with its names decoded by the run plan: the statement's effects.
 int32_t scriptDeclare(CScriptThread* thread, CScriptLine* line, const ScriptDeclaration& declaration);
 

@@ -627,6 +627,38 @@ void CScriptRunPlan::planSwitches(const std::vector<int32_t>& closes)
     }
 }
 
+void CScriptRunPlan::planConditions()
+{
+    // The condition operand of a line, when it is a plain expression.
+    auto conditionOf = [](const ScriptPlanEntry& entry) -> CScriptParam* {
+        switch (entry.kind) {
+        case ScriptPlanEntry::IF:
+        case ScriptPlanEntry::WHILE:
+            return (entry.expressions & ScriptPlanEntry::A_EXPRESSION) ? entry.a : nullptr;
+        case ScriptPlanEntry::FOR:
+            return (entry.expressions & ScriptPlanEntry::B_EXPRESSION) ? entry.b : nullptr;
+        default:
+            return nullptr;
+        }
+    };
+    conditions.clear();
+    size_t count = 0;
+    for (const ScriptPlanEntry& entry : entries)
+        count += conditionOf(entry) ? 1 : 0;
+    // Sized once: the entries keep pointers into it (the count is the most it takes).
+    conditions.reserve(count);
+    for (ScriptPlanEntry& entry : entries) {
+        ScriptDirectOperation operation;
+        // A condition of top-level variables alone keeps its registers from run to run already.
+        if (CScriptParam* condition = conditionOf(entry);
+            condition && scriptPlanDirectOperation(condition, operation) &&
+            (operation.left.fromTop || (operation.rightVar && operation.right.fromTop))) {
+            conditions.push_back(operation);
+            entry.condition = &conditions.back();
+        }
+    }
+}
+
 void CScriptRunPlan::build(const CScriptLines& lines)
 {
     const int32_t count = lines.count();
@@ -690,6 +722,8 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         case SSC_RETURN:
         case SSC_CLASS:
             entry.kind = ScriptPlanEntry::STATEMENT;
+            if (line->commandCode == SSC_RETURN)
+                entry.frameStep = ScriptPlanEntry::FRAME_RETURN;
             break;
         case SSC_IF: {
             // The plain form runs here: a condition without further operands.
@@ -768,11 +802,20 @@ void CScriptRunPlan::build(const CScriptLines& lines)
         if (entry.kind != ScriptPlanEntry::STEP)
             planLine(entry);
     }
+    // The closing line of each function body.
+    for (int32_t index = 0; index + 1 < count; ++index) {
+        if (lines.getLine(index)->commandCode != SSC_FUNCTION || !isOpen(lines.getLine(index + 1)))
+            continue;
+        const int32_t close = closes[static_cast<size_t>(index) + 1];
+        if (close >= 0 && entries[static_cast<size_t>(close)].kind == ScriptPlanEntry::CLOSE)
+            entries[static_cast<size_t>(close)].frameStep = ScriptPlanEntry::FRAME_CLOSE;
+    }
     planDeclarations(declared);
     planCalleeLocals();
     planCalls(closes);
     planKernels(closes);
     planSwitches(closes);
+    planConditions();
     builtFrom = lines.changes();
     built = true;
 }

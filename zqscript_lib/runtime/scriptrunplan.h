@@ -195,6 +195,9 @@ struct ScriptPlanEntry {
     // which the line runs in its place while it has not delivered its value (null: the line
     // looks for its pending call).
     CScriptParamScriptLine* soleCall = nullptr;
+    // An if or while line's condition (a for line's: b) that is one operation on plain variables
+    // ("n < 2"), read straight from the stack where it can be (null: the expression is asked).
+    const ScriptDirectOperation* condition = nullptr;
     CScriptParam* a = nullptr;
     CScriptParam* b = nullptr;
     CScriptParam* c = nullptr;
@@ -203,6 +206,10 @@ struct ScriptPlanEntry {
     int32_t blockValue = -1;
     uint16_t blockKind = 0;
     Kind kind = STEP;
+    // A return statement (kind STATEMENT) and a function body's closing line (kind CLOSE) take
+    // their own short steps.
+    enum FrameStep : uint8_t { FRAME_NONE, FRAME_RETURN, FRAME_CLOSE };
+    FrameStep frameStep = FRAME_NONE;
     uint8_t expressions = 0;
     Reset reset = RESET_NONE;
 };
@@ -237,12 +244,16 @@ private:
     void planCalleeLocals();
     // Finds the switch bodies whose case lines all have literal values.
     void planSwitches(const std::vector<int32_t>& closes);
+    // Decodes the conditions of the if, while and for lines that are one operation on plain
+    // variables (see ScriptPlanEntry::condition).
+    void planConditions();
 
     std::vector<ScriptPlanEntry> entries;
     std::vector<ScriptLoopKernel> kernels;
     std::vector<ScriptKernelCall> calls;
     std::vector<ScriptSwitchTable> switches;
     std::vector<ScriptDeclaration> declarations;
+    std::vector<ScriptDirectOperation> conditions;
     uint32_t builtFrom = 0;
     bool built = false;
 };

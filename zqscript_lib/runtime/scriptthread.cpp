@@ -256,6 +256,17 @@ namespace {
     return param->getValue();
 }
 
+// The condition of a planned if, while or for line (param: its operand), read straight from the
+// stack where the plan decoded it as one operation, else as conditionValue reads it.
+[[gnu::always_inline]] inline int32_t plannedCondition(const ScriptPlanEntry& entry, CScriptParam* param,
+                                                       bool expression)
+{
+    int32_t value;
+    if (entry.condition && scriptDirectInt(*entry.condition, static_cast<CScriptParamExpression*>(param), value))
+        return value;
+    return conditionValue(param, expression);
+}
+
 // The plain loop at head as one typed program, or null: every operand of the loop line and every
 // body line an expression (the body's lines that do nothing aside) with a typed form.
 std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entries, int32_t headIndex,
@@ -579,7 +590,7 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
         evaluateForEffect(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION);
         break;
     case ScriptPlanEntry::IF:
-        if (conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
+        if (plannedCondition(entry, entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     case ScriptPlanEntry::ELSE:
@@ -598,7 +609,7 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
         if (wholeLoops && entry.kernel)
             return LOOP_RUNS_WHOLE;
         flags &= ~TF_LOOPRETURN;
-        if (conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
+        if (plannedCondition(entry, entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     case ScriptPlanEntry::FOR: {
@@ -612,7 +623,7 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
         } else if (entry.a) {
             evaluateForEffect(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION);
         }
-        if (!entry.b || conditionValue(entry.b, expressions & ScriptPlanEntry::B_EXPRESSION) == 0)
+        if (!entry.b || plannedCondition(entry, entry.b, expressions & ScriptPlanEntry::B_EXPRESSION) == 0)
             jumpInside(entry.target);
         break;
     }
@@ -622,8 +633,12 @@ const CScriptLoopProgram* loopProgramOf(const ScriptPlanEntry* entries, int32_t 
                                    entry.a ? conditionValue(entry.a, expressions & ScriptPlanEntry::A_EXPRESSION) : 0);
         return scriptOpenBlock(this, line, entry.blockKind, entry.blockValue);
     case ScriptPlanEntry::CLOSE:
+        if (entry.frameStep == ScriptPlanEntry::FRAME_CLOSE)
+            return scriptCloseFrame(this, line);
         return scriptCloseBlock(this, line);
     case ScriptPlanEntry::STATEMENT:
+        if (entry.frameStep == ScriptPlanEntry::FRAME_RETURN)
+            return scriptReturn(this);
         return scriptExecuteStatement(this, line);
     default:
         break;
@@ -1169,7 +1184,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             frameKnown = true;
                         } else {
                             frameKnown = false;
-                            const int32_t closed = scriptCloseBlock(this, at->line);
+                            const int32_t closed = scriptCloseFrame(this, at->line);
                             if (closed != SCRIPT_LINE_DONE)
                                 return stopAtLine(closed);
                         }
@@ -1307,7 +1322,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     case ScriptPlanEntry::CLOSE:
                         if (at == frameClose) {
                             // The function's closing brace closes its frame.
-                            result = scriptCloseBlock(this, at->line);
+                            result = scriptCloseFrame(this, at->line);
                             next = returnTo;
                             returnTo = nullptr;
                             frameClose = nullptr;

@@ -228,6 +228,37 @@ const CallCase kCallCases[] = {
      "{\n"
      "    print(\"pair \", a, \" \", b, \"\\n\");\n"
      "}\n"},
+    {"arguments of one operation on plain variables",
+     "prototype down(int n, int &acc);\n"
+     "prototype both(int a, float b);\n"
+     "prototype viaref(int &v, float &w);\n"
+     "int i, acc;\n"
+     "float f;\n"
+     "f = 1.25;\n"
+     "down(6, acc);\n"
+     "for (i = 0, i < 3, i++) { both(i - 1, f * i); both(f > 1.0, i + f); }\n"
+     "viaref(acc, f);\n"
+     "both(acc + 2147483647, f - f);\n"
+     "print(\"acc=\", acc, \" f=\", f, \"\\n\");\n"
+     "function down(int n, int &acc)\n"
+     "{\n"
+     "    int m;\n"
+     "    if (n < 1) { return; }\n"
+     "    m = n;\n"
+     "    acc = acc + m;\n"
+     "    down(n - 1, acc);\n"
+     "    down(n - 3, acc);\n"
+     "}\n"
+     "function both(int a, float b)\n"
+     "{\n"
+     "    print(\"both \", a, \" \", b, \"\\n\");\n"
+     "}\n"
+     "function viaref(int &v, float &w)\n"
+     "{\n"
+     "    both(v * 2, w * v);\n"
+     "    both(v >= 30, w < v);\n"
+     "    w = w + 1.0;\n"
+     "}\n"},
     {"errors in arguments and callees",
      "prototype divide(int a, int b);\n"
      "prototype show(int v);\n"
@@ -385,6 +416,10 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
         // Expressions for int and float parameters, converted as the general steps convert them;
         // an argument with an effect keeps the order of the reads.
         "conv 8  7.000 \nconv 9  0.625 \npair 1  2 \npair 3  13 \nacc=1428  i=3  s=s135\n",
+        // One operation on ints, floats, references and a comparison, read as the frame is made;
+        // an int sum that wraps.
+        "both -1  0.000 \nboth 1  1.250 \nboth 0  1.250 \nboth 1  2.250 \nboth 1  2.500 \nboth 1  3.250 \n"
+        "both 62  38.750 \nboth 1  1.000 \nboth -2147483618  0.000 \nacc=31  f=2.250 \n",
     };
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(kCallCases[k].name);

@@ -733,6 +733,41 @@ const LoopCase kLoopCases[] = {
      "function show(int v)\n{\n    print(\"show \", v, \"\\n\");\n}\n"
      "function bad(int v)\n{\n    int k;\n    k = v / (v - v);\n}\n",
      false},
+    {"one operation on plain variables as arguments and conditions: recursion, floats, references, a variable of "
+     "another type, a wrapping sum, a failure deep down",
+     "prototype fib(int n, int &r);\nprototype mix(float x, int k, float &out);\nprototype pick(int flag, float level);\n"
+     "prototype walk(int n, otherint &o);\nprototype bad(int n, int d);\nint i, r;\nfloat f;\notherint o;\no = 4;\n"
+     "fib(9, r);\nfor (i = 0, i < 6, i++) { mix(i * 0.75, i - 2, f); }\npick(f > 1.5, f * 2.0);\nwalk(3, o);\n"
+     "bad(6, 0);\nprint(\"r=\", r, \" f=\", f, \" o=\", o, \"\\n\");\n"
+     "function fib(int n, int &r)\n{\n    int a, b;\n    if (n < 2) { r = n; return; }\n    fib(n - 1, a);\n"
+     "    fib(n - 2, b);\n    r = a + b;\n}\n"
+     "function mix(float x, int k, float &out)\n{\n    float t;\n    t = x * 0.5;\n    if (t > 0.5) { out = t + k; }\n"
+     "    else { out = t - k; }\n    pick(k < 0, x + t);\n    pick(k, k + 2147483647);\n}\n"
+     "function pick(int flag, float level)\n{\n    if (flag) { print(\"pick \", flag, \" \", level, \"\\n\"); }\n}\n"
+     "function walk(int n, otherint &o)\n{\n    int k;\n    k = n;\n    while (k > 0) { o = o + k; k = k - 1; }\n"
+     "    if (o > 8) { pick(o - 1, o * 1.5); }\n    for (k = 0, k < n, k++) { pick(k == 1, k + n); }\n}\n"
+     "function bad(int n, int d)\n{\n    if (n == 0) { print(\"deep \", 10 / d, \"\\n\"); return; }\n"
+     "    bad(n - 1, d + 0);\n}\n",
+     true},
+    {"returns from plain blocks, from a block with a local, from inside a loop, after a call, and a function's "
+     "closing line",
+     "prototype f(int n, int &r);\nint i, r;\n"
+     "for (i = 0, i < 5, i++) { f(i, r); print(\"r=\", r, \"\\n\"); }\n"
+     "{\n    {\n        if (r > 0) { print(\"top\\n\"); }\n    }\n}\n"
+     "function f(int n, int &r)\n{\n    if (n == 0) { { r = 1; return; } }\n"
+     "    if (n == 1) { int k;\n        k = 5;\n        { r = k; return; } }\n"
+     "    if (n == 2) { while (n > 0) { n--; if (n == 0) { r = 7; return; } } }\n"
+     "    if (n == 3) { f(n - 3, r); r = r + 30; return; }\n    r = n * 10;\n}\n",
+     false},
+    {"the same returns with the thread nearly as deep as blocks may nest",
+     "prototype f(int n, int &r);\nint i, r;\n"
+     "for (i = 0, i < 5, i++) { f(i, r); print(\"r=\", r, \"\\n\"); }\n"
+     "{\n    {\n        if (r > 0) { print(\"top\\n\"); }\n    }\n}\n"
+     "function f(int n, int &r)\n{\n    if (n == 0) { { r = 1; return; } }\n"
+     "    if (n == 1) { int k;\n        k = 5;\n        { r = k; return; } }\n"
+     "    if (n == 2) { while (n > 0) { n--; if (n == 0) { r = 7; return; } } }\n"
+     "    if (n == 3) { f(n - 3, r); r = r + 30; return; }\n    r = n * 10;\n}\n",
+     false, SCRIPT_MAX_BLOCK_DEPTH - 3},
     {"a key/value store written and read in the body and in its conditions, cleared inside the loop",
      "keyvalue kv;\nint i, s;\n"
      "for (i = 0, i < 20, i++) {\n    kv.set(i * 7 % 13, i);\n    if (kv.has(i % 9)) { s = s + kv.get(i % 9); }\n}\n"

@@ -394,6 +394,13 @@ public:
             return nullptr;
         return static_cast<CScriptVarBlock*>(var);
     }
+    // plainTopMarker for a plain block alone: a marker of no kind under "___blockbegin" (no
+    // function frame by its name).
+    CScriptVarBlock* plainBlockOnTop() const
+    {
+        CScriptVarBlock* marker = plainTopMarker();
+        return marker && marker->varFlags == 0 && entries.back().text == s_blockName ? marker : nullptr;
+    }
     // The innermost marker when the block above it can go the short way of a frame's pop
     // (popFrameSteps): a plain marker with a shared name that nothing refers to and no index
     // holds, with a spare place free; the entries above it are looked at as they go. Else null.
