@@ -935,6 +935,28 @@ const LoopCase kLoopCases[] = {
      "print(\"s=\", s, \" a=\", a.at.x, \",\", a.at.y, \" l=\", list[0].at.x, \",\", list[1].at.y, \"\\n\");\n"
      "function nudge(pos &p, int k)\n{\n    p.x = p.x + k % 3;\n    p.y = p.y * 0.5 + p.x;\n    p.x -= k / (p.x - 3);\n}\n",
      true},
+    // Calls of functions of plain lines: recursion, returns from blocks, calls inside called functions.
+    {"function bodies of plain lines: recursion with first-line locals, returns from one, two and three blocks, "
+     "else branches, a float function, references three calls deep, a zero divisor at the bottom",
+     "prototype fib(int n, int &r);\nprototype pick(int n, float x, float &out);\nprototype deep(int n, int &acc);\n"
+     "int r, k;\nfloat f;\nfib(9, r);\npick(3, 1.5, f);\npick(1, f, f);\ndeep(5, k);\n"
+     "print(\"r=\", r, \" f=\", f, \" k=\", k, \"\\n\");\n"
+     "function fib(int n, int &r)\n{\n    int a, b;\n    if (n < 2) { r = n; return; }\n    else { a = 0; }\n"
+     "    fib(n - 1, a);\n    if (n > 5) {\n        if (a > 10) { { fib(n - 2, b); r = a + b; return; } }\n    }\n"
+     "    fib(n - 2, b);\n    r = a + b;\n}\n"
+     "function pick(int n, float x, float &out)\n{\n    float t;\n    t = x * 0.5 + n;\n"
+     "    if (t > 2.0) { out = t - 1.0; }\n    else { out = t + 0.25; }\n}\n"
+     "function deep(int n, int &acc)\n{\n    int q;\n    q = n * 2;\n    if (n == 0) { acc = acc + 7 / n; return; }\n"
+     "    deep(n - 1, acc);\n    acc = acc + q;\n}\n",
+     false},
+    {"function bodies of plain lines: a call's value in an expression and a condition, a declaration that is not "
+     "the first line, a call inside a called function's block, a return from an else's block",
+     "prototype twice(int v);\nprototype sum(int n, int &s);\nint s, t;\n"
+     "sum(4, s);\nt = s + twice(s);\nif (twice(t) > 40) { t = t - 1; }\nprint(\"s=\", s, \" t=\", t, \"\\n\");\n"
+     "function twice(int v)\n{\n    v = v * 2;\n    print(\"twice \", v, \"\\n\");\n}\n"
+     "function sum(int n, int &s)\n{\n    s = s + n;\n    int m;\n    m = n - 1;\n"
+     "    if (m > 0) { sum(m, s); }\n    else { return; }\n    s = s + 100;\n}\n",
+     false},
     // Method calls as operands of typed expressions: the value cached for the line, the command
     // called straight with the receiver of the expression's register.
     {"methods as operands: added, assigned to elements, float results, a store cleared in the loop",
@@ -1155,6 +1177,53 @@ TEST(ScriptLineLoop, CallingLoopRunsWholePasses)
     // The first call pushes the function's frame; every later one is made into the frame the
     // call before left on the stack.
     EXPECT_EQ(CScriptThread::callsInStayingFrames() - stayingBefore, 19999u);
+}
+
+// A function that calls itself without end runs until the stack takes no more frames: the run
+// ends with the engine's runtime error at the call line, as the lines one by one end it, and the
+// thread is left with the frames it made.
+TEST(ScriptLineLoop, EndlessRecursionEndsWithTheStackError)
+{
+    const char* program =
+        "prototype down(int n, int &r);\nint r;\ndown(0, r);\nprint(\"r=\", r, \"\\n\");\n"
+        "function down(int n, int &r)\n{\n    int a, b;\n    r = n;\n    if (n > 0 - 1) { down(n + 1, a); }\n}\n";
+    for (int32_t sliceLines : {0, 100000}) {
+        SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines");
+        const auto [stepped, looped] = runBothWays([&]() {
+            Trace trace;
+            test::FakeClock clock;
+            platform::ScopedQueuedMessageBox box;
+            CScriptThread::setCrashLogWriter(ignoreCrashLog);
+            CScriptThread::setSliceLines(sliceLines);
+            CScript script;
+            script.setDirectCode(program);
+            testing::internal::CaptureStdout();
+            if (!script.compile() || !script.start(nullptr)) {
+                trace.report += "cannot run\n";
+            } else {
+                int32_t frame = 0;
+                int32_t result = 0;
+                for (; frame < 200000 && result == 0 && script.threads.at(0)->isRunning(); ++frame) {
+                    test::FakeClock::advanceMs(kFrameMs);
+                    result = script.process(kFrameMs);
+                }
+                trace.report += "result " + std::to_string(result) + " after frame " + std::to_string(frame) + "\n";
+                trace.report += "block depth " + std::to_string(script.threads.at(0)->blockDepth) + "\n";
+                trace.states.push_back(scriptTestSavedState(script));
+            }
+            CScriptThread::setSliceLines(0);
+            CScriptThread::setCrashLogWriter(nullptr);
+            fflush(stdout);
+            std::string dialogs;
+            for (const platform::MessageBoxRequest& shown : box.box.shown())
+                dialogs += "dialog: " + shown.text + "\n";
+            trace.report = testing::internal::GetCapturedStdout() + dialogs + trace.report + script.getError();
+            return trace;
+        });
+        EXPECT_NE(looped.report.find("result 256"), std::string::npos) << looped.report;
+        EXPECT_NE(looped.report.find("blocks nested too deep"), std::string::npos) << looped.report;
+        expectSameTrace(stepped, looped);
+    }
 }
 
 // A loop whose body holds loops runs in one slice as one program: its passes are the program's
