@@ -2262,8 +2262,15 @@ T CScriptExpressionProgram::single(const CScriptExpressionProgram& program)
             return program.runTypedSingleAs<T>();
         b = static_cast<typename Plain::Var*>(right)->value;
     }
-    if (left->valueKind != Plain::kKind) [[unlikely]]
+    // Float arithmetic on a plain int reads it as its float ("i * 0.25").
+    T leftValue;
+    if (left->valueKind == Plain::kKind) [[likely]] {
+        leftValue = static_cast<typename Plain::Var*>(left)->value;
+    } else if (std::is_same_v<T, float> && !SET && left->valueKind == CScriptVar::VK_INT) {
+        leftValue = static_cast<T>(static_cast<CScriptVarInt*>(left)->value);
+    } else {
         return program.runTypedSingleAs<T>();
+    }
     T acc;
     if constexpr (SET) {
         CScriptVar* target = vars[p.first];
@@ -2273,7 +2280,7 @@ T CScriptExpressionProgram::single(const CScriptExpressionProgram& program)
         value = Plain::assigned(OP, value, b);
         acc = value;
     } else {
-        acc = static_cast<typename Plain::Var*>(left)->value;
+        acc = leftValue;
         if (!Plain::template apply<OP>(acc, b)) [[unlikely]]
             return program.runTypedSingleAs<T>();
     }

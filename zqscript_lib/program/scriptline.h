@@ -249,7 +249,8 @@ public:
         // reference to a variable of another kind) or no room: its calls take the general steps
         // from then on.
         mutable bool directRefused = false;
-        // Whether every argument is a number or a variable at a top-level position.
+        // Whether every argument is a number, a variable at a top-level position or an expression
+        // that reads such variables alone and cannot fail.
         bool topLevelReads = false;
         std::vector<CallStep> steps;
         int32_t paramCount = 0;  // steps.size()

@@ -1078,6 +1078,33 @@ bool readsWithoutEffects(CScriptParam* argument)
     return pure;
 }
 
+// Whether an argument that reads without effects (see readsWithoutEffects) reads top-level
+// variables alone and cannot fail (no division or remainder): a call into a frame that stayed
+// evaluates it with the frame on the stack.
+bool readsTopLevelWithoutFailing(CScriptParam* argument)
+{
+    bool plain = true;
+    argument->visit(
+        [](CScriptParam* visited, void* context) {
+            bool& result = *static_cast<bool*>(context);
+            const std::type_info& type = typeid(*visited);
+            if (type == typeid(CScriptParamExpression)) {
+                for (const int32_t op : static_cast<CScriptParamExpression*>(visited)->operators) {
+                    if (op == SOP_DIV || op == SOP_MOD || op == SOP_DIVNEG || op == SOP_MODNEG)
+                        result = false;
+                }
+                return;
+            }
+            if (type == typeid(CScriptParamVar)) {
+                const int32_t position = static_cast<CScriptParamVar*>(visited)->getStackPosition();
+                if (position < CScriptVars::TOP_LEVEL || position >= CScriptVars::TOP_LEVEL_END)
+                    result = false;
+            }
+        },
+        &plain);
+    return plain;
+}
+
 // Makes the call line's plan for the target; null when the call takes the general steps: a label
 // that is no number written in the call, a definition outside the thread's own lines (or one
 // whose body would lie outside them), parameters sharing a name or with a name too long for its
@@ -1183,7 +1210,8 @@ bool readsWithoutEffects(CScriptParam* argument)
         if (step.direct == Step::DIRECT_EXPRESSION && scriptPlanDirectOperation(step.argument, operations[k]))
             step.direct = Step::DIRECT_OPERATION;
         evaluates = evaluates || step.direct == Step::DIRECT_EXPRESSION;
-        topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop));
+        topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop) ||
+                                          (evaluated && readsTopLevelWithoutFailing(step.argument)));
     }
     CScriptLine::CallPlan& plan = call->newCallPlan();
     plan.direct = direct;
@@ -1619,6 +1647,9 @@ bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CSc
         cell.write = Frame::SET_FLOAT;
         cell.number.f = step.literalCell.f;
         return true;
+    case Step::DIRECT_EXPRESSION:
+        cell.write = Frame::EVALUATE;
+        return true;
     default:
         break;
     }
@@ -1671,7 +1702,8 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
         frame.vars[k] = cells[k];
         // A variable below the first marker stays while the generation does.
         const bool reads = step.direct != CScriptLine::CallStep::DIRECT_LITERAL_INT &&
-                           step.direct != CScriptLine::CallStep::DIRECT_LITERAL_FLOAT;
+                           step.direct != CScriptLine::CallStep::DIRECT_LITERAL_FLOAT &&
+                           step.direct != CScriptLine::CallStep::DIRECT_EXPRESSION;
         if (reads && (step.stackPlace.fromTop || step.stackPlace.index >= topLevel))
             return false;
         if (!describeStayingCell(step, cells[k], reads ? stack.varAt(step.stackPlace) : nullptr, frame.cells[k]))
@@ -1720,9 +1752,27 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
         case Frame::KEEP:
             break;
         default: {
-            // Through a reference variable, whose target may differ from call to call.
             using Step = CScriptLine::CallStep;
             const Step& step = static_cast<const CScriptLine::CallPlan*>(frame.plan)->steps[static_cast<size_t>(k)];
+            if (cell->write == Frame::EVALUATE) {
+                // As evaluateArguments reads it, the value made as makeEvaluatedCell makes it.
+                auto* expression = static_cast<CScriptParamExpression*>(step.argument);
+                if (expression->CScriptParamExpression::isFloat()) {
+                    const float value = expression->CScriptParamExpression::getFloatValue();
+                    if (step.make == Step::MAKE_INT)
+                        asInt()->value = scriptFloatToInt(value);
+                    else
+                        asFloat()->value = value;
+                } else {
+                    const int32_t value = expression->CScriptParamExpression::getValue();
+                    if (step.make == Step::MAKE_INT)
+                        asInt()->value = value;
+                    else
+                        asFloat()->value = static_cast<float>(value);
+                }
+                break;
+            }
+            // Through a reference variable, whose target may differ from call to call.
             CScriptVars::FrameValue value;
             if (!directValue(step, [cell]() { return cell->source; }, value))
                 return false;

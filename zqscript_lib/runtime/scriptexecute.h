@@ -102,7 +102,9 @@ struct ScriptStayingFrame {
     // How a call writes a cell: the number written in the call, a plain variable's value as the
     // parameter takes it, nothing (a reference bound to a plain variable stays bound to it), or
     // as the plan reads the argument (a variable that is itself a reference).
-    enum Write : uint8_t { SET_INT, SET_FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, KEEP, READ };
+    // EVALUATE: an expression of literals and top-level variables that cannot fail, evaluated as
+    // the call's arguments are.
+    enum Write : uint8_t { SET_INT, SET_FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, KEEP, READ, EVALUATE };
     struct Cell {
         // The top-level variable the argument reads (null for a number).
         CScriptVar* source = nullptr;

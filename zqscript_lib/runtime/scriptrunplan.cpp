@@ -364,6 +364,41 @@ void CScriptRunPlan::planCalls(const std::vector<int32_t>& closes)
         entries[static_cast<size_t>(callLines[k])].kernelCall = &calls[k];
 }
 
+void CScriptRunPlan::planBareBlocks(int32_t from, int32_t end, const std::vector<int32_t>& closes)
+{
+    for (int32_t index = from; index < end; ++index) {
+        ScriptPlanEntry& open = entries[static_cast<size_t>(index)];
+        const int32_t close = closes[static_cast<size_t>(index)];
+        if (open.kind != ScriptPlanEntry::OPEN || open.blockKind != 0 || open.blockValue != -1 || close <= index ||
+            close >= end || entries[static_cast<size_t>(close)].kind != ScriptPlanEntry::CLOSE)
+            continue;
+        bool bare = true;
+        for (int32_t inner = index + 1; inner < close && bare; ++inner) {
+            const ScriptPlanEntry& line = entries[static_cast<size_t>(inner)];
+            switch (line.kind) {
+            case ScriptPlanEntry::EXPRESSION:
+            case ScriptPlanEntry::IF:
+                bare = line.a && line.line->getEmbeddedLines().empty() && readsTopLevelOnly(line.a);
+                break;
+            case ScriptPlanEntry::OPEN:
+                bare = line.blockKind == 0 && line.blockValue == -1;
+                break;
+            case ScriptPlanEntry::ELSE:
+            case ScriptPlanEntry::CLOSE:
+            case ScriptPlanEntry::NOP:
+                break;
+            default:
+                bare = false;
+                break;
+            }
+        }
+        if (bare) {
+            open.bareBlock = true;
+            entries[static_cast<size_t>(close)].bareBlock = true;
+        }
+    }
+}
+
 void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
 {
     const int32_t count = size();
@@ -512,6 +547,21 @@ void CScriptRunPlan::planKernels(const std::vector<int32_t>& closes)
         kernel.nested = nested;
         if (nested && (kernel.calls || switches || declaresInInner || kernel.eachLineResets))
             continue;
+        if (kernel.calls && kernel.keepsMarker && !kernel.blockValuesInPass &&
+            kernel.depth <= ScriptLoopKernel::MAX_PASS_BLOCKS) {
+            planBareBlocks(head + 2, close, closes);
+            // A body whose blocks are all bare pushes nothing above its one call's frame, which
+            // may then stay as in a straight body, when the function's body is straight.
+            bool bare = kernel.holdsMarker && callLines == 1 && othersTopLevel;
+            for (int32_t index = head + 2; index < close && bare; ++index) {
+                const ScriptPlanEntry& line = entries[static_cast<size_t>(index)];
+                if (line.kind == ScriptPlanEntry::OPEN || line.kind == ScriptPlanEntry::CLOSE)
+                    bare = line.bareBlock;
+                else if (line.kind == ScriptPlanEntry::CALLS)
+                    bare = line.kernelCall && line.kernelCall->straight;
+            }
+            kernel.holdsFrame = kernel.holdsFrame || bare;
+        }
         loops.push_back(head);
         kernels.push_back(std::move(kernel));
     }

@@ -83,7 +83,9 @@ struct ScriptLoopKernel {
     // A straight body with one call that holds its marker may also keep the call's frame from one
     // pass to the next, taken down where the passes stop (see scriptFrameMayStay): the body's
     // other lines read nothing but top-level variables (nor do the loop line and, as the call's
-    // plan says, its arguments), so nothing but the call's function sees the frame.
+    // plan says, its arguments), so nothing but the call's function sees the frame. So may a body
+    // whose blocks are all bare (see ScriptPlanEntry::bareBlock) with one call of a straight
+    // function: its call runs as a straight body's does.
     bool holdsFrame = false;
     // The cached-value flags the pass's lines clear before they run, cleared together before the
     // loop line runs: no line reads another's. With eachLineResets, a line resets more than flags
@@ -212,6 +214,11 @@ struct ScriptPlanEntry {
     FrameStep frameStep = FRAME_NONE;
     uint8_t expressions = 0;
     Reset reset = RESET_NONE;
+    // A plain block (its open and close lines) inside the body of a loop whose passes run whole
+    // with calls, holding expressions, ifs and elses of top-level variables and plain blocks of
+    // the same kind alone: nothing in it sees its marker, which a pass pushes only where it stops
+    // inside the block (see CScriptThread::runLoopKernel).
+    bool bareBlock = false;
 };
 
 class CScriptRunPlan {
@@ -237,6 +244,9 @@ private:
     // can run whole (closes: see build).
     void planCalls(const std::vector<int32_t>& closes);
     void planKernels(const std::vector<int32_t>& closes);
+    // Marks the bare blocks (see ScriptPlanEntry::bareBlock) among the lines from `from` up to
+    // `end` (a loop's body).
+    void planBareBlocks(int32_t from, int32_t end, const std::vector<int32_t>& closes);
     // Decodes the names of the declaration lines at the indexes.
     void planDeclarations(const std::vector<int32_t>& declared);
     // Finds the call lines whose functions declare locals on their first body line (see

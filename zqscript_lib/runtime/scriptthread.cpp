@@ -683,7 +683,7 @@ void makeLoopLocals(const CScriptLoopProgram& program, const ScriptPlanEntry* he
 // its declaration makes them, when the call went into the function's body: it made a new frame,
 // which holds the parameters alone (a call that makes no frame jumps nowhere, and one made with
 // another line base lands elsewhere). False with nothing changed otherwise.
-inline bool pushCalleeLocals(CScriptThread* thread, const ScriptPlanEntry& call)
+[[gnu::always_inline]] inline bool pushCalleeLocals(CScriptThread* thread, const ScriptPlanEntry& call)
 {
     if (thread->lineIndex != call.calleeBody || !(thread->flags & CScriptThread::TF_JUMPED))
         return false;
@@ -702,7 +702,7 @@ inline bool pushCalleeLocals(CScriptThread* thread, const ScriptPlanEntry& call)
 
 }  // namespace
 
-void CScriptThread::declareCalleeLocals(const ScriptPlanEntry& call, int32_t& countdown)
+[[gnu::always_inline]] inline void CScriptThread::declareCalleeLocals(const ScriptPlanEntry& call, int32_t& countdown)
 {
     if (scriptEmbeddedErrorPending() || !pushCalleeLocals(this, call))
         return;
@@ -836,6 +836,10 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     auto pushBodyState = [&](const ScriptPlanEntry* upTo) -> int32_t {
         return pushPassState(this, open, upTo, localCells, stoppedIn);
     };
+    // The bare blocks the pass is in (see ScriptPlanEntry::bareBlock), outermost first: their
+    // markers are not on the stack.
+    const ScriptPlanEntry* bareOpen[ScriptLoopKernel::MAX_PASS_BLOCKS];
+    int32_t bareIn = 0;
     // The thread as running the lines one by one leaves it when the line at `at` has run (or
     // thrown), before the line's end: the body's markers on the stack, the lines counted up to
     // this one, the grant counted down by the lines before it.
@@ -870,6 +874,10 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                                 valuesInPass ? blockValues[k] : block->blockValue);
             }
         }
+        // The markers of the bare blocks around the line, pushed as the lines went into them.
+        for (int32_t k = 0; k < bareIn; ++k)
+            scriptOpenBlock(this, bareOpen[k]->line, bareOpen[k]->blockKind, bareOpen[k]->blockValue);
+        bareIn = 0;
         s_executedLines += linesDone + uint64_t(position) + 1;
         s_kernelPasses += static_cast<uint64_t>(passes);
         countdown -= position;
@@ -913,6 +921,80 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     auto stopAtLine = [&](int32_t result) {
         standAtLine();
         return result;
+    };
+    // The call line at `at` as a straight body runs it: the call (into the frame that stayed
+    // where there is one), the function's lines and its closing brace, which may leave the frame
+    // on the stack (see holdsFrame); `at` back at the call line. CALL_RAN, or the result the
+    // passes stop with.
+    constexpr int32_t CALL_RAN = INT32_MIN;
+    bool stayRefused = false;
+    auto runCallLine = [&]() __attribute__((always_inline)) -> int32_t {
+        CScriptParamScriptLine* const call = at->kernelCall->call;
+        int32_t result = SCRIPT_LINE_DONE;
+        // The call went into the frame that stayed, its locals with it.
+        bool intoStaying = false;
+        if (frameHeld) {
+            // The call as enterCall makes it, into the frame that stayed.
+            frameHeld = false;
+            call->setResult(0);
+            if (scriptCallInStayingFrame(staying, this)) {
+                call->cv_setLong(1);
+                ++stayingCalls;
+                intoStaying = true;
+            } else {
+                frameKnown = false;
+                scriptTakeDownFrame(this);
+                result = enterCall();
+            }
+        } else {
+            result = enterCall();
+        }
+        if (result != SCRIPT_LINE_DONE)
+            return stopAtLine(result);
+        if (scriptEmbeddedErrorPending())
+            return stopAtLine(SCRIPT_LINE_DONE);
+        const ScriptPlanEntry* const callLine = at;
+        const ScriptPlanEntry* const frameClose = entries + at->kernelCall->close;
+        for (at = entries + at->kernelCall->body; at != frameClose; ++at) {
+            ++passRan;
+            at->resetOperands();
+            at->line->setResult(0);
+            if (at->kind == ScriptPlanEntry::EXPRESSION) {
+                evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
+                if (scriptEmbeddedErrorPending())
+                    return stopAtLine(SCRIPT_LINE_DONE);
+            } else if (at->kind == ScriptPlanEntry::DECLARE && !intoStaying) {
+                // The body's first lines declare its locals (a frame that stayed
+                // has them, set to 0 by the call); the first of them goes on a
+                // new frame without looking for its names.
+                if (at == entries + callLine->calleeBody && callLine->calleeLocals &&
+                    pushCalleeLocals(this, *callLine))
+                    continue;
+                const int32_t declared = scriptDeclare(this, at->line, *at->declaration);
+                if (declared != SCRIPT_LINE_DONE)
+                    return stopAtLine(declared);
+            }
+        }
+        ++passRan;
+        at->resetOperands();
+        at->line->setResult(0);
+        // A body of variables alone leaves a known frame as it was.
+        if (holdsFrame && ((frameKnown && callLine->kernelCall->variablesOnly) ||
+                           (!stayRefused && scriptFrameMayStay(call, this, staying, frameKnown,
+                                                               callLine->kernelCall->leadingLocals)))) {
+            frameHeld = true;
+            frameKnown = true;
+        } else {
+            // A body with bare blocks asks once per run of passes (its call's arguments seldom
+            // change what they are).
+            stayRefused = holdsFrame && !straight;
+            frameKnown = false;
+            const int32_t closed = scriptCloseFrame(this, at->line);
+            if (closed != SCRIPT_LINE_DONE)
+                return stopAtLine(closed);
+        }
+        at = callLine;
+        return CALL_RAN;
     };
     // Every line of a pass sets its result word to 0, and nothing else writes these lines' words.
     for (const ScriptPlanEntry* line = &head; line <= &close; ++line)
@@ -1127,68 +1209,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     if (eachLineResets)
                         at->resetOperands();
                     if (at->kind == ScriptPlanEntry::CALLS) {
-                        CScriptParamScriptLine* const call = at->kernelCall->call;
-                        int32_t result = SCRIPT_LINE_DONE;
-                        // The call went into the frame that stayed, its locals with it.
-                        bool intoStaying = false;
-                        if (frameHeld) {
-                            // The call as enterCall makes it, into the frame that stayed.
-                            frameHeld = false;
-                            call->setResult(0);
-                            if (scriptCallInStayingFrame(staying, this)) {
-                                call->cv_setLong(1);
-                                ++stayingCalls;
-                                intoStaying = true;
-                            } else {
-                                frameKnown = false;
-                                scriptTakeDownFrame(this);
-                                result = enterCall();
-                            }
-                        } else {
-                            result = enterCall();
-                        }
-                        if (result != SCRIPT_LINE_DONE)
-                            return stopAtLine(result);
-                        if (scriptEmbeddedErrorPending())
-                            return stopAtLine(SCRIPT_LINE_DONE);
-                        const ScriptPlanEntry* const callLine = at;
-                        const ScriptPlanEntry* const frameClose = entries + at->kernelCall->close;
-                        for (at = entries + at->kernelCall->body; at != frameClose; ++at) {
-                            ++passRan;
-                            at->resetOperands();
-                            at->line->setResult(0);
-                            if (at->kind == ScriptPlanEntry::EXPRESSION) {
-                                evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
-                                if (scriptEmbeddedErrorPending())
-                                    return stopAtLine(SCRIPT_LINE_DONE);
-                            } else if (at->kind == ScriptPlanEntry::DECLARE && !intoStaying) {
-                                // The body's first lines declare its locals (a frame that stayed
-                                // has them, set to 0 by the call); the first of them goes on a
-                                // new frame without looking for its names.
-                                if (at == entries + callLine->calleeBody && callLine->calleeLocals &&
-                                    pushCalleeLocals(this, *callLine))
-                                    continue;
-                                const int32_t declared = scriptDeclare(this, at->line, *at->declaration);
-                                if (declared != SCRIPT_LINE_DONE)
-                                    return stopAtLine(declared);
-                            }
-                        }
-                        ++passRan;
-                        at->resetOperands();
-                        at->line->setResult(0);
-                        // A body of variables alone leaves a known frame as it was.
-                        if (holdsFrame && ((frameKnown && callLine->kernelCall->variablesOnly) ||
-                                           scriptFrameMayStay(call, this, staying, frameKnown,
-                                                              callLine->kernelCall->leadingLocals))) {
-                            frameHeld = true;
-                            frameKnown = true;
-                        } else {
-                            frameKnown = false;
-                            const int32_t closed = scriptCloseFrame(this, at->line);
-                            if (closed != SCRIPT_LINE_DONE)
-                                return stopAtLine(closed);
-                        }
-                        at = callLine;
+                        if (const int32_t stopped = runCallLine(); stopped != CALL_RAN)
+                            return stopped;
                     } else if (at->kind == ScriptPlanEntry::EXPRESSION) {
                         evaluateForEffect(at->a, at->expressions & ScriptPlanEntry::A_EXPRESSION);
                         if (scriptEmbeddedErrorPending())
@@ -1230,6 +1252,13 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                     int32_t result = SCRIPT_LINE_DONE;
                     switch (at->kind) {
                     case ScriptPlanEntry::CALLS: {
+                        if (holdsFrame) {
+                            // The body's one call, whose frame may stay (see holdsFrame): as a
+                            // straight body runs it.
+                            if (const int32_t stopped = runCallLine(); stopped != CALL_RAN)
+                                return stopped;
+                            break;
+                        }
                         result = enterCall();
                         if (result != SCRIPT_LINE_DONE)
                             break;
@@ -1314,7 +1343,10 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             else
                                 result = scriptOpenBlock(this, at->line, at->blockKind, value);
                         } else if (keepsMarker) {
-                            result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
+                            if (at->bareBlock)
+                                bareOpen[bareIn++] = at;
+                            else
+                                result = scriptOpenBlock(this, at->line, at->blockKind, at->blockValue);
                         } else if (valuesInPass) {
                             blockValues[blocksIn++] = at->blockValue;
                         }
@@ -1327,7 +1359,10 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                             returnTo = nullptr;
                             frameClose = nullptr;
                         } else if (keepsMarker) {
-                            result = scriptCloseBlock(this, at->line);
+                            if (at->bareBlock)
+                                --bareIn;
+                            else
+                                result = scriptCloseBlock(this, at->line);
                         } else if (valuesInPass) {
                             // No call runs in such a pass: this closes one of its blocks.
                             --blocksIn;

@@ -985,6 +985,32 @@ const LoopCase kLoopCases[] = {
      "    m.set(k % 5, m.get(k % 5) + w.length());\n    r = r + m.get(k % 5) * 2 - t.length() + w.at(0) % 7;\n"
      "    if (m.has(k % 3) && w.length() > 1) { t.append(\"%d\", k % 2); }\n}\n",
      true},
+    // Blocks of top-level variables beside a call, whose markers a pass leaves off the stack.
+    {"blocks of top-level variables beside a call: ifs, elses, a block standing alone, a zero divisor two blocks deep",
+     "prototype step(int k, int &acc);\nint i, s, t, z;\n"
+     "for (i = 0, i < 9, i++) {\n    step(i, s);\n    if (s > 4) {\n        t = t + s;\n"
+     "        if (i % 3 == 0) { t = t * 2; }\n        else { t = t - 1; z = t / (i - 5); }\n"
+     "    } else {\n        t++;\n    }\n    {\n        s = s % 50;\n    }\n}\n"
+     "print(\"s=\", s, \" t=\", t, \" z=\", z, \"\\n\");\n"
+     "function step(int k, int &acc)\n{\n    acc = acc + k * 3;\n}\n",
+     true},
+    {"blocks of top-level variables beside a call and blocks of locals, in a function, a zero divisor in a block of locals",
+     "prototype run(int n);\nprototype add(int k, int &acc);\nint g, h;\nrun(7);\n"
+     "print(\"g=\", g, \" h=\", h, \"\\n\");\n"
+     "function run(int n)\n{\n    int i, m;\n    for (i = 0, i < n, i++) {\n        add(i, g);\n"
+     "        if (g > 3) { h = h + g; if (h > 20) { h = h - 9; } }\n"
+     "        if (i > 2) { m = m + h; g = g - m / (6 - i); }\n    }\n    h = h + m;\n}\n"
+     "function add(int k, int &acc)\n{\n    acc = acc + k;\n}\n",
+     true},
+    {"a call's frame staying beside blocks of top-level variables: expression arguments into int and float "
+     "parameters of the other arithmetic, first-line locals, a zero divisor in the function on a middle pass",
+     "prototype mix(int a, float b, float c, int d, int &r, float &w);\nint i, s;\nfloat f, q;\nq = 0.5;\n"
+     "for (i = 0, i < 10, i++) {\n    mix(i * 3 + s, i * q - 1, i + 2, q * 7, s, f);\n"
+     "    if (s > 20) { s = s - 17; if (f > 2.0) { f = f * 0.5; } }\n    else { q = q + 0.25; }\n}\n"
+     "print(\"s=\", s, \" f=\", f, \" q=\", q, \"\\n\");\n"
+     "function mix(int a, float b, float c, int d, int &r, float &w)\n{\n    int t;\n    float u;\n"
+     "    t = a % 5 + d;\n    u = b * 2 + t - c;\n    r = r + t;\n    w = w + u / (i - 7);\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -1300,6 +1326,20 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { later(i, s); }\nprint(s, \"\\n\");\n", "1275 \n", 0},
         {"the loop replaces the call's variable",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0},
+        // Expressions of globals as arguments are evaluated into the frame that stayed; one that
+        // divides is not (it could fail).
+        {"arguments are expressions of globals",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
+        {"an argument divides", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2, 3, s); }\nprint(s, \"\\n\");\n",
+         "48 \n", 0},
+        // Blocks of globals beside the call push no marker above its frame; a block that declares does.
+        {"an if's block beside the call",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); if (s > 10) { s = s - 10; } }\nprint(s, \"\\n\");\n",
+         "9 \n", 49},
+        {"an if's block that declares beside the call",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) {\n    add(i, 3, s);\n    if (s > 10) { int k; k = 10; s = s - k; }\n}\n"
+         "print(s, \"\\n\");\n",
+         "9 \n", 0},
     };
     const char* const functions =
         "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n"
