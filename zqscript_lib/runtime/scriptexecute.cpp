@@ -1648,6 +1648,7 @@ bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CSc
         cell.number.f = step.literalCell.f;
         return true;
     case Step::DIRECT_EXPRESSION:
+    case Step::DIRECT_OPERATION:
         cell.write = Frame::EVALUATE;
         return true;
     default:

@@ -1330,6 +1330,8 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         // divides is not (it could fail).
         {"arguments are expressions of globals",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
+        {"arguments are single operations on globals",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2, g + 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
         {"an argument divides", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2, 3, s); }\nprint(s, \"\\n\");\n",
          "48 \n", 0},
         // Blocks of globals beside the call push no marker above its frame; a block that declares does.
