@@ -10,6 +10,7 @@
 #include "movement/routemap.h"
 #include "movement/routeportalestimate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,13 +53,22 @@ public:
 private:
     static constexpr size_t kBucketRoom = 32;
 
-    int32_t estimate(int32_t cell) const;
-    bool settled(int32_t cell) const { return m_settled[size_t(cell)] == m_stamp; }
-    void push(int32_t f, int32_t cell);
+    // The estimate of the route cell (x, y).
+    int32_t estimate(int32_t x, int32_t y) const;
+    void push(int32_t f, int32_t cell)
+    {
+        // A distance held at the cap can give a neighbour an estimate a little below the lowest.
+        f = std::clamp(f, m_lowest, int32_t(m_buckets.size()) - 1);
+        m_buckets[size_t(f)].push_back(cell);
+        m_highest = std::max(m_highest, f);
+        ++m_openCount;
+    }
     // Empties the buckets still holding cells.
     void clearOpen();
 
-    // The open list: one bucket of cells per estimated path length, each taken last in first out.
+    // The open list: one bucket of cells per estimated path length, each taken last in first out
+    // (a settled cell's neighbours go on by falling estimate, so among equal lengths the cell
+    // nearest the goal comes first).
     // The straight-line estimate is consistent, so the smallest one never falls and the scan only
     // moves on; the portal estimate nearly is, and a cell it puts below the scan joins the lowest
     // bucket.
@@ -66,7 +76,18 @@ private:
     int32_t m_lowest = 0;    // no cell sits in a bucket below it
     int32_t m_highest = -1;  // nor above it
     int32_t m_openCount = 0;
-    std::vector<uint32_t> m_settled;
+    // By cell, what this seed knows of it: its mark (below m_stamp: not reached yet; m_stamp +
+    // kOpen, kSettled or kReopened) and, once reached, its estimate, worked out once per seed.
+    // Both side by side, so a neighbour's look-up touches one cache line besides the maps.
+    static constexpr uint32_t kOpen = 0;
+    static constexpr uint32_t kSettled = 1;
+    static constexpr uint32_t kReopened = 2;
+    static constexpr uint32_t kMarksPerSeed = 3;
+    struct Cell {
+        uint32_t mark = 0;
+        int32_t estimate = 0;
+    };
+    std::vector<Cell> m_cells;
     uint32_t m_stamp = 0;
     int32_t m_width = 0;
     int32_t m_goal = -1;

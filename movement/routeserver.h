@@ -32,9 +32,9 @@ struct _RESERVEDPOINT {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: 11,700 in a frame of 16.7 ms, at most about 2 ms of route work
-    // on a busy machine (a searched cell, a path's extraction and smoothing, the portal estimate
-    // and the frame's look over the queue counted as their work).
+    // Budget cells per elapsed ms: about 11,700 in a frame of 16.7 ms, at most about 2 ms of route
+    // work on a busy machine (a searched cell, a path's extraction and smoothing, the portal
+    // estimate and the frame's look over the queue counted as their work).
     static constexpr int32_t kDefaultBudgetPerMs = 700;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
