@@ -38,8 +38,12 @@ int32_t CRouteGoalSearch::estimate(int32_t x, int32_t y) const
 {
     if (m_goal < 0)
         return 0;
-    if (m_portalEstimate)
-        return m_portalEstimate->estimateAt(x, y);
+    if (m_portalEstimate) {
+        // Weighted a little above the portal estimate: the search runs more directly at the goal
+        // and settles far fewer cells, for a path at most a thirty-second longer than the cheapest.
+        const int32_t e = m_portalEstimate->estimateAt(x, y);
+        return e + e / kEstimateLead;
+    }
     const int32_t dx = std::abs(x - m_goalX);
     const int32_t dy = std::abs(y - m_goalY);
     return 2 * std::max(dx, dy) + std::min(dx, dy);

@@ -55,6 +55,8 @@ public:
 
 private:
     static constexpr size_t kBucketRoom = 32;
+    // The portal estimate is raised by its share 1/kEstimateLead.
+    static constexpr int32_t kEstimateLead = 32;
 
     // The estimate of the route cell (x, y).
     int32_t estimate(int32_t x, int32_t y) const;
