@@ -66,7 +66,7 @@ constexpr int32_t kSmoothPointWork = 4;
 constexpr int32_t kStraightenWork = 2;
 constexpr int32_t kSendWork = 8;
 // The share of a frame's budget that a start from cold caches costs.
-constexpr int32_t kColdFrameShare = 4;
+constexpr int32_t kColdFrameShare = 2;
 // Ageing and checking the queue costs about one searched cell per this many queued steps.
 constexpr int32_t kQueuedStepsPerBudgetCell = 48;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
@@ -359,8 +359,8 @@ void CRouteServer::run(int32_t elapsed)
         m_runWork = std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
         budget -= m_runWork;
     }
-    // The first frame after an idle one finds the route data out of the caches: each cell costs
-    // about a third more.
+    // The first frame after an idle one finds the route data out of the caches: its work costs
+    // about twice as much.
     if (!flush && m_cold)
         budget -= budget / kColdFrameShare;
     while (!isEmpty()) {

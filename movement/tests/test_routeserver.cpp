@@ -460,10 +460,10 @@ TEST_F(RouteServerTest, FloodOfRequestsKeepsTheBudgetAndAnswersEveryOne)
     EXPECT_NE(server.statusLine().find("0 objects waiting"), std::string::npos);
 }
 
-// The first frame of a burst after an idle one works from cold caches and takes a quarter less of
-// its budget; the frames after it take their whole budget, and so does a burst's first frame again
+// The first frame of a burst after an idle one works from cold caches and takes half of its
+// budget; the frames after it take their whole budget, and so does a burst's first frame again
 // once the queue has been empty. No frame goes past its budget by more than one step's overshoot.
-TEST_F(RouteServerTest, TheFirstFrameOfABurstTakesAQuarterLessOfItsBudget)
+TEST_F(RouteServerTest, TheFirstFrameOfABurstTakesHalfItsBudget)
 {
     useLevel(wallLevel(kW, kH, kWallX, kGapY));
     constexpr int32_t kBudget = 16 * 100;
@@ -484,7 +484,7 @@ TEST_F(RouteServerTest, TheFirstFrameOfABurstTakesAQuarterLessOfItsBudget)
         }
         ASSERT_TRUE(server.isEmpty());
         ASSERT_GE(work.size(), 4u);
-        EXPECT_LE(work[0], kBudget * 3 / 4 + kOvershoot);
+        EXPECT_LE(work[0], kBudget / 2 + kOvershoot);
         // Every frame but the first and the last takes its whole budget.
         for (size_t f = 1; f + 1 < work.size(); ++f) {
             EXPECT_GE(work[f], kBudget) << "frame " << f;
