@@ -38,8 +38,12 @@ int32_t CRouteGoalSearch::estimate(int32_t x, int32_t y) const
 {
     if (m_goal < 0)
         return 0;
-    if (m_portalEstimate)
-        return m_portalEstimate->estimateAt(x, y);
+    if (m_portalEstimate) {
+        // Weighted a little above the portal estimate: the search runs more directly at the goal
+        // and settles far fewer cells, for a path at most a thirty-second longer than the cheapest.
+        const int32_t e = m_portalEstimate->estimateAt(x, y);
+        return e + e / kEstimateLead;
+    }
     const int32_t dx = std::abs(x - m_goalX);
     const int32_t dy = std::abs(y - m_goalY);
     return 2 * std::max(dx, dy) + std::min(dx, dy);
@@ -93,10 +97,12 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
     m_done = false;
 }
 
-CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMap& cost, int32_t budget)
+CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMap& cost, int32_t budget,
+                                                  int32_t sectorWork)
 {
     m_lastExpanded = 0;
     m_lastReopened = 0;
+    m_lastSectors = 0;
     if (m_done)
         return Result::Finished;
     const int32_t w = m_width;
@@ -109,13 +115,14 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
     const uint32_t settledMark = stamp + kSettled;
     int32_t expanded = 0;
     int32_t reopened = 0;
+    int32_t sectors = 0;
     // The open list's bounds in locals while the loop runs (stores into the maps could alias them).
     std::vector<int32_t>* const buckets = m_buckets.data();
     const int32_t topBucket = int32_t(m_buckets.size()) - 1;
     int32_t lowest = m_lowest;
     int32_t highest = m_highest;
     int32_t openCount = m_openCount;
-    while (expanded + reopened < budget) {
+    while (expanded + reopened + sectors * sectorWork < budget) {
         if (openCount == 0) {
             m_exhausted = true;
             m_done = true;
@@ -143,8 +150,11 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         }
         if (m_costs) {
             for (int32_t k = 0; k < 8; ++k) {
-                if (costs[c + around[k]] == kCostUnprepared)
+                if (costs[c + around[k]] == kCostUnprepared) {
+                    const int32_t before = m_costs->preparedCount();
                     m_costs->prepare(c + around[k]);
+                    sectors += m_costs->preparedCount() - before;
+                }
             }
         }
         const bool up = !isBlocked(costs[c - w]);
@@ -221,6 +231,7 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
     m_openCount = openCount;
     m_lastExpanded = expanded;
     m_lastReopened = reopened;
+    m_lastSectors = sectors;
     if (m_done)
         clearOpen();
     return m_done ? Result::Finished : Result::Unfinished;

@@ -36,14 +36,17 @@ public:
     // The start cell gets distance 1 (kDistStart). A goal outside the route map (e.g. -1) means
     // none: the search then settles every reachable cell. Cells are route-map cell coordinates.
     void seed(CRouteMap& route, const CAddMap& cost, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY);
-    // Settles at most budget cells.
-    Result search(CRouteMap& route, const CAddMap& cost, int32_t budget);
+    // Settles cells while the call's work stays below budget cells: each cell settled counts one,
+    // each cost sector the call works out counts sectorWork.
+    Result search(CRouteMap& route, const CAddMap& cost, int32_t budget, int32_t sectorWork = 0);
 
     // Cells the last search call settled for the first time.
     int32_t lastExpanded() const { return m_lastExpanded; }
     // Settled cells the last search call settled again, reached more cheaply after settling (the
     // portal estimate is nearly but not quite consistent); they count toward the budget.
     int32_t lastReopened() const { return m_lastReopened; }
+    // Cost sectors the last search call worked out.
+    int32_t lastSectors() const { return m_lastSectors; }
     // The goal was settled (its distance is final).
     bool reachedGoal() const { return m_reachedGoal; }
     // Every reachable cell was settled: an unreached cell of the route map cannot be reached.
@@ -52,6 +55,8 @@ public:
 
 private:
     static constexpr size_t kBucketRoom = 32;
+    // The portal estimate is raised by its share 1/kEstimateLead.
+    static constexpr int32_t kEstimateLead = 32;
 
     // The estimate of the route cell (x, y).
     int32_t estimate(int32_t x, int32_t y) const;
@@ -95,6 +100,7 @@ private:
     int32_t m_goalY = 0;
     int32_t m_lastExpanded = 0;
     int32_t m_lastReopened = 0;
+    int32_t m_lastSectors = 0;
     bool m_reachedGoal = false;
     bool m_exhausted = false;
     bool m_done = true;
