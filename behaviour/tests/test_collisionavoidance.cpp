@@ -3,13 +3,16 @@
 #include "behaviour/units/collisionavoidance.h"
 #include "movement/routeserver.h"
 #include "objects/motion/collision.h"
+#include "objects/motion/movementstep.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/tests/grouptestworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace zq;
@@ -156,6 +159,72 @@ TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
         made.clear();
         world().deleteAllObjects();
     }
+}
+
+// Two pairs of units meet head-on on neighbouring lanes (two squads driving at each other): the
+// first to look turns aside toward the other lane, where the second pair comes head-on. Whatever the
+// lanes and the order of their looks, no two drive through each other and all get past: the two of
+// a pair turn to opposite sides of the map even when one of them already drives at an angle, and a
+// unit whose detour leads into another one coming head-on turns aside again.
+TEST_F(AvoidanceTest, TwoPairsMeetingHeadOnOnNeighbouringLanesAllPass)
+{
+    // When the look of A1, A2 (eastbound) and B1, B2 (westbound) is due, in ms.
+    const struct Order {
+        int32_t a1, a2, b1, b2;
+    } orders[] = {
+        {40, 40, 40, 40}, {40, 360, 520, 360}, {280, 160, 40, 40}, {40, 160, 40, 440}, {280, 40, 200, 120}, {440, 40, 200, 320},
+    };
+    float closest = 1e9f;
+    for (const int16_t gap : {30, 40, 50, 60}) {
+        for (const int16_t behind : {0, 20}) {  // how far B2 starts behind B1
+            for (const Order& order : orders) {
+                SCOPED_TRACE("lanes " + std::to_string(gap) + " apart, B2 " + std::to_string(behind) +
+                             " behind, looks at " + std::to_string(order.a1) + " " + std::to_string(order.a2) + " " +
+                             std::to_string(order.b1) + " " + std::to_string(order.b2) + " ms");
+                _OBJECT* east[2] = {car(1000, 1011, 1, 0, 45.0f, 45), car(1000, int16_t(1011 + gap), 1, 0, 45.0f, 45)};
+                _OBJECT* west[2] = {car(1180, 1011, -1, 0, 45.0f, 45),
+                                    car(int16_t(1180 + behind), int16_t(1011 + gap), -1, 0, 45.0f, 45)};
+                ASSERT_TRUE(east[0] && east[1] && west[0] && west[1]);
+                for (_OBJECT* o : made)
+                    o->lObjAttribs2 &= ~kNoPathSpeedLimit;  // the speed review lifts a unit that gave way again
+                east[0]->lAvoidPhase = 500 - order.a1;
+                east[1]->lAvoidPhase = 500 - order.a2;
+                west[0]->lAvoidPhase = 500 - order.b1;
+                west[1]->lAvoidPhase = 500 - order.b2;
+                float nearest = 1e9f;
+                bool turned = false;
+                setGameTime(5000);
+                for (int32_t tick = 0; tick < 250; ++tick) {
+                    const int32_t start = getGameTime();
+                    advanceGameTime(kTick);
+                    for (_OBJECT* o : made) {
+                        do_obj_avoidCollisions(o);
+                        turned = turned || do_obj_isDetouring(*o);
+                        MovCmdBuffer<64> queue;
+                        queuePeriodicMovCmds(*o, queue.queue(), start, kTick);
+                        applyMovementStep(*o, queue.queue(), kTick, start);
+                    }
+                    for (const _OBJECT* a : east)
+                        for (const _OBJECT* b : west)
+                            nearest = std::min(nearest, std::hypot(a->fSubX - b->fSubX, a->fSubY - b->fSubY));
+                }
+                EXPECT_TRUE(turned);
+                // Two cars touch at 24 (collision radii of 12); the look every 500 ms may let two
+                // brush each other, never drive through.
+                EXPECT_GE(nearest, 16.0f) << "no two drive through each other";
+                closest = std::min(closest, nearest);
+                for (const _OBJECT* a : east)
+                    EXPECT_GT(a->fSubX, 1250.0f) << "the eastbound get past";
+                for (const _OBJECT* b : west)
+                    EXPECT_LT(b->fSubX, 930.0f) << "the westbound get past";
+                for (_OBJECT* o : made)
+                    freeObjectPath(*o);
+                made.clear();
+                world().deleteAllObjects();
+            }
+        }
+    }
+    std::printf("head-on on neighbouring lanes: closest %.1f\n", double(closest));
 }
 
 // The look reads no further than the unit's own column 25 plus the widest column 25 of the

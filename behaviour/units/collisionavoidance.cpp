@@ -94,8 +94,7 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoic
 }
 
 // Two units of equal rank driving straight at each other: neither gives way by the rule above, so
-// each turns aside over a point off its way (away from the other, to its right when the other comes
-// straight on), as far to the side as both collision radii and a margin, and they pass each other.
+// each turns aside over a point off its way and they pass each other.
 bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
 {
     if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
@@ -119,52 +118,99 @@ bool passable(float x1, float y1, float x2, float y2)
     return do_map_checkLine(kBlockingGround, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)).isNone();
 }
 
-// Turns the unit aside from o; false when neither side is passable.
+struct Way {
+    float x = 0.0f, y = 0.0f;  // the point driven at
+    float dx = 0.0f, dy = 0.0f;  // unit vector toward it
+    float length = 0.0f;
+};
+
+// The way toward the path point the object aims at; with behindDetour the point after a detour in
+// progress (the way the object turned aside from). False without such a point or at it.
+bool wayOf(const _OBJECT& object, bool behindDetour, Way& way)
+{
+    const _vector2D* points = pathPoints(object);
+    const int32_t index = object.sPathIndex - int32_t(behindDetour && do_obj_isDetouring(object));
+    if (!points || index <= 0 || index > object.sPathCount)
+        return false;
+    way.x = points[index - 1].x;
+    way.y = points[index - 1].y;
+    way.dx = way.x - objectMapX(object);
+    way.dy = way.y - objectMapY(object);
+    way.length = std::sqrt(way.dx * way.dx + way.dy * way.dy);
+    if (!(way.length > 0.0f))
+        return false;
+    way.dx /= way.length;
+    way.dy /= way.length;
+    return true;
+}
+
+// Turns the unit aside from o (again, instead of a detour in progress); false when neither side is
+// passable. Both of a pair choose their side from how they close on each other, not from their own
+// ways: on ways that meet at an angle each would find the other on the same side of its way and
+// both would turn the same way on the map. Seen from each, the other comes at it along the
+// difference of their velocities: each turns to the right of that line (so the two go opposite
+// ways), or away from the other when it passes more than a little off the line.
 bool turnAside(_OBJECT& unit, const _OBJECT& o)
 {
-    const _vector2D* points = pathPoints(unit);
-    if (!points || unit.sPathIndex <= 0 || unit.sPathIndex > unit.sPathCount)
+    Way way;
+    if (!wayOf(unit, true, way))
         return false;
-    const _vector2D next = points[unit.sPathIndex - 1];
     const float ux = objectMapX(unit);
     const float uy = objectMapY(unit);
-    float dx = next.x - ux;
-    float dy = next.y - uy;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return false;
-    dx /= length;
-    dy /= length;
-    // Right of the way on the map (y grows downward); lateral > 0: o lies to the right.
-    const float rx = -dy;
-    const float ry = dx;
+    const float speed = std::max(unit.fSpeed, 0.0f);
+    float cx = way.dx * speed;
+    float cy = way.dy * speed;
+    Way other;
+    if (wayOf(o, false, other)) {
+        cx -= other.dx * std::max(o.fSpeed, 0.0f);
+        cy -= other.dy * std::max(o.fSpeed, 0.0f);
+    }
+    float closing = std::sqrt(cx * cx + cy * cy);
+    if (!(closing > 0.0f)) {
+        cx = way.dx;
+        cy = way.dy;
+        closing = 1.0f;
+    }
+    // Right of the closing line on the map (y grows downward); lateral > 0: o lies to the right.
+    const float rx = -cy / closing;
+    const float ry = cx / closing;
     const float ox = objectMapX(o) - ux;
     const float oy = objectMapY(o) - uy;
     const float lateral = ox * rx + oy * ry;
-    const float ahead = std::clamp(ox * dx + oy * dy, 0.0f, length);
+    const float ahead = std::clamp(ox * way.dx + oy * way.dy, 0.0f, way.length);
     const float side = float(typeLong(unit.sGroup, kColCollisionRadius) + typeLong(o.sGroup, kColCollisionRadius)) +
                        kTurnAsideMargin;
-    const float forward = std::min(std::max(ahead * 0.5f, side), length);
+    const float forward = std::min(std::max(ahead * 0.5f, side), way.length);
     const float away = lateral > kTurnAsideStraight ? -1.0f : 1.0f;
     for (const float sign : {away, -away}) {
-        const float px = ux + dx * forward + rx * side * sign;
-        const float py = uy + dy * forward + ry * side * sign;
-        if (passable(ux, uy, px, py) && passable(px, py, next.x, next.y))
-            return do_obj_detourVia(unit, px, py);
+        const float px = ux + way.dx * forward + rx * side * sign;
+        const float py = uy + way.dy * forward + ry * side * sign;
+        if (passable(ux, uy, px, py) && passable(px, py, way.x, way.y))
+            return do_obj_turnDetour(unit, px, py);
     }
     return false;
 }
 
+// The unit turns aside from the nearest unit coming head-on that it would hit. It keeps looking
+// while it turns aside: a unit it meets head-on on its detour (one that turned aside toward it, or
+// the same one when its point does not clear it) makes it turn aside again from where it is.
 void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
 {
-    if (!(unit.fWantedSpeed > 0.0f) || do_obj_isDetouring(unit))
+    if (!(unit.fWantedSpeed > 0.0f))
         return;
+    const _OBJECT* nearest = nullptr;
+    int32_t nearestDistance = 0;
     for (const _OBJECT* o : near) {
-        if (o != &unit && isHeadOnPair(unit, *o) && CCollision::willObjectsCollide(unit, *o)) {
-            turnAside(unit, *o);
-            return;
+        if (o == &unit || !isHeadOnPair(unit, *o))
+            continue;
+        const int32_t d = wholeDistance(unit, *o);
+        if ((!nearest || d < nearestDistance) && CCollision::willObjectsCollide(unit, *o)) {
+            nearest = o;
+            nearestDistance = d;
         }
     }
+    if (nearest)
+        turnAside(unit, *nearest);
 }
 
 // The largest avoidance radius (column 25) of any type, found again after the database changed.
