@@ -114,8 +114,8 @@ TEST_F(AvoidanceTest, EqualUnitsDrivingAtEachOtherDoNotYieldByThisRule)
 }
 
 // Two units of equal rank coming head-on turn aside instead: the one that looks first turns over a
-// point off its way, away from the other (to its right when the other comes straight on), once
-// until it reaches that point.
+// point off its way, away from the other (to its right when the other comes straight on), one
+// point at a time until it reaches it.
 TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
 {
     const struct Case {
@@ -148,7 +148,8 @@ TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
         // along +x is +y.
         EXPECT_EQ((via.y - y0) * heading, 32.0f * c.sideOfWay);
         EXPECT_EQ((via.x - x0) * heading, 32.0f);
-        // The way on is kept behind the detour, and a later look adds no second one.
+        // The way on is kept behind the detour, and a later look adds no second one (at most it
+        // turns the unit again over another point instead of this one).
         EXPECT_EQ(pathPoints(*looker)[0].x, x0 + heading * 1500.0f);
         const int16_t index = looker->sPathIndex;
         looker->lAvoidPhase = 500 - kTick;
