@@ -162,10 +162,44 @@ TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
     }
 }
 
+// The side a unit turns to must keep its way to the point clear of the units around it: with a
+// unit of its own squad driving alongside on its right, it turns left of one coming straight on;
+// when neither side is clear it keeps to its right as before.
+TEST_F(AvoidanceTest, AUnitTurnsAsideToTheSideClearOfTheUnitsAround)
+{
+    const struct Case {
+        const char* name;
+        std::vector<int16_t> alongside;  // y of units driving east beside A (A at y 1000)
+        float sideOfWay;                 // + A's right (+y), - its left
+    } cases[] = {
+        {"nobody beside: keeps right", {}, 1.0f},
+        {"one 30 to its right: turns left", {1030}, -1.0f},
+        {"one 30 to its left: keeps right", {970}, 1.0f},
+        {"one 80 to its right, clear: keeps right", {1080}, 1.0f},
+        {"one on each side: keeps right", {970, 1030}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+        car(1100, 1000, -1, 0, 50.0f, 50);
+        for (const int16_t y : c.alongside)
+            car(1000, y, 1, 0, 50.0f, 50)->lAvoidPhase = 0;
+        look(a);
+        ASSERT_TRUE(do_obj_isDetouring(*a));
+        const _vector2D via = pathPoints(*a)[a->sPathIndex - 1];
+        EXPECT_EQ(via.y - 1000.0f, 32.0f * c.sideOfWay);
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        made.clear();
+        world().deleteAllObjects();
+    }
+}
+
 // Two pairs of units meet head-on on neighbouring lanes (two squads driving at each other): the
 // first to look turns aside toward the other lane, where the second pair comes head-on. Whatever the
-// lanes and the order of their looks, no two drive through each other and all get past: the two of
-// a pair turn to opposite sides of the map even when one of them already drives at an angle, and a
+// lanes and the order of their looks, no two of the four (of either side) drive through each other
+// and all get past: the two of a pair turn to opposite sides of the map even when one of them
+// already drives at an angle, a unit turns to the side whose way keeps clear of the others, and a
 // unit whose detour leads into another one coming head-on turns aside again.
 TEST_F(AvoidanceTest, TwoPairsMeetingHeadOnOnNeighbouringLanesAllPass)
 {
@@ -205,9 +239,10 @@ TEST_F(AvoidanceTest, TwoPairsMeetingHeadOnOnNeighbouringLanesAllPass)
                         queuePeriodicMovCmds(*o, queue.queue(), start, kTick);
                         applyMovementStep(*o, queue.queue(), kTick, start);
                     }
-                    for (const _OBJECT* a : east)
-                        for (const _OBJECT* b : west)
-                            nearest = std::min(nearest, std::hypot(a->fSubX - b->fSubX, a->fSubY - b->fSubY));
+                    for (size_t i = 0; i < made.size(); ++i)
+                        for (size_t j = i + 1; j < made.size(); ++j)
+                            nearest = std::min(nearest, std::hypot(made[i]->fSubX - made[j]->fSubX,
+                                                                   made[i]->fSubY - made[j]->fSubY));
                 }
                 EXPECT_TRUE(turned);
                 // Two cars touch at 24 (collision radii of 12); the look every 500 ms may let two

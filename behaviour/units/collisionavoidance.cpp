@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace zq {
@@ -144,13 +145,57 @@ bool wayOf(const _OBJECT& object, bool behindDetour, Way& way)
     return true;
 }
 
+// How far the unit keeps from the units around it on its way to (px, py), less both collision
+// radii (below 0: it would touch one), each going on along its way at its speed while the unit
+// drives there. Units that do not avoid each other and those of another height do not count.
+float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_OBJECT*>& near)
+{
+    const float ux = objectMapX(unit);
+    const float uy = objectMapY(unit);
+    const float lx = px - ux;
+    const float ly = py - uy;
+    const float length = std::sqrt(lx * lx + ly * ly);
+    const float speed = std::max(unit.fSpeed, 0.0f);
+    if (!(length > 0.0f) || !(speed > 0.0f))
+        return 0.0f;
+    const float time = length / speed;
+    const float vx = lx / length * speed;
+    const float vy = ly / length * speed;
+    const float radius = float(typeLong(unit.sGroup, kColCollisionRadius));
+    float clearance = std::numeric_limits<float>::max();
+    for (const _OBJECT* o : near) {
+        if (o == &unit || ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o->lObjAttribs2 & kAttr2NoMutualAvoidance)) ||
+            std::abs(int32_t(unit.sHeight) - int32_t(o->sHeight)) >= kAvoidHeightDifference)
+            continue;
+        float ox = 0.0f;
+        float oy = 0.0f;
+        Way way;
+        if (wayOf(*o, false, way)) {
+            ox = way.dx * std::max(o->fSpeed, 0.0f);
+            oy = way.dy * std::max(o->fSpeed, 0.0f);
+        }
+        // o relative to the unit: where it stands now and how it moves.
+        const float rx = objectMapX(*o) - ux;
+        const float ry = objectMapY(*o) - uy;
+        const float mx = ox - vx;
+        const float my = oy - vy;
+        const float moved = mx * mx + my * my;
+        const float t = moved > 0.0f ? std::clamp(-(rx * mx + ry * my) / moved, 0.0f, time) : 0.0f;
+        const float nearest = std::hypot(rx + mx * t, ry + my * t);
+        clearance = std::min(clearance, nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)));
+    }
+    return clearance;
+}
+
 // Turns the unit aside from o (again, instead of a detour in progress); false when neither side is
 // passable. Both of a pair choose their side from how they close on each other, not from their own
 // ways: on ways that meet at an angle each would find the other on the same side of its way and
 // both would turn the same way on the map. Seen from each, the other comes at it along the
 // difference of their velocities: each turns to the right of that line (so the two go opposite
-// ways), or away from the other when it passes more than a little off the line.
-bool turnAside(_OBJECT& unit, const _OBJECT& o)
+// ways), or away from the other when it passes more than a little off the line. A side whose way
+// to the point would touch another unit around (one of its own squad driving alongside, one that
+// comes on there) gives way to the other side when that one is clear.
+bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& near)
 {
     Way way;
     if (!wayOf(unit, true, way))
@@ -182,13 +227,25 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o)
                        kTurnAsideMargin;
     const float forward = std::min(std::max(ahead * 0.5f, side), way.length);
     const float away = lateral > kTurnAsideStraight ? -1.0f : 1.0f;
+    // The first side whose way to the point keeps clear of the units around, away from o first;
+    // when neither does, the first passable one.
+    bool found = false;
+    float firstX = 0.0f;
+    float firstY = 0.0f;
     for (const float sign : {away, -away}) {
         const float px = ux + way.dx * forward + rx * side * sign;
         const float py = uy + way.dy * forward + ry * side * sign;
-        if (passable(ux, uy, px, py) && passable(px, py, way.x, way.y))
+        if (!passable(ux, uy, px, py) || !passable(px, py, way.x, way.y))
+            continue;
+        if (legClearance(unit, px, py, near) >= 0.0f)
             return do_obj_turnDetour(unit, px, py);
+        if (!found) {
+            found = true;
+            firstX = px;
+            firstY = py;
+        }
     }
-    return false;
+    return found && do_obj_turnDetour(unit, firstX, firstY);
 }
 
 // The unit turns aside from the nearest unit coming head-on that it would hit. It keeps looking
@@ -210,7 +267,7 @@ void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
         }
     }
     if (nearest)
-        turnAside(unit, *nearest);
+        turnAside(unit, *nearest, near);
 }
 
 // The largest avoidance radius (column 25) of any type, found again after the database changed.
