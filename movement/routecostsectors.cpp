@@ -159,6 +159,7 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
     const auto* attrib = m_attributes->getCellSize() == 4 ? static_cast<const uint32_t*>(m_attributes->getCells())
                                                           : nullptr;
     const int32_t aw = m_attributes->getWidth();
+    const uint32_t wallMask = kAttribWall | (m_layers.blockClass ? kAttribTerrainClass : 0u);
     const int32_t ah = m_attributes->getHeight();
     const auto inWindows = [&](int32_t x, int32_t y) {
         for (const _rect& r : m_layers.terrainWindows) {
@@ -184,14 +185,13 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
                 uint64_t row = 0;
                 if (attrib && y < ah) {
                     const uint32_t* a = attrib + y * aw;
-                    for (int32_t x = cx0; x <= std::min(cx1, aw - 1); ++x) {
-                        const uint32_t v = a[x];
-                        bool wall;
-                        if (m_layers.direct)
-                            wall = (v & kAttribWall) && inWindows(x, y);
-                        else
-                            wall = (v & kAttribWall) || (m_layers.blockClass && (v & kAttribTerrainClass));
-                        row |= uint64_t(wall) << (x - wx0);
+                    const int32_t xEnd = std::min(cx1, aw - 1);
+                    if (m_layers.direct) {
+                        for (int32_t x = cx0; x <= xEnd; ++x)
+                            row |= uint64_t((a[x] & kAttribWall) && inWindows(x, y)) << (x - wx0);
+                    } else {
+                        for (int32_t x = cx0; x <= xEnd; ++x)
+                            row |= uint64_t((a[x] & wallMask) != 0) << (x - wx0);
                     }
                 }
                 blocked[size_t(y - wy0)] |= row;

@@ -35,6 +35,9 @@ void CRoutePortalEstimate::reset()
     m_portals.clear();
     m_first.clear();
     m_entrySectors.clear();
+    m_entryLists.clear();
+    m_regionLists.clear();
+    m_candidates.clear();
 }
 
 int32_t CRoutePortalEstimate::entryAt(int32_t sx, int32_t sy) const
@@ -106,6 +109,22 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
         }
     }
     table.first.back() = int32_t(table.points.size());
+    // One node per portal cell of the grid, numbered once per level: a portal on a shared edge
+    // is a point of both sectors.
+    std::vector<std::pair<uint32_t, int32_t>> byCell;
+    byCell.reserve(table.points.size());
+    for (size_t k = 0; k < table.points.size(); ++k) {
+        const PortalPoint& point = table.points[k];
+        byCell.emplace_back((uint32_t(uint16_t(point.y)) << 16) | uint16_t(point.x), int32_t(k));
+    }
+    std::sort(byCell.begin(), byCell.end());
+    for (size_t k = 0; k < byCell.size(); ++k) {
+        if (k > 0 && byCell[k].first != byCell[k - 1].first)
+            ++table.nodeCount;
+        table.points[size_t(byCell[k].second)].node = table.nodeCount;
+    }
+    if (!byCell.empty())
+        ++table.nodeCount;
     return table;
 }
 
@@ -117,12 +136,10 @@ void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth
         m_entry.assign(grid, 0);
         m_marked.clear();
     }
-    const size_t cells = size_t(std::max(mapWidth, 0)) * size_t(sectors.rows()) * kCells;
-    if (m_cells.size() != cells) {
-        m_cells.assign(cells, CellMark{});
-        m_nodeAt.assign(cells, 0);
-        m_stampNow = 0;
-    }
+    (void)mapWidth;
+    const size_t nodes = size_t(pointsOf(sectors).nodeCount);
+    if (m_nodeMarks.size() < nodes)
+        m_nodeMarks.resize(nodes, NodeMark{});
 }
 
 bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor,
@@ -135,14 +152,16 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_goalY = goalY;
     prepare(sectors, mapWidth);
     if (++m_stampNow == 0) {
-        std::fill(m_cells.begin(), m_cells.end(), CellMark{});
+        std::fill(m_nodeMarks.begin(), m_nodeMarks.end(), NodeMark{});
         m_stampNow = 1;
     }
     // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
-    // to both sectors). A cell's node is m_nodeAt while its stamp is this plan's.
+    // to both sectors), numbered in the order the corridor reaches them. A portal cell's node is
+    // its mark's while the mark's stamp is this plan's.
     std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
     nodeCells.clear();
     const SectorPoints& table = pointsOf(sectors);
+    const int32_t mapHeight = int32_t(sectors.rows()) * kCells;
     for (const _corridorentry& e : corridor) {
         const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
         const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
@@ -162,15 +181,14 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             portal.region = point.region;
             portal.entry = int32_t(m_first.size()) - 1;
             portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
-            const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
-            if (portal.x < 0 || portal.x >= mapWidth || key >= m_cells.size())
+            if (portal.x < 0 || portal.x >= mapWidth || portal.y < 0 || portal.y >= mapHeight)
                 continue;
-            if (m_cells[key].stamp != m_stampNow) {
-                m_cells[key] = {m_stampNow, kNoCache};
-                m_nodeAt[key] = int32_t(nodeCells.size());
+            NodeMark& mark = m_nodeMarks[size_t(point.node)];
+            if (mark.stamp != m_stampNow) {
+                mark = {m_stampNow, int32_t(nodeCells.size())};
                 nodeCells.emplace_back(portal.x, portal.y);
             }
-            portal.node = m_nodeAt[key];
+            portal.node = mark.node;
             portal.dist = kUnreached;
             m_portals.push_back(portal);
         }
@@ -242,6 +260,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     }
     for (Portal& p : m_portals)
         p.dist = dist[size_t(p.node)];
+    m_entryLists.assign(m_first.size() - 1, {kNotListed, kNotListed});
     m_ready = true;
     return true;
 }
@@ -253,30 +272,104 @@ int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
 
 int32_t CRoutePortalEstimate::estimate(int32_t cell) const
 {
-    const bool kept = size_t(cell) < m_cells.size();
-    if (kept && m_cells[size_t(cell)].stamp == m_stampNow && m_cells[size_t(cell)].estimate != kNoCache)
-        return m_cells[size_t(cell)].estimate;
-    const int32_t h = work(cell);
-    if (kept) {
-        m_cells[size_t(cell)] = {m_stampNow, h};
-    }
-    return h;
+    if (m_width <= 0)
+        return 0;
+    return estimateAt(cell % m_width, cell / m_width);
 }
-int32_t CRoutePortalEstimate::work(int32_t cell) const
+
+void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
+{
+    const int32_t from = m_first[size_t(entry)];
+    const int32_t to = m_first[size_t(entry) + 1];
+    const auto member = [&](const Portal& p) {
+        return p.dist != kUnreached && (region == kAnyRegion || p.region == region);
+    };
+    RegionList list;
+    list.region = region;
+    list.first = int32_t(m_candidates.size());
+    for (int32_t k = from; k < to; ++k) {
+        const Portal& q = m_portals[size_t(k)];
+        if (!member(q))
+            continue;
+        bool dominated = false;
+        for (int32_t j = from; j < to && !dominated; ++j) {
+            const Portal& p = m_portals[size_t(j)];
+            if (j == k || !member(p))
+                continue;
+            const int32_t through = p.dist + octile(p.x, p.y, q.x, q.y);
+            // Of two that dominate each other (the same cell at the same cost) the first stays.
+            dominated = through < q.dist || (through == q.dist && (j < k || through != p.dist));
+        }
+        if (!dominated)
+            m_candidates.push_back({q.x, q.y, q.dist});
+    }
+    list.last = int32_t(m_candidates.size());
+    m_regionLists.push_back(list);
+}
+
+void CRoutePortalEstimate::listCandidates(int32_t entry) const
+{
+    const int32_t firstList = int32_t(m_regionLists.size());
+    const int32_t from = m_first[size_t(entry)];
+    const int32_t to = m_first[size_t(entry) + 1];
+    for (int32_t k = from; k < to; ++k) {
+        const int32_t region = m_portals[size_t(k)].region;
+        bool seen = false;
+        for (int32_t j = from; j < k && !seen; ++j)
+            seen = m_portals[size_t(j)].region == region;
+        if (!seen)
+            addCandidates(entry, region);
+    }
+    addCandidates(entry, kAnyRegion);
+    m_entryLists[size_t(entry)] = {firstList, int32_t(m_regionLists.size())};
+}
+
+int32_t CRoutePortalEstimate::estimateAt(int32_t x, int32_t y) const
 {
     if (m_width <= 0)
         return 0;
-    const int32_t x = cell % m_width;
-    const int32_t y = cell / m_width;
+    if (!m_ready)
+        return straight(x, y);
+    const int32_t e = entryAt(x / kCells, y / kCells);
+    if (e < 0)
+        return straight(x, y);
+    const int32_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
+    if (m_entryLists[size_t(e)].first == kNotListed)
+        listCandidates(e);
+    const auto [firstList, lastList] = m_entryLists[size_t(e)];
+    const bool goalRegion = e == m_goalEntry && region == m_goalRegion;
+    int32_t best = goalRegion ? straight(x, y) : kUnreached;
+    const Candidate* c = m_candidates.data();
+    // The region's own list; the last list of the sector is the one over all its regions.
+    for (int32_t l = firstList; l < lastList - 1; ++l) {
+        const RegionList& list = m_regionLists[size_t(l)];
+        if (list.region != region)
+            continue;
+        for (int32_t k = list.first; k < list.last; ++k)
+            best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
+        break;
+    }
+    if (best != kUnreached)
+        return best;
+    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
+    // portal of the sector, else the straight line.
+    const RegionList& any = m_regionLists[size_t(lastList) - 1];
+    for (int32_t k = any.first; k < any.last; ++k)
+        best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
+    return best != kUnreached ? best : straight(x, y);
+}
+
+int32_t CRoutePortalEstimate::estimateOverEveryPortal(int32_t x, int32_t y) const
+{
+    if (m_width <= 0)
+        return 0;
     if (!m_ready)
         return straight(x, y);
     const int32_t e = entryAt(x / kCells, y / kCells);
     if (e < 0)
         return straight(x, y);
     const uint8_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
-    int32_t best = kUnreached;
-    if (e == m_goalEntry && region == m_goalRegion)
-        best = straight(x, y);
+    int32_t best = e == m_goalEntry && region == m_goalRegion ? straight(x, y) : kUnreached;
     const int32_t first = m_first[size_t(e)];
     const int32_t last = m_first[size_t(e) + 1];
     for (int32_t k = first; k < last; ++k) {
@@ -286,8 +379,6 @@ int32_t CRoutePortalEstimate::work(int32_t cell) const
     }
     if (best != kUnreached)
         return best;
-    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
-    // portal of the sector, else the straight line.
     for (int32_t k = first; k < last; ++k) {
         const Portal& p = m_portals[size_t(k)];
         if (p.dist != kUnreached)

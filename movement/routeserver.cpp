@@ -46,17 +46,29 @@ constexpr uint32_t kCellNoGoal = 0x2000000;
 constexpr uint32_t kCellGoalAlways = 0x4000000;
 constexpr int32_t kSmoothSteps = 20;
 constexpr int32_t kCells = CPathSectors::kCellsPerSector;
-// Filling the maps of a corridor costs about as much per this many cells as searching one.
-constexpr int32_t kFilledCellsPerBudgetCell = 32;
-// Working out the cost cells of one sector costs about as much as searching this many cells.
-constexpr int32_t kSectorWork = 24;
-// Extracting a path costs about as much as searching this many cells, and so does smoothing it.
-constexpr int32_t kPathWork = 200;
-constexpr int32_t kSmoothWork = 200;
+// What each kind of route work costs, in searched cells of about the same CPU time (measured on
+// the burst benchmark's room level), so that a frame's budget stands for the same time whatever
+// work fills it.
+// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan.
+constexpr int32_t kCorridorSectorWork = 5;
+constexpr int32_t kPlanWork = 12;
+// Working out the cost cells of one sector.
+constexpr int32_t kSectorWork = 12;
+// Seeding a search (the goal's spiral, the open list) and its portal estimate, per portal.
+constexpr int32_t kSeedWork = 32;
+constexpr int32_t kPortalWork = 1;
+// Extracting a path and smoothing it: per call and per point of the result.
+constexpr int32_t kPathWork = 6;
+constexpr int32_t kPathPointWork = 6;
+constexpr int32_t kSmoothWork = 12;
+constexpr int32_t kSmoothPointWork = 4;
+// Straightening a path and sending it.
+constexpr int32_t kStraightenWork = 2;
+constexpr int32_t kSendWork = 8;
+// The share of a frame's budget that a start from cold caches costs.
+constexpr int32_t kColdFrameShare = 2;
 // Ageing and checking the queue costs about one searched cell per this many queued steps.
-constexpr int32_t kQueuedStepsPerBudgetCell = 16;
-// Working out the portal estimate costs about one searched cell per this many portals.
-constexpr int32_t kPortalsPerBudgetCell = 2;
+constexpr int32_t kQueuedStepsPerBudgetCell = 48;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
 constexpr int32_t kNarrowToll = 7;
 
@@ -326,10 +338,15 @@ void CRouteServer::run(int32_t elapsed)
     if (!flush && elapsed < 0)
         return;
     m_running = true;
+    // A run that ends with the queue empty leaves the next one to start cold.
     struct Guard {
-        bool& flag;
-        ~Guard() { flag = false; }
-    } guard{m_running};
+        CRouteServer& server;
+        ~Guard()
+        {
+            server.m_running = false;
+            server.m_cold = server.isEmpty();
+        }
+    } guard{*this};
 
     if (!flush)
         ageAll(elapsed);
@@ -337,8 +354,15 @@ void CRouteServer::run(int32_t elapsed)
     int32_t budget = runBudget(elapsed, flush);
     // The frame's look over the whole queue is work of its own (never more than half the frame's
     // budget, so that a long queue still moves).
-    if (!flush)
-        budget -= std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
+    m_runWork = 0;
+    if (!flush) {
+        m_runWork = std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
+        budget -= m_runWork;
+    }
+    // The first frame after an idle one finds the route data out of the caches: its work costs
+    // about twice as much.
+    if (!flush && m_cold)
+        budget -= budget / kColdFrameShare;
     while (!isEmpty()) {
         _ROUTESTEP& head = m_steps[m_head];
         if (flush && !head.dueNow())
@@ -363,6 +387,7 @@ void CRouteServer::run(int32_t elapsed)
         m_stepWork = 0;
         const Outcome outcome = runStep(head, *owner, flush, flush ? kFlushBudget : budget);
         budget -= m_stepWork;
+        m_runWork += m_stepWork;
         if (outcome == Outcome::Unfinished)
             return;
         if (outcome == Outcome::Failed) {
@@ -466,17 +491,21 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         return fillMap(step, owner, budget);
     case RA_CMD_IP_GETDESTINATION:
         return findGoal(step, owner) ? Outcome::Done : Outcome::Failed;
-    case RA_CMD_IP_FINDPATH:
-        m_stepWork = kPathWork;
-        return extractPath(step) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_FINDPATH: {
+        const bool found = extractPath(step);
+        m_stepWork = kPathWork + kPathPointWork * m_pathCount;
+        return found ? Outcome::Done : Outcome::Failed;
+    }
     case RA_CMD_IP_STRAIGHTENPATH:
+        m_stepWork = kStraightenWork;
         simplifyPath(step);
         return Outcome::Done;
     case RA_CMD_IP_SMOOTHPATH:
-        m_stepWork = kSmoothWork;
         splineSmooth(owner);
+        m_stepWork = kSmoothWork + kSmoothPointWork * m_pathCount;
         return Outcome::Done;
     case RA_CMD_IP_COPYPATH:
+        m_stepWork = kSendWork;
         sendPath(step, owner);
         return Outcome::Done;
     case RA_CMD_IP_COPYPATHTORECENT:
@@ -564,10 +593,12 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
                              m_portalEstimate.build(*m_sectors, m_corridor, route.getWidth(), gx, gy,
                                                     m_costSectors.layers().band ? kNarrowToll : 0);
         m_goalSearch.guide(portals ? &m_portalEstimate : nullptr, &m_costSectors);
-        m_stepWork += m_portalEstimate.portalCount() / kPortalsPerBudgetCell;
+        m_stepWork += kSeedWork + m_portalEstimate.portalCount() * kPortalWork;
         m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
     }
-    const CRouteGoalSearch::Result r = m_goalSearch.search(route, m_world->costMap, std::max(budget, 1));
+    // The search gets what the seeding left of the budget, and at least one cell so it moves on.
+    const CRouteGoalSearch::Result r =
+        m_goalSearch.search(route, m_world->costMap, std::max(budget - m_stepWork, 1), kSectorWork);
     m_cellsSearched += m_goalSearch.lastExpanded();
     m_stepWork += m_goalSearch.lastExpanded() + m_goalSearch.lastReopened() +
                   (m_costSectors.preparedCount() - prepared) * kSectorWork;
@@ -721,7 +752,7 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     m_seedPending = true;
     m_goalSearch.reset();
     operateDoors(step, owner, "c_closedoor", 3);
-    m_stepWork = int32_t(m_corridor.size()) * kCells * kCells / kFilledCellsPerBudgetCell +
+    m_stepWork = kPlanWork + int32_t(m_corridor.size()) * kCorridorSectorWork +
                  int32_t(m_costSectors.preparedCount()) * kSectorWork;
     return true;
 }

@@ -4,6 +4,7 @@
 // first.
 #include "routeserverfixture.h"
 
+#include "movement/routeportalestimate.h"
 #include "objects/records/routesize.h"
 
 #include <gtest/gtest.h>
@@ -218,3 +219,79 @@ TEST_F(RoutePlanTest, AServerPlansOnTheNextLevelAsAFreshServerDoes)
 }
 
 }  // namespace
+
+// The estimate keeps per sector region only the portals no other portal of the sector dominates,
+// listed the first time a cell of the sector asks: every cell's estimate equals the cheapest over
+// all of its sector's portals, whichever sectors were asked first, for goals in rooms, in a
+// doorway and on a wall (no region: the straight line from the goal's sector).
+TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrderOfAsking)
+{
+    useLevel(roomLevel());
+    const CPathSectors& sectors = pathWorld.smallUnits;
+    std::vector<_corridorentry> corridor;
+    for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+        for (int16_t sx = 0; sx < sectors.columns(); ++sx)
+            corridor.push_back({sx, sy, 0});
+    }
+    const struct {
+        const char* name;
+        int32_t x, y, toll;
+    } goals[] = {
+        {"bottom right room", 90, 58, 7},
+        {"top left room, no toll", 5, 5, 0},
+        {"in a doorway", 32, 27, 7},
+        {"on a wall", 50, 32, 7},
+    };
+    for (const auto& g : goals) {
+        SCOPED_TRACE(g.name);
+        CRoutePortalEstimate forward;
+        CRoutePortalEstimate backward;
+        const bool built = forward.build(sectors, corridor, 96, g.x, g.y, g.toll);
+        ASSERT_EQ(backward.build(sectors, corridor, 96, g.x, g.y, g.toll), built);
+        std::vector<int32_t> asked(96 * 64);
+        for (int32_t cell = 0; cell < 96 * 64; ++cell)
+            asked[size_t(cell)] = forward.estimateAt(cell % 96, cell / 96);
+        int32_t fromPortals = 0;
+        for (int32_t cell = 96 * 64 - 1; cell >= 0; --cell) {
+            const int32_t x = cell % 96;
+            const int32_t y = cell / 96;
+            const int32_t every = backward.estimateOverEveryPortal(x, y);
+            ASSERT_EQ(backward.estimateAt(x, y), every) << "cell " << x << ", " << y;
+            ASSERT_EQ(asked[size_t(cell)], every) << "cell " << x << ", " << y;
+            fromPortals += every > 2 * std::max(std::abs(x - g.x), std::abs(y - g.y)) +
+                                       std::min(std::abs(x - g.x), std::abs(y - g.y));
+        }
+        // The walls count: many cells lie further than the straight line.
+        if (built)
+            EXPECT_GT(fromPortals, 96 * 64 / 4);
+    }
+}
+
+// Among cells of equal path length the search takes the one nearest the goal first: it settles
+// hardly more cells than the path has across open ground and through the rooms' doorways, whichever
+// way the goal lies, instead of widening over the cells of equal length around the way.
+TEST_F(RoutePlanTest, TheSearchRunsStraightAtTheGoalAmongCellsOfEqualPathLength)
+{
+    // At most: open ground a quarter more cells than the path's steps, rooms five times them
+    // (taken in the order the neighbours lie, 155 and 491 / 274 cells of these cases).
+    const struct {
+        const char* name;
+        bool rooms;
+        int32_t fromX, fromY, toX, toY;
+        int64_t most;
+    } cases[] = {
+        {"open ground, up left", false, 85, 50, 10, 10, 75 + 75 / 4},
+        {"open ground, down right", false, 10, 10, 85, 50, 75 + 75 / 4},
+        {"rooms, through three", true, 5, 5, 90, 58, 5 * 85},
+        {"rooms, back again", true, 90, 58, 5, 5, 5 * 85},
+        {"rooms, into the next", true, 20, 50, 50, 10, 5 * 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLevel(c.rooms ? roomLevel() : std::vector<std::string>(64, std::string(96, '.')));
+        _OBJECT& o = addObject(float(c.fromX * 16 + 8), float(c.fromY * 16 + 8));
+        const int64_t cells = plan(o, c.toX * 16 + 8, c.toY * 16 + 8, false);
+        EXPECT_LE(cells, c.most);
+        ASSERT_FALSE(pathOf(o).empty());
+    }
+}

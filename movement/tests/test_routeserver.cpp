@@ -460,6 +460,43 @@ TEST_F(RouteServerTest, FloodOfRequestsKeepsTheBudgetAndAnswersEveryOne)
     EXPECT_NE(server.statusLine().find("0 objects waiting"), std::string::npos);
 }
 
+// The first frame of a burst after an idle one works from cold caches and takes half of its
+// budget; the frames after it take their whole budget, and so does a burst's first frame again
+// once the queue has been empty. No frame goes past its budget by more than one step's overshoot.
+TEST_F(RouteServerTest, TheFirstFrameOfABurstTakesHalfItsBudget)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    constexpr int32_t kBudget = 16 * 100;
+    constexpr int32_t kOvershoot = 300;  // the step that crosses the budget, and a request's tail after it
+    server.setBudgetPerMs(100);
+    std::vector<_OBJECT*> units;
+    for (int32_t i = 0; i < 20; ++i)
+        units.push_back(&addObject(float((3 + (i % 10) * 2) * 16 + 8), float((4 + (i / 10) * 8) * 16 + 8)));
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Across the wall and back (a new request starts where the last path ends).
+        for (int32_t i = 0; i < 20; ++i)
+            requestMove(*units[size_t(i)], (round == 0 ? 40 : 3) * 16 + (i % 10) * 32 + 8, (4 + (i / 10) * 8) * 16 + 8);
+        std::vector<int32_t> work;
+        while (!server.isEmpty() && work.size() < 5000) {
+            server.run(16);
+            work.push_back(server.lastRunWork());
+        }
+        ASSERT_TRUE(server.isEmpty());
+        ASSERT_GE(work.size(), 4u);
+        EXPECT_LE(work[0], kBudget / 2 + kOvershoot);
+        // Every frame but the first and the last takes its whole budget.
+        for (size_t f = 1; f + 1 < work.size(); ++f) {
+            EXPECT_GE(work[f], kBudget) << "frame " << f;
+            EXPECT_LE(work[f], kBudget + kOvershoot) << "frame " << f;
+        }
+        for (const _OBJECT* u : units)
+            EXPECT_FALSE(pathOf(*u).empty()) << u->sObjNr;
+        server.run(16);  // an idle frame
+        EXPECT_EQ(server.lastRunWork(), 0);
+    }
+}
+
 // A break ends its request's turn only: while the frame's budget lasts the server goes on with the
 // next request, so a large budget answers a whole crowd in one frame, in the order they came.
 TEST_F(RouteServerTest, ABreakEndsItsRequestsTurnAndTheFrameServesOn)
