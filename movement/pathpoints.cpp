@@ -6,6 +6,7 @@
 #include "zqgen_lib/geometry/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zq {
@@ -14,6 +15,11 @@ namespace {
 
 constexpr float kFarSegment = 1000.0f;
 constexpr float kTrimDistance = 10.0f;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kDegreesPerRadian = 57.295779513082321;
+constexpr double kDegreesPerSector = 5.625;
+// How near a sector's edge (in sectors) the fast heading leaves the answer to the exact one.
+constexpr double kSectorEdgeMargin = 1.0e-3;
 
 float segmentLength(const _curvepoint* in, int32_t k)
 {
@@ -33,6 +39,25 @@ int32_t segmentHeading(const _curvepoint* in, int32_t k)
 
 int32_t stepHeading32(float dx, float dy)
 {
+    // Worked out with a polynomial arc tangent (error below 1e-5 radians, a ten-thousandth of a
+    // sector) wherever the step lies clear of a sector's edge; near an edge, and along the axes,
+    // the exact heading decides, so the answer is always the exact one.
+    if (dx != 0.0f && dy != 0.0f && std::isfinite(dx) && std::isfinite(dy)) {
+        const double t = double(dy / dx);
+        const bool steep = std::fabs(t) > 1.0;
+        const double u = steep ? 1.0 / t : t;
+        const double u2 = u * u;
+        double a = u * (0.9998660 + u2 * (-0.3302995 + u2 * (0.1801410 + u2 * (-0.0851330 + u2 * 0.0208351))));
+        if (steep)
+            a = (t > 0.0 ? kHalfPi : -kHalfPi) - a;
+        const double sector = ((dx > 0.0f ? 90.0 : 270.0) - a * kDegreesPerRadian) / kDegreesPerSector;
+        const double whole = std::floor(sector);
+        const double part = sector - whole;
+        if (part > kSectorEdgeMargin && part < 1.0 - kSectorEdgeMargin) {
+            const int32_t dir64 = (int32_t(whole) % 64 + 64) % 64;
+            return ((dir64 + 1) % 64) / 2;
+        }
+    }
     return CDirection32::vectorToDir32u(dx, dy);
 }
 

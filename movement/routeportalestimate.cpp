@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <queue>
 #include <utility>
 
 namespace zq {
@@ -103,6 +102,7 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
                     point.y = int16_t(sy * kCells + p.y + offsets[k] * dy);
                     point.region = p.region;
                     point.narrow = span <= kNarrowSpan;
+                    point.sector = int32_t(index);
                     table.points.push_back(point);
                 }
             }
@@ -125,6 +125,36 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
     }
     if (!byCell.empty())
         ++table.nodeCount;
+    // The points of each node.
+    table.nodeFirst.assign(size_t(table.nodeCount) + 1, 0);
+    for (const PortalPoint& point : table.points)
+        ++table.nodeFirst[size_t(point.node) + 1];
+    for (size_t k = 1; k < table.nodeFirst.size(); ++k)
+        table.nodeFirst[k] += table.nodeFirst[k - 1];
+    table.nodePoints.resize(table.points.size());
+    {
+        std::vector<int32_t> fill(table.nodeFirst.begin(), table.nodeFirst.end() - 1);
+        for (size_t k = 0; k < table.points.size(); ++k)
+            table.nodePoints[size_t(fill[size_t(table.points[k].node)]++)] = int32_t(k);
+    }
+    // The links of each point: the other portal cells of its sector region.
+    table.linkFirst.assign(table.points.size() + 1, 0);
+    for (size_t index = 0; index + 1 < table.first.size(); ++index) {
+        const int32_t from = table.first[index];
+        const int32_t to = table.first[index + 1];
+        for (int32_t k = from; k < to; ++k) {
+            const PortalPoint& point = table.points[size_t(k)];
+            table.linkFirst[size_t(k)] = int32_t(table.links.size());
+            for (int32_t q = from; q < to; ++q) {
+                const PortalPoint& other = table.points[size_t(q)];
+                if (other.region != point.region || other.node == point.node)
+                    continue;
+                table.links.push_back(
+                    {other.node, int16_t(octile(point.x, point.y, other.x, other.y)), int16_t(other.narrow ? 1 : 0)});
+            }
+        }
+    }
+    table.linkFirst.back() = int32_t(table.links.size());
     return table;
 }
 
@@ -155,11 +185,10 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         std::fill(m_nodeMarks.begin(), m_nodeMarks.end(), NodeMark{});
         m_stampNow = 1;
     }
-    // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
-    // to both sectors), numbered in the order the corridor reaches them. A portal cell's node is
-    // its mark's while the mark's stamp is this plan's.
-    std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
-    nodeCells.clear();
+    const uint32_t now = m_stampNow;
+    NodeMark* marks = m_nodeMarks.data();
+    // The corridor's portals, and their cells as the nodes of this plan's graph: a node takes
+    // part while its mark's stamp is this plan's.
     const SectorPoints& table = pointsOf(sectors);
     const int32_t mapHeight = int32_t(sectors.rows()) * kCells;
     for (const _corridorentry& e : corridor) {
@@ -183,33 +212,13 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
             if (portal.x < 0 || portal.x >= mapWidth || portal.y < 0 || portal.y >= mapHeight)
                 continue;
-            NodeMark& mark = m_nodeMarks[size_t(point.node)];
-            if (mark.stamp != m_stampNow) {
-                mark = {m_stampNow, int32_t(nodeCells.size())};
-                nodeCells.emplace_back(portal.x, portal.y);
-            }
-            portal.node = mark.node;
+            marks[point.node] = {now, kUnreached, -1};
+            portal.node = point.node;
             portal.dist = kUnreached;
             m_portals.push_back(portal);
         }
     }
     m_first.push_back(int32_t(m_portals.size()));
-
-    // The portals of each node (a node sits in one to four sectors), node by node.
-    std::vector<int32_t>& memberFirst = m_memberFirst;
-    std::vector<int32_t>& members = m_members;
-    memberFirst.assign(nodeCells.size() + 1, 0);
-    for (const Portal& p : m_portals)
-        ++memberFirst[size_t(p.node) + 1];
-    for (size_t i = 1; i < memberFirst.size(); ++i)
-        memberFirst[i] += memberFirst[i - 1];
-    members.resize(m_portals.size());
-    {
-        std::vector<int32_t>& fill = m_dist;
-        fill.assign(memberFirst.begin(), memberFirst.end() - 1);
-        for (size_t k = 0; k < m_portals.size(); ++k)
-            members[size_t(fill[size_t(m_portals[k].node)]++)] = int32_t(k);
-    }
 
     const int32_t ge = entryAt(goalX / kCells, goalY / kCells);
     if (ge < 0)
@@ -220,49 +229,77 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_goalEntry = ge;
     m_goalRegion = region;
 
-    std::vector<int32_t>& dist = m_dist;
-    dist.assign(nodeCells.size(), kUnreached);
-    using Item = std::pair<int32_t, int32_t>;
-    m_open.clear();
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open(std::greater<>{}, std::move(m_open));
+    // Dijkstra from the goal over the portal cells, along the links of the corridor's sector
+    // regions (a cell on a shared edge goes on through each corridor sector it lies in). A cell
+    // reached over a region's link does not go on through that region again: the octile steps
+    // obey the triangle inequality and tolls are never negative, so the cell that linked it
+    // reaches every other portal of the region at least as cheaply.
+    const int32_t toll = std::max(narrowToll, 0);
+    std::vector<std::pair<int32_t, int32_t>>& open = m_open;
+    open.clear();
+    const auto push = [&](int32_t d, int32_t node) {
+        open.emplace_back(d, node);
+        std::push_heap(open.begin(), open.end(), std::greater<>{});
+    };
     for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
         const Portal& p = m_portals[size_t(k)];
         if (p.region != region)
             continue;
         const int32_t d = octile(p.x, p.y, goalX, goalY) + p.toll;
-        if (d < dist[size_t(p.node)]) {
-            dist[size_t(p.node)] = d;
-            open.push({d, p.node});
+        if (d < marks[p.node].dist) {
+            marks[p.node].dist = d;
+            push(d, p.node);
         }
     }
+    const int32_t* nodeFirst = table.nodeFirst.data();
+    const int32_t* nodePoints = table.nodePoints.data();
+    const int32_t* linkFirst = table.linkFirst.data();
+    const Link* links = table.links.data();
+    const PortalPoint* points = table.points.data();
+    const int32_t* inCorridor = m_entry.data();
     while (!open.empty()) {
-        const auto [d, node] = open.top();
-        open.pop();
-        if (d > dist[size_t(node)])
+        std::pop_heap(open.begin(), open.end(), std::greater<>{});
+        const auto [d, node] = open.back();
+        open.pop_back();
+        if (d > marks[node].dist)
             continue;
-        const auto [nx, ny] = nodeCells[size_t(node)];
-        for (int32_t m = memberFirst[size_t(node)]; m < memberFirst[size_t(node) + 1]; ++m) {
-            const int32_t k = members[size_t(m)];
-            // The portals of the same region of that sector.
-            const size_t entry = size_t(m_portals[size_t(k)].entry);
-            const int16_t r = m_portals[size_t(k)].region;
-            for (int32_t q = m_first[entry]; q < m_first[entry + 1]; ++q) {
-                const Portal& other = m_portals[size_t(q)];
-                if (other.region != r || other.node == node)
-                    continue;
-                const int32_t nd = d + octile(nx, ny, other.x, other.y) + other.toll;
-                if (nd < dist[size_t(other.node)]) {
-                    dist[size_t(other.node)] = nd;
-                    open.push({nd, other.node});
+        for (int32_t m = nodeFirst[node]; m < nodeFirst[node + 1]; ++m) {
+            const int32_t point = nodePoints[m];
+            const int32_t sector = points[point].sector;
+            if (inCorridor[sector] == 0 || sector == marks[node].via)
+                continue;
+            for (int32_t l = linkFirst[point]; l < linkFirst[point + 1]; ++l) {
+                const Link& link = links[l];
+                NodeMark& other = marks[link.node];
+                if (other.stamp != now)
+                    continue;  // outside the map
+                const int32_t nd = d + link.cost + (link.narrow ? toll : 0);
+                if (nd < other.dist) {
+                    other.dist = nd;
+                    other.via = sector;
+                    push(nd, link.node);
                 }
             }
         }
     }
     for (Portal& p : m_portals)
-        p.dist = dist[size_t(p.node)];
+        p.dist = marks[p.node].dist;
     m_entryLists.assign(m_first.size() - 1, {kNotListed, kNotListed});
     m_ready = true;
     return true;
+}
+
+std::vector<CRoutePortalEstimate::PortalDistance> CRoutePortalEstimate::portalDistances() const
+{
+    std::vector<PortalDistance> out;
+    if (!m_sectors)
+        return out;
+    for (const Portal& p : m_portals) {
+        const int32_t index = m_marked[size_t(p.entry)];
+        out.push_back({p.x, p.y, index % m_sectors->columns(), index / m_sectors->columns(), p.region, p.toll,
+                       p.dist});
+    }
+    return out;
 }
 
 int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const

@@ -41,6 +41,17 @@ public:
     void reset();
     // Portal points of the last build.
     int32_t portalCount() const { return int32_t(m_portals.size()); }
+    // The portal points of the last build with their sectors and distances to the goal (for checks).
+    struct PortalDistance {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t sectorX = 0;
+        int32_t sectorY = 0;
+        int32_t region = 0;
+        int32_t toll = 0;
+        int32_t dist = 0;
+    };
+    std::vector<PortalDistance> portalDistances() const;
 
 private:
     struct Portal {
@@ -59,15 +70,29 @@ private:
         int16_t y = 0;
         int16_t region = 0;
         bool narrow = false;
-        int32_t node = 0;  // of the grid: one per portal cell
+        int32_t node = 0;    // of the grid: one per portal cell
+        int32_t sector = 0;  // index of its sector in the grid
+    };
+    // A step of the portal graph within one sector region: to another portal cell of the region,
+    // its straight-line cost and whether the portal it reaches is narrow.
+    struct Link {
+        int32_t node = 0;
+        int16_t cost = 0;
+        int16_t narrow = 0;
     };
     // The portal points of every sector of a grid, sector by sector (first: per sector index, one
-    // more at the end).
+    // more at the end), and the graph over them, worked out once per level: per node the points
+    // that lie on its cell (one per sector that shares it), per point the links to the other
+    // portal cells of its sector region.
     struct SectorPoints {
         const CPathSectors* sectors = nullptr;
         std::vector<int32_t> first;
         std::vector<PortalPoint> points;
         int32_t nodeCount = 0;
+        std::vector<int32_t> nodeFirst;  // per node, one more at the end
+        std::vector<int32_t> nodePoints;
+        std::vector<int32_t> linkFirst;  // per point, one more at the end
+        std::vector<Link> links;
     };
     static constexpr int32_t kUnreached = INT32_MAX;
 
@@ -115,18 +140,17 @@ private:
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;
-    // By node of the grid, valid while its stamp is this plan's: the portal cell's graph node.
+    // By node of the grid, valid while its stamp is this plan's (a portal cell of the corridor
+    // inside the map): its distance to the goal and the sector whose region's link gave it (-1:
+    // none, a portal of the goal's own region).
     struct NodeMark {
         uint32_t stamp = 0;
-        int32_t node = 0;
+        int32_t dist = 0;
+        int32_t via = -1;
     };
     std::vector<NodeMark> m_nodeMarks;
     uint32_t m_stampNow = 0;
-    // Scratch of build().
-    std::vector<std::pair<int16_t, int16_t>> m_nodeCells;
-    std::vector<int32_t> m_memberFirst;
-    std::vector<int32_t> m_members;
-    std::vector<int32_t> m_dist;
+    // Scratch of build(): the open list of the graph's search.
     std::vector<std::pair<int32_t, int32_t>> m_open;
 };
 

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace zq;
@@ -264,6 +266,84 @@ TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrd
         // The walls count: many cells lie further than the straight line.
         if (built)
             EXPECT_GT(fromPortals, 96 * 64 / 4);
+    }
+}
+
+// The distances the portal graph gives every portal of the corridor are the cheapest over the
+// links of the corridor's sector regions (octile steps plus the toll of a narrow portal entered),
+// as a plain relaxation of every pair until nothing changes finds them: for both unit grids, with
+// and without the toll, over the whole level and over a corridor of a few sectors.
+TEST_F(RoutePlanTest, ThePortalGraphGivesEveryPortalItsCheapestDistanceToTheGoal)
+{
+    useLevel(roomLevel());
+    const auto octile = [](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+        const int32_t dx = std::abs(ax - bx);
+        const int32_t dy = std::abs(ay - by);
+        return 2 * std::max(dx, dy) + std::min(dx, dy);
+    };
+    const struct {
+        const char* name;
+        bool large;
+        bool narrowCorridor;
+        int32_t x, y, toll;
+    } cases[] = {
+        {"small units, whole level", false, false, 90, 58, 7},
+        {"small units, no toll", false, false, 5, 5, 0},
+        {"large units, whole level", true, false, 90, 58, 7},
+        {"large units, goal in a doorway", true, false, 33, 27, 7},
+        {"small units, a few sectors", false, true, 20, 50, 7},
+        {"large units, a few sectors", true, true, 20, 50, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPathSectors& sectors = c.large ? pathWorld.largeUnits : pathWorld.smallUnits;
+        std::vector<_corridorentry> corridor;
+        for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+            for (int16_t sx = 0; sx < sectors.columns(); ++sx) {
+                // The few sectors: the left two columns and the top row.
+                if (!c.narrowCorridor || sx < 2 || sy == 0)
+                    corridor.push_back({sx, sy, 0});
+            }
+        }
+        CRoutePortalEstimate estimate;
+        ASSERT_TRUE(estimate.build(sectors, corridor, 96, c.x, c.y, c.toll));
+        const std::vector<CRoutePortalEstimate::PortalDistance> portals = estimate.portalDistances();
+        ASSERT_GT(portals.size(), 10u);
+        // One distance per portal cell, relaxed over every pair of portals of one sector region.
+        const auto cellOf = [](const CRoutePortalEstimate::PortalDistance& p) { return p.y * 1000 + p.x; };
+        std::map<int32_t, int32_t> dist;
+        for (const auto& p : portals)
+            dist[cellOf(p)] = INT32_MAX;
+        const _regionref goal = sectors.getRegionAtCell(c.x, c.y);
+        ASSERT_TRUE(goal.isSet());
+        for (const auto& p : portals) {
+            if (p.sectorX == goal.sx && p.sectorY == goal.sy && p.region == goal.region)
+                dist[cellOf(p)] = std::min(dist[cellOf(p)], octile(p.x, p.y, c.x, c.y) + p.toll);
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& p : portals) {
+                const int32_t from = dist[cellOf(p)];
+                if (from == INT32_MAX)
+                    continue;
+                for (const auto& q : portals) {
+                    if (q.sectorX != p.sectorX || q.sectorY != p.sectorY || q.region != p.region || cellOf(q) == cellOf(p))
+                        continue;
+                    const int32_t through = from + octile(p.x, p.y, q.x, q.y) + q.toll;
+                    if (through < dist[cellOf(q)]) {
+                        dist[cellOf(q)] = through;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        int32_t reached = 0;
+        for (const auto& p : portals) {
+            EXPECT_EQ(p.dist, dist[cellOf(p)]) << "portal " << p.x << ", " << p.y << " of sector " << p.sectorX
+                                                << ", " << p.sectorY;
+            reached += p.dist != INT32_MAX;
+        }
+        EXPECT_GT(reached, int32_t(portals.size()) / 2);
     }
 }
 
