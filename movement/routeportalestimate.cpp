@@ -55,13 +55,20 @@ void CRoutePortalEstimate::forgetSectors()
 const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const CPathSectors& sectors)
 {
     for (SectorPoints& table : m_points) {
-        if (table.sectors == &sectors)
+        if (table.sectors == &sectors && table.build == sectors.buildNumber())
             return table;
     }
-    // A grid not seen since the level began takes the slot of the older one.
-    SectorPoints& table = m_points[m_points[0].sectors ? 1 : 0];
+    // A grid not seen since the level began (or built again since) takes its own slot, else the
+    // slot of the older one.
+    SectorPoints* slot = &m_points[m_points[0].sectors ? 1 : 0];
+    for (SectorPoints& table : m_points) {
+        if (table.sectors == &sectors)
+            slot = &table;
+    }
+    SectorPoints& table = *slot;
     table = SectorPoints{};
     table.sectors = &sectors;
+    table.build = sectors.buildNumber();
     const int32_t columns = sectors.columns();
     const int32_t rows = sectors.rows();
     table.first.assign(size_t(columns) * size_t(rows) + 1, 0);

@@ -86,6 +86,7 @@ private:
     // portal cells of its sector region.
     struct SectorPoints {
         const CPathSectors* sectors = nullptr;
+        uint32_t build = 0;  // the grid's build number it was worked out from
         std::vector<int32_t> first;
         std::vector<PortalPoint> points;
         int32_t nodeCount = 0;

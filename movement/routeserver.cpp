@@ -371,7 +371,13 @@ void CRouteServer::run(int32_t elapsed)
             if (head.time > 0)
                 return;
             const int32_t time = head.time;
-            for (size_t i = m_head; i < m_steps.size(); ++i) {
+            // The owner's slot counts every queued step of that slot: the look ends at its last.
+            const int32_t nr = head.owner.sObjNr;
+            int32_t left = nr >= 0 && nr < kObjectSlots && m_pending[size_t(nr)] > 0 ? m_pending[size_t(nr)] : INT32_MAX;
+            for (size_t i = m_head; i < m_steps.size() && left > 0; ++i) {
+                if (m_steps[i].owner.sObjNr != nr)
+                    continue;
+                --left;
                 if (sameOwner(m_steps[i].owner, head.owner) && m_steps[i].time == time)
                     m_steps[i].time = kRouteDueNow;
             }
@@ -650,30 +656,31 @@ bool CRouteServer::buildCorridor(const _ROUTESTEP& step, _OBJECT& owner, int32_t
         const _regionref to = sectors.findNearestRegion(tx * kCells, ty * kCells);
         if (!from.isSet() || !to.isSet())
             return false;
-        _pathnodesystem& nodes = sectors.nodes();
-        _pathnode* startNode = findPathNodeAt(nodes, from);
-        _pathnode* targetNode = findPathNodeAt(nodes, to);
-        if (!startNode || !targetNode)
+        // The nodes' flood over their flat copy: the same nodes in the same order as over the
+        // nodes themselves.
+        const _pathnodeindex& nodes = sectors.nodeIndex();
+        const int32_t startNode = nodes.nodeOf(from);
+        int32_t targetNode = nodes.nodeOf(to);
+        if (startNode < 0 || targetNode < 0)
             return false;
         // The flood stops at the first node of the target's region that it reaches.
-        if (startNode == targetNode)
-            targetNode->floodDistance = 0;
-        else
-            targetNode = findPathNodeFrom(nodes, startNode, to);
-        if (!targetNode)
+        if (startNode != targetNode)
+            targetNode = m_nodeFlood.flood(nodes, startNode, to);
+        if (targetNode < 0)
             return false;
-        _pathnode* node = targetNode;
-        for (size_t guard = 0; node && guard <= nodes.getNodes().size(); ++guard) {
-            for (const _regionref& ref : node->refs) {
+        int32_t node = targetNode;
+        for (size_t guard = 0; node >= 0 && guard <= size_t(nodes.size()); ++guard) {
+            for (int32_t k = 0; k < _pathnode::kRefSlots; ++k) {
+                const _regionref& ref = nodes.refs[size_t(node) * _pathnode::kRefSlots + size_t(k)];
                 if (ref.isSet())
                     addCorridorBlock(ref.sx, ref.sy);
             }
-            if (node->floodDistance == 0 || node == startNode)
+            if (node == startNode || m_nodeFlood.distance(node) == 0)
                 break;
-            _pathnode* best = nullptr;
-            for (auto it = node->links.rbegin(); it != node->links.rend(); ++it) {
-                auto* linked = static_cast<_pathnode*>(*it);
-                if (linked->reached() && (!best || linked->floodDistance < best->floodDistance))
+            int32_t best = -1;
+            for (int32_t l = nodes.linkFirst[size_t(node) + 1] - 1; l >= nodes.linkFirst[size_t(node)]; --l) {
+                const int32_t linked = nodes.links[size_t(l)];
+                if (m_nodeFlood.reached(linked) && (best < 0 || m_nodeFlood.distance(linked) < m_nodeFlood.distance(best)))
                     best = linked;
             }
             node = best;

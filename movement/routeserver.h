@@ -207,6 +207,7 @@ private:
     // (also when only looked at).
     mutable CRouteCostSectors m_costSectors;
     CRoutePortalEstimate m_portalEstimate;
+    CPathNodeFlood m_nodeFlood;
     // The current plan opened doors for its cost map.
     bool m_throughDoors = false;
 };

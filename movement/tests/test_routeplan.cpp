@@ -347,6 +347,39 @@ TEST_F(RoutePlanTest, ThePortalGraphGivesEveryPortalItsCheapestDistanceToTheGoal
     }
 }
 
+// The estimate keeps its portal points and links per grid across plans: after the grid is built
+// again from another level it answers as a fresh estimate does, for the same goal and corridor.
+TEST_F(RoutePlanTest, ThePortalEstimateAnswersAsAFreshOneAfterTheGridIsBuiltAgain)
+{
+    useLevel(roomLevel());
+    CRoutePortalEstimate kept;
+    std::vector<_corridorentry> corridor;
+    for (int16_t sy = 0; sy < pathWorld.smallUnits.rows(); ++sy) {
+        for (int16_t sx = 0; sx < pathWorld.smallUnits.columns(); ++sx)
+            corridor.push_back({sx, sy, 0});
+    }
+    ASSERT_TRUE(kept.build(pathWorld.smallUnits, corridor, 96, 90, 58, 7));
+    const std::vector<CRoutePortalEstimate::PortalDistance> before = kept.portalDistances();
+
+    useLevel(roomLevel(true));
+    CRoutePortalEstimate fresh;
+    ASSERT_TRUE(kept.build(pathWorld.smallUnits, corridor, 96, 90, 58, 7));
+    ASSERT_TRUE(fresh.build(pathWorld.smallUnits, corridor, 96, 90, 58, 7));
+    const std::vector<CRoutePortalEstimate::PortalDistance> a = kept.portalDistances();
+    const std::vector<CRoutePortalEstimate::PortalDistance> b = fresh.portalDistances();
+    ASSERT_EQ(a.size(), b.size());
+    bool changed = a.size() != before.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].x, b[i].x) << i;
+        EXPECT_EQ(a[i].y, b[i].y) << i;
+        EXPECT_EQ(a[i].dist, b[i].dist) << i;
+        changed = changed || a[i].x != before[i].x || a[i].y != before[i].y || a[i].dist != before[i].dist;
+    }
+    EXPECT_TRUE(changed);  // the other doorways move the portals
+    for (int32_t cell = 0; cell < 96 * 64; ++cell)
+        ASSERT_EQ(kept.estimateAt(cell % 96, cell / 96), fresh.estimateAt(cell % 96, cell / 96)) << cell;
+}
+
 // Among cells of equal path length the search takes the one nearest the goal first: it settles
 // hardly more cells than the path has across open ground and through the rooms' doorways, whichever
 // way the goal lies, instead of widening over the cells of equal length around the way.
