@@ -147,6 +147,7 @@ void _pathnodeindex::build(const _pathnodesystem& nodes)
     refs.assign(n * _pathnode::kRefSlots, _regionref{});
     linkFirst.assign(n + 1, 0);
     links.clear();
+    linkLengths.clear();
     byRegion.clear();
     std::vector<std::pair<const _node*, int32_t>> indexOf;
     indexOf.reserve(n);
@@ -165,8 +166,13 @@ void _pathnodeindex::build(const _pathnodesystem& nodes)
         linkFirst[i] = int32_t(links.size());
         for (const _node* link : node->links) {
             const auto at = std::lower_bound(indexOf.begin(), indexOf.end(), std::pair<const _node*, int32_t>(link, -1));
-            if (at != indexOf.end() && at->first == link)
+            if (at != indexOf.end() && at->first == link) {
+                const auto* other = static_cast<const _pathnode*>(link);
+                const double dx = double(node->cellX - other->cellX);
+                const double dy = double(node->cellY - other->cellY);
                 links.push_back(at->second);
+                linkLengths.push_back(std::sqrt(dx * dx + dy * dy));
+            }
         }
     }
     linkFirst[n] = int32_t(links.size());
@@ -223,9 +229,7 @@ int32_t CPathNodeFlood::flood(const _pathnodeindex& index, int32_t start, const 
             const int32_t other = index.links[size_t(l)];
             if (other == node || m_visited[size_t(other)] != stamp)
                 continue;
-            const double dx = double(index.cellX[size_t(node)] - index.cellX[size_t(other)]);
-            const double dy = double(index.cellY[size_t(node)] - index.cellY[size_t(other)]);
-            const int32_t d = int32_t(double(m_distance[size_t(other)]) + std::sqrt(dx * dx + dy * dy));
+            const int32_t d = int32_t(double(m_distance[size_t(other)]) + index.linkLengths[size_t(l)]);
             if (d < best)
                 best = d;
         }

@@ -65,6 +65,7 @@ struct _pathnodeindex {
     std::vector<_regionref> refs;    // _pathnode::kRefSlots per node
     std::vector<int32_t> linkFirst;  // per node, one more at the end
     std::vector<int32_t> links;
+    std::vector<double> linkLengths;  // the distance between the linked cells
     std::vector<std::pair<uint64_t, int32_t>> byRegion;  // (region, node), sorted
 
     int32_t size() const { return int32_t(cellX.size()); }

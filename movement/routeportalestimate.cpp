@@ -162,6 +162,8 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
         }
     }
     table.linkFirst.back() = int32_t(table.links.size());
+    for (const Link& link : table.links)
+        table.maxLinkCost = std::max(table.maxLinkCost, int32_t(link.cost));
     return table;
 }
 
@@ -242,11 +244,25 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     // obey the triangle inequality and tolls are never negative, so the cell that linked it
     // reaches every other portal of the region at least as cheaply.
     const int32_t toll = std::max(narrowToll, 0);
-    std::vector<std::pair<int32_t, int32_t>>& open = m_open;
-    open.clear();
+    // The open list: a ring of buckets by distance, more of them than the longest step (or a
+    // first step from the goal) spans, so every waiting distance has a bucket of its own.
+    int32_t span = table.maxLinkCost + toll;
+    for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
+        const Portal& p = m_portals[size_t(k)];
+        if (p.region == region)
+            span = std::max(span, octile(p.x, p.y, goalX, goalY) + p.toll);
+    }
+    size_t ring = 64;
+    while (ring <= size_t(span))
+        ring *= 2;
+    if (m_ring.size() < ring)
+        m_ring.resize(ring);
+    const size_t mask = ring - 1;
+    std::vector<int32_t>* buckets = m_ring.data();
+    int32_t waiting = 0;
     const auto push = [&](int32_t d, int32_t node) {
-        open.emplace_back(d, node);
-        std::push_heap(open.begin(), open.end(), std::greater<>{});
+        buckets[size_t(d) & mask].push_back(node);
+        ++waiting;
     };
     for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
         const Portal& p = m_portals[size_t(k)];
@@ -264,27 +280,31 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     const Link* links = table.links.data();
     const PortalPoint* points = table.points.data();
     const int32_t* inCorridor = m_entry.data();
-    while (!open.empty()) {
-        std::pop_heap(open.begin(), open.end(), std::greater<>{});
-        const auto [d, node] = open.back();
-        open.pop_back();
-        if (d > marks[node].dist)
-            continue;
-        for (int32_t m = nodeFirst[node]; m < nodeFirst[node + 1]; ++m) {
-            const int32_t point = nodePoints[m];
-            const int32_t sector = points[point].sector;
-            if (inCorridor[sector] == 0 || sector == marks[node].via)
-                continue;
-            for (int32_t l = linkFirst[point]; l < linkFirst[point + 1]; ++l) {
-                const Link& link = links[l];
-                NodeMark& other = marks[link.node];
-                if (other.stamp != now)
-                    continue;  // outside the map
-                const int32_t nd = d + link.cost + (link.narrow ? toll : 0);
-                if (nd < other.dist) {
-                    other.dist = nd;
-                    other.via = sector;
-                    push(nd, link.node);
+    // Every step costs at least one, so a bucket gets no more cells while it is being emptied.
+    for (int32_t d = 0; waiting > 0; ++d) {
+        std::vector<int32_t>& bucket = buckets[size_t(d) & mask];
+        while (!bucket.empty()) {
+            const int32_t node = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            if (marks[node].dist != d)
+                continue;  // reached more cheaply since
+            for (int32_t m = nodeFirst[node]; m < nodeFirst[node + 1]; ++m) {
+                const int32_t point = nodePoints[m];
+                const int32_t sector = points[point].sector;
+                if (inCorridor[sector] == 0 || sector == marks[node].via)
+                    continue;
+                for (int32_t l = linkFirst[point]; l < linkFirst[point + 1]; ++l) {
+                    const Link& link = links[l];
+                    NodeMark& other = marks[link.node];
+                    if (other.stamp != now)
+                        continue;  // outside the map
+                    const int32_t nd = d + link.cost + (link.narrow ? toll : 0);
+                    if (nd < other.dist) {
+                        other.dist = nd;
+                        other.via = sector;
+                        push(nd, link.node);
+                    }
                 }
             }
         }

@@ -94,6 +94,7 @@ private:
         std::vector<int32_t> nodePoints;
         std::vector<int32_t> linkFirst;  // per point, one more at the end
         std::vector<Link> links;
+        int32_t maxLinkCost = 0;
     };
     static constexpr int32_t kUnreached = INT32_MAX;
 
@@ -151,8 +152,8 @@ private:
     };
     std::vector<NodeMark> m_nodeMarks;
     uint32_t m_stampNow = 0;
-    // Scratch of build(): the open list of the graph's search.
-    std::vector<std::pair<int32_t, int32_t>> m_open;
+    // Scratch of build(): the open list of the graph's search, a ring of buckets by distance.
+    std::vector<std::vector<int32_t>> m_ring;
 };
 
 }  // namespace zq

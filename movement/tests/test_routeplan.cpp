@@ -178,6 +178,41 @@ TEST_F(RoutePlanTest, TheCostMapIsWorkedOutAsTheSearchGoesToTheSameCellsInAnyOrd
     }
 }
 
+// A lone corridor sector with a pillar near its left edge: its four sides are the corridor's walls
+// (two cells), the pillar's band runs three cells deep, and no band lies within the corridor walls'
+// reach (four cells from a side, five for a large unit), where the pillar's band is cleared too.
+TEST_F(RoutePlanTest, TheBandIsClearedAlongTheCorridorsWallsOnly)
+{
+    zq::test::AsciiLevel level(64, 64);
+    for (int32_t y = 24; y <= 25; ++y) {
+        for (int32_t x = 22; x <= 23; ++x)
+            level.setCell(x, y, '#');
+    }
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large unit" : "small unit");
+        CAddMap cost;
+        cost.createMap(64, 64);
+        const std::vector<_corridorentry> corridor = {
+            {1, 1, _corridorentry::kTop | _corridorentry::kBottom | _corridorentry::kLeft | _corridorentry::kRight}};
+        CRouteCostSectors sectors;
+        CRouteCostSectors::Layers layers;
+        layers.large = large;
+        sectors.begin(cost, level.attributes(), corridor, layers);
+        sectors.prepare(20 * 64 + 20);
+        const int32_t deep = large ? 5 : 4;
+        for (int32_t ly = 0; ly < 16; ++ly) {
+            for (int32_t lx = 0; lx < 16; ++lx) {
+                const bool wall = lx < 2 || ly < 2 || lx > 13 || ly > 13 || ((lx == 6 || lx == 7) && (ly == 8 || ly == 9));
+                const bool nearPillar = lx >= 3 && lx <= 10 && ly >= 5 && ly <= 12;
+                const bool cleared = (ly >= 2 && ly <= deep) || (ly >= 15 - deep && ly <= 13) ||
+                                     (lx >= 2 && lx <= deep) || (lx >= 15 - deep && lx <= 13);
+                const uint16_t expected = wall ? kCostBlocked : nearPillar && !cleared ? kCostBand : kCostFree;
+                ASSERT_EQ(cost.data()[(16 + ly) * 64 + 16 + lx], expected) << "cell " << lx << ", " << ly;
+            }
+        }
+    }
+}
+
 // What the server keeps of a level (the portal points of its grids, its searches' lists) is made
 // anew with the next level on the same grids: a server that planned on another level before plans
 // exactly as one that never did, cell for cell.
