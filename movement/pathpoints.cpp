@@ -6,6 +6,7 @@
 #include "zqgen_lib/geometry/geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -15,11 +16,17 @@ namespace {
 
 constexpr float kFarSegment = 1000.0f;
 constexpr float kTrimDistance = 10.0f;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kDegreesPerRadian = 57.295779513082321;
-constexpr double kDegreesPerSector = 5.625;
-// How near a sector's edge (in sectors) the fast heading leaves the answer to the exact one.
-constexpr double kSectorEdgeMargin = 1.0e-3;
+// A sector spans 5.625 degrees, eight of them an octant.
+constexpr int32_t kOctantSectors = 8;
+// The tangents of the sectors' edges within the octants on either side of an axis.
+const std::array<double, 2 * kOctantSectors + 1> kSectorEdgeTangents = [] {
+    std::array<double, 2 * kOctantSectors + 1> edges{};
+    for (int32_t j = -kOctantSectors; j <= kOctantSectors; ++j)
+        edges[size_t(j + kOctantSectors)] = std::tan(double(j) * 3.14159265358979323846 / 32.0);
+    return edges;
+}();
+// How near an edge (as a ratio; a tenth of that in sectors) a step takes the exact heading.
+constexpr double kEdgeMargin = 1.0e-4;
 
 float segmentLength(const _curvepoint* in, int32_t k)
 {
@@ -39,22 +46,26 @@ int32_t segmentHeading(const _curvepoint* in, int32_t k)
 
 int32_t stepHeading32(float dx, float dy)
 {
-    // Worked out with a polynomial arc tangent (error below 1e-5 radians, a ten-thousandth of a
-    // sector) wherever the step lies clear of a sector's edge; near an edge, and along the axes,
-    // the exact heading decides, so the answer is always the exact one.
+    // The sector's edges within an octant lie where the ratio of the shorter to the longer side
+    // is the tangent of a multiple of a sector's angle: the ratio is compared with those, and
+    // only a step within a ten-thousandth of an edge (or along an axis) takes the exact heading.
     if (dx != 0.0f && dy != 0.0f && std::isfinite(dx) && std::isfinite(dy)) {
-        const double t = double(dy / dx);
-        const bool steep = std::fabs(t) > 1.0;
-        const double u = steep ? 1.0 / t : t;
-        const double u2 = u * u;
-        double a = u * (0.9998660 + u2 * (-0.3302995 + u2 * (0.1801410 + u2 * (-0.0851330 + u2 * 0.0208351))));
-        if (steep)
-            a = (t > 0.0 ? kHalfPi : -kHalfPi) - a;
-        const double sector = ((dx > 0.0f ? 90.0 : 270.0) - a * kDegreesPerRadian) / kDegreesPerSector;
-        const double whole = std::floor(sector);
-        const double part = sector - whole;
-        if (part > kSectorEdgeMargin && part < 1.0 - kSectorEdgeMargin) {
-            const int32_t dir64 = (int32_t(whole) % 64 + 64) % 64;
+        const bool steep = std::fabs(dy) > std::fabs(dx);
+        const double u = steep ? double(dx) / double(dy) : double(dy) / double(dx);
+        // Edges below u: the arc tangent of u lies between edges m and m + 1 (in sectors).
+        int32_t m = -kOctantSectors;
+        while (m < kOctantSectors && kSectorEdgeTangents[size_t(m + 1 + kOctantSectors)] < u)
+            ++m;
+        const double below = kSectorEdgeTangents[size_t(m + kOctantSectors)];
+        const double above = kSectorEdgeTangents[size_t(std::min(m + 1, kOctantSectors) + kOctantSectors)];
+        if (m < kOctantSectors && u - below > kEdgeMargin && above - u > kEdgeMargin) {
+            // The angle in sectors: 16 (right) or 48 (left) less the arc tangent of dy / dx,
+            // which is a quarter turn (16 sectors) less the arc tangent of dx / dy when steep.
+            const int32_t quarter = (dx > 0.0f) == (dy > 0.0f) ? 16 : -16;
+            const int32_t base = dx > 0.0f ? 16 : 48;
+            // The arc tangent of dy / dx lies between sectors low and low + 1.
+            const int32_t low = steep ? quarter - m - 1 : m;
+            const int32_t dir64 = ((base - low - 1) % 64 + 64) % 64;
             return ((dir64 + 1) % 64) / 2;
         }
     }
