@@ -25,6 +25,21 @@ const std::array<double, 2 * kOctantSectors + 1> kSectorEdgeTangents = [] {
         edges[size_t(j + kOctantSectors)] = std::tan(double(j) * 3.14159265358979323846 / 32.0);
     return edges;
 }();
+// The ratios from -1 to 1 in buckets narrower than the gap between two edges, and per bucket the
+// last edge below it (less kOctantSectors), where the look for the ratio's edge starts.
+constexpr int32_t kEdgeBucketsPerUnit = 64;
+constexpr int32_t kEdgeBuckets = 2 * kEdgeBucketsPerUnit;
+const std::array<int32_t, kEdgeBuckets> kEdgesBelowBucket = [] {
+    std::array<int32_t, kEdgeBuckets> below{};
+    for (int32_t b = 0; b < kEdgeBuckets; ++b) {
+        const double low = double(b) / kEdgeBucketsPerUnit - 1.0;
+        int32_t m = -kOctantSectors;
+        while (m < kOctantSectors && kSectorEdgeTangents[size_t(m + 1 + kOctantSectors)] < low)
+            ++m;
+        below[size_t(b)] = m;
+    }
+    return below;
+}();
 // How near an edge (as a ratio; a tenth of that in sectors) a step takes the exact heading.
 constexpr double kEdgeMargin = 1.0e-4;
 
@@ -53,7 +68,8 @@ int32_t stepHeading32(float dx, float dy)
         const bool steep = std::fabs(dy) > std::fabs(dx);
         const double u = steep ? double(dx) / double(dy) : double(dy) / double(dx);
         // Edges below u: the arc tangent of u lies between edges m and m + 1 (in sectors).
-        int32_t m = -kOctantSectors;
+        const int32_t bucket = std::clamp(int32_t((u + 1.0) * kEdgeBucketsPerUnit), 0, kEdgeBuckets - 1);
+        int32_t m = kEdgesBelowBucket[size_t(bucket)];
         while (m < kOctantSectors && kSectorEdgeTangents[size_t(m + 1 + kOctantSectors)] < u)
             ++m;
         const double below = kSectorEdgeTangents[size_t(m + kOctantSectors)];

@@ -205,44 +205,44 @@ int32_t CPathNodeFlood::flood(const _pathnodeindex& index, int32_t start, const 
     if (start < 0 || start >= index.size() || !target.isSet())
         return -1;
     const size_t n = size_t(index.size());
-    if (m_visited.size() < n) {
-        m_visited.resize(n, 0);
-        m_queued.resize(n, 0);
+    if (m_state.size() < n) {
+        m_state.resize(n, 0);
         m_distance.resize(n, 0);
     }
-    if (++m_stamp == 0) {
-        std::fill(m_visited.begin(), m_visited.end(), 0u);
-        std::fill(m_queued.begin(), m_queued.end(), 0u);
+    if (++m_stamp >= kLastStamp) {
+        std::fill(m_state.begin(), m_state.end(), 0u);
         m_stamp = 1;
     }
-    const uint32_t stamp = m_stamp;
+    const uint32_t queued = 2 * m_stamp;
+    const uint32_t visited = queued + 1;
+    uint32_t* state = m_state.data();
+    int32_t* distance = m_distance.data();
+    const int32_t* links = index.links.data();
+    const double* lengths = index.linkLengths.data();
     m_queue.clear();
     m_queue.push_back(start);
     for (size_t read = 0; read < m_queue.size(); ++read) {
         const int32_t node = m_queue[read];
-        m_visited[size_t(node)] = stamp;
-        const int32_t first = index.linkFirst[size_t(node)];
-        const int32_t last = index.linkFirst[size_t(node) + 1];
-        // The smallest taken neighbour's distance plus the distance between the cells.
+        state[node] = visited;
+        // The smallest taken neighbour's distance plus the distance between the cells; the
+        // neighbours neither taken nor queued join the queue (in the links' order).
         int32_t best = std::numeric_limits<int32_t>::max();
-        for (int32_t l = first; l < last; ++l) {
-            const int32_t other = index.links[size_t(l)];
-            if (other == node || m_visited[size_t(other)] != stamp)
-                continue;
-            const int32_t d = int32_t(double(m_distance[size_t(other)]) + index.linkLengths[size_t(l)]);
-            if (d < best)
-                best = d;
+        for (int32_t l = index.linkFirst[size_t(node)]; l < index.linkFirst[size_t(node) + 1]; ++l) {
+            const int32_t other = links[l];
+            if (state[other] == visited) {
+                if (other == node)
+                    continue;
+                const int32_t d = int32_t(double(distance[other]) + lengths[l]);
+                if (d < best)
+                    best = d;
+            } else if (state[other] != queued) {
+                state[other] = queued;
+                m_queue.push_back(other);
+            }
         }
-        m_distance[size_t(node)] = best == std::numeric_limits<int32_t>::max() ? 0 : best;
+        distance[node] = best == std::numeric_limits<int32_t>::max() ? 0 : best;
         if (index.holds(node, target))
             return node;
-        for (int32_t l = first; l < last; ++l) {
-            const int32_t other = index.links[size_t(l)];
-            if (m_visited[size_t(other)] == stamp || m_queued[size_t(other)] == stamp)
-                continue;
-            m_queued[size_t(other)] = stamp;
-            m_queue.push_back(other);
-        }
     }
     return -1;
 }

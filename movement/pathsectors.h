@@ -82,12 +82,13 @@ public:
     // Floods from start until it takes a node holding target; answers that node, -1 when none.
     int32_t flood(const _pathnodeindex& index, int32_t start, const _regionref& target);
     // Whether the last flood took the node, and its flood distance then.
-    bool reached(int32_t node) const { return m_visited[size_t(node)] == m_stamp; }
+    bool reached(int32_t node) const { return m_state[size_t(node)] == 2 * m_stamp + 1; }
     int32_t distance(int32_t node) const { return m_distance[size_t(node)]; }
 
 private:
-    std::vector<uint32_t> m_visited;
-    std::vector<uint32_t> m_queued;
+    static constexpr uint32_t kLastStamp = 0x7FFFFFFF;
+    // By node: twice the flood's stamp when queued, once more when taken.
+    std::vector<uint32_t> m_state;
     std::vector<int32_t> m_distance;
     std::vector<int32_t> m_queue;
     uint32_t m_stamp = 0;

@@ -49,26 +49,28 @@ constexpr int32_t kCells = CPathSectors::kCellsPerSector;
 // What each kind of route work costs, in searched cells of about the same CPU time (measured on
 // the burst benchmark's room level), so that a frame's budget stands for the same time whatever
 // work fills it.
-// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan.
-constexpr int32_t kCorridorSectorWork = 5;
-constexpr int32_t kPlanWork = 12;
+// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan
+// (the corridor's flood over the path nodes among it).
+constexpr int32_t kCorridorSectorWork = 3;
+constexpr int32_t kPlanWork = 24;
 // Working out the cost cells of one sector.
-constexpr int32_t kSectorWork = 12;
-// Seeding a search (the goal's spiral, the open list) and its portal estimate, per portal.
-constexpr int32_t kSeedWork = 32;
-constexpr int32_t kPortalWork = 1;
+constexpr int32_t kSectorWork = 9;
+// Seeding a search (the goal's spiral, the open list) and its portal estimate, one per this many
+// portals.
+constexpr int32_t kSeedWork = 28;
+constexpr int32_t kPortalsPerWork = 3;
 // Extracting a path and smoothing it: per call and per point of the result.
-constexpr int32_t kPathWork = 6;
-constexpr int32_t kPathPointWork = 6;
-constexpr int32_t kSmoothWork = 12;
-constexpr int32_t kSmoothPointWork = 4;
+constexpr int32_t kPathWork = 22;
+constexpr int32_t kPathPointWork = 1;
+constexpr int32_t kSmoothWork = 30;
+constexpr int32_t kSmoothPointWork = 2;
 // Straightening a path and sending it.
 constexpr int32_t kStraightenWork = 2;
 constexpr int32_t kSendWork = 8;
 // The share of a frame's budget that a start from cold caches costs.
 constexpr int32_t kColdFrameShare = 2;
 // Ageing and checking the queue costs about one searched cell per this many queued steps.
-constexpr int32_t kQueuedStepsPerBudgetCell = 48;
+constexpr int32_t kQueuedStepsPerBudgetCell = 40;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
 constexpr int32_t kNarrowToll = 7;
 
@@ -599,7 +601,7 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
                              m_portalEstimate.build(*m_sectors, m_corridor, route.getWidth(), gx, gy,
                                                     m_costSectors.layers().band ? kNarrowToll : 0);
         m_goalSearch.guide(portals ? &m_portalEstimate : nullptr, &m_costSectors);
-        m_stepWork += kSeedWork + m_portalEstimate.portalCount() * kPortalWork;
+        m_stepWork += kSeedWork + m_portalEstimate.portalCount() / kPortalsPerWork;
         m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
     }
     // The search gets what the seeding left of the budget, and at least one cell so it moves on.
