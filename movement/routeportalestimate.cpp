@@ -351,18 +351,24 @@ void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
     RegionList list;
     list.region = region;
     list.first = int32_t(m_candidates.size());
+    // The members first (in portal order), then each tested against the others only.
+    std::vector<const Portal*>& members = m_members;
+    members.clear();
     for (int32_t k = from; k < to; ++k) {
-        const Portal& q = m_portals[size_t(k)];
-        if (!member(q))
-            continue;
+        if (member(m_portals[size_t(k)]))
+            members.push_back(&m_portals[size_t(k)]);
+    }
+    const size_t count = members.size();
+    for (size_t a = 0; a < count; ++a) {
+        const Portal& q = *members[a];
         bool dominated = false;
-        for (int32_t j = from; j < to && !dominated; ++j) {
-            const Portal& p = m_portals[size_t(j)];
-            if (j == k || !member(p))
+        for (size_t b = 0; b < count && !dominated; ++b) {
+            const Portal& p = *members[b];
+            if (b == a)
                 continue;
             const int32_t through = p.dist + octile(p.x, p.y, q.x, q.y);
             // Of two that dominate each other (the same cell at the same cost) the first stays.
-            dominated = through < q.dist || (through == q.dist && (j < k || through != p.dist));
+            dominated = through < q.dist || (through == q.dist && (b < a || through != p.dist));
         }
         if (!dominated)
             m_candidates.push_back({q.x, q.y, q.dist});

@@ -139,6 +139,7 @@ private:
     mutable std::vector<std::pair<int32_t, int32_t>> m_entryLists;
     mutable std::vector<RegionList> m_regionLists;
     mutable std::vector<Candidate> m_candidates;
+    mutable std::vector<const Portal*> m_members;  // scratch of addCandidates
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;
