@@ -40,6 +40,10 @@ const std::array<int32_t, kEdgeBuckets> kEdgesBelowBucket = [] {
     }
     return below;
 }();
+// The headings of the four diagonals: right and down, right and up, left and down, left and up.
+const std::array<int32_t, 4> kDiagonalHeadings = {
+    CDirection32::vectorToDir32u(1.0f, 1.0f), CDirection32::vectorToDir32u(1.0f, -1.0f),
+    CDirection32::vectorToDir32u(-1.0f, 1.0f), CDirection32::vectorToDir32u(-1.0f, -1.0f)};
 // How near an edge (as a ratio; a tenth of that in sectors) a step takes the exact heading.
 constexpr double kEdgeMargin = 1.0e-4;
 
@@ -65,6 +69,9 @@ int32_t stepHeading32(float dx, float dy)
     // is the tangent of a multiple of a sector's angle: the ratio is compared with those, and
     // only a step within a ten-thousandth of an edge (or along an axis) takes the exact heading.
     if (dx != 0.0f && dy != 0.0f && std::isfinite(dx) && std::isfinite(dy)) {
+        // A diagonal lies on an edge; its heading depends on its quadrant alone.
+        if (std::fabs(dx) == std::fabs(dy))
+            return kDiagonalHeadings[(dx > 0.0f ? 0 : 2) + (dy > 0.0f ? 0 : 1)];
         const bool steep = std::fabs(dy) > std::fabs(dx);
         const double u = steep ? double(dx) / double(dy) : double(dy) / double(dx);
         // Edges below u: the arc tangent of u lies between edges m and m + 1 (in sectors).

@@ -106,6 +106,12 @@ TEST_F(PathPoints, TheStepHeadingIsTheExactDirectionOfEveryStep)
             }
         }
     }
+    for (const float d : {0.001f, 0.7f, 1.0f, 2.5f, 13.0f, 4096.0f}) {
+        for (const float sx : {-1.0f, 1.0f}) {
+            for (const float sy : {-1.0f, 1.0f})
+                steps.emplace_back(sx * d, sy * d);  // the diagonals
+        }
+    }
     for (int32_t x = -40; x <= 40; ++x) {
         for (int32_t y = -40; y <= 40; ++y)
             steps.emplace_back(float(x) * 0.25f, float(y) * 0.25f);
