@@ -311,7 +311,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     }
     for (Portal& p : m_portals)
         p.dist = marks[p.node].dist;
-    m_entryLists.assign(m_first.size() - 1, {kNotListed, kNotListed});
+    m_entryLists.assign(m_first.size() - 1, EntryLists{});
     m_ready = true;
     return true;
 }
@@ -390,8 +390,8 @@ void CRoutePortalEstimate::listCandidates(int32_t entry) const
         if (!seen)
             addCandidates(entry, region);
     }
-    addCandidates(entry, kAnyRegion);
-    m_entryLists[size_t(entry)] = {firstList, int32_t(m_regionLists.size())};
+    m_entryLists[size_t(entry)].first = firstList;
+    m_entryLists[size_t(entry)].last = int32_t(m_regionLists.size());
 }
 
 int32_t CRoutePortalEstimate::estimateAt(int32_t x, int32_t y) const
@@ -406,12 +406,13 @@ int32_t CRoutePortalEstimate::estimateAt(int32_t x, int32_t y) const
     const int32_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
     if (m_entryLists[size_t(e)].first == kNotListed)
         listCandidates(e);
-    const auto [firstList, lastList] = m_entryLists[size_t(e)];
+    const int32_t firstList = m_entryLists[size_t(e)].first;
+    const int32_t lastList = m_entryLists[size_t(e)].last;
     const bool goalRegion = e == m_goalEntry && region == m_goalRegion;
     int32_t best = goalRegion ? straight(x, y) : kUnreached;
     const Candidate* c = m_candidates.data();
-    // The region's own list; the last list of the sector is the one over all its regions.
-    for (int32_t l = firstList; l < lastList - 1; ++l) {
+    // The region's own list.
+    for (int32_t l = firstList; l < lastList; ++l) {
         const RegionList& list = m_regionLists[size_t(l)];
         if (list.region != region)
             continue;
@@ -423,7 +424,12 @@ int32_t CRoutePortalEstimate::estimateAt(int32_t x, int32_t y) const
         return best;
     // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
     // portal of the sector, else the straight line.
-    const RegionList& any = m_regionLists[size_t(lastList) - 1];
+    if (m_entryLists[size_t(e)].any == kNotListed) {
+        addCandidates(e, kAnyRegion);
+        m_entryLists[size_t(e)].any = int32_t(m_regionLists.size()) - 1;
+        c = m_candidates.data();
+    }
+    const RegionList& any = m_regionLists[size_t(m_entryLists[size_t(e)].any)];
     for (int32_t k = any.first; k < any.last; ++k)
         best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
     return best != kUnreached ? best : straight(x, y);

@@ -101,9 +101,9 @@ private:
     // The portals a cell of a corridor sector's region may lead through: those that reach the goal
     // and are not dominated (a portal q is dominated by p when dist(p) + octile(p, q) <= dist(q):
     // every cell reaches the goal through p at least as cheaply as through q, so the cheapest
-    // over the rest is the same). Listed per region of the sector, plus one list over all its
-    // regions (kAnyRegion) for cells the sector grid counts as wall; worked out the first time a
-    // cell of the sector asks during a plan.
+    // over the rest is the same). Listed per region of the sector, worked out the first time a
+    // cell of the sector asks during a plan, plus one list over all its regions (kAnyRegion) for
+    // cells the sector grid counts as wall, worked out the first time such a cell asks.
     struct Candidate {
         int32_t x = 0;
         int32_t y = 0;
@@ -134,9 +134,14 @@ private:
     // The small and the large units' grids.
     std::array<SectorPoints, 2> m_points;
     std::vector<int32_t> m_first;  // per corridor entry: its first portal; one more at the end
-    // Per corridor entry: its first region list (kNotListed until worked out this plan), and one
-    // past its last.
-    mutable std::vector<std::pair<int32_t, int32_t>> m_entryLists;
+    // Per corridor entry: its first region list (kNotListed until worked out this plan), one past
+    // its last, and its list over all regions (kNotListed until a cell needs it).
+    struct EntryLists {
+        int32_t first = kNotListed;
+        int32_t last = kNotListed;
+        int32_t any = kNotListed;
+    };
+    mutable std::vector<EntryLists> m_entryLists;
     mutable std::vector<RegionList> m_regionLists;
     mutable std::vector<Candidate> m_candidates;
     mutable std::vector<const Portal*> m_members;  // scratch of addCandidates

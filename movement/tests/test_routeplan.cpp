@@ -304,6 +304,41 @@ TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrd
     }
 }
 
+// Walls through the middle of sectors split them into two regions each: a cell of such a wall
+// (no region) takes the cheapest portal of either region, every other cell its own region's.
+TEST_F(RoutePlanTest, AWallCellOfASplitSectorTakesTheCheapestPortalOfAnyOfItsRegions)
+{
+    std::vector<std::string> rows(64, std::string(96, '.'));
+    for (int32_t y = 0; y < 64; ++y) {
+        if (y < 20 || y > 23)
+            rows[size_t(y)][40] = '#';
+    }
+    for (int32_t x = 0; x < 96; ++x) {
+        if ((x < 10 || x > 13) && (x < 70 || x > 73))
+            rows[24][size_t(x)] = '#';
+    }
+    useLevel(rows);
+    const CPathSectors& sectors = pathWorld.smallUnits;
+    std::vector<_corridorentry> corridor;
+    for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+        for (int16_t sx = 0; sx < sectors.columns(); ++sx)
+            corridor.push_back({sx, sy, 0});
+    }
+    for (const auto& [gx, gy] : {std::pair<int32_t, int32_t>{90, 58}, {36, 5}}) {
+        SCOPED_TRACE(testing::Message() << "goal " << gx << ", " << gy);
+        CRoutePortalEstimate estimate;
+        ASSERT_TRUE(estimate.build(sectors, corridor, 96, gx, gy, 7));
+        int32_t wallCells = 0;
+        for (int32_t cell = 0; cell < 96 * 64; ++cell) {
+            const int32_t x = cell % 96;
+            const int32_t y = cell / 96;
+            ASSERT_EQ(estimate.estimateAt(x, y), estimate.estimateOverEveryPortal(x, y)) << "cell " << x << ", " << y;
+            wallCells += rows[size_t(y)][size_t(x)] == '#';
+        }
+        EXPECT_GT(wallCells, 100);
+    }
+}
+
 // The distances the portal graph gives every portal of the corridor are the cheapest over the
 // links of the corridor's sector regions (octile steps plus the toll of a narrow portal entered),
 // as a plain relaxation of every pair until nothing changes finds them: for both unit grids, with
