@@ -267,8 +267,9 @@ TEST(PathSectors, TheNodeIndexFindsAndFloodsAsTheNodesDo)
                     for (size_t i = 0; i < nodes.getNodes().size(); ++i) {
                         const _pathnode* node = nodes.pathNode(i);
                         ASSERT_EQ(flood.reached(int32_t(i)), node->reached()) << i;
-                        if (node->reached())
+                        if (node->reached()) {
                             ASSERT_EQ(flood.distance(int32_t(i)), node->floodDistance) << i;
+                        }
                     }
                 }
             }
