@@ -10,6 +10,7 @@ namespace zq {
 namespace {
 
 constexpr int32_t kWindowMax = 64;
+static_assert(kCostFree == 0, "a free cell's cost is the sum of its wall and band shares");
 using Rows = std::array<uint64_t, kWindowMax>;
 
 int32_t floorDiv(int32_t a, int32_t b)
@@ -265,22 +266,25 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
     const int32_t deep = m_layers.large ? 5 : 4;
     const uint8_t edges = (*m_corridor)[size_t(entryAt(sx, sy))].edges;
     uint16_t* cells = cost.data();
+    // The band cleared beside the corridor's walls: whole rows near a top or bottom wall, these
+    // columns near a left or right one (bits of the sector's own columns).
+    uint32_t clearedColumns = 0;
+    if (edges & _corridorentry::kLeft)
+        clearedColumns |= uint32_t(bitRange(2, deep));
+    if (edges & _corridorentry::kRight)
+        clearedColumns |= uint32_t(bitRange(kCells - 1 - deep, kCells - 3));
     for (int32_t ly = 0; ly < kCells && y0 + ly < h; ++ly) {
         const size_t j = size_t(ly + margin);
+        const bool clearedRow = ((edges & _corridorentry::kTop) && ly >= 2 && ly <= deep) ||
+                                ((edges & _corridorentry::kBottom) && ly >= kCells - 1 - deep && ly <= kCells - 3);
+        const uint32_t wall = uint32_t(blocked[j] >> margin);
+        const uint32_t cleared = clearedRow ? ~0u : clearedColumns;
+        const uint32_t costly = uint32_t((ones[j] | band[j]) >> margin) & ~wall & ~cleared;
         uint16_t* row = cells + (y0 + ly) * w + x0;
         for (int32_t lx = 0; lx < cols; ++lx) {
-            const uint64_t bit = 1ull << (lx + margin);
-            uint16_t v = kCostFree;
-            if (blocked[j] & bit) {
-                v = kCostBlocked;
-            } else if ((ones[j] | band[j]) & bit) {
-                const bool cleared = ((edges & _corridorentry::kTop) && ly >= 2 && ly <= deep) ||
-                                     ((edges & _corridorentry::kBottom) && ly >= kCells - 1 - deep && ly <= kCells - 3) ||
-                                     ((edges & _corridorentry::kLeft) && lx >= 2 && lx <= deep) ||
-                                     ((edges & _corridorentry::kRight) && lx >= kCells - 1 - deep && lx <= kCells - 3);
-                v = cleared ? kCostFree : kCostBand;
-            }
-            row[lx] = v;
+            const uint16_t isWall = uint16_t((wall >> lx) & 1u);
+            const uint16_t isBand = uint16_t((costly >> lx) & 1u);
+            row[lx] = uint16_t(isWall * kCostBlocked + isBand * kCostBand);
         }
     }
     if (m_layers.reserved.empty())

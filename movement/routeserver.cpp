@@ -49,26 +49,28 @@ constexpr int32_t kCells = CPathSectors::kCellsPerSector;
 // What each kind of route work costs, in searched cells of about the same CPU time (measured on
 // the burst benchmark's room level), so that a frame's budget stands for the same time whatever
 // work fills it.
-// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan.
-constexpr int32_t kCorridorSectorWork = 5;
-constexpr int32_t kPlanWork = 12;
+// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan
+// (the corridor's flood over the path nodes among it).
+constexpr int32_t kCorridorSectorWork = 3;
+constexpr int32_t kPlanWork = 24;
 // Working out the cost cells of one sector.
-constexpr int32_t kSectorWork = 12;
-// Seeding a search (the goal's spiral, the open list) and its portal estimate, per portal.
-constexpr int32_t kSeedWork = 32;
-constexpr int32_t kPortalWork = 1;
+constexpr int32_t kSectorWork = 9;
+// Seeding a search (the goal's spiral, the open list) and its portal estimate, one per this many
+// portals.
+constexpr int32_t kSeedWork = 28;
+constexpr int32_t kPortalsPerWork = 3;
 // Extracting a path and smoothing it: per call and per point of the result.
-constexpr int32_t kPathWork = 6;
-constexpr int32_t kPathPointWork = 6;
-constexpr int32_t kSmoothWork = 12;
-constexpr int32_t kSmoothPointWork = 4;
+constexpr int32_t kPathWork = 22;
+constexpr int32_t kPathPointWork = 1;
+constexpr int32_t kSmoothWork = 30;
+constexpr int32_t kSmoothPointWork = 2;
 // Straightening a path and sending it.
 constexpr int32_t kStraightenWork = 2;
 constexpr int32_t kSendWork = 8;
 // The share of a frame's budget that a start from cold caches costs.
 constexpr int32_t kColdFrameShare = 2;
 // Ageing and checking the queue costs about one searched cell per this many queued steps.
-constexpr int32_t kQueuedStepsPerBudgetCell = 48;
+constexpr int32_t kQueuedStepsPerBudgetCell = 40;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
 constexpr int32_t kNarrowToll = 7;
 
@@ -371,7 +373,13 @@ void CRouteServer::run(int32_t elapsed)
             if (head.time > 0)
                 return;
             const int32_t time = head.time;
-            for (size_t i = m_head; i < m_steps.size(); ++i) {
+            // The owner's slot counts every queued step of that slot: the look ends at its last.
+            const int32_t nr = head.owner.sObjNr;
+            int32_t left = nr >= 0 && nr < kObjectSlots && m_pending[size_t(nr)] > 0 ? m_pending[size_t(nr)] : INT32_MAX;
+            for (size_t i = m_head; i < m_steps.size() && left > 0; ++i) {
+                if (m_steps[i].owner.sObjNr != nr)
+                    continue;
+                --left;
                 if (sameOwner(m_steps[i].owner, head.owner) && m_steps[i].time == time)
                     m_steps[i].time = kRouteDueNow;
             }
@@ -593,7 +601,7 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
                              m_portalEstimate.build(*m_sectors, m_corridor, route.getWidth(), gx, gy,
                                                     m_costSectors.layers().band ? kNarrowToll : 0);
         m_goalSearch.guide(portals ? &m_portalEstimate : nullptr, &m_costSectors);
-        m_stepWork += kSeedWork + m_portalEstimate.portalCount() * kPortalWork;
+        m_stepWork += kSeedWork + m_portalEstimate.portalCount() / kPortalsPerWork;
         m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
     }
     // The search gets what the seeding left of the budget, and at least one cell so it moves on.
@@ -650,30 +658,31 @@ bool CRouteServer::buildCorridor(const _ROUTESTEP& step, _OBJECT& owner, int32_t
         const _regionref to = sectors.findNearestRegion(tx * kCells, ty * kCells);
         if (!from.isSet() || !to.isSet())
             return false;
-        _pathnodesystem& nodes = sectors.nodes();
-        _pathnode* startNode = findPathNodeAt(nodes, from);
-        _pathnode* targetNode = findPathNodeAt(nodes, to);
-        if (!startNode || !targetNode)
+        // The nodes' flood over their flat copy: the same nodes in the same order as over the
+        // nodes themselves.
+        const _pathnodeindex& nodes = sectors.nodeIndex();
+        const int32_t startNode = nodes.nodeOf(from);
+        int32_t targetNode = nodes.nodeOf(to);
+        if (startNode < 0 || targetNode < 0)
             return false;
         // The flood stops at the first node of the target's region that it reaches.
-        if (startNode == targetNode)
-            targetNode->floodDistance = 0;
-        else
-            targetNode = findPathNodeFrom(nodes, startNode, to);
-        if (!targetNode)
+        if (startNode != targetNode)
+            targetNode = m_nodeFlood.flood(nodes, startNode, to);
+        if (targetNode < 0)
             return false;
-        _pathnode* node = targetNode;
-        for (size_t guard = 0; node && guard <= nodes.getNodes().size(); ++guard) {
-            for (const _regionref& ref : node->refs) {
+        int32_t node = targetNode;
+        for (size_t guard = 0; node >= 0 && guard <= size_t(nodes.size()); ++guard) {
+            for (int32_t k = 0; k < _pathnode::kRefSlots; ++k) {
+                const _regionref& ref = nodes.refs[size_t(node) * _pathnode::kRefSlots + size_t(k)];
                 if (ref.isSet())
                     addCorridorBlock(ref.sx, ref.sy);
             }
-            if (node->floodDistance == 0 || node == startNode)
+            if (node == startNode || m_nodeFlood.distance(node) == 0)
                 break;
-            _pathnode* best = nullptr;
-            for (auto it = node->links.rbegin(); it != node->links.rend(); ++it) {
-                auto* linked = static_cast<_pathnode*>(*it);
-                if (linked->reached() && (!best || linked->floodDistance < best->floodDistance))
+            int32_t best = -1;
+            for (int32_t l = nodes.linkFirst[size_t(node) + 1] - 1; l >= nodes.linkFirst[size_t(node)]; --l) {
+                const int32_t linked = nodes.links[size_t(l)];
+                if (m_nodeFlood.reached(linked) && (best < 0 || m_nodeFlood.distance(linked) < m_nodeFlood.distance(best)))
                     best = linked;
             }
             node = best;

@@ -32,10 +32,10 @@ struct _RESERVEDPOINT {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: about 12,500 in a frame of 16.7 ms, at most about 2 ms of route
+    // Budget cells per elapsed ms: about 11,700 in a frame of 16.7 ms, at most about 2 ms of route
     // work on a busy machine (every kind of route work is charged as the searched cells of about
     // the same CPU time, so frames fill evenly up to it).
-    static constexpr int32_t kDefaultBudgetPerMs = 750;
+    static constexpr int32_t kDefaultBudgetPerMs = 700;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
     static constexpr int32_t kReservedLife = 10000;
@@ -207,6 +207,7 @@ private:
     // (also when only looked at).
     mutable CRouteCostSectors m_costSectors;
     CRoutePortalEstimate m_portalEstimate;
+    CPathNodeFlood m_nodeFlood;
     // The current plan opened doors for its cost map.
     bool m_throughDoors = false;
 };

@@ -106,6 +106,47 @@ TEST_F(RouteServerTest, EqualTimesKeepTheirOrderAndRequestsBecomeDueTogether)
     EXPECT_NE(server.statusLine().find("1 steps, 1 objects waiting"), std::string::npos) << server.statusLine();
 }
 
+// When a waiting request comes to the head, every step of its owner that waits as long becomes due
+// with it, wherever it lies behind other owners' steps, also after some of the owner's steps were
+// cancelled, answered or dropped with an alternative before.
+TEST_F(RouteServerTest, AnOwnersStepsBecomeDueTogetherWhereverTheyLieInTheQueue)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(100, 100);
+    _OBJECT& b = addObject(200, 100);
+    a.fSpeed = 1.0f;  // a's wait for standstill ends the frame's run
+    // Some of a's steps leave before: cancelled, and answered in an earlier frame.
+    server.queueStep2(a, 500, RA_CMD_SETFORMATIONWIDTH, 9, 0);
+    server.queueStep2(a, kRouteDueNow, RA_CMD_SETFORMATIONWIDTH, 8, 0);
+    server.cancelRouteRequests(a);
+    server.run(16);
+    ASSERT_EQ(server.pendingCount(a.sObjNr), 0);
+    ASSERT_EQ(server.queueLength(), 0);
+
+    for (int32_t round = 0; round < 6; ++round) {
+        server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, round, 0);
+        for (int32_t k = 0; k < round; ++k)
+            server.queueStep2(b, 0, RA_CMD_SETFORMATIONWIDTH, 100 + k, 0);
+    }
+    server.queueStep(a, 0, RA_CMD_WAITFORSPEED0);
+    for (int32_t k = 0; k < 20; ++k) {
+        server.queueStep2(b, 0, RA_CMD_SETFORMATIONWIDTH, 200 + k, 0);
+        server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, 300 + k, 0);
+    }
+    // b's first steps and a's wait came due; the run stopped at the wait with every step of a
+    // and of b due now.
+    server.run(16);
+    const std::vector<_ROUTESTEP> q = server.queue();
+    ASSERT_FALSE(q.empty());
+    int32_t ofA = 0;
+    for (const _ROUTESTEP& step : q) {
+        EXPECT_TRUE(step.dueNow()) << "step of " << step.owner.sObjNr << " waits " << step.time;
+        ofA += step.owner.sObjNr == a.sObjNr;
+    }
+    EXPECT_EQ(ofA, 20);
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 20);
+}
+
 TEST_F(RouteServerTest, StepsOfDeletedOwnersAreDropped)
 {
     useLevel(wallLevel(kW, kH, kWallX, kGapY));
