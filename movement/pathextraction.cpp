@@ -1,6 +1,8 @@
 // Path extraction over the distance map with 4, 8 or 16 directions.
 #include "movement/pathextraction.h"
 
+#include <array>
+
 namespace zq {
 
 const _pathstep kPathSteps[16] = {
@@ -44,11 +46,56 @@ bool qualifies(CRouteMap& route, int32_t x, int32_t y, const _pathstep& step)
     return true;
 }
 
+// A cell of the 5 x 5 square around a cell, as a bit.
+constexpr uint32_t squareBit(int32_t dx, int32_t dy)
+{
+    return 1u << ((dy + 2) * 5 + dx + 2);
+}
+
+// Per direction, the cells of the square it needs reached: its own and its required ones.
+const std::array<uint32_t, 16> kStepNeeds = [] {
+    std::array<uint32_t, 16> needs{};
+    for (size_t k = 0; k < needs.size(); ++k) {
+        const _pathstep& step = kPathSteps[k];
+        needs[k] = squareBit(step.dx, step.dy);
+        for (int32_t r = 0; r < step.requiredCount; ++r)
+            needs[k] |= squareBit(step.required[r][0], step.required[r][1]);
+    }
+    return needs;
+}();
+
 // The best direction from (x, y), -1 when none qualifies.
 int32_t chooseStep(CRouteMap& route, int32_t x, int32_t y, int32_t previous)
 {
     const int32_t here = route.data()[y * route.getWidth() + x];
     const int32_t count = route.directions == 4 ? 4 : (route.directions == 16 ? 16 : 8);
+    const int32_t w = route.getWidth();
+    if (x >= 2 && y >= 2 && x < w - 2 && y < route.getHeight() - 2) {
+        // Away from the grid's edge: which cells of the square are reached, read once.
+        const uint16_t* at = route.data() + y * w + x;
+        uint32_t reached = 0;
+        for (int32_t dy = -2; dy <= 2; ++dy) {
+            const uint16_t* row = at + dy * w;
+            for (int32_t dx = -2; dx <= 2; ++dx)
+                reached |= uint32_t(row[dx] != kDistUnreached) << ((dy + 2) * 5 + dx + 2);
+        }
+        const int32_t opposite = previous >= 0 ? oppositePathStep(previous) : -1;
+        float bestScore = kNoScore;
+        int32_t best = -1;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t index = route.directions == 4 ? kFourDirections[k] : k;
+            if (index == opposite || (reached & kStepNeeds[size_t(index)]) != kStepNeeds[size_t(index)])
+                continue;
+            const _pathstep& step = kPathSteps[index];
+            const int32_t there = at[step.dy * w + step.dx];
+            const float score = float(there - here) / step.weight;
+            if (score < bestScore) {
+                bestScore = score;
+                best = index;
+            }
+        }
+        return best;
+    }
     float bestScore = kNoScore;
     int32_t best = -1;
     for (int32_t k = 0; k < count; ++k) {

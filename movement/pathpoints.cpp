@@ -6,6 +6,8 @@
 #include "zqgen_lib/geometry/geometry.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace zq {
@@ -14,6 +16,36 @@ namespace {
 
 constexpr float kFarSegment = 1000.0f;
 constexpr float kTrimDistance = 10.0f;
+// A sector spans 5.625 degrees, eight of them an octant.
+constexpr int32_t kOctantSectors = 8;
+// The tangents of the sectors' edges within the octants on either side of an axis.
+const std::array<double, 2 * kOctantSectors + 1> kSectorEdgeTangents = [] {
+    std::array<double, 2 * kOctantSectors + 1> edges{};
+    for (int32_t j = -kOctantSectors; j <= kOctantSectors; ++j)
+        edges[size_t(j + kOctantSectors)] = std::tan(double(j) * 3.14159265358979323846 / 32.0);
+    return edges;
+}();
+// The ratios from -1 to 1 in buckets narrower than the gap between two edges, and per bucket the
+// last edge below it (less kOctantSectors), where the look for the ratio's edge starts.
+constexpr int32_t kEdgeBucketsPerUnit = 64;
+constexpr int32_t kEdgeBuckets = 2 * kEdgeBucketsPerUnit;
+const std::array<int32_t, kEdgeBuckets> kEdgesBelowBucket = [] {
+    std::array<int32_t, kEdgeBuckets> below{};
+    for (int32_t b = 0; b < kEdgeBuckets; ++b) {
+        const double low = double(b) / kEdgeBucketsPerUnit - 1.0;
+        int32_t m = -kOctantSectors;
+        while (m < kOctantSectors && kSectorEdgeTangents[size_t(m + 1 + kOctantSectors)] < low)
+            ++m;
+        below[size_t(b)] = m;
+    }
+    return below;
+}();
+// The headings of the four diagonals: right and down, right and up, left and down, left and up.
+const std::array<int32_t, 4> kDiagonalHeadings = {
+    CDirection32::vectorToDir32u(1.0f, 1.0f), CDirection32::vectorToDir32u(1.0f, -1.0f),
+    CDirection32::vectorToDir32u(-1.0f, 1.0f), CDirection32::vectorToDir32u(-1.0f, -1.0f)};
+// How near an edge (as a ratio; a tenth of that in sectors) a step takes the exact heading.
+constexpr double kEdgeMargin = 1.0e-4;
 
 float segmentLength(const _curvepoint* in, int32_t k)
 {
@@ -33,6 +65,33 @@ int32_t segmentHeading(const _curvepoint* in, int32_t k)
 
 int32_t stepHeading32(float dx, float dy)
 {
+    // The sector's edges within an octant lie where the ratio of the shorter to the longer side
+    // is the tangent of a multiple of a sector's angle: the ratio is compared with those, and
+    // only a step within a ten-thousandth of an edge (or along an axis) takes the exact heading.
+    if (dx != 0.0f && dy != 0.0f && std::isfinite(dx) && std::isfinite(dy)) {
+        // A diagonal lies on an edge; its heading depends on its quadrant alone.
+        if (std::fabs(dx) == std::fabs(dy))
+            return kDiagonalHeadings[(dx > 0.0f ? 0 : 2) + (dy > 0.0f ? 0 : 1)];
+        const bool steep = std::fabs(dy) > std::fabs(dx);
+        const double u = steep ? double(dx) / double(dy) : double(dy) / double(dx);
+        // Edges below u: the arc tangent of u lies between edges m and m + 1 (in sectors).
+        const int32_t bucket = std::clamp(int32_t((u + 1.0) * kEdgeBucketsPerUnit), 0, kEdgeBuckets - 1);
+        int32_t m = kEdgesBelowBucket[size_t(bucket)];
+        while (m < kOctantSectors && kSectorEdgeTangents[size_t(m + 1 + kOctantSectors)] < u)
+            ++m;
+        const double below = kSectorEdgeTangents[size_t(m + kOctantSectors)];
+        const double above = kSectorEdgeTangents[size_t(std::min(m + 1, kOctantSectors) + kOctantSectors)];
+        if (m < kOctantSectors && u - below > kEdgeMargin && above - u > kEdgeMargin) {
+            // The angle in sectors: 16 (right) or 48 (left) less the arc tangent of dy / dx,
+            // which is a quarter turn (16 sectors) less the arc tangent of dx / dy when steep.
+            const int32_t quarter = (dx > 0.0f) == (dy > 0.0f) ? 16 : -16;
+            const int32_t base = dx > 0.0f ? 16 : 48;
+            // The arc tangent of dy / dx lies between sectors low and low + 1.
+            const int32_t low = steep ? quarter - m - 1 : m;
+            const int32_t dir64 = ((base - low - 1) % 64 + 64) % 64;
+            return ((dir64 + 1) % 64) / 2;
+        }
+    }
     return CDirection32::vectorToDir32u(dx, dy);
 }
 

@@ -4,6 +4,10 @@
 
 #include "zqgen_lib/geometry/geometry.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace zq {
@@ -126,9 +130,134 @@ void CPathSector::labelRegions()
     m_regionCount = int16_t(label);
 }
 
+namespace {
+
+uint64_t regionKey(const _regionref& ref)
+{
+    return (uint64_t(uint16_t(ref.sx)) << 32) | (uint64_t(uint16_t(ref.sy)) << 16) | uint16_t(ref.region);
+}
+
+}  // namespace
+
+void _pathnodeindex::build(const _pathnodesystem& nodes)
+{
+    const size_t n = nodes.getNodes().size();
+    cellX.assign(n, 0);
+    cellY.assign(n, 0);
+    refs.assign(n * _pathnode::kRefSlots, _regionref{});
+    linkFirst.assign(n + 1, 0);
+    links.clear();
+    linkLengths.clear();
+    byRegion.clear();
+    std::vector<std::pair<const _node*, int32_t>> indexOf;
+    indexOf.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        indexOf.emplace_back(nodes.getNodes()[i], int32_t(i));
+    std::sort(indexOf.begin(), indexOf.end());
+    for (size_t i = 0; i < n; ++i) {
+        const _pathnode* node = nodes.pathNode(i);
+        cellX[i] = node->cellX;
+        cellY[i] = node->cellY;
+        for (int32_t k = 0; k < _pathnode::kRefSlots; ++k) {
+            refs[i * _pathnode::kRefSlots + size_t(k)] = node->refs[k];
+            if (node->refs[k].isSet())
+                byRegion.emplace_back(regionKey(node->refs[k]), int32_t(i));
+        }
+        linkFirst[i] = int32_t(links.size());
+        for (const _node* link : node->links) {
+            const auto at = std::lower_bound(indexOf.begin(), indexOf.end(), std::pair<const _node*, int32_t>(link, -1));
+            if (at != indexOf.end() && at->first == link) {
+                const auto* other = static_cast<const _pathnode*>(link);
+                const double dx = double(node->cellX - other->cellX);
+                const double dy = double(node->cellY - other->cellY);
+                links.push_back(at->second);
+                linkLengths.push_back(std::sqrt(dx * dx + dy * dy));
+            }
+        }
+    }
+    linkFirst[n] = int32_t(links.size());
+    std::sort(byRegion.begin(), byRegion.end());
+}
+
+bool _pathnodeindex::holds(int32_t node, const _regionref& ref) const
+{
+    if (!ref.isSet())
+        return false;
+    const _regionref* slots = &refs[size_t(node) * _pathnode::kRefSlots];
+    for (int32_t k = 0; k < _pathnode::kRefSlots; ++k) {
+        if (slots[k] == ref)
+            return true;
+    }
+    return false;
+}
+
+int32_t _pathnodeindex::nodeOf(const _regionref& ref) const
+{
+    if (!ref.isSet())
+        return -1;
+    const uint64_t key = regionKey(ref);
+    const auto at = std::lower_bound(byRegion.begin(), byRegion.end(), std::pair<uint64_t, int32_t>(key, -1));
+    return at != byRegion.end() && at->first == key ? at->second : -1;
+}
+
+int32_t CPathNodeFlood::flood(const _pathnodeindex& index, int32_t start, const _regionref& target)
+{
+    if (start < 0 || start >= index.size() || !target.isSet())
+        return -1;
+    const size_t n = size_t(index.size());
+    if (m_state.size() < n) {
+        m_state.resize(n, 0);
+        m_distance.resize(n, 0);
+    }
+    if (++m_stamp >= kLastStamp) {
+        std::fill(m_state.begin(), m_state.end(), 0u);
+        m_stamp = 1;
+    }
+    const uint32_t queued = 2 * m_stamp;
+    const uint32_t visited = queued + 1;
+    uint32_t* state = m_state.data();
+    int32_t* distance = m_distance.data();
+    const int32_t* links = index.links.data();
+    const double* lengths = index.linkLengths.data();
+    m_queue.clear();
+    m_queue.push_back(start);
+    for (size_t read = 0; read < m_queue.size(); ++read) {
+        const int32_t node = m_queue[read];
+        state[node] = visited;
+        // The smallest taken neighbour's distance plus the distance between the cells; the
+        // neighbours neither taken nor queued join the queue (in the links' order).
+        int32_t best = std::numeric_limits<int32_t>::max();
+        for (int32_t l = index.linkFirst[size_t(node)]; l < index.linkFirst[size_t(node) + 1]; ++l) {
+            const int32_t other = links[l];
+            if (state[other] == visited) {
+                if (other == node)
+                    continue;
+                const int32_t d = int32_t(double(distance[other]) + lengths[l]);
+                if (d < best)
+                    best = d;
+            } else if (state[other] != queued) {
+                state[other] = queued;
+                m_queue.push_back(other);
+            }
+        }
+        distance[node] = best == std::numeric_limits<int32_t>::max() ? 0 : best;
+        if (index.holds(node, target))
+            return node;
+    }
+    return -1;
+}
+
+void CPathSectors::nextBuild()
+{
+    static std::atomic<uint32_t> builds{0};
+    m_buildNumber = ++builds;
+}
+
 void CPathSectors::clear(int16_t unitClass)
 {
+    nextBuild();
     m_nodes.clear();
+    m_nodeIndex = _pathnodeindex{};
     m_sectors.clear();
     m_sectorSize = kSectorSize;
     m_unitClass = unitClass;
@@ -153,6 +282,7 @@ void CPathSectors::buildSector(int32_t sx, int32_t sy)
     CPathSector* sector = sectorAt(sx, sy);
     if (!sector)
         return;
+    nextBuild();
     uint8_t cells[kN][kN];
     for (int32_t j = 0; j < kN; ++j) {
         for (int32_t i = 0; i < kN; ++i) {
@@ -173,6 +303,7 @@ void CPathSectors::buildAll()
 
 void CPathSectors::buildNodes()
 {
+    nextBuild();
     m_nodes.clear();
     const int32_t gridW = m_columns * kCellsPerSector + 1;
     const int32_t gridH = m_rows * kCellsPerSector + 1;
@@ -209,6 +340,7 @@ void CPathSectors::buildNodes()
             }
         }
     }
+    m_nodeIndex.build(m_nodes);
 }
 
 CPathSector* CPathSectors::sectorAt(int32_t sx, int32_t sy) const

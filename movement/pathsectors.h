@@ -57,6 +57,43 @@ private:
     int16_t m_regionCount = 0;
 };
 
+// The path nodes of a grid as flat arrays, made with the nodes: each node's cell, region slots and
+// links by index (in the nodes' order), and the nodes that hold each region.
+struct _pathnodeindex {
+    std::vector<int16_t> cellX;
+    std::vector<int16_t> cellY;
+    std::vector<_regionref> refs;    // _pathnode::kRefSlots per node
+    std::vector<int32_t> linkFirst;  // per node, one more at the end
+    std::vector<int32_t> links;
+    std::vector<double> linkLengths;  // the distance between the linked cells
+    std::vector<std::pair<uint64_t, int32_t>> byRegion;  // (region, node), sorted
+
+    int32_t size() const { return int32_t(cellX.size()); }
+    bool holds(int32_t node, const _regionref& ref) const;
+    // The first node (in the nodes' order) holding the region; -1 when none does (findPathNodeAt).
+    int32_t nodeOf(const _regionref& ref) const;
+    void build(const _pathnodesystem& nodes);
+};
+
+// A breadth-first flood over a grid's node index with the answers of the node system's flood
+// (findPathNodeFrom: the same order, the same flood distances), kept in marks of its own.
+class CPathNodeFlood {
+public:
+    // Floods from start until it takes a node holding target; answers that node, -1 when none.
+    int32_t flood(const _pathnodeindex& index, int32_t start, const _regionref& target);
+    // Whether the last flood took the node, and its flood distance then.
+    bool reached(int32_t node) const { return m_state[size_t(node)] == 2 * m_stamp + 1; }
+    int32_t distance(int32_t node) const { return m_distance[size_t(node)]; }
+
+private:
+    static constexpr uint32_t kLastStamp = 0x7FFFFFFF;
+    // By node: twice the flood's stamp when queued, once more when taken.
+    std::vector<uint32_t> m_state;
+    std::vector<int32_t> m_distance;
+    std::vector<int32_t> m_queue;
+    uint32_t m_stamp = 0;
+};
+
 class CPathSectors {
 public:
     static constexpr int16_t kSectorSize = 256;
@@ -93,11 +130,20 @@ public:
     int16_t sectorSize() const { return m_sectorSize; }
     _pathnodesystem& nodes() { return m_nodes; }
     const _pathnodesystem& nodes() const { return m_nodes; }
+    // The nodes as flat arrays, made with them.
+    const _pathnodeindex& nodeIndex() const { return m_nodeIndex; }
+    // Which build of the grid's sectors and nodes this is: a new number, never used by any grid
+    // before, each time they are cleared, a sector is built or the nodes are, so that what was worked out from
+    // them is known to be out of date.
+    uint32_t buildNumber() const { return m_buildNumber; }
 
 private:
+    void nextBuild();
+
     uint32_t attributeAt(int32_t cx, int32_t cy) const;
 
     _pathnodesystem m_nodes;
+    _pathnodeindex m_nodeIndex;
     int16_t m_sectorSize = kSectorSize;
     int16_t m_columns = 0;
     int16_t m_rows = 0;
@@ -106,6 +152,7 @@ private:
     int16_t m_lastDy = 0;
     std::vector<std::unique_ptr<CPathSector>> m_sectors;
     CMemRectBuffer* m_level = nullptr;
+    uint32_t m_buildNumber = 0;
 };
 
 }  // namespace zq

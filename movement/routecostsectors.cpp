@@ -10,6 +10,7 @@ namespace zq {
 namespace {
 
 constexpr int32_t kWindowMax = 64;
+static_assert(kCostFree == 0, "a free cell's cost is the sum of its wall and band shares");
 using Rows = std::array<uint64_t, kWindowMax>;
 
 int32_t floorDiv(int32_t a, int32_t b)
@@ -159,6 +160,7 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
     const auto* attrib = m_attributes->getCellSize() == 4 ? static_cast<const uint32_t*>(m_attributes->getCells())
                                                           : nullptr;
     const int32_t aw = m_attributes->getWidth();
+    const uint32_t wallMask = kAttribWall | (m_layers.blockClass ? kAttribTerrainClass : 0u);
     const int32_t ah = m_attributes->getHeight();
     const auto inWindows = [&](int32_t x, int32_t y) {
         for (const _rect& r : m_layers.terrainWindows) {
@@ -184,14 +186,13 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
                 uint64_t row = 0;
                 if (attrib && y < ah) {
                     const uint32_t* a = attrib + y * aw;
-                    for (int32_t x = cx0; x <= std::min(cx1, aw - 1); ++x) {
-                        const uint32_t v = a[x];
-                        bool wall;
-                        if (m_layers.direct)
-                            wall = (v & kAttribWall) && inWindows(x, y);
-                        else
-                            wall = (v & kAttribWall) || (m_layers.blockClass && (v & kAttribTerrainClass));
-                        row |= uint64_t(wall) << (x - wx0);
+                    const int32_t xEnd = std::min(cx1, aw - 1);
+                    if (m_layers.direct) {
+                        for (int32_t x = cx0; x <= xEnd; ++x)
+                            row |= uint64_t((a[x] & kAttribWall) && inWindows(x, y)) << (x - wx0);
+                    } else {
+                        for (int32_t x = cx0; x <= xEnd; ++x)
+                            row |= uint64_t((a[x] & wallMask) != 0) << (x - wx0);
                     }
                 }
                 blocked[size_t(y - wy0)] |= row;
@@ -265,22 +266,25 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
     const int32_t deep = m_layers.large ? 5 : 4;
     const uint8_t edges = (*m_corridor)[size_t(entryAt(sx, sy))].edges;
     uint16_t* cells = cost.data();
+    // The band cleared beside the corridor's walls: whole rows near a top or bottom wall, these
+    // columns near a left or right one (bits of the sector's own columns).
+    uint32_t clearedColumns = 0;
+    if (edges & _corridorentry::kLeft)
+        clearedColumns |= uint32_t(bitRange(2, deep));
+    if (edges & _corridorentry::kRight)
+        clearedColumns |= uint32_t(bitRange(kCells - 1 - deep, kCells - 3));
     for (int32_t ly = 0; ly < kCells && y0 + ly < h; ++ly) {
         const size_t j = size_t(ly + margin);
+        const bool clearedRow = ((edges & _corridorentry::kTop) && ly >= 2 && ly <= deep) ||
+                                ((edges & _corridorentry::kBottom) && ly >= kCells - 1 - deep && ly <= kCells - 3);
+        const uint32_t wall = uint32_t(blocked[j] >> margin);
+        const uint32_t cleared = clearedRow ? ~0u : clearedColumns;
+        const uint32_t costly = uint32_t((ones[j] | band[j]) >> margin) & ~wall & ~cleared;
         uint16_t* row = cells + (y0 + ly) * w + x0;
         for (int32_t lx = 0; lx < cols; ++lx) {
-            const uint64_t bit = 1ull << (lx + margin);
-            uint16_t v = kCostFree;
-            if (blocked[j] & bit) {
-                v = kCostBlocked;
-            } else if ((ones[j] | band[j]) & bit) {
-                const bool cleared = ((edges & _corridorentry::kTop) && ly >= 2 && ly <= deep) ||
-                                     ((edges & _corridorentry::kBottom) && ly >= kCells - 1 - deep && ly <= kCells - 3) ||
-                                     ((edges & _corridorentry::kLeft) && lx >= 2 && lx <= deep) ||
-                                     ((edges & _corridorentry::kRight) && lx >= kCells - 1 - deep && lx <= kCells - 3);
-                v = cleared ? kCostFree : kCostBand;
-            }
-            row[lx] = v;
+            const uint16_t isWall = uint16_t((wall >> lx) & 1u);
+            const uint16_t isBand = uint16_t((costly >> lx) & 1u);
+            row[lx] = uint16_t(isWall * kCostBlocked + isBand * kCostBand);
         }
     }
     if (m_layers.reserved.empty())

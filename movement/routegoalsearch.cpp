@@ -34,32 +34,27 @@ void CRouteGoalSearch::reset()
     m_done = true;
 }
 
-int32_t CRouteGoalSearch::estimate(int32_t cell) const
+int32_t CRouteGoalSearch::estimate(int32_t x, int32_t y) const
 {
     if (m_goal < 0)
         return 0;
-    if (m_portalEstimate)
-        return m_portalEstimate->estimate(cell);
-    const int32_t dx = std::abs(cell % m_width - m_goalX);
-    const int32_t dy = std::abs(cell / m_width - m_goalY);
+    if (m_portalEstimate) {
+        // Weighted a little above the portal estimate: the search runs more directly at the goal
+        // and settles far fewer cells, for a path at most a thirty-second longer than the cheapest.
+        const int32_t e = m_portalEstimate->estimateAt(x, y);
+        return e + e / kEstimateLead;
+    }
+    const int32_t dx = std::abs(x - m_goalX);
+    const int32_t dy = std::abs(y - m_goalY);
     return 2 * std::max(dx, dy) + std::min(dx, dy);
-}
-
-void CRouteGoalSearch::push(int32_t f, int32_t cell)
-{
-    // A distance held at the cap can give a neighbour an estimate a little below the lowest.
-    f = std::clamp(f, m_lowest, int32_t(m_buckets.size()) - 1);
-    m_buckets[size_t(f)].push_back(cell);
-    m_highest = std::max(m_highest, f);
-    ++m_openCount;
 }
 
 void CRouteGoalSearch::prepare(int32_t w, int32_t h)
 {
     if (w <= 0 || h <= 0)
         return;
-    if (m_settled.size() != size_t(w) * size_t(h)) {
-        m_settled.assign(size_t(w) * size_t(h), 0);
+    if (m_cells.size() != size_t(w) * size_t(h)) {
+        m_cells.assign(size_t(w) * size_t(h), Cell{});
         m_stamp = 0;
     }
     // Every distance is capped and every estimate is at most three per cell of the longer side.
@@ -83,12 +78,12 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
         return;
     m_width = w;
     prepare(w, h);
-    // Two marks per seed: settled, and opened again after settling.
-    m_stamp += 2;
-    if (m_stamp < 2) {
-        std::fill(m_settled.begin(), m_settled.end(), 0);
-        m_stamp = 2;
+    // Three marks per seed: reached, settled, and opened again after settling.
+    if (m_stamp > UINT32_MAX - 2 * kMarksPerSeed) {
+        std::fill(m_cells.begin(), m_cells.end(), Cell{});
+        m_stamp = 0;
     }
+    m_stamp += kMarksPerSeed;
     if (route.isInside(goalX, goalY)) {
         m_goal = goalY * w + goalX;
         m_goalX = goalX;
@@ -96,15 +91,18 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
     }
     const int32_t start = startY * w + startX;
     route.data()[start] = kDistStart;
-    m_lowest = kDistStart + estimate(start);
+    m_cells[size_t(start)] = {m_stamp + kOpen, estimate(startX, startY)};
+    m_lowest = kDistStart + m_cells[size_t(start)].estimate;
     push(m_lowest, start);
     m_done = false;
 }
 
-CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMap& cost, int32_t budget)
+CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMap& cost, int32_t budget,
+                                                  int32_t sectorWork)
 {
     m_lastExpanded = 0;
     m_lastReopened = 0;
+    m_lastSectors = 0;
     if (m_done)
         return Result::Finished;
     const int32_t w = m_width;
@@ -112,28 +110,39 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
     const uint16_t* costs = cost.data();
     // Neighbour offsets: up-left, up, up-right, left, right, down-left, down, down-right.
     const int32_t around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
+    Cell* cells = m_cells.data();
+    const uint32_t stamp = m_stamp;
+    const uint32_t settledMark = stamp + kSettled;
     int32_t expanded = 0;
     int32_t reopened = 0;
-    while (expanded + reopened < budget) {
-        if (m_openCount == 0) {
+    int32_t sectors = 0;
+    // The open list's bounds in locals while the loop runs (stores into the maps could alias them).
+    std::vector<int32_t>* const buckets = m_buckets.data();
+    const int32_t topBucket = int32_t(m_buckets.size()) - 1;
+    int32_t lowest = m_lowest;
+    int32_t highest = m_highest;
+    int32_t openCount = m_openCount;
+    while (expanded + reopened + sectors * sectorWork < budget) {
+        if (openCount == 0) {
             m_exhausted = true;
             m_done = true;
             break;
         }
-        while (m_buckets[size_t(m_lowest)].empty())
-            ++m_lowest;
-        std::vector<int32_t>& bucket = m_buckets[size_t(m_lowest)];
+        while (buckets[lowest].empty())
+            ++lowest;
+        std::vector<int32_t>& bucket = buckets[lowest];
         const int32_t c = bucket.back();
         bucket.pop_back();
-        --m_openCount;
-        if (settled(c))
+        --openCount;
+        Cell& settling = cells[c];
+        if (settling.mark == settledMark)
             continue;  // an older entry of a cell settled from a cheaper one already
         const int32_t g = dist[c];
-        if (m_settled[size_t(c)] == m_stamp + 1)
+        if (settling.mark == stamp + kReopened)
             ++reopened;
         else
             ++expanded;
-        m_settled[size_t(c)] = m_stamp;
+        settling.mark = settledMark;
         if (c == m_goal) {
             m_reachedGoal = true;
             m_done = true;
@@ -141,39 +150,88 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         }
         if (m_costs) {
             for (int32_t k = 0; k < 8; ++k) {
-                if (costs[c + around[k]] == kCostUnprepared)
+                if (costs[c + around[k]] == kCostUnprepared) {
+                    const int32_t before = m_costs->preparedCount();
                     m_costs->prepare(c + around[k]);
+                    sectors += m_costs->preparedCount() - before;
+                }
             }
         }
         const bool up = !isBlocked(costs[c - w]);
         const bool down = !isBlocked(costs[c + w]);
         const bool left = !isBlocked(costs[c - 1]);
         const bool right = !isBlocked(costs[c + 1]);
-        const bool open[8] = {up && left, up, up && right, left, right, down && left, down, down && right};
-        for (int32_t k = 0; k < 8; ++k) {
-            if (!open[k])
-                continue;
-            const int32_t n = c + around[k];
+        const int32_t cx = c % w;
+        const int32_t cy = c / w;
+        // The neighbours whose distance fell, pushed once all are known.
+        struct Reached {
+            int32_t f;
+            int32_t estimate;
+            int32_t cell;
+        };
+        Reached reachedNow[8];
+        int32_t reachedCount = 0;
+        // One neighbour, step cost 2 straight or 3 diagonal, in the fixed order up-left, up,
+        // up-right, left, right, down-left, down, down-right.
+        const auto reach = [&](bool open, int32_t dx, int32_t dy, int32_t step) __attribute__((always_inline)) {
+            if (!open)
+                return;
+            const int32_t n = c + dy * w + dx;
+            const uint16_t cn = costs[n];
+            if (isBlocked(cn))
+                return;
+            const uint16_t d = dist[n];
+            if (d > kDistUnreached)
+                return;  // the border
+            const int32_t gn = std::min<int32_t>(g + step + cn, kDistLimit);
+            if (d != kDistUnreached && gn >= d)
+                return;
+            dist[n] = uint16_t(gn);
             // A settled cell reached more cheaply opens again: the portal estimate is not quite
             // consistent, and a distance left too high would lengthen the path and every
             // distance behind it.
-            if (isBlocked(costs[n]))
-                continue;
-            const uint16_t d = dist[n];
-            if (d > kDistUnreached)
-                continue;  // the border
-            const bool diagonal = k == 0 || k == 2 || k == 5 || k == 7;
-            const int32_t gn = std::min<int32_t>(g + (diagonal ? 3 : 2) + costs[n], kDistLimit);
-            if (d != kDistUnreached && gn >= d)
-                continue;
-            dist[n] = uint16_t(gn);
-            if (settled(n))
-                m_settled[size_t(n)] = m_stamp + 1;
-            push(gn + estimate(n), n);
+            Cell& reached = cells[n];
+            if (reached.mark < stamp) {
+                reached = {stamp + kOpen, estimate(cx + dx, cy + dy)};
+            } else if (reached.mark == settledMark) {
+                reached.mark = stamp + kReopened;
+            }
+            // A distance held at the cap can give a neighbour an estimate a little below the
+            // lowest.
+            const int32_t f = std::clamp(gn + reached.estimate, lowest, topBucket);
+            reachedNow[reachedCount++] = {f, reached.estimate, n};
+        };
+        reach(up && left, -1, -1, 3);
+        reach(up, 0, -1, 2);
+        reach(up && right, 1, -1, 3);
+        reach(left, -1, 0, 2);
+        reach(right, 1, 0, 2);
+        reach(down && left, -1, 1, 3);
+        reach(down, 0, 1, 2);
+        reach(down && right, 1, 1, 3);
+        // The open list takes the last cell pushed first among equal path lengths: pushed by
+        // falling estimate, the one nearest the goal goes on first, and a search over open ground
+        // runs straight at the goal instead of widening over all the cells of equal length.
+        for (int32_t i = 1; i < reachedCount; ++i) {
+            const Reached r = reachedNow[i];
+            int32_t j = i - 1;
+            for (; j >= 0 && reachedNow[j].estimate < r.estimate; --j)
+                reachedNow[j + 1] = reachedNow[j];
+            reachedNow[j + 1] = r;
         }
+        for (int32_t i = 0; i < reachedCount; ++i) {
+            const Reached& r = reachedNow[i];
+            buckets[r.f].push_back(r.cell);
+            highest = std::max(highest, r.f);
+        }
+        openCount += reachedCount;
     }
+    m_lowest = lowest;
+    m_highest = highest;
+    m_openCount = openCount;
     m_lastExpanded = expanded;
     m_lastReopened = reopened;
+    m_lastSectors = sectors;
     if (m_done)
         clearOpen();
     return m_done ? Result::Finished : Result::Unfinished;

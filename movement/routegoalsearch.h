@@ -10,6 +10,7 @@
 #include "movement/routemap.h"
 #include "movement/routeportalestimate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,14 +36,17 @@ public:
     // The start cell gets distance 1 (kDistStart). A goal outside the route map (e.g. -1) means
     // none: the search then settles every reachable cell. Cells are route-map cell coordinates.
     void seed(CRouteMap& route, const CAddMap& cost, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY);
-    // Settles at most budget cells.
-    Result search(CRouteMap& route, const CAddMap& cost, int32_t budget);
+    // Settles cells while the call's work stays below budget cells: each cell settled counts one,
+    // each cost sector the call works out counts sectorWork.
+    Result search(CRouteMap& route, const CAddMap& cost, int32_t budget, int32_t sectorWork = 0);
 
     // Cells the last search call settled for the first time.
     int32_t lastExpanded() const { return m_lastExpanded; }
     // Settled cells the last search call settled again, reached more cheaply after settling (the
     // portal estimate is nearly but not quite consistent); they count toward the budget.
     int32_t lastReopened() const { return m_lastReopened; }
+    // Cost sectors the last search call worked out.
+    int32_t lastSectors() const { return m_lastSectors; }
     // The goal was settled (its distance is final).
     bool reachedGoal() const { return m_reachedGoal; }
     // Every reachable cell was settled: an unreached cell of the route map cannot be reached.
@@ -51,14 +55,25 @@ public:
 
 private:
     static constexpr size_t kBucketRoom = 32;
+    // The portal estimate is raised by its share 1/kEstimateLead.
+    static constexpr int32_t kEstimateLead = 32;
 
-    int32_t estimate(int32_t cell) const;
-    bool settled(int32_t cell) const { return m_settled[size_t(cell)] == m_stamp; }
-    void push(int32_t f, int32_t cell);
+    // The estimate of the route cell (x, y).
+    int32_t estimate(int32_t x, int32_t y) const;
+    void push(int32_t f, int32_t cell)
+    {
+        // A distance held at the cap can give a neighbour an estimate a little below the lowest.
+        f = std::clamp(f, m_lowest, int32_t(m_buckets.size()) - 1);
+        m_buckets[size_t(f)].push_back(cell);
+        m_highest = std::max(m_highest, f);
+        ++m_openCount;
+    }
     // Empties the buckets still holding cells.
     void clearOpen();
 
-    // The open list: one bucket of cells per estimated path length, each taken last in first out.
+    // The open list: one bucket of cells per estimated path length, each taken last in first out
+    // (a settled cell's neighbours go on by falling estimate, so among equal lengths the cell
+    // nearest the goal comes first).
     // The straight-line estimate is consistent, so the smallest one never falls and the scan only
     // moves on; the portal estimate nearly is, and a cell it puts below the scan joins the lowest
     // bucket.
@@ -66,7 +81,18 @@ private:
     int32_t m_lowest = 0;    // no cell sits in a bucket below it
     int32_t m_highest = -1;  // nor above it
     int32_t m_openCount = 0;
-    std::vector<uint32_t> m_settled;
+    // By cell, what this seed knows of it: its mark (below m_stamp: not reached yet; m_stamp +
+    // kOpen, kSettled or kReopened) and, once reached, its estimate, worked out once per seed.
+    // Both side by side, so a neighbour's look-up touches one cache line besides the maps.
+    static constexpr uint32_t kOpen = 0;
+    static constexpr uint32_t kSettled = 1;
+    static constexpr uint32_t kReopened = 2;
+    static constexpr uint32_t kMarksPerSeed = 3;
+    struct Cell {
+        uint32_t mark = 0;
+        int32_t estimate = 0;
+    };
+    std::vector<Cell> m_cells;
     uint32_t m_stamp = 0;
     int32_t m_width = 0;
     int32_t m_goal = -1;
@@ -74,6 +100,7 @@ private:
     int32_t m_goalY = 0;
     int32_t m_lastExpanded = 0;
     int32_t m_lastReopened = 0;
+    int32_t m_lastSectors = 0;
     bool m_reachedGoal = false;
     bool m_exhausted = false;
     bool m_done = true;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <queue>
 #include <utility>
 
 namespace zq {
@@ -35,6 +34,9 @@ void CRoutePortalEstimate::reset()
     m_portals.clear();
     m_first.clear();
     m_entrySectors.clear();
+    m_entryLists.clear();
+    m_regionLists.clear();
+    m_candidates.clear();
 }
 
 int32_t CRoutePortalEstimate::entryAt(int32_t sx, int32_t sy) const
@@ -53,13 +55,20 @@ void CRoutePortalEstimate::forgetSectors()
 const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const CPathSectors& sectors)
 {
     for (SectorPoints& table : m_points) {
-        if (table.sectors == &sectors)
+        if (table.sectors == &sectors && table.build == sectors.buildNumber())
             return table;
     }
-    // A grid not seen since the level began takes the slot of the older one.
-    SectorPoints& table = m_points[m_points[0].sectors ? 1 : 0];
+    // A grid not seen since the level began (or built again since) takes its own slot, else the
+    // slot of the older one.
+    SectorPoints* slot = &m_points[m_points[0].sectors ? 1 : 0];
+    for (SectorPoints& table : m_points) {
+        if (table.sectors == &sectors)
+            slot = &table;
+    }
+    SectorPoints& table = *slot;
     table = SectorPoints{};
     table.sectors = &sectors;
+    table.build = sectors.buildNumber();
     const int32_t columns = sectors.columns();
     const int32_t rows = sectors.rows();
     table.first.assign(size_t(columns) * size_t(rows) + 1, 0);
@@ -100,12 +109,61 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
                     point.y = int16_t(sy * kCells + p.y + offsets[k] * dy);
                     point.region = p.region;
                     point.narrow = span <= kNarrowSpan;
+                    point.sector = int32_t(index);
                     table.points.push_back(point);
                 }
             }
         }
     }
     table.first.back() = int32_t(table.points.size());
+    // One node per portal cell of the grid, numbered once per level: a portal on a shared edge
+    // is a point of both sectors.
+    std::vector<std::pair<uint32_t, int32_t>> byCell;
+    byCell.reserve(table.points.size());
+    for (size_t k = 0; k < table.points.size(); ++k) {
+        const PortalPoint& point = table.points[k];
+        byCell.emplace_back((uint32_t(uint16_t(point.y)) << 16) | uint16_t(point.x), int32_t(k));
+    }
+    std::sort(byCell.begin(), byCell.end());
+    for (size_t k = 0; k < byCell.size(); ++k) {
+        if (k > 0 && byCell[k].first != byCell[k - 1].first)
+            ++table.nodeCount;
+        table.points[size_t(byCell[k].second)].node = table.nodeCount;
+    }
+    if (!byCell.empty())
+        ++table.nodeCount;
+    // The points of each node.
+    table.nodeFirst.assign(size_t(table.nodeCount) + 1, 0);
+    for (const PortalPoint& point : table.points)
+        ++table.nodeFirst[size_t(point.node) + 1];
+    for (size_t k = 1; k < table.nodeFirst.size(); ++k)
+        table.nodeFirst[k] += table.nodeFirst[k - 1];
+    table.nodePoints.resize(table.points.size());
+    {
+        std::vector<int32_t> fill(table.nodeFirst.begin(), table.nodeFirst.end() - 1);
+        for (size_t k = 0; k < table.points.size(); ++k)
+            table.nodePoints[size_t(fill[size_t(table.points[k].node)]++)] = int32_t(k);
+    }
+    // The links of each point: the other portal cells of its sector region.
+    table.linkFirst.assign(table.points.size() + 1, 0);
+    for (size_t index = 0; index + 1 < table.first.size(); ++index) {
+        const int32_t from = table.first[index];
+        const int32_t to = table.first[index + 1];
+        for (int32_t k = from; k < to; ++k) {
+            const PortalPoint& point = table.points[size_t(k)];
+            table.linkFirst[size_t(k)] = int32_t(table.links.size());
+            for (int32_t q = from; q < to; ++q) {
+                const PortalPoint& other = table.points[size_t(q)];
+                if (other.region != point.region || other.node == point.node)
+                    continue;
+                table.links.push_back(
+                    {other.node, int16_t(octile(point.x, point.y, other.x, other.y)), int16_t(other.narrow ? 1 : 0)});
+            }
+        }
+    }
+    table.linkFirst.back() = int32_t(table.links.size());
+    for (const Link& link : table.links)
+        table.maxLinkCost = std::max(table.maxLinkCost, int32_t(link.cost));
     return table;
 }
 
@@ -117,12 +175,10 @@ void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth
         m_entry.assign(grid, 0);
         m_marked.clear();
     }
-    const size_t cells = size_t(std::max(mapWidth, 0)) * size_t(sectors.rows()) * kCells;
-    if (m_cells.size() != cells) {
-        m_cells.assign(cells, CellMark{});
-        m_nodeAt.assign(cells, 0);
-        m_stampNow = 0;
-    }
+    (void)mapWidth;
+    const size_t nodes = size_t(pointsOf(sectors).nodeCount);
+    if (m_nodeMarks.size() < nodes)
+        m_nodeMarks.resize(nodes, NodeMark{});
 }
 
 bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor,
@@ -135,14 +191,15 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_goalY = goalY;
     prepare(sectors, mapWidth);
     if (++m_stampNow == 0) {
-        std::fill(m_cells.begin(), m_cells.end(), CellMark{});
+        std::fill(m_nodeMarks.begin(), m_nodeMarks.end(), NodeMark{});
         m_stampNow = 1;
     }
-    // The corridor's portals; one graph node per portal cell (a portal on a shared edge belongs
-    // to both sectors). A cell's node is m_nodeAt while its stamp is this plan's.
-    std::vector<std::pair<int16_t, int16_t>>& nodeCells = m_nodeCells;
-    nodeCells.clear();
+    const uint32_t now = m_stampNow;
+    NodeMark* marks = m_nodeMarks.data();
+    // The corridor's portals, and their cells as the nodes of this plan's graph: a node takes
+    // part while its mark's stamp is this plan's.
     const SectorPoints& table = pointsOf(sectors);
+    const int32_t mapHeight = int32_t(sectors.rows()) * kCells;
     for (const _corridorentry& e : corridor) {
         const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
         const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
@@ -162,36 +219,15 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             portal.region = point.region;
             portal.entry = int32_t(m_first.size()) - 1;
             portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
-            const size_t key = size_t(portal.y) * size_t(mapWidth) + size_t(portal.x);
-            if (portal.x < 0 || portal.x >= mapWidth || key >= m_cells.size())
+            if (portal.x < 0 || portal.x >= mapWidth || portal.y < 0 || portal.y >= mapHeight)
                 continue;
-            if (m_cells[key].stamp != m_stampNow) {
-                m_cells[key] = {m_stampNow, kNoCache};
-                m_nodeAt[key] = int32_t(nodeCells.size());
-                nodeCells.emplace_back(portal.x, portal.y);
-            }
-            portal.node = m_nodeAt[key];
+            marks[point.node] = {now, kUnreached, -1};
+            portal.node = point.node;
             portal.dist = kUnreached;
             m_portals.push_back(portal);
         }
     }
     m_first.push_back(int32_t(m_portals.size()));
-
-    // The portals of each node (a node sits in one to four sectors), node by node.
-    std::vector<int32_t>& memberFirst = m_memberFirst;
-    std::vector<int32_t>& members = m_members;
-    memberFirst.assign(nodeCells.size() + 1, 0);
-    for (const Portal& p : m_portals)
-        ++memberFirst[size_t(p.node) + 1];
-    for (size_t i = 1; i < memberFirst.size(); ++i)
-        memberFirst[i] += memberFirst[i - 1];
-    members.resize(m_portals.size());
-    {
-        std::vector<int32_t>& fill = m_dist;
-        fill.assign(memberFirst.begin(), memberFirst.end() - 1);
-        for (size_t k = 0; k < m_portals.size(); ++k)
-            members[size_t(fill[size_t(m_portals[k].node)]++)] = int32_t(k);
-    }
 
     const int32_t ge = entryAt(goalX / kCells, goalY / kCells);
     if (ge < 0)
@@ -202,48 +238,95 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_goalEntry = ge;
     m_goalRegion = region;
 
-    std::vector<int32_t>& dist = m_dist;
-    dist.assign(nodeCells.size(), kUnreached);
-    using Item = std::pair<int32_t, int32_t>;
-    m_open.clear();
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open(std::greater<>{}, std::move(m_open));
+    // Dijkstra from the goal over the portal cells, along the links of the corridor's sector
+    // regions (a cell on a shared edge goes on through each corridor sector it lies in). A cell
+    // reached over a region's link does not go on through that region again: the octile steps
+    // obey the triangle inequality and tolls are never negative, so the cell that linked it
+    // reaches every other portal of the region at least as cheaply.
+    const int32_t toll = std::max(narrowToll, 0);
+    // The open list: a ring of buckets by distance, more of them than the longest step (or a
+    // first step from the goal) spans, so every waiting distance has a bucket of its own.
+    int32_t span = table.maxLinkCost + toll;
+    for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
+        const Portal& p = m_portals[size_t(k)];
+        if (p.region == region)
+            span = std::max(span, octile(p.x, p.y, goalX, goalY) + p.toll);
+    }
+    size_t ring = 64;
+    while (ring <= size_t(span))
+        ring *= 2;
+    if (m_ring.size() < ring)
+        m_ring.resize(ring);
+    const size_t mask = ring - 1;
+    std::vector<int32_t>* buckets = m_ring.data();
+    int32_t waiting = 0;
+    const auto push = [&](int32_t d, int32_t node) {
+        buckets[size_t(d) & mask].push_back(node);
+        ++waiting;
+    };
     for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
         const Portal& p = m_portals[size_t(k)];
         if (p.region != region)
             continue;
         const int32_t d = octile(p.x, p.y, goalX, goalY) + p.toll;
-        if (d < dist[size_t(p.node)]) {
-            dist[size_t(p.node)] = d;
-            open.push({d, p.node});
+        if (d < marks[p.node].dist) {
+            marks[p.node].dist = d;
+            push(d, p.node);
         }
     }
-    while (!open.empty()) {
-        const auto [d, node] = open.top();
-        open.pop();
-        if (d > dist[size_t(node)])
-            continue;
-        const auto [nx, ny] = nodeCells[size_t(node)];
-        for (int32_t m = memberFirst[size_t(node)]; m < memberFirst[size_t(node) + 1]; ++m) {
-            const int32_t k = members[size_t(m)];
-            // The portals of the same region of that sector.
-            const size_t entry = size_t(m_portals[size_t(k)].entry);
-            const int16_t r = m_portals[size_t(k)].region;
-            for (int32_t q = m_first[entry]; q < m_first[entry + 1]; ++q) {
-                const Portal& other = m_portals[size_t(q)];
-                if (other.region != r || other.node == node)
+    const int32_t* nodeFirst = table.nodeFirst.data();
+    const int32_t* nodePoints = table.nodePoints.data();
+    const int32_t* linkFirst = table.linkFirst.data();
+    const Link* links = table.links.data();
+    const PortalPoint* points = table.points.data();
+    const int32_t* inCorridor = m_entry.data();
+    // Every step costs at least one, so a bucket gets no more cells while it is being emptied.
+    for (int32_t d = 0; waiting > 0; ++d) {
+        std::vector<int32_t>& bucket = buckets[size_t(d) & mask];
+        while (!bucket.empty()) {
+            const int32_t node = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            if (marks[node].dist != d)
+                continue;  // reached more cheaply since
+            for (int32_t m = nodeFirst[node]; m < nodeFirst[node + 1]; ++m) {
+                const int32_t point = nodePoints[m];
+                const int32_t sector = points[point].sector;
+                if (inCorridor[sector] == 0 || sector == marks[node].via)
                     continue;
-                const int32_t nd = d + octile(nx, ny, other.x, other.y) + other.toll;
-                if (nd < dist[size_t(other.node)]) {
-                    dist[size_t(other.node)] = nd;
-                    open.push({nd, other.node});
+                for (int32_t l = linkFirst[point]; l < linkFirst[point + 1]; ++l) {
+                    const Link& link = links[l];
+                    NodeMark& other = marks[link.node];
+                    if (other.stamp != now)
+                        continue;  // outside the map
+                    const int32_t nd = d + link.cost + (link.narrow ? toll : 0);
+                    if (nd < other.dist) {
+                        other.dist = nd;
+                        other.via = sector;
+                        push(nd, link.node);
+                    }
                 }
             }
         }
     }
     for (Portal& p : m_portals)
-        p.dist = dist[size_t(p.node)];
+        p.dist = marks[p.node].dist;
+    m_entryLists.assign(m_first.size() - 1, EntryLists{});
     m_ready = true;
     return true;
+}
+
+std::vector<CRoutePortalEstimate::PortalDistance> CRoutePortalEstimate::portalDistances() const
+{
+    std::vector<PortalDistance> out;
+    if (!m_sectors)
+        return out;
+    for (const Portal& p : m_portals) {
+        const int32_t index = m_marked[size_t(p.entry)];
+        out.push_back({p.x, p.y, index % m_sectors->columns(), index / m_sectors->columns(), p.region, p.toll,
+                       p.dist});
+    }
+    return out;
 }
 
 int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
@@ -253,30 +336,116 @@ int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
 
 int32_t CRoutePortalEstimate::estimate(int32_t cell) const
 {
-    const bool kept = size_t(cell) < m_cells.size();
-    if (kept && m_cells[size_t(cell)].stamp == m_stampNow && m_cells[size_t(cell)].estimate != kNoCache)
-        return m_cells[size_t(cell)].estimate;
-    const int32_t h = work(cell);
-    if (kept) {
-        m_cells[size_t(cell)] = {m_stampNow, h};
-    }
-    return h;
+    if (m_width <= 0)
+        return 0;
+    return estimateAt(cell % m_width, cell / m_width);
 }
-int32_t CRoutePortalEstimate::work(int32_t cell) const
+
+void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
+{
+    const int32_t from = m_first[size_t(entry)];
+    const int32_t to = m_first[size_t(entry) + 1];
+    const auto member = [&](const Portal& p) {
+        return p.dist != kUnreached && (region == kAnyRegion || p.region == region);
+    };
+    RegionList list;
+    list.region = region;
+    list.first = int32_t(m_candidates.size());
+    // The members first (in portal order), then each tested against the others only.
+    std::vector<const Portal*>& members = m_members;
+    members.clear();
+    for (int32_t k = from; k < to; ++k) {
+        if (member(m_portals[size_t(k)]))
+            members.push_back(&m_portals[size_t(k)]);
+    }
+    const size_t count = members.size();
+    for (size_t a = 0; a < count; ++a) {
+        const Portal& q = *members[a];
+        bool dominated = false;
+        for (size_t b = 0; b < count && !dominated; ++b) {
+            const Portal& p = *members[b];
+            if (b == a)
+                continue;
+            const int32_t through = p.dist + octile(p.x, p.y, q.x, q.y);
+            // Of two that dominate each other (the same cell at the same cost) the first stays.
+            dominated = through < q.dist || (through == q.dist && (b < a || through != p.dist));
+        }
+        if (!dominated)
+            m_candidates.push_back({q.x, q.y, q.dist});
+    }
+    list.last = int32_t(m_candidates.size());
+    m_regionLists.push_back(list);
+}
+
+void CRoutePortalEstimate::listCandidates(int32_t entry) const
+{
+    const int32_t firstList = int32_t(m_regionLists.size());
+    const int32_t from = m_first[size_t(entry)];
+    const int32_t to = m_first[size_t(entry) + 1];
+    for (int32_t k = from; k < to; ++k) {
+        const int32_t region = m_portals[size_t(k)].region;
+        bool seen = false;
+        for (int32_t j = from; j < k && !seen; ++j)
+            seen = m_portals[size_t(j)].region == region;
+        if (!seen)
+            addCandidates(entry, region);
+    }
+    m_entryLists[size_t(entry)].first = firstList;
+    m_entryLists[size_t(entry)].last = int32_t(m_regionLists.size());
+}
+
+int32_t CRoutePortalEstimate::estimateAt(int32_t x, int32_t y) const
 {
     if (m_width <= 0)
         return 0;
-    const int32_t x = cell % m_width;
-    const int32_t y = cell / m_width;
+    if (!m_ready)
+        return straight(x, y);
+    const int32_t e = entryAt(x / kCells, y / kCells);
+    if (e < 0)
+        return straight(x, y);
+    const int32_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
+    if (m_entryLists[size_t(e)].first == kNotListed)
+        listCandidates(e);
+    const int32_t firstList = m_entryLists[size_t(e)].first;
+    const int32_t lastList = m_entryLists[size_t(e)].last;
+    const bool goalRegion = e == m_goalEntry && region == m_goalRegion;
+    int32_t best = goalRegion ? straight(x, y) : kUnreached;
+    const Candidate* c = m_candidates.data();
+    // The region's own list.
+    for (int32_t l = firstList; l < lastList; ++l) {
+        const RegionList& list = m_regionLists[size_t(l)];
+        if (list.region != region)
+            continue;
+        for (int32_t k = list.first; k < list.last; ++k)
+            best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
+        break;
+    }
+    if (best != kUnreached)
+        return best;
+    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
+    // portal of the sector, else the straight line.
+    if (m_entryLists[size_t(e)].any == kNotListed) {
+        addCandidates(e, kAnyRegion);
+        m_entryLists[size_t(e)].any = int32_t(m_regionLists.size()) - 1;
+        c = m_candidates.data();
+    }
+    const RegionList& any = m_regionLists[size_t(m_entryLists[size_t(e)].any)];
+    for (int32_t k = any.first; k < any.last; ++k)
+        best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
+    return best != kUnreached ? best : straight(x, y);
+}
+
+int32_t CRoutePortalEstimate::estimateOverEveryPortal(int32_t x, int32_t y) const
+{
+    if (m_width <= 0)
+        return 0;
     if (!m_ready)
         return straight(x, y);
     const int32_t e = entryAt(x / kCells, y / kCells);
     if (e < 0)
         return straight(x, y);
     const uint8_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
-    int32_t best = kUnreached;
-    if (e == m_goalEntry && region == m_goalRegion)
-        best = straight(x, y);
+    int32_t best = e == m_goalEntry && region == m_goalRegion ? straight(x, y) : kUnreached;
     const int32_t first = m_first[size_t(e)];
     const int32_t last = m_first[size_t(e) + 1];
     for (int32_t k = first; k < last; ++k) {
@@ -286,8 +455,6 @@ int32_t CRoutePortalEstimate::work(int32_t cell) const
     }
     if (best != kUnreached)
         return best;
-    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
-    // portal of the sector, else the straight line.
     for (int32_t k = first; k < last; ++k) {
         const Portal& p = m_portals[size_t(k)];
         if (p.dist != kUnreached)

@@ -25,16 +25,33 @@ public:
     // crossing it adds narrowToll (0 without a band).
     bool build(const CPathSectors& sectors, const std::vector<_corridorentry>& corridor, int32_t mapWidth,
                int32_t goalX, int32_t goalY, int32_t narrowToll);
-    // Sizes the per-cell and per-sector marks for the grid and lists its sectors' portal points
+    // Sizes the per-node and per-sector marks for the grid and lists its sectors' portal points
     // (level start), so that the first plan need not.
     void prepare(const CPathSectors& sectors, int32_t mapWidth);
     // Forgets the portal points of the grids (a new level: they are listed again when next used).
     void forgetSectors();
-    // The estimated path cost from the cell (an index of the route map) to the goal.
+    // The estimated path cost from the cell (an index of the route map) to the goal, worked out
+    // on each call (the search keeps it per cell).
     int32_t estimate(int32_t cell) const;
+    // The same for the route cell (x, y).
+    int32_t estimateAt(int32_t x, int32_t y) const;
+    // The same taken over every portal of the cell's sector, dominated ones included: slower, and
+    // always equal to estimateAt (a check of the lists it keeps).
+    int32_t estimateOverEveryPortal(int32_t x, int32_t y) const;
     void reset();
     // Portal points of the last build.
     int32_t portalCount() const { return int32_t(m_portals.size()); }
+    // The portal points of the last build with their sectors and distances to the goal (for checks).
+    struct PortalDistance {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t sectorX = 0;
+        int32_t sectorY = 0;
+        int32_t region = 0;
+        int32_t toll = 0;
+        int32_t dist = 0;
+    };
+    std::vector<PortalDistance> portalDistances() const;
 
 private:
     struct Portal {
@@ -53,20 +70,57 @@ private:
         int16_t y = 0;
         int16_t region = 0;
         bool narrow = false;
+        int32_t node = 0;    // of the grid: one per portal cell
+        int32_t sector = 0;  // index of its sector in the grid
+    };
+    // A step of the portal graph within one sector region: to another portal cell of the region,
+    // its straight-line cost and whether the portal it reaches is narrow.
+    struct Link {
+        int32_t node = 0;
+        int16_t cost = 0;
+        int16_t narrow = 0;
     };
     // The portal points of every sector of a grid, sector by sector (first: per sector index, one
-    // more at the end).
+    // more at the end), and the graph over them, worked out once per level: per node the points
+    // that lie on its cell (one per sector that shares it), per point the links to the other
+    // portal cells of its sector region.
     struct SectorPoints {
         const CPathSectors* sectors = nullptr;
+        uint32_t build = 0;  // the grid's build number it was worked out from
         std::vector<int32_t> first;
         std::vector<PortalPoint> points;
+        int32_t nodeCount = 0;
+        std::vector<int32_t> nodeFirst;  // per node, one more at the end
+        std::vector<int32_t> nodePoints;
+        std::vector<int32_t> linkFirst;  // per point, one more at the end
+        std::vector<Link> links;
+        int32_t maxLinkCost = 0;
     };
     static constexpr int32_t kUnreached = INT32_MAX;
-    static constexpr int32_t kNoCache = -1;
+
+    // The portals a cell of a corridor sector's region may lead through: those that reach the goal
+    // and are not dominated (a portal q is dominated by p when dist(p) + octile(p, q) <= dist(q):
+    // every cell reaches the goal through p at least as cheaply as through q, so the cheapest
+    // over the rest is the same). Listed per region of the sector, worked out the first time a
+    // cell of the sector asks during a plan, plus one list over all its regions (kAnyRegion) for
+    // cells the sector grid counts as wall, worked out the first time such a cell asks.
+    struct Candidate {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t dist = 0;
+    };
+    struct RegionList {
+        int32_t region = 0;
+        int32_t first = 0;
+        int32_t last = 0;
+    };
+    static constexpr int32_t kAnyRegion = -1;
+    static constexpr int32_t kNotListed = -1;
 
     int32_t straight(int32_t x, int32_t y) const;
-    int32_t work(int32_t cell) const;
     int32_t entryAt(int32_t sx, int32_t sy) const;
+    void listCandidates(int32_t entry) const;
+    void addCandidates(int32_t entry, int32_t region) const;
     const SectorPoints& pointsOf(const CPathSectors& sectors);
 
     const CPathSectors* m_sectors = nullptr;
@@ -80,24 +134,32 @@ private:
     // The small and the large units' grids.
     std::array<SectorPoints, 2> m_points;
     std::vector<int32_t> m_first;  // per corridor entry: its first portal; one more at the end
+    // Per corridor entry: its first region list (kNotListed until worked out this plan), one past
+    // its last, and its list over all regions (kNotListed until a cell needs it).
+    struct EntryLists {
+        int32_t first = kNotListed;
+        int32_t last = kNotListed;
+        int32_t any = kNotListed;
+    };
+    mutable std::vector<EntryLists> m_entryLists;
+    mutable std::vector<RegionList> m_regionLists;
+    mutable std::vector<Candidate> m_candidates;
+    mutable std::vector<const Portal*> m_members;  // scratch of addCandidates
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;
-    // By cell, valid while the cell's stamp is this plan's: the estimate worked out (kNoCache:
-    // none yet) and the graph node of a portal cell.
-    struct CellMark {
+    // By node of the grid, valid while its stamp is this plan's (a portal cell of the corridor
+    // inside the map): its distance to the goal and the sector whose region's link gave it (-1:
+    // none, a portal of the goal's own region).
+    struct NodeMark {
         uint32_t stamp = 0;
-        int32_t estimate = 0;
+        int32_t dist = 0;
+        int32_t via = -1;
     };
-    mutable std::vector<CellMark> m_cells;
-    std::vector<int32_t> m_nodeAt;
+    std::vector<NodeMark> m_nodeMarks;
     uint32_t m_stampNow = 0;
-    // Scratch of build().
-    std::vector<std::pair<int16_t, int16_t>> m_nodeCells;
-    std::vector<int32_t> m_memberFirst;
-    std::vector<int32_t> m_members;
-    std::vector<int32_t> m_dist;
-    std::vector<std::pair<int32_t, int32_t>> m_open;
+    // Scratch of build(): the open list of the graph's search, a ring of buckets by distance.
+    std::vector<std::vector<int32_t>> m_ring;
 };
 
 }  // namespace zq

@@ -46,17 +46,31 @@ constexpr uint32_t kCellNoGoal = 0x2000000;
 constexpr uint32_t kCellGoalAlways = 0x4000000;
 constexpr int32_t kSmoothSteps = 20;
 constexpr int32_t kCells = CPathSectors::kCellsPerSector;
-// Filling the maps of a corridor costs about as much per this many cells as searching one.
-constexpr int32_t kFilledCellsPerBudgetCell = 32;
-// Working out the cost cells of one sector costs about as much as searching this many cells.
-constexpr int32_t kSectorWork = 24;
-// Extracting a path costs about as much as searching this many cells, and so does smoothing it.
-constexpr int32_t kPathWork = 200;
-constexpr int32_t kSmoothWork = 200;
+// What each kind of route work costs, in searched cells of about the same CPU time (measured on
+// the burst benchmark's room level), so that a frame's budget stands for the same time whatever
+// work fills it.
+// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan
+// (the corridor's flood over the path nodes among it).
+constexpr int32_t kCorridorSectorWork = 3;
+constexpr int32_t kPlanWork = 24;
+// Working out the cost cells of one sector.
+constexpr int32_t kSectorWork = 9;
+// Seeding a search (the goal's spiral, the open list) and its portal estimate, one per this many
+// portals.
+constexpr int32_t kSeedWork = 28;
+constexpr int32_t kPortalsPerWork = 3;
+// Extracting a path and smoothing it: per call and per point of the result.
+constexpr int32_t kPathWork = 22;
+constexpr int32_t kPathPointWork = 1;
+constexpr int32_t kSmoothWork = 30;
+constexpr int32_t kSmoothPointWork = 2;
+// Straightening a path and sending it.
+constexpr int32_t kStraightenWork = 2;
+constexpr int32_t kSendWork = 8;
+// The share of a frame's budget that a start from cold caches costs.
+constexpr int32_t kColdFrameShare = 2;
 // Ageing and checking the queue costs about one searched cell per this many queued steps.
-constexpr int32_t kQueuedStepsPerBudgetCell = 16;
-// Working out the portal estimate costs about one searched cell per this many portals.
-constexpr int32_t kPortalsPerBudgetCell = 2;
+constexpr int32_t kQueuedStepsPerBudgetCell = 40;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
 constexpr int32_t kNarrowToll = 7;
 
@@ -326,10 +340,15 @@ void CRouteServer::run(int32_t elapsed)
     if (!flush && elapsed < 0)
         return;
     m_running = true;
+    // A run that ends with the queue empty leaves the next one to start cold.
     struct Guard {
-        bool& flag;
-        ~Guard() { flag = false; }
-    } guard{m_running};
+        CRouteServer& server;
+        ~Guard()
+        {
+            server.m_running = false;
+            server.m_cold = server.isEmpty();
+        }
+    } guard{*this};
 
     if (!flush)
         ageAll(elapsed);
@@ -337,8 +356,15 @@ void CRouteServer::run(int32_t elapsed)
     int32_t budget = runBudget(elapsed, flush);
     // The frame's look over the whole queue is work of its own (never more than half the frame's
     // budget, so that a long queue still moves).
-    if (!flush)
-        budget -= std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
+    m_runWork = 0;
+    if (!flush) {
+        m_runWork = std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
+        budget -= m_runWork;
+    }
+    // The first frame after an idle one finds the route data out of the caches: its work costs
+    // about twice as much.
+    if (!flush && m_cold)
+        budget -= budget / kColdFrameShare;
     while (!isEmpty()) {
         _ROUTESTEP& head = m_steps[m_head];
         if (flush && !head.dueNow())
@@ -347,7 +373,13 @@ void CRouteServer::run(int32_t elapsed)
             if (head.time > 0)
                 return;
             const int32_t time = head.time;
-            for (size_t i = m_head; i < m_steps.size(); ++i) {
+            // The owner's slot counts every queued step of that slot: the look ends at its last.
+            const int32_t nr = head.owner.sObjNr;
+            int32_t left = nr >= 0 && nr < kObjectSlots && m_pending[size_t(nr)] > 0 ? m_pending[size_t(nr)] : INT32_MAX;
+            for (size_t i = m_head; i < m_steps.size() && left > 0; ++i) {
+                if (m_steps[i].owner.sObjNr != nr)
+                    continue;
+                --left;
                 if (sameOwner(m_steps[i].owner, head.owner) && m_steps[i].time == time)
                     m_steps[i].time = kRouteDueNow;
             }
@@ -363,6 +395,7 @@ void CRouteServer::run(int32_t elapsed)
         m_stepWork = 0;
         const Outcome outcome = runStep(head, *owner, flush, flush ? kFlushBudget : budget);
         budget -= m_stepWork;
+        m_runWork += m_stepWork;
         if (outcome == Outcome::Unfinished)
             return;
         if (outcome == Outcome::Failed) {
@@ -466,17 +499,21 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         return fillMap(step, owner, budget);
     case RA_CMD_IP_GETDESTINATION:
         return findGoal(step, owner) ? Outcome::Done : Outcome::Failed;
-    case RA_CMD_IP_FINDPATH:
-        m_stepWork = kPathWork;
-        return extractPath(step) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_FINDPATH: {
+        const bool found = extractPath(step);
+        m_stepWork = kPathWork + kPathPointWork * m_pathCount;
+        return found ? Outcome::Done : Outcome::Failed;
+    }
     case RA_CMD_IP_STRAIGHTENPATH:
+        m_stepWork = kStraightenWork;
         simplifyPath(step);
         return Outcome::Done;
     case RA_CMD_IP_SMOOTHPATH:
-        m_stepWork = kSmoothWork;
         splineSmooth(owner);
+        m_stepWork = kSmoothWork + kSmoothPointWork * m_pathCount;
         return Outcome::Done;
     case RA_CMD_IP_COPYPATH:
+        m_stepWork = kSendWork;
         sendPath(step, owner);
         return Outcome::Done;
     case RA_CMD_IP_COPYPATHTORECENT:
@@ -564,10 +601,12 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
                              m_portalEstimate.build(*m_sectors, m_corridor, route.getWidth(), gx, gy,
                                                     m_costSectors.layers().band ? kNarrowToll : 0);
         m_goalSearch.guide(portals ? &m_portalEstimate : nullptr, &m_costSectors);
-        m_stepWork += m_portalEstimate.portalCount() / kPortalsPerBudgetCell;
+        m_stepWork += kSeedWork + m_portalEstimate.portalCount() / kPortalsPerWork;
         m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
     }
-    const CRouteGoalSearch::Result r = m_goalSearch.search(route, m_world->costMap, std::max(budget, 1));
+    // The search gets what the seeding left of the budget, and at least one cell so it moves on.
+    const CRouteGoalSearch::Result r =
+        m_goalSearch.search(route, m_world->costMap, std::max(budget - m_stepWork, 1), kSectorWork);
     m_cellsSearched += m_goalSearch.lastExpanded();
     m_stepWork += m_goalSearch.lastExpanded() + m_goalSearch.lastReopened() +
                   (m_costSectors.preparedCount() - prepared) * kSectorWork;
@@ -619,30 +658,31 @@ bool CRouteServer::buildCorridor(const _ROUTESTEP& step, _OBJECT& owner, int32_t
         const _regionref to = sectors.findNearestRegion(tx * kCells, ty * kCells);
         if (!from.isSet() || !to.isSet())
             return false;
-        _pathnodesystem& nodes = sectors.nodes();
-        _pathnode* startNode = findPathNodeAt(nodes, from);
-        _pathnode* targetNode = findPathNodeAt(nodes, to);
-        if (!startNode || !targetNode)
+        // The nodes' flood over their flat copy: the same nodes in the same order as over the
+        // nodes themselves.
+        const _pathnodeindex& nodes = sectors.nodeIndex();
+        const int32_t startNode = nodes.nodeOf(from);
+        int32_t targetNode = nodes.nodeOf(to);
+        if (startNode < 0 || targetNode < 0)
             return false;
         // The flood stops at the first node of the target's region that it reaches.
-        if (startNode == targetNode)
-            targetNode->floodDistance = 0;
-        else
-            targetNode = findPathNodeFrom(nodes, startNode, to);
-        if (!targetNode)
+        if (startNode != targetNode)
+            targetNode = m_nodeFlood.flood(nodes, startNode, to);
+        if (targetNode < 0)
             return false;
-        _pathnode* node = targetNode;
-        for (size_t guard = 0; node && guard <= nodes.getNodes().size(); ++guard) {
-            for (const _regionref& ref : node->refs) {
+        int32_t node = targetNode;
+        for (size_t guard = 0; node >= 0 && guard <= size_t(nodes.size()); ++guard) {
+            for (int32_t k = 0; k < _pathnode::kRefSlots; ++k) {
+                const _regionref& ref = nodes.refs[size_t(node) * _pathnode::kRefSlots + size_t(k)];
                 if (ref.isSet())
                     addCorridorBlock(ref.sx, ref.sy);
             }
-            if (node->floodDistance == 0 || node == startNode)
+            if (node == startNode || m_nodeFlood.distance(node) == 0)
                 break;
-            _pathnode* best = nullptr;
-            for (auto it = node->links.rbegin(); it != node->links.rend(); ++it) {
-                auto* linked = static_cast<_pathnode*>(*it);
-                if (linked->reached() && (!best || linked->floodDistance < best->floodDistance))
+            int32_t best = -1;
+            for (int32_t l = nodes.linkFirst[size_t(node) + 1] - 1; l >= nodes.linkFirst[size_t(node)]; --l) {
+                const int32_t linked = nodes.links[size_t(l)];
+                if (m_nodeFlood.reached(linked) && (best < 0 || m_nodeFlood.distance(linked) < m_nodeFlood.distance(best)))
                     best = linked;
             }
             node = best;
@@ -721,7 +761,7 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     m_seedPending = true;
     m_goalSearch.reset();
     operateDoors(step, owner, "c_closedoor", 3);
-    m_stepWork = int32_t(m_corridor.size()) * kCells * kCells / kFilledCellsPerBudgetCell +
+    m_stepWork = kPlanWork + int32_t(m_corridor.size()) * kCorridorSectorWork +
                  int32_t(m_costSectors.preparedCount()) * kSectorWork;
     return true;
 }

@@ -32,9 +32,9 @@ struct _RESERVEDPOINT {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: 11,700 in a frame of 16.7 ms, at most about 2 ms of route work
-    // on a busy machine (a searched cell, a path's extraction and smoothing, the portal estimate
-    // and the frame's look over the queue counted as their work).
+    // Budget cells per elapsed ms: about 11,700 in a frame of 16.7 ms, at most about 2 ms of route
+    // work on a busy machine (every kind of route work is charged as the searched cells of about
+    // the same CPU time, so frames fill evenly up to it).
     static constexpr int32_t kDefaultBudgetPerMs = 700;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
@@ -119,6 +119,9 @@ public:
     const _curvepoint& goal() const { return m_goal; }
     // Cells the last runs searched (for the status line and measurements).
     int64_t cellsSearched() const { return m_cellsSearched; }
+    // Work the last run charged against its budget, in budget cells (its look over the queue and
+    // its steps).
+    int32_t lastRunWork() const { return m_runWork; }
 
     // Step operations on the head step; the planning, goal and extraction steps answer success.
     bool planBetween(const _ROUTESTEP& step, _OBJECT& owner);
@@ -172,6 +175,7 @@ private:
     int32_t m_budgetPerMs = kDefaultBudgetPerMs;
     int16_t m_debugObject = -1;
     bool m_running = false;
+    bool m_cold = true;  // the last run left the queue empty
     int32_t m_startX = 0;
     int32_t m_startY = 0;
     int32_t m_targetX = 0;
@@ -197,11 +201,13 @@ private:
     int32_t m_seedY = 0;
     // The work of the last step in budget cells (searched or prepared).
     int32_t m_stepWork = 0;
+    int32_t m_runWork = 0;
     std::vector<const _OBJECT*> m_probeSubjects;
     // The cost map of the current plan, worked out sector by sector as the search reaches it
     // (also when only looked at).
     mutable CRouteCostSectors m_costSectors;
     CRoutePortalEstimate m_portalEstimate;
+    CPathNodeFlood m_nodeFlood;
     // The current plan opened doors for its cost map.
     bool m_throughDoors = false;
 };

@@ -342,6 +342,20 @@ TEST_F(SaveLoadTest, ASaveMidFightLoadsWithItsShotsFlying)
     EXPECT_EQ(split, straight);
 }
 
+// Whatever tick of the fight the save falls on, between two balancings of the processing lists or
+// on one, the loaded run processes each object in the rhythm the uninterrupted run does: the
+// idle objects one tick in 32, catching up what passed.
+TEST_F(SaveLoadTest, ASaveOnAnyTickOfTheFightGivesTheRecordHashesOfAnUninterruptedFight)
+{
+    const std::vector<uint64_t> straight = runFight(0);
+    const int32_t firstFlight = m_firstFlight;
+    ASSERT_GT(firstFlight, 0) << "no shot flew";
+    for (const int32_t after : {3, 11, 29, 61}) {
+        const std::vector<uint64_t> split = runFight(firstFlight + after);
+        EXPECT_EQ(split, straight) << "saved " << after << " ticks after the first shot";
+    }
+}
+
 TEST_F(SaveLoadTest, ALoadIntoTheRunningLevelKeepsItsGroundGraphicsAndScript)
 {
     run(true);

@@ -3,13 +3,16 @@
 #include "behaviour/units/collisionavoidance.h"
 #include "movement/routeserver.h"
 #include "objects/motion/collision.h"
+#include "objects/motion/movementstep.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/tests/grouptestworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace zq;
@@ -111,8 +114,8 @@ TEST_F(AvoidanceTest, EqualUnitsDrivingAtEachOtherDoNotYieldByThisRule)
 }
 
 // Two units of equal rank coming head-on turn aside instead: the one that looks first turns over a
-// point off its way, away from the other (to its right when the other comes straight on), once
-// until it reaches that point.
+// point off its way, away from the other (to its right when the other comes straight on), one
+// point at a time until it reaches it.
 TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
 {
     const struct Case {
@@ -145,7 +148,8 @@ TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
         // along +x is +y.
         EXPECT_EQ((via.y - y0) * heading, 32.0f * c.sideOfWay);
         EXPECT_EQ((via.x - x0) * heading, 32.0f);
-        // The way on is kept behind the detour, and a later look adds no second one.
+        // The way on is kept behind the detour, and a later look adds no second one (at most it
+        // turns the unit again over another point instead of this one).
         EXPECT_EQ(pathPoints(*looker)[0].x, x0 + heading * 1500.0f);
         const int16_t index = looker->sPathIndex;
         looker->lAvoidPhase = 500 - kTick;
@@ -156,6 +160,107 @@ TEST_F(AvoidanceTest, EqualUnitsComingHeadOnTurnAsideAwayFromEachOther)
         made.clear();
         world().deleteAllObjects();
     }
+}
+
+// The side a unit turns to must keep its way to the point clear of the units around it: with a
+// unit of its own squad driving alongside on its right, it turns left of one coming straight on;
+// when neither side is clear it keeps to its right as before.
+TEST_F(AvoidanceTest, AUnitTurnsAsideToTheSideClearOfTheUnitsAround)
+{
+    const struct Case {
+        const char* name;
+        std::vector<int16_t> alongside;  // y of units driving east beside A (A at y 1000)
+        float sideOfWay;                 // + A's right (+y), - its left
+    } cases[] = {
+        {"nobody beside: keeps right", {}, 1.0f},
+        {"one 30 to its right: turns left", {1030}, -1.0f},
+        {"one 30 to its left: keeps right", {970}, 1.0f},
+        {"one 80 to its right, clear: keeps right", {1080}, 1.0f},
+        {"one on each side: keeps right", {970, 1030}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* a = car(1000, 1000, 1, 0, 50.0f, 50);
+        car(1100, 1000, -1, 0, 50.0f, 50);
+        for (const int16_t y : c.alongside)
+            car(1000, y, 1, 0, 50.0f, 50)->lAvoidPhase = 0;
+        look(a);
+        ASSERT_TRUE(do_obj_isDetouring(*a));
+        const _vector2D via = pathPoints(*a)[a->sPathIndex - 1];
+        EXPECT_EQ(via.y - 1000.0f, 32.0f * c.sideOfWay);
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        made.clear();
+        world().deleteAllObjects();
+    }
+}
+
+// Two pairs of units meet head-on on neighbouring lanes (two squads driving at each other): the
+// first to look turns aside toward the other lane, where the second pair comes head-on. Whatever the
+// lanes and the order of their looks, no two of the four (of either side) drive through each other
+// and all get past: the two of a pair turn to opposite sides of the map even when one of them
+// already drives at an angle, a unit turns to the side whose way keeps clear of the others, and a
+// unit whose detour leads into another one coming head-on turns aside again.
+TEST_F(AvoidanceTest, TwoPairsMeetingHeadOnOnNeighbouringLanesAllPass)
+{
+    // When the look of A1, A2 (eastbound) and B1, B2 (westbound) is due, in ms.
+    const struct Order {
+        int32_t a1, a2, b1, b2;
+    } orders[] = {
+        {40, 40, 40, 40}, {40, 360, 520, 360}, {280, 160, 40, 40}, {40, 160, 40, 440}, {280, 40, 200, 120}, {440, 40, 200, 320},
+    };
+    float closest = 1e9f;
+    for (const int16_t gap : {30, 40, 50, 60}) {
+        for (const int16_t behind : {0, 20}) {  // how far B2 starts behind B1
+            for (const Order& order : orders) {
+                SCOPED_TRACE("lanes " + std::to_string(gap) + " apart, B2 " + std::to_string(behind) +
+                             " behind, looks at " + std::to_string(order.a1) + " " + std::to_string(order.a2) + " " +
+                             std::to_string(order.b1) + " " + std::to_string(order.b2) + " ms");
+                _OBJECT* east[2] = {car(1000, 1011, 1, 0, 45.0f, 45), car(1000, int16_t(1011 + gap), 1, 0, 45.0f, 45)};
+                _OBJECT* west[2] = {car(1180, 1011, -1, 0, 45.0f, 45),
+                                    car(int16_t(1180 + behind), int16_t(1011 + gap), -1, 0, 45.0f, 45)};
+                ASSERT_TRUE(east[0] && east[1] && west[0] && west[1]);
+                for (_OBJECT* o : made)
+                    o->lObjAttribs2 &= ~kNoPathSpeedLimit;  // the speed review lifts a unit that gave way again
+                east[0]->lAvoidPhase = 500 - order.a1;
+                east[1]->lAvoidPhase = 500 - order.a2;
+                west[0]->lAvoidPhase = 500 - order.b1;
+                west[1]->lAvoidPhase = 500 - order.b2;
+                float nearest = 1e9f;
+                bool turned = false;
+                setGameTime(5000);
+                for (int32_t tick = 0; tick < 250; ++tick) {
+                    const int32_t start = getGameTime();
+                    advanceGameTime(kTick);
+                    for (_OBJECT* o : made) {
+                        do_obj_avoidCollisions(o);
+                        turned = turned || do_obj_isDetouring(*o);
+                        MovCmdBuffer<64> queue;
+                        queuePeriodicMovCmds(*o, queue.queue(), start, kTick);
+                        applyMovementStep(*o, queue.queue(), kTick, start);
+                    }
+                    for (size_t i = 0; i < made.size(); ++i)
+                        for (size_t j = i + 1; j < made.size(); ++j)
+                            nearest = std::min(nearest, std::hypot(made[i]->fSubX - made[j]->fSubX,
+                                                                   made[i]->fSubY - made[j]->fSubY));
+                }
+                EXPECT_TRUE(turned);
+                // Two cars touch at 24 (collision radii of 12); the look every 500 ms may let two
+                // brush each other, never drive through.
+                EXPECT_GE(nearest, 16.0f) << "no two drive through each other";
+                closest = std::min(closest, nearest);
+                for (const _OBJECT* a : east)
+                    EXPECT_GT(a->fSubX, 1250.0f) << "the eastbound get past";
+                for (const _OBJECT* b : west)
+                    EXPECT_LT(b->fSubX, 930.0f) << "the westbound get past";
+                for (_OBJECT* o : made)
+                    freeObjectPath(*o);
+                made.clear();
+                world().deleteAllObjects();
+            }
+        }
+    }
+    std::printf("head-on on neighbouring lanes: closest %.1f\n", double(closest));
 }
 
 // The look reads no further than the unit's own column 25 plus the widest column 25 of the

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace zq {
@@ -94,8 +95,7 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoic
 }
 
 // Two units of equal rank driving straight at each other: neither gives way by the rule above, so
-// each turns aside over a point off its way (away from the other, to its right when the other comes
-// straight on), as far to the side as both collision radii and a margin, and they pass each other.
+// each turns aside over a point off its way and they pass each other.
 bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
 {
     if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
@@ -119,52 +119,155 @@ bool passable(float x1, float y1, float x2, float y2)
     return do_map_checkLine(kBlockingGround, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)).isNone();
 }
 
-// Turns the unit aside from o; false when neither side is passable.
-bool turnAside(_OBJECT& unit, const _OBJECT& o)
+struct Way {
+    float x = 0.0f, y = 0.0f;  // the point driven at
+    float dx = 0.0f, dy = 0.0f;  // unit vector toward it
+    float length = 0.0f;
+};
+
+// The way toward the path point the object aims at; with behindDetour the point after a detour in
+// progress (the way the object turned aside from). False without such a point or at it.
+bool wayOf(const _OBJECT& object, bool behindDetour, Way& way)
 {
-    const _vector2D* points = pathPoints(unit);
-    if (!points || unit.sPathIndex <= 0 || unit.sPathIndex > unit.sPathCount)
+    const _vector2D* points = pathPoints(object);
+    const int32_t index = object.sPathIndex - int32_t(behindDetour && do_obj_isDetouring(object));
+    if (!points || index <= 0 || index > object.sPathCount)
         return false;
-    const _vector2D next = points[unit.sPathIndex - 1];
+    way.x = points[index - 1].x;
+    way.y = points[index - 1].y;
+    way.dx = way.x - objectMapX(object);
+    way.dy = way.y - objectMapY(object);
+    way.length = std::sqrt(way.dx * way.dx + way.dy * way.dy);
+    if (!(way.length > 0.0f))
+        return false;
+    way.dx /= way.length;
+    way.dy /= way.length;
+    return true;
+}
+
+// How far the unit keeps from the units around it on its way to (px, py), less both collision
+// radii (below 0: it would touch one), each going on along its way at its speed while the unit
+// drives there. Units that do not avoid each other and those of another height do not count.
+float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_OBJECT*>& near)
+{
     const float ux = objectMapX(unit);
     const float uy = objectMapY(unit);
-    float dx = next.x - ux;
-    float dy = next.y - uy;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
+    const float lx = px - ux;
+    const float ly = py - uy;
+    const float length = std::sqrt(lx * lx + ly * ly);
+    const float speed = std::max(unit.fSpeed, 0.0f);
+    if (!(length > 0.0f) || !(speed > 0.0f))
+        return 0.0f;
+    const float time = length / speed;
+    const float vx = lx / length * speed;
+    const float vy = ly / length * speed;
+    const float radius = float(typeLong(unit.sGroup, kColCollisionRadius));
+    float clearance = std::numeric_limits<float>::max();
+    for (const _OBJECT* o : near) {
+        if (o == &unit || ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o->lObjAttribs2 & kAttr2NoMutualAvoidance)) ||
+            std::abs(int32_t(unit.sHeight) - int32_t(o->sHeight)) >= kAvoidHeightDifference)
+            continue;
+        float ox = 0.0f;
+        float oy = 0.0f;
+        Way way;
+        if (wayOf(*o, false, way)) {
+            ox = way.dx * std::max(o->fSpeed, 0.0f);
+            oy = way.dy * std::max(o->fSpeed, 0.0f);
+        }
+        // o relative to the unit: where it stands now and how it moves.
+        const float rx = objectMapX(*o) - ux;
+        const float ry = objectMapY(*o) - uy;
+        const float mx = ox - vx;
+        const float my = oy - vy;
+        const float moved = mx * mx + my * my;
+        const float t = moved > 0.0f ? std::clamp(-(rx * mx + ry * my) / moved, 0.0f, time) : 0.0f;
+        const float nearest = std::hypot(rx + mx * t, ry + my * t);
+        clearance = std::min(clearance, nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)));
+    }
+    return clearance;
+}
+
+// Turns the unit aside from o (again, instead of a detour in progress); false when neither side is
+// passable. Both of a pair choose their side from how they close on each other, not from their own
+// ways: on ways that meet at an angle each would find the other on the same side of its way and
+// both would turn the same way on the map. Seen from each, the other comes at it along the
+// difference of their velocities: each turns to the right of that line (so the two go opposite
+// ways), or away from the other when it passes more than a little off the line. A side whose way
+// to the point would touch another unit around (one of its own squad driving alongside, one that
+// comes on there) gives way to the other side when that one is clear.
+bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& near)
+{
+    Way way;
+    if (!wayOf(unit, true, way))
         return false;
-    dx /= length;
-    dy /= length;
-    // Right of the way on the map (y grows downward); lateral > 0: o lies to the right.
-    const float rx = -dy;
-    const float ry = dx;
+    const float ux = objectMapX(unit);
+    const float uy = objectMapY(unit);
+    const float speed = std::max(unit.fSpeed, 0.0f);
+    float cx = way.dx * speed;
+    float cy = way.dy * speed;
+    Way other;
+    if (wayOf(o, false, other)) {
+        cx -= other.dx * std::max(o.fSpeed, 0.0f);
+        cy -= other.dy * std::max(o.fSpeed, 0.0f);
+    }
+    float closing = std::sqrt(cx * cx + cy * cy);
+    if (!(closing > 0.0f)) {
+        cx = way.dx;
+        cy = way.dy;
+        closing = 1.0f;
+    }
+    // Right of the closing line on the map (y grows downward); lateral > 0: o lies to the right.
+    const float rx = -cy / closing;
+    const float ry = cx / closing;
     const float ox = objectMapX(o) - ux;
     const float oy = objectMapY(o) - uy;
     const float lateral = ox * rx + oy * ry;
-    const float ahead = std::clamp(ox * dx + oy * dy, 0.0f, length);
+    const float ahead = std::clamp(ox * way.dx + oy * way.dy, 0.0f, way.length);
     const float side = float(typeLong(unit.sGroup, kColCollisionRadius) + typeLong(o.sGroup, kColCollisionRadius)) +
                        kTurnAsideMargin;
-    const float forward = std::min(std::max(ahead * 0.5f, side), length);
+    const float forward = std::min(std::max(ahead * 0.5f, side), way.length);
     const float away = lateral > kTurnAsideStraight ? -1.0f : 1.0f;
+    // The first side whose way to the point keeps clear of the units around, away from o first;
+    // when neither does, the first passable one.
+    bool found = false;
+    float firstX = 0.0f;
+    float firstY = 0.0f;
     for (const float sign : {away, -away}) {
-        const float px = ux + dx * forward + rx * side * sign;
-        const float py = uy + dy * forward + ry * side * sign;
-        if (passable(ux, uy, px, py) && passable(px, py, next.x, next.y))
-            return do_obj_detourVia(unit, px, py);
-    }
-    return false;
-}
-
-void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
-{
-    if (!(unit.fWantedSpeed > 0.0f) || do_obj_isDetouring(unit))
-        return;
-    for (const _OBJECT* o : near) {
-        if (o != &unit && isHeadOnPair(unit, *o) && CCollision::willObjectsCollide(unit, *o)) {
-            turnAside(unit, *o);
-            return;
+        const float px = ux + way.dx * forward + rx * side * sign;
+        const float py = uy + way.dy * forward + ry * side * sign;
+        if (!passable(ux, uy, px, py) || !passable(px, py, way.x, way.y))
+            continue;
+        if (legClearance(unit, px, py, near) >= 0.0f)
+            return do_obj_turnDetour(unit, px, py);
+        if (!found) {
+            found = true;
+            firstX = px;
+            firstY = py;
         }
     }
+    return found && do_obj_turnDetour(unit, firstX, firstY);
+}
+
+// The unit turns aside from the nearest unit coming head-on that it would hit. It keeps looking
+// while it turns aside: a unit it meets head-on on its detour (one that turned aside toward it, or
+// the same one when its point does not clear it) makes it turn aside again from where it is.
+void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
+{
+    if (!(unit.fWantedSpeed > 0.0f))
+        return;
+    const _OBJECT* nearest = nullptr;
+    int32_t nearestDistance = 0;
+    for (const _OBJECT* o : near) {
+        if (o == &unit || !isHeadOnPair(unit, *o))
+            continue;
+        const int32_t d = wholeDistance(unit, *o);
+        if ((!nearest || d < nearestDistance) && CCollision::willObjectsCollide(unit, *o)) {
+            nearest = o;
+            nearestDistance = d;
+        }
+    }
+    if (nearest)
+        turnAside(unit, *nearest, near);
 }
 
 // The largest avoidance radius (column 25) of any type, found again after the database changed.

@@ -11,7 +11,8 @@
 //     1796 second set (37), 1800..1808 reference vectors 0..2 (33..35), 1824 member list (8),
 //     1828 command list (5), 1832 current command (6), 1840 extension record (12),
 //     1844 build list (3): keys
-//     lObjAttribs4 (92) bit 16: the opsid map names the object; bit 19: it is on the party list
+//     lObjAttribs4 (92) bit 16: the opsid map names the object; bit 19: it is on the party list;
+//     bit 21: it is on the one-in-32 processing list (absent in older saves: the every-tick list)
 //  1  path points: f32 x, f32 y per point     2  path lengths: f32 length, u16 flags, u16 route
 //  3  build list: 16 i16 types, 16 i16 counts, 16 i16 values, 16 i32 tags
 //  5  command list: keys of the first, last and third command
@@ -44,6 +45,8 @@ inline constexpr int32_t kMaxTextBytes = 256;
 inline constexpr int32_t kPushCircleType = 903;
 inline constexpr uint32_t kAttr4SavedOpsId = 1u << 16;
 inline constexpr uint32_t kAttr4SavedPartyList = 1u << 19;
+inline constexpr uint32_t kAttr4SavedNcvp = 1u << 21;
+inline constexpr uint32_t kAttr4SavedBits = kAttr4SavedOpsId | kAttr4SavedPartyList | kAttr4SavedNcvp;
 inline constexpr uint16_t kNoElement = 0xFFFF;
 inline constexpr int16_t kScriptLock = int16_t(0x8000);
 

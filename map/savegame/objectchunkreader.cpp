@@ -645,14 +645,16 @@ private:
         removeFromObjectPtrs(&m_world.mainFree, slot);
         addToObjectPtrs(slot, &m_world.mainUsed);
         addToObjectPtrs(slot, &m_world.drawList);
-        addToObjectPtrs(slot, &m_world.cvpList);
+        // It is processed every tick or one tick in 32 as before the save; older saves do not say,
+        // and their objects wait for the next balancing in the every-tick list.
+        addToObjectPtrs(slot, (slot->lObjAttribs4 & kAttr4SavedNcvp) ? &m_world.ncvpList : &m_world.cvpList);
         // The opsid map gets back exactly the objects it named: members of a group share their
         // key, and only the holder carried bit 16.
         if (slot->lObjAttribs4 & kAttr4SavedPartyList)
             addToObjectPtrs(slot, &m_world.partyList);
         if (slot->sGroup == kPushCircleType || (slot->lObjAttribs4 & kAttr4SavedOpsId))
             m_world.opsIds.insert(slot->sOpsId, slot);
-        slot->lObjAttribs4 &= ~(kAttr4SavedOpsId | kAttr4SavedPartyList);
+        slot->lObjAttribs4 &= ~kAttr4SavedBits;
         m_registry.add(record.size, record.key, kChunkObject, uint32_t(saved.sObjNr) + 1);
         m_placed[size_t(saved.sObjNr)] = 1;
     }

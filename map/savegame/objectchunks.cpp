@@ -328,11 +328,15 @@ private:
         copy.line.lClassWord = 0;
         copy.line3D.lClassWord = 0;
         std::fill(std::begin(copy.hGfx), std::end(copy.hGfx), 0u);
-        copy.lObjAttribs4 &= ~(kAttr4SavedOpsId | kAttr4SavedPartyList);
+        copy.lObjAttribs4 &= ~kAttr4SavedBits;
         if (m_world.opsIds.find(live.sOpsId) == &live)
             copy.lObjAttribs4 |= kAttr4SavedOpsId;
         if (isInObjectPtrs(&m_world.partyList, &live))
             copy.lObjAttribs4 |= kAttr4SavedPartyList;
+        // Which processing list the object is on is decided every fifth tick from what held then:
+        // the record as saved cannot tell it, so a load could not give the object its rhythm back.
+        if (isInObjectPtrs(&m_world.ncvpList, &live))
+            copy.lObjAttribs4 |= kAttr4SavedNcvp;
         for (const KeySlot& slot : kKeySlots)
             setWordAt(copy, slot.offset, key(slot.type, wordAt(live, slot.offset)));
         if (live.sPathCount <= 0)

@@ -485,6 +485,32 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     EXPECT_EQ(a->bSelected, 1);
 }
 
+// Each object goes back to the processing list it was on: the one-in-32 list keeps its objects
+// (their catch-up rhythm runs on), the others are processed every tick; a record without the mark
+// (an older save) loads into the every-tick list. The mark is the save's alone.
+TEST_F(ObjectChunksTest, LoadPutsEachObjectBackOnItsProcessingList)
+{
+    _OBJECT* seen = make(1, kUnit, 10, 10);
+    _OBJECT* idle = make(1, kUnit, 20, 10);
+    _OBJECT* building = make(0, kBuilding, 30, 10);
+    for (_OBJECT* object : {idle, building}) {
+        removeFromObjectPtrs(&world().cvpList, object);
+        addToObjectPtrs(object, &world().ncvpList);
+    }
+    const std::vector<uint8_t> data = encode();
+    EXPECT_EQ(idle->lObjAttribs4 & (1u << 21), 0u);  // saving changes nothing on the live object
+    std::string fault;
+    ASSERT_TRUE(load(data, fault)) << fault;
+    CObjectWorld& loaded = objectWorld();
+    _OBJECT* seen2 = loaded.mainObject(seen->sObjNr);
+    _OBJECT* idle2 = loaded.mainObject(idle->sObjNr);
+    _OBJECT* building2 = loaded.mainObject(building->sObjNr);
+    EXPECT_EQ(objectPtrsMembers(&loaded.cvpList), (std::vector<_OBJECT*>{seen2}));
+    EXPECT_EQ(objectPtrsMembers(&loaded.ncvpList), (std::vector<_OBJECT*>{idle2, building2}));
+    for (const _OBJECT* object : {seen2, idle2, building2})
+        EXPECT_EQ(object->lObjAttribs4 & (1u << 21), 0u) << object->sObjNr;
+}
+
 TEST_F(ObjectChunksTest, SkipsObjectsTheSaveLeavesOut)
 {
     make(1, kUnit, 10, 10);

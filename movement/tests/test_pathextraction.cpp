@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace zq;
 using zq::test::AsciiLevel;
 using zq::test::RouteFixture;
@@ -166,4 +169,59 @@ TEST(PathExtraction, UnreachedGoalAndDebugCells)
     f.route.set(8, 8, kDistUnreached);
     EXPECT_FALSE(extractPath(f.route, 8, 8));
     EXPECT_FALSE(extractPath(f.route, -1, 8));
+}
+
+// A cell at the grid's edge (steps beyond it unusable) extracts as the same cell set well inside a
+// larger grid (unreached beyond it): random fields of reached and unreached cells on small grids,
+// where most cells lie at an edge, give the same turning points either way, for 4, 8 and 16
+// directions.
+TEST(PathExtraction, CellsAtTheGridsEdgeChooseAsCellsInsideIt)
+{
+    uint32_t seed = 7;
+    const auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    constexpr int32_t kPad = 3;
+    int32_t extracted = 0;
+    for (int32_t round = 0; round < 600; ++round) {
+        const int32_t w = 4 + int32_t(next(6));
+        const int32_t h = 4 + int32_t(next(6));
+        HandField small(w, h);
+        HandField padded(w + 2 * kPad, h + 2 * kPad);
+        // Distances falling toward a start cell, a few cells left unreached, a little noise.
+        const int32_t sx = int32_t(next(uint32_t(w)));
+        const int32_t sy = int32_t(next(uint32_t(h)));
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t dx = std::abs(x - sx);
+                const int32_t dy = std::abs(y - sy);
+                uint16_t d = uint16_t(kDistStart + 2 * std::max(dx, dy) + std::min(dx, dy) + int32_t(next(3)));
+                if (x == sx && y == sy)
+                    d = kDistStart;
+                else if (next(5) == 0)
+                    d = kDistUnreached;
+                small.set(x, y, d);
+                padded.set(x + kPad, y + kPad, d);
+            }
+        }
+        const int32_t gx = int32_t(next(uint32_t(w)));
+        const int32_t gy = int32_t(next(uint32_t(h)));
+        const int32_t directions = round % 3 == 0 ? 4 : round % 3 == 1 ? 8 : 16;
+        small.route.directions = directions;
+        padded.route.directions = directions;
+        const bool a = extractPath(small.route, gx, gy);
+        const bool b = extractPath(padded.route, gx + kPad, gy + kPad);
+        ASSERT_EQ(a, b) << "round " << round;
+        if (!a)
+            continue;  // a walk in circles ends at another step count on the larger grid
+        Cells shifted = cellsOf(padded.route);
+        for (auto& [x, y] : shifted) {
+            x -= kPad;
+            y -= kPad;
+        }
+        ASSERT_EQ(cellsOf(small.route), shifted) << "round " << round;
+        extracted += a;
+    }
+    EXPECT_GT(extracted, 200);
 }

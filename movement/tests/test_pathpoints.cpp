@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace zq;
@@ -88,6 +90,45 @@ TEST_F(PathPoints, SimplifyByHeadingDropsShortRuns)
     EXPECT_EQ(stepHeading32(0, 1), 0);
     EXPECT_EQ(stepHeading32(1, 0), 8);
     EXPECT_EQ(stepHeading32(-0.01f, 1.0f), 0);  // sector 63 joins direction 0
+}
+
+TEST_F(PathPoints, TheStepHeadingIsTheExactDirectionOfEveryStep)
+{
+    // Steps on and beside every sector edge, the axes and diagonals, the lengths a smoothed path
+    // has (a few units) and long ones, and a random sweep: the heading always equals the exact
+    // direction's.
+    std::vector<std::pair<float, float>> steps;
+    for (int32_t edge = 0; edge < 64; ++edge) {
+        const double angle = double(edge) * 5.625 * 3.14159265358979323846 / 180.0;
+        for (const double nudge : {-1e-3, -1e-6, -1e-9, 0.0, 1e-9, 1e-6, 1e-3}) {
+            for (const float length : {0.01f, 1.0f, 3.7f, 16.0f, 900.0f}) {
+                steps.emplace_back(float(std::sin(angle + nudge)) * length, float(std::cos(angle + nudge)) * length);
+            }
+        }
+    }
+    for (const float d : {0.001f, 0.7f, 1.0f, 2.5f, 13.0f, 4096.0f}) {
+        for (const float sx : {-1.0f, 1.0f}) {
+            for (const float sy : {-1.0f, 1.0f})
+                steps.emplace_back(sx * d, sy * d);  // the diagonals
+        }
+    }
+    for (int32_t x = -40; x <= 40; ++x) {
+        for (int32_t y = -40; y <= 40; ++y)
+            steps.emplace_back(float(x) * 0.25f, float(y) * 0.25f);
+    }
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 16);
+    };
+    for (int32_t i = 0; i < 200000; ++i)
+        steps.emplace_back(next(), next());
+    int32_t wrong = 0;
+    for (const auto& [dx, dy] : steps) {
+        if (stepHeading32(dx, dy) != CDirection32::vectorToDir32u(dx, dy) && ++wrong <= 5)
+            ADD_FAILURE() << "step " << dx << ", " << dy;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PathPoints, SmoothingEmitsHeadingChangesAndTrimsTheFarEnd)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace zq;
 using zq::test::AsciiLevel;
@@ -191,6 +193,90 @@ TEST(PathSectors, FloodReachesTheTargetRegionWithDistances)
     // A region that no node holds is never reached.
     EXPECT_EQ(findPathNodeFrom(nodes, start, _regionref{5, 5, 1}), nullptr);
     EXPECT_EQ(findPathNodeAt(nodes, _regionref{5, 5, 1}), nullptr);
+}
+
+// The flat copy of the nodes answers as the nodes do: the node of every region, and for floods
+// between regions the node reached, which nodes the flood took and their flood distances; for both
+// unit classes, and again after the grid is built from another level.
+TEST(PathSectors, TheNodeIndexFindsAndFloodsAsTheNodesDo)
+{
+    // Rooms with doorways, a pillar and a closed-off corner (regions no flood reaches).
+    const auto rooms = [](bool other) {
+        AsciiLevel level(96, 64);
+        for (int32_t y = 0; y < 64; ++y) {
+            if (y < 20 || y > 24)
+                level.setCell(other ? 40 : 24, y, '#');
+            if (y % 16 != 9)
+                level.setCell(70, y, '#');
+        }
+        for (int32_t x = 0; x < 96; ++x) {
+            if (x % 20 > 3)
+                level.setCell(x, other ? 14 : 30, '#');
+        }
+        for (int32_t k = 0; k < 6; ++k) {
+            level.setCell(50 + k, 40, '#');
+            level.setCell(50, 40 + k, '#');
+            level.setCell(45 + k / 2, 8 + k % 3, '#');
+        }
+        return level;
+    };
+    for (const int16_t unitClass : {CPathSectors::kSmallUnits, CPathSectors::kLargeUnits}) {
+        for (const bool other : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "unit class " << unitClass << (other ? ", other level" : ""));
+            Grid grid(rooms(false), unitClass);
+            AsciiLevel next = rooms(true);
+            if (other) {
+                // The same grid built again from another level.
+                grid.sectors.setLevel(&next.attributes());
+                grid.sectors.clear(unitClass);
+                grid.sectors.buildAll();
+                grid.sectors.buildNodes();
+            }
+            _pathnodesystem& nodes = grid.sectors.nodes();
+            const _pathnodeindex& index = grid.sectors.nodeIndex();
+            ASSERT_EQ(index.size(), nodes.getNodeCount());
+            std::vector<_regionref> regions;
+            for (size_t i = 0; i < nodes.getNodes().size(); ++i) {
+                for (const _regionref& ref : nodes.pathNode(i)->refs) {
+                    if (ref.isSet() && std::find(regions.begin(), regions.end(), ref) == regions.end())
+                        regions.push_back(ref);
+                }
+            }
+            regions.push_back({3, 2, 9});  // a region no node holds
+            ASSERT_GT(regions.size(), 20u);
+            // Every third region, and the one no node holds.
+            std::vector<_regionref> targets;
+            for (size_t t = 0; t + 1 < regions.size(); t += 3)
+                targets.push_back(regions[t]);
+            targets.push_back(regions.back());
+            CPathNodeFlood flood;
+            int32_t floods = 0;
+            int32_t found = 0;
+            for (const _regionref& from : regions) {
+                _pathnode* start = findPathNodeAt(nodes, from);
+                ASSERT_EQ(index.nodeOf(from), start ? nodes.indexOf(start) : -1);
+                if (!start)
+                    continue;
+                for (const _regionref& to : targets) {
+                    const int32_t startIndex = nodes.indexOf(start);
+                    const _pathnode* reached = findPathNodeFrom(nodes, start, to);
+                    const int32_t flat = flood.flood(index, startIndex, to);
+                    ++floods;
+                    ASSERT_EQ(flat, reached ? nodes.indexOf(reached) : -1);
+                    found += flat >= 0;
+                    for (size_t i = 0; i < nodes.getNodes().size(); ++i) {
+                        const _pathnode* node = nodes.pathNode(i);
+                        ASSERT_EQ(flood.reached(int32_t(i)), node->reached()) << i;
+                        if (node->reached()) {
+                            ASSERT_EQ(flood.distance(int32_t(i)), node->floodDistance) << i;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(found, floods / 2);
+            EXPECT_LT(found, floods);
+        }
+    }
 }
 
 TEST(PathSectors, WallAcrossTheLevelSeparatesTheGraph)

@@ -4,12 +4,15 @@
 // first.
 #include "routeserverfixture.h"
 
+#include "movement/routeportalestimate.h"
 #include "objects/records/routesize.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace zq;
@@ -175,6 +178,41 @@ TEST_F(RoutePlanTest, TheCostMapIsWorkedOutAsTheSearchGoesToTheSameCellsInAnyOrd
     }
 }
 
+// A lone corridor sector with a pillar near its left edge: its four sides are the corridor's walls
+// (two cells), the pillar's band runs three cells deep, and no band lies within the corridor walls'
+// reach (four cells from a side, five for a large unit), where the pillar's band is cleared too.
+TEST_F(RoutePlanTest, TheBandIsClearedAlongTheCorridorsWallsOnly)
+{
+    zq::test::AsciiLevel level(64, 64);
+    for (int32_t y = 24; y <= 25; ++y) {
+        for (int32_t x = 22; x <= 23; ++x)
+            level.setCell(x, y, '#');
+    }
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large unit" : "small unit");
+        CAddMap cost;
+        cost.createMap(64, 64);
+        const std::vector<_corridorentry> corridor = {
+            {1, 1, _corridorentry::kTop | _corridorentry::kBottom | _corridorentry::kLeft | _corridorentry::kRight}};
+        CRouteCostSectors sectors;
+        CRouteCostSectors::Layers layers;
+        layers.large = large;
+        sectors.begin(cost, level.attributes(), corridor, layers);
+        sectors.prepare(20 * 64 + 20);
+        const int32_t deep = large ? 5 : 4;
+        for (int32_t ly = 0; ly < 16; ++ly) {
+            for (int32_t lx = 0; lx < 16; ++lx) {
+                const bool wall = lx < 2 || ly < 2 || lx > 13 || ly > 13 || ((lx == 6 || lx == 7) && (ly == 8 || ly == 9));
+                const bool nearPillar = lx >= 3 && lx <= 10 && ly >= 5 && ly <= 12;
+                const bool cleared = (ly >= 2 && ly <= deep) || (ly >= 15 - deep && ly <= 13) ||
+                                     (lx >= 2 && lx <= deep) || (lx >= 15 - deep && lx <= 13);
+                const uint16_t expected = wall ? kCostBlocked : nearPillar && !cleared ? kCostBand : kCostFree;
+                ASSERT_EQ(cost.data()[(16 + ly) * 64 + 16 + lx], expected) << "cell " << lx << ", " << ly;
+            }
+        }
+    }
+}
+
 // What the server keeps of a level (the portal points of its grids, its searches' lists) is made
 // anew with the next level on the same grids: a server that planned on another level before plans
 // exactly as one that never did, cell for cell.
@@ -218,3 +256,225 @@ TEST_F(RoutePlanTest, AServerPlansOnTheNextLevelAsAFreshServerDoes)
 }
 
 }  // namespace
+
+// The estimate keeps per sector region only the portals no other portal of the sector dominates,
+// listed the first time a cell of the sector asks: every cell's estimate equals the cheapest over
+// all of its sector's portals, whichever sectors were asked first, for goals in rooms, in a
+// doorway and on a wall (no region: the straight line from the goal's sector).
+TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrderOfAsking)
+{
+    useLevel(roomLevel());
+    const CPathSectors& sectors = pathWorld.smallUnits;
+    std::vector<_corridorentry> corridor;
+    for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+        for (int16_t sx = 0; sx < sectors.columns(); ++sx)
+            corridor.push_back({sx, sy, 0});
+    }
+    const struct {
+        const char* name;
+        int32_t x, y, toll;
+    } goals[] = {
+        {"bottom right room", 90, 58, 7},
+        {"top left room, no toll", 5, 5, 0},
+        {"in a doorway", 32, 27, 7},
+        {"on a wall", 50, 32, 7},
+    };
+    for (const auto& g : goals) {
+        SCOPED_TRACE(g.name);
+        CRoutePortalEstimate forward;
+        CRoutePortalEstimate backward;
+        const bool built = forward.build(sectors, corridor, 96, g.x, g.y, g.toll);
+        ASSERT_EQ(backward.build(sectors, corridor, 96, g.x, g.y, g.toll), built);
+        std::vector<int32_t> asked(96 * 64);
+        for (int32_t cell = 0; cell < 96 * 64; ++cell)
+            asked[size_t(cell)] = forward.estimateAt(cell % 96, cell / 96);
+        int32_t fromPortals = 0;
+        for (int32_t cell = 96 * 64 - 1; cell >= 0; --cell) {
+            const int32_t x = cell % 96;
+            const int32_t y = cell / 96;
+            const int32_t every = backward.estimateOverEveryPortal(x, y);
+            ASSERT_EQ(backward.estimateAt(x, y), every) << "cell " << x << ", " << y;
+            ASSERT_EQ(asked[size_t(cell)], every) << "cell " << x << ", " << y;
+            fromPortals += every > 2 * std::max(std::abs(x - g.x), std::abs(y - g.y)) +
+                                       std::min(std::abs(x - g.x), std::abs(y - g.y));
+        }
+        // The walls count: many cells lie further than the straight line.
+        if (built)
+            EXPECT_GT(fromPortals, 96 * 64 / 4);
+    }
+}
+
+// Walls through the middle of sectors split them into two regions each: a cell of such a wall
+// (no region) takes the cheapest portal of either region, every other cell its own region's.
+TEST_F(RoutePlanTest, AWallCellOfASplitSectorTakesTheCheapestPortalOfAnyOfItsRegions)
+{
+    std::vector<std::string> rows(64, std::string(96, '.'));
+    for (int32_t y = 0; y < 64; ++y) {
+        if (y < 20 || y > 23)
+            rows[size_t(y)][40] = '#';
+    }
+    for (int32_t x = 0; x < 96; ++x) {
+        if ((x < 10 || x > 13) && (x < 70 || x > 73))
+            rows[24][size_t(x)] = '#';
+    }
+    useLevel(rows);
+    const CPathSectors& sectors = pathWorld.smallUnits;
+    std::vector<_corridorentry> corridor;
+    for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+        for (int16_t sx = 0; sx < sectors.columns(); ++sx)
+            corridor.push_back({sx, sy, 0});
+    }
+    for (const auto& [gx, gy] : {std::pair<int32_t, int32_t>{90, 58}, {36, 5}}) {
+        SCOPED_TRACE(testing::Message() << "goal " << gx << ", " << gy);
+        CRoutePortalEstimate estimate;
+        ASSERT_TRUE(estimate.build(sectors, corridor, 96, gx, gy, 7));
+        int32_t wallCells = 0;
+        for (int32_t cell = 0; cell < 96 * 64; ++cell) {
+            const int32_t x = cell % 96;
+            const int32_t y = cell / 96;
+            ASSERT_EQ(estimate.estimateAt(x, y), estimate.estimateOverEveryPortal(x, y)) << "cell " << x << ", " << y;
+            wallCells += rows[size_t(y)][size_t(x)] == '#';
+        }
+        EXPECT_GT(wallCells, 100);
+    }
+}
+
+// The distances the portal graph gives every portal of the corridor are the cheapest over the
+// links of the corridor's sector regions (octile steps plus the toll of a narrow portal entered),
+// as a plain relaxation of every pair until nothing changes finds them: for both unit grids, with
+// and without the toll, over the whole level and over a corridor of a few sectors.
+TEST_F(RoutePlanTest, ThePortalGraphGivesEveryPortalItsCheapestDistanceToTheGoal)
+{
+    useLevel(roomLevel());
+    const auto octile = [](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+        const int32_t dx = std::abs(ax - bx);
+        const int32_t dy = std::abs(ay - by);
+        return 2 * std::max(dx, dy) + std::min(dx, dy);
+    };
+    const struct {
+        const char* name;
+        bool large;
+        bool narrowCorridor;
+        int32_t x, y, toll;
+    } cases[] = {
+        {"small units, whole level", false, false, 90, 58, 7},
+        {"small units, no toll", false, false, 5, 5, 0},
+        {"large units, whole level", true, false, 90, 58, 7},
+        {"large units, goal in a doorway", true, false, 33, 27, 7},
+        {"small units, a few sectors", false, true, 20, 50, 7},
+        {"large units, a few sectors", true, true, 20, 50, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPathSectors& sectors = c.large ? pathWorld.largeUnits : pathWorld.smallUnits;
+        std::vector<_corridorentry> corridor;
+        for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+            for (int16_t sx = 0; sx < sectors.columns(); ++sx) {
+                // The few sectors: the left two columns and the top row.
+                if (!c.narrowCorridor || sx < 2 || sy == 0)
+                    corridor.push_back({sx, sy, 0});
+            }
+        }
+        CRoutePortalEstimate estimate;
+        ASSERT_TRUE(estimate.build(sectors, corridor, 96, c.x, c.y, c.toll));
+        const std::vector<CRoutePortalEstimate::PortalDistance> portals = estimate.portalDistances();
+        ASSERT_GT(portals.size(), 10u);
+        // One distance per portal cell, relaxed over every pair of portals of one sector region.
+        const auto cellOf = [](const CRoutePortalEstimate::PortalDistance& p) { return p.y * 1000 + p.x; };
+        std::map<int32_t, int32_t> dist;
+        for (const auto& p : portals)
+            dist[cellOf(p)] = INT32_MAX;
+        const _regionref goal = sectors.getRegionAtCell(c.x, c.y);
+        ASSERT_TRUE(goal.isSet());
+        for (const auto& p : portals) {
+            if (p.sectorX == goal.sx && p.sectorY == goal.sy && p.region == goal.region)
+                dist[cellOf(p)] = std::min(dist[cellOf(p)], octile(p.x, p.y, c.x, c.y) + p.toll);
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& p : portals) {
+                const int32_t from = dist[cellOf(p)];
+                if (from == INT32_MAX)
+                    continue;
+                for (const auto& q : portals) {
+                    if (q.sectorX != p.sectorX || q.sectorY != p.sectorY || q.region != p.region || cellOf(q) == cellOf(p))
+                        continue;
+                    const int32_t through = from + octile(p.x, p.y, q.x, q.y) + q.toll;
+                    if (through < dist[cellOf(q)]) {
+                        dist[cellOf(q)] = through;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        int32_t reached = 0;
+        for (const auto& p : portals) {
+            EXPECT_EQ(p.dist, dist[cellOf(p)]) << "portal " << p.x << ", " << p.y << " of sector " << p.sectorX
+                                                << ", " << p.sectorY;
+            reached += p.dist != INT32_MAX;
+        }
+        EXPECT_GT(reached, int32_t(portals.size()) / 2);
+    }
+}
+
+// The estimate keeps its portal points and links per grid across plans: after the grid is built
+// again from another level it answers as a fresh estimate does, for the same goal and corridor.
+TEST_F(RoutePlanTest, ThePortalEstimateAnswersAsAFreshOneAfterTheGridIsBuiltAgain)
+{
+    useLevel(roomLevel());
+    CRoutePortalEstimate kept;
+    std::vector<_corridorentry> corridor;
+    for (int16_t sy = 0; sy < pathWorld.smallUnits.rows(); ++sy) {
+        for (int16_t sx = 0; sx < pathWorld.smallUnits.columns(); ++sx)
+            corridor.push_back({sx, sy, 0});
+    }
+    ASSERT_TRUE(kept.build(pathWorld.smallUnits, corridor, 96, 90, 58, 7));
+    const std::vector<CRoutePortalEstimate::PortalDistance> before = kept.portalDistances();
+
+    useLevel(roomLevel(true));
+    CRoutePortalEstimate fresh;
+    ASSERT_TRUE(kept.build(pathWorld.smallUnits, corridor, 96, 90, 58, 7));
+    ASSERT_TRUE(fresh.build(pathWorld.smallUnits, corridor, 96, 90, 58, 7));
+    const std::vector<CRoutePortalEstimate::PortalDistance> a = kept.portalDistances();
+    const std::vector<CRoutePortalEstimate::PortalDistance> b = fresh.portalDistances();
+    ASSERT_EQ(a.size(), b.size());
+    bool changed = a.size() != before.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].x, b[i].x) << i;
+        EXPECT_EQ(a[i].y, b[i].y) << i;
+        EXPECT_EQ(a[i].dist, b[i].dist) << i;
+        changed = changed || a[i].x != before[i].x || a[i].y != before[i].y || a[i].dist != before[i].dist;
+    }
+    EXPECT_TRUE(changed);  // the other doorways move the portals
+    for (int32_t cell = 0; cell < 96 * 64; ++cell)
+        ASSERT_EQ(kept.estimateAt(cell % 96, cell / 96), fresh.estimateAt(cell % 96, cell / 96)) << cell;
+}
+
+// Among cells of equal path length the search takes the one nearest the goal first: it settles
+// hardly more cells than the path has across open ground and through the rooms' doorways, whichever
+// way the goal lies, instead of widening over the cells of equal length around the way.
+TEST_F(RoutePlanTest, TheSearchRunsStraightAtTheGoalAmongCellsOfEqualPathLength)
+{
+    // At most: open ground a quarter more cells than the path's steps, rooms five times them
+    // (taken in the order the neighbours lie, 155 and 491 / 274 cells of these cases).
+    const struct {
+        const char* name;
+        bool rooms;
+        int32_t fromX, fromY, toX, toY;
+        int64_t most;
+    } cases[] = {
+        {"open ground, up left", false, 85, 50, 10, 10, 75 + 75 / 4},
+        {"open ground, down right", false, 10, 10, 85, 50, 75 + 75 / 4},
+        {"rooms, through three", true, 5, 5, 90, 58, 5 * 85},
+        {"rooms, back again", true, 90, 58, 5, 5, 5 * 85},
+        {"rooms, into the next", true, 20, 50, 50, 10, 5 * 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLevel(c.rooms ? roomLevel() : std::vector<std::string>(64, std::string(96, '.')));
+        _OBJECT& o = addObject(float(c.fromX * 16 + 8), float(c.fromY * 16 + 8));
+        const int64_t cells = plan(o, c.toX * 16 + 8, c.toY * 16 + 8, false);
+        EXPECT_LE(cells, c.most);
+        ASSERT_FALSE(pathOf(o).empty());
+    }
+}

@@ -106,6 +106,47 @@ TEST_F(RouteServerTest, EqualTimesKeepTheirOrderAndRequestsBecomeDueTogether)
     EXPECT_NE(server.statusLine().find("1 steps, 1 objects waiting"), std::string::npos) << server.statusLine();
 }
 
+// When a waiting request comes to the head, every step of its owner that waits as long becomes due
+// with it, wherever it lies behind other owners' steps, also after some of the owner's steps were
+// cancelled, answered or dropped with an alternative before.
+TEST_F(RouteServerTest, AnOwnersStepsBecomeDueTogetherWhereverTheyLieInTheQueue)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    _OBJECT& a = addObject(100, 100);
+    _OBJECT& b = addObject(200, 100);
+    a.fSpeed = 1.0f;  // a's wait for standstill ends the frame's run
+    // Some of a's steps leave before: cancelled, and answered in an earlier frame.
+    server.queueStep2(a, 500, RA_CMD_SETFORMATIONWIDTH, 9, 0);
+    server.queueStep2(a, kRouteDueNow, RA_CMD_SETFORMATIONWIDTH, 8, 0);
+    server.cancelRouteRequests(a);
+    server.run(16);
+    ASSERT_EQ(server.pendingCount(a.sObjNr), 0);
+    ASSERT_EQ(server.queueLength(), 0);
+
+    for (int32_t round = 0; round < 6; ++round) {
+        server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, round, 0);
+        for (int32_t k = 0; k < round; ++k)
+            server.queueStep2(b, 0, RA_CMD_SETFORMATIONWIDTH, 100 + k, 0);
+    }
+    server.queueStep(a, 0, RA_CMD_WAITFORSPEED0);
+    for (int32_t k = 0; k < 20; ++k) {
+        server.queueStep2(b, 0, RA_CMD_SETFORMATIONWIDTH, 200 + k, 0);
+        server.queueStep2(a, 0, RA_CMD_SETFORMATIONWIDTH, 300 + k, 0);
+    }
+    // b's first steps and a's wait came due; the run stopped at the wait with every step of a
+    // and of b due now.
+    server.run(16);
+    const std::vector<_ROUTESTEP> q = server.queue();
+    ASSERT_FALSE(q.empty());
+    int32_t ofA = 0;
+    for (const _ROUTESTEP& step : q) {
+        EXPECT_TRUE(step.dueNow()) << "step of " << step.owner.sObjNr << " waits " << step.time;
+        ofA += step.owner.sObjNr == a.sObjNr;
+    }
+    EXPECT_EQ(ofA, 20);
+    EXPECT_EQ(server.pendingCount(a.sObjNr), 20);
+}
+
 TEST_F(RouteServerTest, StepsOfDeletedOwnersAreDropped)
 {
     useLevel(wallLevel(kW, kH, kWallX, kGapY));
@@ -458,6 +499,43 @@ TEST_F(RouteServerTest, FloodOfRequestsKeepsTheBudgetAndAnswersEveryOne)
         EXPECT_EQ(server.pendingCount(units[size_t(i)]->sObjNr), 0);
     }
     EXPECT_NE(server.statusLine().find("0 objects waiting"), std::string::npos);
+}
+
+// The first frame of a burst after an idle one works from cold caches and takes half of its
+// budget; the frames after it take their whole budget, and so does a burst's first frame again
+// once the queue has been empty. No frame goes past its budget by more than one step's overshoot.
+TEST_F(RouteServerTest, TheFirstFrameOfABurstTakesHalfItsBudget)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    constexpr int32_t kBudget = 16 * 100;
+    constexpr int32_t kOvershoot = 300;  // the step that crosses the budget, and a request's tail after it
+    server.setBudgetPerMs(100);
+    std::vector<_OBJECT*> units;
+    for (int32_t i = 0; i < 20; ++i)
+        units.push_back(&addObject(float((3 + (i % 10) * 2) * 16 + 8), float((4 + (i / 10) * 8) * 16 + 8)));
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Across the wall and back (a new request starts where the last path ends).
+        for (int32_t i = 0; i < 20; ++i)
+            requestMove(*units[size_t(i)], (round == 0 ? 40 : 3) * 16 + (i % 10) * 32 + 8, (4 + (i / 10) * 8) * 16 + 8);
+        std::vector<int32_t> work;
+        while (!server.isEmpty() && work.size() < 5000) {
+            server.run(16);
+            work.push_back(server.lastRunWork());
+        }
+        ASSERT_TRUE(server.isEmpty());
+        ASSERT_GE(work.size(), 4u);
+        EXPECT_LE(work[0], kBudget / 2 + kOvershoot);
+        // Every frame but the first and the last takes its whole budget.
+        for (size_t f = 1; f + 1 < work.size(); ++f) {
+            EXPECT_GE(work[f], kBudget) << "frame " << f;
+            EXPECT_LE(work[f], kBudget + kOvershoot) << "frame " << f;
+        }
+        for (const _OBJECT* u : units)
+            EXPECT_FALSE(pathOf(*u).empty()) << u->sObjNr;
+        server.run(16);  // an idle frame
+        EXPECT_EQ(server.lastRunWork(), 0);
+    }
 }
 
 // A break ends its request's turn only: while the frame's budget lasts the server goes on with the

@@ -524,10 +524,15 @@ void do_obj_cutPath(_OBJECT& object, int32_t brakeTime)
         writeHostObjectMessage(object, NetMsg<NETMSG_CUTPATH>{int16_t(n), uint16_t(stop.x), uint16_t(stop.y)});
 }
 
-bool do_obj_detourVia(_OBJECT& object, float x, float y)
+namespace {
+
+// do_obj_detourVia, and with replace a detour in progress gives way to the new point.
+bool detourVia(_OBJECT& object, float x, float y, bool replace)
 {
-    const int32_t index = clampIndex(object);
+    const int32_t reached = clampIndex(object);
     const _vector2D* old = pathPoints(object);
+    // The points kept: those still to reach, without the detour point aimed at when it is replaced.
+    const int32_t index = reached - int32_t(replace && do_obj_isDetouring(object));
     if (index <= 0 || !old || !objectsOnHostPath() || movementSimulation() || !std::isfinite(x) ||
         !std::isfinite(y) || index + 1 > CRouteServer::kPathCapacity)
         return false;
@@ -559,6 +564,18 @@ bool do_obj_detourVia(_OBJECT& object, float x, float y)
     writeHostObjectMessage(object, add);
     writeHostObjectMessage(object, NetMsg<NETMSG_SETPATHPOS>{remainWord, object.fSpeed});
     return true;
+}
+
+}  // namespace
+
+bool do_obj_detourVia(_OBJECT& object, float x, float y)
+{
+    return detourVia(object, x, y, false);
+}
+
+bool do_obj_turnDetour(_OBJECT& object, float x, float y)
+{
+    return detourVia(object, x, y, true);
 }
 
 bool do_obj_isDetouring(const _OBJECT& object)

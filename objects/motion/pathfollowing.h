@@ -112,6 +112,9 @@ void do_obj_cutPath(_OBJECT& object, int32_t brakeTime);
 // point truncated to whole units, as the path messages carry it; its segment marked as a detour).
 // The host gives the clients the whole path again. False without a path to turn aside from.
 bool do_obj_detourVia(_OBJECT& object, float x, float y);
+// The same, but a detour in progress is dropped: the object turns over (x, y) instead of its
+// detour point, then on to the points after it.
+bool do_obj_turnDetour(_OBJECT& object, float x, float y);
 // The point the object aims at next is a detour of do_obj_detourVia.
 bool do_obj_isDetouring(const _OBJECT& object);
 // Places the object at (x, y): its path is dropped, the sector grids follow, the host tells the

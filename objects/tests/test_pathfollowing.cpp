@@ -280,6 +280,59 @@ TEST_F(PathFollowingTest, HostMessagesOfClearingPlacingStoppingAndCutting)
     EXPECT_EQ(unit->sMapPointX, 5);
 }
 
+// A detour goes in front of the points still to reach; turning again replaces the detour point
+// in progress (a detour added on top of it is followed first), and the way on stays behind it.
+TEST_F(PathFollowingTest, ADetourIsAddedInFrontAndTurningAgainReplacesIt)
+{
+    layer.session().host = true;
+    setObjectPath(*unit, {{100, 0}, {50, 0}});
+    ASSERT_TRUE(do_obj_popPathPoint(*unit, false));
+    ASSERT_EQ(unit->sPathIndex, 2);
+    EXPECT_FALSE(do_obj_isDetouring(*unit));
+    // The points still to reach as x, y, x, y, ...
+    const auto points = [&] {
+        const std::vector<_vector2D> all = pathPointList(*unit);
+        std::vector<float> xy;
+        for (int32_t i = 0; i < unit->sPathIndex && i < int32_t(all.size()); ++i)
+            xy.insert(xy.end(), {all[size_t(i)].x, all[size_t(i)].y});
+        return xy;
+    };
+    const auto remain = [](const std::vector<float>& xy) {
+        const size_t n = xy.size() / 2;
+        float sum = std::hypot(xy[2 * n - 2], xy[2 * n - 1]);  // from the unit at (0, 0)
+        for (size_t i = n - 1; i > 0; --i)
+            sum += std::hypot(xy[2 * i] - xy[2 * i - 2], xy[2 * i + 1] - xy[2 * i - 1]);
+        return sum;
+    };
+
+    // Turning when no detour is in progress adds one, like a detour.
+    ASSERT_TRUE(do_obj_turnDetour(*unit, 20.7f, 10.0f));
+    EXPECT_EQ(unit->sPathIndex, 3);
+    EXPECT_TRUE(do_obj_isDetouring(*unit));
+    EXPECT_EQ(points(), (std::vector<float>{100, 0, 50, 0, 20, 10}));  // whole units
+    EXPECT_FLOAT_EQ(do_obj_getPathRemain(*unit), remain(points()));
+
+    // Turning again: the new point replaces it, the count stays.
+    const int32_t before = length(NetStream::Scheduled);
+    ASSERT_TRUE(do_obj_turnDetour(*unit, 25.0f, -10.0f));
+    EXPECT_EQ(unit->sPathIndex, 3);
+    EXPECT_EQ(unit->sPathCount, 3);
+    EXPECT_TRUE(do_obj_isDetouring(*unit));
+    EXPECT_EQ(points(), (std::vector<float>{100, 0, 50, 0, 25, -10}));
+    EXPECT_FLOAT_EQ(do_obj_getPathRemain(*unit), remain(points()));
+    EXPECT_FLOAT_EQ(pathSegmentList(*unit)[1].length, std::hypot(25.0f, 10.0f));
+    EXPECT_GT(length(NetStream::Scheduled), before) << "the clients get the path again";
+
+    // A detour on top of it is followed first; reaching the points in turn ends the detours.
+    ASSERT_TRUE(do_obj_detourVia(*unit, 10.0f, 5.0f));
+    EXPECT_EQ(points(), (std::vector<float>{100, 0, 50, 0, 25, -10, 10, 5}));
+    EXPECT_TRUE(do_obj_isDetouring(*unit));
+    unit->sPathIndex = 2;  // both detour points passed
+    EXPECT_FALSE(do_obj_isDetouring(*unit));
+    ASSERT_TRUE(do_obj_turnDetour(*unit, 30.0f, 8.0f));
+    EXPECT_EQ(points(), (std::vector<float>{100, 0, 50, 0, 30, 8})) << "nothing to replace: added";
+}
+
 }  // namespace
 
 namespace {
