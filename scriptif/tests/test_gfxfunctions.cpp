@@ -48,7 +48,7 @@ protected:
         frame.faces = {face};
         g3d.sections.push_back({"bar", 0, "bartex", {frame}});
         g3d.sections.push_back({"plain", 0, "", {frame}});
-        g3d.textures.push_back({"bartex", CG3DWriter::makeTga(1, 1, 0xFFFFFFFF)});
+        g3d.textures.push_back({"bartex", CG3DWriter::makeTga(1, 1, 0xFFFFFFFF), {}});
         ASSERT_TRUE(g3d.writeFile((gfx + "/mesh.g3d").c_str()));
         // A second file whose set names the same texture set.
         ASSERT_TRUE(g3d.writeFile((gfx + "/mesh2.g3d").c_str()));

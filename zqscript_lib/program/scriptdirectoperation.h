@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 #include "zqscript_lib/program/scriptoperators.h"
@@ -96,38 +97,25 @@ inline bool plainVariable(CScriptParam* operand, CScriptVars::StoredPlace& place
     return true;
 }
 
-// The plain value of a stack variable in the arithmetic (false: no plain int or float there).
-[[gnu::always_inline]] inline bool readInt(const CScriptVars::Reader& stack, CScriptVars::StoredPlace place,
-                                           int32_t& value)
+// The plain value of a stack variable in the arithmetic of T (false: no plain int or float there).
+template <typename T>
+[[gnu::always_inline]] inline bool readPlain(const CScriptVars::Reader& stack, CScriptVars::StoredPlace place,
+                                             T& value)
 {
     CScriptVar* var = stack.varAt(place);
     if (!var)
         return false;
     var = scriptVarPlainTarget(var);
     if (var->valueKind == CScriptVar::VK_INT) {
-        value = static_cast<CScriptVarInt*>(var)->value;
+        value = static_cast<T>(static_cast<CScriptVarInt*>(var)->value);
         return true;
     }
     if (var->valueKind == CScriptVar::VK_FLOAT) {
-        value = scriptFloatToInt(static_cast<CScriptVarFloat*>(var)->value);
-        return true;
-    }
-    return false;
-}
-
-[[gnu::always_inline]] inline bool readFloat(const CScriptVars::Reader& stack, CScriptVars::StoredPlace place,
-                                             float& value)
-{
-    CScriptVar* var = stack.varAt(place);
-    if (!var)
-        return false;
-    var = scriptVarPlainTarget(var);
-    if (var->valueKind == CScriptVar::VK_FLOAT) {
-        value = static_cast<CScriptVarFloat*>(var)->value;
-        return true;
-    }
-    if (var->valueKind == CScriptVar::VK_INT) {
-        value = static_cast<float>(static_cast<CScriptVarInt*>(var)->value);
+        const float stored = static_cast<CScriptVarFloat*>(var)->value;
+        if constexpr (std::is_same_v<T, float>)
+            value = stored;
+        else
+            value = scriptFloatToInt(stored);
         return true;
     }
     return false;
@@ -199,8 +187,8 @@ union ScriptDirectValue {
     if (operation.math == ScriptDirectOperation::INT) {
         int32_t left;
         int32_t right = operation.literalInt;
-        if (!directoperation::readInt(stack, operation.left, left) ||
-            (operation.rightVar && !directoperation::readInt(stack, operation.right, right)))
+        if (!directoperation::readPlain(stack, operation.left, left) ||
+            (operation.rightVar && !directoperation::readPlain(stack, operation.right, right)))
             return false;
         scriptApplyPlainInt(operation.op, left, right);
         expression->CScriptParamExpression::cv_setLong(left);
@@ -209,8 +197,8 @@ union ScriptDirectValue {
     }
     float left;
     float right = operation.literalFloat;
-    if (!directoperation::readFloat(stack, operation.left, left) ||
-        (operation.rightVar && !directoperation::readFloat(stack, operation.right, right)))
+    if (!directoperation::readPlain(stack, operation.left, left) ||
+        (operation.rightVar && !directoperation::readPlain(stack, operation.right, right)))
         return false;
     scriptApplyPlainFloat(operation.op, left, right);
     expression->CScriptParamExpression::cv_setFloat(left);

@@ -1029,6 +1029,12 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
     }
 }
 
+// A division or remainder: the operators whose plain form can fail.
+bool scriptDivides(int32_t op)
+{
+    return op == SOP_DIV || op == SOP_MOD || op == SOP_DIVNEG || op == SOP_MODNEG;
+}
+
 // True when the argument is an expression of literals and variables without access paths joined
 // by operators that write nothing: reading it has no effects, so when it is read beside the call's
 // other arguments makes no difference.
@@ -1043,29 +1049,8 @@ bool readsWithoutEffects(CScriptParam* argument)
             const std::type_info& type = typeid(*visited);
             if (type == typeid(CScriptParamExpression)) {
                 for (const int32_t op : static_cast<CScriptParamExpression*>(visited)->operators) {
-                    switch (op) {
-                    case SOP_ADD:
-                    case SOP_SUB:
-                    case SOP_MUL:
-                    case SOP_DIV:
-                    case SOP_MOD:
-                    case SOP_MULNEG:
-                    case SOP_DIVNEG:
-                    case SOP_MODNEG:
-                    case SOP_EQ:
-                    case SOP_NE:
-                    case SOP_GT:
-                    case SOP_GE:
-                    case SOP_LT:
-                    case SOP_LE:
-                    case SOP_BITAND:
-                    case SOP_BITOR:
-                    case SOP_AND:
-                    case SOP_OR:
-                        break;
-                    default:
+                    if (!directoperation::plainIntOperator(op) && !scriptDivides(op))
                         result = false;
-                    }
                 }
                 return;
             }
@@ -1090,7 +1075,7 @@ bool readsTopLevelWithoutFailing(CScriptParam* argument)
             const std::type_info& type = typeid(*visited);
             if (type == typeid(CScriptParamExpression)) {
                 for (const int32_t op : static_cast<CScriptParamExpression*>(visited)->operators) {
-                    if (op == SOP_DIV || op == SOP_MOD || op == SOP_DIVNEG || op == SOP_MODNEG)
+                    if (scriptDivides(op))
                         result = false;
                 }
                 return;
