@@ -47,14 +47,16 @@ TEST_F(CameraTest, AThousandUnitMoveAcceleratesCruisesBrakesAndEndsNearTheTarget
         const float remaining = std::hypot(g_camera.targetX - g_camera.x, g_camera.targetY - g_camera.y);
         UpdateCamera(g_camera);
         ++frames;
-        if (frames == 1)
+        if (frames == 1) {
             EXPECT_FLOAT_EQ(g_camera.speed, 100.0f);  // the floor, then 30 units/s more per 20 ms frame
+        }
         if (g_camera.speed == 0.0f)
             break;
         EXPECT_GE(g_camera.speed, 100.0f);
         EXPECT_LE(g_camera.speed, 1200.0f);
-        if (remaining > 100.0f && frames > 1)
+        if (remaining > 100.0f && frames > 1) {
             EXPECT_NEAR(g_camera.speed - previousSpeed, std::min(30.0f, 1200.0f - previousSpeed), 0.01f);
+        }
         if (remaining <= 100.0f) {
             braking = true;
             EXPECT_LE(g_camera.speed, std::max(previousSpeed, 100.0f));

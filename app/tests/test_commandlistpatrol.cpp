@@ -199,8 +199,9 @@ TEST_F(CommandListPatrol, TheUnitWalksTheLoopWithItsWaitsTwiceAndTwoRunsAgree)
         const bool atB = i % 2 == 0;
         EXPECT_EQ(mark.event, atB ? kEventAtB : kEventAtA) << i;
         EXPECT_LE(std::hypot(mark.x - (atB ? kBx : kAx), mark.y - (atB ? kBy : kAy)), 32.0) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(mark.tick - first.marks[i - 1].tick, 500 / kCmdStepMs) << i;  // the wait at least
+        }
     }
     const RunResult second = run();
     EXPECT_EQ(first.marks, second.marks);
@@ -215,8 +216,9 @@ TEST_F(CommandListPatrol, ASquadGivenThePatrolOrderWalksItTwiceAndTwoRunsAgree)
     ASSERT_GE(first.marks.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(first.marks[i].event, i % 2 == 0 ? 1 : 2) << i;
-        if (i > 1)
+        if (i > 1) {
             EXPECT_GE(first.marks[i].tick - first.marks[i - 1].tick, 500 / kCmdStepMs) << i;
+        }
     }
     const RunResult second = runSquadPatrol();
     EXPECT_EQ(first.marks, second.marks);

@@ -8,7 +8,6 @@
 #include "app/startup/commandline.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
-#include "app/tests/recordhash.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
 #include "behaviour/economy/price.h"
@@ -52,17 +51,6 @@ _OBJECT* baseOf(CObjectWorld& world, int16_t party)
         return 0;
     });
     return base;
-}
-
-uint64_t worldHash(CObjectWorld& world)
-{
-    uint64_t h = 0;
-    forEachObjectPtr(&world.mainUsed, [&h](_OBJECT* object) {
-        if (test::hashedRecord(*object))
-            h = h * 31 + test::recordHash(*object);
-        return 0;
-    });
-    return h;
 }
 
 class SampleEconomyTest : public test::SampleServerTest {

@@ -129,8 +129,9 @@ TEST_F(ReferenceVectors, SevenHeldInGroupsOfThreeLeaveThreeThreeOneAndNone)
         EXPECT_EQ(do_obj_getColCount(holder, 0), 7 - moved[group]) << group;
         EXPECT_EQ(hostSent(NETMSG_COL_REMOVE), moved[group]) << group;
         EXPECT_EQ(hostSent(NETMSG_COL_ADD), moved[group]) << group;
-        if (moved[group] > 0)
+        if (moved[group] > 0) {
             EXPECT_EQ(do_col_get(holder, 2, 0).sObjNr, held[0]->sObjNr) << "the first held leaves first";
+        }
         deliver();
         EXPECT_EQ(clientEntries(holder, 2), hostEntries(holder, 2)) << group;
         EXPECT_EQ(clientEntries(holder, 0), hostEntries(holder, 0)) << group;

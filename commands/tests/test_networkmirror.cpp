@@ -58,7 +58,7 @@ public:
         object->sHostObjNr = object->sObjNr;
         EXPECT_TRUE(netmsgWrite(p.host, NetStream::Scheduled,
                                 NetMsg<NETMSG_ADDOBJECT>{object->sObjNr, object->lUniqueId, uint16_t(type),
-                                                         uint16_t(party), x, y, 0}));
+                                                         static_cast<int16_t>(party), x, y, 0}));
         CResNetworks::SendGuard send(resNetworks());
         resNetworks().addObject(object);
         return object;

@@ -435,8 +435,9 @@ TEST_F(PartyEconomyTest, ConversionCodes)
         const uint32_t value = uint32_t(gpeGetValue(a, 128));
         EXPECT_EQ(value & 0xFFFFFF, uint32_t(c.progress));
         EXPECT_EQ(value >> 24, 7u + 16u * 8u) << "the other's party 8 reaches the sign bit";
-        if (c.progress >= 400)
+        if (c.progress >= 400) {
             EXPECT_EQ(do_obj_addConversion(a, b), 2);
+        }
         hostWorld.deleteAllObjects();
     }
 }

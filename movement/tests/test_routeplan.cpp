@@ -299,8 +299,9 @@ TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrd
                                        std::min(std::abs(x - g.x), std::abs(y - g.y));
         }
         // The walls count: many cells lie further than the straight line.
-        if (built)
+        if (built) {
             EXPECT_GT(fromPortals, 96 * 64 / 4);
+        }
     }
 }
 
