@@ -173,8 +173,9 @@ TEST_F(CommandLineTest, TheStartModeIsWhatTheEvaluationFinds)
         testing::internal::GetCapturedStdout();
         platform::clearConsoleKeys();
         EXPECT_EQ(toolRan == 1, c.mode == tool) << c.line;
-        if (c.mode != tool)
+        if (c.mode != tool) {
             EXPECT_EQ(g_dedicatedServer, c.mode == server) << c.line;
+        }
     }
 }
 

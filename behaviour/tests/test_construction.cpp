@@ -68,8 +68,9 @@ TEST_F(ConstructionTest, TheStepWeightsSumToOne)
     float sum = 0.0f;
     for (int32_t i = 0; i < kConstructionSteps; ++i) {
         sum += constructionWeight(i);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(constructionWeight(i), constructionWeight(i - 1));
+        }
     }
     EXPECT_EQ(constructionWeight(0), 0.0f);
     EXPECT_NEAR(sum, 1.0f, 1e-5f);

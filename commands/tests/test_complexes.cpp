@@ -254,8 +254,9 @@ TEST_F(ComplexTest, AnUpgradeSlotIsPaidOrTakesAFreeUnitAndIsRefusedWithoutChange
         clearStreams();
 
         EXPECT_EQ(CGroupCmdUtils::upgradeUpgradeSlot(b, kStation), c.upgraded);
-        if (const CResNetwork* network = resNetworks().network(net))
+        if (const CResNetwork* network = resNetworks().network(net)) {
             EXPECT_EQ(network->stock, c.after);
+        }
         EXPECT_EQ(countPartyFreeUnits(1, kStation), 0);
         EXPECT_EQ(b->bDestroyed != 0, c.upgraded);
         if (!c.upgraded) {

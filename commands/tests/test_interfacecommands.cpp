@@ -266,8 +266,9 @@ TEST_F(InterfaceCommandTest, TheCursorFollowsRelationsColumnsRequestsAndTheInput
         mouseAt(400, c.mouseY);
         _OBJECT* target = c.target ? s[c.target] : nullptr;
         EXPECT_EQ(queryItifCursor(target), c.cursor);
-        if (c.chosen)
+        if (c.chosen) {
             EXPECT_EQ(selectItif(getFirstSelectedObject(), target), c.chosen);
+        }
     }
 }
 

@@ -26,8 +26,9 @@ TEST(ObjectGfxEffectCounters, DamageFadesFromRedToWhiteInAboutOnePointEightSecon
     while ((effect.flags & OGFX_DAMAGE) && elapsed < 5000) {
         updateObjectGfxEffect(effect, 16);
         elapsed += 16;
-        if (elapsed == 896)
+        if (elapsed == 896) {
             EXPECT_EQ(effect.words[6] & 0xFF, 128u);
+        }
     }
     EXPECT_GE(elapsed, 1780u);
     EXPECT_LE(elapsed, 1810u);

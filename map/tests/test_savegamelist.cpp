@@ -37,8 +37,9 @@ void writeHeader(const Header& h)
     ASSERT_TRUE(f.addNamedChunk("[map]") && f.writeChunkText("skirmish1", 0) && f.writeChunkText("Valley", 0));
     ASSERT_TRUE(f.addNamedChunk("[misc]") && f.writeChunkLong(0) && f.writeChunkLong(h.tick) && f.writeChunkLong(66000) &&
                 f.writeChunkLong(66000) && f.writeChunkUShort(1) && f.writeChunkLong(0) && f.writeChunkLong(1));
-    if (h.version)
+    if (h.version) {
         ASSERT_TRUE(f.addNamedChunk("[version]") && f.writeChunkText(h.version, 0));
+    }
     ASSERT_TRUE(f.close());
 }
 

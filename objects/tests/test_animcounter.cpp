@@ -61,8 +61,9 @@ TEST(AnimCounterTest, StepModesGiveTheirFrameSequences)
         bool stopped = false;
         EXPECT_EQ(framesOf(counter, c.steps, stopped), c.frames);
         EXPECT_EQ(stopped, c.stops);
-        if (c.stops)
+        if (c.stops) {
             EXPECT_EQ(counter.sMode, kAnimFinished);
+        }
     }
 }
 

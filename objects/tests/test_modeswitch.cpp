@@ -146,8 +146,9 @@ TEST_F(ModeSwitchTest, TheDelayOfTheCurrentModeRunsBeforeTheTransformation)
             }
             world().deleteAllObjects();
         }
-        if (c.highest > c.lowest)
+        if (c.highest > c.lowest) {
             EXPECT_GT(periods.size(), 10u) << "the generator draws each delay";
+        }
     }
 }
 

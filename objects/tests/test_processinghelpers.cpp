@@ -172,8 +172,9 @@ TEST_F(ProcessingHelperTest, TheHandlerTableAnswersTheFirstIndex)
     EXPECT_EQ(getProcessFnIndex(static_cast<ProcessHandler*>(nullptr)), 0);
     EXPECT_EQ(getProcessFnIndex(&ProcessTestUnit), -1);
     for (int32_t i = 1; i < kProcessFnCount; ++i) {
-        if (GenericHandler fn = processFnAt(i))
+        if (GenericHandler fn = processFnAt(i)) {
             EXPECT_LE(getProcessFnIndex(fn), i);
+        }
     }
     EXPECT_EQ(processFnAt(kProcessFnCount), nullptr);
 }

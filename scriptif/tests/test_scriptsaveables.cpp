@@ -131,8 +131,9 @@ TEST_F(ScriptSaveablesTest, DamagedSavedFormsAreRefusedWhole)
     for (const auto& c : cases) {
         std::vector<CScriptSaveables::Saved> saved{{"before", 1}};
         EXPECT_EQ(CScriptSaveables::parse(c.bytes.data(), c.bytes.size(), saved), c.ok) << c.what;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(saved.size(), 1u) << c.what << ": nothing taken";
+        }
     }
 }
 

@@ -247,8 +247,9 @@ TEST_F(SoundFiles, BrokenWaveFilesFailWithTheirReason)
         std::string reason;
         EXPECT_EQ(isPlayableFormat(format, reason), *c.reason == 0) << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
-        if (*c.reason == 0)
+        if (*c.reason == 0) {
             EXPECT_EQ(size, 200) << c.name;
+        }
     }
 }
 

@@ -342,8 +342,9 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
         }
         const ToolRun run = runTool(arguments, sample, fs::path(temp.path()) / (name + ".txt"));
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        if (server)
+        if (server) {
             EXPECT_TRUE(fs::exists(out / "started.txt")) << run.output;
+        }
         if (!draws)
             continue;
         int32_t width = 0;

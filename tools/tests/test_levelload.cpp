@@ -157,12 +157,14 @@ TEST_F(LevelLoadTest, AFileThatCannotServeRefusesTheLoadAndNamesIt)
     for (const Case& c : cases) {
         std::filesystem::remove(level("bad") + ".lvd");
         std::filesystem::remove(level("bad") + ".act");
-        if (c.width > 0)
+        if (c.width > 0) {
             ASSERT_TRUE(writeLevelFile((level("bad") + ".lvd").c_str(), c.sets, c.width, 128));
+        }
         if (c.cutLevelAt >= 0)
             cutFile((level("bad") + ".lvd").c_str(), c.cutLevelAt);
-        if (c.placements)
+        if (c.placements) {
             ASSERT_TRUE(placements.write((level("bad") + ".act").c_str()));
+        }
 
         CLevelData data(map);
         ASSERT_TRUE(LoadLevelData(level("good").c_str(), map, data, actions, gfx().c_str())) << c.what;

@@ -104,8 +104,9 @@ TEST_F(TileEdit, TablesWrittenReadBackEqual)
         EXPECT_EQ(b.height, a.height) << i;
         EXPECT_EQ(b.flags, a.flags) << i;
         EXPECT_EQ(b.cells, a.cells) << i;
-        if (a.type != TILE_REFERENCE)  // the reader starts a reference tile's own attributes at 0
+        if (a.type != TILE_REFERENCE) {  // the reader starts a reference tile's own attributes at 0
             EXPECT_EQ(b.minTileAttribs, a.minTileAttribs) << i;
+        }
         EXPECT_EQ(b.attribs, a.attribs) << i;
         EXPECT_EQ(b.variantCount, a.variantCount) << i;
         EXPECT_EQ(b.variants, a.variants) << i;
