@@ -246,7 +246,7 @@ public:
         bool direct = false;
         bool evaluates = false;
         // Run side: a call by the direct steps found an argument that is not what they expect (a
-        // reference to a variable of another kind) or no room: its calls take the general steps
+        // reference to a block marker, a plain variable of the other kind) or no room: its calls take the general steps
         // from then on.
         mutable bool directRefused = false;
         // Whether every argument is a number, a variable at a top-level position or an expression

@@ -1377,6 +1377,23 @@ inline CScriptVar* makeOperationCell(const CScriptLine::CallStep& step, const Sc
     return CScriptVars::makeFloatCellIn(block, static_cast<float>(read), step.classIndex);
 }
 
+// The reference cell of a direct step whose variable is of another kind (a script-class object,
+// a string, an array, a reference to a member), made as the general steps make it: the value read
+// first as they read it (reading some kinds gives them a handle), then the reference to the
+// variable as a whole. Null for a block marker, which the general steps do not put in a cell.
+[[gnu::noinline]] CScriptVar* makeObjectRefCell(const CScriptLine::CallStep& step, CScriptVar* from, void* block)
+{
+    if (step.stackFloat)
+        static_cast<void>(scriptVarGetFloat(from));
+    else
+        static_cast<void>(scriptVarGetInt(from));
+    if (CScriptVars::isMarker(from))
+        return nullptr;
+    auto* var = ::new (block) CScriptVarRef(from, -1);
+    var->cell = CScriptVar::CELL_REF;
+    return var;
+}
+
 // The cell of a direct step made in its block from the argument it reads, or null when the
 // argument is not what the plan expects: what directValue reads, made as the step's kind says
 // (each kind makes one kind of cell), in one dispatch.
@@ -1416,8 +1433,10 @@ inline CScriptVar* makeDirectCell(const CScriptLine::CallStep& step, const CScri
         return nullptr;
     case Step::DIRECT_STACK_REF: {
         CScriptVar* from = stack.varAt(step.stackPlace);
-        if (!from || from->valueKind == CScriptVar::VK_OTHER)
+        if (!from)
             return nullptr;
+        if (from->valueKind == CScriptVar::VK_OTHER)
+            return makeObjectRefCell(step, from, block);
         return CScriptVars::makeRefCellIn(block, scriptVarPlainTarget(from));
     }
     default:

@@ -259,6 +259,34 @@ const CallCase kCallCases[] = {
      "    both(v >= 30, w < v);\n"
      "    w = w + 1.0;\n"
      "}\n"},
+    {"references to objects and strings",
+     "class node\n"
+     "{\n"
+     "    int v;\n"
+     "    float w;\n"
+     "}\n"
+     "prototype walk(node &n, int depth, string &t);\n"
+     "prototype bump(node &m, int k);\n"
+     "node a;\n"
+     "string s;\n"
+     "int i;\n"
+     "a.v = 1;\n"
+     "a.w = 0.5;\n"
+     "s = \"x\";\n"
+     "walk(a, 4, s);\n"
+     "for (i = 0, i < 3, i++) { bump(a, i % 2); }\n"
+     "print(\"v=\", a.v, \" w=\", a.w, \" s=\", s, \"\\n\");\n"
+     "function walk(node &n, int depth, string &t)\n"
+     "{\n"
+     "    n.v = n.v * 2 + depth;\n"
+     "    t.append(\"%d\", depth);\n"
+     "    if (depth > 0) { walk(n, depth - 1, t); }\n"
+     "}\n"
+     "function bump(node &m, int k)\n"
+     "{\n"
+     "    m.w = m.w + k * 1.5;\n"
+     "    m.v = m.v + k;\n"
+     "}\n"},
     {"errors in arguments and callees",
      "prototype divide(int a, int b);\n"
      "prototype show(int v);\n"
@@ -420,6 +448,8 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
         // an int sum that wraps.
         "both -1  0.000 \nboth 1  1.250 \nboth 0  1.250 \nboth 1  2.250 \nboth 1  2.500 \nboth 1  3.250 \n"
         "both 62  38.750 \nboth 1  1.000 \nboth -2147483618  0.000 \nacc=31  f=2.250 \n",
+        // A script-class object and a string by reference, passed on from a reference in recursion.
+        "v=131  w=2.000  s=x43210\n",
     };
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(kCallCases[k].name);
