@@ -1,6 +1,6 @@
 #pragma once
 // ScriptDirectOperation: an expression of one operator between a plain variable and a literal or a
-// second plain variable ("n - 1", "n < 2", "i * 0.25", "a + b"), decoded once so that a call's
+// second plain variable ("n - 1", "n < 2", "i * 0.25", "a + b", "i % 5"), decoded once so that a call's
 // argument or a line's condition reads it straight from the running stack, without the
 // expression's program. The value and the expression's kept value are exactly those of
 // CScriptParamExpression::getValue / getFloatValue; where the variables are not plain ints and
@@ -85,6 +85,19 @@ inline bool plainFloatOperator(int32_t op)
     }
 }
 
+// The operators a direct operation reads: those above, and the division and remainder whose plain
+// form fails for some divisors (0 and -1 in integer arithmetic, 0 in float arithmetic), where the
+// read says no and the expression is asked, which fails or wraps as it always did.
+inline bool directIntOperator(int32_t op)
+{
+    return plainIntOperator(op) || op == SOP_DIV || op == SOP_MOD || op == SOP_MODNEG;
+}
+
+inline bool directFloatOperator(int32_t op)
+{
+    return plainFloatOperator(op) || op == SOP_DIV;
+}
+
 // A variable operand without access path (where it lies on the stack), or none.
 inline bool plainVariable(CScriptParam* operand, CScriptVars::StoredPlace& place)
 {
@@ -143,8 +156,8 @@ inline bool scriptPlanDirectOperation(CScriptParam* param, ScriptDirectOperation
     else
         return false;
     const int32_t op = expression->operators[0];
-    if (math == ScriptDirectOperation::INT ? !directoperation::plainIntOperator(op)
-                                           : !directoperation::plainFloatOperator(op))
+    if (math == ScriptDirectOperation::INT ? !directoperation::directIntOperator(op)
+                                           : !directoperation::directFloatOperator(op))
         return false;
     ScriptDirectOperation decoded;
     if (!directoperation::plainVariable(expression->operands[0], decoded.left))
@@ -175,8 +188,8 @@ union ScriptDirectValue {
 };
 
 // The operation read from the stack as it stands (stack: the running stack); false (nothing read,
-// nothing kept) when the expression must be asked: kept already, changed since it was decoded, or a
-// variable that is no plain int or float.
+// nothing kept) when the expression must be asked: kept already, changed since it was decoded, a
+// variable that is no plain int or float, or a divisor the plain form leaves to the expression.
 [[gnu::always_inline]] inline bool scriptDirectValue(const ScriptDirectOperation& operation,
                                                      CScriptParamExpression* expression,
                                                      const CScriptVars::Reader& stack, ScriptDirectValue& value)
@@ -190,7 +203,8 @@ union ScriptDirectValue {
         if (!directoperation::readPlain(stack, operation.left, left) ||
             (operation.rightVar && !directoperation::readPlain(stack, operation.right, right)))
             return false;
-        scriptApplyPlainInt(operation.op, left, right);
+        if (!scriptApplyPlainInt(operation.op, left, right))
+            return false;
         expression->CScriptParamExpression::cv_setLong(left);
         value.i = left;
         return true;
@@ -200,7 +214,8 @@ union ScriptDirectValue {
     if (!directoperation::readPlain(stack, operation.left, left) ||
         (operation.rightVar && !directoperation::readPlain(stack, operation.right, right)))
         return false;
-    scriptApplyPlainFloat(operation.op, left, right);
+    if (!scriptApplyPlainFloat(operation.op, left, right))
+        return false;
     expression->CScriptParamExpression::cv_setFloat(left);
     value.f = left;
     return true;

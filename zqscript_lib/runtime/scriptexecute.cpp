@@ -828,6 +828,16 @@ int32_t scriptReturn(CScriptThread* thread)
         vars.popPlainMarker(marker);
         --thread->blockDepth;
     }
+    // The call's frame innermost now (a leaf's return from its if's block): popped here as
+    // returnFromBlocks pops it first.
+    if (const CScriptVar* marker = vars.innermostBlock();
+        marker && marker->varFlags == CScriptVar::VF_BLOCK_FUNCTION && vars.innermostIsFunctionFrame()) {
+        --thread->blockDepth;
+        const int32_t target = vars.popFrame();
+        if (target != -1)
+            jump(thread, target);
+        return SCRIPT_LINE_DONE;
+    }
     return returnFromBlocks(thread);
 }
 

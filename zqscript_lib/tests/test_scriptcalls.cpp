@@ -287,6 +287,23 @@ const CallCase kCallCases[] = {
      "    m.w = m.w + k * 1.5;\n"
      "    m.v = m.v + k;\n"
      "}\n"},
+    {"divisions and remainders as arguments",
+     "prototype split(int q, float h, int &acc);\n"
+     "int i, w, d, acc;\n"
+     "float g;\n"
+     "w = 20;\n"
+     "g = 3.0;\n"
+     "for (i = 0, i < 6, i++) {\n"
+     "    d = i - 3;\n"
+     "    split(w / d, g / d, acc);\n"
+     "    split(i % d, w / 4, acc);\n"
+     "}\n"
+     "print(\"acc=\", acc, \"\\n\");\n"
+     "function split(int q, float h, int &acc)\n"
+     "{\n"
+     "    print(\"split \", q, \" \", h, \"\\n\");\n"
+     "    acc = acc + q;\n"
+     "}\n"},
     {"errors in arguments and callees",
      "prototype divide(int a, int b);\n"
      "prototype show(int v);\n"
@@ -450,6 +467,10 @@ TEST(ScriptCallPlans, CallTableShowsWhatTheCallsDid)
         "both 62  38.750 \nboth 1  1.000 \nboth -2147483618  0.000 \nacc=31  f=2.250 \n",
         // A script-class object and a string by reference, passed on from a reference in recursion.
         "v=131  w=2.000  s=x43210\n",
+        // Divisions and remainders read as the frame is made; a divisor of 0 or -1 asks the
+        // expression, which fails or wraps.
+        "split -6  -1.000 \nsplit 0  5.000 \nsplit -10  -1.500 \nsplit 1  5.000 \nsplit -20  -3.000 \nsplit 0  5.000 \n"
+        "split 20  3.000 \nsplit 0  5.000 \nsplit 10  1.500 \nsplit 1  5.000 \nacc=-4 \n",
     };
     for (size_t k = 0; k < std::size(expected); ++k) {
         SCOPED_TRACE(kCallCases[k].name);

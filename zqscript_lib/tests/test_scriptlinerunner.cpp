@@ -1011,6 +1011,20 @@ const LoopCase kLoopCases[] = {
      "function mix(int a, float b, float c, int d, int &r, float &w)\n{\n    int t;\n    float u;\n"
      "    t = a % 5 + d;\n    u = b * 2 + t - c;\n    r = r + t;\n    w = w + u / (i - 7);\n}\n",
      true},
+    // Calls with script-class objects and strings by reference, divisions and remainders of plain
+    // variables as arguments and conditions.
+    {"an object and a string by reference with a remainder and a division as arguments, a divisor of -1 and of 0 "
+     "on middle passes, divisions and remainders of locals as a function's conditions",
+     "class body\n{\n    int x;\n    int y;\n    float speed;\n}\n"
+     "prototype move(body &b, int dx, string &t);\nprototype count(int n, int d, int &w);\n"
+     "body p;\nstring s;\nint i, w, d;\np.speed = 1.5;\ns = \"ab\";\nw = 30;\n"
+     "for (i = 0, i < 10, i++) {\n    d = i - 6;\n    move(p, i % 5, s);\n    move(p, w / d, s);\n}\n"
+     "for (i = 0, i < 5, i++) { count(i + 9, i - 2, w); }\n"
+     "print(\"x=\", p.x, \" y=\", p.y, \" w=\", w, \"\\n\");\n"
+     "function move(body &b, int dx, string &t)\n{\n    b.x = b.x + dx * b.speed;\n    b.y = b.y + dx % 3 + t.length();\n}\n"
+     "function count(int n, int d, int &w)\n{\n    int k;\n    while (n % 7) { n++; k++; }\n"
+     "    if (n / d) { w = w + k; }\n    else { w = w - 1; }\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.

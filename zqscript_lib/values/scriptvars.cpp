@@ -115,8 +115,9 @@ bool CScriptVars::isMarker(CScriptVar* var)
 {
     if (!var)
         return false;
+    // Compared letter by letter: a class name that begins like it ("body") costs no call.
     const char* type = var->getTypeName();
-    return type[0] == 'b' && strcmp(type, "block") == 0;
+    return type[0] == 'b' && type[1] == 'l' && type[2] == 'o' && type[3] == 'c' && type[4] == 'k' && type[5] == '\0';
 }
 
 int32_t CScriptVars::find(const char* name, bool innermost) const
