@@ -1205,7 +1205,12 @@ bool readsTopLevelWithoutFailing(CScriptParam* argument)
         if (step.direct == Step::DIRECT_EXPRESSION && scriptPlanDirectOperation(step.argument, operations[k]))
             step.direct = Step::DIRECT_OPERATION;
         evaluates = evaluates || step.direct == Step::DIRECT_EXPRESSION;
+        // A division of top-level variables is read straight in a frame that stayed, where a
+        // divisor it leaves to the expression takes the frame down first.
+        const bool topLevelOperation = step.direct == Step::DIRECT_OPERATION && !operations[k].left.fromTop &&
+                                       (!operations[k].rightVar || !operations[k].right.fromTop);
         topLevelReads = topLevelReads && (literal || (step.read == Step::READ_STACK && !step.stackPlace.fromTop) ||
+                                          topLevelOperation ||
                                           (evaluated && readsTopLevelWithoutFailing(step.argument)));
     }
     CScriptLine::CallPlan& plan = call->newCallPlan();
@@ -1646,8 +1651,8 @@ namespace {
 
 // How a call writes the cell of a direct step into a frame that stayed, its argument's variable
 // (null for a number) as it stands now; false when the call cannot be made so.
-bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CScriptVar* source,
-                         ScriptStayingFrame::Cell& cell)
+bool describeStayingCell(const CScriptLine::CallStep& step, const ScriptDirectOperation& operation, CScriptVar* var,
+                         CScriptVar* source, ScriptStayingFrame::Cell& cell)
 {
     using Step = CScriptLine::CallStep;
     using Frame = ScriptStayingFrame;
@@ -1662,8 +1667,11 @@ bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CSc
         cell.number.f = step.literalCell.f;
         return true;
     case Step::DIRECT_EXPRESSION:
-    case Step::DIRECT_OPERATION:
         cell.write = Frame::EVALUATE;
+        return true;
+    case Step::DIRECT_OPERATION:
+        // One that cannot fail is evaluated as before.
+        cell.write = scriptDivides(operation.op) ? Frame::OPERATION : Frame::EVALUATE;
         return true;
     default:
         break;
@@ -1685,12 +1693,50 @@ bool describeStayingCell(const CScriptLine::CallStep& step, CScriptVar* var, CSc
         cell.write = step.direct == Step::DIRECT_FLOAT_TO_INT ? Frame::FLOAT_TO_INT : Frame::FLOAT_TO_FLOAT;
         return source->valueKind == CScriptVar::VK_FLOAT;
     case Step::DIRECT_STACK_REF:
-        // Bound to this plain variable, which stays while the generation does.
+        // Bound to this variable, which stays while the generation does; one of another kind that
+        // is no reference itself has its value read on every call.
+        if (source->valueKind == CScriptVar::VK_OTHER) {
+            cell.write = Frame::OBJECT;
+            return !source->isReference() && static_cast<CScriptVarRef*>(var)->getTarget() == source;
+        }
         cell.write = Frame::KEEP;
-        return source->valueKind != CScriptVar::VK_OTHER && static_cast<CScriptVarRef*>(var)->getTarget() == source;
+        return static_cast<CScriptVarRef*>(var)->getTarget() == source;
     default:
         return false;
     }
+}
+
+// The cells of a frame that stayed written out of the common steps: a division's (false when its
+// divisor is left to the expression: the frame goes down and the call goes the general way first)
+// and an object reference's, whose value is read as the call's arguments read it (reading some
+// kinds gives them a handle).
+[[gnu::noinline]] bool writeStayingCell(const ScriptStayingFrame& frame, int32_t k, CScriptThread* thread)
+{
+    const ScriptStayingFrame::Cell& cell = frame.cells[k];
+    const auto* plan = static_cast<const CScriptLine::CallPlan*>(frame.plan);
+    const CScriptLine::CallStep& step = plan->steps[static_cast<size_t>(k)];
+    if (cell.write == ScriptStayingFrame::OBJECT) {
+        if (step.stackFloat)
+            static_cast<void>(scriptVarGetFloat(cell.source));
+        else
+            static_cast<void>(scriptVarGetInt(cell.source));
+        return true;
+    }
+    // As the call makes its cell (see makeOperationCell).
+    const ScriptDirectOperation& operation = plan->operations[k];
+    ScriptDirectValue value;
+    if (!scriptDirectValue(operation, static_cast<CScriptParamExpression*>(step.argument),
+                           CScriptVars::Reader(thread->vars), value))
+        return false;
+    CScriptVar* const var = frame.vars[k];
+    const int32_t asRead = operation.math == ScriptDirectOperation::INT ? value.i : scriptFloatToInt(value.f);
+    if (step.make == CScriptLine::CallStep::MAKE_INT)
+        static_cast<CScriptVarInt*>(var)->value = asRead;
+    else if (operation.math == ScriptDirectOperation::INT || !operation.floatResult)
+        static_cast<CScriptVarFloat*>(var)->value = static_cast<float>(asRead);
+    else
+        static_cast<CScriptVarFloat*>(var)->value = value.f;
+    return true;
 }
 
 }  // namespace
@@ -1721,7 +1767,8 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
                            step.direct != CScriptLine::CallStep::DIRECT_EXPRESSION;
         if (reads && (step.stackPlace.fromTop || step.stackPlace.index >= topLevel))
             return false;
-        if (!describeStayingCell(step, cells[k], reads ? stack.varAt(step.stackPlace) : nullptr, frame.cells[k]))
+        if (!describeStayingCell(step, plan->operations[k], cells[k], reads ? stack.varAt(step.stackPlace) : nullptr,
+                                 frame.cells[k]))
             return false;
     }
     for (int32_t k = 0; k < locals; ++k)
@@ -1785,6 +1832,11 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
                     else
                         asFloat()->value = static_cast<float>(value);
                 }
+                break;
+            }
+            if (cell->write != Frame::READ) {
+                if (!writeStayingCell(frame, k, thread))
+                    return false;
                 break;
             }
             // Through a reference variable, whose target may differ from call to call.

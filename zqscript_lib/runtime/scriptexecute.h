@@ -103,8 +103,23 @@ struct ScriptStayingFrame {
     // parameter takes it, nothing (a reference bound to a plain variable stays bound to it), or
     // as the plan reads the argument (a variable that is itself a reference).
     // EVALUATE: an expression of literals and top-level variables that cannot fail, evaluated as
-    // the call's arguments are.
-    enum Write : uint8_t { SET_INT, SET_FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, KEEP, READ, EVALUATE };
+    // the call's arguments are. OPERATION: a division or remainder of top-level variables read
+    // straight from the stack; a divisor it leaves to the expression takes the frame down and the
+    // call the general way. OBJECT: a reference bound to a top-level variable of another kind (a
+    // script-class object, a string), whose value is read as the call's arguments read it.
+    enum Write : uint8_t {
+        SET_INT,
+        SET_FLOAT,
+        INT_TO_INT,
+        INT_TO_FLOAT,
+        FLOAT_TO_INT,
+        FLOAT_TO_FLOAT,
+        KEEP,
+        READ,
+        EVALUATE,
+        OPERATION,
+        OBJECT
+    };
     struct Cell {
         // The top-level variable the argument reads (null for a number).
         CScriptVar* source = nullptr;

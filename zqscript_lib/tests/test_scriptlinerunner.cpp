@@ -1025,6 +1025,16 @@ const LoopCase kLoopCases[] = {
      "function count(int n, int d, int &w)\n{\n    int k;\n    while (n % 7) { n++; k++; }\n"
      "    if (n / d) { w = w + k; }\n    else { w = w - 1; }\n}\n",
      true},
+    {"one call a pass into a frame that stays: an object and a string by reference, a division and a float division "
+     "of globals whose divisor is -1 and then 0 on middle passes, an if's block of globals",
+     "class body\n{\n    int x;\n    int y;\n    float speed;\n}\n"
+     "prototype move(body &b, int dx, string &t, float h);\n"
+     "body p;\nstring s;\nint i, w, d;\nfloat g;\np.speed = 1.5;\ns = \"abc\";\nw = 30;\ng = 2.0;\n"
+     "for (i = 0, i < 12, i++) {\n    d = i - 7;\n    move(p, w / d, s, g / d);\n"
+     "    if (p.x > 10) { p.x = p.x - 10; p.y++; }\n}\n"
+     "print(\"x=\", p.x, \" y=\", p.y, \" s=\", s, \"\\n\");\n"
+     "function move(body &b, int dx, string &t, float h)\n{\n    b.x = b.x + dx * b.speed + h + t.length();\n}\n",
+     true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -1341,13 +1351,16 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         {"the loop replaces the call's variable",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0},
         // Expressions of globals as arguments are evaluated into the frame that stayed; one that
-        // divides is not (it could fail).
+        // divides is not (it could fail), unless it is one division of globals, read straight (a
+        // divisor it leaves to the expression takes the frame down first).
         {"arguments are expressions of globals",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
         {"arguments are single operations on globals",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2, g + 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
         {"an argument divides", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2, 3, s); }\nprint(s, \"\\n\");\n",
-         "48 \n", 0},
+         "48 \n", 49},
+        {"an argument divides in two operations",
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "48 \n", 0},
         // Blocks of globals beside the call push no marker above its frame; a block that declares does.
         {"an if's block beside the call",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); if (s > 10) { s = s - 10; } }\nprint(s, \"\\n\");\n",
@@ -1383,6 +1396,48 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         EXPECT_EQ(printed, each.printed);
         EXPECT_EQ(result, 0) << script.getError();
         EXPECT_EQ(CScriptThread::loopKernelPasses() - passes, 50u);
+        EXPECT_EQ(CScriptThread::callsInStayingFrames() - staying, each.staying);
+    }
+}
+
+// A script-class object or a string by reference and a division of globals as arguments go into
+// the frame that stayed too: the object's value is read on every call as the arguments read it,
+// and a divisor the division leaves to the expression (-1 here) takes the frame down first, the
+// call then made anew.
+TEST(ScriptLineLoop, ObjectReferencesAndDivisionsGoIntoAStayingFrame)
+{
+    struct Case {
+        const char* name;
+        const char* loop;
+        const char* printed;
+        uint64_t staying;
+    };
+    const Case cases[] = {
+        {"an object and a division by a literal", "for (i = 0, i < 12, i++) { move(p, w / 3, s, g / 4.0); }\n",
+         "x=180  y=0  s=abc\n", 11},
+        {"a divisor of -1 every third pass",
+         "for (i = 0, i < 12, i++) {\n    d = -1 - i % 3;\n    move(p, w / d, s, g / d);\n"
+         "    if (p.x > 10) { p.x = p.x - 10; p.y++; }\n}\n",
+         "x=-340  y=0  s=abc\n", 8},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string code = std::string("class body\n{\n    int x;\n    int y;\n    float speed;\n}\n"
+                                             "prototype move(body &b, int dx, string &t, float h);\n"
+                                             "body p;\nstring s;\nint i, w, d;\nfloat g;\n"
+                                             "p.speed = 1.5;\ns = \"abc\";\nw = 30;\ng = 2.0;\n") +
+                                 each.loop + "print(\"x=\", p.x, \" y=\", p.y, \" s=\", s, \"\\n\");\n" +
+                                 "function move(body &b, int dx, string &t, float h)\n{\n"
+                                 "    b.x = b.x + dx * b.speed + h;\n}\n";
+        CScript script;
+        script.setDirectCode(code.c_str());
+        ASSERT_TRUE(script.compile()) << script.getError();
+        const uint64_t passes = CScriptThread::loopKernelPasses();
+        const uint64_t staying = CScriptThread::callsInStayingFrames();
+        const auto [printed, result] = runInOneSlice(script);
+        EXPECT_EQ(printed, each.printed);
+        EXPECT_EQ(result, 0) << script.getError();
+        EXPECT_EQ(CScriptThread::loopKernelPasses() - passes, 12u);
         EXPECT_EQ(CScriptThread::callsInStayingFrames() - staying, each.staying);
     }
 }
