@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace zq {
 
@@ -11,7 +13,23 @@ namespace {
 
 constexpr int32_t kWindowMax = 64;
 static_assert(kCostFree == 0, "a free cell's cost is the sum of its wall and band shares");
+static_assert(std::endian::native == std::endian::little, "four cells are written as one 64-bit word");
 using Rows = std::array<uint64_t, kWindowMax>;
+
+// Four cells of a row at once: each set bit of a nibble gives its 16-bit cell the value.
+constexpr std::array<uint64_t, 16> nibbleCells(uint16_t value)
+{
+    std::array<uint64_t, 16> cells{};
+    for (uint32_t nibble = 0; nibble < 16; ++nibble) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            if (nibble & (1u << k))
+                cells[nibble] |= uint64_t(value) << (16 * k);
+        }
+    }
+    return cells;
+}
+constexpr std::array<uint64_t, 16> kWallCells = nibbleCells(kCostBlocked);
+constexpr std::array<uint64_t, 16> kBandCells = nibbleCells(kCostBand);
 
 int32_t floorDiv(int32_t a, int32_t b)
 {
@@ -438,6 +456,14 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
         const uint32_t cleared = clearedRow ? ~0u : clearedColumns;
         const uint32_t costly = costlyBits[ly] & ~wall & ~cleared;
         uint16_t* row = cells + (y0 + ly) * w + x0;
+        if (cols == kCells) {
+            // Walls and band cells never share a cell: four cells per table look-up.
+            for (int32_t q = 0; q < kCells / 4; ++q) {
+                const uint64_t four = kWallCells[(wall >> (4 * q)) & 15u] | kBandCells[(costly >> (4 * q)) & 15u];
+                std::memcpy(row + 4 * q, &four, sizeof(four));
+            }
+            continue;
+        }
         for (int32_t lx = 0; lx < cols; ++lx) {
             const uint16_t isWall = uint16_t((wall >> lx) & 1u);
             const uint16_t isBand = uint16_t((costly >> lx) & 1u);
