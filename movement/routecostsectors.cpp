@@ -47,10 +47,16 @@ uint64_t bitRange(int32_t lo, int32_t hi)
     return upper & ~((1ull << lo) - 1);
 }
 
+// Rows 0 .. n - 1 cleared (the rest of a window's rows is never read).
+void clearRows(Rows& rows, int32_t n)
+{
+    std::memset(rows.data(), 0, size_t(n) * sizeof(uint64_t));
+}
+
 // Every cell within reach (rows and columns) of a set cell, over n rows.
 void dilate(const Rows& in, Rows& out, int32_t n, int32_t reach, uint64_t full)
 {
-    Rows wide{};
+    Rows wide;
     for (int32_t j = 0; j < n; ++j) {
         uint64_t r = in[size_t(j)];
         uint64_t w = r;
@@ -175,7 +181,7 @@ const CRouteCostSectors::TerrainSector& CRouteCostSectors::terrainSector(int32_t
     const uint32_t wallMask = kAttribWall | (m_layers.blockClass ? kAttribTerrainClass : 0u);
     const uint64_t borderColumns = bitRange(0, std::min(kRouteBorder - 1 - wx0, n - 1)) |
                                    bitRange(std::max(w - kRouteBorder - wx0, 0), n - 1);
-    Rows walls{};
+    Rows walls;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t y = wy0 + j;
         if (y < kRouteBorder || y >= h - kRouteBorder) {
@@ -191,12 +197,11 @@ const CRouteCostSectors::TerrainSector& CRouteCostSectors::terrainSector(int32_t
         }
         walls[size_t(j)] = row;
     }
-    Rows grown{};
+    Rows grownRows;
     if (grow > 0)
-        dilate(walls, grown, n, grow, full);
-    else
-        grown = walls;
-    Rows band{};
+        dilate(walls, grownRows, n, grow, full);
+    const Rows& grown = grow > 0 ? grownRows : walls;
+    Rows band;
     dilate(grown, band, n, 3, full);
     for (int32_t ly = 0; ly < kCells; ++ly) {
         out.wall[ly] = uint16_t(grown[size_t(ly + margin)] >> margin);
@@ -299,8 +304,10 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
     const int32_t wy0 = sy * kCells - margin;
     // With the terrain's share kept, the window holds the plan's own obstacles only.
     const bool kept = m_terrain != nullptr;
-    Rows blocked{};
-    Rows ones{};
+    Rows blocked;
+    Rows ones;
+    clearRows(blocked, n);
+    clearRows(ones, n);
 
     // The corridor's walls and, unless kept, the terrain, sector by sector of the window; outside
     // the corridor and the level everything is blocked.
@@ -389,7 +396,7 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
         if (x >= 0 && y >= 0 && x < n && y < n && !(kept && terrainAt(x + wx0, y + wy0)))
             ones[size_t(y)] |= 1ull << x;
     }
-    Rows obstacle{};
+    Rows obstacle;
     uint64_t anyObstacle = 0;
     for (int32_t j = 0; j < n; ++j) {
         ones[size_t(j)] &= ~blocked[size_t(j)];
@@ -409,15 +416,16 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
         }
     } else {
         // The unit's size: free cells beside any obstacle become walls (a cost-1 cell stays one).
-        Rows grown{};
+        Rows grownRows;
         if (grow > 0)
-            dilate(obstacle, grown, n, grow, full);
-        else
-            grown = obstacle;
+            dilate(obstacle, grownRows, n, grow, full);
+        const Rows& grown = grow > 0 ? grownRows : obstacle;
         // The band: free cells within three of an obstacle cost 1.
-        Rows band{};
+        Rows band;
         if (m_layers.band)
             dilate(grown, band, n, 3, full);
+        else
+            clearRows(band, n);
         // Growth and band of a union are the union of each one's: the terrain's share joins here.
         const TerrainSector* terrain = kept ? &terrainSector(sx, sy) : nullptr;
         for (int32_t ly = 0; ly < kCells; ++ly) {
