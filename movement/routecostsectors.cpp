@@ -229,6 +229,11 @@ void CRouteCostSectors::begin(CAddMap& cost, const CMemRectBuffer& attributes,
     m_done.assign(sectors, 0);
     m_terrain = terrainFor(cost);
     uint16_t* cells = cost.data();
+    static constexpr std::array<uint16_t, kCells> kUnpreparedRow = [] {
+        std::array<uint16_t, kCells> row{};
+        row.fill(kCostUnprepared);
+        return row;
+    }();
     for (size_t i = 0; i < corridor.size(); ++i) {
         const _corridorentry& e = corridor[i];
         if (e.sx < 0 || e.sy < 0 || e.sx >= m_columns || e.sy >= m_rows)
@@ -236,8 +241,12 @@ void CRouteCostSectors::begin(CAddMap& cost, const CMemRectBuffer& attributes,
         m_entry[size_t(e.sy) * size_t(m_columns) + size_t(e.sx)] = int32_t(i) + 1;
         const int32_t x0 = e.sx * kCells;
         const int32_t x1 = std::min(x0 + kCells, w);
-        for (int32_t y = e.sy * kCells; y < std::min((e.sy + 1) * kCells, h); ++y)
-            std::fill(cells + y * w + x0, cells + y * w + x1, kCostUnprepared);
+        for (int32_t y = e.sy * kCells; y < std::min((e.sy + 1) * kCells, h); ++y) {
+            if (x1 - x0 == kCells)
+                std::memcpy(cells + y * w + x0, kUnpreparedRow.data(), sizeof(kUnpreparedRow));
+            else
+                std::fill(cells + y * w + x0, cells + y * w + x1, kCostUnprepared);
+        }
     }
 }
 
