@@ -155,12 +155,11 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         }
         // The neighbours' costs, read once; a sector not worked out yet is worked out first (rare:
         // the first cell the search reaches of it).
-        uint16_t around8[8];
+        const uint16_t* const at = costs + c;
+        uint16_t around8[8] = {at[-w - 1], at[-w], at[-w + 1], at[-1], at[1], at[w - 1], at[w], at[w + 1]};
         bool unprepared = false;
-        for (int32_t k = 0; k < 8; ++k) {
-            around8[k] = costs[c + around[k]];
+        for (int32_t k = 0; k < 8; ++k)
             unprepared |= around8[k] == kCostUnprepared;
-        }
         if (unprepared && m_costs) {
             for (int32_t k = 0; k < 8; ++k) {
                 if (costs[c + around[k]] == kCostUnprepared) {
@@ -193,15 +192,17 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         const auto reach = [&](bool open, int32_t k, int32_t dx, int32_t dy, int32_t step) __attribute__((always_inline)) {
             if (!open)
                 return;
-            const int32_t n = c + around[k];
+            const int32_t n = c + dy * w + dx;
             const uint16_t cn = around8[k];
             if (isBlocked(cn))
                 return;
             const uint16_t d = dist[n];
             if (d > kDistUnreached)
                 return;  // the border
+            // Every distance is capped below the unreached mark, so an unreached cell always takes it.
+            static_assert(kDistLimit < kDistUnreached);
             const int32_t gn = std::min<int32_t>(g + step + cn, kDistLimit);
-            if (d != kDistUnreached && gn >= d)
+            if (gn >= d)
                 return;
             dist[n] = uint16_t(gn);
             // A settled cell reached more cheaply opens again: the portal estimate is not quite
