@@ -83,21 +83,21 @@ void CRouteCostSectors::reset()
     std::fill(m_entry.begin(), m_entry.end(), 0);
     std::fill(m_done.begin(), m_done.end(), uint8_t(0));
     m_prepared = 0;
-    m_terrain = nullptr;
+    m_terrain = -1;
 }
 
 void CRouteCostSectors::forgetTerrain()
 {
-    m_terrain = nullptr;
+    m_terrain = -1;
     m_terrains.clear();
     m_terrainWorkedOut = 0;
 }
 
-CRouteCostSectors::Terrain* CRouteCostSectors::terrainFor(const CAddMap& cost)
+int32_t CRouteCostSectors::terrainFor(const CAddMap& cost)
 {
     // Terrain inside windows only belongs to the plan.
     if (m_layers.direct)
-        return nullptr;
+        return -1;
     const CMemRectBuffer& grid = *m_attributes;
     const auto holds = [&](const Terrain& t) {
         return t.grid == &grid && t.identity == grid.identity() && t.changes == grid.changeCount() &&
@@ -137,7 +137,7 @@ CRouteCostSectors::Terrain* CRouteCostSectors::terrainFor(const CAddMap& cost)
         slot->sectors.resize(sectors);
     }
     slot->lastUse = ++m_uses;
-    return slot;
+    return int32_t(slot - m_terrains.data());
 }
 
 bool CRouteCostSectors::terrainAt(int32_t x, int32_t y) const
@@ -156,9 +156,9 @@ bool CRouteCostSectors::terrainAt(int32_t x, int32_t y) const
 const CRouteCostSectors::TerrainSector& CRouteCostSectors::terrainSector(int32_t sx, int32_t sy)
 {
     // The attributes changed while the plan ran: its later sectors see them as they are now.
-    if (m_terrain->changes != m_attributes->changeCount())
+    if (m_terrains[size_t(m_terrain)].changes != m_attributes->changeCount())
         m_terrain = terrainFor(*m_cost);
-    Terrain& terrain = *m_terrain;
+    Terrain& terrain = m_terrains[size_t(m_terrain)];
     const size_t index = size_t(sy) * size_t(m_columns) + size_t(sx);
     TerrainSector& out = terrain.sectors[index];
     if (terrain.done[index])
@@ -312,7 +312,7 @@ void CRouteCostSectors::prepareSector(int32_t sx, int32_t sy)
     const int32_t wx0 = sx * kCells - margin;
     const int32_t wy0 = sy * kCells - margin;
     // With the terrain's share kept, the window holds the plan's own obstacles only.
-    const bool kept = m_terrain != nullptr;
+    const bool kept = m_terrain >= 0;
     Rows blocked;
     Rows ones;
     clearRows(blocked, n);

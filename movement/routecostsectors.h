@@ -96,8 +96,8 @@ private:
 
     void prepareSector(int32_t sx, int32_t sy);
     int32_t entryAt(int32_t sx, int32_t sy) const;
-    // The plan's terrain shares (null for a plan that reads terrain inside windows only).
-    Terrain* terrainFor(const CAddMap& cost);
+    // The slot of the plan's terrain shares (-1 for a plan that reads terrain inside windows only).
+    int32_t terrainFor(const CAddMap& cost);
     const TerrainSector& terrainSector(int32_t sx, int32_t sy);
     // Whether the cell is a terrain wall (the level's border and everything outside it included).
     bool terrainAt(int32_t x, int32_t y) const;
@@ -114,7 +114,7 @@ private:
     int32_t m_rows = 0;
     int32_t m_prepared = 0;
     std::vector<Terrain> m_terrains;
-    Terrain* m_terrain = nullptr;
+    int32_t m_terrain = -1;  // slot in m_terrains
     uint64_t m_uses = 0;
     int64_t m_terrainWorkedOut = 0;
 };
