@@ -4,6 +4,11 @@
 // band, reserved lines), and each corridor sector's 16 x 16 cost cells are worked out only when
 // the search first reads one of them. Until then they hold kCostUnprepared. A sector's cells
 // depend on the terrain and obstacles around it alone, never on which sectors came first.
+//
+// The terrain's share of a sector (walls, the blocked terrain class and the level's border, grown
+// by the unit's size and by the band's reach) is the same for every plan of that unit size: it is
+// worked out once and kept per unit size until the attribute grid changes or another level comes,
+// and a plan lays only its own obstacles over it.
 
 #include "movement/routemap.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
@@ -57,12 +62,45 @@ public:
     int32_t preparedCount() const { return m_prepared; }
     bool active() const { return m_cost != nullptr; }
     const Layers& layers() const { return m_layers; }
-    // Forgets the plan (a new level).
+    // Forgets the plan.
     void reset();
+    // Forgets the terrain's shares kept for the level as well (a new level; a changed attribute
+    // grid drops them by itself).
+    void forgetTerrain();
+    // Sectors whose terrain's share was worked out since the terrain was last forgotten (all unit
+    // sizes together).
+    int64_t terrainSectorsWorkedOut() const { return m_terrainWorkedOut; }
 
 private:
+    // The terrain's share of one sector: per row of its cells, bit lx set where the cell is a wall
+    // once grown by the unit's size, and where it lies within the band's reach of one.
+    struct TerrainSector {
+        uint16_t wall[kCells];
+        uint16_t band[kCells];
+    };
+    // The terrain's shares of every sector for one unit size and terrain rule, valid while the
+    // attribute grid is the one it was worked out from and has not changed since.
+    struct Terrain {
+        const CMemRectBuffer* grid = nullptr;
+        uint64_t identity = 0;
+        uint64_t changes = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t grow = 0;
+        bool blockClass = true;
+        uint64_t lastUse = 0;
+        std::vector<uint8_t> done;
+        std::vector<TerrainSector> sectors;
+    };
+    static constexpr size_t kTerrainSlots = 4;
+
     void prepareSector(int32_t sx, int32_t sy);
     int32_t entryAt(int32_t sx, int32_t sy) const;
+    // The slot of the plan's terrain shares (-1 for a plan that reads terrain inside windows only).
+    int32_t terrainFor(const CAddMap& cost);
+    const TerrainSector& terrainSector(int32_t sx, int32_t sy);
+    // Whether the cell is a terrain wall (the level's border and everything outside it included).
+    bool terrainAt(int32_t x, int32_t y) const;
 
     CAddMap* m_cost = nullptr;
     const CMemRectBuffer* m_attributes = nullptr;
@@ -75,6 +113,10 @@ private:
     int32_t m_columns = 0;
     int32_t m_rows = 0;
     int32_t m_prepared = 0;
+    std::vector<Terrain> m_terrains;
+    int32_t m_terrain = -1;  // slot in m_terrains
+    uint64_t m_uses = 0;
+    int64_t m_terrainWorkedOut = 0;
 };
 
 }  // namespace zq

@@ -18,7 +18,8 @@ bool isBlocked(uint16_t cost)
 void CRouteGoalSearch::clearOpen()
 {
     for (int32_t f = m_lowest; f <= m_highest; ++f)
-        m_buckets[size_t(f)].clear();
+        m_heads[size_t(f)] = -1;
+    m_poolUsed = 0;
     m_lowest = 0;
     m_highest = -1;
     m_openCount = 0;
@@ -59,13 +60,10 @@ void CRouteGoalSearch::prepare(int32_t w, int32_t h)
     }
     // Every distance is capped and every estimate is at most three per cell of the longer side.
     const size_t buckets = size_t(kDistLimit) + 3 * size_t(std::max(w, h)) + 4;
-    if (m_buckets.size() < buckets) {
-        m_buckets.resize(buckets);
-        // The buckets of the path lengths a level holds, each with room for a few cells.
-        const size_t common = std::min(buckets, 8 * size_t(std::max(w, h)));
-        for (size_t f = 0; f < common; ++f)
-            m_buckets[f].reserve(kBucketRoom);
-    }
+    if (m_heads.size() < buckets)
+        m_heads.resize(buckets, -1);
+    if (m_pool.size() < kPoolRoom)
+        m_pool.resize(kPoolRoom);
 }
 
 void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t startX, int32_t startY, int32_t goalX,
@@ -77,6 +75,7 @@ void CRouteGoalSearch::seed(CRouteMap& route, const CAddMap& cost, int32_t start
     if (!route.isInside(startX, startY) || cost.getWidth() != w || cost.getHeight() != h)
         return;
     m_width = w;
+    m_widthInverse = 1.0 / double(w);
     prepare(w, h);
     // Three marks per seed: reached, settled, and opened again after settling.
     if (m_stamp > UINT32_MAX - 2 * kMarksPerSeed) {
@@ -117,8 +116,11 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
     int32_t reopened = 0;
     int32_t sectors = 0;
     // The open list's bounds in locals while the loop runs (stores into the maps could alias them).
-    std::vector<int32_t>* const buckets = m_buckets.data();
-    const int32_t topBucket = int32_t(m_buckets.size()) - 1;
+    int32_t* const heads = m_heads.data();
+    const int32_t topBucket = int32_t(m_heads.size()) - 1;
+    const double widthInverse = m_widthInverse;
+    OpenEntry* pool = m_pool.data();
+    int32_t poolUsed = m_poolUsed;
     int32_t lowest = m_lowest;
     int32_t highest = m_highest;
     int32_t openCount = m_openCount;
@@ -128,11 +130,14 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
             m_done = true;
             break;
         }
-        while (buckets[lowest].empty())
+        while (heads[lowest] < 0)
             ++lowest;
-        std::vector<int32_t>& bucket = buckets[lowest];
-        const int32_t c = bucket.back();
-        bucket.pop_back();
+        const int32_t top = heads[lowest];
+        const OpenEntry taken = pool[top];
+        heads[lowest] = taken.below;
+        if (top == poolUsed - 1)
+            --poolUsed;
+        const int32_t c = taken.cell;
         --openCount;
         Cell& settling = cells[c];
         if (settling.mark == settledMark)
@@ -148,7 +153,14 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
             m_done = true;
             break;
         }
-        if (m_costs) {
+        // The neighbours' costs, read once; a sector not worked out yet is worked out first (rare:
+        // the first cell the search reaches of it).
+        const uint16_t* const at = costs + c;
+        uint16_t around8[8] = {at[-w - 1], at[-w], at[-w + 1], at[-1], at[1], at[w - 1], at[w], at[w + 1]};
+        bool unprepared = false;
+        for (int32_t k = 0; k < 8; ++k)
+            unprepared |= around8[k] == kCostUnprepared;
+        if (unprepared && m_costs) {
             for (int32_t k = 0; k < 8; ++k) {
                 if (costs[c + around[k]] == kCostUnprepared) {
                     const int32_t before = m_costs->preparedCount();
@@ -156,13 +168,17 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
                     sectors += m_costs->preparedCount() - before;
                 }
             }
+            for (int32_t k = 0; k < 8; ++k)
+                around8[k] = costs[c + around[k]];
         }
-        const bool up = !isBlocked(costs[c - w]);
-        const bool down = !isBlocked(costs[c + w]);
-        const bool left = !isBlocked(costs[c - 1]);
-        const bool right = !isBlocked(costs[c + 1]);
-        const int32_t cx = c % w;
-        const int32_t cy = c / w;
+        const bool up = !isBlocked(around8[1]);
+        const bool down = !isBlocked(around8[6]);
+        const bool left = !isBlocked(around8[3]);
+        const bool right = !isBlocked(around8[4]);
+        // The row by the inverse width: (c + 1/2) / w lies at least 1 / (2w) from a whole number,
+        // far beyond the product's rounding.
+        const int32_t cy = int32_t((double(c) + 0.5) * widthInverse);
+        const int32_t cx = c - cy * w;
         // The neighbours whose distance fell, pushed once all are known.
         struct Reached {
             int32_t f;
@@ -173,25 +189,29 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
         int32_t reachedCount = 0;
         // One neighbour, step cost 2 straight or 3 diagonal, in the fixed order up-left, up,
         // up-right, left, right, down-left, down, down-right.
-        const auto reach = [&](bool open, int32_t dx, int32_t dy, int32_t step) __attribute__((always_inline)) {
+        const auto reach = [&](bool open, int32_t k, int32_t dx, int32_t dy, int32_t step) __attribute__((always_inline)) {
             if (!open)
                 return;
             const int32_t n = c + dy * w + dx;
-            const uint16_t cn = costs[n];
+            const uint16_t cn = around8[k];
             if (isBlocked(cn))
                 return;
             const uint16_t d = dist[n];
             if (d > kDistUnreached)
                 return;  // the border
+            // Every distance is capped below the unreached mark, so an unreached cell always takes it.
+            static_assert(kDistLimit < kDistUnreached);
             const int32_t gn = std::min<int32_t>(g + step + cn, kDistLimit);
-            if (d != kDistUnreached && gn >= d)
+            if (gn >= d)
                 return;
             dist[n] = uint16_t(gn);
             // A settled cell reached more cheaply opens again: the portal estimate is not quite
             // consistent, and a distance left too high would lengthen the path and every
             // distance behind it.
+            // A cell of the unreached distance was not reached by this seed: its mark is written
+            // without being read (the read is what would wait on memory).
             Cell& reached = cells[n];
-            if (reached.mark < stamp) {
+            if (d == kDistUnreached || reached.mark < stamp) {
                 reached = {stamp + kOpen, estimate(cx + dx, cy + dy)};
             } else if (reached.mark == settledMark) {
                 reached.mark = stamp + kReopened;
@@ -201,14 +221,14 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
             const int32_t f = std::clamp(gn + reached.estimate, lowest, topBucket);
             reachedNow[reachedCount++] = {f, reached.estimate, n};
         };
-        reach(up && left, -1, -1, 3);
-        reach(up, 0, -1, 2);
-        reach(up && right, 1, -1, 3);
-        reach(left, -1, 0, 2);
-        reach(right, 1, 0, 2);
-        reach(down && left, -1, 1, 3);
-        reach(down, 0, 1, 2);
-        reach(down && right, 1, 1, 3);
+        reach(up && left, 0, -1, -1, 3);
+        reach(up, 1, 0, -1, 2);
+        reach(up && right, 2, 1, -1, 3);
+        reach(left, 3, -1, 0, 2);
+        reach(right, 4, 1, 0, 2);
+        reach(down && left, 5, -1, 1, 3);
+        reach(down, 6, 0, 1, 2);
+        reach(down && right, 7, 1, 1, 3);
         // The open list takes the last cell pushed first among equal path lengths: pushed by
         // falling estimate, the one nearest the goal goes on first, and a search over open ground
         // runs straight at the goal instead of widening over all the cells of equal length.
@@ -219,9 +239,15 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
                 reachedNow[j + 1] = reachedNow[j];
             reachedNow[j + 1] = r;
         }
+        if (poolUsed + reachedCount > int32_t(m_pool.size())) {
+            m_poolUsed = poolUsed;
+            roomFor(reachedCount);
+            pool = m_pool.data();
+        }
         for (int32_t i = 0; i < reachedCount; ++i) {
             const Reached& r = reachedNow[i];
-            buckets[r.f].push_back(r.cell);
+            pool[poolUsed] = {r.cell, heads[r.f]};
+            heads[r.f] = poolUsed++;
             highest = std::max(highest, r.f);
         }
         openCount += reachedCount;
@@ -229,6 +255,7 @@ CRouteGoalSearch::Result CRouteGoalSearch::search(CRouteMap& route, const CAddMa
     m_lowest = lowest;
     m_highest = highest;
     m_openCount = openCount;
+    m_poolUsed = poolUsed;
     m_lastExpanded = expanded;
     m_lastReopened = reopened;
     m_lastSectors = sectors;

@@ -54,7 +54,7 @@ public:
     int32_t goalCell() const { return m_goal; }
 
 private:
-    static constexpr size_t kBucketRoom = 32;
+    static constexpr size_t kPoolRoom = 8192;
     // The portal estimate is raised by its share 1/kEstimateLead.
     static constexpr int32_t kEstimateLead = 32;
 
@@ -63,10 +63,18 @@ private:
     void push(int32_t f, int32_t cell)
     {
         // A distance held at the cap can give a neighbour an estimate a little below the lowest.
-        f = std::clamp(f, m_lowest, int32_t(m_buckets.size()) - 1);
-        m_buckets[size_t(f)].push_back(cell);
+        f = std::clamp(f, m_lowest, int32_t(m_heads.size()) - 1);
+        roomFor(1);
+        m_pool[size_t(m_poolUsed)] = {cell, m_heads[size_t(f)]};
+        m_heads[size_t(f)] = m_poolUsed++;
         m_highest = std::max(m_highest, f);
         ++m_openCount;
+    }
+    // Room in the pool for n more entries.
+    void roomFor(int32_t n)
+    {
+        if (m_poolUsed + n > int32_t(m_pool.size()))
+            m_pool.resize(std::max(m_pool.size() * 2, size_t(m_poolUsed + n)));
     }
     // Empties the buckets still holding cells.
     void clearOpen();
@@ -77,7 +85,16 @@ private:
     // The straight-line estimate is consistent, so the smallest one never falls and the scan only
     // moves on; the portal estimate nearly is, and a cell it puts below the scan joins the lowest
     // bucket.
-    std::vector<std::vector<int32_t>> m_buckets;
+    // A bucket is a stack of entries threaded through one pool: its top entry's index (-1 when
+    // empty), each entry the index of the one below. An entry taken from the pool's end is given
+    // back to it at once.
+    struct OpenEntry {
+        int32_t cell;
+        int32_t below;
+    };
+    std::vector<int32_t> m_heads;
+    std::vector<OpenEntry> m_pool;
+    int32_t m_poolUsed = 0;
     int32_t m_lowest = 0;    // no cell sits in a bucket below it
     int32_t m_highest = -1;  // nor above it
     int32_t m_openCount = 0;
@@ -95,6 +112,8 @@ private:
     std::vector<Cell> m_cells;
     uint32_t m_stamp = 0;
     int32_t m_width = 0;
+    // 1 / m_width: a cell's row without a division.
+    double m_widthInverse = 0.0;
     int32_t m_goal = -1;
     int32_t m_goalX = 0;
     int32_t m_goalY = 0;

@@ -187,6 +187,7 @@ void CRouteServer::setLevel(CPathWorld* world, CMemRectBuffer* attributes)
     m_goalSearch.reset();
     m_seedPending = false;
     m_costSectors.reset();
+    m_costSectors.forgetTerrain();
     m_portalEstimate.reset();
     m_portalEstimate.forgetSectors();
     if (world)

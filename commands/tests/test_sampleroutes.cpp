@@ -3,6 +3,7 @@
 // frame within its search budget, and a client that replays every path the host sent.
 #include "commands/replication/objectreplication.h"
 
+#include "behaviour/party/party.h"
 #include "commands/protocol/netmsgcatalogue.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/tests/hostclientworlds.h"
@@ -325,6 +326,84 @@ TEST_F(SampleRoutesTest, ALargeUnitDoesNotPassADoorwayOnlyASmallUnitFitsThrough)
         route(c.first);
         EXPECT_EQ(!m_path.empty(), c.second);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A building placed in the northern doorway and a wall written into the ground after a plan: the
+// next plan over the same server sees both, cell for cell as a server that never planned before.
+TEST_F(SampleRoutesTest, ABuildingOrAWallPlacedAfterAPlanChangesTheNextPlanAsAFreshServerSees)
+{
+    constexpr int16_t kBuilding = 7;
+    TypeTable().set(kUnit, 98, {3}).set(kBuilding, 98, {3}).set(kBuilding, 11, {5}).load();
+    // The party's objects are found by the plans only while it plays.
+    struct Playing {
+        decltype(g_parties[1].bActive) was = g_parties[1].bActive;
+        Playing() { g_parties[1].bActive = 1; }
+        ~Playing() { g_parties[1].bActive = was; }
+    } playing;
+    hostWorld.createSectorGrids(ground.getWidth() * 16, ground.getHeight() * 16);
+    const auto planFrom = [&](CRouteServer& on) {
+        _OBJECT* unit = createMainObject(hostWorld, 1, kUnit, 160, 264);
+        EXPECT_NE(unit, nullptr);
+        if (!unit)
+            return std::vector<uint16_t>{};
+        unit->fSubX = 160.0f;
+        unit->fSubY = 264.0f;
+        MoveRequest request;
+        request.targetX = 800;
+        request.targetY = 264;
+        request.levelWidth = ground.getWidth() * 16;
+        request.levelHeight = ground.getHeight() * 16;
+        queueMoveRequest(on, *unit, request);
+        for (int32_t frame = 0; frame < 2000 && !on.isEmpty(); ++frame)
+            on.run(kFrameMs);
+        EXPECT_TRUE(on.isEmpty()) << on.statusLine();
+        freeObjectPath(*unit);
+        unit->sMoveTargetX = unit->sMoveTargetY = 0;  // its square lies in the border for the others
+        const CAddMap& cost = *on.costMap();
+        return std::vector<uint16_t>(cost.data(), cost.data() + cost.getWidth() * cost.getHeight());
+    };
+    const int32_t w = ground.getWidth();
+    const std::vector<uint16_t> before = planFrom(server);
+    ASSERT_FALSE(before.empty());
+
+    // The building's square of five cells around row 16 of the north-south wall's doorway, and a
+    // wall of four cells in the west room beside the start.
+    _OBJECT* building = createMainObject(hostWorld, 1, kBuilding, 30 * 16, 16 * 16);
+    ASSERT_NE(building, nullptr);
+    building->fSubX = 30.0f * 16.0f;
+    building->fSubY = 16.0f * 16.0f;
+    building->sMoveTargetX = 30 * 16;
+    building->sMoveTargetY = 16 * 16;
+    for (int32_t x = 14; x <= 17; ++x)
+        ground.set(x, 20, kBlocked);
+
+    const std::vector<uint16_t> after = planFrom(server);
+    CRouteServer fresh;
+    fresh.setLevel(&paths, &ground);
+    const std::vector<uint16_t> freshCells = planFrom(fresh);
+    ASSERT_EQ(after.size(), freshCells.size());
+    // The cells of the corridor (the same for both: it follows the level's sectors, not obstacles).
+    ASSERT_EQ(server.corridor().size(), fresh.corridor().size());
+    int32_t differ = 0;
+    for (const _corridorentry& e : fresh.corridor()) {
+        for (int32_t y = e.sy * 16; y < std::min(e.sy * 16 + 16, ground.getHeight()); ++y) {
+            for (int32_t x = e.sx * 16; x < std::min(e.sx * 16 + 16, w); ++x) {
+                const size_t i = size_t(y * w + x);
+                if (after[i] != freshCells[i] && ++differ <= 5)
+                    ADD_FAILURE() << "cell " << x << ", " << y << ": " << after[i] << " instead of " << freshCells[i];
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    const auto at = [&](const std::vector<uint16_t>& cells, int32_t x, int32_t y) { return cells[size_t(y * w + x)]; };
+    EXPECT_NE(at(before, 15, 20), kCostBlocked);
+    EXPECT_EQ(at(after, 15, 20), kCostBlocked) << "the new wall";
+    EXPECT_NE(at(before, 30, 16), kCostBlocked);
+    EXPECT_EQ(at(after, 30, 16), kCostBlocked) << "the building";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "zqgen_lib/text/string.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -142,7 +143,11 @@ void raiseStoreError(const char* field, int64_t value)
 
 }  // namespace
 
-CMemRectBuffer::CMemRectBuffer() = default;
+CMemRectBuffer::CMemRectBuffer()
+{
+    static std::atomic<uint64_t> s_grids{0};
+    m_identity = ++s_grids;
+}
 
 CMemRectBuffer::~CMemRectBuffer() = default;
 
@@ -150,6 +155,7 @@ CMemRectBuffer::~CMemRectBuffer() = default;
 
 void CMemRectBuffer::reset()
 {
+    markChanged();
     freeOwned();
     cells = nullptr;
     outsideValue = 0;
@@ -164,6 +170,7 @@ void* CMemRectBuffer::create(int16_t size, int32_t w, int32_t h)
 
 void CMemRectBuffer::setDims(int16_t size, int32_t w, int32_t h)
 {
+    markChanged();
     cellSize = size;
     width = w;
     height = h;
@@ -179,6 +186,7 @@ void CMemRectBuffer::setData(void* data, int16_t size, int32_t w, int32_t h)
 
 void CMemRectBuffer::allocData()
 {
+    markChanged();
     freeOwned();
     cells = nullptr;
     // An empty grid still owns a (one-byte) block, so that it can be stored.
@@ -189,6 +197,7 @@ void CMemRectBuffer::allocData()
 
 void CMemRectBuffer::freeData()
 {
+    markChanged();
     freeOwned();
     cells = nullptr;
 }
@@ -250,6 +259,7 @@ uint32_t CMemRectBuffer::get(int32_t x, int32_t y)
 
 void CMemRectBuffer::set(int32_t x, int32_t y, uint32_t value)
 {
+    markChanged();
     if (!isInside(x, y) || !cells) {
         errorWord = kOutsideError;
         return;
@@ -262,6 +272,7 @@ void CMemRectBuffer::set(int32_t x, int32_t y, uint32_t value)
 
 void* CMemRectBuffer::cellAddress(int32_t x, int32_t y)
 {
+    markChanged();
     if (!isInside(x, y) || !cells) {
         errorWord = kOutsideError;
         return nullptr;
@@ -321,6 +332,7 @@ void CMemRectBuffer::forCellRows(_rect r, RowOp op)
 
 void CMemRectBuffer::fillCells(_rect r, uint32_t value)
 {
+    markChanged();
     if (!cutToGrid(r))
         return;
     withCellType(cellSize, [&](auto t) {
@@ -331,6 +343,7 @@ void CMemRectBuffer::fillCells(_rect r, uint32_t value)
 
 void CMemRectBuffer::orCells(_rect r, uint32_t mask)
 {
+    markChanged();
     forCellRows(r, [mask]<typename T>(T* row, int32_t n) {
         const T v = T(mask);
         for (int32_t i = 0; i < n; ++i)
@@ -340,6 +353,7 @@ void CMemRectBuffer::orCells(_rect r, uint32_t mask)
 
 void CMemRectBuffer::andCells(_rect r, uint32_t mask)
 {
+    markChanged();
     forCellRows(r, [mask]<typename T>(T* row, int32_t n) {
         const T v = T(mask);
         for (int32_t i = 0; i < n; ++i)
@@ -350,6 +364,7 @@ void CMemRectBuffer::andCells(_rect r, uint32_t mask)
 void CMemRectBuffer::replaceInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t a,
                                    uint32_t b)
 {
+    markChanged();
     forCellRows(givenRect(x0, y0, x1, y1), [a, b]<typename T>(T* row, int32_t n) {
         const T from = T(a);
         const T to = T(b);
@@ -487,6 +502,7 @@ bool CMemRectBuffer::sameCellSize(const CMemRectBuffer& other)
 template <typename Combine>
 void CMemRectBuffer::combineFrom(const CMemRectBuffer* source, int32_t x, int32_t y, Combine combine)
 {
+    markChanged();
     if (!source || !sameCellSize(*source) || !hasCells() || !source->hasCells())
         return;
     Placement p;
@@ -516,6 +532,7 @@ void CMemRectBuffer::copyFrom(const CMemRectBuffer& source, int32_t x, int32_t y
 
 void CMemRectBuffer::orFrom(CMemRectBuffer& source)
 {
+    markChanged();
     if (!sameCellSize(source) || !hasCells() || !source.hasCells())
         return;
     for (int32_t j = 0; j < source.clipHeight; ++j) {
@@ -612,6 +629,7 @@ bool CMemRectBuffer::isSimilarImage(CMemRectBuffer& other, float threshold, int3
 
 void CMemRectBuffer::neighbourPass(uint32_t replacement, uint32_t key, int32_t mode)
 {
+    markChanged();
     if (!hasCells())
         return;
     if (mode != 3) {
@@ -686,6 +704,7 @@ void scanlineFill(T* cells, int32_t width, int32_t height, int32_t x, int32_t y,
 
 void CMemRectBuffer::floodFill(uint32_t value, int32_t x, int32_t y)
 {
+    markChanged();
     if (!hasCells())
         return;
     bool zeroFill = true;
@@ -707,6 +726,7 @@ void CMemRectBuffer::floodFill(uint32_t value, int32_t x, int32_t y)
 
 void CMemRectBuffer::smooth()
 {
+    markChanged();
     if (!hasCells() || clipWidth < 3 || clipHeight < 3)
         return;
     withCellType(cellSize, [&](auto t) {
@@ -746,6 +766,7 @@ bool CMemRectBuffer::writeRaw(const char* fileName) const
 
 bool CMemRectBuffer::readRaw(const char* fileName)
 {
+    markChanged();
     if (!hasCells() || cellSize != 2 || getByteCount() > INT32_MAX)
         return false;
     _file file;
@@ -853,6 +874,7 @@ bool checkStoredGrid(const StoredGrid& g, int32_t remaining)
 
 bool CMemRectBuffer::state_set(_datastream& stream)
 {
+    markChanged();
     if (!stream.checkMark("mrb"))
         return false;
     StoredGrid g;

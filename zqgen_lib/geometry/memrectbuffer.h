@@ -3,7 +3,9 @@
 // of the fog-of-war, route, add and building maps, path-sector regions and image buffers.
 //
 // Cell (x, y) lives at index y * width + x, row after row. A grid either owns its cells (one
-// zeroed buffer, freed with the grid) or borrows the caller's ("attached"). Rectangles are
+// zeroed buffer, freed with the grid) or borrows the caller's ("attached"). Every operation that
+// may change cells or geometry counts a change, so that what is worked out from a grid can tell
+// whether it still holds (a writer through getCells() calls markChanged() itself). Rectangles are
 // inclusive corners (x0, y0, x1, y1); an x0 of -1 stands for the clip rectangle. Every rectangle
 // is intersected with the whole grid before it is touched. Operations between grids of different
 // cell sizes do nothing (comparisons answer false) and set errorWord to -1.
@@ -77,6 +79,14 @@ public:
     bool hasCells() const { return cells != nullptr && width > 0 && height > 0; }
     // cellSize * width * height; 0 for a negative geometry.
     int64_t getByteCount() const;
+
+    // --- changes ---
+    // A number no other grid of this process carries, and how many changes this grid has seen:
+    // the two together say whether cells read earlier may have changed since.
+    uint64_t identity() const { return m_identity; }
+    uint64_t changeCount() const { return m_changes; }
+    // For writers that go through getCells().
+    void markChanged() { ++m_changes; }
 
     // --- clip rectangle ---
     void setClip(int32_t xa, int32_t ya, int32_t xb, int32_t yb);
@@ -171,6 +181,8 @@ private:
     void freeOwned();
 
     std::unique_ptr<uint8_t[]> m_ownedCells;
+    uint64_t m_identity = 0;
+    uint64_t m_changes = 0;
 };
 
 // The program-wide stamp grids: the level data sets the first before orStamp/andStamp, the sprite

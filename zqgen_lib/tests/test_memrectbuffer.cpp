@@ -876,3 +876,59 @@ TEST(MemRectBufferStore, BadFieldsFailWithTheirName)
         EXPECT_EQ(imageOf(g), before) << c.what;
     }
 }
+
+// Whatever is worked out from a grid tells by its identity and change count whether the cells may
+// have changed since: every operation that writes cells or geometry counts, reading does not, and
+// no two grids share an identity.
+TEST(MemRectBuffer, EveryWriteCountsAChangeAndNoReadDoes)
+{
+    CMemRectBuffer g;
+    g.create32(8, 8);
+    CMemRectBuffer other;
+    other.create32(8, 8);
+    EXPECT_NE(g.identity(), other.identity());
+    const struct {
+        const char* name;
+        void (*write)(CMemRectBuffer&, CMemRectBuffer&);
+    } writes[] = {
+        {"set", [](CMemRectBuffer& b, CMemRectBuffer&) { b.set(1, 1, 5); }},
+        {"cellAddress", [](CMemRectBuffer& b, CMemRectBuffer&) { (void)b.cellAddress(2, 2); }},
+        {"fillRect", [](CMemRectBuffer& b, CMemRectBuffer&) { b.fillRect(0, 0, 2, 2, 7); }},
+        {"orRect", [](CMemRectBuffer& b, CMemRectBuffer&) { b.orRect(0, 0, 2, 2, 8); }},
+        {"andRect", [](CMemRectBuffer& b, CMemRectBuffer&) { b.andRect(0, 0, 2, 2, 1); }},
+        {"replaceInRect", [](CMemRectBuffer& b, CMemRectBuffer&) { b.replaceInRect(0, 0, 7, 7, 1, 2); }},
+        {"fillBorder", [](CMemRectBuffer& b, CMemRectBuffer&) { b.fillBorder(1, 3); }},
+        {"orBorder", [](CMemRectBuffer& b, CMemRectBuffer&) { b.orBorder(1, 4); }},
+        {"andBorder", [](CMemRectBuffer& b, CMemRectBuffer&) { b.andBorder(1, 4); }},
+        {"fillCircle", [](CMemRectBuffer& b, CMemRectBuffer&) { b.fillCircle(2, 9, 4, 4); }},
+        {"copyFrom", [](CMemRectBuffer& b, CMemRectBuffer& o) { b.copyFrom(o, 0, 0); }},
+        {"orFrom", [](CMemRectBuffer& b, CMemRectBuffer& o) { b.orFrom(o); }},
+        {"neighbourPass", [](CMemRectBuffer& b, CMemRectBuffer&) { b.neighbourPass(1, 2, 0); }},
+        {"floodFill", [](CMemRectBuffer& b, CMemRectBuffer&) { b.floodFill(6, 4, 4); }},
+        {"smooth", [](CMemRectBuffer& b, CMemRectBuffer&) { b.smooth(); }},
+        {"markChanged", [](CMemRectBuffer& b, CMemRectBuffer&) { b.markChanged(); }},
+        {"create", [](CMemRectBuffer& b, CMemRectBuffer&) { b.create32(8, 8); }},
+        {"setDims", [](CMemRectBuffer& b, CMemRectBuffer&) { b.setDims(4, 8, 8); }},
+        {"allocData", [](CMemRectBuffer& b, CMemRectBuffer&) { b.allocData(); }},
+        {"reset", [](CMemRectBuffer& b, CMemRectBuffer&) { b.reset(); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        const uint64_t before = g.changeCount();
+        w.write(g, other);
+        EXPECT_GT(g.changeCount(), before);
+    }
+
+    CMemRectBuffer read;
+    read.create32(8, 8);
+    const uint64_t before = read.changeCount();
+    const uint64_t identity = read.identity();
+    (void)read.get(1, 1);
+    (void)read.checkRect(0, 0, 3, 3, 0, false);
+    (void)read.checkBorder(1, 0, true);
+    (void)read.matchesAt(other, 0, 0);
+    read.setClip(1, 1, 5, 5);
+    read.resetClip();
+    EXPECT_EQ(read.changeCount(), before);
+    EXPECT_EQ(read.identity(), identity);
+}
