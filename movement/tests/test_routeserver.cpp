@@ -626,3 +626,72 @@ TEST_F(RouteServerTest, TheSearchFindsTheGoalAFullFloodFinds)
         EXPECT_EQ(pa.front().y, pb.front().y);
     }
 }
+
+// The step log the charges are fitted from counts each kind of work where it is done: per request
+// one plan, seed, goal step, extraction and send; the cells the search settled; the cells the
+// extraction walked (as many as the straight way is long); the points smoothed and sent. Each
+// run's charge is what its samples' counts are charged, and every run logs its look first.
+TEST_F(RouteServerTest, TheStepLogCountsEachKindOfWorkWhereItIsDone)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<RouteStepSample> log;
+    server.setStepLog(&log);
+    server.setBudgetPerMs(20);  // a few frames per request
+    // Straight ways along open rows, 10 to 20 cells long, and one through the gap in the wall.
+    struct Way {
+        int32_t x0, y0, x1, y1, cells;
+    };
+    const Way ways[] = {{8, 12, 18, 12, 10}, {6, 20, 26, 20, 20}, {40, 30, 40, 44, 14}, {10, 24, 50, 24, -1}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.x0 * 1000 + way.y0);
+        _OBJECT& u = addObject(float(way.x0 * 16 + 8), float(way.y0 * 16 + 8));
+        log.clear();
+        requestMove(u, way.x1 * 16 + 8, way.y1 * 16 + 8);
+        const int64_t searched = server.cellsSearched();
+        std::vector<int32_t> runWork;
+        while (!server.isEmpty() && runWork.size() < 1000) {
+            server.run(16);
+            runWork.push_back(server.lastRunWork());
+        }
+        ASSERT_TRUE(server.isEmpty());
+        ASSERT_FALSE(pathOf(u).empty());
+        RouteWorkCounts sum{};
+        std::vector<int64_t> charged(runWork.size(), 0);
+        int32_t firstRun = log.front().frame;
+        for (size_t i = 0; i < log.size(); ++i) {
+            const RouteStepSample& s = log[i];
+            const size_t run = size_t(s.frame - firstRun);
+            ASSERT_LT(run, runWork.size());
+            // A run's samples follow its look.
+            if (i == 0 || s.frame != log[i - 1].frame)
+                EXPECT_EQ(s.command, RouteStepSample::kRouteRunLook) << i;
+            else
+                EXPECT_NE(routeStepName(s.command), nullptr) << i;
+            charged[run] += chargeOf(s.counts, defaultRouteWorkCharges());
+            for (int32_t k = 0; k < kRouteWorkKinds; ++k)
+                sum[size_t(k)] += s.counts[size_t(k)];
+        }
+        for (size_t r = 0; r < runWork.size(); ++r)
+            EXPECT_EQ(charged[r] / kRouteWorkScale, runWork[r]) << "run " << r;
+        EXPECT_EQ(sum[kWorkPlan], 1);
+        EXPECT_EQ(sum[kWorkSeed], 1);
+        EXPECT_EQ(sum[kWorkGoal], 1);
+        EXPECT_EQ(sum[kWorkExtract], 1);
+        EXPECT_EQ(sum[kWorkSend], 1);
+        EXPECT_EQ(sum[kWorkSettle], server.cellsSearched() - searched);
+        EXPECT_GT(sum[kWorkCorridorSector], 0);
+        EXPECT_GT(sum[kWorkPortalPoint], 0);
+        EXPECT_GT(sum[kWorkCostSector], 0);
+        if (way.cells > 0)
+            EXPECT_EQ(sum[kWorkExtractCell], way.cells);
+        else
+            EXPECT_GE(sum[kWorkExtractCell], 2 * (56 - 24));  // down to the gap and back up
+        EXPECT_GE(sum[kWorkSmoothPoint], 2);
+        EXPECT_GE(sum[kWorkSendPoint], int32_t(pathOf(u).size()));
+        EXPECT_LE(sum[kWorkSendPoint], int32_t(pathOf(u).size()) + 1);
+    }
+    server.setStepLog(nullptr);
+    log.clear();
+    server.run(16);
+    EXPECT_TRUE(log.empty());
+}
