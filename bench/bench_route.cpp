@@ -8,11 +8,13 @@
 // and whether the requests keep the move request's frame breaks.
 #include "bench/roomlevel.h"
 #include "bench/silentmessages.h"
+#include "behaviour/party/party.h"
 #include "movement/routeserver.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/motion/moverequest.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/world/objectworld.h"
+#include "objects/world/sectors.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/random/random.h"
 
@@ -188,9 +190,16 @@ struct BurstResult {
     int32_t budget = 0;
 };
 
+// With onGrid the units stand on their party's object grid, as a game's units do, and every plan
+// looks at those around its corridor (the paths are the same: the units have no footprint).
 BurstResult runBurst(BurstLevel& level, CObjectWorld& world, int32_t budgetPerMs, bool breaks,
-                     std::vector<RouteStepSample>* log = nullptr)
+                     std::vector<RouteStepSample>* log = nullptr, bool onGrid = false)
 {
+    constexpr int16_t kParty = 1;
+    if (!world.psectors[kParty].built())
+        world.createSectorGrids(kCells * 16, kCells * 16);
+    sectorsClearCells(world.psectors[kParty]);
+    g_parties[kParty].bActive = onGrid ? 1 : 0;
     auto server = std::make_unique<CRouteServer>();
     server->setLevel(level.paths.get(), &level.attributes);
     if (budgetPerMs > 0)
@@ -208,6 +217,10 @@ BurstResult runBurst(BurstLevel& level, CObjectWorld& world, int32_t budgetPerMs
         unit.sGroup = -1;
         unit.fSubX = float(level.queries[size_t(i)].sx * 16 + 8);
         unit.fSubY = float(level.queries[size_t(i)].sy * 16 + 8);
+        if (onGrid) {
+            unit.sParty = kParty;
+            sectorsInsertObject(world.psectors[kParty], &unit);
+        }
         MoveRequest r;
         r.targetX = level.queries[size_t(i)].tx * 16 + 8;
         r.targetY = level.queries[size_t(i)].ty * 16 + 8;
@@ -248,6 +261,12 @@ struct BurstWorld {
     }
     ~BurstWorld()
     {
+        for (CPartyObjectSectors& grid : world->psectors) {
+            if (grid.built())
+                sectorsClearCells(grid);
+        }
+        for (_PARTY& party : g_parties)
+            party.bActive = 0;
         for (int32_t i = 0; i < kUnits; ++i)
             freeObjectPath(*world->mainObject(i));
         setObjectWorld(nullptr);
@@ -373,30 +392,46 @@ std::vector<double> leastSquares(const std::vector<std::array<double, kRouteWork
 }
 
 // The fit of the charges, to run again after a change of the route code: the burst at the
-// default budget, its steps logged, a few times (the steps and frames are the same in every run);
-// per step the median of its wall times over the runs; the cost of a unit of each kind of work by
-// least squares over all steps. Prints each kind's cost in ns and in searched cells (the charge
-// to set in movement/routework.cpp, in 1/64 cells) beside its charge now, its units and share of
-// the burst; then, per frame, how well the charges and the fitted costs foresee the frame's time:
-// the largest frame over the mean measured, and as both would charge it. Argument: the runs.
+// default budget, its steps logged, a few times with the units off the object grids (as in
+// BM_RouteBurst) and as many with them on their party's grid (as in a game, where every plan looks
+// at the objects around its corridor); within each the steps and frames are the same in every run.
+// Per step the median of its wall times over the runs; the cost of a unit of each kind of work by
+// least squares over the steps of both. Prints each kind's cost in ns and in searched cells (the
+// charge to set in movement/routework.cpp, in 1/64 cells) beside its charge now, its units and
+// share of the bursts; then, per frame, how well the charges and the fitted costs foresee the
+// frame's time: the largest frame over the mean measured, and as both would charge it; and each
+// run's largest frames. Argument: the runs of each.
 void BM_RouteChargeFit(benchmark::State& state)
 {
     BurstWorld bw;
     BurstLevel level;
     const int32_t runs = int32_t(std::max<int64_t>(state.range(0), 1));
-    std::vector<std::vector<RouteStepSample>> logs(static_cast<size_t>(runs));
-    std::vector<BurstResult> bursts(static_cast<size_t>(runs));
-    for (auto& log : logs)
-        log.reserve(1u << 16);  // no copy of a grown log within a frame
-    for (auto _ : state) {
-        for (int32_t r = 0; r < runs; ++r)
-            bursts[size_t(r)] = runBurst(level, *bw.world, 0, true, &logs[size_t(r)]);
+    struct Scenario {
+        const char* name;
+        bool onGrid;
+        std::vector<std::vector<RouteStepSample>> logs;
+        std::vector<BurstResult> bursts;
+        std::vector<double> y;  // per step, the median wall time less the logging
+    };
+    Scenario scenarios[2] = {{"units off the grids", false, {}, {}, {}}, {"units on their grid", true, {}, {}, {}}};
+    for (Scenario& sc : scenarios) {
+        sc.logs.resize(static_cast<size_t>(runs));
+        sc.bursts.resize(static_cast<size_t>(runs));
+        for (auto& log : sc.logs)
+            log.reserve(1u << 16);  // no copy of a grown log within a frame
     }
-    const std::vector<RouteStepSample>& steps = logs.back();
-    for (const auto& log : logs) {
-        if (log.size() != steps.size()) {
-            state.SkipWithError("the runs ran different steps");
-            return;
+    for (auto _ : state) {
+        for (int32_t r = 0; r < runs; ++r) {
+            for (Scenario& sc : scenarios)
+                sc.bursts[size_t(r)] = runBurst(level, *bw.world, 0, true, &sc.logs[size_t(r)], sc.onGrid);
+        }
+    }
+    for (const Scenario& sc : scenarios) {
+        for (const auto& log : sc.logs) {
+            if (log.size() != sc.logs.front().size()) {
+                state.SkipWithError("the runs ran different steps");
+                return;
+            }
         }
     }
     // Each sample holds one reading of the clock and its own logging: taken off every step.
@@ -414,30 +449,36 @@ void BM_RouteChargeFit(benchmark::State& state)
         logNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(last - t0).count()) / double(1 << 16);
         benchmark::DoNotOptimize(scratch.data());
     }
-    std::vector<std::array<double, kRouteWorkKinds>> x(steps.size());
-    std::vector<double> y(steps.size());
+    std::vector<std::array<double, kRouteWorkKinds>> x;
+    std::vector<double> y;
     std::vector<double> times(static_cast<size_t>(runs));
-    for (size_t i = 0; i < steps.size(); ++i) {
-        for (int32_t r = 0; r < runs; ++r)
-            times[size_t(r)] = double(logs[size_t(r)][i].ns);
-        std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-        y[i] = std::max(times[size_t(runs / 2)] - logNs, 0.0);
-        for (int32_t k = 0; k < kRouteWorkKinds; ++k)
-            x[i][size_t(k)] = double(steps[i].counts[size_t(k)]);
+    for (Scenario& sc : scenarios) {
+        const std::vector<RouteStepSample>& steps = sc.logs.front();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            for (int32_t r = 0; r < runs; ++r)
+                times[size_t(r)] = double(sc.logs[size_t(r)][i].ns);
+            std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+            sc.y.push_back(std::max(times[size_t(runs / 2)] - logNs, 0.0));
+            y.push_back(sc.y.back());
+            std::array<double, kRouteWorkKinds> row{};
+            for (int32_t k = 0; k < kRouteWorkKinds; ++k)
+                row[size_t(k)] = double(steps[i].counts[size_t(k)]);
+            x.push_back(row);
+        }
     }
     const std::vector<double> cost = leastSquares(x, y);
     const double cell = cost[kWorkSettle] > 0.0 ? cost[kWorkSettle] : 1.0;
     const RouteWorkCharges& charges = defaultRouteWorkCharges();
     std::array<double, kRouteWorkKinds> units{};
     double total = 0.0;
-    for (size_t i = 0; i < steps.size(); ++i) {
+    for (size_t i = 0; i < x.size(); ++i) {
         total += y[i];
         for (int32_t k = 0; k < kRouteWorkKinds; ++k)
             units[size_t(k)] += x[i][size_t(k)];
     }
-    std::printf("\nroute work fitted over %zu steps, %d runs, burst %.1f ms of wall time (median steps, "
-                "less %.0f ns of logging each)\n",
-                steps.size(), int(runs), total / 1.0e6, logNs);
+    std::printf("\nroute work fitted over %zu steps of two bursts, %d runs each, %.1f ms of wall time (median "
+                "steps, less %.0f ns of logging each)\n",
+                x.size(), int(runs), total / 1.0e6, logNs);
     std::printf("%-16s %12s %10s %12s %12s %8s\n", "kind", "units", "ns/unit", "cells/unit", "charge now",
                 "share");
     for (int32_t k = 0; k < kRouteWorkKinds; ++k) {
@@ -445,64 +486,68 @@ void BM_RouteChargeFit(benchmark::State& state)
                     cost[size_t(k)], cost[size_t(k)] / cell, double(charges[size_t(k)]) / kRouteWorkScale,
                     total > 0.0 ? 100.0 * units[size_t(k)] * cost[size_t(k)] / total : 0.0);
     }
-    // Per frame: measured (the median steps), foreseen by the fit, charged.
-    const int32_t frames = steps.empty() ? 0 : steps.back().frame - steps.front().frame + 1;
-    std::vector<double> measured(static_cast<size_t>(frames), 0.0);
-    std::vector<double> fitted(static_cast<size_t>(frames), 0.0);
-    std::vector<double> charged(static_cast<size_t>(frames), 0.0);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const size_t f = size_t(steps[i].frame - steps.front().frame);
-        measured[f] += y[i];
-        for (int32_t k = 0; k < kRouteWorkKinds; ++k) {
-            fitted[f] += x[i][size_t(k)] * cost[size_t(k)];
-            charged[f] += x[i][size_t(k)] * charges[size_t(k)];
+    for (const Scenario& sc : scenarios) {
+        const std::vector<RouteStepSample>& steps = sc.logs.front();
+        // Per frame: measured (the median steps), foreseen by the fit, charged.
+        const int32_t frames = steps.empty() ? 0 : steps.back().frame - steps.front().frame + 1;
+        std::vector<double> measured(static_cast<size_t>(frames), 0.0);
+        std::vector<double> fitted(static_cast<size_t>(frames), 0.0);
+        std::vector<double> charged(static_cast<size_t>(frames), 0.0);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const size_t f = size_t(steps[i].frame - steps.front().frame);
+            measured[f] += sc.y[i];
+            for (int32_t k = 0; k < kRouteWorkKinds; ++k) {
+                fitted[f] += double(steps[i].counts[size_t(k)]) * cost[size_t(k)];
+                charged[f] += double(steps[i].counts[size_t(k)]) * charges[size_t(k)];
+            }
         }
-    }
-    // Each run's largest frames beside the same frames' median steps: a frame that is large in
-    // every run has work the charges miss, one large in one run only met the machine's noise.
-    // (Thread CPU per frame, not the steps' wall time, which a busy machine's other threads stretch.)
-    for (int32_t r = 0; r < runs; ++r) {
-        const std::vector<double>& own = bursts[size_t(r)].runMs;
-        std::vector<std::pair<double, int32_t>> top;
-        for (int32_t f = 0; f < frames && f < int32_t(own.size()); ++f)
-            top.push_back({own[size_t(f)], f});
-        std::sort(top.rbegin(), top.rend());
-        std::printf("run %d, largest frames' CPU in ms (beside their median steps):", int(r));
-        for (size_t j = 0; j < 4 && j < top.size(); ++j)
-            std::printf(" #%d %.2f (%.2f)", top[j].second, top[j].first, measured[size_t(top[j].second)] / 1.0e6);
-        std::printf("\n");
-    }
-    // The frames between the first and the last are the full ones.
-    const auto summary = [&](const char* name, const std::vector<double>& v) {
-        double sum = 0.0;
-        double top = 0.0;
-        size_t n = 0;
-        for (size_t f = 1; f + 1 < v.size(); ++f) {
-            sum += v[f];
-            top = std::max(top, v[f]);
-            ++n;
+        // The frames between the first and the last are the full ones.
+        const auto summary = [&](const char* name, const std::vector<double>& v, double scale) {
+            double sum = 0.0;
+            double top = 0.0;
+            size_t n = 0;
+            for (size_t f = 1; f + 1 < v.size(); ++f) {
+                sum += v[f];
+                top = std::max(top, v[f]);
+                ++n;
+            }
+            const double mean = n ? sum / double(n) : 0.0;
+            std::printf("  %-26s mean %8.3f, first %.2fx the mean, largest %.2fx\n", name, mean * scale,
+                        v.empty() || mean <= 0.0 ? 0.0 : v.front() / mean, mean > 0.0 ? top / mean : 0.0);
+            return mean > 0.0 ? top / mean : 0.0;
+        };
+        std::printf("%s: %d frames; per full frame (between the first and the last):\n", sc.name, frames);
+        const double spreadMeasured = summary("measured, ms", measured, 1.0e-6);
+        const double spreadCharged = summary("charged now, cells", charged, 1.0 / kRouteWorkScale);
+        summary("foreseen by the fit, ms", fitted, 1.0e-6);
+        // The measured time per charged unit: how evenly the charges fill the frames.
+        std::vector<double> perCharge(static_cast<size_t>(frames), 0.0);
+        for (int32_t f = 0; f < frames; ++f)
+            perCharge[size_t(f)] = charged[size_t(f)] > 0.0 ? measured[size_t(f)] / charged[size_t(f)] : 0.0;
+        const double spreadPerCharge = summary("measured per charged cell, ns", perCharge, kRouteWorkScale);
+        // Each run's largest frames (thread CPU, which a busy machine's other threads do not
+        // stretch) beside the same frames' median steps: a frame that is large in every run has work
+        // the charges miss, one large in one run only met the machine's noise.
+        for (int32_t r = 0; r < runs; ++r) {
+            const std::vector<double>& own = sc.bursts[size_t(r)].runMs;
+            std::vector<std::pair<double, int32_t>> top;
+            for (int32_t f = 0; f < frames && f < int32_t(own.size()); ++f)
+                top.push_back({own[size_t(f)], f});
+            std::sort(top.rbegin(), top.rend());
+            std::printf("  run %d, largest frames' CPU in ms (beside their median steps):", int(r));
+            for (size_t j = 0; j < 4 && j < top.size(); ++j)
+                std::printf(" #%d %.2f (%.2f)", top[j].second, top[j].first, measured[size_t(top[j].second)] / 1.0e6);
+            std::printf("\n");
         }
-        const double mean = n ? sum / double(n) : 0.0;
-        std::printf("%-28s first %.3f, full frames: mean %.3f, largest %.3f (%.2fx the mean)\n", name,
-                    v.empty() ? 0.0 : v.front() / mean, 1.0, top / mean, top / mean);
-        return mean > 0.0 ? top / mean : 0.0;
-    };
-    std::printf("frames %d; per frame, relative to the mean of the full frames:\n", frames);
-    const double spreadMeasured = summary("measured", measured);
-    const double spreadCharged = summary("charged now", charged);
-    summary("foreseen by the fit", fitted);
-    // The measured time per charged unit, per frame: how evenly the charges fill the frames.
-    std::vector<double> perCharge(static_cast<size_t>(frames), 0.0);
-    for (int32_t f = 0; f < frames; ++f)
-        perCharge[size_t(f)] = charged[size_t(f)] > 0.0 ? measured[size_t(f)] / charged[size_t(f)] : 0.0;
-    const double spreadPerCharge = summary("measured per charged unit", perCharge);
+        const std::string tag = sc.onGrid ? "_on_grid" : "";
+        state.counters["frames" + tag] = frames;
+        state.counters["frame_max_vs_mean" + tag] = spreadMeasured;
+        state.counters["charge_max_vs_mean" + tag] = spreadCharged;
+        state.counters["per_charge_max_vs_mean" + tag] = spreadPerCharge;
+    }
     for (int32_t k = 0; k < kRouteWorkKinds; ++k)
         state.counters[std::string("cells_") + routeWorkName(k)] = cost[size_t(k)] / cell;
     state.counters["settle_ns"] = cost[kWorkSettle];
-    state.counters["frames"] = frames;
-    state.counters["frame_max_vs_mean"] = spreadMeasured;
-    state.counters["charge_max_vs_mean"] = spreadCharged;
-    state.counters["per_charge_max_vs_mean"] = spreadPerCharge;
 }
 BENCHMARK(BM_RouteChargeFit)->Arg(5)->ArgNames({"runs"})->Iterations(1)->Unit(benchmark::kMillisecond);
 

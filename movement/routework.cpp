@@ -15,15 +15,17 @@ const char* routeWorkName(int32_t kind)
 
 const RouteWorkCharges& defaultRouteWorkCharges()
 {
-    // bench_route's BM_RouteChargeFit, cells per unit (the search's settled cell = 1), rounded to
-    // 1/64; kinds whose fitted cost per call came out at or below zero charge their units only.
+    // bench_route's BM_RouteChargeFit on a quiet machine, cells per unit (the search's settled
+    // cell = 1), rounded to 1/64; kinds whose fitted cost per call came out at or below zero
+    // charge their units only.
     static const RouteWorkCharges charges = [] {
         RouteWorkCharges c{};
         c[kWorkQueuedStep] = 2;        // 0.032
         c[kWorkStep] = 73;             // 1.14
-        c[kWorkPlan] = 0;              // -0.5 beside its corridor sectors
+        c[kWorkPlan] = 8 * kRouteWorkScale;  // 8-10 with the units on their grid (the walk over
+                                             // the object grid's cells), 0 without
         c[kWorkCorridorSector] = 282;  // 4.4
-        c[kWorkObject] = 0;            // not measured (the benchmark's units stand on no grid)
+        c[kWorkObject] = 17;           // 0.27
         c[kWorkSeed] = 1088;           // 17
         c[kWorkPortalPoint] = 36;      // 0.57
         c[kWorkSettle] = kRouteWorkScale;

@@ -3,8 +3,10 @@
 // messages a host sends.
 #include "routeserverfixture.h"
 
+#include "behaviour/party/party.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
+#include "objects/world/sectors.h"
 
 #include <gtest/gtest.h>
 
@@ -694,4 +696,46 @@ TEST_F(RouteServerTest, TheStepLogCountsEachKindOfWorkWhereItIsDone)
     log.clear();
     server.run(16);
     EXPECT_TRUE(log.empty());
+}
+
+// A plan looks at every object of its party grids in the box around its corridor (its sectors
+// and half a kilo-unit more all round), and the step log counts them: units near the way count,
+// units far off do not, nor do units of a party that takes no part.
+TEST_F(RouteServerTest, APlanCountsTheObjectsAroundItsCorridor)
+{
+    constexpr int32_t kSize = 160;  // cells: the box around a way in one corner leaves the other free
+    useLevel(std::vector<std::string>(size_t(kSize), std::string(size_t(kSize), '.')));
+    world().createSectorGrids(kSize * 16, kSize * 16);
+    g_parties[1].bActive = 1;
+    g_parties[2].bActive = 0;
+    const auto place = [&](int16_t party, int32_t cx, int32_t cy) -> _OBJECT& {
+        _OBJECT& o = addObject(float(cx * 16 + 8), float(cy * 16 + 8));
+        o.sParty = party;
+        sectorsInsertObject(world().psectors[size_t(party)], &o);
+        return o;
+    };
+    _OBJECT& mover = place(1, 6, 6);
+    // Near: within the corridor's sectors or the margin.
+    for (const auto& [x, y] : {std::pair{10, 6}, {20, 20}, {40, 8}, {60, 60}})
+        place(1, x, y);
+    // Far: beyond the margin.
+    for (const auto& [x, y] : {std::pair{140, 140}, {150, 20}, {20, 150}})
+        place(1, x, y);
+    place(2, 12, 6);  // an inactive party
+    std::vector<RouteStepSample> log;
+    server.setStepLog(&log);
+    requestMove(mover, 18 * 16 + 8, 6 * 16 + 8);
+    ASSERT_GT(runFrames(16), 0);
+    server.setStepLog(nullptr);
+    int32_t plans = 0;
+    int32_t objects = 0;
+    for (const RouteStepSample& s : log) {
+        plans += s.counts[kWorkPlan];
+        objects += s.counts[kWorkObject];
+    }
+    EXPECT_EQ(plans, 1);
+    EXPECT_EQ(objects, 5);  // the mover and the four near it
+    sectorsClearCells(world().psectors[1]);
+    sectorsClearCells(world().psectors[2]);
+    g_parties[1].bActive = 0;
 }
