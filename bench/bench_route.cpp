@@ -5,7 +5,8 @@
 // cells searched per ms, and the length and the CPU time per path against a plain A* (binary heap,
 // octile heuristic, weights 2 and 3 plus the cell cost) over the same cost map and queries, timed
 // in the same run. Arguments: the search budget in cells per elapsed ms (0: the server's default),
-// and whether the requests keep the move request's frame breaks.
+// and whether the requests keep the move request's frame breaks. BM_RouteChargeFit measures what
+// each kind of route work costs in the budget's cells, to set the route server's charges by.
 #include "bench/roomlevel.h"
 #include "bench/silentmessages.h"
 #include "behaviour/party/party.h"
@@ -552,7 +553,7 @@ void BM_RouteChargeFit(benchmark::State& state)
 BENCHMARK(BM_RouteChargeFit)->Arg(5)->ArgNames({"runs"})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RouteBurst)
-    ->ArgsProduct({{0, 150, 700, 800, 900, 1000, 1100, 1200, 1500, 2000, 6000, 20000}, {1, 0}})
+    ->ArgsProduct({{0, 150, 700, 800, 900, 950, 1000, 1050, 1100, 1200, 1500, 2000, 6000, 20000}, {1, 0}})
     ->ArgNames({"cells_per_ms", "breaks"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
