@@ -185,7 +185,6 @@ struct BurstLevel {
 struct BurstResult {
     double gameMs = 0.0;
     std::vector<double> runMs;  // thread CPU per frame, in frame order
-    std::vector<int32_t> runWork;  // budget cells charged per frame
     int64_t cells = 0;
     double searchMs = 0.0;
     int32_t budget = 0;
@@ -239,7 +238,6 @@ BurstResult runBurst(BurstLevel& level, CObjectWorld& world, int32_t budgetPerMs
         server->run(ms);
         const double spent = threadMs() - t0;
         result.runMs.push_back(spent);
-        result.runWork.push_back(server->lastRunWork());
         result.searchMs += spent;
         result.gameMs += ms;
     }
