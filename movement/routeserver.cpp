@@ -21,6 +21,7 @@
 #include "zqgen_lib/time/gametime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -46,31 +47,8 @@ constexpr uint32_t kCellNoGoal = 0x2000000;
 constexpr uint32_t kCellGoalAlways = 0x4000000;
 constexpr int32_t kSmoothSteps = 20;
 constexpr int32_t kCells = CPathSectors::kCellsPerSector;
-// What each kind of route work costs, in searched cells of about the same CPU time (measured on
-// the burst benchmark's room level), so that a frame's budget stands for the same time whatever
-// work fills it.
-// Planning: per corridor sector (clearing its route cells, listing its objects), plus the plan
-// (the corridor's flood over the path nodes among it).
-constexpr int32_t kCorridorSectorWork = 3;
-constexpr int32_t kPlanWork = 24;
-// Working out the cost cells of one sector.
-constexpr int32_t kSectorWork = 9;
-// Seeding a search (the goal's spiral, the open list) and its portal estimate, one per this many
-// portals.
-constexpr int32_t kSeedWork = 28;
-constexpr int32_t kPortalsPerWork = 3;
-// Extracting a path and smoothing it: per call and per point of the result.
-constexpr int32_t kPathWork = 22;
-constexpr int32_t kPathPointWork = 1;
-constexpr int32_t kSmoothWork = 30;
-constexpr int32_t kSmoothPointWork = 2;
-// Straightening a path and sending it.
-constexpr int32_t kStraightenWork = 2;
-constexpr int32_t kSendWork = 8;
 // The share of a frame's budget that a start from cold caches costs.
 constexpr int32_t kColdFrameShare = 2;
-// Ageing and checking the queue costs about one searched cell per this many queued steps.
-constexpr int32_t kQueuedStepsPerBudgetCell = 40;
 // Crossing a narrow doorway costs a cell of band on it and three on each side.
 constexpr int32_t kNarrowToll = 7;
 
@@ -322,11 +300,11 @@ std::string CRouteServer::statusLine() const
 
 // ---- run --------------------------------------------------------------------------------------
 
-int32_t CRouteServer::runBudget(int32_t elapsed, bool flush) const
+int64_t CRouteServer::runBudget(int32_t elapsed, bool flush) const
 {
     if (flush)
-        return kFlushBudget;
-    return int32_t(std::min<int64_t>(int64_t(elapsed) * m_budgetPerMs, INT32_MAX));
+        return int64_t(kFlushBudget) * kRouteWorkScale;
+    return std::min<int64_t>(int64_t(elapsed) * m_budgetPerMs, INT32_MAX) * kRouteWorkScale;
 }
 
 void CRouteServer::run(int32_t elapsed)
@@ -351,22 +329,46 @@ void CRouteServer::run(int32_t elapsed)
         }
     } guard{*this};
 
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    auto stepStart = m_stepLog ? now() : std::chrono::steady_clock::time_point{};
+    const int32_t runIndex = m_runCount++;
+    const auto logStep = [&](uint16_t command) {
+        if (!m_stepLog)
+            return;
+        const auto end = now();
+        m_stepLog->push_back({command, runIndex,
+                              std::chrono::duration_cast<std::chrono::nanoseconds>(end - stepStart).count(),
+                              m_stepCounts});
+        stepStart = end;
+    };
+    m_stepCounts = {};
+    m_stepCounts[kWorkQueuedStep] = int32_t(m_steps.size() - m_head);
     if (!flush)
         ageAll(elapsed);
     dropDeadSteps();
-    int32_t budget = runBudget(elapsed, flush);
+    // The budget and the work in 1/kRouteWorkScale of a searched cell.
+    int64_t budget = runBudget(elapsed, flush);
+    int64_t runWork = 0;
+    struct WorkOut {
+        int32_t& cells;
+        const int64_t& work;
+        ~WorkOut() { cells = int32_t(std::min<int64_t>(work / kRouteWorkScale, INT32_MAX)); }
+    } workOut{m_runWork, runWork};
     // The frame's look over the whole queue is work of its own (never more than half the frame's
     // budget, so that a long queue still moves).
-    m_runWork = 0;
     if (!flush) {
-        m_runWork = std::min(int32_t((m_steps.size() - m_head) / kQueuedStepsPerBudgetCell), budget / 2);
-        budget -= m_runWork;
+        runWork = std::min(chargeOf(m_stepCounts, defaultRouteWorkCharges()), budget / 2);
+        budget -= runWork;
     }
     // The first frame after an idle one finds the route data out of the caches: its work costs
-    // about twice as much.
+    // more (a fifth more per charged cell on the burst benchmark, whose level was built just
+    // before; more after a game's frames in between).
     if (!flush && m_cold)
         budget -= budget / kColdFrameShare;
+    logStep(RouteStepSample::kRouteRunLook);
     while (!isEmpty()) {
+        m_stepCounts = {};
+        m_stepCounts[kWorkStep] = 1;
         _ROUTESTEP& head = m_steps[m_head];
         if (flush && !head.dueNow())
             return;
@@ -393,10 +395,11 @@ void CRouteServer::run(int32_t elapsed)
         const uint16_t kind = head.kind();
         if ((kind == RA_CMD_IP_FILLMAP || kind == RA_CMD_IP_PREPAREMAPS) && budget <= 0)
             return;  // the frame's budget is spent
-        m_stepWork = 0;
-        const Outcome outcome = runStep(head, *owner, flush, flush ? kFlushBudget : budget);
-        budget -= m_stepWork;
-        m_runWork += m_stepWork;
+        const Outcome outcome = runStep(head, *owner, flush, flush ? runBudget(elapsed, true) : budget);
+        const int64_t work = chargeOf(m_stepCounts, defaultRouteWorkCharges());
+        budget -= work;
+        runWork += work;
+        logStep(kind);
         if (outcome == Outcome::Unfinished)
             return;
         if (outcome == Outcome::Failed) {
@@ -478,7 +481,7 @@ void CRouteServer::abortSteps()
     m_steps = std::move(kept);
 }
 
-CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bool flush, int32_t budget)
+CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bool flush, int64_t budget)
 {
     switch (step.kind()) {
     case RA_CMD_BREAK:
@@ -498,23 +501,30 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         return planBetween(step, owner) ? Outcome::Done : Outcome::Failed;
     case RA_CMD_IP_FILLMAP:
         return fillMap(step, owner, budget);
-    case RA_CMD_IP_GETDESTINATION:
-        return findGoal(step, owner) ? Outcome::Done : Outcome::Failed;
+    case RA_CMD_IP_GETDESTINATION: {
+        const int32_t prepared = m_costSectors.preparedCount();
+        const bool found = findGoal(step, owner);
+        m_stepCounts[kWorkGoal] = 1;
+        m_stepCounts[kWorkCostSector] = m_costSectors.preparedCount() - prepared;
+        return found ? Outcome::Done : Outcome::Failed;
+    }
     case RA_CMD_IP_FINDPATH: {
         const bool found = extractPath(step);
-        m_stepWork = kPathWork + kPathPointWork * m_pathCount;
+        m_stepCounts[kWorkExtract] = 1;
         return found ? Outcome::Done : Outcome::Failed;
     }
     case RA_CMD_IP_STRAIGHTENPATH:
-        m_stepWork = kStraightenWork;
+        m_stepCounts[kWorkStraighten] = 1;
         simplifyPath(step);
         return Outcome::Done;
     case RA_CMD_IP_SMOOTHPATH:
+        m_stepCounts[kWorkSmooth] = 1;
+        m_stepCounts[kWorkSmoothPoint] = m_pathCount;
         splineSmooth(owner);
-        m_stepWork = kSmoothWork + kSmoothPointWork * m_pathCount;
         return Outcome::Done;
     case RA_CMD_IP_COPYPATH:
-        m_stepWork = kSendWork;
+        m_stepCounts[kWorkSend] = 1;
+        m_stepCounts[kWorkSendPoint] = m_pathCount;
         sendPath(step, owner);
         return Outcome::Done;
     case RA_CMD_IP_COPYPATHTORECENT:
@@ -578,7 +588,7 @@ const _ROUTESTEP* CRouteServer::nextGoalStep(const _ROUTESTEP& step) const
     return nullptr;
 }
 
-CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& owner, int32_t budget)
+CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& owner, int64_t budget)
 {
     if (!m_world)
         return Outcome::Failed;
@@ -602,15 +612,28 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
                              m_portalEstimate.build(*m_sectors, m_corridor, route.getWidth(), gx, gy,
                                                     m_costSectors.layers().band ? kNarrowToll : 0);
         m_goalSearch.guide(portals ? &m_portalEstimate : nullptr, &m_costSectors);
-        m_stepWork += kSeedWork + m_portalEstimate.portalCount() / kPortalsPerWork;
+        m_stepCounts[kWorkSeed] = 1;
+        m_stepCounts[kWorkPortalPoint] = portals ? m_portalEstimate.portalCount() : 0;
         m_goalSearch.seed(route, m_world->costMap, m_seedX, m_seedY, gx, gy);
     }
-    // The search gets what the seeding left of the budget, and at least one cell so it moves on.
-    const CRouteGoalSearch::Result r =
-        m_goalSearch.search(route, m_world->costMap, std::max(budget - m_stepWork, 1), kSectorWork);
-    m_cellsSearched += m_goalSearch.lastExpanded();
-    m_stepWork += m_goalSearch.lastExpanded() + m_goalSearch.lastReopened() +
-                  (m_costSectors.preparedCount() - prepared) * kSectorWork;
+    // The search counts a settled or re-settled cell one and a cost sector its charge in whole
+    // cells. It gets what the seeding left of the budget, and at least one cell so it moves on;
+    // where its count ran ahead of the charges (re-settled cells cost less) it goes on with what
+    // the charges leave.
+    const RouteWorkCharges& charges = defaultRouteWorkCharges();
+    const int32_t sectorCells = (charges[kWorkCostSector] + kRouteWorkScale / 2) / kRouteWorkScale;
+    CRouteGoalSearch::Result r = CRouteGoalSearch::Result::Unfinished;
+    for (int64_t left = budget - chargeOf(m_stepCounts, charges);;) {
+        const int32_t cells = int32_t(std::clamp<int64_t>(left / kRouteWorkScale, 1, INT32_MAX));
+        r = m_goalSearch.search(route, m_world->costMap, cells, sectorCells);
+        m_cellsSearched += m_goalSearch.lastExpanded();
+        m_stepCounts[kWorkSettle] += m_goalSearch.lastExpanded();
+        m_stepCounts[kWorkResettle] += m_goalSearch.lastReopened();
+        m_stepCounts[kWorkCostSector] = m_costSectors.preparedCount() - prepared;
+        left = budget - chargeOf(m_stepCounts, charges);
+        if (r == CRouteGoalSearch::Result::Finished || left <= 0)
+            break;
+    }
     return r == CRouteGoalSearch::Result::Finished ? Outcome::Done : Outcome::Unfinished;
 }
 
@@ -762,8 +785,9 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     m_seedPending = true;
     m_goalSearch.reset();
     operateDoors(step, owner, "c_closedoor", 3);
-    m_stepWork = kPlanWork + int32_t(m_corridor.size()) * kCorridorSectorWork +
-                 int32_t(m_costSectors.preparedCount()) * kSectorWork;
+    m_stepCounts[kWorkPlan] = 1;
+    m_stepCounts[kWorkCorridorSector] = int32_t(m_corridor.size());
+    m_stepCounts[kWorkCostSector] = m_costSectors.preparedCount();
     return true;
 }
 
@@ -830,6 +854,7 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCos
         }
         return false;
     };
+    m_stepCounts[kWorkObject] = int32_t(found.size());
     for (_OBJECT* other : found) {
         // The cheap tests first; none has an effect, so their order changes nothing.
         if (other == &owner || (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter)))
@@ -945,7 +970,14 @@ bool CRouteServer::extractPath(const _ROUTESTEP& step)
     CRouteMap& route = m_world->routeMap;
     route.directions = (step.options() & kRouteSixteenDirs) ? 16 : 8;
     route.pointCount = 0;
-    if (!zq::extractPath(route, truncateToLong(m_goal.x) / 16, truncateToLong(m_goal.y) / 16))
+    const bool extracted = zq::extractPath(route, truncateToLong(m_goal.x) / 16, truncateToLong(m_goal.y) / 16);
+    // The walk went from cell to cell between its turning points.
+    for (int32_t i = 1; i < route.pointCount; ++i) {
+        const float dx = std::abs(route.points[i].x - route.points[i - 1].x);
+        const float dy = std::abs(route.points[i].y - route.points[i - 1].y);
+        m_stepCounts[kWorkExtractCell] += truncateToLong(std::max(dx, dy)) / 16;
+    }
+    if (!extracted)
         return false;
     blendSubCell(route.points, route.pointCount, m_startX, m_startY, truncateToLong(m_goal.x),
                  truncateToLong(m_goal.y));

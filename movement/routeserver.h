@@ -9,6 +9,7 @@
 #include "movement/routegoalsearch.h"
 #include "movement/routeportalestimate.h"
 #include "movement/routestep.h"
+#include "movement/routework.h"
 #include "objects/records/object.h"
 
 #include <array>
@@ -32,10 +33,10 @@ struct _RESERVEDPOINT {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: about 11,700 in a frame of 16.7 ms, at most about 2 ms of route
+    // Budget cells per elapsed ms: about 17,500 in a frame of 16.7 ms, at most about 2 ms of route
     // work on a busy machine (every kind of route work is charged as the searched cells of about
     // the same CPU time, so frames fill evenly up to it).
-    static constexpr int32_t kDefaultBudgetPerMs = 700;
+    static constexpr int32_t kDefaultBudgetPerMs = 1050;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
     static constexpr int32_t kReservedLife = 10000;
@@ -57,8 +58,8 @@ public:
     // Level start: the grids the requests run on and the level's 32-bit cell attributes (not owned).
     void setLevel(CPathWorld* world, CMemRectBuffer* attributes);
     void setDoorControls(DoorControls controls) { m_doorControls = std::move(controls); }
-    // Budget cells per elapsed ms: a cell the search settles counts one, a cost sector worked out,
-    // a path extracted and sent and the portal estimate of a plan count what they cost beside it.
+    // Budget cells per elapsed ms: a cell the search settles counts one, every other kind of route
+    // work (movement/routework.h) what it costs beside it.
     // Planning and search steps wait for the next frame once the frame's budget is spent, and so
     // does the rest of a request at its break step.
     void setBudgetPerMs(int32_t cells) { m_budgetPerMs = cells > 0 ? cells : 1; }
@@ -122,6 +123,9 @@ public:
     // Work the last run charged against its budget, in budget cells (its look over the queue and
     // its steps).
     int32_t lastRunWork() const { return m_runWork; }
+    // While set, every run appends a sample per step it runs and one for its look over the queue:
+    // what each did, by kind of work, and its wall time (for fitting the charges; null: none).
+    void setStepLog(std::vector<RouteStepSample>* log) { m_stepLog = log; }
 
     // Step operations on the head step; the planning, goal and extraction steps answer success.
     bool planBetween(const _ROUTESTEP& step, _OBJECT& owner);
@@ -141,8 +145,8 @@ public:
 private:
     enum class Outcome { Done, DoneStop, Failed, Unfinished };
 
-    Outcome runStep(_ROUTESTEP& step, _OBJECT& owner, bool flush, int32_t budget);
-    Outcome fillMap(const _ROUTESTEP& step, _OBJECT& owner, int32_t budget);
+    Outcome runStep(_ROUTESTEP& step, _OBJECT& owner, bool flush, int64_t budget);
+    Outcome fillMap(const _ROUTESTEP& step, _OBJECT& owner, int64_t budget);
     // The goal step that follows the head step for its owner (null when another step comes first).
     const _ROUTESTEP* nextGoalStep(const _ROUTESTEP& step) const;
     // The goal cell of the spiral around the target; with reached, only cells the search reached
@@ -150,7 +154,8 @@ private:
     bool spiralGoal(int32_t grid, const _OBJECT& owner, bool reached, int32_t& gx, int32_t& gy) const;
     void removeHead();
     void compactQueue();
-    int32_t runBudget(int32_t elapsed, bool flush) const;
+    // In 1/kRouteWorkScale of a searched cell.
+    int64_t runBudget(int32_t elapsed, bool flush) const;
     void countDown(const _ROUTESTEP& step);
     void ageAll(int32_t elapsed);
     CPathSectors& sectorsFor(const _OBJECT& owner);
@@ -199,9 +204,11 @@ private:
     bool m_seedPending = false;
     int32_t m_seedX = 0;
     int32_t m_seedY = 0;
-    // The work of the last step in budget cells (searched or prepared).
-    int32_t m_stepWork = 0;
     int32_t m_runWork = 0;
+    // What the current step did, by kind of work.
+    RouteWorkCounts m_stepCounts{};
+    std::vector<RouteStepSample>* m_stepLog = nullptr;
+    int32_t m_runCount = 0;
     std::vector<const _OBJECT*> m_probeSubjects;
     // The cost map of the current plan, worked out sector by sector as the search reaches it
     // (also when only looked at).

@@ -3,8 +3,10 @@
 // messages a host sends.
 #include "routeserverfixture.h"
 
+#include "behaviour/party/party.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
+#include "objects/world/sectors.h"
 
 #include <gtest/gtest.h>
 
@@ -625,4 +627,115 @@ TEST_F(RouteServerTest, TheSearchFindsTheGoalAFullFloodFinds)
         EXPECT_EQ(pa.front().x, pb.front().x);
         EXPECT_EQ(pa.front().y, pb.front().y);
     }
+}
+
+// The step log the charges are fitted from counts each kind of work where it is done: per request
+// one plan, seed, goal step, extraction and send; the cells the search settled; the cells the
+// extraction walked (as many as the straight way is long); the points smoothed and sent. Each
+// run's charge is what its samples' counts are charged, and every run logs its look first.
+TEST_F(RouteServerTest, TheStepLogCountsEachKindOfWorkWhereItIsDone)
+{
+    useLevel(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<RouteStepSample> log;
+    server.setStepLog(&log);
+    server.setBudgetPerMs(20);  // a few frames per request
+    // Straight ways along open rows, 10 to 20 cells long, and one through the gap in the wall.
+    struct Way {
+        int32_t x0, y0, x1, y1, cells;
+    };
+    const Way ways[] = {{8, 12, 18, 12, 10}, {6, 20, 26, 20, 20}, {40, 30, 40, 44, 14}, {10, 24, 50, 24, -1}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.x0 * 1000 + way.y0);
+        _OBJECT& u = addObject(float(way.x0 * 16 + 8), float(way.y0 * 16 + 8));
+        log.clear();
+        requestMove(u, way.x1 * 16 + 8, way.y1 * 16 + 8);
+        const int64_t searched = server.cellsSearched();
+        std::vector<int32_t> runWork;
+        while (!server.isEmpty() && runWork.size() < 1000) {
+            server.run(16);
+            runWork.push_back(server.lastRunWork());
+        }
+        ASSERT_TRUE(server.isEmpty());
+        ASSERT_FALSE(pathOf(u).empty());
+        RouteWorkCounts sum{};
+        std::vector<int64_t> charged(runWork.size(), 0);
+        int32_t firstRun = log.front().frame;
+        for (size_t i = 0; i < log.size(); ++i) {
+            const RouteStepSample& s = log[i];
+            const size_t run = size_t(s.frame - firstRun);
+            ASSERT_LT(run, runWork.size());
+            // A run's samples follow its look.
+            if (i == 0 || s.frame != log[i - 1].frame)
+                EXPECT_EQ(s.command, RouteStepSample::kRouteRunLook) << i;
+            else
+                EXPECT_NE(routeStepName(s.command), nullptr) << i;
+            charged[run] += chargeOf(s.counts, defaultRouteWorkCharges());
+            for (int32_t k = 0; k < kRouteWorkKinds; ++k)
+                sum[size_t(k)] += s.counts[size_t(k)];
+        }
+        for (size_t r = 0; r < runWork.size(); ++r)
+            EXPECT_EQ(charged[r] / kRouteWorkScale, runWork[r]) << "run " << r;
+        EXPECT_EQ(sum[kWorkPlan], 1);
+        EXPECT_EQ(sum[kWorkSeed], 1);
+        EXPECT_EQ(sum[kWorkGoal], 1);
+        EXPECT_EQ(sum[kWorkExtract], 1);
+        EXPECT_EQ(sum[kWorkSend], 1);
+        EXPECT_EQ(sum[kWorkSettle], server.cellsSearched() - searched);
+        EXPECT_GT(sum[kWorkCorridorSector], 0);
+        EXPECT_GT(sum[kWorkPortalPoint], 0);
+        EXPECT_GT(sum[kWorkCostSector], 0);
+        if (way.cells > 0)
+            EXPECT_EQ(sum[kWorkExtractCell], way.cells);
+        else
+            EXPECT_GE(sum[kWorkExtractCell], 2 * (56 - 24));  // down to the gap and back up
+        EXPECT_GE(sum[kWorkSmoothPoint], 2);
+        EXPECT_GE(sum[kWorkSendPoint], int32_t(pathOf(u).size()));
+        EXPECT_LE(sum[kWorkSendPoint], int32_t(pathOf(u).size()) + 1);
+    }
+    server.setStepLog(nullptr);
+    log.clear();
+    server.run(16);
+    EXPECT_TRUE(log.empty());
+}
+
+// A plan looks at every object of its party grids in the box around its corridor (its sectors
+// and half a kilo-unit more all round), and the step log counts them: units near the way count,
+// units far off do not, nor do units of a party that takes no part.
+TEST_F(RouteServerTest, APlanCountsTheObjectsAroundItsCorridor)
+{
+    constexpr int32_t kSize = 160;  // cells: the box around a way in one corner leaves the other free
+    useLevel(std::vector<std::string>(size_t(kSize), std::string(size_t(kSize), '.')));
+    world().createSectorGrids(kSize * 16, kSize * 16);
+    g_parties[1].bActive = 1;
+    g_parties[2].bActive = 0;
+    const auto place = [&](int16_t party, int32_t cx, int32_t cy) -> _OBJECT& {
+        _OBJECT& o = addObject(float(cx * 16 + 8), float(cy * 16 + 8));
+        o.sParty = party;
+        sectorsInsertObject(world().psectors[size_t(party)], &o);
+        return o;
+    };
+    _OBJECT& mover = place(1, 6, 6);
+    // Near: within the corridor's sectors or the margin.
+    for (const auto& [x, y] : {std::pair{10, 6}, {20, 20}, {40, 8}, {60, 60}})
+        place(1, x, y);
+    // Far: beyond the margin.
+    for (const auto& [x, y] : {std::pair{140, 140}, {150, 20}, {20, 150}})
+        place(1, x, y);
+    place(2, 12, 6);  // an inactive party
+    std::vector<RouteStepSample> log;
+    server.setStepLog(&log);
+    requestMove(mover, 18 * 16 + 8, 6 * 16 + 8);
+    ASSERT_GT(runFrames(16), 0);
+    server.setStepLog(nullptr);
+    int32_t plans = 0;
+    int32_t objects = 0;
+    for (const RouteStepSample& s : log) {
+        plans += s.counts[kWorkPlan];
+        objects += s.counts[kWorkObject];
+    }
+    EXPECT_EQ(plans, 1);
+    EXPECT_EQ(objects, 5);  // the mover and the four near it
+    sectorsClearCells(world().psectors[1]);
+    sectorsClearCells(world().psectors[2]);
+    g_parties[1].bActive = 0;
 }
