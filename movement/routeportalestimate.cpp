@@ -31,8 +31,8 @@ void CRoutePortalEstimate::reset()
     for (int32_t index : m_marked)
         m_entry[size_t(index)] = 0;
     m_marked.clear();
-    m_portals.clear();
-    m_first.clear();
+    m_portalCount = 0;
+    m_table = nullptr;
     m_entrySectors.clear();
     m_entryLists.clear();
     m_regionLists.clear();
@@ -52,7 +52,7 @@ void CRoutePortalEstimate::forgetSectors()
         table = SectorPoints{};
 }
 
-const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const CPathSectors& sectors)
+CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const CPathSectors& sectors)
 {
     for (SectorPoints& table : m_points) {
         if (table.sectors == &sectors && table.build == sectors.buildNumber())
@@ -156,8 +156,8 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
                 const PortalPoint& other = table.points[size_t(q)];
                 if (other.region != point.region || other.node == point.node)
                     continue;
-                table.links.push_back(
-                    {other.node, int16_t(octile(point.x, point.y, other.x, other.y)), int16_t(other.narrow ? 1 : 0)});
+                table.links.push_back({other.node, int16_t(octile(point.x, point.y, other.x, other.y)),
+                                       other.narrow ? kLinkNarrow : int16_t(0)});
             }
         }
     }
@@ -165,6 +165,29 @@ const CRoutePortalEstimate::SectorPoints& CRoutePortalEstimate::pointsOf(const C
     for (const Link& link : table.links)
         table.maxLinkCost = std::max(table.maxLinkCost, int32_t(link.cost));
     return table;
+}
+
+void CRoutePortalEstimate::markOutside(SectorPoints& table, int32_t mapWidth)
+{
+    if (table.mapWidth == mapWidth)
+        return;
+    table.mapWidth = mapWidth;
+    const int32_t mapHeight = int32_t(table.sectors->rows()) * kCells;
+    table.inside.assign(table.points.size(), 0);
+    for (size_t k = 0; k < table.points.size(); ++k) {
+        const PortalPoint& point = table.points[k];
+        table.inside[k] = point.x >= 0 && point.x < mapWidth && point.y >= 0 && point.y < mapHeight ? 1 : 0;
+    }
+    table.insideCount.assign(table.first.size() - 1, 0);
+    for (size_t index = 0; index + 1 < table.first.size(); ++index) {
+        for (int32_t k = table.first[index]; k < table.first[index + 1]; ++k)
+            table.insideCount[index] += table.inside[size_t(k)];
+    }
+    // The points of one node share its cell: the first tells.
+    for (Link& link : table.links) {
+        const bool inside = table.inside[size_t(table.nodePoints[size_t(table.nodeFirst[size_t(link.node)])])] != 0;
+        link.flags = int16_t((link.flags & ~kLinkOutside) | (inside ? 0 : kLinkOutside));
+    }
 }
 
 void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth)
@@ -175,8 +198,10 @@ void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth
         m_entry.assign(grid, 0);
         m_marked.clear();
     }
-    (void)mapWidth;
-    const size_t nodes = size_t(pointsOf(sectors).nodeCount);
+    SectorPoints& table = pointsOf(sectors);
+    if (mapWidth > 0)
+        markOutside(table, mapWidth);
+    const size_t nodes = size_t(table.nodeCount);
     if (m_nodeMarks.size() < nodes)
         m_nodeMarks.resize(nodes, NodeMark{});
 }
@@ -196,38 +221,23 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     }
     const uint32_t now = m_stampNow;
     NodeMark* marks = m_nodeMarks.data();
-    // The corridor's portals, and their cells as the nodes of this plan's graph: a node takes
-    // part while its mark's stamp is this plan's.
-    const SectorPoints& table = pointsOf(sectors);
-    const int32_t mapHeight = int32_t(sectors.rows()) * kCells;
+    // The corridor's sectors; their portal points inside the map are the plan's portals, and their
+    // cells the nodes of its graph: a node takes part once the search reaches it (its mark's
+    // stamp is this plan's).
+    SectorPoints& table = pointsOf(sectors);
+    markOutside(table, mapWidth);
+    m_table = &table;
+    m_toll = narrowToll > 0 ? narrowToll : 0;
     for (const _corridorentry& e : corridor) {
         const CPathSector* sector = sectors.sectorAt(e.sx, e.sy);
         const size_t index = size_t(e.sy) * size_t(sectors.columns()) + size_t(e.sx);
         if (!sector || m_entry[index] != 0)
             continue;
-        m_entry[index] = int32_t(m_first.size()) + 1;
+        m_entry[index] = int32_t(m_marked.size()) + 1;
         m_marked.push_back(int32_t(index));
-        m_first.push_back(int32_t(m_portals.size()));
         m_entrySectors.push_back(sector);
-        const size_t from = table.first.empty() ? 0 : size_t(table.first[index]);
-        const size_t to = table.first.empty() ? 0 : size_t(table.first[index + 1]);
-        for (size_t k = from; k < to; ++k) {
-            const PortalPoint& point = table.points[k];
-            Portal portal;
-            portal.x = point.x;
-            portal.y = point.y;
-            portal.region = point.region;
-            portal.entry = int32_t(m_first.size()) - 1;
-            portal.toll = narrowToll > 0 && point.narrow ? narrowToll : 0;
-            if (portal.x < 0 || portal.x >= mapWidth || portal.y < 0 || portal.y >= mapHeight)
-                continue;
-            marks[point.node] = {now, kUnreached, -1};
-            portal.node = point.node;
-            portal.dist = kUnreached;
-            m_portals.push_back(portal);
-        }
+        m_portalCount += table.insideCount[index];
     }
-    m_first.push_back(int32_t(m_portals.size()));
 
     const int32_t ge = entryAt(goalX / kCells, goalY / kCells);
     if (ge < 0)
@@ -243,14 +253,18 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     // reached over a region's link does not go on through that region again: the octile steps
     // obey the triangle inequality and tolls are never negative, so the cell that linked it
     // reaches every other portal of the region at least as cheaply.
-    const int32_t toll = std::max(narrowToll, 0);
+    const int32_t toll = m_toll;
+    const PortalPoint* points = table.points.data();
+    const uint8_t* inside = table.inside.data();
+    const int32_t goalFrom = table.first[size_t(m_marked[size_t(ge)])];
+    const int32_t goalTo = table.first[size_t(m_marked[size_t(ge)]) + 1];
     // The open list: a ring of buckets by distance, more of them than the longest step (or a
     // first step from the goal) spans, so every waiting distance has a bucket of its own.
     int32_t span = table.maxLinkCost + toll;
-    for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
-        const Portal& p = m_portals[size_t(k)];
-        if (p.region == region)
-            span = std::max(span, octile(p.x, p.y, goalX, goalY) + p.toll);
+    for (int32_t k = goalFrom; k < goalTo; ++k) {
+        const PortalPoint& p = points[k];
+        if (inside[k] && p.region == region)
+            span = std::max(span, octile(p.x, p.y, goalX, goalY) + (p.narrow ? toll : 0));
     }
     size_t ring = 64;
     while (ring <= size_t(span))
@@ -264,13 +278,16 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         buckets[size_t(d) & mask].push_back(node);
         ++waiting;
     };
-    for (int32_t k = m_first[size_t(ge)]; k < m_first[size_t(ge) + 1]; ++k) {
-        const Portal& p = m_portals[size_t(k)];
-        if (p.region != region)
+    for (int32_t k = goalFrom; k < goalTo; ++k) {
+        const PortalPoint& p = points[k];
+        if (!inside[k] || p.region != region)
             continue;
-        const int32_t d = octile(p.x, p.y, goalX, goalY) + p.toll;
-        if (d < marks[p.node].dist) {
-            marks[p.node].dist = d;
+        NodeMark& mark = marks[p.node];
+        if (mark.stamp != now)
+            mark = {now, kUnreached, -1};
+        const int32_t d = octile(p.x, p.y, goalX, goalY) + (p.narrow ? toll : 0);
+        if (d < mark.dist) {
+            mark.dist = d;
             push(d, p.node);
         }
     }
@@ -278,7 +295,6 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     const int32_t* nodePoints = table.nodePoints.data();
     const int32_t* linkFirst = table.linkFirst.data();
     const Link* links = table.links.data();
-    const PortalPoint* points = table.points.data();
     const int32_t* inCorridor = m_entry.data();
     // Every step costs at least one, so a bucket gets no more cells while it is being emptied.
     for (int32_t d = 0; waiting > 0; ++d) {
@@ -296,10 +312,12 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
                     continue;
                 for (int32_t l = linkFirst[point]; l < linkFirst[point + 1]; ++l) {
                     const Link& link = links[l];
+                    if (link.flags & kLinkOutside)
+                        continue;
                     NodeMark& other = marks[link.node];
                     if (other.stamp != now)
-                        continue;  // outside the map
-                    const int32_t nd = d + link.cost + (link.narrow ? toll : 0);
+                        other = {now, kUnreached, -1};
+                    const int32_t nd = d + link.cost + ((link.flags & kLinkNarrow) ? toll : 0);
                     if (nd < other.dist) {
                         other.dist = nd;
                         other.via = sector;
@@ -309,9 +327,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             }
         }
     }
-    for (Portal& p : m_portals)
-        p.dist = marks[p.node].dist;
-    m_entryLists.assign(m_first.size() - 1, EntryLists{});
+    m_entryLists.assign(m_marked.size(), EntryLists{});
     m_ready = true;
     return true;
 }
@@ -319,12 +335,16 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
 std::vector<CRoutePortalEstimate::PortalDistance> CRoutePortalEstimate::portalDistances() const
 {
     std::vector<PortalDistance> out;
-    if (!m_sectors)
+    if (!m_sectors || !m_table)
         return out;
-    for (const Portal& p : m_portals) {
-        const int32_t index = m_marked[size_t(p.entry)];
-        out.push_back({p.x, p.y, index % m_sectors->columns(), index / m_sectors->columns(), p.region, p.toll,
-                       p.dist});
+    for (const int32_t index : m_marked) {
+        for (int32_t k = m_table->first[size_t(index)]; k < m_table->first[size_t(index) + 1]; ++k) {
+            const PortalPoint& p = m_table->points[size_t(k)];
+            if (!m_table->inside[size_t(k)])
+                continue;
+            out.push_back({p.x, p.y, index % m_sectors->columns(), index / m_sectors->columns(), p.region,
+                           p.narrow ? m_toll : 0, distOf(p.node)});
+        }
     }
     return out;
 }
@@ -343,27 +363,31 @@ int32_t CRoutePortalEstimate::estimate(int32_t cell) const
 
 void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
 {
-    const int32_t from = m_first[size_t(entry)];
-    const int32_t to = m_first[size_t(entry) + 1];
-    const auto member = [&](const Portal& p) {
-        return p.dist != kUnreached && (region == kAnyRegion || p.region == region);
-    };
+    const int32_t index = m_marked[size_t(entry)];
+    const int32_t from = m_table->first[size_t(index)];
+    const int32_t to = m_table->first[size_t(index) + 1];
+    const PortalPoint* points = m_table->points.data();
+    const uint8_t* inside = m_table->inside.data();
     RegionList list;
     list.region = region;
     list.first = int32_t(m_candidates.size());
     // The members first (in portal order), then each tested against the others only.
-    std::vector<const Portal*>& members = m_members;
+    std::vector<Candidate>& members = m_members;
     members.clear();
     for (int32_t k = from; k < to; ++k) {
-        if (member(m_portals[size_t(k)]))
-            members.push_back(&m_portals[size_t(k)]);
+        const PortalPoint& p = points[k];
+        if (!inside[k] || (region != kAnyRegion && p.region != region))
+            continue;
+        const int32_t dist = distOf(p.node);
+        if (dist != kUnreached)
+            members.push_back({p.x, p.y, dist});
     }
     const size_t count = members.size();
     for (size_t a = 0; a < count; ++a) {
-        const Portal& q = *members[a];
+        const Candidate& q = members[a];
         bool dominated = false;
         for (size_t b = 0; b < count && !dominated; ++b) {
-            const Portal& p = *members[b];
+            const Candidate& p = members[b];
             if (b == a)
                 continue;
             const int32_t through = p.dist + octile(p.x, p.y, q.x, q.y);
@@ -371,7 +395,7 @@ void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
             dominated = through < q.dist || (through == q.dist && (b < a || through != p.dist));
         }
         if (!dominated)
-            m_candidates.push_back({q.x, q.y, q.dist});
+            m_candidates.push_back(q);
     }
     list.last = int32_t(m_candidates.size());
     m_regionLists.push_back(list);
@@ -380,13 +404,18 @@ void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
 void CRoutePortalEstimate::listCandidates(int32_t entry) const
 {
     const int32_t firstList = int32_t(m_regionLists.size());
-    const int32_t from = m_first[size_t(entry)];
-    const int32_t to = m_first[size_t(entry) + 1];
+    const int32_t index = m_marked[size_t(entry)];
+    const int32_t from = m_table->first[size_t(index)];
+    const int32_t to = m_table->first[size_t(index) + 1];
+    const PortalPoint* points = m_table->points.data();
+    const uint8_t* inside = m_table->inside.data();
     for (int32_t k = from; k < to; ++k) {
-        const int32_t region = m_portals[size_t(k)].region;
+        if (!inside[k])
+            continue;
+        const int32_t region = points[k].region;
         bool seen = false;
         for (int32_t j = from; j < k && !seen; ++j)
-            seen = m_portals[size_t(j)].region == region;
+            seen = inside[j] && points[j].region == region;
         if (!seen)
             addCandidates(entry, region);
     }
@@ -446,19 +475,22 @@ int32_t CRoutePortalEstimate::estimateOverEveryPortal(int32_t x, int32_t y) cons
         return straight(x, y);
     const uint8_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
     int32_t best = e == m_goalEntry && region == m_goalRegion ? straight(x, y) : kUnreached;
-    const int32_t first = m_first[size_t(e)];
-    const int32_t last = m_first[size_t(e) + 1];
+    const int32_t index = m_marked[size_t(e)];
+    const int32_t first = m_table->first[size_t(index)];
+    const int32_t last = m_table->first[size_t(index) + 1];
     for (int32_t k = first; k < last; ++k) {
-        const Portal& p = m_portals[size_t(k)];
-        if (p.region == region && p.dist != kUnreached)
-            best = std::min(best, p.dist + octile(x, y, p.x, p.y));
+        const PortalPoint& p = m_table->points[size_t(k)];
+        const int32_t dist = m_table->inside[size_t(k)] ? distOf(p.node) : kUnreached;
+        if (p.region == region && dist != kUnreached)
+            best = std::min(best, dist + octile(x, y, p.x, p.y));
     }
     if (best != kUnreached)
         return best;
     for (int32_t k = first; k < last; ++k) {
-        const Portal& p = m_portals[size_t(k)];
-        if (p.dist != kUnreached)
-            best = std::min(best, p.dist + octile(x, y, p.x, p.y));
+        const PortalPoint& p = m_table->points[size_t(k)];
+        const int32_t dist = m_table->inside[size_t(k)] ? distOf(p.node) : kUnreached;
+        if (dist != kUnreached)
+            best = std::min(best, dist + octile(x, y, p.x, p.y));
     }
     return best != kUnreached ? best : straight(x, y);
 }

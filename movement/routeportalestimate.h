@@ -39,8 +39,8 @@ public:
     // always equal to estimateAt (a check of the lists it keeps).
     int32_t estimateOverEveryPortal(int32_t x, int32_t y) const;
     void reset();
-    // Portal points of the last build.
-    int32_t portalCount() const { return int32_t(m_portals.size()); }
+    // Portal points of the last build (those of its corridor's sectors inside the map).
+    int32_t portalCount() const { return m_portalCount; }
     // The portal points of the last build with their sectors and distances to the goal (for checks).
     struct PortalDistance {
         int32_t x = 0;
@@ -54,15 +54,6 @@ public:
     std::vector<PortalDistance> portalDistances() const;
 
 private:
-    struct Portal {
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t region = 0;
-        int32_t node = 0;
-        int32_t entry = 0;
-        int32_t toll = 0;
-        int32_t dist = 0;  // to the goal; kUnreached when the graph does not lead there
-    };
     // A point of a sector's portal: its middle, and a wide span's two ends besides; the spans no
     // wider than the band on both sides are narrow.
     struct PortalPoint {
@@ -74,12 +65,14 @@ private:
         int32_t sector = 0;  // index of its sector in the grid
     };
     // A step of the portal graph within one sector region: to another portal cell of the region,
-    // its straight-line cost and whether the portal it reaches is narrow.
+    // its straight-line cost and flags: the portal it reaches is narrow, or lies outside the map.
     struct Link {
         int32_t node = 0;
         int16_t cost = 0;
-        int16_t narrow = 0;
+        int16_t flags = 0;
     };
+    static constexpr int16_t kLinkNarrow = 1;
+    static constexpr int16_t kLinkOutside = 2;
     // The portal points of every sector of a grid, sector by sector (first: per sector index, one
     // more at the end), and the graph over them, worked out once per level: per node the points
     // that lie on its cell (one per sector that shares it), per point the links to the other
@@ -95,6 +88,11 @@ private:
         std::vector<int32_t> linkFirst;  // per point, one more at the end
         std::vector<Link> links;
         int32_t maxLinkCost = 0;
+        // The map the outside flags were worked out for (-1: not yet): per point whether it lies
+        // inside, per sector its points inside.
+        int32_t mapWidth = -1;
+        std::vector<uint8_t> inside;
+        std::vector<int32_t> insideCount;
     };
     static constexpr int32_t kUnreached = INT32_MAX;
 
@@ -121,7 +119,15 @@ private:
     int32_t entryAt(int32_t sx, int32_t sy) const;
     void listCandidates(int32_t entry) const;
     void addCandidates(int32_t entry, int32_t region) const;
-    const SectorPoints& pointsOf(const CPathSectors& sectors);
+    SectorPoints& pointsOf(const CPathSectors& sectors);
+    // Flags the points and links outside a map of mapWidth columns and the grid's rows.
+    static void markOutside(SectorPoints& table, int32_t mapWidth);
+    // The distance of a node to the goal in this plan (kUnreached: not reached).
+    int32_t distOf(int32_t node) const
+    {
+        const NodeMark& mark = m_nodeMarks[size_t(node)];
+        return mark.stamp == m_stampNow ? mark.dist : kUnreached;
+    }
 
     const CPathSectors* m_sectors = nullptr;
     int32_t m_width = 0;
@@ -130,10 +136,12 @@ private:
     int32_t m_goalEntry = -1;
     int16_t m_goalRegion = -1;
     bool m_ready = false;
-    std::vector<Portal> m_portals;
+    int32_t m_toll = 0;
+    int32_t m_portalCount = 0;
+    // The table of the grid of the last build.
+    const SectorPoints* m_table = nullptr;
     // The small and the large units' grids.
     std::array<SectorPoints, 2> m_points;
-    std::vector<int32_t> m_first;  // per corridor entry: its first portal; one more at the end
     // Per corridor entry: its first region list (kNotListed until worked out this plan), one past
     // its last, and its list over all regions (kNotListed until a cell needs it).
     struct EntryLists {
@@ -144,13 +152,13 @@ private:
     mutable std::vector<EntryLists> m_entryLists;
     mutable std::vector<RegionList> m_regionLists;
     mutable std::vector<Candidate> m_candidates;
-    mutable std::vector<const Portal*> m_members;  // scratch of addCandidates
+    mutable std::vector<Candidate> m_members;  // scratch of addCandidates
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
-    std::vector<int32_t> m_marked;
+    std::vector<int32_t> m_marked;  // per corridor entry: its sector's index in the grid
     // By node of the grid, valid while its stamp is this plan's (a portal cell of the corridor
-    // inside the map): its distance to the goal and the sector whose region's link gave it (-1:
-    // none, a portal of the goal's own region).
+    // inside the map the graph's search reached): its distance to the goal and the sector whose
+    // region's link gave it (-1: none, a portal of the goal's own region).
     struct NodeMark {
         uint32_t stamp = 0;
         int32_t dist = 0;
