@@ -37,6 +37,8 @@ public:
     // Buffer cell (i, j) covers route cell (16 sx - 1 + i, 16 sy - 1 + j).
     CMemRectBuffer& regions() { return m_regions; }
     uint8_t regionAt(int32_t i, int32_t j) const;
+    // The buffer's cells row by row (kBufferSize x kBufferSize), as regionAt reads them.
+    const uint8_t* regionCells() const { return static_cast<const uint8_t*>(m_regions.getCells()); }
     const std::vector<_portal>& portals() const { return m_portals; }
     int16_t regionCount() const { return m_regionCount; }
 

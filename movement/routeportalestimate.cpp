@@ -16,13 +16,6 @@ constexpr int32_t kNarrowSpan = 7;
 // A span wider than this is entered by its ends as well as its middle.
 constexpr int32_t kWideSpan = 8;
 
-int32_t octile(int32_t ax, int32_t ay, int32_t bx, int32_t by)
-{
-    const int32_t dx = std::abs(ax - bx);
-    const int32_t dy = std::abs(ay - by);
-    return 2 * std::max(dx, dy) + std::min(dx, dy);
-}
-
 }  // namespace
 
 void CRoutePortalEstimate::reset()
@@ -214,6 +207,8 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
     m_width = mapWidth;
     m_goalX = goalX;
     m_goalY = goalY;
+    m_columns = sectors.columns();
+    m_rows = sectors.rows();
     prepare(sectors, mapWidth);
     if (++m_stampNow == 0) {
         std::fill(m_nodeMarks.begin(), m_nodeMarks.end(), NodeMark{});
@@ -328,6 +323,8 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         }
     }
     m_entryLists.assign(m_marked.size(), EntryLists{});
+    for (size_t e = 0; e < m_marked.size(); ++e)
+        m_entryLists[e].regions = m_entrySectors[e]->regionCells();
     m_ready = true;
     return true;
 }
@@ -347,11 +344,6 @@ std::vector<CRoutePortalEstimate::PortalDistance> CRoutePortalEstimate::portalDi
         }
     }
     return out;
-}
-
-int32_t CRoutePortalEstimate::straight(int32_t x, int32_t y) const
-{
-    return octile(x, y, m_goalX, m_goalY);
 }
 
 int32_t CRoutePortalEstimate::estimate(int32_t cell) const
@@ -423,44 +415,14 @@ void CRoutePortalEstimate::listCandidates(int32_t entry) const
     m_entryLists[size_t(entry)].last = int32_t(m_regionLists.size());
 }
 
-int32_t CRoutePortalEstimate::estimateAt(int32_t x, int32_t y) const
+int32_t CRoutePortalEstimate::estimateOverTheSector(int32_t entry, int32_t x, int32_t y) const
 {
-    if (m_width <= 0)
-        return 0;
-    if (!m_ready)
-        return straight(x, y);
-    const int32_t e = entryAt(x / kCells, y / kCells);
-    if (e < 0)
-        return straight(x, y);
-    const int32_t region = m_entrySectors[size_t(e)]->regionAt(x % kCells + 1, y % kCells + 1);
-    if (m_entryLists[size_t(e)].first == kNotListed)
-        listCandidates(e);
-    const int32_t firstList = m_entryLists[size_t(e)].first;
-    const int32_t lastList = m_entryLists[size_t(e)].last;
-    const bool goalRegion = e == m_goalEntry && region == m_goalRegion;
-    int32_t best = goalRegion ? straight(x, y) : kUnreached;
-    const Candidate* c = m_candidates.data();
-    // The region's own list.
-    for (int32_t l = firstList; l < lastList; ++l) {
-        const RegionList& list = m_regionLists[size_t(l)];
-        if (list.region != region)
-            continue;
-        for (int32_t k = list.first; k < list.last; ++k)
-            best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
-        break;
+    EntryLists& lists = m_entryLists[size_t(entry)];
+    if (lists.any == kNotListed) {
+        addCandidates(entry, kAnyRegion);
+        lists.any = int32_t(m_regionLists.size()) - 1;
     }
-    if (best != kUnreached)
-        return best;
-    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
-    // portal of the sector, else the straight line.
-    if (m_entryLists[size_t(e)].any == kNotListed) {
-        addCandidates(e, kAnyRegion);
-        m_entryLists[size_t(e)].any = int32_t(m_regionLists.size()) - 1;
-        c = m_candidates.data();
-    }
-    const RegionList& any = m_regionLists[size_t(m_entryLists[size_t(e)].any)];
-    for (int32_t k = any.first; k < any.last; ++k)
-        best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
+    const int32_t best = cheapestOf(m_regionLists[size_t(lists.any)], x, y);
     return best != kUnreached ? best : straight(x, y);
 }
 

@@ -9,6 +9,7 @@
 #include "movement/pathsectors.h"
 #include "movement/routecostsectors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -34,7 +35,37 @@ public:
     // on each call (the search keeps it per cell).
     int32_t estimate(int32_t cell) const;
     // The same for the route cell (x, y).
-    int32_t estimateAt(int32_t x, int32_t y) const;
+    int32_t estimateAt(int32_t x, int32_t y) const
+    {
+        if (!m_ready || m_width <= 0)
+            return m_width <= 0 ? 0 : straight(x, y);
+        // Cells left of or above the map take the sector their truncated quotient names, as
+        // the sector grid's look-ups do.
+        const int32_t sx = x / kSectorCells;
+        const int32_t sy = y / kSectorCells;
+        if (uint32_t(sx) >= uint32_t(m_columns) || uint32_t(sy) >= uint32_t(m_rows))
+            return straight(x, y);
+        const int32_t e = m_entry[size_t(sy) * size_t(m_columns) + size_t(sx)] - 1;
+        if (e < 0)
+            return straight(x, y);
+        const EntryLists& lists = m_entryLists[size_t(e)];
+        if (lists.first == kNotListed)
+            listCandidates(e);
+        const int32_t i = x % kSectorCells + 1;
+        const int32_t j = y % kSectorCells + 1;
+        const uint8_t region =
+            (i | j) < 0 ? CPathSector::kBlocked : lists.regions[j * CPathSector::kBufferSize + i];
+        int32_t best = e == m_goalEntry && region == m_goalRegion ? straight(x, y) : kUnreached;
+        // The region's own list.
+        for (int32_t l = lists.first; l < lists.last; ++l) {
+            const RegionList& list = m_regionLists[size_t(l)];
+            if (list.region != region)
+                continue;
+            best = std::min(best, cheapestOf(list, x, y));
+            break;
+        }
+        return best != kUnreached ? best : estimateOverTheSector(e, x, y);
+    }
     // The same taken over every portal of the cell's sector, dominated ones included: slower, and
     // always equal to estimateAt (a check of the lists it keeps).
     int32_t estimateOverEveryPortal(int32_t x, int32_t y) const;
@@ -115,7 +146,28 @@ private:
     static constexpr int32_t kAnyRegion = -1;
     static constexpr int32_t kNotListed = -1;
 
-    int32_t straight(int32_t x, int32_t y) const;
+    static constexpr int32_t kSectorCells = CPathSectors::kCellsPerSector;
+
+    static int32_t octile(int32_t ax, int32_t ay, int32_t bx, int32_t by)
+    {
+        const int32_t dx = ax > bx ? ax - bx : bx - ax;
+        const int32_t dy = ay > by ? ay - by : by - ay;
+        // 2 max + min, without a branch.
+        return dx + dy + std::max(dx, dy);
+    }
+    int32_t straight(int32_t x, int32_t y) const { return octile(x, y, m_goalX, m_goalY); }
+    // The cheapest way from (x, y) through a portal of the list.
+    int32_t cheapestOf(const RegionList& list, int32_t x, int32_t y) const
+    {
+        int32_t best = kUnreached;
+        const Candidate* c = m_candidates.data();
+        for (int32_t k = list.first; k < list.last; ++k)
+            best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
+        return best;
+    }
+    // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
+    // portal of any region of the sector, else the straight line.
+    int32_t estimateOverTheSector(int32_t entry, int32_t x, int32_t y) const;
     int32_t entryAt(int32_t sx, int32_t sy) const;
     void listCandidates(int32_t entry) const;
     void addCandidates(int32_t entry, int32_t region) const;
@@ -131,6 +183,8 @@ private:
 
     const CPathSectors* m_sectors = nullptr;
     int32_t m_width = 0;
+    int32_t m_columns = 0;  // of the sector grid
+    int32_t m_rows = 0;
     int32_t m_goalX = 0;
     int32_t m_goalY = 0;
     int32_t m_goalEntry = -1;
@@ -148,6 +202,7 @@ private:
         int32_t first = kNotListed;
         int32_t last = kNotListed;
         int32_t any = kNotListed;
+        const uint8_t* regions = nullptr;  // the sector's region cells
     };
     mutable std::vector<EntryLists> m_entryLists;
     mutable std::vector<RegionList> m_regionLists;
