@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace zq {
@@ -16,14 +21,101 @@ constexpr int32_t kNarrowSpan = 7;
 // A span wider than this is entered by its ends as well as its middle.
 constexpr int32_t kWideSpan = 8;
 
+// The cheapest dist + octile over the portals (at least one) for each cell of a sector (16 rows
+// of 16 from its top left cell ox, oy) into best (row by row), and the cells of one region taken
+// from it into out (regions: the sector's buffer cells, 19 a row with a ring of one), the others
+// left as they are: in 32 bits, one cell after the other.
+template <typename Portal>
+void cheapestOverTheSector(const Portal* portals, size_t count, int32_t ox, int32_t oy, int32_t* best)
+{
+    std::fill(best, best + kCells * kCells, INT32_MAX);
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t lx = portals[k].x - ox;
+        const int32_t ly = portals[k].y - oy;
+        for (int32_t j = 0; j < kCells; ++j) {
+            const int32_t dy = std::abs(j - ly);
+            for (int32_t i = 0; i < kCells; ++i) {
+                const int32_t dx = std::abs(i - lx);
+                best[j * kCells + i] = std::min(best[j * kCells + i], portals[k].dist + dx + dy + std::max(dx, dy));
+            }
+        }
+    }
+}
+
+void keepRegion(const uint8_t* regions, uint8_t region, const int32_t* best, int32_t* out)
+{
+    for (int32_t j = 0; j < kCells; ++j) {
+        const uint8_t* cells = regions + (j + 1) * CPathSector::kBufferSize + 1;
+        for (int32_t i = 0; i < kCells; ++i) {
+            if (cells[i] == region)
+                out[j * kCells + i] = best[j * kCells + i];
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The same in 16 bits, a row of sixteen cells in two registers at a time (for sums below
+// INT16_MAX), with out in 16 bits.
+template <typename Portal>
+void cheapestOverTheSector(const Portal* portals, size_t count, int32_t ox, int32_t oy, __m128i* best)
+{
+    const __m128i left = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i right = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t k = 0; k < count; ++k) {
+        const __m128i lx = _mm_set1_epi16(int16_t(portals[k].x - ox));
+        const __m128i towardLeft = _mm_sub_epi16(left, lx);
+        const __m128i towardRight = _mm_sub_epi16(right, lx);
+        const __m128i dxLeft = _mm_max_epi16(towardLeft, _mm_sub_epi16(zero, towardLeft));
+        const __m128i dxRight = _mm_max_epi16(towardRight, _mm_sub_epi16(zero, towardRight));
+        const int32_t ly = portals[k].y - oy;
+        for (int32_t j = 0; j < kCells; ++j) {
+            const int32_t dy = std::abs(j - ly);
+            const __m128i rise = _mm_set1_epi16(int16_t(dy));
+            const __m128i base = _mm_set1_epi16(int16_t(portals[k].dist + dy));
+            const __m128i a = _mm_add_epi16(_mm_add_epi16(base, dxLeft), _mm_max_epi16(dxLeft, rise));
+            const __m128i b = _mm_add_epi16(_mm_add_epi16(base, dxRight), _mm_max_epi16(dxRight, rise));
+            if (k == 0) {
+                best[2 * j] = a;
+                best[2 * j + 1] = b;
+            } else {
+                best[2 * j] = _mm_min_epi16(best[2 * j], a);
+                best[2 * j + 1] = _mm_min_epi16(best[2 * j + 1], b);
+            }
+        }
+    }
+}
+
+// The first region's cells take their estimates over askCell, the others' over out.
+void keepRegion(const uint8_t* regions, uint8_t region, const __m128i* best, __m128i* out, bool first, int32_t askCell)
+{
+    const __m128i label = _mm_set1_epi8(char(region));
+    const __m128i ask = _mm_set1_epi16(int16_t(askCell));
+    for (int32_t j = 0; j < kCells; ++j) {
+        const __m128i cells = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(regions + (j + 1) * CPathSector::kBufferSize + 1));
+        const __m128i same = _mm_cmpeq_epi8(cells, label);
+        const __m128i sameLeft = _mm_unpacklo_epi8(same, same);
+        const __m128i sameRight = _mm_unpackhi_epi8(same, same);
+        const __m128i otherLeft = first ? ask : out[2 * j];
+        const __m128i otherRight = first ? ask : out[2 * j + 1];
+        out[2 * j] = _mm_or_si128(_mm_and_si128(sameLeft, best[2 * j]), _mm_andnot_si128(sameLeft, otherLeft));
+        out[2 * j + 1] = _mm_or_si128(_mm_and_si128(sameRight, best[2 * j + 1]), _mm_andnot_si128(sameRight, otherRight));
+    }
+}
+#endif
+
 }  // namespace
 
 void CRoutePortalEstimate::reset()
 {
     m_ready = false;
-    for (int32_t index : m_marked)
+    for (int32_t index : m_marked) {
         m_entry[size_t(index)] = 0;
+        m_block[size_t(index)] = kOutsideCorridor;
+    }
     m_marked.clear();
+    m_blocksUsed = 0;
     m_portalCount = 0;
     m_table = nullptr;
     m_entrySectors.clear();
@@ -189,6 +281,7 @@ void CRoutePortalEstimate::prepare(const CPathSectors& sectors, int32_t mapWidth
     const size_t grid = size_t(sectors.columns()) * size_t(sectors.rows());
     if (m_entry.size() != grid) {
         m_entry.assign(grid, 0);
+        m_block.assign(grid, kOutsideCorridor);
         m_marked.clear();
     }
     SectorPoints& table = pointsOf(sectors);
@@ -229,6 +322,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         if (!sector || m_entry[index] != 0)
             continue;
         m_entry[index] = int32_t(m_marked.size()) + 1;
+        m_block[index] = kNotWorkedOut;
         m_marked.push_back(int32_t(index));
         m_entrySectors.push_back(sector);
         m_portalCount += table.insideCount[index];
@@ -413,6 +507,115 @@ void CRoutePortalEstimate::listCandidates(int32_t entry) const
     }
     m_entryLists[size_t(entry)].first = firstList;
     m_entryLists[size_t(entry)].last = int32_t(m_regionLists.size());
+}
+
+int32_t CRoutePortalEstimate::estimateRest(int32_t x, int32_t y) const
+{
+    if ((x | y) >= 0) {
+        const size_t index = size_t(y / kCells) * size_t(m_columns) + size_t(x / kCells);
+        const int32_t e = m_entry[index] - 1;
+        if (m_block[index] == kNotWorkedOut) {
+            fillSector(e);
+            const int32_t v = m_blocks[size_t(m_block[index] + (y % kCells) * kCells + x % kCells)];
+            if (v >= 0)
+                return v;
+        }
+        return estimateCell(e, x, y);
+    }
+    const int32_t e = entryAt(x / kCells, y / kCells);
+    return e < 0 ? straight(x, y) : estimateCell(e, x, y);
+}
+
+int32_t CRoutePortalEstimate::estimateCell(int32_t entry, int32_t x, int32_t y) const
+{
+    EntryLists& lists = m_entryLists[size_t(entry)];
+    if (lists.first == kNotListed)
+        listCandidates(entry);
+    const int32_t i = x % kCells + 1;
+    const int32_t j = y % kCells + 1;
+    const uint8_t region = (i | j) < 0 ? CPathSector::kBlocked : lists.regions[j * CPathSector::kBufferSize + i];
+    int32_t best = entry == m_goalEntry && region == m_goalRegion ? straight(x, y) : kUnreached;
+    // The region's own list.
+    for (int32_t l = lists.first; l < lists.last; ++l) {
+        const RegionList& list = m_regionLists[size_t(l)];
+        if (list.region != region)
+            continue;
+        best = std::min(best, cheapestOf(list, x, y));
+        break;
+    }
+    return best != kUnreached ? best : estimateOverTheSector(entry, x, y);
+}
+
+void CRoutePortalEstimate::fillSector(int32_t entry) const
+{
+    EntryLists& lists = m_entryLists[size_t(entry)];
+    if (lists.first == kNotListed)
+        listCandidates(entry);
+    const int32_t index = m_marked[size_t(entry)];
+    const int32_t ox = (index % m_columns) * kCells;
+    const int32_t oy = (index / m_columns) * kCells;
+    // The lists, the goal's region with the goal itself besides (it reaches the goal in a straight
+    // line): their portals one after the other.
+    std::vector<Candidate>& portals = m_members;
+    portals.clear();
+    struct Part {
+        uint8_t region;
+        size_t first;
+        size_t last;
+    };
+    Part parts[8];
+    size_t partCount = 0;
+    // The cells of regions beyond the parts' room are left to their own look.
+    for (int32_t l = lists.first; l < lists.last && partCount < std::size(parts); ++l) {
+        const RegionList& list = m_regionLists[size_t(l)];
+        const size_t first = portals.size();
+        portals.insert(portals.end(), m_candidates.begin() + list.first, m_candidates.begin() + list.last);
+        if (entry == m_goalEntry && list.region == m_goalRegion)
+            portals.push_back({m_goalX, m_goalY, 0});
+        if (portals.size() != first)
+            parts[partCount++] = {uint8_t(list.region), first, portals.size()};
+    }
+    // Sixteen bits hold every sum unless a portal lies very far from the goal.
+    bool narrow = true;
+    for (const Candidate& c : portals) {
+        const int32_t dx = std::max(std::abs(c.x - ox), std::abs(c.x - ox - (kCells - 1)));
+        const int32_t dy = std::max(std::abs(c.y - oy), std::abs(c.y - oy - (kCells - 1)));
+        narrow = narrow && int64_t(c.dist) + dx + dy + std::max(dx, dy) < INT16_MAX;
+    }
+    const size_t block = m_blocksUsed;
+    m_blocksUsed += size_t(kCells * kCells);
+    if (m_blocks.size() < m_blocksUsed)
+        m_blocks.resize(m_blocksUsed);
+    m_block[size_t(index)] = int32_t(block);
+    int32_t* out = m_blocks.data() + block;
+    if (partCount == 0) {
+        std::fill(out, out + kCells * kCells, kAskCell);
+        return;
+    }
+#if defined(__SSE2__)
+    if (narrow) {
+        __m128i cells[2 * kCells];
+        for (size_t k = 0; k < partCount; ++k) {
+            __m128i best[2 * kCells];
+            cheapestOverTheSector(portals.data() + parts[k].first, parts[k].last - parts[k].first, ox, oy, best);
+            keepRegion(lists.regions, parts[k].region, best, cells, k == 0, kAskCell);
+        }
+        // Widened to 32 bits, the sign kept.
+        for (int32_t h = 0; h < 2 * kCells; ++h) {
+            const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(cells[h], cells[h]), 16);
+            const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(cells[h], cells[h]), 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * h), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * h + 4), high);
+        }
+        return;
+    }
+#endif
+    std::fill(out, out + kCells * kCells, kAskCell);
+    for (size_t k = 0; k < partCount; ++k) {
+        int32_t best[kCells * kCells];
+        cheapestOverTheSector(portals.data() + parts[k].first, parts[k].last - parts[k].first, ox, oy, best);
+        keepRegion(lists.regions, parts[k].region, best, out);
+    }
 }
 
 int32_t CRoutePortalEstimate::estimateOverTheSector(int32_t entry, int32_t x, int32_t y) const

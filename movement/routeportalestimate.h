@@ -34,37 +34,27 @@ public:
     // The estimated path cost from the cell (an index of the route map) to the goal, worked out
     // on each call (the search keeps it per cell).
     int32_t estimate(int32_t cell) const;
-    // The same for the route cell (x, y).
+    // The same for the route cell (x, y). The first cell asked of a corridor sector works out
+    // the estimates of all its cells at once; the rest are looked up.
     int32_t estimateAt(int32_t x, int32_t y) const
     {
         if (!m_ready || m_width <= 0)
             return m_width <= 0 ? 0 : straight(x, y);
-        // Cells left of or above the map take the sector their truncated quotient names, as
-        // the sector grid's look-ups do.
-        const int32_t sx = x / kSectorCells;
-        const int32_t sy = y / kSectorCells;
-        if (uint32_t(sx) >= uint32_t(m_columns) || uint32_t(sy) >= uint32_t(m_rows))
-            return straight(x, y);
-        const int32_t e = m_entry[size_t(sy) * size_t(m_columns) + size_t(sx)] - 1;
-        if (e < 0)
-            return straight(x, y);
-        const EntryLists& lists = m_entryLists[size_t(e)];
-        if (lists.first == kNotListed)
-            listCandidates(e);
-        const int32_t i = x % kSectorCells + 1;
-        const int32_t j = y % kSectorCells + 1;
-        const uint8_t region =
-            (i | j) < 0 ? CPathSector::kBlocked : lists.regions[j * CPathSector::kBufferSize + i];
-        int32_t best = e == m_goalEntry && region == m_goalRegion ? straight(x, y) : kUnreached;
-        // The region's own list.
-        for (int32_t l = lists.first; l < lists.last; ++l) {
-            const RegionList& list = m_regionLists[size_t(l)];
-            if (list.region != region)
-                continue;
-            best = std::min(best, cheapestOf(list, x, y));
-            break;
+        if ((x | y) >= 0) {
+            const int32_t sx = x / kSectorCells;
+            const int32_t sy = y / kSectorCells;
+            if (sx >= m_columns || sy >= m_rows)
+                return straight(x, y);
+            const int32_t block = m_block[size_t(sy) * size_t(m_columns) + size_t(sx)];
+            if (block >= 0) {
+                const int32_t v = m_blocks[size_t(block + (y % kSectorCells) * kSectorCells + x % kSectorCells)];
+                if (v >= 0)
+                    return v;
+            } else if (block == kOutsideCorridor) {
+                return straight(x, y);
+            }
         }
-        return best != kUnreached ? best : estimateOverTheSector(e, x, y);
+        return estimateRest(x, y);
     }
     // The same taken over every portal of the cell's sector, dominated ones included: slower, and
     // always equal to estimateAt (a check of the lists it keeps).
@@ -165,9 +155,19 @@ private:
             best = std::min(best, c[k].dist + octile(x, y, c[k].x, c[k].y));
         return best;
     }
+    // What estimateAt does not look up: a corridor sector's first cell (its cells are worked out),
+    // cells the sector's work left to a cell's own look (estimateCell), cells left of or above
+    // the map.
+    int32_t estimateRest(int32_t x, int32_t y) const;
+    // A cell's estimate from its region's list.
+    int32_t estimateCell(int32_t entry, int32_t x, int32_t y) const;
     // A cell the sector grid counts as wall (or a region cut off from the goal): the cheapest
     // portal of any region of the sector, else the straight line.
     int32_t estimateOverTheSector(int32_t entry, int32_t x, int32_t y) const;
+    // Works out the estimates of the entry's sector's cells into a block of m_blocks: those of
+    // cells in a region with a list (the goal's region with its straight line besides); kAskCell
+    // for the others.
+    void fillSector(int32_t entry) const;
     int32_t entryAt(int32_t sx, int32_t sy) const;
     void listCandidates(int32_t entry) const;
     void addCandidates(int32_t entry, int32_t region) const;
@@ -211,6 +211,14 @@ private:
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;  // per corridor entry: its sector's index in the grid
+    // Per sector of the grid: the first of its cells' estimates in m_blocks (16 rows of 16) once
+    // worked out this plan, kNotWorkedOut before, kOutsideCorridor outside the corridor.
+    static constexpr int32_t kOutsideCorridor = -2;
+    static constexpr int32_t kNotWorkedOut = -1;
+    static constexpr int32_t kAskCell = -1;  // a block's cell estimateCell answers
+    mutable std::vector<int32_t> m_block;
+    mutable std::vector<int32_t> m_blocks;
+    mutable size_t m_blocksUsed = 0;
     // By node of the grid, valid while its stamp is this plan's (a portal cell of the corridor
     // inside the map the graph's search reached): its distance to the goal and the sector whose
     // region's link gave it (-1: none, a portal of the goal's own region).
