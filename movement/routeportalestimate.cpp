@@ -454,57 +454,51 @@ void CRoutePortalEstimate::addCandidates(int32_t entry, int32_t region) const
     const int32_t to = m_table->first[size_t(index) + 1];
     const PortalPoint* points = m_table->points.data();
     const uint8_t* inside = m_table->inside.data();
-    RegionList list;
-    list.region = region;
-    list.first = int32_t(m_candidates.size());
-    // The members first (in portal order), then each tested against the others only.
-    std::vector<Candidate>& members = m_members;
+    // The members that reach the goal by region (one group for kAnyRegion), each group by
+    // distance, in portal order among equal ones.
+    std::vector<Member>& members = m_sorted;
     members.clear();
     for (int32_t k = from; k < to; ++k) {
         const PortalPoint& p = points[k];
-        if (!inside[k] || (region != kAnyRegion && p.region != region))
+        if (!inside[k] || (region >= 0 && p.region != region))
             continue;
         const int32_t dist = distOf(p.node);
         if (dist != kUnreached)
-            members.push_back({p.x, p.y, dist});
+            members.push_back({region == kAnyRegion ? 0 : int32_t(p.region), dist, k, p.x, p.y});
     }
-    const size_t count = members.size();
-    for (size_t a = 0; a < count; ++a) {
-        const Candidate& q = members[a];
-        bool dominated = false;
-        for (size_t b = 0; b < count && !dominated; ++b) {
-            const Candidate& p = members[b];
-            if (b == a)
-                continue;
-            const int32_t through = p.dist + octile(p.x, p.y, q.x, q.y);
-            // Of two that dominate each other (the same cell at the same cost) the first stays.
-            dominated = through < q.dist || (through == q.dist && (b < a || through != p.dist));
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+        return a.region != b.region ? a.region < b.region : a.dist != b.dist ? a.dist < b.dist : a.order < b.order;
+    });
+    // A member is dominated when one kept before it reaches it at no more than its distance: then
+    // every cell reaches the goal through that one at least as cheaply. Only a member nearer the
+    // goal can dominate (or one on the same cell at the same distance, earlier in portal order),
+    // and whatever a dropped member dominates, the one that dominated it does too: the kept ones
+    // give every cell the same cheapest way as all members would.
+    for (size_t g = 0; g < members.size();) {
+        RegionList list;
+        list.region = region == kAnyRegion ? kAnyRegion : members[g].region;
+        list.first = int32_t(m_candidates.size());
+        for (; g < members.size() && (region == kAnyRegion || members[g].region == list.region); ++g) {
+            const Member& q = members[g];
+            bool dominated = false;
+            for (int32_t k = list.first; k < int32_t(m_candidates.size()) && !dominated; ++k) {
+                const Candidate& p = m_candidates[size_t(k)];
+                dominated = p.dist + octile(p.x, p.y, q.x, q.y) <= q.dist;
+            }
+            if (!dominated)
+                m_candidates.push_back({q.x, q.y, q.dist});
         }
-        if (!dominated)
-            m_candidates.push_back(q);
+        list.last = int32_t(m_candidates.size());
+        m_regionLists.push_back(list);
     }
-    list.last = int32_t(m_candidates.size());
-    m_regionLists.push_back(list);
+    if (region == kAnyRegion && members.empty())
+        m_regionLists.push_back({kAnyRegion, int32_t(m_candidates.size()), int32_t(m_candidates.size())});
 }
 
 void CRoutePortalEstimate::listCandidates(int32_t entry) const
 {
     const int32_t firstList = int32_t(m_regionLists.size());
-    const int32_t index = m_marked[size_t(entry)];
-    const int32_t from = m_table->first[size_t(index)];
-    const int32_t to = m_table->first[size_t(index) + 1];
-    const PortalPoint* points = m_table->points.data();
-    const uint8_t* inside = m_table->inside.data();
-    for (int32_t k = from; k < to; ++k) {
-        if (!inside[k])
-            continue;
-        const int32_t region = points[k].region;
-        bool seen = false;
-        for (int32_t j = from; j < k && !seen; ++j)
-            seen = inside[j] && points[j].region == region;
-        if (!seen)
-            addCandidates(entry, region);
-    }
+    addCandidates(entry, kEveryRegion);
     m_entryLists[size_t(entry)].first = firstList;
     m_entryLists[size_t(entry)].last = int32_t(m_regionLists.size());
 }

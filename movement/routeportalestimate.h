@@ -120,9 +120,10 @@ private:
     // The portals a cell of a corridor sector's region may lead through: those that reach the goal
     // and are not dominated (a portal q is dominated by p when dist(p) + octile(p, q) <= dist(q):
     // every cell reaches the goal through p at least as cheaply as through q, so the cheapest
-    // over the rest is the same). Listed per region of the sector, worked out the first time a
-    // cell of the sector asks during a plan, plus one list over all its regions (kAnyRegion) for
-    // cells the sector grid counts as wall, worked out the first time such a cell asks.
+    // over the rest is the same). Listed per region of the sector that reaches the goal, worked out
+    // the first time a cell of the sector asks during a plan, plus one list over all its regions
+    // (kAnyRegion) for cells the sector grid counts as wall, worked out the first time such a cell
+    // asks.
     struct Candidate {
         int32_t x = 0;
         int32_t y = 0;
@@ -134,6 +135,7 @@ private:
         int32_t last = 0;
     };
     static constexpr int32_t kAnyRegion = -1;
+    static constexpr int32_t kEveryRegion = -2;  // addCandidates: a list per region
     static constexpr int32_t kNotListed = -1;
 
     static constexpr int32_t kSectorCells = CPathSectors::kCellsPerSector;
@@ -170,6 +172,8 @@ private:
     void fillSector(int32_t entry) const;
     int32_t entryAt(int32_t sx, int32_t sy) const;
     void listCandidates(int32_t entry) const;
+    // The lists of one region, of every region (kEveryRegion: one list each) or over all regions
+    // (kAnyRegion: one list).
     void addCandidates(int32_t entry, int32_t region) const;
     SectorPoints& pointsOf(const CPathSectors& sectors);
     // Flags the points and links outside a map of mapWidth columns and the grid's rows.
@@ -207,7 +211,15 @@ private:
     mutable std::vector<EntryLists> m_entryLists;
     mutable std::vector<RegionList> m_regionLists;
     mutable std::vector<Candidate> m_candidates;
-    mutable std::vector<Candidate> m_members;  // scratch of addCandidates
+    mutable std::vector<Candidate> m_members;  // scratch of fillSector
+    struct Member {
+        int32_t region = 0;
+        int32_t dist = 0;
+        int32_t order = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    mutable std::vector<Member> m_sorted;  // scratch of addCandidates
     std::vector<const CPathSector*> m_entrySectors;
     std::vector<int32_t> m_entry;  // per sector of the grid: corridor entry + 1, 0 outside
     std::vector<int32_t> m_marked;  // per corridor entry: its sector's index in the grid
