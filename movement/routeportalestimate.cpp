@@ -268,10 +268,24 @@ void CRoutePortalEstimate::markOutside(SectorPoints& table, int32_t mapWidth)
         for (int32_t k = table.first[index]; k < table.first[index + 1]; ++k)
             table.insideCount[index] += table.inside[size_t(k)];
     }
-    // The points of one node share its cell: the first tells.
+    // The points of one node share its cell: the first tells. Each point's links to cells inside
+    // come first, those the graph's search takes.
     for (Link& link : table.links) {
         const bool inside = table.inside[size_t(table.nodePoints[size_t(table.nodeFirst[size_t(link.node)])])] != 0;
         link.flags = int16_t((link.flags & ~kLinkOutside) | (inside ? 0 : kLinkOutside));
+    }
+    std::vector<int32_t> insideEnd(table.points.size());
+    for (size_t k = 0; k < table.points.size(); ++k) {
+        Link* from = table.links.data() + table.linkFirst[k];
+        Link* to = table.links.data() + table.linkFirst[k + 1];
+        insideEnd[k] = int32_t(std::stable_partition(from, to, [](const Link& l) { return !(l.flags & kLinkOutside); }) -
+                               table.links.data());
+    }
+    table.nodeEntries.resize(table.nodePoints.size());
+    for (size_t m = 0; m < table.nodePoints.size(); ++m) {
+        const int32_t point = table.nodePoints[m];
+        table.nodeEntries[m] = {table.points[size_t(point)].sector, table.linkFirst[size_t(point)],
+                                insideEnd[size_t(point)]};
     }
 }
 
@@ -381,8 +395,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         }
     }
     const int32_t* nodeFirst = table.nodeFirst.data();
-    const int32_t* nodePoints = table.nodePoints.data();
-    const int32_t* linkFirst = table.linkFirst.data();
+    const NodeEntry* nodeEntries = table.nodeEntries.data();
     const Link* links = table.links.data();
     const int32_t* inCorridor = m_entry.data();
     // Every step costs at least one, so a bucket gets no more cells while it is being emptied.
@@ -394,15 +407,14 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
             --waiting;
             if (marks[node].dist != d)
                 continue;  // reached more cheaply since
+            const int32_t via = marks[node].via;
             for (int32_t m = nodeFirst[node]; m < nodeFirst[node + 1]; ++m) {
-                const int32_t point = nodePoints[m];
-                const int32_t sector = points[point].sector;
-                if (inCorridor[sector] == 0 || sector == marks[node].via)
+                const NodeEntry& entry = nodeEntries[m];
+                const int32_t sector = entry.sector;
+                if (inCorridor[sector] == 0 || sector == via)
                     continue;
-                for (int32_t l = linkFirst[point]; l < linkFirst[point + 1]; ++l) {
+                for (int32_t l = entry.linkFirst; l < entry.linkEnd; ++l) {
                     const Link& link = links[l];
-                    if (link.flags & kLinkOutside)
-                        continue;
                     NodeMark& other = marks[link.node];
                     if (other.stamp != now)
                         other = {now, kUnreached, -1};

@@ -41,13 +41,14 @@ public:
         if (!m_ready || m_width <= 0)
             return m_width <= 0 ? 0 : straight(x, y);
         if ((x | y) >= 0) {
-            const int32_t sx = x / kSectorCells;
-            const int32_t sy = y / kSectorCells;
-            if (sx >= m_columns || sy >= m_rows)
+            const uint32_t sx = uint32_t(x) / kSectorCells;
+            const uint32_t sy = uint32_t(y) / kSectorCells;
+            if (sx >= uint32_t(m_columns) || sy >= uint32_t(m_rows))
                 return straight(x, y);
-            const int32_t block = m_block[size_t(sy) * size_t(m_columns) + size_t(sx)];
+            const int32_t block = m_block[size_t(sy) * size_t(m_columns) + sx];
             if (block >= 0) {
-                const int32_t v = m_blocks[size_t(block + (y % kSectorCells) * kSectorCells + x % kSectorCells)];
+                const uint32_t cell = (uint32_t(y) % kSectorCells) * kSectorCells + uint32_t(x) % kSectorCells;
+                const int32_t v = m_blocks[size_t(block) + cell];
                 if (v >= 0)
                     return v;
             } else if (block == kOutsideCorridor) {
@@ -93,6 +94,11 @@ private:
         int16_t flags = 0;
     };
     static constexpr int16_t kLinkNarrow = 1;
+    struct NodeEntry {
+        int32_t sector = 0;
+        int32_t linkFirst = 0;
+        int32_t linkEnd = 0;
+    };
     static constexpr int16_t kLinkOutside = 2;
     // The portal points of every sector of a grid, sector by sector (first: per sector index, one
     // more at the end), and the graph over them, worked out once per level: per node the points
@@ -114,6 +120,8 @@ private:
         int32_t mapWidth = -1;
         std::vector<uint8_t> inside;
         std::vector<int32_t> insideCount;
+        // Per node's point (as nodePoints): its sector and its links to cells inside the map.
+        std::vector<NodeEntry> nodeEntries;
     };
     static constexpr int32_t kUnreached = INT32_MAX;
 
