@@ -148,6 +148,7 @@ void _pathnodeindex::build(const _pathnodesystem& nodes)
     linkFirst.assign(n + 1, 0);
     links.clear();
     linkLengths.clear();
+    linkSteps.clear();
     byRegion.clear();
     std::vector<std::pair<const _node*, int32_t>> indexOf;
     indexOf.reserve(n);
@@ -172,6 +173,10 @@ void _pathnodeindex::build(const _pathnodesystem& nodes)
                 const double dy = double(node->cellY - other->cellY);
                 links.push_back(at->second);
                 linkLengths.push_back(std::sqrt(dx * dx + dy * dy));
+                // A whole distance d plus the length truncates to d plus the truncated length: the
+                // length is whole or the square root of a whole number, whose fraction stays far
+                // further from 1 than the sum's rounding reaches.
+                linkSteps.push_back(int32_t(linkLengths.back()));
             }
         }
     }
@@ -205,43 +210,46 @@ int32_t CPathNodeFlood::flood(const _pathnodeindex& index, int32_t start, const 
     if (start < 0 || start >= index.size() || !target.isSet())
         return -1;
     const size_t n = size_t(index.size());
-    if (m_state.size() < n) {
-        m_state.resize(n, 0);
-        m_distance.resize(n, 0);
-    }
+    if (m_marks.size() < n)
+        m_marks.resize(n);
     if (++m_stamp >= kLastStamp) {
-        std::fill(m_state.begin(), m_state.end(), 0u);
+        std::fill(m_marks.begin(), m_marks.end(), Mark{});
         m_stamp = 1;
     }
     const uint32_t queued = 2 * m_stamp;
     const uint32_t visited = queued + 1;
-    uint32_t* state = m_state.data();
-    int32_t* distance = m_distance.data();
+    Mark* marks = m_marks.data();
+    // The nodes holding the target (holds()).
+    const uint64_t key = regionKey(target);
+    for (auto at = std::lower_bound(index.byRegion.begin(), index.byRegion.end(), std::pair<uint64_t, int32_t>(key, -1));
+         at != index.byRegion.end() && at->first == key; ++at)
+        marks[at->second].target = m_stamp;
     const int32_t* links = index.links.data();
-    const double* lengths = index.linkLengths.data();
+    const int32_t* steps = index.linkSteps.data();
+    const int32_t* linkFirst = index.linkFirst.data();
     m_queue.clear();
     m_queue.push_back(start);
     for (size_t read = 0; read < m_queue.size(); ++read) {
         const int32_t node = m_queue[read];
-        state[node] = visited;
+        Mark& taken = marks[node];
+        taken.state = visited;
         // The smallest taken neighbour's distance plus the distance between the cells; the
         // neighbours neither taken nor queued join the queue (in the links' order).
         int32_t best = std::numeric_limits<int32_t>::max();
-        for (int32_t l = index.linkFirst[size_t(node)]; l < index.linkFirst[size_t(node) + 1]; ++l) {
+        for (int32_t l = linkFirst[node]; l < linkFirst[node + 1]; ++l) {
             const int32_t other = links[l];
-            if (state[other] == visited) {
+            Mark& near = marks[other];
+            if (near.state == visited) {
                 if (other == node)
                     continue;
-                const int32_t d = int32_t(double(distance[other]) + lengths[l]);
-                if (d < best)
-                    best = d;
-            } else if (state[other] != queued) {
-                state[other] = queued;
+                best = std::min(best, near.distance + steps[l]);
+            } else if (near.state != queued) {
+                near.state = queued;
                 m_queue.push_back(other);
             }
         }
-        distance[node] = best == std::numeric_limits<int32_t>::max() ? 0 : best;
-        if (index.holds(node, target))
+        taken.distance = best == std::numeric_limits<int32_t>::max() ? 0 : best;
+        if (taken.target == m_stamp)
             return node;
     }
     return -1;

@@ -68,6 +68,7 @@ struct _pathnodeindex {
     std::vector<int32_t> linkFirst;  // per node, one more at the end
     std::vector<int32_t> links;
     std::vector<double> linkLengths;  // the distance between the linked cells
+    std::vector<int32_t> linkSteps;   // the same, truncated: what a flood adds to a whole distance
     std::vector<std::pair<uint64_t, int32_t>> byRegion;  // (region, node), sorted
 
     int32_t size() const { return int32_t(cellX.size()); }
@@ -84,14 +85,19 @@ public:
     // Floods from start until it takes a node holding target; answers that node, -1 when none.
     int32_t flood(const _pathnodeindex& index, int32_t start, const _regionref& target);
     // Whether the last flood took the node, and its flood distance then.
-    bool reached(int32_t node) const { return m_state[size_t(node)] == 2 * m_stamp + 1; }
-    int32_t distance(int32_t node) const { return m_distance[size_t(node)]; }
+    bool reached(int32_t node) const { return m_marks[size_t(node)].state == 2 * m_stamp + 1; }
+    int32_t distance(int32_t node) const { return m_marks[size_t(node)].distance; }
 
 private:
     static constexpr uint32_t kLastStamp = 0x7FFFFFFF;
-    // By node: twice the flood's stamp when queued, once more when taken.
-    std::vector<uint32_t> m_state;
-    std::vector<int32_t> m_distance;
+    // By node: its state (twice the flood's stamp when queued, once more when taken), its flood
+    // distance, and whether it holds the target (the flood's stamp).
+    struct Mark {
+        uint32_t state = 0;
+        int32_t distance = 0;
+        uint32_t target = 0;
+    };
+    std::vector<Mark> m_marks;
     std::vector<int32_t> m_queue;
     uint32_t m_stamp = 0;
 };
