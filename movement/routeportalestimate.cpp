@@ -381,6 +381,9 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         buckets[size_t(d) & mask].push_back(node);
         ++waiting;
     };
+    // The goal's region's portals start from the goal in a straight line; none of them goes on
+    // through the goal's region (each of its other portals starts at least as cheaply itself).
+    const int32_t goalSector = m_marked[size_t(ge)];
     for (int32_t k = goalFrom; k < goalTo; ++k) {
         const PortalPoint& p = points[k];
         if (!inside[k] || p.region != region)
@@ -391,6 +394,7 @@ bool CRoutePortalEstimate::build(const CPathSectors& sectors, const std::vector<
         const int32_t d = octile(p.x, p.y, goalX, goalY) + (p.narrow ? toll : 0);
         if (d < mark.dist) {
             mark.dist = d;
+            mark.via = goalSector;
             push(d, p.node);
         }
     }

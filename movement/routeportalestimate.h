@@ -241,7 +241,7 @@ private:
     mutable size_t m_blocksUsed = 0;
     // By node of the grid, valid while its stamp is this plan's (a portal cell of the corridor
     // inside the map the graph's search reached): its distance to the goal and the sector whose
-    // region's link gave it (-1: none, a portal of the goal's own region).
+    // region's link gave it (for a portal of the goal's own region: the goal's sector).
     struct NodeMark {
         uint32_t stamp = 0;
         int32_t dist = 0;
