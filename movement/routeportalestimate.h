@@ -31,8 +31,7 @@ public:
     void prepare(const CPathSectors& sectors, int32_t mapWidth);
     // Forgets the portal points of the grids (a new level: they are listed again when next used).
     void forgetSectors();
-    // The estimated path cost from the cell (an index of the route map) to the goal, worked out
-    // on each call (the search keeps it per cell).
+    // The estimated path cost from the cell (an index of the route map) to the goal.
     int32_t estimate(int32_t cell) const;
     // The same for the route cell (x, y). The first cell asked of a corridor sector works out
     // the estimates of all its cells at once; the rest are looked up.
@@ -94,12 +93,13 @@ private:
         int16_t flags = 0;
     };
     static constexpr int16_t kLinkNarrow = 1;
+    static constexpr int16_t kLinkOutside = 2;
+    // A point of a node as the graph's search reads it: its sector and its links inside the map.
     struct NodeEntry {
         int32_t sector = 0;
         int32_t linkFirst = 0;
         int32_t linkEnd = 0;
     };
-    static constexpr int16_t kLinkOutside = 2;
     // The portal points of every sector of a grid, sector by sector (first: per sector index, one
     // more at the end), and the graph over them, worked out once per level: per node the points
     // that lie on its cell (one per sector that shares it), per point the links to the other
