@@ -148,6 +148,7 @@ void _pathnodeindex::build(const _pathnodesystem& nodes)
     linkFirst.assign(n + 1, 0);
     links.clear();
     linkLengths.clear();
+    linkSteps.clear();
     byRegion.clear();
     std::vector<std::pair<const _node*, int32_t>> indexOf;
     indexOf.reserve(n);
@@ -172,11 +173,17 @@ void _pathnodeindex::build(const _pathnodesystem& nodes)
                 const double dy = double(node->cellY - other->cellY);
                 links.push_back(at->second);
                 linkLengths.push_back(std::sqrt(dx * dx + dy * dy));
+                // A whole distance d plus the length truncates to d plus the truncated length: the
+                // length is whole or the square root of a whole number, whose fraction stays far
+                // further from 1 than the sum's rounding reaches.
+                linkSteps.push_back(int32_t(linkLengths.back()));
             }
         }
     }
     linkFirst[n] = int32_t(links.size());
     std::sort(byRegion.begin(), byRegion.end());
+    static std::atomic<uint32_t> serials{0};
+    serial = ++serials;
 }
 
 bool _pathnodeindex::holds(int32_t node, const _regionref& ref) const
@@ -200,51 +207,130 @@ int32_t _pathnodeindex::nodeOf(const _regionref& ref) const
     return at != byRegion.end() && at->first == key ? at->second : -1;
 }
 
-int32_t CPathNodeFlood::flood(const _pathnodeindex& index, int32_t start, const _regionref& target)
+void CPathNodeFlood::floodAll(const _pathnodeindex& index, int32_t start, Flood& into)
 {
-    if (start < 0 || start >= index.size() || !target.isSet())
-        return -1;
     const size_t n = size_t(index.size());
-    if (m_state.size() < n) {
+    into.nodes.assign(n, Taken{});
+    if (m_state.size() < n)
         m_state.resize(n, 0);
-        m_distance.resize(n, 0);
-    }
-    if (++m_stamp >= kLastStamp) {
+    if (++m_stamp == 0) {
         std::fill(m_state.begin(), m_state.end(), 0u);
         m_stamp = 1;
     }
-    const uint32_t queued = 2 * m_stamp;
-    const uint32_t visited = queued + 1;
+    const uint32_t queued = m_stamp;
     uint32_t* state = m_state.data();
-    int32_t* distance = m_distance.data();
+    Taken* taken = into.nodes.data();
     const int32_t* links = index.links.data();
-    const double* lengths = index.linkLengths.data();
+    const int32_t* steps = index.linkSteps.data();
+    const int32_t* linkFirst = index.linkFirst.data();
     m_queue.clear();
     m_queue.push_back(start);
+    state[start] = queued;
     for (size_t read = 0; read < m_queue.size(); ++read) {
         const int32_t node = m_queue[read];
-        state[node] = visited;
+        taken[node].rank = int32_t(read);
         // The smallest taken neighbour's distance plus the distance between the cells; the
         // neighbours neither taken nor queued join the queue (in the links' order).
         int32_t best = std::numeric_limits<int32_t>::max();
-        for (int32_t l = index.linkFirst[size_t(node)]; l < index.linkFirst[size_t(node) + 1]; ++l) {
+        for (int32_t l = linkFirst[node]; l < linkFirst[node + 1]; ++l) {
             const int32_t other = links[l];
-            if (state[other] == visited) {
+            if (taken[other].rank >= 0) {
                 if (other == node)
                     continue;
-                const int32_t d = int32_t(double(distance[other]) + lengths[l]);
-                if (d < best)
-                    best = d;
+                best = std::min(best, taken[other].distance + steps[l]);
             } else if (state[other] != queued) {
                 state[other] = queued;
                 m_queue.push_back(other);
             }
         }
-        distance[node] = best == std::numeric_limits<int32_t>::max() ? 0 : best;
-        if (index.holds(node, target))
-            return node;
+        taken[node].distance = best == std::numeric_limits<int32_t>::max() ? 0 : best;
     }
-    return -1;
+}
+
+CPathNodeFlood::Flood& CPathNodeFlood::floodFrom(const _pathnodeindex& index, int32_t start)
+{
+    ++m_clock;
+    const size_t n = size_t(index.size());
+    Starts* starts = nullptr;
+    for (Starts& s : m_starts) {
+        if (s.serial == index.serial)
+            starts = &s;
+    }
+    if (!starts) {
+        // A third index drops the floods of the one least recently flooded.
+        if (m_starts.size() >= 2) {
+            auto oldest = std::min_element(m_starts.begin(), m_starts.end(),
+                                           [](const Starts& a, const Starts& b) { return a.used < b.used; });
+            for (Flood& f : m_floods) {
+                if (f.serial == oldest->serial)
+                    f = Flood{};
+            }
+            m_starts.erase(oldest);
+        }
+        m_starts.push_back({index.serial, 0, std::vector<int32_t>(n, -1)});
+        starts = &m_starts.back();
+    }
+    starts->used = m_clock;
+    int32_t& slot = starts->flood[size_t(start)];
+    if (slot >= 0) {
+        m_floods[size_t(slot)].used = m_clock;
+        return m_floods[size_t(slot)];
+    }
+    // A place for the new flood: a free one, else while the kept node records allow a new one,
+    // else the least recently used.
+    int32_t place = -1;
+    size_t kept = 0;
+    for (size_t k = 0; k < m_floods.size(); ++k) {
+        kept += m_floods[k].nodes.size();
+        if (place < 0 && m_floods[k].start < 0)
+            place = int32_t(k);
+    }
+    if (place < 0 && (m_floods.empty() || kept + n <= m_keptNodes)) {
+        place = int32_t(m_floods.size());
+        m_floods.emplace_back();
+    }
+    if (place < 0) {
+        place = int32_t(std::min_element(m_floods.begin(), m_floods.end(),
+                                         [](const Flood& a, const Flood& b) { return a.used < b.used; }) -
+                        m_floods.begin());
+    }
+    Flood& into = m_floods[size_t(place)];
+    if (into.start >= 0) {
+        for (Starts& s : m_starts) {
+            if (s.serial == into.serial)
+                s.flood[size_t(into.start)] = -1;
+        }
+    }
+    into.serial = index.serial;
+    into.start = start;
+    into.used = m_clock;
+    floodAll(index, start, into);
+    slot = place;
+    return into;
+}
+
+int32_t CPathNodeFlood::flood(const _pathnodeindex& index, int32_t start, const _regionref& target)
+{
+    if (start < 0 || start >= index.size() || !target.isSet())
+        return -1;
+    // m_floods may move when a flood is added.
+    m_current = nullptr;
+    const Flood& from = floodFrom(index, start);
+    m_current = &from;
+    // The first node taken that holds the target (holds()); the flood stops there.
+    const uint64_t key = regionKey(target);
+    int32_t found = -1;
+    int32_t rank = std::numeric_limits<int32_t>::max();
+    for (auto at = std::lower_bound(index.byRegion.begin(), index.byRegion.end(), std::pair<uint64_t, int32_t>(key, -1));
+         at != index.byRegion.end() && at->first == key; ++at) {
+        const int32_t r = from.nodes[size_t(at->second)].rank;
+        if (r >= 0 && r < rank) {
+            rank = r;
+            found = at->second;
+        }
+    }
+    m_lastRank = rank;
+    return found;
 }
 
 void CPathSectors::nextBuild()

@@ -37,6 +37,8 @@ public:
     // Buffer cell (i, j) covers route cell (16 sx - 1 + i, 16 sy - 1 + j).
     CMemRectBuffer& regions() { return m_regions; }
     uint8_t regionAt(int32_t i, int32_t j) const;
+    // The buffer's cells row by row (kBufferSize x kBufferSize), as regionAt reads them.
+    const uint8_t* regionCells() const { return static_cast<const uint8_t*>(m_regions.getCells()); }
     const std::vector<_portal>& portals() const { return m_portals; }
     int16_t regionCount() const { return m_regionCount; }
 
@@ -66,7 +68,9 @@ struct _pathnodeindex {
     std::vector<int32_t> linkFirst;  // per node, one more at the end
     std::vector<int32_t> links;
     std::vector<double> linkLengths;  // the distance between the linked cells
+    std::vector<int32_t> linkSteps;   // the same, truncated: what a flood adds to a whole distance
     std::vector<std::pair<uint64_t, int32_t>> byRegion;  // (region, node), sorted
+    uint32_t serial = 0;  // a new number each time it is built, never used by another index
 
     int32_t size() const { return int32_t(cellX.size()); }
     bool holds(int32_t node, const _regionref& ref) const;
@@ -76,22 +80,61 @@ struct _pathnodeindex {
 };
 
 // A breadth-first flood over a grid's node index with the answers of the node system's flood
-// (findPathNodeFrom: the same order, the same flood distances), kept in marks of its own.
+// (findPathNodeFrom: the same order, the same flood distances). A flood from a start node runs
+// once over every node it reaches and is kept (a bounded number of starts, the least recently used
+// going first; an index built again is flooded afresh): where the flood would have stopped at the
+// target, the nodes taken and their distances are those of its first steps.
 class CPathNodeFlood {
 public:
+    // keptNodes: the node records all kept floods may hold together (at least one flood is kept).
+    explicit CPathNodeFlood(size_t keptNodes = kKeptNodes) : m_keptNodes(keptNodes) {}
+
     // Floods from start until it takes a node holding target; answers that node, -1 when none.
     int32_t flood(const _pathnodeindex& index, int32_t start, const _regionref& target);
     // Whether the last flood took the node, and its flood distance then.
-    bool reached(int32_t node) const { return m_state[size_t(node)] == 2 * m_stamp + 1; }
-    int32_t distance(int32_t node) const { return m_distance[size_t(node)]; }
+    bool reached(int32_t node) const
+    {
+        if (!m_current)
+            return false;
+        const int32_t rank = m_current->nodes[size_t(node)].rank;
+        return rank >= 0 && rank <= m_lastRank;
+    }
+    int32_t distance(int32_t node) const { return m_current ? m_current->nodes[size_t(node)].distance : 0; }
+    // Floods kept (for checks).
+    int32_t keptFloods() const { return int32_t(m_floods.size()); }
+    // By default up to 2 MB of them: every start of a level of 256 x 256 cells.
+    static constexpr size_t kKeptNodes = size_t(1) << 18;
 
 private:
-    static constexpr uint32_t kLastStamp = 0x7FFFFFFF;
-    // By node: twice the flood's stamp when queued, once more when taken.
-    std::vector<uint32_t> m_state;
-    std::vector<int32_t> m_distance;
+    // By node: the place it was taken in (-1: never) and its flood distance.
+    struct Taken {
+        int32_t rank = -1;
+        int32_t distance = 0;
+    };
+    struct Flood {
+        uint32_t serial = 0;
+        int32_t start = -1;
+        uint64_t used = 0;
+        std::vector<Taken> nodes;
+    };
+    // Per index: its kept flood per start node (-1: none).
+    struct Starts {
+        uint32_t serial = 0;
+        uint64_t used = 0;
+        std::vector<int32_t> flood;
+    };
+    Flood& floodFrom(const _pathnodeindex& index, int32_t start);
+    void floodAll(const _pathnodeindex& index, int32_t start, Flood& into);
+
+    std::vector<Flood> m_floods;
+    std::vector<Starts> m_starts;
     std::vector<int32_t> m_queue;
+    std::vector<uint32_t> m_state;  // by node: m_stamp when queued
     uint32_t m_stamp = 0;
+    uint64_t m_clock = 0;
+    const Flood* m_current = nullptr;
+    int32_t m_lastRank = -1;
+    size_t m_keptNodes = kKeptNodes;
 };
 
 class CPathSectors {

@@ -279,6 +279,107 @@ TEST(PathSectors, TheNodeIndexFindsAndFloodsAsTheNodesDo)
     }
 }
 
+namespace {
+
+// The flood from the node of `from` toward `to` answers as the node system's: the node reached,
+// which nodes were taken and their flood distances. False (with failures) when not.
+bool floodsAsTheNodesDo(CPathNodeFlood& flood, CPathSectors& sectors, const _regionref& from, const _regionref& to)
+{
+    _pathnodesystem& nodes = sectors.nodes();
+    _pathnode* start = findPathNodeAt(nodes, from);
+    if (!start)
+        return true;
+    const _pathnode* reached = findPathNodeFrom(nodes, start, to);
+    const int32_t flat = flood.flood(sectors.nodeIndex(), nodes.indexOf(start), to);
+    EXPECT_EQ(flat, reached ? nodes.indexOf(reached) : -1);
+    if (flat != (reached ? nodes.indexOf(reached) : -1))
+        return false;
+    for (size_t i = 0; i < nodes.getNodes().size(); ++i) {
+        const _pathnode* node = nodes.pathNode(i);
+        EXPECT_EQ(flood.reached(int32_t(i)), node->reached()) << i;
+        if (flood.reached(int32_t(i)) != node->reached())
+            return false;
+        if (node->reached()) {
+            EXPECT_EQ(flood.distance(int32_t(i)), node->floodDistance) << i;
+            if (flood.distance(int32_t(i)) != node->floodDistance)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::vector<_regionref> regionsOf(CPathSectors& sectors)
+{
+    std::vector<_regionref> regions;
+    for (size_t i = 0; i < sectors.nodes().getNodes().size(); ++i) {
+        for (const _regionref& ref : sectors.nodes().pathNode(i)->refs) {
+            if (ref.isSet() && std::find(regions.begin(), regions.end(), ref) == regions.end())
+                regions.push_back(ref);
+        }
+    }
+    return regions;
+}
+
+}  // namespace
+
+// A flood keeps what it worked out per start node: one flood object answers as the node system
+// for every start and target, after the grid is built again from another level in the same place,
+// and on a level with more starts than it keeps floods for (the least recently used make room,
+// and a start asked again after its flood went is flooded afresh).
+TEST(PathSectors, KeptFloodsAnswerAsTheNodesDoAfterARebuildAndWhenTheyMakeRoom)
+{
+    const auto walls = [](int32_t width, int32_t height, int32_t shift) {
+        AsciiLevel level(width, height);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const bool wallX = (x + shift) % 40 == 0 && (y + shift) % 40 > 5;
+                const bool wallY = (y + 2 * shift) % 40 == 0 && (x + shift) % 40 < 30;
+                if (wallX || wallY)
+                    level.setCell(x, y, '#');
+            }
+        }
+        return level;
+    };
+    for (const int16_t unitClass : {CPathSectors::kSmallUnits, CPathSectors::kLargeUnits}) {
+        SCOPED_TRACE(testing::Message() << "unit class " << unitClass);
+        {
+            Grid grid(walls(96, 64, 0), unitClass);
+            CPathNodeFlood flood;
+            AsciiLevel next = walls(96, 64, 13);
+            for (const bool rebuilt : {false, true}) {
+                SCOPED_TRACE(rebuilt ? "built again" : "first build");
+                if (rebuilt) {
+                    grid.sectors.setLevel(&next.attributes());
+                    grid.sectors.clear(unitClass);
+                    grid.sectors.buildAll();
+                    grid.sectors.buildNodes();
+                }
+                const std::vector<_regionref> regions = regionsOf(grid.sectors);
+                ASSERT_GT(regions.size(), 20u);
+                for (const _regionref& from : regions) {
+                    for (size_t t = 0; t < regions.size(); t += 5)
+                        ASSERT_TRUE(floodsAsTheNodesDo(flood, grid.sectors, from, regions[t]));
+                }
+            }
+        }
+        {
+            Grid grid(walls(96, 64, 7), unitClass);
+            const size_t nodeCount = grid.sectors.nodes().getNodes().size();
+            const std::vector<_regionref> regions = regionsOf(grid.sectors);
+            ASSERT_GT(regions.size(), 20u);
+            // Room for five floods.
+            CPathNodeFlood flood(5 * nodeCount);
+            for (const bool again : {false, true}) {
+                for (size_t r = 0; r < regions.size(); ++r) {
+                    ASSERT_TRUE(floodsAsTheNodesDo(flood, grid.sectors, regions[r], regions[(r * 7) % regions.size()]));
+                    ASSERT_LE(flood.keptFloods(), 5);
+                }
+                EXPECT_EQ(flood.keptFloods(), 5) << (again ? "again" : "first");
+            }
+        }
+    }
+}
+
 TEST(PathSectors, WallAcrossTheLevelSeparatesTheGraph)
 {
     auto reaches = [](bool gap) {

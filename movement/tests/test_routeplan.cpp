@@ -305,6 +305,84 @@ TEST_F(RoutePlanTest, ThePortalEstimateKeepsTheCheapestPortalOfEveryCellInAnyOrd
     }
 }
 
+// Every cell of a corridor sector takes the cheapest way through its own region's portals (and
+// the straight line in the goal's region), however many regions walls cut the sector into and
+// however far its portals lie from the goal, on a level whose size is no multiple of a sector's,
+// also left of, above, right of and below the map and in the one sector left out of the corridor.
+TEST_F(RoutePlanTest, EveryCellOfASectorTakesItsOwnRegionsCheapestPortalWhateverTheSectorsShape)
+{
+    // 90 x 60 cells; the sector at cells (32..47, 16..31) cut by walls every `step` columns, and
+    // across its middle when asked (the walls reach two cells into the sectors around).
+    const auto comb = [](int32_t step, bool across) {
+        std::vector<std::string> rows(60, std::string(90, '.'));
+        for (int32_t y = 14; y < 34; ++y) {
+            for (int32_t x = 32 + step - 1; x < 48; x += step)
+                rows[size_t(y)][size_t(x)] = '#';
+        }
+        if (across) {
+            for (int32_t x = 30; x < 50; ++x)
+                rows[24][size_t(x)] = '#';
+        }
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        int32_t goalX, goalY, toll;
+        int32_t regions;  // at least, in the cut sector of the small units' grid (0: not asked)
+        int32_t beyond;   // cells at least whose estimate does not fit in 16 bits
+    } cases[] = {
+        {"a sector cut into four regions", comb(4, false), 80, 50, 7, 4, 0},
+        {"a sector cut into sixteen regions", comb(2, true), 80, 50, 7, 16, 0},
+        {"the goal in one of sixteen regions", comb(2, true), 34, 18, 7, 16, 0},
+        {"tolls beyond sixteen bits", roomLevel(), 90, 58, 20000, 0, 96 * 64 / 4},
+        {"tolls beyond sixteen bits in a cut sector", comb(4, false), 80, 50, 70000, 4, 40},
+    };
+    for (const auto& c : cases) {
+        useLevel(c.rows);
+        const int32_t width = int32_t(c.rows[0].size());
+        const int32_t height = int32_t(c.rows.size());
+        if (c.regions > 0) {
+            ASSERT_GE(pathWorld.smallUnits.sectorAt(2, 1)->regionCount(), c.regions) << c.name;
+        }
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (large ? ", large units" : ", small units"));
+            const CPathSectors& sectors = large ? pathWorld.largeUnits : pathWorld.smallUnits;
+            std::vector<_corridorentry> corridor;
+            for (int16_t sy = 0; sy < sectors.rows(); ++sy) {
+                for (int16_t sx = 0; sx < sectors.columns(); ++sx) {
+                    if (sx != 0 || sy != sectors.rows() - 1)
+                        corridor.push_back({sx, sy, 0});
+                }
+            }
+            CRoutePortalEstimate estimate;
+            // The large units' grid grows the comb's walls over the goal's cell: no region there.
+            const bool built = estimate.build(sectors, corridor, width, c.goalX, c.goalY, c.toll);
+            if (!large) {
+                ASSERT_TRUE(built);
+            }
+            // Asked in a scattered order first, so that sectors are worked out from any cell.
+            const int32_t across = width + 40;
+            const int32_t cells = across * (height + 40);
+            std::vector<int32_t> asked(static_cast<size_t>(cells));
+            for (int32_t k = 0; k < cells; ++k) {
+                const int32_t cell = int32_t((int64_t(k) * 7919) % cells);
+                asked[size_t(cell)] = estimate.estimateAt(cell % across - 20, cell / across - 20);
+            }
+            int32_t beyond16Bits = 0;
+            for (int32_t cell = 0; cell < cells; ++cell) {
+                const int32_t x = cell % across - 20;
+                const int32_t y = cell / across - 20;
+                const int32_t every = estimate.estimateOverEveryPortal(x, y);
+                ASSERT_EQ(asked[size_t(cell)], every) << "cell " << x << ", " << y;
+                ASSERT_EQ(estimate.estimateAt(x, y), every) << "cell " << x << ", " << y;
+                beyond16Bits += every > INT16_MAX;
+            }
+            EXPECT_GE(beyond16Bits, c.beyond);
+        }
+    }
+}
+
 // Walls through the middle of sectors split them into two regions each: a cell of such a wall
 // (no region) takes the cheapest portal of either region, every other cell its own region's.
 TEST_F(RoutePlanTest, AWallCellOfASplitSectorTakesTheCheapestPortalOfAnyOfItsRegions)
