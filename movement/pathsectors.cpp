@@ -245,6 +245,7 @@ void CPathNodeFlood::floodAll(const _pathnodeindex& index, int32_t start, Flood&
         }
         taken[node].distance = best == std::numeric_limits<int32_t>::max() ? 0 : best;
     }
+    m_nodesFlooded += int64_t(m_queue.size());
 }
 
 CPathNodeFlood::Flood& CPathNodeFlood::floodFrom(const _pathnodeindex& index, int32_t start)

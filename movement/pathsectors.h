@@ -102,6 +102,8 @@ public:
     int32_t distance(int32_t node) const { return m_current ? m_current->nodes[size_t(node)].distance : 0; }
     // Floods kept (for checks).
     int32_t keptFloods() const { return int32_t(m_floods.size()); }
+    // Nodes taken by the floods made so far (kept floods answer without any).
+    int64_t nodesFlooded() const { return m_nodesFlooded; }
     // By default up to 2 MB of them: every start of a level of 256 x 256 cells.
     static constexpr size_t kKeptNodes = size_t(1) << 18;
 
@@ -132,6 +134,7 @@ private:
     std::vector<uint32_t> m_state;  // by node: m_stamp when queued
     uint32_t m_stamp = 0;
     uint64_t m_clock = 0;
+    int64_t m_nodesFlooded = 0;
     const Flood* m_current = nullptr;
     int32_t m_lastRank = -1;
     size_t m_keptNodes = kKeptNodes;

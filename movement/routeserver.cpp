@@ -395,7 +395,12 @@ void CRouteServer::run(int32_t elapsed)
         const uint16_t kind = head.kind();
         if ((kind == RA_CMD_IP_FILLMAP || kind == RA_CMD_IP_PREPAREMAPS) && budget <= 0)
             return;  // the frame's budget is spent
+        // Work done once and kept (a sector's terrain, a start's flood) is charged where it is done.
+        const int64_t terrainBefore = m_costSectors.terrainSectorsWorkedOut();
+        const int64_t floodBefore = m_nodeFlood.nodesFlooded();
         const Outcome outcome = runStep(head, *owner, flush, flush ? runBudget(elapsed, true) : budget);
+        m_stepCounts[kWorkTerrainSector] = int32_t(std::max<int64_t>(m_costSectors.terrainSectorsWorkedOut() - terrainBefore, 0));
+        m_stepCounts[kWorkFloodNode] = int32_t(m_nodeFlood.nodesFlooded() - floodBefore);
         const int64_t work = chargeOf(m_stepCounts, defaultRouteWorkCharges());
         budget -= work;
         runWork += work;

@@ -6,9 +6,10 @@ namespace zq {
 const char* routeWorkName(int32_t kind)
 {
     static constexpr const char* kNames[kRouteWorkKinds] = {
-        "queued_step", "step",   "plan",         "corridor_sector", "object",  "seed",
-        "portal_point", "settle", "resettle",    "cost_sector",     "goal",    "extract",
-        "extract_cell", "straighten", "smooth",  "smooth_point",    "send",    "send_point",
+        "queued_step",    "step",       "plan",         "corridor_sector", "object",     "seed",
+        "portal_point",   "settle",     "resettle",     "cost_sector",     "terrain_sector",
+        "flood_node",     "goal",       "extract",      "extract_cell",    "straighten", "smooth",
+        "smooth_point",   "send",       "send_point",
     };
     return kind >= 0 && kind < kRouteWorkKinds ? kNames[kind] : "?";
 }
@@ -20,25 +21,26 @@ const RouteWorkCharges& defaultRouteWorkCharges()
     // charge their units only.
     static const RouteWorkCharges charges = [] {
         RouteWorkCharges c{};
-        c[kWorkQueuedStep] = 2;        // 0.032
-        c[kWorkStep] = 73;             // 1.14
-        c[kWorkPlan] = 8 * kRouteWorkScale;  // 8-10 with the units on their grid (the walk over
-                                             // the object grid's cells), 0 without
-        c[kWorkCorridorSector] = 282;  // 4.4
-        c[kWorkObject] = 17;           // 0.27
-        c[kWorkSeed] = 1088;           // 17
-        c[kWorkPortalPoint] = 36;      // 0.57
+        c[kWorkQueuedStep] = 4;         // 0.057
+        c[kWorkStep] = 145;             // 2.26
+        c[kWorkPlan] = 4693;            // 73.3
+        c[kWorkCorridorSector] = 150;   // 2.34
+        c[kWorkObject] = 32;            // 0.496
+        c[kWorkSeed] = 1980;            // 30.9
+        c[kWorkPortalPoint] = 32;       // 0.502
         c[kWorkSettle] = kRouteWorkScale;
-        c[kWorkResettle] = 23;         // 0.367
-        c[kWorkCostSector] = 1472;     // 23
-        c[kWorkGoal] = 0;              // -0.2
-        c[kWorkExtract] = 166;         // 2.6
-        c[kWorkExtractCell] = 33;      // 0.51
-        c[kWorkStraighten] = 45;       // 0.7
-        c[kWorkSmooth] = 0;            // -4.6 beside its points
-        c[kWorkSmoothPoint] = 390;     // 6.1
-        c[kWorkSend] = 461;            // 7.2
-        c[kWorkSendPoint] = 8;         // 0.13
+        c[kWorkResettle] = 41;          // 0.64
+        c[kWorkCostSector] = 1501;      // 23.5
+        c[kWorkTerrainSector] = 3119;   // 48.7
+        c[kWorkFloodNode] = 30;         // 0.471
+        c[kWorkGoal] = 71;              // 1.11
+        c[kWorkExtract] = 237;          // 3.7
+        c[kWorkExtractCell] = 54;       // 0.841
+        c[kWorkStraighten] = 140;       // 2.19
+        c[kWorkSmooth] = 0;             // -1.52
+        c[kWorkSmoothPoint] = 655;      // 10.2
+        c[kWorkSend] = 861;             // 13.4
+        c[kWorkSendPoint] = 20;         // 0.305
         return c;
     }();
     return charges;

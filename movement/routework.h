@@ -22,6 +22,8 @@ enum RouteWork : int32_t {
     kWorkSettle,          // a cell the search settles
     kWorkResettle,        // a settled cell settled again (reached more cheaply later)
     kWorkCostSector,      // the cost cells of one sector worked out
+    kWorkTerrainSector,   // the terrain's share of a sector worked out (once per level and unit size)
+    kWorkFloodNode,       // a path node flooded from a start not flooded before
     kWorkGoal,            // the goal's spiral after the search
     kWorkExtract,         // a path extracted from the route map
     kWorkExtractCell,     // a cell the extraction walks

@@ -643,7 +643,11 @@ TEST_F(RouteServerTest, TheStepLogCountsEachKindOfWorkWhereItIsDone)
     struct Way {
         int32_t x0, y0, x1, y1, cells;
     };
-    const Way ways[] = {{8, 12, 18, 12, 10}, {6, 20, 26, 20, 20}, {40, 30, 40, 44, 14}, {10, 24, 50, 24, -1}};
+    // The last way is the first again: the terrain of its sectors and the flood from its start
+    // are kept, so it works out neither.
+    const Way ways[] = {{8, 12, 18, 12, 10}, {6, 20, 26, 20, 20}, {40, 30, 40, 44, 14}, {10, 24, 50, 24, -1},
+                        {8, 12, 18, 12, 10}};
+    std::vector<RouteWorkCounts> sums;
     for (const Way& way : ways) {
         SCOPED_TRACE(way.x0 * 1000 + way.y0);
         _OBJECT& u = addObject(float(way.x0 * 16 + 8), float(way.y0 * 16 + 8));
@@ -691,7 +695,13 @@ TEST_F(RouteServerTest, TheStepLogCountsEachKindOfWorkWhereItIsDone)
         EXPECT_GE(sum[kWorkSmoothPoint], 2);
         EXPECT_GE(sum[kWorkSendPoint], int32_t(pathOf(u).size()));
         EXPECT_LE(sum[kWorkSendPoint], int32_t(pathOf(u).size()) + 1);
+        sums.push_back(sum);
     }
+    EXPECT_GT(sums.front()[kWorkTerrainSector], 0);
+    EXPECT_GT(sums.front()[kWorkFloodNode], 0);
+    EXPECT_EQ(sums.back()[kWorkTerrainSector], 0);
+    EXPECT_EQ(sums.back()[kWorkFloodNode], 0);
+    EXPECT_GT(sums.back()[kWorkCostSector], 0);
     server.setStepLog(nullptr);
     log.clear();
     server.run(16);
