@@ -599,6 +599,7 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
         return Outcome::Failed;
     CRouteMap& route = m_world->routeMap;
     const int32_t prepared = m_costSectors.preparedCount();
+    const int64_t terrain = m_costSectors.terrainSectorsWorkedOut();
     if (m_seedPending) {
         // The search heads for the cell the goal step will take when the search reaches it: the
         // first cell of its spiral that passes every test but the distance. When that cell cannot
@@ -635,6 +636,7 @@ CRouteServer::Outcome CRouteServer::fillMap(const _ROUTESTEP& step, _OBJECT& own
         m_stepCounts[kWorkSettle] += m_goalSearch.lastExpanded();
         m_stepCounts[kWorkResettle] += m_goalSearch.lastReopened();
         m_stepCounts[kWorkCostSector] = m_costSectors.preparedCount() - prepared;
+        m_stepCounts[kWorkTerrainSector] = int32_t(m_costSectors.terrainSectorsWorkedOut() - terrain);
         left = budget - chargeOf(m_stepCounts, charges);
         if (r == CRouteGoalSearch::Result::Finished || left <= 0)
             break;

@@ -510,7 +510,7 @@ TEST_F(RouteServerTest, TheFirstFrameOfABurstTakesHalfItsBudget)
 {
     useLevel(wallLevel(kW, kH, kWallX, kGapY));
     constexpr int32_t kBudget = 16 * 100;
-    constexpr int32_t kOvershoot = 300;  // the step that crosses the budget, and a request's tail after it
+    constexpr int32_t kOvershoot = 400;  // the step that crosses the budget, and a request's tail after it
     server.setBudgetPerMs(100);
     std::vector<_OBJECT*> units;
     for (int32_t i = 0; i < 20; ++i)
