@@ -551,7 +551,7 @@ void BM_RouteChargeFit(benchmark::State& state)
 BENCHMARK(BM_RouteChargeFit)->Arg(5)->ArgNames({"runs"})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RouteBurst)
-    ->ArgsProduct({{0, 150, 700, 800, 900, 950, 1000, 1050, 1100, 1200, 1500, 2000, 6000, 20000}, {1, 0}})
+    ->ArgsProduct({{0, 150, 700, 800, 900, 950, 1000, 1050, 1100, 1200, 1300, 1400, 1450, 1500, 1550, 1600, 2000, 6000, 20000}, {1, 0}})
     ->ArgNames({"cells_per_ms", "breaks"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
