@@ -238,9 +238,9 @@ namespace {
     if (expression) {
         auto* parsed = static_cast<CScriptParamExpression*>(param);
         if (parsed->CScriptParamExpression::isFloat())
-            parsed->CScriptParamExpression::getFloatValue();
+            parsed->floatValueInPlace();
         else
-            parsed->CScriptParamExpression::getValue();
+            parsed->valueInPlace();
     } else if (param->isFloat()) {
         param->getFloatValue();
     } else {
@@ -252,7 +252,7 @@ namespace {
 [[gnu::always_inline]] inline int32_t conditionValue(CScriptParam* param, bool expression)
 {
     if (expression)
-        return static_cast<CScriptParamExpression*>(param)->CScriptParamExpression::getValue();
+        return static_cast<CScriptParamExpression*>(param)->valueInPlace();
     return param->getValue();
 }
 
