@@ -300,6 +300,12 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         withLocals || (!kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets);
     if (!kernel.plain() && !counted)
         return nullptr;
+    // A line that calls (a value method or a function) takes no part in a loop program (see
+    // CScriptLoopProgram::join): such a loop is left to its lines before anything is made for it.
+    for (int32_t index = headIndex; index < kernel.close; ++index) {
+        if (!entries[index].line->getEmbeddedLines().empty())
+            return nullptr;
+    }
     // The locals declared so far and the names they go by.
     int32_t locals = 0;
     std::vector<const char*> localNames;
