@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <typeinfo>
 
 #include "zqscript_lib/program/scriptcommandargs.h"
 #include "zqscript_lib/program/scriptcommandset.h"
@@ -15,7 +16,12 @@ namespace {
 
 CScriptVarDimArray* gridOf(CScriptVar* receiver)
 {
-    return receiver ? scriptVarAs<CScriptVarDimArray>(receiver->getReferencedVar()) : nullptr;
+    if (!receiver)
+        return nullptr;
+    // A dim array is its own referenced variable: the common receiver needs no virtual call.
+    if (&typeid(*receiver) == &typeid(CScriptVarDimArray))
+        return static_cast<CScriptVarDimArray*>(receiver);
+    return scriptVarAs<CScriptVarDimArray>(receiver->getReferencedVar());
 }
 
 // The cell addressed by the call's parameters from index first on (missing indexes are -1).

@@ -1,6 +1,7 @@
 // The "keyvalue" methods: has, get, set, add, clear, size and getKeyAt.
 
 #include <initializer_list>
+#include <typeinfo>
 
 #include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/program/scriptcommandargs.h"
@@ -15,7 +16,12 @@ namespace {
 
 CScriptVarKeyValue* mapOf(CScriptVar* receiver)
 {
-    return receiver ? scriptVarAs<CScriptVarKeyValue>(receiver->getReferencedVar()) : nullptr;
+    if (!receiver)
+        return nullptr;
+    // A store is its own referenced variable: the common receiver needs no virtual call.
+    if (&typeid(*receiver) == &typeid(CScriptVarKeyValue))
+        return static_cast<CScriptVarKeyValue*>(receiver);
+    return scriptVarAs<CScriptVarKeyValue>(receiver->getReferencedVar());
 }
 
 // Runs the command on the receiver's map: prologue, then fn(map, call) gives the result.

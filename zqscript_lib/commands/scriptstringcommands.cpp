@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "zqscript_lib/program/scriptcommandargs.h"
@@ -23,7 +24,12 @@ constexpr const char* kDefaultSeparators = " \n\t";
 
 CScriptVarString* stringOf(CScriptVar* receiver)
 {
-    return receiver ? scriptVarAs<CScriptVarString>(receiver->getReferencedVar()) : nullptr;
+    if (!receiver)
+        return nullptr;
+    // A string is its own referenced variable: the common receiver needs no virtual call.
+    if (&typeid(*receiver) == &typeid(CScriptVarString))
+        return static_cast<CScriptVarString*>(receiver);
+    return scriptVarAs<CScriptVarString>(receiver->getReferencedVar());
 }
 
 const char* textOf(const CScriptVarString* var)

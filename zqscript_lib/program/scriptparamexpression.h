@@ -78,6 +78,28 @@ public:
     bool isCompiled() const { return (flags & EF_COMPILED) != 0; }
     int32_t getValue() override;
     float getFloatValue() override;
+    // getValue and getFloatValue for the runtime's line loops: the current program run in place
+    // where no value is kept, else the call.
+    [[gnu::always_inline]] int32_t valueInPlace()
+    {
+        if (!(flags & EF_FLOATMATH) && !hasCached) {
+            const CScriptExpressionProgram* program = intProgram.get();
+            if (program && program->matches(std::to_address(operands.end()), std::to_address(operators.end())))
+                [[likely]]
+                return program->runInt();
+        }
+        return CScriptParamExpression::getValue();
+    }
+    [[gnu::always_inline]] float floatValueInPlace()
+    {
+        if (!hasCached) {
+            const CScriptExpressionProgram* program = floatProgram.get();
+            if (program && program->matches(std::to_address(operands.end()), std::to_address(operators.end())))
+                [[likely]]
+                return program->runFloat();
+        }
+        return CScriptParamExpression::getFloatValue();
+    }
     bool isFloat() override { return (flags & EF_FLOAT) != 0; }
     bool resolve(CScriptLabels* labels) override;
     const char* getTypeName() override { return "expression"; }

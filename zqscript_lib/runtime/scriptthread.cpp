@@ -238,9 +238,9 @@ namespace {
     if (expression) {
         auto* parsed = static_cast<CScriptParamExpression*>(param);
         if (parsed->CScriptParamExpression::isFloat())
-            parsed->CScriptParamExpression::getFloatValue();
+            parsed->floatValueInPlace();
         else
-            parsed->CScriptParamExpression::getValue();
+            parsed->valueInPlace();
     } else if (param->isFloat()) {
         param->getFloatValue();
     } else {
@@ -252,7 +252,7 @@ namespace {
 [[gnu::always_inline]] inline int32_t conditionValue(CScriptParam* param, bool expression)
 {
     if (expression)
-        return static_cast<CScriptParamExpression*>(param)->CScriptParamExpression::getValue();
+        return static_cast<CScriptParamExpression*>(param)->valueInPlace();
     return param->getValue();
 }
 
@@ -300,6 +300,12 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         withLocals || (!kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets);
     if (!kernel.plain() && !counted)
         return nullptr;
+    // A line that calls (a value method or a function) takes no part in a loop program (see
+    // CScriptLoopProgram::join): such a loop is left to its lines before anything is made for it.
+    for (int32_t index = headIndex; index < kernel.close; ++index) {
+        if (!entries[index].line->getEmbeddedLines().empty())
+            return nullptr;
+    }
     // The locals declared so far and the names they go by.
     int32_t locals = 0;
     std::vector<const char*> localNames;
