@@ -1601,6 +1601,19 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                     result = runCases(entry, countdown);
                 else
                     result = runPlanned(entry, true);
+                // A call of a plain function runs its whole call tree as its body's program.
+                if ((result == SCRIPT_LINE_DONE || result == CALL_ENTERED) && entry.soleCall && countdown > 2 &&
+                    s_bodyPrograms && !scriptEmbeddedErrorPending() && !(blockDepth == 1 && endsAtTop())) {
+                    // The call line's end (it jumped: the line stays).
+                    --countdown;
+                    uint64_t ran = 0;
+                    if (script->runPlan.bodies.run(this, entries, planned, startIndex, countdown, ran)) {
+                        s_executedLines += ran;
+                        result = SCRIPT_LINE_DONE;
+                        continue;
+                    }
+                    ++countdown;
+                }
                 if (result < 0) {
                     if (result == CALL_ENTERED) {
                         // The function's first line goes with the call where the grant has room.

@@ -77,6 +77,9 @@ public:
     // (tests: slices that end at every line of a loop, also where loops run whole passes); 0 turns
     // it off.
     static void setSliceLines(int32_t lines) { s_sliceLines = lines; }
+    // With off, calls of plain functions run their bodies line by line instead of as their
+    // programs (see CScriptBodyPrograms; the results are the same, tests compare both ways).
+    static void setBodyPrograms(bool on) { s_bodyPrograms = on; }
     // The loop passes run whole since the start of the process (see ScriptLoopKernel).
     static uint64_t loopKernelPasses() { return s_kernelPasses; }
     // Of those, the passes run as one typed program (see CScriptLoopProgram).
@@ -186,6 +189,7 @@ private:
     static inline bool s_inSlice = false;
     static inline bool s_stepEveryLine = false;
     static inline int32_t s_sliceLines = 0;
+    static inline bool s_bodyPrograms = true;
     static inline uint64_t s_kernelPasses = 0;
     static inline uint64_t s_programPasses = 0;
     static inline uint64_t s_stayingFrameCalls = 0;
