@@ -174,7 +174,8 @@ struct Frame {
 
 bool isAssignment(int32_t op)
 {
-    return op == SOP_ASSIGN || op == SOP_ADDSET || op == SOP_SUBSET || op == SOP_MULSET;
+    return op == SOP_ASSIGN || op == SOP_ADDSET || op == SOP_SUBSET || op == SOP_MULSET || op == SOP_INC ||
+           op == SOP_DEC;
 }
 
 bool isPlainOperator(int32_t op)
@@ -240,7 +241,9 @@ private:
     Program* program = nullptr;
     // The stack above the frame's marker at the line being made: -1 a marker, else a cell.
     std::vector<int32_t> layout;
-    std::vector<std::string> names;
+    // The names of the innermost block (the frame's own: the parameters too), as a declaration
+    // looks for them there; one list per open block.
+    std::vector<std::vector<std::string>> names;
 };
 
 int32_t Compiler::globalOf(int32_t index)
@@ -259,11 +262,11 @@ bool Compiler::newName(const std::string& name)
 {
     if (name.empty() || name.find('[') != std::string::npos)
         return false;
-    for (const std::string& known : names) {
+    for (const std::string& known : names.back()) {
         if (scriptNameEquals(known.c_str(), name.c_str()))
             return false;
     }
-    names.push_back(name);
+    names.back().push_back(name);
     return true;
 }
 
@@ -321,8 +324,9 @@ int32_t Compiler::compileExpr(CScriptParam* param, bool assignAllowed)
         CScriptParam* param = expression->operands[k];
         if (k > 0) {
             const int32_t op = expression->operators[k - 1];
-            // An assignment only to the first operand, a variable, as the top's only operator:
-            // whatever fails in the line fails before anything is written.
+            // An assignment only to the first operand, a variable, as the top's only operator
+            // (`++` and `--` with their dummy operand): whatever fails in the line fails before
+            // anything is written.
             if (isAssignment(op)) {
                 if (!assignAllowed || k != 1 || n != 2 || list[0].kind == K_CONST || list[0].kind == K_NESTED)
                     return -1;
@@ -463,6 +467,7 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
     const CScriptClasses& classes = thread->script->classes;
     made.paramCount = static_cast<int32_t>(params.size());
     layout.assign(1, -1);
+    names.assign(1, {});
     for (size_t k = 0; k < params.size(); ++k) {
         const CScriptLine::CallParam& param = params[k];
         if (!param.shortName || !param.classKnown || !newName(param.name))
@@ -557,6 +562,7 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
             line.kind = L_OPEN;
             blocks.emplace_back(layout.size(), items.size());
             layout.push_back(-1);
+            names.emplace_back();
             {
                 Item item;
                 item.block = true;
@@ -577,6 +583,7 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
             layout.resize(blocks.back().first);
             items.resize(blocks.back().second);
             blocks.pop_back();
+            names.pop_back();
             break;
         case ScriptPlanEntry::STATEMENT:
             if (entry.frameStep != ScriptPlanEntry::FRAME_RETURN || entry.line->getParamCount() != 0)
@@ -852,6 +859,8 @@ public:
                 const int32_t value = op == SOP_ASSIGN   ? b
                                       : op == SOP_ADDSET ? scriptWrapAdd(old, b)
                                       : op == SOP_SUBSET ? scriptWrapSub(old, b)
+                                      : op == SOP_INC    ? scriptWrapAdd(old, 1)
+                                      : op == SOP_DEC    ? scriptWrapSub(old, 1)
                                                          : scriptWrapMul(old, b);
                 writeInt(operand[0], value);
                 readInt(operand[0], left);
@@ -915,6 +924,8 @@ public:
                 const float value = op == SOP_ASSIGN   ? b
                                     : op == SOP_ADDSET ? old + b
                                     : op == SOP_SUBSET ? old - b
+                                    : op == SOP_INC    ? old + 1.0f
+                                    : op == SOP_DEC    ? old - 1.0f
                                                        : old * b;
                 writeFloat(operand[0], value);
                 readFloat(operand[0], left);

@@ -1042,7 +1042,8 @@ const LoopCase kLoopCases[] = {
     // wherever they stop (a slice's last line, an error, the nesting limit) the stack is made as the
     // lines one by one leave it.
     {"function bodies as programs: recursion through references with locals, returns from one, two and three "
-     "blocks, else branches, a float function with locals, references five calls deep, compound assignments",
+     "blocks, else branches, a float function with locals, references five calls deep, compound assignments, "
+     "increments and decrements",
      "prototype fib(int n, int &r);\nprototype scale(float x, int k, float &out);\n"
      "prototype deep(int n, int &acc, float &f);\nint r, k;\nfloat f, g, h;\n"
      "fib(12, r);\nscale(2.5, 3, f);\nscale(0.5, 0, h);\ndeep(5, k, g);\n"
@@ -1054,7 +1055,8 @@ const LoopCase kLoopCases[] = {
      "    {\n        if (k > 1) {\n            if (x > 1.0) { out = out + 1.0; return; }\n        }\n    }\n"
      "    out = 0.25;\n}\n"
      "function deep(int n, int &acc, float &f)\n{\n    int m;\n    m = n * 3 % 7;\n    acc = acc + m;\n"
-     "    f = f + n * 0.5;\n    if (n > 0) { deep(n - 1, acc, f); }\n    else { acc *= 2; }\n    acc -= 1;\n}\n",
+     "    f = f + n * 0.5;\n    if (n > 0) { deep(n - 1, acc, f); }\n    else { acc *= 2; }\n    acc -= 1;\n"
+     "    m++;\n    acc = acc + m;\n    f--;\n}\n",
      false, 0, false, true},
     {"function bodies as programs: a zero divisor four calls deep",
      "prototype down(int n, int d, int &r);\nint r;\ndown(6, 0, r);\nprint(\"r=\", r, \"\\n\");\n"
@@ -1342,6 +1344,106 @@ TEST(ScriptLineLoop, EndlessRecursionEndsWithTheStackError)
         EXPECT_NE(looped.report.find("blocks nested too deep"), std::string::npos) << looped.report;
         expectSameTrace(stepped, looped);
     }
+}
+
+// Recursive functions made up from a fixed seed: int and float parameters and locals, references
+// to a caller's locals and to top-level variables, expressions of every plain operator (divisors
+// that may be zero), ifs and elses, blocks with locals, returns from blocks, increments and compound
+// assignments, calls of each other a few levels deep. Each runs as the lines one by one run it at
+// several slice lengths.
+TEST(ScriptLineLoop, GeneratedFunctionBodiesRunAsStepByStep)
+{
+    uint32_t seed = 4242u;
+    const auto pick = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    const auto number = [&pick](int32_t n) { return std::to_string(pick(n)); };
+    const char* intOps[] = {" + ", " - ", " * ", " / ", " % ", " < ", " >= ", " == ", " != ", " && ", " || ", " & "};
+    const char* floatOps[] = {" + ", " - ", " * ", " / ", " > ", " <= "};
+    uint64_t trees = 0;
+    for (int32_t made = 0; made < 40; ++made) {
+        // Names each function may read: ints (n, k, a, b, g), floats (x, y, h), references (r, q).
+        std::function<std::string(int32_t)> intExpr = [&](int32_t depth) -> std::string {
+            const char* names[] = {"n", "k", "a", "b", "g", "r"};
+            std::string left = pick(4) == 0 ? number(9) : names[pick(6)];
+            if (depth > 0 && pick(3) == 0)
+                left = "(" + intExpr(depth - 1) + ")";
+            if (pick(4) == 0)
+                return left;
+            return left + intOps[pick(12)] + (pick(3) == 0 ? number(7) : std::string(names[pick(6)]));
+        };
+        std::function<std::string(int32_t)> floatExpr = [&](int32_t depth) -> std::string {
+            const char* names[] = {"x", "y", "h", "q"};
+            std::string left = pick(4) == 0 ? number(9) + ".5" : names[pick(4)];
+            if (depth > 0 && pick(3) == 0)
+                left = "(" + floatExpr(depth - 1) + ")";
+            return left + floatOps[pick(6)] + (pick(2) ? number(5) + ".25" : std::string(names[pick(4)]));
+        };
+        const int32_t functions = 1 + pick(3);
+        auto call = [&]() {
+            const int32_t to = pick(functions);
+            const char* intRefs[] = {"a", "b", "r", "g"};
+            const char* floatRefs[] = {"y", "q", "h"};
+            return "f" + std::to_string(to) + "(n - 1, " + intExpr(0) + ", " + floatExpr(0) + ", " +
+                   intRefs[pick(4)] + ", " + floatRefs[pick(3)] + ");\n";
+        };
+        std::string code;
+        for (int32_t f = 0; f < functions; ++f)
+            code += "prototype f" + std::to_string(f) + "(int n, int k, float x, int &r, float &q);\n";
+        code += "int g, t;\nfloat h;\ng = " + number(5) + ";\nh = 1.5;\nf0(" + std::to_string(3 + pick(3)) +
+                ", 2, 0.5, t, h);\nprint(\"t=\", t, \" g=\", g, \" h=\", h, \"\\n\");\n";
+        for (int32_t f = 0; f < functions; ++f) {
+            std::string body = "function f" + std::to_string(f) + "(int n, int k, float x, int &r, float &q)\n{\n";
+            body += "    int a, b;\n    float y;\n";
+            const int32_t statements = 3 + pick(5);
+            for (int32_t st = 0; st < statements; ++st) {
+                switch (pick(9)) {
+                case 0:
+                case 1:
+                    body += std::string("    ") + (pick(2) ? "a" : "r") + " = " + intExpr(2) + ";\n";
+                    break;
+                case 2:
+                    body += std::string("    ") + (pick(2) ? "y" : "q") + " = " + floatExpr(2) + ";\n";
+                    break;
+                case 3:
+                    body += "    if (n > 0) { " + call() + "    }\n";
+                    break;
+                case 4:
+                    body += "    if (" + intExpr(1) + ") {\n        b = " + intExpr(1) + ";\n    } else {\n        " +
+                            (pick(2) ? "g++;\n" : "k -= " + number(4) + ";\n") + "    }\n";
+                    break;
+                case 5:
+                    body += "    {\n        int c;\n        c = " + intExpr(1) + ";\n        r = r + c;\n";
+                    body += pick(3) == 0 ? "        if (c > 3) { return; }\n    }\n" : "    }\n";
+                    break;
+                case 6:
+                    body += "    if (n > 0) {\n        " + call() + "        if (" + floatExpr(0) +
+                            ") { y = y * 0.5; return; }\n    }\n";
+                    break;
+                case 7:
+                    body += std::string("    ") + (pick(2) ? "g" : "h") + (pick(2) ? " += " : " -= ") + number(3) + ";\n";
+                    break;
+                default:
+                    body += "    x = x * 0.75 + a;\n    b = b + x;\n";
+                    break;
+                }
+            }
+            code += body + "}\n";
+        }
+        const LoopCase loopCase{"generated", code.c_str(), false};
+        for (int32_t sliceLines : {1, 3, 7, 50, 1000000}) {
+            SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines:\n" + code);
+            const uint64_t before = CScriptBodyPrograms::treesRun();
+            const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+            trees += CScriptBodyPrograms::treesRun() - before;
+            EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
+            expectSameTrace(stepped, looped);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(trees, 0u);
 }
 
 // A state saved while a call tree runs as its functions' programs (a slice ends inside it, at every
