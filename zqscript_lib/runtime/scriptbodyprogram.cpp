@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "zqscript_lib/program/scriptline.h"
 #include "zqscript_lib/program/scriptoperators.h"
@@ -98,8 +99,10 @@ struct Cell {
 
 enum LineKind : uint8_t { L_NOP, L_DECLARE, L_EXPRESSION, L_IF, L_ELSE, L_OPEN, L_CLOSE, L_RETURN, L_CALL };
 
-// What stands above the frame's cells before a line: declared cells and block markers, in order.
+// What stands above the frame's cells before a line: declared cells and block markers, each item
+// naming the one below it (a line names its topmost item), so that the lines share them.
 struct Item {
+    int32_t below = -1;
     bool block = false;
     int32_t line = 0;
     const ScriptDeclaration* declaration = nullptr;
@@ -118,8 +121,8 @@ struct Line {
     bool isFloat = false;
     // The blocks open inside the frame at the line.
     int32_t blocks = 0;
-    int32_t layoutFirst = 0;
-    int32_t layoutCount = 0;
+    // The topmost item standing at the line (-1: none).
+    int32_t layoutTop = -1;
 };
 
 // A call's argument: the cell kind of its parameter, and the value (an expression read as a float
@@ -489,18 +492,21 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
         }
         layout.push_back(static_cast<int32_t>(k));
     }
-    std::vector<Item> items;
-    // For each open block: the layout's size and the items' count before it.
-    std::vector<std::pair<size_t, size_t>> blocks;
+    int32_t itemTop = -1;
+    auto pushItem = [&](Item item) {
+        item.below = itemTop;
+        made.items.push_back(item);
+        itemTop = static_cast<int32_t>(made.items.size()) - 1;
+    };
+    // For each open block: the layout's size and the topmost item before it.
+    std::vector<std::pair<size_t, int32_t>> blocks;
     for (int32_t index = made.body;; ++index) {
         if (index >= count)
             return false;
         const ScriptPlanEntry& entry = entries[index];
         Line line;
         line.blocks = static_cast<int32_t>(blocks.size());
-        line.layoutFirst = static_cast<int32_t>(made.items.size());
-        line.layoutCount = static_cast<int32_t>(items.size());
-        made.items.insert(made.items.end(), items.begin(), items.end());
+        line.layoutTop = itemTop;
         bool last = false;
         switch (entry.kind) {
         case ScriptPlanEntry::NOP:
@@ -528,7 +534,7 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
             item.slotFirst = line.slotFirst;
             item.slotCount = line.slotCount;
             item.isFloat = line.isFloat;
-            items.push_back(item);
+            pushItem(item);
             for (int32_t k = 0; k < line.slotCount; ++k) {
                 layout.push_back(static_cast<int32_t>(made.cellKinds.size()));
                 made.cellKinds.push_back(line.isFloat ? K_FLOAT : K_INT);
@@ -560,14 +566,14 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
             if (entry.blockKind != 0 || entry.blockValue != -1)
                 return false;
             line.kind = L_OPEN;
-            blocks.emplace_back(layout.size(), items.size());
+            blocks.emplace_back(layout.size(), itemTop);
             layout.push_back(-1);
             names.emplace_back();
             {
                 Item item;
                 item.block = true;
                 item.line = index;
-                items.push_back(item);
+                pushItem(item);
             }
             break;
         case ScriptPlanEntry::CLOSE:
@@ -581,7 +587,7 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
             }
             line.kind = L_CLOSE;
             layout.resize(blocks.back().first);
-            items.resize(blocks.back().second);
+            itemTop = blocks.back().second;
             blocks.pop_back();
             names.pop_back();
             break;
@@ -966,6 +972,7 @@ std::vector<Frame> g_frames;
 size_t g_frameCount = 0;
 std::vector<Global> g_globals;
 std::vector<CScriptVar*> g_made;
+std::vector<int32_t> g_path;
 }  // namespace
 
 void CScriptBodyPrograms::clear()
@@ -979,18 +986,58 @@ void CScriptBodyPrograms::clear()
 void CScriptBodyPrograms::build(CScriptThread* thread, const ScriptPlanEntry* entries, uint32_t count,
                                 int32_t definition)
 {
-    auto made = std::make_unique<Program>();
-    std::vector<int32_t> callees;
-    Compiler compiler(thread, entries, count, globals);
-    if (!compiler.compile(*made, definition, callees)) {
-        byDefinition[static_cast<size_t>(definition)] = -2;
-        return;
+    // The function and, one after the other, every function its programs call.
+    std::vector<int32_t> work{definition};
+    byDefinition[static_cast<size_t>(definition)] = -3;
+    const size_t firstNew = programs.size();
+    while (!work.empty()) {
+        const int32_t next = work.back();
+        work.pop_back();
+        auto made = std::make_unique<Program>();
+        std::vector<int32_t> callees;
+        Compiler compiler(thread, entries, count, globals);
+        if (!compiler.compile(*made, next, callees)) {
+            byDefinition[static_cast<size_t>(next)] = -2;
+            continue;
+        }
+        byDefinition[static_cast<size_t>(next)] = static_cast<int32_t>(programs.size());
+        programs.push_back(std::move(made));
+        for (int32_t callee : callees) {
+            if (byDefinition[static_cast<size_t>(callee)] == -1) {
+                byDefinition[static_cast<size_t>(callee)] = -3;
+                work.push_back(callee);
+            }
+        }
     }
-    byDefinition[static_cast<size_t>(definition)] = static_cast<int32_t>(programs.size());
-    programs.push_back(std::move(made));
-    for (int32_t callee : callees) {
-        if (byDefinition[static_cast<size_t>(callee)] == -1)
-            build(thread, entries, count, callee);
+    // A program runs only where every function it calls has one: the callers of a function
+    // without one lose theirs, and so on up (each program looked at once per callee it has).
+    std::unordered_map<int32_t, std::vector<size_t>> callers;
+    std::vector<size_t> lost;
+    for (size_t p = firstNew; p < programs.size(); ++p) {
+        for (const Call& call : programs[p]->calls) {
+            const int32_t index = byDefinition[static_cast<size_t>(call.definition)];
+            if (index < 0 || !programs[static_cast<size_t>(index)]->ok)
+                lost.push_back(p);
+            else
+                callers[call.definition].push_back(p);
+        }
+    }
+    while (!lost.empty()) {
+        const size_t p = lost.back();
+        lost.pop_back();
+        Program& program = *programs[p];
+        if (!program.ok)
+            continue;
+        program.ok = false;
+        byDefinition[static_cast<size_t>(program.definition)] = -2;
+        if (auto found = callers.find(program.definition); found != callers.end())
+            lost.insert(lost.end(), found->second.begin(), found->second.end());
+    }
+    for (size_t p = firstNew; p < programs.size(); ++p) {
+        for (Call& call : programs[p]->calls) {
+            const int32_t index = byDefinition[static_cast<size_t>(call.definition)];
+            call.callee = index >= 0 ? programs[static_cast<size_t>(index)].get() : nullptr;
+        }
     }
 }
 
@@ -1006,27 +1053,8 @@ const Program* CScriptBodyPrograms::programFor(CScriptThread* thread, const Scri
     if (definition < 0 || static_cast<uint32_t>(definition) >= count)
         return nullptr;
     int32_t& known = byDefinition[static_cast<size_t>(definition)];
-    if (known == -1) {
+    if (known == -1)
         build(thread, entries, count, definition);
-        // A program runs only where every function it calls has one.
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const auto& program : programs) {
-                if (!program->ok)
-                    continue;
-                for (Call& call : program->calls) {
-                    const int32_t index = byDefinition[static_cast<size_t>(call.definition)];
-                    if (index < 0 || !programs[static_cast<size_t>(index)]->ok) {
-                        program->ok = false;
-                        byDefinition[static_cast<size_t>(program->definition)] = -2;
-                        changed = true;
-                        break;
-                    }
-                    call.callee = programs[static_cast<size_t>(index)].get();
-                }
-            }
-        }
-    }
     return known >= 0 ? programs[static_cast<size_t>(known)].get() : nullptr;
 }
 
@@ -1068,8 +1096,11 @@ void makeStack(CScriptThread* thread, const ScriptPlanEntry* entries, int32_t at
             g_made[static_cast<size_t>(frame.base + k)] = vars.varAt(vars.count() - n + k);
         const int32_t line = f + 1 == g_frameCount ? at : frame.line;
         const Line& stands = program.lines[static_cast<size_t>(line - program.body)];
-        for (int32_t j = 0; j < stands.layoutCount; ++j) {
-            const Item& item = program.items[static_cast<size_t>(stands.layoutFirst + j)];
+        g_path.clear();
+        for (int32_t k = stands.layoutTop; k >= 0; k = program.items[static_cast<size_t>(k)].below)
+            g_path.push_back(k);
+        for (auto j = g_path.rbegin(); j != g_path.rend(); ++j) {
+            const Item& item = program.items[static_cast<size_t>(*j)];
             if (item.block) {
                 scriptOpenBlock(thread, entries[item.line].line, 0, -1);
                 continue;

@@ -62,7 +62,7 @@ private:
     void build(CScriptThread* thread, const ScriptPlanEntry* entries, uint32_t count, int32_t definition);
 
     std::vector<std::unique_ptr<bodyprogram::Program>> programs;
-    // By definition line: -1 not looked at, -2 none, else the program's index.
+    // By definition line: -1 not looked at, -2 none, -3 being made, else the program's index.
     std::vector<int32_t> byDefinition;
     // The top-level variables the programs read.
     std::vector<bodyprogram::Global> globals;

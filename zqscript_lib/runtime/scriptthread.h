@@ -169,6 +169,11 @@ private:
     // its own.
     static constexpr int32_t LOOP_LINE_ALONE = -4;
     int32_t runNestedLoop(const ScriptPlanEntry* entries, int32_t& countdown);
+    // After the call line at callLine ran and entered its function, while the grant has more than
+    // two lines left: the call tree runs as the plain function bodies' programs when it can (see
+    // CScriptBodyPrograms), the call line's end and the lines run taken off the countdown; true
+    // when it ran (the thread stands before its next line), false with nothing changed.
+    bool runBodyTree(const ScriptPlanEntry* entries, uint32_t planned, int32_t callLine, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
