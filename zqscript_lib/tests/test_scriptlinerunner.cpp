@@ -1446,6 +1446,54 @@ TEST(ScriptLineLoop, GeneratedFunctionBodiesRunAsStepByStep)
     EXPECT_GT(trees, 0u);
 }
 
+// Scripts as levels and mods may bring them: a chain of six hundred functions each calling the
+// next, whose last one is not plain (none of the chain may then run as a program), the same chain
+// ending in a plain one, and a function whose blocks nest two hundred deep with a local in each.
+// They run as the lines one by one run them.
+TEST(ScriptLineLoop, LongCallChainsAndDeepBlocksRunAsStepByStep)
+{
+    constexpr int32_t kChain = 600;
+    for (const bool plainEnd : {false, true}) {
+        std::string code;
+        for (int32_t f = 0; f < kChain; ++f)
+            code += "prototype f" + std::to_string(f) + "(int n, int &r);\n";
+        code += "int r;\nf0(1, r);\nprint(\"r=\", r, \"\\n\");\n";
+        for (int32_t f = 0; f + 1 < kChain; ++f)
+            code += "function f" + std::to_string(f) + "(int n, int &r)\n{\n    r = r + n;\n    f" +
+                    std::to_string(f + 1) + "(n + 1, r);\n}\n";
+        code += "function f" + std::to_string(kChain - 1) + "(int n, int &r)\n{\n";
+        code += plainEnd ? "    r = r * 2;\n}\n" : "    string s;\n    s.create(\"%d\", n);\n    r = r + s.length();\n}\n";
+        const LoopCase loopCase{"chain", code.c_str(), false};
+        for (int32_t sliceLines : {50, 1000000}) {
+            SCOPED_TRACE(std::string(plainEnd ? "plain" : "not plain") + " end, slices of " +
+                         std::to_string(sliceLines) + " lines");
+            const uint64_t before = CScriptBodyPrograms::treesRun();
+            const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+            EXPECT_EQ(CScriptBodyPrograms::treesRun() > before, plainEnd);
+            EXPECT_NE(looped.report.find(plainEnd ? "r=359400 " : "r=179703 "), std::string::npos) << looped.report;
+            expectSameTrace(stepped, looped);
+        }
+    }
+    constexpr int32_t kDepth = 200;
+    std::string code = "prototype deep(int n, int &r);\nint r;\ndeep(3, r);\nprint(\"r=\", r, \"\\n\");\n"
+                       "function deep(int n, int &r)\n{\n";
+    for (int32_t d = 0; d < kDepth; ++d)
+        code += "{\nint c" + std::to_string(d) + ";\nc" + std::to_string(d) + " = n + " + std::to_string(d) + ";\n";
+    code += "r = r + c" + std::to_string(kDepth - 1) + " + c0;\nif (n > 0) { deep(n - 1, r); }\n";
+    for (int32_t d = 0; d < kDepth; ++d)
+        code += "}\n";
+    code += "}\n";
+    const LoopCase loopCase{"deep blocks", code.c_str(), false};
+    for (int32_t sliceLines : {7, 1000000}) {
+        SCOPED_TRACE("deep blocks in slices of " + std::to_string(sliceLines) + " lines");
+        const uint64_t before = CScriptBodyPrograms::treesRun();
+        const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+        EXPECT_GT(CScriptBodyPrograms::treesRun(), before);
+        EXPECT_NE(looped.report.find("r=808 "), std::string::npos) << looped.report;
+        expectSameTrace(stepped, looped);
+    }
+}
+
 // A state saved while a call tree runs as its functions' programs (a slice ends inside it, at every
 // depth, with blocks and locals of its own open) loads into the script compiled again and runs on
 // as the uninterrupted run.
