@@ -500,6 +500,8 @@ void runScript(benchmark::State& state, const Program& program)
     // instructions, where the clock's looks would come after other numbers of lines).
     if (const char* lines = std::getenv("ZQ_BENCH_SLICE_LINES"))
         CScriptThread::setSliceLines(std::atoi(lines));
+    if (std::getenv("ZQ_BENCH_NO_BODY"))
+        CScriptThread::setBodyPrograms(false);
     CScript script;
     script.addCommand("result", scriptCmdResult, false);
     script.setDirectCode(program.script);

@@ -724,6 +724,7 @@ void CScriptRunPlan::build(const CScriptLines& lines)
     };
 
     entries.assign(static_cast<size_t>(count), ScriptPlanEntry{});
+    bodies.clear();
     std::vector<int32_t> declared;
     for (int32_t index = 0; index < count; ++index) {
         CScriptLine* line = lines.getLine(index);

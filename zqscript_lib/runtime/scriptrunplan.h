@@ -12,6 +12,7 @@
 
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/program/scriptline.h"
+#include "zqscript_lib/runtime/scriptbodyprogram.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 
 namespace zq {
@@ -237,6 +238,8 @@ public:
         if (!built || builtFrom != lines.changes())
             build(lines);
     }
+    // The programs of the plain functions' bodies (made as their calls first run).
+    CScriptBodyPrograms bodies;
 
 private:
     void build(const CScriptLines& lines);

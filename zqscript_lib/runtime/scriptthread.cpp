@@ -1518,6 +1518,22 @@ int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& co
     return KERNEL_RAN;
 }
 
+[[gnu::noinline]] bool CScriptThread::runBodyTree(const ScriptPlanEntry* entries, uint32_t planned, int32_t callLine,
+                                                  int32_t& countdown)
+{
+    if (!s_bodyPrograms || scriptEmbeddedErrorPending() || (blockDepth == 1 && endsAtTop()))
+        return false;
+    // The call line's end (it jumped: the line stays).
+    --countdown;
+    uint64_t ran = 0;
+    if (script->runPlan.bodies.run(this, entries, planned, callLine, countdown, ran)) {
+        s_executedLines += ran;
+        return true;
+    }
+    ++countdown;
+    return false;
+}
+
 int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
 {
     int32_t result = SCRIPT_LINE_DONE;
@@ -1607,6 +1623,12 @@ int32_t CScriptThread::runLines(uint64_t deadline, int32_t lineLimit)
                     result = runCases(entry, countdown);
                 else
                     result = runPlanned(entry, true);
+                // A call of a plain function runs its whole call tree as its body's program.
+                if (entry.soleCall && (result == SCRIPT_LINE_DONE || result == CALL_ENTERED) && countdown > 2 &&
+                    runBodyTree(entries, planned, startIndex, countdown)) {
+                    result = SCRIPT_LINE_DONE;
+                    continue;
+                }
                 if (result < 0) {
                     if (result == CALL_ENTERED) {
                         // The function's first line goes with the call where the grant has room.

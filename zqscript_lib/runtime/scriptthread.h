@@ -77,6 +77,9 @@ public:
     // (tests: slices that end at every line of a loop, also where loops run whole passes); 0 turns
     // it off.
     static void setSliceLines(int32_t lines) { s_sliceLines = lines; }
+    // With off, calls of plain functions run their bodies line by line instead of as their
+    // programs (see CScriptBodyPrograms; the results are the same, tests compare both ways).
+    static void setBodyPrograms(bool on) { s_bodyPrograms = on; }
     // The loop passes run whole since the start of the process (see ScriptLoopKernel).
     static uint64_t loopKernelPasses() { return s_kernelPasses; }
     // Of those, the passes run as one typed program (see CScriptLoopProgram).
@@ -166,6 +169,11 @@ private:
     // its own.
     static constexpr int32_t LOOP_LINE_ALONE = -4;
     int32_t runNestedLoop(const ScriptPlanEntry* entries, int32_t& countdown);
+    // After the call line at callLine ran and entered its function, while the grant has more than
+    // two lines left: the call tree runs as the plain function bodies' programs when it can (see
+    // CScriptBodyPrograms), the call line's end and the lines run taken off the countdown; true
+    // when it ran (the thread stands before its next line), false with nothing changed.
+    bool runBodyTree(const ScriptPlanEntry* entries, uint32_t planned, int32_t callLine, int32_t& countdown);
     // The end of a step: moves to the next line unless the line jumped, ends the thread when it
     // left its last block, notes a runtime error; the result.
     int32_t finishStep(CScriptLine* line, int32_t startIndex, int32_t result);
@@ -186,6 +194,7 @@ private:
     static inline bool s_inSlice = false;
     static inline bool s_stepEveryLine = false;
     static inline int32_t s_sliceLines = 0;
+    static inline bool s_bodyPrograms = true;
     static inline uint64_t s_kernelPasses = 0;
     static inline uint64_t s_programPasses = 0;
     static inline uint64_t s_stayingFrameCalls = 0;

@@ -16,7 +16,9 @@
 
 #include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
+#include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/program/scriptexpressionprogram.h"
+#include "zqscript_lib/runtime/scriptbodyprogram.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/tests/scripttestharness.h"
@@ -177,6 +179,7 @@ struct LoopCase {
     bool runsWhole;  // the line loop runs whole passes of one of its loops (never with an error every pass)
     int16_t blockDepth = 0;  // the main thread's block depth at its start
     bool asProgram = false;  // some of its passes run as one typed loop program
+    bool asBody = false;     // some of its calls run their call tree as a function body's program
 };
 
 // An int that expressions reach through its value functions, as they reach a derived type
@@ -1035,6 +1038,65 @@ const LoopCase kLoopCases[] = {
      "print(\"x=\", p.x, \" y=\", p.y, \" s=\", s, \"\\n\");\n"
      "function move(body &b, int dx, string &t, float h)\n{\n    b.x = b.x + dx * b.speed + h + t.length();\n}\n",
      true},
+    // Calls of plain functions run their whole call tree as the bodies' programs over light frames;
+    // wherever they stop (a slice's last line, an error, the nesting limit) the stack is made as the
+    // lines one by one leave it.
+    {"function bodies as programs: recursion through references with locals, returns from one, two and three "
+     "blocks, else branches, a float function with locals, references five calls deep, compound assignments, "
+     "increments and decrements",
+     "prototype fib(int n, int &r);\nprototype scale(float x, int k, float &out);\n"
+     "prototype deep(int n, int &acc, float &f);\nint r, k;\nfloat f, g, h;\n"
+     "fib(12, r);\nscale(2.5, 3, f);\nscale(0.5, 0, h);\ndeep(5, k, g);\n"
+     "print(\"r=\", r, \" f=\", f, \" h=\", h, \" k=\", k, \" g=\", g, \"\\n\");\n"
+     "function fib(int n, int &r)\n{\n    int a, b;\n    if (n < 2) { r = n; return; }\n"
+     "    fib(n - 1, a);\n    fib(n - 2, b);\n    r = a + b;\n}\n"
+     "function scale(float x, int k, float &out)\n{\n    float t;\n    t = x * 0.5 + k;\n"
+     "    if (t > 2.0) {\n        out = t * t - x;\n    } else {\n        out = t;\n    }\n"
+     "    {\n        if (k > 1) {\n            if (x > 1.0) { out = out + 1.0; return; }\n        }\n    }\n"
+     "    out = 0.25;\n}\n"
+     "function deep(int n, int &acc, float &f)\n{\n    int m;\n    m = n * 3 % 7;\n    acc = acc + m;\n"
+     "    f = f + n * 0.5;\n    if (n > 0) { deep(n - 1, acc, f); }\n    else { acc *= 2; }\n    acc -= 1;\n"
+     "    m++;\n    acc = acc + m;\n    f--;\n}\n",
+     false, 0, false, true},
+    {"function bodies as programs: a zero divisor four calls deep",
+     "prototype down(int n, int d, int &r);\nint r;\ndown(6, 0, r);\nprint(\"r=\", r, \"\\n\");\n"
+     "function down(int n, int d, int &r)\n{\n    int t;\n    t = n * 10 / (d - n + 3);\n    r = r + t;\n"
+     "    if (n > 0) { down(n - 1, d, r); }\n    r = r + 1;\n}\n",
+     false, 0, false, true},
+    {"function bodies as programs: a zero divisor in an argument three calls deep, and a remainder by zero",
+     "prototype down(int n, int &r);\nprototype rest(int n, int &r);\nint r, s;\ndown(5, r);\nrest(4, s);\n"
+     "print(\"r=\", r, \" s=\", s, \"\\n\");\n"
+     "function down(int n, int &r)\n{\n    r = r + n;\n    if (n > 0) { down(n - 1 + 12 / (n - 3) * 0, r); }\n}\n"
+     "function rest(int n, int &r)\n{\n    if (n > 0) { rest(n - 1, r); }\n    r = r + 50 % (n - 2);\n}\n",
+     false, 0, false, true},
+    {"function bodies as programs: a float divided by zero two calls deep",
+     "prototype half(float x, int n, float &out);\nfloat q;\nhalf(3.0, 2, q);\nprint(\"q=\", q, \"\\n\");\n"
+     "function half(float x, int n, float &out)\n{\n    out = out + x * 2.0;\n"
+     "    if (n > 0) { half(x * 0.5, n - 1, out); }\n    out = out / n;\n}\n",
+     false, 0, false, true},
+    {"function bodies as programs: top-level variables read and written, one passed by reference from inside, "
+     "arguments of the other type, declarations after a call and in blocks, a caller that is not plain",
+     "prototype acc(int n, float w, int &total);\nprototype twice(float x, int &out);\nprototype show(int n);\n"
+     "prototype viaShow(int n, int &r);\nint total, calls, r;\nfloat weight;\nweight = 1.5;\n"
+     "acc(5, 2, total);\nviaShow(3, r);\nshow(total);\n"
+     "print(\"total=\", total, \" calls=\", calls, \" weight=\", weight, \" r=\", r, \"\\n\");\n"
+     "function acc(int n, float w, int &total)\n{\n    calls = calls + 1;\n    if (n > 0) {\n        int part;\n"
+     "        twice(n * w, part);\n        total = total + part;\n        acc(n - 1, w + weight, total);\n"
+     "        float z;\n        z = part * 0.25;\n        weight = weight + z;\n"
+     "        if (n == 3) { twice(1.5, calls); }\n    }\n}\n"
+     "function twice(float x, int &out)\n{\n    out = x * 2;\n    out += calls;\n}\n"
+     "function show(int n)\n{\n    string s;\n    s.create(\"%d\", n);\n    print(\"show \", s, \"\\n\");\n"
+     "    twice(n, calls);\n}\n"
+     "function viaShow(int n, int &r)\n{\n    r = r + n;\n    if (n > 0) { viaShow(n - 1, r); }\n    show(r);\n}\n",
+     false, 0, false, true},
+    {"function bodies as programs: recursion up to the nesting limit at a call line",
+     "prototype down(int n, int &r);\nint r;\ndown(50, r);\nprint(\"r=\", r, \"\\n\");\n"
+     "function down(int n, int &r)\n{\n    r = r + n;\n    if (n > 0) {\n        down(n - 1, r);\n    }\n}\n",
+     false, SCRIPT_MAX_BLOCK_DEPTH - 40, false, true},
+    {"function bodies as programs: recursion up to the nesting limit at a block's opening line",
+     "prototype down(int n, int &r);\nint r;\ndown(50, r);\nprint(\"r=\", r, \"\\n\");\n"
+     "function down(int n, int &r)\n{\n    r = r + n;\n    if (n > 0) {\n        down(n - 1, r);\n    }\n}\n",
+     false, SCRIPT_MAX_BLOCK_DEPTH - 41, false, true},
 };
 
 // Crash-log entries of the error dialog are not written while testing.
@@ -1085,20 +1147,25 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
     for (const LoopCase& loopCase : kLoopCases) {
         bool ranWhole = false;
         bool ranProgram = false;
+        bool ranBody = false;
         for (int32_t sliceLines : {1, 2, 3, 4, 5, 6, 7, 50, 1000000}) {
             SCOPED_TRACE(std::string(loopCase.name) + " in slices of " + std::to_string(sliceLines) + " lines");
             uint64_t passes = 0;
             uint64_t programPasses = 0;
+            uint64_t bodyTrees = 0;
             const uint32_t ids = CScriptThread::idCounter();
             const auto [stepped, looped] = runBothWays([&]() {
                 const uint64_t before = CScriptThread::loopKernelPasses();
                 const uint64_t programBefore = CScriptThread::loopProgramPasses();
+                const uint64_t treesBefore = CScriptBodyPrograms::treesRun();
                 Trace trace = runLoopProgram(loopCase, sliceLines);
                 passes = CScriptThread::loopKernelPasses() - before;
                 programPasses = CScriptThread::loopProgramPasses() - programBefore;
+                bodyTrees = CScriptBodyPrograms::treesRun() - treesBefore;
                 return trace;
             });
             ranWhole = ranWhole || passes > 0;
+            ranBody = ranBody || bodyTrees > 0;
             ranProgram = ranProgram || programPasses > 0;
             EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
             expectSameTrace(stepped, looped);
@@ -1116,6 +1183,9 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
         }
         EXPECT_EQ(ranWhole, loopCase.runsWhole) << loopCase.name;
         EXPECT_EQ(ranProgram, loopCase.asProgram) << loopCase.name;
+        if (loopCase.asBody) {
+            EXPECT_TRUE(ranBody) << loopCase.name;
+        }
     }
 }
 
@@ -1274,6 +1344,214 @@ TEST(ScriptLineLoop, EndlessRecursionEndsWithTheStackError)
         EXPECT_NE(looped.report.find("blocks nested too deep"), std::string::npos) << looped.report;
         expectSameTrace(stepped, looped);
     }
+}
+
+// Recursive functions made up from a fixed seed: int and float parameters and locals, references
+// to a caller's locals and to top-level variables, expressions of every plain operator (divisors
+// that may be zero), ifs and elses, blocks with locals, returns from blocks, increments and compound
+// assignments, calls of each other a few levels deep. Each runs as the lines one by one run it at
+// several slice lengths.
+TEST(ScriptLineLoop, GeneratedFunctionBodiesRunAsStepByStep)
+{
+    uint32_t seed = 4242u;
+    const auto pick = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    const auto number = [&pick](int32_t n) { return std::to_string(pick(n)); };
+    const char* intOps[] = {" + ", " - ", " * ", " / ", " % ", " < ", " >= ", " == ", " != ", " && ", " || ", " & "};
+    const char* floatOps[] = {" + ", " - ", " * ", " / ", " > ", " <= "};
+    uint64_t trees = 0;
+    for (int32_t made = 0; made < 40; ++made) {
+        // Names each function may read: ints (n, k, a, b, g), floats (x, y, h), references (r, q).
+        std::function<std::string(int32_t)> intExpr = [&](int32_t depth) -> std::string {
+            const char* names[] = {"n", "k", "a", "b", "g", "r"};
+            std::string left = pick(4) == 0 ? number(9) : names[pick(6)];
+            if (depth > 0 && pick(3) == 0)
+                left = "(" + intExpr(depth - 1) + ")";
+            if (pick(4) == 0)
+                return left;
+            return left + intOps[pick(12)] + (pick(3) == 0 ? number(7) : std::string(names[pick(6)]));
+        };
+        std::function<std::string(int32_t)> floatExpr = [&](int32_t depth) -> std::string {
+            const char* names[] = {"x", "y", "h", "q"};
+            std::string left = pick(4) == 0 ? number(9) + ".5" : names[pick(4)];
+            if (depth > 0 && pick(3) == 0)
+                left = "(" + floatExpr(depth - 1) + ")";
+            return left + floatOps[pick(6)] + (pick(2) ? number(5) + ".25" : std::string(names[pick(4)]));
+        };
+        const int32_t functions = 1 + pick(3);
+        auto call = [&]() {
+            const int32_t to = pick(functions);
+            const char* intRefs[] = {"a", "b", "r", "g"};
+            const char* floatRefs[] = {"y", "q", "h"};
+            return "f" + std::to_string(to) + "(n - 1, " + intExpr(0) + ", " + floatExpr(0) + ", " +
+                   intRefs[pick(4)] + ", " + floatRefs[pick(3)] + ");\n";
+        };
+        std::string code;
+        for (int32_t f = 0; f < functions; ++f)
+            code += "prototype f" + std::to_string(f) + "(int n, int k, float x, int &r, float &q);\n";
+        code += "int g, t;\nfloat h;\ng = " + number(5) + ";\nh = 1.5;\nf0(" + std::to_string(3 + pick(3)) +
+                ", 2, 0.5, t, h);\nprint(\"t=\", t, \" g=\", g, \" h=\", h, \"\\n\");\n";
+        for (int32_t f = 0; f < functions; ++f) {
+            std::string body = "function f" + std::to_string(f) + "(int n, int k, float x, int &r, float &q)\n{\n";
+            body += "    int a, b;\n    float y;\n";
+            const int32_t statements = 3 + pick(5);
+            for (int32_t st = 0; st < statements; ++st) {
+                switch (pick(9)) {
+                case 0:
+                case 1:
+                    body += std::string("    ") + (pick(2) ? "a" : "r") + " = " + intExpr(2) + ";\n";
+                    break;
+                case 2:
+                    body += std::string("    ") + (pick(2) ? "y" : "q") + " = " + floatExpr(2) + ";\n";
+                    break;
+                case 3:
+                    body += "    if (n > 0) { " + call() + "    }\n";
+                    break;
+                case 4:
+                    body += "    if (" + intExpr(1) + ") {\n        b = " + intExpr(1) + ";\n    } else {\n        " +
+                            (pick(2) ? "g++;\n" : "k -= " + number(4) + ";\n") + "    }\n";
+                    break;
+                case 5:
+                    body += "    {\n        int c;\n        c = " + intExpr(1) + ";\n        r = r + c;\n";
+                    body += pick(3) == 0 ? "        if (c > 3) { return; }\n    }\n" : "    }\n";
+                    break;
+                case 6:
+                    body += "    if (n > 0) {\n        " + call() + "        if (" + floatExpr(0) +
+                            ") { y = y * 0.5; return; }\n    }\n";
+                    break;
+                case 7:
+                    body += std::string("    ") + (pick(2) ? "g" : "h") + (pick(2) ? " += " : " -= ") + number(3) + ";\n";
+                    break;
+                default:
+                    body += "    x = x * 0.75 + a;\n    b = b + x;\n";
+                    break;
+                }
+            }
+            code += body + "}\n";
+        }
+        const LoopCase loopCase{"generated", code.c_str(), false};
+        for (int32_t sliceLines : {1, 3, 7, 50, 1000000}) {
+            SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines:\n" + code);
+            const uint64_t before = CScriptBodyPrograms::treesRun();
+            const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+            trees += CScriptBodyPrograms::treesRun() - before;
+            EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
+            expectSameTrace(stepped, looped);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(trees, 0u);
+}
+
+// Scripts as levels and mods may bring them: a chain of six hundred functions each calling the
+// next, whose last one is not plain (none of the chain may then run as a program), the same chain
+// ending in a plain one, and a function whose blocks nest two hundred deep with a local in each.
+// They run as the lines one by one run them.
+TEST(ScriptLineLoop, LongCallChainsAndDeepBlocksRunAsStepByStep)
+{
+    constexpr int32_t kChain = 600;
+    for (const bool plainEnd : {false, true}) {
+        std::string code;
+        for (int32_t f = 0; f < kChain; ++f)
+            code += "prototype f" + std::to_string(f) + "(int n, int &r);\n";
+        code += "int r;\nf0(1, r);\nprint(\"r=\", r, \"\\n\");\n";
+        for (int32_t f = 0; f + 1 < kChain; ++f)
+            code += "function f" + std::to_string(f) + "(int n, int &r)\n{\n    r = r + n;\n    f" +
+                    std::to_string(f + 1) + "(n + 1, r);\n}\n";
+        code += "function f" + std::to_string(kChain - 1) + "(int n, int &r)\n{\n";
+        code += plainEnd ? "    r = r * 2;\n}\n" : "    string s;\n    s.create(\"%d\", n);\n    r = r + s.length();\n}\n";
+        const LoopCase loopCase{"chain", code.c_str(), false};
+        for (int32_t sliceLines : {50, 1000000}) {
+            SCOPED_TRACE(std::string(plainEnd ? "plain" : "not plain") + " end, slices of " +
+                         std::to_string(sliceLines) + " lines");
+            const uint64_t before = CScriptBodyPrograms::treesRun();
+            const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+            EXPECT_EQ(CScriptBodyPrograms::treesRun() > before, plainEnd);
+            EXPECT_NE(looped.report.find(plainEnd ? "r=359400 " : "r=179703 "), std::string::npos) << looped.report;
+            expectSameTrace(stepped, looped);
+        }
+    }
+    constexpr int32_t kDepth = 200;
+    std::string code = "prototype deep(int n, int &r);\nint r;\ndeep(3, r);\nprint(\"r=\", r, \"\\n\");\n"
+                       "function deep(int n, int &r)\n{\n";
+    for (int32_t d = 0; d < kDepth; ++d)
+        code += "{\nint c" + std::to_string(d) + ";\nc" + std::to_string(d) + " = n + " + std::to_string(d) + ";\n";
+    code += "r = r + c" + std::to_string(kDepth - 1) + " + c0;\nif (n > 0) { deep(n - 1, r); }\n";
+    for (int32_t d = 0; d < kDepth; ++d)
+        code += "}\n";
+    code += "}\n";
+    const LoopCase loopCase{"deep blocks", code.c_str(), false};
+    for (int32_t sliceLines : {7, 1000000}) {
+        SCOPED_TRACE("deep blocks in slices of " + std::to_string(sliceLines) + " lines");
+        const uint64_t before = CScriptBodyPrograms::treesRun();
+        const auto [stepped, looped] = runBothWays([&]() { return runLoopProgram(loopCase, sliceLines); });
+        EXPECT_GT(CScriptBodyPrograms::treesRun(), before);
+        EXPECT_NE(looped.report.find("r=808 "), std::string::npos) << looped.report;
+        expectSameTrace(stepped, looped);
+    }
+}
+
+// A state saved while a call tree runs as its functions' programs (a slice ends inside it, at every
+// depth, with blocks and locals of its own open) loads into the script compiled again and runs on
+// as the uninterrupted run.
+TEST(ScriptLineLoop, StateSavedInsideAFunctionBodyProgramLoadsAndRunsOn)
+{
+    const char* code =
+        "prototype fib(int n, int &r, float &f);\nint r;\nfloat f;\nfib(7, r, f);\n"
+        "print(\"r=\", r, \" f=\", f, \"\\n\");\n"
+        "function fib(int n, int &r, float &f)\n{\n    int a, b;\n    f = f + n * 0.5;\n"
+        "    if (n < 2) { r = n; return; }\n    fib(n - 1, a, f);\n    {\n        float g;\n"
+        "        g = f * 0.5;\n        fib(n - 2, b, g);\n        f = f + g * 0.25;\n    }\n    r = a + b;\n}\n";
+    test::FakeClock clock;
+    auto runFrames = [](CScript& script, int32_t frames, int32_t* framesRun) {
+        testing::internal::CaptureStdout();
+        int32_t frame = 0;
+        while (frame < frames) {
+            test::FakeClock::advanceMs(kFrameMs);
+            ++frame;
+            if (script.process(kFrameMs) != 0 || !script.threads.at(0)->isRunning())
+                break;
+        }
+        fflush(stdout);
+        if (framesRun)
+            *framesRun = frame;
+        return testing::internal::GetCapturedStdout();
+    };
+    for (int32_t sliceLines : {3, 7, 50}) {
+        SCOPED_TRACE("slices of " + std::to_string(sliceLines) + " lines");
+        CScriptThread::setSliceLines(sliceLines);
+        std::string whole;
+        int32_t frames = 0;
+        const uint64_t treesBefore = CScriptBodyPrograms::treesRun();
+        {
+            CScript script;
+            ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr)) << script.getError();
+            whole = runFrames(script, 1000, &frames);
+        }
+        EXPECT_GT(CScriptBodyPrograms::treesRun(), treesBefore);
+        EXPECT_NE(whole.find("r=13 "), std::string::npos) << whole;
+        ASSERT_GT(frames, 3);
+        for (int32_t cut = 1; cut < frames; ++cut) {
+            SCOPED_TRACE("saved after frame " + std::to_string(cut));
+            _datastream stream(4096);
+            std::string before;
+            {
+                CScript script;
+                ASSERT_TRUE(script.setDirectCode(code) && script.compile() && script.start(nullptr));
+                before = runFrames(script, cut, nullptr);
+                ASSERT_TRUE(script.saveState(stream)) << script.getError();
+            }
+            _datastream saved(stream.getData(), stream.getPosition());
+            CScript script;
+            ASSERT_TRUE(script.setDirectCode(code) && script.compile());
+            ASSERT_TRUE(script.loadState(saved)) << script.getError();
+            EXPECT_EQ(before + runFrames(script, 1000, nullptr), whole);
+        }
+    }
+    CScriptThread::setSliceLines(0);
 }
 
 // A loop whose body holds loops runs in one slice as one program: its passes are the program's
