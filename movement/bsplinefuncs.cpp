@@ -40,29 +40,25 @@ _curvepoint* CBSplineFuncs::allocScratch(int32_t count)
     return m_scratch.data();
 }
 
-float CBSplineFuncs::headingAt(const _curvepoint& p, const _curvepoint& c, const _curvepoint& q) const
-{
-    const float in = CDirection32::vectorToAngle(c.x - p.x, c.y - p.y);
-    const float out = CDirection32::vectorToAngle(q.x - c.x, q.y - c.y);
-    if (m_mode == kIncomingHeading)
-        return in;
-    if (m_mode == kOutgoingHeading)
-        return out;
-    return CDirection32::meanAngle(int32_t(in), int32_t(out));
-}
-
 int32_t CBSplineFuncs::bsplineSmooth(const _curvepoint* points, int32_t n, _curvepoint* out) const
 {
     if (n < 2)
         return 0;
     int32_t k = 0;
+    // A segment's heading and length serve as the outgoing ones of its first point and the
+    // incoming ones of its second: each is worked out once. The ends use their zero step.
+    float inAngle = CDirection32::vectorToAngle(points[0].x - points[0].x, points[0].y - points[0].y);
+    float lenIn = distance(points[0], points[0]);
     for (int32_t i = 0; i < n; ++i) {
         const _curvepoint& c = points[i];
-        const _curvepoint& p = i > 0 ? points[i - 1] : c;
         const _curvepoint& q = i + 1 < n ? points[i + 1] : c;
-        const float heading = headingAt(p, c, q);
-        const float lenIn = distance(p, c);
+        const float outAngle = CDirection32::vectorToAngle(q.x - c.x, q.y - c.y);
         const float lenOut = distance(c, q);
+        float heading = outAngle;
+        if (m_mode == kIncomingHeading)
+            heading = inAngle;
+        else if (m_mode == kMeanHeading)
+            heading = CDirection32::meanAngle(int32_t(inAngle), int32_t(outAngle));
         if (i > 0) {
             const float handle = std::min(m_maxHandle, m_handleFactor * lenIn);
             out[k++] = lenOut == 0.0f ? handleAt(c) : along(c, heading, -handle);
@@ -72,6 +68,8 @@ int32_t CBSplineFuncs::bsplineSmooth(const _curvepoint* points, int32_t n, _curv
             const float handle = std::min(m_maxHandle, m_handleFactor * lenOut);
             out[k++] = lenIn == 0.0f ? handleAt(c) : along(c, heading, handle);
         }
+        inAngle = outAngle;
+        lenIn = lenOut;
     }
     return k;
 }

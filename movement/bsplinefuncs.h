@@ -42,8 +42,6 @@ public:
     void bsplineSetEndTangent(_curvepoint* control, int32_t count, float heading, float factor) const;
 
 private:
-    float headingAt(const _curvepoint& p, const _curvepoint& c, const _curvepoint& q) const;
-
     float m_handleFactor = 0.0f;
     float m_maxHandle = 0.0f;
     HeadingMode m_mode = kMeanHeading;

@@ -162,46 +162,71 @@ void smoothPathBSpline(_curvepoint* points, int16_t& n, int32_t capacity, int32_
         return;
     CBSplineFuncs curve;
     curve.setParams(handleFactor, maxHandle);
-    _curvepoint* control = curve.allocScratch(3 * n - 2);
+    // The control list lives in a buffer kept per thread, so a path allocates nothing once the
+    // longest path so far fits.
+    thread_local std::vector<_curvepoint> controlBuffer;
+    if (controlBuffer.size() < size_t(3 * n - 2))
+        controlBuffer.resize(size_t(3 * n - 2));
+    _curvepoint* control = controlBuffer.data();
     const int32_t entries = curve.bsplineSmooth(points, n, control);
     if (startHeading != -1.0f)
         curve.bsplineSetStartTangent(control, startHeading, 1.0f);
     if (endHeading != -1.0f)
         curve.bsplineSetEndTangent(control, entries, endHeading, 1.0f);
 
-    std::vector<_curvepoint> out;
-    out.reserve(size_t(capacity));
+    // The cubic weights of every step, worked out once per path as each evaluation would.
+    constexpr int32_t kTabledSteps = 64;
+    std::array<std::array<float, 4>, kTabledSteps> tabled;
+    std::vector<std::array<float, 4>> untabled;
+    std::array<float, 4>* weights = tabled.data();
+    if (steps > kTabledSteps) {
+        untabled.resize(size_t(steps));
+        weights = untabled.data();
+    }
+    for (int32_t k = 1; k < steps; ++k) {
+        const float t = float(k) / float(steps);
+        const float u = 1.0f - t;
+        weights[k] = {u * u * u, 3.0f * u * u * t, 3.0f * u * t * t, t * t * t};
+    }
+
+    // The points are written over the input (the control list holds all it is still needed
+    // for): the first evaluated point, then, past those within the trim distance of it, every
+    // point where the heading changes. emitted counts the trimmed ones too, as the bound does.
+    int32_t emitted = 0;
+    int32_t written = 0;
+    bool trimming = true;
     int32_t lastHeading = -1;
-    bool havePrevious = false;
-    _curvepoint previous;
-    for (int32_t span = 0; span + 1 < n && int32_t(out.size()) < capacity; ++span) {
+    _curvepoint previous{};
+    for (int32_t span = 0; span + 1 < n && emitted < capacity; ++span) {
         const _curvepoint* c = control + 3 * span;
-        curve.setControlPoints(c[0], c[1], c[2], &c[3]);
-        for (int32_t k = 1; k < steps && int32_t(out.size()) < capacity; ++k) {
-            const _curvepoint p = curve.bsplineEval(float(k) / float(steps));
-            if (!havePrevious) {
-                out.push_back(p);
-            } else {
+        for (int32_t k = 1; k < steps && emitted < capacity; ++k) {
+            const std::array<float, 4>& b = weights[k];
+            _curvepoint p;
+            p.x = b[0] * c[0].x + b[1] * c[1].x + b[2] * c[2].x + b[3] * c[3].x;
+            p.y = b[0] * c[0].y + b[1] * c[1].y + b[2] * c[2].y + b[3] * c[3].y;
+            p.z = b[0] * c[0].z + b[1] * c[1].z + b[2] * c[2].z + b[3] * c[3].z;
+            bool emit = emitted == 0;
+            if (!emit) {
                 const int32_t heading = stepHeading32(p.x - previous.x, p.y - previous.y);
                 if (heading != lastHeading) {
-                    out.push_back(p);
+                    emit = true;
                     lastHeading = heading;
                 }
             }
+            if (emit) {
+                if (emitted == 0) {
+                    points[written++] = p;
+                } else if (!trimming ||
+                           !(length2D(p.x - points[0].x, p.y - points[0].y) <= kTrimDistance)) {
+                    trimming = false;
+                    points[written++] = p;
+                }
+                ++emitted;
+            }
             previous = p;
-            havePrevious = true;
         }
     }
-    size_t first = 1;
-    while (first < out.size() &&
-           length2D(out[first].x - out[0].x, out[first].y - out[0].y) <= kTrimDistance)
-        ++first;
-    n = 0;
-    if (out.empty())
-        return;
-    points[n++] = out[0];
-    for (size_t i = first; i < out.size(); ++i)
-        points[n++] = out[i];
+    n = int16_t(written);
 }
 
 void copyPathPointsToRing(const _curvepoint* points, int32_t n, _curvepoint* ring, int32_t m, int32_t start)

@@ -1,13 +1,17 @@
 // Path-point operations: sub-cell blending, both simplifications, curve smoothing with its trim,
 // ring copy and prepend.
+#include "movement/bsplinefuncs.h"
 #include "movement/pathpoints.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/geometry/geometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 using namespace zq;
@@ -199,4 +203,171 @@ TEST_F(PathPoints, PrependMovesExistingPointsWithAllValues)
     EXPECT_EQ(list[3].z, 8.0f);
     EXPECT_FALSE(prependPathPoints(list.data(), count, 5, found.data(), 2));
     EXPECT_EQ(count, 4);
+}
+
+namespace {
+
+// The smoothing as first written (control list by headings worked out per point, one evaluation
+// object per segment, a list of all emitted points trimmed at the end): the reference the
+// faster form must match bit for bit.
+namespace reference {
+
+_curvepoint along(const _curvepoint& c, float heading, float k)
+{
+    return {c.x + k * CDirection32::dirX(heading), c.y + k * CDirection32::dirY(heading), 0.0f};
+}
+
+std::vector<_curvepoint> controlList(const _curvepoint* points, int32_t n, float factor, float maxHandle,
+                                     CBSplineFuncs::HeadingMode mode)
+{
+    std::vector<_curvepoint> out;
+    for (int32_t i = 0; i < n; ++i) {
+        const _curvepoint& c = points[i];
+        const _curvepoint& p = i > 0 ? points[i - 1] : c;
+        const _curvepoint& q = i + 1 < n ? points[i + 1] : c;
+        const float in = CDirection32::vectorToAngle(c.x - p.x, c.y - p.y);
+        const float outAngle = CDirection32::vectorToAngle(q.x - c.x, q.y - c.y);
+        const float heading = mode == CBSplineFuncs::kIncomingHeading   ? in
+                              : mode == CBSplineFuncs::kOutgoingHeading ? outAngle
+                                                                        : CDirection32::meanAngle(int32_t(in), int32_t(outAngle));
+        const float lenIn = length2D(c.x - p.x, c.y - p.y);
+        const float lenOut = length2D(q.x - c.x, q.y - c.y);
+        if (i > 0)
+            out.push_back(lenOut == 0.0f ? _curvepoint{c.x, c.y, 0.0f}
+                                         : along(c, heading, -std::min(maxHandle, factor * lenIn)));
+        out.push_back(c);
+        if (i + 1 < n)
+            out.push_back(lenIn == 0.0f ? _curvepoint{c.x, c.y, 0.0f}
+                                        : along(c, heading, std::min(maxHandle, factor * lenOut)));
+    }
+    return out;
+}
+
+void smooth(_curvepoint* points, int16_t& n, int32_t capacity, int32_t steps, float startHeading, float endHeading,
+            float factor, float maxHandle)
+{
+    if (n < 2 || steps < 2 || capacity < 1)
+        return;
+    CBSplineFuncs curve;
+    curve.setParams(factor, maxHandle);
+    std::vector<_curvepoint> control = controlList(points, n, factor, maxHandle, CBSplineFuncs::kMeanHeading);
+    if (startHeading != -1.0f)
+        curve.bsplineSetStartTangent(control.data(), startHeading, 1.0f);
+    if (endHeading != -1.0f)
+        curve.bsplineSetEndTangent(control.data(), int32_t(control.size()), endHeading, 1.0f);
+    std::vector<_curvepoint> out;
+    int32_t lastHeading = -1;
+    _curvepoint previous{};
+    for (int32_t span = 0; span + 1 < n && int32_t(out.size()) < capacity; ++span) {
+        const _curvepoint* c = control.data() + 3 * span;
+        curve.setControlPoints(c[0], c[1], c[2], &c[3]);
+        for (int32_t k = 1; k < steps && int32_t(out.size()) < capacity; ++k) {
+            const _curvepoint p = curve.bsplineEval(float(k) / float(steps));
+            if (span == 0 && k == 1) {
+                out.push_back(p);
+            } else {
+                const int32_t heading = stepHeading32(p.x - previous.x, p.y - previous.y);
+                if (heading != lastHeading) {
+                    out.push_back(p);
+                    lastHeading = heading;
+                }
+            }
+            previous = p;
+        }
+    }
+    size_t first = 1;
+    while (first < out.size() && length2D(out[first].x - out[0].x, out[first].y - out[0].y) <= 10.0f)
+        ++first;
+    n = 0;
+    if (out.empty())
+        return;
+    points[n++] = out[0];
+    for (size_t i = first; i < out.size(); ++i)
+        points[n++] = out[i];
+}
+
+}  // namespace reference
+
+bool sameBits(const _curvepoint& a, const _curvepoint& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
+
+// A path as the route server smooths it: cell centres (16 units a cell) with sub-cell offsets,
+// steps along the eight directions or farther jumps, now and then a repeated point.
+std::vector<_curvepoint> randomRoute(std::mt19937& rng, int32_t n)
+{
+    std::uniform_int_distribution<int32_t> dir(-1, 1);
+    std::uniform_int_distribution<int32_t> reach(1, 12);
+    std::uniform_int_distribution<int32_t> kind(0, 9);
+    std::uniform_real_distribution<float> offset(-7.5f, 7.5f);
+    std::vector<_curvepoint> path;
+    int32_t cx = 128, cy = 128;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t k = kind(rng);
+        if (k == 0 && !path.empty()) {
+            path.push_back(path.back());
+            continue;
+        }
+        const int32_t r = reach(rng);
+        cx += k < 6 ? dir(rng) * r : std::uniform_int_distribution<int32_t>(-20, 20)(rng);
+        cy += k < 6 ? dir(rng) * r : std::uniform_int_distribution<int32_t>(-20, 20)(rng);
+        const bool blended = k >= 8;
+        path.push_back({float(cx * 16 + 8) + (blended ? offset(rng) : 0.0f),
+                        float(cy * 16 + 8) + (blended ? offset(rng) : 0.0f), k == 9 ? 1.0f : 0.0f});
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST_F(PathPoints, SmoothingGivesTheSamePointsBitForBitAsTheFirstForm)
+{
+    std::mt19937 rng(82);
+    std::uniform_int_distribution<int32_t> length(1, 60);
+    std::uniform_int_distribution<int32_t> pick(0, 3);
+    std::uniform_real_distribution<float> heading(0.0f, 359.9f);
+    const float factors[][2] = {{0.5f, 80.0f}, {0.3f, 40.0f}, {1.0f, 1000.0f}, {0.25f, 8.0f}};
+    const int32_t stepCounts[] = {20, 2, 7, 64, 70};
+    int32_t compared = 0;
+    for (int32_t run = 0; run < 2000; ++run) {
+        const int32_t n = length(rng);
+        const std::vector<_curvepoint> route = randomRoute(rng, n);
+        const auto& f = factors[size_t(pick(rng))];
+        const int32_t steps = run % 5 == 0 ? stepCounts[size_t(run / 5 % 5)] : 20;
+        // Mostly the server's own bound, sometimes one the output reaches.
+        const int32_t capacity = run % 7 == 0 ? std::uniform_int_distribution<int32_t>(1, 3 * n)(rng) : 1024;
+        const float start = pick(rng) == 0 ? heading(rng) : -1.0f;
+        const float end = pick(rng) == 0 ? heading(rng) : -1.0f;
+        std::vector<_curvepoint> fast(size_t(std::max(capacity, n)));
+        std::copy(route.begin(), route.end(), fast.begin());
+        std::vector<_curvepoint> slow = fast;
+        int16_t fastCount = int16_t(n);
+        int16_t slowCount = int16_t(n);
+        smoothPathBSpline(fast.data(), fastCount, capacity, steps, start, end, f[0], f[1]);
+        reference::smooth(slow.data(), slowCount, capacity, steps, start, end, f[0], f[1]);
+        ASSERT_EQ(fastCount, slowCount) << "run " << run << " n " << n;
+        for (int16_t i = 0; i < fastCount; ++i)
+            ASSERT_TRUE(sameBits(fast[size_t(i)], slow[size_t(i)]))
+                << "run " << run << " point " << i << ": " << fast[size_t(i)].x << "," << fast[size_t(i)].y
+                << " against " << slow[size_t(i)].x << "," << slow[size_t(i)].y;
+        compared += fastCount;
+
+        // The control list in every heading mode.
+        for (const auto mode : {CBSplineFuncs::kMeanHeading, CBSplineFuncs::kIncomingHeading,
+                                CBSplineFuncs::kOutgoingHeading}) {
+            if (n < 2)
+                break;
+            CBSplineFuncs curve;
+            curve.setParams(f[0], f[1]);
+            curve.setHeadingMode(mode);
+            std::vector<_curvepoint> control(size_t(3 * n - 2));
+            ASSERT_EQ(curve.bsplineSmooth(route.data(), n, control.data()), 3 * n - 2);
+            const std::vector<_curvepoint> expected = reference::controlList(route.data(), n, f[0], f[1], mode);
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_TRUE(sameBits(control[i], expected[i])) << "run " << run << " mode " << mode << " entry " << i;
+        }
+    }
+    EXPECT_GT(compared, 15000);
 }
