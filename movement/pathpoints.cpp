@@ -63,8 +63,25 @@ int32_t segmentHeading(const _curvepoint* in, int32_t k)
 
 }  // namespace
 
-int32_t stepHeading32(float dx, float dy)
+namespace {
+
+// The sector a step's heading came from when it was read off the edge tables: its octant (signs
+// of the step, which side is longer) and the ratio's interval, narrowed to twice the edge
+// margin, so that any step inside it takes the same heading by the same reading.
+struct SectorCone {
+    bool valid = false;
+    bool steep = false;
+    bool rightward = false;
+    bool downward = false;
+    double low = 0.0;
+    double high = 0.0;
+    int32_t heading = 0;
+};
+
+int32_t headingByEdges(float dx, float dy, SectorCone* cone)
 {
+    if (cone)
+        cone->valid = false;
     // The sector's edges within an octant lie where the ratio of the shorter to the longer side
     // is the tangent of a multiple of a sector's angle: the ratio is compared with those, and
     // only a step within a ten-thousandth of an edge (or along an axis) takes the exact heading.
@@ -89,10 +106,37 @@ int32_t stepHeading32(float dx, float dy)
             // The arc tangent of dy / dx lies between sectors low and low + 1.
             const int32_t low = steep ? quarter - m - 1 : m;
             const int32_t dir64 = ((base - low - 1) % 64 + 64) % 64;
-            return ((dir64 + 1) % 64) / 2;
+            const int32_t heading = ((dir64 + 1) % 64) / 2;
+            if (cone)
+                *cone = {true, steep, dx > 0.0f, dy > 0.0f, below + 2.0 * kEdgeMargin, above - 2.0 * kEdgeMargin, heading};
+            return heading;
         }
     }
     return CDirection32::vectorToDir32u(dx, dy);
+}
+
+// Whether a step lies well inside the cone. The products are within a few units in the last
+// place of the exact ones, far below the margin the cone was narrowed by, so the edge reading
+// would put the step into the cone's sector, away from its edges, and give its heading.
+bool insideCone(const SectorCone& cone, float dx, float dy)
+{
+    if (!cone.valid || dx == 0.0f || dy == 0.0f || !std::isfinite(dx) || !std::isfinite(dy))
+        return false;
+    if ((dx > 0.0f) != cone.rightward || (dy > 0.0f) != cone.downward || (std::fabs(dy) > std::fabs(dx)) != cone.steep)
+        return false;
+    // The ratio num / den, as the edge reading forms it, compared without dividing.
+    const double num = cone.steep ? double(dx) : double(dy);
+    const double den = cone.steep ? double(dy) : double(dx);
+    const double scale = std::fabs(den);
+    const double signedNum = den > 0.0 ? num : -num;
+    return signedNum > cone.low * scale && signedNum < cone.high * scale;
+}
+
+}  // namespace
+
+int32_t stepHeading32(float dx, float dy)
+{
+    return headingByEdges(dx, dy, nullptr);
 }
 
 void blendSubCell(_curvepoint* points, int32_t n, int32_t startX, int32_t startY, int32_t targetX, int32_t targetY)
@@ -196,6 +240,7 @@ void smoothPathBSpline(_curvepoint* points, int16_t& n, int32_t capacity, int32_
     int32_t written = 0;
     bool trimming = true;
     int32_t lastHeading = -1;
+    SectorCone cone;
     _curvepoint previous{};
     for (int32_t span = 0; span + 1 < n && emitted < capacity; ++span) {
         const _curvepoint* c = control + 3 * span;
@@ -207,7 +252,10 @@ void smoothPathBSpline(_curvepoint* points, int16_t& n, int32_t capacity, int32_
             p.z = b[0] * c[0].z + b[1] * c[1].z + b[2] * c[2].z + b[3] * c[3].z;
             bool emit = emitted == 0;
             if (!emit) {
-                const int32_t heading = stepHeading32(p.x - previous.x, p.y - previous.y);
+                // A step inside the last step's sector takes its heading without the reading.
+                const float dx = p.x - previous.x;
+                const float dy = p.y - previous.y;
+                const int32_t heading = insideCone(cone, dx, dy) ? cone.heading : headingByEdges(dx, dy, &cone);
                 if (heading != lastHeading) {
                     emit = true;
                     lastHeading = heading;
