@@ -33,10 +33,10 @@ struct _RESERVEDPOINT {
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
-    // Budget cells per elapsed ms: about 25,000 in a frame of 16.7 ms, at most about 2 ms of route
+    // Budget cells per elapsed ms: about 23,300 in a frame of 16.7 ms, at most about 2 ms of route
     // work on a busy machine (every kind of route work is charged as the searched cells of about
     // the same CPU time, so frames fill evenly up to it).
-    static constexpr int32_t kDefaultBudgetPerMs = 1500;
+    static constexpr int32_t kDefaultBudgetPerMs = 1400;
     static constexpr int32_t kFlushBudget = 3000000;
     static constexpr int32_t kExpiryPeriod = 10000;
     static constexpr int32_t kReservedLife = 10000;

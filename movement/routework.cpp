@@ -21,26 +21,26 @@ const RouteWorkCharges& defaultRouteWorkCharges()
     // charge their units only.
     static const RouteWorkCharges charges = [] {
         RouteWorkCharges c{};
-        c[kWorkQueuedStep] = 4;         // 0.057
-        c[kWorkStep] = 145;             // 2.26
-        c[kWorkPlan] = 4693;            // 73.3
-        c[kWorkCorridorSector] = 150;   // 2.34
-        c[kWorkObject] = 32;            // 0.496
-        c[kWorkSeed] = 1980;            // 30.9
-        c[kWorkPortalPoint] = 32;       // 0.502
+        c[kWorkQueuedStep] = 3;         // 0.053
+        c[kWorkStep] = 138;             // 2.16
+        c[kWorkPlan] = 5227;            // 81.7
+        c[kWorkCorridorSector] = 156;   // 2.44
+        c[kWorkObject] = 33;            // 0.522
+        c[kWorkSeed] = 2578;            // 40.3
+        c[kWorkPortalPoint] = 27;       // 0.417
         c[kWorkSettle] = kRouteWorkScale;
-        c[kWorkResettle] = 41;          // 0.64
-        c[kWorkCostSector] = 1501;      // 23.5
-        c[kWorkTerrainSector] = 3119;   // 48.7
-        c[kWorkFloodNode] = 30;         // 0.471
-        c[kWorkGoal] = 71;              // 1.11
-        c[kWorkExtract] = 237;          // 3.7
-        c[kWorkExtractCell] = 54;       // 0.841
-        c[kWorkStraighten] = 140;       // 2.19
-        c[kWorkSmooth] = 0;             // -1.52
-        c[kWorkSmoothPoint] = 655;      // 10.2
-        c[kWorkSend] = 861;             // 13.4
-        c[kWorkSendPoint] = 20;         // 0.305
+        c[kWorkResettle] = 41;          // 0.635
+        c[kWorkCostSector] = 1420;      // 22.2
+        c[kWorkTerrainSector] = 3368;   // 52.6
+        c[kWorkFloodNode] = 32;         // 0.494
+        c[kWorkGoal] = 98;              // 1.53
+        c[kWorkExtract] = 314;          // 4.91
+        c[kWorkExtractCell] = 52;       // 0.807
+        c[kWorkStraighten] = 133;       // 2.08
+        c[kWorkSmooth] = 82;            // 1.28
+        c[kWorkSmoothPoint] = 397;      // 6.2
+        c[kWorkSend] = 992;             // 15.5
+        c[kWorkSendPoint] = 27;         // 0.425
         return c;
     }();
     return charges;
