@@ -1,4 +1,4 @@
-# The script runtime against Lua 5.4 on the same four small programs (Lua is a benchmark-only
+# The script runtime against Lua 5.4 on the same small programs (Lua is a benchmark-only
 # dependency: liblua5.4-dev).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA54 REQUIRED IMPORTED_TARGET lua5.4)
