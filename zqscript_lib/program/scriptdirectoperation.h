@@ -66,23 +66,16 @@ inline bool plainIntOperator(int32_t op)
     }
 }
 
+// In float arithmetic the same but the bit and logical operators.
 inline bool plainFloatOperator(int32_t op)
 {
-    switch (op) {
-    case SOP_ADD:
-    case SOP_SUB:
-    case SOP_MUL:
-    case SOP_MULNEG:
-    case SOP_EQ:
-    case SOP_NE:
-    case SOP_GT:
-    case SOP_GE:
-    case SOP_LT:
-    case SOP_LE:
-        return true;
-    default:
-        return false;
-    }
+    return plainIntOperator(op) && op != SOP_BITAND && op != SOP_BITOR && op != SOP_AND && op != SOP_OR;
+}
+
+// A division or remainder: the operators whose plain form can fail.
+inline bool dividingOperator(int32_t op)
+{
+    return op == SOP_DIV || op == SOP_MOD || op == SOP_DIVNEG || op == SOP_MODNEG;
 }
 
 // The operators a direct operation reads: those above, and the division and remainder whose plain

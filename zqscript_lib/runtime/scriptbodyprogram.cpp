@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "zqscript_lib/program/scriptdirectoperation.h"
 #include "zqscript_lib/program/scriptline.h"
 #include "zqscript_lib/program/scriptoperators.h"
 #include "zqscript_lib/program/scriptparamexpression.h"
@@ -181,31 +182,10 @@ bool isAssignment(int32_t op)
            op == SOP_DEC;
 }
 
+// The operators that write nothing.
 bool isPlainOperator(int32_t op)
 {
-    switch (op) {
-    case SOP_ADD:
-    case SOP_SUB:
-    case SOP_MUL:
-    case SOP_DIV:
-    case SOP_MOD:
-    case SOP_MULNEG:
-    case SOP_DIVNEG:
-    case SOP_MODNEG:
-    case SOP_EQ:
-    case SOP_NE:
-    case SOP_GT:
-    case SOP_GE:
-    case SOP_LT:
-    case SOP_LE:
-    case SOP_BITAND:
-    case SOP_BITOR:
-    case SOP_AND:
-    case SOP_OR:
-        return true;
-    default:
-        return false;
-    }
+    return directoperation::plainIntOperator(op) || directoperation::dividingOperator(op);
 }
 
 // The kind of variable a class makes: K_INT, K_FLOAT, or K_CONST for any other.

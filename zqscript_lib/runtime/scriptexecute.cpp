@@ -1039,12 +1039,6 @@ void pushParameters(CScriptThread* target, CScriptLine* definition, const Argume
     }
 }
 
-// A division or remainder: the operators whose plain form can fail.
-bool scriptDivides(int32_t op)
-{
-    return op == SOP_DIV || op == SOP_MOD || op == SOP_DIVNEG || op == SOP_MODNEG;
-}
-
 // True when the argument is an expression of literals and variables without access paths joined
 // by operators that write nothing: reading it has no effects, so when it is read beside the call's
 // other arguments makes no difference.
@@ -1059,7 +1053,7 @@ bool readsWithoutEffects(CScriptParam* argument)
             const std::type_info& type = typeid(*visited);
             if (type == typeid(CScriptParamExpression)) {
                 for (const int32_t op : static_cast<CScriptParamExpression*>(visited)->operators) {
-                    if (!directoperation::plainIntOperator(op) && !scriptDivides(op))
+                    if (!directoperation::plainIntOperator(op) && !directoperation::dividingOperator(op))
                         result = false;
                 }
                 return;
@@ -1085,7 +1079,7 @@ bool readsTopLevelWithoutFailing(CScriptParam* argument)
             const std::type_info& type = typeid(*visited);
             if (type == typeid(CScriptParamExpression)) {
                 for (const int32_t op : static_cast<CScriptParamExpression*>(visited)->operators) {
-                    if (scriptDivides(op))
+                    if (directoperation::dividingOperator(op))
                         result = false;
                 }
                 return;
@@ -1671,7 +1665,7 @@ bool describeStayingCell(const CScriptLine::CallStep& step, const ScriptDirectOp
         return true;
     case Step::DIRECT_OPERATION:
         // One that cannot fail is evaluated as before.
-        cell.write = scriptDivides(operation.op) ? Frame::OPERATION : Frame::EVALUATE;
+        cell.write = directoperation::dividingOperator(operation.op) ? Frame::OPERATION : Frame::EVALUATE;
         return true;
     default:
         break;
