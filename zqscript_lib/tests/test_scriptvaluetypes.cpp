@@ -163,7 +163,8 @@ TEST(ScriptTimer, LoopedTimerKeepsItsPhaseAndAOneShotStops)
 // found, added as 0, overwritten; the size; the keys by index in ascending order (read after a
 // few keys were added and after many); clears; equality; and the saved form, byte for byte the
 // count and the pairs in ascending key order. Keys come from small ranges (many repeats), wide
-// ones and the edges.
+// ones and the edges; in the last rounds mostly from a range growing from 0, as ids are counted,
+// whose keys the store comes to find by index, with the others beside them.
 TEST(ScriptKeyValueStore, PairsBehaveAsAnOrderedMap)
 {
     uint32_t seed = 20261217u;
@@ -171,7 +172,14 @@ TEST(ScriptKeyValueStore, PairsBehaveAsAnOrderedMap)
         seed = seed * 1664525u + 1013904223u;
         return seed;
     };
+    int32_t counted = 0;
     const auto pickKey = [&](int32_t round) -> int32_t {
+        if (round >= 6 && next() % 8 != 0) {
+            // Counted up (backwards in one round), or near what was counted so far.
+            if (next() % 2 == 0)
+                return round == 8 ? 4000 - counted++ : counted++;
+            return static_cast<int32_t>(next() % static_cast<uint32_t>(counted + 16));
+        }
         switch (next() % 4) {
         case 0:
             return static_cast<int32_t>(next() % 40) - 20;
@@ -215,7 +223,7 @@ TEST(ScriptKeyValueStore, PairsBehaveAsAnOrderedMap)
         ASSERT_TRUE(loaded.load(stream));
         EXPECT_TRUE(loaded.pairs == store.pairs);
     };
-    for (int32_t round = 0; round < 6; ++round) {
+    for (int32_t round = 0; round < 9; ++round) {
         const int32_t operations = round < 3 ? 300 : 6000;
         for (int32_t n = 0; n < operations; ++n) {
             const int32_t key = pickKey(round);
@@ -253,6 +261,7 @@ TEST(ScriptKeyValueStore, PairsBehaveAsAnOrderedMap)
         if (round % 2 == 1) {
             store.pairs.clear();
             model.clear();
+            counted = 0;
             expectSame("cleared");
         }
     }

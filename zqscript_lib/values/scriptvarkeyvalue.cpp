@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "zqgen_lib/io/datastream.h"
 
@@ -39,17 +40,52 @@ CScriptKeyValuePairs& CScriptKeyValuePairs::operator=(std::initializer_list<Pair
 void CScriptKeyValuePairs::clear()
 {
     entries.clear();
+    std::fill(direct.begin(), direct.end(), -1);
     std::fill(slots.begin(), slots.end(), -1);
+    hashed = 0;
     order.clear();
     ordered = 0;
 }
 
-void CScriptKeyValuePairs::grow()
+void CScriptKeyValuePairs::grow(int32_t adding)
 {
-    const size_t capacity = slots.empty() ? 64 : slots.size() * 2;
+    // The indexed range: the largest power of two (not below the present one) whose keys from 0 up
+    // are more than half present, the key about to be added counted with them.
+    size_t below[33] = {};
+    const auto count = [&below](int32_t key) {
+        if (key >= 0)
+            ++below[std::bit_width(static_cast<uint32_t>(key))];
+    };
+    for (const Pair& pair : entries)
+        count(pair.first);
+    count(adding);
+    size_t range = direct.size();
+    size_t present = 0;
+    for (size_t bits = 0; bits < 31; ++bits) {
+        present += below[bits];
+        const size_t powerOfTwo = size_t{1} << bits;
+        if (present * 2 > powerOfTwo && powerOfTwo > range)
+            range = powerOfTwo;
+    }
+    if (range > direct.size()) {
+        direct.resize(range, -1);
+        for (size_t at = 0; at < entries.size(); ++at) {
+            const auto key = static_cast<uint32_t>(entries[at].first);
+            if (key < range)
+                direct[key] = static_cast<int32_t>(at);
+        }
+    }
+    hashed = 0;
+    for (const Pair& pair : entries)
+        hashed += static_cast<uint32_t>(pair.first) >= direct.size() ? 1 : 0;
+    size_t capacity = 64;
+    while ((hashed + 1) * 2 > capacity)
+        capacity *= 2;
     slots.assign(capacity, -1);
     mask = capacity - 1;
     for (size_t at = 0; at < entries.size(); ++at) {
+        if (static_cast<uint32_t>(entries[at].first) < direct.size())
+            continue;
         size_t slot = home(entries[at].first);
         while (slots[slot] >= 0)
             slot = (slot + 1) & mask;
@@ -59,8 +95,11 @@ void CScriptKeyValuePairs::grow()
 
 int32_t& CScriptKeyValuePairs::add(int32_t key)
 {
-    if ((entries.size() + 1) * 2 > slots.size())
-        grow();
+    if ((hashed + 1) * 2 > slots.size()) {
+        grow(key);
+        if (static_cast<uint32_t>(key) < direct.size())
+            return (*this)[key];
+    }
     size_t slot = home(key);
     while (slots[slot] >= 0)
         slot = (slot + 1) & mask;

@@ -15,9 +15,11 @@ namespace zq {
 
 class CScriptCommandSet;
 
-// The pairs of a store: kept in the order they were added and found by a hash of the key (an
-// open-addressed table of their positions, its hash seeded per store), with their ascending key
-// order made when it is read and kept until a key is added. Nothing but clear() removes a pair.
+// The pairs of a store: kept in the order they were added and found by their key. Keys from 0 up
+// to a power of two that more than half of them fill are found by a table indexed by the key;
+// every other key by a hash (an open-addressed table of their positions, its hash seeded per
+// store). Their ascending key order is made when it is read and kept until a key is added.
+// Nothing but clear() removes a pair.
 class CScriptKeyValuePairs {
 public:
     using Pair = std::pair<int32_t, int32_t>;
@@ -28,7 +30,11 @@ public:
     // The value of key, or null.
     int32_t* find(int32_t key)
     {
-        if (entries.empty())
+        if (static_cast<uint32_t>(key) < direct.size()) {
+            const int32_t at = direct[static_cast<uint32_t>(key)];
+            return at < 0 ? nullptr : &entries[static_cast<size_t>(at)].second;
+        }
+        if (hashed == 0)
             return nullptr;
         for (size_t slot = home(key);; slot = (slot + 1) & mask) {
             const int32_t at = slots[slot];
@@ -43,7 +49,15 @@ public:
     // The value of key, added as 0 when there is none. Valid until the next pair is added.
     int32_t& operator[](int32_t key)
     {
-        if (!entries.empty()) {
+        if (static_cast<uint32_t>(key) < direct.size()) {
+            int32_t& at = direct[static_cast<uint32_t>(key)];
+            if (at < 0) {
+                at = static_cast<int32_t>(entries.size());
+                entries.emplace_back(key, 0);
+            }
+            return entries[static_cast<size_t>(at)].second;
+        }
+        if (hashed != 0) {
             size_t slot = home(key);
             for (;; slot = (slot + 1) & mask) {
                 const int32_t at = slots[slot];
@@ -53,7 +67,7 @@ public:
                     return entries[static_cast<size_t>(at)].second;
             }
             // The free slot the key's probe ended at takes it while the table stays at most half full.
-            if ((entries.size() + 1) * 2 <= slots.size())
+            if ((hashed + 1) * 2 <= slots.size())
                 return addAt(slot, key);
         }
         return add(key);
@@ -115,16 +129,24 @@ private:
     int32_t& addAt(size_t slot, int32_t key)
     {
         slots[slot] = static_cast<int32_t>(entries.size());
+        ++hashed;
         entries.emplace_back(key, 0);
         return entries.back().second;
     }
-    void grow();
+    // Makes room for the key about to be added: widens the indexed range where the keys fill it
+    // densely enough, then sizes the hash for the keys outside it.
+    void grow(int32_t adding);
     // The positions of the pairs in ascending key order, made up to date.
     const std::vector<int32_t>& sortedOrder() const;
 
     std::vector<Pair> entries;
-    // Positions in entries, -1 for a free slot; a power of two, at most half full.
+    // Positions in entries of the keys 0 to direct.size() - 1 (a power of two or 0), -1 where a key
+    // is missing.
+    std::vector<int32_t> direct;
+    // Positions in entries of the other keys by their hash, -1 for a free slot; a power of two
+    // slots, at most half of them taken by the hashed keys.
     std::vector<int32_t> slots;
+    size_t hashed = 0;
     size_t mask = 0;
     uint32_t seed = 0;
     // The positions of the first `ordered` pairs in ascending key order.
