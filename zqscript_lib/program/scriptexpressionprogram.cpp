@@ -1079,9 +1079,11 @@ template <int32_t OP>
 
 // The run loops keep their float accumulator (af) and right side (bf) in machine registers only
 // while nothing they call has them live across it (no register of that kind survives a call): the
-// out-of-line paths below take them in and hand them back.
+// out-of-line paths below take them in and hand them back. The int result has its own 8 bytes, so
+// it comes back in a register of its own rather than packed with a float through memory.
 struct KeptInt {
     int32_t value;
+    int32_t unused = 0;
     float af;
     float bf;
 };
@@ -1096,7 +1098,7 @@ struct KeptFloat {
 // functions.
 [[gnu::noinline]] KeptInt readIntOther(CScriptVar* var, float af, float bf)
 {
-    return {scriptVarGetInt(var), af, bf};
+    return {scriptVarGetInt(var), 0, af, bf};
 }
 
 [[gnu::noinline]] KeptFloat readFloatOther(CScriptVar* var, float af, float bf)
@@ -1157,7 +1159,7 @@ template <typename Kept>
 [[gnu::noinline]] KeptInt assignIntOther(CScriptVar* var, uint8_t op, int32_t b, float af, float bf)
 {
     scriptVarSetInt(var, assignedInt(op, scriptVarGetInt(var), b));
-    return {scriptVarGetInt(var), af, bf};
+    return {scriptVarGetInt(var), 0, af, bf};
 }
 
 [[gnu::noinline]] KeptFloat assignFloatOther(CScriptVar* var, uint8_t op, float b, float af, float bf)
@@ -1821,19 +1823,19 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
         // A member: read as the reference reads the member it reaches (a plain int or float in
         // place), or through the full resolution.
         if (CScriptVar* member = op.element->memberFrom(var))
-            return {scriptVarGetInt(member), af, bf};
-        return {op.element->getValue(), af, bf};
+            return {scriptVarGetInt(member), 0, af, bf};
+        return {op.element->getValue(), 0, af, bf};
     }
     CScriptVarArray* array = scriptQuickArray(var);
     if (!array)
-        return {op.element->getValue(), af, bf};
+        return {op.element->getValue(), 0, af, bf};
     const int32_t index = elementIndex(op, indexVar);
     CScriptVar* element = array->elementAt(index);
     if (!element)
-        return {op.element->valueAfterIndex(var, index), af, bf};
+        return {op.element->valueAfterIndex(var, index), 0, af, bf};
     if (element->valueKind == CScriptVar::VK_INT)
-        return {static_cast<CScriptVarInt*>(element)->value, af, bf};
-    return {element->getValue(), af, bf};
+        return {static_cast<CScriptVarInt*>(element)->value, 0, af, bf};
+    return {element->getValue(), 0, af, bf};
 }
 
 [[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::elementFloat(const TypedOp& op,
@@ -1863,7 +1865,7 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
                                                                                           CScriptVar* receiver,
                                                                                           float af, float bf)
 {
-    return {op.call->methodValue(op.callback, receiver), af, bf};
+    return {op.call->methodValue(op.callback, receiver), 0, af, bf};
 }
 
 [[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::methodFloat(const TypedOp& op,
@@ -1887,7 +1889,7 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
         CScriptVar* member = op.element->memberFrom(var);
         if (member && (member->valueKind == CScriptVar::VK_INT || member->valueKind == CScriptVar::VK_FLOAT)) {
             scriptVarSetInt(member, assignedInt(op.op, scriptVarGetInt(member), b));
-            return {scriptVarGetInt(member), af, bf};
+            return {scriptVarGetInt(member), 0, af, bf};
         }
     }
     CScriptVarArray* array = op.index ? scriptQuickArray(var) : nullptr;
@@ -1896,13 +1898,13 @@ inline int32_t CScriptExpressionProgram::elementIndex(const TypedOp& op, CScript
         if (element && element->valueKind == CScriptVar::VK_INT) {
             int32_t& value = static_cast<CScriptVarInt*>(element)->value;
             value = assignedInt(op.op, value, b);
-            return {value, af, bf};
+            return {value, 0, af, bf};
         }
     }
     const std::vector<Expression::Slot>& slots = op.owner->getSlots();
     int32_t left = 0;
     op.owner->applyInt(op.op, left, b, slots[0], slots[0]);
-    return {left, af, bf};
+    return {left, 0, af, bf};
 }
 
 [[gnu::noinline]] CScriptExpressionProgram::ElementFloat CScriptExpressionProgram::setElementFloat(const TypedOp& op,

@@ -239,9 +239,11 @@ private:
     // simple assignment to owner's first operand as the tree makes it (the element written in
     // place while its index keeps its value); var: the array variable's register.
     // The float accumulator and right side (af, bf) go through and come back, so that the run
-    // loops keep them in machine registers.
+    // loops keep them in machine registers (an int value has 8 bytes of its own, so that it comes
+    // back in a register of its own rather than packed with a float through memory).
     struct ElementInt {
         int32_t value;
+        int32_t unused = 0;
         float af;
         float bf;
     };
