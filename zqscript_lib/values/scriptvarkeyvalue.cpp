@@ -95,10 +95,12 @@ void CScriptKeyValuePairs::grow(int32_t adding)
 
 int32_t& CScriptKeyValuePairs::add(int32_t key)
 {
+    if (static_cast<uint32_t>(key) < direct.size())
+        return indexed(key);
     if ((hashed + 1) * 2 > slots.size()) {
         grow(key);
         if (static_cast<uint32_t>(key) < direct.size())
-            return (*this)[key];
+            return indexed(key);
     }
     size_t slot = home(key);
     while (slots[slot] >= 0)

@@ -49,14 +49,8 @@ public:
     // The value of key, added as 0 when there is none. Valid until the next pair is added.
     int32_t& operator[](int32_t key)
     {
-        if (static_cast<uint32_t>(key) < direct.size()) {
-            int32_t& at = direct[static_cast<uint32_t>(key)];
-            if (at < 0) {
-                at = static_cast<int32_t>(entries.size());
-                entries.emplace_back(key, 0);
-            }
-            return entries[static_cast<size_t>(at)].second;
-        }
+        if (static_cast<uint32_t>(key) < direct.size())
+            return indexed(key);
         if (hashed != 0) {
             size_t slot = home(key);
             for (;; slot = (slot + 1) & mask) {
@@ -125,7 +119,18 @@ private:
         h ^= h >> 16;
         return h & mask;
     }
+    // A key not there yet.
     int32_t& add(int32_t key);
+    // The value of a key in the indexed range, added as 0 when there is none.
+    int32_t& indexed(int32_t key)
+    {
+        int32_t& at = direct[static_cast<uint32_t>(key)];
+        if (at < 0) {
+            at = static_cast<int32_t>(entries.size());
+            entries.emplace_back(key, 0);
+        }
+        return entries[static_cast<size_t>(at)].second;
+    }
     int32_t& addAt(size_t slot, int32_t key)
     {
         slots[slot] = static_cast<int32_t>(entries.size());
