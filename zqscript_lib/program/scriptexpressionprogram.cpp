@@ -278,6 +278,41 @@ bool CScriptExpressionProgram::plainArgument(CScriptParam* param)
     return true;
 }
 
+bool CScriptExpressionProgram::topLevelArgument(CScriptParam* param, int32_t depth)
+{
+    if (!param || depth > 8)
+        return false;
+    const std::type_info& type = typeid(*param);
+    if (type == typeid(CScriptParamValue) || type == typeid(CScriptParamString))
+        return true;
+    if (type == typeid(CScriptParamExpression)) {
+        for (const CScriptParamExpression::Slot& slot : static_cast<CScriptParamExpression*>(param)->getSlots()) {
+            if (slot.kind == CScriptParamExpression::Slot::EXPRESSION) {
+                if (!topLevelArgument(slot.param, depth + 1))
+                    return false;
+            } else if (slot.kind == CScriptParamExpression::Slot::VAR) {
+                if (!CScriptVars::isTopLevelPosition(slot.stackPosition))
+                    return false;
+            } else if (slot.kind != CScriptParamExpression::Slot::CONSTANT) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (type != typeid(CScriptParamVar))
+        return false;
+    auto* var = static_cast<CScriptParamVar*>(param);
+    if (!CScriptVars::isTopLevelPosition(var->getStackPosition()))
+        return false;
+    if (const CScriptParamVarAccessData* path = var->getAccessPath()) {
+        for (const CScriptParamVarAccessData::Level& level : path->levels) {
+            if (level.index && !topLevelArgument(level.index, depth + 1))
+                return false;
+        }
+    }
+    return true;
+}
+
 CScriptParamVar* CScriptExpressionProgram::elementOperand(CScriptParam* param)
 {
     if (!param || typeid(*param) != typeid(CScriptParamVar))
@@ -2447,6 +2482,9 @@ enum LoopKind : uint16_t {
     // Either stops before the loop line when the lines left would not cover passLines more.
     T_LOOP_ENTER,
     T_LOOP_BACK,
+    // After a line that calls methods (its position literal.i): a call that failed ends the run
+    // there; b: the line is an if whose condition is the integer (1) or float (2) accumulator.
+    T_CHECK,
 };
 
 // A division's zero divisor stops the typed form (the expression's own operator raises the error).
@@ -2454,6 +2492,7 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 {
     return kind >= kIntArith && kind < kIntSet && isDivision(op);
 }
+
 
 }  // namespace
 
@@ -2515,11 +2554,8 @@ constexpr bool mayStop(uint16_t kind, uint8_t op)
 #undef ZQ_ELEMENT_F
 #undef ZQ_SET_ELEMENT_I
 #undef ZQ_SET_ELEMENT_F
-#undef ZQ_CALL_I
-#undef ZQ_CALL_F
-// Loop programs take no method calls (join refuses them).
-#define ZQ_CALL_I(DEST) __builtin_unreachable();
-#define ZQ_CALL_F(DEST) __builtin_unreachable();
+// A method's value as the typed form reads it (the loop's lines that call clear its cached value
+// with every pass); a failed call is looked for at the line's end (T_CHECK).
 #define ZQ_ELEMENT_I(DEST) ZQ_LOOP_ELEMENT(CScriptVarInt, VK_INT, DEST)
 #define ZQ_ELEMENT_F(DEST) ZQ_LOOP_ELEMENT(CScriptVarFloat, VK_FLOAT, DEST)
 #define ZQ_SET_ELEMENT_I(SRC) ZQ_LOOP_SET_ELEMENT(CScriptVarInt, VK_INT, assignedInt, ai, SRC)
@@ -2564,9 +2600,11 @@ bool CScriptLoopProgram::resolve(CScriptVar** file, CScriptVar* const* localCell
                 return false;
             // A variable of another type may do anything when read or written (a derived one):
             // the loop runs line by line.
-            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT).
+            // An array variable is read through its elements alone (see ZQ_LOOP_ELEMENT), a
+            // method's receiver by the command.
             CScriptVar* var = running->varAtStored(stored);
-            if (!var || (var->valueKind == CScriptVar::VK_OTHER && registerUses[reg] != USED_AS_ARRAY))
+            const uint8_t uses = registerUses[reg];
+            if (!var || (var->valueKind == CScriptVar::VK_OTHER && (uses == 0 || (uses & USED_AS_VALUE))))
                 return false;
             file[reg] = var;
         }
@@ -2582,15 +2620,16 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
         ZQ_TYPED_TABLE
         &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
         &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE, &&L_DECLARE_I, &&L_DECLARE_F,
-        &&L_LOOP_ENTER, &&L_LOOP_BACK,
+        &&L_LOOP_ENTER, &&L_LOOP_BACK, &&L_CHECK,
     };
-    static_assert(sizeof table / sizeof table[0] == T_LOOP_BACK + 1);
+    static_assert(sizeof table / sizeof table[0] == T_CHECK + 1);
     using Value = CScriptExpressionProgram::Value;
 
     progress = Progress{};
-    // The register file, as each line's program would resolve its registers now.
+    // The register file, as each line's program would resolve its registers now. An error left
+    // waiting by a line before would be taken for one of the program's calls.
     CScriptVar* file[kMaxRegisters];
-    if (!resolve(file, localCells))
+    if (!resolve(file, localCells) || (calls && CScriptParamScriptLine::embeddedErrorPending))
         return STOPPED;
 
     Value stack[CScriptExpressionProgram::kLocalStack];
@@ -2636,6 +2675,12 @@ L_PASS:
     if (++passes == budget) {
         progress.passes = passes;
         return BUDGET;
+    }
+    for (bool* const* flag = resetBegin; flag != resetEnd; flag += 4) {
+        *flag[0] = false;
+        *flag[1] = false;
+        *flag[2] = false;
+        *flag[3] = false;
     }
     p = stepAt;
     goto* table[p->kind];
@@ -2727,6 +2772,19 @@ L_LOOP_ENTER:
         ZQ_NEXT;
     }
     progress.returning = false;
+    goto loopLineStops;
+L_CHECK:
+    if (!CScriptParamScriptLine::embeddedErrorPending) [[likely]] {
+        ZQ_NEXT;
+    }
+    progress.passes = passes;
+    progress.position = p->literal.i;
+    progress.lines = lines;
+    progress.skipped = skipped;
+    progress.switches = switches;
+    std::copy(switchValues, switchValues + switches, progress.switchValues);
+    progress.jumps = p->b == 1 ? ai == 0 : p->b == 2 && toIntInPlace(af) == 0;
+    return ERRED;
 loopLineStops:
     // Between two loop lines (or the pass's end) no line runs twice: the lines left cover the
     // next one.
@@ -2752,9 +2810,19 @@ bool CScriptLoopProgram::join(const Line& line)
     // written) may stop; its index must be a plain variable (with a literal added).
     bool wrote = false;
     for (const CScriptExpressionProgram::TypedOp& op : typed) {
-        // A method call may fail without stopping the line: loop programs leave it to the lines.
-        if (isCallKind(op.kind))
-            return false;
+        // A method call may fail without stopping the line: the line runs whole and the run ends
+        // after it (T_CHECK). Nothing after a call may stop the line, which would run it again.
+        if (isCallKind(op.kind)) {
+            if (!line.callsAllowed)
+                return false;
+            for (int32_t k = 0; k < op.call->getParamCount(); ++k) {
+                if (!CScriptExpressionProgram::topLevelArgument(op.call->getParam(k)))
+                    return false;
+            }
+            calls = true;
+            wrote = true;
+            continue;
+        }
         const bool element = isElementKind(op.kind);
         if (element && op.b == CScriptExpressionProgram::kNoRegister)
             return false;
@@ -2769,7 +2837,7 @@ bool CScriptLoopProgram::join(const Line& line)
         const RegistersRead read = registersRead(op.kind);
         const auto use = [&](int32_t reg, uint8_t how) { registerUses[static_cast<size_t>(registers + reg)] |= how; };
         if (read.a)
-            use(op.a, isElementKind(op.kind) ? USED_AS_ARRAY : USED_AS_VALUE);
+            use(op.a, isElementKind(op.kind) ? USED_AS_ARRAY : isCallKind(op.kind) ? USED_AS_RECEIVER : USED_AS_VALUE);
         if (read.b)
             use(op.b, USED_AS_VALUE);
         if (read.first)
@@ -2789,7 +2857,7 @@ bool CScriptLoopProgram::join(const Line& line)
     for (const int32_t stored : line.program->varPositions) {
         int32_t position = stored;
         int32_t local = -1;
-        const bool topLevel = stored >= CScriptVars::TOP_LEVEL && stored < CScriptVars::TOP_LEVEL_END;
+        const bool topLevel = CScriptVars::isTopLevelPosition(stored);
         if (withLocals && line.position >= 2 && !topLevel) {
             // The line's distance from the top counts the markers and locals above the body's
             // marker, then the body's marker; the program has none of them on the stack.
@@ -2836,7 +2904,8 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
     const BodyLine* shape = nullptr;
     // A line's program as the thread reads it: a float expression (and one of float arithmetic)
     // in float, a condition by its integer value.
-    const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect, bool condition = false) {
+    const auto add = [&](CScriptParamExpression* expression, int32_t position, bool forEffect, bool condition = false,
+                         bool callsAllowed = false) {
         const bool asFloat = (forEffect && expression->isFloat()) ||
                              (expression->flags & CScriptParamExpression::EF_FLOATMATH) != 0;
         Line line;
@@ -2845,6 +2914,7 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         line.asFloat = asFloat;
         line.position = position;
         line.condition = condition;
+        line.callsAllowed = callsAllowed;
         if (shape && position >= 2)
             line.above = &shape->above;
         return line.program && loop.join(line);
@@ -3029,8 +3099,17 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
             continue;
         }
         const bool isIf = line.kind == BodyLine::IF;
-        if (!add(line.expression, line.position, !isIf))
+        const size_t lineOps = loop.ops.size();
+        if (!add(line.expression, line.position, !isIf, false, inner.empty()))
             return nullptr;
+        if (std::any_of(loop.ops.begin() + static_cast<ptrdiff_t>(lineOps), loop.ops.end(),
+                        [](const CScriptExpressionProgram::TypedOp& op) { return isCallKind(op.kind); })) {
+            CScriptExpressionProgram::TypedOp check;
+            check.kind = T_CHECK;
+            check.literal.i = line.position;
+            check.b = !isIf ? 0 : loop.lines.back().asFloat ? 2 : 1;
+            loop.push(check, line.position);
+        }
         if (isIf) {
             CScriptExpressionProgram::TypedOp test;
             test.kind = loop.lines.back().asFloat ? T_IFNOT_F : T_IFNOT_I;

@@ -234,6 +234,10 @@ private:
     // gives it: the cached one, or the command called straight with the variable in register a.
     static bool plainExpression(CScriptParamExpression* expression, int32_t depth);
     static bool plainArgument(CScriptParam* param);
+    // An argument that reads literals, texts and top-level variables alone. The command finds a
+    // variable by its stack position, and a loop program leaves the markers of the loop's blocks
+    // off the stack: a variable found by its distance from the top would be another one.
+    static bool topLevelArgument(CScriptParam* param, int32_t depth = 0);
     static CScriptParamScriptLine* methodOperand(CScriptParam* param, ScriptCommandCallback& callback);
     // An element read as the operand reads it (a plain element of the arithmetic in place) and a
     // simple assignment to owner's first operand as the tree makes it (the element written in
@@ -444,6 +448,7 @@ public:
         BUDGET,   // passes reached the budget
         LEFT,     // the condition let the loop go (in pass `passes`)
         STOPPED,  // stopped before the line at `position` of pass `passes` (or it threw there)
+        ERRED,    // the line at `position` ran, and a method it called failed (see hasCalls)
     };
     // Where a run stands: the passes gone round, the line (0: the loop line's initialisation or
     // step, 1: its condition, from 2: the body's lines) that runs now.
@@ -463,14 +468,22 @@ public:
         bool returning = false;
         // A loop inside the body went round (its lines count again): the pass jumped.
         bool wentBack = false;
+        // ERRED at an if: its condition was false (the line jumps past its block).
+        bool jumps = false;
     };
+    // Expressions and ifs of the body (not those in a loop inside it) may call value methods: each
+    // such line runs whole, and where a call failed the run ends after it (ERRED) with the error
+    // noted for the line, as the line leaves it. Such a program takes the cached-value flags
+    // (see run) also when its passes are not counted, as its calls' arguments keep their values.
+    bool hasCalls() const { return calls; }
     // Runs up to budget passes (budget > 0); returning: the loop line runs its step, else its
     // initialisation, first. It raises no error (progress.position is set when it stops).
     // A counted program takes as budget the lines the grant has left (more than passLines) and
     // runs passes while more than passLines are left after them; it clears the cached-value flags
     // from resetBegin to resetEnd (four at a time) as each pass after the first begins.
     // A program with locals reads and writes them in localCells (one plain int or float per
-    // local, as localList says).
+    // local, as localList says). A program with calls clears the flags as each pass after the
+    // first begins also when its passes are not counted.
     End run(bool returning, int32_t budget, Progress& progress, bool* const* resetBegin = nullptr,
             bool* const* resetEnd = nullptr, CScriptVar* const* localCells = nullptr) const;
     // After a run, with every cached-value flag of the loop's lines cleared: the expressions that
@@ -491,6 +504,8 @@ private:
         const std::vector<int32_t>* above = nullptr;
         // A loop's condition: nothing in it may stop (the line's initialisation or step ran).
         bool condition = false;
+        // The line may call value methods (see hasCalls).
+        bool callsAllowed = false;
     };
     bool join(const Line& line);
     // The register file as the lines' programs would resolve their registers now (the locals in
@@ -513,10 +528,14 @@ private:
     // Where the locals' cells lie in the register file while the program runs.
     size_t localBase = 0;
     bool withLocals = false;
+    bool calls = false;
     // How the operations use each register: a variable read or written, an array whose elements
-    // are read or written (a register used as an array alone may hold a variable of another type).
+    // are read or written, a method's receiver (a register used as an array or a receiver alone
+    // may hold a variable of another type).
     static constexpr uint8_t USED_AS_VALUE = 1;
     static constexpr uint8_t USED_AS_ARRAY = 2;
+    // The receiver of a method call: any variable (the command reads it its own way).
+    static constexpr uint8_t USED_AS_RECEIVER = 4;
     std::vector<uint8_t> registerUses;
     // The case lines' searches (a CASE operation's a), their targets as operations.
     struct CaseJump {

@@ -42,6 +42,11 @@ public:
         s_methodLookup = lookup;
         s_errorNote = note;
     }
+    // An embedded line's or a value method's error waits for the line that holds it: the runtime
+    // notes it (the note hook above) and takes it when that line ends; a loop program looks at it
+    // after each of its lines that calls a method.
+    static inline bool embeddedErrorPending = false;
+
     // The callback of the value method the line calls with a receiver that is a plain variable
     // (no access path), else null.
     ScriptCommandCallback valueMethod() const;

@@ -654,8 +654,6 @@ void inheritTopLevel(CScriptThread* target)
 
 }  // namespace
 
-bool g_scriptEmbeddedErrorPending = false;
-
 namespace {
 std::string g_embeddedError;
 }  // namespace
@@ -668,17 +666,17 @@ void scriptRunEmbeddedLine(CScriptLine* line)
 
 void scriptNoteEmbeddedError(const CScriptLine* line)
 {
-    if (g_scriptEmbeddedErrorPending)
+    if (CScriptParamScriptLine::embeddedErrorPending)
         return;
-    g_scriptEmbeddedErrorPending = true;
+    CScriptParamScriptLine::embeddedErrorPending = true;
     g_embeddedError = line ? line->getError() : "";
 }
 
 bool scriptTakeEmbeddedError(std::string& text)
 {
-    if (!g_scriptEmbeddedErrorPending)
+    if (!CScriptParamScriptLine::embeddedErrorPending)
         return false;
-    g_scriptEmbeddedErrorPending = false;
+    CScriptParamScriptLine::embeddedErrorPending = false;
     text.swap(g_embeddedError);
     g_embeddedError.clear();
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zqscript_lib/program/scriptparamscriptline.h"
 #include "zqscript_lib/support/scriptnames.h"
 
 namespace zq {
@@ -171,10 +172,9 @@ void scriptRunEmbeddedLine(CScriptLine* line);
 void scriptNoteEmbeddedError(const CScriptLine* line);
 // Takes the first error noted since the last call; false when there is none.
 bool scriptTakeEmbeddedError(std::string& text);
-extern bool g_scriptEmbeddedErrorPending;
 inline bool scriptEmbeddedErrorPending()
 {
-    return g_scriptEmbeddedErrorPending;
+    return CScriptParamScriptLine::embeddedErrorPending;
 }
 
 // Milliseconds until the thread's slot of the script's balanced sleep cycle.

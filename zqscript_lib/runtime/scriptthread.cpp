@@ -300,11 +300,20 @@ std::unique_ptr<CScriptLoopProgram> makeLoopProgram(const ScriptPlanEntry* entri
         withLocals || (!kernel.plain() && !kernel.straight && !kernel.keepsMarker && !kernel.calls && !kernel.eachLineResets);
     if (!kernel.plain() && !counted)
         return nullptr;
-    // A line that calls (a value method or a function) takes no part in a loop program (see
-    // CScriptLoopProgram::join): such a loop is left to its lines before anything is made for it.
+    // Only the body's expressions and ifs may call, and only value methods (see
+    // CScriptLoopProgram::hasCalls): any other loop that calls is left to its lines before
+    // anything is made for it.
     for (int32_t index = headIndex; index < kernel.close; ++index) {
-        if (!entries[index].line->getEmbeddedLines().empty())
+        const ScriptPlanEntry& line = entries[index];
+        const std::vector<CScriptParam*>& embedded = line.line->getEmbeddedLines();
+        if (embedded.empty())
+            continue;
+        if (index == headIndex || (line.kind != ScriptPlanEntry::EXPRESSION && line.kind != ScriptPlanEntry::IF))
             return nullptr;
+        for (CScriptParam* call : embedded) {
+            if (static_cast<CScriptParamScriptLine*>(call)->isFunctionCall())
+                return nullptr;
+        }
     }
     // The locals declared so far and the names they go by.
     int32_t locals = 0;
@@ -1035,8 +1044,18 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 const bool passDone = end == CScriptLoopProgram::BUDGET;
                 program->keepRanValues(initFirst && passes == (passDone ? 1 : 0), ranTo);
             };
+            // Calls read arguments that keep their values for a pass: each pass begins with the
+            // flags cleared, as below.
+            bool* const* const resetFrom = program->hasCalls() ? resetBegin : nullptr;
+            bool* const* const resetTo = program->hasCalls() ? resetEnd : nullptr;
+            for (bool* const* flag = resetFrom; flag != resetTo; flag += ScriptLoopKernel::RESET_STRIDE) {
+                *flag[0] = false;
+                *flag[1] = false;
+                *flag[2] = false;
+                *flag[3] = false;
+            }
             try {
-                end = program->run(returning, (countdown - 1) / passLines, progress);
+                end = program->run(returning, (countdown - 1) / passLines, progress, resetFrom, resetTo);
             } catch (...) {
                 account(progress.position);
                 at = &head + (progress.position <= 1 ? 0 : progress.position);
@@ -1046,6 +1065,13 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             if (end == CScriptLoopProgram::BUDGET) {
                 account(passLines);
                 return grantUsed();
+            }
+            if (end == CScriptLoopProgram::ERRED) {
+                // A call of the line failed: the line ran, and ends with its error there.
+                account(progress.position + 1);
+                at = &head + progress.position;
+                standAtLine();
+                return SCRIPT_LINE_DONE;
             }
             if (end == CScriptLoopProgram::LEFT) {
                 account(2);
@@ -1119,6 +1145,22 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             }
             account();
             stoppedIn = progress;
+            if (end == CScriptLoopProgram::ERRED) {
+                // A call of the line failed: the line ran, and ends with its error there, an if
+                // with its jump made, as the line's own run leaves the thread.
+                at = &head + progress.position;
+                passRan = progress.position - progress.skipped;
+                if (valuesInPass)
+                    restoreBlockValues(at);
+                standAtLine();
+                if (progress.jumps) {
+                    kernelStopLine = lineIndex;
+                    lineIndex = at->target;
+                    flags |= TF_JUMPED;
+                    lineBase = 0;
+                }
+                return SCRIPT_LINE_DONE;
+            }
             // Only a pass stopped inside the body leaves anything to put on the stack; a straight
             // body's is its marker alone, which the pass below pushes as it goes on.
             bodyInProgram = bodyInProgram && end == CScriptLoopProgram::STOPPED && progress.position >= 2 && !straight;
@@ -1436,7 +1478,7 @@ int32_t CScriptThread::runNestedLoop(const ScriptPlanEntry* entries, int32_t& co
     const ScriptPlanEntry& head = entries[headIndex];
     const ScriptLoopKernel& kernel = *head.kernel;
     const CScriptLoopProgram* program = loopProgramOf(entries, headIndex, kernel, script->classes);
-    if (!program || !program->counted())
+    if (!program || !program->counted() || program->hasCalls())
         return LOOP_LINE_ALONE;
     const ScriptPlanEntry& open = entries[headIndex + 1];
     const ScriptPlanEntry& close = entries[kernel.close];

@@ -776,18 +776,18 @@ const LoopCase kLoopCases[] = {
      "for (i = 0, i < 20, i++) {\n    kv.set(i * 7 % 13, i);\n    if (kv.has(i % 9)) { s = s + kv.get(i % 9); }\n}\n"
      "for (i = 0, i < 12, i++) { kv.add(i % 3, 5); if (kv.size() > 14) { kv.clear(); } else { s = s + kv.getKeyAt(2); } }\n"
      "print(\"s=\", s, \" n=\", kv.size(), \" k=\", kv.getKeyAt(1), \"\\n\");\n",
-     true},
+     true, 0, true},
     {"dim array and string methods in the body, one failing on a middle pass in a block",
      "dimarray g;\nint x, s;\nstring t;\ng.init(4, 4);\n"
      "for (x = 0, x < 9, x++) {\n    g.setValue(x * 3, x % 4, x / 4);\n    s = s + g.getValue(x % 4, 1) + t.length();\n"
      "    t.append(\"%d\", x);\n    if (x == 5) { g.init(0 - x, 2); }\n}\n"
      "print(\"s=\", s, \" t=\", t, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"a method that fails in an if's condition on a middle pass, the condition false",
      "dimarray g;\nint x, s;\n"
      "for (x = 0, x < 9, x++) {\n    if (g.init(3 - x, 2)) { s = s + 1; }\n    else { s = s + 10; }\n    s = s * 2;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
-     true},
+     true, 0, true},
     {"methods on a string array's elements, one element outside the array on a middle pass",
      "string w[];\nint i, s;\nw.fill(\"ab\", \"cde\", \"f\");\n"
      "for (i = 0, i < 7, i++) {\n    if (w[i % 4].length() > 1) { s = s + w[i % 3].at(0); }\n    s = s + 1;\n}\n"
@@ -979,7 +979,41 @@ const LoopCase kLoopCases[] = {
      "for (x = 0, x < 9, x++) {\n    s = s + g.init(4 - x, 2) * 10 + g.getValue(1, 1);\n"
      "    if (g.init(9 - x, 2) + x > 20) { s = s + 1000; }\n    s = s + 1;\n}\n"
      "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    // Lines that call value methods inside loop programs: each such line runs whole, a failed
+    // call ends the run after its line, an if with its jump made.
+    {"a method alone on its line in a body of expressions, its arguments new in every pass, failing on a middle pass",
+     "dimarray g;\nkeyvalue kv;\nint i, s;\n"
+     "for (i = 0, i < 11, i++) {\n    kv.set(i * 7 % 5, i);\n    s = s + g.init(6 - i, 2) + kv.get(i % 5);\n"
+     "    s = s + kv.size();\n}\n"
+     "print(\"s=\", s, \" n=\", kv.size(), \"\\n\");\n",
+     true, 0, true},
+    {"a method failing in an if's condition that is false, and in one that is true",
+     "dimarray g;\nint x, s;\n"
+     "for (x = 0, x < 10, x++) {\n    if (g.init(5 - x, 2) > 0) { s = s + 100; }\n    s = s + 1;\n"
+     "    if (g.init(7 - x, 2) + x > 0) { s = s + 1000; } else { s = s - 1; }\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
+    {"methods beside the body's locals, in a block and in a switch's case, a divisor of zero before a call",
+     "keyvalue kv;\nint i, s;\n"
+     "for (i = 0, i < 12, i++) {\n    int k;\n    k = kv.get(i % 4) + 1;\n"
+     "    if (kv.has(i % 3)) {\n        int m;\n        m = 12 / (i - 7) + kv.get(i % 3);\n        s = s + m;\n    }\n"
+     "    switch (i % 3) {\n        case (0) { kv.add(i % 4, s % 7); }\n        case (1) { s = s + kv.size(); }\n"
+     "    }\n    kv.set(i % 3, i * 2);\n}\n"
+     "print(\"s=\", s, \" n=\", kv.size(), \" k0=\", kv.get(0), \"\\n\");\n",
+     true, 0, true},
+    {"a method whose argument is a local of the body (found by its distance from the stack's top): no program",
+     "keyvalue kv;\nint i, s;\n"
+     "for (i = 0, i < 12, i++) {\n    int k;\n    k = kv.get(i % 4) + 1;\n    if (kv.has(i % 3)) { s = s + k; }\n"
+     "    kv.set(i % 3, k * 2);\n}\n"
+     "print(\"s=\", s, \" n=\", kv.size(), \" k0=\", kv.get(0), \"\\n\");\n",
      true},
+    {"a method in a loop inside the body, and one whose argument divides by zero",
+     "keyvalue kv;\nint i, j, s;\n"
+     "for (i = 0, i < 6, i++) {\n    for (j = 0, j < 3, j++) { kv.add(j, i); }\n"
+     "    s = s + kv.get(j + 10 / (i - 4));\n}\n"
+     "print(\"s=\", s, \" n=\", kv.size(), \"\\n\");\n",
+     true, 0, true},
     {"methods of reference parameters and of a function's local in expressions, an argument that calls a method",
      "prototype tally(keyvalue &m, string &t, int k, int &r);\nkeyvalue kv;\nstring text;\nint i, r;\n"
      "text.create(\"abc\");\nfor (i = 0, i < 12, i++) { tally(kv, text, i, r); }\n"

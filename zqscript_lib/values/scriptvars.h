@@ -39,6 +39,8 @@ class CScriptVars {
 public:
     static constexpr int32_t TOP_LEVEL = 0x8000000;
     static constexpr int32_t TOP_LEVEL_END = 0x9000000;
+    // A stored position of a top-level variable (else a distance from the stack's top).
+    static constexpr bool isTopLevelPosition(int32_t stored) { return stored >= TOP_LEVEL && stored < TOP_LEVEL_END; }
     // More entries could not be told apart from the top-level encoding.
     static constexpr size_t MAX_ENTRIES = TOP_LEVEL - 1;
     // A name shorter than this is kept in its entry.
