@@ -2458,6 +2458,7 @@ enum LoopKind : uint16_t {
     T_BRANCH_I,  // the condition's value (integer): 0 leaves the loop
     T_BRANCH_F,  // the same, read as an integer from the float
     T_PASS,      // a pass went round: the budget, then back to the step
+    T_PASS_RESET,  // the same, the cached-value flags cleared (a program with calls)
     // A body with ifs and elses (a counted program): an if's condition (integer, or read as an
     // integer from the float) that is 0 goes on at a, an else goes on at a, each skipping b lines;
     // a pass that went round counts the lines it ran.
@@ -2618,7 +2619,7 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
 {
     static const void* const table[] = {
         ZQ_TYPED_TABLE
-        &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
+        &&L_JUMP, &&L_BRANCH_I, &&L_BRANCH_F, &&L_PASS, &&L_PASS_RESET, &&L_IFNOT_I, &&L_IFNOT_F, &&L_SKIP, &&L_PASS_LINES,
         &&L_CONTINUE, &&L_BREAK, &&L_SWITCH_I, &&L_SWITCH_F, &&L_SWITCH_END, &&L_CASE, &&L_DECLARE_I, &&L_DECLARE_F,
         &&L_LOOP_ENTER, &&L_LOOP_BACK, &&L_CHECK,
     };
@@ -2647,6 +2648,8 @@ CScriptLoopProgram::End CScriptLoopProgram::run(bool returning, int32_t budget, 
     // The values of the switches the pass is in.
     int32_t switchValues[MAX_SWITCHES];
     int32_t switches = 0;
+    // How a run that ends at a line's position ends.
+    End stopsAs = STOPPED;
     const CScriptExpressionProgram::TypedOp* const base = ops.data();
     const int32_t* const positions = opPositions.data();
     const uint8_t* const returningAt = opReturning.data();
@@ -2672,6 +2675,13 @@ L_BRANCH_F:
     }
     ZQ_NEXT;
 L_PASS:
+    if (++passes == budget) {
+        progress.passes = passes;
+        return BUDGET;
+    }
+    p = stepAt;
+    goto* table[p->kind];
+L_PASS_RESET:
     if (++passes == budget) {
         progress.passes = passes;
         return BUDGET;
@@ -2772,29 +2782,25 @@ L_LOOP_ENTER:
         ZQ_NEXT;
     }
     progress.returning = false;
-    goto loopLineStops;
+loopLineStops:
+    // Between two loop lines (or the pass's end) no line runs twice: the lines left cover the
+    // next one.
+    stopsAs = STOPPED;
+lineEnds:
+    progress.passes = passes;
+    progress.position = p->literal.i;
+    progress.lines = lines;
+    progress.skipped = skipped;
+    progress.switches = switches;
+    std::copy(switchValues, switchValues + switches, progress.switchValues);
+    return stopsAs;
 L_CHECK:
     if (!CScriptParamScriptLine::embeddedErrorPending) [[likely]] {
         ZQ_NEXT;
     }
-    progress.passes = passes;
-    progress.position = p->literal.i;
-    progress.lines = lines;
-    progress.skipped = skipped;
-    progress.switches = switches;
-    std::copy(switchValues, switchValues + switches, progress.switchValues);
     progress.jumps = p->b == 1 ? ai == 0 : p->b == 2 && toIntInPlace(af) == 0;
-    return ERRED;
-loopLineStops:
-    // Between two loop lines (or the pass's end) no line runs twice: the lines left cover the
-    // next one.
-    progress.passes = passes;
-    progress.position = p->literal.i;
-    progress.lines = lines;
-    progress.skipped = skipped;
-    progress.switches = switches;
-    std::copy(switchValues, switchValues + switches, progress.switchValues);
-    return STOPPED;
+    stopsAs = ERRED;
+    goto lineEnds;
 
     ZQ_TYPED_HANDLERS
 #undef ZQ_VAR
@@ -3131,7 +3137,7 @@ std::unique_ptr<CScriptLoopProgram> CScriptLoopProgram::make(CScriptParamExpress
         }
     }
     CScriptExpressionProgram::TypedOp pass;
-    pass.kind = loop.counted() ? T_PASS_LINES : T_PASS;
+    pass.kind = loop.counted() ? T_PASS_LINES : loop.calls ? T_PASS_RESET : T_PASS;
     const size_t passAt = loop.ops.size();
     loop.push(pass, 0);
     // A jump goes on at the first body line at or after its target, else at the pass's end.
