@@ -440,10 +440,17 @@ TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
     SetWindowPresentation(&presentation);
     CDbgConsole& console = *DbgConsole();
     SetDebugWindow(kDebugConsoleWindow, &console);
+    // The context script sets its variable and sleeps: its thread stays. Its slices end by the
+    // clock, so it runs until it sleeps, however busy the machine.
     CScript context;
-    ASSERT_TRUE(context.setDirectCode("int total;\ntotal = 5;\n") && context.compile()) << context.getError();
+    ASSERT_TRUE(context.setDirectCode("int total;\ntotal = 5;\nthread::sleep(1000000);\n") && context.compile())
+        << context.getError();
     ASSERT_TRUE(context.start(nullptr));
-    context.process(16);
+    for (int32_t slices = 0; slices < 10000 && context.threads.count() == 1 && context.threads.at(0)->isAwake();
+         ++slices)
+        context.process(16);
+    ASSERT_EQ(context.threads.count(), 1);
+    ASSERT_FALSE(context.threads.at(0)->isAwake());
     console.setDefaultContext(&context);
 
     // Without a console view the characters go to the GUI, not to the console.
