@@ -1002,6 +1002,13 @@ const LoopCase kLoopCases[] = {
      "    }\n    kv.set(i % 3, i * 2);\n}\n"
      "print(\"s=\", s, \" n=\", kv.size(), \" k0=\", kv.get(0), \"\\n\");\n",
      true, 0, true},
+    {"methods failing inside a switch's case and in an if's condition inside a case, beside a local of the body",
+     "dimarray g;\nint i, s;\n"
+     "for (i = 0, i < 10, i++) {\n    int k;\n    k = i % 3;\n    switch (i % 3) {\n"
+     "        case (0) { s = s + g.init(6 - i, 2); }\n        case (1) { if (g.init(8 - i, 1) > 0) { s = s + 10; } }\n"
+     "    }\n    s = s + k;\n}\n"
+     "print(\"s=\", s, \"\\n\");\n",
+     true, 0, true},
     {"a method whose argument is a local of the body (found by its distance from the stack's top): no program",
      "keyvalue kv;\nint i, s;\n"
      "for (i = 0, i < 12, i++) {\n    int k;\n    k = kv.get(i % 4) + 1;\n    if (kv.has(i % 3)) { s = s + k; }\n"
