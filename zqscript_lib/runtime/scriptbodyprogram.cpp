@@ -56,7 +56,57 @@ struct Expr {
     int32_t b = 0;
     int32_t first = 0;
     int32_t count = 0;
+    // Float arithmetic: where its steps start in the program's float steps (-1: none).
+    int32_t flat = -1;
 };
+
+// Float arithmetic as one list of steps over an accumulator and a small stack: an operand loaded
+// or applied with the operator before it (a cell, a literal, a reference's target, any other
+// operand as it is read), a nested expression as a push of the accumulator, the nested steps and
+// a pop that applies the operator; an assignment at the top as a store after its value. The common
+// operators have steps of their own. A straight body's lines (see straightProgram) run as one
+// list: their declarations as cells set to 0, their expressions as their steps one after the other
+// (an expression without steps as itself).
+enum FloatCode : uint8_t {
+    F_LOAD_CONST,
+    F_LOAD_CELL,
+    F_LOAD_REF,
+    F_LOAD_OPERAND,
+    // Each of these five: +, -, *, / and another operator (op).
+    F_CONST,
+    F_CELL = F_CONST + 5,
+    F_REF = F_CELL + 5,
+    F_POP = F_REF + 5,
+    F_APPLY_OPERAND = F_POP + 5,
+    F_PUSH,
+    F_STORE_CELL,
+    F_STORE_REF,
+    F_ASSIGN_OPERAND,
+    F_ZERO_INT,
+    F_ZERO_FLOAT,
+    F_INT_EXPR,
+    F_FLOAT_EXPR,
+    F_END,
+    F_CODES
+};
+
+// The step of an applying kind (F_CONST, F_CELL, F_REF, F_POP) for the operator.
+FloatCode fusedCode(FloatCode kind, uint8_t op)
+{
+    const int32_t offset = op == SOP_ADD ? 0 : op == SOP_SUB ? 1 : op == SOP_MUL ? 2 : op == SOP_DIV ? 3 : 4;
+    return static_cast<FloatCode>(kind + offset);
+}
+
+struct FloatStep {
+    FloatCode code = F_END;
+    uint8_t op = 0xff;
+    // The cell, the operand's index in the program's operands, or the expression's.
+    int32_t slot = 0;
+    float f = 0.0f;
+};
+
+// The deepest a float expression's steps stack values.
+constexpr int32_t FLOAT_STACK = 16;
 
 bool isPlainOperator(int32_t op);
 
@@ -86,17 +136,6 @@ void shapeOf(Expr& expr, const Operand* operand)
         expr.b = right.slot;
     }
 }
-
-// A cell of a light frame: an int, a float, or a reference (a cell's index in the light stack, or
-// a variable outside the light frames).
-struct Cell {
-    union {
-        int32_t i;
-        float f;
-        int32_t ref;
-    };
-    CScriptVar* real;
-};
 
 enum LineKind : uint8_t { L_NOP, L_DECLARE, L_EXPRESSION, L_IF, L_ELSE, L_OPEN, L_CLOSE, L_RETURN, L_CALL };
 
@@ -154,6 +193,11 @@ struct Program {
     std::vector<Item> items;
     std::vector<Expr> exprs;
     std::vector<Operand> operands;
+    std::vector<FloatStep> floatSteps;
+    // A straight body's lines as one list of steps, and the line of each step (empty: the body is
+    // not straight).
+    std::vector<FloatStep> straight;
+    std::vector<int32_t> straightLines;
     std::vector<Arg> args;
     std::vector<Call> calls;
     bool ok = true;
@@ -186,6 +230,197 @@ bool isAssignment(int32_t op)
 bool isPlainOperator(int32_t op)
 {
     return directoperation::plainIntOperator(op) || directoperation::dividingOperator(op);
+}
+
+// A float operator other than an assignment applied as the tree applies it; false where the tree
+// raises an error (a zero divisor).
+[[gnu::always_inline]] inline bool applyFloatOperator(uint8_t op, float& left, float b)
+{
+    if (scriptApplyPlainFloat(op, left, b))
+        return true;
+    switch (op) {
+    case SOP_DIV:
+        if (b == 0.0f)
+            return false;
+        left /= b;
+        return true;
+    case SOP_MOD:
+        if (b == 0.0f)
+            return false;
+        left = std::fmod(left, b);
+        return true;
+    case SOP_DIVNEG:
+        if (b == 0.0f)
+            return false;
+        left /= -b;
+        return true;
+    case SOP_MODNEG:
+        if (b == 0.0f)
+            return false;
+        left = -std::fmod(left, b);
+        return true;
+    case SOP_BITAND:
+        left = static_cast<float>(scriptFloatToInt(left) & scriptFloatToInt(b));
+        return true;
+    case SOP_BITOR:
+        left = static_cast<float>(scriptFloatToInt(left) | scriptFloatToInt(b));
+        return true;
+    case SOP_AND:
+        left = (scriptFloatToInt(left) != 0 && scriptFloatToInt(b) != 0) ? 1.0f : 0.0f;
+        return true;
+    case SOP_OR:
+        left = (scriptFloatToInt(left) != 0 || scriptFloatToInt(b) != 0) ? 1.0f : 0.0f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Makes the float steps of an expression of float arithmetic (see FloatStep).
+class FloatFlattener {
+public:
+    explicit FloatFlattener(Program& program) : program(program) {}
+
+    // The steps of the expression at index, ended; false (nothing kept) when it nests too deep.
+    bool flatten(int32_t index)
+    {
+        const size_t begin = program.floatSteps.size();
+        if (!emit(index, 0)) {
+            program.floatSteps.resize(begin);
+            return false;
+        }
+        FloatStep end;
+        end.code = F_END;
+        program.floatSteps.push_back(end);
+        program.exprs[static_cast<size_t>(index)].flat = static_cast<int32_t>(begin);
+        return true;
+    }
+
+private:
+    void step(FloatCode code, uint8_t op, int32_t slot, float f = 0.0f)
+    {
+        FloatStep made;
+        made.code = code;
+        made.op = op;
+        made.slot = slot;
+        made.f = f;
+        program.floatSteps.push_back(made);
+    }
+    // The operand at position `at` of the operands loaded (apply: applied with its operator).
+    bool operand(int32_t at, bool apply, int32_t depth)
+    {
+        const Operand& operand = program.operands[static_cast<size_t>(at)];
+        const uint8_t op = operand.op;
+        switch (operand.kind) {
+        case K_CONST:
+            step(apply ? fusedCode(F_CONST, op) : F_LOAD_CONST, op, 0, operand.f);
+            return true;
+        case K_FLOAT:
+            step(apply ? fusedCode(F_CELL, op) : F_LOAD_CELL, op, operand.slot);
+            return true;
+        case K_REF_FLOAT:
+            step(apply ? fusedCode(F_REF, op) : F_LOAD_REF, op, operand.slot);
+            return true;
+        case K_NESTED: {
+            const Expr& nested = program.exprs[static_cast<size_t>(operand.slot)];
+            if (!nested.floatMath)
+                return false;
+            if (!apply)
+                return emit(operand.slot, depth);
+            if (depth + 1 >= FLOAT_STACK)
+                return false;
+            step(F_PUSH, op, 0);
+            if (!emit(operand.slot, depth + 1))
+                return false;
+            step(fusedCode(F_POP, op), op, 0);
+            return true;
+        }
+        default:
+            step(apply ? F_APPLY_OPERAND : F_LOAD_OPERAND, op, at);
+            return true;
+        }
+    }
+    bool emit(int32_t index, int32_t depth)
+    {
+        const Expr expr = program.exprs[static_cast<size_t>(index)];
+        if (!expr.floatMath || expr.count < 1)
+            return false;
+        if (expr.count == 2 && isAssignment(program.operands[static_cast<size_t>(expr.first) + 1].op)) {
+            // The value, then the assignment to the first operand.
+            const Operand target = program.operands[static_cast<size_t>(expr.first)];
+            const uint8_t op = program.operands[static_cast<size_t>(expr.first) + 1].op;
+            if (!operand(expr.first + 1, false, depth))
+                return false;
+            if (op == SOP_ASSIGN && target.kind == K_FLOAT)
+                step(F_STORE_CELL, op, target.slot);
+            else if (op == SOP_ASSIGN && target.kind == K_REF_FLOAT)
+                step(F_STORE_REF, op, target.slot);
+            else
+                step(F_ASSIGN_OPERAND, op, expr.first);
+            return true;
+        }
+        if (!operand(expr.first, false, depth))
+            return false;
+        for (int32_t k = 1; k < expr.count; ++k) {
+            if (isAssignment(program.operands[static_cast<size_t>(expr.first + k)].op) ||
+                !operand(expr.first + k, true, depth))
+                return false;
+        }
+        return true;
+    }
+
+    Program& program;
+};
+
+// A straight body's steps (see FloatCode): its declarations first, then expressions and lines that
+// do nothing, then the closing brace.
+void makeStraight(Program& program)
+{
+    if (!program.calls.empty() || program.lines.empty() || program.lines.back().kind != L_RETURN)
+        return;
+    std::vector<FloatStep> steps;
+    std::vector<int32_t> lines;
+    bool declaring = true;
+    for (size_t k = 0; k + 1 < program.lines.size(); ++k) {
+        const Line& line = program.lines[k];
+        const int32_t index = program.body + static_cast<int32_t>(k);
+        if (line.kind == L_NOP)
+            continue;
+        if (line.kind == L_DECLARE) {
+            if (!declaring)
+                return;
+            for (int32_t c = 0; c < line.slotCount; ++c) {
+                FloatStep zero;
+                zero.code = line.isFloat ? F_ZERO_FLOAT : F_ZERO_INT;
+                zero.slot = line.slotFirst + c;
+                steps.push_back(zero);
+                lines.push_back(index);
+            }
+            continue;
+        }
+        declaring = false;
+        if (line.kind != L_EXPRESSION)
+            return;
+        const Expr& expr = program.exprs[static_cast<size_t>(line.expr)];
+        if (expr.floatMath && expr.flat >= 0) {
+            for (const FloatStep* step = program.floatSteps.data() + expr.flat; step->code != F_END; ++step) {
+                steps.push_back(*step);
+                lines.push_back(index);
+            }
+            continue;
+        }
+        FloatStep whole;
+        whole.code = expr.floatMath ? F_FLOAT_EXPR : F_INT_EXPR;
+        whole.slot = line.expr;
+        steps.push_back(whole);
+        lines.push_back(index);
+    }
+    FloatStep end;
+    end.code = F_END;
+    steps.push_back(end);
+    lines.push_back(program.lines.empty() ? 0 : program.body + static_cast<int32_t>(program.lines.size()) - 1);
+    program.straight = std::move(steps);
+    program.straightLines = std::move(lines);
 }
 
 // The kind of variable a class makes: K_INT, K_FLOAT, or K_CONST for any other.
@@ -590,6 +825,12 @@ bool Compiler::compile(Program& made, int32_t definition, std::vector<int32_t>& 
         }
     }
     made.cellCount = static_cast<int32_t>(made.cellKinds.size());
+    FloatFlattener flattener(made);
+    for (size_t k = 0; k < made.exprs.size(); ++k) {
+        if (made.exprs[k].floatMath)
+            flattener.flatten(static_cast<int32_t>(k));
+    }
+    makeStraight(made);
     // Jumps stay inside the body.
     for (const Line& line : made.lines) {
         if ((line.kind == L_IF || line.kind == L_ELSE) && (line.target < made.body || line.target > made.close))
@@ -857,8 +1098,26 @@ public:
         result = left;
         return true;
     }
+    // An assignment of float arithmetic to the operand, b its value: the operand's value after it.
+    float assignFloat(const Operand& target, uint8_t op, float b)
+    {
+        float old = 0.0f;
+        readFloat(target, old);
+        const float value = op == SOP_ASSIGN   ? b
+                            : op == SOP_ADDSET ? old + b
+                            : op == SOP_SUBSET ? old - b
+                            : op == SOP_INC    ? old + 1.0f
+                            : op == SOP_DEC    ? old - 1.0f
+                                               : old * b;
+        writeFloat(target, value);
+        float left = 0.0f;
+        readFloat(target, left);
+        return left;
+    }
     bool evalFloat(const Expr& expr, float& result)
     {
+        if (expr.flat >= 0)
+            return !runSteps(program->floatSteps.data() + expr.flat, result);
         const Operand* operand = &program->operands[static_cast<size_t>(expr.first)];
         float left;
         if (!readFloat(operand[0], left))
@@ -869,58 +1128,169 @@ public:
             if (!readFloat(right, b))
                 return false;
             const uint8_t op = right.op;
-            if (scriptApplyPlainFloat(op, left, b))
-                continue;
-            switch (op) {
-            case SOP_DIV:
-                if (b == 0.0f)
-                    return false;
-                left /= b;
-                break;
-            case SOP_MOD:
-                if (b == 0.0f)
-                    return false;
-                left = std::fmod(left, b);
-                break;
-            case SOP_DIVNEG:
-                if (b == 0.0f)
-                    return false;
-                left /= -b;
-                break;
-            case SOP_MODNEG:
-                if (b == 0.0f)
-                    return false;
-                left = -std::fmod(left, b);
-                break;
-            case SOP_BITAND:
-                left = static_cast<float>(scriptFloatToInt(left) & scriptFloatToInt(b));
-                break;
-            case SOP_BITOR:
-                left = static_cast<float>(scriptFloatToInt(left) | scriptFloatToInt(b));
-                break;
-            case SOP_AND:
-                left = (scriptFloatToInt(left) != 0 && scriptFloatToInt(b) != 0) ? 1.0f : 0.0f;
-                break;
-            case SOP_OR:
-                left = (scriptFloatToInt(left) != 0 || scriptFloatToInt(b) != 0) ? 1.0f : 0.0f;
-                break;
-            default: {
-                float old = 0.0f;
-                readFloat(operand[0], old);
-                const float value = op == SOP_ASSIGN   ? b
-                                    : op == SOP_ADDSET ? old + b
-                                    : op == SOP_SUBSET ? old - b
-                                    : op == SOP_INC    ? old + 1.0f
-                                    : op == SOP_DEC    ? old - 1.0f
-                                                       : old * b;
-                writeFloat(operand[0], value);
-                readFloat(operand[0], left);
-                break;
-            }
-            }
+            if (isAssignment(op))
+                left = assignFloat(operand[0], op, b);
+            else if (!applyFloatOperator(op, left, b))
+                return false;
         }
         result = left;
         return true;
+    }
+    // The slow steps' work kept out of runSteps, whose accumulator then stays in a register (a
+    // value read comes back in apart).
+    [[gnu::noinline]] bool readFloatApart(const Operand& operand) { return readFloat(operand, apart); }
+    [[gnu::noinline]] bool evalIntApart(const Expr& expr)
+    {
+        int32_t value;
+        return evalInt(expr, value);
+    }
+    [[gnu::noinline]] bool evalFloatApart(const Expr& expr) { return evalFloat(expr, apart); }
+    float apart = 0.0f;
+    // Runs the steps from step on up to F_END: null, with the value of the last expression in
+    // result, or the step at which the tree would raise an error (nothing of its expression
+    // written).
+    const FloatStep* runSteps(const FloatStep* step, float& result)
+    {
+        static const void* const table[F_CODES] = {
+            &&load_const, &&load_cell, &&load_ref, &&load_operand,
+            &&const_add, &&const_sub, &&const_mul, &&const_div, &&const_op,
+            &&cell_add, &&cell_sub, &&cell_mul, &&cell_div, &&cell_op,
+            &&ref_add, &&ref_sub, &&ref_mul, &&ref_div, &&ref_op,
+            &&pop_add, &&pop_sub, &&pop_mul, &&pop_div, &&pop_op,
+            &&apply_operand, &&push, &&store_cell, &&store_ref, &&assign_operand,
+            &&zero_int, &&zero_float, &&int_expr, &&float_expr, &&end,
+        };
+        static_assert(F_CODES == 34, "a label for every step");
+        float stack[FLOAT_STACK];
+        int32_t depth = 0;
+        float acc = 0.0f;
+        float b;
+#define ZQ_NEXT goto* table[(++step)->code]
+        goto* table[step->code];
+    load_const:
+        acc = step->f;
+        ZQ_NEXT;
+    load_cell:
+        acc = cells[step->slot].f;
+        ZQ_NEXT;
+    load_ref:
+        acc = refFloat(cells[step->slot]);
+        ZQ_NEXT;
+    load_operand:
+        if (!readFloatApart(program->operands[static_cast<size_t>(step->slot)]))
+            return step;
+        acc = apart;
+        ZQ_NEXT;
+    const_add:
+        acc += step->f;
+        ZQ_NEXT;
+    const_sub:
+        acc -= step->f;
+        ZQ_NEXT;
+    const_mul:
+        acc *= step->f;
+        ZQ_NEXT;
+    const_div:
+        b = step->f;
+        goto divide;
+    const_op:
+        b = step->f;
+        goto other;
+    cell_add:
+        acc += cells[step->slot].f;
+        ZQ_NEXT;
+    cell_sub:
+        acc -= cells[step->slot].f;
+        ZQ_NEXT;
+    cell_mul:
+        acc *= cells[step->slot].f;
+        ZQ_NEXT;
+    cell_div:
+        b = cells[step->slot].f;
+        goto divide;
+    cell_op:
+        b = cells[step->slot].f;
+        goto other;
+    ref_add:
+        acc += refFloat(cells[step->slot]);
+        ZQ_NEXT;
+    ref_sub:
+        acc -= refFloat(cells[step->slot]);
+        ZQ_NEXT;
+    ref_mul:
+        acc *= refFloat(cells[step->slot]);
+        ZQ_NEXT;
+    ref_div:
+        b = refFloat(cells[step->slot]);
+        goto divide;
+    ref_op:
+        b = refFloat(cells[step->slot]);
+        goto other;
+    pop_add:
+        b = acc;
+        acc = stack[--depth] + b;
+        ZQ_NEXT;
+    pop_sub:
+        b = acc;
+        acc = stack[--depth] - b;
+        ZQ_NEXT;
+    pop_mul:
+        b = acc;
+        acc = stack[--depth] * b;
+        ZQ_NEXT;
+    pop_div:
+        b = acc;
+        acc = stack[--depth];
+        goto divide;
+    pop_op:
+        b = acc;
+        acc = stack[--depth];
+        goto other;
+    apply_operand:
+        if (!readFloatApart(program->operands[static_cast<size_t>(step->slot)]))
+            return step;
+        b = apart;
+        goto other;
+    divide:
+        if (b == 0.0f)
+            return step;
+        acc /= b;
+        ZQ_NEXT;
+    other:
+        if (!applyFloatOperator(step->op, acc, b))
+            return step;
+        ZQ_NEXT;
+    push:
+        stack[depth++] = acc;
+        ZQ_NEXT;
+    store_cell:
+        cells[step->slot].f = acc;
+        ZQ_NEXT;
+    store_ref:
+        refFloat(cells[step->slot]) = acc;
+        ZQ_NEXT;
+    assign_operand:
+        acc = assignFloat(program->operands[static_cast<size_t>(step->slot)], step->op, acc);
+        ZQ_NEXT;
+    zero_int:
+        cells[step->slot].i = 0;
+        ZQ_NEXT;
+    zero_float:
+        cells[step->slot].f = 0.0f;
+        ZQ_NEXT;
+    int_expr:
+        if (!evalIntApart(program->exprs[static_cast<size_t>(step->slot)]))
+            return step;
+        ZQ_NEXT;
+    float_expr:
+        if (!evalFloatApart(program->exprs[static_cast<size_t>(step->slot)]))
+            return step;
+        acc = apart;
+        ZQ_NEXT;
+    end:
+        result = acc;
+        return nullptr;
+#undef ZQ_NEXT
     }
     // The expression's value as getValue gives it.
     [[gnu::always_inline]] bool valueInt(const Expr& expr, int32_t& value)
@@ -1040,6 +1410,26 @@ const Program* CScriptBodyPrograms::programFor(CScriptThread* thread, const Scri
 
 namespace {
 
+// The top-level variables of the table as they stand on the stack (bound: the table with each
+// variable found); false when one is no plain int or float, or not of the kind a reference
+// parameter bound to it needs.
+bool bindGlobals(std::vector<Global>& bound, const std::vector<Global>& table, CScriptVars& vars)
+{
+    bound = table;
+    for (Global& global : bound) {
+        if (global.index >= vars.topLevelEnd())
+            return false;
+        CScriptVar* var = scriptVarPlainTarget(vars.varAt(CScriptVars::TOP_LEVEL + global.index));
+        if (!var || (var->valueKind != CScriptVar::VK_INT && var->valueKind != CScriptVar::VK_FLOAT))
+            return false;
+        global.var = var;
+        global.isFloat = var->valueKind == CScriptVar::VK_FLOAT;
+        if (global.needs != K_CONST && (global.needs == K_FLOAT) != global.isFloat)
+            return false;
+    }
+    return true;
+}
+
 // Makes the variable stack as the lines one by one leave it before the line `at` of the innermost
 // frame: every light frame pushed as its call pushed it, with the locals declared and the blocks
 // open at the line it stands at.
@@ -1122,18 +1512,8 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
         return false;
     CScriptVars& vars = thread->vars;
     // The top-level variables the programs read: plain ints and floats.
-    g_globals = globals;
-    for (Global& global : g_globals) {
-        if (global.index >= vars.topLevelEnd())
-            return false;
-        CScriptVar* var = scriptVarPlainTarget(vars.varAt(CScriptVars::TOP_LEVEL + global.index));
-        if (!var || (var->valueKind != CScriptVar::VK_INT && var->valueKind != CScriptVar::VK_FLOAT))
-            return false;
-        global.var = var;
-        global.isFloat = var->valueKind == CScriptVar::VK_FLOAT;
-        if (global.needs != K_CONST && (global.needs == K_FLOAT) != global.isFloat)
-            return false;
-    }
+    if (!bindGlobals(g_globals, globals, vars))
+        return false;
     // The call's frame as the call made it: its cells become the first light frame's.
     const int32_t n = first->paramCount;
     if (!vars.frameStandsAsMade(first->slots, n))
@@ -1347,6 +1727,38 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
         }
         --budget;
     }
+}
+
+const Program* CScriptBodyPrograms::straightProgram(CScriptThread* thread, const ScriptPlanEntry* entries,
+                                                    uint32_t count, int32_t definition, int32_t paramCells,
+                                                    int32_t locals)
+{
+    const Program* program = programFor(thread, entries, count, definition);
+    if (!program || !program->ok || !program->calls.empty() || program->paramCount != paramCells ||
+        program->cellCount != paramCells + locals || program->cellCount > MAX_STRAIGHT_CELLS ||
+        program->lines.empty() || program->lines.back().kind != L_RETURN)
+        return nullptr;
+    if (program->straight.empty() || !bindGlobals(straightGlobals, globals, thread->vars))
+        return nullptr;
+    return program;
+}
+
+uint8_t CScriptBodyPrograms::straightCell(const Program& program, int32_t k, bool& refToInt)
+{
+    const Kind kind = program.cellKinds[static_cast<size_t>(k)];
+    refToInt = kind == K_REF_INT;
+    return kind == K_INT ? CScriptVar::CELL_INT : kind == K_FLOAT ? CScriptVar::CELL_FLOAT : CScriptVar::CELL_REF;
+}
+
+int32_t CScriptBodyPrograms::runStraight(const Program& program, Cell* cells) const
+{
+    Runner runner(straightGlobals);
+    runner.base = cells;
+    runner.cells = cells;
+    runner.program = &program;
+    float value;
+    const FloatStep* failed = runner.runSteps(program.straight.data(), value);
+    return failed ? program.straightLines[static_cast<size_t>(failed - program.straight.data())] : -1;
 }
 
 }  // namespace zq

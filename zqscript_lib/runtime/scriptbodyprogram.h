@@ -30,6 +30,16 @@ struct ScriptPlanEntry;
 namespace bodyprogram {
 struct Program;
 struct Global;
+// A cell of a light frame: an int, a float, or a reference (a cell's index in the light stack, or
+// a variable outside the light frames).
+struct Cell {
+    union {
+        int32_t i;
+        float f;
+        int32_t ref;
+    };
+    CScriptVar* real;
+};
 }  // namespace bodyprogram
 
 class CScriptBodyPrograms {
@@ -55,6 +65,28 @@ public:
     // Call trees run so far by the programs (tests).
     static uint64_t treesRun() { return s_trees; }
 
+    // A loop's whole passes may run the calls of a straight function (see ScriptKernelCall) as
+    // its program over a light frame of their own: the function defined at the line when it is
+    // plain, its lines declarations of paramCells + locals cells first, then expressions and
+    // lines that do nothing, and every top-level variable its program reads is a plain int or
+    // float now (read through the table made here, good while the stack's top level stays as it
+    // is). Null otherwise.
+    const bodyprogram::Program* straightProgram(CScriptThread* thread, const ScriptPlanEntry* entries, uint32_t count,
+                                                int32_t definition, int32_t paramCells, int32_t locals);
+    // The cells of such a program's light frame: its parameters' then its locals'.
+    static constexpr int32_t MAX_STRAIGHT_CELLS = 16;
+    // The kind of a straight program's cell k (a parameter's, then a local's): CScriptVar::CELL_INT,
+    // CELL_FLOAT or CELL_REF (to an int when refToInt).
+    static uint8_t straightCell(const bodyprogram::Program& program, int32_t k, bool& refToInt);
+    // Runs a straight program's lines over cells whose parameters the call has set (a reference's
+    // real target given): -1 when the closing brace was reached, else the line (an index of the
+    // plan) it stopped before, which would raise an error (nothing of that line written; the
+    // cells hold what the lines before it left).
+    int32_t runStraight(const bodyprogram::Program& program, bodyprogram::Cell* cells) const;
+    // Calls run so by loops' passes (tests).
+    static uint64_t straightCallsRun() { return s_straightCalls; }
+    static void countStraightCall() { ++s_straightCalls; }
+
 private:
     // The program of the function defined at the line, or null.
     const bodyprogram::Program* programFor(CScriptThread* thread, const ScriptPlanEntry* entries, uint32_t count,
@@ -67,7 +99,10 @@ private:
     // The top-level variables the programs read.
     std::vector<bodyprogram::Global> globals;
     uint64_t stamp = 0;
+    // The top-level variables as straightProgram found them.
+    std::vector<bodyprogram::Global> straightGlobals;
     static inline uint64_t s_trees = 0;
+    static inline uint64_t s_straightCalls = 0;
 };
 
 }  // namespace zq

@@ -1856,6 +1856,72 @@ bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* th
     return true;
 }
 
+bool scriptStayingValues(const ScriptStayingFrame& frame, CScriptThread* thread, ScriptStayingFrame::Value* values)
+{
+    using Frame = ScriptStayingFrame;
+    if (thread->vars.topLevelGeneration() != frame.generation)
+        return false;
+    for (int32_t k = 0; k < frame.cellCount; ++k) {
+        switch (frame.cells[k].write) {
+        case Frame::READ:
+        case Frame::OPERATION:
+        case Frame::OBJECT:
+            return false;
+        default:
+            break;
+        }
+    }
+    for (int32_t k = 0; k < frame.cellCount; ++k) {
+        const Frame::Cell* const cell = &frame.cells[k];
+        Frame::Value& value = values[k];
+        switch (cell->write) {
+        case Frame::SET_INT:
+            value.i = cell->number.i;
+            break;
+        case Frame::SET_FLOAT:
+            value.f = cell->number.f;
+            break;
+        case Frame::INT_TO_INT:
+            value.i = static_cast<CScriptVarInt*>(cell->source)->value;
+            break;
+        case Frame::INT_TO_FLOAT:
+            value.f = static_cast<float>(static_cast<CScriptVarInt*>(cell->source)->value);
+            break;
+        case Frame::FLOAT_TO_INT:
+            value.i = scriptFloatToInt(static_cast<CScriptVarFloat*>(cell->source)->value);
+            break;
+        case Frame::FLOAT_TO_FLOAT:
+            value.f = static_cast<CScriptVarFloat*>(cell->source)->value;
+            break;
+        case Frame::KEEP:
+            // Bound to its source, which stays while the generation does.
+            value.target = cell->source;
+            break;
+        default: {
+            // EVALUATE, as scriptCallInStayingFrame writes it.
+            using Step = CScriptLine::CallStep;
+            const Step& step = static_cast<const CScriptLine::CallPlan*>(frame.plan)->steps[static_cast<size_t>(k)];
+            auto* expression = static_cast<CScriptParamExpression*>(step.argument);
+            if (expression->CScriptParamExpression::isFloat()) {
+                const float f = expression->CScriptParamExpression::getFloatValue();
+                if (step.make == Step::MAKE_INT)
+                    value.i = scriptFloatToInt(f);
+                else
+                    value.f = f;
+            } else {
+                const int32_t i = expression->CScriptParamExpression::getValue();
+                if (step.make == Step::MAKE_INT)
+                    value.i = i;
+                else
+                    value.f = static_cast<float>(i);
+            }
+            break;
+        }
+        }
+    }
+    return true;
+}
+
 void scriptTakeDownFrame(CScriptThread* thread)
 {
     --thread->blockDepth;

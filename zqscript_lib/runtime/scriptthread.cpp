@@ -943,12 +943,96 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // passes stop with.
     constexpr int32_t CALL_RAN = INT32_MIN;
     bool stayRefused = false;
+    // The function of the call whose frame stays, as its straight program over a light frame of
+    // the kernel's own (see CScriptBodyPrograms::straightProgram), chosen as the frame that stays
+    // is described; null: the call runs its lines one by one in the frame. A call so made reads
+    // its arguments as a call into the frame does and runs the function's lines in the light
+    // frame; the frame on the stack is left as it stood. Where a line would fail, the light
+    // frame's cells are written into the frame's, and that line and the ones after it run one by
+    // one in the frame, as if the call had gone into it.
+    const bodyprogram::Program* straightProgram = nullptr;
+    uint8_t straightCellKinds[CScriptBodyPrograms::MAX_STRAIGHT_CELLS] = {};
+    bodyprogram::Cell straightCells[CScriptBodyPrograms::MAX_STRAIGHT_CELLS];
+    auto chooseStraight = [&](const ScriptKernelCall& kernelCall) -> const bodyprogram::Program* {
+        if (!s_bodyPrograms || !kernelCall.variablesOnly || kernelCall.body < 2 || staying.cellCount < 0 ||
+            staying.localCount < 0)
+            return nullptr;
+        const bodyprogram::Program* program = script->runPlan.bodies.straightProgram(
+            this, entries, script->runPlan.size(), kernelCall.body - 2, staying.cellCount, staying.localCount);
+        if (!program)
+            return nullptr;
+        // Each cell of the frame is of its cell's kind in the program, each parameter written by a
+        // step whose value scriptStayingValues gives, a reference bound to a plain variable of
+        // its kind.
+        for (int32_t k = 0; k < staying.cellCount + staying.localCount; ++k) {
+            bool refToInt = false;
+            const uint8_t cell = CScriptBodyPrograms::straightCell(*program, k, refToInt);
+            if (!staying.vars[k] || staying.vars[k]->cell != cell)
+                return nullptr;
+            straightCellKinds[k] = cell;
+            if (k >= staying.cellCount)
+                continue;
+            switch (staying.cells[k].write) {
+            case ScriptStayingFrame::READ:
+            case ScriptStayingFrame::OPERATION:
+            case ScriptStayingFrame::OBJECT:
+                return nullptr;
+            case ScriptStayingFrame::KEEP:
+                if (cell != CScriptVar::CELL_REF || !staying.cells[k].source ||
+                    staying.cells[k].source->valueKind != (refToInt ? CScriptVar::VK_INT : CScriptVar::VK_FLOAT))
+                    return nullptr;
+                break;
+            default:
+                if (cell == CScriptVar::CELL_REF)
+                    return nullptr;
+                break;
+            }
+        }
+        return program;
+    };
     auto runCallLine = [&]() __attribute__((always_inline)) -> int32_t {
         CScriptParamScriptLine* const call = at->kernelCall->call;
         int32_t result = SCRIPT_LINE_DONE;
         // The call went into the frame that stayed, its locals with it.
         bool intoStaying = false;
-        if (frameHeld) {
+        // The function's line that runs first one by one.
+        const ScriptPlanEntry* from = entries + at->kernelCall->body;
+        ScriptStayingFrame::Value values[ScriptStayingFrame::MAX_CELLS];
+        if (frameHeld && straightProgram && scriptStayingValues(staying, this, values)) {
+            // The call into the frame that stayed, its function's lines in the light frame.
+            call->setResult(0);
+            call->cv_setLong(1);
+            ++stayingCalls;
+            CScriptBodyPrograms::countStraightCall();
+            for (int32_t k = 0; k < staying.cellCount; ++k) {
+                bodyprogram::Cell& cell = straightCells[k];
+                if (straightCellKinds[k] == CScriptVar::CELL_INT) {
+                    cell.i = values[k].i;
+                } else if (straightCellKinds[k] == CScriptVar::CELL_FLOAT) {
+                    cell.f = values[k].f;
+                } else {
+                    cell.ref = -1;
+                    cell.real = values[k].target;
+                }
+            }
+            const int32_t stoppedAt = script->runPlan.bodies.runStraight(*straightProgram, straightCells);
+            if (stoppedAt < 0) {
+                // Its lines and its closing brace ran; the frame stays as it stood.
+                passRan += at->kernelCall->close - at->kernelCall->body + 1;
+                return CALL_RAN;
+            }
+            // The frame's cells as the lines before that one left them.
+            frameHeld = false;
+            for (int32_t k = 0; k < staying.cellCount + staying.localCount; ++k) {
+                if (straightCellKinds[k] == CScriptVar::CELL_INT)
+                    static_cast<CScriptVarInt*>(staying.vars[k])->value = straightCells[k].i;
+                else if (straightCellKinds[k] == CScriptVar::CELL_FLOAT)
+                    static_cast<CScriptVarFloat*>(staying.vars[k])->value = straightCells[k].f;
+            }
+            intoStaying = true;
+            passRan += stoppedAt - at->kernelCall->body;
+            from = entries + stoppedAt;
+        } else if (frameHeld) {
             // The call as enterCall makes it, into the frame that stayed.
             frameHeld = false;
             call->setResult(0);
@@ -970,7 +1054,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             return stopAtLine(SCRIPT_LINE_DONE);
         const ScriptPlanEntry* const callLine = at;
         const ScriptPlanEntry* const frameClose = entries + at->kernelCall->close;
-        for (at = entries + at->kernelCall->body; at != frameClose; ++at) {
+        for (at = from; at != frameClose; ++at) {
             ++passRan;
             at->resetOperands();
             at->line->setResult(0);
@@ -997,6 +1081,9 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         if (holdsFrame && ((frameKnown && callLine->kernelCall->variablesOnly) ||
                            (!stayRefused && scriptFrameMayStay(call, this, staying, frameKnown,
                                                                callLine->kernelCall->leadingLocals)))) {
+            // A frame described anew chooses how the calls into it run.
+            if (!frameKnown)
+                straightProgram = chooseStraight(*callLine->kernelCall);
             frameHeld = true;
             frameKnown = true;
         } else {

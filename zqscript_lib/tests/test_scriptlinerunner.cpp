@@ -180,6 +180,7 @@ struct LoopCase {
     int16_t blockDepth = 0;  // the main thread's block depth at its start
     bool asProgram = false;  // some of its passes run as one typed loop program
     bool asBody = false;     // some of its calls run their call tree as a function body's program
+    bool asStraight = false;  // some calls of its passes run their function's lines as one straight program
 };
 
 // An int that expressions reach through its value functions, as they reach a derived type
@@ -391,6 +392,25 @@ const LoopCase kLoopCases[] = {
      "for (i = 0, i < 9, i++) { scale(i * 0.5, t, i + 1); t = t + 0.125; }\nprint(t, \"\\n\");\n"
      "function scale(float x, float &r, int n)\n{\n    r = r * 0.5 + x * n;\n    n = n * 2;\n}\n",
      true},
+    {"calls of a function of float parameters and locals (its lines run over a light frame)",
+     "prototype blend(float a, float b, float &out);\nint i, count;\nfloat r;\nfor (i = 0, i < 30, i++) {\n"
+     "    blend(i * 0.25, 3.5, r);\n    if (r > 4.0) { count++; }\n}\nprint(\"count=\", count, \" r=\", r, \"\\n\");\n"
+     "function blend(float a, float b, float &out)\n{\n    float t, u;\n    t = a * 0.5 + b;\n"
+     "    u = t * t / (b + 1.0);\n    out = u - a * 0.125;\n}\n",
+     true, 0, false, false, true},
+    {"calls over a light frame that divide by zero on a middle pass after writing a parameter, locals and the reference",
+     "prototype ratio(float a, int k, float &out);\nint i;\nfloat r;\nfor (i = 0, i < 9, i++) { ratio(i * 0.5, i, r); r = r + 1.0; }\n"
+     "print(\"r=\", r, \"\\n\");\nfunction ratio(float a, int k, float &out)\n{\n    float t;\n    int n;\n"
+     "    a = a + 1.0;\n    t = a * 2.0;\n    n = k * 3 - 1;\n    out = out + t;\n    out = out + t / (a - 3.5) + n;\n"
+     "    out = out * 0.5;\n}\n",
+     true, 0, false, false, true},
+    {"calls over a light frame of ints and floats, nested float arithmetic, compound assignments and a global",
+     "prototype mixf(int a, float x, int &r, float &q);\nint i, s, g;\nfloat q;\ng = 7;\n"
+     "for (i = 0, i < 20, i++) { mixf(i, i * 0.75, s, q); }\nprint(\"s=\", s, \" q=\", q, \"\\n\");\n"
+     "function mixf(int a, float x, int &r, float &q)\n{\n    int t;\n    float w;\n    t = a % 5 + g;\n"
+     "    w = (x + t) * (x - 1.5) / 4.0 - x % 2.0;\n    q += w * 0.5;\n    x = x * -1.0 + (w - (t - x));\n"
+     "    r = r + t * 2 - (a & 1);\n    q = q - x / 8.0 + (w / (x + 2.0)) * (q - w);\n}\n",
+     true, 0, false, false, true},
     {"call into ifs and elses",
      "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    pick(i, s);\n"
      "    if (i > 6) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\nfunction pick(int k, int &r)\n{\n"
@@ -1189,17 +1209,21 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
         bool ranWhole = false;
         bool ranProgram = false;
         bool ranBody = false;
+        bool ranStraight = false;
         for (int32_t sliceLines : {1, 2, 3, 4, 5, 6, 7, 50, 1000000}) {
             SCOPED_TRACE(std::string(loopCase.name) + " in slices of " + std::to_string(sliceLines) + " lines");
             uint64_t passes = 0;
             uint64_t programPasses = 0;
             uint64_t bodyTrees = 0;
+            uint64_t straightCalls = 0;
             const uint32_t ids = CScriptThread::idCounter();
             const auto [stepped, looped] = runBothWays([&]() {
                 const uint64_t before = CScriptThread::loopKernelPasses();
                 const uint64_t programBefore = CScriptThread::loopProgramPasses();
                 const uint64_t treesBefore = CScriptBodyPrograms::treesRun();
+                const uint64_t straightBefore = CScriptBodyPrograms::straightCallsRun();
                 Trace trace = runLoopProgram(loopCase, sliceLines);
+                straightCalls = CScriptBodyPrograms::straightCallsRun() - straightBefore;
                 passes = CScriptThread::loopKernelPasses() - before;
                 programPasses = CScriptThread::loopProgramPasses() - programBefore;
                 bodyTrees = CScriptBodyPrograms::treesRun() - treesBefore;
@@ -1208,6 +1232,7 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
             ranWhole = ranWhole || passes > 0;
             ranBody = ranBody || bodyTrees > 0;
             ranProgram = ranProgram || programPasses > 0;
+            ranStraight = ranStraight || straightCalls > 0;
             EXPECT_EQ(stepped.report.find("cannot run"), std::string::npos) << stepped.report;
             expectSameTrace(stepped, looped);
             if (sliceLines != 3 && sliceLines != 1000000)
@@ -1226,6 +1251,9 @@ TEST(ScriptLineLoop, LoopsRunWholePassesAsStepByStep)
         EXPECT_EQ(ranProgram, loopCase.asProgram) << loopCase.name;
         if (loopCase.asBody) {
             EXPECT_TRUE(ranBody) << loopCase.name;
+        }
+        if (loopCase.asStraight) {
+            EXPECT_TRUE(ranStraight) << loopCase.name;
         }
     }
 }
