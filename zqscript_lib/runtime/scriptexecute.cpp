@@ -1861,16 +1861,8 @@ bool scriptStayingValues(const ScriptStayingFrame& frame, CScriptThread* thread,
     using Frame = ScriptStayingFrame;
     if (thread->vars.topLevelGeneration() != frame.generation)
         return false;
-    for (int32_t k = 0; k < frame.cellCount; ++k) {
-        switch (frame.cells[k].write) {
-        case Frame::READ:
-        case Frame::OPERATION:
-        case Frame::OBJECT:
-            return false;
-        default:
-            break;
-        }
-    }
+    // Reading an argument changes nothing but its expression's kept value, which a call into the
+    // frame after a false result finds as it would have made it.
     for (int32_t k = 0; k < frame.cellCount; ++k) {
         const Frame::Cell* const cell = &frame.cells[k];
         Frame::Value& value = values[k];
@@ -1897,6 +1889,10 @@ bool scriptStayingValues(const ScriptStayingFrame& frame, CScriptThread* thread,
             // Bound to its source, which stays while the generation does.
             value.target = cell->source;
             break;
+        case Frame::READ:
+        case Frame::OPERATION:
+        case Frame::OBJECT:
+            return false;
         default: {
             // EVALUATE, as scriptCallInStayingFrame writes it.
             using Step = CScriptLine::CallStep;

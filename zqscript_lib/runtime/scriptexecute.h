@@ -166,8 +166,8 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
 bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* thread);
 // The values such a call would write into the parameters' cells, read as it reads them but written
 // nowhere: an int or a float as its cell takes it, the target of a reference that stays bound.
-// False (with nothing read) when the top-level variables changed or a cell is written another way
-// (a division, an object, through a reference variable).
+// False when the top-level variables changed or a cell is written another way (a division, an
+// object, through a reference variable).
 bool scriptStayingValues(const ScriptStayingFrame& frame, CScriptThread* thread, ScriptStayingFrame::Value* values);
 // Takes a frame that stayed down as the function's closing brace does, without its jump.
 void scriptTakeDownFrame(CScriptThread* thread);

@@ -1671,51 +1671,54 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         const char* code;
         const char* printed;
         uint64_t staying;
+        // Of those, the calls whose function's lines ran as its straight program over a light
+        // frame (a plain function, arguments of numbers, plain globals and expressions).
+        uint64_t straight;
     };
     const Case cases[] = {
-        {"plain", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); }\nprint(s, \"\\n\");\n", "49 \n", 49},
+        {"plain", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); }\nprint(s, \"\\n\");\n", "49 \n", 49, 49},
         {"arguments through a reference variable",
          "int i, s, g, x;\nx -> g;\ng = 5;\nfor (i = 0, i < 50, i++) { add(x, 3, x); }\nprint(g, \"\\n\");\n",
-         "80 \n", 49},
+         "80 \n", 49, 0},
         // A global put anew changes the top-level generation: the next call makes a new frame,
         // whose description at its close sees the globals as the call after it finds them.
         {"the function points one global at another",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { repoint(i, s); }\nprint(s, \"\\n\");\n", "49 \n", 25},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { repoint(i, s); }\nprint(s, \"\\n\");\n", "49 \n", 25, 0},
         {"the function points its reference elsewhere",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { rebind(i, s); }\nprint(s, \" \", g, \"\\n\");\n",
-         "1225  0 \n", 0},
+         "1225  0 \n", 0, 0},
         {"the function points a global at its parameter",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { grab(i, s); }\nprint(s, \" \", g, \"\\n\");\n", "1225  49 \n",
-         0},
-        {"arguments read a function's locals", "int i, s, g, x;\nlocals();\nprint(s, \"\\n\");\n", "49 \n", 0},
+         0, 0},
+        {"arguments read a function's locals", "int i, s, g, x;\nlocals();\nprint(s, \"\\n\");\n", "49 \n", 0, 0},
         {"two calls a pass", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); add(i, 5, s); }\nprint(s, \"\\n\");\n",
-         "149 \n", 0},
+         "149 \n", 0, 0},
         // Locals its first lines declare stay with the frame and start at 0 in every call.
         {"the function declares locals first",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { first(i, 3, s); }\nprint(s, \"\\n\");\n", "98 \n", 49},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { first(i, 3, s); }\nprint(s, \"\\n\");\n", "98 \n", 49, 49},
         {"the function declares a local after its first line",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { later(i, s); }\nprint(s, \"\\n\");\n", "1275 \n", 0},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { later(i, s); }\nprint(s, \"\\n\");\n", "1275 \n", 0, 0},
         {"the loop replaces the call's variable",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, x); x -> g; }\nprint(g, \"\\n\");\n", "49 \n", 0, 0},
         // Expressions of globals as arguments are evaluated into the frame that stayed; one that
         // divides is not (it could fail), unless it is one division of globals, read straight (a
         // divisor it leaves to the expression takes the frame down first).
         {"arguments are expressions of globals",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49, 49},
         {"arguments are single operations on globals",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2, g + 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2, g + 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49, 49},
         {"an argument divides", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2, 3, s); }\nprint(s, \"\\n\");\n",
-         "48 \n", 49},
+         "48 \n", 49, 0},
         {"an argument divides in two operations",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "48 \n", 0},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "48 \n", 0, 0},
         // Blocks of globals beside the call push no marker above its frame; a block that declares does.
         {"an if's block beside the call",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); if (s > 10) { s = s - 10; } }\nprint(s, \"\\n\");\n",
-         "9 \n", 49},
+         "9 \n", 49, 49},
         {"an if's block that declares beside the call",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) {\n    add(i, 3, s);\n    if (s > 10) { int k; k = 10; s = s - k; }\n}\n"
          "print(s, \"\\n\");\n",
-         "9 \n", 0},
+         "9 \n", 0, 0},
     };
     const char* const functions =
         "function add(int a, int b, int &r)\n{\n    r = r + a % b;\n}\n"
@@ -1739,11 +1742,13 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         ASSERT_TRUE(script.compile()) << script.getError();
         const uint64_t passes = CScriptThread::loopKernelPasses();
         const uint64_t staying = CScriptThread::callsInStayingFrames();
+        const uint64_t straight = CScriptBodyPrograms::straightCallsRun();
         const auto [printed, result] = runInOneSlice(script);
         EXPECT_EQ(printed, each.printed);
         EXPECT_EQ(result, 0) << script.getError();
         EXPECT_EQ(CScriptThread::loopKernelPasses() - passes, 50u);
         EXPECT_EQ(CScriptThread::callsInStayingFrames() - staying, each.staying);
+        EXPECT_EQ(CScriptBodyPrograms::straightCallsRun() - straight, each.straight);
     }
 }
 
