@@ -77,7 +77,10 @@ enum FloatCode : uint8_t {
     F_CELL = F_CONST + 5,
     F_REF = F_CELL + 5,
     F_POP = F_REF + 5,
-    F_APPLY_OPERAND = F_POP + 5,
+    // A cell loaded and a literal (a second cell, slot2) applied to it at once.
+    F_CELL_CONST = F_POP + 5,
+    F_CELL_CELL = F_CELL_CONST + 5,
+    F_APPLY_OPERAND = F_CELL_CELL + 5,
     F_PUSH,
     F_STORE_CELL,
     F_STORE_REF,
@@ -90,7 +93,8 @@ enum FloatCode : uint8_t {
     F_CODES
 };
 
-// The step of an applying kind (F_CONST, F_CELL, F_REF, F_POP) for the operator.
+// The step of an applying kind (F_CONST, F_CELL, F_REF, F_POP, F_CELL_CONST, F_CELL_CELL) for the
+// operator.
 FloatCode fusedCode(FloatCode kind, uint8_t op)
 {
     const int32_t offset = op == SOP_ADD ? 0 : op == SOP_SUB ? 1 : op == SOP_MUL ? 2 : op == SOP_DIV ? 3 : 4;
@@ -103,6 +107,7 @@ struct FloatStep {
     // The cell, the operand's index in the program's operands, or the expression's.
     int32_t slot = 0;
     float f = 0.0f;
+    int32_t slot2 = 0;
 };
 
 // The deepest a float expression's steps stack values.
@@ -289,6 +294,7 @@ public:
             program.floatSteps.resize(begin);
             return false;
         }
+        fuse(begin);
         FloatStep end;
         end.code = F_END;
         program.floatSteps.push_back(end);
@@ -297,6 +303,31 @@ public:
     }
 
 private:
+    // A cell loaded and a literal or a cell applied to it right after become one step.
+    void fuse(size_t begin)
+    {
+        std::vector<FloatStep>& steps = program.floatSteps;
+        size_t to = begin;
+        for (size_t from = begin; from < steps.size(); ++from) {
+            FloatStep made = steps[from];
+            if (made.code == F_LOAD_CELL && from + 1 < steps.size()) {
+                const FloatStep& next = steps[from + 1];
+                if (next.code >= F_CONST && next.code < F_CONST + 5) {
+                    made.code = static_cast<FloatCode>(F_CELL_CONST + (next.code - F_CONST));
+                    made.op = next.op;
+                    made.f = next.f;
+                    ++from;
+                } else if (next.code >= F_CELL && next.code < F_CELL + 5) {
+                    made.code = static_cast<FloatCode>(F_CELL_CELL + (next.code - F_CELL));
+                    made.op = next.op;
+                    made.slot2 = next.slot;
+                    ++from;
+                }
+            }
+            steps[to++] = made;
+        }
+        steps.resize(to);
+    }
     void step(FloatCode code, uint8_t op, int32_t slot, float f = 0.0f)
     {
         FloatStep made;
@@ -1157,10 +1188,12 @@ public:
             &&cell_add, &&cell_sub, &&cell_mul, &&cell_div, &&cell_op,
             &&ref_add, &&ref_sub, &&ref_mul, &&ref_div, &&ref_op,
             &&pop_add, &&pop_sub, &&pop_mul, &&pop_div, &&pop_op,
+            &&cc_add, &&cc_sub, &&cc_mul, &&cc_div, &&cc_op,
+            &&c2_add, &&c2_sub, &&c2_mul, &&c2_div, &&c2_op,
             &&apply_operand, &&push, &&store_cell, &&store_ref, &&assign_operand,
             &&zero_int, &&zero_float, &&int_expr, &&float_expr, &&end,
         };
-        static_assert(F_CODES == 34, "a label for every step");
+        static_assert(F_CODES == 44, "a label for every step");
         float stack[FLOAT_STACK];
         int32_t depth = 0;
         float acc = 0.0f;
@@ -1245,6 +1278,40 @@ public:
     pop_op:
         b = acc;
         acc = stack[--depth];
+        goto other;
+    cc_add:
+        acc = cells[step->slot].f + step->f;
+        ZQ_NEXT;
+    cc_sub:
+        acc = cells[step->slot].f - step->f;
+        ZQ_NEXT;
+    cc_mul:
+        acc = cells[step->slot].f * step->f;
+        ZQ_NEXT;
+    cc_div:
+        acc = cells[step->slot].f;
+        b = step->f;
+        goto divide;
+    cc_op:
+        acc = cells[step->slot].f;
+        b = step->f;
+        goto other;
+    c2_add:
+        acc = cells[step->slot].f + cells[step->slot2].f;
+        ZQ_NEXT;
+    c2_sub:
+        acc = cells[step->slot].f - cells[step->slot2].f;
+        ZQ_NEXT;
+    c2_mul:
+        acc = cells[step->slot].f * cells[step->slot2].f;
+        ZQ_NEXT;
+    c2_div:
+        acc = cells[step->slot].f;
+        b = cells[step->slot2].f;
+        goto divide;
+    c2_op:
+        acc = cells[step->slot].f;
+        b = cells[step->slot2].f;
         goto other;
     apply_operand:
         if (!readFloatApart(program->operands[static_cast<size_t>(step->slot)]))

@@ -143,12 +143,6 @@ struct ScriptStayingFrame {
     CScriptVar* vars[2 * MAX_CELLS] = {};
     Cell cells[MAX_CELLS];
     int32_t localCount = 0;
-    // A parameter's value as a call into the frame gives it (see scriptStayingValues).
-    union Value {
-        int32_t i;
-        float f;
-        CScriptVar* target;
-    };
 };
 // At the function's closing brace: true when the frame may stay, described in frame: the call's
 // current plan of direct steps made it, its arguments read nothing but numbers and top-level
@@ -164,11 +158,6 @@ bool scriptFrameMayStay(CScriptLine* call, CScriptThread* thread, ScriptStayingF
 // the top-level variables changed or a reference argument names another variable: the frame must
 // then be taken down and the call made anew (the values written so far go with the frame).
 bool scriptCallInStayingFrame(const ScriptStayingFrame& frame, CScriptThread* thread);
-// The values such a call would write into the parameters' cells, read as it reads them but written
-// nowhere: an int or a float as its cell takes it, the target of a reference that stays bound.
-// False when the top-level variables changed or a cell is written another way (a division, an
-// object, through a reference variable).
-bool scriptStayingValues(const ScriptStayingFrame& frame, CScriptThread* thread, ScriptStayingFrame::Value* values);
 // Takes a frame that stayed down as the function's closing brace does, without its jump.
 void scriptTakeDownFrame(CScriptThread* thread);
 // Whether calls keep and follow a plan on their line (the default) or look every step up again;

@@ -953,17 +953,31 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     const bodyprogram::Program* straightProgram = nullptr;
     uint8_t straightCellKinds[CScriptBodyPrograms::MAX_STRAIGHT_CELLS] = {};
     bodyprogram::Cell straightCells[CScriptBodyPrograms::MAX_STRAIGHT_CELLS];
+    // How such a call reads each argument into its cell, as scriptCallInStayingFrame writes it
+    // into the frame's: a number written in the call, a plain global's value as the parameter
+    // takes it, an expression of literals and globals evaluated as the call's arguments are. A
+    // reference bound to a plain variable is set once (nothing the lines run writes it).
+    struct StraightRead {
+        enum How : uint8_t { KEEP, INT, FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, EVALUATE };
+        How how = KEEP;
+        bool makeInt = false;
+        int32_t i = 0;
+        float f = 0.0f;
+        CScriptVar* source = nullptr;
+        CScriptParamExpression* expression = nullptr;
+    };
+    StraightRead straightReads[ScriptStayingFrame::MAX_CELLS];
     auto chooseStraight = [&](const ScriptKernelCall& kernelCall) -> const bodyprogram::Program* {
         if (!s_bodyPrograms || !kernelCall.variablesOnly || kernelCall.body < 2 || staying.cellCount < 0 ||
-            staying.localCount < 0)
+            staying.cellCount > ScriptStayingFrame::MAX_CELLS || staying.localCount < 0)
             return nullptr;
         const bodyprogram::Program* program = script->runPlan.bodies.straightProgram(
             this, entries, script->runPlan.size(), kernelCall.body - 2, staying.cellCount, staying.localCount);
         if (!program)
             return nullptr;
         // Each cell of the frame is of its cell's kind in the program, each parameter written by a
-        // step whose value scriptStayingValues gives, a reference bound to a plain variable of
-        // its kind.
+        // step StraightRead knows, a reference bound to a plain variable of its kind.
+        const auto* plan = static_cast<const CScriptLine::CallPlan*>(staying.plan);
         for (int32_t k = 0; k < staying.cellCount + staying.localCount; ++k) {
             bool refToInt = false;
             const uint8_t cell = CScriptBodyPrograms::straightCell(*program, k, refToInt);
@@ -972,21 +986,57 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
             straightCellKinds[k] = cell;
             if (k >= staying.cellCount)
                 continue;
-            switch (staying.cells[k].write) {
-            case ScriptStayingFrame::READ:
-            case ScriptStayingFrame::OPERATION:
-            case ScriptStayingFrame::OBJECT:
-                return nullptr;
-            case ScriptStayingFrame::KEEP:
-                if (cell != CScriptVar::CELL_REF || !staying.cells[k].source ||
-                    staying.cells[k].source->valueKind != (refToInt ? CScriptVar::VK_INT : CScriptVar::VK_FLOAT))
+            const ScriptStayingFrame::Cell& written = staying.cells[k];
+            StraightRead& read = straightReads[k];
+            read = StraightRead();
+            read.source = written.source;
+            if (cell == CScriptVar::CELL_REF) {
+                if (written.write != ScriptStayingFrame::KEEP || !written.source ||
+                    written.source->valueKind != (refToInt ? CScriptVar::VK_INT : CScriptVar::VK_FLOAT))
                     return nullptr;
+                straightCells[k].ref = -1;
+                straightCells[k].real = written.source;
+                continue;
+            }
+            switch (written.write) {
+            case ScriptStayingFrame::SET_INT:
+                read.how = StraightRead::INT;
+                read.i = written.number.i;
                 break;
-            default:
-                if (cell == CScriptVar::CELL_REF)
+            case ScriptStayingFrame::SET_FLOAT:
+                read.how = StraightRead::FLOAT;
+                read.f = written.number.f;
+                break;
+            case ScriptStayingFrame::INT_TO_INT:
+                read.how = StraightRead::INT_TO_INT;
+                break;
+            case ScriptStayingFrame::INT_TO_FLOAT:
+                read.how = StraightRead::INT_TO_FLOAT;
+                break;
+            case ScriptStayingFrame::FLOAT_TO_INT:
+                read.how = StraightRead::FLOAT_TO_INT;
+                break;
+            case ScriptStayingFrame::FLOAT_TO_FLOAT:
+                read.how = StraightRead::FLOAT_TO_FLOAT;
+                break;
+            case ScriptStayingFrame::EVALUATE: {
+                if (!plan || static_cast<size_t>(k) >= plan->steps.size())
                     return nullptr;
+                const CScriptLine::CallStep& step = plan->steps[static_cast<size_t>(k)];
+                read.how = StraightRead::EVALUATE;
+                read.makeInt = step.make == CScriptLine::CallStep::MAKE_INT;
+                read.expression = static_cast<CScriptParamExpression*>(step.argument);
                 break;
             }
+            default:
+                return nullptr;
+            }
+            // The cell takes the kind the write makes.
+            const bool makesInt = read.how == StraightRead::INT || read.how == StraightRead::INT_TO_INT ||
+                                  read.how == StraightRead::FLOAT_TO_INT ||
+                                  (read.how == StraightRead::EVALUATE && read.makeInt);
+            if (makesInt != (cell == CScriptVar::CELL_INT))
+                return nullptr;
         }
         return program;
     };
@@ -997,24 +1047,56 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
         bool intoStaying = false;
         // The function's line that runs first one by one.
         const ScriptPlanEntry* from = entries + at->kernelCall->body;
-        ScriptStayingFrame::Value values[ScriptStayingFrame::MAX_CELLS];
-        if (frameHeld && straightProgram && scriptStayingValues(staying, this, values)) {
+        if (frameHeld && straightProgram && vars.topLevelGeneration() == staying.generation) {
             // The call into the frame that stayed, its function's lines in the light frame.
             call->setResult(0);
+            for (int32_t k = 0; k < staying.cellCount; ++k) {
+                const StraightRead& read = straightReads[k];
+                bodyprogram::Cell& cell = straightCells[k];
+                switch (read.how) {
+                case StraightRead::KEEP:
+                    break;
+                case StraightRead::INT:
+                    cell.i = read.i;
+                    break;
+                case StraightRead::FLOAT:
+                    cell.f = read.f;
+                    break;
+                case StraightRead::INT_TO_INT:
+                    cell.i = static_cast<CScriptVarInt*>(read.source)->value;
+                    break;
+                case StraightRead::INT_TO_FLOAT:
+                    cell.f = static_cast<float>(static_cast<CScriptVarInt*>(read.source)->value);
+                    break;
+                case StraightRead::FLOAT_TO_INT:
+                    cell.i = scriptFloatToInt(static_cast<CScriptVarFloat*>(read.source)->value);
+                    break;
+                case StraightRead::FLOAT_TO_FLOAT:
+                    cell.f = static_cast<CScriptVarFloat*>(read.source)->value;
+                    break;
+                case StraightRead::EVALUATE: {
+                    // As evaluateArguments reads it, the value made as makeEvaluatedCell makes it.
+                    CScriptParamExpression* const expression = read.expression;
+                    if (expression->CScriptParamExpression::isFloat()) {
+                        const float value = expression->CScriptParamExpression::getFloatValue();
+                        if (read.makeInt)
+                            cell.i = scriptFloatToInt(value);
+                        else
+                            cell.f = value;
+                    } else {
+                        const int32_t value = expression->CScriptParamExpression::getValue();
+                        if (read.makeInt)
+                            cell.i = value;
+                        else
+                            cell.f = static_cast<float>(value);
+                    }
+                    break;
+                }
+                }
+            }
             call->cv_setLong(1);
             ++stayingCalls;
             CScriptBodyPrograms::countStraightCall();
-            for (int32_t k = 0; k < staying.cellCount; ++k) {
-                bodyprogram::Cell& cell = straightCells[k];
-                if (straightCellKinds[k] == CScriptVar::CELL_INT) {
-                    cell.i = values[k].i;
-                } else if (straightCellKinds[k] == CScriptVar::CELL_FLOAT) {
-                    cell.f = values[k].f;
-                } else {
-                    cell.ref = -1;
-                    cell.real = values[k].target;
-                }
-            }
             const int32_t stoppedAt = script->runPlan.bodies.runStraight(*straightProgram, straightCells);
             if (stoppedAt < 0) {
                 // Its lines and its closing brace ran; the frame stays as it stood.

@@ -411,6 +411,12 @@ const LoopCase kLoopCases[] = {
      "    w = (x + t) * (x - 1.5) / 4.0 - x % 2.0;\n    q += w * 0.5;\n    x = x * -1.0 + (w - (t - x));\n"
      "    r = r + t * 2 - (a & 1);\n    q = q - x / 8.0 + (w / (x + 2.0)) * (q - w);\n}\n",
      true, 0, false, false, true},
+    {"calls over a light frame whose arguments convert between ints and floats",
+     "prototype conv(int a, float b, int c, float d, float &r);\nint i, n;\nfloat x, r;\nx = 2.75;\nn = 3;\n"
+     "for (i = 0, i < 12, i++) { conv(x, n, i * 0.75, i * 3 + n, r); x = x + 0.5; n = n - 1; }\n"
+     "print(\"r=\", r, \"\\n\");\nfunction conv(int a, float b, int c, float d, float &r)\n{\n"
+     "    r = r + a * 0.5 + b - c * 0.25 + d / 8.0;\n    c = c * 2;\n    a = a + b;\n}\n",
+     true, 0, false, false, true},
     {"call into ifs and elses",
      "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    pick(i, s);\n"
      "    if (i > 6) { s = s + 1; }\n}\nprint(\"s=\", s, \"\\n\");\nfunction pick(int k, int &r)\n{\n"
