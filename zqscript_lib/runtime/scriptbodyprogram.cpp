@@ -1632,16 +1632,18 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
     // The lines that may run before the grant's last one, which the line loop runs.
     const int32_t granted = countdown - 1;
     int32_t budget = granted;
-    auto stop = [&]() {
-        g_frameCount = frameCount;
-        countdown = budget + 1;
-        executed += static_cast<uint64_t>(granted - budget);
-        makeStack(thread, entries, line, jumped);
+    // Stops before the line (the loop's own state handed over, so that it stays in registers).
+    auto stop = [&countdown, &executed, granted, thread, entries](size_t frames, int32_t left, int32_t at,
+                                                                   bool atJump) {
+        g_frameCount = frames;
+        countdown = left + 1;
+        executed += static_cast<uint64_t>(granted - left);
+        makeStack(thread, entries, at, atJump);
         return true;
     };
     for (;;) {
         if (budget == 0)
-            return stop();
+            return stop(frameCount, budget, line, jumped);
         const Line& at = lines[line];
         const Program& program = *runner.program;
         switch (at.kind) {
@@ -1664,11 +1666,11 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
             if (expr.floatMath) {
                 float value;
                 if (!runner.evalFloat(expr, value))
-                    return stop();
+                    return stop(frameCount, budget, line, jumped);
             } else {
                 int32_t value;
                 if (!runner.evalInt(expr, value))
-                    return stop();
+                    return stop(frameCount, budget, line, jumped);
             }
             ++line;
             jumped = false;
@@ -1677,7 +1679,7 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
         case L_IF: {
             int32_t value;
             if (!runner.valueInt(program.exprs[static_cast<size_t>(at.expr)], value))
-                return stop();
+                return stop(frameCount, budget, line, jumped);
             if (value == 0) {
                 line = at.target;
                 jumped = true;
@@ -1693,7 +1695,7 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
             break;
         case L_OPEN:
             if (depth >= SCRIPT_MAX_BLOCK_DEPTH)
-                return stop();
+                return stop(frameCount, budget, line, jumped);
             ++depth;
             ++line;
             jumped = false;
@@ -1729,7 +1731,7 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
         }
         case L_CALL: {
             if (depth >= SCRIPT_MAX_BLOCK_DEPTH)
-                return stop();
+                return stop(frameCount, budget, line, jumped);
             const Call& made = program.calls[static_cast<size_t>(at.call)];
             const Program& callee = *made.callee;
             // Room for the callee's frame and cells (the arguments are written into its cells).
@@ -1765,7 +1767,7 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
                 if (arg->asFloat) {
                     float f;
                     if (!runner.evalFloat(expr, f))
-                        return stop();
+                        return stop(frameCount, budget, line, jumped);
                     if (arg->cell == CScriptVar::CELL_INT)
                         value.i = scriptFloatToInt(f);
                     else
@@ -1773,7 +1775,7 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
                 } else {
                     int32_t i;
                     if (!runner.valueInt(expr, i))
-                        return stop();
+                        return stop(frameCount, budget, line, jumped);
                     if (arg->cell == CScriptVar::CELL_INT)
                         value.i = i;
                     else
