@@ -156,19 +156,21 @@ struct Item {
     bool isFloat = false;
 };
 
+// 32 bytes: a line is found by a shift.
 struct Line {
     LineKind kind = L_NOP;
+    bool isFloat = false;
     int32_t target = 0;
     int32_t expr = -1;
     int32_t call = -1;
     int32_t slotFirst = 0;
     int32_t slotCount = 0;
-    bool isFloat = false;
     // The blocks open inside the frame at the line.
     int32_t blocks = 0;
     // The topmost item standing at the line (-1: none).
     int32_t layoutTop = -1;
 };
+static_assert(sizeof(Line) == 32, "a line is found by a shift");
 
 // A call's argument: the cell kind of its parameter, and the value (an expression read as a float
 // or an int) or the variable a reference stands for.
@@ -1626,6 +1628,8 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
     runner.base = g_cells.data();
     runner.program = first;
     runner.cells = runner.base;
+    // The program of the innermost frame (runner.program, kept where the loop reads it).
+    const Program* current = first;
     int32_t line = first->body;
     const Line* lines = first->lines.data() - first->body;
     bool jumped = true;
@@ -1645,22 +1649,25 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
         if (budget == 0)
             return stop(frameCount, budget, line, jumped);
         const Line& at = lines[line];
-        const Program& program = *runner.program;
+        const Program& program = *current;
         switch (at.kind) {
         case L_NOP:
             ++line;
             jumped = false;
             break;
-        case L_DECLARE:
-            for (int32_t k = 0; k < at.slotCount; ++k) {
-                if (at.isFloat)
-                    runner.cells[at.slotFirst + k].f = 0.0f;
-                else
-                    runner.cells[at.slotFirst + k].i = 0;
+        case L_DECLARE: {
+            Cell* const declared = runner.cells + at.slotFirst;
+            if (at.isFloat) {
+                for (int32_t k = 0; k < at.slotCount; ++k)
+                    declared[k].f = 0.0f;
+            } else {
+                for (int32_t k = 0; k < at.slotCount; ++k)
+                    declared[k].i = 0;
             }
             ++line;
             jumped = false;
             break;
+        }
         case L_EXPRESSION: {
             const Expr& expr = program.exprs[static_cast<size_t>(at.expr)];
             if (expr.floatMath) {
@@ -1723,6 +1730,7 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
             }
             const Frame& caller = frames[frameCount - 1];
             runner.program = caller.program;
+            current = caller.program;
             runner.cells = runner.base + caller.base;
             lines = caller.program->lines.data() - caller.program->body;
             line = back;
@@ -1787,12 +1795,15 @@ bool CScriptBodyPrograms::run(CScriptThread* thread, const ScriptPlanEntry* entr
             top += callee.cellCount;
             ++depth;
             runner.program = &callee;
+            current = &callee;
             runner.cells = cells;
             lines = callee.lines.data() - callee.body;
             line = callee.body;
             jumped = true;
             break;
         }
+        default:
+            __builtin_unreachable();
         }
         --budget;
     }
