@@ -65,8 +65,8 @@ struct Expr {
 // operand as it is read), a nested expression as a push of the accumulator, the nested steps and
 // a pop that applies the operator; an assignment at the top as a store after its value. The common
 // operators have steps of their own. A straight body's lines (see straightProgram) run as one
-// list: their declarations as cells set to 0, their expressions as their steps one after the other
-// (an expression without steps as itself).
+// list: their declarations as cells set to 0, their expressions (float arithmetic alone) as their
+// steps one after the other.
 enum FloatCode : uint8_t {
     F_LOAD_CONST,
     F_LOAD_CELL,
@@ -87,8 +87,6 @@ enum FloatCode : uint8_t {
     F_ASSIGN_OPERAND,
     F_ZERO_INT,
     F_ZERO_FLOAT,
-    F_INT_EXPR,
-    F_FLOAT_EXPR,
     F_END,
     F_CODES
 };
@@ -434,19 +432,15 @@ void makeStraight(Program& program)
         declaring = false;
         if (line.kind != L_EXPRESSION)
             return;
+        // Only float arithmetic that has steps: an expression of integer arithmetic runs faster
+        // as its line's typed program than the light frame runs it.
         const Expr& expr = program.exprs[static_cast<size_t>(line.expr)];
-        if (expr.floatMath && expr.flat >= 0) {
-            for (const FloatStep* step = program.floatSteps.data() + expr.flat; step->code != F_END; ++step) {
-                steps.push_back(*step);
-                lines.push_back(index);
-            }
-            continue;
+        if (!expr.floatMath || expr.flat < 0)
+            return;
+        for (const FloatStep* step = program.floatSteps.data() + expr.flat; step->code != F_END; ++step) {
+            steps.push_back(*step);
+            lines.push_back(index);
         }
-        FloatStep whole;
-        whole.code = expr.floatMath ? F_FLOAT_EXPR : F_INT_EXPR;
-        whole.slot = line.expr;
-        steps.push_back(whole);
-        lines.push_back(index);
     }
     FloatStep end;
     end.code = F_END;
@@ -1172,12 +1166,6 @@ public:
     // The slow steps' work kept out of runSteps, whose accumulator then stays in a register (a
     // value read comes back in apart).
     [[gnu::noinline]] bool readFloatApart(const Operand& operand) { return readFloat(operand, apart); }
-    [[gnu::noinline]] bool evalIntApart(const Expr& expr)
-    {
-        int32_t value;
-        return evalInt(expr, value);
-    }
-    [[gnu::noinline]] bool evalFloatApart(const Expr& expr) { return evalFloat(expr, apart); }
     float apart = 0.0f;
     // Runs the steps from step on up to F_END: null, with the value of the last expression in
     // result, or the step at which the tree would raise an error (nothing of its expression
@@ -1193,9 +1181,9 @@ public:
             &&cc_add, &&cc_sub, &&cc_mul, &&cc_div, &&cc_op,
             &&c2_add, &&c2_sub, &&c2_mul, &&c2_div, &&c2_op,
             &&apply_operand, &&push, &&store_cell, &&store_ref, &&assign_operand,
-            &&zero_int, &&zero_float, &&int_expr, &&float_expr, &&end,
+            &&zero_int, &&zero_float, &&end,
         };
-        static_assert(F_CODES == 44, "a label for every step");
+        static_assert(F_CODES == 42, "a label for every step");
         float stack[FLOAT_STACK];
         int32_t depth = 0;
         float acc = 0.0f;
@@ -1346,15 +1334,6 @@ public:
         ZQ_NEXT;
     zero_float:
         cells[step->slot].f = 0.0f;
-        ZQ_NEXT;
-    int_expr:
-        if (!evalIntApart(program->exprs[static_cast<size_t>(step->slot)]))
-            return step;
-        ZQ_NEXT;
-    float_expr:
-        if (!evalFloatApart(program->exprs[static_cast<size_t>(step->slot)]))
-            return step;
-        acc = apart;
         ZQ_NEXT;
     end:
         result = acc;

@@ -67,10 +67,10 @@ public:
 
     // A loop's whole passes may run the calls of a straight function (see ScriptKernelCall) as
     // its program over a light frame of their own: the function defined at the line when it is
-    // plain, its lines declarations of paramCells + locals cells first, then expressions and
-    // lines that do nothing, and every top-level variable its program reads is a plain int or
-    // float now (read through the table made here, good while the stack's top level stays as it
-    // is). Null otherwise.
+    // plain, its lines declarations of paramCells + locals cells first, then expressions of float
+    // arithmetic and lines that do nothing, and every top-level variable its program reads is a
+    // plain int or float now (read through the table made here, good while the stack's top level
+    // stays as it is). Null otherwise.
     const bodyprogram::Program* straightProgram(CScriptThread* thread, const ScriptPlanEntry* entries, uint32_t count,
                                                 int32_t definition, int32_t paramCells, int32_t locals);
     // The cells of such a program's light frame: its parameters' then its locals'.

@@ -951,7 +951,8 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // frame's cells are written into the frame's, and that line and the ones after it run one by
     // one in the frame, as if the call had gone into it.
     const bodyprogram::Program* straightProgram = nullptr;
-    uint8_t straightCellKinds[CScriptBodyPrograms::MAX_STRAIGHT_CELLS] = {};
+    // Written where a program is chosen (nothing set up as the kernel begins).
+    uint8_t straightCellKinds[CScriptBodyPrograms::MAX_STRAIGHT_CELLS];
     bodyprogram::Cell straightCells[CScriptBodyPrograms::MAX_STRAIGHT_CELLS];
     // How such a call reads each argument into its cell, as scriptCallInStayingFrame writes it
     // into the frame's: a number written in the call, a plain global's value as the parameter
@@ -959,12 +960,12 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     // reference bound to a plain variable is set once (nothing the lines run writes it).
     struct StraightRead {
         enum How : uint8_t { KEEP, INT, FLOAT, INT_TO_INT, INT_TO_FLOAT, FLOAT_TO_INT, FLOAT_TO_FLOAT, EVALUATE };
-        How how = KEEP;
-        bool makeInt = false;
-        int32_t i = 0;
-        float f = 0.0f;
-        CScriptVar* source = nullptr;
-        CScriptParamExpression* expression = nullptr;
+        How how;
+        bool makeInt;
+        int32_t i;
+        float f;
+        CScriptVar* source;
+        CScriptParamExpression* expression;
     };
     StraightRead straightReads[ScriptStayingFrame::MAX_CELLS];
     auto chooseStraight = [&](const ScriptKernelCall& kernelCall) -> const bodyprogram::Program* {
@@ -988,7 +989,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
                 continue;
             const ScriptStayingFrame::Cell& written = staying.cells[k];
             StraightRead& read = straightReads[k];
-            read = StraightRead();
+            read = StraightRead{StraightRead::KEEP, false, 0, 0.0f, nullptr, nullptr};
             read.source = written.source;
             if (cell == CScriptVar::CELL_REF) {
                 if (written.write != ScriptStayingFrame::KEEP || !written.source ||

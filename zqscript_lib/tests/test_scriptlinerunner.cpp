@@ -400,22 +400,22 @@ const LoopCase kLoopCases[] = {
      true, 0, false, false, true},
     {"calls over a light frame that divide by zero on a middle pass after writing a parameter, locals and the reference",
      "prototype ratio(float a, int k, float &out);\nint i;\nfloat r;\nfor (i = 0, i < 9, i++) { ratio(i * 0.5, i, r); r = r + 1.0; }\n"
-     "print(\"r=\", r, \"\\n\");\nfunction ratio(float a, int k, float &out)\n{\n    float t;\n    int n;\n"
-     "    a = a + 1.0;\n    t = a * 2.0;\n    n = k * 3 - 1;\n    out = out + t;\n    out = out + t / (a - 3.5) + n;\n"
+     "print(\"r=\", r, \"\\n\");\nfunction ratio(float a, int k, float &out)\n{\n    float t, n;\n"
+     "    a = a + 1.0;\n    t = a * 2.0;\n    n = k * 3.0 - 1.0;\n    out = out + t;\n    out = out + t / (a - 3.5) + n;\n"
      "    out = out * 0.5;\n}\n",
      true, 0, false, false, true},
     {"calls over a light frame of ints and floats, nested float arithmetic, compound assignments and a global",
      "prototype mixf(int a, float x, int &r, float &q);\nint i, s, g;\nfloat q;\ng = 7;\n"
      "for (i = 0, i < 20, i++) { mixf(i, i * 0.75, s, q); }\nprint(\"s=\", s, \" q=\", q, \"\\n\");\n"
-     "function mixf(int a, float x, int &r, float &q)\n{\n    int t;\n    float w;\n    t = a % 5 + g;\n"
+     "function mixf(int a, float x, int &r, float &q)\n{\n    float t, w;\n    t = x * 2.0 - a + g;\n"
      "    w = (x + t) * (x - 1.5) / 4.0 - x % 2.0;\n    q += w * 0.5;\n    x = x * -1.0 + (w - (t - x));\n"
-     "    r = r + t * 2 - (a & 1);\n    q = q - x / 8.0 + (w / (x + 2.0)) * (q - w);\n}\n",
+     "    q = q - x / 8.0 + (w / (x + 2.0)) * (q - w) - r * 0.5;\n}\n",
      true, 0, false, false, true},
     {"calls over a light frame whose arguments convert between ints and floats",
      "prototype conv(int a, float b, int c, float d, float &r);\nint i, n;\nfloat x, r;\nx = 2.75;\nn = 3;\n"
      "for (i = 0, i < 12, i++) { conv(x, n, i * 0.75, i * 3 + n, r); x = x + 0.5; n = n - 1; }\n"
      "print(\"r=\", r, \"\\n\");\nfunction conv(int a, float b, int c, float d, float &r)\n{\n"
-     "    r = r + a * 0.5 + b - c * 0.25 + d / 8.0;\n    c = c * 2;\n    a = a + b;\n}\n",
+     "    r = r + a * 0.5 + b - c * 0.25 + d / 8.0;\n    d = d * 2.0 + c;\n    b = b - r * d;\n}\n",
      true, 0, false, false, true},
     {"call into ifs and elses",
      "prototype pick(int k, int &r);\nint i, s;\nfor (i = 0, i < 12, i++) {\n    pick(i, s);\n"
@@ -1682,7 +1682,7 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         uint64_t straight;
     };
     const Case cases[] = {
-        {"plain", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); }\nprint(s, \"\\n\");\n", "49 \n", 49, 49},
+        {"plain", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); }\nprint(s, \"\\n\");\n", "49 \n", 49, 0},
         {"arguments through a reference variable",
          "int i, s, g, x;\nx -> g;\ng = 5;\nfor (i = 0, i < 50, i++) { add(x, 3, x); }\nprint(g, \"\\n\");\n",
          "80 \n", 49, 0},
@@ -1701,7 +1701,7 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
          "149 \n", 0, 0},
         // Locals its first lines declare stay with the frame and start at 0 in every call.
         {"the function declares locals first",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { first(i, 3, s); }\nprint(s, \"\\n\");\n", "98 \n", 49, 49},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { first(i, 3, s); }\nprint(s, \"\\n\");\n", "98 \n", 49, 0},
         {"the function declares a local after its first line",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { later(i, s); }\nprint(s, \"\\n\");\n", "1275 \n", 0, 0},
         {"the loop replaces the call's variable",
@@ -1710,9 +1710,9 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         // divides is not (it could fail), unless it is one division of globals, read straight (a
         // divisor it leaves to the expression takes the frame down first).
         {"arguments are expressions of globals",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49, 49},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2 + g, 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49, 0},
         {"arguments are single operations on globals",
-         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2, g + 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49, 49},
+         "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i * 2, g + 3, s); }\nprint(s, \"\\n\");\n", "50 \n", 49, 0},
         {"an argument divides", "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i / 2, 3, s); }\nprint(s, \"\\n\");\n",
          "48 \n", 49, 0},
         {"an argument divides in two operations",
@@ -1720,7 +1720,15 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         // Blocks of globals beside the call push no marker above its frame; a block that declares does.
         {"an if's block beside the call",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) { add(i, 3, s); if (s > 10) { s = s - 10; } }\nprint(s, \"\\n\");\n",
-         "9 \n", 49, 49},
+         "9 \n", 49, 0},
+        // A function of float arithmetic runs its lines over a light frame; one of integer
+        // arithmetic runs them in the frame.
+        {"a function of float arithmetic",
+         "int i, s, g, x;\nfloat h;\nfor (i = 0, i < 50, i++) { blend(i * 0.25, 3.5, h); }\ns = h;\nprint(s, \"\\n\");\n",
+         "20 \n", 49, 49},
+        {"a function of float arithmetic given ints",
+         "int i, s, g, x;\nfloat h;\ng = 2;\nfor (i = 0, i < 50, i++) { blend(g, i, h); }\ns = h;\nprint(s, \"\\n\");\n",
+         "79 \n", 49, 49},
         {"an if's block that declares beside the call",
          "int i, s, g, x;\nfor (i = 0, i < 50, i++) {\n    add(i, 3, s);\n    if (s > 10) { int k; k = 10; s = s - k; }\n}\n"
          "print(s, \"\\n\");\n",
@@ -1734,7 +1742,8 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
         "function locals()\n{\n    int k;\n    k = 3;\n    for (i = 0, i < 50, i++) { add(i, k, s); }\n}\n"
         "function first(int a, int b, int &r)\n{\n    int t;\n    float w;\n    t = a % b;\n    w = w + t;\n"
         "    r = r + t + w;\n}\n"
-        "function later(int a, int &r)\n{\n    r = r + 1;\n    int t;\n    t = t + a;\n    r = r + t;\n}\n";
+        "function later(int a, int &r)\n{\n    r = r + 1;\n    int t;\n    t = t + a;\n    r = r + t;\n}\n"
+        "function blend(float a, float b, float &r)\n{\n    float t;\n    t = a * 0.5 + b;\n    r = r + t / 16.0;\n}\n";
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         CScript script;
@@ -1742,7 +1751,8 @@ TEST(ScriptLineLoop, CallsAreMadeIntoAStayingFrameOnlyWhereNothingElseSeesIt)
                                              "prototype repoint(int a, int &r);\n"
                                              "prototype rebind(int a, int &r);\nprototype grab(int a, int &r);\n"
                                              "prototype locals();\nprototype first(int a, int b, int &r);\n"
-                                             "prototype later(int a, int &r);\n") +
+                                             "prototype later(int a, int &r);\n"
+                                             "prototype blend(float a, float b, float &r);\n") +
                                  each.code + functions;
         script.setDirectCode(code.c_str());
         ASSERT_TRUE(script.compile()) << script.getError();
