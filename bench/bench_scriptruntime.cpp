@@ -500,8 +500,15 @@ void runScript(benchmark::State& state, const Program& program)
     // instructions, where the clock's looks would come after other numbers of lines).
     if (const char* lines = std::getenv("ZQ_BENCH_SLICE_LINES"))
         CScriptThread::setSliceLines(std::atoi(lines));
+    // ZQ_BENCH_NO_BODY, ZQ_BENCH_NO_STAYING, ZQ_BENCH_STEP_LINES: without function bodies as
+    // programs, without frames that stay from pass to pass, every line stepped (what each of those
+    // ways of running pays).
     if (std::getenv("ZQ_BENCH_NO_BODY"))
         CScriptThread::setBodyPrograms(false);
+    if (std::getenv("ZQ_BENCH_NO_STAYING"))
+        CScriptThread::setStayingFrames(false);
+    if (std::getenv("ZQ_BENCH_STEP_LINES"))
+        CScriptThread::setStepEveryLine(true);
     CScript script;
     script.addCommand("result", scriptCmdResult, false);
     script.setDirectCode(program.script);

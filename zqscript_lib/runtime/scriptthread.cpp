@@ -801,7 +801,7 @@ int32_t CScriptThread::runLoopKernel(const ScriptPlanEntry* entries, int32_t& co
     bool markerHeld = false;
     // The call's frame stays on the stack after its function's closing brace, whose effects wait
     // until the next call is made into it or the passes stop (see holdsFrame).
-    const bool holdsFrame = !Plain && kernel.holdsFrame;
+    const bool holdsFrame = !Plain && kernel.holdsFrame && s_stayingFrames;
     bool frameHeld = false;
     // The frame described: the last close let it stay, and the frame has not gone since.
     ScriptStayingFrame staying;

@@ -80,6 +80,9 @@ public:
     // With off, calls of plain functions run their bodies line by line instead of as their
     // programs (see CScriptBodyPrograms; the results are the same, tests compare both ways).
     static void setBodyPrograms(bool on) { s_bodyPrograms = on; }
+    // With off, a loop's call never leaves its frame on the stack for the next pass (see
+    // ScriptLoopKernel::holdsFrame; the results are the same, the benchmarks compare both ways).
+    static void setStayingFrames(bool on) { s_stayingFrames = on; }
     // The loop passes run whole since the start of the process (see ScriptLoopKernel).
     static uint64_t loopKernelPasses() { return s_kernelPasses; }
     // Of those, the passes run as one typed program (see CScriptLoopProgram).
@@ -195,6 +198,7 @@ private:
     static inline bool s_stepEveryLine = false;
     static inline int32_t s_sliceLines = 0;
     static inline bool s_bodyPrograms = true;
+    static inline bool s_stayingFrames = true;
     static inline uint64_t s_kernelPasses = 0;
     static inline uint64_t s_programPasses = 0;
     static inline uint64_t s_stayingFrameCalls = 0;
