@@ -65,29 +65,6 @@ void popScopeBlock(CScriptVars* scope)
     }
 }
 
-// The kinds of the open blocks from the innermost outwards, up to the innermost function frame.
-// Only the block markers are looked at, however many variables the blocks hold.
-bool insideLoop(const CScriptVars* scope)
-{
-    for (int32_t n = 0; n < scope->blockCount(); ++n) {
-        const CScriptVar* marker = scope->markerFromTop(n);
-        if (marker->varFlags & CScriptVar::VF_BLOCK_FUNCTION)
-            return false;
-        if (marker->varFlags & CScriptVar::VF_BLOCK_LOOP)
-            return true;
-    }
-    return false;
-}
-
-bool insideFunction(const CScriptVars* scope)
-{
-    for (int32_t n = 0; n < scope->blockCount(); ++n) {
-        if (scope->markerFromTop(n)->varFlags & CScriptVar::VF_BLOCK_FUNCTION)
-            return true;
-    }
-    return false;
-}
-
 // "file(line)" of a compiled line, for messages about earlier definitions.
 std::string locationOf(CScript* script, int32_t lineIndex)
 {
@@ -174,20 +151,11 @@ bool CScriptLine::compile_pass2(CScript* owner, CScriptVars* scope, int32_t inde
     case SSC_CALLFUNCTION:
     case SSC_CALLFUNCTIONPROTOTYPE:
     case SSC_SKIP:
-        break;
+    // break, continue and return need no enclosing loop or function: the run leaves what it finds
+    // (nothing at the top level; a thread with no frame to return to ends).
     case SSC_BREAK:
     case SSC_CONTINUE:
-        if (!insideLoop(scope)) {
-            setError(commandCode == SSC_BREAK ? "break outside of a loop not allowed..."
-                                              : "continue outside of a loop not allowed...");
-            return false;
-        }
-        break;
     case SSC_RETURN:
-        if (!insideFunction(scope)) {
-            setError("return outside of a function not allowed...");
-            return false;
-        }
         break;
     case SSC_VARDEF:
         if (!declare(0, 2, 1))
