@@ -167,13 +167,8 @@ bool cmdGetSquadSuicideDps(CScriptVar*, CScript* script, CScriptLine* call, int1
     const int state = scriptCommandPrologue("(sGroup, sMode, sSquadSize)", {"value,value,value"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    call->setFloatResult(0.0f);
-    const int32_t type = intArg(call, 0);
-    if (!isTypeRow(type)) {
-        call->setError("mode::getSquadSuicideDps: type %d is no row of the item database...", type);
-        return false;
-    }
-    call->setFloatResult(do_type_getSquadSuicideDps(intArg(call, 1), type, intArg(call, 2)));
+    // Only four types have a figure; every other number, a row or not, answers 0.0.
+    call->setFloatResult(do_type_getSquadSuicideDps(intArg(call, 1), intArg(call, 0), intArg(call, 2)));
     return true;
 }
 

@@ -24,13 +24,8 @@ bool cmdIsNormalWeaponMode(CScriptVar*, CScript* script, CScriptLine* call, int1
     const int state = scriptCommandPrologue("(sGroup,sMode)", {"value,value"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    const int32_t type = argument(call, 0);
-    call->setResult(0);
-    if (type < 0 || size_t(type) >= g_itemDb.items.size()) {
-        call->setError("mode::isNormalWeaponMode: type %d is no row of the item database", type);
-        return false;
-    }
-    call->setResult(do_type_isNormalWeaponMode(type, argument(call, 1)) ? 1 : 0);
+    // A type the game does not know is no normal weapon mode: 0.
+    call->setResult(do_type_isNormalWeaponMode(argument(call, 0), argument(call, 1)) ? 1 : 0);
     return true;
 }
 

@@ -93,7 +93,7 @@ bool cmdTimerOpen(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     if (state <= 0)
         return state == 0;
     g_timerWindow.open();
-    call->setResult(1);
+    call->setResult(0);
     return true;
 }
 
@@ -103,27 +103,27 @@ bool cmdTimerClose(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     if (state <= 0)
         return state == 0;
     g_timerWindow.close();
-    call->setResult(1);
+    call->setResult(0);
     return true;
 }
 
 bool cmdTimerSetText(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(szText)", {"string"}, script, call, op);
+    const int state = scriptCommandPrologue("(strText)", {"string"}, script, call, op);
     if (state <= 0)
         return state == 0;
     g_timerWindow.setText(scriptParamText(call->getParam(0)));
-    call->setResult(1);
+    call->setResult(0);
     return true;
 }
 
 bool cmdTimerSetBGText(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(szText)", {"string"}, script, call, op);
+    const int state = scriptCommandPrologue("(strText)", {"string"}, script, call, op);
     if (state <= 0)
         return state == 0;
     g_timerWindow.setBGText(scriptParamText(call->getParam(0)));
-    call->setResult(1);
+    call->setResult(0);
     return true;
 }
 

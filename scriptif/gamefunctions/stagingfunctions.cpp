@@ -335,8 +335,7 @@ bool cmdGameLogDismiss(CScriptVar*, CScript* script, CScriptLine* call, int16_t 
     if (state <= 0)
         return state == 0;
     tellPeers(NetMsg<NETMSG_CONTENTLOG_DISMISS>{kGameLogNumber});
-    g_gameLog.expireRows();
-    g_gameLogPersistent.expireRows();
+    GameLogDismiss(g_gameLog);
     call->setResult(1);
     return true;
 }

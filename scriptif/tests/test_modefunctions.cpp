@@ -1,5 +1,5 @@
 // mode::isNormalWeaponMode through the game's script engine: the normal-weapon lists, and a type
-// that is no row failing its line with a text naming it.
+// that is no row answering 0.
 #include "objects/tests/objecttestworld.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
@@ -32,18 +32,12 @@ TEST_F(ModeFunctionsTest, IsNormalWeaponModeAnswersTheListsOfTheModes)
     EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 0, 1, 0, 0}));
 }
 
-TEST_F(ModeFunctionsTest, ATypeThatIsNoRowFailsTheLineNamingIt)
+TEST_F(ModeFunctionsTest, ATypeThatIsNoRowAnswersZeroAndTheScriptGoesOn)
 {
-    for (const char* type : {"901", "-1"}) {
-        scriptRecord().clear();
-        const std::string text = std::string("record(mode::isNormalWeaponMode(") + type + ", 0));";
-        EXPECT_FALSE(runScriptText(script, text.c_str())) << type;
-        EXPECT_NE(std::string(script.getError()).find(std::string("type ") + type + " is no row"), std::string::npos)
-            << script.getError();
-        // The failed call answers 0 for whatever still reads it.
-        const std::vector<int32_t>& seen = scriptRecord().ints;
-        EXPECT_TRUE(seen.empty() || seen == std::vector<int32_t>{0}) << seen.size();
-    }
+    ASSERT_TRUE(runScriptText(script, "record(mode::isNormalWeaponMode(901, 0)); record(mode::isNormalWeaponMode(-1, 1));"
+                                      "record(7);"))
+        << script.getError();
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{0, 0, 7}));
 }
 
 }  // namespace

@@ -101,10 +101,11 @@ TEST_F(ProbeFunctionsTest, AScriptPlantsAProbeAndAsksItsDamageAndValue)
                                       "record(p.calcValue(u, 0, 0.0, none, 0.0, 0.0, 0.0, 0));"
                                       "record(p.fValue); record(p.sBestGroup); record(p.sBestOpsId);"
                                       "record(p.x); record(p.y);"
-                                      "record(mode::getSquadSuicideDps(348, 1, 3));"))
+                                      "record(mode::getSquadSuicideDps(348, 1, 3));"
+                                      "record(mode::getSquadSuicideDps(-2, 1, 3)); record(mode::getSquadSuicideDps(348, 2, 3));"))
         << script.getError();
     const ScriptRecord& r = scriptRecord();
-    ASSERT_EQ(r.ints.size(), 10u);
+    ASSERT_EQ(r.ints.size(), 12u);
     _OBJECT* probe = objectFromHandle(uint32_t(r.ints[0]));
     ASSERT_NE(probe, nullptr);
     EXPECT_TRUE(isThreatProbe(probe));
@@ -118,6 +119,9 @@ TEST_F(ProbeFunctionsTest, AScriptPlantsAProbeAndAsksItsDamageAndValue)
     EXPECT_EQ(r.ints[7], int32_t(probe->fSubX));
     EXPECT_EQ(r.ints[8], int32_t(probe->fSubY));
     EXPECT_FLOAT_EQ(r.floats[9], 21.0f);
+    // No row, or another mode than 1: no figure, and the script goes on.
+    EXPECT_FLOAT_EQ(r.floats[10], 0.0f);
+    EXPECT_FLOAT_EQ(r.floats[11], 0.0f);
 }
 
 TEST_F(ProbeFunctionsTest, CallsThatCannotPlantAProbeLeaveTheVariableWithoutOneAndMakeNothing)
@@ -167,7 +171,6 @@ TEST_F(ProbeFunctionsTest, CallsThatCannotPlantAProbeLeaveTheVariableWithoutOneA
     } refused[] = {
         {"pathobject.path_fastCheck", {packPoint2D(10, 10), packPoint2D(20, 20), 999}, "type 999 is no row"},
         {"pathobject.path_fastCheck", {packPoint2D(-3, 10), packPoint2D(20, 20), kFlyer}, "point (-3, 10) is off the map"},
-        {"mode::getSquadSuicideDps", {-2, 1, 3}, "type -2 is no row"},
     };
     for (const auto& c : refused) {
         const Answer answer = call(c.name, nullptr, c.args);

@@ -176,6 +176,19 @@ TEST_F(StagingFunctions, GameLogRowsAsHostGoToLogsZeroAndFive)
     EXPECT_EQ(g_gameLogPersistent.rowCount(), 1);
 }
 
+TEST_F(StagingFunctions, DismissingTheGameLogLeavesThePersistentLogAlone)
+{
+    ASSERT_TRUE(run("gamelog::addRow(\"ab\");")) << error;
+    ASSERT_EQ(g_gameLog.rowCount(), 1);
+    ASSERT_EQ(g_gameLogPersistent.rowCount(), 1);
+    const int32_t kept = g_gameLogPersistent.rowTimers().at(0);
+    ASSERT_GT(kept, 0);
+    EXPECT_EQ(hostWrites("record(gamelog::dismiss());"), le16({NETMSG_CONTENTLOG_DISMISS, 0}));
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1}));
+    EXPECT_EQ(g_gameLog.rowTimers().at(0), 0);
+    EXPECT_EQ(g_gameLogPersistent.rowTimers().at(0), kept);
+}
+
 TEST_F(StagingFunctions, ARowTooLongToSendIsAddedHereOnlyAndLogged)
 {
     // A row of 9 x 1,024 characters, made by doubling (a script line holds less).
