@@ -4,6 +4,8 @@
 
 #include "platform/input/sdlkeys.h"
 #include "platform/input/virtualkeys.h"
+#include "platform/process/termination.h"
+#include "platform/window/displayconnection.h"
 #include "platform/window/winmsg.h"
 
 #include <SDL.h>
@@ -131,6 +133,7 @@ void WindowSystem::shutdown()
         m_sdlStarted = false;
     }
     m_ready = false;
+    m_endRequestPosted = false;
     m_clipOn = false;
     m_cursorCounter = 0;
     g_current.store(nullptr);
@@ -197,6 +200,9 @@ WindowHandle WindowSystem::createWindow(const WindowCreateInfo& info)
         std::fprintf(stderr, "WindowSystem::createWindow: %s\n", SDL_GetError());
         return 0;
     }
+
+    // A lost display ends the program in order instead of inside Xlib.
+    watchDisplayConnection(sdl);
 
     auto window = std::make_unique<Window>();
     window->handle = m_nextHandle++;
@@ -359,19 +365,37 @@ void WindowSystem::pumpEvents()
 {
     if (!m_ready)
         return;
-    SDL_Event event;
-    std::vector<SDL_Event> foreign;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_WINDOWEVENT && !findBySdlId(event.window.windowID)) {
-            foreign.push_back(event);
-            continue;
+    // Once the display is gone there is nothing to read from it.
+    if (!checkDisplayConnection()) {
+        SDL_Event event;
+        std::vector<SDL_Event> foreign;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT && !findBySdlId(event.window.windowID)) {
+                foreign.push_back(event);
+                continue;
+            }
+            handleEvent(&event);
         }
-        handleEvent(&event);
+        // Window events of windows made elsewhere stay for their owner.
+        for (SDL_Event& other : foreign)
+            SDL_PushEvent(&other);
+        checkSizeMoveEnd(nowMs());
     }
-    // Window events of windows made elsewhere stay for their owner.
-    for (SDL_Event& other : foreign)
-        SDL_PushEvent(&other);
-    checkSizeMoveEnd(nowMs());
+    postEndRequest();
+}
+
+void WindowSystem::postEndRequest()
+{
+    // A lost display or a request to end the program (SIGINT, SIGTERM, SIGHUP) closes the main
+    // window, once; its procedure tells the two apart through displayConnectionLost().
+    if (m_endRequestPosted || (!checkDisplayConnection() && !terminationRequested()))
+        return;
+    const WindowHandle main = mainWindow();
+    if (!main)
+        return;
+    m_endRequestPosted = true;
+    if (!m_queue.contains(main, WM_CLOSE))
+        post(main, WM_CLOSE, 0, 0, nowMs());
 }
 
 void WindowSystem::handleEvent(const void* data)
