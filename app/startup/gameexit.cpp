@@ -16,6 +16,7 @@
 #include "zqgen_lib/io/filesystem.h"
 #include "zqgen_lib/system/lock.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zq {
@@ -126,7 +127,12 @@ void GameExitIfEnding()
 {
     if (platform::displayConnectionLost()) {
         dbgLog("[exit] the connection to the display was lost: the game ends\n");
-        exitWith(kExitCodeDisplayLost);
+        RunGameExitSteps();
+        // The libraries' own clean-up at exit may still wait for the dead display's answers
+        // (SDL's window destruction does, for ever): what is to be written is written, the process
+        // ends without it.
+        std::fflush(nullptr);
+        std::_Exit(kExitCodeDisplayLost);
     }
     if (platform::terminationRequested()) {
         dbgLog("[exit] asked to end by a signal\n");

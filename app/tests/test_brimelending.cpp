@@ -8,6 +8,8 @@
 #include "platform/files/ini.h"
 #include "tools/aviwriter.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,11 +53,31 @@ protected:
         return true;
     }
 
-    // Whether a window of the title shows on the display.
+    // Whether a top-level window of the title shows on the display (its UTF-8 name, as SDL sets it).
     bool windowShows(const std::string& title) const
     {
-        std::string found;
-        return m_display.xdotool("search --onlyvisible --name '^" + title + "$'", &found) && !found.empty();
+        Display* x = XOpenDisplay(m_display.name().c_str());
+        if (!x)
+            return false;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool shows = false;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !shows; ++i) {
+                XTextProperty name{};
+                XWindowAttributes attributes{};
+                if (!XGetWMName(x, children[i], &name) || !name.value)
+                    continue;
+                shows = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title &&
+                        XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable;
+                XFree(name.value);
+            }
+            if (children)
+                XFree(children);
+        }
+        XCloseDisplay(x);
+        return shows;
     }
 };
 

@@ -128,7 +128,7 @@ void WindowSystem::shutdown()
     m_pendingText.clear();
     if (&keyState() == &m_keys)
         setKeyState(nullptr);
-    if (m_sdlStarted) {
+    if (m_sdlStarted && !displayConnectionLost()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_sdlStarted = false;
     }
@@ -237,7 +237,10 @@ bool WindowSystem::destroyWindow(WindowHandle handle)
     SDL_Window* sdl = window->sdl;
     m_windows.erase(handle);
     m_queue.removeWindow(handle);
-    SDL_DestroyWindow(sdl);
+    // SDL waits for the X server's answer to a hidden or destroyed window, for ever on a lost
+    // connection: such a window is left to the end of the process.
+    if (!displayConnectionLost())
+        SDL_DestroyWindow(sdl);
     return true;
 }
 
@@ -723,6 +726,8 @@ bool WindowSystem::setStyle(WindowHandle handle, uint32_t style)
     SDL_SetWindowBordered(window->sdl, framed ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window->sdl, (style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     const bool shown = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+    if (displayConnectionLost())
+        return true;
     if ((style & WS_VISIBLE) && !shown)
         SDL_ShowWindow(window->sdl);
     else if (!(style & WS_VISIBLE) && shown)
@@ -766,7 +771,7 @@ bool WindowSystem::getWindowPosition(WindowHandle handle, int32_t& x, int32_t& y
 bool WindowSystem::showWindow(WindowHandle handle, int32_t command)
 {
     Window* window = find(handle);
-    if (!window)
+    if (!window || displayConnectionLost())
         return false;
     switch (command) {
     case SW_HIDE: SDL_HideWindow(window->sdl); break;
