@@ -405,6 +405,8 @@ bool WindowMessageHandler(WindowHandle, uint32_t message, uint64_t wParam, int64
         }
         return true;
     case WM_CLOSE:
+        // The window goes away with its display, or at a request to end the program, or closed.
+        GameExitIfEnding();
         GameExit();
     case WM_ACTIVATEAPP:
         if (g_appActiveHandler)

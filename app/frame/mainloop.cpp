@@ -112,9 +112,11 @@ void PumpMessages()
 
 void MainLoopStep()
 {
-    // A dedicated server has no window to close: a termination request or the exit command
-    // (game::exit) ends it in order.
-    if (g_dedicatedServer && (platform::terminationRequested() || g_exitRequested))
+    // A lost display or a termination request ends the program in order (with a window, the close
+    // request the window system posts for them comes to the same); a dedicated server also ends on
+    // the exit command (game::exit).
+    GameExitIfEnding();
+    if (g_dedicatedServer && g_exitRequested)
         GameExit();
     PumpMessages();
     const bool singleStep = g_gamePaused && g_singleStepRequest;
@@ -149,8 +151,7 @@ void ProgressPrintStr(const char* text, const char* format)
 void MainLoop()
 {
     g_loopStartMs = uint32_t(GetTimeMs());
-    if (g_dedicatedServer)
-        platform::watchTerminationRequests();
+    platform::watchTerminationRequests();
     for (;;)
         MainLoopStep();
 }

@@ -31,6 +31,8 @@
 #include "hud/screenfader.h"
 #include "platform/files/ini.h"
 #include "platform/input/virtualkeys.h"
+#include "platform/process/termination.h"
+#include "platform/window/displayconnection.h"
 #include "platform/window/windowsystem.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -310,6 +312,9 @@ void PlayIntroVideo()
     do {
         if (system)
             system->pumpEvents();
+        // A lost display or a request to end the program stops the video at once.
+        if (platform::displayConnectionLost() || platform::terminationRequested())
+            break;
         UpdateGameTicks();
         videoMs += g_frameMs / 2;
         introVideo_buildQuads();
@@ -328,8 +333,10 @@ void MenuFrame(bool networkEnabled)
 {
     RunCommandFile();
     const bool device = HasGraphicsDevice();
-    if (g_firstFrame && device)
+    if (g_firstFrame && device) {
         playIntroOnce();
+        GameExitIfEnding();
+    }
     CollapseDisplayCommands();
     _message& bus = _message::getInstance();
     bus.dispatchAll(kGameControlChannelId);

@@ -6,6 +6,8 @@
 #include "app/reports/logfiles.h"
 #include "app/startup/commandline.h"
 #include "platform/files/userfolders.h"
+#include "platform/process/termination.h"
+#include "platform/window/displayconnection.h"
 #include "platform/window/windowsystem.h"
 #include "sound/directsound.h"
 #include "sound/soundnet.h"
@@ -14,6 +16,7 @@
 #include "zqgen_lib/io/filesystem.h"
 #include "zqgen_lib/system/lock.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zq {
@@ -93,7 +96,9 @@ void RunGameExitSteps()
     releaseDirectSound();
 
     dbgLog("ClipCursor()...\n");
-    if (platform::WindowSystem* system = platform::WindowSystem::current())
+    // A lost display keeps no cursor to free.
+    platform::WindowSystem* system = platform::WindowSystem::current();
+    if (system && !platform::displayConnectionLost())
         system->clipCursor(nullptr);
 
     dbgLog("Updating logs()...\n");
@@ -103,10 +108,36 @@ void RunGameExitSteps()
     shutdownLocks();
 }
 
-void GameExit()
+namespace {
+
+[[noreturn]] void exitWith(int code)
 {
     RunGameExitSteps();
-    std::exit(0);
+    std::exit(code);
+}
+
+}  // namespace
+
+void GameExit()
+{
+    exitWith(0);
+}
+
+void GameExitIfEnding()
+{
+    if (platform::displayConnectionLost()) {
+        dbgLog("[exit] the connection to the display was lost: the game ends\n");
+        RunGameExitSteps();
+        // The libraries' own clean-up at exit may still wait for the dead display's answers
+        // (SDL's window destruction does, for ever): what is to be written is written, the process
+        // ends without it.
+        std::fflush(nullptr);
+        std::_Exit(kExitCodeDisplayLost);
+    }
+    if (platform::terminationRequested()) {
+        dbgLog("[exit] asked to end by a signal\n");
+        exitWith(0);
+    }
 }
 
 }  // namespace zq

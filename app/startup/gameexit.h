@@ -2,7 +2,7 @@
 // The exit sequence: the only orderly end of the program once the main loop runs. It leaves the
 // network session, shuts the network and sound down, releases graphics and game data in a fixed
 // order with a log line for each group, writes the logs, shuts the locks down and ends the
-// process with exit code 0.
+// process with exit code 0 (GameExitIfEnding: 1 when the display was lost).
 //
 // Each step tolerates what does not exist. The services of other subsystems are reached through
 // GameExitServices, filled in by the start-up as they exist; an empty slot is skipped.
@@ -39,5 +39,14 @@ void RunGameExitSteps();
 
 // Runs the steps and ends the process with exit code 0.
 [[noreturn]] void GameExit();
+
+// The exit code of a game whose display connection was lost.
+inline constexpr int kExitCodeDisplayLost = 1;
+
+// Ends the program through the exit sequence when it is asked to end from outside: with a log line
+// saying so and exit code kExitCodeDisplayLost when the display connection was lost (no window to
+// play in any more), with exit code 0 on a termination request (SIGINT, SIGTERM, SIGHUP).
+// Returns when neither holds.
+void GameExitIfEnding();
 
 }  // namespace zq

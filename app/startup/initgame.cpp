@@ -94,6 +94,9 @@ bool refuseItemDb()
 
 bool initPlayersGame()
 {
+    // Ctrl+C, SIGTERM and SIGHUP end the game in order (SDL's own handlers would only post a quit
+    // event, which a message box or the intro video never reads).
+    platform::watchTerminationRequests();
     step("display modes");
     if (!g_displayModes->enumerate()) {
         dbgLog("[init] no display modes: the game cannot start without a display\n");

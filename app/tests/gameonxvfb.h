@@ -35,14 +35,17 @@ protected:
                                  std::to_string(port).c_str());
     }
 
-    // Starts the game windowed on the display, its log written at once, with `env` on top.
-    bool startGame(const std::vector<std::string>& env)
+    // Starts the game windowed on the display, its log written at once, with `env` on top and
+    // `args` after its own switches.
+    bool startGame(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
     {
         const std::string brimel = std::string(ZQ_BINARY_DIR) + "/app/brimel";
         std::vector<std::string> all = {"DISPLAY=" + m_display.name(), "SDL_VIDEODRIVER=x11"};
         all.insert(all.end(), env.begin(), env.end());
-        return m_game.start({brimel, "-gamedir:" + m_folder.root().string(), "-portable", "-windowed", "-lfi"}, all,
-                            (m_base / "game.txt").string());
+        std::vector<std::string> argv = {brimel, "-gamedir:" + m_folder.root().string(), "-portable", "-windowed",
+                                         "-lfi"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return m_game.start(argv, all, (m_base / "game.txt").string());
     }
 
     std::string log() const { return m_folder.read("log.txt"); }

@@ -188,6 +188,10 @@ public:
     // ":<number>"
     const std::string& name() const { return m_name; }
 
+    // Ends the server (SIGTERM, SIGKILL after 10 s) and waits until it has gone, as when a desktop
+    // session ends under its programs.
+    void stop() { m_server.stop(SIGTERM); }
+
     // Runs xdotool on this display with the arguments (as the shell reads them), at most 20 s;
     // answers whether it succeeded, its standard output in `output`.
     bool xdotool(const std::string& arguments, std::string* output = nullptr) const

@@ -3,6 +3,10 @@
 // display (no running window system, or SDL's dummy or offscreen video driver) and whenever SDL
 // cannot show the box, the fallback service answers instead (the headless one by default:
 // standard error and its configured answer).
+//
+// A program that is ending (a termination request, or its display connection lost) shows no box:
+// the answer is the box's Escape button (Cancel, No, or OK alone). A request that comes while a box
+// is up closes the box within a moment with that answer, so the program can end.
 
 #include "platform/msgbox/msgbox.h"
 

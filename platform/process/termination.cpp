@@ -32,4 +32,9 @@ bool terminationRequested()
     return g_requested.load();
 }
 
+void setTerminationRequestedForTest(bool requested)
+{
+    g_requested.store(requested);
+}
+
 }  // namespace zq::platform

@@ -1,7 +1,8 @@
 #pragma once
 // Requests to end the program from outside: SIGINT (Ctrl+C in the terminal), SIGTERM and SIGHUP.
-// A program without a window (the dedicated server) watches for them and ends itself in order;
-// with a window, SDL turns them into a close request of the window instead.
+// The program watches for them and ends itself in order: the main loop looks at the request, and
+// the window system turns it into a close request of the main window (a message box gives way to
+// it, see sdlmsgbox.h).
 
 namespace zq::platform {
 
@@ -10,5 +11,8 @@ void watchTerminationRequests();
 
 // True once a request came.
 bool terminationRequested();
+
+// Tests: sets the state the handlers note.
+void setTerminationRequestedForTest(bool requested);
 
 }  // namespace zq::platform

@@ -3,6 +3,8 @@
 #include "platform/input/virtualkeys.h"
 #include "platform/msgbox/queuedmsgbox.h"
 #include "platform/msgbox/sdlmsgbox.h"
+#include "platform/process/termination.h"
+#include "platform/window/displayconnection.h"
 #include "platform/window/messagequeue.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
@@ -538,6 +540,48 @@ TEST_F(WindowSystemTest, MessageBoxFallsBackWithoutADisplay)
     EXPECT_EQ(box.show(request), kIdNo);
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].caption, "exception");
+}
+
+// A lost display and a request to end the program each close the main window once, however often
+// the events are pumped after; an ending program's boxes ask nobody and answer Escape's button.
+TEST_F(WindowSystemTest, ALostDisplayOrATerminationRequestClosesTheMainWindowOnce)
+{
+    struct Case {
+        const char* name;
+        void (*set)(bool);
+    };
+    const Case cases[] = {{"lost display", setDisplayConnectionLostForTest},
+                          {"termination request", setTerminationRequestedForTest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system.shutdown();
+        SetUp();
+        drain();
+        EXPECT_TRUE(g_seen.empty());
+        c.set(true);
+        // An answer queued for the fallback stays unused: no box shows.
+        QueuedMessageBox answers;
+        answers.queueAnswer(kIdYes);
+        SdlMessageBox box(&answers);
+        MessageBoxRequest request;
+        request.ownerWindow = window;
+        request.type = kMbYesNoCancel;
+        const int32_t answer = box.show(request);
+        request.type = kMbOk;
+        const int32_t okAnswer = box.show(request);
+        for (int pass = 0; pass < 3; ++pass) {
+            system.pumpEvents();
+            drain();
+        }
+        c.set(false);
+        EXPECT_EQ(answer, kIdCancel);
+        EXPECT_EQ(okAnswer, kIdOk);
+        EXPECT_TRUE(answers.shown().empty());
+        ASSERT_EQ(g_seen.size(), 2u);
+        EXPECT_EQ(g_seen[0].message, WM_CLOSE);
+        EXPECT_EQ(g_seen[1].message, WM_DESTROY);
+        EXPECT_FALSE(system.isWindow(window));
+    }
 }
 
 TEST(WindowSystem, OnlyOneRunsAtATime)

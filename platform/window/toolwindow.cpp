@@ -2,6 +2,8 @@
 // dialog-message filters.
 #include "platform/window/toolwindow.h"
 
+#include "platform/window/displayconnection.h"
+
 #include <SDL.h>
 
 #include <map>
@@ -100,7 +102,9 @@ void destroyToolWindow(WindowHandle window)
     const auto it = r.windows.find(window);
     if (it == r.windows.end())
         return;
-    if (it->second->sdlWindow)
+    // On a lost display SDL would wait for ever for the server's answer: the window stays to the
+    // end of the process.
+    if (it->second->sdlWindow && !displayConnectionLost())
         SDL_DestroyWindow(it->second->sdlWindow);
     r.windows.erase(it);
 }
@@ -126,7 +130,7 @@ void showWindow(WindowHandle window, bool show)
     if (!w)
         return;
     w->visible = show;
-    if (w->sdlWindow) {
+    if (w->sdlWindow && !displayConnectionLost()) {
         if (show)
             SDL_ShowWindow(w->sdlWindow);
         else

@@ -4,6 +4,8 @@
 
 #include "platform/input/sdlkeys.h"
 #include "platform/input/virtualkeys.h"
+#include "platform/process/termination.h"
+#include "platform/window/displayconnection.h"
 #include "platform/window/winmsg.h"
 
 #include <SDL.h>
@@ -126,11 +128,12 @@ void WindowSystem::shutdown()
     m_pendingText.clear();
     if (&keyState() == &m_keys)
         setKeyState(nullptr);
-    if (m_sdlStarted) {
+    if (m_sdlStarted && !displayConnectionLost()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_sdlStarted = false;
     }
     m_ready = false;
+    m_endRequestPosted = false;
     m_clipOn = false;
     m_cursorCounter = 0;
     g_current.store(nullptr);
@@ -198,6 +201,9 @@ WindowHandle WindowSystem::createWindow(const WindowCreateInfo& info)
         return 0;
     }
 
+    // A lost display ends the program in order instead of inside Xlib.
+    watchDisplayConnection(sdl);
+
     auto window = std::make_unique<Window>();
     window->handle = m_nextHandle++;
     window->sdl = sdl;
@@ -231,7 +237,10 @@ bool WindowSystem::destroyWindow(WindowHandle handle)
     SDL_Window* sdl = window->sdl;
     m_windows.erase(handle);
     m_queue.removeWindow(handle);
-    SDL_DestroyWindow(sdl);
+    // SDL waits for the X server's answer to a hidden or destroyed window, for ever on a lost
+    // connection: such a window is left to the end of the process.
+    if (!displayConnectionLost())
+        SDL_DestroyWindow(sdl);
     return true;
 }
 
@@ -359,19 +368,37 @@ void WindowSystem::pumpEvents()
 {
     if (!m_ready)
         return;
-    SDL_Event event;
-    std::vector<SDL_Event> foreign;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_WINDOWEVENT && !findBySdlId(event.window.windowID)) {
-            foreign.push_back(event);
-            continue;
+    // Once the display is gone there is nothing to read from it.
+    if (!checkDisplayConnection()) {
+        SDL_Event event;
+        std::vector<SDL_Event> foreign;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT && !findBySdlId(event.window.windowID)) {
+                foreign.push_back(event);
+                continue;
+            }
+            handleEvent(&event);
         }
-        handleEvent(&event);
+        // Window events of windows made elsewhere stay for their owner.
+        for (SDL_Event& other : foreign)
+            SDL_PushEvent(&other);
+        checkSizeMoveEnd(nowMs());
     }
-    // Window events of windows made elsewhere stay for their owner.
-    for (SDL_Event& other : foreign)
-        SDL_PushEvent(&other);
-    checkSizeMoveEnd(nowMs());
+    postEndRequest();
+}
+
+void WindowSystem::postEndRequest()
+{
+    // A lost display or a request to end the program (SIGINT, SIGTERM, SIGHUP) closes the main
+    // window, once; its procedure tells the two apart through displayConnectionLost().
+    if (m_endRequestPosted || (!checkDisplayConnection() && !terminationRequested()))
+        return;
+    const WindowHandle main = mainWindow();
+    if (!main)
+        return;
+    m_endRequestPosted = true;
+    if (!m_queue.contains(main, WM_CLOSE))
+        post(main, WM_CLOSE, 0, 0, nowMs());
 }
 
 void WindowSystem::handleEvent(const void* data)
@@ -699,6 +726,8 @@ bool WindowSystem::setStyle(WindowHandle handle, uint32_t style)
     SDL_SetWindowBordered(window->sdl, framed ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window->sdl, (style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     const bool shown = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+    if (displayConnectionLost())
+        return true;
     if ((style & WS_VISIBLE) && !shown)
         SDL_ShowWindow(window->sdl);
     else if (!(style & WS_VISIBLE) && shown)
@@ -742,7 +771,7 @@ bool WindowSystem::getWindowPosition(WindowHandle handle, int32_t& x, int32_t& y
 bool WindowSystem::showWindow(WindowHandle handle, int32_t command)
 {
     Window* window = find(handle);
-    if (!window)
+    if (!window || displayConnectionLost())
         return false;
     switch (command) {
     case SW_HIDE: SDL_HideWindow(window->sdl); break;

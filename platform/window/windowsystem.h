@@ -105,7 +105,9 @@ public:
     bool translateMessage(const WindowMessage& message);
     // The default handling: WM_CLOSE destroys the window, Alt+F4 posts WM_CLOSE; else 0.
     int64_t defWindowProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
-    // Turns the waiting SDL events into messages.
+    // Turns the waiting SDL events into messages. A lost display connection (displayconnection.h)
+    // or a termination request (termination.h) posts WM_CLOSE to the main window, once; SDL events
+    // are no longer read from a lost display.
     void pumpEvents();
     // Posts WM_PAINT unless one is already waiting.
     void invalidate(WindowHandle window);
@@ -165,12 +167,14 @@ private:
     void handleMouseMotion(Window& window, const void* event);
     void handleWheel(Window& window, const void* event);
     void checkSizeMoveEnd(uint32_t now);
+    void postEndRequest();
     uint64_t mouseKeyFlags() const;
     void applyClip();
     uint32_t nowMs() const;
 
     bool m_ready = false;
     bool m_sdlStarted = false;
+    bool m_endRequestPosted = false;
     std::map<std::string, WindowClass> m_classes;
     std::map<WindowHandle, std::unique_ptr<Window>> m_windows;
     WindowHandle m_nextHandle = 1;
