@@ -16,7 +16,6 @@
 #include "net/udp.h"
 #include "platform/files/files.h"
 #include "platform/files/userfolders.h"
-#include "platform/threads/affinity.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,7 +33,6 @@ int main(int argc, char** argv)
     // Standard output shows each line as it is written, also when a server operator sends it to
     // a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    zq::platform::pinToFirstProcessor();
 
     std::string line;
     std::string full = argc > 0 ? argv[0] : "brimel";
