@@ -87,10 +87,16 @@ run() {  # run <name> <refresh rate or empty>
   local from
   from=$(wc -l <"$work/$name.swaps" 2>/dev/null || echo 0)
   sleep "$measure"
-  kill -INT "$gpid" 2>/dev/null || true
+  cp "$work/$name.swaps" "$work/$name.measured"
+  kill -TERM "$gpid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$gpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$gpid" 2>/dev/null || true
   wait "$gpid" 2>/dev/null || true
   gpid=""
-  python3 - "$name" "$work/$name.swaps" "$from" <<'PY'
+  python3 - "$name" "$work/$name.measured" "$from" <<'PY'
 import sys
 name, path, start = sys.argv[1], sys.argv[2], int(sys.argv[3])
 times = [int(line) for line in open(path) if line.strip()][start:]
