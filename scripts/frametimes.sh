@@ -8,7 +8,7 @@
 #   capped    the game's own settings (60 frames a second): what a player sees.
 # The game runs on a copy of the game folder and a temporary HOME; nothing of yours is touched.
 #
-# usage: scripts/frametimes.sh [seconds to measure, default 20] [seconds before, default 25]
+# usage: scripts/frametimes.sh [seconds to measure, default 20] [game seconds of the level before, default 25]
 # Environment: GAME (default build/app/brimel), DATA (default build/data), CPUS (a taskset list,
 # default "0,1": two processors), LP_NUM_THREADS (llvmpipe's threads, default 2).
 # Needs: xvfb, a C compiler, python3.
@@ -83,9 +83,14 @@ run() {  # run <name> <refresh rate or empty>
       taskset -c "$cpus" "$game" -gamedir:"$work/game" -windowed '-rf:scripts\battle.script' \
       >"$work/$name.stdout" 2>"$work/$name.stderr" &
   gpid=$!
-  sleep "$before"
+  # The fight runs once the level has run a while: wait for its game-time line.
+  for _ in $(seq 3000); do
+    grep -q "game second $before " "$work/$name.stdout" 2>/dev/null && break
+    kill -0 "$gpid" 2>/dev/null || { echo "$name: the game ended early"; return 1; }
+    sleep 0.1
+  done
   local from
-  from=$(wc -l <"$work/$name.swaps" 2>/dev/null || echo 0)
+  from=$(wc -l <"$work/$name.swaps")
   sleep "$measure"
   cp "$work/$name.swaps" "$work/$name.measured"
   kill -TERM "$gpid" 2>/dev/null || true
@@ -112,6 +117,6 @@ PY
 }
 
 echo "load: $(uptime)"
-echo "cpus $cpus, llvmpipe threads $LP_NUM_THREADS, measured ${measure}s after ${before}s"
+echo "cpus $cpus, llvmpipe threads $LP_NUM_THREADS, measured ${measure}s from the level's game second ${before}"
 run uncapped 1000
 run capped ""
