@@ -19,6 +19,7 @@
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"
+#include "platform/process/heapretention.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
@@ -73,6 +74,8 @@ bool startSampleMap()
     if (scratch.root.empty())
         return false;
     const fs::path& root = scratch.root;
+    // As the game's start-up does.
+    platform::retainFreedHeapMemory();
     setenv("HOME", root.c_str(), 1);
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     setenv("XDG_DATA_HOME", root.c_str(), 1);

@@ -16,9 +16,11 @@
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"
+#include "platform/process/heapretention.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/chunkfile.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -91,6 +93,8 @@ void buildWorld(CObjectWorld& world)
 struct Fixture {
     Fixture()
     {
+        // As the game's start-up does.
+        platform::retainFreedHeapMemory();
         setLogOutputHook(&quiet);
         diskRoot = fs::temp_directory_path() / ("zq-bench-save-" + std::to_string(::getpid()));
         memoryRoot = fs::path("/dev/shm") / ("zq-bench-save-" + std::to_string(::getpid()));
@@ -129,10 +133,26 @@ std::vector<uint8_t> fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The first save of a process pays for memory the later ones reuse (the block stream grows to the
+// largest block, the file's pages are new): it is timed on its own (first_save_cpu_ms), outside
+// the figure, which is the steady cost of a save. Otherwise the figure swung by ten times between
+// processes: under load the first save took long enough on the clock that the run measured it
+// alone.
 void saveTo(benchmark::State& state, const fs::path& root)
 {
     fixture();
     useRoot(root);
+    const double before = threadCpuMs();
+    if (!sm_saveGame("savegames\\bench.sg", "bench"))
+        state.SkipWithError("save failed");
+    state.counters["first_save_cpu_ms"] = threadCpuMs() - before;
     for (auto _ : state)
         if (!sm_saveGame("savegames\\bench.sg", "bench"))
             state.SkipWithError("save failed");

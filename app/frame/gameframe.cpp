@@ -345,8 +345,9 @@ void drawFrame()
 
 void endFrame()
 {
+    // A dedicated server's frame does not sleep: its main loop waits for the next tick or
+    // datagram.
     if (g_dedicatedServer) {
-        g_sleep(kDedicatedFrameSleepMs);
         if (!g_appActive)
             g_sleep(kInactiveFrameSleepMs);
         return;

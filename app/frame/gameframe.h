@@ -17,7 +17,6 @@ inline constexpr int32_t kVoiceTickMs = 1000;
 inline constexpr int32_t kFogDisplayStepMs = 100;
 inline constexpr int32_t kDedicatedRepaintMs = 500;
 // The frame's waits.
-inline constexpr uint32_t kDedicatedFrameSleepMs = 5;
 inline constexpr uint32_t kInactiveFrameSleepMs = 20;
 // Key commands that the modifier keys bind: Ctrl and Shift held.
 inline constexpr int16_t kCtrlBindingCommand = 662;

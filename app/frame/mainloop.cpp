@@ -6,15 +6,20 @@
 #include "app/startup/gameexit.h"
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
+#include "app/settings/settings.h"
+#include "app/settings/videosettings.h"
 #include "hud/consolebuffer.h"
 #include "platform/process/termination.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
 #include "zqgen_lib/system/genwindowsfuncs.h"
 #include "zqgen_lib/diagnostics/rtmmgr.h"
+#include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/time/perfcounter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -69,7 +74,56 @@ void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bo
     }
 }
 
+using PaceClock = std::chrono::steady_clock;
+
+// When the next frame of a player's game is due; none before the first frame.
+PaceClock::time_point g_nextFrameDue{};
+
+// Sleeps until the next frame of a player's game is due at the frame rate. Where vertical sync
+// holds the frame in the driver's present, the frame has taken its period already and nothing is
+// left to sleep. A loop behind by more than a frame starts afresh instead of racing to catch up.
+void sleepToNextFrame()
+{
+    const auto period = std::chrono::duration_cast<PaceClock::duration>(
+        std::chrono::duration<double>(1.0 / double(FrameRateCap())));
+    const PaceClock::time_point now = PaceClock::now();
+    if (g_nextFrameDue == PaceClock::time_point{} || now - g_nextFrameDue > period)
+        g_nextFrameDue = now;
+    else if (now < g_nextFrameDue)
+        std::this_thread::sleep_until(g_nextFrameDue);
+    g_nextFrameDue += period;
+}
+
+// A dedicated server waits for its next game tick or the next datagram, whichever comes first;
+// `seen` is the datagram count before its frame, so one that came during the frame ends the
+// wait at once.
+void waitForTickOrDatagram(uint64_t seen)
+{
+    _message::getInstance().waitForKeyedPost(seen, DedicatedServerWaitMs());
+}
+
 }  // namespace
+
+int32_t FrameRateCap()
+{
+    const VideoSettings& record = g_fullScreen ? g_videoSettings : g_videoSettingsW;
+    if (record.refreshRate <= 0)
+        return kDefaultFrameRate;
+    return std::min(record.refreshRate, kMaxFrameRate);
+}
+
+uint32_t DedicatedServerWaitMs()
+{
+    if (g_fixedFrameStepMs != 0)
+        return kDedicatedStepWaitMs;
+    const int32_t tickMs = kGameTickMs;
+    const auto idleMs = uint32_t(float(tickMs) / kDefaultSpeedFactor);
+    if (g_gamePaused || g_gameState != kGameStateInGame || g_speedFactor <= 0.0f)
+        return idleMs;
+    const int32_t intoTick = ((lCurrentTick % tickMs) + tickMs) % tickMs;
+    const float realMs = float(tickMs - intoTick) / g_speedFactor;
+    return std::clamp(uint32_t(std::ceil(realMs)), uint32_t(1), kDedicatedLongestWaitMs);
+}
 
 void SetFrameHandlers(const FrameHandlers& handlers)
 {
@@ -152,8 +206,15 @@ void MainLoop()
 {
     g_loopStartMs = uint32_t(GetTimeMs());
     platform::watchTerminationRequests();
-    for (;;)
+    _message& bus = _message::getInstance();
+    for (;;) {
+        const uint64_t datagramsSeen = bus.keyedPostCount();
         MainLoopStep();
+        if (g_dedicatedServer)
+            waitForTickOrDatagram(datagramsSeen);
+        else if (g_gameState == kGameStateMenu || g_gameState == kGameStateInGame)
+            sleepToNextFrame();
+    }
 }
 
 }  // namespace zq

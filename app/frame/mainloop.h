@@ -44,7 +44,24 @@ void PumpMessages();
 // measuring on around it), and the debug sleep.
 void MainLoopStep();
 
-// Stores the start time and turns the loop forever; the exit sequence ends the process. A player's
+// The frame rate of a player's game: the refresh rate of the display record in use (the
+// "refreshrate" line of the video settings, 60 unless set), at most kMaxFrameRate; vertical sync,
+// where the driver gives it, holds the frames to the display by itself.
+inline constexpr int32_t kDefaultFrameRate = 60;
+inline constexpr int32_t kMaxFrameRate = 1000;
+int32_t FrameRateCap();
+
+// How long an idle dedicated server waits for a datagram after a frame: until its next game tick
+// (the game clock at the speed factor, at most kDedicatedLongestWaitMs), a tick's length at the
+// normal speed while no level runs or the game is paused, and kDedicatedStepWaitMs under a fixed
+// frame step, whose ticks follow the frames rather than the clock.
+inline constexpr uint32_t kDedicatedLongestWaitMs = 100;
+inline constexpr uint32_t kDedicatedStepWaitMs = 5;
+uint32_t DedicatedServerWaitMs();
+
+// Stores the start time and turns the loop forever; the exit sequence ends the process. After each
+// turn the loop sleeps while it has nothing to do: a player's game (menu and game) to its next
+// frame time at the frame rate cap, a dedicated server until its next game tick or a datagram. A player's
 // game ends when its window is closed; a dedicated server (no window) on SIGINT, SIGTERM or
 // SIGHUP.
 [[noreturn]] void MainLoop();

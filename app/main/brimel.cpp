@@ -16,7 +16,7 @@
 #include "net/udp.h"
 #include "platform/files/files.h"
 #include "platform/files/userfolders.h"
-#include "platform/threads/affinity.h"
+#include "platform/process/heapretention.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     // Standard output shows each line as it is written, also when a server operator sends it to
     // a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    zq::platform::pinToFirstProcessor();
+    // The frames' large buffers stay in the process instead of faulting in anew every frame.
+    zq::platform::retainFreedHeapMemory();
 
     std::string line;
     std::string full = argc > 0 ? argv[0] : "brimel";

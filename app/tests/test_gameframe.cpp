@@ -224,7 +224,7 @@ TEST_F(GameFrameTest, OneDedicatedFrameRunsItsStepsInOrder)
     for (int16_t channel : {kGameControlChannelId, int16_t(30), int16_t(40), int16_t(50)})
         bus.removeListener(channel, recordChannel, nullptr);
     EXPECT_EQ(g_steps, (std::vector<std::string>{"bus 0", "bus 30", "bus 40", "bus 50", "script", "process", "draw"}));
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>{kDedicatedFrameSleepMs});
+    EXPECT_TRUE(g_sleeps.empty());  // the main loop does the server's waiting
 }
 
 TEST_F(GameFrameTest, EarlyReturnsAndTheInactiveWindow)

@@ -3,6 +3,7 @@
 
 #include "zqgen_lib/messaging/messagebus.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "zqgen_lib/system/lock.h"
@@ -42,7 +43,11 @@ _message& _message::getInstance()
 
 void _message::shutdown()
 {
-    m_alive.store(false);
+    {
+        std::lock_guard<std::mutex> counting(m_keyedPostMutex);
+        m_alive.store(false);
+    }
+    m_keyedPosted.notify_all();
     for (int16_t type = 0; type < kTypeCount; ++type) {
         _lock lock(lockId(type));
         m_types[static_cast<size_t>(type)].queue.clear();
@@ -67,13 +72,23 @@ void _message::removeListener(int16_t type, MessageCallback callback, void* user
     if (!isValidType(type))
         return;
     _lock lock(lockId(type));
-    for (_messageListener& listener : m_types[static_cast<size_t>(type)].listeners) {
-        if (listener.callback == callback && listener.userData == userData) {
-            listener.callback = nullptr;
-            listener.userData = nullptr;
+    // The node goes: a send running now calls its own copy of the list, and a pointer that
+    // findKeyListener gave out for another listener stays valid.
+    auto& listeners = m_types[static_cast<size_t>(type)].listeners;
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (it->callback == callback && it->userData == userData) {
+            listeners.erase(it);
             return;
         }
     }
+}
+
+int32_t _message::listenerCount(int16_t type)
+{
+    if (!isValidType(type))
+        return 0;
+    _lock lock(lockId(type));
+    return static_cast<int32_t>(m_types[static_cast<size_t>(type)].listeners.size());
 }
 
 _messageListener* _message::findKeyListener(MessageCallback callback, void* userData)
@@ -168,6 +183,27 @@ void _message::queue(int16_t type, std::unique_ptr<_datastream> payload)
     if (!isAlive())
         return;
     m_types[static_cast<size_t>(type)].queue.push_back(std::move(payload));
+    if (type == kKeyedType) {
+        {
+            std::lock_guard<std::mutex> counting(m_keyedPostMutex);
+            ++m_keyedPosts;
+        }
+        m_keyedPosted.notify_all();
+    }
+}
+
+uint64_t _message::keyedPostCount()
+{
+    std::lock_guard<std::mutex> counting(m_keyedPostMutex);
+    return m_keyedPosts;
+}
+
+bool _message::waitForKeyedPost(uint64_t seen, uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> counting(m_keyedPostMutex);
+    return m_keyedPosted.wait_for(counting, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return m_keyedPosts != seen || !isAlive(); }) &&
+           m_keyedPosts != seen;
 }
 
 void _message::post(int16_t type, const _datastream& payload)

@@ -15,8 +15,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -28,7 +30,7 @@ namespace zq {
 using MessageCallback = int32_t (*)(int32_t type, _datastream& payload, void* userData);
 
 struct _messageListener {
-    MessageCallback callback = nullptr;  // null marks a removed listener
+    MessageCallback callback = nullptr;
     void* userData = nullptr;
     std::array<uint8_t, 256> keyMask{};  // the listener receives a payload when keyMask[key] is 1
 };
@@ -54,7 +56,10 @@ public:
     bool isAlive() const { return m_alive.load(); }
 
     void addListener(int16_t type, MessageCallback callback);
+    // Removes the first listener with that callback and user data; the list keeps no trace of it.
     void removeListener(int16_t type, MessageCallback callback, void* userData);
+    // Listeners of the type now (0 for an invalid type).
+    int32_t listenerCount(int16_t type);
     // Type 100: the first listener with that callback and user data.
     _messageListener* findKeyListener(MessageCallback callback, void* userData);
     // Type 100: adds the key to that listener, or appends a listener for only that key.
@@ -98,6 +103,14 @@ public:
     // Number of payloads queued on the type (0 for an invalid type).
     int32_t queuedCount(int16_t type);
 
+    // Payloads queued on type 100 since the bus began (the datagrams of the network). A loop with
+    // nothing to do takes the count before its work and waits afterwards until it changes: a
+    // datagram that came in meanwhile ends the wait at once.
+    uint64_t keyedPostCount();
+    // Waits until the count differs from `seen`, the bus is shut down or the time is up; true when
+    // a payload came.
+    bool waitForKeyedPost(uint64_t seen, uint32_t timeoutMs);
+
 private:
     struct TypeEntry {
         std::list<_messageListener> listeners;
@@ -114,6 +127,9 @@ private:
 
     std::vector<TypeEntry> m_types;
     std::atomic<bool> m_alive{true};
+    std::mutex m_keyedPostMutex;
+    std::condition_variable m_keyedPosted;
+    uint64_t m_keyedPosts = 0;
     bool m_dispatchAllRunning = false;
 };
 

@@ -286,5 +286,72 @@ TEST_F(BusTest, OtherThreadsPostListenersRunOnTheDispatchingThread)
     }
 }
 
+// Listeners made and removed again, as file clients and services come and go, leave nothing behind:
+// the lists (and the copy every send takes) keep their length, and the remaining listeners still
+// receive what is sent and dispatched.
+TEST_F(BusTest, RemovedListenersLeaveNoEntries)
+{
+    Seen stays;
+    bus.addKeyListener(&recordA, &stays, 7);
+    bus.addListener(20, &recordGlobal);
+    for (int round = 0; round < 1000; ++round) {
+        Seen gone;
+        bus.addKeyListener(&recordB, &gone, 7);
+        bus.addKeyListener(&recordB, &gone, 9);
+        bus.addListener(20, &recordA);
+        EXPECT_EQ(bus.listenerCount(100), 2);
+        EXPECT_EQ(bus.listenerCount(20), 2);
+        bus.removeListener(100, &recordB, &gone);
+        bus.removeListener(20, &recordA, nullptr);
+        EXPECT_EQ(bus.findKeyListener(&recordB, &gone), nullptr);
+    }
+    EXPECT_EQ(bus.listenerCount(100), 1);
+    EXPECT_EQ(bus.listenerCount(20), 1);
+    EXPECT_EQ(bus.listenerCount(3000), 0);
+
+    const uint8_t d7[] = {7, 1};
+    bus.postKeyed(d7, 2);
+    EXPECT_TRUE(bus.dispatchKey(7));
+    EXPECT_EQ(stays.calls, (std::vector<std::string>{"A100:0:7,1,"}));
+    EXPECT_EQ(bus.sendValue(20, 4), 5);
+    EXPECT_EQ(g_seen.calls, (std::vector<std::string>{"20=4"}));
+}
+
+// Of two listeners with the same callback, removal takes only the one with the user data given.
+TEST_F(BusTest, RemovalTakesOnlyTheNamedListener)
+{
+    Seen first;
+    Seen second;
+    bus.addKeyListener(&recordA, &first, 7);
+    bus.addKeyListener(&recordA, &second, 7);
+    bus.removeListener(100, &recordA, &first);
+    bus.removeListener(100, &recordA, &first);  // a second removal finds nothing
+    EXPECT_EQ(bus.listenerCount(100), 1);
+    const uint8_t d7[] = {7, 3};
+    bus.postKeyed(d7, 2);
+    EXPECT_TRUE(bus.dispatchKey(7));
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(second.calls.size(), 1u);
+}
+
+// A loop that waits for datagrams wakes for one posted by another thread, also when it came
+// between taking the count and the wait; other types' posts do not count.
+TEST_F(BusTest, WaitingForAKeyedPost)
+{
+    const uint64_t seen = bus.keyedPostCount();
+    bus.postValues(20, 1, 0);
+    EXPECT_FALSE(bus.waitForKeyedPost(seen, 1));
+    const uint8_t d7[] = {7, 1};
+    bus.postKeyed(d7, 2);
+    EXPECT_TRUE(bus.waitForKeyedPost(seen, 0));
+    const uint64_t before = bus.keyedPostCount();
+    EXPECT_EQ(before, seen + 1);
+    std::thread poster([&] { bus.postKeyed(d7, 2); });
+    EXPECT_TRUE(bus.waitForKeyedPost(before, 60000));
+    poster.join();
+    bus.shutdown();
+    EXPECT_FALSE(bus.waitForKeyedPost(bus.keyedPostCount(), 60000));  // a dead bus does not hold it
+}
+
 }  // namespace
 }  // namespace zq
