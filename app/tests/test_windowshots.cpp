@@ -1,6 +1,7 @@
 // The game executable in a real window on a private X server, its window compared with golden
 // pictures: the main menu, the options panel after a click on its button, the sample level some
-// game seconds after its start, and the chat line opened over it with a typed word.
+// game seconds after its start, the chat line opened over it with a typed word, the in-game menu
+// over the level, and the main menu with the victory of a match played from it.
 //
 // What is compared is deterministic: the game draws its own cursor where the pointer is parked,
 // over plain background and away from the edges, so that no button or unit is hovered and the view
@@ -210,6 +211,85 @@ TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
     expectWindowGolden("window_chatline", 120s, {}, {24, 16000});
     EXPECT_TRUE(m_game.running()) << report();
     m_game.stop(SIGINT);
+}
+
+// Escape over the level opens the in-game menu (the game pauses behind it); Continue closes it, and
+// its Leave button takes the player back to the main menu.
+TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheGameAndToTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
+    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
+    }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    ASSERT_TRUE(m_display.xdotool("key Escape"));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is open") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(logHas("(i) the in-game menu is open")) << report();
+    // The level behind the menu: its ring and link lines move with the clock, as in the level's shot.
+    expectWindowGolden("window_ingamemenu", 120s, {}, {24, 16000});
+
+    // Continue sits at (400, 150), Leave to menu at (400, 370) of the 800 x 600 window.
+    ASSERT_NO_FATAL_FAILURE(click(400, 150));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is closed") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(logHas("(i) the in-game menu is closed")) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    ASSERT_TRUE(m_display.xdotool("key Escape"));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return logCount("(i) the in-game menu is open") >= 2 || !m_game.running(); }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(click(400, 370));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: menu_gotoMenuEntry 0") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(said("menu: leaving the level")) << report();
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
+// One match as a player plays it: Skirmish in the main menu, the sample level with the computer
+// opponent (ticked by default) started from the set-up, the opposing party destroyed (by a command
+// file, as fast as a test may), the victory in the game dialog, the way back to the menu, which shows
+// the result, and Quit, which ends the program with exit code 0.
+TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryAndBackInTheMenu)
+{
+    ASSERT_TRUE(stillMenuBackground());
+    ASSERT_NO_FATAL_FAILURE(startGameWith({}));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
+        << report();
+    // Skirmish sits at (400, 220); the set-up's Start at (300, 400).
+    ASSERT_NO_FATAL_FAILURE(click(400, 220));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: skirmish set-up") || !m_game.running(); }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(click(300, 400));
+    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return said("skirmish1: computer opponent 1") || !m_game.running();
+    })) << report();
+    EXPECT_TRUE(said("menu: skirmish on level 0 with the computer opponent 1")) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+
+    // Every unit and building of party 2 is destroyed.
+    m_folder.write("cmd.script",
+                   "olss found; object unit; int i; found.create(-2147483645); "
+                   "for (i = 0, i < found.size(), i++) { unit = found.getObject(i); unit.kill(); }\n");
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: victory") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: menu_gotoMenuEntry 0") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] {
+        return said("menu: the last skirmish ended in victory") || !m_game.running();
+    })) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    expectWindowGolden("window_victory", 120s);
+
+    // Quit sits at (400, 400): the exit fade, then exit code 0.
+    ASSERT_NO_FATAL_FAILURE(click(400, 400));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return !m_game.running(); })) << report();
+    EXPECT_EQ(m_game.stop(SIGTERM), 0) << report();
 }
 
 TEST(WindowShotTolerance, ARoundingStepPassesAndAChangedPixelOrSizeCounts)
