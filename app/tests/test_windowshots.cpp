@@ -273,9 +273,7 @@ TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryA
     ASSERT_NO_FATAL_FAILURE(parkPointer());
 
     // Every unit and building of party 2 is destroyed.
-    m_folder.write("cmd.script",
-                   "olss found; object unit; int i; found.create(-2147483645); "
-                   "for (i = 0, i < found.size(), i++) { unit = found.getObject(i); unit.kill(); }\n");
+    m_folder.write("cmd.script", "skirmishDestroyParty(2);\n");
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: victory") || !m_game.running(); }))
         << report();
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: menu_gotoMenuEntry 0") || !m_game.running(); }))
