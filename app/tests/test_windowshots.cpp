@@ -147,6 +147,40 @@ protected:
         return part;
     }
 
+    // As expectWindowGolden, for the result panel below the main menu (420 x 56 at (190, 456)).
+    void expectResultPanelGolden(const std::string& name, std::chrono::seconds limit)
+    {
+        zq::test::RgbImage panel;
+        std::string error;
+        const auto take = [&] {
+            zq::test::RgbImage shot;
+            if (!capture(shot, error))
+                return false;
+            panel = crop(shot, 190, 456, 420, 56);
+            return !panel.empty();
+        };
+        if (zq::test::updatingGoldens()) {
+            zq::test::RgbImage last;
+            int same = 0;
+            const bool stable = zq::test::waitUntil(limit, [&] {
+                if (!take())
+                    return false;
+                same = panel == last ? same + 1 : 1;
+                last = panel;
+                return same >= kStableCaptures;
+            });
+            EXPECT_TRUE(stable) << name << ": the panel never settled " << error << report();
+            if (stable) {
+                EXPECT_TRUE(zq::test::writePng(zq::test::windowGoldenPath(name), last)) << name;
+            }
+            return;
+        }
+        const bool matched = zq::test::waitUntil(
+            limit, [&] { return take() && zq::test::compareWithGolden(name, panel, {}, false).matched; });
+        if (!matched)
+            ADD_FAILURE() << name << ": " << zq::test::compareWithGolden(name, panel).message << report();
+    }
+
     std::string m_window;
 };
 
@@ -228,7 +262,9 @@ TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheG
     ASSERT_TRUE(m_display.xdotool("key Escape"));
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is open") || !m_game.running(); }))
         << report();
-    EXPECT_TRUE(logHas("(i) the in-game menu is open")) << report();
+    // The game takes the menu's opening at its next frame.
+    EXPECT_TRUE(zq::test::waitUntil(60s, [&] { return logHas("(i) the in-game menu is open") || !m_game.running(); }))
+        << report();
     // The level behind the menu: its ring and link lines move with the clock, as in the level's shot.
     expectWindowGolden("window_ingamemenu", 120s, {}, {24, 16000});
 
@@ -236,7 +272,8 @@ TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheG
     ASSERT_NO_FATAL_FAILURE(click(400, 150));
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is closed") || !m_game.running(); }))
         << report();
-    EXPECT_TRUE(logHas("(i) the in-game menu is closed")) << report();
+    EXPECT_TRUE(zq::test::waitUntil(60s, [&] { return logHas("(i) the in-game menu is closed") || !m_game.running(); }))
+        << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
     ASSERT_TRUE(m_display.xdotool("key Escape"));
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return logCount("(i) the in-game menu is open") >= 2 || !m_game.running(); }))
@@ -282,7 +319,9 @@ TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryA
         return said("menu: the last skirmish ended in victory") || !m_game.running();
     })) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
-    expectWindowGolden("window_victory", 120s);
+    // The result panel below the main menu (the menu around it, back from a level, keeps changing
+    // for a while as its fade and its pictures come back).
+    expectResultPanelGolden("window_victory", 120s);
 
     // Quit sits at (400, 400): the exit fade, then exit code 0.
     ASSERT_NO_FATAL_FAILURE(click(400, 400));
