@@ -147,8 +147,10 @@ protected:
         return part;
     }
 
-    // As expectWindowGolden, for the result panel below the main menu (420 x 56 at (190, 456)).
-    void expectResultPanelGolden(const std::string& name, std::chrono::seconds limit)
+    // As expectWindowGolden, for a panel's rectangle of the window (the result panel below the main
+    // menu, 420 x 56 at (190, 456); the in-game menu, 240 x 380 at (280, 90)).
+    void expectPanelGolden(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
+                           std::chrono::seconds limit)
     {
         zq::test::RgbImage panel;
         std::string error;
@@ -156,7 +158,7 @@ protected:
             zq::test::RgbImage shot;
             if (!capture(shot, error))
                 return false;
-            panel = crop(shot, 190, 456, 420, 56);
+            panel = crop(shot, x, y, width, height);
             return !panel.empty();
         };
         if (zq::test::updatingGoldens()) {
@@ -265,8 +267,8 @@ TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheG
     // The game takes the menu's opening at its next frame.
     EXPECT_TRUE(zq::test::waitUntil(60s, [&] { return logHas("(i) the in-game menu is open") || !m_game.running(); }))
         << report();
-    // The level behind the menu: its ring and link lines move with the clock, as in the level's shot.
-    expectWindowGolden("window_ingamemenu", 120s, {}, {24, 16000});
+    // The menu's panel: the level behind it fades its fog and pulses its ring with the clock.
+    expectPanelGolden("window_ingamemenu", 280, 90, 240, 380, 120s);
 
     // Continue sits at (400, 150), Leave to menu at (400, 370) of the 800 x 600 window.
     ASSERT_NO_FATAL_FAILURE(click(400, 150));
@@ -321,7 +323,7 @@ TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryA
     ASSERT_NO_FATAL_FAILURE(parkPointer());
     // The result panel below the main menu (the menu around it, back from a level, keeps changing
     // for a while as its fade and its pictures come back).
-    expectResultPanelGolden("window_victory", 120s);
+    expectPanelGolden("window_victory", 190, 456, 420, 56, 120s);
 
     // Quit sits at (400, 400): the exit fade, then exit code 0.
     ASSERT_NO_FATAL_FAILURE(click(400, 400));
