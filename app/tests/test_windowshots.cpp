@@ -298,7 +298,9 @@ TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryA
     ASSERT_NO_FATAL_FAILURE(startGameWith({}));
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
         << report();
-    // Skirmish sits at (400, 220); the set-up's Start at (300, 400).
+    // Skirmish sits at (400, 220); the set-up's Start at (300, 400). The menu lays its buttons out a
+    // few frames after it starts: the pointer rests on Skirmish until the interface hears it.
+    ASSERT_TRUE(hoverMenuButton(m_window, 400, 220)) << report();
     ASSERT_NO_FATAL_FAILURE(click(400, 220));
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: skirmish set-up") || !m_game.running(); }))
         << report();
