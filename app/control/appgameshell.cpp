@@ -1,5 +1,6 @@
 // The application's game shell, installed at start-up.
 #include "app/control/appgameshell.h"
+#include "app/menu/ingamemenu.h"
 
 #include "app/input/selectionrect.h"
 
@@ -421,7 +422,7 @@ void AppGameShell::postStartGame(const char* mapFile, const char* mapName)
 
 void AppGameShell::resumeIfNoPlayerPaused()
 {
-    zq::resumeIfNoPlayerPaused();
+    ResumeIfNoPlayerInMenu();
 }
 
 void AppGameShell::setSessionKilled()

@@ -1,6 +1,8 @@
 // The game-control commands of bus channel 0.
 #include "app/control/gamecontrol.h"
 
+#include "app/menu/ingamemenu.h"
+
 #include "app/startup/commandline.h"
 #include "app/scripts/directscript.h"
 #include "app/reports/errorhandling.h"
@@ -408,6 +410,12 @@ int32_t OnGameControlCommand(int32_t, _datastream& payload, void*)
     }
     case GCC_DUMPSCRIPTINFO: dumpScriptInfo(payload, command); break;
     case GCC_RUNSCRIPTTEXT: runScriptTextCommand(payload, command); break;
+    case GCC_INGAMEMENU: {
+        const int32_t open = payload.readLong();
+        if (payloadOk(payload, command))
+            SetInGameMenuOpen(open != 0);
+        break;
+    }
     default: break;
     }
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The game-control commands of bus channel 0: starting, loading, saving and leaving games,
-// switching the display mode, pausing, the game speed, the session commands and script text. The
+// switching the display mode, pausing, the game speed, the session commands, script text and the
+// in-game menu's opening and closing. The
 // payload starts with the 32-bit command number; its arguments follow. Commands run when a frame
 // dispatches the channel. A payload too short for its command is logged and ignored, and names
 // that become paths are checked first: map files must be safe level names below "Levels\", save
@@ -35,7 +36,8 @@ enum GameControlCommand : int32_t {
     GCC_HIDEWINDOW = 41,
     GCC_SETMAXEXECUTIONTIME = 50,
     GCC_DUMPSCRIPTINFO = 51,
-    GCC_RUNSCRIPTTEXT = 60
+    GCC_RUNSCRIPTTEXT = 60,
+    GCC_INGAMEMENU = 61
 };
 
 // The exit fade of command 20: music and screen over 16 s.

@@ -51,6 +51,8 @@
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "app/input/mousehandlersets.h"
+#include "app/menu/ingamemenu.h"
+#include "gui/manager/guimanager.h"
 #include "scriptif/support/pickobjects.h"
 #include "hud/timerwindow.h"
 #include "map/fog/fowmap.h"
@@ -320,8 +322,11 @@ void drawFrame()
     }
     LayoutConsoleWindows();
     DrawConsoleWindow();
-    // The overlay last: the cursor and its previews stay over the panels and the console.
-    if (!g_levelInitPhase)
+    // The overlay last: the cursor and its previews stay over the panels and the console. An open
+    // in-game menu lies over everything and draws the menu's cursor instead.
+    if (IsInGameMenuOpen())
+        GuiFrame();
+    else if (!g_levelInitPhase)
         DrawHudOverlay(gfx);
     gfx.sceneEnd();
     DrawSectorDumpName(gfx);

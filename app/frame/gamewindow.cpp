@@ -337,7 +337,12 @@ int64_t GameWndHandler(WindowHandle window, uint32_t message, uint64_t wParam, i
     bool handled = InputWndHandler(window, message, wParam, lParam);
     handled = DebugWindowsRoute(window, message, wParam, lParam) || handled;
     // The in-game key handling takes every key message: keys never reach the default handling.
-    handled = GameKeyHandler(message, int32_t(wParam)) || handled;
+    // While a console view is shown the keyboard is the console's: no key reaches the game's
+    // bindings or developer keys.
+    if (IsConsoleViewShown())
+        handled = handled || (message >= WM_KEYFIRST && message <= WM_KEYLAST);
+    else
+        handled = GameKeyHandler(message, int32_t(wParam)) || handled;
     if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || handled)
         return 0;
     return defaultProc(window, message, wParam, lParam);

@@ -10,6 +10,7 @@
 #include "app/view/camera.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
+#include "app/menu/ingamemenu.h"
 #include "app/input/selectionrect.h"
 #include "app/view/viewposition.h"
 #include "behaviour/developer/devvariables.h"
@@ -133,6 +134,8 @@ void DrawHudRallyMarkers(CGfxEngine& gfx)
 
 void HudEdgeScroll()
 {
+    if (IsInGameMenuOpen())
+        return;
     if ((cui_isEnabled() && !IsGuiMouseForced()) || g_gamePaused)
         EdgeScrollView(g_mapPixelSize.width, g_mapPixelSize.height);
 }

@@ -5,6 +5,7 @@
 #include "app/devtools/developermode.h"
 #include "app/frame/gamewindow.h"
 #include "app/input/mouse.h"
+#include "app/menu/ingamemenu.h"
 #include "app/scripts/directscript.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/view/viewposition.h"
@@ -319,6 +320,9 @@ void ResetKeyCommandState()
 
 void RunKeyCommand(int32_t code)
 {
+    // Over the in-game menu the game's keys rest; Escape closes it.
+    if (IsInGameMenuOpen() && code != kEscapeKeyCommand)
+        return;
     if (code >= 601 && code <= 606)
         return do_obj_selectTypeByHotkey(int16_t(code));
     if (code >= 611 && code <= 616)
@@ -344,7 +348,7 @@ void RunKeyCommand(int32_t code)
     case 631: chatKey(); break;
     case 651: menuKey("menu_onQuickSave()"); break;
     case 652: menuKey("menu_onQuickLoad()"); break;
-    case 653: menuKey("menu_onEsc()"); break;
+    case kEscapeKeyCommand: menuKey("menu_onEsc()"); break;
     case 663: {
         _OBJECT* first = getFirstSelectedObject();
         const int32_t objectKind = first ? objectClass(first) : 0;

@@ -24,6 +24,8 @@ inline constexpr int32_t kScrollStep = 32;
 inline constexpr int32_t kQuickSelectRepeatMs = 750;
 // Bit of the modifier word that the key commands pass on as an option.
 inline constexpr uint32_t kModifierOption = 0x20;
+// The command of the Escape binding: the menu script's in-game menu.
+inline constexpr int32_t kEscapeKeyCommand = 653;
 
 // The listener of channel 50; always 0.
 int32_t OnKeyCommand(int32_t type, _datastream& payload, void* userData);

@@ -3,6 +3,7 @@
 
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
+#include "app/menu/ingamemenu.h"
 #include "app/startup/commandline.h"
 #include "gui/manager/guimanager.h"
 #include "app/view/viewposition.h"
@@ -42,6 +43,7 @@ void RoutePickMouseMove()
 
 void EnterGameState(int16_t state)
 {
+    ResetInGameMenu();
     if (g_dedicatedServer)
         return;
     if (state == kGameStateMenu) {

@@ -649,7 +649,7 @@ TEST_F(MenuScriptTextTest, TextRunsOnlyBesideARunningMenuScriptAndIsNeverAFormat
     testing::internal::GetCapturedStdout();
     ASSERT_NE(shellScripts().menu.engine().runningThread, nullptr);
 
-    EXPECT_EQ(printed([] { RunScriptText("menu_onEsc();"); }), "menu: menu_onEsc\n");
+    EXPECT_EQ(printed([] { RunScriptText("menu_setLoadProgress(3);"); }), "menu: load progress 3 \n");
     EXPECT_EQ(printed([] { RunScriptText("print(\"100%s%n\\n\");"); }), "100%s%n\n");
     // Command 60 runs its text the same way; a text that does not compile only logs.
     const std::string commands = printed([] {

@@ -8,6 +8,7 @@
 #include "app/frame/gametick.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/mainloop.h"
+#include "app/input/keybindings.h"
 #include "app/input/mouse.h"
 #include "app/input/mousehandlersets.h"
 #include "app/server/serverstatus.h"
@@ -473,6 +474,56 @@ TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
     EXPECT_NE(body.find(">>print(total * 3);\n15 \n"), std::string::npos) << body;
     EXPECT_STREQ(line.lineText(line.lastLine()), "") << "a fresh line waits";
 
+}
+
+namespace {
+
+// A key binding that counts the keys offered to it.
+class CountingBinding : public CKeyBinding {
+public:
+    explicit CountingBinding(int32_t& count) : CKeyBinding('K', "", 0), m_count(count) {}
+    bool onKey(char, int32_t) override
+    {
+        ++m_count;
+        return true;
+    }
+
+private:
+    int32_t& m_count;
+};
+
+}  // namespace
+
+// In a level a developer's keys (developer key mode: level 10 and Num Lock) reach the script key
+// bindings and the developer keys, but not while a console view is shown: what is typed there is
+// the console's.
+TEST_F(GameWindowTest, KeysTypedIntoAShownConsoleDoNotReachTheGamesKeys)
+{
+    int32_t offered = 0;
+    g_keyBindings.add(std::make_unique<CountingBinding>(offered));
+    struct Restore {
+        ~Restore()
+        {
+            _datastream none(4);
+            g_keyBindings.load(none);
+            g_consoleView = false;
+            g_devLevel = 0;
+            g_gameState = kGameStateMenu;
+        }
+    } restore;
+    g_devLevel = kDevLevelKeys;
+    g_gameState = kGameStateInGame;
+    const struct {
+        bool console;
+        int32_t offered;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        offered = 0;
+        g_consoleView = c.console;
+        pushKey(SDL_SCANCODE_K, SDLK_k, "k", KMOD_NUM);
+        MainLoopStep();
+        EXPECT_EQ(offered, c.offered) << "console shown: " << c.console;
+    }
 }
 
 // At developer level 10 Ctrl+Tab twice shows the console view; a typed line runs in the console

@@ -1,6 +1,7 @@
 // The game executable in a real window on a private X server, its window compared with golden
 // pictures: the main menu, the options panel after a click on its button, the sample level some
-// game seconds after its start, and the chat line opened over it with a typed word.
+// game seconds after its start, the chat line opened over it with a typed word, the in-game menu
+// over the level, and the main menu with the victory of a match played from it.
 //
 // What is compared is deterministic: the game draws its own cursor where the pointer is parked,
 // over plain background and away from the edges, so that no button or unit is hovered and the view
@@ -146,6 +147,42 @@ protected:
         return part;
     }
 
+    // As expectWindowGolden, for a panel's rectangle of the window (the result panel below the main
+    // menu, 420 x 56 at (190, 456); the in-game menu, 240 x 380 at (280, 90)).
+    void expectPanelGolden(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
+                           std::chrono::seconds limit)
+    {
+        zq::test::RgbImage panel;
+        std::string error;
+        const auto take = [&] {
+            zq::test::RgbImage shot;
+            if (!capture(shot, error))
+                return false;
+            panel = crop(shot, x, y, width, height);
+            return !panel.empty();
+        };
+        if (zq::test::updatingGoldens()) {
+            zq::test::RgbImage last;
+            int same = 0;
+            const bool stable = zq::test::waitUntil(limit, [&] {
+                if (!take())
+                    return false;
+                same = panel == last ? same + 1 : 1;
+                last = panel;
+                return same >= kStableCaptures;
+            });
+            EXPECT_TRUE(stable) << name << ": the panel never settled " << error << report();
+            if (stable) {
+                EXPECT_TRUE(zq::test::writePng(zq::test::windowGoldenPath(name), last)) << name;
+            }
+            return;
+        }
+        const bool matched = zq::test::waitUntil(
+            limit, [&] { return take() && zq::test::compareWithGolden(name, panel, {}, false).matched; });
+        if (!matched)
+            ADD_FAILURE() << name << ": " << zq::test::compareWithGolden(name, panel).message << report();
+    }
+
     std::string m_window;
 };
 
@@ -210,6 +247,90 @@ TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
     expectWindowGolden("window_chatline", 120s, {}, {24, 16000});
     EXPECT_TRUE(m_game.running()) << report();
     m_game.stop(SIGINT);
+}
+
+// Escape over the level opens the in-game menu (the game pauses behind it); Continue closes it, and
+// its Leave button takes the player back to the main menu.
+TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheGameAndToTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
+    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
+    }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    ASSERT_TRUE(m_display.xdotool("key Escape"));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is open") || !m_game.running(); }))
+        << report();
+    // The game takes the menu's opening at its next frame.
+    EXPECT_TRUE(zq::test::waitUntil(60s, [&] { return logHas("(i) the in-game menu is open") || !m_game.running(); }))
+        << report();
+    // The menu's panel: the level behind it fades its fog and pulses its ring with the clock.
+    expectPanelGolden("window_ingamemenu", 280, 90, 240, 380, 120s);
+
+    // Continue sits at (400, 150), Leave to menu at (400, 370) of the 800 x 600 window.
+    ASSERT_NO_FATAL_FAILURE(click(400, 150));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is closed") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(zq::test::waitUntil(60s, [&] { return logHas("(i) the in-game menu is closed") || !m_game.running(); }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    ASSERT_TRUE(m_display.xdotool("key Escape"));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return logCount("(i) the in-game menu is open") >= 2 || !m_game.running(); }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(click(400, 370));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: menu_gotoMenuEntry 0") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(said("menu: leaving the level")) << report();
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
+// One match as a player plays it: Skirmish in the main menu, the sample level with the computer
+// opponent (ticked by default) started from the set-up, the opposing party destroyed (by a command
+// file, as fast as a test may), the victory in the game dialog, the way back to the menu, which shows
+// the result, and Quit, which ends the program with exit code 0.
+TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryAndBackInTheMenu)
+{
+    ASSERT_TRUE(stillMenuBackground());
+    ASSERT_NO_FATAL_FAILURE(startGameWith({}));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
+        << report();
+    // Skirmish sits at (400, 220); the set-up's Start at (300, 400). The menu lays its buttons out a
+    // few frames after it starts: the pointer rests on Skirmish until the interface hears it.
+    ASSERT_TRUE(hoverMenuButton(m_window, 400, 220)) << report();
+    ASSERT_NO_FATAL_FAILURE(click(400, 220));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: skirmish set-up") || !m_game.running(); }))
+        << report();
+    ASSERT_NO_FATAL_FAILURE(click(300, 400));
+    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return said("skirmish1: computer opponent 1") || !m_game.running();
+    })) << report();
+    EXPECT_TRUE(said("menu: skirmish on level 0 with the computer opponent 1")) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+
+    // Every unit and building of party 2 is destroyed.
+    m_folder.write("cmd.script", "skirmishDestroyParty(2);\n");
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("skirmish1: victory") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: menu_gotoMenuEntry 0") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] {
+        return said("menu: the last skirmish ended in victory") || !m_game.running();
+    })) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    // The result panel below the main menu (the menu around it, back from a level, keeps changing
+    // for a while as its fade and its pictures come back).
+    expectPanelGolden("window_victory", 190, 456, 420, 56, 120s);
+
+    // Quit sits at (400, 400): the exit fade, then exit code 0.
+    ASSERT_NO_FATAL_FAILURE(click(400, 400));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return !m_game.running(); })) << report();
+    EXPECT_EQ(m_game.stop(SIGTERM), 0) << report();
 }
 
 TEST(WindowShotTolerance, ARoundingStepPassesAndAChangedPixelOrSizeCounts)

@@ -352,6 +352,7 @@ constexpr ScriptRowName kGameFunctionRows[] = {
     {"tdb_misc::getString", false},
     {"tdb_misc::getItemCnt", false},
     {"tdb_feed::getNextTip", false},
+    {"game::setInGameMenu", false},
 };
 
 // The global functions of the graphics engine, registered before every method.

@@ -20,7 +20,7 @@ struct ScriptMethodGroup {
     std::span<const ScriptRowName> rows;
 };
 
-inline constexpr int32_t kGameFunctionRowCount = 345;
+inline constexpr int32_t kGameFunctionRowCount = 346;
 inline constexpr int32_t kConsoleCommandRowCount = 22;
 inline constexpr int32_t kObjectMethodCount = 44;
 

@@ -305,6 +305,20 @@ bool cmdPause(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     return true;
 }
 
+// (bOpen): command 61; the player's in-game menu opened or closed (the game pauses or resumes as
+// the session allows), when the bus delivers it.
+bool cmdSetInGameMenu(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(bOpen)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    _datastream payload(128);
+    payload.writeLong(kInGameMenuCommand);
+    payload.writeLong(call->getParam(0)->getValue() != 0 ? 1 : 0);
+    _message::getInstance().post(kGameControlChannel, payload);
+    return true;
+}
+
 // (fSpeed): command 33 with the speed factor.
 bool cmdSetSpeed(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -463,6 +477,7 @@ ScriptCommandCallback GameControlFunction(const char* name)
                                                     {"routeServer::clear", cmdRouteServerClear},
                                                     {"game::notifyLanguageChange", cmdNotifyLanguageChange},
                                                     {"game::pause", cmdPause},
+                                                    {"game::setInGameMenu", cmdSetInGameMenu},
                                                     {"game::setSpeed", cmdSetSpeed},
                                                     {"game::getScrollX", cmdGetScrollX},
                                                     {"game::getScrollY", cmdGetScrollY},

@@ -21,6 +21,7 @@ inline constexpr int32_t kKillSessionCommand = 34;
 inline constexpr int32_t kLeaveSessionCommand = 35;
 inline constexpr int32_t kRestartMapCommand = 36;
 inline constexpr int32_t kLanguageChangedCommand = 38;
+inline constexpr int32_t kInGameMenuCommand = 61;
 
 // The version this program writes and expects (sessions, _game::getVersion).
 inline constexpr int32_t kGameVersion = 1098;
