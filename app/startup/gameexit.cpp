@@ -103,10 +103,24 @@ void RunGameExitSteps()
     shutdownLocks();
 }
 
+namespace {
+int g_gameExitCode = 0;
+}  // namespace
+
+void SetGameExitCode(int code)
+{
+    g_gameExitCode = code;
+}
+
+int GameExitCode()
+{
+    return g_gameExitCode;
+}
+
 void GameExit()
 {
     RunGameExitSteps();
-    std::exit(0);
+    std::exit(g_gameExitCode);
 }
 
 }  // namespace zq
