@@ -97,9 +97,7 @@ _OBJECTPTRS* GetNextFreeObjectPtrs();
 void LockAndClearObjectPtrs(_OBJECTPTRS* list, std::source_location where = std::source_location::current());
 // The same with the reservation tagged by a source name and line of the caller's choosing.
 void LockAndClearObjectPtrs(_OBJECTPTRS* list, const char* source, int32_t line);
-// Releases a reserved list; its members stay until it is locked again. Callers empty it first: a
-// member left behind keeps a back-link to the idle list, and a pool freed meanwhile leaves the next
-// lock clearing records that are gone.
+// Releases a reserved list; its members stay until it is locked again.
 void releaseObjectPtrs(_OBJECTPTRS* list);
 
 // Calls fn(member) for every member in chain order (the successor is read first, so fn may remove
