@@ -168,7 +168,7 @@ TEST_F(LevelRunTest, BadInputEndsWithOneLineNamingTheFile)
         {"empty placements", "0Levels/skirmish1.act", "skirmish1",
          "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.act: empty: the level has no tile placements"},
         {"object definitions cut", "+Levels/skirmish1.OBD", "skirmish1",
-         "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: truncated: only 7 bytes"},
+         "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: truncated: the file ends at byte 7, inside the chunk header"},
         {"object definitions of text", "~Levels/skirmish1.OBD", "skirmish1",
          "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: not an object definition file (it does "
          "not begin as a chunk file)"},
