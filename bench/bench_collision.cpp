@@ -151,6 +151,7 @@ void BM_AvoidanceQuery(benchmark::State& state)
         LockAndClearObjectPtrs(list);
         collectObjectsInRadius(list, int32_t(objectMapX(o)), int32_t(objectMapY(o)), radius);
         found += list->lObjectCnt;
+        clearObjectPtrs(list);
         releaseObjectPtrs(list);
     }
     state.counters["found"] = double(found) / double(state.iterations());

@@ -64,6 +64,7 @@ void BM_SelectBestAlliedParty500(benchmark::State& state)
     LockAndClearObjectPtrs(list);
     for (auto _ : state)
         benchmark::DoNotOptimize(SelectBestAlliedParty(list, 900, 900, 2100, 1900));
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     g_partyRelations = CPartyRelations();
     world->deleteAllObjects();

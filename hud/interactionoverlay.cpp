@@ -186,6 +186,7 @@ void highlightRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool addKey)
     SelectBestAlliedParty(list, x1, y1, x2, y2);
     for (_OBJECT* object : objectPtrsMembers(list))
         g_overlay.highlight.add(object);
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
 }
 

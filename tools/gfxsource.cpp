@@ -68,7 +68,7 @@ std::vector<uint8_t> tgaOf(PUREGFX* sprite)
 
 std::string frameName(const std::string& base, int32_t n)
 {
-    char number[8];
+    char number[12];  // any int32_t with its sign
     std::snprintf(number, sizeof number, "%04d", n);
     return base + number + ".TGA";
 }

@@ -19,7 +19,8 @@ constexpr float kPi = 3.14159265358979f;
 
 void putTag(std::vector<uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
 }
 
 void put16(std::vector<uint8_t>& out, uint16_t v)

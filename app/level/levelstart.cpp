@@ -20,6 +20,7 @@
 #include "app/startup/commandline.h"
 #include "app/scripts/directscript.h"
 #include "app/control/gamecontrol.h"
+#include "app/startup/gameexit.h"
 #include "zqgen_lib/io/gamenames.h"
 #include "app/frame/gamepause.h"
 #include "app/frame/gametick.h"
@@ -309,17 +310,20 @@ void clearTriggers()
     gameTriggers().clear();
 }
 
-// The placed objects (mode 2); the parties that own placed objects take part.
-void readPlacedObjects(const LevelStart& start)
+// The placed objects (mode 2); the parties that own placed objects take part. False (with the
+// problem) when the object definitions cannot serve.
+bool readPlacedObjects(const LevelStart& start, std::string& problem)
 {
     marker("object definitions");
     freeObjectDefinitions();
-    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadObjects);
+    if (ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadObjects, &problem) != 0)
+        return false;
     std::vector<int16_t> parties;
     const COpsTable& table = opsTable();
     for (int32_t i = 0; i < table.count(); ++i)
         parties.push_back(table.at(i).party);
     EnablePartiesFromOps(parties);
+    return true;
 }
 
 // The object types' tile groups found again in the level's tile sets, and their complex names.
@@ -370,7 +374,8 @@ bool loadLevelData(const LevelStart& start, std::string& problem)
 // The level cannot start: the problem goes to the log (and the dedicated server's console) and, in
 // a player's game, into a message box; what the start made so far is torn down as leaving a game
 // does and the program is in the menu again. A network game's session ends as after a wait that
-// timed out.
+// timed out. A dedicated server has nothing to serve without its level: it ends in order at its
+// next step with exit code 1.
 void stopLevelStart(const LevelStart& start, const std::string& problem)
 {
     marker("stopped");
@@ -380,8 +385,11 @@ void stopLevelStart(const LevelStart& start, const std::string& problem)
     g_levelInitPhase = false;
     if (g_gameState != kGameStateMenu && !g_dedicatedServer)
         ReturnToMenuState();
-    if (g_dedicatedServer)
+    if (g_dedicatedServer) {
+        SetGameExitCode(1);
+        g_exitRequested = true;
         return;
+    }
     sm_setLoadProgress(kProgressDone);
     const std::string text = "The level '" + shown + "' cannot start:\n" + problem;
     messageBox(text.c_str(), "Error", platform::kMbOk | platform::kMbIconError);
@@ -573,27 +581,28 @@ void CreateMinimapObject()
 
 namespace {
 
-void startGameScript(const LevelStart& start)
+// False (with the problem) when the level's script cannot be loaded, compiled or started.
+bool startGameScript(const LevelStart& start, std::string& problem)
 {
     marker("game script");
     if (start.sameMap) {
         sm_restartGameScript();
-        return;
+        return true;
     }
     if (g_dedicatedServer)
         ProgressPrintStr("Initializing & compiling AI...\n", "%s");
     dbgLog("init & compiling AI...");
     showProgress(kProgressGameScript);
     const int32_t begin = GetTimeMs();
-    if (!InitGameScript(start.level.c_str())) {
-        dbgLog("   failed:\n");
-        dbgLog("[W] the level '%s' starts without its game script\n", start.mapName.c_str());
-        return;
+    if (!InitGameScript(start.level.c_str(), &problem)) {
+        dbgLog("   failed.\n");
+        return false;
     }
     char text[64];
     std::snprintf(text, sizeof text, "   ok. (%d ms)\n", int(GetTimeMs() - begin));
     report(text);
     drawMenuFrames();
+    return true;
 }
 
 // The view starts centred on the mean position of the local party's placed objects, its units and
@@ -824,9 +833,12 @@ bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
     seedGenerator();
     readLevelSettings(start);
     clearTriggers();
-    readPlacedObjects(start);
-    runLoaderAtGameStart();
     std::string problem;
+    if (!readPlacedObjects(start, problem)) {
+        stopLevelStart(start, problem);
+        return false;
+    }
+    runLoaderAtGameStart();
     if (!loadLevelData(start, problem)) {
         stopLevelStart(start, problem);
         return false;
@@ -844,7 +856,10 @@ bool StartLevelSteps(const char* levelFile, const char* mapName, int16_t party)
         sendObjectStates();
     CreateMinimapObject();
     centreViewOnStart(start);
-    startGameScript(start);
+    if (!startGameScript(start, problem)) {
+        stopLevelStart(start, problem);
+        return false;
+    }
     enterGameState(start);
     fadeOutMenuStream();
     // The quick-select groups are cleared here (and the selection restored) once the in-game
@@ -893,7 +908,10 @@ void RestartLevelSteps(int32_t)
     createLevelGrids();
     // The grids were made anew: the route server forgets the steps of the deleted objects.
     prepath(start);
-    ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadAll);
+    if (ReadObjectDefinitions(("Levels\\" + start.level).c_str(), kObdReadAll, &problem) != 0) {
+        stopLevelStart(start, problem);
+        return;
+    }
     createPlacedObjects(start);
     g_mapRestarted = true;
     g_mapStartTimeMs = getTimeMsFloat();

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -144,7 +145,32 @@ const char* ModScriptDefineValue(char* buffer, int size)
     return buffer;
 }
 
-bool InitGameScript(const char* levelFile)
+// The game script cannot serve: the caller's problem takes the engine's first error (a compile
+// error names the file and line) and how many more there are, or the error box shows them all.
+bool failGame(const CScriptEngineSlot& script, std::string* problem)
+{
+    if (!problem)
+        return fail("InitGameScript", script);
+    std::vector<std::string> lines;
+    const std::string text = script.lastError();
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+        at = end + 1;
+    }
+    *problem = "the level script cannot serve: " + (lines.empty() ? std::string("no reason given") : lines[0]);
+    if (lines.size() > 1)
+        *problem += " (and " + std::to_string(lines.size() - 1) + " more)";
+    return false;
+}
+
+bool InitGameScript(const char* levelFile, std::string* problem)
 {
     ShellScripts& scripts = shellScripts();
     CScriptEngineSlot& game = scripts.game;
@@ -152,6 +178,8 @@ bool InitGameScript(const char* levelFile)
 
     if (levelFile && levelFile[0] && !isSafeGameName(levelFile, true)) {
         dbgLog("[script] refused the level name '%.64s'\n", levelFile);
+        if (problem)
+            *problem = "the level name is refused";
         return false;
     }
     const std::string levelFolder = levelsFolder(levelFile);
@@ -180,19 +208,21 @@ bool InitGameScript(const char* levelFile)
     std::string resolved;
     if (!platform::resolveInRoot(platform::currentDirectory(), file, resolved)) {
         dbgLog("[script] refused the script file '%.256s': it is not inside the game folder\n", file.c_str());
+        if (problem)
+            *problem = "the level script '" + file + "' is refused: it is not inside the game folder";
         return false;
     }
     game.reset();
     if (!game.loadFile(file.c_str()) || !game.compile())
-        return fail("InitGameScript", game);
+        return failGame(game, problem);
 
     const bool client = css_isClient();
     if (!client || css_isHost()) {
         if (!game.start("main"))
-            return fail("InitGameScript", game);
+            return failGame(game, problem);
     }
     if (client && !game.start("main_client"))
-        return fail("InitGameScript", game);
+        return failGame(game, problem);
     game.engine().setThreadValues(kThreadLimit1, kThreadLimit2);
     CreateScriptDebugger();
     return true;

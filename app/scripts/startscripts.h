@@ -4,6 +4,8 @@
 // on the first menu frame, the game script at each level start, and a dedicated server runs its
 // console script from the command line.
 
+#include <string>
+
 namespace zq {
 
 inline constexpr const char* kIncludeFolder = "Scripts\\include";
@@ -28,8 +30,10 @@ bool InitMenuScript(bool start);
 bool RunServerConsoleScript();
 
 void ResetGameScript();
-// levelFile: the level's path below "Levels" without extension, as "campaign\m1".
-bool InitGameScript(const char* levelFile);
+// levelFile: the level's path below "Levels" without extension, as "campaign\m1". With problem
+// given, a failure shows no box: problem takes what is wrong instead (the script file and line as
+// the engine names them, or the level name or script file refused).
+bool InitGameScript(const char* levelFile, std::string* problem = nullptr);
 
 // The value of "__MOD_SCRIPT__", quotes included: the mod's script when a mod is set.
 const char* ModScriptDefineValue(char* buffer, int size);

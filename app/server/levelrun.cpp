@@ -238,6 +238,9 @@ int32_t RunLevel(const LevelRunOptions& options, std::FILE* out, std::FILE* err)
 {
     g_problem.clear();
     g_boxProblem.clear();
+    // A level that cannot start asks a dedicated server to end; the run ends by itself instead.
+    g_exitRequested = false;
+    SetGameExitCode(0);
     g_chatter = options.verbose ? stderr : nullptr;
     if (!isSafeGameName(options.level.c_str(), true))
         return fail(err, "the level name '" + options.level + "' is refused");
@@ -298,6 +301,8 @@ int32_t RunLevel(const LevelRunOptions& options, std::FILE* out, std::FILE* err)
     }
     LeaveGame();
     RunGameExitSteps();
+    g_exitRequested = false;
+    SetGameExitCode(0);
     LogFilesClose();
     SetProgressConsole(nullptr);
     platform::setMessageBoxService(nullptr);

@@ -110,6 +110,8 @@ void RunGameExitSteps()
 
 namespace {
 
+int g_gameExitCode = 0;
+
 [[noreturn]] void exitWith(int code)
 {
     RunGameExitSteps();
@@ -118,9 +120,19 @@ namespace {
 
 }  // namespace
 
+void SetGameExitCode(int code)
+{
+    g_gameExitCode = code;
+}
+
+int GameExitCode()
+{
+    return g_gameExitCode;
+}
+
 void GameExit()
 {
-    exitWith(0);
+    exitWith(g_gameExitCode);
 }
 
 void GameExitIfEnding()
@@ -136,7 +148,7 @@ void GameExitIfEnding()
     }
     if (platform::terminationRequested()) {
         dbgLog("[exit] asked to end by a signal\n");
-        exitWith(0);
+        exitWith(g_gameExitCode);
     }
 }
 

@@ -2,7 +2,7 @@
 // The exit sequence: the only orderly end of the program once the main loop runs. It leaves the
 // network session, shuts the network and sound down, releases graphics and game data in a fixed
 // order with a log line for each group, writes the logs, shuts the locks down and ends the
-// process with exit code 0 (GameExitIfEnding: 1 when the display was lost).
+// process with exit code 0 (or the one set; GameExitIfEnding: 1 when the display was lost).
 //
 // Each step tolerates what does not exist. The services of other subsystems are reached through
 // GameExitServices, filled in by the start-up as they exist; an empty slot is skipped.
@@ -37,8 +37,12 @@ void SetQuickSavePath(const std::string& gamePath);
 // Runs every step up to and including the lock shut-down.
 void RunGameExitSteps();
 
-// Runs the steps and ends the process with exit code 0.
+// Runs the steps and ends the process with the exit code: 0 unless SetGameExitCode set another.
 [[noreturn]] void GameExit();
+// The exit code GameExit ends the process with (a dedicated server whose level could not start
+// ends with 1).
+void SetGameExitCode(int code);
+int GameExitCode();
 
 // The exit code of a game whose display connection was lost.
 inline constexpr int kExitCodeDisplayLost = 1;

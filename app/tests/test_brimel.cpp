@@ -851,10 +851,11 @@ TEST_F(BrimelTest, APlayerFindsTheDedicatedServerOnTheLocalNetworkAndGetsTheOper
 
 namespace {
 
-enum class Damage { kMissing, kTruncated, kGarbage };
+enum class Damage { kMissing, kTruncated, kGarbage, kEmpty, kBadScriptLine };
 
 // Damages a file of the game folder copy: removed, cut to a little more than half its bytes (never a
-// whole number of tile placement records), or overwritten with as many bytes of text.
+// whole number of tile placement records), overwritten with as many bytes of text, emptied, or (a
+// script) given a last line that does not compile, a lone closing brace.
 void damage(const fs::path& file, Damage how)
 {
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
@@ -865,6 +866,12 @@ void damage(const fs::path& file, Damage how)
         break;
     case Damage::kTruncated:
         fs::resize_file(file, size / 2 + 1);
+        break;
+    case Damage::kEmpty:
+        fs::resize_file(file, 0);
+        break;
+    case Damage::kBadScriptLine:
+        std::ofstream(file, std::ios::binary | std::ios::app) << "\n}\n";
         break;
     case Damage::kGarbage: {
         std::string text;
@@ -877,6 +884,11 @@ void damage(const fs::path& file, Damage how)
     }
 }
 
+// The log lines of the level start's steps that fail, and the end of the line before a failure.
+constexpr const char* kGroundStep = "reading level-data...";
+constexpr const char* kObjectsStep = "[levelstart] object definitions\n";
+constexpr const char* kScriptStep = "init & compiling AI...";
+
 // A level file of the sample level, damaged, and the start of what the game says about it.
 struct BrokenLevelFile {
     const char* name;     // the test's name
@@ -884,6 +896,7 @@ struct BrokenLevelFile {
     Damage damage;
     const char* problem;  // the file as the game names it and what is wrong
     bool server;          // started by the dedicated server's console script, else from the menu
+    const char* step = kGroundStep;  // the log line of the step that fails
 };
 
 const BrokenLevelFile kBrokenLevelFiles[] = {
@@ -901,6 +914,24 @@ const BrokenLevelFile kBrokenLevelFiles[] = {
     {"ServerPlacementsGarbage", "Levels/skirmish1.act", Damage::kGarbage, "Levels\\skirmish1.act: not a tile placement",
      true},
     {"ServerTileSetMissing", "gfx/HumanBuildings.tsn", Damage::kMissing, "GFX\\HumanBuildings.tsn: missing", true},
+    {"PlacementsEmpty", "Levels/skirmish1.act", Damage::kEmpty,
+     "Levels\\skirmish1.act: empty: the level has no tile placements", false},
+    {"ObjectDefinitionsMissing", "Levels/skirmish1.OBD", Damage::kMissing, "Levels\\skirmish1.OBD: missing", false,
+     kObjectsStep},
+    {"ObjectDefinitionsTruncated", "Levels/skirmish1.OBD", Damage::kTruncated,
+     "Levels\\skirmish1.OBD: truncated: ", false, kObjectsStep},
+    {"ObjectDefinitionsGarbage", "Levels/skirmish1.OBD", Damage::kGarbage,
+     "Levels\\skirmish1.OBD: not an object definition file (it does not begin as a chunk file)", false, kObjectsStep},
+    {"ObjectDefinitionsEmpty", "Levels/skirmish1.OBD", Damage::kEmpty, "Levels\\skirmish1.OBD: empty", false,
+     kObjectsStep},
+    {"LevelScriptDoesNotCompile", "Levels/skirmish1.script", Damage::kBadScriptLine,
+     "the level script cannot serve: Levels\\skirmish1.script(", false, kScriptStep},
+    {"ServerPlacementsEmpty", "Levels/skirmish1.act", Damage::kEmpty,
+     "Levels\\skirmish1.act: empty: the level has no tile placements", true},
+    {"ServerObjectDefinitionsTruncated", "Levels/skirmish1.OBD", Damage::kTruncated,
+     "Levels\\skirmish1.OBD: truncated: ", true, kObjectsStep},
+    {"ServerLevelScriptDoesNotCompile", "Levels/skirmish1.script", Damage::kBadScriptLine,
+     "the level script cannot serve: Levels\\skirmish1.script(", true, kScriptStep},
 };
 
 void PrintTo(const BrokenLevelFile& c, std::ostream* out)
@@ -912,10 +943,11 @@ class BrokenLevelFileTest : public BrimelTest, public ::testing::WithParamInterf
 
 }  // namespace
 
-// A level file that is missing, cut short or not of its format stops the level start: the game names
-// the file and what is wrong (in a message box, on a test run's standard error, and in the log), and
-// the player is back in the main menu; a dedicated server says it on its console and runs on without
-// the level. Either ends in order when asked to.
+// A level file that is missing, empty, cut short or not of its format, or a level script that does
+// not compile, stops the level start: the game names the file and what is wrong (in one message box,
+// on a test run's standard error, and in the log), and the player is back in the main menu, the game
+// ending in order when asked to; a dedicated server says it on its console and ends by itself in
+// order with exit code 1.
 TEST_P(BrokenLevelFileTest, StopsTheLevelStartAndNamesTheFile)
 {
     const BrokenLevelFile& c = GetParam();
@@ -923,8 +955,11 @@ TEST_P(BrokenLevelFileTest, StopsTheLevelStartAndNamesTheFile)
     const std::string logged = std::string("[E] the level 'Skirmish Valley' cannot start: ") + c.problem;
     ToolRun game;
     if (c.server) {
-        game = runUntilOutput("-ds:broken -lfi", "cannot start: ", SIGTERM);
+        // Killed (no exit code) when it does not end by itself.
+        game = runWhile("-ds:broken -lfi", 90, [] { return true; }, 0, SIGKILL);
         EXPECT_NE(game.out.find(logged), std::string::npos) << game.out;
+        EXPECT_EQ(game.exitCode, 1) << game.err;
+        EXPECT_NE(m_folder.read("log.txt").find("** Entering GameExit()"), std::string::npos);
     } else {
         zq::gapiUseHeadlessGL();
         m_videoDriver = "offscreen";
@@ -936,11 +971,17 @@ TEST_P(BrokenLevelFileTest, StopsTheLevelStartAndNamesTheFile)
                                        "menu: menu_gotoMenuEntry 0 \n"}))
             << game.out;
         EXPECT_EQ(game.out.find("menu: menu_switchToInGameMenu"), std::string::npos) << game.out;
+        // One box: the level start's, no other of the same file.
+        EXPECT_EQ(game.err.find("[Error]", game.err.find(box) + 1), std::string::npos) << game.err;
+        EXPECT_EQ(game.err.find("[Oops...]"), std::string::npos) << game.err;
+        EXPECT_EQ(game.exitCode, 0) << game.err;
     }
-    EXPECT_EQ(game.exitCode, 0) << game.err;
     EXPECT_EQ(game.out.find("skirmish1: level started"), std::string::npos) << game.out;
     const std::string log = m_folder.read("log.txt");
-    EXPECT_TRUE(inOrder(log, {"reading level-data...", "    failed.\n", logged.c_str()})) << log;
+    if (c.step == kObjectsStep)
+        EXPECT_TRUE(inOrder(log, {c.step, logged.c_str()})) << log;
+    else
+        EXPECT_TRUE(inOrder(log, {c.step, "failed", logged.c_str()})) << log;
     EXPECT_EQ(log.find("[level] '"), std::string::npos) << log;
     EXPECT_FALSE(m_folder.exists("crash.txt")) << m_folder.read("crash.txt");
 }

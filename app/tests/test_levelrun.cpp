@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -134,29 +136,65 @@ TEST_F(LevelRunTest, ASaveAndLoadHalfWayGivesTheLinesOfTheRunWithoutIt)
     EXPECT_FALSE(m_folder.exists("savegames/levelrun.sg"));
 }
 
+// A level script line the compiler cannot read, appended to the script: its line number.
+int appendBadScriptLine(const fs::path& script)
+{
+    std::ifstream in(script, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    int lines = int(std::count(text.begin(), text.end(), '\n'));
+    std::ofstream out(script, std::ios::binary | std::ios::app);
+    if (!text.empty() && text.back() != '\n') {
+        out << "\n";
+        ++lines;
+    }
+    out << "}\n";
+    return lines + 1;
+}
+
 TEST_F(LevelRunTest, BadInputEndsWithOneLineNamingTheFile)
 {
     const struct {
         const char* what;
-        const char* damage;  // a file removed ("-") or cut to a few bytes ("+")
+        // A file removed ("-"), cut to a few bytes ("+"), emptied ("0"), overwritten with text ("~")
+        // or a script given a line it cannot compile ("!").
+        const char* damage;
         const char* level;
-        const char* named;
+        const char* named;  // what the line says; for "!" the file and line follow
     } cases[] = {
         {"a missing level", "", "nosuchlevel", "nosuchlevel"},
         {"a corrupt level file", "+Levels/skirmish1.lvd", "skirmish1", "skirmish1.lvd"},
         {"no item database", "-bmdb.idb", "skirmish1", "bmdb.idb"},
+        {"empty placements", "0Levels/skirmish1.act", "skirmish1",
+         "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.act: empty: the level has no tile placements"},
+        {"object definitions cut", "+Levels/skirmish1.OBD", "skirmish1",
+         "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: truncated: the file ends at byte 7, inside the chunk header"},
+        {"object definitions of text", "~Levels/skirmish1.OBD", "skirmish1",
+         "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: not an object definition file (it does "
+         "not begin as a chunk file)"},
+        {"object definitions missing", "-Levels/skirmish1.OBD", "skirmish1",
+         "the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: missing"},
+        {"a level script that does not compile", "!Levels/skirmish1.script", "skirmish1",
+         "the level 'Skirmish Valley' cannot start: the level script cannot serve: Levels\\skirmish1.script("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         zq::test::GameFolder folder{true};
         const std::string damage = c.damage;
+        std::string named = c.named;
         if (!damage.empty()) {
             const fs::path file = folder.root() / damage.substr(1);
             ASSERT_TRUE(fs::exists(file)) << file;
             if (damage[0] == '-')
                 fs::remove(file);
-            else
+            else if (damage[0] == '+')
                 fs::resize_file(file, 7);
+            else if (damage[0] == '0')
+                fs::resize_file(file, 0);
+            else if (damage[0] == '~')
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << "not the file it should be\n";
+            else if (damage[0] == '!')
+                named += std::to_string(appendBadScriptLine(file)) + ")";
         }
         const std::string command = std::string("exec '") + ZQ_LEVELRUN + "' -gamedir:'" + folder.root().string() +
                                     "' -level:" + c.level + " -ticks:10 >'" + (folder.root() / "../out.txt").string() +
@@ -168,7 +206,9 @@ TEST_F(LevelRunTest, BadInputEndsWithOneLineNamingTheFile)
         const std::vector<std::string> err = linesOf(folder.read("../err.txt"));
         ASSERT_EQ(err.size(), 1u) << folder.read("../err.txt");
         EXPECT_EQ(err[0].rfind("levelrun: ", 0), 0u) << err[0];
-        EXPECT_NE(err[0].find(c.named), std::string::npos) << err[0];
+        EXPECT_NE(err[0].find(named), std::string::npos) << err[0];
+        // The level never ran: no line of its script, no "started" in the log.
+        EXPECT_EQ(folder.read("log.txt").find("[level] '"), std::string::npos) << folder.read("log.txt");
     }
 }
 

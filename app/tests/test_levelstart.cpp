@@ -665,6 +665,53 @@ TEST_F(LevelStartTest, ALevelFileThatCannotServeStopsTheStartAndTheRestart)
     EXPECT_EQ(LevelGroundWidth(), 0);
 }
 
+// Object definitions that cannot serve and a level script that does not compile stop the start as
+// a level file does: the file is named with what is wrong, nothing of the level is left, the program
+// stays in the menu, and the level starts again once the file is whole.
+TEST_F(LevelStartTest, DamagedObjectDefinitionsOrAScriptThatDoesNotCompileStopTheStart)
+{
+    struct Case {
+        const char* file;
+        std::string damaged;  // the file's text, "+" appended to the good one
+        const char* step;     // the log line of the step that fails
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"Levels/skirmish1.OBD", "no definitions", "[levelstart] object definitions",
+         "[E] the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: not an object definition file (it "
+         "does not begin as a chunk file)\n"},
+        {"Levels/skirmish1.OBD", "", "[levelstart] object definitions",
+         "[E] the level 'Skirmish Valley' cannot start: Levels\\skirmish1.OBD: empty\n"},
+        {"Levels/skirmish1.script", "+\n}\n", "init & compiling AI...",
+         "[E] the level 'Skirmish Valley' cannot start: the level script cannot serve: Levels\\skirmish1.script("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string good = m_folder.read(c.file);
+        m_folder.write(c.file, c.damaged.rfind("+", 0) == 0 ? good + c.damaged.substr(1) : c.damaged);
+        g_gameState = kGameStateMenu;
+        {
+            test::LogCapture log;
+            EXPECT_FALSE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
+            EXPECT_TRUE(inOrder(log.text(), {c.step, "[levelstart] stopped", c.problem.c_str(), "(call) LeaveGame"}))
+                << log.text();
+            EXPECT_EQ(log.text().find("[levelstart] game state"), std::string::npos) << log.text();
+            EXPECT_EQ(log.text().find("Oops"), std::string::npos) << log.text();
+        }
+        EXPECT_EQ(g_gameState, kGameStateMenu);
+        EXPECT_TRUE(g_currentLevelPath.empty());
+        EXPECT_FALSE(g_levelInitPhase);
+        EXPECT_EQ(findObjectByOpsId(1), nullptr);
+
+        m_folder.write(c.file, good);
+        ASSERT_TRUE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
+        EXPECT_EQ(g_gameState, kGameStateInGame);
+        EXPECT_NE(findObjectByOpsId(1), nullptr);
+        LeaveGame();
+        ForgetCurrentMapName();
+    }
+}
+
 }  // namespace
 
 namespace zq {

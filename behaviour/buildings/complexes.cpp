@@ -283,6 +283,7 @@ bool complexFindHubUnit(int32_t x, int32_t y, int32_t& hx, int32_t& hy)
             break;
         }
     }
+    clearObjectPtrs(near);
     releaseObjectPtrs(near);
     return found;
 }

@@ -100,7 +100,7 @@ struct Frame {
     float my = 0.0f;
     int32_t cornerX = 0;
     int32_t cornerY = 0;
-    MinimapWindow window;
+    MinimapWindow window{};
     float zoom = 1.0f;
     float scale = 0.0f;  // zoom x the engine's minimap scale
     int16_t localParty = 0;

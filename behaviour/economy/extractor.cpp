@@ -110,6 +110,7 @@ _OBJECT* nearestStation(_OBJECT& extractor)
     const int32_t y = truncateToLong(double(objectMapY(extractor)));
     sortObjectPtrs(list, [x, y](const _OBJECT* o) { return distanceSqToPoint(o, x, y); });
     _OBJECT* first = getFirstObjectPtr(list);
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     return first;
 }

@@ -37,6 +37,7 @@ CHandlerSearch::CHandlerSearch(std::source_location where) : m_list(GetNextFreeO
 
 CHandlerSearch::~CHandlerSearch()
 {
+    clearObjectPtrs(m_list);
     releaseObjectPtrs(m_list);
 }
 

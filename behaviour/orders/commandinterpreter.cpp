@@ -398,6 +398,7 @@ _OBJECT* mostDamagedObject(const _GROUPCMD& cmd)
             best = candidate;
         return 0;
     });
+    clearObjectPtrs(near);
     releaseObjectPtrs(near);
     return best;
 }

@@ -89,6 +89,7 @@ void mergeWithNeighbour(_OBJECT* object)
         if (!found)
             ext->lFlags |= kObjExtNoMergePartner;
     }
+    clearObjectPtrs(near);
     releaseObjectPtrs(near);
 }
 

@@ -127,6 +127,7 @@ std::vector<_OBJECT*> objectsNearLine(float x1, float y1, float x2, float y2, fl
         if (segmentDistance2D(objectMapX(*o), objectMapY(*o), x1, y1, x2, y2) <= reach)
             found.push_back(o);
     }
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     return found;
 }

@@ -262,6 +262,7 @@ void cui_onSelectRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     LockAndClearObjectPtrs(list, "op_newUnits", __LINE__);
     const int32_t count = SelectBestAlliedParty(list, x1, y1, x2, y2);
     const std::vector<_OBJECT*> chosen = objectPtrsMembers(list);
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     dbgLog("[sel] rectangle %d %d %d %d: %d\n", int(x1), int(y1), int(x2), int(y2), int(count));
     if (count > 0)
@@ -410,6 +411,7 @@ std::vector<_OBJECT*> cui_collectOwnUnitsInRect(const _rect& rect)
     for (_OBJECT* object : objectPtrsMembers(list))
         if (isOwnSelectable(object, party))
             objects.push_back(object);
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     return objects;
 }

@@ -90,6 +90,7 @@ void cui_formSquadInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     LockAndClearObjectPtrs(list, "op_newUnits", __LINE__);
     SelectBestAlliedParty(list, x1, y1, x2, y2);
     const std::vector<_OBJECT*> chosen = objectPtrsMembers(list);
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     if (chosen.empty())
         return;

@@ -18,9 +18,8 @@ struct NetText {
     void set(const char* value)
     {
         std::memset(text, 0, N);
-        if (!value)
-            return;
-        std::strncpy(text, value, N - 1);
+        if (value)
+            std::memcpy(text, value, strnlen(value, N - 1));
     }
     const char* c_str() const { return text; }
 };

@@ -30,7 +30,7 @@ struct G3DSection {
 struct G3DTexture {
     std::string name;
     std::vector<uint8_t> tga;    // a complete TGA image
-    std::vector<uint8_t> alpha;  // empty, or a grey TGA written as name + "/a"
+    std::vector<uint8_t> alpha{};  // empty, or a grey TGA written as name + "/a"
 };
 
 class CG3DWriter {

@@ -42,9 +42,15 @@ bool gotoNamedSubChunk(CChunkFile& file, const char* name)
     return false;
 }
 
-int32_t failRead(const std::string& path)
+// The file cannot serve: with a problem asked for, it takes the file and what is wrong (the caller
+// tells the player); else the log line and the "Oops..." box.
+int32_t failRead(const std::string& path, const std::string& why, std::string* problem)
 {
-    dbgLog("[E] %s: the object definitions cannot be read\n", path.c_str());
+    if (problem) {
+        *problem = path + ": " + why;
+        return -1;
+    }
+    dbgLog("[E] %s: the object definitions cannot be read: %s\n", path.c_str(), why.c_str());
     messageBox("Error reading to .OBD-file...", kErrorCaption, platform::kMbOk | platform::kMbIconError);
     return -1;
 }
@@ -400,21 +406,18 @@ bool writeObdFile(const char* path, const COpsTable& table, const std::vector<Ob
     return file.close();
 }
 
-int32_t ReadObjectDefinitions(const char* levelPath, int32_t mode)
+int32_t ReadObjectDefinitions(const char* levelPath, int32_t mode, std::string* problem)
 {
     const std::string path = std::string(levelPath ? levelPath : "") + ".OBD";
     const bool objects = mode == kObdReadAll || mode == kObdReadObjects;
     CChunkFile file;
-    if (!file.open(path.c_str(), CChunkFile::kModeMemory))
-        return failRead(path);
+    std::string why;
     // Chunks linked in a circle would keep the record walk going for ever: the whole layout is
     // checked before anything is read.
-    if (file.checkLayout() != ChunkLayout::kWhole) {
-        dbgLog("[E] %s: %s\n", path.c_str(), file.getError());
-        return failRead(path);
-    }
+    if (!openWholeChunkFile(file, path.c_str(), "object definition file", why))
+        return failRead(path, why, problem);
     if (objects && !file.findChunkPath("[Objects]"))
-        return failRead(path);
+        return failRead(path, "not an object definition file: the chunk \"[Objects]\" is missing", problem);
     COpsTable& table = opsTable();
     if (mode == kObdReadAll)
         table.clear();

@@ -41,9 +41,12 @@ struct ObdWriteOptions {
 bool writeObdFile(const char* path, const COpsTable& table, const std::vector<ObdGroupName>& mapping,
                   const std::vector<const C3DShapePatch*>& shapes, const ObdWriteOptions& options);
 
-// Reads "<levelPath>.OBD" into the game's table in one of the modes above; 0, or -1 (with the
-// "Oops..." box) when the file cannot be opened or has no objects where they are asked for.
-int32_t ReadObjectDefinitions(const char* levelPath, int32_t mode);
+// Reads "<levelPath>.OBD" into the game's table in one of the modes above; 0, or -1 when the file
+// is missing, is no chunk file, its layout is cut short or damaged, or it has no objects where they
+// are asked for: then problem (when given) holds the file and what is wrong, e.g.
+// "Levels\\a.OBD: truncated: the file ends at byte 80, ...", else the log says it and the
+// "Oops..." box shows. Nothing is read from a file refused.
+int32_t ReadObjectDefinitions(const char* levelPath, int32_t mode, std::string* problem = nullptr);
 // Writes the game's table (mode 0: objects, mapping and shapes; other modes only the shapes) to
 // "<levelPath>.OBD"; -1 with the "Oops..." box on failure.
 int32_t WriteObjectDefinitions(const char* levelPath, int32_t mode);

@@ -54,6 +54,9 @@ bool CTileActionData::load(const char* levelPath, std::string* problem)
     std::fclose(file);
     if (readError)
         return refuse("cannot be read");
+    // Without a placement the level has no ground at all: the file was lost or never written.
+    if (bytes.empty())
+        return refuse("empty: the level has no tile placements");
     if (bytes.size() % kTileActionSize != 0)
         return refuse("truncated: " + std::to_string(bytes.size()) + " bytes are no whole number of " +
                       std::to_string(kTileActionSize) + "-byte records");

@@ -56,9 +56,10 @@ public:
     CTileActionData& operator=(const CTileActionData&) = delete;
     virtual ~CTileActionData() = default;
 
-    // Reads "%s.act" (level path without extension). False when the file is missing, is not a
-    // whole number of records (cut short) or holds a record of an unknown kind (not a placement
-    // file); problem (when given) then says what is wrong and the list stays as it was.
+    // Reads "%s.act" (level path without extension). False when the file is missing, empty (a
+    // level without ground), is not a whole number of records (cut short) or holds a record of an
+    // unknown kind (not a placement file); problem (when given) then says what is wrong and the
+    // list stays as it was.
     bool load(const char* levelPath, std::string* problem = nullptr);
     // Runs every switch record's tile set index through the pairs (old, new) in order.
     void remapTileSets(const std::vector<std::pair<uint16_t, uint16_t>>& pairs);

@@ -76,6 +76,7 @@ void do_shot_splashDamage(_OBJECT* shot, const _OBJECT* excluded)
         int16_t damage = 0;
         hitTargetObject(shot, &damage, x, y, member, true);
     }
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
 }
 

@@ -48,6 +48,7 @@ std::vector<_OBJECT*> hostilesAround(const _OBJECT& shot, Point at, int32_t radi
     LockAndClearObjectPtrs(list, __FILE__, __LINE__);
     collectHostileObjectsInRadius(list, at.x, at.y, radius, shot.sParty, false);
     found = objectPtrsMembers(list);
+    clearObjectPtrs(list);
     releaseObjectPtrs(list);
     return found;
 }

@@ -41,9 +41,9 @@ struct _OPSRECORD {
     uint16_t direction = 0;   // 18
     std::array<uint8_t, 12> control{};  // 20: control code; group 76: four i16
     // 32, 36, 40: the owned name and parameters (pointer slots in the file).
-    std::optional<std::string> name;
-    std::unique_ptr<CResString> param1;
-    std::unique_ptr<CResString> param2;
+    std::optional<std::string> name{};
+    std::unique_ptr<CResString> param1{};
+    std::unique_ptr<CResString> param2{};
 
     // The four i16 a tile-group object keeps at 20 .. 27.
     int16_t controlWord(int32_t index) const;

@@ -22,6 +22,7 @@
 #include "objects/records/gpetable.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
+#include "objects/world/objectptrs.h"
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
@@ -36,6 +37,18 @@
 using namespace zq;
 
 namespace {
+
+// Whether the object is still a member of an idle short-lived list (a pooled list released with
+// its members in it, which would keep its back-link until the list is locked again).
+bool heldByAnIdlePooledList(const _OBJECT* object)
+{
+    const std::vector<_OBJECTPTRS*>* links = objectBackLinks(object);
+    if (!links)
+        return false;
+    return std::any_of(links->begin(), links->end(), [](const _OBJECTPTRS* list) {
+        return !(list->flags & kObjectPtrsInUse) && std::string(list->reservation).rfind("opis[", 0) == 0;
+    });
+}
 
 constexpr int16_t kArmour = 3;          // defence 1.0 against every kind
 constexpr int16_t kTarget = 5;          // class 3, impact event default (322)
@@ -291,6 +304,7 @@ TEST_F(ImpactWorlds, SplashFallsOffByBandsAndSparesWhomItCannotReach)
         _OBJECT* s = shot(kShotSplash, 1000, 1000);
         do_shot_splashDamage(s, nullptr);
         EXPECT_EQ(taken(member), c.damage) << c.name;
+        EXPECT_FALSE(heldByAnIdlePooledList(member)) << c.name;
         member->bDeleted = s->bDeleted = 1;
         sweepDeletedObjects(hostWorld, &hostWorld.mainUsed, &hostWorld.mainFree);
     }
@@ -381,6 +395,9 @@ TEST_F(ImpactWorlds, WarheadsActOnTheTargetAndTheHostilesAround)
     EXPECT_TRUE(resistant->lObjAttribs4 & (1u << 26));
     EXPECT_FALSE(flying->lObjAttribs4 & (1u << 26));
     EXPECT_FALSE(far->lObjAttribs4 & (1u << 26));
+    // The pooled lists of the search went back empty.
+    for (const _OBJECT* o : {target, resistant, flying, far})
+        EXPECT_FALSE(heldByAnIdlePooledList(o)) << o->sObjNr;
     // Attaching: a plasma effect on the resistant one, strength 7.5 x 2.0; the marker carries the
     // shot's type, also at the client.
     std::vector<_OBJECT*> plasma, markers;

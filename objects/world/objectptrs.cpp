@@ -386,6 +386,8 @@ void LockAndClearObjectPtrs(_OBJECTPTRS* list, const char* source, int32_t line)
     std::snprintf(list->reservation, sizeof list->reservation, "%s(%d)", source, int(line));
 }
 
+// Callers empty a list before they release it: a member left behind keeps a back-link to the idle
+// list, and a pool freed meanwhile leaves the next lock clearing records that are gone.
 void releaseObjectPtrs(_OBJECTPTRS* list)
 {
     if (!list)

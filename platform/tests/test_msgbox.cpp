@@ -45,11 +45,11 @@ TEST(MessageBox, HeadlessWritesTheTextAndGivesItsAnswer)
     };
     for (const Case& c : cases) {
         box.setDefaultAnswer(c.configured);
-        EXPECT_EQ(box.show({0, "text", "caption", c.type}), c.expected) << c.configured << " " << c.type;
+        EXPECT_EQ(box.show({0, "text", "caption", c.type, "", ""}), c.expected) << c.configured << " " << c.type;
     }
 
     box.setDefaultAnswer(0);
-    box.show({0, "line one\nline two", "Error", kMbYesNo});
+    box.show({0, "line one\nline two", "Error", kMbYesNo, "", ""});
     const std::string written = readAll(out);
     EXPECT_NE(written.find("[Error]\nline one\nline two\n"), std::string::npos) << written;
     std::fclose(out);
@@ -61,9 +61,9 @@ TEST(MessageBox, QueuedAnswersInOrderThenTheFirstButton)
     scoped.box.queueAnswer(kIdNo);
     scoped.box.queueAnswer(kIdCancel);
 
-    EXPECT_EQ(messageBoxService().show({9, "a", "A", kMbYesNo}), kIdNo);
-    EXPECT_EQ(messageBoxService().show({0, "b", "B", kMbOkCancel}), kIdCancel);
-    EXPECT_EQ(messageBoxService().show({0, "c", "C", kMbYesNo}), kIdYes);
+    EXPECT_EQ(messageBoxService().show({9, "a", "A", kMbYesNo, "", ""}), kIdNo);
+    EXPECT_EQ(messageBoxService().show({0, "b", "B", kMbOkCancel, "", ""}), kIdCancel);
+    EXPECT_EQ(messageBoxService().show({0, "c", "C", kMbYesNo, "", ""}), kIdYes);
 
     const auto shown = scoped.box.shown();
     ASSERT_EQ(shown.size(), 3u);

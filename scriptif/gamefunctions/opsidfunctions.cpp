@@ -198,6 +198,7 @@ bool cmdGetShapeObjectNear(CScriptVar*, CScript* script, CScriptLine* call, int1
             shape = object;
         return 0;
     });
+    clearObjectPtrs(found);
     releaseObjectPtrs(found);
     call->setResult(shape ? objectToHandle(shape) : 0);
     return true;

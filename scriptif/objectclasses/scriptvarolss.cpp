@@ -120,6 +120,7 @@ bool cmdCreate(CScriptVar* r, CScript* s, CScriptLine* c, int16_t op)
                                  list.add(object);
                              return 0;
                          });
+                         clearObjectPtrs(found);
                          releaseObjectPtrs(found);
                          return true;
                      });

@@ -23,9 +23,9 @@ struct Context {
     uint32_t seed = 1;
     // The download routine's file (https only), the key its signature must match (64 hex
     // digits; empty: nothing passes) and a PEM file of further certificates to trust.
-    std::string url;
-    std::string publicKeyHex;
-    std::string caFile;
+    std::string url{};
+    std::string publicKeyHex{};
+    std::string caFile{};
 };
 
 struct Routine {

@@ -48,11 +48,13 @@ protected:
         ASSERT_TRUE(writer.write((gfx() + name).c_str()));
     }
 
-    // A level file and a placement file without placements.
+    // A level file and a placement file with one placement (a level without one is refused).
     void writeLevel(const char* name, const std::vector<std::string>& sets, int32_t width, int32_t height)
     {
         ASSERT_TRUE(writeLevelFile((level(name) + ".lvd").c_str(), sets, width, height));
-        ASSERT_TRUE(CTileActionWriter().write((level(name) + ".act").c_str()));
+        CTileActionWriter placements;
+        placements.placeTile(1, 0, 0);
+        ASSERT_TRUE(placements.write((level(name) + ".act").c_str()));
     }
 
     std::string gfx() const { return folder.path() + "/GFX/"; }

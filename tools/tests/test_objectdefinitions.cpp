@@ -336,6 +336,46 @@ TEST_F(ObjectDefinitionsTest, CutAndMissingFilesFailWithTheBox)
     EXPECT_EQ(boxes.box.shown().back().caption, "Oops...");
 }
 
+// Asked for the problem, a file that cannot serve is refused whole with the file and what is wrong
+// (where the damage lies for a cut file), without a box, and the table read before stays.
+TEST_F(ObjectDefinitionsTest, AFileThatCannotServeNamesItselfAndWhatIsWrong)
+{
+    CObjectDefinitionsWriter writer;
+    fill(writer);
+    ASSERT_TRUE(writer.write(level("whole.OBD")));
+    const std::string whole = readBytes(level("whole.OBD"));
+    writeBytes(level("empty.OBD"), "");
+    writeBytes(level("text.OBD"), "not the file it should be\n");
+    writeBytes(level("cut.OBD"), whole.substr(0, whole.size() / 2));
+    ObdWriteOptions options;
+    options.objects = false;
+    options.mapping = false;
+    ASSERT_TRUE(writeObdFile(level("shapes.OBD").c_str(), COpsTable(), {}, {}, options));
+
+    struct Case {
+        const char* level;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"absent", "absent.OBD: missing"},
+        {"empty", "empty.OBD: empty"},
+        {"text", "text.OBD: not an object definition file (it does not begin as a chunk file)"},
+        {"cut", "cut.OBD: truncated: "},
+        {"shapes", "shapes.OBD: not an object definition file: the chunk \"[Objects]\" is missing"},
+    };
+    for (const Case& c : cases) {
+        freeObjectDefinitions();
+        ASSERT_EQ(ReadObjectDefinitions(level("whole").c_str(), kObdReadAll), 0);
+        ASSERT_EQ(opsTable().count(), 2);
+        const size_t boxesBefore = boxes.box.shown().size();
+        std::string problem;
+        EXPECT_EQ(ReadObjectDefinitions(level(c.level).c_str(), kObdReadObjects, &problem), -1) << c.level;
+        EXPECT_EQ(problem.rfind(level(c.problem.c_str()), 0), 0u) << problem;
+        EXPECT_EQ(boxes.box.shown().size(), boxesBefore) << c.level;
+        EXPECT_EQ(opsTable().count(), 2) << c.level;
+    }
+}
+
 TEST(ObjectSourceTest, ParsesTheSampleFormatAndNamesBadLines)
 {
     CObjectSource source;

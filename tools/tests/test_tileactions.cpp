@@ -110,7 +110,7 @@ TEST_F(TileActionTest, RecordsReadBackAndRewriteToTheSameBytes)
     EXPECT_EQ(readBytes(path + "2"), readBytes(path));
 }
 
-// A file that is missing, cut inside a record or holds a record of no known kind is refused with
+// A file that is missing, empty, cut inside a record or holds a record of no known kind is refused with
 // what is wrong, and the records read before stay.
 TEST_F(TileActionTest, AFileThatCannotServeIsRefusedAndTheListStays)
 {
@@ -125,6 +125,7 @@ TEST_F(TileActionTest, AFileThatCannotServeIsRefusedAndTheListStays)
     garbage.placeTile(1, 0, 0);
     garbage.add(unknown);
     ASSERT_TRUE(garbage.write((folder.path() + "/garbage.act").c_str()));
+    ASSERT_TRUE(CTileActionWriter().write((folder.path() + "/empty.act").c_str()));
     CTileActionWriter cut = writer;
     cut.setCutAt(37);  // two whole records and one byte
     ASSERT_TRUE(cut.write((folder.path() + "/cut.act").c_str()));
@@ -135,6 +136,7 @@ TEST_F(TileActionTest, AFileThatCannotServeIsRefusedAndTheListStays)
     };
     const Case cases[] = {
         {"none", "missing"},
+        {"empty", "empty: the level has no tile placements"},
         {"cut", "truncated: 37 bytes are no whole number of 18-byte records"},
         {"garbage", "not a tile placement file: record 2 (byte 18) has the unknown kind 7"},
     };

@@ -636,7 +636,8 @@ bool openWholeChunkFile(CChunkFile& file, const char* path, const char* kind, st
     else if (info.size < CChunkFile::kMagicSize && std::memcmp(start.data(), CChunkFile::kMagic, start.size()) == 0)
         problem = "truncated: only " + std::to_string(info.size) + " bytes";
     else
-        problem = std::string("not a ") + kind + " (it does not begin as a chunk file)";
+        problem = std::string(kind[0] && std::strchr("aeiou", kind[0]) ? "not an " : "not a ") + kind +
+                  " (it does not begin as a chunk file)";
     return false;
 }
 
