@@ -7,6 +7,7 @@
 #include "commands/protocol/netmsgids.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgrefusal.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "objects/world/mainpool.h"
 #include "zqgen_lib/io/littleendian.h"
 
@@ -25,6 +26,7 @@ bool carriesSenderSlot(uint16_t opcode)
     case NETMSG_SETINPUTMODE:
     case NETMSG_PAUSEGAME:
     case NETMSG_SETINMENU:
+    case NETMSG_DESYNCREPORT:
         return true;
     default:
         return false;
@@ -75,7 +77,24 @@ bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
     return true;
 }
 
+bool g_lobbyOnly = false;
+
 }  // namespace
+
+void netmsgSetLobbyOnly(bool on)
+{
+    g_lobbyOnly = on;
+}
+
+bool netmsgLobbyOnly()
+{
+    return g_lobbyOnly;
+}
+
+bool netmsgRunsInLobby(uint16_t opcode)
+{
+    return opcode < NETMSG_PACKAGEBEGIN || opcode == NETMSG_SETLEVEL || opcode == NETMSG_PACKAGEEND;
+}
 
 bool netmsgIsHostRequest(uint16_t opcode)
 {
@@ -167,6 +186,8 @@ void CNetMsgDispatcher::runMessage(CNetMsgLayer& layer, NetMsgContext& ctx, uint
         }
     }
     if (!session.client)
+        return;
+    if (g_lobbyOnly && !session.host && !netmsgRunsInLobby(opcode))
         return;
     if (netmsgIsObjectPrefix(opcode)) {
         selectFromPrefix(layer, opcode, ctx.scheduled);

@@ -3,6 +3,7 @@
 
 #include "commands/gameshell.h"
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessionconnection.h"
 #include "commands/session/sessioncontrol.h"
 #include "net/appsessions.h"
@@ -185,6 +186,7 @@ void css_quit()
     session.host = false;
     session.client = false;
     session.quitOnEmpty = false;
+    netmsgSetLobbyOnly(false);
     held.initialised = false;
 }
 
