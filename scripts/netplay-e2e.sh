@@ -174,7 +174,7 @@ for n in 1 2; do
 done
 
 # ---- the game ----
-last_tick() { grep -oE "^\[hash\] client tick [0-9]+" "$1" 2>/dev/null | tail -1 | awk '{print $4}'; }
+last_tick() { grep -oE "\[hash\] client tick [0-9]+" "$1" 2>/dev/null | tail -1 | awk '{print $4}'; }
 if ((minutes > 0)); then
   end=$((SECONDS + minutes * 60))
   rejoined=0
@@ -212,17 +212,17 @@ rss_end=$(rss_kb "$server_pid")
 
 # ---- the checks ----
 status=0
-host_ticks=$(grep -cE "^\[hash\] host tick" "$server_log" || true)
+host_ticks=$(grep -cE "\[hash\] host tick" "$server_log" || true)
 echo "netplay-e2e: server hashes logged: $host_ticks; server RSS start ${rss_start} kB end ${rss_end} kB"
 for n in 1 2; do
   eval "log=\$client${n}_log"
   eval "pid=\$client${n}_pid"
-  compared=$(grep -cE "^\[hash\] client tick" "$log" || true)
-  nets_equal=$(grep -cE "^\[hash\] client tick.*networks equal" "$log" || true)
-  states_equal=$(grep -cE "^\[hash\] client tick.*state equal" "$log" || true)
+  compared=$(grep -cE "\[hash\] client tick" "$log" || true)
+  nets_equal=$(grep -cE "\[hash\] client tick.*networks equal" "$log" || true)
+  states_equal=$(grep -cE "\[hash\] client tick.*state equal" "$log" || true)
   desyncs=$(grep -cE "\[E\] desync" "$log" || true)
-  boxes=$(grep -cE "^\[messagebox\]" "$log" || true)
-  errors=$(grep -cE "^\[E\]" "$log" || true)
+  boxes=$(grep -cE "\[messagebox\]" "$log" || true)
+  errors=$(grep -cE "\[E\]" "$log" || true)
   echo "netplay-e2e: client $n: compared $compared ticks, networks equal $nets_equal, whole state equal $states_equal," \
        "desyncs $desyncs, error boxes $boxes, error lines $errors"
   ((compared > 0)) || { echo "netplay-e2e: client $n compared no hash"; status=1; }
@@ -230,7 +230,7 @@ for n in 1 2; do
   ((desyncs == 0 && boxes == 0)) || status=1
   kill -0 "$pid" 2>/dev/null || { echo "netplay-e2e: client $n has ended"; status=1; }
 done
-server_boxes=$(grep -cE "^\[messagebox\]" "$server_log" || true)
+server_boxes=$(grep -cE "\[messagebox\]" "$server_log" || true)
 left=$(grep -cE "has left the session|lost the host's world" "$work/server.log" || true)
 fight=$(grep -cE "skirmish1: party 2 attacks" "$server_log" || true)
 echo "netplay-e2e: server: error boxes $server_boxes, players left $left, party 2 attacked $fight"

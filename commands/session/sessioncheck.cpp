@@ -280,12 +280,12 @@ bool sessionGameRunsWithOthers(const CNetMsgLayer& layer, int16_t slot)
     return false;
 }
 
-bool sessionStartWaitsForPlayers(const CNetMsgLayer& layer, int32_t& present, int32_t& wanted)
+bool sessionStartWaitsForPlayers(const CNetMsgLayer& layer, int16_t asker, int32_t& present, int32_t& wanted)
 {
     present = 0;
     const NetSessionState& session = layer.session();
     for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot)
-        present += session.players[size_t(slot)].bSlotUsed ? 1 : 0;
+        present += (session.players[size_t(slot)].bSlotUsed || slot == asker) ? 1 : 0;
     wanted = std::max(g_hooks.startPlayers ? g_hooks.startPlayers() : 1, 1);
     return present < wanted;
 }

@@ -59,7 +59,8 @@ void resetSessionHashStep();
 
 // Host: a start request from the slot is refused while a game runs with another client in it.
 bool sessionGameRunsWithOthers(const CNetMsgLayer& layer, int16_t slot);
-// Host: the start request waits until this many clients are in the session.
-bool sessionStartWaitsForPlayers(const CNetMsgLayer& layer, int32_t& present, int32_t& wanted);
+// Host: a start request (from the asking slot, which counts as present) waits while fewer clients
+// than the application's startPlayers are in the session.
+bool sessionStartWaitsForPlayers(const CNetMsgLayer& layer, int16_t asker, int32_t& present, int32_t& wanted);
 
 }  // namespace zq

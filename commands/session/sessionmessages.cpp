@@ -347,7 +347,7 @@ void hostRequestStartSession(NetMsgContext& ctx)
     }
     int32_t present = 0;
     int32_t wanted = 0;
-    if (sessionStartWaitsForPlayers(ctx.layer, present, wanted)) {
+    if (sessionStartWaitsForPlayers(ctx.layer, ctx.senderSlot, present, wanted)) {
         char line[160];
         std::snprintf(line, sizeof line, "Start of '%.64s' waits for %d players (%d in the session)...\n", mapFile,
                       int(wanted), int(present));
