@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <tuple>
+#include <utility>
 
 namespace zq {
 
@@ -50,5 +51,10 @@ struct NetMsg<NETMSG_STATEHASH> {
     int32_t stateHigh{};
     auto fields() { return std::tie(tick, networks, stateLow, stateHigh); }
 };
+
+// The check messages' opcodes, beside the catalogue's others (NetMsgCatalogueOpcodes): together
+// they are every catalogue row.
+using NetMsgSessionCheckOpcodes =
+    std::integer_sequence<uint16_t, NETMSG_DESYNCREPORT, NETMSG_SESSIONINGAME, NETMSG_STATEHASH>;
 
 }  // namespace zq
