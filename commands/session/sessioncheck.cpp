@@ -94,13 +94,11 @@ void clientStateHash(NetMsgContext& ctx)
            " nets %08x: networks %s, state %s\n",
            int(msg.tick), int(sessionLevelTick(ctx.layer)), state, unsigned(networks), hostState,
            unsigned(uint32_t(msg.networks)), netsEqual ? "equal" : "DIFFER", state == hostState ? "equal" : "differs");
-    if (!netsEqual) {
+    // A differing table is logged for the comparison; the client leaves only when a message of the
+    // host's cannot be applied.
+    if (!netsEqual)
         dbgLog("[hash] the client's resource networks at the host's tick %d:\n%s", int(msg.tick),
                resNetworksTableText().c_str());
-        char what[96];
-        std::snprintf(what, sizeof what, "the resource networks differ from the host's at its tick %d", int(msg.tick));
-        reportSessionDesync(ctx.layer, what);
-    }
 }
 
 }  // namespace
