@@ -108,6 +108,9 @@ int openSocket(int port)
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return -1;
+    // Room for bursts: what waits in the kernel while the relay sleeps is not lost there.
+    const int room = 1 << 22;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     const sockaddr_in address = loopback(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
@@ -148,8 +151,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zq_udprelay: cannot bind 127.0.0.1:%d\n", options.port);
         return 1;
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    signal(SIGINT, onSignal);
+    signal(SIGTERM, onSignal);
     std::printf("zq_udprelay: port %d -> %d loss %d%% delay %d ms\n", boundPort(listener), options.target,
                 int(options.loss * 100.0 + 0.5), options.delayMs);
     std::fflush(stdout);
@@ -187,28 +190,32 @@ int main(int argc, char** argv)
         for (const pollfd& p : fds) {
             if (!(p.revents & POLLIN))
                 continue;
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t n = recvfrom(p.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-            if (n < 0)
-                continue;
-            if (p.fd == listener) {
-                if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
-                    continue;  // loopback peers only
-                int& out = upstream[keyOf(from)];
-                if (out == 0) {
-                    out = openSocket(0);
-                    if (out < 0) {
-                        out = 0;
-                        continue;
+            // Everything the socket holds, so that a burst does not wait a poll round per datagram.
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = recvfrom(p.fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                           reinterpret_cast<sockaddr*>(&from), &length);
+                if (n < 0)
+                    break;
+                if (p.fd == listener) {
+                    if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+                        continue;  // loopback peers only
+                    int& out = upstream[keyOf(from)];
+                    if (out == 0) {
+                        out = openSocket(0);
+                        if (out < 0) {
+                            out = 0;
+                            continue;
+                        }
+                        senderOf[out] = from;
                     }
-                    senderOf[out] = from;
+                    enqueue(out, target, buffer.data(), n);
+                } else {
+                    if (from.sin_port != target.sin_port)
+                        continue;  // only the target answers through a sender's socket
+                    enqueue(listener, senderOf[p.fd], buffer.data(), n);
                 }
-                enqueue(out, target, buffer.data(), n);
-            } else {
-                if (from.sin_port != target.sin_port)
-                    continue;  // only the target answers through a sender's socket
-                enqueue(listener, senderOf[p.fd], buffer.data(), n);
             }
         }
         const Clock::time_point now = Clock::now();
