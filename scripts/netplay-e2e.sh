@@ -49,7 +49,12 @@ cleanup() {
   local status=$?
   [[ -n ${server_in:-} ]] && { echo "quit" >&7 || true; }
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local end=$((SECONDS + 10))
+  for pid in "${pids[@]}"; do
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < end)); do sleep 0.2; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   [[ -z $keep ]] && rm -rf "$work"
   exit $status
 }

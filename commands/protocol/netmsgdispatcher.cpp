@@ -77,18 +77,24 @@ bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
     return true;
 }
 
-bool g_lobbyOnly = false;
+const void* g_lobbyLayer = nullptr;
 
 }  // namespace
 
-void netmsgSetLobbyOnly(bool on)
+void netmsgSetLobbyOnly(const void* layer)
 {
-    g_lobbyOnly = on;
+    g_lobbyLayer = layer;
 }
 
-bool netmsgLobbyOnly()
+void netmsgLeaveLobby(const void* layer)
 {
-    return g_lobbyOnly;
+    if (g_lobbyLayer == layer)
+        g_lobbyLayer = nullptr;
+}
+
+bool netmsgLobbyOnly(const void* layer)
+{
+    return layer && g_lobbyLayer == layer;
 }
 
 bool netmsgRunsInLobby(uint16_t opcode)
@@ -187,7 +193,7 @@ void CNetMsgDispatcher::runMessage(CNetMsgLayer& layer, NetMsgContext& ctx, uint
     }
     if (!session.client)
         return;
-    if (g_lobbyOnly && !session.host && !netmsgRunsInLobby(opcode))
+    if (g_lobbyLayer == &layer && !session.host && !netmsgRunsInLobby(opcode))
         return;
     if (netmsgIsObjectPrefix(opcode)) {
         selectFromPrefix(layer, opcode, ctx.scheduled);

@@ -20,8 +20,10 @@ inline constexpr uint16_t NETMSG_STATEHASH = 25;
 
 // A client waiting in the lobby while the host's game runs takes only the session's messages
 // (player table, chat, start, level choice): the running game's world messages are not its own.
-void netmsgSetLobbyOnly(bool on);
-bool netmsgLobbyOnly();
+// The layer in the lobby (null: none); a layer's own lobby state ends with netmsgLeaveLobby.
+void netmsgSetLobbyOnly(const void* layer);
+void netmsgLeaveLobby(const void* layer);
+bool netmsgLobbyOnly(const void* layer);
 // Whether a client in the lobby runs the message.
 bool netmsgRunsInLobby(uint16_t opcode);
 

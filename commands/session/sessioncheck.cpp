@@ -74,7 +74,7 @@ void clientSessionInGame(NetMsgContext& ctx)
     NetMsg<NETMSG_SESSIONINGAME> msg;
     if (!netmsgReadReceived(ctx, msg) || msg.slot != ctx.layer.session().localSlot)
         return;
-    netmsgSetLobbyOnly(true);
+    netmsgSetLobbyOnly(&ctx.layer);
     char line[160];
     std::snprintf(line, sizeof line, "The session is in a game ('%s'): waiting in the lobby for the next start\n",
                   msg.mapName.c_str());

@@ -126,7 +126,7 @@ void clientStartSession(NetMsgContext& ctx)
     if (!netmsgReadReceived(ctx, msg) || !mapInsideGameFolder(ctx, msg.mapFileName.c_str()))
         return;
     // A player waiting in the lobby takes the game's messages again from this start on.
-    netmsgSetLobbyOnly(false);
+    netmsgLeaveLobby(&ctx.layer);
     ctx.layer.shell().postStartGame(msg.mapFileName.c_str(), msg.mapName.c_str());
 }
 

@@ -281,7 +281,7 @@ TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
         hooks.levelRunning = [&running] { return running; };
         hooks.startPlayers = [&c] { return c.startPlayers; };
         setSessionCheckHooks(hooks);
-        netmsgSetLobbyOnly(false);
+        netmsgSetLobbyOnly(nullptr);
         p.hostShell.dedicated = c.dedicated;
         p.hostShell.startedMaps.clear();
         p.clientShell.startedMaps.clear();
@@ -297,7 +297,7 @@ TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
         runAll();
         EXPECT_EQ(p.hostShell.startedMaps.size(), c.started ? 1u : 0u);
         EXPECT_EQ(p.clientShell.startedMaps.size(), c.started ? 1u : 0u);
-        EXPECT_EQ(netmsgLobbyOnly(), c.toldInGame);
+        EXPECT_EQ(netmsgLobbyOnly(&p.client), c.toldInGame);
         if (c.toldInGame) {
             // The waiting player takes no world message of the running game, but the next start.
             EXPECT_FALSE(netmsgRunsInLobby(NETMSG_NW_UPDATE));
@@ -307,11 +307,11 @@ TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
             p.host.flush(kI);
             runAll();
             EXPECT_EQ(p.clientShell.startedMaps, (std::vector<std::string>{"mp\\duel|"}));
-            EXPECT_FALSE(netmsgLobbyOnly());
+            EXPECT_FALSE(netmsgLobbyOnly(&p.client));
         }
     }
     setSessionCheckHooks({});
-    netmsgSetLobbyOnly(false);
+    netmsgSetLobbyOnly(nullptr);
 }
 
 TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
