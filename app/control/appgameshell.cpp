@@ -36,6 +36,9 @@
 #include "app/view/viewposition.h"
 #include "app/world/levelground.h"
 #include "app/reports/errorhandling.h"
+#include "commands/session/chatline.h"
+#include "commands/session/sessioncheck.h"
+#include "commands/session/sessions.h"
 #include "behaviour/view/viewcontrol.h"
 #include "objects/orders/commandlists.h"
 #include "behaviour/party/party.h"
@@ -54,6 +57,7 @@
 #include "net/udp.h"
 #include "scriptif/gamefunctions/languagevoice.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -605,13 +609,49 @@ AppGameShell& appGameShell()
 
 }  // namespace
 
+namespace {
+
+// What the session checks ask of the program: whether a level runs, how a client leaves on a
+// desync, where session notices go and how many players a start request waits for.
+void installSessionCheckHooks()
+{
+    SessionCheckHooks hooks;
+    hooks.levelRunning = [] { return g_gameState == kGameStateInGame && !g_levelInitPhase; };
+    hooks.notice = [](const char* text) {
+        if (g_dedicatedServer)
+            ProgressPrintStr(text, "%s");
+        else
+            chatPrintInfo(text);
+    };
+    // The client leaves as the leave command does and returns to the menu; the player reads why in
+    // the chat lines and the log.
+    hooks.leaveOnDesync = [](const char* reason) {
+        char text[192];
+        std::snprintf(text, sizeof text, "This game no longer follows the host's (%s): leaving the session\n", reason);
+        chatPrintInfo(text);
+        _message& bus = _message::getInstance();
+        bus.postValues(kGameControlChannelId, GCC_LEAVESESSION, 0);
+        bus.postValues(kGameControlChannelId, GCC_STOPSESSION, 0);
+    };
+    hooks.startPlayers = [] { return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "startPlayers", 1); };
+    setSessionCheckHooks(std::move(hooks));
+}
+
+}  // namespace
+
 void InstallAppGameShell()
 {
     installGameShell(&appGameShell());
     installStagingShell(&appGameShell());
     InstallAppDeveloperShell();
-    // An error box pauses the game as the pause key does.
-    SetErrorPauseFunc(&do_game_pause);
+    // An error box pauses the game as the pause key does; a client's box stops its own frame only
+    // (a client's pause would be a request that stops the host and every other player).
+    SetErrorPauseFunc([](bool pause) {
+        if (css_isClient() && !css_isHost())
+            return;
+        do_game_pause(pause);
+    });
+    installSessionCheckHooks();
     // The command list's point search reads the map point under the mouse pointer.
     setMouseMapPositionSource([](int32_t& x, int32_t& y) {
         const AppGameShell& shell = appGameShell();

@@ -17,12 +17,14 @@
 #include "app/frame/mainloop.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/scripts/startscripts.h"
+#include "app/settings/settings.h"
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "behaviour/orders/objectactions.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
 #include "commands/session/localparty.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -33,6 +35,7 @@
 #include "map/savegame/savegame.h"
 #include "map/savegame/savegamelist.h"
 #include "net/chatclients.h"
+#include "platform/files/ini.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
 #include "sound/soundcalls.h"
@@ -142,6 +145,10 @@ void startMap(_datastream& payload, int32_t command)
     if (!isAccepted(IsSafeMapFile(file), command, "map", file))
         return;
     LeaveGame();
+    // Every level starts with no desync seen and the host's state hashes counted from its start.
+    resetSessionDesync();
+    resetSessionHashStep();
+    setSessionHashEvery(platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "hashEvery", 250));
     g_currentMapName = name;
     SetReportMapName(name);
     css_setSessionStarted();

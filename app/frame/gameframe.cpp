@@ -33,6 +33,7 @@
 #include "behaviour/orders/squadorders.h"
 #include "commands/developer/statisticsgraphs.h"
 #include "commands/netmsg.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/input/selectioncalls.h"
@@ -377,6 +378,9 @@ void flushNetwork()
 {
     if (!css_isSessionActive())
         return;
+    // The host's state hashes go behind this frame's messages.
+    if (css_isHost() && !g_levelInitPhase)
+        sessionHashStep(netmsgLayer());
     netmsgFlushImm();
     if (css_isHost())
         netmsgFlush();

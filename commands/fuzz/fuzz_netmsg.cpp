@@ -16,6 +16,7 @@
 #include "commands/input/selectionsets.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrefusal.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessionmessages.h"
 #include "commands/tests/fakeshell.h"
 #include "objects/messages/objectmessages.h"
@@ -250,6 +251,7 @@ struct Sides {
             layer->setTransport(&transport);
             installSessionMessages(*layer);
             installReaders(layer->dispatcher(), NetMsgCatalogueOpcodes{});
+            installReaders(layer->dispatcher(), NetMsgSessionCheckOpcodes{});
         }
         client.dispatcher().setObjectLookup([this](int32_t objnr) { return world.find(objnr); });
     }

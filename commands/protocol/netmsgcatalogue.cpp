@@ -2,6 +2,7 @@
 #include "commands/protocol/netmsgcatalogue.h"
 
 #include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "zqgen_lib/io/littleendian.h"
 
 #include <array>
@@ -32,6 +33,9 @@ constexpr NetMsgCatalogueRow kRows[] = {
     {NETMSG_PING, "NETMSG_PING", 0, -1, 0},
     {NETMSG_REPING, "NETMSG_REPING", 0, -1, 0},
     {NETMSG_SYNCNOW, "NETMSG_SYNCNOW", 0, -1, 0},
+    {NETMSG_DESYNCREPORT, "NETMSG_DESYNCREPORT", 102, -1, 0},
+    {NETMSG_SESSIONINGAME, "NETMSG_SESSIONINGAME", 66, -1, 0},
+    {NETMSG_STATEHASH, "NETMSG_STATEHASH", 16, -1, 0},
     {NETMSG_PACKAGEBEGIN, "NETMSG_PACKAGEBEGIN", 4, -1, 0},
     {NETMSG_PACKAGEEND, "NETMSG_PACKAGEEND", 0, -1, 0},
     {NETMSG_SETPARTYRESOURCES, "NETMSG_SETPARTYRESOURCES", 18, -1, 0},

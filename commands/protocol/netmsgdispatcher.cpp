@@ -7,6 +7,7 @@
 #include "commands/protocol/netmsgids.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgrefusal.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "objects/world/mainpool.h"
 #include "zqgen_lib/io/littleendian.h"
 
@@ -25,6 +26,7 @@ bool carriesSenderSlot(uint16_t opcode)
     case NETMSG_SETINPUTMODE:
     case NETMSG_PAUSEGAME:
     case NETMSG_SETINMENU:
+    case NETMSG_DESYNCREPORT:
         return true;
     default:
         return false;
@@ -75,7 +77,30 @@ bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
     return true;
 }
 
+const void* g_lobbyLayer = nullptr;
+
 }  // namespace
+
+void netmsgSetLobbyOnly(const void* layer)
+{
+    g_lobbyLayer = layer;
+}
+
+void netmsgLeaveLobby(const void* layer)
+{
+    if (g_lobbyLayer == layer)
+        g_lobbyLayer = nullptr;
+}
+
+bool netmsgLobbyOnly(const void* layer)
+{
+    return layer && g_lobbyLayer == layer;
+}
+
+bool netmsgRunsInLobby(uint16_t opcode)
+{
+    return opcode < NETMSG_PACKAGEBEGIN || opcode == NETMSG_SETLEVEL || opcode == NETMSG_PACKAGEEND;
+}
 
 bool netmsgIsHostRequest(uint16_t opcode)
 {
@@ -167,6 +192,8 @@ void CNetMsgDispatcher::runMessage(CNetMsgLayer& layer, NetMsgContext& ctx, uint
         }
     }
     if (!session.client)
+        return;
+    if (g_lobbyLayer == &layer && !session.host && !netmsgRunsInLobby(opcode))
         return;
     if (netmsgIsObjectPrefix(opcode)) {
         selectFromPrefix(layer, opcode, ctx.scheduled);

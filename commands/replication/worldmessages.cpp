@@ -12,6 +12,7 @@
 #include "commands/gameshell.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgcodec.h"
+#include "commands/session/sessioncheck.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
 #include "map/fog/fowmap.h"
@@ -376,11 +377,28 @@ void onRemoveUpgradeFromQueue(NetMsgContext& ctx)
 
 // ---- resource networks ----
 
+// A network message for an object the client lacks: before the level has started that is the
+// set-up's order (the world follows whole); in the running level the tables would part.
+void missingNetworkObject(NetMsgContext& ctx, const char* name)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s names host object %d, which the client does not have", name,
+                  int(ctx.layer.dispatcher().currentHostObject(ctx.scheduled)));
+    if (ctx.layer.dispatcher().levelStarted())
+        reportSessionDesync(ctx.layer, text);
+    else
+        ctx.layer.netLog("%s\n", text);
+}
+
 void onNetworkAddObject(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_NW_ADDOBJECT> msg;
-    if (!ctx.object || !netmsgReadReceived(ctx, msg))
+    if (!netmsgReadReceived(ctx, msg))
         return;
+    if (!ctx.object) {
+        missingNetworkObject(ctx, "NETMSG_NW_ADDOBJECT");
+        return;
+    }
     ctx.object->fSubX = float(msg.x);
     ctx.object->fSubY = float(msg.y);
     refileObject(objectWorld(), ctx.object);
@@ -389,10 +407,15 @@ void onNetworkAddObject(NetMsgContext& ctx)
 
 void onNetworkDeleteObject(NetMsgContext& ctx)
 {
-    if (ctx.object)
-        resNetworks().removeObject(ctx.object);
+    if (!ctx.object) {
+        missingNetworkObject(ctx, "NETMSG_NW_DELETEOBJECT");
+        return;
+    }
+    resNetworks().removeObject(ctx.object);
 }
 
+// A network the host names that the client lacks means the two tables parted: the client cannot
+// follow the host's world any longer (a desync, reported once; the session is left).
 void onNetworkUpdate(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_NW_UPDATE> msg;
@@ -406,14 +429,14 @@ void onNetworkUpdate(NetMsgContext& ctx)
     if (msg.networkIndex < 0 || msg.networkIndex > last) {
         std::snprintf(text, sizeof text, "NETMSG_NW_UPDATE: nw %d doesnt exist on client (clientNWs: 0-%d)",
                       int(msg.networkIndex), int(last));
-        _exception::raise(text);
+        reportSessionDesync(ctx.layer, text);
         return;
     }
     CResNetwork* network = networks.network(msg.networkIndex);
     if (!network) {
         std::snprintf(text, sizeof text, "NETMSG_NW_UPDATE: nw %d = 0 on client (clientNWs: 0-%d)",
                       int(msg.networkIndex), int(last));
-        _exception::raise(text);
+        reportSessionDesync(ctx.layer, text);
         return;
     }
     network->stock = _PRICE(msg.green, msg.red, msg.blue, msg.yellow);

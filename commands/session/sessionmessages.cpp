@@ -5,9 +5,11 @@
 #include "behaviour/input/inputmode.h"
 #include "commands/session/chatline.h"
 #include "commands/session/localparty.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/session/sessionconnection.h"
 #include "commands/gameshell.h"
 #include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/input/selectionsets.h"
 #include "zqscript_lib/scriptvarserialbuffer.h"
 #include "hud/screenfader.h"
@@ -123,6 +125,8 @@ void clientStartSession(NetMsgContext& ctx)
     NetMsg<NETMSG_STARTSESSION> msg;
     if (!netmsgReadReceived(ctx, msg) || !mapInsideGameFolder(ctx, msg.mapFileName.c_str()))
         return;
+    // A player waiting in the lobby takes the game's messages again from this start on.
+    netmsgLeaveLobby(&ctx.layer);
     ctx.layer.shell().postStartGame(msg.mapFileName.c_str(), msg.mapName.c_str());
 }
 
@@ -203,6 +207,8 @@ void clientPauseGame(NetMsgContext& ctx)
     shell.updateGameClock();
     shell.setGameTick(msg.tick);
     shell.updateGameClock();
+    // The host's pause stops every client's clock at the host's tick, and its resume starts it.
+    shell.setPaused(msg.state != 0);
 }
 
 void clientForceInterface(NetMsgContext& ctx)
@@ -329,6 +335,26 @@ void hostRequestStartSession(NetMsgContext& ctx)
     }
     if (!mapInsideGameFolder(ctx, mapFile))
         return;
+    // A game under way is never restarted for a joiner: the joiner waits in the lobby for the next
+    // start.
+    if (sessionGameRunsWithOthers(ctx.layer, ctx.senderSlot)) {
+        NetMsg<NETMSG_SESSIONINGAME> answer;
+        answer.slot = ctx.senderSlot;
+        answer.mapName.set(shell.currentMapName()[0] ? shell.currentMapName() : mapFile);
+        sendNow(ctx.layer, answer);
+        progress(ctx, "Player '%s' waits in the lobby: a game is under way...\n", playerName(ctx, ctx.senderSlot));
+        return;
+    }
+    int32_t present = 0;
+    int32_t wanted = 0;
+    if (sessionStartWaitsForPlayers(ctx.layer, ctx.senderSlot, present, wanted)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Start of '%.64s' waits for %d players (%d in the session)...\n", mapFile,
+                      int(wanted), int(present));
+        progress(ctx, "%s", line);
+        dbgLog("%s", line);
+        return;
+    }
     progress(ctx, "Start session '%s' has been requested...\n", mapFile);
     // The request names only the map file; the level list's entry stands for the map name too.
     shell.postStartGame(mapFile, mapFile);
@@ -549,6 +575,7 @@ void installSessionMessages(CNetMsgLayer& layer)
     d.setAction(h, NETMSG_SETINMENU, &hostSetInMenu);
     d.setAction(h, NETMSG_SETLEVEL, &setLevelEitherSide);
     d.setAction(h, NETMSG_REQUESTLEVEL, &hostRequestLevel);
+    installSessionChecks(layer);
 }
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 
 #include "commands/gameshell.h"
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessionconnection.h"
 #include "commands/session/sessioncontrol.h"
 #include "net/appsessions.h"
@@ -132,6 +133,8 @@ bool css_joinSession(int32_t address, uint16_t port)
     NetSessionState& session = netmsgLayer().session();
     session.client = true;
     session.localSlot = -1;
+    // A joiner is in the lobby: the host's running level is not its game until the host's start.
+    netmsgSetLobbyOnly(&netmsgLayer());
     g_localPlayer.number = -1;
     dbgLog("[session] joining %d.%d.%d.%d:%d\n", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
            (address >> 8) & 0xFF, address & 0xFF, int(port));
@@ -185,6 +188,7 @@ void css_quit()
     session.host = false;
     session.client = false;
     session.quitOnEmpty = false;
+    netmsgLeaveLobby(&layer);
     held.initialised = false;
 }
 

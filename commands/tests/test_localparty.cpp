@@ -4,6 +4,7 @@
 // names a party no player can play is refused.
 #include "behaviour/drawing/objectfade.h"
 #include "behaviour/party/party.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -219,6 +220,9 @@ TEST_F(LocalPartyTest, TheClientPlaysThePartyItsHostsPlayerTableNames)
     ASSERT_TRUE(harness.runUntil([&] { return css_isConnected(int32_t(host.address.address)); }, 3000));
     sendControl(host, ZQP_JOINOK_ASPLAYERID, {1, 0});
     ASSERT_EQ(netmsgLayer().session().localSlot, 1);
+    EXPECT_TRUE(netmsgLobbyOnly(&netmsgLayer())) << "a joiner takes no world message before the host's start";
+    // The host's game has started (its start message leaves the lobby).
+    netmsgLeaveLobby(&netmsgLayer());
 
     // The host's table: it plays party 1 in slot 0, this client party 2 in slot 1.
     NetPlayerTable table{};

@@ -1,5 +1,6 @@
 // The catalogue's sizes and the record codecs: every message round-trips, golden bytes, checked reads.
 #include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/tests/fakeshell.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +79,10 @@ TEST(NetMsgCatalogue, EveryMessageRoundTripsAtItsCatalogueSize)
     test::FakeShell shell;
     CNetMsgLayer layer(&shell);
     roundTripAll(layer, NetMsgCatalogueOpcodes{});
+    roundTripAll(layer, NetMsgSessionCheckOpcodes{});
     int32_t rows = 0;
     netmsgCatalogueRows(rows);
-    EXPECT_EQ(int32_t(NetMsgCatalogueOpcodes::size()), rows);
+    EXPECT_EQ(int32_t(NetMsgCatalogueOpcodes::size() + NetMsgSessionCheckOpcodes::size()), rows);
 }
 
 TEST(NetMsgCatalogue, SizesOfFixedAndCountedOpcodes)

@@ -394,3 +394,36 @@ TEST_F(ReplicationTest, ClientReplaysThePathAndMovementOfAUnitThroughADoor)
     }
     EXPECT_GT(unit->fSubX, 23.0f * 16.0f);  // crossed the wall's line
 }
+
+namespace {
+
+// The host's writer names an object only when its stream's current object is another one; the
+// client's current object follows each announcement (the new object) and each deletion (none).
+// A message for an older object written after either must still reach that object.
+TEST_F(ReplicationTest, MessagesAfterAnAnnouncementOrDeletionReachTheirObject)
+{
+    _OBJECT* older = createMainObject(hostWorld, 1, kUnit, 100, 100);
+    hostMessages.announceObject(*older, kUnit, 1, 100, 100, 0);
+    write(older->sObjNr, NetMsg<NETMSG_SETENERGY>{500});
+    _OBJECT* newer = createMainObject(hostWorld, 1, kUnit, 300, 100);
+    hostMessages.announceObject(*newer, kUnit, 1, 300, 100, 0);
+    write(older->sObjNr, NetMsg<NETMSG_SETENERGY>{300});
+    deliver();
+    const _OBJECT* olderOnClient = clientOf(older->sObjNr);
+    const _OBJECT* newerOnClient = clientOf(newer->sObjNr);
+    ASSERT_NE(olderOnClient, nullptr);
+    ASSERT_NE(newerOnClient, nullptr);
+    EXPECT_EQ(olderOnClient->sEnergy, 300);
+    EXPECT_NE(newerOnClient->sEnergy, 300);
+
+    hostMessages.deleteObjectMessage(*newer);
+    write(older->sObjNr, NetMsg<NETMSG_SETENERGY>{200});
+    deliver();
+    EXPECT_EQ(clientOf(newer->sObjNr), nullptr) << "deleted on the client as on the host";
+    EXPECT_EQ(olderOnClient->sEnergy, 200);
+    int32_t live = 0;
+    forEachObjectPtr(&clientWorld.mainUsed, [&live](_OBJECT*) { return ++live, 0; });
+    EXPECT_EQ(live, 1) << "no orphan left behind";
+}
+
+}  // namespace

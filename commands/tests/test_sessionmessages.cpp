@@ -1,4 +1,6 @@
 // The session and control messages: golden bytes and their receivers between a host and clients.
+#include "commands/protocol/netmsgsessioncheck.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/session/sessionmessages.h"
 #include "commands/session/chatline.h"
 #include "commands/tests/netmsgpeers.h"
@@ -250,6 +252,68 @@ TEST_F(SessionTest, StartSessionRequestsOnlyForListedMapsInsideTheGameFolder)
     EXPECT_EQ(secondShell.startedMaps, (std::vector<std::string>{"mp\\duel|mp\\duel"}));
 }
 
+// A start request while the host's game runs never restarts it: the asker is told to wait in the
+// lobby (and from then on takes no world messages until the next start); a dedicated server's level
+// without players is no game, and a start waits for [MultiPlayer] startPlayers clients.
+TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
+{
+    struct Case {
+        const char* name;
+        bool dedicated;
+        bool running;
+        bool otherInGame;  // slot 2 took part in the running level's start
+        int32_t startPlayers;
+        bool started;
+        bool toldInGame;
+    };
+    const Case cases[] = {
+        {"a dedicated server's level without players", true, true, false, 1, true, false},
+        {"a dedicated server's game with another player", true, true, true, 1, false, true},
+        {"a player's hosted game", false, true, false, 1, false, true},
+        {"the lobby", true, false, false, 1, true, false},
+        {"the lobby waiting for three players", true, false, false, 3, false, false},
+        {"the lobby with the two players it waits for", true, false, false, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool running = c.running;
+        SessionCheckHooks hooks;
+        hooks.levelRunning = [&running] { return running; };
+        hooks.startPlayers = [&c] { return c.startPlayers; };
+        setSessionCheckHooks(hooks);
+        netmsgSetLobbyOnly(nullptr);
+        p.hostShell.dedicated = c.dedicated;
+        p.hostShell.startedMaps.clear();
+        p.clientShell.startedMaps.clear();
+        for (int16_t slot : {int16_t(1), int16_t(2)}) {
+            p.host.session().players[size_t(slot)].bSlotUsed = 1;
+            p.host.session().players[size_t(slot)].bClientReady = 0;
+        }
+        p.host.session().players[2].bClientReady = c.otherInGame ? 1 : 0;
+        NetMsg<NETMSG_REQUESTSTARTSESSION> request;
+        request.mapFileName.set("mp\\duel");
+        ASSERT_TRUE(netmsgWrite(p.client, kI, request));
+        p.client.flush(kI);
+        runAll();
+        EXPECT_EQ(p.hostShell.startedMaps.size(), c.started ? 1u : 0u);
+        EXPECT_EQ(p.clientShell.startedMaps.size(), c.started ? 1u : 0u);
+        EXPECT_EQ(netmsgLobbyOnly(&p.client), c.toldInGame);
+        if (c.toldInGame) {
+            // The waiting player takes no world message of the running game, but the next start.
+            EXPECT_FALSE(netmsgRunsInLobby(NETMSG_NW_UPDATE));
+            NetMsg<NETMSG_STARTSESSION> start;
+            start.mapFileName.set("mp\\duel");
+            ASSERT_TRUE(netmsgWrite(p.host, kI, start));
+            p.host.flush(kI);
+            runAll();
+            EXPECT_EQ(p.clientShell.startedMaps, (std::vector<std::string>{"mp\\duel|"}));
+            EXPECT_FALSE(netmsgLobbyOnly(&p.client));
+        }
+    }
+    setSessionCheckHooks({});
+    netmsgSetLobbyOnly(nullptr);
+}
+
 TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
 {
     p.clientShell.speed = 1.0f;
@@ -279,6 +343,12 @@ TEST_F(SessionTest, ControlMessagesReachTheShellAndTheFader)
     p.host.flush(kI);
     runAll();
     EXPECT_EQ(p.clientShell.tick, 99);
+    EXPECT_TRUE(p.clientShell.paused) << "the host's pause stops the client's clock";
+    ASSERT_TRUE(netmsgWrite(p.host, kI, NetMsg<NETMSG_PAUSEGAME>{0, 0, 120}));
+    p.host.flush(kI);
+    runAll();
+    EXPECT_FALSE(p.clientShell.paused) << "and its resume starts it";
+    EXPECT_EQ(p.clientShell.tick, 120);
 
     // A pause naming a player outside the table does nothing; each such message leaves a line.
     p.hostShell.paused = false;

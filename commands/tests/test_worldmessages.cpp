@@ -5,7 +5,9 @@
 #include "behaviour/party/party.h"
 #include "behaviour/party/partycolors.h"
 #include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/replication/worldmessages.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/tests/netmsgpeers.h"
 #include "hud/hudlogs.h"
 #include "hud/screenfader.h"
@@ -229,20 +231,39 @@ TEST_F(WorldMessages, FogOpensOnlyForTheLocalPartyAndTheWorldResets)
     enableParty(kLocalParty + 1, false);
 }
 
-TEST_F(WorldMessages, NetworkUpdateStoresAmountsOrRaisesForMissingNetworks)
+// A network the client lacks is a desync: reported once (to the host, with the tick) and the
+// session left once, however many messages follow; no error is raised (no box in the frame).
+TEST_F(WorldMessages, NetworkUpdateStoresAmountsOrReportsOneDesyncForMissingNetworks)
 {
+    std::vector<std::string> left;
+    SessionCheckHooks hooks;
+    hooks.leaveOnDesync = [&left](const char* reason) { left.emplace_back(reason); };
+    setSessionCheckHooks(hooks);
+    resetSessionDesync();
+    installSessionChecks(p.host);
     auto first = std::make_unique<CResNetwork>();
     first->sNr = 0;
     resNetworks().place(std::move(first));
     resNetworks().setSize(2);
+    p.clientShell.tick = 4000;
     send(NetMsg<NETMSG_NW_UPDATE>{0, 1.5f, 2.0f, 3.0f, 4.0f});
     send(NetMsg<NETMSG_NW_UPDATE>{1, 1.0f, 1.0f, 1.0f, 1.0f});
     send(NetMsg<NETMSG_NW_UPDATE>{7, 1.0f, 1.0f, 1.0f, 1.0f});
     deliver();
     EXPECT_EQ(resNetworks().network(0)->stock, _PRICE(1.5f, 2.0f, 3.0f, 4.0f));
     EXPECT_EQ(resNetworks().size(), 2) << "a missing network is not made";
-    EXPECT_EQ(g_raised, (std::vector<std::string>{"NETMSG_NW_UPDATE: nw 1 = 0 on client (clientNWs: 0-1)",
-                                                  "NETMSG_NW_UPDATE: nw 7 doesnt exist on client (clientNWs: 0-1)"}));
+    EXPECT_TRUE(g_raised.empty());
+    EXPECT_EQ(left, (std::vector<std::string>{"NETMSG_NW_UPDATE: nw 1 = 0 on client (clientNWs: 0-1)"}));
+    EXPECT_EQ(sessionDesyncCount(), 2);
+    ASSERT_EQ(p.clientOut.sent.size(), 1u) << "one report to the host";
+    NetMsg<NETMSG_DESYNCREPORT> report;
+    ASSERT_TRUE(netmsgRead(p.clientOut.sent[0].data() + kNetMsgHeaderSize,
+                           int32_t(p.clientOut.sent[0].size()) - kNetMsgHeaderSize - 2, report));
+    EXPECT_EQ(report.slot, 1);
+    EXPECT_EQ(report.tick, 100) << "the level tick of 40 ms";
+    EXPECT_STREQ(report.text.c_str(), "NETMSG_NW_UPDATE: nw 1 = 0 on client (clientNWs: 0-1)");
+    setSessionCheckHooks({});
+    resetSessionDesync();
 }
 
 }  // namespace

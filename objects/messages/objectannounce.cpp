@@ -39,8 +39,9 @@ int32_t writeObjectStateMessage(_OBJECT* object, CNetMsgLayer* layer)
         netmsgWrite(*layer, imm,
                     NetMsg<NETMSG_ADDOBJECT>{object->sObjNr, object->lUniqueId, uint16_t(object->sGroup),
                                              object->sParty, int16_t(object->fSubX), int16_t(object->fSubY), 1});
+        // The receiver's current object is the new one from here on: so is the writer's.
+        layer->selectObject(imm, object->sObjNr);
         if (object->bSelectable) {
-            layer->selectObject(imm, object->sObjNr);
             netmsgWrite(*layer, imm, NetMsg<NETMSG_SETSELECTABLE>{1});
             netmsgWrite(*layer, imm, NetMsg<NETMSG_SETALLDIRECTIONS>{uint8_t(object->sDriveDirection)});
         }
@@ -49,7 +50,6 @@ int32_t writeObjectStateMessage(_OBJECT* object, CNetMsgLayer* layer)
             netmsgWrite(*layer, imm, NetMsg<NETMSG_INITBGOBJECT>{});
         }
         if (getTypeClass(object->sGroup) == kResourceClass) {
-            layer->selectObject(imm, object->sObjNr);
             netmsgWrite(*layer, imm, NetMsg<NETMSG_SETENERGY>{int16_t(object->sEnergy)});
             netmsgWrite(*layer, imm, NetMsg<NETMSG_SETMAXENERGY>{int16_t(object->sMaxEnergy)});
         }

@@ -35,12 +35,16 @@ void CNetMsgObjectMessages::announceObject(const _OBJECT& object, int16_t type, 
     msg.y = y;
     msg.state = initialState;
     netmsgWrite(m_layer, NetStream::Scheduled, msg);
+    // The receiver's current object is the new one from here on: so is the writer's.
+    m_layer.selectObject(NetStream::Scheduled, object.sHostObjNr);
 }
 
 void CNetMsgObjectMessages::deleteObjectMessage(const _OBJECT& object)
 {
     m_layer.selectObject(NetStream::Scheduled, object.sHostObjNr);
     netmsgWrite(m_layer, NetStream::Scheduled, NetMsg<NETMSG_DELETEOBJECT>{});
+    // The receiver has no current object after a deletion: the next message names its object.
+    m_layer.forgetObjects();
 }
 
 void CNetMsgObjectMessages::forgetHostObject(int16_t hostObjNr)

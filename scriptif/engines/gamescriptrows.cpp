@@ -182,6 +182,7 @@ constexpr ScriptRowName kGameFunctionRows[] = {
     {"game::exit", false},
     {"game::centerParty", false},
     {"game::getPlayerId", false},
+    {"game::stateHash", false},
     {"game::setPlayerParty", false},
     {"game::setPlayerName", false},
     {"game::getPlayerParty", false},
@@ -559,7 +560,7 @@ constexpr ScriptRowName kConsoleRows[] = {
     {"cprint", false},           {"dbgHasIdbChanged", false}, {"dbgreloadidb", false},   {"dbgHasTdbChanged", false},
     {"dbgreloadtdb", false},     {"dbgreloadsounds", false}, {"dbgsetvar", false},       {"dbggetvar", false},
     {"dbgsetbreakMs", false},    {"dbgsetbreak", false},     {"dbggotoLine", false},     {"dbgReloadG3D", false},
-    {"wndActivate", false},      {"system", false}};
+    {"wndActivate", false},      {"system", false},          {"statehash", false}};
 
 }  // namespace
 

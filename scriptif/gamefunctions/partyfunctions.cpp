@@ -127,6 +127,8 @@ bool cmdAddGhostBuilding(CScriptVar*, CScript* script, CScriptLine* call, int16_
     if (css_isHost()) {
         netmsgWrite(netmsgLayer(), NetStream::Scheduled,
                     NetMsg<NETMSG_ADDGHOSTBUILDING>{ghost->sHostObjNr, ghost->lUniqueId, group, x, y});
+        // The receiver's current object is the ghost from here on: so is the writer's.
+        netmsgLayer().selectObject(NetStream::Scheduled, ghost->sHostObjNr);
         ghost->lNetFlags |= kNetFlagAnnounced;  // its removal is mirrored as well
     }
     call->setResult(objectToHandle(ghost));

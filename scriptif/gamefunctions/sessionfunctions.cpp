@@ -8,6 +8,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgids.h"
 #include "commands/protocol/netmsglayer.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessionlist.h"
 #include "commands/session/sessions.h"
@@ -662,6 +663,21 @@ bool cmdStartSession(CScriptVar*, CScript* script, CScriptLine* call, int16_t op
     return true;
 }
 
+// (): the running level's tick and state hash as the dedicated server's terminal answers
+// "statehash" ("statehash tick 500 hash 0123456789abcdef"; "statehash: no level runs"), also
+// written to the log; on hosts and clients alike.
+bool cmdStateHash(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("()", {""}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    static CScriptResultText text;
+    const std::string answer = sessionStateHashAnswer(netmsgLayer());
+    dbgLog("%s\n", answer.c_str());
+    call->setResult(text.set(answer.c_str()));
+    return true;
+}
+
 // (): the session host of the "-xfjs" switch as a text.
 bool cmdGetSessionHost(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -719,6 +735,8 @@ ScriptCommandCallback SessionFunction(const char* name)
                                                     {"game::centerParty", cmdCenterParty},
                                                     {"game::joinSession", cmdJoinSession},
                                                     {"game::startSession", cmdStartSession},
+                                                    {"game::stateHash", cmdStateHash},
+                                                    {"statehash", cmdStateHash},
                                                     {"cmdLine::getSessionHost", cmdGetSessionHost},
                                                     {"cmdLine::getSessionPort", cmdGetSessionPort}};
     return findScriptFunction(functions, name);

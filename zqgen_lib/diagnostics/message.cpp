@@ -2,6 +2,8 @@
 
 #include "zqgen_lib/diagnostics/message.h"
 
+#include "zqgen_lib/diagnostics/dbglog.h"
+
 #include "zqgen_lib/diagnostics/scratchformat.h"
 
 #include "platform/msgbox/msgbox.h"
@@ -28,6 +30,8 @@ int32_t CMessage::messageBox(const char* text, const char* caption, uint32_t typ
     request.text = text ? text : "";
     request.caption = caption ? caption : "";
     request.type = type;
+    // Every box leaves a line in the log: a run without a player can tell that one was shown.
+    dbgLog("[messagebox] %s: %s\n", request.caption.c_str(), request.text.c_str());
 
     if (const MessageBoxHook pause = g_pauseHook.load())
         pause();

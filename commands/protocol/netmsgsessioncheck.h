@@ -1,0 +1,62 @@
+#pragma once
+// The session's check messages: a client's desync report, the host's answer to a start request
+// while its game runs, and the host's state hashes at a tick.
+
+#include "commands/protocol/netmsgfields.h"
+#include "commands/protocol/netmsgrecords.h"
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+namespace zq {
+
+// A client tells the host that it could not apply a message and leaves the session.
+inline constexpr uint16_t NETMSG_DESYNCREPORT = 23;
+// The host answers a start request while its game runs: the asking slot waits for the next start.
+inline constexpr uint16_t NETMSG_SESSIONINGAME = 24;
+// The host's hashes at a tick, in its scheduled stream: a client compares its own where it runs it.
+inline constexpr uint16_t NETMSG_STATEHASH = 25;
+
+// A client waiting in the lobby while the host's game runs takes only the session's messages
+// (player table, chat, start, level choice): the running game's world messages are not its own.
+// The layer in the lobby (null: none); a layer's own lobby state ends with netmsgLeaveLobby.
+void netmsgSetLobbyOnly(const void* layer);
+void netmsgLeaveLobby(const void* layer);
+bool netmsgLobbyOnly(const void* layer);
+// Whether a client in the lobby runs the message.
+bool netmsgRunsInLobby(uint16_t opcode);
+
+template <>
+struct NetMsg<NETMSG_DESYNCREPORT> {
+    static constexpr uint16_t kOpcode = NETMSG_DESYNCREPORT;
+    int16_t slot{};
+    int32_t tick{};
+    NetText<96> text{};
+    auto fields() { return std::tie(slot, tick, text); }
+};
+
+template <>
+struct NetMsg<NETMSG_SESSIONINGAME> {
+    static constexpr uint16_t kOpcode = NETMSG_SESSIONINGAME;
+    int16_t slot{};
+    NetText<64> mapName{};
+    auto fields() { return std::tie(slot, mapName); }
+};
+
+template <>
+struct NetMsg<NETMSG_STATEHASH> {
+    static constexpr uint16_t kOpcode = NETMSG_STATEHASH;
+    int32_t tick{};
+    int32_t networks{};   // the resource networks' table hash
+    int32_t stateLow{};   // the state hash, low and high half
+    int32_t stateHigh{};
+    auto fields() { return std::tie(tick, networks, stateLow, stateHigh); }
+};
+
+// The check messages' opcodes, beside the catalogue's others (NetMsgCatalogueOpcodes): together
+// they are every catalogue row.
+using NetMsgSessionCheckOpcodes =
+    std::integer_sequence<uint16_t, NETMSG_DESYNCREPORT, NETMSG_SESSIONINGAME, NETMSG_STATEHASH>;
+
+}  // namespace zq
