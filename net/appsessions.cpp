@@ -3,6 +3,7 @@
 
 #include "net/datagram.h"
 #include "net/inet.h"
+#include "net/trafficlog.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -138,7 +139,7 @@ bool CUSHAppSessions::addSession(const AppSessionBytes& record)
         if (appSessionUniqueId(listed) == id)
             return false;
     if (m_sessions.size() >= kMaxSessions) {
-        dbgLog("[sessions] list full (%d sessions): '%s' dropped\n", int(kMaxSessions), appSessionName(record).c_str());
+        trafficLog().log("[sessions] list full (%d sessions): '%s' dropped\n", int(kMaxSessions), appSessionName(record).c_str());
         return false;
     }
     m_sessions.push_back(record);
@@ -190,7 +191,7 @@ void CUSHAppSessions::onPacket(const uint8_t* packet, size_t length)
     PeerAddress from;
     uint16_t type = 0;
     if (!readHeader(r, from, type)) {
-        dbgLog("[sessions] packet of %d bytes dropped: shorter than its header\n", int(length));
+        trafficLog().log("[sessions] packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     const uint8_t* fields = packet + r.position();
@@ -230,7 +231,7 @@ void CUSHAppSessions::onQuery(const PeerAddress& from, const uint8_t* fields, si
     DatagramReader r(fields, length);
     PeerAddress local;
     if (!r.readU32(local.address) || !r.readU16(local.port)) {
-        dbgLog("[sessions] query from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
+        trafficLog().log("[sessions] query from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
                int(length));
         return;
     }
@@ -245,8 +246,10 @@ void CUSHAppSessions::onQuery(const PeerAddress& from, const uint8_t* fields, si
         for (const ClientRecord& client : server->clients)
             m_udp.sendRaw(client.publicAddress, w.data(), w.size());
     };
-    if (!local.isNone() && local.port != 0)
-        relay(local);
+    // Only the address the query came from is relayed: the hosts answer it with their records, many
+    // times the query's size, so an address the querier merely names (its local one, or anybody's)
+    // would turn the hosts into a flood at it. A querier behind the same router as a host reaches
+    // the host's local address through the host list's direct queries.
     relay(from);
     DatagramWriter list;
     list.u8(UDP_SERVICE_SESSIONLIST).u16(ZQP_SESSIONS_HOSTLIST).u32(uint32_t(m_marker));
@@ -266,12 +269,12 @@ void CUSHAppSessions::onRelay(const PeerAddress& from, const uint8_t* fields, si
     DatagramReader r(fields, length);
     PeerAddress querier;
     if (!r.readU32(querier.address) || !r.readU16(querier.port) || length < kQueryFields) {
-        dbgLog("[sessions] relay from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
+        trafficLog().log("[sessions] relay from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
                int(length));
         return;
     }
     if (!isMaster(from)) {
-        dbgLog("[sessions] relay from %s dropped: not a master\n", _inet::addressPortToString(from));
+        trafficLog().log("[sessions] relay from %s dropped: not a master\n", _inet::addressPortToString(from));
         return;
     }
     if (querier.isNone() || querier.port == 0)
@@ -292,12 +295,12 @@ void CUSHAppSessions::onHostList(const PeerAddress& from, const uint8_t* fields,
     DatagramReader r(fields, length);
     uint32_t marker = 0;
     if (!r.readU32(marker)) {
-        dbgLog("[sessions] host list from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
+        trafficLog().log("[sessions] host list from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
                int(length));
         return;
     }
     if (!isMaster(from)) {
-        dbgLog("[sessions] host list from %s dropped: not a master\n", _inet::addressPortToString(from));
+        trafficLog().log("[sessions] host list from %s dropped: not a master\n", _inet::addressPortToString(from));
         return;
     }
     std::string line = "[sessions] hosts: ";
@@ -317,7 +320,7 @@ void CUSHAppSessions::onHostList(const PeerAddress& from, const uint8_t* fields,
 void CUSHAppSessions::onSession(const PeerAddress& from, const uint8_t* fields, size_t length)
 {
     if (length < kAppSessionBytes) {
-        dbgLog("[sessions] session from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
+        trafficLog().log("[sessions] session from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
                int(length));
         return;
     }
@@ -326,7 +329,7 @@ void CUSHAppSessions::onSession(const PeerAddress& from, const uint8_t* fields, 
     // The name is forced zero-terminated: a record always reads as at most 63 characters.
     record[AppSessionFields::kName + AppSessionFields::kNameSize - 1] = 0;
     if (appSessionName(record).empty()) {
-        dbgLog("[err] session from %s without a name dropped\n", _inet::addressPortToString(from));
+        trafficLog().log("[err] session from %s without a name dropped\n", _inet::addressPortToString(from));
         return;
     }
     putLE32(record.data() + AppSessionFields::kAddress, from.address);

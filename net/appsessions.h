@@ -11,7 +11,9 @@
 //   0xFA05 start       the 148-byte record                     host -> its masters
 //
 // Relays (0xFA00) and host lists (0xFA03) count only from the addresses this object treats as
-// masters: those it hosted at or queried. The marker is a protocol id, never a trust decision.
+// masters: those it hosted at or queried. The marker is a protocol id, never a trust decision. A
+// node relays a query for the address the query came from, never for the local address it names.
+// A relay's address and port name the querier, to which the host sends its record.
 
 #include "net/peeraddress.h"
 
@@ -110,6 +112,9 @@ public:
     void onPacket(const uint8_t* packet, size_t length);
 
     _udp& udp() { return m_udp; }
+    // While hosting, the master address list hostSession was given.
+    bool isHosting() const { return m_hosting; }
+    const std::string& hostedAt() const { return m_hostedAt; }
 
 private:
     static int32_t onPosted(int32_t type, _datastream& payload, void* self);

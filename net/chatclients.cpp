@@ -3,6 +3,7 @@
 
 #include "net/datagram.h"
 #include "net/inet.h"
+#include "net/trafficlog.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -94,7 +95,7 @@ void logType(uint8_t service, uint16_t type)
 
 void dropped(const char* who, uint16_t type, const PeerAddress& from, const char* why)
 {
-    dbgLog("[_ucc] %s: %04X from %s dropped: %s\n", who, type, _inet::addressPortToString(from), why);
+    trafficLog().log("[_ucc] %s: %04X from %s dropped: %s\n", who, type, _inet::addressPortToString(from), why);
 }
 
 }  // namespace
@@ -200,7 +201,7 @@ void CUSHChatClient::onPacket(const uint8_t* packet, size_t length)
 {
     PostedPacket h;
     if (!readPostedPacket(packet, length, h)) {
-        dbgLog("[_ucc] client: packet of %d bytes dropped: shorter than its header\n", int(length));
+        trafficLog().log("[_ucc] client: packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     if (foreignLayer(h, m_udp) || h.sender != m_server || h.service != m_serviceId)
@@ -378,7 +379,7 @@ void CUSHChatService::onPacket(const uint8_t* packet, size_t length)
 {
     PostedPacket h;
     if (!readPostedPacket(packet, length, h)) {
-        dbgLog("[_ucc] service: packet of %d bytes dropped: shorter than its header\n", int(length));
+        trafficLog().log("[_ucc] service: packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     if (foreignLayer(h, m_udp) || h.service != m_serviceId)

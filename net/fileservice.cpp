@@ -2,6 +2,8 @@
 #include "net/fileservice.h"
 
 #include "net/datagram.h"
+#include "net/inet.h"
+#include "net/trafficlog.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "platform/files/path.h"
@@ -69,7 +71,7 @@ void CUSHFileService::onPacket(const uint8_t* packet, size_t length)
 {
     FilePacket p;
     if (!parseFilePacket(packet, length, p)) {
-        dbgLog("[_fileService] packet of %d bytes dropped: shorter than its header\n", int(length));
+        trafficLog().log("[_fileService] packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     // Reference 0: a notice of the layer that names no layer; every other one must be ours.
@@ -103,24 +105,32 @@ void CUSHFileService::onRequest(const PeerAddress& from, const uint8_t* payload,
     uint32_t id = 0;
     uint16_t nameLength = 0;
     if (!r.readU32(id) || !r.readU16(nameLength) || int16_t(nameLength) < 0 || nameLength > r.remaining()) {
-        dbgLog("[_fileService] request of %d bytes dropped: bad name length\n", int(length));
+        trafficLog().log("[_fileService] request of %d bytes dropped: bad name length\n", int(length));
         return;
     }
     const std::string name(reinterpret_cast<const char*>(payload) + r.position(), nameLength);
+    size_t running = 0;
     for (const Transfer& t : m_transfers) {
         if (t.client == from && t.id == id) {
-            dbgLog("[_fileService] request %u repeated while its transfer runs\n", id);
+            trafficLog().log("[_fileService] request %u repeated while its transfer runs\n", id);
             sendError(from, id, kErrorCannotOpen);
             return;
         }
+        running += t.client == from ? 1 : 0;
+    }
+    if (running >= m_transfersPerClient) {
+        trafficLog().log("[_fileService] request %u from %s refused: %d transfers of that client run\n", id,
+                         _inet::addressPortToString(from), int(running));
+        sendError(from, id, kErrorTooManyTransfers);
+        return;
     }
     FILE* file = nullptr;
     if (name.size() > kMaxNameLength) {
-        dbgLog("[_fileService] request %u refused: a name of %d bytes\n", id, int(name.size()));
+        trafficLog().log("[_fileService] request %u refused: a name of %d bytes\n", id, int(name.size()));
     } else {
         file = openServed(name);
         if (!file)
-            dbgLog("[_fileService] request %u refused: '%s' is no file of the served folder\n", id, name.c_str());
+            trafficLog().log("[_fileService] request %u refused: '%s' is no file of the served folder\n", id, name.c_str());
     }
     if (!file) {
         sendError(from, id, kErrorCannotOpen);
@@ -152,7 +162,7 @@ void CUSHFileService::onCancel(const PeerAddress& from, const uint8_t* payload, 
     DatagramReader r(payload, length);
     uint32_t id = 0;
     if (!r.readU32(id)) {
-        dbgLog("[_fileService] cancel of %d bytes dropped: too short\n", int(length));
+        trafficLog().log("[_fileService] cancel of %d bytes dropped: too short\n", int(length));
         return;
     }
     std::erase_if(m_transfers, [&](const Transfer& t) { return t.client == from && t.id == id; });

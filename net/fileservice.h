@@ -9,7 +9,8 @@
 //   0xE050 request  client to server  u32 request id, text remote file name
 //   0xE051 cancel   client to server  u32 request id
 //   0xE851 chunk    server to client  u32 request id, file bytes (up to 1024)
-//   0xE852 error    server to client  u32 request id, i32 error code (2: the file cannot be opened)
+//   0xE852 error    server to client  u32 request id, i32 error code (2: the file cannot be opened,
+//                                     16: the client has as many transfers running as it may)
 //   0xE853 done     server to client  u32 request id
 
 #include "net/datagram.h"
@@ -48,12 +49,21 @@ public:
     // The error code of a request that names no file the service gives out.
     static constexpr int32_t kErrorCannotOpen = 2;
     static constexpr size_t kMaxNameLength = 1023;
+    // The error code of a request refused because its client has as many transfers running as it may.
+    static constexpr int32_t kErrorTooManyTransfers = 16;
+    // Transfers one client may have running at once unless told otherwise.
+    static constexpr size_t kDefaultTransfersPerClient = 4;
 
     // Serves the files below `folder` (a Linux path) as server 7 of the layer, accepting joins.
     CUSHFileService(_udp& udp, std::string folder, _message& bus = _message::getInstance());
     virtual ~CUSHFileService();
     CUSHFileService(const CUSHFileService&) = delete;
     CUSHFileService& operator=(const CUSHFileService&) = delete;
+
+    // At most this many transfers run for one client at once (at least 1); a further request is
+    // answered with error kErrorTooManyTransfers.
+    void setTransfersPerClient(size_t limit) { m_transfersPerClient = limit > 0 ? limit : 1; }
+    size_t transfersPerClient() const { return m_transfersPerClient; }
 
     // Handles the queued posts of service 7, then sends the chunks of the periods passed.
     void update(int32_t elapsedMs);
@@ -90,6 +100,7 @@ private:
     _ticker m_sendTimer;
     std::vector<Transfer> m_transfers;
     uint32_t m_roundRobin = 0;
+    size_t m_transfersPerClient = kDefaultTransfersPerClient;
 };
 
 }  // namespace zq

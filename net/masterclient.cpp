@@ -5,6 +5,7 @@
 #include "net/appsessions.h"
 #include "net/datagram.h"
 #include "net/inet.h"
+#include "net/trafficlog.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -182,7 +183,7 @@ void CUSHMaster::onPacket(const uint8_t* packet, size_t length)
     DatagramReader r(packet, length);
     ServicePacketHead head;
     if (!readServicePacketHead(r, head)) {
-        dbgLog("[master] packet of %d bytes dropped: shorter than its header\n", int(length));
+        trafficLog().log("[master] packet of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     const int32_t reference = head.reference;
@@ -200,7 +201,7 @@ void CUSHMaster::onPacket(const uint8_t* packet, size_t length)
     case ZQP_MASTER_OFFER:
     case ZQP_MASTER_NOUPDATE:
         if (!fromMaster(from)) {
-            dbgLog("[master] answer %04X from %s dropped: not a master server\n", type, _inet::addressPortToString(from));
+            trafficLog().log("[master] answer %04X from %s dropped: not a master server\n", type, _inet::addressPortToString(from));
             return;
         }
         if (type == ZQP_MASTER_NOUPDATE) {
@@ -232,7 +233,7 @@ void CUSHMaster::onPacket(const uint8_t* packet, size_t length)
 void CUSHMaster::onFile(const PeerAddress& from, const uint8_t* data, size_t length)
 {
     if (!fromMaster(from)) {
-        dbgLog("[master] file description from %s dropped: not a master server\n", _inet::addressPortToString(from));
+        trafficLog().log("[master] file description from %s dropped: not a master server\n", _inet::addressPortToString(from));
         return;
     }
     DatagramReader r(data, length);
@@ -240,12 +241,12 @@ void CUSHMaster::onFile(const PeerAddress& from, const uint8_t* data, size_t len
     MasterFileEntry entry;
     if (!r.skip(kUnreadFileBytes) || !readText(r, data, kMaxKeyName, key) || !r.readU16(entry.version) ||
         !readText(r, data, kMaxFileText, entry.remoteName) || !readText(r, data, kMaxFileText, entry.localFolder)) {
-        dbgLog("[master] file description from %s dropped: a text is cut short or too long\n",
+        trafficLog().log("[master] file description from %s dropped: a text is cut short or too long\n",
                _inet::addressPortToString(from));
         return;
     }
     if (m_files.size() >= kMaxFileEntries && !m_files.contains(key)) {
-        dbgLog("[master] file description '%s' dropped: %d files are known\n", key.c_str(), int(kMaxFileEntries));
+        trafficLog().log("[master] file description '%s' dropped: %d files are known\n", key.c_str(), int(kMaxFileEntries));
         return;
     }
     m_files[key] = entry;
@@ -258,7 +259,7 @@ void CUSHMaster::onFileRequest(_udp& layer, const PeerAddress& from, const uint8
     uint16_t version = 0;
     std::string key;
     if (!r.readU32(marker) || !r.readU16(version) || !readText(r, data, kMaxKeyName, key)) {
-        dbgLog("[master] file request from %s dropped: %d bytes are malformed\n", _inet::addressPortToString(from),
+        trafficLog().log("[master] file request from %s dropped: %d bytes are malformed\n", _inet::addressPortToString(from),
                int(length));
         return;
     }
@@ -285,7 +286,7 @@ void CUSHMaster::onRequest(_udp& layer, const PeerAddress& from, uint16_t type, 
     uint16_t versionType = 0;
     if (!r.readU32(marker) || !r.readU16(version) || !r.readU8(language[0]) || !r.readU8(language[1]) ||
         (type == ZQP_MASTER_VERSIONTYPE && !r.readU16(versionType))) {
-        dbgLog("[master] request %04X from %s dropped: %d bytes are too short\n", type, _inet::addressPortToString(from),
+        trafficLog().log("[master] request %04X from %s dropped: %d bytes are too short\n", type, _inet::addressPortToString(from),
                int(length));
         return;
     }

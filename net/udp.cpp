@@ -4,6 +4,7 @@
 #include "net/inet.h"
 #include "net/servicepacket.h"
 #include "net/servicepost.h"
+#include "net/trafficlog.h"
 #include "platform/threads/thread.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/log.h"
@@ -316,7 +317,7 @@ void _udp::handleBatch(size_t count)
             const platform::RecvSlot& slot = m_slots[i];
             const PeerAddress from = _inet::fromSockaddr(slot.from);
             if (slot.truncated) {
-                dbgLog("[_udp] _inet::udp_recvFrom: datagram from %s longer than %d bytes dropped...\n",
+                outsideLog().log("[_udp] _inet::udp_recvFrom: datagram from %s longer than %d bytes dropped...\n",
                        _inet::addressPortToString(from), int(kMaxDatagramSize));
                 continue;
             }
@@ -367,7 +368,7 @@ void _udp::postAll(Posts& posts)
 
 void _udp::dropMalformed(const PeerAddress& from, uint8_t serviceId, uint16_t type, size_t length, const char* why)
 {
-    dbgLog("[_udp] dropped datagram from %s s%d type 0x%04X (%d bytes): %s\n", _inet::addressPortToString(from),
+    outsideLog().log("[_udp] dropped datagram from %s s%d type 0x%04X (%d bytes): %s\n", _inet::addressPortToString(from),
               int(serviceId), unsigned(type), int(length), why);
 }
 
@@ -687,15 +688,12 @@ void _udp::handleJoinOk(const PeerAddress& from, uint8_t serviceId, const uint8_
     r.readU32(counter);
     ClientConnection* c = findConnection(from, serviceId);
     if (!c) {
-        dbgLog("[_udp] ZQP_S_JOINOK from %s:s%d without a connection; connections:\n",
-                  _inet::addressPortToString(from), int(serviceId));
-        for (const ClientConnection& other : m_connections)
-            dbgLog("%s:%d:s%d\n", _inet::addressToString(other.server), int(other.server.port),
-                      int(other.serviceId));
+        outsideLog().log("[_udp] ZQP_S_JOINOK from %s:s%d without a connection\n", _inet::addressPortToString(from),
+                         int(serviceId));
         return;
     }
     if (c->state != USS_CLIENT_JOINING) {
-        dbgLog("[_udp] ZQP_S_JOINOK from %s:s%d but REJECTING due status != USS_CLIENT_JOINING\n",
+        outsideLog().log("[_udp] ZQP_S_JOINOK from %s:s%d but REJECTING due status != USS_CLIENT_JOINING\n",
                   _inet::addressPortToString(from), int(serviceId));
         return;
     }
@@ -742,7 +740,7 @@ void _udp::handleLeaveOk(const PeerAddress& from, uint8_t serviceId)
         sendJoin(from, serviceId);
         return;
     }
-    dbgLog("[_udp] ZQP_S_LEAVEOK from %s:s%d - rejecting due status is NOT USS_CLIENT_LEAVING (or "
+    outsideLog().log("[_udp] ZQP_S_LEAVEOK from %s:s%d - rejecting due status is NOT USS_CLIENT_LEAVING (or "
               "..._WITHREJOIN)\n",
               prefix, int(serviceId));
 }
@@ -831,6 +829,7 @@ void _udp::runPeriodic(int32_t elapsed)
         serverPeriodic(elapsed, posts);
     }
     postAll(posts);
+    outsideLog().flush();  // what outside traffic left out of the log is told even when it stops
 }
 
 void _udp::clientPeriodic(int32_t elapsed, Posts& posts)

@@ -14,6 +14,7 @@
 
 #include "net/peeraddress.h"
 #include "net/sendwindow.h"
+#include "net/trafficlog.h"
 #include "net/udprecords.h"
 #include "platform/network/udpsockets.h"
 #include "zqgen_lib/system/lock.h"
@@ -47,6 +48,7 @@ public:
         bool receiveThread = true;                // false: the owner calls pump()
         std::optional<uint32_t> localIp;          // the address joins report; default: _inet::getLocalIp
         int socketBuffer = kSocketBuffer;         // receive and send buffer asked of the system
+        TrafficLog* trafficLog = nullptr;         // where lines about outside datagrams go; null: the program's
     };
 
     // The socket buffers asked for: room for a burst of 1,024 datagrams of 1,000 bytes, which take
@@ -152,6 +154,7 @@ private:
     using Posts = std::vector<std::vector<uint8_t>>;
 
     int32_t now() const;
+    TrafficLog& outsideLog() const { return m_options.trafficLog ? *m_options.trafficLog : trafficLog(); }
     static void threadEntry(void* layer);
     void threadMain();
     void receivePending();

@@ -3,6 +3,7 @@
 
 #include "commands/gameshell.h"
 #include "commands/protocol/netmsgids.h"
+#include "net/trafficlog.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqgen_lib/io/littleendian.h"
@@ -291,19 +292,19 @@ bool CNetMsgLayer::receive(const uint8_t* data, int32_t length, int16_t senderSl
 {
     int32_t stamp = 0;
     if (m_session.quitOnEmpty) {
-        dbgLog("[netmsg] package of %d bytes from slot %d dropped: the session is ending\n", length, senderSlot);
+        trafficLog().log("[netmsg] package of %d bytes from slot %d dropped: the session is ending\n", length, senderSlot);
         return false;
     }
     if (!data || !parsePackage(data, length, stamp)) {
-        dbgLog("[netmsg] malformed package of %d bytes from slot %d dropped\n", length, senderSlot);
+        trafficLog().log("[netmsg] malformed package of %d bytes from slot %d dropped\n", length, senderSlot);
         return false;
     }
     if (m_session.host && senderSlot >= 0 && stamp != 0) {
-        dbgLog("[netmsg] package with stamp %d from client slot %d dropped\n", stamp, senderSlot);
+        trafficLog().log("[netmsg] package with stamp %d from client slot %d dropped\n", stamp, senderSlot);
         return false;
     }
     if (m_queueLength + length > kNetMsgQueueCapacity) {
-        dbgLog("[netmsg] receive queue full (%d bytes): package of %d bytes dropped\n", m_queueLength, length);
+        trafficLog().log("[netmsg] receive queue full (%d bytes): package of %d bytes dropped\n", m_queueLength, length);
         return false;
     }
     queueInsert(data, length, stamp, senderSlot);

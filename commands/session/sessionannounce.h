@@ -20,4 +20,9 @@ std::vector<uint8_t> css_announceDatagram(const _APPSESSION& session);
 // of datagrams sent.
 int32_t css_announceSessionStart(platform::SocketHandle socket, const char* masterAddresses);
 
+// On a host: marks the hosted session started and sends its announce through the session layer to
+// every master server the session was created at (css_createSession's list). The number of datagrams
+// sent; 0 on a client, outside a session or without masters.
+int32_t css_announceSessionStart();
+
 }  // namespace zq

@@ -9,6 +9,7 @@
 #include "net/datagram.h"
 #include "net/inet.h"
 #include "net/servicepacket.h"
+#include "net/trafficlog.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -131,7 +132,7 @@ void CUSHBrimel::onCustomSessionPacket(const uint8_t* packet, size_t length)
     DatagramReader r(packet, length);
     ServicePacketHead head;
     if (!readServicePacketHead(r, head)) {
-        dbgLog("[_custom] posted datagram of %d bytes dropped: shorter than its header\n", int(length));
+        trafficLog().log("[_custom] posted datagram of %d bytes dropped: shorter than its header\n", int(length));
         return;
     }
     const int32_t reference = head.reference;
@@ -141,7 +142,7 @@ void CUSHBrimel::onCustomSessionPacket(const uint8_t* packet, size_t length)
     if (!isControlType(type)) {
         uint32_t number = 0;
         if (!r.readU32(number)) {
-            dbgLog("[_custom] %02X data datagram of %d bytes dropped: no package number\n", int(service), int(length));
+            trafficLog().log("[_custom] %02X data datagram of %d bytes dropped: no package number\n", int(service), int(length));
             return;
         }
         onData(sender, packet + r.position(), r.remaining());
@@ -157,7 +158,7 @@ void CUSHBrimel::onCustomSessionPacket(const uint8_t* packet, size_t length)
     default: break;
     }
     if (!fromHost(sender)) {
-        dbgLog("[_custom] %02X type 0x%04X from %s dropped: not the joined host\n", int(service), unsigned(type),
+        trafficLog().log("[_custom] %02X type 0x%04X from %s dropped: not the joined host\n", int(service), unsigned(type),
                peerText(sender));
         return;
     }
@@ -188,11 +189,11 @@ void CUSHBrimel::onData(const PeerAddress& sender, const uint8_t* payload, size_
     if (css_isHost()) {
         slot = int16_t(css_findPlayerSlot(int32_t(sender.address), sender.port));
         if (slot <= 0) {
-            dbgLog("[_custom] package from %s dropped: no player slot\n", peerText(sender));
+            trafficLog().log("[_custom] package from %s dropped: no player slot\n", peerText(sender));
             return;
         }
     } else if (!fromHost(sender)) {
-        dbgLog("[_custom] package from %s dropped: not the joined host\n", peerText(sender));
+        trafficLog().log("[_custom] package from %s dropped: not the joined host\n", peerText(sender));
         return;
     }
     netmsgReceive(payload, int32_t(length), slot);
@@ -205,7 +206,7 @@ void CUSHBrimel::onJoin(int32_t layerReference, const PeerAddress& sender)
         return;
     _udp* layer = _udp::fromReference(layerReference);
     if (!layer) {
-        dbgLog("[_custom] join of %s dropped: no layer to answer on\n", peerText(sender));
+        trafficLog().log("[_custom] join of %s dropped: no layer to answer on\n", peerText(sender));
         return;
     }
     // A join the layer refused (full, closing or not accepting) takes no slot.
@@ -240,7 +241,7 @@ void CUSHBrimel::onConnectionLost(const PeerAddress& sender, const uint8_t* payl
     PeerAddress lost;
     DatagramReader r(payload, length);
     if (!sender.isNone() || !r.readU32(lost.address) || !r.readU16(lost.port)) {
-        dbgLog("[_custom] connection-lost notice from %s of %d bytes dropped\n", peerText(sender), int(length));
+        trafficLog().log("[_custom] connection-lost notice from %s of %d bytes dropped\n", peerText(sender), int(length));
         return;
     }
     dbgLog("[_custom] %02X ZQP_CONNECTIONLOST - connection lost to %s...\n", int(UDP_SERVICE_GAME), peerText(lost));
@@ -254,12 +255,12 @@ void CUSHBrimel::onJoinedAsPlayer(const PeerAddress& sender, const uint8_t* payl
     DatagramReader r(payload, length);
     uint16_t slot = 0;
     if (!fromHost(sender) || !r.readU16(slot)) {
-        dbgLog("[_custom] slot answer from %s dropped\n", peerText(sender));
+        trafficLog().log("[_custom] slot answer from %s dropped\n", peerText(sender));
         return;
     }
     const int16_t value = int16_t(slot);
     if (value < 1 || value >= kNetPlayerSlots) {
-        dbgLog("[_custom] slot answer %d from %s refused\n", int(value), peerText(sender));
+        trafficLog().log("[_custom] slot answer %d from %s refused\n", int(value), peerText(sender));
         return;
     }
     netmsgLayer().session().localSlot = value;
@@ -283,7 +284,7 @@ void css_refuseJoinedPlayer(CNetMsgLayer& layer, int32_t slot)
         return;
     _NETPLAYER& player = session.players[size_t(slot)];
     const PeerAddress peer{uint32_t(player.lAddress), player.usPort};
-    dbgLog("[_custom] %02X join of %s (slot %d) refused\n", int(UDP_SERVICE_GAME), peerText(peer), int(slot));
+    trafficLog().log("[_custom] %02X join of %s (slot %d) refused\n", int(UDP_SERVICE_GAME), peerText(peer), int(slot));
     if (CUSHBrimel* connection = css_connection(); connection && !peer.isNone())
         answerJoin(connection->udp(), peer, ZQP_S_REJECTJOIN, 0);
     player.bSlotUsed = 0;

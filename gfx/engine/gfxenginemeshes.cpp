@@ -43,6 +43,8 @@ bool CGfxEngine::drawMeshAt(CMesh* mesh, int32_t x, int32_t y, bool half, bool r
     cmd->fY = static_cast<float>(y);
     return true;
   }
+  // Uploaded while the frame was recorded; the vertex pool may have been discarded since.
+  if (!mesh->isCached(*m_api)) mesh->update(*m_api, true, 0);
   if (texture && texture->lCacheTex) bindTexture(texture->lCacheTex->pCacheTex);
   placeMesh(*mesh, x, y, half, rotate);
   const bool mapped = m_pMeshTexture && texture && texture->pCache;

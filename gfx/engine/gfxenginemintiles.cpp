@@ -46,6 +46,11 @@ bool CGfxEngine::drawMinTile(_MINTILE* tile, int32_t x, int32_t y, float scale) 
     return true;
   }
   if (!tile->pCacheTex) return false;
+  // Cached while the frame was recorded; the vertex pool may have been discarded since.
+  if (!m_api->vcp_isRefValid(&tile->vcRef)) {
+    if (tile->pCache) tile->pCache->rebuildQuad(tile);
+    if (!m_api->vcp_isRefValid(&tile->vcRef)) return false;
+  }
   bindTexture(tile->pCacheTex);
   zqgapi& api = *m_api;
   if (scale == 1.0f) {

@@ -69,6 +69,12 @@ bool CGfxEngine::drawPureGfx(PUREGFX* sprite, float x, float y, uint8_t flag) {
 bool CGfxEngine::drawCachedSprite(const PUREGFX* sprite, float x, float y) {
   const GfxCacheSlot* slot = sprite->lCacheTex;
   if (!sprite->pCache || !slot) return false;
+  // A frame replays what it recorded after other draws may have filled the vertex pool, which
+  // discards every vertex in it: the quad is placed again when that happened since it was cached.
+  if (!m_api->vcp_isRefValid(&slot->vcRef)) {
+    sprite->pCache->rebuildQuad(sprite);
+    if (!m_api->vcp_isRefValid(&slot->vcRef)) return false;
+  }
   bindTexture(slot->pCacheTex);
   zqgapi& api = *m_api;
   api.mtx_loadIdentity();

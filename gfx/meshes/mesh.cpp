@@ -176,6 +176,13 @@ void CMesh::update(zqgapi& api, bool resolveTexture, int16_t pool)
     const float left = rect.r[0], top = rect.r[1], right = rect.r[2], bottom = rect.r[3];
     std::vector<MeshVertex>& group = scratch();
     group.clear();
+    // The groups go into the pool together: a pool that fills up part way discards what it holds,
+    // the mesh's first groups with it, so it is discarded before the first one when they would not fit.
+    const auto total = std::count_if(rclIndices.begin(), rclIndices.end(), [this](int16_t index) {
+        return index >= 0 && static_cast<size_t>(index) < vertices.size();
+    });
+    if (!api.vcp_hasRoom(pool, static_cast<int32_t>(total)))
+        api.vcp_reset(pool);
     for (int16_t index : rclIndices) {
         if (index < 0) {
             upload(api, *this, pool, index);

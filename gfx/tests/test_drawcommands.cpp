@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gfx/meshes/g3dwriter.h"
 #include "gfx/meshes/mesh.h"
 #include "gfx/meshes/meshes.h"
+#include "gfx/meshes/rcl.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "gfx/engine/partycolors.h"
@@ -285,6 +287,90 @@ TEST_F(DrawCommands, AMeshFromAGeneratedFileIsDrawnGroupByGroupAtItsPoint) {
   // height tilts it about the x axis by 60 degrees.
   EXPECT_EQ(positions(), (std::vector<std::string>{"310,197.5,4.33013,1", "310,195,0,1"}));
 }
+
+// Other draws of a frame can fill the vertex pool between the recording of a sprite, min-tile or
+// mesh (which places its vertices then) and the replay that draws it; the filled pool discards every
+// vertex it holds. The replay draws each as a frame without the filling does, and the device is
+// never handed a discarded reference.
+TEST_F(DrawCommands, AReplayDrawsWhatItRecordedAfterTheVertexPoolWasFilled) {
+  platform::test::TempFolder folder;
+  CG3DWriter writer;
+  G3DFrame frame3;
+  frame3.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {100, 100, 0}};
+  for (const auto& index : {std::array<int32_t, 3>{0, 1, 2}, {2, 1, 3}}) {
+    G3DFace face;
+    face.index = index;
+    frame3.faces.push_back(face);
+  }
+  writer.sections.push_back({"body", 0, "", {frame3}});
+  const std::string path = folder.path() + "/m.g3d";
+  ASSERT_TRUE(writer.writeFile(path.c_str()));
+  CG3DFile file;
+  ASSERT_TRUE(file.open(path.c_str(), CChunkFile::kModeMemory));
+  CMeshes meshes;
+  ASSERT_TRUE(file.readMeshes(meshes, "body"));
+  CMesh& mesh = *meshes.meshes[0];
+  // Two index groups, uploaded one after the other.
+  CMesh twoGroups;
+  const uint32_t white = 0xFFFFFFFF;
+  twoGroups.vertices = {{0, 0, 0, 0, 0, white}, {100, 0, 0, 1, 0, white}, {0, 100, 0, 0, 1, white}, {100, 100, 0, 1, 1, white}};
+  twoGroups.bUseVertexValues = 1;
+  twoGroups.rclIndices = {0, 1, 2, kRclList, 2, 1, 3, kRclList};
+  twoGroups.fRadius = 80;
+  engine->gfxCachesMinTileCreate(1, GFXCACHE_NORMAL, 64, 64);
+  _MINTILE tile;
+  std::fill(std::begin(tile.pixels), std::end(tile.pixels), static_cast<uint16_t>(0x8123));
+  PUREGFX* s = sprite(12, 9);
+
+  static std::vector<std::string> reports;
+  gapiSetReportSink([](const std::string& line) { reports.push_back(line); });
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    int32_t roomLeft;  // vertices the filling leaves free in the pool
+  };
+  const Case cases[] = {
+      {"sprite", [&] { engine->drawPureGfx(s, 40, 30, 0); }, 0},
+      {"min-tile", [&] { engine->drawMinTile(&tile, 64, 32, 1.0f); }, 0},
+      {"mesh", [&] { engine->drawMeshAt(&mesh, 300, 200, false, false, true); }, 0},
+      {"mesh whose first group alone fits", [&] { engine->drawMeshAt(&twoGroups, 300, 200, false, false, true); }, 3},
+  };
+  int32_t roomLeft = 0;
+  const auto fill = [&] {
+    VCRef other;
+    engine->api().vcp_initRef(&other, 0, 0xFFFF);  // the most one lock takes
+    ASSERT_EQ(engine->api().vcp_lock(&other), 0);
+    engine->api().vcp_unlock();
+    if (roomLeft > 0) {
+      engine->api().vcp_reset(0);
+      engine->api().vcp_initRef(&other, 0, 0x10000 - roomLeft);
+      ASSERT_EQ(engine->api().vcp_lock(&other), 0);
+      engine->api().vcp_unlock();
+    }
+  };
+  const auto replay = [&](const Case& c, bool filled) {
+    engine->beginPipe();
+    c.draw();
+    engine->endPipe();
+    if (filled) fill();
+    engine->gfxCachesUnlock();
+    null->clearCalls();
+    reports.clear();
+    engine->executePipe();
+    engine->clearPipe();
+    return matching("pipe_renderVC(");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roomLeft = c.roomLeft;
+    const std::vector<std::string> plain = replay(c, false);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(replay(c, true), plain);
+    for (const std::string& line : reports) EXPECT_EQ(line.find("invalid VCRef"), std::string::npos) << line;
+  }
+  gapiSetReportSink([](const std::string&) {});
+}
+
 
 }  // namespace
 }  // namespace zq

@@ -71,9 +71,9 @@ TEST_F(AppSessions, AHostAtTheMasterIsFoundByRelayAndDirectQueryAndListedOnce)
     h.run(200);
     EXPECT_EQ(querier.getSessionCount(), 1);
     // Both paths answered: the relayed record and the direct query's.
-    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_RELAY, hostNode.address), 2u);  // local and public address of the querier
+    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_RELAY, hostNode.address), 1u);  // for the address the query came from
     EXPECT_EQ(sentTo(h, ZQP_SESSIONS_DIRECTQUERY, hostNode.address), 2u);
-    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_SESSION, querierNode.address), 4u);
+    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_SESSION, querierNode.address), 3u);
     AppSessionBytes found;
     ASSERT_TRUE(querier.getSession(0, found));
     EXPECT_EQ(appSessionName(found), "Alpha");
@@ -90,8 +90,39 @@ TEST_F(AppSessions, ARecordWithoutANameIsNeverListed)
     h.run(300);
     EXPECT_EQ(querier.getSessionCount(), 0);
     // The relay made the host answer with its empty record; the direct query got nothing.
-    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_SESSION, querierNode.address), 2u);
+    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_SESSION, querierNode.address), 1u);
     EXPECT_TRUE(log.contains("[err] "));
+}
+
+// A query names a local address besides coming from its real one. The master relays only the real
+// one, so a forged query (a victim's address named, or sent with it) makes no host send its record
+// anywhere the query did not come from; the host list goes back to the sender too.
+TEST_F(AppSessions, TheMasterRelaysTheAddressAQueryCameFromNeverTheOneItNames)
+{
+    host.setHostedName("Alpha");
+    ASSERT_TRUE(h.until([&] { return masterNode.layer->server_getClientCount(UDP_SERVICE_SESSIONLIST) == 1; }));
+    const PeerAddress sender{test::kLoopback, 31000};
+    const PeerAddress named{0x0A000001, 4000};
+    std::vector<uint8_t> fields(10);
+    putLE32(fields.data(), named.address);
+    putLE16(fields.data() + 4, named.port);
+    putLE32(fields.data() + 6, uint32_t(kOnlineServiceMarker));
+    h.udp.sent.clear();
+    const std::vector<uint8_t> p = masterNode.packet(sender, datagram(ZQP_SESSIONS_QUERY, fields));
+    master.onPacket(p.data(), p.size());
+    const std::vector<test::SentDatagram> relays = h.udp.sentOfType(ZQP_SESSIONS_RELAY);
+    ASSERT_EQ(relays.size(), 1u);
+    EXPECT_EQ(relays[0].to.port, hostNode.address.port);
+    ASSERT_GE(relays[0].bytes.size(), 9u);
+    EXPECT_EQ(getLE32(relays[0].bytes.data() + 3), sender.address);
+    EXPECT_EQ(getLE16(relays[0].bytes.data() + 7), sender.port);
+    const std::vector<test::SentDatagram> lists = h.udp.sentOfType(ZQP_SESSIONS_HOSTLIST);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].to.port, sender.port);
+    h.run(200);
+    for (const test::SentDatagram& d : h.udp.sentOfType(ZQP_SESSIONS_SESSION))
+        EXPECT_FALSE(d.to.address == named.address && d.to.port == named.port) << "a record went to the named address";
+    EXPECT_EQ(sentTo(h, ZQP_SESSIONS_SESSION, sender), 1u);
 }
 
 TEST_F(AppSessions, ANodeWithoutServer6StaysSilent)

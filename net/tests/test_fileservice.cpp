@@ -344,6 +344,60 @@ TEST_F(RawRequests, RepeatedIdGetsError2AndTheTransferRunsOn)
     EXPECT_TRUE(received == bytes);
 }
 
+// One client may have only so many transfers running (a setting, 4 unless set): a request beyond
+// them gets error 16 and opens nothing; once one ends the next is taken. Other clients are not held up.
+TEST_F(RawRequests, AClientsRunningTransfersAreCappedOthersAreNot)
+{
+    writeFile(served.path() + "/big.bin", randomBytes(200 * 1024, 3));
+    writeFile(served.path() + "/small.txt", "small");
+    EXPECT_EQ(service->transfersPerClient(), CUSHFileService::kDefaultTransfersPerClient);
+    EXPECT_EQ(CUSHFileService::kDefaultTransfersPerClient, 4u);
+    struct Case {
+        size_t limit;
+    };
+    uint32_t id = 1000;
+    for (const Case c : {Case{4}, Case{1}, Case{0}}) {
+        service->setTransfersPerClient(c.limit);
+        const size_t allowed = c.limit > 0 ? c.limit : 1;
+        m_raw->posts.clear();
+        const uint32_t first = id + 1;
+        for (size_t n = 0; n < allowed + 3; ++n)
+            send(ZQP_FILE_REQUEST, requestPayload(++id, "big.bin"));
+        step(1, false);
+        step(1, false);
+        EXPECT_EQ(service->getTransferCount(), allowed) << c.limit;
+        const std::vector<Post> errors = postsOf(ZQP_FILE_ERROR);
+        ASSERT_EQ(errors.size(), 3u) << c.limit;
+        for (const Post& e : errors) {
+            EXPECT_GE(payloadU32(e, 0), first + allowed);
+            EXPECT_EQ(payloadU32(e, 4), uint32_t(CUSHFileService::kErrorTooManyTransfers));
+        }
+        // Another client's request runs beside them.
+        UdpHarness::Node& other = addRawNode();
+        other.layer->client_join(serverNode().address, UDP_SERVICE_FILE);
+        for (int i = 0; i < 50 && other.layer->client_getState(serverNode().address, UDP_SERVICE_FILE) != USS_CLIENT_JOINED;
+             ++i)
+            step(10, false);
+        const std::vector<uint8_t> request = requestPayload(1, "small.txt");
+        other.layer->client_send(serverNode().address, UDP_SERVICE_FILE, ZQP_FILE_REQUEST, request.data(), request.size());
+        step(1, false);
+        step(1, false);
+        EXPECT_EQ(service->getTransferCount(), allowed + 1) << c.limit;
+        // A cancelled transfer makes room for the next request.
+        send(ZQP_FILE_CANCEL, {uint8_t(first), uint8_t(first >> 8), 0, 0});
+        send(ZQP_FILE_REQUEST, requestPayload(++id, "big.bin"));
+        step(1, false);
+        step(1, false);
+        EXPECT_EQ(postsOf(ZQP_FILE_ERROR).size(), 3u) << c.limit;
+        // End them all before the next case.
+        for (uint32_t n = first; n <= id; ++n)
+            send(ZQP_FILE_CANCEL, {uint8_t(n), uint8_t(n >> 8), 0, 0});
+        for (int i = 0; i < 200 && service->getTransferCount() > 0; ++i)
+            step(6);
+        EXPECT_EQ(service->getTransferCount(), 0u);
+    }
+}
+
 TEST_F(RawRequests, ShortOrBadRequestsAreDroppedWithOneLogLine)
 {
     test::LogCapture log;

@@ -141,10 +141,13 @@ public:
         o.receiveThread = false;
         o.localIp = kLoopback;
         o.socketBuffer = socketBuffer;
+        o.trafficLog = &everyLine;
         return std::make_unique<_udp>(o);
     }
 
     std::atomic<int32_t> clock{100000};
+    // The harness's layers log every line about outside datagrams (the limits are tested on their own).
+    TrafficLog everyLine{INT32_MAX, INT32_MAX, TrafficLog::kPeriodMs, [this] { return clock.load(); }};
     platform::FaultyUdpSockets shim;
     std::deque<Node> nodes;
     std::function<bool(const SentDatagram&)> drop;

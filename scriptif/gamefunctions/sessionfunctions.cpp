@@ -8,6 +8,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgids.h"
 #include "commands/protocol/netmsglayer.h"
+#include "commands/session/sessionannounce.h"
 #include "commands/session/sessioncheck.h"
 #include "commands/session/sessioncontrol.h"
 #include "commands/session/sessionlist.h"
@@ -648,7 +649,7 @@ bool cmdStartSession(CScriptVar*, CScript* script, CScriptLine* call, int16_t op
         css_setSessionGameMode(call->getParam(2)->getValue());
         css_setSessionHumanPlayers(call->getParam(3)->getValue());
         css_setSessionAiPlayers(call->getParam(4)->getValue());
-        css_setSessionStarted();
+        css_announceSessionStart();
         call->setResult(1);
         return true;
     }

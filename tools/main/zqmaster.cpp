@@ -1,6 +1,6 @@
 // zq_master: the master server of the online services on one UDP port.
 //
-//   zq_master [-port:<n>] [-versions:<file.idb> | -noversions] [-files:<folder>] [-for:<seconds>]
+//   zq_master [-port:<n>] [-versions:<file.idb> | -noversions] [-files:<folder> [-filetransfers:<n>]] [-for:<seconds>]
 //
 // It answers update requests (service 3) from a version table that the item-database writer made
 // from a readable source (by default "masterversions.idb" beside the program; -noversions answers
@@ -11,6 +11,7 @@
 // It ends on SIGINT or SIGTERM, or after -for: seconds. Exit code 0 after a clean end, 1 when the
 // table cannot be read, the files folder is no folder or the port cannot be bound.
 
+#include "net/fileservice.h"
 #include "net/masterclient.h"
 #include "net/udp.h"
 #include "platform/files/files.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     bool withTable = true;
     long seconds = 0;
     std::string files;
+    long transfers = long(CUSHFileService::kDefaultTransfersPerClient);
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
         char* end = nullptr;
@@ -78,12 +80,18 @@ int main(int argc, char** argv)
             versions = value;
         } else if (startsWith(argv[i], "-files:", value)) {
             files = value;
+        } else if (startsWith(argv[i], "-filetransfers:", value)) {
+            transfers = std::strtol(value, &end, 10);
+            if (*value == 0 || *end != 0 || transfers < 1 || transfers > 1024) {
+                std::fprintf(stderr, "zq_master: bad number of file transfers '%s' (1 to 1024)\n", value);
+                return 1;
+            }
         } else if (std::strcmp(argv[i], "-noversions") == 0) {
             withTable = false;
         } else if (startsWith(argv[i], "-for:", value)) {
             seconds = std::strtol(value, &end, 10);
         } else {
-            std::fprintf(stderr, "usage: zq_master [-port:<n>] [-versions:<file.idb> | -noversions] [-files:<folder>] [-for:<seconds>]\n");
+            std::fprintf(stderr, "usage: zq_master [-port:<n>] [-versions:<file.idb> | -noversions] [-files:<folder> [-filetransfers:<n>]] [-for:<seconds>]\n");
             return 1;
         }
     }
@@ -119,8 +127,11 @@ int main(int argc, char** argv)
     {
         CMasterNode node(layer, bus, std::move(table), files);
         std::printf("zq_master: port %d\n", int(layer.getLocalPort()));
-        if (node.servesFiles())
-            std::printf("zq_master: serving the files of '%s'\n", files.c_str());
+        if (CUSHFileService* service = node.fileService()) {
+            service->setTransfersPerClient(size_t(transfers));
+            std::printf("zq_master: serving the files of '%s' (at most %ld transfers per client)\n", files.c_str(),
+                        transfers);
+        }
         const int32_t start = GetTimeMs();
         int32_t last = start;
         while (!g_stop && (seconds <= 0 || GetTimeMs() - start < int32_t(seconds * 1000))) {

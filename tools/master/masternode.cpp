@@ -4,6 +4,7 @@
 #include "net/autoupdater.h"
 #include "net/datagram.h"
 #include "net/inet.h"
+#include "net/trafficlog.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -86,7 +87,7 @@ void CMasterNode::onSessionStart(const uint8_t* packet, size_t length)
         return;
     const PeerAddress from = head.sender;
     if (r.remaining() < kAppSessionBytes) {
-        dbgLog("[master] session start from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
+        trafficLog().log("[master] session start from %s dropped: %d bytes are too short\n", _inet::addressPortToString(from),
                int(r.remaining()));
         return;
     }
@@ -99,7 +100,7 @@ void CMasterNode::onSessionStart(const uint8_t* packet, size_t length)
                 registered = registered || client.publicAddress == from;
     }
     if (!registered) {
-        dbgLog("[master] session start from %s dropped: not a registered host\n", _inet::addressPortToString(from));
+        trafficLog().log("[master] session start from %s dropped: not a registered host\n", _inet::addressPortToString(from));
         return;
     }
     AnnouncedSession started;

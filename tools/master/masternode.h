@@ -46,6 +46,8 @@ public:
     // Runs every datagram posted since the last call, then sends the file chunks of the time passed.
     void frame(int32_t elapsedMs);
     bool servesFiles() const { return m_files != nullptr; }
+    // The file service while files are served, else null.
+    CUSHFileService* fileService() { return m_files.get(); }
 
     const std::vector<AnnouncedSession>& announced() const { return m_announced; }
 

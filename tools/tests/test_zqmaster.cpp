@@ -16,6 +16,8 @@
 #include "net/udp.h"
 #include "platform/network/faultyudpsockets.h"
 #include "platform/tests/tempfolder.h"
+#include "scriptif/engines/scriptig.h"
+#include "scriptif/tests/scriptrecorder.h"
 #include "platform/threads/thread.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/time/perfcounter.h"
@@ -263,6 +265,33 @@ TEST(MasterProcessSessions, AHostCreatedThroughTheMasterIsFoundByRelayAndDirectQ
         }
         return master.output().find("session started: 'Alpha'") != std::string::npos;
     }));
+    css_quit();
+    css_useTransport(nullptr, nullptr);
+    EXPECT_EQ(master.stop(), 0);
+}
+
+// A host's script starts the level: game::startSession tells the masters the session was created at.
+TEST(MasterProcessSessions, AHostsSessionStartInTheScriptIsAnnouncedToItsMasters)
+{
+    MasterProcess master({});
+    ASSERT_NE(master.port(), 0) << master.output();
+    const PeerAddress masterAddress{kLoopback, master.port()};
+    Nodes nodes;
+    nodes.shim.setFaults({});  // one start, one announce: nothing is sent again
+    Node& hostNode = nodes.add();
+    css_useTransport(hostNode.layer.get(), &hostNode.bus);
+    ASSERT_TRUE(css_createSession("Gamma", master.address().c_str()));
+    ASSERT_TRUE(nodes.until([&] {
+        return hostNode.layer->client_getState(masterAddress, UDP_SERVICE_SESSIONLIST) == USS_CLIENT_JOINED;
+    }));
+    EXPECT_EQ(nodes.sentOf(ZQP_SESSIONS_START, masterAddress), 0u);
+    CScriptIG script;
+    ASSERT_TRUE(runScriptText(script, "game::startSession(\"Levels\\\\skirmish1\", \"skirmish1\", 0, 1, 0);"))
+        << (script.getError() ? script.getError() : "");
+    EXPECT_EQ(nodes.sentOf(ZQP_SESSIONS_START, masterAddress), 1u);
+    EXPECT_NE(netmsgLayer().session().hosted.usState & kAppSessionRunning, 0);
+    ASSERT_TRUE(nodes.until([&] { return master.output().find("session started: 'Gamma'") != std::string::npos; }))
+        << master.output();
     css_quit();
     css_useTransport(nullptr, nullptr);
     EXPECT_EQ(master.stop(), 0);
