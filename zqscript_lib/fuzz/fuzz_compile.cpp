@@ -11,7 +11,7 @@ using namespace zq;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::quietLogs();
-    static fuzz::ScriptEngine engine;
+    fuzz::ScriptEngine& engine = fuzz::scriptEngine();
     const std::string text(reinterpret_cast<const char*>(data), size);
     CScript& script = engine.begin();
     script.addCodePart("fuzz.script", text.c_str());

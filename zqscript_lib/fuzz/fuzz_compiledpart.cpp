@@ -27,7 +27,7 @@ std::string written(CScript& script, const CScriptCodePart& part, const std::str
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::quietLogs();
-    static fuzz::ScriptEngine engine;
+    fuzz::ScriptEngine& engine = fuzz::scriptEngine();
     if (size < 1)
         return 0;
     CScript& script = engine.begin();

@@ -42,7 +42,7 @@ constexpr const char* kScripts[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::quietLogs();
-    static fuzz::ScriptEngine engine;
+    fuzz::ScriptEngine& engine = fuzz::scriptEngine();
     if (size < 1)
         return 0;
     namespace fs = std::filesystem;

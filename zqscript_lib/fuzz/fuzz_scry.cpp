@@ -18,7 +18,7 @@ using namespace zq;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::quietLogs();
-    static fuzz::ScriptEngine engine;
+    fuzz::ScriptEngine& engine = fuzz::scriptEngine();
     if (size < 1)
         return 0;
     const std::string path = fuzz::scratchFolder() + "/fuzz.scry";

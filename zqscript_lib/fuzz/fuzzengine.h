@@ -29,4 +29,12 @@ private:
     int32_t m_commands = 0;
 };
 
+// The engine of the process's inputs. It is never destroyed: at exit the process-wide tables its
+// compiled lines point into (the script handles) may already be gone.
+inline ScriptEngine& scriptEngine()
+{
+    static ScriptEngine* const engine = new ScriptEngine;
+    return *engine;
+}
+
 }  // namespace zq::fuzz
