@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < groups.size() && i < 64; ++i) {
         CTileGroup* group = groups.at(i);
         checkParents(*group);
-        if (groups.find(nameOf(*group)) == nullptr || groups.findById(group->id) == nullptr)
+        // Every group is found by its id, and by its name when it has one.
+        if ((group->name.c_str() && groups.find(group->name.c_str()) == nullptr) || groups.findById(group->id) == nullptr)
             std::abort();
         _rect bounds;
         group->getBounds(bounds, true, true);
