@@ -11,9 +11,10 @@ packages=(
   liblua5.4-dev libenet-dev libstb-dev libx11-dev
   xvfb xauth xdotool xfonts-base x11-apps
 )
-# `install-deps.sh fuzz`: the compiler of the libFuzzer targets besides (scripts/fuzz-build.sh).
+# `install-deps.sh fuzz`: the compiler of the libFuzzer targets besides (scripts/fuzz-build.sh),
+# and llvm-16 for llvm-symbolizer-16, which turns the sanitizers' addresses into source lines.
 if [ "${1:-}" = "fuzz" ]; then
-  packages+=(clang-16 libclang-rt-16-dev)
+  packages+=(clang-16 libclang-rt-16-dev llvm-16)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 // C3dAnimation: reading texture-coordinate key files, and turning short points.
 #include "gfx/gameengine/c3danimation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <memory>
@@ -99,13 +100,24 @@ void C3dAnimation::setAngle(int32_t newAngle, int32_t newValue)
     value = newValue;
 }
 
+namespace {
+
+// Truncated toward zero and held to the range of a short: a point far from the centre turns out of
+// that range (converting such a float to a short is undefined).
+int16_t toShort(float value)
+{
+    return int16_t(std::clamp(value, -32768.0f, 32767.0f));
+}
+
+}  // namespace
+
 ShortPoint3D rotatePointShort(const ShortPoint3D* centre, int32_t degrees, const ShortPoint3D& point)
 {
     const int32_t a = ((degrees % 360) + 360) % 360;
     const float cx = centre ? centre->x : 0, cy = centre ? centre->y : 0;
     const float dx = float(point.x) - cx, dy = float(point.y) - cy;
     const float s = wholeDegreeSin(a), c = wholeDegreeCos(a);
-    return ShortPoint3D{int16_t(cx + dx * c - dy * s), int16_t(cy + dx * s + dy * c), point.z};
+    return ShortPoint3D{toShort(cx + dx * c - dy * s), toShort(cy + dx * s + dy * c), point.z};
 }
 
 }  // namespace zq

@@ -42,7 +42,8 @@ struct ShortPoint3D {
     bool operator==(const ShortPoint3D&) const = default;
 };
 
-// Rotates (x, y) about the centre (the origin when none) by whole degrees, truncating; z is kept.
+// Rotates (x, y) about the centre (the origin when none) by whole degrees, truncating and holding
+// the result to the range of a short; z is kept.
 ShortPoint3D rotatePointShort(const ShortPoint3D* centre, int32_t degrees, const ShortPoint3D& point);
 
 }  // namespace zq

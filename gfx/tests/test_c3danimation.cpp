@@ -87,6 +87,10 @@ TEST(C3dAnimation, AnglesAndShortPoints)
     EXPECT_EQ((rotatePointShort(nullptr, 90, ShortPoint3D{10, 0, 5})), (ShortPoint3D{0, 10, 5}));
     const ShortPoint3D centre{10, 10, 0};
     EXPECT_EQ((rotatePointShort(&centre, 180, ShortPoint3D{20, 10, 1})), (ShortPoint3D{0, 10, 1}));
+    // A point far from the centre turns out of a short's range: the result is held to it.
+    const ShortPoint3D far{-32768, -32768, 0};
+    EXPECT_EQ((rotatePointShort(&far, 180, ShortPoint3D{32767, 32767, 2})), (ShortPoint3D{-32768, -32768, 2}));
+    EXPECT_EQ((rotatePointShort(&far, 0, ShortPoint3D{32767, -32768, 3})), (ShortPoint3D{32767, -32768, 3}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // libFuzzer target for the datagram decoder of the UDP layer: every input is a run of datagrams
-// handed to a fresh layer that serves two services and has joined one remote server, with clock
-// steps and periodic passes in between. Every packet the layer posts goes on to the decoders of the
+// handed to a layer that serves two services and has joined one remote server, with clock steps
+// and periodic passes in between. Every packet the layer posts goes on to the decoders of the
 // online services on it: the master service and master role (3), the session list hosting at the
 // joined server (6), the file service over a small folder and a file client with one download
 // under way (7), and the chat service and a chat client of the joined server (128); every datagram
 // of those services also goes to them straight, as a posted packet. Nothing touches a real socket.
+//
+// The layer is made once per process: starting it again for each input drops every server,
+// client, connection and record of the input before. The services are made for each input, on a
+// message bus of the input's own, so that nothing of one input reaches the next.
 //
 // Input: records of [u8 op][u8 length][length bytes]; op bit 0 picks the sender (a client of
 // ours or the server we joined), bit 1 runs a periodic pass first, bits 2-7 move the clock on.
@@ -53,13 +57,15 @@ public:
         return platform::kSockWouldBlock;
     }
     bool waitReadable(platform::SocketHandle, uint32_t) override { return false; }
-    int sendTo(platform::SocketHandle, const platform::SockAddr4&, const uint8_t*, size_t length, int&) override
+    int sendTo(platform::SocketHandle, const platform::SockAddr4& to, const uint8_t* data, size_t length, int&) override
     {
+        if (sent)
+            sent->push_back({PeerAddress{to.address, to.port}, std::vector<uint8_t>(data, data + length)});
         return int(length);
     }
+    // While set, every datagram sent (the seed writer keeps them).
+    std::vector<std::pair<PeerAddress, std::vector<uint8_t>>>* sent = nullptr;
 };
-
-void quiet(const char*) {}
 
 const PeerAddress kClient{0x7F000001, 5000};
 const PeerAddress kServer{0x7F000001, 6000};
@@ -119,93 +125,249 @@ const std::string& fileFolder()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    static bool once = [] {
-        setLogOutputHook(&quiet);
-        setSeverityLogHook(&quiet);
-        return true;
-    }();
-    (void)once;
+namespace {
 
-    static NullSockets sockets;
-    int32_t clock = 100000;
-    _udp::Options options;
-    options.sockets = &sockets;
-    options.clock = [&clock] { return clock; };
-    Services services;
-    options.post = [&services](const uint8_t* bytes, size_t length) { services.post(bytes, length); };
-    options.receiveThread = false;
-    options.localIp = 0x7F000001;
-    _udp layer(options);
-    layer.start(4000);
-    layer.server_add(UDP_SERVICE_GAME);
-    layer.server_setAccept(UDP_SERVICE_GAME, true);
-    layer.server_add(UDP_SERVICE_FILE);
-    layer.server_setAccept(UDP_SERVICE_FILE, true);
-    // A client of ours, and a joined connection to a remote server.
-    DatagramWriter join;
-    join.u8(UDP_SERVICE_GAME).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
-    layer.receiveDatagram(kClient, join.data(), join.size());
-    layer.client_join(kServer, UDP_SERVICE_GAME);
-    DatagramWriter ok;
-    ok.u8(UDP_SERVICE_GAME).u16(ZQP_S_JOINOK).u32(0);
-    layer.receiveDatagram(kServer, ok.data(), ok.size());
-    // The online services, on a bus of their own that nothing dispatches.
-    _message bus;
-    CUSHMaster masterClient(layer, "127.0.0.1:6000", &bus);
-    CUSHMaster masterRole(layer, "", &bus);
-    masterRole.serve(versionTable());
-    CUSHAppSessions sessions(layer, &bus);
-    sessions.hostSession("127.0.0.1:6000");
-    sessions.setHostedName("fuzz");
-    CUSHChatService chatService(layer, &bus);
-    CUSHChatClient chatClient(layer, "127.0.0.1", kServer.port, UDP_SERVICE_CHAT, "me", &bus);
-    // The file service and a file client of the server we joined, one download under way.
-    CUSHFileService fileService(layer, fileFolder());
-    CUSHFileClient fileClient(layer, kServer);
-    fileClient.request("f", (fileFolder() + "/dl/f").c_str());
-    services.decoders = {
-        {UDP_SERVICE_MASTER, [&](const uint8_t* b, size_t n) { masterClient.onPacket(b, n); }},
-        {UDP_SERVICE_MASTER, [&](const uint8_t* b, size_t n) { masterRole.onPacket(b, n); }},
-        {UDP_SERVICE_SESSIONLIST, [&](const uint8_t* b, size_t n) { sessions.onPacket(b, n); }},
-        {UDP_SERVICE_FILE, [&](const uint8_t* b, size_t n) { fileService.onPacket(b, n); }},
-        {UDP_SERVICE_FILE, [&](const uint8_t* b, size_t n) { fileClient.onPacket(b, n); }},
-        {UDP_SERVICE_CHAT, [&](const uint8_t* b, size_t n) { chatService.onPacket(b, n); }},
-        {UDP_SERVICE_CHAT, [&](const uint8_t* b, size_t n) { chatClient.onPacket(b, n); }},
-    };
-    DatagramWriter chatJoin;
-    chatJoin.u8(UDP_SERVICE_CHAT).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
-    layer.receiveDatagram(kClient, chatJoin.data(), chatJoin.size());
-    DatagramWriter chatOk;
-    chatOk.u8(UDP_SERVICE_CHAT).u16(ZQP_S_JOINOK).u32(0);
-    layer.receiveDatagram(kServer, chatOk.data(), chatOk.size());
-    for (uint8_t i = 0; i < 20; ++i) {
-        layer.server_send(UDP_SERVICE_GAME, 0xE830, &i, 1);
-        layer.client_send(kServer, UDP_SERVICE_GAME, 0xE030, &i, 1);
+// The layer of the process and the clock it reads; the posts go to the services of the input.
+struct Network {
+    NullSockets sockets;
+    int32_t clock = 0;
+    Services* services = nullptr;
+    std::unique_ptr<_udp> layer;
+
+    Network()
+    {
+        _udp::Options options;
+        options.sockets = &sockets;
+        options.clock = [this] { return clock; };
+        options.post = [this](const uint8_t* bytes, size_t length) {
+            if (services)
+                services->post(bytes, length);
+        };
+        options.receiveThread = false;
+        options.localIp = 0x7F000001;
+        layer = std::make_unique<_udp>(options);
+    }
+};
+
+Network& network()
+{
+    static Network* made = new Network;  // lives to the end of the process
+    return *made;
+}
+
+// One input's layer state and services: the layer started afresh, serving the game and the file
+// service, a client of ours joined, and a connection joined to a remote server, with the online
+// services on a bus of their own that nothing dispatches.
+class Session {
+public:
+    Session()
+        : m_net(network()),
+          m_layer(startLayer(m_net)),
+          m_masterClient(m_layer, "127.0.0.1:6000", &m_bus),
+          m_masterRole(m_layer, "", &m_bus),
+          m_sessions(m_layer, &m_bus),
+          m_chatService(m_layer, &m_bus),
+          m_chatClient(m_layer, "127.0.0.1", kServer.port, UDP_SERVICE_CHAT, "me", &m_bus),
+          m_fileService(m_layer, fileFolder(), m_bus),
+          m_fileClient(m_layer, kServer, m_bus)
+    {
+        m_net.services = &m_services;
+        m_masterRole.serve(versionTable());
+        m_sessions.hostSession("127.0.0.1:6000");
+        m_sessions.setHostedName("fuzz");
+        m_fileClient.request("f", (fileFolder() + "/dl/f").c_str());
+        m_services.decoders = {
+            {UDP_SERVICE_MASTER, [this](const uint8_t* b, size_t n) { m_masterClient.onPacket(b, n); }},
+            {UDP_SERVICE_MASTER, [this](const uint8_t* b, size_t n) { m_masterRole.onPacket(b, n); }},
+            {UDP_SERVICE_SESSIONLIST, [this](const uint8_t* b, size_t n) { m_sessions.onPacket(b, n); }},
+            {UDP_SERVICE_FILE, [this](const uint8_t* b, size_t n) { m_fileService.onPacket(b, n); }},
+            {UDP_SERVICE_FILE, [this](const uint8_t* b, size_t n) { m_fileClient.onPacket(b, n); }},
+            {UDP_SERVICE_CHAT, [this](const uint8_t* b, size_t n) { m_chatService.onPacket(b, n); }},
+            {UDP_SERVICE_CHAT, [this](const uint8_t* b, size_t n) { m_chatClient.onPacket(b, n); }},
+        };
+        // A client of ours on the game and chat services; our joins at the remote server answered.
+        for (uint8_t service : {UDP_SERVICE_GAME, UDP_SERVICE_CHAT}) {
+            DatagramWriter join;
+            join.u8(service).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
+            m_layer.receiveDatagram(kClient, join.data(), join.size());
+        }
+        m_layer.client_join(kServer, UDP_SERVICE_GAME);
+        for (uint8_t service : {UDP_SERVICE_GAME, UDP_SERVICE_CHAT}) {
+            DatagramWriter ok;
+            ok.u8(service).u16(ZQP_S_JOINOK).u32(0);
+            m_layer.receiveDatagram(kServer, ok.data(), ok.size());
+        }
+        for (uint8_t i = 0; i < 20; ++i) {
+            m_layer.server_send(UDP_SERVICE_GAME, 0xE830, &i, 1);
+            m_layer.client_send(kServer, UDP_SERVICE_GAME, 0xE030, &i, 1);
+        }
     }
 
+    ~Session()
+    {
+        m_services.decoders.clear();
+        m_net.services = nullptr;
+    }
+
+    // One datagram from the client (false) or the joined server (true) after the clock moved on.
+    void receive(bool fromServer, int32_t stepMs, bool pump, const uint8_t* bytes, size_t length)
+    {
+        m_net.clock += stepMs;
+        if (pump)
+            m_layer.pump();
+        const PeerAddress& from = fromServer ? kServer : kClient;
+        m_layer.receiveDatagram(from, bytes, length);
+        // Every service's datagrams also go straight to its decoders, as if the layer had posted them.
+        if (length > 0 && m_services.serves(bytes[0])) {
+            const std::vector<uint8_t> packet = ServicePacket::build(m_layer.reference(), from, bytes, length);
+            m_services.post(packet.data(), packet.size());
+        }
+        m_fileService.update(stepMs / 50);
+    }
+
+    void finish()
+    {
+        m_layer.pump();
+        m_chatClient.update();
+    }
+
+    void say(const char* text) { m_chatClient.say(text); }
+    void askMaster() { m_masterClient.requestUpdateInfo("127.0.0.1:6000", 1098); }
+
+private:
+    static _udp& startLayer(Network& net)
+    {
+        net.clock = 100000;
+        _udp& layer = *net.layer;
+        layer.start(4000);  // drops everything of the input before
+        layer.server_add(UDP_SERVICE_GAME);
+        layer.server_setAccept(UDP_SERVICE_GAME, true);
+        return layer;
+    }
+
+    Network& m_net;
+    _udp& m_layer;
+    _message m_bus;
+    Services m_services;
+    CUSHMaster m_masterClient;
+    CUSHMaster m_masterRole;
+    CUSHAppSessions m_sessions;
+    CUSHChatService m_chatService;
+    CUSHChatClient m_chatClient;
+    CUSHFileService m_fileService;
+    CUSHFileClient m_fileClient;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::quietLogs();
+    Session session;
     size_t pos = 0;
     while (pos + 2 <= size) {
         const uint8_t op = data[pos];
         const size_t length = data[pos + 1];
         pos += 2;
         const size_t take = length < size - pos ? length : size - pos;
-        clock += int32_t(op >> 2) * 100;
-        if (op & 2)
-            layer.pump();
-        const PeerAddress& from = op & 1 ? kServer : kClient;
-        layer.receiveDatagram(from, data + pos, take);
-        // Every service's datagrams also go straight to its decoders, as if the layer had posted them.
-        if (take > 0 && services.serves(data[pos])) {
-            const std::vector<uint8_t> packet = ServicePacket::build(layer.reference(), from, data + pos, take);
-            services.post(packet.data(), packet.size());
-        }
-        fileService.update(int32_t(op >> 2) * 2);
+        session.receive(op & 1, int32_t(op >> 2) * 100, op & 2, data + pos, take);
         pos += take;
     }
-    layer.pump();
-    chatClient.update();
-    services.decoders.clear();
+    session.finish();
     return 0;
+}
+
+namespace {
+
+void record(std::string& out, uint8_t op, const std::vector<uint8_t>& datagram)
+{
+    if (datagram.size() > 255)
+        return;
+    out.push_back(char(op));
+    out.push_back(char(datagram.size()));
+    out.append(datagram.begin(), datagram.end());
+}
+
+std::vector<uint8_t> datagramOf(std::initializer_list<uint32_t> fields, std::initializer_list<int> widths)
+{
+    DatagramWriter w;
+    auto width = widths.begin();
+    for (uint32_t field : fields) {
+        const int bytes = width != widths.end() ? *width++ : 1;
+        if (bytes == 1)
+            w.u8(uint8_t(field));
+        else if (bytes == 2)
+            w.u16(uint16_t(field));
+        else
+            w.u32(field);
+    }
+    return w.bytes();
+}
+
+}  // namespace
+
+// Joins, leaves and keep-alives of each service, numbered packages both ways, and the datagrams
+// the services themselves send (as our layer sent them during a session: requests of our clients
+// come back from our client to our servers, answers of our servers from the joined server to our
+// clients).
+extern "C" void ZqFuzzWriteSeeds(const char* folder)
+{
+    fuzz::quietLogs();
+    std::string joins;
+    for (uint8_t service : {UDP_SERVICE_GAME, UDP_SERVICE_MASTER, UDP_SERVICE_SESSIONLIST, UDP_SERVICE_FILE, UDP_SERVICE_CHAT}) {
+        record(joins, 0, datagramOf({service, ZQP_C_JOIN, 0x7F000001, 5000}, {1, 2, 4, 2}));
+        record(joins, 1, datagramOf({service, ZQP_S_JOINOK, 7}, {1, 2, 4}));
+        record(joins, 4 | 2, datagramOf({service, ZQP_C_KEEPALIVE, 0, 100000, 3}, {1, 2, 2, 4, 4}));
+        record(joins, 1, datagramOf({service, ZQP_S_KEEPALIVEOK, 100000, 3}, {1, 2, 4, 4}));
+        record(joins, 0, datagramOf({service, ZQP_C_RESEND, 0, 4}, {1, 2, 4, 4}));
+    }
+    record(joins, 0, datagramOf({UDP_SERVICE_GAME, ZQP_C_LEAVE, 19, 19}, {1, 2, 4, 4}));
+    record(joins, 1, datagramOf({UDP_SERVICE_GAME, ZQP_S_SHUTDOWN}, {1, 2}));
+    fuzz::writeSeed(folder, "joins", joins);
+
+    std::string packages;
+    for (uint32_t number = 0; number < 12; ++number) {
+        const uint32_t order = number == 4 ? 6 : number == 6 ? 4 : number;  // one pair out of order
+        record(packages, 0, datagramOf({UDP_SERVICE_GAME, 0xE030, order, order * 3}, {1, 2, 4, 1}));
+        record(packages, number % 3 == 0 ? 1 | 2 | 8 : 1, datagramOf({UDP_SERVICE_GAME, 0xE830, order, order}, {1, 2, 4, 1}));
+    }
+    record(packages, 1, datagramOf({UDP_SERVICE_GAME, ZQP_S_EMPTYPACKAGE, 12}, {1, 2, 4}));
+    record(packages, 0 | 2 | 40, datagramOf({UDP_SERVICE_GAME, ZQP_C_RESEND, 2, 3}, {1, 2, 4, 4}));
+    fuzz::writeSeed(folder, "packages", packages);
+
+    // What the services send in a session, turned round.
+    std::vector<std::pair<PeerAddress, std::vector<uint8_t>>> sent;
+    network().sockets.sent = &sent;
+    {
+        Session session;
+        session.say("hello there");
+        session.askMaster();
+        session.finish();
+    }
+    network().sockets.sent = nullptr;
+    std::string services;
+    for (const auto& [to, datagram] : sent) {
+        if (datagram.empty() || datagram[0] == UDP_SERVICE_GAME)
+            continue;
+        record(services, to == kServer ? 0 : 1, datagram);
+    }
+    fuzz::writeSeed(folder, "services", services);
+    // The answers to those, once more round.
+    sent.clear();
+    network().sockets.sent = &sent;
+    {
+        Session session;
+        for (size_t pos = 0; pos + 2 <= services.size();) {
+            const size_t length = uint8_t(services[pos + 1]);
+            session.receive(services[pos] & 1, 100, true, reinterpret_cast<const uint8_t*>(services.data()) + pos + 2, length);
+            pos += 2 + length;
+        }
+        session.finish();
+    }
+    network().sockets.sent = nullptr;
+    std::string answers = services;
+    for (const auto& [to, datagram] : sent)
+        if (!datagram.empty() && datagram[0] != UDP_SERVICE_GAME)
+            record(answers, to == kServer ? 0 : 1 | 2, datagram);
+    fuzz::writeSeed(folder, "answers", answers);
 }

@@ -145,6 +145,9 @@ bool RegistryStore::write(std::string_view key, std::string_view name, std::stri
         return false;
     if (key.find(']') != std::string_view::npos || name.find('=') != std::string_view::npos)
         return false;
+    // The line of a name that begins as a comment or a section does not read back as a value.
+    if (name.front() == '#' || name.front() == ';' || name.front() == '[')
+        return false;
 
     std::lock_guard lock(m_mutex);
     if (m_filePath.empty())

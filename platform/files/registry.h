@@ -26,7 +26,8 @@ public:
 
     // Sets the value (replacing an existing one) and rewrites the file through a temporary file.
     // False when the file cannot be written or the key, name or value cannot be stored (line
-    // breaks anywhere, ']' in the key, '=' in the name, an empty key or name).
+    // breaks anywhere, ']' in the key, '=' in the name, an empty key or name, a name that begins
+    // with '#', ';' or '[', whose line would read as a comment or a section).
     bool write(std::string_view key, std::string_view name, std::string_view value);
 
     // <user config home>/Brimel/registry.cfg; empty when there is no config home.

@@ -73,6 +73,12 @@ TEST(Registry, RefusesWhatTheFileCannotHold)
     EXPECT_FALSE(store.write("a]b", "Path", "x"));
     EXPECT_FALSE(store.write("", "Path", "x"));
     EXPECT_FALSE(store.write(kKey, "", "x"));
+    // Names whose line would read as a comment or as a section are refused, not lost.
+    for (const char* name : {"; Path", "#Path", "[Path"}) {
+        EXPECT_FALSE(store.write(kKey, name, "x]")) << name;
+        std::string stored;
+        EXPECT_FALSE(store.read(kKey, name, stored)) << name;
+    }
     std::string value;
     EXPECT_FALSE(store.read(kKey, "Injected", value));
 }

@@ -1,6 +1,7 @@
 // Seed corpora of the fuzz targets and their in-process replay with seeded mutations.
 
 #include "tools/fuzz/fuzzcorpus.h"
+#include "tools/fuzz/fuzzinput.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -138,8 +139,11 @@ size_t writeFuzzCorpus(const FuzzTarget& target, const std::string& gameFolder, 
 {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (target.writeSeeds)
+    if (target.writeSeeds) {
+        fuzz::seedGameFolder() = gameFolder;
         target.writeSeeds(folder.c_str());
+        fuzz::seedGameFolder().clear();
+    }
     std::string_view patterns = target.patterns;
     while (!patterns.empty()) {
         const size_t bar = patterns.find('|');

@@ -5,11 +5,22 @@
 #include "zqgen_lib/io/chunkfile.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace zq;
 
 namespace {
+
+constexpr size_t kMostRead = 65536;
+
+// n bytes at the end of one block made once and never filled: a read that writes past n bytes
+// runs into the block's end, where AddressSanitizer catches it as it would in a block of n.
+uint8_t* readBuffer(size_t n)
+{
+    static const std::unique_ptr<uint8_t[]> block(new uint8_t[kMostRead]);
+    return block.get() + (kMostRead - n);
+}
 
 // Reads at most what the file could hold: a damaged size must not make the walk itself slow.
 void readData(CChunkFile& file, size_t fileSize)
@@ -17,8 +28,8 @@ void readData(CChunkFile& file, size_t fileSize)
     const int32_t size = file.getChunkDataSize();
     if (size <= 0)
         return;
-    std::vector<uint8_t> bytes(std::min({size_t(size), fileSize, size_t(65536)}));
-    file.readChunkData(int32_t(bytes.size()), bytes.data());
+    const size_t n = std::min({size_t(size), fileSize, kMostRead});
+    file.readChunkData(int32_t(n), readBuffer(n));
     char text[64];
     file.seekChunkData(0);
     file.readChunkString(0, text, sizeof text);
