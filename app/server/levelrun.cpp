@@ -275,6 +275,17 @@ void dumpState(std::FILE* out, int32_t tick)
     for (const StateBlock& block : sm_stateBlocks())
         std::fprintf(out, "block %s %zu %s\n", block.name.c_str(), block.bytes.size(),
                      StateHashText(sm_hashBytes(kStateHashSeed, block.bytes.data(), block.bytes.size())).c_str());
+    // Every block but the objects' byte by byte (the objects follow as text).
+    for (const StateBlock& block : sm_stateBlocks()) {
+            if (block.name == "[chunks]")
+            continue;
+        for (size_t at = 0; at < block.bytes.size(); at += 32) {
+            std::fprintf(out, "%s %zu:", block.name.c_str(), at);
+            for (size_t i = at; i < std::min(block.bytes.size(), at + 32); ++i)
+                std::fprintf(out, " %02x", block.bytes[i]);
+            std::fputc('\n', out);
+        }
+    }
     std::fputs(sm_dumpObjectWorld().c_str(), out);
     std::fprintf(out, "end of dump tick %d\n", tick);
     std::fflush(out);

@@ -21,6 +21,7 @@
 #include "movement/routeserver.h"
 #include "objects/interface/gameevents.h"
 #include "objects/world/objectworld.h"
+#include "objects/world/objectptrs.h"
 #include "objects/world/partyrelations.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"
@@ -137,6 +138,8 @@ struct SavedGame {
     std::list<_EVENTLINE> eventQueue;
     std::vector<int32_t> simCounters;
     RouteServerState routes;
+    std::vector<int16_t> freeOrder;
+    std::array<std::array<_ticker, 2>, kPartyRecordCount> partyTickers{};
 };
 
 namespace {
@@ -448,6 +451,17 @@ void writeSimStateBlock(_datastream& s, bool)
     for (const _curvepoint& point : routes.recent)
         s << point.x << point.y << point.z;
     s << routes.recentIndex << routes.expiryElapsed << uint8_t(routes.cold ? 1 : 0);
+    // The order of the free object records: the next objects made take their numbers from it.
+    writeMark(s, "freeorder");
+    const std::vector<_OBJECT*> free = objectPtrsMembers(&objectWorld().mainFree);
+    s.writeLong(int32_t(free.size()));
+    for (const _OBJECT* object : free)
+        s.writeShort(object->sObjNr);
+    // The parties' alert and damage-rate periods.
+    writeMark(s, "partytickers");
+    for (const _PARTY& party : g_parties)
+        for (const _ticker* ticker : {&party.alertTicker, &party.rateTicker})
+            s << ticker->period << ticker->elapsed << uint8_t(ticker->repeat ? 1 : 0) << uint8_t(ticker->paused ? 1 : 0);
     writeMark(s, "/simstate");
 }
 
@@ -1146,6 +1160,27 @@ bool parseSimState(_datastream& s, SavedGame& g, Fault& fault)
         return false;
     if (routes.recentIndex < 0 || routes.recentIndex >= CRouteServer::kRecentPoints)
         return fault.fail("[simstate]: recent point index out of range");
+    int32_t free = 0;
+    if (!mark(s, "freeorder", fault) || !count(s, free, 2, kObjectNumbers, "[simstate] free records", fault))
+        return false;
+    g.freeOrder.resize(size_t(free));
+    for (int16_t& number : g.freeOrder) {
+        number = s.readShort();
+        if (number < 0 || number >= kObjectNumbers)
+            return fault.fail("[simstate]: free record out of range");
+    }
+    if (!mark(s, "partytickers", fault))
+        return false;
+    for (auto& tickers : g.partyTickers)
+        for (_ticker& ticker : tickers) {
+            uint8_t repeat = 0;
+            uint8_t paused = 0;
+            s >> ticker.period >> ticker.elapsed >> repeat >> paused;
+            ticker.repeat = repeat != 0;
+            ticker.paused = paused != 0;
+            if (ticker.elapsed < -1 || ticker.period < 0)
+                return fault.fail("[simstate]: party ticker out of range");
+        }
     if (!mark(s, "/simstate", fault))
         return false;
     g.hasSimState = true;
@@ -1329,6 +1364,31 @@ void applyHeaderState(const SaveHeader& header)
     } else {
         g_quickSelect.clear();
     }
+}
+
+// The free records in the saved order (those the file does not name after them, as they are).
+void restoreFreeOrder(const std::vector<int16_t>& saved)
+{
+    CObjectWorld& world = objectWorld();
+    const std::vector<_OBJECT*> free = objectPtrsMembers(&world.mainFree);
+    std::vector<uint8_t> isFree(size_t(kObjectNumbers), 0);
+    for (const _OBJECT* object : free)
+        if (object->sObjNr >= 0 && object->sObjNr < kObjectNumbers)
+            isFree[size_t(object->sObjNr)] = 1;
+    std::vector<_OBJECT*> order;
+    order.reserve(free.size());
+    for (int16_t number : saved) {
+        if (!isFree[size_t(number)])
+            continue;
+        isFree[size_t(number)] = 0;
+        order.push_back(world.mainObject(number));
+    }
+    for (_OBJECT* object : free)
+        if (object->sObjNr >= 0 && object->sObjNr < kObjectNumbers && isFree[size_t(object->sObjNr)])
+            order.push_back(object);
+    clearObjectPtrs(&world.mainFree);
+    for (_OBJECT* object : order)
+        addToObjectPtrs(object, &world.mainFree);
 }
 
 // Where a save is read: the write root's copy first, then the game folder's.
@@ -1675,6 +1735,11 @@ void sm_applySaveGame(SavedGame& g)
     if (g.hasSimState) {
         eventService().restoreQueue(std::move(g.eventQueue));
         routeServer().restoreState(g.routes);
+        restoreFreeOrder(g.freeOrder);
+        for (int32_t i = 0; i < kPartyRecordCount; ++i) {
+            g_parties[i].alertTicker = g.partyTickers[size_t(i)][0];
+            g_parties[i].rateTicker = g.partyTickers[size_t(i)][1];
+        }
         shell.restoreSimCounters(g.simCounters);
         currentRandom().seed(g.randomState);
     }
