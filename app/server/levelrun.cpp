@@ -277,7 +277,7 @@ void dumpState(std::FILE* out, int32_t tick)
                      StateHashText(sm_hashBytes(kStateHashSeed, block.bytes.data(), block.bytes.size())).c_str());
     // Every block but the objects' byte by byte (the objects follow as text).
     for (const StateBlock& block : sm_stateBlocks()) {
-            if (block.name == "[chunks]")
+        if (block.name == "[chunks]")
             continue;
         for (size_t at = 0; at < block.bytes.size(); at += 32) {
             std::fprintf(out, "%s %zu:", block.name.c_str(), at);

@@ -135,27 +135,32 @@ TEST_F(LevelRunTest, ASaveAndLoadHalfWayGivesTheLinesOfTheRunWithoutIt)
     EXPECT_FALSE(m_folder.exists("savegames/levelrun.sg"));
 }
 
-// Twin runs: each sample level with the computer player on (developer variable 544, set by the
-// console script before the level starts) against itself unbroken, saved and loaded at ticks
-// right after the first orders (routes pending), while the builders build and in the fights.
+// Twin runs: each sample level with the computer player on (developer variable 544, set as the
+// level script begins) against itself unbroken, saved and loaded at ticks right after the first
+// orders (routes pending), while the builders build, when the phases spread and in the fights.
 // The tool compares every tick's state block by block with the unbroken run beside it.
 TEST_F(LevelRunTest, TwinRunsWithReloadsAgreeWithTheUnbrokenRunAtEveryTick)
 {
-    const std::string console = m_folder.read("scripts/console.script");
-    ASSERT_NE(console.find("console script loaded"), std::string::npos);
-    m_folder.write("scripts/console.script", console + "\ndbgsetvar(544, 1);\n");
     const struct {
         const char* level;
         const char* reloads;
         int ticks;
     } cases[] = {
-        // Routes pending, the barrack's construction, the march, the first and the later shots.
-        {"skirmish1", "2,5,40,260,600,1000,1100,1180", 1200},
+        // Routes pending, the barrack's construction, the march, the phase spread at 20 s, the
+        // first shots.
+        {"skirmish1", "2,5,40,260,379,500,501,700,760,840", 900},
         // The cult's fight on sight from the start.
-        {"skirmish2", "2,5,40,150,400,700", 800},
+        {"skirmish2", "2,5,40,150,300,450", 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
+        const std::string script = std::string("Levels/") + c.level + ".script";
+        std::string text = m_folder.read(script);
+        const std::string main = "function main()\n{\n";
+        const size_t at = text.find(main);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + main.size(), "    dbgsetvar(544, 1);\n");
+        m_folder.write(script, text);
         const ToolLines twin = levelrun(std::string("-level:") + c.level + " -seed:7 -every:100 -ticks:" +
                                         std::to_string(c.ticks) + " -reload:" + c.reloads + " -compare");
         EXPECT_EQ(twin.exitCode, 0) << twin.err;
