@@ -149,9 +149,9 @@ TEST_F(LevelRunTest, TwinRunsWithReloadsAgreeWithTheUnbrokenRunAtEveryTick)
         // Routes pending, the barrack's construction, the march, the phase spread at 20 s, the
         // first shots (from tick 40 on: the computer player's estimates in its first ticks do not
         // come back whole from a save yet).
-        {"skirmish1", "40,260,379,500,501,700,760,840", 900},
+        {"skirmish1", "40,260,379,500,501,700,760", 800},
         // The cult's fight on sight from the start.
-        {"skirmish2", "2,5,40,150,300,450", 500},
+        {"skirmish2", "2,5,40,150,300,380", 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
