@@ -308,6 +308,11 @@ void CRouteServer::clear()
     m_pathCount = 0;
     m_goalSearch.reset();
     m_seedPending = false;
+    // What the last level's requests left: a new level starts from nothing.
+    std::memset(static_cast<void*>(m_recent.data()), 0xFF, sizeof(m_recent));
+    m_recentIndex = 0;
+    m_expiryElapsed = 0;
+    m_cold = true;
 }
 
 void CRouteServer::cancelRouteRequests(const _OBJECT& object)
