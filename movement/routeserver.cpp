@@ -245,8 +245,15 @@ void CRouteServer::countDown(const _ROUTESTEP& step)
 
 void CRouteServer::removeHead()
 {
-    countDown(m_steps[m_head]);
+    const _ROUTESTEP done = m_steps[m_head];
+    countDown(done);
+    if (!m_begun.empty() && !sameOwner(m_begun.back().owner, done.owner))
+        m_begun.clear();
+    m_begun.push_back(done);
     ++m_head;
+    // The owner's request ends where the next step is another owner's (or none is left).
+    if (m_head == m_steps.size() || !sameOwner(m_steps[m_head].owner, done.owner))
+        m_begun.clear();
     if (m_head == m_steps.size()) {
         m_steps.clear();
         m_head = 0;
@@ -261,20 +268,58 @@ void CRouteServer::compactQueue()
     m_head = 0;
 }
 
+RouteServerState CRouteServer::savedState() const
+{
+    RouteServerState state;
+    state.steps = m_begun;
+    state.steps.insert(state.steps.end(), m_steps.begin() + std::ptrdiff_t(m_head), m_steps.end());
+    state.reserved.assign(m_reserved.begin(), m_reserved.end());
+    state.recent.assign(m_recent.begin(), m_recent.end());
+    state.recentIndex = m_recentIndex;
+    state.expiryElapsed = m_expiryElapsed;
+    state.cold = m_cold;
+    return state;
+}
+
+void CRouteServer::restoreState(const RouteServerState& state)
+{
+    clear();
+    for (const _ROUTESTEP& step : state.steps) {
+        m_steps.push_back(step);
+        const int32_t nr = step.owner.sObjNr;
+        if (nr >= 0 && nr < kObjectSlots)
+            ++m_pending[size_t(nr)];
+    }
+    m_reserved.assign(state.reserved.begin(), state.reserved.end());
+    if (state.recent.size() == m_recent.size())
+        std::copy(state.recent.begin(), state.recent.end(), m_recent.begin());
+    m_recentIndex = int16_t(std::clamp<int32_t>(state.recentIndex, 0, kRecentPoints - 1));
+    m_expiryElapsed = state.expiryElapsed;
+    m_cold = state.cold;
+}
+
 void CRouteServer::clear()
 {
     m_steps.clear();
+    m_begun.clear();
     m_head = 0;
     m_pending.fill(0);
     m_reserved.clear();
     m_pathCount = 0;
     m_goalSearch.reset();
     m_seedPending = false;
+    // What the last level's requests left: a new level starts from nothing.
+    std::memset(static_cast<void*>(m_recent.data()), 0xFF, sizeof(m_recent));
+    m_recentIndex = 0;
+    m_expiryElapsed = 0;
+    m_cold = true;
 }
 
 void CRouteServer::cancelRouteRequests(const _OBJECT& object)
 {
     const _REFOBJ ref = refOf(&object);
+    if (!m_begun.empty() && sameOwner(m_begun.back().owner, ref))
+        m_begun.clear();
     compactQueue();
     std::erase_if(m_steps, [&](const _ROUTESTEP& s) {
         if (!sameOwner(s.owner, ref) || s.dueNow())
@@ -466,6 +511,7 @@ void CRouteServer::expireTimed()
 
 void CRouteServer::abortSteps()
 {
+    m_begun.clear();
     // Any failure count drops the rest of the alternative; a limit below 1 still ends it at the
     // next alternative.
     int32_t limit = std::max<int32_t>(m_failureLimit, 1);

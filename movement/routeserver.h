@@ -30,6 +30,18 @@ struct _RESERVEDPOINT {
     int32_t life = 0;  // ms
 };
 
+// What a save keeps of the route server: the queued steps (the request under way from its first
+// step on, so that a load plans it again whole), the reserved points, the recent path points and
+// the timers.
+struct RouteServerState {
+    std::vector<_ROUTESTEP> steps;
+    std::vector<_RESERVEDPOINT> reserved;
+    std::vector<_curvepoint> recent;
+    int16_t recentIndex = 0;
+    int32_t expiryElapsed = 0;
+    bool cold = true;
+};
+
 class CRouteServer {
 public:
     static constexpr int32_t kFlush = INT32_MIN;
@@ -86,6 +98,10 @@ public:
     void run(int32_t elapsed);
     // Empties the queue, the pending counters and the reserved points.
     void clear();
+    // The state a save keeps, and a load gives back (after clear; steps of objects that are gone
+    // drop at the next run).
+    RouteServerState savedState() const;
+    void restoreState(const RouteServerState& state);
     // Removes the object's steps that are not due now.
     void cancelRouteRequests(const _OBJECT& object);
     int16_t pendingCount(int32_t objNr) const;
@@ -171,6 +187,8 @@ private:
 
     std::vector<_ROUTESTEP> m_steps;
     size_t m_head = 0;  // steps before it are done
+    // The steps of the head's owner done since its request began (a save queues them again).
+    std::vector<_ROUTESTEP> m_begun;
     std::array<_curvepoint, kPathCapacity> m_path{};
     int16_t m_pathCount = 0;
     CPathWorld* m_world = nullptr;

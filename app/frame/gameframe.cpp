@@ -197,15 +197,23 @@ void voiceHousekeeping()
     bus.dispatchOne(kVoiceChannel);
 }
 
-void updateFogDisplay()
+// The parties' fog maps age on game time inside the tick, alike on every machine (the world reads
+// them and a save keeps them); true when they took a step.
+bool ageFogMaps()
 {
     if (!gather(g_timers.fogMs, g_frameMs, kFogDisplayStepMs))
-        return;
+        return false;
     ++g_timers.fogSteps;
     for (int32_t party = 0; party < kPartyRecordCount; ++party) {
         if (CFOWMap* map = partyFowMap(party))
             fowStepDisplayCells(map, g_timers.fogSteps % 5 == 0);
     }
+    return true;
+}
+
+// The local player's fog display fades toward its party's map: drawing only.
+void fadeFogDisplay()
+{
     if (CMemRectBuffer* display = mapDisplay().fogDisplay())
         fowFadeDisplayToward(*display, partyFowMap(getLocalParty()));
 }
@@ -450,14 +458,16 @@ void GameFrame()
     UpdateCameraView();
     if (!g_gamePaused || g_frameMs != 0)
         RunGameScripts();
-    if (!g_dedicatedServer)
-        updateFogDisplay();
     CineScopeUpdate();
     ScreenFaderAdvance(g_realFrameMs);
     if (!g_levelInitPhase && g_frameMs != 0) {
+        if (ageFogMaps() && !g_dedicatedServer)
+            fadeFogDisplay();
         GameTick();
         ++g_gameFrameCounts.ticks;
         routeServer().run(g_frameMs);
+        // The delayed event lines are the world's: every machine runs them with the tick.
+        do_event_processQueue(g_frameMs);
     }
     gameEvents().expire(getGameTime());
     // Chat lines leave on game time: a paused game keeps them.
@@ -478,7 +488,6 @@ void GameFrame()
         drawObjectList(world, &world.mainUsed, false);
     } else {
         updateSound();
-        do_event_processQueue(g_frameMs);
         HudEdgeScroll();
         if (g_appActive && HasGraphicsDevice())
             DrawGameFrame();
@@ -524,6 +533,32 @@ void AdvanceAnimationTicks()
     if (!g_timers.animation.isRunning())
         g_timers.animation.start(kAnimationTickMs, true);
     g_animTicks = g_timers.animation.advance(g_frameMs);
+}
+
+void ResetFrameSimState()
+{
+    g_timers.animation.reset();
+    g_timers.fogMs = 0;
+    g_timers.fogSteps = 0;
+}
+
+std::vector<int32_t> FrameSimStateValues()
+{
+    return {g_timers.animation.isRunning() ? g_timers.animation.elapsed : -1, g_timers.fogMs, g_timers.fogSteps};
+}
+
+void RestoreFrameSimState(const std::vector<int32_t>& values, size_t& at)
+{
+    if (values.size() < at + 3)
+        return;
+    g_timers.animation.reset();
+    if (values[at] >= 0) {
+        g_timers.animation.start(kAnimationTickMs, true);
+        g_timers.animation.elapsed = values[at] % kAnimationTickMs;
+    }
+    g_timers.fogMs = values[at + 1] >= 0 ? values[at + 1] % kFogDisplayStepMs : 0;
+    g_timers.fogSteps = values[at + 2];
+    at += 3;
 }
 
 void ResetGameFrameState()

@@ -5,6 +5,8 @@
 // dedicated server runs it always, with its status lines instead of the drawing.
 
 #include <cstdint>
+#include <cstddef>
+#include <vector>
 
 namespace zq {
 
@@ -56,6 +58,12 @@ void SendViewportToHost();
 // The animation periods of the frame's game time (g_frameMs): how many of 40 ms ended, which the game
 // tick turns into every object's pending command steps (g_animTicks).
 void AdvanceAnimationTicks();
+// What the frame carries for the simulation from one frame to the next: where the animation
+// periods stand and the fog maps' ageing (its game time and step count). A level start sets it
+// back, a save keeps it and a load gives it back.
+void ResetFrameSimState();
+std::vector<int32_t> FrameSimStateValues();
+void RestoreFrameSimState(const std::vector<int32_t>& values, std::size_t& at);
 
 // Back to program start: timers, accumulators, counts and a pending end of frame (tests).
 void ResetGameFrameState();

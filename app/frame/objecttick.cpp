@@ -206,4 +206,23 @@ void ResetGameTickState()
     g_phaseTimer.reset();
 }
 
+std::vector<int32_t> GameTickStateValues()
+{
+    return {g_tickCounters.ticks, g_tickCounters.visibility, g_phaseTimer.period, g_phaseTimer.elapsed,
+            g_phaseTimer.repeat ? 1 : 0};
+}
+
+void RestoreGameTickState(const std::vector<int32_t>& values, size_t& at)
+{
+    if (values.size() < at + 5)
+        return;
+    g_tickCounters.ticks = values[at];
+    g_tickCounters.visibility = values[at + 1];
+    g_phaseTimer.reset();
+    g_phaseTimer.period = values[at + 2];
+    g_phaseTimer.elapsed = values[at + 3];
+    g_phaseTimer.repeat = values[at + 4] != 0;
+    at += 5;
+}
+
 }  // namespace zq

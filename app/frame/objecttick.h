@@ -5,6 +5,8 @@
 // deleted objects.
 
 #include <cstdint>
+#include <cstddef>
+#include <vector>
 
 namespace zq {
 
@@ -47,7 +49,12 @@ void UpdateViewProcessLists();
 // The i-th of the party list's n objects gets the second phase i * 1000 / n.
 void SpreadProcessPhases();
 
-// Back to process start (tests).
+// Back to process start: every level starts (and every load restores) its ticks' counters from
+// here, so a level runs alike in a fresh program and after another level.
 void ResetGameTickState();
+// The counters the ticks carry from one to the next (processed ticks, the visibility count, the
+// phase timer), as a save keeps them, and given back by a load.
+std::vector<int32_t> GameTickStateValues();
+void RestoreGameTickState(const std::vector<int32_t>& values, std::size_t& at);
 
 }  // namespace zq

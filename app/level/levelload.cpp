@@ -5,6 +5,8 @@
 #include "app/control/gamecontrol.h"
 #include "app/frame/gamepause.h"
 #include "app/frame/gametick.h"
+#include "app/frame/gameframe.h"
+#include "app/frame/objecttick.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/mainloop.h"
 #include "app/input/keybindings.h"
@@ -194,6 +196,21 @@ public:
         RunMenuScriptText("menu_onGameLoaded();");
         // The clock keeps the loaded tick: its time base restarts now.
         ResetGameTicks(misc.gameTick);
+    }
+
+    std::vector<int32_t> simCounters() override
+    {
+        std::vector<int32_t> values = GameTickStateValues();
+        const std::vector<int32_t> frame = FrameSimStateValues();
+        values.insert(values.end(), frame.begin(), frame.end());
+        return values;
+    }
+
+    void restoreSimCounters(const std::vector<int32_t>& values) override
+    {
+        size_t at = 0;
+        RestoreGameTickState(values, at);
+        RestoreFrameSimState(values, at);
     }
 };
 

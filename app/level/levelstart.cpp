@@ -1,6 +1,7 @@
 // The level start: its steps in order, the network waits with their time limit, and the restart
 // of the game script.
 #include "app/level/levelstart.h"
+#include "app/frame/gameframe.h"
 #include "app/control/appgameshell.h"
 
 #include "behaviour/effects/effectspawner.h"
@@ -252,6 +253,9 @@ void resetLevelState(const std::string& level, int16_t party)
     g_gamePaused = 0;
     g_pauseMessageState = 0;
     ResetGameTicks(0);
+    // The ticks' counters and the animation periods start with the level, not with the program.
+    ResetGameTickState();
+    ResetFrameSimState();
     shapeObjects().clear();
     objectWorld().deleteAllObjects();  // frees the group lists of the last level's objects
     scriptSaveables().clear();

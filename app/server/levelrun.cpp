@@ -16,15 +16,20 @@
 #include "platform/files/ini.h"
 #include "platform/files/userfolders.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/process/process.h"
 #include "platform/process/termination.h"
+#include "map/savegame/objectchunks.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/gamenames.h"
 #include "zqgen_lib/messaging/messagebus.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
 #include <string_view>
+#include <sstream>
+#include <utility>
 
 namespace zq {
 
@@ -156,7 +161,170 @@ bool readCount(std::string_view text, int64_t limit, int64_t& value)
     return value <= limit;
 }
 
+// "<tick>[,<tick>...]": ticks in ascending order.
+bool readTickList(std::string_view text, std::vector<int32_t>& ticks)
+{
+    while (true) {
+        const size_t comma = text.find(',');
+        int64_t tick = 0;
+        if (!readCount(text.substr(0, comma), INT32_MAX, tick))
+            return false;
+        ticks.push_back(int32_t(tick));
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    std::sort(ticks.begin(), ticks.end());
+    return true;
+}
+
+// ---- the comparison with the unbroken run ----
+
+using BlockHashes = std::vector<std::pair<std::string, uint64_t>>;
+
+BlockHashes blockHashes()
+{
+    BlockHashes hashes;
+    for (const StateBlock& block : sm_stateBlocks())
+        hashes.emplace_back(block.name, sm_hashBytes(kStateHashSeed, block.bytes.data(), block.bytes.size()));
+    return hashes;
+}
+
+std::string blocksLine(int32_t tick, const BlockHashes& hashes)
+{
+    std::string line = "blocks " + std::to_string(tick);
+    for (const auto& [name, hash] : hashes)
+        line += " " + name + "=" + StateHashText(hash);
+    return line;
+}
+
+// The unbroken run: the tool again, without reloads, printing its block lines.
+class UnbrokenRun {
+public:
+    bool start(const LevelRunOptions& options)
+    {
+        std::vector<std::string> argv = {platform::executablePath()};
+        if (!options.gameFolder.empty())
+            argv.push_back("-gamedir:" + platform::fullPath(options.gameFolder));
+        argv.push_back("-level:" + options.level);
+        argv.push_back("-ticks:" + std::to_string(options.ticks));
+        argv.push_back("-seed:" + std::to_string(options.seed));
+        argv.push_back("-blocks");
+        m_pid = argv[0].empty() ? 0 : platform::startProcessReading(argv, m_lines);
+        return m_pid > 0;
+    }
+
+    // The unbroken run's line of the tick; empty when it has none (it ended before).
+    std::string lineAt(int32_t tick)
+    {
+        while (m_lines) {
+            if (m_tick >= tick)
+                return m_tick == tick ? m_line : std::string();
+            char buffer[8192];
+            std::string line;
+            bool whole = false;
+            while (!whole && std::fgets(buffer, sizeof buffer, m_lines)) {
+                line += buffer;
+                whole = !line.empty() && line.back() == '\n';
+            }
+            if (line.empty()) {
+                finish();
+                break;
+            }
+            line = oneLine(line);
+            if (line.rfind("blocks ", 0) != 0)
+                continue;
+            m_tick = std::atoi(line.c_str() + 7);
+            m_line = line;
+        }
+        return std::string();
+    }
+
+    // Its exit code (after its end).
+    int32_t finish()
+    {
+        if (m_lines) {
+            std::fclose(m_lines);
+            m_lines = nullptr;
+            m_exit = platform::waitForProcess(m_pid);
+        }
+        return m_exit;
+    }
+
+    ~UnbrokenRun() { finish(); }
+
+private:
+    int32_t m_pid = 0;
+    std::FILE* m_lines = nullptr;
+    int32_t m_tick = -1;
+    std::string m_line;
+    int32_t m_exit = -1;
+};
+
+struct Comparison {
+    int32_t compared = 0;
+    int32_t differing = 0;
+    int32_t firstTick = -1;
+    std::string firstBlock;
+    int32_t lastTick = -1;
+};
+
+void dumpState(std::FILE* out, int32_t tick)
+{
+    std::fprintf(out, "dump tick %d\n", tick);
+    for (const StateBlock& block : sm_stateBlocks())
+        std::fprintf(out, "block %s %zu %s\n", block.name.c_str(), block.bytes.size(),
+                     StateHashText(sm_hashBytes(kStateHashSeed, block.bytes.data(), block.bytes.size())).c_str());
+    // Every block but the objects' byte by byte (the objects follow as text).
+    for (const StateBlock& block : sm_stateBlocks()) {
+        if (block.name == "[chunks]")
+            continue;
+        for (size_t at = 0; at < block.bytes.size(); at += 32) {
+            std::fprintf(out, "%s %zu:", block.name.c_str(), at);
+            for (size_t i = at; i < std::min(block.bytes.size(), at + 32); ++i)
+                std::fprintf(out, " %02x", block.bytes[i]);
+            std::fputc('\n', out);
+        }
+    }
+    std::fputs(sm_dumpObjectWorld().c_str(), out);
+    std::fprintf(out, "end of dump tick %d\n", tick);
+    std::fflush(out);
+}
+
 }  // namespace
+
+std::string FirstDifferingBlock(const std::string& mine, const std::string& theirs)
+{
+    if (mine == theirs)
+        return {};
+    std::istringstream a(mine);
+    std::istringstream b(theirs);
+    std::string x;
+    std::string y;
+    // "blocks" and the tick.
+    a >> x >> x;
+    b >> y >> y;
+    while (true) {
+        const bool moreA = bool(a >> x);
+        const bool moreB = bool(b >> y);
+        if (!moreA || !moreB)
+            return "the block list";
+        const std::string nameA = x.substr(0, x.find('='));
+        if (nameA != y.substr(0, y.find('=')))
+            return "the block list";
+        if (x != y)
+            return nameA;
+    }
+}
+
+bool ReloadsAt(const LevelRunOptions& options, int32_t tick)
+{
+    if (tick <= 0)
+        return false;
+    if (options.reloadEvery > 0 && tick % options.reloadEvery == 0)
+        return true;
+    return std::binary_search(options.reloadTicks.begin(), options.reloadTicks.end(), tick);
+}
 
 int32_t LevelTick()
 {
@@ -217,8 +385,15 @@ bool ParseLevelRunArguments(int argc, const char* const* argv, LevelRunOptions& 
             options.seed = uint32_t(number);
         } else if (key == "-every:" && readCount(value, INT32_MAX, number) && number > 0) {
             options.every = int32_t(number);
-        } else if (key == "-reload:" && readCount(value, INT32_MAX, number)) {
-            options.reloadAt = int32_t(number);
+        } else if (key == "-reload:" && value.rfind("every:", 0) == 0 &&
+                   readCount(value.substr(6), INT32_MAX, number) && number > 0) {
+            options.reloadEvery = int32_t(number);
+        } else if (key == "-reload:" && readTickList(value, options.reloadTicks)) {
+        } else if (key == "-dump:" && readTickList(value, options.dumpTicks)) {
+        } else if (arg == "-compare") {
+            options.compare = true;
+        } else if (arg == "-blocks") {
+            options.blockLines = true;
         } else if (arg == "-v") {
             options.verbose = true;
         } else {
@@ -226,9 +401,13 @@ bool ParseLevelRunArguments(int argc, const char* const* argv, LevelRunOptions& 
             return false;
         }
     }
+    if (options.compare && options.blockLines) {
+        problem = "-compare and -blocks do not go together";
+        return false;
+    }
     if (!haveLevel || !haveTicks) {
         problem = "name the level and the ticks: levelrun [-gamedir:<folder>] -level:<level> -ticks:<n> "
-                  "[-seed:<n>] [-every:<n>] [-reload:<tick>] [-v]";
+                  "[-seed:<n>] [-every:<n>] [-reload:<tick>[,<tick>...]|every:<n>] [-compare] [-dump:<tick>[,...]] [-v]";
         return false;
     }
     return true;
@@ -266,6 +445,17 @@ int32_t RunLevel(const LevelRunOptions& options, std::FILE* out, std::FILE* err)
         return fail(err, g_boxProblem.empty() ? "the game could not start (see its log.txt)" : g_boxProblem);
     }
 
+    UnbrokenRun unbroken;
+    Comparison comparison;
+    if (options.compare && !unbroken.start(options)) {
+        LeaveGame();
+        RunGameExitSteps();
+        LogFilesClose();
+        SetProgressConsole(nullptr);
+        platform::setMessageBoxService(nullptr);
+        return fail(err, "the unbroken run to compare with could not be started");
+    }
+
     postLevelStart(options.level);
     GameFrame();
     int32_t result = 0;
@@ -289,15 +479,46 @@ int32_t RunLevel(const LevelRunOptions& options, std::FILE* out, std::FILE* err)
                 result = fail(err, "the level stands still at tick " + std::to_string(tick));
             if (result != 0)
                 break;
-            if (tick % options.every == 0 && tick != printed) {
+            if (tick == before)
+                continue;
+            if (options.blockLines) {
+                std::fprintf(out, "%s\n", blocksLine(tick, blockHashes()).c_str());
+            } else if (tick % options.every == 0 && tick != printed) {
                 std::fprintf(out, "%s\n", LevelRunLine().c_str());
-                std::fflush(out);
                 printed = tick;
             }
+            std::fflush(out);
+            if (std::binary_search(options.dumpTicks.begin(), options.dumpTicks.end(), tick))
+                dumpState(out, tick);
+            if (options.compare) {
+                const std::string theirs = unbroken.lineAt(tick);
+                if (theirs.empty()) {
+                    result = fail(err, "the unbroken run ended before tick " + std::to_string(tick));
+                    break;
+                }
+                const std::string block = FirstDifferingBlock(blocksLine(tick, blockHashes()), theirs);
+                ++comparison.compared;
+                comparison.lastTick = tick;
+                if (!block.empty()) {
+                    if (comparison.differing++ == 0) {
+                        comparison.firstTick = tick;
+                        comparison.firstBlock = block;
+                    }
+                }
+            }
             std::string problem;
-            if (tick == options.reloadAt && tick != before && !reload(problem))
+            if (ReloadsAt(options, tick) && !reload(problem))
                 result = fail(err, problem);
         }
+        if (result == 0 && comparison.differing > 0)
+            result = fail(err, "the run differs from the unbroken run at " + std::to_string(comparison.differing) +
+                                   " of " + std::to_string(comparison.compared) + " ticks, first at tick " +
+                                   std::to_string(comparison.firstTick) + " in the block " + comparison.firstBlock);
+    }
+    if (options.compare) {
+        const int32_t exit = unbroken.finish();
+        if (result == 0 && exit != 0)
+            result = fail(err, "the unbroken run ended with exit code " + std::to_string(exit));
     }
     LeaveGame();
     RunGameExitSteps();

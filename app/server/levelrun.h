@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -34,9 +35,24 @@ struct LevelRunOptions {
     int32_t ticks = 0;
     uint32_t seed = 1;
     int32_t every = 100;     // a line every this many ticks
-    int32_t reloadAt = -1;   // saved and loaded again at this tick
+    std::vector<int32_t> reloadTicks;  // saved and loaded again at these ticks
+    int32_t reloadEvery = 0;           // ... and at every multiple of this (0: none)
+    // The unbroken run of the same level and seed runs beside (a second process of the tool) and
+    // every tick's state is compared with it, block by block.
+    bool compare = false;
+    // What the unbroken run of a comparison prints instead of its lines: every tick the hash of
+    // each state block ("blocks <tick> <name>=<hash> ...").
+    bool blockLines = false;
+    std::vector<int32_t> dumpTicks;    // after the tick's line: its state blocks and objects
     bool verbose = false;    // what the game prints besides goes to standard error
 };
+
+// The first block of two block lines ("blocks <tick> <name>=<hash> ...") whose hash differs,
+// "the block list" when they list other blocks, "" when they agree.
+std::string FirstDifferingBlock(const std::string& mine, const std::string& theirs);
+
+// True when the run saves and loads the level again at the tick.
+bool ReloadsAt(const LevelRunOptions& options, int32_t tick);
 
 // The tool's arguments; false with the reason.
 bool ParseLevelRunArguments(int argc, const char* const* argv, LevelRunOptions& options, std::string& problem);

@@ -3,6 +3,7 @@
 // one line naming the file, and the dedicated server's "statehash" answer is the tool's value.
 
 #include "app/tests/apptestfolder.h"
+#include "app/server/levelrun.h"
 #include "platform/files/ini.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,100 @@ int appendBadScriptLine(const fs::path& script)
     }
     out << "}\n";
     return lines + 1;
+}
+
+// Twin runs: each sample level with the computer player on (developer variable 544, set as the
+// level script begins) against itself unbroken, saved and loaded at ticks right after the first
+// orders (routes pending), while the builders build, when the phases spread and in the fights.
+// The tool compares every tick's state block by block with the unbroken run beside it.
+TEST_F(LevelRunTest, TwinRunsWithReloadsAgreeWithTheUnbrokenRunAtEveryTick)
+{
+    const struct {
+        const char* level;
+        const char* reloads;
+        int ticks;
+    } cases[] = {
+        // Routes pending, the barrack's construction, the march, the phase spread at 20 s, the
+        // first shots (from tick 40 on: the computer player's estimates in its first ticks do not
+        // come back whole from a save yet).
+        {"skirmish1", "40,260,379,500,501,700,760", 800},
+        // The cult's fight on sight from the start.
+        {"skirmish2", "2,5,40,150,300,380", 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string script = std::string("Levels/") + c.level + ".script";
+        std::string text = m_folder.read(script);
+        const std::string main = "function main()\n{\n";
+        const size_t at = text.find(main);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + main.size(), "    dbgsetvar(544, 1);\n");
+        m_folder.write(script, text);
+        const ToolLines twin = levelrun(std::string("-level:") + c.level + " -seed:7 -every:100 -ticks:" +
+                                        std::to_string(c.ticks) + " -reload:" + c.reloads + " -compare");
+        EXPECT_EQ(twin.exitCode, 0) << twin.err;
+        EXPECT_EQ(twin.err, "");
+        EXPECT_EQ(twin.lines.size(), size_t(c.ticks / 100));
+    }
+}
+
+// Reloads every few ticks from the first on: the comparison agrees and prints the lines of a run
+// without reloads.
+TEST_F(LevelRunTest, ReloadsEveryFewTicksKeepTheLinesAndTheComparisonAgrees)
+{
+    const ToolLines straight = levelrun("-level:skirmish1 -seed:7 -ticks:60 -every:10");
+    const ToolLines same = levelrun("-level:skirmish1 -seed:7 -ticks:60 -every:10 -reload:every:7 -compare");
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(same.lines, straight.lines);
+    EXPECT_FALSE(m_folder.exists("savegames/levelrun.sg"));
+}
+
+// The block that differs first between two block lines, in the order the state hash takes them.
+TEST(LevelRunCompare, TheFirstDifferingBlockIsNamed)
+{
+    const struct {
+        const char* mine;
+        const char* theirs;
+        const char* block;
+    } cases[] = {
+        {"blocks 5 [info][map]=01 [chunks]=02", "blocks 5 [info][map]=01 [chunks]=02", ""},
+        {"blocks 5 [info][map]=01 [chunks]=02 [simstate]=03", "blocks 5 [info][map]=01 [chunks]=07 [simstate]=04",
+         "[chunks]"},
+        {"blocks 5 [info][map]=01 [chunks]=02", "blocks 5 [info][map]=01 [chunks]=02 [simstate]=03", "the block list"},
+        {"blocks 5 [map]=01", "blocks 5 [bgrid]=01", "the block list"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zq::FirstDifferingBlock(c.mine, c.theirs), c.block) << c.mine;
+}
+
+// "-reload:" takes a list of ticks or every n-th tick.
+TEST(LevelRunCompare, ReloadTicksComeFromAListOrAPeriod)
+{
+    const struct {
+        const char* argument;
+        std::vector<int> reloaded;  // of ticks 1 to 12
+    } cases[] = {
+        {"-reload:9,3", {3, 9}},
+        {"-reload:every:4", {4, 8, 12}},
+        {"-reload:5", {5}},
+    };
+    for (const auto& c : cases) {
+        const char* argv[] = {"levelrun", "-level:skirmish1", "-ticks:12", c.argument};
+        zq::LevelRunOptions options;
+        std::string problem;
+        ASSERT_TRUE(zq::ParseLevelRunArguments(4, argv, options, problem)) << problem;
+        std::vector<int> reloaded;
+        for (int tick = 1; tick <= 12; ++tick)
+            if (zq::ReloadsAt(options, tick))
+                reloaded.push_back(tick);
+        EXPECT_EQ(reloaded, c.reloaded) << c.argument;
+    }
+    for (const char* bad : {"-reload:every:0", "-reload:3,", "-reload:x"}) {
+        const char* argv[] = {"levelrun", "-level:skirmish1", "-ticks:12", bad};
+        zq::LevelRunOptions options;
+        std::string problem;
+        EXPECT_FALSE(zq::ParseLevelRunArguments(4, argv, options, problem)) << bad;
+    }
 }
 
 TEST_F(LevelRunTest, BadInputEndsWithOneLineNamingTheFile)

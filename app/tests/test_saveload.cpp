@@ -197,6 +197,9 @@ protected:
         std::vector<uint64_t> hashes;
         // Script thread ids count on in the process: each run numbers its threads alike.
         CScriptThread::restoreIdCounter(m_threadIds);
+        // The game's generator is state a save keeps: each run starts it alike, as "-seed:" does.
+        g_levelSeedSet = true;
+        g_levelSeed = 11;
         CObjectWorld world;
         test::SampleRun sample(world);
         test::StartAsDedicatedServer();
@@ -229,6 +232,7 @@ protected:
             }
         }
         sample.end();
+        g_levelSeedSet = false;
         return hashes;
     }
 

@@ -3,7 +3,6 @@
 
 #include "behaviour/effects/emitters.h"
 #include "behaviour/effects/fxswitches.h"
-#include "behaviour/effects/objectsounds.h"
 #include "behaviour/events/eventservice.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
@@ -19,9 +18,11 @@ bool lineInEffect(const _OBJECT& object, int32_t action, int32_t name)
     case 16:
         return object.sAnimState == uint16_t(name);
     case 2:
-        return do_fx_isRunning(&object, name);
     case 4:
-        return isObjectSoundLooping(&object, name);
+        // Whether an effect runs or a looped sound plays belongs to the player's picture and sound
+        // (a save keeps neither, a game without sound plays none): the world does not ask them, so
+        // a list is in effect by what else it does.
+        return false;
     case 6: {
         const int32_t slot = emitterSlotOf(name);
         return slot >= 0 && object.lEmitterRun[slot] != 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 
 namespace zq {
 
@@ -46,6 +47,9 @@ public:
     // Drops every pending line (level start, restart, load).
     void clearQueue() { m_pending.clear(); }
     size_t pendingCount() const { return m_pending.size(); }
+    // The pending lines in queue order, and the queue replaced by saved lines (a load).
+    const std::list<_EVENTLINE>& pendingLines() const { return m_pending; }
+    void restoreQueue(std::list<_EVENTLINE> lines) { m_pending = std::move(lines); }
 
     // While suspended (count above 0) firing does nothing.
     void suspend() { ++m_suspended; }

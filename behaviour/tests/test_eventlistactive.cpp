@@ -49,6 +49,17 @@ TEST_F(EventListActiveTest, AListIsInEffectThroughItsStateOrARunningEmitter)
     EXPECT_FALSE(do_event_isListActive(nullptr, kList));
 }
 
+// An effect that runs or a looped sound that plays belongs to the player's picture and sound: a
+// list of such lines alone is not in effect, so a game without sound and a loaded game (which
+// keeps no effects) decide alike.
+TEST_F(EventListActiveTest, EffectAndSoundLinesDoNotPutAListInEffect)
+{
+    set(kType, kList, CIdbWriterCell::makeList(line(2, 461) + line(4, 77)));
+    load();
+    object().lSoundWord = 1;
+    EXPECT_FALSE(do_event_isListActive(&object(), kList));
+}
+
 TEST_F(EventListActiveTest, EmitterSlotsFollowTheirColumns)
 {
     const struct {

@@ -3,6 +3,7 @@
 #include "map/savegame/objectchunks.h"
 
 #include "map/savegame/objectchunklayout.h"
+#include "behaviour/effects/objectsounds.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/commandlists.h"
 #include "objects/records/typeprops.h"
@@ -339,6 +340,10 @@ private:
             copy.lObjAttribs4 |= kAttr4SavedNcvp;
         for (const KeySlot& slot : kKeySlots)
             setWordAt(copy, slot.offset, key(slot.type, wordAt(live, slot.offset)));
+        // The looped sounds the mixer plays for the object are the player's to hear, not the
+        // world's: a game with sound and one without keep the same record.
+        copy.lSoundWord = 0;
+        copy.lObjAttribs2 &= ~kAttr2LoopedSounds;
         if (live.sPathCount <= 0)
             copy.hPathPoints = copy.hPathLengths = 0;
         // The record is its own little-endian image (object.h asserts the byte order and every offset).

@@ -18,8 +18,10 @@
 #include "map/savegame/objectchunks.h"
 #include "map/savegame/savegameshell.h"
 #include "map/missions/triggers.h"
+#include "movement/routeserver.h"
 #include "objects/interface/gameevents.h"
 #include "objects/world/objectworld.h"
+#include "objects/world/objectptrs.h"
 #include "objects/world/partyrelations.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"
@@ -29,6 +31,7 @@
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/gamenames.h"
+#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqscript_lib/script.h"
 
@@ -37,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <list>
 #include <cstring>
 #include <ctime>
 
@@ -128,6 +132,14 @@ struct SavedGame {
     std::vector<int32_t> frozenThreads;
     // The script saveables, checked in pass one (empty: the file has none).
     std::vector<CScriptSaveables::Saved> saveables;
+    // "[simstate]" (absent in older files: what the level start set stays).
+    bool hasSimState = false;
+    uint32_t randomState = 0;
+    std::list<_EVENTLINE> eventQueue;
+    std::vector<int32_t> simCounters;
+    RouteServerState routes;
+    std::vector<int16_t> freeOrder;
+    std::array<std::array<_ticker, 2>, kPartyRecordCount> partyTickers{};
 };
 
 namespace {
@@ -149,6 +161,13 @@ constexpr const char* kTopChunks[] = {"[info]",     "[map]",     "[bgrid]",   "[
 constexpr int32_t kTopChunkCount = int32_t(std::size(kTopChunks));
 // The chunk after them that older files lack: they load with no script saveables.
 constexpr const char* kSaveablesChunk = "[saveables]";
+// The simulation's state between ticks beyond the world's records (the game's generator, the
+// delayed event lines, the shell's tick counters); older files lack it.
+constexpr const char* kSimStateChunk = "[simstate]";
+constexpr int32_t kMaxSimCounters = 256;
+constexpr int32_t kSavedEventLineBytes = 16;
+constexpr int32_t kSavedRouteStepBytes = 32;
+constexpr int32_t kSavedReservedPointBytes = 12;
 
 ISaveGameShell g_defaultShell;
 ISaveGameShell* g_shell = nullptr;
@@ -403,6 +422,49 @@ void writeSaveablesBlock(_datastream& s, bool)
     scriptSaveables().save(s);
 }
 
+// What the next ticks read beyond the records: the game's generator, the delayed event lines
+// and the shell's counters.
+void writeSimStateBlock(_datastream& s, bool)
+{
+    beginBlock(s);
+    writeMark(s, "random");
+    s.writeULong(currentRandom().state());
+    writeMark(s, "eventlines");
+    const std::list<_EVENTLINE>& lines = eventService().pendingLines();
+    s.writeLong(int32_t(lines.size()));
+    for (const _EVENTLINE& line : lines)
+        s << line.lObjNr << line.lUniqueId << line.lEventAndLine << line.lDelay;
+    writeMark(s, "counters");
+    writeList(s, saveGameShell().simCounters());
+    writeMark(s, "routes");
+    const RouteServerState routes = routeServer().savedState();
+    s.writeLong(int32_t(routes.steps.size()));
+    for (const _ROUTESTEP& step : routes.steps) {
+        for (const _REFOBJ* ref : {&step.owner, &step.refA, &step.refB})
+            s << ref->sObjNr << ref->lUniqueId;
+        s << step.time << step.command << step.p[0] << step.p[1];
+    }
+    s.writeLong(int32_t(routes.reserved.size()));
+    for (const _RESERVEDPOINT& point : routes.reserved)
+        s << point.cellX << point.cellY << point.sOpsId << point.life;
+    s.writeLong(int32_t(routes.recent.size()));
+    for (const _curvepoint& point : routes.recent)
+        s << point.x << point.y << point.z;
+    s << routes.recentIndex << routes.expiryElapsed << uint8_t(routes.cold ? 1 : 0);
+    // The order of the free object records: the next objects made take their numbers from it.
+    writeMark(s, "freeorder");
+    const std::vector<_OBJECT*> free = objectPtrsMembers(&objectWorld().mainFree);
+    s.writeLong(int32_t(free.size()));
+    for (const _OBJECT* object : free)
+        s.writeShort(object->sObjNr);
+    // The parties' alert and damage-rate periods.
+    writeMark(s, "partytickers");
+    for (const _PARTY& party : g_parties)
+        for (const _ticker* ticker : {&party.alertTicker, &party.rateTicker})
+            s << ticker->period << ticker->elapsed << uint8_t(ticker->repeat ? 1 : 0) << uint8_t(ticker->paused ? 1 : 0);
+    writeMark(s, "/simstate");
+}
+
 // The objects: `[chunks]`'s records (objectchunks.h).
 void writeObjectsChunk(_datastream& s, bool)
 {
@@ -433,8 +495,9 @@ constexpr SaveBlockWriter kSaveBlocks[] = {
     {"[misc]", SaveBlockKind::State, writeMiscBlock},
     {"[scriptstate]", SaveBlockKind::State, writeScriptStateBlock},
     {kSaveablesChunk, SaveBlockKind::State, writeSaveablesBlock},
+    {kSimStateChunk, SaveBlockKind::State, writeSimStateBlock},
 };
-static_assert(std::size(kSaveBlocks) == std::size(kTopChunks), "every block the save writes is read back");
+static_assert(std::size(kSaveBlocks) == std::size(kTopChunks) + 1, "every block the save writes is read back");
 
 // The children of "[info]". The file's name and date, the view's position, the local party, the
 // minimap switch and the quick-select groups belong to the player, not to the game's state.
@@ -534,6 +597,38 @@ public:
 
 private:
     uint64_t m_hash = kStateHashSeed;
+};
+
+// The state block by block: what the hash sink takes, each block kept apart.
+class BlocksSink : public ISaveBlockSink {
+public:
+    bool wantsPresentation() const override { return false; }
+    bool headerChild(const char* name, const uint8_t* data, size_t size, SaveBlockKind kind) override
+    {
+        return keep(std::string("[info]") + name, data, size, kind);
+    }
+    bool block(const char* name, const uint8_t* data, size_t size, SaveBlockKind kind) override
+    {
+        return keep(name, data, size, kind);
+    }
+    std::vector<StateBlock> take() { return std::move(m_blocks); }
+
+private:
+    bool keep(std::string name, const uint8_t* data, size_t size, SaveBlockKind kind)
+    {
+        if (kind == SaveBlockKind::Presentation)
+            return true;
+        int32_t same = 1;
+        for (const StateBlock& block : m_blocks)
+            if (block.name == name || block.name.rfind(name + "#", 0) == 0)
+                ++same;
+        if (same > 1)
+            name += "#" + std::to_string(same);
+        m_blocks.push_back(StateBlock{std::move(name), std::vector<uint8_t>(data, data + size)});
+        return true;
+    }
+
+    std::vector<StateBlock> m_blocks;
 };
 
 // ---- reading helpers ----------------------------------------------------------------------------
@@ -1014,6 +1109,84 @@ bool parseScriptState(const std::vector<uint8_t>& bytes, SavedGame& g, Fault& fa
     return fault.fail("_datastream check: expected mark 'fthreads' not found...");
 }
 
+bool parseSimState(_datastream& s, SavedGame& g, Fault& fault)
+{
+    if (!openBlock(s, kSimStateChunk, fault) || !mark(s, "random", fault))
+        return false;
+    g.randomState = s.readULong();
+    int32_t lines = 0;
+    if (!mark(s, "eventlines", fault) ||
+        !count(s, lines, kSavedEventLineBytes, kMaxItemBits, "[simstate] event lines", fault))
+        return false;
+    for (int32_t i = 0; i < lines; ++i) {
+        _EVENTLINE line;
+        s >> line.lObjNr >> line.lUniqueId >> line.lEventAndLine >> line.lDelay;
+        if (line.lObjNr < -1 || line.lObjNr >= kObjectNumbers)
+            return fault.fail("[simstate]: event line object out of range");
+        g.eventQueue.push_back(line);
+    }
+    if (!mark(s, "counters", fault) ||
+        !parseList(s, g.simCounters, kMaxSimCounters, "[simstate] counters", fault))
+        return false;
+    RouteServerState& routes = g.routes;
+    int32_t steps = 0;
+    if (!mark(s, "routes", fault) || !count(s, steps, kSavedRouteStepBytes, kMaxItemBits, "[simstate] route steps", fault))
+        return false;
+    routes.steps.resize(size_t(steps));
+    for (_ROUTESTEP& step : routes.steps) {
+        for (_REFOBJ* ref : {&step.owner, &step.refA, &step.refB}) {
+            s >> ref->sObjNr >> ref->lUniqueId;
+            if (ref->sObjNr < -1 || ref->sObjNr >= kObjectNumbers)
+                return fault.fail("[simstate]: route step object out of range");
+        }
+        s >> step.time >> step.command >> step.p[0] >> step.p[1];
+    }
+    int32_t reserved = 0;
+    if (!count(s, reserved, kSavedReservedPointBytes, kMaxItemBits, "[simstate] reserved points", fault))
+        return false;
+    routes.reserved.resize(size_t(reserved));
+    for (_RESERVEDPOINT& point : routes.reserved)
+        s >> point.cellX >> point.cellY >> point.sOpsId >> point.life;
+    int32_t recent = 0;
+    if (!count(s, recent, 12, CRouteServer::kRecentPoints, "[simstate] recent points", fault))
+        return false;
+    routes.recent.resize(size_t(recent));
+    for (_curvepoint& point : routes.recent)
+        s >> point.x >> point.y >> point.z;
+    uint8_t cold = 1;
+    s >> routes.recentIndex >> routes.expiryElapsed >> cold;
+    routes.cold = cold != 0;
+    if (!intact(s, kSimStateChunk, fault))
+        return false;
+    if (routes.recentIndex < 0 || routes.recentIndex >= CRouteServer::kRecentPoints)
+        return fault.fail("[simstate]: recent point index out of range");
+    int32_t free = 0;
+    if (!mark(s, "freeorder", fault) || !count(s, free, 2, kObjectNumbers, "[simstate] free records", fault))
+        return false;
+    g.freeOrder.resize(size_t(free));
+    for (int16_t& number : g.freeOrder) {
+        number = s.readShort();
+        if (number < 0 || number >= kObjectNumbers)
+            return fault.fail("[simstate]: free record out of range");
+    }
+    if (!mark(s, "partytickers", fault))
+        return false;
+    for (auto& tickers : g.partyTickers)
+        for (_ticker& ticker : tickers) {
+            uint8_t repeat = 0;
+            uint8_t paused = 0;
+            s >> ticker.period >> ticker.elapsed >> repeat >> paused;
+            ticker.repeat = repeat != 0;
+            ticker.paused = paused != 0;
+            if (ticker.elapsed < -1 || ticker.period < 0)
+                return fault.fail("[simstate]: party ticker out of range");
+        }
+    if (!mark(s, "/simstate", fault))
+        return false;
+    g.hasSimState = true;
+    return intact(s, kSimStateChunk, fault);
+}
+
 // Reads the top-level chunks in their order; false when one is missing or out of place.
 bool collectTopChunks(CChunkFile& file, std::array<CChunkHeader, kTopChunkCount>& headers, Fault& fault)
 {
@@ -1191,6 +1364,31 @@ void applyHeaderState(const SaveHeader& header)
     } else {
         g_quickSelect.clear();
     }
+}
+
+// The free records in the saved order (those the file does not name after them, as they are).
+void restoreFreeOrder(const std::vector<int16_t>& saved)
+{
+    CObjectWorld& world = objectWorld();
+    const std::vector<_OBJECT*> free = objectPtrsMembers(&world.mainFree);
+    std::vector<uint8_t> isFree(size_t(kObjectNumbers), 0);
+    for (const _OBJECT* object : free)
+        if (object->sObjNr >= 0 && object->sObjNr < kObjectNumbers)
+            isFree[size_t(object->sObjNr)] = 1;
+    std::vector<_OBJECT*> order;
+    order.reserve(free.size());
+    for (int16_t number : saved) {
+        if (!isFree[size_t(number)])
+            continue;
+        isFree[size_t(number)] = 0;
+        order.push_back(world.mainObject(number));
+    }
+    for (_OBJECT* object : free)
+        if (object->sObjNr >= 0 && object->sObjNr < kObjectNumbers && isFree[size_t(object->sObjNr)])
+            order.push_back(object);
+    clearObjectPtrs(&world.mainFree);
+    for (_OBJECT* object : order)
+        addToObjectPtrs(object, &world.mainFree);
 }
 
 // Where a save is read: the write root's copy first, then the game folder's.
@@ -1393,6 +1591,14 @@ uint64_t sm_stateHash()
     return sink.hash();
 }
 
+std::vector<StateBlock> sm_stateBlocks()
+{
+    BlocksSink sink;
+    writeHeaderChildren(sink, nullptr);
+    sm_writeSaveBlocks(sink);
+    return sink.take();
+}
+
 bool sm_saveGame(const char* path, const char* saveName)
 {
     if (!sm_isSaveGamePath(path)) {
@@ -1438,6 +1644,12 @@ SavedGamePtr sm_parseSaveGame(CChunkFile& file, std::string& text)
         if (!CScriptSaveables::parse(bytes.data(), bytes.size(), g->saveables)) {
             fault.fail(std::string(kSaveablesChunk) + " damaged");
             return nullptr;
+        }
+        if (file.gotoNextChunk() && std::strcmp(file.getHeader().name, kSimStateChunk) == 0) {
+            const std::vector<uint8_t> bytes = chunkBytes(file);
+            _datastream s(bytes.data(), int32_t(bytes.size()));
+            if (!parseSimState(s, *g, fault))
+                return nullptr;
         }
     }
     auto bytesOf = [&](int32_t i) {
@@ -1519,6 +1731,18 @@ void sm_applySaveGame(SavedGame& g)
     g_minimapSwitch = g.header.misc.minimapSwitch;
     shell.finishLoad(level, g.header.misc, g.misc.inputEnabled);
     gameShell().setGameTick(g.header.misc.gameTick);
+    // Last, so that nothing the load itself does moves them on.
+    if (g.hasSimState) {
+        eventService().restoreQueue(std::move(g.eventQueue));
+        routeServer().restoreState(g.routes);
+        restoreFreeOrder(g.freeOrder);
+        for (int32_t i = 0; i < kPartyRecordCount; ++i) {
+            g_parties[i].alertTicker = g.partyTickers[size_t(i)][0];
+            g_parties[i].rateTicker = g.partyTickers[size_t(i)][1];
+        }
+        shell.restoreSimCounters(g.simCounters);
+        currentRandom().seed(g.randomState);
+    }
 }
 
 bool sm_loadGame(const char* path)

@@ -109,6 +109,14 @@ inline constexpr uint64_t kStateHashSeed = 1469598103934665603ull;
 inline constexpr uint64_t kStateHashPrime = 1099511628211ull;
 uint64_t sm_hashBytes(uint64_t hash, const void* data, size_t size);
 uint64_t sm_stateHash();
+// The same state block by block, in the order the hash takes them: the header's children named
+// "[info]<child>", then the blocks (a name the save writes twice is numbered "#2"), each with the
+// bytes the hash takes. Two runs that differ show where.
+struct StateBlock {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+std::vector<StateBlock> sm_stateBlocks();
 
 // The codec on its own, for tests, tools, the fuzzer and the benchmark. Writing the whole file;
 // false on any failed write (the chunk file is left open for the caller to discard).

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -84,6 +85,12 @@ public:
         (void)misc;
         (void)inputEnabled;
     }
+
+    // The shell's counters that the ticks read from one tick to the next (the processed ticks,
+    // the timers' phases): "[simstate]" keeps them as a list of values, and the load's last step
+    // gives them back (a save without the block leaves what the level start set).
+    virtual std::vector<int32_t> simCounters() { return {}; }
+    virtual void restoreSimCounters(const std::vector<int32_t>& values) { (void)values; }
 };
 
 // The installed shell (a quiet default without one).

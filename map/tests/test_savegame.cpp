@@ -6,6 +6,9 @@
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
 #include "behaviour/party/partycolors.h"
+#include "behaviour/effects/objectsounds.h"
+#include "behaviour/events/eventservice.h"
+#include "movement/routeserver.h"
 #include "hud/screenfader.h"
 #include "commands/input/selectioncalls.h"
 #include "map/buildgrid/buildinggrid.h"
@@ -34,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <fstream>
 #include <sstream>
@@ -433,6 +437,14 @@ TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
         {"the building grid", true, [this] { m_bgrid.setAt(9, 260, 80); }},
         {"a network's stock", true, [] { resNetworks().network(1)->stock = _PRICE(5, 6, 7, 8); }},
         {"the frozen script threads", true, [] { frozenScriptThreads().push_back(9); }},
+        {"a draw from the game's generator", true, [] { zq::rand(); }},
+        {"a delayed event line", true, [first] { eventService().queueLine(first, 300, 1, 400); }},
+        {"a queued route step", true, [first] { routeServer().queueStep(*first, 200, RA_CMD_BREAK); }},
+        {"a looped sound of an object", false,
+         [first] {
+             first->lSoundWord = 2;
+             first->lObjAttribs2 |= kAttr2LoopedSounds;
+         }},
     };
     uint64_t hash = sm_stateHash();
     EXPECT_EQ(sm_stateHash(), hash);
@@ -444,7 +456,49 @@ TEST_F(SaveGameTest, TheStateHashFollowsTheStateAndNotTheView)
         else
             EXPECT_EQ(now, hash) << c.change;
         hash = now;
+    }    eventService().clearQueue();
+    routeServer().clear();
+}
+
+// What the next ticks read beside the records comes back with a load: the game's generator goes
+// on with the same numbers, the delayed event lines and the queued route steps are there again.
+TEST_F(SaveGameTest, TheGeneratorEventLinesAndRouteWorkComeBack)
+{
+    _OBJECT* first = objectWorld().mainObject(objectPtrsMembers(&m_world.mainUsed).front()->sObjNr);
+    eventService().clearQueue();
+    routeServer().clear();
+    eventService().queueLine(first, 300, 2, 480);
+    eventService().queueLine(nullptr, 301, 0, 40);
+    routeServer().queueStep2(*first, 120, RA_CMD_IP_SETDESTINATION, 640, 480);
+    routeServer().queueStep(*first, 120, RA_CMD_BREAK);
+    zq::srand(4242);
+    zq::rand();
+    const uint32_t generator = currentRandom().state();
+    const std::vector<_ROUTESTEP> steps = routeServer().queue();
+    ASSERT_TRUE(sm_saveGame("savegames\\sim.sg", "sim"));
+
+    zq::srand(1);
+    eventService().clearQueue();
+    routeServer().clear();
+    ASSERT_TRUE(sm_loadGame("savegames\\sim.sg")) << g_log;
+    EXPECT_EQ(currentRandom().state(), generator);
+    const std::list<_EVENTLINE>& lines = eventService().pendingLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.front().lObjNr, first->sObjNr);
+    EXPECT_EQ(lines.front().lDelay, 480);
+    EXPECT_EQ(lines.back().lObjNr, -1);
+    const std::vector<_ROUTESTEP> loaded = routeServer().queue();
+    ASSERT_EQ(loaded.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(loaded[i].owner.sObjNr, steps[i].owner.sObjNr);
+        EXPECT_EQ(loaded[i].owner.lUniqueId, steps[i].owner.lUniqueId);
+        EXPECT_EQ(loaded[i].command, steps[i].command);
+        EXPECT_EQ(loaded[i].time, steps[i].time);
+        EXPECT_EQ(loaded[i].p[0], steps[i].p[0]);
     }
+    EXPECT_EQ(routeServer().pendingCount(first->sObjNr), 2);
+    eventService().clearQueue();
+    routeServer().clear();
 }
 
 // A save taken mid-fade holds the fader's block as it was, byte for byte, and the fade goes on
@@ -608,6 +662,12 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndChangeNothing)
         atData(c.what, "[saveables]", c.offset, c.bytes);
         damaged.back().why = "[saveables] damaged";
     }
+    // The simulation's state: its block start, and an event-line count beyond the chunk (after the
+    // block start, the mark "random", the generator and the mark "eventlines").
+    atData("simulation block start broken", "[simstate]", 0, std::string("\x01\x00", 2));
+    damaged.back().why = "[simstate]: block start missing";
+    atData("event line count beyond the chunk", "[simstate]", 26, std::string("\x00\x00\x01\x00", 4));
+    damaged.back().why = "[simstate] event lines";
     // The quick-select block holds exactly ten opsids.
     for (const char* count : {"\x24", "\x2c", "\x00", "\xff"}) {
         atData(std::string("[qs] byte count ") + std::to_string(uint8_t(count[0])), "[info][qs]", 0,
@@ -679,8 +739,8 @@ TEST_F(SaveGameTest, SaveablesComeBackForTheirNamesAndAFileWithoutThemLoadsNone)
     EXPECT_TRUE(keep.loadStored());
     EXPECT_EQ(keep.getValue(), 42);
 
-    // The same file without its last chunk, the one before it linking to none: an earlier
-    // version's file.
+    // The same file without its chunks from "[saveables]" on, the one before them linking to
+    // none: an earlier version's file.
     std::string bytes = readFile(savePath("saveables.sg"));
     CChunkFile file;
     ASSERT_TRUE(file.open(savePath("saveables.sg").c_str(), CChunkFile::kModeMemory));
@@ -690,7 +750,7 @@ TEST_F(SaveGameTest, SaveablesComeBackForTheirNamesAndAFileWithoutThemLoadsNone)
     do {
         before = last;
         last = size_t(file.getHeader().ownOffset);
-    } while (file.gotoNextChunk());
+    } while (std::string(file.getHeader().name) != "[saveables]" && file.gotoNextChunk());
     file.close();
     std::string older = bytes.substr(0, last);
     older.replace(before + 8, 4, std::string(4, '\0'));

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +98,51 @@ int32_t runProcessAndWait(const std::vector<std::string>& argv)
     if (pid <= 0)
         return -1;
     return waitForExit(pid);
+}
+
+int32_t startProcessReading(const std::vector<std::string>& argv, std::FILE*& output)
+{
+    output = nullptr;
+    if (argv.empty() || argv[0].empty())
+        return 0;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        return 0;
+    }
+    output = fdopen(ends[0], "r");
+    if (!output) {
+        ::close(ends[0]);
+        kill(pid, SIGKILL);
+        waitForExit(pid);
+        return 0;
+    }
+    return int32_t(pid);
+}
+
+int32_t waitForProcess(int32_t processId)
+{
+    return processId > 0 ? waitForExit(pid_t(processId)) : -1;
+}
+
+std::string executablePath()
+{
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
 }
 
 bool processExists(int32_t processId)

@@ -3,6 +3,7 @@
 // runs and how much memory it holds, and open a document or folder with the desktop's handler.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ int32_t runProcess(const std::vector<std::string>& argv, bool wait);
 // Starts argv[0] as runProcess does and waits for its end. Returns its exit status (128 plus the
 // signal's number when a signal ended it), -1 when it could not be started.
 int32_t runProcessAndWait(const std::vector<std::string>& argv);
+
+// Starts argv[0] as runProcess does, with its standard output going into a pipe that `output`
+// reads (standard input and error inherited). Returns its process id, 0 (output null) when it
+// could not be started. The caller closes `output` and waits with waitForProcess.
+int32_t startProcessReading(const std::vector<std::string>& argv, std::FILE*& output);
+// Waits for the end of a process started with startProcessReading; its exit status as
+// runProcessAndWait gives it.
+int32_t waitForProcess(int32_t processId);
+// The full path of the running program; empty when unknown.
+std::string executablePath();
 
 // True while the process exists (a process we started and that has ended does not).
 bool processExists(int32_t processId);

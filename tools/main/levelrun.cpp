@@ -2,10 +2,14 @@
 // number of game ticks with a seed, and prints a line every so many ticks with the tick, the live
 // objects per party and the state hash.
 //
-//   levelrun [-gamedir:<folder>] -level:<level> -ticks:<n> [-seed:<n>] [-every:<n>] [-reload:<tick>] [-v]
+//   levelrun [-gamedir:<folder>] -level:<level> -ticks:<n> [-seed:<n>] [-every:<n>]
+//            [-reload:<tick>[,<tick>...]|every:<n>] [-compare] [-dump:<tick>[,...]] [-v]
 //
-// "-reload:" saves the level at that tick and loads it again before going on; "-v" lets what the
-// game prints besides through on standard error. Exit code 0; 1 with one line on standard error
+// "-reload:" saves the level at those ticks (or every n-th) and loads it again before going on;
+// "-compare" runs the unbroken run beside and compares every tick's state blocks with it (exit
+// code 1 and a line naming the first differing tick and block); "-dump:" prints the state blocks
+// and the objects after the tick's line; "-v" lets what the game prints besides through on
+// standard error. Exit code 0; 1 with one line on standard error
 // saying why.
 
 #include "app/server/levelrun.h"
