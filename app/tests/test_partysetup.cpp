@@ -169,6 +169,9 @@ TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
     setObjectWorld(&world);
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
+    // The parties are this test's matter: a level script the bare engine compiles (the sample's needs
+    // the game's classes, which the start-up registers).
+    folder.write("Levels/skirmish1.script", "function main()\n{\n}\n");
     g_parties[3].bActive = 1;
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     // The parties that own placed objects take part: the sample level's 64 x 64 tiles.
@@ -193,6 +196,9 @@ TEST_F(PartySetup, TheLevelStartInstallsTheAttributeGridAndLeavingDropsIt)
     setObjectWorld(&world);
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
+    // The parties are this test's matter: a level script the bare engine compiles (the sample's needs
+    // the game's classes, which the start-up registers).
+    folder.write("Levels/skirmish1.script", "function main()\n{\n}\n");
     StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
     CMemRectBuffer* grid = currentAttributeGrid();
     ASSERT_NE(grid, nullptr);
@@ -216,6 +222,9 @@ TEST_F(PartySetup, TheLevelStartGivesTheRouteServerItsGridsAndLeavingTakesThemBa
     setObjectWorld(&world);
     const int32_t state = g_gameState;
     zq::test::GameFolder folder(true);
+    // The parties are this test's matter: a level script the bare engine compiles (the sample's needs
+    // the game's classes, which the start-up registers).
+    folder.write("Levels/skirmish1.script", "function main()\n{\n}\n");
     _OBJECT stale{};
     stale.sObjNr = 3;
     routeServer().queueStep(stale, 1000, RA_CMD_BREAK);

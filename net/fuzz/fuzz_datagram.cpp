@@ -23,6 +23,7 @@
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "tools/fuzz/fuzzinput.h"
+#include "tools/fuzz/fuzzsockets.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/log.h"
 #include "zqgen_lib/itemdb/itemdb.h"
@@ -43,29 +44,7 @@ using namespace zq;
 
 namespace {
 
-class NullSockets final : public platform::UdpSockets {
-public:
-    platform::SocketHandle open(int&) override { return 7; }
-    bool setNonBlocking(platform::SocketHandle, int&) override { return true; }
-    bool setBroadcast(platform::SocketHandle, int&) override { return true; }
-    int setBufferSizes(platform::SocketHandle, int bytes) override { return bytes; }
-    bool bind(platform::SocketHandle, uint16_t, int&) override { return true; }
-    uint16_t localPort(platform::SocketHandle) override { return 4000; }
-    void close(platform::SocketHandle) override {}
-    int recvFrom(platform::SocketHandle, uint8_t*, size_t, platform::SockAddr4&, bool&, int&) override
-    {
-        return platform::kSockWouldBlock;
-    }
-    bool waitReadable(platform::SocketHandle, uint32_t) override { return false; }
-    int sendTo(platform::SocketHandle, const platform::SockAddr4& to, const uint8_t* data, size_t length, int&) override
-    {
-        if (sent)
-            sent->push_back({PeerAddress{to.address, to.port}, std::vector<uint8_t>(data, data + length)});
-        return int(length);
-    }
-    // While set, every datagram sent (the seed writer keeps them).
-    std::vector<std::pair<PeerAddress, std::vector<uint8_t>>>* sent = nullptr;
-};
+using fuzz::NullSockets;
 
 const PeerAddress kClient{0x7F000001, 5000};
 const PeerAddress kServer{0x7F000001, 6000};

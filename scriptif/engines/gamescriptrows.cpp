@@ -182,7 +182,6 @@ constexpr ScriptRowName kGameFunctionRows[] = {
     {"game::exit", false},
     {"game::centerParty", false},
     {"game::getPlayerId", false},
-    {"game::stateHash", false},
     {"game::setPlayerParty", false},
     {"game::setPlayerName", false},
     {"game::getPlayerParty", false},
@@ -354,6 +353,7 @@ constexpr ScriptRowName kGameFunctionRows[] = {
     {"tdb_misc::getItemCnt", false},
     {"tdb_feed::getNextTip", false},
     {"game::setInGameMenu", false},
+    {"game::stateHash", false},
 };
 
 // The global functions of the graphics engine, registered before every method.

@@ -20,8 +20,8 @@ struct ScriptMethodGroup {
     std::span<const ScriptRowName> rows;
 };
 
-inline constexpr int32_t kGameFunctionRowCount = 346;
-inline constexpr int32_t kConsoleCommandRowCount = 22;
+inline constexpr int32_t kGameFunctionRowCount = 347;
+inline constexpr int32_t kConsoleCommandRowCount = 23;
 inline constexpr int32_t kObjectMethodCount = 44;
 
 std::span<const ScriptMethodGroup> gameMethodGroups();

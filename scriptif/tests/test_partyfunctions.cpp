@@ -248,8 +248,12 @@ TEST_F(PartyFunctionsTest, AGhostBuildingShowsItsTypeAndAHostAnnouncesIt)
     EXPECT_EQ(ghost->sGroup, kGhost);
     EXPECT_EQ(ghost->sParty, 0);
     EXPECT_EQ(ghost->sSpecialCounters[8], 7);
+    // The announcement, then the ghost named as the stream's current object (the receiver's
+    // current object after the announcement), so that a following message for another object
+    // names that one again.
     const auto scheduled = written(NetStream::Scheduled);
-    ASSERT_EQ(scheduled.size(), 1u);
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_TRUE(netmsgIsObjectPrefix(scheduled[1].first));
     NetMsg<NETMSG_ADDGHOSTBUILDING> sent;
     ASSERT_TRUE(netmsgRead(scheduled[0].second.data(), int32_t(scheduled[0].second.size()), sent));
     EXPECT_EQ(sent.hostObjNr, ghost->sObjNr);

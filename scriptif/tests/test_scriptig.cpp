@@ -89,6 +89,9 @@ TEST(ScriptIGRegistration, GlobalRowsInTheirOrderWithTheirFloatFlags)
     EXPECT_STREQ(rows[140].name, "game::startMap");
     EXPECT_STREQ(rows[179].name, "game::addObject");
     EXPECT_STREQ(rows[344].name, "tdb_feed::getNextTip");
+    // Rows added later go at the end: a compiled script keeps the numbers of the rows before them.
+    EXPECT_STREQ(rows[345].name, "game::setInGameMenu");
+    EXPECT_STREQ(rows[346].name, "game::stateHash");
     std::string floats;
     for (const ScriptRowName& row : rows) {
         if (row.floatResult)

@@ -13,6 +13,7 @@
 #include "net/udp.h"
 #include "net/udpprotocol.h"
 #include "tools/fuzz/fuzzinput.h"
+#include "tools/fuzz/fuzzsockets.h"
 #include "tools/master/masternode.h"
 #include "zqgen_lib/itemdb/itemdb.h"
 #include "zqgen_lib/messaging/messagebus.h"
@@ -26,25 +27,7 @@ using namespace zq;
 
 namespace {
 
-class NullSockets final : public platform::UdpSockets {
-public:
-    platform::SocketHandle open(int&) override { return 7; }
-    bool setNonBlocking(platform::SocketHandle, int&) override { return true; }
-    bool setBroadcast(platform::SocketHandle, int&) override { return true; }
-    int setBufferSizes(platform::SocketHandle, int bytes) override { return bytes; }
-    bool bind(platform::SocketHandle, uint16_t, int&) override { return true; }
-    uint16_t localPort(platform::SocketHandle) override { return 4000; }
-    void close(platform::SocketHandle) override {}
-    int recvFrom(platform::SocketHandle, uint8_t*, size_t, platform::SockAddr4&, bool&, int&) override
-    {
-        return platform::kSockWouldBlock;
-    }
-    bool waitReadable(platform::SocketHandle, uint32_t) override { return false; }
-    int sendTo(platform::SocketHandle, const platform::SockAddr4&, const uint8_t*, size_t length, int&) override
-    {
-        return int(length);
-    }
-};
+using fuzz::NullSockets;
 
 const PeerAddress kPeers[] = {{0x0A000001, 5000}, {0x0A000002, 5001}, {0x0A000003, 5002}, {0x0A000004, 5003}};
 
