@@ -5,6 +5,7 @@
 
 #include "app/startup/gameexit.h"
 #include "app/tests/gameonxvfb.h"
+#include "app/tests/textorder.h"
 #include "platform/files/ini.h"
 #include "tools/aviwriter.h"
 
@@ -40,18 +41,7 @@ protected:
         return m_game.stop(SIGKILL);
     }
 
-    bool inOrder(const std::vector<std::string>& parts) const
-    {
-        const std::string text = log();
-        size_t at = 0;
-        for (const std::string& part : parts) {
-            at = text.find(part, at);
-            if (at == std::string::npos)
-                return false;
-            at += part.size();
-        }
-        return true;
-    }
+    bool inOrder(const std::vector<std::string>& parts) const { return zq::partsInOrder(log(), parts); }
 
     // Whether a top-level window of the title shows on the display (its UTF-8 name, as SDL sets it).
     bool windowShows(const std::string& title) const

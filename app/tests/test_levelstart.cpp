@@ -11,6 +11,7 @@
 #include "app/scripts/scriptengineslot.h"
 #include "app/frame/mainloop.h"
 #include "app/tests/levelstartsupport.h"
+#include "app/tests/textorder.h"
 #include "app/typedata/unitgfx.h"
 #include "app/view/viewposition.h"
 #include "app/level/networkwaits.h"
@@ -68,18 +69,6 @@
 using namespace zq;
 
 namespace {
-
-bool inOrder(const std::string& text, const std::vector<std::string>& parts)
-{
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find(part, at);
-        if (at == std::string::npos)
-            return false;
-        at += part.size();
-    }
-    return true;
-}
 
 bool isSubsequence(const std::vector<uint16_t>& all, const std::vector<uint16_t>& part)
 {
@@ -192,7 +181,7 @@ TEST_F(LevelStartTest, SinglePlayRunsTheStepsInOrderAndCreatesThePlacedObjects)
     EXPECT_EQ(g_readyRequestCounter, 0);
     EXPECT_EQ(netmsgLayer().session().levelStartPhase, 0);
     EXPECT_FALSE(netmsgLayer().dispatcher().levelStarted());
-    EXPECT_TRUE(inOrder(log, {"[levelstart] map name", "[levelstart] announce", "Starting map 'skirmish1'...\n",
+    EXPECT_TRUE(partsInOrder(log, {"[levelstart] map name", "[levelstart] announce", "Starting map 'skirmish1'...\n",
                               "[levelstart] level state", "[levelstart] level ini", "[levelstart] triggers",
                               "[levelstart] object definitions", "[levelstart] level data", "reading level-data...",
                               "[levelstart] level grids", "[levelstart] prepathing", "[levelstart] minimap\n",
@@ -324,7 +313,7 @@ TEST_F(LevelStartTest, TheViewStartsCentredOnTheLocalPartysPlacedObjects)
         g_viewY = -70;
         test::LogCapture log;
         StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", c.party);
-        ASSERT_TRUE(inOrder(log.text(), {"[levelstart] placed objects", "[levelstart] view", "[levelstart] game script",
+        ASSERT_TRUE(partsInOrder(log.text(), {"[levelstart] placed objects", "[levelstart] view", "[levelstart] game script",
                                          "[levelstart] done"}))
             << log.text();
         EXPECT_EQ(g_viewX, c.viewX) << "party " << c.party;
@@ -353,7 +342,7 @@ TEST_F(LevelStartTest, AHostAnnouncesTheWorldAndWaitsForItsPlayers)
     netmsgLayer().setTransport(&transport);
     netmsgLayer().session().host = true;
     const std::string log = start();
-    EXPECT_TRUE(inOrder(log, {"[levelstart] placed objects", "[levelstart] object states", "[levelstart] game state",
+    EXPECT_TRUE(partsInOrder(log, {"[levelstart] placed objects", "[levelstart] object states", "[levelstart] game state",
                               "[levelstart] network waits", "waiting for other players...\n", "[levelstart] done"}))
         << log;
     // NETMSG_DELETEALLOBJECTS (no payload) followed at once by the first NETMSG_ADDOBJECT.
@@ -378,7 +367,7 @@ TEST_F(LevelStartTest, AClientCreatesNoPlacedObjectsAndGivesUpOnASilentHost)
     EXPECT_EQ(log.find("[levelstart] placed objects"), std::string::npos) << log;
     EXPECT_EQ(log.find("[levelstart] prepathing"), std::string::npos) << log;
     EXPECT_EQ(findObjectByOpsId(1), nullptr);
-    EXPECT_TRUE(inOrder(log, {"[levelstart] route maps", "[levelstart] clock sync",
+    EXPECT_TRUE(partsInOrder(log, {"[levelstart] route maps", "[levelstart] clock sync",
                               "[E] level start: no answer from the other players within 150 ms\n"}))
         << log;
     EXPECT_EQ(log.find("[levelstart] done"), std::string::npos);
@@ -400,7 +389,7 @@ TEST_F(LevelStartTest, AHostGivesUpOnASilentClient)
     bus.dispatchAll(kGameControlChannelId);  // nobody listens: what earlier tests posted goes
     const std::string log = start();
     SetWaitSleep(nullptr);
-    EXPECT_TRUE(inOrder(log, {"[levelstart] placed objects", "[levelstart] clock sync",
+    EXPECT_TRUE(partsInOrder(log, {"[levelstart] placed objects", "[levelstart] clock sync",
                               "[E] level start: no answer from the other players within 150 ms\n"}))
         << log;
     EXPECT_EQ(log.find("[levelstart] object states"), std::string::npos) << log;
@@ -419,7 +408,7 @@ TEST_F(LevelStartTest, TheLoaderRunsItsGameStartLabel)
     const std::vector<std::string> labels = loader.startedLabels();
     loader.reset();
     EXPECT_EQ(labels, std::vector<std::string>{"Load_AtGameStart"});
-    EXPECT_TRUE(inOrder(log, {"[levelstart] object definitions", "[levelstart] loader", "[levelstart] level data"}))
+    EXPECT_TRUE(partsInOrder(log, {"[levelstart] object definitions", "[levelstart] loader", "[levelstart] level data"}))
         << log;
     EXPECT_EQ(log.find("[W] level start: the loader"), std::string::npos) << log;
 }
@@ -438,7 +427,7 @@ TEST_F(LevelStartTest, TheMenuHearsTheProgressStepsAndTheFogMapsAreMadeAnew)
     start();
     const std::string printed = testing::internal::GetCapturedStdout();
     shellScripts().menu.reset();
-    EXPECT_TRUE(inOrder(printed, {"menu: load progress 1 \n", "menu: load progress 2 \n", "menu: load progress 3 \n",
+    EXPECT_TRUE(partsInOrder(printed, {"menu: load progress 1 \n", "menu: load progress 2 \n", "menu: load progress 3 \n",
                                   "menu: load progress 5 \n", "menu: load progress 4 \n", "menu: load progress 0 \n"}))
         << printed;
     EXPECT_EQ(printed.find("menu: load progress 6"), std::string::npos) << "single play is no session";
@@ -477,7 +466,7 @@ TEST_F(LevelStartTest, TheTypesFindTheirTileGroupsInTheLevelsTileSets)
     ASSERT_TRUE(g_itemDb.replaceCell(kHar, kIdbColTileGroups, new CIDbCellString("trees")));
     for (int32_t round = 0; round < 2; ++round) {
         const std::string log = start();
-        EXPECT_TRUE(inOrder(log, {"reading level-data...", "[levelstart] object graphics"}))
+        EXPECT_TRUE(partsInOrder(log, {"reading level-data...", "[levelstart] object graphics"}))
             << "leaving the game forgets the map: " << round;
         CTileGroup* trees = findTileGroupInTables("trees", nullptr);
         ASSERT_NE(trees, nullptr) << round;
@@ -513,7 +502,7 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
 
     const std::string log = start();
     netmsgLayer().flush(NetStream::Scheduled);
-    EXPECT_TRUE(inOrder(log, {"[levelstart] placed objects", "[levelstart] clock sync", "[levelstart] object states",
+    EXPECT_TRUE(partsInOrder(log, {"[levelstart] placed objects", "[levelstart] clock sync", "[levelstart] object states",
                               "[levelstart] game state", "[levelstart] clock sync", "[levelstart] network waits",
                               "   ok. All players found...\n", "[levelstart] clock sync", "[levelstart] done"}))
         << log;
@@ -570,7 +559,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(inOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 30 placed objects created"}))
+    EXPECT_TRUE(partsInOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 30 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);
@@ -616,7 +605,7 @@ TEST_F(LevelStartTest, APlayerToldThatItsHostEndedTheSessionLeavesTheLevelForThe
     installGameShell(nullptr);
 
     EXPECT_NE(printed.find("skirmish1: connection closed, slot -1 player 1 \n"), std::string::npos) << printed;
-    EXPECT_TRUE(inOrder(log.text(), {"game::stopMap() called...", "processing GCC_STOPSESSION...", "(call) LeaveGame"}))
+    EXPECT_TRUE(partsInOrder(log.text(), {"game::stopMap() called...", "processing GCC_STOPSESSION...", "(call) LeaveGame"}))
         << log.text();
     EXPECT_EQ(g_gameState, kGameStateMenu);
     EXPECT_TRUE(g_currentLevelPath.empty());
@@ -634,7 +623,7 @@ TEST_F(LevelStartTest, ALevelFileThatCannotServeStopsTheStartAndTheRestart)
     {
         test::LogCapture log;
         EXPECT_FALSE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
-        EXPECT_TRUE(inOrder(log.text(), {"reading level-data...", "    failed.\n", "[levelstart] stopped",
+        EXPECT_TRUE(partsInOrder(log.text(), {"reading level-data...", "    failed.\n", "[levelstart] stopped",
                                          "[E] the level 'Skirmish Valley' cannot start: Levels\\skirmish1.lvd: not a "
                                          "level file (it does not begin as a chunk file)\n",
                                          "(call) LeaveGame"}))
@@ -693,7 +682,7 @@ TEST_F(LevelStartTest, DamagedObjectDefinitionsOrAScriptThatDoesNotCompileStopTh
         {
             test::LogCapture log;
             EXPECT_FALSE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
-            EXPECT_TRUE(inOrder(log.text(), {c.step, "[levelstart] stopped", c.problem.c_str(), "(call) LeaveGame"}))
+            EXPECT_TRUE(partsInOrder(log.text(), {c.step, "[levelstart] stopped", c.problem.c_str(), "(call) LeaveGame"}))
                 << log.text();
             EXPECT_EQ(log.text().find("[levelstart] game state"), std::string::npos) << log.text();
             EXPECT_EQ(log.text().find("Oops"), std::string::npos) << log.text();

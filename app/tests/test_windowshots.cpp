@@ -62,6 +62,18 @@ protected:
         parkPointer();
     }
 
+    // Starts the game on the sample level and waits until the level runs and its screen has faded in.
+    void startTheSampleLevel()
+    {
+        ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
+        ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
+            << report();
+        ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+            return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
+        }))
+            << report();
+    }
+
     void parkPointer() { ASSERT_TRUE(m_display.xdotool("mousemove --window " + m_window + " " + kParkedPointer)); }
 
     void click(int x, int y)
@@ -208,13 +220,7 @@ TEST_F(WindowShotsTest, TheMainMenuAndTheOptionsPanelAfterAClickOnItsButton)
 
 TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWesternBase)
 {
-    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
-    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
-        << report();
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
-        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
-    }))
-        << report();
+    ASSERT_NO_FATAL_FAILURE(startTheSampleLevel());
     ASSERT_TRUE(m_game.running()) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
     // The status ring pulses and the link lines run with the game's clock: up to about 12,000 of
@@ -228,13 +234,7 @@ TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWest
 // what is typed shows in it.
 TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
 {
-    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
-    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
-        << report();
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
-        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
-    }))
-        << report();
+    ASSERT_NO_FATAL_FAILURE(startTheSampleLevel());
     ASSERT_TRUE(m_game.running()) << report();
     ASSERT_NO_FATAL_FAILURE(parkPointer());
     // A tap, as quick as the tool makes it: a key that went down between two frames counts even
@@ -253,13 +253,7 @@ TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
 // its Leave button takes the player back to the main menu.
 TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheGameAndToTheMenu)
 {
-    ASSERT_NO_FATAL_FAILURE(startGameWith({"-rf:scripts\\startlevel.script"}));
-    ASSERT_TRUE(zq::test::waitUntil(240s, [&] { return said("[levelstart] done") || !m_game.running(); }))
-        << report();
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
-        return (said("skirmish1: game second 3") && said("skirmish1: the screen has faded in")) || !m_game.running();
-    }))
-        << report();
+    ASSERT_NO_FATAL_FAILURE(startTheSampleLevel());
     ASSERT_NO_FATAL_FAILURE(parkPointer());
     ASSERT_TRUE(m_display.xdotool("key Escape"));
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: the in-game menu is open") || !m_game.running(); }))

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,7 +176,7 @@ public:
                 return in >> owner && owner == long(m_server.pid());
             };
             if (waitUntil(std::chrono::seconds(20),
-                          [&] { return (std::filesystem::exists(socket) && locked()) || !m_server.running(); }) &&
+                          [&] { return (accepts(socket) && locked()) || !m_server.running(); }) &&
                 m_server.running()) {
                 m_name = ":" + n;
                 return true;
@@ -212,6 +214,23 @@ public:
     }
 
 private:
+    // Whether the server takes connections on its socket: the socket file shows up at its bind, a
+    // moment before the server listens, and a client that comes in that moment is refused.
+    static bool accepts(const std::string& socketPath)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socketPath.size() >= sizeof(address.sun_path))
+            return false;
+        socketPath.copy(address.sun_path, socketPath.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        close(fd);
+        return connected;
+    }
+
     ChildProcess m_server;
     std::string m_name;
 };
