@@ -48,30 +48,17 @@ bool hasPath(const _OBJECT& object)
     return object.sPathIndex > 0;
 }
 
-bool seenByAnotherPlayer(const _OBJECT* object)
-{
-    const NetSessionState& session = netmsgLayer().session();
-    for (int32_t slot = 0; slot < kNetPlayerSlots; ++slot) {
-        const _NETPLAYER& player = session.players[size_t(slot)];
-        if (slot == session.localSlot || !player.bSlotUsed)
-            continue;
-        const ScreenRect rect{player.viewRect[0], player.viewRect[1], player.viewRect[2], player.viewRect[3]};
-        if (do_obj_isScreenPointInRect(object, rect))
-            return true;
-    }
-    return false;
-}
-
 bool clientKeepsProcessing(const _OBJECT* object)
 {
     return do_obj_isOnScreen(object, kOnScreenMargin) ||
            ask(g_queries.firstComponentState, object) == kComponentBusy || hasPath(*object);
 }
 
-bool hostKeepsProcessing(const _OBJECT* object, bool host)
+// What the world holds alone decides: a player's host, a game without a session and a dedicated
+// server (which sees nothing) keep the same objects every tick, so the same inputs give the same
+// world on each. What a player sees is drawn from the state, whichever list the object is on.
+bool hostKeepsProcessing(const _OBJECT* object)
 {
-    if (do_obj_isOnScreen(object, kOnScreenMargin) || (host && seenByAnotherPlayer(object)))
-        return true;
     if (ask(g_queries.firstComponentState, object) == kComponentBusy)
         return true;
     const bool linked = hasLinkedObject(object) ? isLinkedObjectLive(object)
@@ -140,11 +127,10 @@ void UpdateViewProcessLists()
     CObjectWorld& world = objectWorld();
     const bool allToNcvp = (g_devVars.drawFlags & kDrawFlagAllToNcvp) != 0;
     const bool clientRule = css_isClient() && !css_isHost();
-    const bool host = css_isHost();
     forEachObjectPtr(&world.mainUsed, [&](_OBJECT* object) {
         bool everyTick = false;
         if (!allToNcvp)
-            everyTick = clientRule ? clientKeepsProcessing(object) : hostKeepsProcessing(object, host);
+            everyTick = clientRule ? clientKeepsProcessing(object) : hostKeepsProcessing(object);
         moveTo(world, object, everyTick);
         return 0;
     });

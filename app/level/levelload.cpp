@@ -40,6 +40,7 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/io/datastream.h"
+#include "zqscript_lib/scriptthread.h"
 
 #include <cstring>
 #include <vector>
@@ -203,6 +204,9 @@ public:
         std::vector<int32_t> values = GameTickStateValues();
         const std::vector<int32_t> frame = FrameSimStateValues();
         values.insert(values.end(), frame.begin(), frame.end());
+        // The next script thread's id: a thread the scripts make after a load gets the id it would
+        // have got (scripts read it, and object locks hold it).
+        values.push_back(int32_t(CScriptThread::idCounter()));
         return values;
     }
 
@@ -211,6 +215,8 @@ public:
         size_t at = 0;
         RestoreGameTickState(values, at);
         RestoreFrameSimState(values, at);
+        if (values.size() > at && values[at] > 0)
+            CScriptThread::restoreIdCounter(uint32_t(values[at]));
     }
 };
 

@@ -287,6 +287,21 @@ void dumpState(std::FILE* out, int32_t tick)
         }
     }
     std::fputs(sm_dumpObjectWorld().c_str(), out);
+    // The order in which the tick walks the objects (a save keeps it in [simstate]).
+    CObjectWorld& world = objectWorld();
+    const std::pair<const char*, const _OBJECTPTRS*> lists[] = {{"used", &world.mainUsed},
+                                                               {"free", &world.mainFree},
+                                                               {"party", &world.partyList},
+                                                               {"every-tick", &world.cvpList},
+                                                               {"one-in-32", &world.ncvpList}};
+    for (const auto& [name, list] : lists) {
+        std::fprintf(out, "list %s:", name);
+        forEachObjectPtr(list, [out](_OBJECT* object) {
+            std::fprintf(out, " %d", object->sObjNr);
+            return 0;
+        });
+        std::fputc('\n', out);
+    }
     std::fprintf(out, "end of dump tick %d\n", tick);
     std::fflush(out);
 }

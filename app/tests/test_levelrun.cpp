@@ -3,6 +3,7 @@
 // one line naming the file, and the dedicated server's "statehash" answer is the tool's value.
 
 #include "app/tests/apptestfolder.h"
+#include "app/tests/gameonxvfb.h"
 #include "app/server/levelrun.h"
 #include "platform/files/ini.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -154,38 +156,138 @@ int appendBadScriptLine(const fs::path& script)
 }
 
 // Twin runs: each sample level with the computer player on (developer variable 544, set as the
-// level script begins) against itself unbroken, saved and loaded at ticks right after the first
-// orders (routes pending), while the builders build, when the phases spread and in the fights.
-// The tool compares every tick's state block by block with the unbroken run beside it.
+// level script begins) against itself unbroken, saved and loaded at ticks in the first steps (its
+// estimates under way: a path request's probe, the threads made and ended), right after the first
+// orders (routes pending), while the builders build, when the phases spread and in the fights. The
+// tool compares every tick's state block by block with the unbroken run beside it. Seed 5 reloads
+// where a line shot's target set holds a deleted target (tick 900) and where the processing lists'
+// order decides which of two shooters scores a target first (tick 1413).
 TEST_F(LevelRunTest, TwinRunsWithReloadsAgreeWithTheUnbrokenRunAtEveryTick)
 {
     const struct {
         const char* level;
+        int seed;
         const char* reloads;
         int ticks;
     } cases[] = {
-        // Routes pending, the barrack's construction, the march, the phase spread at 20 s, the
-        // first shots (from tick 40 on: the computer player's estimates in its first ticks do not
-        // come back whole from a save yet).
-        {"skirmish1", "40,260,379,500,501,700,760", 800},
+        // The estimates, routes pending, the barrack's construction, the march, the phase spread
+        // at 20 s, the first shots.
+        {"skirmish1", 7, "1,2,3,5,8,20,40,260,379,500,501,700,760", 800},
+        {"skirmish1", 5, "900,1413", 1500},
         // The cult's fight on sight from the start.
-        {"skirmish2", "2,5,40,150,300,380", 400},
+        {"skirmish2", 7, "2,5,40,150,300,380", 400},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.level);
-        const std::string script = std::string("Levels/") + c.level + ".script";
+    for (const char* level : {"skirmish1", "skirmish2"}) {
+        const std::string script = std::string("Levels/") + level + ".script";
         std::string text = m_folder.read(script);
         const std::string main = "function main()\n{\n";
         const size_t at = text.find(main);
         ASSERT_NE(at, std::string::npos);
         text.insert(at + main.size(), "    dbgsetvar(544, 1);\n");
         m_folder.write(script, text);
-        const ToolLines twin = levelrun(std::string("-level:") + c.level + " -seed:7 -every:100 -ticks:" +
-                                        std::to_string(c.ticks) + " -reload:" + c.reloads + " -compare");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " seed " + std::to_string(c.seed));
+        const ToolLines twin = levelrun(std::string("-level:") + c.level + " -seed:" + std::to_string(c.seed) +
+                                        " -every:100 -ticks:" + std::to_string(c.ticks) + " -reload:" + c.reloads +
+                                        " -compare");
         EXPECT_EQ(twin.exitCode, 0) << twin.err;
         EXPECT_EQ(twin.err, "");
         EXPECT_EQ(twin.lines.size(), size_t(c.ticks / 100));
     }
+}
+
+// The "statehash tick <t> hash <h>" lines of a text, by tick, up to the last tick.
+std::vector<std::string> stateHashLines(const std::string& text, int lastTick)
+{
+    std::vector<std::string> lines;
+    const std::regex pattern("statehash tick (\\d+) hash [0-9a-f]{16}");
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        if (std::stoi((*it)[1]) <= lastTick)
+            lines.push_back(it->str());
+    return lines;
+}
+
+// A player's game in a window (alone, its sound through SDL's disk driver or -nosound) started from
+// the menu with the seed and the fixed step, the computer player on, its state hash at every game
+// second of the level script (it asks game::stateHash(), which logs the answer). What the player
+// hears stays out of the simulation.
+class PlayersGameTwinTest : public zq::test::GameOnXvfbTest {
+protected:
+    static constexpr int kTicks = 400;
+
+    void SetUp() override
+    {
+        GameOnXvfbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::string script = "Levels/skirmish1.script";
+        std::string text = m_folder.read(script);
+        const std::string main = "function main()\n{\n";
+        const std::string second = "print(\"skirmish1: game second \", gameSeconds, \"\\n\");\n";
+        const size_t at = text.find(main);
+        const size_t each = text.find(second);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_NE(each, std::string::npos);
+        text.insert(each + second.size(), "        print(\"twin \", game::stateHash(), \"\\n\");\n");
+        text.insert(at + main.size(), "    dbgsetvar(544, 1);\n");
+        m_folder.write(script, text);
+    }
+
+    // The tool's lines: it runs the level as the dedicated server does, its log on standard error.
+    std::vector<std::string> dedicatedLines()
+    {
+        const std::string err = (m_base / "tool.txt").string();
+        const std::string command = std::string("exec '") + ZQ_LEVELRUN + "' -gamedir:'" + m_folder.root().string() +
+                                    "' -level:skirmish1 -seed:7 -every:" + std::to_string(kTicks) +
+                                    " -ticks:" + std::to_string(kTicks) + " -v >/dev/null 2>'" + err + "' </dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return stateHashLines(m_folder.read("../tool.txt"), kTicks);
+    }
+
+    // The game's lines up to the last tick: started from the menu as a player starts the sample
+    // level, every frame one game tick of 40 ms and the same seed.
+    std::vector<std::string> gameLines(const std::vector<std::string>& env, bool sound, int lastTick)
+    {
+        using namespace std::chrono_literals;
+        m_folder.write("log.txt", "");
+        std::vector<std::string> args = {"-seed:7", "-step:40"};
+        if (!sound)
+            args.push_back("-nosound");
+        args.push_back("-rf:scripts\\startlevel.script");
+        EXPECT_TRUE(startGame(env, args));
+        // Until a line at or past the last tick is logged.
+        const auto past = [&] {
+            const std::vector<std::string> lines = stateHashLines(log(), INT32_MAX);
+            return !lines.empty() && std::stoi(lines.back().substr(15)) >= lastTick;
+        };
+        const bool reached = zq::test::waitUntil(300s, [&] { return past() || !m_game.running(); });
+        const std::string log = this->log();
+        m_game.stop(SIGTERM);
+        EXPECT_TRUE(reached) << report();
+        return stateHashLines(log, lastTick);
+    }
+};
+
+TEST_F(PlayersGameTwinTest, APlayersGameWithSoundAndWithoutRunsTheSameSimulation)
+{
+    const std::vector<std::string> heard =
+        gameLines({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (m_base / "audio.raw").string()}, true, kTicks);
+    EXPECT_TRUE(logHas("[sound] audio device open: SDL driver \"disk\"")) << report();
+    const std::vector<std::string> silent = gameLines({"SDL_AUDIODRIVER=dummy"}, false, kTicks);
+    EXPECT_FALSE(logHas("[sound] audio device open")) << report();
+    EXPECT_GE(heard.size(), 10u) << report();
+    EXPECT_EQ(heard, silent);
+}
+
+// Off until a player's game runs its level script from the same tick as a dedicated server: in the
+// player's game the script's seconds fall 8 ticks later (39, 65, ... against 31, 57, ...), so the
+// computer player's orders come at other ticks and the states part.
+TEST_F(PlayersGameTwinTest, DISABLED_APlayersGameRunsTheDedicatedServersSimulation)
+{
+    const std::vector<std::string> dedicated = dedicatedLines();
+    ASSERT_GE(dedicated.size(), 10u) << m_folder.read("../tool.txt").substr(0, 3000);
+    EXPECT_EQ(gameLines({"SDL_AUDIODRIVER=dummy"}, false, kTicks), dedicated);
 }
 
 // Reloads every few ticks from the first on: the comparison agrees and prints the lines of a run

@@ -216,18 +216,38 @@ TEST_F(ObjectTickTest, AClientKeepsAnObjectOnAPathOffScreenAndTheDeveloperFlagSe
     EXPECT_FALSE(inCvp(onPath));
 }
 
-TEST_F(ObjectTickTest, AHostKeepsWhatAnotherPlayerSees)
+// What a player sees does not decide what is processed: an idle object in the host's own view and
+// in another player's goes to the one-in-32 list on a host, alone and on a dedicated server alike,
+// so that each runs the same simulation for the same inputs.
+TEST_F(ObjectTickTest, AHostProcessesWhatItsPlayersSeeAsADedicatedServerDoes)
 {
-    netmsgLayer().session().host = true;
-    _NETPLAYER& other = netmsgLayer().session().players[2];
-    other.bSlotUsed = 1;
-    other.viewRect = {2800, 2800, 3600, 3400};
-    _OBJECT* seen = alloc();
-    UpdateViewProcessLists();
-    EXPECT_TRUE(inCvp(seen));
-    other.viewRect = {0, 0, 800, 600};
-    UpdateViewProcessLists();
-    EXPECT_TRUE(inNcvp(seen));
+    const struct {
+        const char* name;
+        bool host;
+        bool dedicated;
+    } cases[] = {{"host", true, false}, {"alone", false, false}, {"dedicated server", true, true}};
+    for (const auto& c : cases) {
+        netmsgLayer().session() = NetSessionState{};
+        netmsgLayer().session().host = c.host;
+        shell.dedicated = c.dedicated;
+        _NETPLAYER& other = netmsgLayer().session().players[2];
+        other.bSlotUsed = 1;
+        other.viewRect = {2800, 2800, 3600, 3400};
+        shell.gameView.left = 2800;
+        shell.gameView.top = 2800;
+        shell.gameView.width = 800;
+        shell.gameView.height = 600;
+        _OBJECT* seen = alloc();
+        UpdateViewProcessLists();
+        EXPECT_TRUE(inNcvp(seen)) << c.name;
+        EXPECT_FALSE(inCvp(seen)) << c.name;
+        // What the world holds still keeps it every tick.
+        seen->sPathIndex = 1;
+        g_routes = 1;
+        UpdateViewProcessLists();
+        EXPECT_TRUE(inCvp(seen)) << c.name;
+        g_routes = 0;
+    }
 }
 
 TEST_F(ObjectTickTest, PhasesSpreadOnceWhen20000GameMsHavePassed)

@@ -390,8 +390,6 @@ void do_shot_init(_OBJECT* shot)
     s.sAimDirection = int16_t(((CDirection32::vectorToDir64(f[kFlightDirX], f[kFlightDirY]) + 1) % 64) / 2);
     s.sDriveDirection = s.sAimDirection;
     fireOn(shot, kEventShotStart);
-    CFOWMap* fog = partyFowMap(getLocalParty());
-    shotFogValue(s) = fog && !fog->isDarkAt(int32_t(objectMapX(s)), int32_t(objectMapY(s))) ? 0.0f : 1.0f;
 }
 
 bool do_shot_stepStraight(_OBJECT* shot)

@@ -27,7 +27,6 @@ inline constexpr int32_t kFlightHeightSlope = 8; // shots: height slope; debris:
 // travelled distance fFlown, the distance at the last piercing hit fFlownAtHit.
 inline int16_t& shotSpecialImpact(_OBJECT& shot) { return shot.sHandlerWord; }
 inline int16_t& shotRocketFalling(_OBJECT& shot) { return shot.sActivity; }
-inline float& shotFogValue(_OBJECT& shot) { return shot.fWaitingTime; }
 inline float& missileProgress(_OBJECT& shot) { return shot.fProgress; }
 inline float& missileTotalDistance(_OBJECT& shot) { return shot.fPathSpeedLimit; }
 inline int16_t shotImpactKind(const _OBJECT& shot) { return readRecordView<int16_t>(shot, kShotImpactKind); }

@@ -5,8 +5,9 @@
 //  0  object record, 1928 bytes: the record's image with these slots re-encoded:
 //     1592, 1596, 1600, 1608, 1612  handler words: i32 index in the save games' handler table, -1 none
 //     (or, for Process and Draw, a routine outside the table that the type's row names)
-//     1620 selected flag, 1780, 1788 remembered target, 1812 back-link chain, the line members'
+//     1620 selected flag, 1780, 1812 back-link chain, the line members'
 //     class words (1404, 1436), the graphics handles (184..199): 0
+//     1788 remembered target: the object number plus 1 as the record holds it (0 none)
 //     1744 path points (1), 1748 path lengths (2), 1784 three floats (11), 1792 holders (32),
 //     1796 second set (37), 1800..1808 reference vectors 0..2 (33..35), 1824 member list (8),
 //     1828 command list (5), 1832 current command (6), 1840 extension record (12),
@@ -23,7 +24,9 @@
 //  9  list item: keys of the next item, the previous item and the object
 // 10  head or tail cell: key of the item it holds (0 empty)
 // 11  three f32           12  extension record, 192 bytes field by field
-// 32..35, 37  reference set: u16 object number per element, 0xFFFF for none
+// 32..35, 37  reference set: u16 per element: the object number of a saved object; 0x8000 plus the
+//             number for an element whose object is gone (deleted, or not saved): it keeps the
+//             number's place in the set; 0xFFFF (older saves) for an element left out
 
 #include "map/savegame/memchunks.h"
 #include "objects/records/object.h"
@@ -48,6 +51,7 @@ inline constexpr uint32_t kAttr4SavedPartyList = 1u << 19;
 inline constexpr uint32_t kAttr4SavedNcvp = 1u << 21;
 inline constexpr uint32_t kAttr4SavedBits = kAttr4SavedOpsId | kAttr4SavedPartyList | kAttr4SavedNcvp;
 inline constexpr uint16_t kNoElement = 0xFFFF;
+inline constexpr uint16_t kStaleElement = 0x8000;
 inline constexpr int16_t kScriptLock = int16_t(0x8000);
 
 // Handler words of the record and the kind each is registered with when it is read back.

@@ -271,6 +271,11 @@ bool decodeBlock(int32_t type, const uint8_t* p, uint32_t size, SavedBlock& out,
             fault = faultText("object number %d out of range", object.sObjNr);
             return false;
         }
+        // The remembered target is the object number plus 1 (0 none), as the record holds it.
+        if (object.hRememberedTarget > uint32_t(kObjectNumbers)) {
+            fault = faultText("object %d: remembered target %u out of range", object.sObjNr, object.hRememberedTarget);
+            return false;
+        }
         for (const HandlerSlot& slot : kHandlerSlots) {
             const int32_t index = int32_t(wordAt(object, slot.offset));
             if (index < -1 || index >= kProcessFnCount) {
@@ -370,7 +375,7 @@ bool decodeBlock(int32_t type, const uint8_t* p, uint32_t size, SavedBlock& out,
         set.numbers.resize(size / 2);
         for (uint16_t& number : set.numbers) {
             number = r.u16();
-            if (number != kNoElement && number >= kObjectNumbers) {
+            if (number != kNoElement && (number & ~kStaleElement) >= kObjectNumbers) {
                 fault = faultText("a reference set names object %u", number);
                 return false;
             }
@@ -637,7 +642,6 @@ private:
         if (slot->sLockParty != kScriptLock)
             slot->sLockParty = -1;
         slot->hBackLinks = 0;
-        slot->hRememberedTarget = 0;
         slot->hAuxObject = 0;
         slot->bSelected = 0;
         slot->line.lClassWord = 0;
@@ -700,7 +704,11 @@ private:
         default: {
             auto set = std::make_unique<CObjectVector>();
             for (uint16_t number : std::get<SavedSet>(record.block).numbers) {
-                if (number != kNoElement && m_placed[number])
+                if (number == kNoElement)
+                    continue;
+                if (number & kStaleElement)
+                    set->addStale(int16_t(number & ~kStaleElement));
+                else if (m_placed[number])
                     set->add(m_world.mainObject(number));
             }
             handle = m_world.refSets.add(std::move(set));

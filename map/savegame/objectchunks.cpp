@@ -324,7 +324,6 @@ private:
         }
         copy.bSelected = 0;
         copy.hAuxObject = 0;
-        copy.hRememberedTarget = 0;
         copy.hBackLinks = 0;
         copy.line.lClassWord = 0;
         copy.line3D.lClassWord = 0;
@@ -446,9 +445,12 @@ private:
     // Only elements that name a live object the save holds keep their number.
     void refSet(const CObjectVector& set)
     {
+        // An element whose object is gone still holds its number's place (the set refuses the
+        // number and a removal of the number's next object erases it): it is saved with its number.
         for (const _REFOBJ& ref : set.entries()) {
             const _OBJECT* object = getRefObject(ref);
-            m_w.u16(object && objectKey(object) ? uint16_t(ref.sObjNr) : kNoElement);
+            const bool saved = object && objectKey(object);
+            m_w.u16(saved ? uint16_t(ref.sObjNr) : uint16_t(kStaleElement | uint16_t(ref.sObjNr)));
         }
     }
 

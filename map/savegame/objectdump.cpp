@@ -91,7 +91,6 @@ private:
         for (const KeySlot& slot : kKeySlots)
             setWordAt(blank, slot.offset, 0);
         blank.bSelected = 0;
-        blank.hRememberedTarget = 0;
         blank.hBackLinks = 0;
         blank.hAuxObject = 0;
         append("object %d uid %d type %d party %d at %.3f,%.3f handlers %d,%d,%d,%d,%d record %016llx\n",
@@ -119,18 +118,12 @@ private:
         }
         for (int32_t slot = 0; slot < 5; ++slot) {
             const CObjectVector* set = m_world.refSets.peek(object.hRefSets[slot]);
-            if (set && hasLiveEntry(*set))
+            if (set && set->size() > 0)
                 append("  set%d %s\n", slot, name(kSet, object.hRefSets[slot]).c_str());
         }
         append("  commands %s current %s squad %s ext %s\n", name(kCmdList, object.hCmdList).c_str(),
                name(kCmd, object.hCurrentCmd).c_str(), name(kList, object.hSquad).c_str(),
                name(kExt, object.hObjExt).c_str());
-    }
-
-    static bool hasLiveEntry(const CObjectVector& set)
-    {
-        return std::any_of(set.entries().begin(), set.entries().end(),
-                           [](const _REFOBJ& ref) { return getRefObject(ref) != nullptr; });
     }
 
     void drain()
@@ -189,9 +182,13 @@ private:
         case kSet:
             if (const CObjectVector* set = m_world.refSets.peek(handle)) {
                 line(self.c_str());
-                for (const _REFOBJ& ref : set->entries())
+                // An entry whose object is gone keeps its number's place in the set.
+                for (const _REFOBJ& ref : set->entries()) {
                     if (getRefObject(ref))
                         append(" %d/%d", ref.sObjNr, ref.lUniqueId);
+                    else
+                        append(" %d/gone", ref.sObjNr);
+                }
                 line("\n");
             }
             break;

@@ -139,6 +139,8 @@ struct SavedGame {
     std::vector<int32_t> simCounters;
     RouteServerState routes;
     std::vector<int16_t> freeOrder;
+    // The order of the world's lists that the tick walks (absent in older files: record order).
+    std::vector<std::vector<int16_t>> listOrders;
     std::array<std::array<_ticker, 2>, kPartyRecordCount> partyTickers{};
 };
 
@@ -422,6 +424,14 @@ void writeSaveablesBlock(_datastream& s, bool)
     scriptSaveables().save(s);
 }
 
+// The lists of the world whose order the tick reads, beyond the free records: the objects are
+// processed, their phases spread and their steps added in these orders.
+std::vector<_OBJECTPTRS*> walkedLists()
+{
+    CObjectWorld& world = objectWorld();
+    return {&world.mainUsed, &world.partyList, &world.cvpList, &world.ncvpList};
+}
+
 // What the next ticks read beyond the records: the game's generator, the delayed event lines
 // and the shell's counters.
 void writeSimStateBlock(_datastream& s, bool)
@@ -462,6 +472,16 @@ void writeSimStateBlock(_datastream& s, bool)
     for (const _PARTY& party : g_parties)
         for (const _ticker* ticker : {&party.alertTicker, &party.rateTicker})
             s << ticker->period << ticker->elapsed << uint8_t(ticker->repeat ? 1 : 0) << uint8_t(ticker->paused ? 1 : 0);
+    // The order in which the tick walks the objects: a load places them in record order.
+    writeMark(s, "listorder");
+    const std::vector<_OBJECTPTRS*> walked = walkedLists();
+    s.writeLong(int32_t(walked.size()));
+    for (const _OBJECTPTRS* list : walked) {
+        const std::vector<_OBJECT*> members = objectPtrsMembers(list);
+        s.writeLong(int32_t(members.size()));
+        for (const _OBJECT* object : members)
+            s.writeShort(object->sObjNr);
+    }
     writeMark(s, "/simstate");
 }
 
@@ -655,6 +675,16 @@ bool mark(_datastream& s, const char* expected, Fault& fault)
         }
     }
     return fault.fail(std::string("_datastream check: expected mark '") + expected + "' not found...");
+}
+
+// Whether the stream's next item is the mark (a later addition an older file lacks).
+bool nextIsMark(const _datastream& s, const char* expected)
+{
+    const int32_t length = int32_t(std::strlen(expected));
+    if (s.getRemaining() < 2 + length)
+        return false;
+    const uint8_t* at = s.getCursor();
+    return int16_t(at[0] | (at[1] << 8)) == length && std::memcmp(at + 2, expected, size_t(length)) == 0;
 }
 
 // A count read from the stream that the remaining bytes (each element elementBytes) and the
@@ -1181,6 +1211,23 @@ bool parseSimState(_datastream& s, SavedGame& g, Fault& fault)
             if (ticker.elapsed < -1 || ticker.period < 0)
                 return fault.fail("[simstate]: party ticker out of range");
         }
+    if (nextIsMark(s, "listorder")) {
+        int32_t lists = 0;
+        if (!mark(s, "listorder", fault) || !count(s, lists, 4, int32_t(walkedLists().size()), "[simstate] lists", fault))
+            return false;
+        g.listOrders.resize(size_t(lists));
+        for (std::vector<int16_t>& order : g.listOrders) {
+            int32_t members = 0;
+            if (!count(s, members, 2, kObjectNumbers, "[simstate] list members", fault))
+                return false;
+            order.resize(size_t(members));
+            for (int16_t& number : order) {
+                number = s.readShort();
+                if (number < 0 || number >= kObjectNumbers)
+                    return fault.fail("[simstate]: list member out of range");
+            }
+        }
+    }
     if (!mark(s, "/simstate", fault))
         return false;
     g.hasSimState = true;
@@ -1366,29 +1413,21 @@ void applyHeaderState(const SaveHeader& header)
     }
 }
 
-// The free records in the saved order (those the file does not name after them, as they are).
-void restoreFreeOrder(const std::vector<int16_t>& saved)
+// A list's members in the saved order; those the saved order does not name follow as they are.
+void restoreListOrder(_OBJECTPTRS* list, const std::vector<int16_t>& saved)
 {
-    CObjectWorld& world = objectWorld();
-    const std::vector<_OBJECT*> free = objectPtrsMembers(&world.mainFree);
-    std::vector<uint8_t> isFree(size_t(kObjectNumbers), 0);
-    for (const _OBJECT* object : free)
-        if (object->sObjNr >= 0 && object->sObjNr < kObjectNumbers)
-            isFree[size_t(object->sObjNr)] = 1;
-    std::vector<_OBJECT*> order;
-    order.reserve(free.size());
-    for (int16_t number : saved) {
-        if (!isFree[size_t(number)])
-            continue;
-        isFree[size_t(number)] = 0;
-        order.push_back(world.mainObject(number));
-    }
-    for (_OBJECT* object : free)
-        if (object->sObjNr >= 0 && object->sObjNr < kObjectNumbers && isFree[size_t(object->sObjNr)])
-            order.push_back(object);
-    clearObjectPtrs(&world.mainFree);
-    for (_OBJECT* object : order)
-        addToObjectPtrs(object, &world.mainFree);
+    std::vector<int64_t> place(size_t(kObjectNumbers), -1);
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (place[size_t(saved[i])] < 0)
+            place[size_t(saved[i])] = int64_t(i);
+    std::vector<std::pair<int64_t, _OBJECT*>> keyed;
+    int64_t unnamed = int64_t(saved.size());
+    forEachObjectPtr(list, [&](_OBJECT* object) {
+        const bool named = object->sObjNr >= 0 && object->sObjNr < kObjectNumbers && place[size_t(object->sObjNr)] >= 0;
+        keyed.emplace_back(named ? place[size_t(object->sObjNr)] : unnamed++, object);
+        return 0;
+    });
+    sortObjectPtrsByKeys(list, keyed);
 }
 
 // Where a save is read: the write root's copy first, then the game folder's.
@@ -1703,6 +1742,15 @@ void sm_applySaveGame(SavedGame& g)
     shell.afterMapLayers(level);
     applyParties(g);
     shell.afterParties(level);
+    // The game script's threads end with the world they ran in, before the saved world replaces it:
+    // what their variables finish as they go (a path or probe object's hidden probe) is finished
+    // there, not in the loaded world, where the same object comes back for the loaded threads.
+    CScript* running = gameShell().gameScript();
+    if (running && !g.scriptState.empty()) {
+        running->lockQueue.clear();
+        running->threads.clear();
+        running->runningThread = nullptr;
+    }
     sm_applyChunks(g.objects);
     applyHeaderState(g.header);
     applyBgrid(g);
@@ -1735,7 +1783,10 @@ void sm_applySaveGame(SavedGame& g)
     if (g.hasSimState) {
         eventService().restoreQueue(std::move(g.eventQueue));
         routeServer().restoreState(g.routes);
-        restoreFreeOrder(g.freeOrder);
+        restoreListOrder(&objectWorld().mainFree, g.freeOrder);
+        const std::vector<_OBJECTPTRS*> walked = walkedLists();
+        for (size_t i = 0; i < g.listOrders.size() && i < walked.size(); ++i)
+            restoreListOrder(walked[i], g.listOrders[i]);
         for (int32_t i = 0; i < kPartyRecordCount; ++i) {
             g_parties[i].alertTicker = g.partyTickers[size_t(i)][0];
             g_parties[i].rateTicker = g.partyTickers[size_t(i)][1];

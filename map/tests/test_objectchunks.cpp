@@ -10,6 +10,7 @@
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "objects/motion/pathfollowing.h"
+#include "objects/processing/targetscan.h"
 #include "objects/tests/objecttestworld.h"
 #include "platform/tests/tempfolder.h"
 #include "zqgen_lib/random/random.h"
@@ -394,7 +395,11 @@ TEST_F(ObjectChunksTest, SharedListsNullTextsAndMembersOffTheUsedList)
     EXPECT_EQ(cmd->hTexts[1], 0u);
 }
 
-TEST_F(ObjectChunksTest, ReferenceSetsKeepOnlyObjectsTheSaveHolds)
+// An element whose object is gone (deleted, its number taken by another object, or never saved)
+// keeps its number's place: the loaded set refuses the number and erases the element where the
+// number's object is removed, as the set before the save did. Saves written before (0xFFFF for
+// such an element) leave the element out.
+TEST_F(ObjectChunksTest, ReferenceSetsKeepTheirGoneElementsInPlace)
 {
     _OBJECT* holder = make(1, kUnit, 10, 10);
     _OBJECT* live = make(1, kUnit, 20, 10);
@@ -408,6 +413,7 @@ TEST_F(ObjectChunksTest, ReferenceSetsKeepOnlyObjectsTheSaveHolds)
     holder->hRefSets[2] = refSet({live, gone, effect, special, late});
     const int16_t goneNr = gone->sObjNr;
     const int16_t effectNr = effect->sObjNr;
+    const int16_t specialNr = special->sObjNr;
     gone->lUniqueId = 12345;  // the slot now holds another object: the element names a deleted one
     const int16_t nh = holder->sObjNr, nl = live->sObjNr, nlate = late->sObjNr;
     const int32_t uidLive = live->lUniqueId, uidLate = late->lUniqueId;
@@ -425,22 +431,52 @@ TEST_F(ObjectChunksTest, ReferenceSetsKeepOnlyObjectsTheSaveHolds)
         if (r.type == kChunkObject && int16_t(getLE16(&data[r.payload()])) == nlate)
             lateAt = r.offset;
     }
-    EXPECT_EQ(elements, (std::vector<uint16_t>{uint16_t(nl), 0xFFFF, 0xFFFF, 0xFFFF, uint16_t(nlate)}));
+    const auto goneElement = [](int16_t number) { return uint16_t(0x8000 | number); };
+    EXPECT_EQ(elements, (std::vector<uint16_t>{uint16_t(nl), goneElement(goneNr), goneElement(effectNr),
+                                               goneElement(specialNr), uint16_t(nlate)}));
     ASSERT_NE(lateAt, 0u);
     EXPECT_LT(setAt, lateAt);  // the set is read before the object it names
 
     std::string fault;
     ASSERT_TRUE(load(data, fault)) << fault;
+    {
+        CObjectWorld& loaded = objectWorld();
+        CObjectVector* set = loaded.refSets.peek(loaded.mainObject(nh)->hRefSets[2]);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->size(), 5);
+        EXPECT_EQ(set->entries()[0].sObjNr, nl);
+        EXPECT_EQ(set->entries()[0].lUniqueId, uidLive);
+        for (size_t i : {1u, 2u, 3u})
+            EXPECT_EQ(getRefObject(set->entries()[i]), nullptr) << i;
+        EXPECT_EQ(set->entries()[1].sObjNr, goneNr);
+        EXPECT_EQ(set->entries()[2].sObjNr, effectNr);
+        EXPECT_EQ(set->entries()[4].sObjNr, nlate);
+        EXPECT_EQ(set->entries()[4].lUniqueId, uidLate);
+        EXPECT_FALSE(isInObjectPtrs(&loaded.mainUsed, loaded.mainObject(effectNr)));
+        _OBJECT* successor = loaded.mainObject(goneNr);  // the slot's new object
+        EXPECT_TRUE(isInObjectPtrs(&loaded.mainUsed, successor));
+        // As before the save: the number is taken, and removing its new object erases the element.
+        EXPECT_TRUE(set->contains(successor));
+        EXPECT_FALSE(set->add(successor));
+        EXPECT_FALSE(set->remove(successor));
+        EXPECT_EQ(set->size(), 4);
+        EXPECT_FALSE(set->contains(successor));
+    }
+
+    // The same save as an older writer wrote it: the gone elements were 0xFFFF.
+    releaseLists(objectWorld());
+    std::vector<uint8_t> older = data;
+    for (const RecordAt& r : recordsOf(older))
+        if (r.type == kChunkRefVector0)
+            for (uint32_t i = 2; i < 8; i += 2)
+                older[r.payload() + i] = older[r.payload() + i + 1] = 0xFF;
+    ASSERT_TRUE(load(older, fault)) << fault;
     CObjectWorld& loaded = objectWorld();
     const CObjectVector* set = loaded.refSets.peek(loaded.mainObject(nh)->hRefSets[2]);
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->size(), 2);
     EXPECT_EQ(set->entries()[0].sObjNr, nl);
-    EXPECT_EQ(set->entries()[0].lUniqueId, uidLive);
     EXPECT_EQ(set->entries()[1].sObjNr, nlate);
-    EXPECT_EQ(set->entries()[1].lUniqueId, uidLate);
-    EXPECT_FALSE(isInObjectPtrs(&loaded.mainUsed, loaded.mainObject(effectNr)));
-    EXPECT_TRUE(isInObjectPtrs(&loaded.mainUsed, loaded.mainObject(goneNr)));  // the slot's new object
 }
 
 TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
@@ -456,6 +492,7 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     a->sLockParty = int16_t(0x8000);  // the script's does
     a->bSelected = 1;
     b->hRefSets[1] = refSet({});  // an empty set is not saved
+    c->hRememberedTarget = uint32_t(b->sObjNr) + 1;  // the target of its last shot
     const std::vector<uint8_t> data = encode();
     std::string fault;
     ASSERT_TRUE(load(data, fault)) << fault;
@@ -480,6 +517,8 @@ TEST_F(ObjectChunksTest, LoadRestoresListsOpsIdsAndHandlers)
     EXPECT_EQ(a2->hDraw, m_draw);
     EXPECT_EQ(a2->hClick, 0u);
     EXPECT_EQ(b2->hRefSets[1], 0u);
+    EXPECT_EQ(rememberedTarget(c2), b2);
+    EXPECT_EQ(a2->hRememberedTarget, 0u);
     // The live objects keep their bits: saving changes nothing.
     EXPECT_EQ(a->lObjAttribs4 & ((1u << 16) | (1u << 19)), 0u);
     EXPECT_EQ(a->bSelected, 1);
@@ -680,6 +719,10 @@ TEST_F(ObjectChunksTest, DamagedChunksAreRefusedWithTheirFault)
          "names a block of kind 6, not 0"},
         {"a set element past the pool", [&](auto& d) { putLE16(&d[set.payload()], 8192); },
          "a reference set names object 8192"},
+        {"a gone set element past the pool", [&](auto& d) { putLE16(&d[set.payload()], 0x8000 | 8192); },
+         "a reference set names object 40960"},
+        {"a remembered target past the pool", [&](auto& d) { put32(d, object.payload() + 1788, 8193); },
+         "remembered target 8193 out of range"},
         {"a text without its terminator", [&](auto& d) { d[textRecord.payload() + textRecord.size - 1] = 'x'; },
          "a text without its terminator"},
         {"a list of capacity 0", [&](auto& d) { put32(d, list.payload() + 8, 0); }, "an object list of capacity 0"},

@@ -501,6 +501,51 @@ TEST_F(SaveGameTest, TheGeneratorEventLinesAndRouteWorkComeBack)
     routeServer().clear();
 }
 
+// The tick walks the used, party, every-tick and one-in-32 lists in their order (processing,
+// phases, command steps): a load gives each list its order back, whatever order the records
+// come in, and the order is part of the state.
+TEST_F(SaveGameTest, TheOrderTheTickWalksTheObjectsComesBack)
+{
+    const std::vector<_OBJECT*> units = objectPtrsMembers(&m_world.mainUsed);
+    ASSERT_EQ(units.size(), 3u);
+    _OBJECT* a = units[0];
+    _OBJECT* b = units[1];
+    _OBJECT* c = units[2];
+    const auto reorder = [](_OBJECTPTRS* list, const std::vector<_OBJECT*>& order) {
+        for (_OBJECT* object : order) {
+            removeFromObjectPtrs(list, object);
+            addToObjectPtrs(object, list);
+        }
+    };
+    reorder(&m_world.mainUsed, {b, c, a});
+    clearObjectPtrs(&m_world.partyList);
+    reorder(&m_world.partyList, {c, a, b});
+    clearObjectPtrs(&m_world.cvpList);
+    reorder(&m_world.cvpList, {c, a});
+    reorder(&m_world.ncvpList, {b});
+    const auto numbers = [](const _OBJECTPTRS* list) {
+        std::vector<int32_t> out;
+        forEachObjectPtr(list, [&out](_OBJECT* object) {
+            out.push_back(object->sObjNr);
+            return 0;
+        });
+        return out;
+    };
+    const _OBJECTPTRS* lists[] = {&m_world.mainUsed, &m_world.partyList, &m_world.cvpList, &m_world.ncvpList};
+    std::vector<std::vector<int32_t>> before;
+    for (const _OBJECTPTRS* list : lists)
+        before.push_back(numbers(list));
+    ASSERT_TRUE(sm_saveGame("savegames\\order.sg", "order"));
+    resetRunningLevel();
+    ASSERT_TRUE(sm_loadGame("savegames\\order.sg")) << g_log;
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(numbers(lists[i]), before[i]) << i;
+    // Another order is another state.
+    const uint64_t hash = sm_stateHash();
+    reorder(&m_world.cvpList, {c});
+    EXPECT_NE(sm_stateHash(), hash);
+}
+
 // A save taken mid-fade holds the fader's block as it was, byte for byte, and the fade goes on
 // from there after loading.
 TEST_F(SaveGameTest, AFadeSavedMidwayContinuesAfterLoading)

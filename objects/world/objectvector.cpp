@@ -16,6 +16,15 @@ bool CObjectVector::add(const _OBJECT* object)
     return true;
 }
 
+bool CObjectVector::addStale(int16_t number)
+{
+    if (!isObjectNumber(number) || m_bits.test(number))
+        return false;
+    m_bits.set(number);
+    m_entries.push_back({number, 0, -1});
+    return true;
+}
+
 bool CObjectVector::remove(const _OBJECT* object)
 {
     if (!object || !isObjectNumber(object->sObjNr) || !m_bits.test(object->sObjNr))

@@ -24,6 +24,9 @@ public:
 
     // False when the object's number is already present (or out of range).
     bool add(const _OBJECT* object);
+    // An entry of the number that resolves to no object (its object was deleted): it holds the
+    // number's place as a deleted member's entry does. False when the number is present already.
+    bool addStale(int16_t number);
     // Clears the bit and erases the object's entry. An entry of the number held with another
     // unique id is stale: it is erased too, and the answer is false.
     bool remove(const _OBJECT* object);
