@@ -276,8 +276,10 @@ bool cmdCreateSession(CScriptVar*, CScript* script, CScriptLine* call, int16_t o
     }
     deleteSessionChat();
     g_chatService = new CUSHChatService(_udp::getInstance(), nullptr, kChatServiceId);
-    g_chatClients[1] = new CUSHChatClient(_udp::getInstance(), _inet::getHostName(),
-                                          _udp::getInstance().getLocalPort(), kChatServiceId, playerName.c_str());
+    // The host's own player talks to its chat service over loopback: the machine's name need not
+    // resolve.
+    g_chatClients[1] = new CUSHChatClient(_udp::getInstance(), "127.0.0.1", _udp::getInstance().getLocalPort(),
+                                          kChatServiceId, playerName.c_str());
     setLobbyStatus(kLobbyStatusInSession);
     _NETPLAYER& local = sessionState().players[size_t(std::max<int16_t>(0, sessionState().localSlot))];
     local.bPresent = 1;
@@ -701,6 +703,15 @@ bool cmdGetSessionPort(CScriptVar*, CScript* script, CScriptLine* call, int16_t 
     return true;
 }
 
+// Whether a player holds the slot: one who joined (the slot is used) or the host's own.
+bool slotHeld(int32_t slot)
+{
+    if (!validSlot(slot))
+        return false;
+    const _NETPLAYER& player = sessionState().players[size_t(slot)];
+    return player.bSlotUsed != 0 || player.bPresent != 0;
+}
+
 // (sPlayerId): the slot's player name, "" for a slot outside 0 to 7 or one no player holds.
 bool cmdGetPlayerName(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
@@ -709,8 +720,7 @@ bool cmdGetPlayerName(CScriptVar*, CScript* script, CScriptLine* call, int16_t o
         return state == 0;
     const int32_t slot = call->getParam(0)->getValue();
     static CScriptResultText text;
-    const bool held = validSlot(slot) && sessionState().players[size_t(slot)].bPresent != 0;
-    call->setResult(text.set(held ? sessionState().players[size_t(slot)].name.c_str() : ""));
+    call->setResult(text.set(slotHeld(slot) ? sessionState().players[size_t(slot)].name.c_str() : ""));
     return true;
 }
 
@@ -721,7 +731,7 @@ bool cmdIsPlayerPresent(CScriptVar*, CScript* script, CScriptLine* call, int16_t
     if (state <= 0)
         return state == 0;
     const int32_t slot = call->getParam(0)->getValue();
-    call->setResult(validSlot(slot) && sessionState().players[size_t(slot)].bPresent != 0 ? 1 : 0);
+    call->setResult(slotHeld(slot) ? 1 : 0);
     return true;
 }
 
@@ -732,10 +742,7 @@ bool cmdIsPlayerReady(CScriptVar*, CScript* script, CScriptLine* call, int16_t o
     if (state <= 0)
         return state == 0;
     const int32_t slot = call->getParam(0)->getValue();
-    call->setResult(validSlot(slot) && sessionState().players[size_t(slot)].bPresent != 0 &&
-                            sessionState().players[size_t(slot)].bReady != 0
-                        ? 1
-                        : 0);
+    call->setResult(slotHeld(slot) && sessionState().players[size_t(slot)].bReady != 0 ? 1 : 0);
     return true;
 }
 
