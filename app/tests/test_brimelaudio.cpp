@@ -91,8 +91,8 @@ TEST_F(BrimelAudioTest, HoverAndClickOnAMenuButtonAreHeard)
 }
 
 // The menu's music loop is heard from the first menu frames; Skirmish and Start bring the sample
-// level, whose calm loop follows. The effects and voices are at 0 in the settings, so that nothing
-// but the music is heard.
+// level, whose calm loop follows; back in the menu its loop is heard again. The effects and voices are
+// at 0 in the settings, so that nothing but the music is heard.
 TEST_F(BrimelAudioTest, TheMusicPlaysInTheMenuAndInALevel)
 {
     const std::string ini = (m_folder.root() / "Brimel.ini").string();
@@ -123,11 +123,28 @@ TEST_F(BrimelAudioTest, TheMusicPlaysInTheMenuAndInALevel)
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return fileSize(m_audio) >= levelFrom + 2 * kBytesPerSecond; }))
         << report();
     const int64_t levelLoud = loudSamples(m_audio, levelFrom, levelFrom + 2 * kBytesPerSecond);
+
+    // Escape, then Leave to menu (400, 370) of the in-game menu: the level's sounds fade out, the
+    // menu's music comes back at the volume of the options.
+    ASSERT_TRUE(m_display.xdotool("mousemove --window " + window + " 150 450"));
+    ASSERT_TRUE(m_display.xdotool("key Escape"));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return logHas("(i) the in-game menu is open") || !m_game.running(); }))
+        << report();
+    ASSERT_TRUE(m_display.xdotool("mousemove --window " + window + " 400 370 click 1"));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] {
+        return logCount("menu: the menu music plays\n") >= 2 || !m_game.running();
+    })) << report();
+    // Past the second the level's sounds take to fade out.
+    const uintmax_t backFrom = fileSize(m_audio) + 2 * kBytesPerSecond;
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return fileSize(m_audio) >= backFrom + 2 * kBytesPerSecond; }))
+        << report();
+    const int64_t backLoud = loudSamples(m_audio, backFrom, backFrom + 2 * kBytesPerSecond);
     m_game.stop(SIGINT);
 
     // Music fills most of every second: far more than any short sound would.
     constexpr int64_t kMusic = kBytesPerSecond / 2 / 4;  // a quarter of the samples of a second
     EXPECT_GE(menuLoud, 2 * kMusic) << "the menu is silent" << report();
     EXPECT_GE(levelLoud, 2 * kMusic) << "the level is silent" << report();
+    EXPECT_GE(backLoud, 2 * kMusic) << "the menu is silent after the level" << report();
     EXPECT_FALSE(logHas("[sound] can not load")) << report();
 }
