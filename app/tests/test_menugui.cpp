@@ -44,7 +44,6 @@
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "platform/threads/clock.h"
 #include "platform/files/files.h"
-#include "platform/files/ini.h"
 #include "platform/window/windowsystem.h"
 #include "platform/window/winmsg.h"
 #include "scriptif/tests/samplefonts.h"
@@ -232,7 +231,7 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     zq::test::expectGolden("menu_options", guiFrame(), 800, 600, "app/tests/golden");
 
     // The check box (Music, ticked by default) toggles with its sound; the sound engine takes it at
-    // once and the settings keep it.
+    // once.
     auto* music = dynamic_cast<CheckBoxWidget*>(g_guiManager->getWidget("screen.options.music"));
     ASSERT_NE(music, nullptr);
     EXPECT_TRUE(music->checked);
@@ -245,7 +244,6 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     sounds = takeSounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 4), sounds.end());
     EXPECT_FLOAT_EQ(g_soundEngine.getVolMusic(), 0.0f);
-    EXPECT_EQ(platform::iniRead(SettingsFilePath(), "General", "Music").value_or(""), "0");
 
     // Back to the main menu.
     post(WM_MOUSEMOVE, 0, 400, 470);

@@ -258,7 +258,7 @@ TEST_F(WindowShotsTest, TheMultiplayerScreenHostsAGameAndShowsItsSessionRoom)
 {
     ASSERT_TRUE(stillMenuBackground());
     // No master server answers on loopback here: its lobby chat stays "pending" in the picture.
-    platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "masterServer", "127.0.0.1:9");
+    zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "masterServer", "127.0.0.1:9");
     ASSERT_NO_FATAL_FAILURE(startGameWith({}));
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
         << report();
