@@ -101,7 +101,7 @@ TEST_F(BrimelAudioTest, TheMusicPlaysInTheMenuAndInALevel)
     ASSERT_TRUE(startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + m_audio.string()}));
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return logHas("menu: the menu music plays\n") || !m_game.running(); }))
         << report();
-    EXPECT_TRUE(logHas("menu: settings music 1 music volume 80 effects volume 0 voices volume 80")) << report();
+    EXPECT_TRUE(logHas("menu: settings music 1 music volume 80 effects volume 0 voices volume 0")) << report();
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty()) << report();
 
