@@ -1,6 +1,7 @@
 // Sound file writers (RIFF wave, Ogg Vorbis through libvorbisenc) and the sample sound synthesisers.
 #include "tools/soundwriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -249,6 +250,55 @@ PcmSamples synthMusicLoop(uint32_t rate, int32_t seconds)
         const float melody = 0.18f * env * std::sin(2 * kPi * kMelody[step % 8] * t);
         pcm.samples[i * 2] = clampSample(32767.0f * (bass + 0.7f * melody));
         pcm.samples[i * 2 + 1] = clampSample(32767.0f * (bass + 1.3f * melody));
+    }
+    return pcm;
+}
+
+PcmSamples synthCalmLoop(uint32_t rate, int32_t seconds)
+{
+    // Slow chords of three soft tones, one a bar, each swelling in and out.
+    static const float kChords[][3] = {
+        {130.81f, 196.0f, 261.63f}, {110.0f, 164.81f, 220.0f}, {87.31f, 130.81f, 174.61f}, {98.0f, 146.83f, 196.0f}};
+    PcmSamples pcm{2, rate, {}};
+    const size_t frames = static_cast<size_t>(rate) * static_cast<size_t>(seconds);
+    const size_t bar = std::max<size_t>(1, frames / 4);
+    pcm.samples.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const float t = float(i) / float(rate);
+        const float* chord = kChords[(i / bar) % 4];
+        const float env = std::sin(kPi * float(i % bar) / float(bar));
+        const float low = 0.16f * env * std::sin(2 * kPi * chord[0] * t);
+        const float mid = 0.12f * env * std::sin(2 * kPi * chord[1] * t);
+        const float high = 0.09f * env * std::sin(2 * kPi * chord[2] * t);
+        pcm.samples[i * 2] = clampSample(32767.0f * (low + 1.2f * mid + 0.8f * high));
+        pcm.samples[i * 2 + 1] = clampSample(32767.0f * (low + 0.8f * mid + 1.2f * high));
+    }
+    return pcm;
+}
+
+PcmSamples synthBattleLoop(uint32_t rate, int32_t seconds)
+{
+    // A minor bass walking in eighths under a short pulse on every beat and a slow high line.
+    static const float kBass[] = {73.42f, 73.42f, 87.31f, 73.42f, 65.41f, 65.41f, 98.0f, 82.41f};
+    static const float kLine[] = {293.66f, 349.23f, 329.63f, 261.63f};
+    PcmSamples pcm{2, rate, {}};
+    const size_t frames = static_cast<size_t>(rate) * static_cast<size_t>(seconds);
+    const size_t eighth = std::max<size_t>(1, frames / 32);
+    pcm.samples.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const float t = float(i) / float(rate);
+        const size_t step = i / eighth;
+        const float inStep = float(i % eighth) / float(eighth);
+        const float env = std::sin(kPi * inStep);  // zero at both ends of every eighth
+        const float bass = 0.32f * env * std::sin(2 * kPi * kBass[step % 8] * t);
+        // The pulse: a falling tone at the start of every second eighth.
+        const float pulseEnv = (step % 2 == 0) ? std::max(0.0f, 1.0f - 4.0f * inStep) * env : 0.0f;
+        const float pulse = 0.22f * pulseEnv * std::sin(2 * kPi * (55.0f + 40.0f * (1.0f - inStep)) * t);
+        const size_t bar = i / (eighth * 8);
+        const float barIn = float(i % (eighth * 8)) / float(eighth * 8);
+        const float line = 0.10f * std::sin(kPi * barIn) * std::sin(2 * kPi * kLine[bar % 4] * t);
+        pcm.samples[i * 2] = clampSample(32767.0f * (bass + pulse + 1.2f * line));
+        pcm.samples[i * 2 + 1] = clampSample(32767.0f * (bass + pulse + 0.8f * line));
     }
     return pcm;
 }

@@ -40,6 +40,10 @@ PcmSamples synthNoise(uint32_t rate, int32_t ms, float amplitude, uint32_t seed)
 // A stereo music loop: a few bars of a bass line and a melody that start and end on silence-free
 // sample boundaries so that the loop joins without a click.
 PcmSamples synthMusicLoop(uint32_t rate, int32_t seconds);
+// The levels' music, stereo loops of the seconds (whole bars, so that they join): the calm one
+// and the one of a fight.
+PcmSamples synthCalmLoop(uint32_t rate, int32_t seconds);
+PcmSamples synthBattleLoop(uint32_t rate, int32_t seconds);
 
 // A ramp of 16-bit values, sample i of channel c is (i * (c + 1) * step) wrapped to 16 bits:
 // a pattern that tests recognise at any position.

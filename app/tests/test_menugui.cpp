@@ -2,8 +2,8 @@
 // renderer at 800 x 600 on a fixed frame time, the first GUI frame that shows the menu (the 11th)
 // drawn and compared with its golden before it is presented, then the mouse through the window's
 // message queue: over Options (its hover look and sound), a click (the options screen, a second
-// golden), the check box, Back. The options' slider, sorted list and open drop-down and the lobby's
-// selected name, sorted sessions and chat with users and messages on loopback (two more goldens).
+// golden), the check box, Back. The options' slider, sorted list and open drop-down and the multiplayer
+// screen's selected name, chosen level and chat with users and messages on loopback (two more goldens).
 // Also the logo and a caption seen in the frame's pixels, the wide background and the German
 // captions.
 
@@ -230,17 +230,20 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     EXPECT_FALSE(visible("screen.mainMenu"));
     zq::test::expectGolden("menu_options", guiFrame(), 800, 600, "app/tests/golden");
 
-    // The check box toggles with its sound.
+    // The check box (Music, ticked by default) toggles with its sound; the sound engine takes it at
+    // once.
     auto* music = dynamic_cast<CheckBoxWidget*>(g_guiManager->getWidget("screen.options.music"));
     ASSERT_NE(music, nullptr);
-    post(WM_MOUSEMOVE, 0, 216, 188);
-    guiFrame();
-    post(WM_LBUTTONDOWN, MK_LBUTTON, 216, 188);
-    post(WM_LBUTTONUP, 0, 216, 188);
-    guiFrame();
     EXPECT_TRUE(music->checked);
+    post(WM_MOUSEMOVE, 0, 216, 158);
+    guiFrame();
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 216, 158);
+    post(WM_LBUTTONUP, 0, 216, 158);
+    guiFrame();
+    EXPECT_FALSE(music->checked);
     sounds = takeSounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 4), sounds.end());
+    EXPECT_FLOAT_EQ(g_soundEngine.getVolMusic(), 0.0f);
 
     // Back to the main menu.
     post(WM_MOUSEMOVE, 0, 400, 470);
@@ -250,9 +253,10 @@ TEST_F(MenuGuiTest, MainMenuAnswersTheMouse)
     guiFrame();
     EXPECT_TRUE(visible("screen.mainMenu"));
     EXPECT_FALSE(visible("screen.options"));
-    // Leaving the options screen set the sound engine's volumes from its sliders (80 and 60).
-    EXPECT_FLOAT_EQ(g_soundEngine.getVolMusic(), 0.8f);
+    // The sound engine's volumes are the options': music off, effects 60, voices 80.
+    EXPECT_FLOAT_EQ(g_soundEngine.getVolMusic(), 0.0f);
     EXPECT_FLOAT_EQ(g_soundEngine.getVolSFX(), 0.6f);
+    EXPECT_FLOAT_EQ(g_soundEngine.getVolVoice(), 0.8f);
 
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "parse_error.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.root() / "GUI" / "script_error.txt"));
@@ -283,10 +287,10 @@ TEST_F(MenuGuiTest, TheMenuHidesInTheLevelSoAClickThereReachesNoButton)
     EXPECT_TRUE(visible("screen.mainMenu"));
 }
 
-// The options' widgets and the lobby: a slider pressed, the languages sorted by a title click, the
-// resolutions opened; then the lobby with part of the name selected, the sessions sorted and the
+// The options' widgets and the multiplayer screen: a slider pressed, the languages sorted by a title
+// click, the resolutions opened; then the multiplayer screen with part of the name selected and the
 // chat of the lobby's client with two users and their messages.
-TEST_F(MenuGuiTest, OptionsAndLobbyShowTheirWidgets)
+TEST_F(MenuGuiTest, OptionsAndTheMultiplayerScreenShowTheirWidgets)
 {
     start(800, 600, "en");
     if (HasFatalFailure())
@@ -305,31 +309,38 @@ TEST_F(MenuGuiTest, OptionsAndLobbyShowTheirWidgets)
     clickAt(400, 340);
     ASSERT_TRUE(visible("screen.options"));
 
-    // The options panel lies at (180, 130): the music slider from x 390, 200 wide with a 14-pixel knob.
+    // The options panel lies at (180, 100): the music slider from x 390, 200 wide with a 14-pixel knob.
     auto* music = dynamic_cast<SliderWidget*>(g_guiManager->getWidget("screen.options.musicVolume"));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->value, 80);
-    clickAt(440, 222);
+    clickAt(440, 192);
     EXPECT_EQ(music->value, 23);
     auto* languages = dynamic_cast<ListBoxWidget*>(g_guiManager->getWidget("screen.options.languages"));
     ASSERT_NE(languages, nullptr);
-    clickAt(420, 305);
+    clickAt(420, 309);
     EXPECT_EQ(languages->sortColumn(), 0);
     EXPECT_STREQ(languages->getItemText(0, 0), "Deutsch");
     EXPECT_STREQ(languages->getSelectedText(1), "en");
     auto* resolution = dynamic_cast<DropDownListWidget*>(g_guiManager->getWidget("screen.options.resolution"));
     ASSERT_NE(resolution, nullptr);
     EXPECT_STREQ(resolution->getSelectedText(), "800 x 600");
-    clickAt(450, 282);
+    clickAt(450, 284);
     EXPECT_TRUE(resolution->isOpen());
-    post(WM_MOUSEMOVE, 0, 450, 322);
+    post(WM_MOUSEMOVE, 0, 450, 324);
     guiFrame();
     zq::test::expectGolden("menu_options_widgets", guiFrame(), 800, 600, "app/tests/golden");
-    clickAt(450, 322);
+    clickAt(450, 324);
     EXPECT_FALSE(resolution->isOpen());
     EXPECT_STREQ(resolution->getSelectedText(), "1280 x 720");
 
-    // The lobby's chat: its client on loopback with a second user, both having spoken.
+    // Back (400, 470), then Multiplayer (400, 220): the multiplayer screen, which joins the lobby chat.
+    clickAt(400, 470);
+    ASSERT_TRUE(visible("screen.mainMenu"));
+    clickAt(400, 220);
+    ASSERT_TRUE(visible("screen.multiplayer"));
+
+    // The lobby's chat: its client on loopback with a second user, both having spoken, in place of the
+    // client the screen made.
     zq::test::ServiceHarness h;
     zq::test::ServiceNode& hostNode = h.add();
     zq::test::ServiceNode& otherNode = h.add();
@@ -349,36 +360,36 @@ TEST_F(MenuGuiTest, OptionsAndLobbyShowTheirWidgets)
     ASSERT_TRUE(h.until([&] { return CUSHChatClient::entryCount(mine.text) == 1; }));
     mine.say("+Ready when you are");
     ASSERT_TRUE(h.until([&] { return CUSHChatClient::entryCount(mine.text) == 2; }));
+    delete g_chatClients[0];
     g_chatClients[0] = &mine;
 
-    clickAt(400, 420);
-    ASSERT_TRUE(visible("screen.lobby"));
-    // The lobby lies at (100, 120): the name field from (210, 169), the sessions' titles at y 228.
-    clickAt(300, 180);
-    auto* name = dynamic_cast<TextInputWidget*>(g_guiManager->getWidget("screen.lobby.playerName"));
+    // The screen lies at (20, 118): the name field from (120, 163).
+    clickAt(200, 174);
+    auto* name = dynamic_cast<TextInputWidget*>(g_guiManager->getWidget("screen.multiplayer.playerName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(g_guiState.focused(), name);
     g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 35, 0, 0});
     for (int32_t i = 0; i < 3; ++i)
         g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 37, 0, 4});
     EXPECT_EQ(name->getSelectedText(), "yer");
-    auto* sessions = dynamic_cast<ListBoxWidget*>(g_guiManager->getWidget("screen.lobby.sessions"));
-    ASSERT_NE(sessions, nullptr);
-    clickAt(150, 232);
-    EXPECT_STREQ(sessions->getItemText(0, 0), "Night raid");
+    auto* levels = dynamic_cast<ListBoxWidget*>(g_guiManager->getWidget("screen.multiplayer.levels"));
+    ASSERT_NE(levels, nullptr);
+    // The second level of the list (from y 256: the title row, then a row every 9 pixels).
+    clickAt(100, 278);
+    EXPECT_EQ(levels->getSelected(), 1);
     EXPECT_EQ(g_guiState.focused(), nullptr) << "a press elsewhere took the focus away";
-    clickAt(300, 180);
+    clickAt(200, 174);
     g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 35, 0, 0});
     for (int32_t i = 0; i < 3; ++i)
         g_guiManager->dispatchEvent(GuiEvent{GUI_EV_KEY, 37, 0, 4});
     post(WM_MOUSEMOVE, 0, 790, 590);
     guiFrame();
     guiFrame();
-    auto* chat = dynamic_cast<ChatBoxWidget*>(g_guiManager->getWidget("screen.lobby.lobbyChat"));
+    auto* chat = dynamic_cast<ChatBoxWidget*>(g_guiManager->getWidget("screen.multiplayer.lobbyChat"));
     ASSERT_NE(chat, nullptr);
     ASSERT_EQ(chat->chatLog().rowCount(), 1);
     EXPECT_NE(chat->userLog().rows()[0].find("2 user(s)"), std::string::npos);
-    zq::test::expectGolden("menu_lobby", guiFrame(), 800, 600, "app/tests/golden");
+    zq::test::expectGolden("menu_multiplayer", guiFrame(), 800, 600, "app/tests/golden");
     g_chatClients[0] = nullptr;
     g_itemDb.clear();
     setContentFactory(nullptr);

@@ -1,7 +1,8 @@
 // The game executable in a real window on a private X server, its window compared with golden
 // pictures: the main menu, the options panel after a click on its button, the sample level some
 // game seconds after its start, the chat line opened over it with a typed word, the in-game menu
-// over the level, and the main menu with the victory of a match played from it.
+// over the level, the main menu with the victory of a match played from it, and the multiplayer
+// screen with the session room of a hosted game.
 //
 // What is compared is deterministic: the game draws its own cursor where the pointer is parked,
 // over plain background and away from the edges, so that no button or unit is hovered and the view
@@ -249,6 +250,46 @@ TEST_F(WindowShotsTest, TheChatKeyOpensTheChatLineAndTypedTextShowsInIt)
     m_game.stop(SIGINT);
 }
 
+// Multiplayer in the main menu opens the multiplayer screen (the player's name, hosting, the games
+// found, joining by address, the lobby chat); Host makes the session room of the hosted game (its
+// name, the level, the players, Ready, Start, Leave, the session chat); Leave ends the session and
+// shows the multiplayer screen again.
+TEST_F(WindowShotsTest, TheMultiplayerScreenHostsAGameAndShowsItsSessionRoom)
+{
+    ASSERT_TRUE(stillMenuBackground());
+    // No master server answers on loopback here: its lobby chat stays "pending" in the picture.
+    zq::platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "masterServer", "127.0.0.1:9");
+    ASSERT_NO_FATAL_FAILURE(startGameWith({}));
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
+        << report();
+    // Multiplayer sits at (400, 220).
+    ASSERT_TRUE(hoverMenuButton(m_window, 400, 220)) << report();
+    ASSERT_NO_FATAL_FAILURE(click(400, 220));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: multiplayer") || !m_game.running(); })) << report();
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    // The screen: 760 x 470 at (20, 118).
+    expectPanelGolden("window_multiplayer", 20, 118, 760, 470, 120s);
+
+    // Host sits at (140, 346).
+    ASSERT_NO_FATAL_FAILURE(click(140, 346));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] {
+        return said("menu: hosting the game 'Valley duel'") || !m_game.running();
+    })) << report();
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] {
+        return said("menu: 1 players; Start begins the game") || !m_game.running();
+    })) << report();
+    EXPECT_TRUE(said("menu: the menu music plays")) << report();
+
+    // Leave sits at (380, 510): the session ends, the multiplayer screen is back.
+    ASSERT_NO_FATAL_FAILURE(click(380, 510));
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: leaving the network game") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(zq::test::waitUntil(60s, [&] { return logCount("menu: looking for games") >= 2 || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
 // Escape over the level opens the in-game menu (the game pauses behind it); Continue closes it, and
 // its Leave button takes the player back to the main menu.
 TEST_F(WindowShotsTest, EscapeOpensTheInGameMenuOverTheLevelAndItLeadsBackToTheGameAndToTheMenu)
@@ -297,10 +338,10 @@ TEST_F(WindowShotsTest, AMatchAgainstTheComputerStartedFromTheMenuEndsInVictoryA
     ASSERT_NO_FATAL_FAILURE(startGameWith({}));
     ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return said("menu: menu_update, 100 calls") || !m_game.running(); }))
         << report();
-    // Skirmish sits at (400, 220); the set-up's Start at (300, 400). The menu lays its buttons out a
+    // Skirmish sits at (400, 160); the set-up's Start at (300, 400). The menu lays its buttons out a
     // few frames after it starts: the pointer rests on Skirmish until the interface hears it.
-    ASSERT_TRUE(hoverMenuButton(m_window, 400, 220)) << report();
-    ASSERT_NO_FATAL_FAILURE(click(400, 220));
+    ASSERT_TRUE(hoverMenuButton(m_window, 400, 160)) << report();
+    ASSERT_NO_FATAL_FAILURE(click(400, 160));
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("menu: skirmish set-up") || !m_game.running(); }))
         << report();
     ASSERT_NO_FATAL_FAILURE(click(300, 400));

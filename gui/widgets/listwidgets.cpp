@@ -523,7 +523,7 @@ void ListBoxWidget::draw(PanelWidget* parent)
             if (int32_t(c) == m_sortColumn)
                 drawGfxElements(m_sortDescending ? 11 : 10, float(columnX), 0);
             if (c < m_titles.size() && !m_titles[c].empty())
-                drawCaption(m_titles[c].c_str(), itemAlignment, x + columnX, y - 1, 0, false);
+                drawCaption(m_titles[c].c_str(), itemAlignment, x + columnX, y, 0, false);
         }
         drawGfxElements(13, float(columnX), float(t * line));
         if (c < m_columns.size()) {

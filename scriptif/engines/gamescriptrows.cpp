@@ -354,6 +354,10 @@ constexpr ScriptRowName kGameFunctionRows[] = {
     {"tdb_feed::getNextTip", false},
     {"game::setInGameMenu", false},
     {"game::stateHash", false},
+    {"game::getPlayerName", false},
+    {"game::isPlayerPresent", false},
+    {"game::isPlayerReady", false},
+    {"game::setPlayerReady", false},
 };
 
 // The global functions of the graphics engine, registered before every method.

@@ -20,7 +20,7 @@ struct ScriptMethodGroup {
     std::span<const ScriptRowName> rows;
 };
 
-inline constexpr int32_t kGameFunctionRowCount = 347;
+inline constexpr int32_t kGameFunctionRowCount = 351;
 inline constexpr int32_t kConsoleCommandRowCount = 23;
 inline constexpr int32_t kObjectMethodCount = 44;
 

@@ -276,8 +276,10 @@ bool cmdCreateSession(CScriptVar*, CScript* script, CScriptLine* call, int16_t o
     }
     deleteSessionChat();
     g_chatService = new CUSHChatService(_udp::getInstance(), nullptr, kChatServiceId);
-    g_chatClients[1] = new CUSHChatClient(_udp::getInstance(), _inet::getHostName(),
-                                          _udp::getInstance().getLocalPort(), kChatServiceId, playerName.c_str());
+    // The host's own player talks to its chat service over loopback: the machine's name need not
+    // resolve.
+    g_chatClients[1] = new CUSHChatClient(_udp::getInstance(), "127.0.0.1", _udp::getInstance().getLocalPort(),
+                                          kChatServiceId, playerName.c_str());
     setLobbyStatus(kLobbyStatusInSession);
     _NETPLAYER& local = sessionState().players[size_t(std::max<int16_t>(0, sessionState().localSlot))];
     local.bPresent = 1;
@@ -701,6 +703,77 @@ bool cmdGetSessionPort(CScriptVar*, CScript* script, CScriptLine* call, int16_t 
     return true;
 }
 
+// Whether a player holds the slot: one who joined (the slot is used) or the host's own.
+bool slotHeld(int32_t slot)
+{
+    if (!validSlot(slot))
+        return false;
+    const _NETPLAYER& player = sessionState().players[size_t(slot)];
+    return player.bSlotUsed != 0 || player.bPresent != 0;
+}
+
+// (sPlayerId): the slot's player name, "" for a slot outside 0 to 7 or one no player holds.
+bool cmdGetPlayerName(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(sPlayerId)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    const int32_t slot = call->getParam(0)->getValue();
+    static CScriptResultText text;
+    call->setResult(text.set(slotHeld(slot) ? sessionState().players[size_t(slot)].name.c_str() : ""));
+    return true;
+}
+
+// (sPlayerId): 1 when a player holds the slot, else 0 (also for a slot outside 0 to 7).
+bool cmdIsPlayerPresent(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(sPlayerId)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    const int32_t slot = call->getParam(0)->getValue();
+    call->setResult(slotHeld(slot) ? 1 : 0);
+    return true;
+}
+
+// (sPlayerId): 1 when the slot's player said it is ready, else 0.
+bool cmdIsPlayerReady(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(sPlayerId)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    const int32_t slot = call->getParam(0)->getValue();
+    call->setResult(slotHeld(slot) && sessionState().players[size_t(slot)].bReady != 0 ? 1 : 0);
+    return true;
+}
+
+// (bReady): this machine's player is ready (1) or not (0) in the session's lobby: a client tells
+// its host, which tells every player; the host's own flag goes out with its player table. 0 and
+// nothing sent outside a session.
+bool cmdSetPlayerReady(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
+{
+    const int state = scriptCommandPrologue("(bReady)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    const int16_t slot = sessionState().localSlot;
+    const bool ready = call->getParam(0)->getValue() != 0;
+    if (!validSlot(slot) || !(css_isHost() || css_isClient())) {
+        call->setResult(0);
+        return true;
+    }
+    sessionState().players[size_t(slot)].bReady = ready ? 1 : 0;
+    if (css_isClient()) {
+        NetMsg<NETMSG_PLAYERREADY> told;
+        told.slot = slot;
+        told.ready = ready ? 1 : 0;
+        if (netmsgWrite(netmsgLayer(), NetStream::Immediate, told))
+            netmsgFlushImm();
+    } else {
+        netmsgSendPlayerInfo();
+    }
+    call->setResult(1);
+    return true;
+}
+
 }  // namespace
 
 ScriptCommandCallback SessionFunction(const char* name)
@@ -739,7 +812,11 @@ ScriptCommandCallback SessionFunction(const char* name)
                                                     {"game::stateHash", cmdStateHash},
                                                     {"statehash", cmdStateHash},
                                                     {"cmdLine::getSessionHost", cmdGetSessionHost},
-                                                    {"cmdLine::getSessionPort", cmdGetSessionPort}};
+                                                    {"cmdLine::getSessionPort", cmdGetSessionPort},
+                                                    {"game::getPlayerName", cmdGetPlayerName},
+                                                    {"game::isPlayerPresent", cmdIsPlayerPresent},
+                                                    {"game::isPlayerReady", cmdIsPlayerReady},
+                                                    {"game::setPlayerReady", cmdSetPlayerReady}};
     return findScriptFunction(functions, name);
 }
 

@@ -135,7 +135,7 @@ TEST_F(GuiElem, StringPropertiesAndListMethods)
         "string s;"
         "guielem b; b = guielem::get(\"screen.mainMenu.options\"); s = b.getElementAsString(0); print(s, \"|\");"
         "b.setElementAsString(0, \"Settings\");"
-        "guielem input; input = guielem::get(\"screen.lobby.playerName\"); s = input.getElementAsString(3);"
+        "guielem input; input = guielem::get(\"screen.multiplayer.playerName\"); s = input.getElementAsString(3);"
         "print(s, \"|\"); input.setElementAsString(3, \"Ann\");"
         "guielem list; list = guielem::get(\"screen.options.languages\");"
         "s = list.getElementAsString(8, 1, 1); print(s, \"|\"); list.setElementAsString(8, \"fr\", 1, 1);"
@@ -151,7 +151,7 @@ TEST_F(GuiElem, StringPropertiesAndListMethods)
     EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 3, 1, 2, 8, 0, 0}));
     EXPECT_FALSE(run("guielem list; list = guielem::get(\"screen.options.languages\"); list.removeElement(0 - 1);"));
     EXPECT_EQ(widget<ButtonWidget>("screen.mainMenu.options")->caption, "Settings");
-    EXPECT_EQ(widget<TextInputWidget>("screen.lobby.playerName")->text(), "Ann");
+    EXPECT_EQ(widget<TextInputWidget>("screen.multiplayer.playerName")->text(), "Ann");
     auto* list = widget<ListBoxWidget>("screen.options.languages");
     EXPECT_STREQ(list->getItemText(0, 1), "fr");
     EXPECT_STREQ(list->getItemText(1, 0), "Francais");

@@ -92,6 +92,8 @@ TEST(ScriptIGRegistration, GlobalRowsInTheirOrderWithTheirFloatFlags)
     // Rows added later go at the end: a compiled script keeps the numbers of the rows before them.
     EXPECT_STREQ(rows[345].name, "game::setInGameMenu");
     EXPECT_STREQ(rows[346].name, "game::stateHash");
+    EXPECT_STREQ(rows[347].name, "game::getPlayerName");
+    EXPECT_STREQ(rows[350].name, "game::setPlayerReady");
     std::string floats;
     for (const ScriptRowName& row : rows) {
         if (row.floatResult)

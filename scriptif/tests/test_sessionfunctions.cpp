@@ -5,6 +5,8 @@
 
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/session/sessionconnection.h"
 #include "commands/session/sessionlist.h"
@@ -150,6 +152,108 @@ TEST(SessionFunctions, ThePlayerTableTakesSlotsZeroToSevenAndPartiesZeroToEight)
     EXPECT_STREQ(players[3].name.c_str(), "A name of more than thirty-three ");
     EXPECT_EQ(std::string(players[3].name.c_str()).size(), 33u);
     players = before;
+}
+
+// Every package a flush hands to the session.
+class RecordingTransport : public INetMsgTransport {
+public:
+    bool send(const uint8_t* data, int32_t length) override
+    {
+        sent.insert(sent.end(), data, data + length);
+        return true;
+    }
+    // Where the bytes start in what was sent; npos when they were not.
+    size_t find(const std::vector<uint8_t>& bytes) const
+    {
+        const auto at = std::search(sent.begin(), sent.end(), bytes.begin(), bytes.end());
+        return at == sent.end() ? std::string::npos : size_t(at - sent.begin());
+    }
+    std::vector<uint8_t> sent;
+};
+
+// The session room's view of the player table: a slot is held by a player who joined (slot used) or
+// by the host (present); names and ready flags of held slots only; slots outside 0 to 7 hold nobody.
+TEST(SessionFunctions, TheSessionRoomReadsNamesPresenceAndReadyFlagsOfHeldSlots)
+{
+    css_quit();
+    scriptRecord().clear();
+    NetPlayerTable& players = netmsgLayer().session().players;
+    const NetPlayerTable before = players;
+    players = NetPlayerTable{};
+    players[0].bPresent = 1;
+    players[0].name.set("Hostess");
+    players[1].bSlotUsed = 1;
+    players[1].bReady = 1;
+    players[1].name.set("Guest");
+    players[2].bReady = 1;  // a flag left in a slot nobody holds
+    players[2].name.set("Gone");
+    CScriptIG script;
+    const bool ran = runScriptText(script,
+                                   "string name;\n"
+                                   "int slot;\n"
+                                   "for (slot = -1, slot < 9, slot = slot + 1) {\n"
+                                   "    record(game::isPlayerPresent(slot));\n"
+                                   "    record(game::isPlayerReady(slot));\n"
+                                   "    name = game::getPlayerName(slot);\n"
+                                   "    record(name.length());\n"
+                                   "}\n"
+                                   "name = game::getPlayerName(1);\n"
+                                   "record(name.compare(\"Guest\", 1));\n");
+    players = before;
+    ASSERT_TRUE(ran) << script.getError();
+    std::vector<int32_t> expected = {0, 0, 0, 1, 0, 7, 1, 1, 5};
+    for (int32_t slot = 2; slot <= 8; ++slot)
+        expected.insert(expected.end(), {0, 0, 0});
+    expected.push_back(1);
+    EXPECT_EQ(scriptRecord().ints, expected);
+}
+
+// Ready in the session room: outside a session nothing is sent (0); a client tells its host its own
+// slot's flag; the host sets its own flag and sends the whole table, where it shows.
+TEST(SessionFunctions, ReadyGoesFromAClientToItsHostAndFromTheHostToEveryPlayer)
+{
+    css_quit();
+    netmsgReset();
+    netmsgResetImm();
+    RecordingTransport transport;
+    netmsgLayer().setTransport(&transport);
+    NetSessionState& session = netmsgLayer().session();
+    const NetSessionState before = session;
+    const auto run = [&](const char* text) {
+        scriptRecord().clear();
+        CScriptIG script;
+        EXPECT_TRUE(runScriptText(script, text)) << script.getError();
+        return scriptRecord().ints;
+    };
+
+    EXPECT_EQ(run("record(game::setPlayerReady(1));"), std::vector<int32_t>{0});
+    EXPECT_TRUE(transport.sent.empty());
+
+    session.client = true;
+    session.localSlot = 3;
+    session.players[3].bSlotUsed = 1;
+    EXPECT_EQ(run("record(game::setPlayerReady(1));"), std::vector<int32_t>{1});
+    // NETMSG_PLAYERREADY: slot 3 (a short), ready 1 (a long).
+    EXPECT_NE(transport.find({NETMSG_PLAYERREADY, 0, 3, 0, 1, 0, 0, 0}), std::string::npos);
+    EXPECT_EQ(session.players[3].bReady, 1);
+
+    session = before;
+    transport.sent.clear();
+    session.host = true;
+    session.localSlot = 0;
+    session.players[0].bPresent = 1;
+    session.players[0].name.set("Hostess");
+    EXPECT_EQ(run("record(game::setPlayerReady(1));"), std::vector<int32_t>{1});
+    // NETMSG_PLAYERINFO with slot 0's record: its party (1), its name, its ready flag at byte 47.
+    const size_t at = transport.find({NETMSG_PLAYERINFO, 0, 1, 0, 'H', 'o', 's', 't', 'e', 's', 's', 0});
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GT(transport.sent.size(), at + 2 + 47);
+    EXPECT_EQ(transport.sent[at + 2 + 47], 1);
+
+    session = before;
+    netmsgLayer().setTransport(nullptr);
+    netmsgReset();
+    netmsgResetImm();
 }
 
 // Custom messages: a variable without a buffer sends nothing (0); the host's custom message carries

@@ -253,7 +253,7 @@ PcmSamples twoTones(float first, float second, int32_t ms)
 }
 
 // The sample sounds of the item database, synthesised: event and interface sounds, a few
-// effects and a music loop.
+// effects, the menu's music loop and the levels' calm and fighting loops.
 bool writeSounds(const std::filesystem::path& folder)
 {
     const auto wav = [&](const char* name, const PcmSamples& pcm, uint16_t bits = 16) {
@@ -266,7 +266,9 @@ bool writeSounds(const std::filesystem::path& folder)
            wav("key.wav", synthTone(22050, 1320, 40, 0.3f)) && wav("chat.wav", twoTones(880, 1175, 70)) &&
            wav("menu.wav", twoTones(660, 990, 90)) && wav("explosion.wav", synthNoise(22050, 900, 0.9f, 7)) &&
            wav("shot.wav", synthNoise(22050, 150, 0.7f, 11)) && wav("hum.wav", hum) &&
-           writeOggFile((folder / "music.ogg").string(), synthMusicLoop(22050, 8));
+           writeOggFile((folder / "music.ogg").string(), synthMusicLoop(22050, 8)) &&
+           writeOggFile((folder / "calm.ogg").string(), synthCalmLoop(22050, 8)) &&
+           writeOggFile((folder / "battle.ogg").string(), synthBattleLoop(22050, 8));
 }
 
 // The voices of misc\tdb_misc.txt, synthesised: the sample unit's replies in sfx\lng\en\units
