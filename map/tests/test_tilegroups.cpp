@@ -2,11 +2,77 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "map/tiles/chunkdata.h"
+#include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resstring.h"
 
 namespace zq {
 namespace {
+
+// A tile-group table of one group: the "[TileGroups]" chunk with its count, then a "[TileGroup]"
+// chunk whose header gives claimedSize as its data size, followed by the data bytes there are.
+std::vector<uint8_t> groupTable(int32_t claimedSize, const std::vector<uint8_t>& data)
+{
+    constexpr int32_t kTable = CChunkFile::kMagicSize;
+    constexpr int32_t kGroup = kTable + CChunkHeader::kSize + 2;
+    std::vector<uint8_t> bytes(size_t(kGroup + CChunkHeader::kSize) + data.size());
+    std::memcpy(bytes.data(), "CCHK", 4);
+    CChunkHeader table;
+    std::strcpy(table.name, "[TileGroups]");
+    table.ownOffset = kTable;
+    table.next = kGroup;
+    table.dataSize = 2;
+    table.dataOffset = kTable + CChunkHeader::kSize;
+    table.encode(bytes.data() + kTable);
+    bytes[size_t(table.dataOffset)] = 1;  // one group
+    CChunkHeader group;
+    std::strcpy(group.name, "[TileGroup]");
+    group.ownOffset = kGroup;
+    group.prev = kTable;
+    group.dataSize = claimedSize;
+    group.dataOffset = kGroup + CChunkHeader::kSize;
+    group.encode(bytes.data() + kGroup);
+    std::copy(data.begin(), data.end(), bytes.begin() + group.dataOffset);
+    return bytes;
+}
+
+// A chunk is read whole however long, and a size past the end of the file is refused before the
+// bytes it claims are taken (a damaged table would otherwise have every group take gigabytes).
+TEST(TileGroups, AChunkIsReadWholeAndASizePastTheFileIsRefusedBeforeItsBytesAreTaken)
+{
+    std::vector<uint8_t> longData(70000);
+    for (size_t i = 0; i < longData.size(); ++i)
+        longData[i] = uint8_t(i * 7);
+    const struct {
+        const char* what;
+        int32_t claimed;
+        std::vector<uint8_t> data;
+        bool read;
+    } cases[] = {
+        {"empty", 0, {}, true},
+        {"short", 3, {1, 2, 3}, true},
+        {"longer than one piece", 70000, longData, true},
+        {"one byte past the end", 4, {1, 2, 3}, false},
+        {"far past the end", 0x7FFFFFF0, {1, 2, 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CChunkFile file;
+        ASSERT_TRUE(file.openImage(groupTable(c.claimed, c.data), "groups.tsn"));
+        ASSERT_TRUE(file.findChunkPath("[TileGroups]"));
+        ASSERT_TRUE(file.gotoNextChunk());
+        std::vector<uint8_t> read;
+        EXPECT_EQ(readChunkBytes(file, read), c.read);
+        if (c.read)
+            EXPECT_EQ(read, c.data);
+        EXPECT_LE(read.capacity(), c.data.size() + 65536);
+    }
+}
 
 TEST(TileGroups, ReferencesSearchTheTablesInIndexOrder)
 {
