@@ -68,8 +68,9 @@ TEST(TileGroups, AChunkIsReadWholeAndASizePastTheFileIsRefusedBeforeItsBytesAreT
         ASSERT_TRUE(file.gotoNextChunk());
         std::vector<uint8_t> read;
         EXPECT_EQ(readChunkBytes(file, read), c.read);
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(read, c.data);
+        }
         EXPECT_LE(read.capacity(), c.data.size() + 65536);
     }
 }
