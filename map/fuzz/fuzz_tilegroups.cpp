@@ -98,4 +98,27 @@ extern "C" void ZqFuzzWriteSeeds(const char* folder)
     group.dataOffset = kGroup + CChunkHeader::kSize;
     group.encode(reinterpret_cast<uint8_t*>(bytes.data()) + kGroup);
     fuzz::writeSeed(folder, "finding-group-size-past-the-end.tsn", bytes);
+
+    // Found by fuzzing: a group's sub-chunks linked in a ring kept the search for its name going
+    // for ever.
+    constexpr int32_t kFirst = kGroup + CChunkHeader::kSize + 2;
+    constexpr int32_t kSecond = kFirst + CChunkHeader::kSize;
+    std::string ring(size_t(kSecond + CChunkHeader::kSize), '\0');
+    std::memcpy(ring.data(), bytes.data(), size_t(kGroup));  // the magic and the table of one group
+    const auto put = [&ring](int32_t at, const char* name, int32_t dataSize, int32_t firstChild, int32_t next,
+                             int32_t parent) {
+        CChunkHeader h;
+        std::strcpy(h.name, name);
+        h.ownOffset = at;
+        h.firstChild = firstChild;
+        h.next = next;
+        h.parent = parent;
+        h.dataSize = dataSize;
+        h.dataOffset = at + CChunkHeader::kSize;
+        h.encode(reinterpret_cast<uint8_t*>(ring.data()) + at);
+    };
+    put(kGroup, "[TileGroup]", 2, kFirst, 0, 0);
+    put(kFirst, "[Other]", 0, 0, kSecond, kGroup);
+    put(kSecond, "[Another]", 0, 0, kFirst, kGroup);
+    fuzz::writeSeed(folder, "finding-sub-chunk-ring.tsn", ring);
 }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "map/tiles/chunkdata.h"
+#include "map/tiles/tiles.h"
+#include "platform/tests/tempfolder.h"
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/resources/resfinder.h"
 #include "zqgen_lib/resources/resstring.h"
@@ -73,6 +77,43 @@ TEST(TileGroups, AChunkIsReadWholeAndASizePastTheFileIsRefusedBeforeItsBytesAreT
         }
         EXPECT_LE(read.capacity(), c.data.size() + 65536);
     }
+}
+
+// A group whose sub-chunks link in a ring (each names the other as the next) is read once, without
+// its name, instead of walking the ring for ever.
+TEST(TileGroups, SubChunksLinkedInARingAreWalkedOnce)
+{
+    constexpr int32_t kTable = CChunkFile::kMagicSize;
+    constexpr int32_t kGroup = kTable + CChunkHeader::kSize + 2;
+    constexpr int32_t kFirst = kGroup + CChunkHeader::kSize + 2;
+    constexpr int32_t kSecond = kFirst + CChunkHeader::kSize;
+    std::vector<uint8_t> bytes(size_t(kSecond + CChunkHeader::kSize));
+    std::memcpy(bytes.data(), "CCHK", 4);
+    const auto put = [&bytes](int32_t at, const char* name, int32_t dataSize, int32_t firstChild, int32_t next,
+                              int32_t parent) {
+        CChunkHeader h;
+        std::strcpy(h.name, name);
+        h.ownOffset = at;
+        h.firstChild = firstChild;
+        h.next = next;
+        h.parent = parent;
+        h.dataSize = dataSize;
+        h.dataOffset = at + CChunkHeader::kSize;
+        h.encode(bytes.data() + at);
+    };
+    put(kTable, "[TileGroups]", 2, 0, kGroup, 0);
+    bytes[size_t(kTable + CChunkHeader::kSize)] = 1;  // one group
+    put(kGroup, "[TileGroup]", 2, kFirst, 0, 0);      // older form, no tiles
+    put(kFirst, "[Other]", 0, 0, kSecond, kGroup);
+    put(kSecond, "[Another]", 0, 0, kFirst, kGroup);
+    platform::test::TempFolder temp;
+    const std::string path = temp.path() + "/ring.tsn";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    CTiles tiles;
+    CTileGroups groups;
+    ASSERT_TRUE(groups.load(path.c_str(), tiles));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.at(0)->name.c_str(), nullptr);
 }
 
 TEST(TileGroups, ReferencesSearchTheTablesInIndexOrder)
