@@ -269,7 +269,7 @@ std::vector<PushCircleMark> PushCircleDumpMarks(int32_t viewX, int32_t viewY, in
     // An instance of its own: the game's last push offset and error stay as they are.
     CPushCircleFuncs look;
     look.setQuiet(true);
-    std::vector<_PUSHCIRCLE> circles(size_t(CPushCircleFuncs::kStaticCapacity));
+    std::vector<_PUSHCIRCLE> circles(static_cast<size_t>(CPushCircleFuncs::kStaticCapacity));
     const int32_t count = look.getStaticCircles(box, circles.data(), -1, getLocalParty(), false);
     for (int32_t i = 0; i < count; ++i) {
         const _PUSHCIRCLE& c = circles[size_t(i)];

@@ -32,7 +32,10 @@ protected:
 
 Bytes message(uint16_t opcode, Bytes payload)
 {
-    Bytes out = {uint8_t(opcode & 0xFF), uint8_t(opcode >> 8)};
+    Bytes out;
+    out.reserve(2 + payload.size());
+    out.push_back(uint8_t(opcode & 0xFF));
+    out.push_back(uint8_t(opcode >> 8));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }

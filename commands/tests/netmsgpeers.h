@@ -73,7 +73,10 @@ struct Peers {
 // A package built by hand: the frame around the given message bytes.
 inline std::vector<uint8_t> package(int32_t stamp, const std::vector<uint8_t>& messages)
 {
-    std::vector<uint8_t> bytes = {0x1E, 0x00, 0, 0, 0, 0};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(6 + messages.size() + 2);
+    bytes.assign(6, 0);
+    bytes[0] = 0x1E;
     putLE32(bytes.data() + 2, uint32_t(stamp));
     bytes.insert(bytes.end(), messages.begin(), messages.end());
     bytes.push_back(0x1F);

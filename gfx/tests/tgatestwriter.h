@@ -2,6 +2,7 @@
 // Test-side TGA writer: the variants the game never writes (uncompressed types, bottom-up rows,
 // colour maps, id fields, literal packets), built from pixels given in stored byte order.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct TgaVariant {
 // rows: the pixels in stored byte order, top row first, width * depth / 8 bytes each.
 inline std::vector<uint8_t> makeTgaVariant(const TgaVariant& v, const std::vector<std::vector<uint8_t>>& rows)
 {
-    std::vector<uint8_t> out(18, 0);
-    out[0] = static_cast<uint8_t>(v.idLength);
+    // The 18-byte header, then the image id (its length is the header's byte).
+    const uint8_t idLength = static_cast<uint8_t>(v.idLength);
+    std::vector<uint8_t> out(18 + size_t(idLength), 'i');
+    std::fill(out.begin(), out.begin() + 18, uint8_t(0));
+    out[0] = idLength;
     out[2] = static_cast<uint8_t>(v.type);
     if (v.colourMapEntryBits) {
         out[1] = 1;
@@ -36,7 +40,6 @@ inline std::vector<uint8_t> makeTgaVariant(const TgaVariant& v, const std::vecto
     out[15] = static_cast<uint8_t>(v.height >> 8);
     out[16] = static_cast<uint8_t>(v.depth);
     out[17] = v.topFirst ? 0x20 : 0;
-    out.insert(out.end(), static_cast<size_t>(v.idLength), 'i');
     if (v.colourMapEntryBits)
         out.insert(out.end(), static_cast<size_t>(256 * v.colourMapEntryBits / 8), 0x5A);
     const size_t bytes = static_cast<size_t>(v.depth / 8);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_set>
 
 #include "map/tilegroups/tilecommands.h"
 #include "map/tiles/chunkdata.h"
@@ -80,7 +81,11 @@ bool readName(CChunkFile& file, std::string& name)
         return false;
     const int32_t parent = file.getHeader().parent;
     bool found = false;
+    // A damaged file may link its sub-chunks in a ring: each one is looked at once.
+    std::unordered_set<int32_t> seen;
     do {
+        if (!seen.insert(file.getHeader().ownOffset).second)
+            break;
         if (strcasecmp(file.getHeader().name, "[Name]") != 0)
             continue;
         std::vector<uint8_t> data;

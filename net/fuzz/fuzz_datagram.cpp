@@ -1,14 +1,18 @@
 // libFuzzer target for the datagram decoder of the UDP layer: every input is a run of datagrams
-// handed to a layer that serves two services and has joined one remote server, with clock steps
-// and periodic passes in between. Every packet the layer posts goes on to the decoders of the
-// online services on it: the master service and master role (3), the session list hosting at the
-// joined server (6), the file service over a small folder and a file client with one download
-// under way (7), and the chat service and a chat client of the joined server (128); every datagram
-// of those services also goes to them straight, as a posted packet. Nothing touches a real socket.
+// handed to a layer that serves the game and has joined one remote server, with clock steps and
+// periodic passes in between. The online services come up as the input reaches them: the master
+// service and master role (3), the session list hosting at the joined server (6), the file
+// service over a small folder and a file client with one download under way (7), and the chat
+// service and a chat client of the joined server (128). Every packet the layer posts goes on to
+// their decoders, and every datagram of those services also goes to them straight, as a posted
+// packet. Nothing touches a real socket.
 //
-// The layer is made once per process: starting it again for each input drops every server,
-// client, connection and record of the input before. The services are made for each input, on a
-// message bus of the input's own, so that nothing of one input reaches the next.
+// The layer and the message bus are made once per process: starting the layer again for each
+// input drops every server, client, connection and record of the input before, and it is shut
+// down again at the end of the input, so that an input leaves nothing allocated behind it. The
+// services are made for each input; on the bus they only listen (nothing posts to it, the layer
+// hands its posts to them straight) and take their listeners away when they go, so nothing of one
+// input reaches the next.
 //
 // Input: records of [u8 op][u8 length][length bytes]; op bit 0 picks the sender (a client of
 // ours or the server we joined), bit 1 runs a periodic pass first, bits 2-7 move the clock on.
@@ -37,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,12 +111,14 @@ const std::string& fileFolder()
 
 namespace {
 
-// The layer of the process and the clock it reads; the posts go to the services of the input.
+// The layer of the process, the clock it reads and the bus the services listen on; the posts go
+// to the services of the input.
 struct Network {
     NullSockets sockets;
     int32_t clock = 0;
     Services* services = nullptr;
     std::unique_ptr<_udp> layer;
+    _message bus;
 
     Network()
     {
@@ -134,49 +141,24 @@ Network& network()
     return *made;
 }
 
-// One input's layer state and services: the layer started afresh, serving the game and the file
-// service, a client of ours joined, and a connection joined to a remote server, with the online
-// services on a bus of their own that nothing dispatches.
+// One input's layer state and services: the layer started afresh, serving the game, a client of
+// ours joined and a connection joined to a remote server, with packages in flight both ways. An
+// online service comes up when the input first sends it a datagram (as if it had run from the
+// start): the master client and master role (3), the session list hosting at the joined server
+// (6), the file service with a download of its client under way (7), the chat service with a
+// client of ours joined and a chat client joined at the remote server (128). They sit on the
+// process's bus, which nothing dispatches. An input pays only for the services it reaches.
 class Session {
 public:
-    Session()
-        : m_net(network()),
-          m_layer(startLayer(m_net)),
-          m_masterClient(m_layer, "127.0.0.1:6000", &m_bus),
-          m_masterRole(m_layer, "", &m_bus),
-          m_sessions(m_layer, &m_bus),
-          m_chatService(m_layer, &m_bus),
-          m_chatClient(m_layer, "127.0.0.1", kServer.port, UDP_SERVICE_CHAT, "me", &m_bus),
-          m_fileService(m_layer, fileFolder(), m_bus),
-          m_fileClient(m_layer, kServer, m_bus)
+    Session() : m_net(network()), m_layer(startLayer(m_net)), m_bus(m_net.bus)
     {
         m_net.services = &m_services;
-        m_masterRole.serve(versionTable());
-        m_sessions.hostSession("127.0.0.1:6000");
-        m_sessions.setHostedName("fuzz");
-        m_fileClient.request("f", (fileFolder() + "/dl/f").c_str());
-        m_services.decoders = {
-            {UDP_SERVICE_MASTER, [this](const uint8_t* b, size_t n) { m_masterClient.onPacket(b, n); }},
-            {UDP_SERVICE_MASTER, [this](const uint8_t* b, size_t n) { m_masterRole.onPacket(b, n); }},
-            {UDP_SERVICE_SESSIONLIST, [this](const uint8_t* b, size_t n) { m_sessions.onPacket(b, n); }},
-            {UDP_SERVICE_FILE, [this](const uint8_t* b, size_t n) { m_fileService.onPacket(b, n); }},
-            {UDP_SERVICE_FILE, [this](const uint8_t* b, size_t n) { m_fileClient.onPacket(b, n); }},
-            {UDP_SERVICE_CHAT, [this](const uint8_t* b, size_t n) { m_chatService.onPacket(b, n); }},
-            {UDP_SERVICE_CHAT, [this](const uint8_t* b, size_t n) { m_chatClient.onPacket(b, n); }},
-        };
-        // A client of ours on the game and chat services; our joins at the remote server answered.
-        for (uint8_t service : {UDP_SERVICE_GAME, UDP_SERVICE_CHAT}) {
-            DatagramWriter join;
-            join.u8(service).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
-            m_layer.receiveDatagram(kClient, join.data(), join.size());
-        }
+        DatagramWriter join;
+        join.u8(UDP_SERVICE_GAME).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
+        m_layer.receiveDatagram(kClient, join.data(), join.size());
         m_layer.client_join(kServer, UDP_SERVICE_GAME);
-        for (uint8_t service : {UDP_SERVICE_GAME, UDP_SERVICE_CHAT}) {
-            DatagramWriter ok;
-            ok.u8(service).u16(ZQP_S_JOINOK).u32(0);
-            m_layer.receiveDatagram(kServer, ok.data(), ok.size());
-        }
-        for (uint8_t i = 0; i < 20; ++i) {
+        joinedAtServer(UDP_SERVICE_GAME);
+        for (uint8_t i = 0; i < 8; ++i) {
             m_layer.server_send(UDP_SERVICE_GAME, 0xE830, &i, 1);
             m_layer.client_send(kServer, UDP_SERVICE_GAME, 0xE030, &i, 1);
         }
@@ -194,6 +176,8 @@ public:
         m_net.clock += stepMs;
         if (pump)
             m_layer.pump();
+        if (length > 0)
+            bringUp(bytes[0]);
         const PeerAddress& from = fromServer ? kServer : kClient;
         m_layer.receiveDatagram(from, bytes, length);
         // Every service's datagrams also go straight to its decoders, as if the layer had posted them.
@@ -201,17 +185,27 @@ public:
             const std::vector<uint8_t> packet = ServicePacket::build(m_layer.reference(), from, bytes, length);
             m_services.post(packet.data(), packet.size());
         }
-        m_fileService.update(stepMs / 50);
+        if (m_fileService)
+            m_fileService->update(stepMs / 50);
     }
 
     void finish()
     {
         m_layer.pump();
-        m_chatClient.update();
+        if (m_chatClient)
+            m_chatClient->update();
     }
 
-    void say(const char* text) { m_chatClient.say(text); }
-    void askMaster() { m_masterClient.requestUpdateInfo("127.0.0.1:6000", 1098); }
+    void say(const char* text)
+    {
+        bringUp(UDP_SERVICE_CHAT);
+        m_chatClient->say(text);
+    }
+    void askMaster()
+    {
+        bringUp(UDP_SERVICE_MASTER);
+        m_masterClient->requestUpdateInfo("127.0.0.1:6000", 1098);
+    }
 
 private:
     static _udp& startLayer(Network& net)
@@ -224,17 +218,58 @@ private:
         return layer;
     }
 
+    // The remote server answers our join of the service.
+    void joinedAtServer(uint8_t service)
+    {
+        DatagramWriter ok;
+        ok.u8(service).u16(ZQP_S_JOINOK).u32(0);
+        m_layer.receiveDatagram(kServer, ok.data(), ok.size());
+    }
+
+    // The services of that id, made and set up when the input reaches them first.
+    void bringUp(uint8_t service)
+    {
+        auto& decoders = m_services.decoders;
+        if (service == UDP_SERVICE_MASTER && !m_masterClient) {
+            m_masterClient.emplace(m_layer, "127.0.0.1:6000", &m_bus);
+            m_masterRole.emplace(m_layer, "", &m_bus);
+            m_masterRole->serve(versionTable());
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_masterClient->onPacket(b, n); }});
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_masterRole->onPacket(b, n); }});
+        } else if (service == UDP_SERVICE_SESSIONLIST && !m_sessions) {
+            m_sessions.emplace(m_layer, &m_bus);
+            m_sessions->hostSession("127.0.0.1:6000");
+            m_sessions->setHostedName("fuzz");
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_sessions->onPacket(b, n); }});
+        } else if (service == UDP_SERVICE_FILE && !m_fileService) {
+            m_fileService.emplace(m_layer, fileFolder(), m_bus);
+            m_fileClient.emplace(m_layer, kServer, m_bus);
+            m_fileClient->request("f", (fileFolder() + "/dl/f").c_str());
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_fileService->onPacket(b, n); }});
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_fileClient->onPacket(b, n); }});
+        } else if (service == UDP_SERVICE_CHAT && !m_chatService) {
+            m_chatService.emplace(m_layer, &m_bus);
+            m_chatClient.emplace(m_layer, "127.0.0.1", kServer.port, UDP_SERVICE_CHAT, "me", &m_bus);
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_chatService->onPacket(b, n); }});
+            decoders.push_back({service, [this](const uint8_t* b, size_t n) { m_chatClient->onPacket(b, n); }});
+            DatagramWriter join;
+            join.u8(service).u16(ZQP_C_JOIN).u32(0x7F000001).u16(kClient.port);
+            m_layer.receiveDatagram(kClient, join.data(), join.size());
+            joinedAtServer(service);
+        }
+    }
+
     Network& m_net;
     _udp& m_layer;
-    _message m_bus;
+    _message& m_bus;
     Services m_services;
-    CUSHMaster m_masterClient;
-    CUSHMaster m_masterRole;
-    CUSHAppSessions m_sessions;
-    CUSHChatService m_chatService;
-    CUSHChatClient m_chatClient;
-    CUSHFileService m_fileService;
-    CUSHFileClient m_fileClient;
+    std::optional<CUSHMaster> m_masterClient;
+    std::optional<CUSHMaster> m_masterRole;
+    std::optional<CUSHAppSessions> m_sessions;
+    std::optional<CUSHChatService> m_chatService;
+    std::optional<CUSHChatClient> m_chatClient;
+    std::optional<CUSHFileService> m_fileService;
+    std::optional<CUSHFileClient> m_fileClient;
 };
 
 }  // namespace
@@ -242,17 +277,21 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::quietLogs();
-    Session session;
-    size_t pos = 0;
-    while (pos + 2 <= size) {
-        const uint8_t op = data[pos];
-        const size_t length = data[pos + 1];
-        pos += 2;
-        const size_t take = length < size - pos ? length : size - pos;
-        session.receive(op & 1, int32_t(op >> 2) * 100, op & 2, data + pos, take);
-        pos += take;
+    {
+        Session session;
+        size_t pos = 0;
+        while (pos + 2 <= size) {
+            const uint8_t op = data[pos];
+            const size_t length = data[pos + 1];
+            pos += 2;
+            const size_t take = length < size - pos ? length : size - pos;
+            session.receive(op & 1, int32_t(op >> 2) * 100, op & 2, data + pos, take);
+            pos += take;
+        }
+        session.finish();
     }
-    session.finish();
+    // The services have left their servers; the rest of the input's layer state goes too.
+    network().layer->shutdown();
     return 0;
 }
 
@@ -300,7 +339,7 @@ extern "C" void ZqFuzzWriteSeeds(const char* folder)
         record(joins, 1, datagramOf({service, ZQP_S_KEEPALIVEOK, 100000, 3}, {1, 2, 4, 4}));
         record(joins, 0, datagramOf({service, ZQP_C_RESEND, 0, 4}, {1, 2, 4, 4}));
     }
-    record(joins, 0, datagramOf({UDP_SERVICE_GAME, ZQP_C_LEAVE, 19, 19}, {1, 2, 4, 4}));
+    record(joins, 0, datagramOf({UDP_SERVICE_GAME, ZQP_C_LEAVE, 7, 7}, {1, 2, 4, 4}));
     record(joins, 1, datagramOf({UDP_SERVICE_GAME, ZQP_S_SHUTDOWN}, {1, 2}));
     fuzz::writeSeed(folder, "joins", joins);
 

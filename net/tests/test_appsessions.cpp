@@ -28,7 +28,11 @@ AppSessionBytes named(const char* name, int32_t id)
 
 std::vector<uint8_t> datagram(uint16_t type, const std::vector<uint8_t>& fields)
 {
-    std::vector<uint8_t> d{UDP_SERVICE_SESSIONLIST, uint8_t(type), uint8_t(type >> 8)};
+    std::vector<uint8_t> d;
+    d.reserve(3 + fields.size());
+    d.push_back(UDP_SERVICE_SESSIONLIST);
+    d.push_back(uint8_t(type));
+    d.push_back(uint8_t(type >> 8));
     d.insert(d.end(), fields.begin(), fields.end());
     return d;
 }

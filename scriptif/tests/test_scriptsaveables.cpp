@@ -92,17 +92,21 @@ TEST_F(ScriptSaveablesTest, LongNamesAreCutToTheBuffer)
 // The saved form: count, then per record value, name length with its zero, name.
 std::vector<uint8_t> savedForm(int32_t count, const std::vector<std::pair<int32_t, std::string>>& records)
 {
-    std::vector<uint8_t> bytes;
-    const auto put = [&bytes](int32_t v) {
-        uint8_t b[4];
-        std::memcpy(b, &v, 4);
-        bytes.insert(bytes.end(), b, b + 4);
+    size_t size = 4;
+    for (const auto& record : records)
+        size += 8 + record.second.size();
+    std::vector<uint8_t> bytes(size);
+    size_t at = 0;
+    const auto put = [&bytes, &at](const void* from, size_t length) {
+        std::memcpy(bytes.data() + at, from, length);
+        at += length;
     };
-    put(count);
+    const int32_t recordType = 7;
+    put(&count, 4);
     for (const auto& [length, name] : records) {
-        put(7);
-        put(length);
-        bytes.insert(bytes.end(), name.begin(), name.end());
+        put(&recordType, 4);
+        put(&length, 4);
+        put(name.data(), name.size());
     }
     return bytes;
 }

@@ -157,8 +157,10 @@ TEST_F(SoundFunctions, LoadStreamAnswersTheLoadAndOnlyAHostRecordsIt)
     const std::vector<uint8_t> written = scheduledFrom(start);
     const std::string name = "sfx\\theme.wav";
     ASSERT_EQ(written.size(), name.size() + 15);
-    std::vector<uint8_t> expected{uint8_t(NETMSG_SNDLOADSTREAM & 0xFF), uint8_t(NETMSG_SNDLOADSTREAM >> 8), 5, 0,
-                                  4, 0, 0, 0x20, 0, 0, 0, 0, uint8_t(name.size() + 1), 0};
+    std::vector<uint8_t> expected;
+    expected.reserve(name.size() + 15);
+    expected.assign({uint8_t(NETMSG_SNDLOADSTREAM & 0xFF), uint8_t(NETMSG_SNDLOADSTREAM >> 8), 5, 0, 4, 0, 0, 0x20,
+                     0, 0, 0, 0, uint8_t(name.size() + 1), 0});
     expected.insert(expected.end(), name.begin(), name.end());
     expected.push_back(0);
     EXPECT_EQ(written, expected);

@@ -1,6 +1,7 @@
 // The "file" methods and the file commands: opening, reading and writing inside the game's roots.
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,18 +142,21 @@ bool cmdReadString(CScriptVar* receiver, CScript* script, CScriptLine* call, int
     auto* target = dynamic_cast<CScriptVarString*>(scriptParamVar(call->getParam(0)));
     if (!var || !var->file.isOpen() || !target)
         return true;
-    std::vector<char> buffer(kMaxReadBytes + 1, '\0');
+    // Both reads end what they leave in the buffer with a zero (an empty text when nothing could be
+    // read), so the buffer is not cleared first.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(kMaxReadBytes) + 1);
+    buffer[0] = '\0';
     if (var->textMode) {
-        const int32_t length = var->file.readLine(kMaxReadBytes, buffer.data());
-        size_t n = strlen(buffer.data());
+        const int32_t length = var->file.readLine(kMaxReadBytes, buffer.get());
+        size_t n = strlen(buffer.get());
         while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
             buffer[--n] = '\0';
-        target->setText(buffer.data(), n);
+        target->setText(buffer.get(), n);
         if (length > 0)
             ++var->lineNo;
     } else {
-        var->file.readText(buffer.data(), kMaxReadBytes);
-        target->setText(buffer.data());
+        var->file.readText(buffer.get(), kMaxReadBytes);
+        target->setText(buffer.get());
     }
     call->setResult(1);
     return true;

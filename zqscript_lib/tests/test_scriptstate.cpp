@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -526,10 +527,10 @@ TEST_F(ScriptState, ACallSavedInsideItsFunctionLoadsAndRunsOn)
             {"e", "reference", 0, 0},
             {"t", "string", 0, 0},
         };
-        for (int32_t k = 0; k < vars.count(); ++k) {
+        for (size_t k = 0; k < std::size(expected); ++k) {  // as many as vars.count(), asserted above
             SCOPED_TRACE(k);
-            CScriptVar* var = vars.varAt(k);
-            EXPECT_STREQ(vars.nameAt(k), expected[k].name);
+            CScriptVar* var = vars.varAt(int32_t(k));
+            EXPECT_STREQ(vars.nameAt(int32_t(k)), expected[k].name);
             if (expected[k].type) {
                 EXPECT_STREQ(var->isReference() ? "reference" : var->getTypeName(), expected[k].type);
             }
