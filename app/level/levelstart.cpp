@@ -289,6 +289,10 @@ void resetLevelState(const std::string& level, int16_t party)
     g_readyRequestCounter = 0;
     netmsgLayer().session().levelStartPhase = 0;
     netmsgLayer().resetForLevel();
+    // The last level's world messages not sent yet go unsent: the clients' new world begins with
+    // the object states this start sends.
+    netmsgLayer().reset(NetStream::Scheduled);
+    netmsgLayer().forgetObjects();
 }
 
 // "-seed:": the game's generator starts the level from the seed, so runs of the level repeat. The
@@ -507,7 +511,6 @@ void announcePartySupplies()
 void joinPlacedBuildingsToNetworks()
 {
     CResNetworks& networks = resNetworks();
-    CResNetworks::SendGuard send(networks);
     forEachObjectPtr(&objectWorld().mainUsed, [&networks](_OBJECT* object) {
         if (object->sResNetIndex != -1 || !takesPartInResNetworks(object) || object->lUniqueId < 0 ||
             object->bDeleted)

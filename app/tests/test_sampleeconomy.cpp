@@ -75,7 +75,6 @@ protected:
                 createMainObject(world, 2, kStorage, int16_t(base->fSubX - 200), int16_t(base->fSubY + 100));
             storage->sHostObjNr = storage->sObjNr;
             storage->sState = 2;  // built and active, past its entry step: its storage counts
-            CResNetworks::SendGuard send(resNetworks());
             resNetworks().addObject(storage);
             check(storage->sResNetIndex == base->sResNetIndex, "the storage joins the base's network");
             check(g_parties[2].sMainNetwork == base->sResNetIndex, "which stays the main network");

@@ -9,6 +9,7 @@
 #include "commands/replication/networkupdate.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "objects/messages/groupmessages.h"
+#include "objects/messages/objectmessages.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 
@@ -353,85 +354,138 @@ void CResNetworks::logNetworks() const
     gameShell().netLog(logText().c_str());
 }
 
-void CResNetworks::addObject(_OBJECT* object)
+int16_t CResNetworks::nextNumber() const
 {
-    if (!object)
-        return;
-    const bool send = m_send && isHost();
-    if (send)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_NW_ADDOBJECT>{int16_t(object->fSubX), int16_t(object->fSubY)});
-    {
-        SendGuard quiet(*this, false);
-        const std::vector<_OBJECT*> inReach = reachSearch(object);
-        std::vector<int16_t> numbers;
-        for (const _OBJECT* other : inReach)
-            collectNumber(numbers, other->sResNetIndex);
-        gridSearch(object, numbers);
+    size_t slot = 0;
+    while (slot < m_list.size() && m_list[slot])
+        ++slot;
+    return int16_t(slot);
+}
 
-        unlink(object);
-        if (!inReach.empty()) {
-            CObjectVector* links = linksOf(object, true);
-            for (_OBJECT* other : inReach) {
-                links->add(other);
-                linksOf(other, true)->add(object);
-            }
-        }
-
-        CResNetwork* fresh = create(object->sParty);
-        fresh->addMember(object);
-        for (int16_t number : numbers) {
-            CResNetwork* old = network(number);
-            if (!old || old == fresh)
-                continue;
-            old->mergeInto(*fresh);
-            erase(number);
+CResNetwork* CResNetworks::join(_OBJECT* object, int16_t party, int16_t number, const std::vector<_OBJECT*>& inReach,
+                                const std::vector<int16_t>& merged)
+{
+    if (number >= 0 && network(number))
+        return nullptr;
+    unlink(object);
+    if (!inReach.empty()) {
+        CObjectVector* links = linksOf(object, true);
+        for (_OBJECT* other : inReach) {
+            links->add(other);
+            linksOf(other, true)->add(object);
         }
     }
+    CResNetwork* fresh = nullptr;
+    if (number < 0) {
+        fresh = create(party);
+    } else {
+        if (size_t(number) >= m_list.size())
+            m_list.resize(size_t(number) + 1);
+        m_list[size_t(number)] = std::make_unique<CResNetwork>();
+        fresh = m_list[size_t(number)].get();
+        fresh->sNr = number;
+        fresh->sParty = party;
+    }
+    fresh->addMember(object);
+    for (int16_t taken : merged) {
+        CResNetwork* old = network(taken);
+        if (!old || old == fresh)
+            continue;
+        old->mergeInto(*fresh);
+        erase(taken);
+    }
+    return fresh;
+}
+
+void CResNetworks::addObject(_OBJECT* object)
+{
+    if (!object || objectsOnClient())
+        return;
+    ++m_depth;
+    const std::vector<_OBJECT*> inReach = reachSearch(object);
+    std::vector<int16_t> numbers;
+    for (const _OBJECT* other : inReach)
+        collectNumber(numbers, other->sResNetIndex);
+    gridSearch(object, numbers);
+    std::erase_if(numbers, [this](int16_t n) { return network(n) == nullptr; });
+    const int16_t number = nextNumber();
+    if (isHost()) {
+        // What the host found goes with the join: a client's view of moving units may differ.
+        NetMsg<NETMSG_NW_ADDOBJECT> msg{int16_t(object->fSubX), int16_t(object->fSubY), object->sParty, number,
+                                        int16_t(inReach.size()), {}};
+        for (const _OBJECT* other : inReach)
+            msg.numbers.items.push_back(other->sHostObjNr);
+        msg.numbers.items.insert(msg.numbers.items.end(), numbers.begin(), numbers.end());
+        writeHostObjectMessage(*object, msg);
+    }
+    join(object, object->sParty, -1, inReach, numbers);
+    --m_depth;
     logNetworks();
-    if (send)
+    if (m_depth == 0)
         announceParty(object->sParty);
+}
+
+std::vector<_REFOBJ> CResNetworks::takeOut(_OBJECT* object, CResNetwork& old)
+{
+    const int16_t number = old.sNr;
+    _PARTY* record = partyRecord(old.sParty);
+    old.removeMember(object);
+    unlink(object);
+    std::vector<_REFOBJ> former = old.members.entries();
+    erase(number);
+    if (record && record->sMainNetwork == number)
+        record->sMainNetwork = -1;
+    return former;
 }
 
 void CResNetworks::removeObject(_OBJECT* object)
 {
-    if (!object)
+    if (!object || objectsOnClient())
         return;
     CResNetwork* old = network(object->sResNetIndex);
     if (!old)
         return;
-    const bool send = m_send && isHost();
-    if (send)
-        writeHostObjectMessage(*object, NetMsg<NETMSG_NW_DELETEOBJECT>{});
+    writeHostObjectMessage(*object, NetMsg<NETMSG_NW_DELETEOBJECT>{});
+    ++m_depth;
     const int16_t party = old->sParty;
-    {
-        SendGuard quiet(*this, false);
-        _PARTY* record = partyRecord(party);
-        const bool wasMain = record && record->sMainNetwork == old->sNr;
-        const _PRICE mainStock = old->stock;
-
-        old->removeMember(object);
-        unlink(object);
-
-        const std::vector<_REFOBJ> former = old->members.entries();
-        const int16_t number = old->sNr;
-        erase(number);
-        if (record && record->sMainNetwork == number)
-            record->sMainNetwork = -1;
-        for (const _REFOBJ& ref : former) {
-            // Each member joins again with an empty stock: the share a removal passes is zero.
-            if (_OBJECT* member = getRefObject(ref))
-                addObject(member);
-        }
-        if (wasMain) {
-            if (CResNetwork* main = mainOfParty(party)) {
-                _PRICE rest = mainStock;
-                _PRICE::addUpTo(main->stock, rest, main->getCapacity());
-            }
+    _PARTY* record = partyRecord(party);
+    const bool wasMain = record && record->sMainNetwork == old->sNr;
+    const _PRICE mainStock = old->stock;
+    for (const _REFOBJ& ref : takeOut(object, *old)) {
+        // Each member joins again with an empty stock: the share a removal passes is zero.
+        if (_OBJECT* member = getRefObject(ref))
+            addObject(member);
+    }
+    if (wasMain) {
+        if (CResNetwork* main = mainOfParty(party)) {
+            _PRICE rest = mainStock;
+            _PRICE::addUpTo(main->stock, rest, main->getCapacity());
         }
     }
+    --m_depth;
     logNetworks();
-    if (send)
+    if (m_depth == 0)
         announceParty(party);
+}
+
+bool CResNetworks::applyJoin(_OBJECT* object, int16_t party, int16_t number, const std::vector<_OBJECT*>& inReach,
+                             const std::vector<int16_t>& merged)
+{
+    if (!object || number < 0 || network(number))
+        return false;
+    for (int16_t taken : merged)
+        if (!network(taken))
+            return false;
+    return join(object, party, number, inReach, merged) != nullptr;
+}
+
+bool CResNetworks::applyTakeOut(_OBJECT* object)
+{
+    CResNetwork* old = object ? network(object->sResNetIndex) : nullptr;
+    if (!old)
+        return false;
+    takeOut(object, *old);
+    return true;
 }
 
 _PRICE CResNetworks::getPriceOfParty(int16_t party) const
@@ -549,7 +603,6 @@ void refileInResNetworks(_OBJECT* object)
     if (!object || object->sResNetIndex == -1 || !objectsOnHostPath())
         return;
     CResNetworks& networks = resNetworks();
-    CResNetworks::SendGuard send(networks);
     networks.removeObject(object);
     networks.addObject(object);
 }

@@ -70,27 +70,23 @@ public:
     CResNetworks& operator=(const CResNetworks&) = delete;
     virtual ~CResNetworks();
 
-    // Sets the send flag for its scope: the outermost add or remove inside it tells the clients.
-    class SendGuard {
-    public:
-        explicit SendGuard(CResNetworks& networks, bool send = true) : m_networks(networks), m_was(networks.m_send)
-        {
-            networks.m_send = send;
-        }
-        ~SendGuard() { m_networks.m_send = m_was; }
-        SendGuard(const SendGuard&) = delete;
-        SendGuard& operator=(const SendGuard&) = delete;
-
-    private:
-        CResNetworks& m_networks;
-        bool m_was;
-    };
-
-    // Joins the object: a fresh network takes it and every network found around it.
+    // Joins the object: a fresh network takes it and every network found around it. The host
+    // mirrors every join (NETMSG_NW_ADDOBJECT with what it found) and, after the outermost change,
+    // the stocks of the party's networks; on a client the call changes nothing: its table follows
+    // the host's messages alone (its picture of moving units may differ from the host's).
     void addObject(_OBJECT* object);
-    // Takes the object out and rebuilds its network from the other members; nothing for an
-    // object outside any network.
+    // Takes the object out and rebuilds its network from the other members, each joining again;
+    // nothing for an object outside any network. Mirrored (NETMSG_NW_DELETEOBJECT, then the joins)
+    // and a no-op on a client as addObject.
     void removeObject(_OBJECT* object);
+    // Client: the host's join as the host ran it: the object's new network at the number, of the
+    // party, linked to the objects in reach, taking in the networks. False, nothing changed, when
+    // the number is taken or a network to take in is missing (the tables have parted).
+    bool applyJoin(_OBJECT* object, int16_t party, int16_t number, const std::vector<_OBJECT*>& inReach,
+                   const std::vector<int16_t>& merged);
+    // Client: the host's removal: the object leaves, its network goes (the host's joins of the
+    // other members follow as their own messages). False when the object is in no network.
+    bool applyTakeOut(_OBJECT* object);
     // The sum of the party's stocks.
     _PRICE getPriceOfParty(int16_t party) const;
     // Pours the amount into the party's main network up to its capacity; amount keeps the rest.
@@ -129,9 +125,17 @@ private:
     void erase(int32_t number);
     void announceParty(int16_t party) const;
     void logNetworks() const;
+    // The first empty slot (the number create gives next).
+    int16_t nextNumber() const;
+    // The join itself: a network at the number (-1: the first empty slot) takes the object and the
+    // networks named; the object is linked to the objects in reach. Null when the number is taken.
+    CResNetwork* join(_OBJECT* object, int16_t party, int16_t number, const std::vector<_OBJECT*>& inReach,
+                      const std::vector<int16_t>& merged);
+    // The removal's first half: the object leaves, its network goes; answers the former members.
+    std::vector<_REFOBJ> takeOut(_OBJECT* object, CResNetwork& old);
 
     std::vector<std::unique_ptr<CResNetwork>> m_list;
-    bool m_send = false;
+    int32_t m_depth = 0;  // nesting of addObject and removeObject: the outermost announces
 };
 
 // The current world's networks, unless a list is installed.

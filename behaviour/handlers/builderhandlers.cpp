@@ -155,13 +155,11 @@ void stopWorkAndMark(_OBJECT* builder)
 void leaveNetworks(_OBJECT* builder)
 {
     sectorsRemoveObject(objectWorld().tsectors, builder);
-    CResNetworks::SendGuard send(resNetworks());
     resNetworks().removeObject(builder);
 }
 
 void joinNetworks(_OBJECT* object)
 {
-    CResNetworks::SendGuard send(resNetworks());
     resNetworks().addObject(object);
 }
 

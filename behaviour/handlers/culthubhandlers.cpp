@@ -370,7 +370,6 @@ bool evtCuHub(_OBJECT* object, int32_t event)
         if (event == kEventEntered || event == kEventRestored)
             hubFindResource(object);
         if (event != kEventRestored) {
-            CResNetworks::SendGuard send(resNetworks());
             resNetworks().addObject(object);
         }
         hubStartTimers(object);

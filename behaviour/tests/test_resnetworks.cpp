@@ -233,9 +233,10 @@ TEST_F(ResNetworksTest, RemovingAnObjectOutsideAnyNetworkDoesNothing)
     EXPECT_TRUE(nets().checkAll());
 }
 
-TEST_F(ResNetworksTest, TheHostMirrorsTheOutermostChangeOnly)
+TEST_F(ResNetworksTest, TheHostMirrorsEveryJoinWithWhatItFoundAndAClientChangesNothingByItself)
 {
     beHost();
+    _OBJECT* store = place(kMainStore, 1000);
     _OBJECT* depot = create(kDepot, 1, 1500, 1000);
     depot->sHostObjNr = depot->sObjNr;
     const size_t before = opcodes().size();
@@ -243,27 +244,33 @@ TEST_F(ResNetworksTest, TheHostMirrorsTheOutermostChangeOnly)
         const std::vector<uint16_t> all = opcodes();
         return std::vector<uint16_t>(all.begin() + long(before), all.end());
     };
-    _OBJECT* store = place(kMainStore, 1000);  // without the send flag nothing is written
-    EXPECT_EQ(since(), std::vector<uint16_t>{});
-    {
-        CResNetworks::SendGuard send(nets());
-        nets().addObject(depot);
-    }
-    // The join (object prefix, 180), then one update per network of the party.
+    nets().addObject(depot);
+    // The join (object prefix, 180) with the store in reach and its network taken in, then one
+    // update per network of the party.
     EXPECT_EQ(since(), (std::vector<uint16_t>{0x8000, 180, 182}));
-    std::vector<uint8_t> bytes{180, 0, 0xDC, 0x05, 0xE8, 0x03, 182, 0, uint8_t(store->sResNetIndex), 0};
+    const uint8_t number = uint8_t(depot->sResNetIndex);
+    std::vector<uint8_t> bytes{180, 0, 0xDC, 0x05, 0xE8, 0x03, 1, 0, number, 0, 1, 0, 2, 0,
+                               uint8_t(store->sHostObjNr), 0, 0, 0, 182, 0, number, 0};
     bytes.resize(bytes.size() + 16);  // an empty stock
-    EXPECT_EQ(tail(26), bytes);
-    {
-        CResNetworks::SendGuard send(nets());
-        nets().removeObject(depot);
-    }
-    // The removal's re-joins of the remaining members send nothing of their own (the depot is
-    // still the addressed object: no second prefix).
-    EXPECT_EQ(since(), (std::vector<uint16_t>{0x8000, 180, 182, 181, 182}));
+    EXPECT_EQ(tail(38), bytes);
+
+    nets().removeObject(depot);
+    // The removal (the depot is still the addressed object: no second prefix), the store's own
+    // join again (its prefix, nothing in reach), one update.
+    EXPECT_EQ(since(), (std::vector<uint16_t>{0x8000, 180, 182, 181, 0x8000, 180, 182}));
     ASSERT_TRUE(nets().payFromParty(_PRICE(), 1));
     EXPECT_EQ(opcodes().back(), 182);
     EXPECT_NE(store->sResNetIndex, -1);
+
+    // A client's own calls (a kill, a deletion, a party change it runs) leave its table alone:
+    // the host's messages change it.
+    layer.session().host = false;
+    beClient();
+    const std::string table = nets().logText();
+    nets().removeObject(store);
+    nets().addObject(depot);
+    EXPECT_EQ(nets().logText(), table);
+    EXPECT_EQ(depot->sResNetIndex, -1);
 }
 
 TEST_F(ResNetworksTest, TheLogListsEveryNetworkAndEmptySlots)

@@ -202,13 +202,14 @@ TEST_F(SecondRaceHandlerTest, DismantlingYieldsTheCostKindsEachSecondCappedByThe
     EXPECT_EQ(count(316, worker), 1) << "the work starts once";
 
     const uint16_t before = enemy->sEnergy;
+    const int32_t updates = int32_t(countOpcode(NETMSG_NW_UPDATE));  // the store's join announced its network
     evtAiWorker(worker, 328);
     EXPECT_EQ(enemy->sEnergy, before - 40);
     EXPECT_FLOAT_EQ(network->stock.fBlue, 515.0f);
     EXPECT_FLOAT_EQ(network->stock.fRed, 1000.0f) << "capped by the network's storage";
     EXPECT_FLOAT_EQ(network->stock.fGreen, 0.0f) << "the building costs no green";
     EXPECT_FLOAT_EQ(network->stock.fYellow, 0.0f);
-    EXPECT_EQ(countOpcode(NETMSG_NW_UPDATE), 1);
+    EXPECT_EQ(int32_t(countOpcode(NETMSG_NW_UPDATE)) - updates, 1);
     EXPECT_EQ(worker->sDriveDirectionWanted, CDirection32::vectorToDir32u(200.0f, 0.0f));
 
     enemy->bDestroyed = 1;

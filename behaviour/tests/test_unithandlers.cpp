@@ -152,6 +152,7 @@ TEST_F(UnitHandlerTest, UnloadingStopsAtTheNetworksRoomAndTheRestStaysCarried)
     setExtractorLoad(*extractor, kBlue, 50);
     setTargetObject(extractor, base);
     extractor->sActivity = 11;
+    const int32_t updates = int32_t(countOpcode(NETMSG_NW_UPDATE));  // the station's join announced its network
     evtHuExtractor(extractor, 328);
     EXPECT_EQ(extractorLoad(*extractor, kBlue), 30);
     EXPECT_FLOAT_EQ(resNetworks().network(base->sResNetIndex)->stock.fBlue, 1000.0f);
@@ -159,7 +160,7 @@ TEST_F(UnitHandlerTest, UnloadingStopsAtTheNetworksRoomAndTheRestStaysCarried)
     EXPECT_EQ(extractor->sActivity, 11);
     EXPECT_EQ(count(314, extractor), 0);
     EXPECT_EQ(countOpcode(NETMSG_SETSCNT), 1);
-    EXPECT_EQ(countOpcode(NETMSG_NW_UPDATE), 1);
+    EXPECT_EQ(int32_t(countOpcode(NETMSG_NW_UPDATE)) - updates, 1);
 
     // Room again: the rest goes in over two steps (rate 20) and the unloading ends.
     resNetworks().network(base->sResNetIndex)->stock.fBlue = 0.0f;

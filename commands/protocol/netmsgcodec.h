@@ -52,12 +52,16 @@ inline int32_t fieldSize(const NetList<NetObjRef>& v)
 {
     return 2 + 6 * int32_t(v.items.size());
 }
+inline int32_t fieldSize(const NetList<int16_t>& v)
+{
+    return 2 + 2 * int32_t(v.items.size());
+}
 
 template <typename T>
 constexpr bool isCounted()
 {
     return std::is_same_v<T, NetVarText> || std::is_same_v<T, NetVarBytes> || std::is_same_v<T, NetList<NetPoint16>> ||
-           std::is_same_v<T, NetList<NetObjRef>>;
+           std::is_same_v<T, NetList<NetObjRef>> || std::is_same_v<T, NetList<int16_t>>;
 }
 
 struct Putter {
@@ -107,6 +111,12 @@ struct Putter {
             layer.putShort(stream, r.objNr);
             layer.putLong(stream, r.uniqueId);
         }
+    }
+    void put(const NetList<int16_t>& v)
+    {
+        layer.putShort(stream, int16_t(v.items.size()));
+        for (int16_t n : v.items)
+            layer.putShort(stream, n);
     }
 };
 
@@ -194,6 +204,13 @@ struct Reader {
             get(r.objNr);
             get(r.uniqueId);
         }
+    }
+    void get(NetList<int16_t>& v)
+    {
+        const int32_t n = count(2);
+        v.items.resize(size_t(n));
+        for (int16_t& item : v.items)
+            get(item);
     }
 };
 

@@ -78,18 +78,28 @@ bool acceptFromClient(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode)
 }
 
 const void* g_lobbyLayer = nullptr;
+bool g_lobbyAwaitsWorld = false;  // the host's start came: its new world ends the lobby
 
 }  // namespace
 
 void netmsgSetLobbyOnly(const void* layer)
 {
     g_lobbyLayer = layer;
+    g_lobbyAwaitsWorld = false;
+}
+
+void netmsgAwaitNewWorld(const void* layer)
+{
+    g_lobbyLayer = layer;
+    g_lobbyAwaitsWorld = layer != nullptr;
 }
 
 void netmsgLeaveLobby(const void* layer)
 {
-    if (g_lobbyLayer == layer)
-        g_lobbyLayer = nullptr;
+    if (g_lobbyLayer != layer)
+        return;
+    g_lobbyLayer = nullptr;
+    g_lobbyAwaitsWorld = false;
 }
 
 bool netmsgLobbyOnly(const void* layer)
@@ -193,8 +203,14 @@ void CNetMsgDispatcher::runMessage(CNetMsgLayer& layer, NetMsgContext& ctx, uint
     }
     if (!session.client)
         return;
-    if (g_lobbyLayer == &layer && !session.host && !netmsgRunsInLobby(opcode))
-        return;
+    if (g_lobbyLayer == &layer && !session.host && !netmsgRunsInLobby(opcode)) {
+        if (!g_lobbyAwaitsWorld || opcode != NETMSG_DELETEALLOBJECTS)
+            return;
+        // The host's new world begins here: what it sent before (its last level's messages, still
+        // queued behind under their later stamps) is not this game's.
+        netmsgLeaveLobby(&layer);
+        layer.dropQueuedBeforeCurrent();
+    }
     if (netmsgIsObjectPrefix(opcode)) {
         selectFromPrefix(layer, opcode, ctx.scheduled);
         return;

@@ -323,7 +323,8 @@ void CNetMsgLayer::queueInsert(const uint8_t* data, int32_t length, int32_t stam
     std::memmove(at + length, at, size_t(m_queueLength - offset));
     std::memcpy(at, data, size_t(length));
     m_queueLength += length;
-    m_queued.insert(m_queued.begin() + std::ptrdiff_t(index), NetMsgQueuedPackage{length, stamp, senderSlot});
+    m_queued.insert(m_queued.begin() + std::ptrdiff_t(index),
+                    NetMsgQueuedPackage{length, stamp, senderSlot, m_arrivals++});
 }
 
 void CNetMsgLayer::removeHead()
@@ -338,6 +339,12 @@ void CNetMsgLayer::clearQueue()
 {
     m_queueLength = 0;
     m_queued.clear();
+    m_dropBefore = false;
+}
+
+void CNetMsgLayer::dropQueuedBeforeCurrent()
+{
+    m_dropBefore = true;
 }
 
 bool CNetMsgLayer::processQueue(bool onePackage)
@@ -348,6 +355,27 @@ bool CNetMsgLayer::processQueue(bool onePackage)
         if (!executePackage())
             return false;
         removeHead();
+        if (m_dropBefore) {
+            m_dropBefore = false;
+            size_t dropped = 0;
+            for (size_t i = 0; i < m_queued.size();) {
+                if (int32_t(m_queued[i].arrival - m_executingArrival) >= 0) {
+                    ++i;
+                    continue;
+                }
+                int32_t offset = 0;
+                for (size_t j = 0; j < i; ++j)
+                    offset += m_queued[j].length;
+                const int32_t length = m_queued[i].length;
+                std::memmove(m_queue.data() + offset, m_queue.data() + offset + length,
+                             size_t(m_queueLength - offset - length));
+                m_queueLength -= length;
+                m_queued.erase(m_queued.begin() + std::ptrdiff_t(i));
+                ++dropped;
+            }
+            if (dropped > 0)
+                netLog("%d package(s) of the host's last level dropped\n", int(dropped));
+        }
         if (onePackage)
             return true;
     }
@@ -361,6 +389,7 @@ bool CNetMsgLayer::executePackage()
     const NetMsgQueuedPackage head = m_queued.front();
     const int32_t tick = shell().gameTick();
     m_executingStamp = head.stamp;
+    m_executingArrival = head.arrival;
     if (!m_executionSync) {
         m_executingStamp = 0;
         netLog("\n[REC IMM.] @ ct:%ld", long(tick));

@@ -47,6 +47,7 @@ struct NetMsgQueuedPackage {
     int32_t length = 0;
     int32_t stamp = 0;
     int16_t senderSlot = -1;
+    uint32_t arrival = 0;  // the order of arrival (the queue itself is in stamp order)
 };
 
 // The session as the message receivers see it.
@@ -104,6 +105,9 @@ public:
     // Answers false when the datagram was dropped.
     bool receive(const uint8_t* data, int32_t length, int16_t senderSlot);
     void clearQueue();
+    // Called while a package runs: once it has run, every queued package that arrived before it
+    // goes (the host's last level sent them; its new world begins with this package).
+    void dropQueuedBeforeCurrent();
     bool processQueue(bool onePackage);
     bool executePackage();
     int32_t queueLength() const { return m_queueLength; }
@@ -137,6 +141,9 @@ private:
     std::vector<uint8_t> m_queue;  // whole packages back to back
     int32_t m_queueLength = 0;
     std::vector<NetMsgQueuedPackage> m_queued;
+    uint32_t m_arrivals = 0;
+    uint32_t m_executingArrival = 0;
+    bool m_dropBefore = false;
     bool m_executionSync = false;
     int32_t m_executingStamp = 0;
     NetSessionState m_session;

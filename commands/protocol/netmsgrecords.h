@@ -718,7 +718,11 @@ struct NetMsg<NETMSG_NW_ADDOBJECT> {
     static constexpr uint16_t kOpcode = NETMSG_NW_ADDOBJECT;
     int16_t x{};
     int16_t y{};
-    auto fields() { return std::tie(x, y); }
+    int16_t party{};    // the party of the network the join makes
+    int16_t network{};  // its number
+    int16_t reached{};  // how many of the numbers are objects in reach (host numbers)
+    NetList<int16_t> numbers{};  // the objects in reach, then the networks the join takes in
+    auto fields() { return std::tie(x, y, party, network, reached, numbers); }
 };
 
 template <>

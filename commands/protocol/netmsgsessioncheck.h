@@ -23,6 +23,9 @@ inline constexpr uint16_t NETMSG_STATEHASH = 25;
 // The layer in the lobby (null: none); a layer's own lobby state ends with netmsgLeaveLobby.
 void netmsgSetLobbyOnly(const void* layer);
 void netmsgLeaveLobby(const void* layer);
+// The host's start: the layer takes no world message until the host's new world begins with
+// NETMSG_DELETEALLOBJECTS (the last level's messages still on their way are dropped).
+void netmsgAwaitNewWorld(const void* layer);
 bool netmsgLobbyOnly(const void* layer);
 // Whether a client in the lobby runs the message.
 bool netmsgRunsInLobby(uint16_t opcode);

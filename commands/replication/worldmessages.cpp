@@ -23,8 +23,10 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/exception.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -379,17 +381,24 @@ void onRemoveUpgradeFromQueue(NetMsgContext& ctx)
 
 // A network message for an object the client lacks: before the level has started that is the
 // set-up's order (the world follows whole); in the running level the tables would part.
-void missingNetworkObject(NetMsgContext& ctx, const char* name)
+void networkTablesParted(NetMsgContext& ctx, const char* text)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s names host object %d, which the client does not have", name,
-                  int(ctx.layer.dispatcher().currentHostObject(ctx.scheduled)));
     if (ctx.layer.dispatcher().levelStarted())
         reportSessionDesync(ctx.layer, text);
     else
         ctx.layer.netLog("%s\n", text);
 }
 
+void missingNetworkObject(NetMsgContext& ctx, const char* name)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s names host object %d, which the client does not have", name,
+                  int(ctx.layer.dispatcher().currentHostObject(ctx.scheduled)));
+    networkTablesParted(ctx, text);
+}
+
+// The host's join as it ran it: the objects it found in reach and the networks it took in. A
+// client never searches by itself: its picture of moving units may differ from the host's.
 void onNetworkAddObject(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_NW_ADDOBJECT> msg;
@@ -399,10 +408,23 @@ void onNetworkAddObject(NetMsgContext& ctx)
         missingNetworkObject(ctx, "NETMSG_NW_ADDOBJECT");
         return;
     }
+    const std::vector<int16_t>& numbers = msg.numbers.items;
+    const size_t reached = size_t(std::clamp<int32_t>(msg.reached, 0, int32_t(numbers.size())));
+    std::vector<_OBJECT*> inReach;
+    for (size_t i = 0; i < reached; ++i) {
+        if (_OBJECT* other = ctx.layer.dispatcher().resolveHostObject(ctx.layer, numbers[i]))
+            inReach.push_back(other);
+    }
+    const std::vector<int16_t> merged(numbers.begin() + std::ptrdiff_t(reached), numbers.end());
     ctx.object->fSubX = float(msg.x);
     ctx.object->fSubY = float(msg.y);
     refileObject(objectWorld(), ctx.object);
-    resNetworks().addObject(ctx.object);
+    if (!resNetworks().applyJoin(ctx.object, msg.party, msg.network, inReach, merged)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "NETMSG_NW_ADDOBJECT: nw %d cannot be made on client (clientNWs: 0-%d)",
+                      int(msg.network), int(resNetworks().size() - 1));
+        networkTablesParted(ctx, text);
+    }
 }
 
 void onNetworkDeleteObject(NetMsgContext& ctx)
@@ -411,7 +433,12 @@ void onNetworkDeleteObject(NetMsgContext& ctx)
         missingNetworkObject(ctx, "NETMSG_NW_DELETEOBJECT");
         return;
     }
-    resNetworks().removeObject(ctx.object);
+    if (!resNetworks().applyTakeOut(ctx.object)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "NETMSG_NW_DELETEOBJECT: host object %d is in no network on client",
+                      int(ctx.layer.dispatcher().currentHostObject(ctx.scheduled)));
+        networkTablesParted(ctx, text);
+    }
 }
 
 // A network the host names that the client lacks means the two tables parted: the client cannot

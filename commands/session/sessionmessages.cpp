@@ -125,8 +125,9 @@ void clientStartSession(NetMsgContext& ctx)
     NetMsg<NETMSG_STARTSESSION> msg;
     if (!netmsgReadReceived(ctx, msg) || !mapInsideGameFolder(ctx, msg.mapFileName.c_str()))
         return;
-    // A player waiting in the lobby takes the game's messages again from this start on.
-    netmsgLeaveLobby(&ctx.layer);
+    // The game's messages count again from the host's new world on (the first message of its
+    // level start); what the host sent of its last level until then is dropped.
+    netmsgAwaitNewWorld(&ctx.layer);
     ctx.layer.shell().postStartGame(msg.mapFileName.c_str(), msg.mapName.c_str());
 }
 

@@ -37,6 +37,7 @@ struct Filler {
     void fill(NetVarBytes& v) { v.bytes = {1, 2, 0, 4}; }
     void fill(NetList<NetPoint16>& v) { v.items = {{1, 2}, {-3, 4}}; }
     void fill(NetList<NetObjRef>& v) { v.items = {{5, 123456}, {-1, 0}, {8191, -7}}; }
+    void fill(NetList<int16_t>& v) { v.items = {7, -1, 300}; }
 };
 
 std::vector<uint8_t> encode(CNetMsgLayer& layer, auto record)

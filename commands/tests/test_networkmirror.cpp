@@ -5,6 +5,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/replication/objectreplication.h"
 #include "commands/replication/worldmessages.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/tests/hostclientworlds.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "objects/tests/objecttestworld.h"
@@ -59,15 +60,11 @@ public:
         EXPECT_TRUE(netmsgWrite(p.host, NetStream::Scheduled,
                                 NetMsg<NETMSG_ADDOBJECT>{object->sObjNr, object->lUniqueId, uint16_t(type),
                                                          static_cast<int16_t>(party), x, y, 0}));
-        CResNetworks::SendGuard send(resNetworks());
+        object->lNetFlags |= kNetFlagAnnounced;
         resNetworks().addObject(object);
         return object;
     }
-    void remove(_OBJECT* object)
-    {
-        CResNetworks::SendGuard send(resNetworks());
-        resNetworks().removeObject(object);
-    }
+    void remove(_OBJECT* object) { resNetworks().removeObject(object); }
     // Each slot: empty, or party, stock and members by host number.
     std::string describe(CObjectWorld& world)
     {
@@ -134,6 +131,56 @@ TEST_F(NetworkMirror, BuildsRemovalsPaymentsAndRefundsLeaveEqualLists)
     remove(store);
     expectEqualLists("the main store gone");
     EXPECT_NE(far->sResNetIndex, -1);
+}
+
+// The members of a split join again where the host has them. A client's copy of a moving member
+// may stand elsewhere (its movement is its own simulation, behind or ahead of the host's): the
+// client still makes the host's networks, under the host's numbers, and takes every update.
+TEST_F(NetworkMirror, ASplitMakesTheHostsNetworksWhereverTheClientsCopiesStand)
+{
+    struct Case {
+        const char* name;
+        bool deleteOnHost;  // the host deletes the store (its sweep) instead of removing it
+    };
+    p.client.dispatcher().setLevelStarted(true);  // a table the client cannot follow is a desync
+    resetSessionDesync();
+    for (const Case& c : {Case{"the store removed", false}, Case{"the store deleted", true}}) {
+        SCOPED_TRACE(c.name);
+        _OBJECT* store = build(kStore, 1000, 1000);
+        _OBJECT* mover = build(kLink, 1600, 1000);  // within reach of the store and the depot
+        _OBJECT* depot = build(kDepot, 2200, 1000);
+        build(kStore, 3000, 3000, 2);
+        _PRICE start(500, 100, 0, 0);
+        ASSERT_TRUE(resNetworks().addToParty(1, start));
+        expectEqualLists("one chain");
+        ASSERT_EQ(mover->sResNetIndex, depot->sResNetIndex);
+
+        // On the host the mover went far away; the client's copy still stands beside the depot.
+        mover->fSubX = 1000;
+        mover->fSubY = 2600;
+        if (c.deleteOnHost) {
+            store->bDeleted = 1;
+            sweepDeletedObjects(hostWorld, &hostWorld.mainUsed, &hostWorld.mainFree);
+        } else {
+            remove(store);
+        }
+        ASSERT_NE(mover->sResNetIndex, depot->sResNetIndex) << "the host splits the chain in two";
+        expectEqualLists("split by the host's positions");
+        EXPECT_EQ(sessionDesyncCount(), 0);
+
+        // Later joins find the same numbers on both sides.
+        build(kDepot, 1000, 2000);
+        build(kStore, 2200, 1400);
+        expectEqualLists("joins after the split");
+
+        for (CObjectWorld* w : {&hostWorld, &clientWorld}) {
+            setObjectWorld(w);
+            w->deleteAllObjects();
+        }
+        p.client.dispatcher().reset();
+        useHost();
+    }
+    resetSessionDesync();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The session and control messages: golden bytes and their receivers between a host and clients.
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessioncheck.h"
 #include "commands/session/sessionmessages.h"
@@ -257,6 +258,7 @@ TEST_F(SessionTest, StartSessionRequestsOnlyForListedMapsInsideTheGameFolder)
 // without players is no game, and a start waits for [MultiPlayer] startPlayers clients.
 TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
 {
+    p.hostOut.alsoTo.clear();  // the lobby state is the program's one layer's: one client here
     struct Case {
         const char* name;
         bool dedicated;
@@ -297,7 +299,8 @@ TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
         runAll();
         EXPECT_EQ(p.hostShell.startedMaps.size(), c.started ? 1u : 0u);
         EXPECT_EQ(p.clientShell.startedMaps.size(), c.started ? 1u : 0u);
-        EXPECT_EQ(netmsgLobbyOnly(&p.client), c.toldInGame);
+        // A started game's world messages count from the host's new world on.
+        EXPECT_EQ(netmsgLobbyOnly(&p.client), c.toldInGame || c.started);
         if (c.toldInGame) {
             // The waiting player takes no world message of the running game, but the next start.
             EXPECT_FALSE(netmsgRunsInLobby(NETMSG_NW_UPDATE));
@@ -307,10 +310,52 @@ TEST_F(SessionTest, StartRequestsNeverRestartARunningGame)
             p.host.flush(kI);
             runAll();
             EXPECT_EQ(p.clientShell.startedMaps, (std::vector<std::string>{"mp\\duel|"}));
+            EXPECT_TRUE(netmsgLobbyOnly(&p.client)) << "until the host's new world begins";
+            ASSERT_TRUE(netmsgWrite(p.host, kI, NetMsg<NETMSG_DELETEALLOBJECTS>{}));
+            p.host.flush(kI);
+            runAll();
             EXPECT_FALSE(netmsgLobbyOnly(&p.client));
         }
     }
     setSessionCheckHooks({});
+    netmsgSetLobbyOnly(nullptr);
+}
+
+// A restart's game begins with the host's new world (its object states): what the host sent of its
+// last level before, still queued behind under its later stamps when the client gets round to its
+// queue, never runs in the new game.
+TEST_F(SessionTest, AStartDropsTheLastLevelsMessagesStillOnTheirWay)
+{
+    static std::vector<int32_t> seen;
+    seen.clear();
+    p.client.dispatcher().setAction(NetFamily::Client, NETMSG_SETPARTYSUPPLY, [](NetMsgContext& ctx) {
+        NetMsg<NETMSG_SETPARTYSUPPLY> msg;
+        if (netmsgReadReceived(ctx, msg))
+            seen.push_back(msg.supply);
+    });
+    p.client.dispatcher().setAction(NetFamily::Client, NETMSG_DELETEALLOBJECTS,
+                                    [](NetMsgContext&) { seen.push_back(-1); });
+    netmsgSetLobbyOnly(&p.client);  // joined while the host's last level ran
+    auto scheduled = [&](int32_t tick, int16_t supply) {
+        p.hostShell.tick = tick;
+        ASSERT_TRUE(netmsgWrite(p.host, NetStream::Scheduled, NetMsg<NETMSG_SETPARTYSUPPLY>{1, supply}));
+        p.host.flush(NetStream::Scheduled);
+    };
+    scheduled(900, 1);  // the last level before the start request
+    NetMsg<NETMSG_STARTSESSION> start;
+    start.mapFileName.set("mp\\duel");
+    ASSERT_TRUE(netmsgWrite(p.host, kI, start));
+    p.host.flush(kI);
+    scheduled(910, 2);  // the last level runs on until the host's main loop starts the new one
+    p.hostShell.tick = 0;
+    ASSERT_TRUE(netmsgWrite(p.host, kI, NetMsg<NETMSG_DELETEALLOBJECTS>{}));
+    ASSERT_TRUE(netmsgWrite(p.host, kI, NetMsg<NETMSG_SETPARTYSUPPLY>{1, 3}));
+    p.host.flush(kI);
+    scheduled(5, 4);  // the new level's first messages
+    runAll();         // the client was busy: all of it waited in its queue
+    EXPECT_EQ(seen, (std::vector<int32_t>{-1, 3, 4}));
+    EXPECT_EQ(p.clientShell.startedMaps, (std::vector<std::string>{"mp\\duel|"}));
+    EXPECT_FALSE(netmsgLobbyOnly(&p.client));
     netmsgSetLobbyOnly(nullptr);
 }
 

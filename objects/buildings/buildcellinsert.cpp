@@ -51,7 +51,6 @@ void onCBuildGridInsert(CResString* resource, _OBJECT* object)
         onCInsert(object, resource);
     const bool entering = object->sState == kStateEntering || object->sState == kStateReentering;
     if ((object->lObjAttribs2 & kAttr2ResNetMember) && entering && objectsOnHostPath()) {
-        CResNetworks::SendGuard send(resNetworks());
         resNetworks().addObject(object);
     }
     if (object->sState == kStateReentering) {

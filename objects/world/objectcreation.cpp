@@ -316,6 +316,10 @@ void sweepDeletedObjects(CObjectWorld& world, _OBJECTPTRS* used, _OBJECTPTRS* fr
             return 0;
         if (client && object->sHostObjNr != -1)
             return 0;  // mirrored: waits for the host's message
+        // The host takes it out of its network first: the clients' copies must still be there
+        // when the removal's messages reach them.
+        if (host && object->sResNetIndex != -1)
+            resNetworks().removeObject(object);
         if (host && (object->lNetFlags & kNetFlagAnnounced))
             messages->deleteObjectMessage(*object);
         deleteObject(world, object->sObjNr, used, free);
