@@ -4,6 +4,7 @@
 
 #include "objects/messages/groupmessages.h"
 #include "objects/orders/commandlists.h"
+#include "objects/processing/modeswitch.h"
 #include "objects/records/gpetable.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
@@ -279,7 +280,22 @@ void CGroupCmdUtils::setCmdTexts(const char* text1, const char* text2)
 
 bool CGroupCmdUtils::canQueueModeSwitch(const _OBJECT* object)
 {
-    return object != nullptr;
+    if (!object || object->bDeleted || object->bDestroyed)
+        return false;
+    // A squad that is switching already, or whose orders still hold a switch to come, takes no
+    // second one: a repeated key would otherwise queue a switch back.
+    for (_OBJECT* member : squadMembersOrSelf(const_cast<_OBJECT*>(object)))
+        if (member->lObjAttribs3 & kAttr3SwitchStepBits)
+            return false;
+    const _CMDLISTHEADER* header = cmdListOf(object);
+    const _GROUPCMD* current = currentCmdOf(object);
+    bool reached = current == nullptr;
+    for (const _GROUPCMD* cmd = header ? groupCmdOf(header->hFirst) : nullptr; cmd; cmd = groupCmdOf(cmd->hNext)) {
+        reached = reached || cmd == current;
+        if (reached && cmd->sCode == GROUPCMD_SWITCHALTMODE)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace zq
