@@ -272,28 +272,27 @@ TEST_F(InterfaceCommandTest, TheCursorFollowsRelationsColumnsRequestsAndTheInput
     }
 }
 
-// A click of one own squad on another of the same type: the cursor and the click follow the squads'
-// join check. With room for all the squad joins (15); with room for some only that many split off
-// and join (32); a full squad takes none (33, the click does nothing); a commander over a squad it
-// leads joins it alone (37).
-TEST_F(InterfaceCommandTest, AClickOnAnotherOwnSquadJoinsSplitsOrSendsTheCommanderByTheirRelation)
+// A click of a lone own unit on an own squad of its type: the cursor and the click follow their
+// join check. With room the unit joins the squad (15); a full squad takes it not (33, the click does
+// nothing); a commander over a squad it can lead joins it (37). (A selected squad of two or more
+// chooses among the several-object commands, which offer no join.)
+TEST_F(InterfaceCommandTest, AClickOnAnOwnSquadJoinsItOrSendsTheCommanderByTheirRelation)
 {
     struct Case {
         const char* what;
         int32_t largest;  // column 445 of the unit type
-        bool commander;   // the commander is selected instead of squad A
+        bool commander;   // the commander is selected instead of the lone unit
         int16_t cursor;
         size_t targetSquad;  // members of the target's squad after the click
-        size_t ownSquad;     // members of the selected squad's second object's squad after it
     };
     const Case cases[] = {
-        {"room for all", 6, false, kCursorJoin, 4, 4},
-        {"room for one", 3, false, kCursorSplitJoin, 3, 1},
-        {"full", 2, false, kCursorNoJoin, 2, 2},
-        {"a commander", 6, true, kCursorCommanderJoin, 3, 3},
+        {"room", 6, false, kCursorJoin, 3},
+        {"full", 2, false, kCursorNoJoin, 2},
+        {"a commander", 6, true, kCursorCommanderJoin, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        unlockAllObjects();
         world().deleteAllObjects();
         TypeTable()
             .set(kUnit, 98, {3})
@@ -307,25 +306,18 @@ TEST_F(InterfaceCommandTest, AClickOnAnotherOwnSquadJoinsSplitsOrSendsTheCommand
             .set(kCommander, 125, {kUnit})
             .set(kSettingsRow, 414, {1000})
             .load();
-        _OBJECT* a1 = create(kUnit, kLocalParty, 300, 400);
-        _OBJECT* a2 = create(kUnit, kLocalParty, 340, 400);
+        _OBJECT* lone = create(kUnit, kLocalParty, 300, 400);
         _OBJECT* b1 = create(kUnit, kLocalParty, 600, 400);
         _OBJECT* b2 = create(kUnit, kLocalParty, 640, 400);
         _OBJECT* commander = create(kCommander, kLocalParty, 200, 200);
-        appendToCmdGroup(a2, a1, false, false, false);
         appendToCmdGroup(b2, b1, false, false, false);
-        _OBJECT* chosen = c.commander ? commander : a1;
+        _OBJECT* chosen = c.commander ? commander : lone;
         select({chosen});
         mouseAt(600, 400);
         EXPECT_EQ(queryItifCursor(b1), c.cursor);
         executeItifAtMouse(b1);
         EXPECT_EQ(squadMembersOrSelf(b1).size(), c.targetSquad);
-        if (c.commander) {
-            EXPECT_EQ(squadListOf(commander), squadListOf(b1)) << "the commander joined";
-            EXPECT_EQ(squadMembersOrSelf(a1).size(), 2u) << "the squad it was not part of stays";
-        } else {
-            EXPECT_EQ(squadMembersOrSelf(a2).size(), c.ownSquad);
-        }
+        EXPECT_EQ(squadListOf(chosen) == squadListOf(b1), c.targetSquad == 3) << "joined";
     }
 }
 
