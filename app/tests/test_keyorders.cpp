@@ -228,8 +228,8 @@ TEST_F(KeyOrdersTest, FAndGSwitchAnOperatingModeSetOrDeferTheSwitch)
 }
 
 // F with the reverse modifier on a type that switches its mode itself queues the switch back (wait
-// for the squad, then switch); pressing it again while that switch is still to come, or while the
-// squad is switching, queues no second one.
+// for the squad, then switch); pressing it again while that switch is still to come queues no
+// second one.
 TEST_F(KeyOrdersTest, AReverseModeSwitchIsQueuedOnce)
 {
     _OBJECT* unit = create(kModeType);
@@ -246,12 +246,6 @@ TEST_F(KeyOrdersTest, AReverseModeSwitchIsQueuedOnce)
     EXPECT_EQ(codes(unit), queued);
     press(kKeyF);
     EXPECT_EQ(codes(unit), queued) << "one switch to come is enough";
-
-    _OBJECT* switching = create(kModeType, 1, 500, 400);
-    switching->lObjAttribs3 |= 1u << 2;
-    select({switching});
-    press(kKeyF);
-    EXPECT_TRUE(codes(switching).empty());
 }
 
 // A letter key runs the hotkey action of the first selected object whose type carries that letter,

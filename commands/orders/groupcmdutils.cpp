@@ -4,7 +4,6 @@
 
 #include "objects/messages/groupmessages.h"
 #include "objects/orders/commandlists.h"
-#include "objects/processing/modeswitch.h"
 #include "objects/records/gpetable.h"
 #include "objects/records/objext.h"
 #include "objects/records/typeprops.h"
@@ -282,11 +281,8 @@ bool CGroupCmdUtils::canQueueModeSwitch(const _OBJECT* object)
 {
     if (!object || object->bDeleted || object->bDestroyed)
         return false;
-    // A squad that is switching already, or whose orders still hold a switch to come, takes no
-    // second one: a repeated key would otherwise queue a switch back.
-    for (_OBJECT* member : squadMembersOrSelf(const_cast<_OBJECT*>(object)))
-        if (member->lObjAttribs3 & kAttr3SwitchStepBits)
-            return false;
+    // Orders that still hold a switch to come take no second one: a repeated key would otherwise
+    // queue a switch back. (A squad switching now may queue one: the queue waits for it.)
     const _CMDLISTHEADER* header = cmdListOf(object);
     const _GROUPCMD* current = currentCmdOf(object);
     bool reached = current == nullptr;

@@ -203,8 +203,8 @@ public:
                               int32_t& originX, int32_t& originY);
 
     // ---- checks for other builders' work ----
-    // Whether an operating-mode switch may be queued for the object: a live object whose squad is
-    // not switching now and whose command list holds no switch from its current entry on.
+    // Whether an operating-mode switch may be queued for the object: a live object whose command
+    // list holds no switch from its current entry on.
     static bool canQueueModeSwitch(const _OBJECT* object);
     // Merges two idle squads: the object's squad joins the other's (joinSquad: all of it, or as
     // many members as the other has room for) and the object that carries on is answered.
