@@ -159,6 +159,9 @@ public:
     virtual int32_t mouseScreenX() const { return 0; }
     virtual int32_t mouseScreenY() const { return 0; }
     virtual bool isMouseDragging() const { return false; }
+    // The application's input lock: set while something over the level (the in-game menu) holds
+    // the player's input; the interface commands then choose nothing.
+    virtual bool isInputLocked() const { return false; }
     // Whether mouse button 0 (left), 1 (right) or 2 (middle) is held; false for other numbers.
     virtual bool isMouseButtonDown(int32_t button) const
     {

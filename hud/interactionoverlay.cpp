@@ -525,10 +525,6 @@ void DrawVersionText(CGfxEngine& gfx)
     gfx.drawText(text.c_str(), gfx.screenWidth() - widest - kVersionMargin, kVersionMargin);
 }
 
-void DrawMessageLines()
-{
-}
-
 void DrawInteractionOverlay(CGfxEngine& gfx)
 {
     g_overlay.highlight.clear();
@@ -573,7 +569,6 @@ void DrawInteractionOverlay(CGfxEngine& gfx)
     g_overlay.cursorAnimAcc += g_hud.realFrameMs;
     g_overlay.cursorAnim = int16_t(g_overlay.cursorAnim + g_overlay.cursorAnimAcc / kCursorAnimStepMs);
     g_overlay.cursorAnimAcc %= kCursorAnimStepMs;
-    DrawMessageLines();
     if (g_overlay.prevCursor == kCursorLine && cursor != kCursorLine)
         itif.lineDrag = false;
     g_overlay.prevCursor = cursor;

@@ -93,8 +93,6 @@ void DrawInteractionOverlay(CGfxEngine& gfx);
 void DrawCursor(CGfxEngine& gfx, int32_t index, int32_t x, int32_t y, uint32_t color, int32_t effect);
 // The menu frames' version text at the top right.
 void DrawVersionText(CGfxEngine& gfx);
-// The message lines (empty in this game).
-void DrawMessageLines();
 // The object the overlay tracks under the mouse; null when none.
 _OBJECT* OverlayHoveredObject();
 // Back to the start of a level.

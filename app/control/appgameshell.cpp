@@ -496,6 +496,16 @@ int32_t AppGameShell::mouseScreenY() const
     return g_mouseY;
 }
 
+bool AppGameShell::isMouseDragging() const
+{
+    return g_mouse.isDragging() || g_selectionDrag.active;
+}
+
+bool AppGameShell::isInputLocked() const
+{
+    return IsInGameMenuOpen();
+}
+
 bool AppGameShell::isMouseButtonDown(int32_t button) const
 {
     return button >= 0 && button < 3 && g_mouse.isRawDown(button);

@@ -89,6 +89,8 @@ public:
     bool isKeyBindingPressed(int32_t binding) const override;
     int32_t mouseScreenX() const override;
     int32_t mouseScreenY() const override;
+    bool isMouseDragging() const override;
+    bool isInputLocked() const override;
     bool isMouseButtonDown(int32_t button) const override;
     void bindScriptKey(int32_t attributes, char key, const char* script, bool ownThread) override;
     void clearScriptKeys() override;

@@ -15,7 +15,9 @@
 #include "behaviour/orders/squadactions.h"
 #include "behaviour/squads/proximitygroups.h"
 #include "behaviour/squads/squadleader.h"
+#include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/input/squadforming.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
 #include "commands/session/chatline.h"
@@ -31,8 +33,9 @@
 #include "scriptif/gamefunctions/pickfunctions.h"
 #include "sound/soundcalls.h"
 #include "zqgen_lib/io/datastream.h"
-#include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/perfcounter.h"
+
+#include <vector>
 
 namespace zq {
 
@@ -52,13 +55,18 @@ constexpr float kLowEnergyShare = 0.6f;
 constexpr int32_t kModeColumn = 541;
 constexpr int32_t kDevLevelStep = 100;
 constexpr int32_t kDevLevelDebugger = 1000;
-constexpr int32_t kRandomSpread = 128;
-constexpr int32_t kRandomOffset = 64;
 
 int32_t g_nextEvent = 0;
 int32_t g_lastQuickSelectMs = 0;
 int32_t g_lastQuickSelectKey = -1;
 int32_t g_quickSelectPresses = 0;
+
+// 1 while objects are selected (the selection panel's rule); the keys that order the selection
+// read it.
+int32_t selectionKind()
+{
+    return getFirstSelectedObject() ? 1 : 0;
+}
 
 bool isOwn(const _OBJECT* object)
 {
@@ -98,7 +106,7 @@ void toggleMiniMap()
 void squadAction(int32_t action)
 {
     _OBJECT* first = getFirstSelectedObject();
-    if (g_selection.kind != 1 || !isOwn(first))
+    if (selectionKind() != 1 || !isOwn(first))
         return;
     do_squad_action(first, action, (g_modifierKeys & kModifierOption) ? 1 : 0);
 }
@@ -118,7 +126,7 @@ _OBJECT* modeTarget(_OBJECT* selected)
 void operatingMode(int32_t set)
 {
     _OBJECT* selected = getFirstSelectedObject();
-    if (g_selection.kind != 1 || !isOwn(selected) || (objectTypeFlags(selected) & kTypeFlagNoModes))
+    if (selectionKind() != 1 || !isOwn(selected) || (objectTypeFlags(selected) & kTypeFlagNoModes))
         return;
     const bool reverse = (g_modifierKeys & kModifierOption) != 0;
     if (css_isClient()) {
@@ -144,7 +152,8 @@ void operatingMode(int32_t set)
     }
     if (kind < 2 || kind > 5)
         return;
-    if (reverse && do_obj_request(target, nullptr, 80, set).asInteger() == 1) {
+    // Reverse while the set must wait (request 80 answers 0 or 1): the switch is deferred.
+    if (reverse && do_obj_mustQueueAction(set, target)) {
         do_obj_queueModeSetSwitch(set, target);
         return;
     }
@@ -154,16 +163,31 @@ void operatingMode(int32_t set)
         do_obj_request(target, nullptr, 30, kind - 2);
 }
 
-void selectObject(_OBJECT* object)
+// The objects a key chose (own, live ones) leave their squads and become one squad led by the
+// first: on the host and in single play at once; a client selects them through the
+// rectangle-selection request, whose answer at the host forms the squad. A foreign object is only
+// selected.
+void formSquadOf(const std::vector<_OBJECT*>& chosen)
 {
-    if (!object)
+    std::vector<_OBJECT*> own;
+    for (_OBJECT* object : chosen)
+        if (cui_liveObject(object) && isOwn(object))
+            own.push_back(object);
+    if (own.empty()) {
+        if (!chosen.empty() && cui_liveObject(chosen.front()))
+            cui_selectObject(chosen.front());
         return;
-    cui_selectObject(object);
+    }
+    if (css_isClient())
+        cui_rectSelect(own);
+    else
+        cui_formSquad(own);
 }
 
 void selectUnderCursor()
 {
-    selectObject(pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1));
+    if (_OBJECT* object = pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1))
+        formSquadOf({object});
 }
 
 bool isLowOnEnergy(const _OBJECT* object)
@@ -171,6 +195,8 @@ bool isLowOnEnergy(const _OBJECT* object)
     return objectEnergy(object) <= kLowEnergyShare * objectMaxEnergy(object);
 }
 
+// The wounded of the squad under the cursor (else of the first selected object) become a squad of
+// their own; a single object only when it is wounded itself.
 void pickLowEnergy()
 {
     _OBJECT* object = pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1);
@@ -178,16 +204,15 @@ void pickLowEnergy()
         object = getFirstSelectedObject();
     if (!object)
         return;
-    const std::vector<_OBJECT*> members = squadMembers(object);
-    if (members.empty()) {
-        if (isLowOnEnergy(object))
-            selectObject(object);
-        return;
-    }
-    for (_OBJECT* member : members) {
+    std::vector<_OBJECT*> members = squadMembers(object);
+    if (members.empty())
+        members.push_back(object);
+    std::vector<_OBJECT*> wounded;
+    for (_OBJECT* member : members)
         if (isLowOnEnergy(member))
-            selectObject(member);
-    }
+            wounded.push_back(member);
+    if (!wounded.empty())
+        formSquadOf(wounded);
 }
 
 void stopSquads()
@@ -195,17 +220,6 @@ void stopSquads()
     for (_OBJECT* object : cui_collectSelected()) {
         if (isOwn(object) && !(objectTypeFlags(object) & kTypeFlagNoStop) && do_squad_countFlagged(object) == 0)
             do_squad_stop(object);
-    }
-}
-
-void scatterToDestination()
-{
-    if (!g_selection.destinationSet)
-        return;
-    for (_OBJECT* object : cui_collectSelected()) {
-        const int32_t dx = int32_t(zq::rand() % kRandomSpread) - kRandomOffset;
-        const int32_t dy = int32_t(zq::rand() % kRandomSpread) - kRandomOffset;
-        ITIF_NewDestination(object, g_selection.destinationX + dx, g_selection.destinationY + dy);
     }
 }
 
@@ -286,8 +300,10 @@ void letterHotkey(char letter)
     for (_OBJECT* object : cui_collectSelected()) {
         if (objectHotkeyLetter(object) != letter)
             continue;
-        g_soundCalls.play(1273);
-        runObjectHotkeyAction(object);
+        if (hasObjectHotkeyAction(object)) {
+            g_soundCalls.play(1273);
+            runObjectHotkeyAction(object);
+        }
         return;
     }
 }
@@ -344,7 +360,7 @@ void RunKeyCommand(int32_t code)
     case 626: toggleLocalInputMode(); break;
     case 627: stopSquads(); break;
     case 628: pickLowEnergy(); break;
-    case 629: scatterToDestination(); break;
+    case 629: cui_scatterToLastDestination(); break;
     case 631: chatKey(); break;
     case 651: menuKey("menu_onQuickSave()"); break;
     case 652: menuKey("menu_onQuickLoad()"); break;

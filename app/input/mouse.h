@@ -96,6 +96,14 @@ public:
     bool isResting() const { return m_resting; }
     bool isSuspended() const { return m_suspended; }
     bool isRawDown(int32_t button) const { return m_buttons[std::size_t(button)].raw; }
+    // A button is held and has moved past the drag threshold (its drag has started).
+    bool isDragging() const
+    {
+        for (const Button& button : m_buttons)
+            if (button.dragging)
+                return true;
+        return false;
+    }
 
 private:
     struct Button {

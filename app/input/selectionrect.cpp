@@ -3,7 +3,9 @@
 #include "app/input/selectionrect.h"
 
 #include "app/control/appgameshell.h"
+#include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
+#include "app/frame/gamewindow.h"
 #include "app/input/keysets.h"
 #include "app/input/mouse.h"
 #include "app/input/rectscreenshot.h"
@@ -11,6 +13,7 @@
 #include "behaviour/input/markers.h"
 #include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/input/squadforming.h"
 #include "commands/session/sessions.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "objects/orders/locklist.h"
@@ -49,13 +52,23 @@ void clientSelect(const _rect& rect)
         cui_selectObject(object);
 }
 
+// Squad mode: a rectangle drawn with Ctrl held gathers what it holds into one squad.
+bool squadModeHeld()
+{
+    return (g_modifierKeys & kModifierCtrlBinding) != 0;
+}
+
 void hostSelect(const _rect& rect)
 {
     DeselectAll();
     if (!addToSelectionHeld()) {
-        // A client's drag has selected already (and told the host); the host and a single player
-        // select here.
-        if (!css_isClient())
+        // A client's drag has selected already (and told the host, which forms the squad); the
+        // host and a single player select here, or in squad mode form the squad themselves.
+        if (css_isClient())
+            return;
+        if (squadModeHeld())
+            cui_formSquadInRect(g_selectionDrag.startX, g_selectionDrag.startY, g_viewX + g_mouseX, g_viewY + g_mouseY);
+        else
             selectInMapRect();
         return;
     }

@@ -243,6 +243,8 @@ void resetInput()
     marker("input");
     g_mouse.reset();
     g_modifierKeys = 0;
+    // The last destination and the pending mouse command belong to the level left behind.
+    resetInterfaceState();
 }
 
 void resetLevelState(const std::string& level, int16_t party)

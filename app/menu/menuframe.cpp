@@ -153,7 +153,6 @@ void drawFrame()
     if (MenuUpdate()) {
         ++g_menuFrameCounts.menu;
         LayoutConsoleFullWidth();
-        DrawMessageLines();
         DrawVersionText(gfx);
     } else {
         ++g_menuFrameCounts.loading;

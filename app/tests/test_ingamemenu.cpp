@@ -10,6 +10,7 @@
 #include "app/input/mousehandlersets.h"
 #include "app/menu/ingamemenu.h"
 #include "app/startup/commandline.h"
+#include "commands/gameshell.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgids.h"
 #include "gui/manager/guimanager.h"
@@ -99,14 +100,17 @@ protected:
 
 TEST_F(InGameMenuTest, AloneTheGamePausesWhileTheMenuIsOpenAndTheMenusGuiTakesTheMouse)
 {
+    EXPECT_FALSE(gameShell().isInputLocked());
     command(1);
     EXPECT_TRUE(IsInGameMenuOpen());
+    EXPECT_TRUE(gameShell().isInputLocked()) << "the map's orders rest behind the menu";
     EXPECT_EQ(g_gamePaused, 1);
     EXPECT_EQ(g_mouse.handler(MS_LEFT_DOWN), &GuiOnLeftDown);
     EXPECT_TRUE(m_transport.sent.empty()) << "no session: nothing is sent";
 
     command(0);
     EXPECT_FALSE(IsInGameMenuOpen());
+    EXPECT_FALSE(gameShell().isInputLocked());
     EXPECT_EQ(g_gamePaused, 0);
     EXPECT_NE(g_mouse.handler(MS_LEFT_DOWN), &GuiOnLeftDown);
     EXPECT_NE(g_mouse.handler(MS_LEFT_DOWN), nullptr) << "the level's own handlers are back";

@@ -1,7 +1,10 @@
 // The mouse state machine: message sequences on a stepped clock and the handler slots they call;
 // the handler sets of the menu, the game and the full-screen view.
 
+#include "app/control/appgameshell.h"
 #include "app/input/mouse.h"
+#include "app/input/selectionrect.h"
+#include "commands/gameshell.h"
 #include "app/input/mousehandlersets.h"
 #include "app/view/igvpanel.h"
 #include "app/view/viewposition.h"
@@ -153,12 +156,38 @@ TEST_F(MouseTest, DragsStartAtTheThresholdFromThePositionBeforeTheMove)
         const std::vector<Call> expected =
             c.dragOnFirstMove ? std::vector<Call>{{MS_LEFT_DRAGSTART, 100, 100}} : std::vector<Call>{};
         EXPECT_EQ(first, expected) << c.threshold << " " << c.firstStep;
+        EXPECT_EQ(mouse.isDragging(), c.dragOnFirstMove) << c.threshold << " " << c.firstStep;
         mouse.onMessage(WM_MOUSEMOVE, 0, at(110, 100), 0);
+        EXPECT_TRUE(mouse.isDragging());
         mouse.onMessage(WM_LBUTTONUP, 0, at(110, 100), 0);
+        EXPECT_FALSE(mouse.isDragging());
         const std::vector<Call> rest = take();
         const std::vector<Call> end{{MS_LEFT_DRAGEND, 110, 100}, {MS_LEFT_UP, 110, 100}, {MS_ANY_UP, 110, 100}};
         EXPECT_NE(std::search(rest.begin(), rest.end(), end.begin(), end.end()), rest.end());
     }
+}
+
+// The game's shell tells the object store a drag is in progress (so no hover pick runs through
+// it) while a button of the game's mouse drags, and while the selection rectangle is drawn.
+TEST_F(MouseTest, TheGameShellTellsWhileTheGamesMouseDrags)
+{
+    InstallAppGameShell();
+    g_mouse.reset();
+    g_mouse.clearHandlers();
+    g_mouse.setDragThreshold(3);
+    EXPECT_FALSE(gameShell().isMouseDragging());
+    g_mouse.onMessage(WM_MOUSEMOVE, 0, at(100, 100), 0);
+    g_mouse.onMessage(WM_RBUTTONDOWN, 0, at(100, 100), 0);
+    EXPECT_FALSE(gameShell().isMouseDragging()) << "a press alone is no drag";
+    g_mouse.onMessage(WM_MOUSEMOVE, 0, at(120, 100), 0);
+    EXPECT_TRUE(gameShell().isMouseDragging());
+    g_mouse.onMessage(WM_RBUTTONUP, 0, at(120, 100), 0);
+    EXPECT_FALSE(gameShell().isMouseDragging());
+    g_selectionDrag.active = true;
+    EXPECT_TRUE(gameShell().isMouseDragging());
+    g_selectionDrag.active = false;
+    g_mouse.reset();
+    installGameShell(nullptr);
 }
 
 TEST_F(MouseTest, AStillRightButtonHoldsOnceAndThenGivesNoClick)

@@ -20,11 +20,14 @@
 #include "map/level/levelcalls.h"
 #include "objects/interface/gameevents.h"
 #include "objects/interface/objectcalls.h"
+#include "objects/orders/cmdgroups.h"
 #include "objects/orders/locklist.h"
+#include "objects/records/objext.h"
 #include "objects/queries/objectpicking.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/messaging/messagebus.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +219,71 @@ TEST_F(ShellKeysTest, ThePickKeysTakeTheObjectUnderTheCursor)
     g_mouseY = mouseY;
 }
 
+// Key 625 makes the object under the cursor leave its squad and lead one of its own; key 628 makes
+// the wounded members of the squad under the cursor (60 % of their energy or less) one squad, the
+// healthy ones staying where they were. Both select the new squad.
+TEST_F(ShellKeysTest, ThePickKeysFormASquadOfTheChosenUnits)
+{
+    const std::vector<_OBJECT*> bots = objectsOf(1, kBuildbot);
+    ASSERT_FALSE(bots.empty());
+    _OBJECT* bot = bots.front();
+    std::vector<_OBJECT*> mates;
+    for (_OBJECT* object : objectPtrsMembers(&m_world.mainUsed))
+        if (object != bot && object->sParty == 1 && objectClass(object) == 3 && !object->bDeleted &&
+            squadMembersOrSelf(object).size() == 1 && mates.size() < 2)
+            mates.push_back(object);
+    ASSERT_EQ(mates.size(), 2u);
+    bot->partyVisibility[1] = 1;
+    bot->bSelectable = 1;
+    ScreenRect rect;
+    do_obj_getScreenRect(bot, rect);
+    const int16_t mouseX = g_mouseX;
+    const int16_t mouseY = g_mouseY;
+    g_viewX = std::max(0, rect.left - 100);
+    g_viewY = std::max(0, rect.top - 100);
+    g_mouseX = int16_t((rect.left + rect.right) / 2 - g_viewX);
+    g_mouseY = int16_t((rect.top + rect.bottom) / 2 - g_viewY);
+    ASSERT_EQ(pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1), bot);
+    const auto regroup = [&] {
+        for (_OBJECT* object : {bot, mates[0], mates[1]})
+            releaseFromCmdGroup(object);
+        for (_OBJECT* mate : mates)
+            appendToCmdGroup(mate, bot, false, false, false);
+        ASSERT_EQ(squadMembersOrSelf(bot).size(), 3u);
+    };
+    const auto selected = [] {
+        std::vector<_OBJECT*> list = cui_collectSelected();
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const auto sorted = [](std::vector<_OBJECT*> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+
+    regroup();
+    unlockAllObjects();
+    press(625);
+    EXPECT_EQ(squadMembersOrSelf(bot).size(), 1u) << "the leader left its squad";
+    EXPECT_EQ(sorted(squadMembersOrSelf(mates[0])), sorted(mates));
+    EXPECT_EQ(selected(), std::vector<_OBJECT*>{bot});
+
+    regroup();
+    unlockAllObjects();
+    const uint16_t full = bot->sEnergy;
+    bot->sEnergy = uint16_t(full / 2);
+    const uint16_t mateFull = mates[0]->sEnergy;
+    mates[0]->sEnergy = 1;
+    press(628);
+    EXPECT_EQ(sorted(squadMembersOrSelf(bot)), sorted({bot, mates[0]}));
+    EXPECT_EQ(squadMembersOrSelf(mates[1]).size(), 1u) << "the healthy member stays out";
+    EXPECT_EQ(selected(), sorted({bot, mates[0]}));
+    bot->sEnergy = full;
+    mates[0]->sEnergy = mateFull;
+    g_mouseX = mouseX;
+    g_mouseY = mouseY;
+}
+
 TEST_F(ShellKeysTest, TheShellsObjectQueriesAnswerFromTheObjectStore)
 {
     const std::vector<_OBJECT*> bots = objectsOf(1, kBuildbot);
@@ -242,16 +310,31 @@ TEST_F(ShellKeysTest, TheShellsObjectQueriesAnswerFromTheObjectStore)
     EXPECT_EQ(objectHotkeyLetter(nullptr), 0);
 }
 
-TEST_F(ShellKeysTest, ALetterKeyFindsTheSelectedTypesHotkeyLetter)
+// The sample's build bot carries the letter B: with a hotkey action (its click handler) B runs it
+// after the click sound; without one, and for a letter no selected type carries, nothing happens.
+TEST_F(ShellKeysTest, ALetterKeyRunsTheSelectedTypesHotkeyAction)
 {
     const std::vector<_OBJECT*> bots = objectsOf(1, kBuildbot);
     ASSERT_FALSE(bots.empty());
-    ITIF_SelectObject(bots.front(), 0, 2);
+    _OBJECT* bot = bots.front();
+    ITIF_SelectObject(bot, 0, 2);
+    static std::vector<_OBJECT*> s_ran;
+    s_ran.clear();
+    const int32_t action =
+        handlerTable().add(HandlerKind::Draw, +[](_OBJECT* object) { s_ran.push_back(object); }, "testHotkeyAction");
     test::LogCapture log;
+    press(700 + ('B' - 'A'));
+    EXPECT_TRUE(s_ran.empty());
+    EXPECT_EQ(log.text().find("CSoundEngine::play 1273"), std::string::npos) << "no action, no sound";
+
+    bot->hClick = uint32_t(action);
     press(700 + ('H' - 'A'));  // no selected type has the letter H
+    EXPECT_TRUE(s_ran.empty());
     EXPECT_EQ(log.text().find("CSoundEngine::play 1273"), std::string::npos) << log.text();
     press(700 + ('B' - 'A'));
+    EXPECT_EQ(s_ran, std::vector<_OBJECT*>{bot});
     EXPECT_NE(log.text().find("CSoundEngine::play 1273"), std::string::npos) << log.text();
+    bot->hClick = 0;
 }
 
 }  // namespace

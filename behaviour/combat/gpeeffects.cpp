@@ -17,8 +17,11 @@
 
 namespace zq {
 
-void do_obj_gpeSwitchOff(_OBJECT*)
+void do_obj_gpeSwitchOff(_OBJECT* object)
 {
+    // Key 3 is the snare's hold: the caught building's cut-off ends with it.
+    if (object && (object->lObjAttribs4 & kAttr4Bit29))
+        do_obj_setFlag92Bit29(object, false);
 }
 
 namespace {

@@ -9,7 +9,8 @@
 
 namespace zq {
 
-// Key 3: the behaviour switch of this effect goes off.
+// Key 3 (a snare's hold on a caught building) ends: the building's cut-off (lObjAttribs4 bit 29,
+// do_obj_setFlag92Bit29) goes off, with event 449 and its return to the resource networks.
 void do_obj_gpeSwitchOff(_OBJECT* object);
 // The periodic effect of the entry's key.
 void do_obj_gpePeriodic(_OBJECT* object, _GPEENTRY& entry);

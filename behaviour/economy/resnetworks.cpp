@@ -311,9 +311,7 @@ CResNetwork* CResNetworks::mainOfParty(int16_t party) const
 
 void CResNetworks::announceParty(int16_t party) const
 {
-    for (const auto& network : m_list)
-        if (network && network->sParty == party)
-            netmsgNwUpdate(network->sNr);
+    netmsgNwUpdateByKey(party);
 }
 
 std::string CResNetworks::logText(int32_t number) const

@@ -1,5 +1,5 @@
-// Unit and party actions: the item test, the kept input modes and deconstruction; those not yet
-// part of the build are logged.
+// Unit and party actions: the item test, deconstruction, the deferred mode-set switch and the
+// objects' hotkey actions.
 #include "behaviour/orders/objectactions.h"
 
 #include "behaviour/combat/damage.h"
@@ -8,12 +8,13 @@
 #include "behaviour/economy/itemenablestates.h"
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
+#include "behaviour/orders/squadactions.h"
 #include "behaviour/party/party.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/records/typeprops.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
-#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/time/gametime.h"
 
 #include <cmath>
@@ -56,9 +57,10 @@ void do_obj_deconstruct(_OBJECT* object)
     do_obj_checkDestroyed(object);
 }
 
-void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT*)
+void do_obj_queueModeSetSwitch(int32_t modeSet, _OBJECT* object)
 {
-    dbgLog("(call) do_obj_queueModeSetSwitch %d\n", int(modeSet));
+    if (object)
+        do_squad_queueAction(object, modeSet);
 }
 
 bool isTypeItemEnabled(int32_t type, int16_t party)
@@ -72,9 +74,31 @@ bool isTypeItemEnabled(int32_t type, int16_t party)
     return item != 0 && record && isItemStateEnabled(item, record->itemStates);
 }
 
-bool runObjectHotkeyAction(_OBJECT*)
+namespace {
+
+using HotkeyAction = void(_OBJECT*);
+
+HotkeyAction* hotkeyActionOf(const _OBJECT* object)
 {
-    return false;
+    if (!object || object->hClick == 0)
+        return nullptr;
+    return handlerAs<HotkeyAction>(handlerTable().find(int32_t(object->hClick)), HandlerKind::Draw);
+}
+
+}  // namespace
+
+bool hasObjectHotkeyAction(const _OBJECT* object)
+{
+    return hotkeyActionOf(object) != nullptr;
+}
+
+bool runObjectHotkeyAction(_OBJECT* object)
+{
+    HotkeyAction* action = hotkeyActionOf(object);
+    if (!action)
+        return false;
+    action(object);
+    return true;
 }
 
 }  // namespace zq

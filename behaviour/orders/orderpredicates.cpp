@@ -31,10 +31,7 @@ int32_t do_obj_relationTo(const _OBJECT* object, const _OBJECT* other, int32_t& 
     const _OBJECTPTRS* squad = squadListOf(object);
     if (squad && squad == squadListOf(other))
         return kRelationNone;
-    if (do_squad_getMainType(object) != do_squad_getMainType(other))
-        return kRelationNone;
-    count = squad ? squadBlockGetSize(object) : 1;
-    return kRelationJoins;
+    return do_squad_checkJoin(object, other, count, kind);
 }
 
 bool do_type_matchesKindCode(const _OBJECT* object, int32_t, int32_t transporterGroup)

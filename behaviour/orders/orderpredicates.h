@@ -14,15 +14,17 @@ inline constexpr int32_t kGroupCultTransporter = 715;
 inline constexpr int32_t kGroupGateship = 579;
 
 // Relations of do_obj_relationTo.
+inline constexpr int32_t kRelationFull = -2;      // the other's squad has no room for the object's
 inline constexpr int32_t kRelationNone = -1;
 inline constexpr int32_t kRelationJoins = 0;      // the object's squad joins the other's
 inline constexpr int32_t kRelationSplits = 1;     // some members split off and join the other's
 inline constexpr int32_t kRelationCommander = 2;  // the object's commander joins the other's squad
 
 // How the object stands to the other for squad joining, with the number of members that go (count)
-// and the kind of the join (kind). The least form: none for a missing object, the object itself, a
-// member of the same squad, another party or another squad main type; otherwise the object's
-// squad joins the other's (relation 0, count its members, kind 0).
+// and the number of the two that are special (kind, 0..2). None for a missing or dead object, the
+// object itself, a member of the same squad or another party; otherwise the squads' join check
+// (do_squad_checkJoin): 2 the commander boards, -1 types or stances that do not go together, -2 no
+// room, 1 count members split off, 0 the whole squad joins (count the other's size).
 int32_t do_obj_relationTo(const _OBJECT* object, const _OBJECT* other, int32_t& count, int32_t& kind);
 // Whether the object (with its whole squad) can board a transporter of the group: none of them
 // off the ground (height words) or boarding (lObjAttribs3 bits 2 to 4); then the transport class of

@@ -381,6 +381,31 @@ TEST_F(SquadMergeTest, ASquadAskingToMergeJoinsAPartnerWithin256Units)
     EXPECT_EQ(ext->lFlags & kObjExtNoMergePartner, 0u);
 }
 
+// Squads hold at most six: of a squad of three asking to merge with one of four only two go over;
+// the member left behind carries on and is the one marked as open for merging.
+TEST_F(SquadMergeTest, OnlyWhatThePartnerHasRoomForGoesOver)
+{
+    std::vector<_OBJECT*> asking = idleSquad(3, 300);
+    std::vector<_OBJECT*> partner = idleSquad(4, 500);
+    getObjExt(asking[0])->lFlags |= kObjExtMergeWanted;
+    getObjExt(partner[0])->lFlags |= kObjExtMergeOpen;
+    step(asking[0], 1);
+    EXPECT_EQ(squadBlockGetSize(partner[0]), 6);
+    int32_t movedOver = 0;
+    _OBJECT* left = nullptr;
+    for (_OBJECT* member : asking) {
+        if (member->hSquad == partner[0]->hSquad)
+            ++movedOver;
+        else
+            left = member;
+    }
+    EXPECT_EQ(movedOver, 2);
+    ASSERT_NE(left, nullptr);
+    EXPECT_LE(squadBlockGetSize(left), 1);
+    ASSERT_NE(objExtOf(left), nullptr);
+    EXPECT_TRUE(objExtOf(left)->lFlags & kObjExtMergeOpen);
+}
+
 TEST_F(SquadMergeTest, WithoutAPartnerTheSquadIsMarked)
 {
     std::vector<_OBJECT*> asking = idleSquad(2, 300);

@@ -19,6 +19,7 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
+#include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,19 @@ TEST_F(NeutralHandlerTest, ASnareCatchesBuiltBuildingsNearItAndLetsGo)
         EXPECT_FALSE(fired(free, 450)) << free->sGroup;
         EXPECT_FALSE(free->lObjAttribs4 & (1u << 29));
     }
+    // The hold lasts six seconds: when it runs out the building is let go (event 449) and joins
+    // its network again.
+    firedEvents().clear();
+    const GameTimeLoan loan = lendGameTime(getGameTime(), 5999);
+    gpeAgeTables(near);
+    EXPECT_TRUE(near->lObjAttribs4 & (1u << 29)) << "held until the six seconds are over";
+    restoreGameTime(loan);
+    const GameTimeLoan last = lendGameTime(getGameTime(), 1);
+    gpeAgeTables(near);
+    restoreGameTime(last);
+    EXPECT_FALSE(gpeHasKey(near, 3));
+    EXPECT_FALSE(near->lObjAttribs4 & (1u << 29));
+    EXPECT_TRUE(fired(near, 449));
     // Nothing near any more: the snare's effect goes off once.
     near->fSubX = 3000.0f;
     firedEvents().clear();

@@ -103,6 +103,8 @@ uint32_t extFlags(const _OBJECT* object)
 bool withinRepeatDistance(int32_t x, int32_t y)
 {
     const InterfaceState& s = interfaceState();
+    if (!s.lastDestSet)
+        return false;
     const int64_t dx = int64_t(x) - s.lastDestX;
     const int64_t dy = int64_t(y) - s.lastDestY;
     return dx * dx + dy * dy <= int64_t(kRepeatClickDistance) * kRepeatClickDistance;
@@ -111,6 +113,7 @@ bool withinRepeatDistance(int32_t x, int32_t y)
 void rememberDestination(int32_t x, int32_t y, int32_t key)
 {
     InterfaceState& s = interfaceState();
+    s.lastDestSet = true;
     s.lastDestX = int16_t(x);
     s.lastDestY = int16_t(y);
     s.lastDestKey = key;
@@ -296,6 +299,27 @@ int16_t ITIF_NewDestinationMulti(_OBJECT*, int32_t x, int32_t y, int32_t flags)
         placeDestinationMarker(x, y);
     rememberDestination(x, y, -1);
     return 0;
+}
+
+void cui_scatterToLastDestination()
+{
+    const InterfaceState& state = interfaceState();
+    const std::vector<_OBJECT*> selected = selectedObjects();
+    if (!state.lastDestSet || selected.empty())
+        return;
+    const int32_t x = state.lastDestX;
+    const int32_t y = state.lastDestY;
+    const uint32_t keys = modifiers();
+    acknowledge(selected.front());
+    if (css_isClient()) {
+        sendRequest(NetMsg<NETMSG_ITIF_NEWDESTINATION>{localSlot(), int32_t(keys), int16_t(x), int16_t(y)});
+        return;
+    }
+    for (_OBJECT* object : selected) {
+        const int32_t dx = rand() % kDestinationSpread - kDestinationSpread / 2;
+        const int32_t dy = rand() % kDestinationSpread - kDestinationSpread / 2;
+        CGroupCmdUtils::newDestination(object, 0, x + dx, y + dy, -1);
+    }
 }
 
 int16_t ITIF_NewDestinationLine(_OBJECT*, int32_t x1, int32_t y1, int32_t)
@@ -579,7 +603,7 @@ int16_t ITIF_ActOnObject(_OBJECT* target, int32_t x, int32_t y, int32_t flags)
     int16_t cursor = 0;
     switch (do_obj_relationTo(first, target, count, kind)) {
     case kRelationNone: return kCursorNotAllowed;
-    case -2: return kCursorNoJoin;
+    case kRelationFull: return kCursorNoJoin;
     case kRelationJoins: cursor = kCursorJoin; break;
     case kRelationSplits: cursor = kCursorSplitJoin; break;
     case kRelationCommander: cursor = kCursorCommanderJoin; break;

@@ -68,7 +68,9 @@ inline constexpr int32_t kKeepUnitsBinding = 661;
 
 // The interface state the commands share.
 struct InterfaceState {
-    // The last destination and the opsid of the object it was given to (-1: several or none).
+    // The last destination and the opsid of the object it was given to (-1: several or none);
+    // unset until a carried-out move gives one (a level start and a load unset it again).
+    bool lastDestSet = false;
     int16_t lastDestX = 0;
     int16_t lastDestY = 0;
     int32_t lastDestKey = -1;
@@ -95,6 +97,12 @@ void resetInterfaceState();
 
 InterfaceCommand ITIF_NewDestination;
 InterfaceCommand ITIF_NewDestinationMulti;
+// Scatters the selection round the last destination: each selected object gets its own move to
+// that point moved by a random amount from -64 to 63 on each axis (the first one's squad
+// acknowledges, unless the order is appended). A client asks the host to send its selection to
+// the point, which the host spreads over the same square when it moves several groups. Nothing
+// while the last destination is unset or nothing is selected; the last destination stays.
+void cui_scatterToLastDestination();
 // Run when a line drag ends, with the press position (x, y); the mouse gives the other end.
 InterfaceCommand ITIF_NewDestinationLine;
 InterfaceCommand ITIF_NewDestinationSelection;

@@ -4,6 +4,7 @@
 #include "behaviour/handlers/objectrequests.h"
 #include "behaviour/orders/orderpredicates.h"
 #include "behaviour/squads/squads.h"
+#include "behaviour/state/objectflags.h"
 #include "behaviour/weapons/weapons.h"
 #include "commands/gameshell.h"
 #include "commands/input/selectioncalls.h"
@@ -45,10 +46,10 @@ constexpr int32_t kRequestCommandForSelected = 10;
 constexpr uint8_t kRelationSelf = 16;
 constexpr uint8_t kRelationAllied = 17;
 
-// Player input is held by the application (no such lock exists yet: never).
+// Player input is held by the application's input lock (the in-game menu over the level).
 bool inputBlocked()
 {
-    return false;
+    return gameShell().isInputLocked();
 }
 
 int32_t selectionCount()
@@ -113,11 +114,12 @@ bool anyMemberBusy(_OBJECT* object)
     return false;
 }
 
-// Marked as a target for the local party: bit 31 of lObjAttribs4 with the party in the marked entry
-// of the extension record. That entry is not kept yet, so no mark names the local party.
-bool markedForLocalParty(const _OBJECT*)
+// Marked as a target for the local party: bit 31 of lObjAttribs4 with the local party in the top
+// four bits of the marked entry (the squad's key-128 entry).
+bool markedForLocalParty(const _OBJECT* object)
 {
-    return false;
+    const int16_t local = getLocalParty();
+    return object && local != kNoLocalParty && do_obj_isCapturedKind(object, local);
 }
 
 bool isHostile(int32_t partyA, int32_t partyB)

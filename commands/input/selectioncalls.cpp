@@ -276,7 +276,6 @@ void cui_deselectAll()
         return 0;
     });
     clearObjectPtrs(selectionList());
-    // The destination given to the selection goes with it.
     g_selection = cui_selectionState{};
     tellSession(NetMsg<NETMSG_ITIF_DESELECT>{cui_localSlot()});
 }
@@ -535,12 +534,6 @@ _OBJECT* getQsFirstLiveMember(int32_t group)
 }
 
 // ---- interface-command selection side ----
-
-int16_t ITIF_NewDestination(_OBJECT*, int32_t mapX, int32_t mapY)
-{
-    dbgLog("(call) ITIF_NewDestination %d %d\n", int(mapX), int(mapY));
-    return 0;
-}
 
 int16_t ITIF_SelectObject(_OBJECT* object, int32_t, int32_t)
 {

@@ -28,9 +28,6 @@ inline constexpr int32_t kMaxPreselectObjects = 1364;
 struct cui_selectionState {
     // 1: own units.
     int16_t kind = 0;
-    bool destinationSet = false;
-    int32_t destinationX = 0;
-    int32_t destinationY = 0;
 };
 extern cui_selectionState g_selection;
 
@@ -132,7 +129,6 @@ void cui_clearQs();
 // The first member of quick-select group n (0..9) that is still a live object; null when none is.
 _OBJECT* getQsFirstLiveMember(int32_t group);
 
-int16_t ITIF_NewDestination(_OBJECT* object, int32_t mapX, int32_t mapY);
 // The selection side of selecting the object under the cursor: on a client the selection is
 // cleared (unless the add-to-selection binding is held) and the object selected with its set; on
 // the host and in single play the selection is reset and the object locked. Answers 1 when

@@ -279,7 +279,19 @@ void CGroupCmdUtils::setCmdTexts(const char* text1, const char* text2)
 
 bool CGroupCmdUtils::canQueueModeSwitch(const _OBJECT* object)
 {
-    return object != nullptr;
+    if (!object || object->bDeleted || object->bDestroyed)
+        return false;
+    // Orders that still hold a switch to come take no second one: a repeated key would otherwise
+    // queue a switch back. (A squad switching now may queue one: the queue waits for it.)
+    const _CMDLISTHEADER* header = cmdListOf(object);
+    const _GROUPCMD* current = currentCmdOf(object);
+    bool reached = current == nullptr;
+    for (const _GROUPCMD* cmd = header ? groupCmdOf(header->hFirst) : nullptr; cmd; cmd = groupCmdOf(cmd->hNext)) {
+        reached = reached || cmd == current;
+        if (reached && cmd->sCode == GROUPCMD_SWITCHALTMODE)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace zq

@@ -202,11 +202,12 @@ public:
     static bool complexOrigin(int32_t type, const char* name, const char* variant, int32_t x, int32_t y,
                               int32_t& originX, int32_t& originY);
 
-    // ---- least forms of other builders' work ----
-    // Whether an operating-mode switch may be queued for the object.
+    // ---- checks for other builders' work ----
+    // Whether an operating-mode switch may be queued for the object: a live object whose command
+    // list holds no switch from its current entry on.
     static bool canQueueModeSwitch(const _OBJECT* object);
-    // Joins the other's squad to the object's and answers the object that carries on; the least
-    // form moves the other's members into the object's group with its command list.
+    // Merges two idle squads: the object's squad joins the other's (joinSquad: all of it, or as
+    // many members as the other has room for) and the object that carries on is answered.
     static _OBJECT* mergeSquads(_OBJECT* object, _OBJECT* other);
     // The object's squad gives members to the other's squad (or the other way round) by their
     // relation (do_obj_relationTo); answers the first member that was not taken, or the object.

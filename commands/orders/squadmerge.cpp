@@ -1,7 +1,5 @@
-// The least squad merge: the other squad's members join the object's group and its command list.
+// Merging two idle squads: the object's squad joins the other's as the squads' join check allows.
 #include "commands/orders/groupcmdutils.h"
-
-#include "objects/orders/cmdgroups.h"
 
 namespace zq {
 
@@ -9,8 +7,9 @@ _OBJECT* CGroupCmdUtils::mergeSquads(_OBJECT* object, _OBJECT* other)
 {
     if (!object || !other || object == other)
         return object;
-    appendToCmdGroup(other, object, true, true, true);
-    return object;
+    // The whole squad joins, or as many members as the other squad has room for; the first member
+    // left behind carries on (the object when all went).
+    return joinSquad(object, other);
 }
 
 }  // namespace zq

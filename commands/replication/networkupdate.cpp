@@ -1,4 +1,4 @@
-// The host's mirror of one resource network's stored amounts, and its network-log line.
+// The host's mirrors of resource networks and of a unit's drive target, and the network-log line.
 #include "commands/replication/networkupdate.h"
 
 #include "behaviour/economy/resnetworks.h"
@@ -14,6 +14,21 @@ void netmsgNwUpdate(int16_t networkIndex)
         return;
     const _PRICE& stock = network->stock;
     writeHostMessage(NetMsg<NETMSG_NW_UPDATE>{networkIndex, stock.fGreen, stock.fRed, stock.fBlue, stock.fYellow});
+}
+
+void netmsgNwUpdateByKey(int16_t key)
+{
+    const CResNetworks& networks = resNetworks();
+    for (int32_t number = 0; number < networks.size(); ++number) {
+        const CResNetwork* network = networks.network(number);
+        if (network && network->sParty == key)
+            netmsgNwUpdate(network->sNr);
+    }
+}
+
+void netmsgDriveToDestination(const _OBJECT& object)
+{
+    writeHostObjectMessage(object, NetMsg<NETMSG_DRIVETODESTINATION>{object.sRouteX, object.sRouteY});
 }
 
 void netmsgLogNetwork(int16_t networkIndex)

@@ -50,6 +50,7 @@ public:
     std::vector<int32_t> pressedBindings;
     int32_t mouseX = 0, mouseY = 0;
     bool dragging = false;
+    bool inputLocked = false;
     std::array<bool, 3> mouseButtons{};
     // keys::bind as "attributes key text[ thread]", keys::clear as "clear".
     std::vector<std::string> boundKeys;
@@ -96,6 +97,7 @@ public:
     int32_t mouseScreenX() const override { return mouseX; }
     int32_t mouseScreenY() const override { return mouseY; }
     bool isMouseDragging() const override { return dragging; }
+    bool isInputLocked() const override { return inputLocked; }
     bool isMouseButtonDown(int32_t button) const override
     {
         return button >= 0 && button < 3 && mouseButtons[size_t(button)];

@@ -251,7 +251,7 @@ TEST_F(InterfaceCommandTest, TheCursorFollowsRelationsColumnsRequestsAndTheInput
         {"request 4 of the selected object", {"worker"}, "plant", 50, true, 6, &ITIF_RepairUnit},
         {"request 10 of the target", {"own"}, "plant", 50, true, 5, &ITIF_ContinueBuilding},
         {"a unit over a map view", {"own"}, "mapview", 50, true, 34, &ITIF_MapObject},
-        {"a commander over a unit it leads", {"commander"}, "own", 50, true, 4, &ITIF_ActOnObject},
+        {"a commander over a unit it leads", {"commander"}, "own", 50, true, 37, &ITIF_ActOnObject},
         {"a busy commander over a unit it leads", {"busy commander"}, "own", 50, true, 4, &ITIF_None},
         {"a busy unit still moves", {"busy unit"}, nullptr, 50, true, 2, nullptr},
         {"a factory over open ground", {"factory"}, nullptr, 50, true, 26, &ITIF_NewFactoryObjectsDestination},
@@ -270,6 +270,72 @@ TEST_F(InterfaceCommandTest, TheCursorFollowsRelationsColumnsRequestsAndTheInput
             EXPECT_EQ(selectItif(getFirstSelectedObject(), target), c.chosen);
         }
     }
+}
+
+// A click of a lone own unit on an own squad of its type: the cursor and the click follow their
+// join check. With room the unit joins the squad (15); a full squad takes it not (33, the click does
+// nothing); a commander over a squad it can lead joins it (37). (A selected squad of two or more
+// chooses among the several-object commands, which offer no join.)
+TEST_F(InterfaceCommandTest, AClickOnAnOwnSquadJoinsItOrSendsTheCommanderByTheirRelation)
+{
+    struct Case {
+        const char* what;
+        int32_t largest;  // column 445 of the unit type
+        bool commander;   // the commander is selected instead of the lone unit
+        int16_t cursor;
+        size_t targetSquad;  // members of the target's squad after the click
+    };
+    const Case cases[] = {
+        {"room", 6, false, kCursorJoin, 3},
+        {"full", 2, false, kCursorNoJoin, 2},
+        {"a commander", 6, true, kCursorCommanderJoin, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlockAllObjects();
+        world().deleteAllObjects();
+        TypeTable()
+            .set(kUnit, 98, {3})
+            .set(kUnit, 480, {1})
+            .set(kUnit, 1, {300})
+            .set(kUnit, 105, {1})
+            .set(kUnit, 445, {c.largest})
+            .set(kCommander, 98, {3})
+            .set(kCommander, 480, {1})
+            .set(kCommander, 102, {1})
+            .set(kCommander, 125, {kUnit})
+            .set(kSettingsRow, 414, {1000})
+            .load();
+        _OBJECT* lone = create(kUnit, kLocalParty, 300, 400);
+        _OBJECT* b1 = create(kUnit, kLocalParty, 600, 400);
+        _OBJECT* b2 = create(kUnit, kLocalParty, 640, 400);
+        _OBJECT* commander = create(kCommander, kLocalParty, 200, 200);
+        appendToCmdGroup(b2, b1, false, false, false);
+        _OBJECT* chosen = c.commander ? commander : lone;
+        select({chosen});
+        mouseAt(600, 400);
+        EXPECT_EQ(queryItifCursor(b1), c.cursor);
+        executeItifAtMouse(b1);
+        EXPECT_EQ(squadMembersOrSelf(b1).size(), c.targetSquad);
+        EXPECT_EQ(squadListOf(chosen) == squadListOf(b1), c.targetSquad == 3) << "joined";
+    }
+}
+
+// While the application holds the player's input (its input lock), the cursor shows 260 and a
+// click orders nothing; once it lets go the same click moves the unit.
+TEST_F(InterfaceCommandTest, WhileTheApplicationLocksInputAClickOrdersNothing)
+{
+    _OBJECT* unit = create(kUnit, kLocalParty, 300, 400);
+    select({unit});
+    mouseAt(600, 300);
+    shell.inputLocked = true;
+    EXPECT_EQ(queryItifCursor(nullptr), 260);
+    executeItifAtMouse(nullptr);
+    EXPECT_TRUE(listedCommands(unit).empty());
+    shell.inputLocked = false;
+    EXPECT_EQ(queryItifCursor(nullptr), 2);
+    executeItifAtMouse(nullptr);
+    EXPECT_FALSE(listedCommands(unit).empty());
 }
 
 TEST_F(InterfaceCommandTest, AMarkerUnderTheMouseRefusesBeforeTheInputSwitchIsAsked)

@@ -9,6 +9,7 @@
 
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "commands/replication/networkupdate.h"
 #include "commands/replication/objectstateactions.h"
 #include "commands/tests/netmsgpeers.h"
 #include "movement/movcmdqueue.h"
@@ -18,13 +19,16 @@
 #include "objects/messages/objectmessages.h"
 #include "objects/motion/moverequest.h"
 #include "objects/motion/pathfollowing.h"
+#include "objects/effects/effecthandlers.h"
 #include "objects/orders/commandlists.h"
+#include "objects/placed/tileobjects.h"
 #include "objects/records/gpetable.h"
 #include "objects/records/replicatedviews.h"
 #include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/resources/resstring.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,7 @@ namespace {
 
 constexpr int16_t kUnit = 1;
 constexpr int16_t kShot = 2;
+constexpr int16_t kTileDoor = 3;  // a tile object: column 115 = 1, opens on demand, 120 ms a frame
 constexpr NetStream kS = NetStream::Scheduled;
 
 class ReplicationTest : public ::testing::Test {
@@ -58,6 +63,8 @@ protected:
             .set(kUnit, kColEnergy, {1000})
             .setFloats(kSettingsRow, kColEnergyFactorUnits, {1.0f})
             .set(kShot, 98, {2})
+            .set(kTileDoor, 115, {1, 2, 120})
+            .setText(kTileDoor, 170, "TileDoor")
             .load();
         p.client.dispatcher().setObjectLookup([this](int32_t n) { return clientWorld.mainObject(n); });
         RegisterObjectReplicationActions(p.client.dispatcher());
@@ -253,6 +260,53 @@ TEST_F(ReplicationTest, ValuesFlagsCommandsAndTimers)
     ASSERT_NE(cmd->hTexts[1], 0u);
     EXPECT_EQ(*clientWorld.cmdTexts.get(cmd->hTexts[1]), "late");
     useHost();
+}
+
+// The host's world announcement names its tile objects (NETMSG_INITBGOBJECT after their
+// NETMSG_ADDOBJECT): the client sets each up from its type, the tile group of column 170 and the
+// animation kind and speed of column 115; an object of another type stays as it was.
+TEST_F(ReplicationTest, TheAnnouncementSetsUpABackgroundObjectOnTheClient)
+{
+    RegisterObjectStateActions(p.client.dispatcher());
+    write(-1, NetMsg<NETMSG_ADDOBJECT>{5, 555, uint16_t(kTileDoor), 0, 300, 300, 1});
+    write(-1, NetMsg<NETMSG_ADDOBJECT>{6, 666, uint16_t(kUnit), 1, 340, 300, 1});
+    deliver();
+    _OBJECT* door = clientOf(5);
+    _OBJECT* unit = clientOf(6);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(unit, nullptr);
+    const auto tileGroup = [](const _OBJECT& o) {
+        const CResString* name = effectGfx(o.hGfx[3]);
+        return std::string(name ? name->getName() : "");
+    };
+    ASSERT_EQ(tileGroup(*door), "");
+
+    write(5, NetMsg<NETMSG_INITBGOBJECT>{});
+    write(6, NetMsg<NETMSG_INITBGOBJECT>{});
+    deliver();
+    EXPECT_EQ(tileGroup(*door), "TileDoor");
+    EXPECT_EQ(readRecordView<int16_t>(*door, kTileKind), 2);
+    EXPECT_EQ(readRecordView<int16_t>(*door, kTileSpeed), 120);
+    EXPECT_EQ(tileGroup(*unit), "");
+    EXPECT_EQ(readRecordView<int16_t>(*unit, kTileSpeed), 0);
+}
+
+// The host's drive target of a unit reaches its replica through NETMSG_DRIVETODESTINATION: the
+// replica takes the point and drives to it (state 3).
+TEST_F(ReplicationTest, TheHostsDriveTargetReachesTheClient)
+{
+    RegisterObjectStateActions(p.client.dispatcher());
+    _OBJECT* unit = hostUnit(100, 200);
+    deliver();
+    _OBJECT* replica = clientOf(unit->sObjNr);
+    ASSERT_NE(replica, nullptr);
+    unit->sRouteX = 640;
+    unit->sRouteY = 480;
+    netmsgDriveToDestination(*unit);
+    deliver();
+    EXPECT_EQ(replica->sRouteX, 640);
+    EXPECT_EQ(replica->sRouteY, 480);
+    EXPECT_EQ(replica->sState, 3);
 }
 
 // The values only the host computes: a guided shot's target and heading, the abilities word, the

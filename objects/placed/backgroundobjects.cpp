@@ -1,13 +1,13 @@
 // Background objects.
 #include "objects/placed/backgroundobjects.h"
 
-#include "zqgen_lib/diagnostics/dbglog.h"
+#include "objects/placed/tileobjects.h"
 
 namespace zq {
 
 void initBgObject(_OBJECT& object)
 {
-    dbgLog("[objects] object %d of type %d is a background object\n", int(object.sObjNr), int(object.sGroup));
+    resolveTileObjectGroup(object);
 }
 
 }  // namespace zq
