@@ -49,7 +49,10 @@ void registerShape(const char* name, int32_t frames, float x, float y, float z)
 {
     if (g_resMeshes.findResource(name))
         return;
-    auto* set = new CMeshes();
+    // Kept for the whole process: the effect layer's names may still point at them.
+    static std::vector<std::unique_ptr<CMeshes>>& kept = *new std::vector<std::unique_ptr<CMeshes>>();
+    kept.push_back(std::make_unique<CMeshes>());
+    CMeshes* set = kept.back().get();
     for (int32_t i = 0; i < frames; ++i)
         set->meshes.push_back(std::make_unique<CMesh>());
     set->meshes[0]->fCenterX = x;
@@ -152,7 +155,7 @@ protected:
     void TearDown() override
     {
         if (m_fog) {
-            enableParty(1, false);
+            g_parties[1].pFowMap.reset();
             setLocalParty(m_localParty);
         }
         resetOtaoContext();
@@ -196,8 +199,7 @@ protected:
     {
         m_fog = true;
         m_localParty = getLocalParty();
-        setFowMapSize(2048, 2048);
-        enableParty(1, true);
+        g_parties[1].pFowMap = std::make_unique<CFOWMap>(2048, 2048);
         setLocalParty(1);
         ASSERT_NE(partyFowMap(1), nullptr);
     }

@@ -34,6 +34,8 @@ constexpr int32_t kCircleStep = 10;
 constexpr int32_t kQuadMargin = 100;
 constexpr int16_t kColGraphic = 170;
 constexpr int16_t kColGraphicValue = 184;
+constexpr int16_t kSettingsRow = 524;
+constexpr int16_t kColShadowLift = 436;
 constexpr const char* kSparkMesh = "G3D_spark";
 constexpr const char* kQuadMesh = "Gen_rect10x10";
 constexpr const char* kGlowMesh = "Gen_WhiteCircle_Smooth";
@@ -539,7 +541,11 @@ void runAttachedParticle(_OBJECT& e, const EffectFrame& frame)
         if (CMeshes* meshes = meshOf(e)) {
             const float t = std::min(e.fProgress, 1.0f);
             CGfxEngineBrimel& gfx = frame.gfx;
-            setObjectDrawLayer(e, gfx);
+            // Above the settings' shadow height the particle also takes the shadow's offset.
+            int32_t layer = objectDrawLayer(e);
+            if (e.fHeight >= float(g_itemDb.getLong(kSettingsRow, kColShadowLift, 0)))
+                layer += g_itemDb.getLong(kSettingsRow, kColShadowLift, 1);
+            gfx.setLayer(int16_t(layer));
             gfx.setBlendFx(fxWord(e, kEffectBlendMode));
             gfx.setColor(particleColorAt(e, t));
             gfx.setMeshOffset(nullptr);
