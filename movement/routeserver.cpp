@@ -1,6 +1,8 @@
 // The route server's queue, its run and the steps that turn a request into a path.
 #include "movement/routeserver.h"
 
+#include "behaviour/handlers/objectrequests.h"
+#include "behaviour/squads/squads.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -9,6 +11,7 @@
 #include "movement/polyline.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/motion/pathfollowing.h"
+#include "objects/processing/objectentry.h"
 #include "objects/queries/areaqueries.h"
 #include "objects/records/objext.h"
 #include "objects/records/routesize.h"
@@ -591,7 +594,8 @@ CRouteServer::Outcome CRouteServer::runStep(_ROUTESTEP& step, _OBJECT& owner, bo
         clearOwnerPath(owner);
         return Outcome::Done;
     case RA_CMD_IP_SETORIGIN_OBJPOS: {
-        const _vector2D* points = owner.sPathIndex > 0 ? pathPoints(owner) : nullptr;
+        // The first path point while the owner has path arrays (however far it went along them).
+        const _vector2D* points = owner.sPathCount != 0 ? pathPoints(owner) : nullptr;
         m_startX = truncateToLong(points ? points[0].x : objectMapX(owner));
         m_startY = truncateToLong(points ? points[0].y : objectMapY(owner));
         return Outcome::Done;
@@ -781,16 +785,17 @@ void CRouteServer::setClipToSector(CMemRectBuffer& map, const _corridorentry& e)
     map.setClip(e.sx * kCells, e.sy * kCells, e.sx * kCells + kCells - 1, e.sy * kCells + kCells - 1);
 }
 
-bool CRouteServer::operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request)
+bool CRouteServer::operateDoors(const _ROUTESTEP& step, _OBJECT& owner, const char* control, int32_t request)
 {
-    (void)owner;
-    (void)request;  // the owner's type answers the door requests with 0 until its handler says otherwise
     if (!m_doorControls)
         return false;
     bool operated = false;
     for (const _REFOBJ& ref : {step.refA, step.refB}) {
         _OBJECT* door = getRefObjectValid(ref);
         if (!door)
+            continue;
+        // The owner's type may keep the door as it is: any answer but 0 leaves it.
+        if (do_obj_request(&owner, door, request, 0).asInteger() != 0)
             continue;
         const int32_t cls = getTypeClass(door->sGroup);
         if (cls == 4 || cls == 5) {
@@ -826,7 +831,7 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     route.resetClip();
     route.fillBorder(kRouteBorder, kDistQueued);
 
-    const bool doors = operateDoors(step, owner, "c_opendoor", 2);
+    const bool doors = operateDoors(step, owner, "c_opendoor", kReqOpenDoor);
     prepareCostMap(step, owner);
     // Doors stand open for the planning step only: a plan through them works out its whole cost
     // map now; any other plan leaves each sector until its search reaches it.
@@ -837,7 +842,7 @@ bool CRouteServer::planBetween(const _ROUTESTEP& step, _OBJECT& owner)
     m_seedY = sy;
     m_seedPending = true;
     m_goalSearch.reset();
-    operateDoors(step, owner, "c_closedoor", 3);
+    operateDoors(step, owner, "c_closedoor", kReqCloseDoor);
     m_stepCounts[kWorkPlan] = 1;
     m_stepCounts[kWorkCorridorSector] = int32_t(m_corridor.size());
     m_stepCounts[kWorkCostSector] = m_costSectors.preparedCount();
@@ -888,7 +893,14 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCos
     const int32_t box[4] = {x0, y0, x1, y1};
     visitObjectsInRect(
         box, [](void* context, _OBJECT* o) { static_cast<std::vector<_OBJECT*>*>(context)->push_back(o); }, &found);
-    const bool flagFilter = !(step.options() & kRouteKeepSquad) && (owner.lObjAttribs2 & kAttrib2FlagFilter);
+    // A formation squad planning directly goes through everything.
+    if ((step.options() & kRouteDirect) && do_squad_mainTypeHasCol31(&owner))
+        return;
+    const bool filters = !(step.options() & kRouteKeepSquad);
+    const bool flagFilter = filters && (owner.lObjAttribs2 & kAttrib2FlagFilter);
+    // The owner's own formation squad is no obstacle to it.
+    const _OBJEXT* ext = filters ? objExtOf(&owner) : nullptr;
+    const _OBJECTPTRS* squad = ext && ext->sFormationWidth != 0 ? squadListOf(&owner) : nullptr;
     const int32_t size = CPathSectors::kSectorSize;
     // Whether a corridor sector, widened by the margin, holds the point.
     const auto nearCorridor = [&](float x, float y) {
@@ -911,6 +923,11 @@ void CRouteServer::markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCos
     for (_OBJECT* other : found) {
         // The cheap tests first; none has an effect, so their order changes nothing.
         if (other == &owner || (flagFilter && !(other->lObjAttribs2 & kAttrib2FlagFilter)))
+            continue;
+        // Units sent to one destination with others are left out while their group-move ticker runs.
+        if (other->timers[kGroupMoveTicker].isActive())
+            continue;
+        if (squad && squadListOf(other) == squad)
             continue;
         const int32_t footprint = getTypeCol11Value0(other->sGroup);
         if (footprint <= 0 || !nearCorridor(objectMapX(*other), objectMapY(*other)))

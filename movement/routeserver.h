@@ -181,7 +181,7 @@ private:
     void markObjects(const _ROUTESTEP& step, _OBJECT& owner, CRouteCostSectors::Layers& layers);
     void markReservedPaths(const _OBJECT& owner, CRouteCostSectors::Layers& layers);
     // Answers whether a door was operated.
-    bool operateDoors(const _ROUTESTEP& step, const _OBJECT& owner, const char* control, int32_t request);
+    bool operateDoors(const _ROUTESTEP& step, _OBJECT& owner, const char* control, int32_t request);
     void setClipToSector(CMemRectBuffer& map, const _corridorentry& e) const;
     bool sectorInCorridor(int32_t sx, int32_t sy) const;
 

@@ -36,10 +36,11 @@ struct ViewProcessQueries {
     int32_t (*pendingRoutes)(const _OBJECT* object) = nullptr;
 };
 void SetViewProcessQueries(const ViewProcessQueries& queries);
-// The running game's queries: the route server's pending requests of the object. Objects carry no
-// components in this build, so both component states stay "not busy". The level start steps
-// install them (InstallLevelStartSteps), so a player's game, the dedicated server and the sample
-// runs of the tests wait alike.
+// The running game's queries: the route server's pending requests of the object. No object type
+// names a component in its two component slots (the game defines no component kinds), so both
+// component states answer "not busy"; a component kind would install its query here. The level
+// start steps install them (InstallLevelStartSteps), so a player's game, the dedicated server and
+// the sample runs of the tests wait alike.
 ViewProcessQueries GameViewProcessQueries();
 void InstallGameViewProcessQueries();
 

@@ -265,6 +265,9 @@ void resetLevelState(const std::string& level, int16_t party)
     resetEmitterLineDistances();
     resetHandlerPhases();
     resetOtaoContext();
+    // The host's own effects (script and path debug drawing, effects only its code makes) show on
+    // its clients too; what every peer makes alike is made locally (LocalOtaoScope).
+    setOtaoMirroring(true);
     resetSnarePhase();
     InitObjectPools();
     objectWorld().opsIds.clear();

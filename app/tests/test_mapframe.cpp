@@ -70,6 +70,10 @@
 #include "gfx/tests/golden.h"
 #include "map/fog/fowmap.h"
 #include "objects/drawing/objectanimation.h"
+#include "objects/effects/effectfields.h"
+#include "behaviour/effects/effectspawner.h"
+#include "behaviour/events/events.h"
+#include "scriptif/mediafunctions/gfxfunctions.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
@@ -336,6 +340,46 @@ TEST_F(MapFrameTest, AUnitUnderTheRestingMouseShowsItsHoverPanelAndSlidesInItsBo
 // The barrack selected: its command menu down the left edge, three items with their shadows,
 // frames and the frame's corner ornaments; the pointer over the first item shows its detail panel
 // (the unit's name and price) beside it.
+// A Har of the local party fires (its shot event's list): its smoke emitter starts the smoke puff
+// and the turning puff of its effect entry, which turns through the 32 frames of its shape and
+// rises. The level mirrors the host's own effects to its clients.
+TEST_F(MapFrameTest, AFiringHarsTurningSmokePuffTurnsThroughItsFramesAndRises)
+{
+    constexpr uint16_t kTurningPuff = 1011;
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    EXPECT_TRUE(otaoMirroring());
+    // The start-up loader's mesh (the level start of this fixture runs no start-up script).
+    ASSERT_TRUE(GfxLoadMeshSet("gfx\\effects.g3d", "Gen_SmokeTurning2", "Gen_SmokeTurning2", 1.0f));
+    ASSERT_NE(partyFowMap(1), nullptr);
+    partyFowMap(1)->revealCircle(1000000, 1376, 1344, 260, false);
+    _OBJECT* har = createMainObject(m_world, 1, 2, 1376, 1344);
+    ASSERT_NE(har, nullptr);
+    frames(130);
+    do_event_fire(har, 303, false);
+    EXPECT_NE(har->lEmitterRun[0], 0) << "the shot switched the smoke emitter on";
+    _OBJECT* puff = nullptr;
+    for (int32_t i = 0; i < 30 && !puff; ++i) {
+        frames(1);
+        forEachObjectPtr(&m_world.mainUsed, [&](_OBJECT* o) {
+            if (!puff && !o->bDeleted && effectCode(*o) == kTurningPuff)
+                puff = o;
+            return 0;
+        });
+    }
+    ASSERT_NE(puff, nullptr) << "the smoke emitter made no turning puff";
+    const _ANIMCNT& a = puff->animChannels[0];
+    EXPECT_EQ(a.sLast, 31);
+    EXPECT_EQ(a.sFrameTime, 20);
+    EXPECT_EQ(readRecordView<uint8_t>(*puff, kParticleColorMode), 3);
+    const float y = puff->fSubY;
+    const int32_t id = puff->lUniqueId;
+    frames(12);
+    ASSERT_EQ(puff->lUniqueId, id);
+    EXPECT_GE(a.sAnimCnt, 5) << "the puff turns";
+    EXPECT_LT(puff->fSubY, y) << "and rises";
+}
+
 TEST_F(MapFrameTest, TheSelectedBarracksMenuShowsItsItemsAndTheDetailPanelOfTheItemUnderThePointer)
 {
     startSampleMap();

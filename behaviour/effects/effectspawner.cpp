@@ -2,7 +2,9 @@
 // and the effect objects of the built-in codes and of configurable effect rows.
 #include "behaviour/effects/effectspawner.h"
 
+#include "behaviour/party/party.h"
 #include "commands/gameshell.h"
+#include "commands/session/localparty.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "objects/drawing/animcounter.h"
 #include "objects/effects/effectfields.h"
@@ -11,6 +13,7 @@
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbcell.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -37,6 +40,8 @@ struct OtaoContext {
     int16_t angleOffset = 0;
     float offset[3] = {};
     bool cullToView = false;
+    bool attach = true;
+    int32_t startDelay = 0;
 };
 
 OtaoContext g_otao;
@@ -352,6 +357,7 @@ void fillBuiltIn(_OBJECT& e, uint16_t code, int32_t param)
         setFxWord(e, kEffectRotation, int16_t(param >> 16));
         setFxWord(e, kEffectScalePercent, 100);
         e.sDrawBias = 512;
+        fxPlaceByShape(e);
         break;
     default: break;
     }
@@ -403,32 +409,92 @@ private:
     int32_t m_base;
 };
 
-enum class Attach { None, Follow, Travel, Speed };
-
-Attach attachmentOf(int32_t mode)
+// The colour pattern (value 5: one to three colour words, a fourth value the middle point; value
+// 6 the sub-mode) and the size pattern (value 7: one to three sizes and the middle point; value 8
+// the sub-mode). Three values imply a middle point of 0.5. A random pick is drawn once.
+// A pattern whose only value is 0 (an entry's unset value) counts as none: white, scale 1.
+int32_t patternCount(const EffectValues& values, int32_t k)
 {
-    if (mode >= 1 && mode <= 7)
-        return Attach::Follow;
-    if (mode == 8)
-        return Attach::Travel;
-    if (mode == 9)
-        return Attach::Speed;
-    if (mode >= 10 && mode <= 12)
-        return Attach::Follow;
-    return Attach::None;
+    const int32_t n = std::clamp(values.count(k), 0, 4);
+    return n == 1 && values.floatAt(k) == 0.0f ? 0 : n;
+}
+
+void fillPatterns(_OBJECT& e, const EffectValues& values)
+{
+    const int32_t colours = patternCount(values, 5);
+    uint32_t c[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    for (int32_t i = 0; i < std::min(colours, 3); ++i)
+        c[i] = uint32_t(values.longAt(5, i));
+    if (colours == 1)
+        c[1] = c[2] = c[0];
+    else if (colours == 2)
+        c[2] = c[1];
+    setFxColors(e, c[0], c[1]);
+    writeRecordView<uint32_t>(e, kParticleColor3, c[2]);
+    writeRecordView<float>(e, kParticleColorMid, colours == 4 ? values.floatAt(5, 3) : 0.5f);
+    writeRecordView<uint8_t>(e, kParticleColorMode, uint8_t(colours));
+    writeRecordView<uint8_t>(e, kParticleColorSub, uint8_t(values.longAt(6)));
+    writeRecordView<uint8_t>(e, kParticleColorPick, uint8_t(vrand(colours >= 3 ? 3 : 2)));
+    const int32_t sizes = patternCount(values, 7);
+    float z[3] = {1.0f, 1.0f, 1.0f};
+    for (int32_t i = 0; i < std::min(sizes, 3); ++i)
+        z[i] = values.floatAt(7, i);
+    if (sizes == 1)
+        z[1] = z[2] = z[0];
+    else if (sizes == 2)
+        z[2] = z[1];
+    for (int32_t i = 0; i < 3; ++i)
+        writeRecordView<float>(e, kParticleSize1 + size_t(4 * i), z[i]);
+    writeRecordView<float>(e, kParticleSizeMid, sizes == 4 ? values.floatAt(7, 3) : 0.5f);
+    writeRecordView<uint8_t>(e, kParticleSizeMode, uint8_t(sizes));
+    writeRecordView<uint8_t>(e, kParticleSizeSub, uint8_t(values.longAt(8)));
+    writeRecordView<uint8_t>(e, kParticleSizePick, uint8_t(vrand(sizes >= 3 ? 3 : 2)));
+}
+
+// Attachment to the parent by mode: a follower starts at the parent's fraction of a map unit and
+// its height (modes 4 and 5 on the ground) and, staying attached, goes on following it; the
+// direction of travel turns the effect to the parent's drive direction (its angle in degrees, the
+// direction itself the second word); the direction of speed to the parent's movement vector.
+void attachToParent(_OBJECT& e, _OBJECT& parent, int32_t mode)
+{
+    switch (particleAttachKind(mode)) {
+    case ParticleAttach::Follow: {
+        const float px = objectMapX(parent);
+        const float py = objectMapY(parent);
+        e.fSubX += px - std::trunc(px);
+        e.fSubY += py - std::trunc(py);
+        e.fHeight = mode == 4 || mode == 5 ? 0.0f : parent.fHeight;
+        writeRecordView<float>(e, kParticleParentX, px);
+        writeRecordView<float>(e, kParticleParentX + 4, py);
+        writeRecordView<float>(e, kParticleParentX + 8, parent.fHeight);
+        break;
+    }
+    case ParticleAttach::Travel:
+        setFxWord(e, kEffectRotation, int16_t(CDirection32::dirToAngle(parent.sDriveDirection)));
+        setFxWord(e, kEffectRotationTo, parent.sDriveDirection);
+        break;
+    case ParticleAttach::Speed: {
+        const float vx = readRecordView<float>(parent, kMovementVectorX);
+        const float vy = readRecordView<float>(parent, kMovementVectorY);
+        setFxWord(e, kEffectRotation, int16_t(vx != 0.0f || vy != 0.0f ? CDirection32::vectorToAngle(vx, vy) : 0.0f));
+        setFxWord(e, kEffectRotationTo, 0);
+        break;
+    }
+    case ParticleAttach::None: break;
+    }
 }
 
 // A configurable effect: the code is the item-database row of the effect type. Nothing is made
 // when the row names no graphic.
-void makeConfigurable(int16_t x, int16_t y, uint16_t code, int32_t param)
+_OBJECT* makeConfigurable(int16_t x, int16_t y, uint16_t code, int32_t param)
 {
     const auto row = int16_t(code);
     const char* graphic = row >= 0 ? g_itemDb.getString(row, kGraphicColumn, 0) : nullptr;
     if (!graphic || !*graphic)
-        return;
+        return nullptr;
     _OBJECT* e = allocEffect(x, y, code, &drawAttachedParticle, &processAttachedParticle);
     if (!e)
-        return;
+        return nullptr;
     resolveEffectGfx(*e);
     const int32_t column = param == kOtaoNoParam ? 0 : int32_t(uint32_t(param) >> 16);
     const int32_t variant = int16_t(param == kOtaoNoParam ? 0 : param & 0xFFFF);
@@ -437,16 +503,12 @@ void makeConfigurable(int16_t x, int16_t y, uint16_t code, int32_t param)
     setFxWord(*e, kEffectRotationTo, int16_t(column));
     e->sDrawBias = int16_t(values.longAt(2));
     writeRecordView<int16_t>(*e, kEffectBlendMode, int16_t(values.longAt(4)));
-    // Colours: one to four words; one colour is both ends.
-    const int32_t colours = values.count(5);
-    const uint32_t from = colours > 0 ? uint32_t(values.longAt(5, 0)) : 0xFFFFFFFF;
-    const uint32_t to = colours > 1 ? uint32_t(values.longAt(5, 1)) : from;
-    setFxColors(*e, from, to);
+    fillPatterns(*e, values);
     float speed = 1.0f;
     if (values.floatAt(17) > 0.0f)
         speed = values.floatAt(17);
-    float total = values.range(9) / speed;
-    float perFrame = values.range(10) / speed;
+    const float total = values.range(9) / speed;
+    const float perFrame = values.range(10) / speed;
     const bool stay = values.longAt(11) != 0;
     float* v = fxVelocity(*e);
     v[0] = values.range(12) * speed;
@@ -455,40 +517,53 @@ void makeConfigurable(int16_t x, int16_t y, uint16_t code, int32_t param)
     setFxWord(*e, kEffectRotation, int16_t(int32_t(values.range(15)) + g_otao.angleOffset));
     int32_t life = int32_t(values.range(16));
     // Animation over the graphic's frames.
-    const int32_t frames = 1;
+    const int32_t frames = effectMeshFrames(*e);
     if (perFrame > 0.0f)
-        setAnimationRange(e->animChannels[0], 0, int16_t(frames - 1), int16_t(perFrame), 1);
+        setAnimationRange(e->animChannels[0], 0, int16_t(frames - 1), int16_t(std::max(perFrame, 1.0f)), 1);
     else if (total > 0.0f)
-        setAnimationRange(e->animChannels[0], 0, int16_t(frames - 1), int16_t(total / float(frames)), stay ? 1 : 0);
+        setAnimationRange(e->animChannels[0], 0, int16_t(frames - 1),
+                          int16_t(std::max(total / float(frames), 1.0f)), stay ? 1 : 0);
     if (life <= 0)
         life = int32_t(total);
     // An effect started without values (an emitter's entry) lives a second.
     if (life <= 0 && !cell)
         life = kDefaultConfigurableLife;
     setFxLifetime(*e, std::clamp(life, 0, 0xFFFF));
-    // Attachment to the parent.
-    _OBJECT* parent = g_otao.parent;
-    switch (parent ? attachmentOf(values.longAt(3)) : Attach::None) {
-    case Attach::Follow: {
-        // Modes 4 and 5 stay on the ground.
-        const int32_t mode = values.longAt(3);
-        e->fHeight = mode == 4 || mode == 5 ? 0.0f : parent->fHeight;
-        break;
+    // Attachment to the parent, unless the caller switched the attachment step off.
+    const int32_t mode = values.longAt(3);
+    _OBJECT* parent = g_otao.attach ? g_otao.parent : nullptr;
+    if (parent && particleAttachKind(mode) != ParticleAttach::None) {
+        writeRecordView<int16_t>(*e, kParticleAttach, int16_t(mode));
+        attachToParent(*e, *parent, mode);
     }
-    case Attach::Travel:
-        setFxWord(*e, kEffectRotation, parent->sDriveDirection);
-        break;
-    case Attach::Speed:
-        setFxWord(*e, kEffectRotation, int16_t(int32_t(std::atan2(parent->fFlight[0], parent->fFlight[1]) * 57.29578f)));
-        break;
-    case Attach::None: break;
-    }
-    if (!stay)
+    // Only a follower that stays attached keeps its parent (its owner's effect list).
+    if (!stay || !parent || particleAttachKind(mode) != ParticleAttach::Follow) {
         e->parentRef.clear();
+        writeRecordView<int16_t>(*e, kParticleAttach, 0);
+    }
     e->fSubX += g_otao.offset[0];
     e->fSubY += g_otao.offset[1];
     e->fHeight += g_otao.offset[2];
     e->sHeight = int16_t(e->fHeight);
+    fxPlaceByShape(*e);
+    // Hidden in the local player's fog with nothing to follow: gone at once.
+    if (!g_otao.parent) {
+        CFOWMap* fog = partyFowMap(getLocalParty());
+        if (fog && fog->isDarkAt(int32_t(e->fSubX), int32_t(e->fSubY - e->fHeight / 1.176f)))
+            e->bDeleted = 1;
+    }
+    return e;
+}
+
+// A start delay: mesh particles and configurable effects wait for their ticker's period, the
+// textured squares count their start delay down; the other kinds start at once.
+void delayStart(_OBJECT& e, uint16_t code)
+{
+    const Handler* draw = drawHandlerOf(code);
+    if (!draw || draw == &drawMeshParticle)
+        e.timers[0].period = g_otao.startDelay;
+    else if (draw == &drawQuadParticle)
+        fxStartDelay(e) = g_otao.startDelay;
 }
 
 bool outsideView(int16_t x, int16_t y)
@@ -527,14 +602,17 @@ bool spawn(int16_t x, int16_t y, uint16_t code, int32_t param)
             g_otaoTexts[size_t(param)].reset();
         return false;
     }
+    _OBJECT* made = nullptr;
     if (Handler* draw = drawHandlerOf(code)) {
-        if (_OBJECT* e = allocEffect(x, y, code, draw, nullptr)) {
-            resolveEffectGfx(*e);
-            fillBuiltIn(*e, code, param);
+        if ((made = allocEffect(x, y, code, draw, nullptr))) {
+            resolveEffectGfx(*made);
+            fillBuiltIn(*made, code, param);
         }
     } else {
-        makeConfigurable(x, y, code, param);
+        made = makeConfigurable(x, y, code, param);
     }
+    if (made && g_otao.startDelay > 0)
+        delayStart(*made, code);
     if (code == kCodeText && param >= 0 && size_t(param) < g_otaoTexts.size())
         g_otaoTexts[size_t(param)].reset();
     return true;
@@ -624,6 +702,11 @@ void setOtaoParamRow(int16_t row)
     g_otao.paramRow = row;
 }
 
+int16_t otaoParamRow()
+{
+    return g_otao.paramRow;
+}
+
 void setOtaoAngleOffset(int16_t degrees)
 {
     g_otao.angleOffset = degrees;
@@ -646,6 +729,31 @@ void setOtaoCullToView(bool on)
     g_otao.cullToView = on;
 }
 
+void setOtaoAttach(bool on)
+{
+    g_otao.attach = on;
+}
+
+bool otaoAttach()
+{
+    return g_otao.attach;
+}
+
+void setOtaoStartDelay(int32_t ms)
+{
+    g_otao.startDelay = std::max(ms, 0);
+}
+
+int32_t otaoStartDelay()
+{
+    return g_otao.startDelay;
+}
+
+bool isConfigurableOtaoCode(uint16_t code)
+{
+    return drawHandlerOf(code) == nullptr;
+}
+
 void resetOtaoContext()
 {
     g_otao = OtaoContext{};
@@ -658,10 +766,8 @@ void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter)
         return;
     // A spark at the object's map point, lifted by the jitter (the value picks the spark's shade).
     dbgLog("(call) showLaserImpact %d %d %d %d\n", int(value), int(object->fSubX), int(object->fSubY), int(jitter));
-    const bool broadcast = g_otao.broadcast;
-    g_otao.broadcast = false;
+    const LocalOtaoScope local;
     addOtao(int16_t(objectMapX(*object)), int16_t(objectMapY(*object) + float(jitter)), kFxSpark, value & 0x3);
-    g_otao.broadcast = broadcast;
 }
 
 }  // namespace zq

@@ -48,14 +48,38 @@ bool otaoBroadcast();
 // while it is on.
 void setOtaoMirroring(bool on);
 bool otaoMirroring();
+// Within its scope the effect calls are this machine's own (broadcast off): for callers that run
+// alike on every peer (impacts, damage smoke, emitters).
+class LocalOtaoScope {
+public:
+    LocalOtaoScope() : m_broadcast(otaoBroadcast()) { setOtaoBroadcast(false); }
+    ~LocalOtaoScope() { setOtaoBroadcast(m_broadcast); }
+    LocalOtaoScope(const LocalOtaoScope&) = delete;
+    LocalOtaoScope& operator=(const LocalOtaoScope&) = delete;
+
+private:
+    bool m_broadcast;
+};
 // The context of configurable effects: the row whose cells hold their values, an angle offset,
 // a position offset (x, y, height) and culling to the view (256 map units around it).
 void setOtaoParamRow(int16_t row);
+int16_t otaoParamRow();
 void setOtaoAngleOffset(int16_t degrees);
 void setOtaoPosOffset(float x, float y, float z);
 void clearOtaoPosOffset();
 void setOtaoCullToView(bool on);
-// Back to the start context: no parent, tag, row, offsets or culling; broadcast on, mirroring off.
+// The attachment step of configurable effects (on by default): cleared, the next effects neither
+// take their parent's point nor follow it.
+void setOtaoAttach(bool on);
+bool otaoAttach();
+// The next effects wait that many milliseconds before they show (0: none; mesh particles,
+// textured squares and configurable effects).
+void setOtaoStartDelay(int32_t ms);
+int32_t otaoStartDelay();
+// Whether the code is a configurable effect (an item-database row) rather than a built-in one.
+bool isConfigurableOtaoCode(uint16_t code);
+// Back to the start context: no parent, tag, row, offsets, culling or start delay; broadcast and
+// attachment on, mirroring off.
 void resetOtaoContext();
 
 // The 24-colour palette of the debug effects; indices without a colour (6, 14, 22, above 23 and

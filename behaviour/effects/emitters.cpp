@@ -3,6 +3,7 @@
 
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/drawing/attachpoint.h"
+#include "behaviour/effects/effectspawner.h"
 #include "behaviour/effects/fxswitches.h"
 #include "behaviour/weapons/shotflight.h"
 #include "commands/session/localparty.h"
@@ -194,10 +195,18 @@ void stepEmitter(_OBJECT& object, int32_t slot, int32_t ms)
             int32_t angle = 0;
             const AttachPoint at = attachment(object, cell->getLong(3), angle);
             const float endHeight = object.line3D.fValues[7];
-            for (const ParticleVec& p : points) {
+            // The effects of the points are spread over the next frame in the order the points
+            // were passed: the k-th from the end waits ms - (u k + u / 2) (u = ms / points).
+            const auto count = int32_t(points.size());
+            const int32_t u = ms / count;
+            for (int32_t i = 0; i < count; ++i) {
+                const ParticleVec& p = points[size_t(i)];
+                const int32_t k = count - 1 - i;
+                setOtaoStartDelay(ms - (u * k + u / 2));
                 setFxPositionOverride(true, p.x, p.y / 2.0f);
                 startEffectFrames(object, cell, at, angle, false, p.z - endHeight);
             }
+            setOtaoStartDelay(0);
             clearFxContext();
         }
     } else if (cell && way == 0) {

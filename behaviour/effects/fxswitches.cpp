@@ -76,8 +76,12 @@ void addToEffectList(const _OBJECT& owner, const _OBJECT& effect, int32_t column
 }
 
 // One effect object through the effect layer. The record the layer takes is the main pool's first
-// free one: when it got a new unique id, it is the owner's new effect.
-void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int32_t column, int32_t entry)
+// free one: when it got a new unique id, it is the owner's new effect. A configurable effect (an
+// item-database row) reads its values from the entry itself: the type's row, the column and the
+// entry's index as its parameter. An entry whose value 11 is set is made without the attachment
+// step.
+void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int16_t type, int32_t column, int32_t entry,
+                 bool detached)
 {
     CObjectWorld& world = objectWorld();
     _OBJECT* next = getFirstObjectPtr(&world.mainFree);
@@ -85,14 +89,24 @@ void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int32_t co
     _OBJECT* const parent = otaoParent();
     const uint32_t tag = otaoTag();
     const bool broadcast = otaoBroadcast();
+    const int16_t row = otaoParamRow();
+    const bool attach = otaoAttach();
+    // Every peer starts the same effects itself (the switches are mirrored, not the effects), so
+    // neither the parent nor the effect goes to the peers.
+    setOtaoBroadcast(false);
     setOtaoParent(owner);
     setOtaoTag(owner ? (uint32_t(column) << 16) | uint32_t(entry & 0xffff) : 0);
-    // Every peer starts the same effects itself (the switches are mirrored, not the effects).
-    setOtaoBroadcast(false);
-    (g_spawner ? g_spawner : &addOtao)(x, y, code, kOtaoNoParam);
-    setOtaoBroadcast(broadcast);
+    const bool configurable = isConfigurableOtaoCode(code);
+    if (configurable)
+        setOtaoParamRow(type);
+    setOtaoAttach(attach && !detached);
+    const int32_t param = configurable ? int32_t((uint32_t(column) << 16) | uint32_t(entry & 0xffff)) : kOtaoNoParam;
+    (g_spawner ? g_spawner : &addOtao)(x, y, code, param);
+    setOtaoAttach(attach);
+    setOtaoParamRow(row);
     setOtaoTag(tag);
     setOtaoParent(parent);
+    setOtaoBroadcast(broadcast);
     if (owner && next && world.uniqueIdCounter > firstId && next->lUniqueId >= firstId &&
         next->lUniqueId < world.uniqueIdCounter)
         addToEffectList(*owner, *next, column);
@@ -136,7 +150,7 @@ bool startEffectGroup(const CIDbCell* cell, float x, float y, int16_t type, _OBJ
         }
         sx += g_fx.offsetX;
         sy += g_fx.offsetY - g_fx.offsetZ / kHeightToScreen;
-        spawnEffect(int16_t(sx), int16_t(sy), uint16_t(code), owner, column, e);
+        spawnEffect(int16_t(sx), int16_t(sy), uint16_t(code), owner, type, column, e, value(e, 11) != 0);
     }
     return true;
 }

@@ -15,6 +15,12 @@
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "commands/protocol/netmsgcatalogue.h"
+#include "behaviour/effects/fxswitches.h"
+#include "behaviour/party/party.h"
+#include "commands/session/localparty.h"
+#include "gfx/meshes/meshes.h"
+#include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/resources/resptrlist.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,65 @@ namespace {
 constexpr int16_t kEffectRow = 300;
 constexpr int16_t kParamRow = 301;
 constexpr int16_t kParamColumn = 50;
+// A configurable effect whose graphic has 32 frames, and the parameter column of its variants.
+constexpr int16_t kTurningRow = 302;
+constexpr int16_t kTurningColumn = 51;
+// A type whose effect column names the configurable effect.
+constexpr int16_t kEmitterType = 303;
+constexpr int16_t kEmitterColumn = 274;
+constexpr uint32_t kGrey = 0xFFB0B0B0;
+constexpr uint32_t kDark = 0xFF404040;
+constexpr uint32_t kClear = 0x20101010;
+
+// A mesh list of `frames` parts registered under the name (once per process: the effect layer
+// keeps what it resolved), its first part centred on the point.
+void registerShape(const char* name, int32_t frames, float x, float y, float z)
+{
+    if (g_resMeshes.findResource(name))
+        return;
+    // Kept for the whole process: the effect layer's names may still point at them.
+    static std::vector<std::unique_ptr<CMeshes>>& kept = *new std::vector<std::unique_ptr<CMeshes>>();
+    kept.push_back(std::make_unique<CMeshes>());
+    CMeshes* set = kept.back().get();
+    for (int32_t i = 0; i < frames; ++i)
+        set->meshes.push_back(std::make_unique<CMesh>());
+    set->meshes[0]->fCenterX = x;
+    set->meshes[0]->fCenterY = y;
+    set->meshes[0]->fCenterZ = z;
+    set->strName.setName(name);
+    g_resMeshes.add(name, set);
+}
+
+// The 18 values of one variant: k -> cell (the rest 0).
+std::vector<CIdbWriterCell> variant(std::vector<std::pair<int32_t, CIdbWriterCell>> values)
+{
+    std::vector<CIdbWriterCell> cells(18, CIdbWriterCell::makeLong(0));
+    for (auto& [k, cell] : values)
+        cells[size_t(k)] = std::move(cell);
+    return cells;
+}
+
+CIdbWriterCell longs(std::vector<int32_t> values)
+{
+    std::vector<CIdbWriterCell> cells;
+    for (int32_t v : values)
+        cells.push_back(CIdbWriterCell::makeLong(v));
+    return CIdbWriterCell::makeList(cells);
+}
+
+CIdbWriterCell floats(std::vector<float> values)
+{
+    std::vector<CIdbWriterCell> cells;
+    for (float v : values)
+        cells.push_back(CIdbWriterCell::makeFloat(v));
+    return CIdbWriterCell::makeList(cells);
+}
+
+std::vector<CIdbWriterCell> operator+(std::vector<CIdbWriterCell> a, const std::vector<CIdbWriterCell>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class EffectSpawnerTest : public test::HostClientWorlds {
 protected:
@@ -38,6 +103,7 @@ protected:
         shell.gameView = {0, 0, 800, 600};
         installGameShell(&shell);
         resetOtaoContext();
+        fillDirectionTables();
         // A configurable effect row with a graphic, and its parameter cell: variant 1 holds
         // colours (0xFF102030, 0xFF405060), kind 3, a velocity range and a life time of 400 ms.
         std::vector<int32_t> cell(36, 0);
@@ -53,10 +119,45 @@ protected:
         cells[18 + 5] = CIdbWriterCell::makeList(
             {CIdbWriterCell::makeLong(int32_t(0xFF102030)), CIdbWriterCell::makeLong(int32_t(0xFF405060))});
         table.setCell(kParamRow, kParamColumn, CIdbWriterCell::makeList(cells));
+        // The turning effect's variants: 0 three colours and four sizes (the fourth the middle
+        // point) over 3.2 s; 1 a random pick of two colours; 2 a follower of its parent that stays
+        // attached, 3 the same on the ground, 4 a follower that does not stay; 5 the direction of
+        // travel, 6 the direction of speed; 7 a follower turning with its parent's drive direction.
+        registerShape("TestTurning32", 32, -55.0f, 0.0f, 0.0f);
+        table.setText(kTurningRow, 170, "TestTurning32");
+        const auto life = [](int32_t ms) { return std::pair{16, CIdbWriterCell::makeLong(ms)}; };
+        const auto mode = [](int32_t m) { return std::pair{3, CIdbWriterCell::makeLong(m)}; };
+        const auto stay = std::pair{11, CIdbWriterCell::makeLong(1)};
+        table.setCell(kParamRow, kTurningColumn,
+                      CIdbWriterCell::makeList(
+                          variant({{5, longs({int32_t(kGrey), int32_t(kDark), int32_t(kClear)})},
+                                   {7, floats({0.5f, 2.0f, 1.0f, 0.25f})},
+                                   {9, CIdbWriterCell::makeLong(3200)},
+                                   life(3200)}) +
+                          variant({{5, longs({int32_t(kGrey), int32_t(kDark)})}, {6, CIdbWriterCell::makeLong(1)}}) +
+                          variant({mode(1), stay, life(5000)}) + variant({mode(4), stay, life(5000)}) +
+                          variant({mode(1), life(5000)}) + variant({mode(8), life(5000)}) +
+                          variant({mode(9), life(5000)}) + variant({mode(2), stay, life(5000)})));
+        // A type's effect column: one entry naming the turning effect with a life of 700 ms, a
+        // colour of its own and the follower's attachment, one (weight 0) with value 11 set, made
+        // without the attachment step.
+        std::vector<CIdbWriterCell> entry = variant({{0, CIdbWriterCell::makeLong(1)},
+                                                     {1, CIdbWriterCell::makeLong(kTurningRow)},
+                                                     {5, longs({int32_t(kDark)})},
+                                                     {9, CIdbWriterCell::makeLong(700)},
+                                                     mode(1), life(700)});
+        std::vector<CIdbWriterCell> detached = entry;
+        detached[0] = CIdbWriterCell::makeLong(0);
+        detached[11] = CIdbWriterCell::makeLong(2);
+        table.setCell(kEmitterType, kEmitterColumn, CIdbWriterCell::makeList(entry + detached));
         table.load();
     }
     void TearDown() override
     {
+        if (m_fog) {
+            g_parties[1].pFowMap.reset();
+            setLocalParty(m_localParty);
+        }
         resetOtaoContext();
         installGameShell(nullptr);
         HostClientWorlds::TearDown();
@@ -93,7 +194,24 @@ protected:
         return out;
     }
 
+    // The local party 1 with a fog map that hides the whole level.
+    void fogEverything()
+    {
+        m_fog = true;
+        m_localParty = getLocalParty();
+        g_parties[1].pFowMap = std::make_unique<CFOWMap>(2048, 2048);
+        setLocalParty(1);
+        ASSERT_NE(partyFowMap(1), nullptr);
+    }
+    _OBJECT* turning(int16_t x, int16_t y, int32_t v)
+    {
+        setOtaoParamRow(kParamRow);
+        return effectAt(uint16_t(kTurningRow), x, y, (kTurningColumn << 16) | v);
+    }
+
     test::FakeShell shell;
+    bool m_fog = false;
+    int16_t m_localParty = 0;
 };
 
 TEST_F(EffectSpawnerTest, ThePaletteHasTwentyOneColoursAndWhiteForTheRest)
@@ -278,6 +396,213 @@ TEST_F(EffectSpawnerTest, AConfigurableEffectReadsItsVariantFromTheParameterCell
     EXPECT_EQ(fxLifetime(*bare), 1000);
     EXPECT_EQ(effectAt(uint16_t(kParamRow), 100, 200, 0), nullptr);
     EXPECT_EQ(effectAt(0x8008, 100, 200, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectSpawnerTest, AConfigurableEffectTurnsThroughItsShapesFramesAndFadesThroughThreeColours)
+{
+    _OBJECT* e = turning(100, 200, 0);
+    ASSERT_NE(e, nullptr);
+    // 32 frames over 3.2 s: 100 ms a frame, played once.
+    const _ANIMCNT& a = e->animChannels[0];
+    EXPECT_EQ(a.sFirst, 0);
+    EXPECT_EQ(a.sLast, 31);
+    EXPECT_EQ(a.sFrameTime, 100);
+    stepAttachedParticle(*e, 0);
+    stepAttachedParticle(*e, 450);
+    EXPECT_EQ(a.sAnimCnt, 4);
+    EXPECT_FALSE(e->bDeleted);
+    // Three colours: the second at the middle of the life, the third at its end.
+    struct Case {
+        float t;
+        uint32_t colour;
+        float size;
+    };
+    const Case cases[] = {{0.0f, kGrey, 0.5f}, {0.25f, fxColorAt(0, kGrey, kDark, 0.5f), 2.0f},
+                          {0.5f, kDark, 2.0f - 1.0f / 3.0f}, {1.0f, kClear, 1.0f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(particleColorAt(*e, c.t), c.colour) << c.t;
+        EXPECT_NEAR(particleSizeAt(*e, c.t), c.size, 1e-4f) << c.t;
+    }
+    // A random pick of two colours keeps the one it drew for its whole life.
+    _OBJECT* picked = turning(100, 200, 1);
+    ASSERT_NE(picked, nullptr);
+    const uint32_t first = particleColorAt(*picked, 0.0f);
+    EXPECT_TRUE(first == kGrey || first == kDark);
+    EXPECT_EQ(particleColorAt(*picked, 0.7f), first);
+    EXPECT_EQ(particleSizeAt(*picked, 0.7f), 1.0f) << "no sizes: scale 1";
+}
+
+TEST_F(EffectSpawnerTest, AShockWaveAndAConfigurableEffectArePlacedByTheFirstPartOfTheirShape)
+{
+    // The shock wave's first part sits 100 right, 40 up and 11.76 high: 10 and -(40 + 20) / 2 / 10.
+    registerShape("fx_shockwave01", 33, 100.0f, 40.0f, 11.76f);
+    _OBJECT* wave = effectAt(0x810F, 300, 300, (90 << 16) | 7);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->sAnchorX, 10);
+    EXPECT_EQ(wave->sAnchorY, -3);
+    EXPECT_EQ(fxWord(*wave, kEffectRotation), 90);
+    EXPECT_EQ(fxWord(*wave, kEffectRotationTo), 7);
+    EXPECT_EQ(wave->sDrawBias, 512);
+    // The configurable effect's part 55 to the left; a row whose graphic is not loaded has none.
+    _OBJECT* e = turning(100, 200, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->sAnchorX, -5);
+    EXPECT_EQ(e->sAnchorY, 0);
+    setOtaoParamRow(kParamRow);
+    _OBJECT* bare = effectAt(uint16_t(kEffectRow), 100, 200, (kParamColumn << 16) | 1);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->sAnchorX, 0);
+    EXPECT_EQ(bare->sAnchorY, 0);
+}
+
+TEST_F(EffectSpawnerTest, AFollowerTakesItsParentsPointAndHeightAndMovesWithIt)
+{
+    _OBJECT* parent = createMainObject(hostWorld, 1, 1, 50, 60);
+    ASSERT_NE(parent, nullptr);
+    parent->fSubX = 50.5f;
+    parent->fSubY = 60.25f;
+    parent->fHeight = 8.0f;
+    setOtaoParent(parent);
+    struct Case {
+        int32_t variant;
+        bool keeps;        // stays attached: follows the parent
+        float height;      // at the start
+        float heightAfter; // after the parent rose by 4
+    };
+    const Case cases[] = {{2, true, 8.0f, 12.0f}, {3, true, 0.0f, 0.0f}, {4, false, 8.0f, 8.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        parent->fSubX = 50.5f;
+        parent->fSubY = 60.25f;
+        parent->fHeight = 8.0f;
+        _OBJECT* e = turning(50, 60, c.variant);
+        ASSERT_NE(e, nullptr);
+        EXPECT_FLOAT_EQ(e->fSubX, 50.5f);
+        EXPECT_FLOAT_EQ(e->fSubY, 60.25f);
+        EXPECT_FLOAT_EQ(e->fHeight, c.height);
+        EXPECT_EQ(e->parentRef.isSet(), c.keeps);
+        EXPECT_EQ(countOwnedEffects(*parent, 0) > 0, c.keeps);
+        parent->fSubX += 10.0f;
+        parent->fSubY += 5.0f;
+        parent->fHeight += 4.0f;
+        stepAttachedParticle(*e, 40);
+        EXPECT_FLOAT_EQ(e->fSubX, c.keeps ? 60.5f : 50.5f);
+        EXPECT_FLOAT_EQ(e->fSubY, c.keeps ? 65.25f : 60.25f);
+        EXPECT_FLOAT_EQ(e->fHeight, c.heightAfter);
+        e->bDeleted = 1;
+    }
+    // Mode 2 turns with the parent's drive direction; the follower goes with its parent.
+    parent->sDriveDirection = 8;
+    _OBJECT* turner = turning(50, 60, 7);
+    ASSERT_NE(turner, nullptr);
+    parent->sDriveDirection = 16;
+    stepAttachedParticle(*turner, 40);
+    EXPECT_EQ(fxWord(*turner, kEffectRotation), int16_t(CDirection32::dirToAngle(16)));
+    parent->bDeleted = 1;
+    stepAttachedParticle(*turner, 40);
+    EXPECT_TRUE(turner->bDeleted);
+    parent->bDeleted = 0;
+    // Without the attachment step the effect neither takes the parent's point nor keeps it.
+    setOtaoAttach(false);
+    _OBJECT* free = turning(50, 60, 2);
+    setOtaoAttach(true);
+    ASSERT_NE(free, nullptr);
+    EXPECT_FLOAT_EQ(free->fSubX, 50.0f);
+    EXPECT_FALSE(free->parentRef.isSet());
+}
+
+TEST_F(EffectSpawnerTest, TheDirectionsOfTravelAndOfSpeedAreDegreesOfTheParentsDirectionAndMovement)
+{
+    _OBJECT* parent = createMainObject(hostWorld, 1, 1, 50, 60);
+    ASSERT_NE(parent, nullptr);
+    parent->sDriveDirection = 8;
+    writeRecordView<float>(*parent, kMovementVectorX, 3.0f);
+    writeRecordView<float>(*parent, kMovementVectorY, -4.0f);
+    parent->fFlight[0] = 99.0f;  // a shot's start point: not the movement
+    parent->fFlight[1] = 99.0f;
+    setOtaoParent(parent);
+    _OBJECT* travel = turning(50, 60, 5);
+    ASSERT_NE(travel, nullptr);
+    EXPECT_EQ(fxWord(*travel, kEffectRotation), int16_t(CDirection32::dirToAngle(8)));
+    EXPECT_NE(fxWord(*travel, kEffectRotation), 8);
+    EXPECT_EQ(fxWord(*travel, kEffectRotationTo), 8);
+    _OBJECT* speed = turning(50, 60, 6);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(fxWord(*speed, kEffectRotation), int16_t(CDirection32::vectorToAngle(3.0f, -4.0f)));
+    EXPECT_EQ(fxWord(*speed, kEffectRotationTo), 0);
+}
+
+TEST_F(EffectSpawnerTest, AConfigurableEffectHiddenInFogWithoutAParentGoesAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(fogEverything());
+    _OBJECT* hidden = turning(300, 300, 0);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->bDeleted);
+    _OBJECT* parent = createMainObject(hostWorld, 1, 1, 300, 300);
+    setOtaoParent(parent);
+    _OBJECT* attached = turning(300, 300, 0);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_FALSE(attached->bDeleted) << "an effect with a parent stays";
+    setOtaoParent(nullptr);
+    partyFowMap(1)->revealCircle(1000, 300, 300, 400, false);
+    _OBJECT* seen = turning(300, 300, 0);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_FALSE(seen->bDeleted);
+}
+
+TEST_F(EffectSpawnerTest, AStartDelayHoldsMeshAndConfigurableEffectsBack)
+{
+    setOtaoStartDelay(60);
+    _OBJECT* e = turning(100, 200, 0);
+    _OBJECT* smoke = effectAt(0x8007, 100, 200, 0);
+    _OBJECT* quad = effectAt(0x8009, 100, 200, 0x10000);
+    setOtaoStartDelay(0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(smoke->timers[0].period, 60);
+    EXPECT_EQ(fxStartDelay(*quad), 60);
+    stepAttachedParticle(*e, 40);
+    EXPECT_EQ(e->sState, 1) << "still waiting";
+    stepAttachedParticle(*e, 40);
+    EXPECT_EQ(e->sState, 3);
+}
+
+TEST_F(EffectSpawnerTest, ATypesEffectEntryNamingAConfigurableEffectGivesItsOwnValuesAndIsNotMirrored)
+{
+    setOtaoMirroring(true);
+    _OBJECT* owner = createMainObject(hostWorld, 1, kEmitterType, 400, 400);
+    ASSERT_NE(owner, nullptr);
+    owner->fSubX = 400.5f;
+    const int32_t before = hostWorld.mainUsed.lObjectCnt;
+    ASSERT_TRUE(do_fx_start(owner, kEmitterColumn, false));
+    ASSERT_EQ(hostWorld.mainUsed.lObjectCnt, before + 2);
+    std::vector<_OBJECT*> made;
+    forEachObjectPtr(&hostWorld.mainUsed, [&](_OBJECT* o) {
+        if (effectCode(*o) == uint16_t(kTurningRow))
+            made.push_back(o);
+        return 0;
+    });
+    ASSERT_EQ(made.size(), 2u);
+    for (_OBJECT* e : made) {
+        EXPECT_EQ(fxLifetime(*e), 700);
+        EXPECT_EQ(fxStartColor(*e), kDark);
+    }
+    // The first took its owner's point; the second (value 11 set) was made without the
+    // attachment step.
+    if (made[0]->fSubX != 400.5f)
+        std::swap(made[0], made[1]);
+    EXPECT_FLOAT_EQ(made[0]->fSubX, 400.5f);
+    EXPECT_FLOAT_EQ(made[1]->fSubX, 400.0f);
+    EXPECT_EQ(made[0]->animChannels[0].sMode, 0);
+    EXPECT_EQ(made[1]->animChannels[0].sMode, 1) << "value 11 is also the stay flag: the animation loops";
+    EXPECT_TRUE(do_fx_isRunning(owner, kEmitterColumn));
+    // Every peer starts its own: neither the effects nor their parent go to the peers.
+    EXPECT_TRUE(hostOpcodes().empty());
 }
 
 }  // namespace

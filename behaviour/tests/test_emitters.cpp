@@ -30,14 +30,17 @@ struct Spawn {
     int16_t x, y;
     const _OBJECT* parent;
     uint32_t tag;
+    int32_t age = 0;
+    int32_t param = kOtaoNoParam;
+    bool attach = true;
 };
 std::vector<Spawn> g_spawns;
 // With g_world set, each spawn takes a record as the effect layer does.
 CObjectWorld* g_world = nullptr;
 
-bool recordSpawn(int16_t x, int16_t y, uint16_t code, int32_t)
+bool recordSpawn(int16_t x, int16_t y, uint16_t code, int32_t param)
 {
-    g_spawns.push_back({code, x, y, otaoParent(), otaoTag()});
+    g_spawns.push_back({code, x, y, otaoParent(), otaoTag(), otaoStartDelay(), param, otaoAttach()});
     if (g_world)
         g_world->allocObject(0, 0, x, y, 0, 0, &g_world->mainUsed, &g_world->mainFree);
     return true;
@@ -261,6 +264,52 @@ TEST_F(EmitterTest, AnEmitterRunsDownOverItsTimeAtItsRate)
             EXPECT_FALSE(unit().emitterTimers[0].isRunning());
         }
     }
+}
+
+TEST_F(EmitterTest, ALineWaySpreadsTheStartsOfItsEffectsOverTheFrame)
+{
+    // Way 1, a point every 10 units along a movement line of 40 units: four points in a 100 ms
+    // frame, whose effects wait 13, 38, 63 and 88 ms (u = 25: the k-th from the end waits
+    // 100 - (u k + u / 2)), the first passed showing first.
+    set(kType, 284, CIdbWriterCell::makeList({CIdbWriterCell::makeLong(1), CIdbWriterCell::makeFloat(10.0f),
+                                              longs({-1}), CIdbWriterCell::makeLong(0), longs({0, 0}),
+                                              CIdbWriterCell::makeLong(kSpark)}));
+    load(2);
+    _OBJECT& u = unit();
+    float* f = u.line3D.fValues;
+    f[0] = 100.0f;
+    f[1] = 140.0f;
+    f[2] = f[3] = 200.0f;
+    do_emitter_start(284, &u, -1);
+    g_spawns.clear();
+    do_obj_stepEmitters(&u, 100);
+    std::vector<int32_t> delays;
+    for (const Spawn& s : g_spawns)
+        delays.push_back(s.age);
+    EXPECT_EQ(delays, (std::vector<int32_t>{13, 38, 63, 88}));
+    EXPECT_EQ(otaoStartDelay(), 0) << "the next effects start now again";
+}
+
+TEST_F(EmitterTest, AnEntryNamingAConfigurableEffectHandsItsOwnValuesOnAndValue11DetachesIt)
+{
+    // Entry 0 a configurable effect (row 400), entry 1 (weight 0) one with value 11 set, entry 2
+    // a built-in code: the rows get the type's row, the column and their entry index; the
+    // built-in code none.
+    Cells detached = fxEntry(0, 400);
+    detached[11] = CIdbWriterCell::makeLong(1);
+    set(kType, kEffect, CIdbWriterCell::makeList(fxEntry(1, 400) + detached + fxEntry(0, 0x8001)));
+    load(2);
+    setOtaoParamRow(77);
+    ASSERT_TRUE(do_fx_start(&unit(), kEffect, false));
+    ASSERT_EQ(g_spawns.size(), 3u);
+    EXPECT_EQ(g_spawns[0].param, (kEffect << 16) | 0);
+    EXPECT_TRUE(g_spawns[0].attach);
+    EXPECT_EQ(g_spawns[1].param, (kEffect << 16) | 1);
+    EXPECT_FALSE(g_spawns[1].attach);
+    EXPECT_EQ(g_spawns[2].param, kOtaoNoParam);
+    EXPECT_TRUE(otaoAttach());
+    EXPECT_EQ(otaoParamRow(), 77) << "the caller's row is given back";
+    setOtaoParamRow(0);
 }
 
 TEST_F(EmitterTest, TheUnitUpdateRunsEmittersOnlyOnScreenAndCapsTheFrameAt250Ms)

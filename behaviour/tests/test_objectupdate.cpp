@@ -9,6 +9,7 @@
 #include "commands/protocol/netmsgcatalogue.h"
 #include "commands/protocol/netmsgids.h"
 #include "movement/movcmdqueue.h"
+#include "objects/processing/objectentry.h"
 #include "objects/motion/movementstep.h"
 #include "objects/drawing/objectgfx.h"
 #include "objects/records/objext.h"
@@ -374,3 +375,16 @@ TEST_F(ObjectUpdateTest, TheHostsSpeedReviewReportsTheNewWantedSpeed)
 }
 
 }  // namespace
+
+TEST_F(ObjectUpdateTest, TheGroupMoveTickerRunsOutAfterItsSecond)
+{
+    load();
+    _ticker& groupMove = object().timers[kGroupMoveTicker];
+    groupMove.start(1000, false);
+    frame(600);
+    do_obj_tickChecks(&object());
+    EXPECT_TRUE(groupMove.isActive());
+    frame(400);
+    do_obj_tickChecks(&object());
+    EXPECT_FALSE(groupMove.isActive()) << "the route server takes the unit as an obstacle again";
+}

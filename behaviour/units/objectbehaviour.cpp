@@ -290,6 +290,8 @@ void do_obj_tickChecks(_OBJECT* object)
     if (!object)
         return;
     const int32_t elapsed = getGameTimeElapsed();
+    if (object->timers[kGroupMoveTicker].isRunning())
+        object->timers[kGroupMoveTicker].advance(elapsed);
     object->timers[kFirstCheckTimer].advance(elapsed);
     if (object->timers[kSecondCheckTimer].advance(elapsed) == 0)
         return;

@@ -7,6 +7,11 @@
 #include "commands/protocol/netmsglayer.h"
 #include "commands/tests/fakeshell.h"
 #include "objects/world/sectors.h"
+#include "behaviour/handlers/objectrequests.h"
+#include "objects/processing/objectentry.h"
+#include "objects/records/objext.h"
+#include "objects/world/objectptrs.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 
@@ -748,4 +753,186 @@ TEST_F(RouteServerTest, APlanCountsTheObjectsAroundItsCorridor)
     sectorsClearCells(world().psectors[1]);
     sectorsClearCells(world().psectors[2]);
     g_parties[1].bActive = 0;
+}
+
+namespace {
+
+// The obstacles of a plan: units of a type 5 cells wide standing in the way, and the units a plan
+// leaves out of them.
+class RouteObstacleTest : public RouteServerTest {
+protected:
+    static constexpr int16_t kBlockerType = 3;
+    static constexpr int16_t kFormationType = 4;
+    static constexpr int16_t kHoldingType = 5;  // keeps doors as they are
+
+    void SetUp() override
+    {
+        RouteServerTest::SetUp();
+        const int32_t holds = handlerTable().add(HandlerKind::Request, &keepsDoors, "keeps doors");
+        TypeTable()
+            .set(kUnitType, 98, {3})
+            .set(kDoorType, 98, {4})
+            .set(kBlockerType, 98, {3})
+            .set(kBlockerType, 11, {5})
+            .set(kFormationType, 98, {3})
+            .set(kFormationType, 31, {3})
+            .set(kHoldingType, 98, {3})
+            .set(kHoldingType, 362, {holds})
+            .load();
+        g_parties[1].bActive = 1;
+    }
+    void TearDown() override
+    {
+        if (m_grids)
+            sectorsClearCells(world().psectors[1]);
+        g_parties[1].bActive = 0;
+        RouteServerTest::TearDown();
+    }
+    // The level and its party sector grid, which the plans read their objects from.
+    void grounds(const std::vector<std::string>& rows)
+    {
+        useLevel(rows);
+        world().createSectorGrids(int32_t(rows[0].size()) * 16, int32_t(rows.size()) * 16);
+        m_grids = true;
+    }
+    _OBJECT& place(int16_t type, int32_t cx, int32_t cy)
+    {
+        _OBJECT& o = addObject(float(cx * 16 + 8), float(cy * 16 + 8), type);
+        o.sParty = 1;
+        sectorsInsertObject(world().psectors[1], &o);
+        return o;
+    }
+    // Only the type's requests 2 and 3 answer 1: it opens and closes no door.
+    static RequestAnswer keepsDoors(_OBJECT*, _OBJECT*, int32_t code, int32_t)
+    {
+        return RequestAnswer::integer(code == kReqOpenDoor || code == kReqCloseDoor ? 1 : 0);
+    }
+
+    bool m_grids = false;
+};
+
+}  // namespace
+
+TEST_F(RouteObstacleTest, AMoveOrderPlansPastItsOwnSquadAndUnitsOnAGroupMoveOnly)
+{
+    // A wall with one gap of three rows; a unit 5 cells wide standing in the gap closes it.
+    constexpr int32_t kGap = 20;
+    grounds(wallLevel(kW, kH, kWallX, kGap));
+    struct Case {
+        const char* name;
+        bool squad;          // the blocker is in the mover's squad
+        int16_t width;       // the squad's formation width
+        int32_t groupMove;   // the blocker's group-move ticker: -1 stopped, else its elapsed ms
+        uint32_t options;    // of the move order
+        bool through;        // the path goes through the gap
+    };
+    const Case cases[] = {
+        {"a stranger blocks", false, 0, -1, 0, false},
+        {"a unit on a group move does not", false, 0, 200, 0, true},
+        {"once its group move is over it blocks again", false, 0, 1000, 0, false},
+        {"the mover's formation squad does not block", true, 3, -1, 0, true},
+        {"a squad without formation blocks", true, 0, -1, 0, false},
+        {"the squad blocks when the order keeps the filters off", true, 3, -1, kMoveKeepSquad, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sectorsClearCells(world().psectors[1]);
+        _OBJECT& mover = place(kUnitType, 10, kGap + 1);
+        _OBJECT& blocker = place(kBlockerType, kWallX, kGap + 1);
+        if (c.groupMove >= 0) {
+            blocker.timers[kGroupMoveTicker].start(1000, false);
+            blocker.timers[kGroupMoveTicker].elapsed = c.groupMove;
+        }
+        _OBJECTPTRS* squad = nullptr;
+        if (c.squad) {
+            squad = createObjectPtrs(true, kObjectPtrsLeaveOnKill);
+            for (_OBJECT* member : {&mover, &blocker}) {
+                addToObjectPtrs(member, squad);
+                member->hSquad = objectPtrsHandle(squad);
+            }
+            getObjExt(&mover)->sFormationWidth = c.width;
+        }
+        requestMove(mover, 50 * 16 + 8, (kGap + 1) * 16 + 8, 0, c.options);
+        EXPECT_GT(runFrames(16), 0);
+        const std::vector<_vector2D> path = pathOf(mover);
+        const bool through = !path.empty() && std::abs(path[0].x - 50 * 16) < 24.0f;
+        EXPECT_EQ(through, c.through);
+        if (squad) {
+            freeObjExt(&mover);
+            for (_OBJECT* member : {&mover, &blocker}) {
+                removeFromObjectPtrs(squad, member);
+                member->hSquad = 0;
+            }
+        }
+        blocker.fSubX = blocker.fSubY = 0.0f;
+    }
+}
+
+TEST_F(RouteObstacleTest, AFormationSquadPlanningDirectlyGoesStraightThroughUnits)
+{
+    grounds(std::vector<std::string>(size_t(kH), std::string(size_t(kW), '.')));
+    // A unit 5 cells wide on the straight line from (8, 20) to (50, 20).
+    place(kBlockerType, 30, 20);
+    // Whether the direct plan of a unit of the type took the blocker's cells as an obstacle.
+    const auto blocked = [&](int16_t type) {
+        _OBJECT& mover = place(type, 8, 20);
+        server.queueStep2(mover, 0, RA_CMD_SETERRORHANDLING, 1, 1);
+        server.queueStep(mover, 0, RA_CMD_STEPBEGIN);
+        server.queueStep(mover, 0, RA_CMD_IP_CLEAR);
+        server.queueStep2(mover, 0, RA_CMD_IP_SETORIGIN, 8 * 16 + 8, 20 * 16 + 8);
+        server.queueStep2(mover, 0, RA_CMD_IP_SETDESTINATION, 50 * 16 + 8, 20 * 16 + 8);
+        server.queueStep(mover, 0, uint16_t(RA_CMD_IP_PREPAREMAPS | kRouteDirect));
+        server.queueStep(mover, 0, RA_CMD_IP_FILLMAP);
+        server.queueStep(mover, 0, uint16_t(RA_CMD_IP_GETDESTINATION | kRouteDirect));
+        server.queueStep(mover, 0, RA_CMD_IP_FINDPATH);
+        server.queueStep(mover, 0, RA_CMD_IP_COPYPATH);
+        EXPECT_GT(runFrames(16), 0);
+        EXPECT_FALSE(pathOf(mover).empty());
+        const CAddMap* cost = server.costMap();
+        const uint16_t c = cost->data()[20 * cost->getWidth() + 30];
+        return c == kCostBlocked;
+    };
+    EXPECT_TRUE(blocked(kUnitType)) << "a plain unit goes round";
+    EXPECT_FALSE(blocked(kFormationType)) << "a formation squad goes straight through";
+}
+
+TEST_F(RouteObstacleTest, ATypeThatKeepsDoorsAsTheyAreGoesRoundThem)
+{
+    grounds(wallLevel(kW, kH, kWallX, kGapY));
+    std::vector<std::string> controls;
+    server.setDoorControls([&](_OBJECT&, const char* control) {
+        controls.push_back(control);
+        const bool open = std::strcmp(control, "c_opendoor") == 0;
+        for (int32_t y = kDoorY; y < kDoorY + 3; ++y)
+            level->attributes().set(kWallX, y, open ? 0u : kWall);
+    });
+    _OBJECT& unit = addObject(10 * 16 + 8, kDoorY * 16 + 24, kHoldingType);
+    _OBJECT& door = addObject(kWallX * 16 + 8, kDoorY * 16 + 24, kDoorType);
+    MoveRequest r;
+    r.targetX = 50 * 16 + 8;
+    r.targetY = kDoorY * 16 + 24;
+    r.doorA = &door;
+    r.levelWidth = kW * 16;
+    r.levelHeight = kH * 16;
+    queueMoveRequest(server, unit, r);
+    EXPECT_GT(runFrames(16), 0);
+    EXPECT_TRUE(controls.empty());
+    EXPECT_GT(maxY(pathOf(unit)), kGapY * 16 - 32) << "round through the gap";
+}
+
+TEST_F(RouteObstacleTest, TheOriginStepStartsAtTheFirstPathPointWhileThePathArraysLast)
+{
+    grounds(std::vector<std::string>(size_t(kH), std::string(size_t(kW), '.')));
+    _OBJECT& unit = place(kUnitType, 8, 8);
+    // A path whose points were all reached: the arrays stay, nothing is left to go.
+    setObjectPath(unit, {{40.0f * 16, 30.0f * 16}, {20.0f * 16, 10.0f * 16}});
+    unit.sPathIndex = 0;
+    server.queueStep(unit, 0, RA_CMD_IP_SETORIGIN_OBJPOS);
+    server.run(16);
+    EXPECT_EQ(server.startX(), 40 * 16);
+    EXPECT_EQ(server.startY(), 30 * 16);
+    freeObjectPath(unit);
+    server.queueStep(unit, 0, RA_CMD_IP_SETORIGIN_OBJPOS);
+    server.run(16);
+    EXPECT_EQ(server.startX(), 8 * 16 + 8);
 }

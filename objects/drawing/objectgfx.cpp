@@ -221,6 +221,7 @@ void emitObjectEffects(_OBJECT* object, int16_t direction)
         const auto x = int32_t(pointMapX(*object, point) + float(r3 % kSmokeSpread - kSmokeSpread / 2));
         const auto y = int32_t(pointMapY(*object, point) + float(r2 % kSmokeSpread - kSmokeSpread / 2) - lift);
         // Smoke is only a look of this machine: it is never sent to peers.
+        const LocalOtaoScope local;
         addOtao(int16_t(x), int16_t(y), kOtaoSmoke, ((kSmokeShadeBase + r1 % kSmokeShadeRange) << 16) | kSmokeKind);
     }
 }

@@ -39,6 +39,20 @@ inline constexpr size_t kEffectFrameFrom = 232;   // i16
 inline constexpr size_t kEffectFrameTo = 234;     // i16
 inline constexpr size_t kEffectScalePercent = 236;// i16: mesh particles
 inline constexpr size_t kEffectOneFrame = 238;    // i16: mesh particles drawn once
+// Attached particles (configurable effects of an item-database row) keep their colour and size
+// patterns, the parent's last point and their attachment in the record's words 260-303.
+inline constexpr size_t kParticleColor3 = 260;     // u32: third colour
+inline constexpr size_t kParticleColorMid = 264;   // f32: progress where the second colour is reached
+inline constexpr size_t kParticleColorMode = 268;  // u8: number of colours (0 white)
+inline constexpr size_t kParticleColorSub = 269;   // u8: 0 fade, 1 random pick, 2 fade along curve 2
+inline constexpr size_t kParticleSizeMode = 270;   // u8: number of sizes (0 scale 1)
+inline constexpr size_t kParticleSizeSub = 271;    // u8: as the colour's
+inline constexpr size_t kParticleSize1 = 272;      // f32 x 3: first, second, third size
+inline constexpr size_t kParticleSizeMid = 284;    // f32
+inline constexpr size_t kParticleParentX = 288;    // f32 x 3: the parent's map point and height last seen
+inline constexpr size_t kParticleAttach = 300;     // i16: attachment mode 0-12 (0 none)
+inline constexpr size_t kParticleColorPick = 302;  // u8: the colour a random pick chose
+inline constexpr size_t kParticleSizePick = 303;   // u8: the size a random pick chose
 
 // The effect's code: the record's graphics row word.
 inline uint16_t effectCode(const _OBJECT& e) { return uint16_t(e.sGfxRow); }
@@ -66,8 +80,24 @@ inline float& fxScale(_OBJECT& e) { return e.fSpeed; }
 // Mesh offsets of mesh particles.
 inline float* fxMeshOffset(_OBJECT& e) { return e.fAim; }
 
+// The attachment kinds of the modes 1-12: follow the parent (1-7, 10-12), the direction of travel
+// (8), the direction of speed (9); none for 0 and above 12.
+enum class ParticleAttach { None, Follow, Travel, Speed };
+inline ParticleAttach particleAttachKind(int32_t mode)
+{
+    if ((mode >= 1 && mode <= 7) || (mode >= 10 && mode <= 12))
+        return ParticleAttach::Follow;
+    if (mode == 8)
+        return ParticleAttach::Travel;
+    return mode == 9 ? ParticleAttach::Speed : ParticleAttach::None;
+}
+
 // The colour at progress t: each channel along the curve from the start to the end colour.
 uint32_t fxColorAt(int16_t curve, uint32_t from, uint32_t to, float t);
+
+// An attached particle's colour and mesh scale at progress t, by its colour and size patterns.
+uint32_t particleColorAt(const _OBJECT& e, float t);
+float particleSizeAt(const _OBJECT& e, float t);
 
 // Floating texts: the text an effect shows (owned by the effect layer, freed with the effect).
 void setFxText(const _OBJECT& e, const char* text);

@@ -9,6 +9,7 @@
 #include "objects/drawing/objectanimation.h"
 #include "objects/effects/effectfields.h"
 #include "objects/world/objectworld.h"
+#include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
 #include "zqgen_lib/resources/resstring.h"
@@ -33,6 +34,8 @@ constexpr int32_t kCircleStep = 10;
 constexpr int32_t kQuadMargin = 100;
 constexpr int16_t kColGraphic = 170;
 constexpr int16_t kColGraphicValue = 184;
+constexpr int16_t kSettingsRow = 524;
+constexpr int16_t kColShadowLift = 436;
 constexpr const char* kSparkMesh = "G3D_spark";
 constexpr const char* kQuadMesh = "Gen_rect10x10";
 constexpr const char* kGlowMesh = "Gen_WhiteCircle_Smooth";
@@ -42,14 +45,15 @@ constexpr const char* kLittleExplosion = "WAD_LittleExplosion";
 constexpr size_t kSpriteHandle = 0;
 constexpr size_t kMeshHandle = 2;
 
+// The screen point of the effect: its position plus its draw offsets (the anchor words).
 int32_t screenX(const _OBJECT& e, const GameView& view)
 {
-    return int32_t(e.fSubX) - view.left;
+    return int32_t(e.fSubX) + e.sAnchorX - view.left;
 }
 
 int32_t screenY(const _OBJECT& e, const GameView& view)
 {
-    return int32_t(e.fSubY) - view.top;
+    return int32_t(e.fSubY) + e.sAnchorY - view.top;
 }
 
 CMeshes* meshOf(const _OBJECT& e)
@@ -85,6 +89,65 @@ int32_t pairAt(int16_t from, int16_t to, float t)
 }
 
 }  // namespace
+
+namespace {
+
+// Fades along three values: the first to the second until the middle point of the progress, the
+// second to the third after it.
+template <typename T, typename Fade>
+T threeWay(const T (&v)[3], float mid, float t, Fade fade)
+{
+    if (!(mid > 0.0f) || t < mid)
+        return mid > 0.0f ? fade(v[0], v[1], t / mid) : fade(v[1], v[2], t);
+    return mid < 1.0f ? fade(v[1], v[2], (t - mid) / (1.0f - mid)) : v[1];
+}
+
+}  // namespace
+
+uint32_t particleColorAt(const _OBJECT& e, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    const uint32_t colours[3] = {fxStartColor(e), fxEndColor(e), readRecordView<uint32_t>(e, kParticleColor3)};
+    const int32_t mode = readRecordView<uint8_t>(e, kParticleColorMode);
+    const int32_t sub = readRecordView<uint8_t>(e, kParticleColorSub);
+    const int32_t pick = readRecordView<uint8_t>(e, kParticleColorPick);
+    switch (mode) {
+    case 0: return 0xFFFFFFFF;
+    case 1: return colours[0];
+    case 2:
+        if (sub == 1)
+            return colours[std::min(pick, 1)];
+        return fxColorAt(sub == 2 ? 2 : 0, colours[0], colours[1], t);
+    default:
+        if (sub == 1)
+            return colours[std::min(pick, 2)];
+        return threeWay(colours, readRecordView<float>(e, kParticleColorMid), t,
+                        [](uint32_t a, uint32_t b, float u) { return fxColorAt(0, a, b, u); });
+    }
+}
+
+float particleSizeAt(const _OBJECT& e, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float sizes[3] = {readRecordView<float>(e, kParticleSize1), readRecordView<float>(e, kParticleSize1 + 4),
+                            readRecordView<float>(e, kParticleSize1 + 8)};
+    const int32_t mode = readRecordView<uint8_t>(e, kParticleSizeMode);
+    const int32_t sub = readRecordView<uint8_t>(e, kParticleSizeSub);
+    const int32_t pick = readRecordView<uint8_t>(e, kParticleSizePick);
+    switch (mode) {
+    case 0: return 1.0f;
+    case 1: return sizes[0];
+    case 2:
+        if (sub == 1)
+            return sizes[std::min(pick, 1)];
+        return CTransFunc::calc(sub == 2 ? 2 : 0, sizes[0], sizes[1], t);
+    default:
+        if (sub == 1)
+            return sizes[std::min(pick, 2)];
+        return threeWay(sizes, readRecordView<float>(e, kParticleSizeMid), t,
+                        [](float a, float b, float u) { return CTransFunc::calc(0, a, b, u); });
+    }
+}
 
 uint32_t fxColorAt(int16_t curve, uint32_t from, uint32_t to, float t)
 {
@@ -133,6 +196,26 @@ CResString* effectGfx(uint32_t handle)
 {
     auto& names = gfxNames();
     return handle >= 1 && handle <= names.size() ? names[handle - 1].get() : nullptr;
+}
+
+int32_t effectMeshFrames(const _OBJECT& e)
+{
+    const CMeshes* meshes = meshOf(e);
+    return meshes && !meshes->meshes.empty() ? int32_t(meshes->meshes.size()) : 1;
+}
+
+void fxPlaceByShape(_OBJECT& e)
+{
+    const CMeshes* meshes = meshOf(e);
+    const CMesh* part = meshes && !meshes->meshes.empty() ? meshes->meshes.front().get() : nullptr;
+    if (!part) {
+        e.sAnchorX = e.sAnchorY = 0;
+        return;
+    }
+    const float x = part->fCenterX;
+    const float y = part->fCenterY + part->fCenterZ * 2.0f / 1.176f;
+    e.sAnchorX = int16_t(x / 10.0f);
+    e.sAnchorY = int16_t(-(y / 2.0f) / 10.0f);
 }
 
 void resolveEffectGfx(_OBJECT& e)
@@ -316,6 +399,7 @@ void runMeshParticle(_OBJECT& e, const EffectFrame& frame)
             return;
         }
         if (CMeshes* meshes = meshOf(e)) {
+            fxPlaceByShape(e);
             CGfxEngineBrimel& gfx = frame.gfx;
             gfx.setBlendFx(fxWord(e, kEffectBlendMode));
             gfx.setColor(fxColorAt(0, fxStartColor(e), fxEndColor(e), t));
@@ -375,6 +459,56 @@ void runQuadParticle(_OBJECT& e, const EffectFrame& frame)
     gfx.setMeshScale(1.0f);
 }
 
+namespace {
+
+// The angle an attached particle takes from its parent by its attachment mode: the drive
+// direction (2, 4), the aim direction (3, 5), either rounded down to an even step of the 32
+// (11, 12), the movement vector (6, 7); -1: the particle keeps its own.
+int32_t attachedAngle(const _OBJECT& parent, int32_t mode)
+{
+    switch (mode) {
+    case 2:
+    case 4: return int32_t(CDirection32::dirToAngle(parent.sDriveDirection));
+    case 3:
+    case 5: return int32_t(CDirection32::dirToAngle(parent.sAimDirection));
+    case 11: return int32_t(CDirection32::dirToAngle(parent.sDriveDirection & ~1));
+    case 12: return int32_t(CDirection32::dirToAngle(parent.sAimDirection & ~1));
+    case 6:
+    case 7: {
+        const float vx = readRecordView<float>(parent, kMovementVectorX);
+        const float vy = readRecordView<float>(parent, kMovementVectorY);
+        return vx != 0.0f || vy != 0.0f ? int32_t(CDirection32::vectorToAngle(vx, vy)) : -1;
+    }
+    default: return -1;
+    }
+}
+
+// A particle that follows its parent moves by as much as the parent moved since it last looked
+// (x, y and height; modes 4 and 5 stay on the ground) and turns with it.
+void followParent(_OBJECT& e, const _OBJECT& parent)
+{
+    const int32_t mode = readRecordView<int16_t>(e, kParticleAttach);
+    if (particleAttachKind(mode) != ParticleAttach::Follow)
+        return;
+    const float px = objectMapX(parent);
+    const float py = objectMapY(parent);
+    e.fSubX += px - readRecordView<float>(e, kParticleParentX);
+    e.fSubY += py - readRecordView<float>(e, kParticleParentX + 4);
+    if (mode == 4 || mode == 5)
+        e.fHeight = 0.0f;
+    else
+        e.fHeight += parent.fHeight - readRecordView<float>(e, kParticleParentX + 8);
+    e.sHeight = int16_t(e.fHeight);
+    writeRecordView<float>(e, kParticleParentX, px);
+    writeRecordView<float>(e, kParticleParentX + 4, py);
+    writeRecordView<float>(e, kParticleParentX + 8, parent.fHeight);
+    const int32_t angle = attachedAngle(parent, mode);
+    if (angle >= 0)
+        setFxWord(e, kEffectRotation, int16_t(angle));
+}
+
+}  // namespace
+
 void stepAttachedParticle(_OBJECT& e, int32_t ms)
 {
     int32_t& elapsed = fxElapsed(e);
@@ -389,9 +523,13 @@ void stepAttachedParticle(_OBJECT& e, int32_t ms)
     elapsed += ms;
     e.fProgress = float(elapsed) / float(std::max(e.lActivityPeriod, 1));
     stepAnimationCounter(e.animChannels[0], ms);
-    if (e.parentRef.isSet() && !e.parentRef.isLiveActive()) {
-        e.bDeleted = 1;
-        return;
+    if (e.parentRef.isSet()) {
+        _OBJECT* parent = getRefObject(e.parentRef);
+        if (!e.parentRef.isLiveActive()) {
+            e.bDeleted = 1;
+            return;
+        }
+        followParent(e, *parent);
     }
     if (e.fProgress >= 1.0f)
         e.bDeleted = 1;
@@ -401,12 +539,20 @@ void runAttachedParticle(_OBJECT& e, const EffectFrame& frame)
 {
     if (!frame.dedicated && e.sState == 3) {
         if (CMeshes* meshes = meshOf(e)) {
+            const float t = std::min(e.fProgress, 1.0f);
             CGfxEngineBrimel& gfx = frame.gfx;
-            setObjectDrawLayer(e, gfx);
+            // Above the settings' shadow height the particle also takes the shadow's offset.
+            int32_t layer = objectDrawLayer(e);
+            if (e.fHeight >= float(g_itemDb.getLong(kSettingsRow, kColShadowLift, 0)))
+                layer += g_itemDb.getLong(kSettingsRow, kColShadowLift, 1);
+            gfx.setLayer(int16_t(layer));
             gfx.setBlendFx(fxWord(e, kEffectBlendMode));
-            gfx.setColor(fxColorAt(0, fxStartColor(e), fxEndColor(e), std::min(e.fProgress, 1.0f)));
+            gfx.setColor(particleColorAt(e, t));
+            gfx.setMeshOffset(nullptr);
+            gfx.setAngles(float(fxWord(e, kEffectRotation)), 0.0f);
+            gfx.setMeshScale(particleSizeAt(e, t));
             gfx.drawMesh(*meshes, e.animChannels[0].sAnimCnt, screenX(e, frame.view),
-                         int32_t(e.fSubY - e.fHeight / 1.176f) - frame.view.top);
+                         int32_t(e.fSubY - e.fHeight / 1.176f) + e.sAnchorY - frame.view.top);
             gfx.setMeshScale(1.0f);
         }
     }

@@ -56,6 +56,13 @@ void drawAttachedParticle(_OBJECT* e);
 // the row's columns 170 and 184), as at creation and after loading.
 void resolveEffectGfx(_OBJECT& e);
 uint32_t effectGfxHandle(const char* name);
+// The number of frames of the effect's mesh list (1 without one).
+int32_t effectMeshFrames(const _OBJECT& e);
+// Places the effect by its shape: the draw offsets (the record's anchor words, added to its
+// position where it is drawn) from the first part of its mesh list: the part's centre (x, y, z)
+// projected to the view as (x, y + z x 2 / 1.176), first word x / 10, second -(y / 2) / 10,
+// truncated; both 0 without a mesh or with an empty one.
+void fxPlaceByShape(_OBJECT& e);
 class CResString;
 CResString* effectGfx(uint32_t handle);
 

@@ -171,6 +171,7 @@ void impactEffects(const _OBJECT& shot, int32_t x, int32_t y)
     mirrorGroup(group1, x, y, kOtaoImpactSpark, kImpactSparkParam);
     mirrorGroup(group2, x, y, kOtaoImpactSmoke, kImpactSmokeParam);
     mirrorGroup(group4, x, y, kOtaoImpactBlast, blast);
+    const LocalOtaoScope local;
     scatter(group1, x, y, kOtaoImpactSpark, kImpactSparkParam);
     scatter(group2, x, y, kOtaoImpactSmoke, kImpactSmokeParam);
     scatterRing(ring, x, y, radius);

@@ -421,6 +421,8 @@ void markCorner(const _OBJECT& object, const _vector2D& corner)
 {
     if (!g_devVars.pathOverlay || !object.bSelected || movementSimulation())
         return;
+    // The marks follow this machine's own selection: they stay here.
+    const LocalOtaoScope local;
     addOtao(int16_t(corner.x), int16_t(corner.y), kOtaoDebugCross, kCornerMarkParam);
 }
 

@@ -21,6 +21,10 @@ inline constexpr int32_t kFirstCheckTimer = 9;
 inline constexpr int32_t kSecondCheckTimer = 10;
 inline constexpr int32_t kFirstCheckPeriod = 4000;
 inline constexpr int32_t kSecondCheckPeriod = 1000;
+// The group-move ticker: started (one-shot, a second) for the formation units of a selection sent
+// to one destination together; while it runs the route server plans past the unit. The checks
+// step advances it.
+inline constexpr int32_t kGroupMoveTicker = 11;
 
 // State 1 becomes 2 (event 299), state 40 becomes 41 (event 360), both starting the check
 // tickers; in every state the ground tint event (503 or 504) fires and the animation steps +1.
