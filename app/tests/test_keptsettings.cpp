@@ -29,18 +29,6 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
-zq::test::RgbImage crop(const zq::test::RgbImage& image, int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    if (x + width > image.width || y + height > image.height)
-        return {};
-    zq::test::RgbImage part{width, height, {}};
-    for (int32_t row = y; row < y + height; ++row) {
-        const auto begin = image.rgb.begin() + (ptrdiff_t(row) * image.width + x) * 3;
-        part.rgb.insert(part.rgb.end(), begin, begin + ptrdiff_t(width) * 3);
-    }
-    return part;
-}
-
 class KeptSettingsTest : public zq::test::GameOnXvfbTest {
 protected:
     // The game as a player starts it: settings and logs in the user's folders below HOME.
@@ -136,7 +124,7 @@ TEST_F(KeptSettingsTest, MusicUntickedAndAMovedSliderComeBackAfterARestartWithTh
         zq::test::RgbImage shot;
         if (!zq::test::captureWindow(m_display.name(), std::stoul(window), shot, error))
             return false;
-        panel = crop(shot, 180, 100, 440, 410);
+        panel = zq::test::cropImage(shot, 180, 100, 440, 410);
         if (zq::test::updatingGoldens())
             return true;
         return zq::test::compareWithGolden("window_options_kept", panel, {}, false).matched;
@@ -149,7 +137,7 @@ TEST_F(KeptSettingsTest, MusicUntickedAndAMovedSliderComeBackAfterARestartWithTh
             zq::test::RgbImage shot;
             if (!zq::test::captureWindow(m_display.name(), std::stoul(window), shot, error))
                 return false;
-            again = crop(shot, 180, 100, 440, 410);
+            again = zq::test::cropImage(shot, 180, 100, 440, 410);
             const bool same = again == panel;
             panel = again;
             return same;

@@ -80,6 +80,21 @@ protected:
     }
 
     // A key as the key sets post it, run when the frame dispatches the channel.
+    // Makes the object seen by its own party and selectable, as the first fog pass and its entry
+    // step leave it, and puts the view and the mouse over it.
+    static void pointAt(_OBJECT* object)
+    {
+        object->partyVisibility[1] = 1;
+        object->bSelectable = 1;
+        ScreenRect rect;
+        do_obj_getScreenRect(object, rect);
+        g_viewX = std::max(0, rect.left - 100);
+        g_viewY = std::max(0, rect.top - 100);
+        g_mouseX = int16_t((rect.left + rect.right) / 2 - g_viewX);
+        g_mouseY = int16_t((rect.top + rect.bottom) / 2 - g_viewY);
+        ASSERT_EQ(pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1), object);
+    }
+
     static void press(int32_t code)
     {
         _message& bus = _message::getInstance();
@@ -170,18 +185,9 @@ TEST_F(ShellKeysTest, ThePickKeysTakeTheObjectUnderTheCursor)
     const std::vector<_OBJECT*> bots = objectsOf(1, kBuildbot);
     ASSERT_FALSE(bots.empty());
     _OBJECT* bot = bots.front();
-    // Seen by its own party and selectable, as the first fog pass and its entry step leave it.
-    bot->partyVisibility[1] = 1;
-    bot->bSelectable = 1;
-    ScreenRect rect;
-    do_obj_getScreenRect(bot, rect);
     const int16_t mouseX = g_mouseX;
     const int16_t mouseY = g_mouseY;
-    g_viewX = std::max(0, rect.left - 100);
-    g_viewY = std::max(0, rect.top - 100);
-    g_mouseX = int16_t((rect.left + rect.right) / 2 - g_viewX);
-    g_mouseY = int16_t((rect.top + rect.bottom) / 2 - g_viewY);
-    ASSERT_EQ(pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1), bot);
+    ASSERT_NO_FATAL_FAILURE(pointAt(bot));
     const auto selected = [] { return cui_collectSelected(); };
     const auto holds = [](const std::vector<_OBJECT*>& objects, const _OBJECT* object) {
         return std::find(objects.begin(), objects.end(), object) != objects.end();
@@ -233,17 +239,9 @@ TEST_F(ShellKeysTest, ThePickKeysFormASquadOfTheChosenUnits)
             squadMembersOrSelf(object).size() == 1 && mates.size() < 2)
             mates.push_back(object);
     ASSERT_EQ(mates.size(), 2u);
-    bot->partyVisibility[1] = 1;
-    bot->bSelectable = 1;
-    ScreenRect rect;
-    do_obj_getScreenRect(bot, rect);
     const int16_t mouseX = g_mouseX;
     const int16_t mouseY = g_mouseY;
-    g_viewX = std::max(0, rect.left - 100);
-    g_viewY = std::max(0, rect.top - 100);
-    g_mouseX = int16_t((rect.left + rect.right) / 2 - g_viewX);
-    g_mouseY = int16_t((rect.top + rect.bottom) / 2 - g_viewY);
-    ASSERT_EQ(pickObjectAt(g_viewX + g_mouseX, g_viewY + g_mouseY, 1), bot);
+    ASSERT_NO_FATAL_FAILURE(pointAt(bot));
     const auto regroup = [&] {
         for (_OBJECT* object : {bot, mates[0], mates[1]})
             releaseFromCmdGroup(object);

@@ -144,20 +144,9 @@ protected:
         if (!zq::test::readPng(zq::test::windowGoldenPath("window_chatline"), golden) || !capture(shot, error))
             return false;
         const int32_t x = 460, y = 4, width = 320, height = 10;
-        const zq::test::RgbImage band = crop(golden, x, y, width, height);
-        return !band.empty() && zq::test::differingPixels(band, crop(shot, x, y, width, height), 40) <= width * height / 10;
-    }
-
-    static zq::test::RgbImage crop(const zq::test::RgbImage& image, int32_t x, int32_t y, int32_t width, int32_t height)
-    {
-        if (x + width > image.width || y + height > image.height)
-            return {};
-        zq::test::RgbImage part{width, height, {}};
-        for (int32_t row = y; row < y + height; ++row) {
-            const auto begin = image.rgb.begin() + (ptrdiff_t(row) * image.width + x) * 3;
-            part.rgb.insert(part.rgb.end(), begin, begin + ptrdiff_t(width) * 3);
-        }
-        return part;
+        const zq::test::RgbImage band = zq::test::cropImage(golden, x, y, width, height);
+        return !band.empty() &&
+               zq::test::differingPixels(band, zq::test::cropImage(shot, x, y, width, height), 40) <= width * height / 10;
     }
 
     // As expectWindowGolden, for a panel's rectangle of the window (the result panel below the main
@@ -171,7 +160,7 @@ protected:
             zq::test::RgbImage shot;
             if (!capture(shot, error))
                 return false;
-            panel = crop(shot, x, y, width, height);
+            panel = zq::test::cropImage(shot, x, y, width, height);
             return !panel.empty();
         };
         if (zq::test::updatingGoldens()) {

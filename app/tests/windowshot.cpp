@@ -171,4 +171,16 @@ GoldenCheck compareWithGolden(const std::string& name, const RgbImage& actual, c
     return check;
 }
 
+RgbImage cropImage(const RgbImage& image, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (x + width > image.width || y + height > image.height)
+        return {};
+    RgbImage part{width, height, {}};
+    for (int32_t row = y; row < y + height; ++row) {
+        const auto begin = image.rgb.begin() + (ptrdiff_t(row) * image.width + x) * 3;
+        part.rgb.insert(part.rgb.end(), begin, begin + ptrdiff_t(width) * 3);
+    }
+    return part;
+}
+
 }  // namespace zq::test

@@ -28,6 +28,9 @@ struct RgbImage {
 // reason when the display or the window cannot be read.
 bool captureWindow(const std::string& display, unsigned long window, RgbImage& image, std::string& error);
 
+// The rectangle of the image; empty when it does not lie within the image.
+RgbImage cropImage(const RgbImage& image, int32_t x, int32_t y, int32_t width, int32_t height);
+
 bool readPng(const std::string& path, RgbImage& image);
 bool writePng(const std::string& path, const RgbImage& image);
 

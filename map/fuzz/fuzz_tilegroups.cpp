@@ -4,6 +4,7 @@
 
 #include "map/tilegroups/tilegroups.h"
 #include "map/tiles/mintiles.h"
+#include "map/tests/damagedtilegroups.h"
 #include "map/tiles/tiles.h"
 #include "tools/fuzz/fuzzinput.h"
 #include "zqgen_lib/io/chunkfile.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace zq;
 
@@ -78,47 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 // read allocate and clear all it claimed (gigabytes, seconds per group).
 extern "C" void ZqFuzzWriteSeeds(const char* folder)
 {
-    constexpr int32_t kTable = CChunkFile::kMagicSize;
-    constexpr int32_t kGroup = kTable + CChunkHeader::kSize + 2;
-    std::string bytes(size_t(kGroup + CChunkHeader::kSize + 8), '\0');
-    std::memcpy(bytes.data(), "CCHK", 4);
-    CChunkHeader table;
-    std::strcpy(table.name, "[TileGroups]");
-    table.ownOffset = kTable;
-    table.next = kGroup;
-    table.dataSize = 2;
-    table.dataOffset = kTable + CChunkHeader::kSize;
-    table.encode(reinterpret_cast<uint8_t*>(bytes.data()) + kTable);
-    bytes[size_t(table.dataOffset)] = 1;  // one group
-    CChunkHeader group;
-    std::strcpy(group.name, "[TileGroup]");
-    group.ownOffset = kGroup;
-    group.prev = kTable;
-    group.dataSize = 0x7FFFFFF0;
-    group.dataOffset = kGroup + CChunkHeader::kSize;
-    group.encode(reinterpret_cast<uint8_t*>(bytes.data()) + kGroup);
-    fuzz::writeSeed(folder, "finding-group-size-past-the-end.tsn", bytes);
-
+    const std::vector<uint8_t> past = test::tileGroupTable(0x7FFFFFF0, std::vector<uint8_t>(8));
+    fuzz::writeSeed(folder, "finding-group-size-past-the-end.tsn", std::string(past.begin(), past.end()));
     // Found by fuzzing: a group's sub-chunks linked in a ring kept the search for its name going
     // for ever.
-    constexpr int32_t kFirst = kGroup + CChunkHeader::kSize + 2;
-    constexpr int32_t kSecond = kFirst + CChunkHeader::kSize;
-    std::string ring(size_t(kSecond + CChunkHeader::kSize), '\0');
-    std::memcpy(ring.data(), bytes.data(), size_t(kGroup));  // the magic and the table of one group
-    const auto put = [&ring](int32_t at, const char* name, int32_t dataSize, int32_t firstChild, int32_t next,
-                             int32_t parent) {
-        CChunkHeader h;
-        std::strcpy(h.name, name);
-        h.ownOffset = at;
-        h.firstChild = firstChild;
-        h.next = next;
-        h.parent = parent;
-        h.dataSize = dataSize;
-        h.dataOffset = at + CChunkHeader::kSize;
-        h.encode(reinterpret_cast<uint8_t*>(ring.data()) + at);
-    };
-    put(kGroup, "[TileGroup]", 2, kFirst, 0, 0);
-    put(kFirst, "[Other]", 0, 0, kSecond, kGroup);
-    put(kSecond, "[Another]", 0, 0, kFirst, kGroup);
-    fuzz::writeSeed(folder, "finding-sub-chunk-ring.tsn", ring);
+    const std::vector<uint8_t> ring = test::tileGroupRing();
+    fuzz::writeSeed(folder, "finding-sub-chunk-ring.tsn", std::string(ring.begin(), ring.end()));
 }
