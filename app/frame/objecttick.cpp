@@ -59,6 +59,10 @@ bool clientKeepsProcessing(const _OBJECT* object)
 // world on each. What a player sees is drawn from the state, whichever list the object is on.
 bool hostKeepsProcessing(const _OBJECT* object)
 {
+    // Effects and the other light records run every tick on every machine, so that what a player
+    // sees of them moves and animates smoothly without the view deciding anything.
+    if (isLightType(object->sGroup))
+        return true;
     if (ask(g_queries.firstComponentState, object) == kComponentBusy)
         return true;
     const bool linked = hasLinkedObject(object) ? isLinkedObjectLive(object)

@@ -247,6 +247,11 @@ TEST_F(ObjectTickTest, AHostProcessesWhatItsPlayersSeeAsADedicatedServerDoes)
         UpdateViewProcessLists();
         EXPECT_TRUE(inCvp(seen)) << c.name;
         g_routes = 0;
+        // An effect (a light record) runs every tick, in view or not, alike on each.
+        _OBJECT* effect = alloc(0, 0);
+        effect->fSubX = effect->fSubY = 100.0f;
+        UpdateViewProcessLists();
+        EXPECT_TRUE(inCvp(effect)) << c.name;
     }
 }
 
