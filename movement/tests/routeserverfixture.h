@@ -98,6 +98,18 @@ protected:
         queueMoveRequest(server, o, r);
     }
 
+    // The server's door controls open ("c_opendoor") or close the three wall cells of a door at
+    // column wallX from row doorY, and note each control they were given.
+    void useDoorControls(std::vector<std::string>& controls, int32_t wallX, int32_t doorY)
+    {
+        server.setDoorControls([this, &controls, wallX, doorY](_OBJECT&, const char* control) {
+            controls.push_back(control);
+            const bool open = std::strcmp(control, "c_opendoor") == 0;
+            for (int32_t y = doorY; y < doorY + 3; ++y)
+                level->attributes().set(wallX, y, open ? 0u : kWall);
+        });
+    }
+
     // Runs frames of ms until the queue is empty; answers the frames it took (-1 when it never
     // emptied within the limit).
     int32_t runFrames(int32_t ms, int32_t limit = 10000)

@@ -170,12 +170,7 @@ TEST_F(RouteServerTest, MoveRequestRunsToAPathThroughTheOpenDoorAndClosesItAgain
 {
     useLevel(wallLevel(kW, kH, kWallX, kGapY));
     std::vector<std::string> controls;
-    server.setDoorControls([&](_OBJECT&, const char* control) {
-        controls.push_back(control);
-        const bool open = std::strcmp(control, "c_opendoor") == 0;
-        for (int32_t y = kDoorY; y < kDoorY + 3; ++y)
-            level->attributes().set(kWallX, y, open ? 0u : kWall);
-    });
+    useDoorControls(controls, kWallX, kDoorY);
     _OBJECT& unit = addObject(10 * 16 + 8, kDoorY * 16 + 24);
     _OBJECT& door = addObject(kWallX * 16 + 8, kDoorY * 16 + 24, kDoorType);
     MoveRequest r;
@@ -900,12 +895,7 @@ TEST_F(RouteObstacleTest, ATypeThatKeepsDoorsAsTheyAreGoesRoundThem)
 {
     grounds(wallLevel(kW, kH, kWallX, kGapY));
     std::vector<std::string> controls;
-    server.setDoorControls([&](_OBJECT&, const char* control) {
-        controls.push_back(control);
-        const bool open = std::strcmp(control, "c_opendoor") == 0;
-        for (int32_t y = kDoorY; y < kDoorY + 3; ++y)
-            level->attributes().set(kWallX, y, open ? 0u : kWall);
-    });
+    useDoorControls(controls, kWallX, kDoorY);
     _OBJECT& unit = addObject(10 * 16 + 8, kDoorY * 16 + 24, kHoldingType);
     _OBJECT& door = addObject(kWallX * 16 + 8, kDoorY * 16 + 24, kDoorType);
     MoveRequest r;
