@@ -209,7 +209,8 @@ TEST_F(GameFrameTest, OneDedicatedFrameRunsItsStepsInOrder)
         bus.addListener(channel, recordChannel);
     const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &recordProcess, "recordProcess"));
     const auto draw = uint32_t(handlerTable().add(HandlerKind::Draw, &recordDraw, "recordDraw"));
-    world().allocObject(1, 1, 10, 10, process, draw, &world().mainUsed, &world().mainFree);
+    // A busy object (flag bit 0x04), which the tick processes every time.
+    world().allocObject(1, 1, 10, 10, process, draw, &world().mainUsed, &world().mainFree)->lFlagWord |= 0x04;
     auto script = std::make_unique<CScript>();
     script->addCommand("recordScript", recordScript, false);
     ASSERT_TRUE(CompileDirectScript(*script, nullptr, "recordScript();"));
