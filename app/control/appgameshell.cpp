@@ -71,6 +71,10 @@ int32_t AppGameShell::gameTick() const
 
 void AppGameShell::setGameTick(int32_t tick)
 {
+    // A client's clock stepped by the host's frames already stands where the host's messages
+    // name it.
+    if (g_clockFromHost)
+        return;
     lCurrentTick = tick;
     g_prevTick = tick;
     setGameTime(tick);
@@ -83,6 +87,8 @@ void AppGameShell::resetGameClock()
 
 void AppGameShell::updateGameClock()
 {
+    if (g_clockFromHost)
+        return;
     UpdateGameTicks(0);
 }
 
@@ -644,6 +650,7 @@ void installSessionCheckHooks()
         bus.postValues(kGameControlChannelId, GCC_STOPSESSION, 0);
     };
     hooks.startPlayers = [] { return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "startPlayers", 1); };
+    hooks.frameStep = [](int32_t clock, int32_t frameMs) { StepGameClockFromHost(clock, frameMs); };
     setSessionCheckHooks(std::move(hooks));
 }
 

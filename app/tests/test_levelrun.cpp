@@ -280,10 +280,10 @@ TEST_F(PlayersGameTwinTest, APlayersGameWithSoundAndWithoutRunsTheSameSimulation
     EXPECT_EQ(heard, silent);
 }
 
-// Off until a player's game runs its level script from the same tick as a dedicated server: in the
-// player's game the script's seconds fall 8 ticks later (39, 65, ... against 31, 57, ...), so the
-// computer player's orders come at other ticks and the states part.
-TEST_F(PlayersGameTwinTest, DISABLED_APlayersGameRunsTheDedicatedServersSimulation)
+// A player's game runs the level from the same tick as a dedicated server: the loading screen's
+// frames take no game time (they once moved the clock on by 8 ticks, so the level's script and the
+// computer player's orders came later and the states parted).
+TEST_F(PlayersGameTwinTest, APlayersGameRunsTheDedicatedServersSimulation)
 {
     const std::vector<std::string> dedicated = dedicatedLines();
     ASSERT_GE(dedicated.size(), 10u) << m_folder.read("../tool.txt").substr(0, 3000);

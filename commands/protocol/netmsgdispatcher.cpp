@@ -221,13 +221,14 @@ void CNetMsgDispatcher::runMessage(CNetMsgLayer& layer, NetMsgContext& ctx, uint
     }
 }
 
-void CNetMsgDispatcher::execute(CNetMsgLayer& layer, uint8_t* package, int32_t length, int16_t senderSlot,
-                                bool scheduled)
+int32_t CNetMsgDispatcher::execute(CNetMsgLayer& layer, uint8_t* package, int32_t length, int16_t senderSlot,
+                                   bool scheduled, int32_t from)
 {
     const bool client = layer.session().client;
     m_receiving = client;
     const char* prefix = scheduled ? "r   " : "ri   ";
-    int32_t pos = kNetMsgHeaderSize;
+    int32_t pos = from > kNetMsgHeaderSize ? from : kNetMsgHeaderSize;
+    int32_t stoppedAt = 0;
     while (pos < length) {
         uint8_t* msg = package + pos;
         const int32_t msgLength = netmsgMessageLength(msg, length - pos);
@@ -243,8 +244,13 @@ void CNetMsgDispatcher::execute(CNetMsgLayer& layer, uint8_t* package, int32_t l
         NetMsgContext ctx{layer, msg, msgLength, senderSlot, scheduled, nullptr};
         runMessage(layer, ctx, opcode);
         pos += msgLength;
+        if (layer.takeStopRequest()) {
+            stoppedAt = pos;
+            break;
+        }
     }
     m_receiving = false;
+    return stoppedAt;
 }
 
 }  // namespace zq

@@ -315,6 +315,17 @@ void CNetMsgLayer::queueInsert(const uint8_t* data, int32_t length, int32_t stam
 {
     int32_t offset = 0;
     size_t index = 0;
+    // A head package that ran in part stays the head.
+    if (m_headResume > 0 && !m_queued.empty()) {
+        offset = m_queued.front().length;
+        index = 1;
+    }
+    // A client stepped by the host's frames runs the host's packages in the order the host sent
+    // them, immediate ones too: they belong where the host wrote them between its frame steps.
+    if (m_stepsFromHost) {
+        offset = m_queueLength;
+        index = m_queued.size();
+    }
     while (index < m_queued.size() && m_queued[index].stamp <= stamp) {
         offset += m_queued[index].length;
         ++index;
@@ -333,6 +344,7 @@ void CNetMsgLayer::removeHead()
     std::memmove(m_queue.data(), m_queue.data() + length, size_t(m_queueLength - length));
     m_queueLength -= length;
     m_queued.erase(m_queued.begin());
+    m_headResume = 0;
 }
 
 void CNetMsgLayer::clearQueue()
@@ -340,6 +352,8 @@ void CNetMsgLayer::clearQueue()
     m_queueLength = 0;
     m_queued.clear();
     m_dropBefore = false;
+    m_headResume = 0;
+    m_stopRequested = false;
 }
 
 void CNetMsgLayer::dropQueuedBeforeCurrent()
@@ -354,6 +368,10 @@ bool CNetMsgLayer::processQueue(bool onePackage)
     while (!m_queued.empty()) {
         if (!executePackage())
             return false;
+        if (m_headResume > 0) {
+            // A frame step: the frame runs the host's tick before the package goes on.
+            return true;
+        }
         removeHead();
         if (m_dropBefore) {
             m_dropBefore = false;
@@ -394,7 +412,7 @@ bool CNetMsgLayer::executePackage()
         m_executingStamp = 0;
         netLog("\n[REC IMM.] @ ct:%ld", long(tick));
     } else {
-        if (tick < head.stamp)
+        if (tick < head.stamp && !m_stepsFromHost)
             return false;
         if (head.stamp == 0)
             netLog("\n[REC IMM.] @ ct:%ld", long(tick));
@@ -402,7 +420,8 @@ bool CNetMsgLayer::executePackage()
             netLog("\n[REC (st:%d)] @ ct:%ld", head.stamp, long(tick));
     }
     netLog("\n");
-    m_dispatcher.execute(*this, m_queue.data(), head.length, head.senderSlot, m_executingStamp != 0);
+    m_headResume =
+        m_dispatcher.execute(*this, m_queue.data(), head.length, head.senderSlot, m_executingStamp != 0, m_headResume);
     return true;
 }
 
@@ -418,6 +437,7 @@ void CNetMsgLayer::setExecutionSync(bool on)
 void CNetMsgLayer::resetForLevel()
 {
     m_executionSync = false;
+    m_stepsFromHost = false;
     m_dispatcher.reset();
     m_dispatcher.setLevelStarted(false);
 }

@@ -17,6 +17,10 @@ inline constexpr uint16_t NETMSG_DESYNCREPORT = 23;
 inline constexpr uint16_t NETMSG_SESSIONINGAME = 24;
 // The host's hashes at a tick, in its scheduled stream: a client compares its own where it runs it.
 inline constexpr uint16_t NETMSG_STATEHASH = 25;
+// The host's game tick, in its scheduled stream where the host's frame runs it: a client's clock
+// moves only by these (to the host's clock, by the host's frame time) and its tick runs where the
+// host's ran, between the messages the host wrote before and after it.
+inline constexpr uint16_t NETMSG_FRAMESTEP = 26;
 
 // A client waiting in the lobby while the host's game runs takes only the session's messages
 // (player table, chat, start, level choice): the running game's world messages are not its own.
@@ -57,9 +61,17 @@ struct NetMsg<NETMSG_STATEHASH> {
     auto fields() { return std::tie(tick, networks, stateLow, stateHigh); }
 };
 
+template <>
+struct NetMsg<NETMSG_FRAMESTEP> {
+    static constexpr uint16_t kOpcode = NETMSG_FRAMESTEP;
+    int32_t clock{};    // the host's game clock (ms) after the frame's step
+    int32_t frameMs{};  // the frame's game time
+    auto fields() { return std::tie(clock, frameMs); }
+};
+
 // The check messages' opcodes, beside the catalogue's others (NetMsgCatalogueOpcodes): together
 // they are every catalogue row.
 using NetMsgSessionCheckOpcodes =
-    std::integer_sequence<uint16_t, NETMSG_DESYNCREPORT, NETMSG_SESSIONINGAME, NETMSG_STATEHASH>;
+    std::integer_sequence<uint16_t, NETMSG_DESYNCREPORT, NETMSG_SESSIONINGAME, NETMSG_STATEHASH, NETMSG_FRAMESTEP>;
 
 }  // namespace zq
