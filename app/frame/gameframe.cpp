@@ -72,6 +72,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zq {
@@ -472,8 +473,11 @@ void catchUpWithHost()
     // every step run.
     int32_t frameMs = g_frameMs;
     for (int32_t extra = 0; extra < kCatchUpFramesMost; ++extra) {
-        const auto& queued = netmsgLayer().queuedPackages();
-        if (queued.empty() || queued.back().stamp - lCurrentTick <= kCatchUpBehindMs)
+        // The host's latest clock among the queued packages (they lie in the order they came).
+        int32_t latest = lCurrentTick;
+        for (const NetMsgQueuedPackage& package : netmsgLayer().queuedPackages())
+            latest = std::max(latest, package.stamp);
+        if (latest - lCurrentTick <= kCatchUpBehindMs)
             break;
         g_frameMs = 0;
         processNetwork();
