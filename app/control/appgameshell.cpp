@@ -15,6 +15,7 @@
 #include "app/frame/gamespeed.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/menu/levellist.h"
 #include "app/level/levelglobals.h"
 #include "app/level/levelstart.h"

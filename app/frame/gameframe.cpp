@@ -16,6 +16,7 @@
 #include "app/control/gamecontrol.h"
 #include "app/scripts/gamescripts.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/frame/gamewindow.h"
 #include "app/input/keysets.h"
 #include "app/level/levelstart.h"

@@ -2,6 +2,7 @@
 #include "app/frame/gametick.h"
 
 #include "app/frame/gamewindow.h"
+#include "app/frame/hostclock.h"
 #include "platform/threads/clock.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/geometry/saturate.h"

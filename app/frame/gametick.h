@@ -42,12 +42,6 @@ extern int32_t g_frameMs;
 extern int32_t g_frameMsFixed;
 extern int32_t g_realFrameMs;
 
-// A client in a network level: its clock does not follow the real time but the host's frame steps
-// (StepGameClockFromHost); its frames without a step have no game time.
-extern bool g_clockFromHost;
-// The host's frame step: the clock becomes the host's, the frame's game time the host's.
-void StepGameClockFromHost(int32_t clock, int32_t frameMs);
-
 // reset != 0: the clock is set to reset, the frame time to 0 and the measuring starts from now.
 // 0: one frame step: real milliseconds since the previous step, the game time from them (paused:
 // 0, or one single step), the clock advanced. Answers g_frameMs.

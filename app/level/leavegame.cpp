@@ -6,6 +6,7 @@
 #include "app/startup/commandline.h"
 #include "app/frame/gamespeed.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
@@ -28,6 +29,7 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsglayer.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessions.h"
 #include "gfx/fonts/standardfonts.h"
 #include "gui/textwindows/dialogwindows.h"
@@ -164,7 +166,7 @@ void LeaveGame()
     dbgLog("(call) LeaveGame\n");
     // The menu and the next level run on the real clock again.
     g_clockFromHost = false;
-    netmsgLayer().setStepsFromHost(false);
+    netmsgSetStepsFromHost(&netmsgLayer(), false);
     if (g_currentLevelPath.empty())
         return;
     resetCineScopeAndMouse();

@@ -25,6 +25,7 @@
 #include "zqgen_lib/io/gamenames.h"
 #include "app/frame/gamepause.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/frame/gamewindow.h"
 #include "app/typedata/idtables.h"
 #include "app/typedata/itemdbloader.h"
@@ -59,6 +60,7 @@
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
@@ -755,7 +757,7 @@ bool waitForPeers(const LevelStart& start)
     if (!clientWaitStart(start))
         return false;
     // From the start on the client's clock and tick follow the host's frames.
-    netmsgLayer().setStepsFromHost(true);
+    netmsgSetStepsFromHost(&netmsgLayer(), true);
     g_clockFromHost = true;
     readLevelShapes(start);
     return true;

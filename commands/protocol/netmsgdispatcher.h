@@ -61,12 +61,8 @@ public:
     bool levelStarted() const { return m_levelStarted; }
     void setLevelStarted(bool on) { m_levelStarted = on; }
 
-    // Runs the messages of a package (bytes from PACKAGEBEGIN to PACKAGEEND) through the families,
-    // from the message at offset `from` (0: the first). Answers the offset after the message whose
-    // action asked the layer to stop (CNetMsgLayer::stopAfterMessage), or 0 once the package ran to
-    // its end.
-    int32_t execute(CNetMsgLayer& layer, uint8_t* package, int32_t length, int16_t senderSlot, bool scheduled,
-                    int32_t from = 0);
+    // Runs the messages of a package (bytes from PACKAGEBEGIN to PACKAGEEND) through the families.
+    void execute(CNetMsgLayer& layer, uint8_t* package, int32_t length, int16_t senderSlot, bool scheduled);
 
 private:
     void runMessage(CNetMsgLayer& layer, NetMsgContext& ctx, uint16_t opcode);

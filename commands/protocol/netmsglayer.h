@@ -116,23 +116,6 @@ public:
     // Execution state.
     bool executionSync() const { return m_executionSync; }
     void setExecutionSync(bool on);
-    // A client in a level whose clock the host's frame steps move: its packages are queued and due
-    // in the order they came (immediate ones too), whatever their stamp, and the queue stops after
-    // a frame step (the frame runs the host's tick there) and goes on with the same package's next
-    // message at the next call.
-    bool stepsFromHost() const { return m_stepsFromHost; }
-    void setStepsFromHost(bool on) { m_stepsFromHost = on; }
-    // Called by the action of a message: the queue stops after it.
-    void stopAfterMessage() { m_stopRequested = true; }
-    // The dispatcher's question after each message: whether to stop (the request is then taken).
-    bool takeStopRequest()
-    {
-        const bool stop = m_stopRequested;
-        m_stopRequested = false;
-        return stop;
-    }
-    // Where the head package goes on (0: from its start).
-    int32_t headResumeOffset() const { return m_headResume; }
     int32_t executingStamp() const { return m_executingStamp; }
     // The set-up of a level and the end of a session: the sync flag cleared, the receiver's
     // object map and current objects reset.
@@ -162,9 +145,6 @@ private:
     uint32_t m_executingArrival = 0;
     bool m_dropBefore = false;
     bool m_executionSync = false;
-    bool m_stepsFromHost = false;
-    bool m_stopRequested = false;
-    int32_t m_headResume = 0;  // the head package ran up to here (0: not begun)
     int32_t m_executingStamp = 0;
     NetSessionState m_session;
     CNetMsgDispatcher m_dispatcher;

@@ -34,6 +34,25 @@ bool netmsgLobbyOnly(const void* layer);
 // Whether a client in the lobby runs the message.
 bool netmsgRunsInLobby(uint16_t opcode);
 
+// A client in a level whose clock the host's frame steps move: its packages are queued and due in
+// the order they came (immediate ones too), whatever their stamp, and the queue stops after a frame
+// step (the frame runs the host's tick there) and goes on with the same package's next message at
+// the next call. Off for a new layer and after its level's end (CNetMsgLayer::resetForLevel).
+void netmsgSetStepsFromHost(const void* layer, bool on);
+bool netmsgStepsFromHost(const void* layer);
+// Called by the action of a message: the layer's queue stops after it.
+void netmsgStopAfterMessage(const void* layer);
+// Where the layer's head package goes on (0: from its start).
+int32_t netmsgHeadResumeOffset(const void* layer);
+// The layer's and the dispatcher's bookkeeping of a stop: the dispatcher takes the request after
+// each message and notes where it stopped (an offset into the bytes it ran, 0: ran to the end);
+// the layer keeps where its head package goes on, and forgets all with netmsgForgetSteps.
+bool netmsgTakeStopRequest(const void* layer);
+void netmsgSetStoppedAt(const void* layer, int32_t offset);
+int32_t netmsgTakeStoppedAt(const void* layer);
+void netmsgSetHeadResumeOffset(const void* layer, int32_t offset);
+void netmsgForgetSteps(const void* layer, bool keepStepsFromHost);
+
 template <>
 struct NetMsg<NETMSG_DESYNCREPORT> {
     static constexpr uint16_t kOpcode = NETMSG_DESYNCREPORT;

@@ -154,11 +154,11 @@ void clientStateHash(NetMsgContext& ctx)
 void clientFrameStep(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_FRAMESTEP> msg;
-    if (!netmsgReadReceived(ctx, msg) || !ctx.layer.stepsFromHost() || netmsgLobbyOnly(&ctx.layer))
+    if (!netmsgReadReceived(ctx, msg) || !netmsgStepsFromHost(&ctx.layer) || netmsgLobbyOnly(&ctx.layer))
         return;
     if (g_hooks.frameStep)
         g_hooks.frameStep(msg.clock, msg.frameMs);
-    ctx.layer.stopAfterMessage();
+    netmsgStopAfterMessage(&ctx.layer);
 }
 
 }  // namespace

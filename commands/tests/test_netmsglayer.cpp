@@ -2,6 +2,7 @@
 #include "commands/tests/netmsgpeers.h"
 
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessions.h"
 #include "zqgen_lib/diagnostics/exception.h"
 
@@ -213,7 +214,7 @@ TEST(NetMsgLayer, PackagesRunInStampOrderAndTiesInArrivalOrder)
 void recordAndStop(NetMsgContext& ctx)
 {
     recordRun(ctx);
-    ctx.layer.stopAfterMessage();
+    netmsgStopAfterMessage(&ctx.layer);
 }
 
 // A client stepped by the host's frames runs its packages in the order they came whatever its own
@@ -223,7 +224,7 @@ TEST(NetMsgLayer, AClientSteppedByTheHostStopsAfterEachFrameStepAndGoesOnThere)
 {
     Peers p;
     p.client.setExecutionSync(true);
-    p.client.setStepsFromHost(true);
+    netmsgSetStepsFromHost(&p.client, true);
     recordClient(p.client, {NETMSG_PING, NETMSG_SYNCNOW, NETMSG_INITEND});
     p.client.dispatcher().setAction(NetFamily::Client, NETMSG_DIALOG_END, &recordAndStop);
     // PING, step, SYNCNOW, step, INITEND in one package stamped far ahead of the client's clock.
@@ -233,7 +234,7 @@ TEST(NetMsgLayer, AClientSteppedByTheHostStopsAfterEachFrameStepAndGoesOnThere)
     ASSERT_EQ(g_runs.size(), 2u);
     EXPECT_EQ(g_runs[0].opcode, NETMSG_PING);
     EXPECT_EQ(g_runs[1].opcode, NETMSG_DIALOG_END);
-    EXPECT_GT(p.client.headResumeOffset(), 0);
+    EXPECT_GT(netmsgHeadResumeOffset(&p.client), 0);
 
     // The host's next package and then an immediate one come meanwhile.
     ASSERT_TRUE(p.client.receive(package(4100, {0x14, 0}).data(), 10, -1));
@@ -249,7 +250,7 @@ TEST(NetMsgLayer, AClientSteppedByTheHostStopsAfterEachFrameStepAndGoesOnThere)
     EXPECT_EQ(g_runs[5].opcode, NETMSG_PING);     // the next package
     EXPECT_EQ(g_runs[6].opcode, NETMSG_SYNCNOW);  // the immediate one, in the order it came
     EXPECT_EQ(p.client.queueLength(), 0);
-    EXPECT_EQ(p.client.headResumeOffset(), 0);
+    EXPECT_EQ(netmsgHeadResumeOffset(&p.client), 0);
 
     // Without the host's steps the stamp decides again.
     p.client.resetForLevel();
