@@ -194,7 +194,11 @@ cut_port=$(grep -oE "port [0-9]+" "$work/relay-cut.log" | head -1 | cut -d' ' -f
 start_client 9 "$cut_port" "joinTimeout=3000"
 wait_for "$client9_log" "no player slot from the host at 127.0.0.1:$cut_port within 3000 ms: the join is given up" 90 \
   "client 9 giving up its join"
-wait_for "$client9_log" "css_quit" 10 "client 9 leaving the session it could not join"
+end=$((SECONDS + 10))
+until sed -n '/the join is given up/,$p' "$client9_log" | grep -q "css_quit"; do
+  ((SECONDS < end)) || fail "client 9 did not leave the session it could not join"
+  sleep 0.2  # the poll interval of the log file
+done
 kill -0 "$client9_pid" 2>/dev/null || fail "client 9 ended after its join was given up"
 kill "$client9_pid" 2>/dev/null || true
 echo "netplay-e2e: a join that cannot arrive is given up after 3 s"

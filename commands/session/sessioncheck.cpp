@@ -321,7 +321,12 @@ void sessionHashStep(CNetMsgLayer& layer)
     dbgLog("[hash] host tick %d hash %016" PRIx64 " nets %08x\n%s", int(tick), state, unsigned(networks),
            resNetworksTableText().c_str());
     logBlockHashes("host", tick);
-    logStateDump("host", tick);
+    // A host alone compares with nobody: its dumps wait for a player.
+    bool others = false;
+    for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot)
+        others = others || session.players[size_t(slot)].bSlotUsed;
+    if (others)
+        logStateDump("host", tick);
     NetMsg<NETMSG_STATEHASH> msg;
     msg.tick = tick;
     msg.networks = int32_t(networks);
