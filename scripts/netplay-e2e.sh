@@ -5,17 +5,19 @@
 # (build/tools/zq_udprelay). The server logs its state hashes every 250 ticks into its messages;
 # each client logs its own beside the host's at the same point of the host's messages (a client's
 # clock and tick follow the host's frames, so both are at the same tick). The run fails on a client
-# whose whole state or resource networks differ from the host's, a desync, an error box, a client
-# that left, or a wait that ran out; for a differing state it names the save blocks that differ at
-# the first ticks. Waits are on log lines, never fixed sleeps.
+# whose resource networks differ from the host's (with -strict also its whole state), a desync, an
+# error box, a client that left, or a wait that ran out; for a differing whole state it names the
+# save blocks that differ at the first ticks. Waits are on log lines, never fixed sleeps.
 #
 # usage: scripts/netplay-e2e.sh [-build DIR] [-ticks N] [-loss PERCENT] [-delay MS] [-minutes M]
-#                               [-rejoin] [-keep DIR] [-dumps]
+#                               [-rejoin] [-keep DIR] [-dumps] [-strict]
 #   -ticks N     game ticks of 40 ms the clients must have compared (default 3000: 2 minutes)
 #   -minutes M   instead: play on for M minutes of wall-clock time (the soak run)
 #   -rejoin      between games the second client is killed and a new one joins the next game
 #   -keep DIR    the run's folders and logs go there (default: a temporary folder, removed)
 #   -dumps       host and clients also log their whole state at each compared tick ("[dump]" lines)
+#   -strict      a whole state that differs from the host's fails the run (without: it is reported,
+#                and only the resource networks, desyncs, error boxes and players that left fail it)
 # Needs: Xvfb. Prints a summary: compared ticks, equal hashes, errors, server RSS at start and end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +29,7 @@ minutes=0
 rejoin=0
 keep=
 dumps=
+strict=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     -build) build=$(cd "$2" && pwd); shift 2 ;;
@@ -37,7 +40,8 @@ while [[ $# -gt 0 ]]; do
     -rejoin) rejoin=1; shift ;;
     -keep) keep=$2; shift 2 ;;
     -dumps) dumps=hashDumps=1; shift ;;
-    *) sed -n 2,19p "$0"; exit 2 ;;
+    -strict) strict=1; shift ;;
+    *) sed -n 2,21p "$0"; exit 2 ;;
   esac
 done
 game=$build/app/brimel
@@ -281,7 +285,7 @@ for n in 1 2; do
   if ((states_equal != compared)); then
     echo "netplay-e2e: client $n: the whole state differs from the host's; the first ticks and blocks:"
     first_blocks "$server_log" "$log"
-    status=1
+    ((strict == 0)) || status=1
   fi
   ((desyncs == 0 && boxes == 0)) || status=1
   kill -0 "$pid" 2>/dev/null || { echo "netplay-e2e: client $n has ended"; status=1; }

@@ -228,7 +228,7 @@ TEST(NetMsgLayer, AClientSteppedByTheHostStopsAfterEachFrameStepAndGoesOnThere)
     recordClient(p.client, {NETMSG_PING, NETMSG_SYNCNOW, NETMSG_INITEND});
     p.client.dispatcher().setAction(NetFamily::Client, NETMSG_DIALOG_END, &recordAndStop);
     // PING, step, SYNCNOW, step, INITEND in one package stamped far ahead of the client's clock.
-    ASSERT_TRUE(p.client.receive(package(4000, {0x14, 0, 0xA0, 0, 0x16, 0, 0xA0, 0, 0x5C, 0}).data(), 18, -1));
+    ASSERT_TRUE(p.client.receive(package(4000, {0x14, 0, 0x5C, 0, 0x16, 0, 0x5C, 0, 0xA0, 0}).data(), 18, -1));
     p.clientShell.tick = 0;
     EXPECT_TRUE(p.client.processQueue(false));
     ASSERT_EQ(g_runs.size(), 2u);
